@@ -1,0 +1,72 @@
+#include "app/VQzApplication.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include <sys/stat.h>
+
+VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
+VQzApplication::~VQzApplication() = default;
+
+VQzApplication* VQzApplication::Get() { return dynamic_cast<VQzApplication*>(nexa::VProcess::Get()); }
+
+namespace {
+
+// One clear line when the structure file cannot be used; empty when it can.
+std::string CheckReadableFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a structure file";
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::strerror(errno);
+  std::fclose(f);
+  return {};
+}
+
+}  // namespace
+
+bool VQzApplication::Init() {
+  if (!fCommandLine.structurePath.empty()) {
+    std::string problem = CheckReadableFile(fCommandLine.structurePath);
+    if (!problem.empty()) {
+      std::cerr << "qzdeskrun: cannot open structure file \"" << fCommandLine.structurePath << "\": " << problem
+                << "\n";
+      SetExitStatus(1);
+      return false;
+    }
+  }
+  return VQzCoreApplication::Init();
+}
+
+void VQzApplication::DoRun() {
+  if (fCommandLine.structurePath.empty()) {
+    std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
+    return;
+  }
+  std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
+}
+
+void VQzApplication::DoQuit() { VQzCoreApplication::DoQuit(); }
+
+int QzStart(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  QzCommandLine cl = QzCommandLine::Parse(args);
+  switch (cl.action) {
+    case QzCommandLine::Action::Help:
+      std::cout << QzCommandLine::Usage();
+      return 0;
+    case QzCommandLine::Action::Version:
+      std::cout << QzCommandLine::VersionText();
+      return 0;
+    case QzCommandLine::Action::Error:
+      std::cerr << "qzdeskrun: " << cl.error << "\n" << "Try 'qzdeskrun --help'.\n";
+      return 2;
+    case QzCommandLine::Action::Run:
+      break;
+  }
+  VQzApplication app(std::move(cl));
+  if (!app.Init()) return app.GetExitStatus() ? app.GetExitStatus() : 1;
+  return app.Run();
+}

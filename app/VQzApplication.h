@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "app/QzCommandLine.h"
+#include "app/base/VQzCoreApplication.h"
+
+// The runtime's application object: start-up, the run loop and the ordered shutdown.
+class VQzApplication : public VQzCoreApplication {
+ public:
+  explicit VQzApplication(QzCommandLine commandLine);
+  ~VQzApplication() override;
+  static VQzApplication* Get();
+
+  bool Init() override;
+  void DoRun() override;
+  void DoQuit() override;
+
+  const QzCommandLine& GetCommandLine() const { return fCommandLine; }
+
+ private:
+  QzCommandLine fCommandLine;
+};
+
+// The start routine: builds the application from the command line, runs it, returns the exit
+// status. Errors are reported on standard error as one line each.
+int QzStart(int argc, char** argv);

@@ -1,0 +1,26 @@
+#include "app/base/VQzCoreApplication.h"
+
+#include "app/base/QzApplicationFlags.h"
+
+VQzCoreApplication::VQzCoreApplication() = default;
+VQzCoreApplication::~VQzCoreApplication() = default;
+
+VQzCoreApplication* VQzCoreApplication::Get() { return dynamic_cast<VQzCoreApplication*>(nexa::VProcess::Get()); }
+
+bool VQzCoreApplication::Init() {
+  if (!nexa::VApplication::Init()) return false;
+  InitNonRomanScriptFlag();
+  return true;
+}
+
+void VQzCoreApplication::DoQuit() {
+  ApplicationQuitFlag = true;
+  nexa::VApplication::DoQuit();
+}
+
+void VQzCoreApplication::RequestQuit(nexa::sLONG reason, nexa::sLONG, void* pendingObject) {
+  fQuitReason = reason;
+  fPendingObject = pendingObject;
+  fQuitRequested = true;
+  ApplicationQuitFlag = true;
+}

@@ -1,0 +1,37 @@
+# One static library per folder: every .cpp of the folder (not of its tests/ subfolder),
+# and one GoogleTest executable from tests/*.cpp registered with CTest.
+#
+#   qz_library(NAME qz_fundus DEPS ... [TEST_DEPS ...] [EXCLUDE file.cpp ...])
+function(qz_library)
+  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_ex ${QZ_EXCLUDE})
+    list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
+  endforeach()
+  add_library(${QZ_NAME} STATIC ${_srcs})
+  target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
+  qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS})
+endfunction()
+
+# The test executable of a folder, when it has tests.
+function(qz_tests)
+  cmake_parse_arguments(QZ "" "NAME" "DEPS" ${ARGN})
+  if(NOT QZ_TESTS)
+    return()
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT _tests)
+    return()
+  endif()
+  set(_exe ${QZ_NAME}_tests)
+  add_executable(${_exe} ${_tests})
+  target_link_libraries(${_exe} PRIVATE ${QZ_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${_exe} PRIVATE
+    QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    QZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI")
+endfunction()

@@ -1,0 +1,58 @@
+#pragma once
+#include "platform/fundus/Kernel.h"
+
+namespace nexa {
+
+// The one source of elapsed time. Tests install a VVirtualClock in its place.
+class IClock {
+ public:
+  virtual ~IClock() = default;
+  virtual uLONG8 GetMilliseconds() const = 0;  // monotonic, since an arbitrary origin
+  virtual uLONG8 GetMicroseconds() const { return GetMilliseconds() * 1000; }
+};
+
+class VSteadyClock final : public IClock {
+ public:
+  uLONG8 GetMilliseconds() const override;
+  uLONG8 GetMicroseconds() const override;
+};
+
+class VVirtualClock final : public IClock {
+ public:
+  explicit VVirtualClock(uLONG8 startMs = 1000) : fNowUs(startMs * 1000) {}
+  uLONG8 GetMilliseconds() const override { return fNowUs / 1000; }
+  uLONG8 GetMicroseconds() const override { return fNowUs; }
+  void AdvanceMilliseconds(uLONG8 ms) { fNowUs += ms * 1000; }
+  void AdvanceTicks(uLONG ticks) { fNowUs += uLONG8(ticks) * 1000000 / 60; }
+
+ private:
+  uLONG8 fNowUs;
+};
+
+class VSystem {
+ public:
+  // Ticks of 1/60 second, wrapping at 32 bits.
+  static uLONG GetCurrentTicks();
+  // Milliseconds, wrapping at 32 bits.
+  static uLONG GetTickCount();
+  static uLONG8 GetMilliseconds();
+  static uLONG8 GetMicroseconds();
+  // Installs a clock (not owned); null restores the steady clock. Returns the previous one.
+  static IClock* SetClock(IClock* clock);
+  static IClock* GetClock();
+  static void Sleep(sLONG milliseconds);
+};
+
+// Installs a clock for the life of a scope.
+class StClockInstaller {
+ public:
+  explicit StClockInstaller(IClock* clock) : fPrevious(VSystem::SetClock(clock)) {}
+  ~StClockInstaller() { VSystem::SetClock(fPrevious); }
+  StClockInstaller(const StClockInstaller&) = delete;
+  StClockInstaller& operator=(const StClockInstaller&) = delete;
+
+ private:
+  IClock* fPrevious;
+};
+
+}  // namespace nexa
