@@ -4,9 +4,9 @@
 #include "platform/fundus/Kernel.h"
 
 struct DateRecord {
-  nexa::sWORD day = 0;
-  nexa::sWORD month = 0;
-  nexa::sWORD year = 0;
+  nexa::sWORD day;
+  nexa::sWORD month;
+  nexa::sWORD year;
 };
 static_assert(sizeof(DateRecord) == 6);
 
