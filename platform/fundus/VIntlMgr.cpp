@@ -395,22 +395,12 @@ void VIntlMgr::GetWordBoundaries(const VString& text, std::vector<VTextRange>& o
 }
 
 bool VIntlMgr::NormalizeString(VString& text, ENormalizationMode mode) const {
+  using Instance = const UNormalizer2* (*)(UErrorCode*);
+  static const Instance kInstances[] = {unorm2_getNFDInstance, unorm2_getNFKDInstance, unorm2_getNFCInstance,
+                                        unorm2_getNFKCInstance};
+  if (mode < eNormalizeD || mode > eNormalizeKC) return false;
   UErrorCode err = U_ZERO_ERROR;
-  const UNormalizer2* norm = nullptr;
-  switch (mode) {
-    case eNormalizeD:
-      norm = unorm2_getNFDInstance(&err);
-      break;
-    case eNormalizeKD:
-      norm = unorm2_getNFKDInstance(&err);
-      break;
-    case eNormalizeC:
-      norm = unorm2_getNFCInstance(&err);
-      break;
-    case eNormalizeKC:
-      norm = unorm2_getNFKCInstance(&err);
-      break;
-  }
+  const UNormalizer2* norm = kInstances[mode](&err);
   if (U_FAILURE(err) || !norm) return false;
   if (text.IsEmpty()) return true;
   VString source(text);

@@ -1,7 +1,5 @@
 // VString formatting, splitting and conversion to other forms. Nothing here depends on a
 // locale: numbers always use '.' and ASCII digits.
-#include "platform/fundus/VString.h"
-
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/fundus/VString.h"
 #include "platform/fundus/VTextConverters.h"
 
 namespace nexa {
@@ -493,38 +492,24 @@ bool VString::DecodeBase64(CharSet charSet) {
 VString& VString::TranscodeToXML(bool escapeLineEndings) {
   std::u16string_view text = View();
   if (text.find_first_of(u"&<>\"'\r\n\t") == std::u16string_view::npos) return *this;
+  struct Escape {
+    UniChar c;
+    const char16_t* text;
+    bool lineEnding;
+  };
+  static const Escape kEscapes[] = {{u'&', u"&amp;", false},  {u'<', u"&lt;", false},    {u'>', u"&gt;", false},
+                                    {u'"', u"&quot;", false}, {u'\'', u"&apos;", false}, {u'\r', u"&#xD;", true},
+                                    {u'\n', u"&#xA;", true},  {u'\t', u"&#x9;", true}};
   std::u16string out;
   out.reserve(text.size() + 16);
   for (UniChar c : text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      case u'\'':
-        out += u"&apos;";
-        break;
-      case u'\r':
-        out += escapeLineEndings ? u"&#xD;" : u"\r";
-        break;
-      case u'\n':
-        out += escapeLineEndings ? u"&#xA;" : u"\n";
-        break;
-      case u'\t':
-        out += escapeLineEndings ? u"&#x9;" : u"\t";
-        break;
-      default:
-        out.push_back(c);
-        break;
-    }
+    const Escape* escape = nullptr;
+    for (const Escape& e : kEscapes)
+      if (e.c == c && (escapeLineEndings || !e.lineEnding)) escape = &e;
+    if (escape)
+      out += escape->text;
+    else
+      out.push_back(c);
   }
   FromBlock(out.data(), sLONG(out.size()));
   return *this;
