@@ -1,5 +1,7 @@
 // VString formatting, splitting and conversion to other forms. Nothing here depends on a
 // locale: numbers always use '.' and ASCII digits.
+#include "platform/fundus/VString.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/fundus/VString.h"
 #include "platform/fundus/VTextConverters.h"
 
 namespace nexa {
@@ -41,22 +42,9 @@ void AppendPadded(VString& out, const FormatSpec& spec, std::string_view prefix,
 }
 
 void AppendInteger(VString& out, const FormatSpec& spec, uLONG8 magnitude, bool negative) {
-  int base = 10;
-  bool upper = false;
-  switch (spec.conversion) {
-    case 'x':
-      base = 16;
-      break;
-    case 'X':
-      base = 16;
-      upper = true;
-      break;
-    case 'o':
-      base = 8;
-      break;
-    default:
-      break;
-  }
+  char c = spec.conversion;
+  int base = (c == 'x' || c == 'X') ? 16 : (c == 'o' ? 8 : 10);
+  bool upper = c == 'X';
   char digits[72];
   auto r = std::to_chars(digits, digits + sizeof digits, magnitude, base);
   std::string body(digits, r.ptr);
@@ -130,7 +118,11 @@ void AppendText(VString& out, const FormatSpec& spec, const VPrintfArg& arg) {
       text.AppendReal(arg.fReal);
       break;
   }
-  if (spec.precision >= 0 && text.GetLength() > spec.precision) text.Truncate(spec.precision);
+  if (spec.precision >= 0 && text.GetLength() > spec.precision) {
+    sLONG keep = spec.precision;
+    if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;  // not half a pair
+    text.Truncate(keep);
+  }
   AppendPadded(out, spec, "", text, false);
 }
 
