@@ -130,6 +130,7 @@ sLONG CheckServiceMode(bool serviceRequested) {
   // A foreground service may run under any supervisor, so neither an installed unit nor access
   // to the unit folder is asked of service mode here.
   if (!gServiceMode) return (!gManagerAccessible && CountServices() > 0) ? -1 : 0;
+  if (gControlThread) return 0;  // the dispatcher runs already
   {
     std::lock_guard<std::mutex> lock(gEventLock);
     gEventExists = true;

@@ -120,6 +120,16 @@ TEST(QzServiceRun, StopSignalEndsTheRunThroughTheOrderedQuit) {
   }
 }
 
+TEST(QzServiceRun, ServiceThatCannotOpenItsStructureStopsAtOnce) {
+  ServiceProcess service({"-s", "/no/such.QZB"});
+  ASSERT_GT(service.pid, 0);
+  std::string text;
+  EXPECT_EQ(service.Wait(&text), 1);
+  EXPECT_EQ(text, "qzdeskrun: service stopped\n");
+  EXPECT_EQ(service.NextState(), "STATUS=Starting");
+  EXPECT_EQ(service.NextState(), "STATUS=Stopped");
+}
+
 TEST(QzServiceRun, WithoutServiceModeTheRunEndsByItself) {
   ServiceProcess run({"STRUCTURE"});
   ASSERT_GT(run.pid, 0);
