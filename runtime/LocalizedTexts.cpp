@@ -1,0 +1,67 @@
+#include "runtime/LocalizedTexts.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+// Installed at start-up before any process runs; read without a lock afterwards.
+LocalizedTextProviders sProviders;
+
+struct BuiltInString {
+  sLONG list;
+  sLONG index;
+  const char* text;
+};
+
+const BuiltInString kBuiltInStrings[] = {
+    {kTimeWordsList, 1, " hour "},    {kTimeWordsList, 2, " minute "},   {kTimeWordsList, 3, " second "},
+    {kTimeWordsList, 4, " hours "},   {kTimeWordsList, 5, " minutes "},  {kTimeWordsList, 6, " seconds "},
+    {kTimeWordsList, 7, ":"},         {kTimeWordsList, 8, " AM"},        {kTimeWordsList, 9, " PM"},
+    {kTimeWordsList, 10, "PM"},       {kBooleanWordsList, 7, "True"},    {kBooleanWordsList, 8, "False"},
+    {kSizeFormatsList, 12, "###,###,##0 bytes"},                          {kSizeFormatsList, 13, "###,###,##0 KB"},
+};
+
+struct BuiltInCommandName {
+  sLONG entry;
+  const char* text;
+};
+
+const BuiltInCommandName kBuiltInCommandNames[] = {{kTrueCommandName, "True"}, {kFalseCommandName, "False"}};
+
+}  // namespace
+
+void SetLocalizedTextProviders(const LocalizedTextProviders& providers) { sProviders = providers; }
+
+bool GetLocalizedListString(sLONG listId, sLONG index, VString& out) {
+  out.Clear();
+  if (sProviders.indexedString && sProviders.indexedString(listId, index, out) && !out.IsEmpty()) return true;
+  for (const BuiltInString& s : kBuiltInStrings) {
+    if (s.list == listId && s.index == index) {
+      out = s.text;
+      return true;
+    }
+  }
+  out.Clear();
+  return false;
+}
+
+bool GetLocalizedKeyString(const VString& key, VString& out) {
+  out.Clear();
+  if (sProviders.localizeKey && sProviders.localizeKey(key, out) && !out.IsEmpty()) return true;
+  out.Clear();
+  return false;
+}
+
+bool GetCommandNameString(sLONG entry, VString& out) {
+  out.Clear();
+  if (sProviders.commandName && sProviders.commandName(entry, out) && !out.IsEmpty()) return true;
+  for (const BuiltInCommandName& n : kBuiltInCommandNames) {
+    if (n.entry == entry) {
+      out = n.text;
+      return true;
+    }
+  }
+  out.Clear();
+  return false;
+}
