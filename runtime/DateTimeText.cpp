@@ -62,30 +62,35 @@ VString ListString(sLONG index) {
   return s;
 }
 
-// Places day, month and year at their positions in the system's date order.
-void JoinInDateOrder(nexa::EDateOrder order, const VString& day, const VString& month, const VString& year,
-                     const VString& separator, VString& out) {
-  const VString* parts[3];
+// Where day, month and year stand (0, 1 or 2) in the system's date order.
+struct DatePartPlaces {
+  int day, month, year;
+};
+
+DatePartPlaces PlacesInDateOrder(nexa::EDateOrder order) {
   switch (order) {
     case nexa::DO_DAY_MONTH_YEAR:
-      parts[0] = &day, parts[1] = &month, parts[2] = &year;
-      break;
+      return {0, 1, 2};
     case nexa::DO_YEAR_MONTH_DAY:
-      parts[0] = &year, parts[1] = &month, parts[2] = &day;
-      break;
+      return {2, 1, 0};
     case nexa::DO_MONTH_YEAR_DAY:
-      parts[0] = &month, parts[1] = &year, parts[2] = &day;
-      break;
+      return {2, 0, 1};
     case nexa::DO_DAY_YEAR_MONTH:
-      parts[0] = &day, parts[1] = &year, parts[2] = &month;
-      break;
+      return {0, 2, 1};
     case nexa::DO_YEAR_DAY_MONTH:
-      parts[0] = &year, parts[1] = &day, parts[2] = &month;
-      break;
+      return {1, 2, 0};
     default:
-      parts[0] = &month, parts[1] = &day, parts[2] = &year;
-      break;
+      return {1, 0, 2};
   }
+}
+
+void JoinInDateOrder(nexa::EDateOrder order, const VString& day, const VString& month, const VString& year,
+                     const VString& separator, VString& out) {
+  DatePartPlaces places = PlacesInDateOrder(order);
+  const VString* parts[3];
+  parts[places.day] = &day;
+  parts[places.month] = &month;
+  parts[places.year] = &year;
   out = *parts[0];
   out += separator;
   out += *parts[1];
@@ -193,27 +198,8 @@ bool ParseDateString(const VString& text, DateRecord& outDate) {
   outDate = DateRecord{};
   sLONG8 numbers[3];
   if (ReadNumbers(text, 3, numbers) < 3) return false;
-  sLONG8 day, month, year;
-  switch (VIntlMgr::GetCurrentMgr()->GetDateOrder()) {
-    case nexa::DO_DAY_MONTH_YEAR:
-      day = numbers[0], month = numbers[1], year = numbers[2];
-      break;
-    case nexa::DO_YEAR_MONTH_DAY:
-      year = numbers[0], month = numbers[1], day = numbers[2];
-      break;
-    case nexa::DO_MONTH_YEAR_DAY:
-      month = numbers[0], year = numbers[1], day = numbers[2];
-      break;
-    case nexa::DO_DAY_YEAR_MONTH:
-      day = numbers[0], year = numbers[1], month = numbers[2];
-      break;
-    case nexa::DO_YEAR_DAY_MONTH:
-      year = numbers[0], day = numbers[1], month = numbers[2];
-      break;
-    default:
-      month = numbers[0], day = numbers[1], year = numbers[2];
-      break;
-  }
+  DatePartPlaces places = PlacesInDateOrder(VIntlMgr::GetCurrentMgr()->GetDateOrder());
+  sLONG8 day = numbers[places.day], month = numbers[places.month], year = numbers[places.year];
   if (day == 0 && month == 0 && year == 0) return true;
   if (year < 100) {
     sLONG base, pivot;

@@ -172,13 +172,13 @@ class FormatEngine {
     for (size_t i = fIntegerEnd; i-- > 0 && k > 0;) {
       if (fState[i] != kUnfilled) continue;
       UniChar c = integer[--k];
+      fPlacedInteger = true;
       if (k == integer.size() - 1 && c == u'0') {
-        units = i;  // held back until a non-zero digit comes
+        units = i;  // its place is taken, the zero held back until a non-zero digit comes
         continue;
       }
       fResult[i] = c;
       fState[i] = kFilled;
-      fPlacedInteger = true;
       if (c >= u'1' && c <= u'9') nonZero = true;
     }
     if (units != npos && nonZero) {

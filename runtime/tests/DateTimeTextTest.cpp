@@ -185,7 +185,7 @@ TEST_F(DateTimeText, SecondsAreAddedWithinTheDatesMonth) {
   EXPECT_EQ(FormatDateText(DateRecord{31, 2, 2010}, 8, 3661), "2010-03-03T00:00:00");
   uint8_t out[81];
   FormatDateToPString(DateRecord{3, 5, 2010}, out, 7);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), "05/03/2010");
+  EXPECT_EQ(PString(out), "05/03/2010");
 }
 
 TEST_F(DateTimeText, LocalizedPatternsAndMonthNames) {
@@ -229,7 +229,7 @@ TEST_F(DateTimeText, DurationsAreWrittenInTheNumberedFormats) {
   for (const Case& c : cases) EXPECT_EQ(FormatSeconds(c.seconds, c.format), c.text) << c.seconds << " " << c.format;
   uint8_t out[81];
   FormatTimeToPString(3723, out, 0);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), "01:02:03");
+  EXPECT_EQ(PString(out), "01:02:03");
 }
 
 TEST_F(DateTimeText, SystemTimeFormatsShowTheTimeOfDay) {

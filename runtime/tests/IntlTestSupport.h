@@ -55,3 +55,5 @@ class IntlTextTest : public ::testing::Test {
 };
 
 inline std::string U8(const nexa::VString& s) { return s.ToUTF8(); }
+// The characters of a length-prefixed string.
+inline std::string PString(const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
