@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "app/QzServiceHost.h"
+#include "runtime/NumberText.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
@@ -39,6 +40,7 @@ bool VQzApplication::Init() {
       return false;
     }
   }
+  InitSystemNumberSeparatorsFromSettings();
   return VQzCoreApplication::Init();
 }
 

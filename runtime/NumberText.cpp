@@ -6,6 +6,7 @@
 #include <string>
 
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "runtime/LocalizedTexts.h"
 
 using nexa::sLONG;
@@ -87,6 +88,14 @@ double PartsToDouble(const DecimalParts& d) {
 void InitSystemNumberSeparators(const VString& decimalSeparator, const VString& thousandsSeparator) {
   if (!decimalSeparator.IsEmpty()) sDecimalSeparator = decimalSeparator[0];
   if (!thousandsSeparator.IsEmpty()) sThousandsSeparator = thousandsSeparator[0];
+}
+
+void InitSystemNumberSeparatorsFromSettings() {
+  VString decimal, thousands;
+  nexa::VIntlMgr* intl = nexa::VIntlMgr::GetDefaultMgr();
+  intl->GetDecimalSeparator(decimal);
+  intl->GetThousandsSeparator(thousands);
+  InitSystemNumberSeparators(decimal, thousands);
 }
 
 UniChar GetSystemDecimalSeparator() { return sDecimalSeparator; }

@@ -8,6 +8,8 @@
 // The system's separators, fixed when the application starts (the user's international
 // settings); '.' and ',' until then.
 void InitSystemNumberSeparators(const nexa::VString& decimalSeparator, const nexa::VString& thousandsSeparator);
+// From the user's international settings (VIntlMgr's default settings), at start-up.
+void InitSystemNumberSeparatorsFromSettings();
 nexa::UniChar GetSystemDecimalSeparator();
 nexa::UniChar GetSystemThousandsSeparator();
 

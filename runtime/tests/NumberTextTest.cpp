@@ -212,3 +212,11 @@ TEST_F(NumberText, NumericEntryChecks) {
     EXPECT_EQ(FitsInteger32(&c.value), c.longint) << c.value;
   }
 }
+
+TEST_F(NumberText, SeparatorsComeFromTheInternationalSettings) {
+  UseDialect(nexa::DC_GERMAN);
+  InitSystemNumberSeparatorsFromSettings();
+  EXPECT_EQ(GetSystemDecimalSeparator(), u',');
+  EXPECT_EQ(GetSystemThousandsSeparator(), u'.');
+  EXPECT_EQ(ParseRealString(VString("1.234,5")), 1234.5);
+}
