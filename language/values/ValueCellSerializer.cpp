@@ -24,9 +24,9 @@ using nexa::uLONG;
 
 namespace {
 
-constexpr sWORD kErrMemory = vuzorere::memFullErr;
+constexpr sWORD kMemFull = vuzorere::memFullErr;
 // A failed write of an object that has no JSON text.
-constexpr sWORD kErrObjectText = -4;
+constexpr sWORD kErrObjectText = kErrNotStored;
 
 // Fails the buffer as a read past the data would.
 sWORD FailPastEnd(HandleBuffer* buffer) {
@@ -35,7 +35,7 @@ sWORD FailPastEnd(HandleBuffer* buffer) {
 }
 
 sWORD FailMemory(HandleBuffer* buffer) {
-  if (!buffer->error) buffer->error = GetLastMemoryError() ? GetLastMemoryError() : kErrMemory;
+  if (!buffer->error) buffer->error = GetLastMemoryError() ? GetLastMemoryError() : kMemFull;
   return buffer->error;
 }
 
@@ -592,8 +592,8 @@ sWORD ReadUnicodeString(HandleBuffer* buffer, TextPayload* text) {
   nexa::VString s;
   nexa::UniChar* units = s.GetCPointerForWrite(count);
   if (!units) {
-    buffer->error = kErrMemory;
-    return kErrMemory;
+    buffer->error = kMemFull;
+    return kMemFull;
   }
   err = HandleBufferRead(buffer, units, count * 2);
   if (err != 0) return err;
