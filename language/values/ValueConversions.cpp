@@ -116,9 +116,14 @@ bool IsTextArrayType(uint8_t t) { return t == VT_ARRAY_TEXT || t == VT_ARRAY_STR
 // The numeric and boolean targets of typed assignment and of conversion. Assignment also lets
 // times and booleans convert into each other (with allowBoolean); conversion never does.
 bool ConvertScalar(const ValueCell* source, ValueCell* target, uint8_t type, bool allowBoolean, bool assignRules) {
+  if (source->type == VT_BOOLEAN && type == VT_BOOLEAN) {
+    target->type = VT_BOOLEAN;
+    target->u.boolean = source->u.boolean ? 1 : 0;
+    return true;
+  }
   Number n;
   bool isNumber = ReadNumber(source, &n);
-  if (source->type == VT_BOOLEAN && type != VT_BOOLEAN) {
+  if (source->type == VT_BOOLEAN) {
     if (!allowBoolean || (type == VT_TIME && !assignRules)) return false;
     n.whole = source->u.boolean ? 1 : 0;
     isNumber = true;
@@ -129,10 +134,6 @@ bool ConvertScalar(const ValueCell* source, ValueCell* target, uint8_t type, boo
       target->u.real = n.AsReal();
       break;
     case VT_BOOLEAN:
-      if (source->type == VT_BOOLEAN) {
-        target->u.boolean = source->u.boolean ? 1 : 0;
-        break;
-      }
       if (!allowBoolean || (source->type == VT_TIME && !assignRules)) return false;
       target->u.boolean = n.NonZero() ? 1 : 0;
       break;
