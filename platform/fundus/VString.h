@@ -6,8 +6,6 @@
 
 namespace nexa {
 
-enum CompareResult { CR_SMALLER = -1, CR_EQUAL = 0, CR_BIGGER = 1, CR_UNRELEVANT = 2 };
-
 // Process-wide tag counter of inline string payloads (the language's text cells): each
 // payload created or cleared takes the current value and increments it.
 class VInlineString {
