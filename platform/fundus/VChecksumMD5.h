@@ -7,7 +7,7 @@ namespace nexa {
 
 class VString;
 
-// MD5 digests (RFC 1321) over data given in pieces. MD5 is kept for the formats and protocols
+// MD5 digests (RFC 1321) over data given in chunks. MD5 is kept for the formats and protocols
 // that name it (stored password digests, HTTP Digest); it is not a safe hash for new uses.
 class VChecksumMD5 : public VObject {
  public:

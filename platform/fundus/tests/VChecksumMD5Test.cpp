@@ -31,7 +31,7 @@ TEST(VChecksumMD5, KnownVectors) {
   }
 }
 
-TEST(VChecksumMD5, PiecesGiveTheDigestOfTheWhole) {
+TEST(VChecksumMD5, ChunksGiveTheDigestOfTheWhole) {
   VChecksumMD5 md5;
   md5.Update("mess", 4);
   md5.Update("", 0);
