@@ -127,15 +127,14 @@ bool VValueSingle::EqualToSameKind(const VValue* other, bool diacritical) const 
   return CompareToSameKind(other, diacritical) == CR_EQUAL;
 }
 
-CompareResult VValueSingle::CompareToSameKind(const VValue* other, bool) const {
+CompareResult VValueSingle::CompareToSameKind(const VValue* other, bool diacritical) const {
   if (!IsSameKind(other)) return CR_UNRELEVANT;
   const auto& o = *static_cast<const VValueSingle*>(other);
   if (IsTextKind()) {
-    // Code-unit order; text kinds that collate override this.
     VString a, b;
     GetString(a);
     o.GetString(b);
-    return CompareValues(a.View(), b.View());
+    return a.CompareToString(b, diacritical);
   }
   return CompareValues(GetReal(), o.GetReal());
 }

@@ -235,3 +235,12 @@ TEST(VValueSingle, InMemoryFormsRoundTrip) {
     EXPECT_TRUE(static_cast<const VValueSingle*>(v)->EqualToSameKind(back.get())) << v->GetValueKind();
   }
 }
+
+TEST(VValueSingle, TextsCompareThroughTheCollator) {
+  VString a("abc"), upper("ABC"), b("abd");
+  EXPECT_EQ(a.CompareToSameKind(&b), CR_SMALLER);
+  EXPECT_TRUE(a.EqualToSameKind(&upper));  // case does not count
+  VString accented("\xC3\xA0" "bc");
+  EXPECT_TRUE(a.EqualToSameKind(&accented, false));
+  EXPECT_FALSE(a.EqualToSameKind(&accented, true));
+}
