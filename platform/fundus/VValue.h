@@ -25,11 +25,11 @@ enum ValueKind : sWORD {
   VK_DURATION = 9,
   VK_STRING = 10,
   VK_BLOB = 11,
-  VK_IMAGE = 12,
+  VK_IMAGE = 12,         // pictures
   VK_UUID = 13,
-  VK_TEXT = 14,
-  VK_SUBTABLE = 15,
-  VK_SUBTABLE_KEY = 16,
+  VK_TEXT = 14,          // long texts, held as strings
+  VK_SUBTABLE = 15,      // an engine subtable
+  VK_SUBTABLE_KEY = 16,  // a 32-bit key, read as a long
   VK_BAG = 17,
   VK_ARRAY = 18,
   VK_OBJECT = 19,
