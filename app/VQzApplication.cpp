@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include "app/process/QzLanguageProcess.h"
+#include "runtime/VQzScheduler.h"
+
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
 
@@ -37,7 +40,10 @@ bool VQzApplication::Init() {
       return false;
     }
   }
-  return VQzCoreApplication::Init();
+  if (!VQzCoreApplication::Init()) return false;
+  RegisterErrorLocalizers();
+  InstallScheduler();
+  return true;
 }
 
 void VQzApplication::DoRun() {
@@ -46,9 +52,13 @@ void VQzApplication::DoRun() {
     return;
   }
   std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
+  RunLanguageProcesses([this] { return IsQuitRequested(); });
 }
 
-void VQzApplication::DoQuit() { VQzCoreApplication::DoQuit(); }
+void VQzApplication::DoQuit() {
+  UninstallScheduler();
+  VQzCoreApplication::DoQuit();
+}
 
 int QzStart(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
