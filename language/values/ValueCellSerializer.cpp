@@ -574,6 +574,47 @@ sWORD ReadParameterCell(HandleBuffer* buffer, ValueCell* cell, ValueCell* target
   return err;
 }
 
+// The language context will choose the encoding of names; until it exists every entry uses
+// the ordinary one.
+sWORD WriteVariableEntry(HandleBuffer* buffer, const VariableDesignator* variable, const ValueCell* cell,
+                         const VDBLanguageContext* context) {
+  if (variable->scope > 3 || variable->name[0] > kMaxVariableNameLength) return kErrReadPastEnd;
+  HandleBufferAppendByte(buffer, variable->scope);
+  HandleBufferAppendPString(buffer, variable->name);
+  HandleBufferAppendByte(buffer, variable->spare);
+  HandleBufferAppendLong(buffer, variable->elementIndex);
+  HandleBufferAppendLong(buffer, variable->secondIndex);
+  if (cell && buffer->error == 0) return WriteValueCell(buffer, cell, context);
+  return buffer->error;
+}
+
+sWORD ReadVariableEntry(HandleBuffer* buffer, VariableDesignator* variable, ValueCell* cell,
+                        const VDBLanguageContext*) {
+  std::memset(variable, 0, sizeof *variable);
+  sWORD err = buffer->error;
+  if (err == 0) {
+    sLONG remaining = HandleBufferRemaining(buffer);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*buffer->handle + buffer->readPosition);
+    if (remaining < 2 || bytes[0] > 3 || bytes[1] + 2 > remaining) {
+      variable->scope = 1;
+      err = FailPastEnd(buffer);
+    } else {
+      variable->scope = bytes[0];
+      CopyPString(bytes + 1, variable->name, sizeof variable->name);
+      buffer->readPosition += bytes[1] + 2;
+      variable->spare = HandleBufferReadByte(buffer, &err);
+    }
+  }
+  variable->elementIndex = HandleBufferReadLong(buffer, nullptr);
+  variable->secondIndex = HandleBufferReadLong(buffer, nullptr);
+  if (!cell) return buffer->error;
+  if (buffer->error) {
+    cell->type = VT_UNDEFINED;
+    return buffer->error;
+  }
+  return ReadValueCell(buffer, cell);
+}
+
 sWORD WriteUnicodeString(HandleBuffer* buffer, const TextPayload* text) {
   sLONG count = text->buffer ? text->length : 0;
   HandleBufferAppendLong(buffer, count);

@@ -364,6 +364,42 @@ TEST(ValueCellSerializer, TextThatIsNoObjectReadsAsNoObject) {
   }
 }
 
+TEST(ValueCellSerializer, VariableEntries) {
+  VariableDesignator v;
+  std::memset(&v, 0, sizeof v);
+  std::memcpy(v.name, "\x03" "abc", 4);
+  v.scope = 2;
+  v.spare = 9;
+  v.elementIndex = 4;
+  v.secondIndex = -1;
+  ValueCell value = LongCell(7);
+  HandleBuffer buffer;
+  InitHandleBuffer(&buffer, 1, 1);
+  ASSERT_EQ(WriteVariableEntry(&buffer, &v, &value), 0);
+  const Bytes expected = {2, 3, 'a', 'b', 'c', 9, 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0x09, 0, 0, 0, 7};
+  EXPECT_EQ(Bytes(*buffer.handle, *buffer.handle + buffer.length), expected);
+  buffer.readPosition = 0;
+  VariableDesignator back;
+  ValueCell cell = UndefinedCell();
+  ASSERT_EQ(ReadVariableEntry(&buffer, &back, &cell), 0);
+  EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+  EXPECT_EQ(cell.u.longint, 7);
+  DisposeHandleBuffer(&buffer);
+
+  // A kind the ordinary encoding does not know fails the buffer; the indexes read as 0.
+  Bytes bad = {7, 1, 'x', 0, 1, 0, 0, 0, 2, 0, 0, 0, 0x05};
+  Handle h = NewHandleChecked(sLONG(bad.size()));
+  std::memcpy(*h, bad.data(), bad.size());
+  InitHandleBufferOver(&buffer, 0, h);
+  ValueCell none = LongCell(1);
+  EXPECT_EQ(ReadVariableEntry(&buffer, &back, &none), kErrReadPastEnd);
+  EXPECT_EQ(back.scope, 1);
+  EXPECT_EQ(back.name[0], 0);
+  EXPECT_EQ(back.elementIndex, 0);
+  EXPECT_EQ(none.type, VT_UNDEFINED);
+  DisposeHandleChecked(h);
+}
+
 TEST(ValueCellSerializer, ParameterCellsCarryTheValueBehindAPointer) {
   Bytes bytes = {0x17, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 'p', '1', 0x09, 5, 0, 0, 0, 0x09, 6, 0, 0, 0};
   Handle h = NewHandleChecked(sLONG(bytes.size()));
