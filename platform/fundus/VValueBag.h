@@ -122,7 +122,19 @@ class VValueBag : public VValue, public IRefCountable {
   VError LoadFromXMLBytes(const void* data, VSize size, VString* outRootName = nullptr,
                           VString* outErrorText = nullptr);
 
-  // Deepest nesting that the readers accept (streams, XML); deeper input is refused as bad data.
+  // JSON form: an object with each attribute as a member (booleans, integers and reals as JSON
+  // booleans and numbers, null values and non-finite reals as null, other kinds as strings) and
+  // each element name as a member holding an array of objects, in the bag's order. A name used
+  // both as attribute and element cannot be written (VE_INVALID_PARAMETER). options: kJSONIndent
+  // lays the text out on lines.
+  static constexpr sLONG kJSONIndent = 1;
+  VError GetJSONString(VString& outJSON, sLONG options = 0) const;
+  // Replaces the content: objects and arrays of objects become elements, other members
+  // attributes. VE_JSON_PARSE for malformed text, a root that is not an object, or an array that
+  // holds something other than objects.
+  VError FromJSONString(const VString& json);
+
+  // Deepest nesting that the readers accept (streams, XML, JSON); deeper input is refused as bad data.
   static constexpr sLONG kMaxDepth = 256;
 
  private:

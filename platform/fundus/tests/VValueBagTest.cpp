@@ -464,3 +464,59 @@ TEST(VValueBag, DumpXMLRefusesWhatXMLCannotCarry) {
     EXPECT_EQ(xml, VString("kept"));
   }
 }
+
+TEST(VValueBag, JSONFormKeepsOrderAndNesting) {
+  VValueBag bag;
+  bag.SetString("lang", "fr");
+  bag.SetString("access", VString(u"Administr\u00E9 \"q\""));
+  bag.AddElement("item")->SetString("id", "1");
+  bag.AddElement("item")->AddElement("sub");
+  VString json;
+  ASSERT_EQ(bag.GetJSONString(json), VE_OK);
+  EXPECT_EQ(json.ToUTF8(), "{\"lang\":\"fr\",\"access\":\"Administr\xC3\xA9 \\\"q\\\"\",\"item\":[{\"id\":\"1\"},{\"sub\":[{}]}]}");
+
+  VValueBag back;
+  back.SetString("stale", "x");
+  ASSERT_EQ(back.FromJSONString(json), VE_OK);
+  ExpectSameTree(bag, back);
+
+  ASSERT_EQ(bag.GetJSONString(json, VValueBag::kJSONIndent), VE_OK);
+  EXPECT_NE(json.ToUTF8().find("\n  \"lang\": \"fr\""), std::string::npos);
+}
+
+TEST(VValueBag, JSONScalarsBecomeTypedAttributes) {
+  VValueBag bag;
+  ASSERT_EQ(bag.FromJSONString("{\"b\":true,\"n\":-5,\"big\":9000000000,\"r\":2.5,\"s\":\"t\",\"z\":null,"
+                               "\"one\":{\"x\":\"y\"}}"),
+            VE_OK);
+  bool b = false;
+  EXPECT_TRUE(bag.GetBool("b", b) && b);
+  sLONG n = 0;
+  EXPECT_TRUE(bag.GetLong("n", n));
+  EXPECT_EQ(n, -5);
+  sLONG8 big = 0;
+  EXPECT_TRUE(bag.GetLong8("big", big));
+  EXPECT_EQ(big, 9000000000ll);
+  Real r = 0;
+  EXPECT_TRUE(bag.GetReal("r", r));
+  EXPECT_EQ(r, 2.5);
+  ASSERT_NE(bag.GetAttribute("z"), nullptr);
+  EXPECT_TRUE(bag.GetAttribute("z")->IsNull());
+  EXPECT_EQ(Attr(*bag.GetElement("one"), "x"), VString("y"));
+}
+
+TEST(VValueBag, BadJSONIsRefused) {
+  const char* cases[] = {"", "{", "[1]", "\"text\"", "{\"a\":[1]}", "{\"a\":[{\"b\":[\"c\"]}]}"};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    VValueBag bag;
+    bag.SetString("stale", "x");
+    EXPECT_EQ(bag.FromJSONString(VString(text)), VE_JSON_PARSE);
+    EXPECT_TRUE(bag.IsEmpty());
+  }
+  VValueBag clash;
+  clash.SetString("a", "1");
+  clash.AddElement("a");
+  VString json;
+  EXPECT_EQ(clash.GetJSONString(json), VE_INVALID_PARAMETER);
+}
