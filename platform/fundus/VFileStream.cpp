@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace nexa {
 
@@ -81,6 +82,16 @@ VError VFileStream::DoCloseWriting(bool setSize) {
   return err;
 }
 
+VError VFileStream::ResizeReplacement(VSize size) {
+  try {
+    fReplacement.resize(size);
+  } catch (const std::bad_alloc&) {
+    return VE_MEMORY_FULL;
+  }
+  fSize = sLONG8(size);
+  return VE_OK;
+}
+
 VError VFileStream::WriteBuffer() {
   if (!fBufferDirty || fBufferLength == 0) {
     fBufferDirty = false;
@@ -96,9 +107,10 @@ VError VFileStream::DoPutData(const void* data, VSize count) {
   sLONG8 pos = GetPos();
   if (fAtomic) {
     VSize end = VSize(pos) + count;
-    if (end > fReplacement.size()) fReplacement.resize(end);
+    if (end > fReplacement.size()) {
+      if (VError err = ResizeReplacement(end); err != VE_OK) return err;
+    }
     std::memcpy(fReplacement.data() + pos, data, count);
-    fSize = sLONG8(fReplacement.size());
     return VE_OK;
   }
   bool follows = fBufferDirty && pos == fBufferStart + sLONG8(fBufferLength);
@@ -169,11 +181,7 @@ sLONG8 VFileStream::DoGetSize() {
 
 VError VFileStream::DoSetSize(sLONG8 size) {
   if (!IsWriting()) return VE_STREAM_NOT_OPENED;
-  if (fAtomic) {
-    fReplacement.resize(VSize(size));
-    fSize = size;
-    return VE_OK;
-  }
+  if (fAtomic) return ResizeReplacement(VSize(size));
   if (VError err = WriteBuffer(); err != VE_OK) return err;
   if (VError err = fDesc->SetSize(size); err != VE_OK) return err;
   fSize = size;

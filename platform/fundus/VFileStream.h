@@ -32,6 +32,7 @@ class VFileStream : public VStream {
 
  private:
   VError WriteBuffer();
+  VError ResizeReplacement(VSize size);
   void CloseOwnDesc();
 
   VFilePath fPath;
