@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/fundus/VFolder.h"
+#include "platform/fundus/VTime.h"
 
 namespace nexa {
 
@@ -220,27 +221,49 @@ VError VFile::GetSize(sLONG8* outSize) const {
   return VE_OK;
 }
 
-VError VFile::GetModificationTime(sLONG8* outMilliseconds) const {
-  *outMilliseconds = 0;
-  struct stat st;
-  if (!fPath.IsFile() || ::stat(fPath.GetPosixPathUTF8().c_str(), &st) != 0) return VE_FILE_NOT_FOUND;
-  *outMilliseconds = sLONG8(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-  return VE_OK;
-}
+namespace {
 
-VError VFile::SetModificationTime(sLONG8 milliseconds) const {
-  if (!fPath.IsFile()) return VE_FILE_BAD_NAME;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  sLONG8 seconds = milliseconds / 1000;
-  sLONG8 rest = milliseconds % 1000;
+sLONG8 Milliseconds(const struct statx_timestamp& t) { return sLONG8(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
+
+struct timespec ToTimespec(const VTime* time) {
+  struct timespec t;
+  if (!time) {
+    t.tv_sec = 0;
+    t.tv_nsec = UTIME_OMIT;
+    return t;
+  }
+  sLONG8 ms = time->GetUnixMilliseconds();
+  sLONG8 seconds = ms / 1000;
+  sLONG8 rest = ms % 1000;
   if (rest < 0) {
     rest += 1000;
     --seconds;
   }
-  times[1].tv_sec = time_t(seconds);
-  times[1].tv_nsec = long(rest * 1000000);
+  t.tv_sec = time_t(seconds);
+  t.tv_nsec = long(rest * 1000000);
+  return t;
+}
+
+}  // namespace
+
+VError VFile::GetTimeAttributes(VTime* outLastModification, VTime* outCreation, VTime* outLastAccess) const {
+  struct statx st;
+  if (!fPath.IsFile() ||
+      ::statx(AT_FDCWD, fPath.GetPosixPathUTF8().c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0 ||
+      S_ISDIR(st.stx_mode)) {
+    return VE_FILE_NOT_FOUND;
+  }
+  if (outLastModification) outLastModification->FromUnixMilliseconds(Milliseconds(st.stx_mtime));
+  if (outCreation) {
+    outCreation->FromUnixMilliseconds(Milliseconds((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime));
+  }
+  if (outLastAccess) outLastAccess->FromUnixMilliseconds(Milliseconds(st.stx_atime));
+  return VE_OK;
+}
+
+VError VFile::SetTimeAttributes(const VTime* lastModification, const VTime*, const VTime* lastAccess) const {
+  if (!fPath.IsFile()) return VE_FILE_BAD_NAME;
+  struct timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastModification)};
   if (::utimensat(AT_FDCWD, fPath.GetPosixPathUTF8().c_str(), times, 0) == 0) return VE_OK;
   return errno == ENOENT ? VE_FILE_NOT_FOUND : VE_FILE_CANNOT_WRITE;
 }

@@ -7,6 +7,7 @@
 namespace nexa {
 
 class VFolder;
+class VTime;
 
 // A file designated by path; it need not exist. Reference counted; stack objects are fine too.
 class VFile : public VRefCountable {
@@ -35,9 +36,13 @@ class VFile : public VRefCountable {
   VError CopyTo(const VFilePath& destination, VFile** outFile = nullptr, bool overwrite = false) const;
 
   VError GetSize(sLONG8* outSize) const;
-  // Modification time in milliseconds since 1970-01-01 UTC.
-  VError GetModificationTime(sLONG8* outMilliseconds) const;
-  VError SetModificationTime(sLONG8 milliseconds) const;
+  // Times of the last change, of the creation (the last change where the file system keeps no
+  // creation time) and of the last access; null arguments are skipped. The creation time cannot
+  // be set here: it is ignored.
+  VError GetTimeAttributes(VTime* outLastModification, VTime* outCreation = nullptr,
+                           VTime* outLastAccess = nullptr) const;
+  VError SetTimeAttributes(const VTime* lastModification, const VTime* creation = nullptr,
+                           const VTime* lastAccess = nullptr) const;
 
   VError Open(FileAccess access, VFileDesc** outDesc, int options = FO_DEFAULT) const;
 

@@ -7,10 +7,19 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VByte.h"
 #include "platform/fundus/VByteSwap.h"
 #include "platform/fundus/VExtended80.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
+#include "platform/fundus/VReal.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
+#include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/fundus/VWord.h"
 
 namespace nexa {
 
@@ -18,19 +27,157 @@ namespace {
 
 constexpr size_t kMaxValueKinds = 64;
 
-VValue* NewString() { return new VString; }
-VValue* NewBag() { return new VValueBag; }
+template <class T>
+VValue* New() {
+  return new T;
+}
 
 using CreatorTable = std::array<std::atomic<VStream::ValueCreator>, kMaxValueKinds>;
 
 CreatorTable& Creators() {
   static CreatorTable* creators = [] {
     auto* table = new CreatorTable{};  // never freed: GetValue may run during exit
-    (*table)[VK_STRING] = &NewString;
-    (*table)[VK_BAG] = &NewBag;
+    (*table)[VK_EMPTY] = &New<VEmpty>;
+    (*table)[VK_BOOLEAN] = &New<VBoolean>;
+    (*table)[VK_BYTE] = &New<VByte>;
+    (*table)[VK_WORD] = &New<VWord>;
+    (*table)[VK_LONG] = &New<VLong>;
+    (*table)[VK_LONG8] = &New<VLong8>;
+    (*table)[VK_REAL] = &New<VReal>;
+    (*table)[VK_FLOAT] = &New<VFloat>;
+    (*table)[VK_TIME] = &New<VTime>;
+    (*table)[VK_DURATION] = &New<VDuration>;
+    (*table)[VK_STRING] = &New<VString>;
+    (*table)[VK_BLOB] = &New<VBlobWithPtr>;
+    (*table)[VK_UUID] = &New<VUUID>;
+    (*table)[VK_BAG] = &New<VValueBag>;
     return table;
   }();
   return *creators;
+}
+
+constexpr VSize kBlobChunk = 65536;
+
+// The stream forms of the scalar kinds, for value classes that have no form of their own:
+// booleans and bytes one byte, words, longs and 64-bit numbers (times and durations in
+// milliseconds) in the stream's byte order, reals as 80-bit extended, UUIDs their 16 bytes, blobs
+// a 32-bit count and the bytes, texts the string form.
+VError PutKindForm(VStream& s, const VValueSingle& v) {
+  switch (v.GetValueKind()) {
+    case VK_EMPTY:
+      return VE_OK;
+    case VK_BOOLEAN:
+      return s.PutByte(v.GetBoolean() ? 1 : 0);
+    case VK_BYTE:
+      return s.PutByte(uBYTE(v.GetWord()));
+    case VK_WORD:
+      return s.PutWord(v.GetWord());
+    case VK_LONG:
+    case VK_SUBTABLE_KEY:
+      return s.PutLong(v.GetLong());
+    case VK_LONG8:
+    case VK_TIME:
+    case VK_DURATION:
+      return s.PutLong8(v.GetLong8());
+    case VK_REAL:
+    case VK_FLOAT:
+      return s.PutReal80(v.GetReal());
+    case VK_UUID:
+      return s.PutData(static_cast<const VUUID&>(v).GetBuffer().data(), sizeof(VUUIDBuffer));
+    case VK_BLOB: {
+      const auto& blob = static_cast<const VBlob&>(v);
+      VSize size = blob.GetSize();
+      if (size > VSize(INT32_MAX)) return VE_INVALID_PARAMETER;
+      if (VError err = s.PutLong(sLONG(size)); err != VE_OK) return err;
+      uBYTE chunk[kBlobChunk];
+      for (VSize done = 0; done < size;) {
+        VSize n = std::min(kBlobChunk, size - done);
+        if (VError err = blob.GetData(chunk, n, done); err != VE_OK) return err;
+        if (VError err = s.PutData(chunk, n); err != VE_OK) return err;
+        done += n;
+      }
+      return VE_OK;
+    }
+    case VK_TEXT: {
+      VString text;
+      v.GetString(text);
+      return text.WriteToStream(&s);
+    }
+    default:
+      return VE_UNIMPLEMENTED;
+  }
+}
+
+VError GetKindForm(VStream& s, VValueSingle& v) {
+  VError err = VE_OK;
+  switch (v.GetValueKind()) {
+    case VK_EMPTY:
+      return VE_OK;
+    case VK_BOOLEAN:
+    case VK_BYTE: {
+      uBYTE b = 0;
+      if ((err = s.GetByte(b)) != VE_OK) return err;
+      if (v.GetValueKind() == VK_BOOLEAN) {
+        if (b > 1) return VE_STREAM_BAD_DATA;
+        v.FromBoolean(b != 0);
+      } else {
+        v.FromWord(sBYTE(b));
+      }
+      return VE_OK;
+    }
+    case VK_WORD: {
+      sWORD w = 0;
+      if ((err = s.GetWord(w)) == VE_OK) v.FromWord(w);
+      return err;
+    }
+    case VK_LONG:
+    case VK_SUBTABLE_KEY: {
+      sLONG l = 0;
+      if ((err = s.GetLong(l)) == VE_OK) v.FromLong(l);
+      return err;
+    }
+    case VK_LONG8:
+    case VK_TIME:
+    case VK_DURATION: {
+      sLONG8 l = 0;
+      if ((err = s.GetLong8(l)) == VE_OK) v.FromLong8(l);
+      return err;
+    }
+    case VK_REAL:
+    case VK_FLOAT: {
+      Real r = 0;
+      if ((err = s.GetReal80(r)) == VE_OK) v.FromReal(r);
+      return err;
+    }
+    case VK_UUID: {
+      VUUIDBuffer bytes;
+      if ((err = s.GetData(bytes.data(), bytes.size())) == VE_OK) static_cast<VUUID&>(v).FromBuffer(bytes);
+      return err;
+    }
+    case VK_BLOB: {
+      auto& blob = static_cast<VBlob&>(v);
+      sLONG size = 0;
+      if ((err = s.GetLong(size)) != VE_OK) return err;
+      if (size < 0) return VE_STREAM_BAD_DATA;
+      if ((err = blob.SetSize(0)) != VE_OK) return err;
+      // The count comes from the data: the blob grows as the bytes arrive.
+      uBYTE chunk[kBlobChunk];
+      for (VSize done = 0; done < VSize(size);) {
+        VSize n = std::min(kBlobChunk, VSize(size) - done);
+        if ((err = s.GetData(chunk, n)) != VE_OK) return err;
+        if ((err = blob.PutData(chunk, n, done)) != VE_OK) return err;
+        done += n;
+      }
+      return VE_OK;
+    }
+    case VK_TEXT: {
+      VString text;
+      if ((err = text.ReadFromStream(&s)) == VE_OK) v.FromString(text);
+      return err;
+    }
+    default:
+      return VE_UNIMPLEMENTED;
+  }
 }
 
 // Arrays go through a bounded scratch buffer when they must be swapped, so the caller's array
@@ -358,6 +505,9 @@ VError VStream::PutValue(const VValue& value) {
   if (VError err = PutByte(value.IsNull() ? 1 : 0); err != VE_OK) return err;
   if (value.IsNull()) return VE_OK;
   VError err = value.WriteToStream(this);
+  if (err == VE_UNIMPLEMENTED) {
+    if (auto* single = dynamic_cast<const VValueSingle*>(&value)) err = PutKindForm(*this, *single);
+  }
   return err == VE_OK ? CanWrite() : SetError(err);
 }
 
@@ -384,10 +534,17 @@ VError VStream::ReadValueBody(VValue& value) {
   uBYTE null = 0;
   if (VError err = GetByte(null); err != VE_OK) return err;
   if (null > 1) return SetError(VE_STREAM_BAD_DATA);
-  value.SetNull(null == 1);
-  if (null == 1) return VE_OK;
+  if (null == 1) {
+    value.SetNull(true);
+    return VE_OK;
+  }
   VError err = value.ReadFromStream(this);
-  return err == VE_OK ? CanRead() : SetError(err);
+  if (err == VE_UNIMPLEMENTED) {
+    if (auto* single = dynamic_cast<VValueSingle*>(&value)) err = GetKindForm(*this, *single);
+  }
+  if (err != VE_OK) return SetError(err);
+  value.SetNull(false);
+  return CanRead();
 }
 
 }  // namespace nexa

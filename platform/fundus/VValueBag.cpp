@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VByteSwap.h"
-#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
+#include "platform/fundus/VReal.h"
 #include "platform/fundus/VStream.h"
+#include "platform/fundus/VTime.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/fundus/VWord.h"
 
 namespace nexa {
 
@@ -14,72 +20,11 @@ namespace {
 constexpr sLONG kBagTag = sLONG(MakeOsType('V', 'B', 'A', 'G'));
 constexpr sWORD kBagVersion = 1;
 
-bool EqualsIgnoringASCIICase(const VString& s, std::u16string_view word) {
-  if (size_t(s.GetLength()) != word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    UniChar c = s[sLONG(i)];
-    if (c >= u'A' && c <= u'Z') c = UniChar(c - u'A' + u'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
-// Booleans read from text ("true"/"false" as the XML form writes them, else a number).
+// Texts read "true" and "false" as booleans, as the XML form writes them.
 bool ValueToBool(const VValueSingle& value) {
-  if (value.GetValueKind() != VK_STRING) return value.GetBoolean();
-  VString text;
-  value.GetString(text);
-  if (EqualsIgnoringASCIICase(text, u"true")) return true;
-  if (EqualsIgnoringASCIICase(text, u"false")) return false;
-  return text.GetReal() != 0;
-}
-
-// A value of that kind from the toolbox's value classes; a string when the kind has none.
-VValueSingle* NewValueOfKind(ValueKind kind) {
-  VValue* v = VStream::CreateValue(kind);
-  if (auto* single = dynamic_cast<VValueSingle*>(v)) return single;
-  delete v;
-  return new VString;
-}
-
-// Same kinds copy through the stream form, so every kind keeps its exact content.
-bool CopySameKind(const VValueSingle& from, VValueSingle& to) {
-  VPtrStream stream;
-  if (stream.OpenWriting() != VE_OK || from.WriteToStream(&stream) != VE_OK) return false;
-  stream.CloseWriting();
-  if (stream.OpenReading() != VE_OK || to.ReadFromStream(&stream) != VE_OK) return false;
-  to.SetNull(from.IsNull());
-  return stream.CloseReading() == VE_OK;
-}
-
-void ConvertValue(const VValueSingle& from, VValueSingle& to) {
-  ValueKind kind = to.GetValueKind();
-  if (kind == from.GetValueKind() && CopySameKind(from, to)) return;
-  switch (kind) {
-    case VK_BOOLEAN:
-      to.FromBoolean(ValueToBool(from));
-      break;
-    case VK_BYTE:
-    case VK_WORD:
-      to.FromWord(from.GetWord());
-      break;
-    case VK_LONG:
-      to.FromLong(from.GetLong());
-      break;
-    case VK_LONG8:
-      to.FromLong8(from.GetLong8());
-      break;
-    case VK_REAL:
-    case VK_FLOAT:
-      to.FromReal(from.GetReal());
-      break;
-    default: {
-      VString text;
-      from.GetString(text);
-      to.FromString(text);
-      break;
-    }
-  }
+  VBoolean b;
+  b.FromValue(value);
+  return b.Get();
 }
 
 }  // namespace
@@ -156,7 +101,7 @@ const VValueSingle* VValueBag::GetAttribute(const VString& name) const {
 bool VValueBag::GetAttribute(const VString& name, VValueSingle& out) const {
   const VValueSingle* v = GetAttribute(name);
   if (!v) return false;
-  ConvertValue(*v, out);
+  out.FromValue(*v);
   return true;
 }
 
@@ -221,31 +166,24 @@ bool VValueBag::GetReal(const VString& name, Real& out) const {
 
 void VValueBag::SetString(const VString& name, const VString& value) { SetAttribute(name, value); }
 
-namespace {
+void VValueBag::SetBool(const VString& name, bool value) { SetAttribute(name, new VBoolean(value)); }
+void VValueBag::SetWord(const VString& name, sWORD value) { SetAttribute(name, new VWord(value)); }
+void VValueBag::SetLong(const VString& name, sLONG value) { SetAttribute(name, new VLong(value)); }
+void VValueBag::SetLong8(const VString& name, sLONG8 value) { SetAttribute(name, new VLong8(value)); }
+void VValueBag::SetReal(const VString& name, Real value) { SetAttribute(name, new VReal(value)); }
+void VValueBag::SetTime(const VString& name, const VTime& value) { SetAttribute(name, value); }
+void VValueBag::SetVUUID(const VString& name, const VUUID& value) { SetAttribute(name, value); }
 
-template <class Fill>
-VValueSingle* NewFilled(ValueKind kind, Fill fill) {
-  VValueSingle* v = NewValueOfKind(kind);
-  fill(*v);
-  return v;
+bool VValueBag::GetTime(const VString& name, VTime& out) const {
+  const VValueSingle* v = GetAttribute(name);
+  if (v) v->GetTime(out);
+  return v != nullptr;
 }
 
-}  // namespace
-
-void VValueBag::SetBool(const VString& name, bool value) {
-  SetAttribute(name, NewFilled(VK_BOOLEAN, [&](VValueSingle& v) { v.FromBoolean(value); }));
-}
-void VValueBag::SetWord(const VString& name, sWORD value) {
-  SetAttribute(name, NewFilled(VK_WORD, [&](VValueSingle& v) { v.FromWord(value); }));
-}
-void VValueBag::SetLong(const VString& name, sLONG value) {
-  SetAttribute(name, NewFilled(VK_LONG, [&](VValueSingle& v) { v.FromLong(value); }));
-}
-void VValueBag::SetLong8(const VString& name, sLONG8 value) {
-  SetAttribute(name, NewFilled(VK_LONG8, [&](VValueSingle& v) { v.FromLong8(value); }));
-}
-void VValueBag::SetReal(const VString& name, Real value) {
-  SetAttribute(name, NewFilled(VK_REAL, [&](VValueSingle& v) { v.FromReal(value); }));
+bool VValueBag::GetVUUID(const VString& name, VUUID& out) const {
+  const VValueSingle* v = GetAttribute(name);
+  if (v) v->GetVUUID(out);
+  return v != nullptr;
 }
 
 const VString& VValueBag::CDataAttributeName() {

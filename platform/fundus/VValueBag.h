@@ -9,6 +9,8 @@
 namespace nexa {
 
 class VBagArray;
+class VTime;
+class VUUID;
 
 // A tree of named values: attributes (name -> one value, kept in insertion order) and elements
 // (name -> ordered list of child bags, names kept in the order first added). Names are exact,
@@ -46,7 +48,8 @@ class VValueBag : public VValue, public IRefCountable {
   VIndex GetAttributesCount() const;
   bool AttributeExists(const VString& name) const;
   const VValueSingle* GetAttribute(const VString& name) const;  // null when absent
-  // Converts the stored value into out's kind; false (out unchanged) when absent.
+  // The stored value converted into out's kind (VValueSingle::FromValue); false (out unchanged)
+  // when absent.
   bool GetAttribute(const VString& name, VValueSingle& out) const;
   // 1-based; null past the count.
   const VValueSingle* GetNthAttribute(VIndex index, VString* outName) const;
@@ -63,12 +66,16 @@ class VValueBag : public VValue, public IRefCountable {
   bool GetLong(const VString& name, sLONG& out) const;
   bool GetLong8(const VString& name, sLONG8& out) const;
   bool GetReal(const VString& name, Real& out) const;
+  bool GetTime(const VString& name, VTime& out) const;
+  bool GetVUUID(const VString& name, VUUID& out) const;
   void SetString(const VString& name, const VString& value);
   void SetBool(const VString& name, bool value);
   void SetWord(const VString& name, sWORD value);
   void SetLong(const VString& name, sLONG value);
   void SetLong8(const VString& name, sLONG8 value);
   void SetReal(const VString& name, Real value);
+  void SetTime(const VString& name, const VTime& value);
+  void SetVUUID(const VString& name, const VUUID& value);
 
   // The attribute that carries an element's character data in the XML form.
   static const VString& CDataAttributeName();
@@ -122,17 +129,16 @@ class VValueBag : public VValue, public IRefCountable {
   VError LoadFromXMLBytes(const void* data, VSize size, VString* outRootName = nullptr,
                           VString* outErrorText = nullptr);
 
-  // JSON form: an object with each attribute as a member (booleans, integers and reals as JSON
-  // booleans and numbers, null values and non-finite reals as null, other kinds as strings) and
-  // each element name as a member holding an array of objects, in the bag's order. A name used
-  // both as attribute and element cannot be written (VE_INVALID_PARAMETER). options: kJSONIndent
-  // lays the text out on lines.
-  static constexpr sLONG kJSONIndent = 1;
-  VError GetJSONString(VString& outJSON, sLONG options = 0) const;
+  // JSON form: an object with each attribute as a member (booleans and numbers as JSON booleans
+  // and numbers, times as JSON dates, null values as null, other kinds as strings) and each
+  // element name as a member holding an array of objects, in the bag's order. A name used both as
+  // attribute and element cannot be written (VE_INVALID_PARAMETER). options are VJSONWriter's.
+  VError GetJSONString(VString& outJSON, sLONG options = 1) const;
   // Replaces the content: objects and arrays of objects become elements, other members
-  // attributes. VE_JSON_PARSE for malformed text, a root that is not an object, or an array that
-  // holds something other than objects.
-  VError FromJSONString(const VString& json);
+  // attributes (whole numbers longs, other numbers reals). VE_JSON_PARSE, with the reason in
+  // outErrorText, for malformed text, a root that is not an object, or an array that holds
+  // something other than objects.
+  VError FromJSONString(const VString& json, VString* outErrorText = nullptr);
 
   // Deepest nesting that the readers accept (streams, XML, JSON); deeper input is refused as bad data.
   static constexpr sLONG kMaxDepth = 256;

@@ -1,98 +1,101 @@
-// The JSON form of VValueBag, over nlohmann::ordered_json so that member order is the bag's.
-#include <nlohmann/json.hpp>
-
+// The JSON form of VValueBag, through the toolbox's JSON values, writer and importer.
 #include <cmath>
 
+#include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VJSONWriter.h"
+#include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
 
 namespace nexa {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-std::string Utf8(const VString& s) { return s.ToUTF8(); }
-
-Json ValueToJson(const VValueSingle& value) {
-  if (value.IsNull()) return nullptr;
+VJSONValue ValueToJson(const VValueSingle& value) {
+  if (value.IsNull()) return VJSONValue(JSON_null);
   switch (value.GetValueKind()) {
     case VK_BOOLEAN:
-      return value.GetBoolean();
+      return VJSONValue(value.GetBoolean());
     case VK_BYTE:
     case VK_WORD:
     case VK_LONG:
     case VK_LONG8:
-      return value.GetLong8();
+    case VK_SUBTABLE_KEY:
+      return VJSONValue(value.GetLong8());
     case VK_REAL:
-    case VK_FLOAT: {
-      Real r = value.GetReal();
-      return std::isfinite(r) ? Json(r) : Json(nullptr);
-    }
+    case VK_FLOAT:
+      return VJSONValue(value.GetReal());
+    case VK_TIME:
+      return VJSONValue(static_cast<const VTime&>(value));
     default: {
       VString text;
       value.GetString(text);
-      return Utf8(text);
+      return VJSONValue(text);
     }
   }
 }
 
-VError BagToJson(const VValueBag& bag, Json& out, sLONG depth) {
+VError BagToJson(const VValueBag& bag, VJSONObject& out, sLONG depth) {
   if (depth > VValueBag::kMaxDepth) return VE_INVALID_PARAMETER;
-  out = Json::object();
   VString name;
   for (VIndex i = 1; i <= bag.GetAttributesCount(); ++i) {
     const VValueSingle* value = bag.GetNthAttribute(i, &name);
-    out[Utf8(name)] = ValueToJson(*value);
+    out.SetProperty(name, ValueToJson(*value));
   }
   for (VIndex i = 1; i <= bag.GetElementNamesCount(); ++i) {
     const VString& elementName = *bag.GetNthElementName(i);
-    std::string key = Utf8(elementName);
-    if (out.contains(key)) return VE_INVALID_PARAMETER;
-    Json list = Json::array();
+    if (out.HasProperty(elementName)) return VE_INVALID_PARAMETER;
+    auto list = VRefPtr<VJSONArray>::Adopt(new VJSONArray);
     const VBagArray& bags = *bag.GetElements(elementName);
     for (VIndex k = 1; k <= bags.GetCount(); ++k) {
-      Json child;
-      if (VError err = BagToJson(*bags.GetNth(k), child, depth + 1); err != VE_OK) return err;
-      list.push_back(std::move(child));
+      auto child = VRefPtr<VJSONObject>::Adopt(new VJSONObject);
+      if (VError err = BagToJson(*bags.GetNth(k), *child, depth + 1); err != VE_OK) return err;
+      list->Push(VJSONValue(child.Get()));
     }
-    out[key] = std::move(list);
+    out.SetProperty(elementName, VJSONValue(list.Get()));
   }
   return VE_OK;
 }
 
-VError JsonToBag(const Json& object, VValueBag& bag, sLONG depth) {
+// JSON numbers are doubles: whole ones become longs (64-bit beyond 32), the others reals.
+void SetNumber(VValueBag& bag, const VString& name, Real number) {
+  constexpr Real kExactLimit = 9007199254740992.0;  // 2^53
+  if (number != std::trunc(number) || std::fabs(number) > kExactLimit) {
+    bag.SetReal(name, number);
+  } else if (number >= INT32_MIN && number <= INT32_MAX) {
+    bag.SetLong(name, sLONG(number));
+  } else {
+    bag.SetLong8(name, sLONG8(number));
+  }
+}
+
+VError JsonToBag(const VJSONObject& object, VValueBag& bag, sLONG depth) {
   if (depth > VValueBag::kMaxDepth) return VE_JSON_PARSE;
-  for (const auto& [key, value] : object.items()) {
-    VString name{std::string_view(key)};
-    switch (value.type()) {
-      case Json::value_t::object:
-        if (VError err = JsonToBag(value, *bag.AddElement(name), depth + 1); err != VE_OK) return err;
+  for (sLONG i = 0; i < object.GetPropertyCount(); ++i) {
+    const VString& name = object.GetNthName(i);
+    const VJSONValue& value = object.GetNthValue(i);
+    switch (value.GetType()) {
+      case JSON_object:
+        if (VError err = JsonToBag(*value.GetObject(), *bag.AddElement(name), depth + 1); err != VE_OK) return err;
         break;
-      case Json::value_t::array:
-        for (const Json& item : value) {
-          if (!item.is_object()) return VE_JSON_PARSE;
-          if (VError err = JsonToBag(item, *bag.AddElement(name), depth + 1); err != VE_OK) return err;
-        }
-        break;
-      case Json::value_t::boolean:
-        bag.SetBool(name, value.get<bool>());
-        break;
-      case Json::value_t::number_integer:
-      case Json::value_t::number_unsigned: {
-        if (value.is_number_unsigned() && value.get<uLONG8>() > uLONG8(INT64_MAX)) {
-          bag.SetReal(name, value.get<double>());
-        } else if (sLONG8 n = value.get<sLONG8>(); n >= INT32_MIN && n <= INT32_MAX) {
-          bag.SetLong(name, sLONG(n));
-        } else {
-          bag.SetLong8(name, n);
+      case JSON_array: {
+        const VJSONArray& list = *value.GetArray();
+        for (sLONG k = 0; k < list.GetCount(); ++k) {
+          const VJSONValue& item = list.GetNth(k);
+          if (!item.IsObject()) return VE_JSON_PARSE;
+          if (VError err = JsonToBag(*item.GetObject(), *bag.AddElement(name), depth + 1); err != VE_OK) return err;
         }
         break;
       }
-      case Json::value_t::number_float:
-        bag.SetReal(name, value.get<double>());
+      case JSON_true:
+      case JSON_false:
+        bag.SetBool(name, value.GetBool());
         break;
-      case Json::value_t::string:
-        bag.SetString(name, VString(std::string_view(value.get_ref<const std::string&>())));
+      case JSON_number:
+        SetNumber(bag, name, value.GetNumber());
+        break;
+      case JSON_string:
+        bag.SetString(name, value.GetString());
         break;
       default: {  // null
         auto* v = new VString;
@@ -109,19 +112,24 @@ VError JsonToBag(const Json& object, VValueBag& bag, sLONG depth) {
 
 VError VValueBag::GetJSONString(VString& outJSON, sLONG options) const {
   outJSON.Clear();
-  Json json;
-  if (VError err = BagToJson(*this, json, 0); err != VE_OK) return err;
-  int indent = (options & kJSONIndent) ? 2 : -1;
-  outJSON.FromUTF8(json.dump(indent, ' ', false, Json::error_handler_t::replace));
-  return VE_OK;
+  auto object = VRefPtr<VJSONObject>::Adopt(new VJSONObject);
+  if (VError err = BagToJson(*this, *object, 0); err != VE_OK) return err;
+  VJSONWriter writer(options);
+  return writer.StringifyObject(object.Get(), outJSON);
 }
 
-VError VValueBag::FromJSONString(const VString& json) {
+VError VValueBag::FromJSONString(const VString& json, VString* outErrorText) {
   Destroy();
-  Json parsed = Json::parse(Utf8(json), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return VE_JSON_PARSE;
-  VError err = JsonToBag(parsed, *this, 0);
-  if (err != VE_OK) Destroy();
+  if (outErrorText) outErrorText->Clear();
+  VJSONValue parsed;
+  if (VError err = VJSONImporter::ParseString(json, parsed, kJSONImport_Strict, outErrorText); err != VE_OK) {
+    return VE_JSON_PARSE;
+  }
+  VError err = parsed.IsObject() ? JsonToBag(*parsed.GetObject(), *this, 0) : VE_JSON_PARSE;
+  if (err != VE_OK) {
+    Destroy();
+    if (outErrorText && outErrorText->IsEmpty()) *outErrorText = "not the JSON form of a bag";
+  }
   return err;
 }
 

@@ -44,45 +44,26 @@ bool IsXMLName(const VString& name) {
   return true;
 }
 
-// Appends the text escaped for an attribute value (inAttribute) or for character data. Answers
-// false for a character XML 1.0 cannot carry (controls, U+FFFE, U+FFFF, unpaired surrogates).
-bool AppendEscaped(std::u16string& out, std::u16string_view text, bool inAttribute) {
+// XML 1.0 carries no control characters but tab and line ends, no U+FFFE or U+FFFF, no unpaired
+// surrogates.
+bool IsXMLText(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     UniChar c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
-      out += c;
-      out += text[++i];
-      continue;
-    }
-    if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return false;
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += inAttribute ? u"&quot;" : u"\"";
-        break;
-      case u'\r':
-        out += u"&#13;";  // would become a line feed otherwise
-        break;
-      case u'\n':
-        out += inAttribute ? u"&#10;" : u"\n";  // attribute values lose raw line ends
-        break;
-      case u'\t':
-        out += inAttribute ? u"&#9;" : u"\t";
-        break;
-      default:
-        if (c < 0x20) return false;
-        out += c;
+      ++i;
+    } else if ((c >= 0xDC00 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
+               (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')) {
+      return false;
     }
   }
+  return true;
+}
+
+// Line ends and tabs go as character references so that a reader's normalisation keeps them.
+bool AppendEscaped(std::u16string& out, VString text) {
+  if (!IsXMLText(text.View())) return false;
+  out += text.TranscodeToXML(true).View();
   return true;
 }
 
@@ -217,7 +198,7 @@ VError VValueBag::DumpXML(VString& ioXML, const VString& rootName, bool indent) 
         out += u' ';
         out += attributeName.View();
         out += u"=\"";
-        if (!AppendEscaped(out, text.View(), true)) return VE_INVALID_PARAMETER;
+        if (!AppendEscaped(out, text)) return VE_INVALID_PARAMETER;
         out += u'"';
       }
       bool hasChildren = bag.GetElementNamesCount() > 0;
@@ -230,7 +211,7 @@ VError VValueBag::DumpXML(VString& ioXML, const VString& rootName, bool indent) 
       if (cdata) {
         VString text;
         cdata->GetString(text);
-        if (!AppendEscaped(out, text.View(), false)) return VE_INVALID_PARAMETER;
+        if (!AppendEscaped(out, text)) return VE_INVALID_PARAMETER;
       }
       // Inside character data the children stay on the line: added white space would join it.
       bool childrenPretty = pretty && !cdata;

@@ -15,6 +15,7 @@
 
 #include "platform/fundus/VFileStream.h"
 #include "platform/fundus/VFolder.h"
+#include "platform/fundus/VTime.h"
 
 using namespace nexa;
 
@@ -180,10 +181,14 @@ TEST_F(FileTest, ContentSizeAndTime) {
   EXPECT_EQ(size, 200000);
   EXPECT_EQ(ReadText(file), bytes);
 
-  ASSERT_EQ(file.SetModificationTime(1700000000123), VE_OK);
-  sLONG8 ms = 0;
-  ASSERT_EQ(file.GetModificationTime(&ms), VE_OK);
-  EXPECT_EQ(ms, 1700000000123);
+  VTime stamp;
+  stamp.FromUTCTime(2023, 11, 14, 22, 13, 20, 123);
+  ASSERT_EQ(file.SetTimeAttributes(&stamp), VE_OK);
+  VTime modified, created, accessed;
+  ASSERT_EQ(file.GetTimeAttributes(&modified, &created, &accessed), VE_OK);
+  EXPECT_EQ(modified.GetUnixMilliseconds(), 1700000000123);
+  EXPECT_FALSE(created.IsNull());
+  EXPECT_EQ(VFile(File("missing.bin")).GetTimeAttributes(&modified), VE_FILE_NOT_FOUND);
 
   VFile text(File("t.txt"));
   std::string withBom = "\xEF\xBB\xBF" "caf\xC3\xA9";

@@ -7,9 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VByte.h"
 #include "platform/fundus/VHandleStream.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VReal.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/fundus/VWord.h"
 
 using namespace nexa;
 
@@ -177,6 +186,56 @@ TEST(VStream, ValuesCarryTheirKindAndNullState) {
   std::unique_ptr<VValue> second(s.GetValue());
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->IsNull());
+}
+
+// Kind (16 bits), null flag, then the kind's form; expected bytes written from that layout.
+TEST(VStream, ScalarValueFormsMatchTheLayoutAndReadBack) {
+  VUUIDBuffer uuid;
+  for (int i = 0; i < 16; ++i) uuid[i] = uBYTE(i + 1);
+  struct Case {
+    const char* what;
+    std::shared_ptr<VValueSingle> value;
+    Bytes big;
+  };
+  const Case cases[] = {
+      {"boolean", std::make_shared<VBoolean>(true), {0, 1, 0, 1}},
+      {"byte", std::make_shared<VByte>(sBYTE(-2)), {0, 2, 0, 0xFE}},
+      {"word", std::make_shared<VWord>(sWORD(0x1234)), {0, 3, 0, 0x12, 0x34}},
+      {"long", std::make_shared<VLong>(-2), {0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"long8", std::make_shared<VLong8>(0x0102030405060708ll), {0, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"real", std::make_shared<VReal>(1.0), {0, 6, 0, 0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}},
+      {"float", std::make_shared<VFloat>(0.5f), {0, 7, 0, 0x3F, 0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0}},
+      {"time", std::make_shared<VTime>(1000), {0, 8, 0, 0, 0, 0, 0, 0, 0, 0x03, 0xE8}},
+      {"duration", std::make_shared<VDuration>(-1), {0, 9, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"blob", std::make_shared<VBlobWithPtr>("ab", 2), {0, 11, 0, 0, 0, 0, 2, 'a', 'b'}},
+      {"uuid", std::make_shared<VUUID>(uuid), {0, 13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {"empty", std::make_shared<VEmpty>(), {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Written(&VStream::SetBigEndian, [&](VStream& s) { s.PutValue(*c.value); }), c.big);
+    for (auto order : {&VStream::SetBigEndian, &VStream::SetLittleEndian}) {
+      Bytes bytes = Written(order, [&](VStream& s) { s.PutValue(*c.value); });
+      VConstPtrStream in(bytes.data(), bytes.size());
+      (in.*order)();
+      ASSERT_EQ(in.OpenReading(), VE_OK);
+      std::unique_ptr<VValue> back(in.GetValue());
+      ASSERT_NE(back, nullptr);
+      ASSERT_EQ(back->GetValueKind(), c.value->GetValueKind());
+      EXPECT_EQ(back->IsNull(), c.value->IsNull());
+      EXPECT_TRUE(c.value->IsNull() || c.value->EqualToSameKind(back.get()));
+      EXPECT_EQ(in.GetRemaining(), 0);
+    }
+  }
+}
+
+TEST(VStream, BlobWithACountLargerThanTheDataFails) {
+  const uBYTE bytes[] = {0, 11, 0, 0x7F, 0xFF, 0xFF, 0xFF, 'a', 'b'};
+  VConstPtrStream s(bytes, sizeof bytes);
+  s.SetBigEndian();
+  ASSERT_EQ(s.OpenReading(), VE_OK);
+  EXPECT_EQ(s.GetValue(), nullptr);
+  EXPECT_EQ(s.GetLastError(), VE_STREAM_EOF);
 }
 
 TEST(VStream, ValueOfAnUnknownOrMismatchedKindIsBadData) {

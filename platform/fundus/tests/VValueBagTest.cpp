@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/fundus/VJSONWriter.h"
+#include "platform/fundus/VLong.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTime.h"
+#include "platform/fundus/VUUID.h"
 
 using namespace nexa;
 
@@ -480,8 +484,8 @@ TEST(VValueBag, JSONFormKeepsOrderAndNesting) {
   ASSERT_EQ(back.FromJSONString(json), VE_OK);
   ExpectSameTree(bag, back);
 
-  ASSERT_EQ(bag.GetJSONString(json, VValueBag::kJSONIndent), VE_OK);
-  EXPECT_NE(json.ToUTF8().find("\n  \"lang\": \"fr\""), std::string::npos);
+  ASSERT_EQ(bag.GetJSONString(json, kJSONWrite_QuoteStrings | kJSONWrite_Indent), VE_OK);
+  EXPECT_NE(json.ToUTF8().find("\n\t\"lang\":"), std::string::npos) << json.ToUTF8();
 }
 
 TEST(VValueBag, JSONScalarsBecomeTypedAttributes) {
@@ -519,4 +523,58 @@ TEST(VValueBag, BadJSONIsRefused) {
   clash.AddElement("a");
   VString json;
   EXPECT_EQ(clash.GetJSONString(json), VE_INVALID_PARAMETER);
+}
+
+TEST(VValueBag, TypedAttributesKeepTheirKindThroughTheStreamForm) {
+  VValueBag bag;
+  bag.SetBool("b", true);
+  bag.SetWord("w", -3);
+  bag.SetLong("l", -7);
+  bag.SetLong8("l8", 1ll << 40);
+  bag.SetReal("r", 0.1);
+  VTime time;
+  time.FromUTCTime(2024, 2, 29, 12, 30, 0, 5);
+  bag.SetTime("t", time);
+  bag.SetVUUID("u", VUUID(true));
+  for (bool bigEndian : {true, false}) {
+    VValueBag back;
+    ASSERT_EQ(ReadBag(WriteBag(bag, bigEndian), back), VE_OK);
+    ASSERT_EQ(AttributeNames(back), AttributeNames(bag));
+    for (VIndex i = 1; i <= bag.GetAttributesCount(); ++i) {
+      const VValueSingle* a = bag.GetNthAttribute(i, nullptr);
+      const VValueSingle* b = back.GetNthAttribute(i, nullptr);
+      EXPECT_EQ(a->GetValueKind(), b->GetValueKind()) << i;
+      EXPECT_TRUE(a->EqualToSameKind(b)) << i;
+    }
+  }
+  VTime readTime;
+  EXPECT_TRUE(bag.GetTime("t", readTime));
+  EXPECT_EQ(readTime, time);
+}
+
+TEST(VValueBag, TypedAttributesInTheTextForms) {
+  VValueBag bag;
+  bag.SetBool("b", true);
+  bag.SetLong("l", -7);
+  bag.SetReal("r", 2.5);
+  VString xml, json;
+  ASSERT_EQ(bag.DumpXML(xml, "r", false), VE_OK);
+  EXPECT_EQ(xml.ToUTF8(), "<r b=\"true\" l=\"-7\" r=\"2.5\"/>");
+  ASSERT_EQ(bag.GetJSONString(json), VE_OK);
+  EXPECT_EQ(json.ToUTF8(), "{\"b\":true,\"l\":-7,\"r\":2.5}");
+
+  // Read back from XML the values are texts; the typed getters still answer.
+  VValueBag back;
+  ASSERT_EQ(back.LoadFromXML(xml), VE_OK);
+  bool b = false;
+  sLONG l = 0;
+  Real r = 0;
+  EXPECT_TRUE(back.GetBool("b", b) && b);
+  EXPECT_TRUE(back.GetLong("l", l));
+  EXPECT_EQ(l, -7);
+  EXPECT_TRUE(back.GetReal("r", r));
+  EXPECT_EQ(r, 2.5);
+  VLong asLong;
+  EXPECT_TRUE(back.GetAttribute("l", asLong));
+  EXPECT_EQ(asLong.Get(), -7);
 }
