@@ -515,12 +515,8 @@ bool Decoder::Array(ValueCell* cell, uint8_t type) {
     size = (sLONG8(n) + 1) * ArrayElementWidth(type);
   }
   if (size > vuzorere::kMaxHandleSize) return PastEnd();
-  Handle block = NewHandleFilled(size, 0);
+  Handle block = NewArrayBlock(size, stride);
   if (!block) return NoMemory();
-  if (type == VT_ARRAY_STRING) {
-    sWORD s = sWORD(stride);
-    std::memcpy(*block, &s, 2);
-  }
   cell->type = type;
   cell->u.array.count = n;
   cell->u.array.block = block;
