@@ -6,6 +6,7 @@
 
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VDuration.h"
 #include "platform/fundus/VTime.h"
 #include "runtime/LocalizedTexts.h"
 
@@ -184,9 +185,9 @@ bool ParseDateTimeText(const VString& text, DateRecord& outDate, sLONG& outSecon
   }
   VTime time;
   if (!time.FromRfc3339String(text)) return false;
-  sLONG year, month, day, hours, minutes, seconds, ms;
+  sWORD year, month, day, hours, minutes, seconds, ms;
   time.GetLocalTime(year, month, day, hours, minutes, seconds, ms);
-  if (year < 0 || year > 32767) return false;
+  if (year < 0) return false;
   outDate = DateRecord{sWORD(day), sWORD(month), sWORD(year)};
   outSeconds = hours * 3600 + minutes * 60 + seconds;
   return true;
@@ -254,7 +255,7 @@ void FormatDateValue(const VTime& time, sLONG format, VString& out, bool local) 
   bool emptyForEmptyDate = format >= 100;
   if (emptyForEmptyDate) format -= 100;
   out.Clear();
-  sLONG year, month, day, hours, minutes, seconds, ms;
+  sWORD year, month, day, hours, minutes, seconds, ms;
   if (local)
     time.GetLocalTime(year, month, day, hours, minutes, seconds, ms);
   else
@@ -281,10 +282,10 @@ void FormatDateValue(const VTime& time, sLONG format, VString& out, bool local) 
       FormatPatternDate(year, month, day, format == 6, out);
       break;
     case 8:
-      time.GetXMLString(out, nexa::XSO_Time_NoTimezone);
+      time.GetXMLString(out, nexa::kXMLTime_LocalNoZone);
       break;
     case 9:
-      time.GetXMLString(out, nexa::XSO_Time_UTC);
+      time.GetXMLString(out, nexa::kXMLTime_UTC);
       break;
     case 10:
       time.GetRfc822String(out);
@@ -299,7 +300,7 @@ void FormatDate(const DateRecord& date, sLONG seconds, sLONG format, VString& ou
   if (date.day != 0 && date.month != 0) {
     time.FromLocalTime(date.year, date.month, date.day);
     if (seconds != 0) {
-      sLONG year, month, day, h, m, s, ms;
+      sWORD year, month, day, h, m, s, ms;
       time.GetLocalTime(year, month, day, h, m, s, ms);
       if (year == date.year && month == date.month) time.AddMilliseconds(sLONG8(seconds) * 1000);
     }
@@ -317,7 +318,7 @@ void FormatDateToPString(const DateRecord& date, uint8_t* out81, sLONG format) {
 
 void FormatTimeValue(const VDuration& duration, sLONG format, VString& out) {
   out.Clear();
-  sLONG8 ms = duration.GetMilliseconds();
+  sLONG8 ms = duration.ConvertToMilliseconds();
   if (format >= 100) {
     if (ms == 0) return;
     format -= 100;
@@ -330,7 +331,7 @@ void FormatTimeValue(const VDuration& duration, sLONG format, VString& out) {
     // Today's date plus the duration, as a local time of day.
     VTime now;
     now.FromSystemTime();
-    sLONG year, month, day, hours, minutes, seconds, milli;
+    sWORD year, month, day, hours, minutes, seconds, milli;
     now.GetLocalTime(year, month, day, hours, minutes, seconds, milli);
     VTime time;
     time.FromLocalTime(year, month, day);

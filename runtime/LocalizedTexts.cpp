@@ -1,12 +1,15 @@
 #include "runtime/LocalizedTexts.h"
 
+#include "app/base/VQzLocalizationManager.h"
+#include "runtime/QzStringLists.h"
+
 using nexa::sLONG;
 using nexa::VString;
 
 namespace {
 
 // Installed at start-up before any process runs; read without a lock afterwards.
-LocalizedTextProviders sProviders;
+CommandNameProvider sCommandNames = nullptr;
 
 struct BuiltInString {
   sLONG list;
@@ -31,11 +34,11 @@ const BuiltInCommandName kBuiltInCommandNames[] = {{kTrueCommandName, "True"}, {
 
 }  // namespace
 
-void SetLocalizedTextProviders(const LocalizedTextProviders& providers) { sProviders = providers; }
+void SetCommandNameProvider(CommandNameProvider provider) { sCommandNames = provider; }
 
 bool GetLocalizedListString(sLONG listId, sLONG index, VString& out) {
   out.Clear();
-  if (sProviders.indexedString && sProviders.indexedString(listId, index, out) && !out.IsEmpty()) return true;
+  if (LookupIndexedString(out, listId, index) && !out.IsEmpty()) return true;
   for (const BuiltInString& s : kBuiltInStrings) {
     if (s.list == listId && s.index == index) {
       out = s.text;
@@ -48,14 +51,15 @@ bool GetLocalizedListString(sLONG listId, sLONG index, VString& out) {
 
 bool GetLocalizedKeyString(const VString& key, VString& out) {
   out.Clear();
-  if (sProviders.localizeKey && sProviders.localizeKey(key, out) && !out.IsEmpty()) return true;
+  VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager();
+  if (manager && manager->LocalizeKey(key, out) && !out.IsEmpty()) return true;
   out.Clear();
   return false;
 }
 
 bool GetCommandNameString(sLONG entry, VString& out) {
   out.Clear();
-  if (sProviders.commandName && sProviders.commandName(entry, out) && !out.IsEmpty()) return true;
+  if (sCommandNames && sCommandNames(entry, out) && !out.IsEmpty()) return true;
   for (const BuiltInCommandName& n : kBuiltInCommandNames) {
     if (n.entry == entry) {
       out = n.text;

@@ -16,23 +16,6 @@ using nexa::VString;
 
 namespace {
 
-bool HasNoPayload(uint8_t type) {
-  switch (type) {
-    case 3:
-    case 7:
-    case 12:
-    case 27:
-    case 28:
-    case 29:
-    case 35:
-    case 36:
-    case 37:
-      return true;
-    default:
-      return type > 39;
-  }
-}
-
 sLONG DeclaredLength(const ValueCell* cell) {
   sLONG n = cell->u.fixedString.declaredLength;
   return n < 0 ? 0 : n > 255 ? 255 : n;
@@ -78,14 +61,7 @@ bool FailArrayCopy(const ValueCell* source, ValueCell* target) {
                 : source->type == VT_ARRAY_BOOLEAN ? 4
                 : source->type == VT_ARRAY_2D ? 0
                 : ArrayElementWidth(source->type);
-  if (size > 0) {
-    Handle block = NewHandleFilled(size, 0);
-    if (block && source->type == VT_ARRAY_STRING) {
-      sWORD s = sWORD(stride);
-      std::memcpy(*block, &s, 2);
-    }
-    target->u.array.block = block;
-  }
+  if (size > 0) target->u.array.block = NewArrayBlock(size, stride);
   if (source->type == VT_ARRAY_UNITEXT && target->u.array.block) {
     InitEmptyTextPayload(reinterpret_cast<TextPayload*>(*target->u.array.block));
   }
@@ -327,6 +303,23 @@ bool IsTextValueType(uint8_t type) {
 bool IsArrayValueType(uint8_t type) {
   return (type >= VT_ARRAY_2D && type <= VT_ARRAY_BOOLEAN) || type == VT_ARRAY_LONG8 || type == VT_ARRAY_BLOB ||
          type == VT_ARRAY_TIME || type == VT_ARRAY_UNITEXT || type == VT_ARRAY_OBJECT;
+}
+
+bool IsPayloadlessValueType(uint8_t type) {
+  switch (type) {
+    case 3:
+    case 7:
+    case 12:
+    case 27:
+    case 28:
+    case 29:
+    case 35:
+    case 36:
+    case 37:
+      return true;
+    default:
+      return type > 39;
+  }
 }
 
 uint8_t GetValueCellType(const ValueCell* cell, sLONG* maxLength) {
@@ -573,7 +566,7 @@ bool CopyValueCell(const ValueCell* source, ValueCell* target) {
 
 bool CopyValueCellSameKind(const ValueCell* source, ValueCell* target) {
   uint8_t type = source->type;
-  if (type != target->type || HasNoPayload(type)) return false;
+  if (type != target->type || IsPayloadlessValueType(type)) return false;
   if (type == VT_FIXED_STRING && source->u.fixedString.declaredLength != target->u.fixedString.declaredLength) {
     return false;
   }

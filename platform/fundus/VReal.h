@@ -1,32 +1,26 @@
 #pragma once
-#include "platform/fundus/VValue.h"
+#include "platform/fundus/VNumberValue.h"
 
 namespace nexa {
 
-class VString;
-
-class VReal : public VValueSingle {
+// A double value.
+class VReal final : public VNumberValue<Real, VK_REAL> {
  public:
-  VReal() = default;
-  explicit VReal(Real v) : fValue(v) {}
-  ValueKind GetValueKind() const override { return VK_REAL; }
+  using VNumberValue::VNumberValue;
   VValue* Clone() const override { return new VReal(*this); }
 
-  Real GetReal() const override { return fValue; }
-  sLONG8 GetLong8() const override;
-  void FromReal(Real v) override {
-    fValue = v;
-    fIsNull = false;
-  }
-  void GetString(VString& out) const override;
-
-  // The XML Schema lexical form: "INF", "-INF", "NaN", else the shortest text that reads back
-  // as the same double ("0.1", "1234.5", "1e+20").
+  // The shortest text that reads back as the same double, in the XML Schema lexical form
+  // (plain decimals from 1e-6 to below 1e21, an exponent outside; INF, -INF and NaN).
   static void RealToXMLString(Real value, VString& out);
-  void GetXMLString(VString& out) const { RealToXMLString(fValue, out); }
+  // The same digits for a float's own precision.
+  static void FloatToXMLString(float value, VString& out);
+};
 
- private:
-  Real fValue = 0;
+// A single-precision real value.
+class VFloat final : public VNumberValue<float, VK_FLOAT> {
+ public:
+  using VNumberValue::VNumberValue;
+  VValue* Clone() const override { return new VFloat(*this); }
 };
 
 }  // namespace nexa

@@ -118,11 +118,7 @@ TEST_F(DateTimeText, TimesAreReadWithMorningAndAfternoonMarkers) {
 }
 
 TEST_F(DateTimeText, LocalizedAfternoonMarkerIsHonoured) {
-  SetLocalizedTextProviders({[](sLONG list, sLONG index, VString& out) {
-    if (list != kTimeWordsList || index != 10) return false;
-    out = "nachm.";
-    return true;
-  }});
+  UseLocalizedTexts()->SetIndexedString(kTimeWordsList, 10, VString("nachm."));
   sLONG seconds;
   ParseTimeString(VString("3:00 nachm."), seconds);
   EXPECT_EQ(seconds, 15 * 3600);
@@ -189,12 +185,9 @@ TEST_F(DateTimeText, SecondsAreAddedWithinTheDatesMonth) {
 }
 
 TEST_F(DateTimeText, LocalizedPatternsAndMonthNames) {
-  SetLocalizedTextProviders({nullptr, [](const VString& key, VString& out) {
-                               if (key == VString("DateFormatLong")) out = "d MMMM y";
-                               else if (key == VString("Month5")) out = "Mai";
-                               else return false;
-                               return true;
-                             }});
+  VQzLocalizationManager* texts = UseLocalizedTexts();
+  texts->SetKeyedString(VString("DateFormatLong"), VString("d MMMM y"));
+  texts->SetKeyedString(VString("Month5"), VString("Mai"));
   EXPECT_EQ(FormatDateText(DateRecord{3, 5, 2010}, 5), "3 Mai 2010");
   EXPECT_EQ(FormatDateText(DateRecord{3, 5, 2010}, 6), "May 3,2010");
 }
@@ -239,13 +232,9 @@ TEST_F(DateTimeText, SystemTimeFormatsShowTheTimeOfDay) {
 }
 
 TEST_F(DateTimeText, TimeWordsAndSeparatorComeFromTheStringList) {
-  SetLocalizedTextProviders({[](sLONG list, sLONG index, VString& out) {
-    if (list != kTimeWordsList) return false;
-    static const char* words[] = {"", "h", "m", "s", "hh", "mm", "ss", "h", "am", "pm", "pm"};
-    if (index < 1 || index > 10) return false;
-    out = words[index];
-    return true;
-  }});
+  VQzLocalizationManager* texts = UseLocalizedTexts();
+  const char* words[] = {"h", "m", "s", "hh", "mm", "ss", "h", "am", "pm", "pm"};
+  for (sLONG index = 1; index <= 10; ++index) texts->SetIndexedString(kTimeWordsList, index, VString(words[index - 1]));
   EXPECT_EQ(FormatSeconds(90061, 0), "25h01h01");
   EXPECT_EQ(FormatSeconds(90061, 3), "25hh1m1s");
   EXPECT_EQ(FormatSeconds(50000, 5), "1h53pm");

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/LanguageContextServices.h"
@@ -25,8 +26,9 @@ class IntlTextTest : public ::testing::Test {
     UseDialect(nexa::DC_ENGLISH_US);
     InitSystemNumberSeparators(nexa::VString("."), nexa::VString(","));
     SetDefaultCentury(0, 0);
-    SetLocalizedTextProviders({});
+    SetCommandNameProvider(nullptr);
     SetLanguageContextServices({});
+    VQzLocalizationManager::SetApplicationManager(nullptr);
   }
 
   void TearDown() override {
@@ -37,9 +39,18 @@ class IntlTextTest : public ::testing::Test {
     tzset();
     InitSystemNumberSeparators(nexa::VString("."), nexa::VString(","));
     SetDefaultCentury(0, 0);
-    SetLocalizedTextProviders({});
+    SetCommandNameProvider(nullptr);
     SetLanguageContextServices({});
+    VQzLocalizationManager::SetApplicationManager(nullptr);
     nexa::VIntlMgr::SetDefaultMgr(nullptr);
+  }
+
+  // The application's texts: a new manager holding these, in place of any other.
+  static VQzLocalizationManager* UseLocalizedTexts() {
+    auto* manager = new VQzLocalizationManager();
+    VQzLocalizationManager::SetApplicationManager(manager);
+    manager->Release();
+    return manager;
   }
 
   static void UseDialect(nexa::DialectCode dialect) {

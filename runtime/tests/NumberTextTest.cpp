@@ -170,10 +170,10 @@ TEST_F(NumberText, TrueAndFalseWords) {
   ParseBooleanPString(reinterpret_cast<const uint8_t*>("\x05" "False"), &value);
   EXPECT_EQ(value, 0);
 
-  SetLocalizedTextProviders({nullptr, nullptr, [](sLONG entry, VString& out) {
-                               out = entry == kTrueCommandName ? "Vrai" : "Faux";
-                               return true;
-                             }});
+  SetCommandNameProvider([](sLONG entry, VString& out) {
+    out = entry == kTrueCommandName ? "Vrai" : "Faux";
+    return true;
+  });
   BooleanToPString(true, buffer);
   EXPECT_EQ(PString(buffer), "Vrai");
   EXPECT_TRUE(IsTrueWord(VString("vrai")));

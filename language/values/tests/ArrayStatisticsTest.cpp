@@ -105,9 +105,9 @@ TEST(ArrayStatistics, DatesBooleansTextsAndOtherKinds) {
   Result latest = Aggregate(dates, kAggregateMaximum);
   ASSERT_NE(latest.value, nullptr);
   nexa::VString xml;
-  static_cast<nexa::VTime*>(latest.value.get())->GetXMLString(xml, nexa::XSO_Time_UTC);
+  static_cast<nexa::VTime*>(latest.value.get())->GetXMLString(xml, nexa::kXMLTime_UTC);
   EXPECT_EQ(xml.ToUTF8(), "2011-01-01T00:00:00Z");
-  static_cast<nexa::VTime*>(Aggregate(dates, kAggregateMinimum).value.get())->GetXMLString(xml, nexa::XSO_Time_UTC);
+  static_cast<nexa::VTime*>(Aggregate(dates, kAggregateMinimum).value.get())->GetXMLString(xml, nexa::kXMLTime_UTC);
   EXPECT_EQ(xml.ToUTF8(), "1999-12-31T00:00:00Z");
   EXPECT_EQ(RealOf(Aggregate(dates, kAggregateCount)), 3);
   Result sum = Aggregate(dates, kAggregateSum);
