@@ -384,10 +384,7 @@ VError CDBQzBase::LoadCatalog() {
   return VE_OK;
 }
 
-bool CDBQzBase::IsClosed() const {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
-  return fClosed;
-}
+bool CDBQzBase::IsClosed() const { return fClosed; }
 
 sLONG CDBQzBase::GetStructureStamp() const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
@@ -1123,6 +1120,7 @@ VError CDBQzBase::CreateDataFile(const std::string& path) {
   fDataWritable = true;
   fDataLockFD = fd;
   fData = std::move(connection);
+  fDataMode = 2;
   return LoadSequences();
 }
 
@@ -1183,6 +1181,7 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
     return err;
   }
   fDataLockFD = fd;
+  fDataMode = writable ? 2 : 1;
   return VE_OK;
 }
 
@@ -1197,25 +1196,20 @@ VError CDBQzBase::CloseDataFile() {
   }
   fDataPath.clear();
   fDataWritable = false;
+  fDataMode = 0;
   fSequences.clear();
   fLocks.clear();
   return VE_OK;
 }
 
-bool CDBQzBase::HasDataFile() const {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
-  return fData != nullptr;
-}
+bool CDBQzBase::HasDataFile() const { return fDataMode != 0; }
 
 std::string CDBQzBase::GetDataPath() const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   return fDataPath;
 }
 
-bool CDBQzBase::IsDataWritable() const {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
-  return fData && fDataWritable;
-}
+bool CDBQzBase::IsDataWritable() const { return fDataMode == 2; }
 
 // --- resources ----------------------------------------------------------------------------------
 
@@ -1443,10 +1437,16 @@ bool CDBQzBase::TryLockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext*
 }
 
 void CDBQzBase::UnlockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner) {
+  UnlockRecords({{table, recordNumber}}, owner);
+}
+
+void CDBQzBase::UnlockRecords(const std::vector<std::pair<sLONG, sLONG>>& records, CDBQzBaseContext* owner) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
-  auto it = fLocks.find(LockKey(table, recordNumber));
-  if (it == fLocks.end() || it->second.owner != owner) return;
-  if (--it->second.count <= 0) fLocks.erase(it);
+  for (const auto& [table, record] : records) {
+    auto it = fLocks.find(LockKey(table, record));
+    if (it == fLocks.end() || it->second.owner != owner) continue;
+    if (--it->second.count <= 0) fLocks.erase(it);
+  }
 }
 
 CDBQzBaseContext* CDBQzBase::GetRecordLockOwner(sLONG table, sLONG recordNumber) const {

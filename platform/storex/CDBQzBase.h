@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,7 @@ class CDBQzBase : public VRefCountable {
   std::recursive_mutex& GetMutex() const { return fMutex; }
   bool TryLockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner);
   void UnlockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner);
+  void UnlockRecords(const std::vector<std::pair<sLONG, sLONG>>& records, CDBQzBaseContext* owner);
   CDBQzBaseContext* GetRecordLockOwner(sLONG table, sLONG recordNumber) const;
   bool HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) const;
   sLONG8 TakeSequenceNumber(sLONG table);
@@ -167,7 +169,7 @@ class CDBQzBase : public VRefCountable {
   std::string fStructurePath;
   bool fIsCatalog = false;
   bool fStructureWritable = false;
-  bool fClosed = false;
+  std::atomic<bool> fClosed{false};
   bool fCatalogDirty = false;
   bool fCheckNames = true;
   DBQzUUID fUUID;
@@ -182,6 +184,7 @@ class CDBQzBase : public VRefCountable {
   // data file
   std::string fDataPath;
   bool fDataWritable = false;
+  std::atomic<int> fDataMode{0};  // 0 no data file, 1 read-only, 2 writable: read without the lock
   int fDataLockFD = -1;
   std::unique_ptr<DBQzConnection> fData;  // the base's own connection: schema and meta
   std::unordered_map<sLONG, sLONG8> fSequences;

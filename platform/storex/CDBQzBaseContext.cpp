@@ -86,7 +86,8 @@ void CDBQzBaseContext::ReleaseRecordLock(sLONG table, sLONG recordNumber) {
 }
 
 void CDBQzBaseContext::ReleaseDeferredLocks() {
-  for (const auto& [table, record] : fDeferredUnlocks) fBase->UnlockRecord(table, record, this);
+  if (fDeferredUnlocks.empty()) return;
+  fBase->UnlockRecords(fDeferredUnlocks, this);
   fDeferredUnlocks.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/storex/CDBQzQuery.h"
 
 #include <cstring>
+#include <functional>
 
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -184,16 +185,35 @@ class QueryRun {
     return fErr == VE_OK ? result : nullptr;
   }
 
-  // A query of one line that SQL answers alone, straight into ascending record numbers.
-  bool RunSingleLine(sLONG limit, std::vector<sLONG>& out) {
+  // A query of one line that SQL answers alone, straight into ascending record numbers. With
+  // a layout, the same statement reads the first record's row into firstRow.
+  bool RunSingleLine(sLONG limit, std::vector<sLONG>& out, const CDBQzTable::DataStatements* layout,
+                     const std::function<void(sqlite3_stmt*)>& firstRow) {
     if (fItems.size() != 1) return false;
     const CDBQzQuery::Item& item = fItems.front();
     if (item.kind != CDBQzQuery::Item::kCriterion && item.kind != CDBQzQuery::Item::kFieldCriterion) return false;
-    std::string sql;
+    std::string sql, columns;
     std::vector<DBQzValue> binds;
-    if (!LineSQL(item, sql, binds)) return true;
+    if (layout) {
+      columns = ", a.st";
+      for (sWORD c : layout->columns) columns += ", a." + DataColumnName(c);
+    }
+    if (!LineSQL(item, sql, binds, columns)) return true;
     if (limit > 0) sql += " LIMIT " + std::to_string(limit);
-    fErr = RunSQL(sql, binds, out);
+    VError err;
+    sqlite3_stmt* stmt = fConnection->Prepare(sql, err);
+    if (!stmt) {
+      fErr = err;
+      return true;
+    }
+    StStatementReset reset(stmt);
+    for (size_t i = 0; i < binds.size(); ++i) BindValue(stmt, int(i) + 1, binds[i]);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (out.empty() && layout) firstRow(stmt);
+      out.push_back(sLONG(sqlite3_column_int64(stmt, 0)));
+    }
+    if (rc != SQLITE_DONE) fErr = DBQzErrorFromSQLite(rc);
     return true;
   }
 
@@ -306,7 +326,8 @@ class QueryRun {
     return false;
   }
 
-  bool LineSQL(const CDBQzQuery::Item& item, std::string& sql, std::vector<DBQzValue>& binds) {
+  bool LineSQL(const CDBQzQuery::Item& item, std::string& sql, std::vector<DBQzValue>& binds,
+               const std::string& columns = std::string()) {
     const CDBQzField& field = *item.field;
     DBQzFieldKind kind = field.GetKind();
     std::string column, from, condition;
@@ -330,8 +351,8 @@ class QueryRun {
       if (DBQzValueMatches(DBQzValue(), kind, item.op, value, fCollator))
         condition = "(" + condition + " OR " + column + " IS NULL)";
     }
-    sql = std::string(from.find(" JOIN ") != std::string::npos ? "SELECT DISTINCT a.rn FROM " : "SELECT a.rn FROM ") +
-          from + " WHERE " + condition + " ORDER BY a.rn";
+    sql = std::string(from.find(" JOIN ") != std::string::npos ? "SELECT DISTINCT a.rn" : "SELECT a.rn") + columns +
+          " FROM " + from + " WHERE " + condition + " ORDER BY a.rn";
     return true;
   }
 
@@ -400,12 +421,20 @@ VRefPtr<CDBQzQueryResult> DBQzExecuteQuery(CDBQzTable& table, const CDBQzQuery& 
   if (!connection) return nullptr;
   QueryRun run(table, context, connection, query);
   std::vector<sLONG> records;
-  bool direct = !options.filter && run.RunSingleLine(options.limit, records);
+  VRefPtr<CDBQzRecord> first;
+  VError firstErr = VE_OK;
+  auto layout = options.wantsFirstRecord ? table.GetDataStatements() : nullptr;
+  auto readFirst = [&](sqlite3_stmt* row) {
+    first = table.RecordFromRow(row, 1, sLONG(sqlite3_column_int64(row, 0)), options.lockFirstRecord, context, layout,
+                                firstErr);
+  };
+  bool direct = !options.filter && run.RunSingleLine(options.limit, records, layout.get(), readFirst);
   if (!direct) {
     VRefPtr<CDBQzSet> found = run.Run(options.filter);
     if (found && options.filter) found->Intersect(*options.filter);
     if (found) records = found->ToVector();
   }
+  if (run.fErr == VE_OK) run.fErr = firstErr;
   if ((outErr = run.fErr) != VE_OK) return nullptr;
   if (options.limit > 0 && records.size() > size_t(options.limit)) records.resize(size_t(options.limit));
 
@@ -425,7 +454,7 @@ VRefPtr<CDBQzQueryResult> DBQzExecuteQuery(CDBQzTable& table, const CDBQzQuery& 
     for (sLONG n : records) result->set->Add(n);
   }
   if (options.wantsFirstRecord && !records.empty()) {
-    result->firstRecord = table.LoadRecord(records.front(), options.lockFirstRecord, context, outErr);
+    result->firstRecord = first ? first : table.LoadRecord(records.front(), options.lockFirstRecord, context, outErr);
     if (outErr != VE_OK) return nullptr;
   }
   if (kind == DB_ResultSelection || kind == DB_ResultSelectionAndSet) {

@@ -12,10 +12,36 @@ namespace {
 constexpr sLONG kDefaultAlphaLength = 255;
 }
 
-CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context) : fTable(table), fContext(context) {}
+CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout)
+    : fTable(table), fContext(context) {
+  AdoptLayout(std::move(layout));
+}
 
 CDBQzRecord::~CDBQzRecord() {
   if (fHoldsLock && fContext) fContext->ReleaseRecordLock(fTable->GetNumber(), fRecordNumber);
+}
+
+void CDBQzRecord::AdoptLayout(Layout layout) {
+  size_t old = fValues.size(), n = layout->slots.size();
+  if (n > old) {
+    // Fields added since the record was read hold their empty value.
+    fValues.resize(n);
+    fFieldStamps.resize(n, 0);
+    fModified.resize(n, false);
+    for (size_t i = old; i < n; ++i)
+      if (layout->slots[i]) fValues[i] = DBQzValue::EmptyOfKind(layout->slots[i]->GetKind());
+  }
+  fLayout = std::move(layout);
+}
+
+const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
+  if (field < 1) return nullptr;
+  if (size_t(field) > fLayout->slots.size()) {
+    if (!fTable->GetBase()) return nullptr;
+    AdoptLayout(fTable->GetDataStatements());
+    if (size_t(field) > fLayout->slots.size()) return nullptr;
+  }
+  return fLayout->slots[size_t(field - 1)].Get();
 }
 
 bool CDBQzRecord::IsModified() const {
@@ -37,44 +63,40 @@ const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
 }
 
 DBQzValue* CDBQzRecord::GetFieldValueForWrite(sLONG field) {
-  VRefPtr<CDBQzField> f = fTable->RetainField(field);
-  if (!f) return nullptr;
-  if (size_t(field) > fValues.size()) {
-    // A field added after the record was read: it holds the empty value.
-    size_t old = fValues.size();
-    fValues.resize(size_t(field));
-    fFieldStamps.resize(size_t(field), 0);
-    fModified.resize(size_t(field), false);
-    for (size_t i = old; i < fValues.size(); ++i)
-      if (VRefPtr<CDBQzField> added = fTable->RetainField(sLONG(i + 1)))
-        fValues[i] = DBQzValue::EmptyOfKind(added->GetKind());
-  }
-  return &fValues[size_t(field - 1)];
+  return FieldAt(field) ? &fValues[size_t(field - 1)] : nullptr;
 }
 
 void CDBQzRecord::TouchField(sLONG field) {
-  if (!GetFieldValueForWrite(field)) return;
+  if (!FieldAt(field)) return;
   fModified[size_t(field - 1)] = true;
   ++fFieldStamps[size_t(field - 1)];
 }
 
 VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
-  VRefPtr<CDBQzField> f = fTable->RetainField(field);
-  DBQzValue* slot = GetFieldValueForWrite(field);
-  if (!f || !slot) return MakeDBError(kDBErr_NoSuchField);
-  DBQzValue converted;
-  if (!value.ConvertTo(f->GetKind(), converted)) return MakeDBError(kDBErr_ValueConversion);
-  if (converted.IsNull() && f->IsNeverNull()) converted = DBQzValue::EmptyOfKind(f->GetKind());
-  if (f->GetKind() == DB_STRING) {
-    sLONG limit = f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength;
-    if (converted.GetString().GetLength() > limit) {
-      VString cut = converted.GetString();
-      cut.Truncate(limit);
-      converted = DBQzValue::String(cut);
+  const CDBQzField* f = FieldAt(field);
+  if (!f) return MakeDBError(kDBErr_NoSuchField);
+  DBQzFieldKind kind = f->GetKind();
+  DBQzValue& slot = fValues[size_t(field - 1)];
+  bool sameForm = value.GetKind() == DBQzValue::StorageKindOf(kind) && kind != DB_BYTE && kind != DB_WORD &&
+                  kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
+  if (sameForm) {
+    slot = value;
+  } else {
+    DBQzValue converted;
+    if (!value.ConvertTo(kind, converted)) return MakeDBError(kDBErr_ValueConversion);
+    if (kind == DB_STRING) {
+      sLONG limit = f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength;
+      if (converted.GetString().GetLength() > limit) {
+        VString cut = converted.GetString();
+        cut.Truncate(limit);
+        converted = DBQzValue::String(cut);
+      }
     }
+    slot = std::move(converted);
   }
-  *slot = std::move(converted);
-  TouchField(field);
+  if (slot.IsNull() && f->IsNeverNull()) slot = DBQzValue::EmptyOfKind(kind);
+  fModified[size_t(field - 1)] = true;
+  ++fFieldStamps[size_t(field - 1)];
   return VE_OK;
 }
 
@@ -108,8 +130,9 @@ VError CDBQzRecord::Save() {
   VError err;
   DBQzConnection* connection = fContext->GetConnection(err);
   if (!connection) return err;
-  auto statements = fTable->GetDataStatements();
-  if (!statements->columns.empty()) GetFieldValueForWrite(statements->columns.back());  // every column has a value
+  if (fLayout->version != fTable->GetLayoutVersion())
+    AdoptLayout(fTable->GetDataStatements());  // fields added since the load are written too
+  const auto& statements = fLayout;
   auto valueOf = [&](size_t i) -> const DBQzValue& { return fValues[size_t(statements->columns[i] - 1)]; };
 
   bool started = false;
@@ -159,7 +182,7 @@ VError CDBQzRecord::Save() {
 }
 
 VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
-  VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(fTable.Get(), fContext.Get()));
+  VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(fTable.Get(), fContext.Get(), fLayout));
   copy->fRecordNumber = fRecordNumber;
   copy->fSequence = fSequence;
   copy->fStamp = fStamp;

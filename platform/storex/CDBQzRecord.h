@@ -39,11 +39,16 @@ class CDBQzRecord : public VRefCountable {
 
  private:
   friend class CDBQzTable;
-  CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context);
+  using Layout = std::shared_ptr<const CDBQzTable::DataStatements>;
+  CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout);
   ~CDBQzRecord() override;
+  // The field of a number, with the layout brought up to date when the number is beyond it.
+  const CDBQzField* FieldAt(sLONG field);
+  void AdoptLayout(Layout layout);
 
   VRefPtr<CDBQzTable> fTable;
   VRefPtr<CDBQzBaseContext> fContext;
+  Layout fLayout;
   sLONG fRecordNumber = kNewRecordNumber;
   sLONG8 fSequence = -1;
   sLONG8 fStamp = 0;

@@ -113,12 +113,17 @@ VError CDBQzTable::DeleteField(sLONG number, CDBQzBaseContext* context) {
   return fBase ? fBase->DeleteField(*this, number, context) : MakeDBError(kDBErr_BaseClosed);
 }
 
-void CDBQzTable::Invalidate() { fStatements.reset(); }
+void CDBQzTable::Invalidate() {
+  fStatements.reset();
+  ++fLayoutVersion;
+}
 
 std::shared_ptr<const CDBQzTable::DataStatements> CDBQzTable::GetDataStatements() const {
   std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
   if (fStatements) return fStatements;
   auto s = std::make_shared<DataStatements>();
+  s->slots = fFields;
+  s->version = fLayoutVersion;
   std::string name = DataTableName(fNumber), columns, values;
   for (const auto& f : fFields) {
     if (!f) continue;
@@ -169,18 +174,13 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
     outErr = MakeDBError(kDBErr_NoDataFile);
     return nullptr;
   }
-  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context));
+  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, GetDataStatements()));
   record->fSequence = fBase->TakeSequenceNumber(fNumber);
-  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
-  size_t n = fFields.size();
-  record->fValues.resize(n);
-  record->fFieldStamps.assign(n, 0);
-  record->fModified.assign(n, false);
-  for (size_t i = 0; i < n; ++i) {
-    const auto& f = fFields[i];
-    if (!f) continue;
-    record->fValues[i] = f->IsAutoSequence() ? DBQzValue::Integer(record->fSequence)
-                                             : DBQzValue::EmptyOfKind(f->GetKind());
+  const auto& slots = record->fLayout->slots;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i]) continue;
+    record->fValues[i] = slots[i]->IsAutoSequence() ? DBQzValue::Integer(record->fSequence)
+                                                    : DBQzValue::EmptyOfKind(slots[i]->GetKind());
   }
   return record;
 }
@@ -191,31 +191,32 @@ VRefPtr<CDBQzRecord> CDBQzTable::LoadRecord(sLONG recordNumber, bool lock, CDBQz
   if (outErr != VE_OK || recordNumber < 0) return nullptr;
   DBQzConnection* connection = context->GetConnection(outErr);
   if (!connection) return nullptr;
-  auto statements = GetDataStatements();
-  sqlite3_stmt* stmt = connection->Prepare(statements->load, outErr);
+  auto layout = GetDataStatements();
+  sqlite3_stmt* stmt = connection->Prepare(layout->load, outErr);
   if (!stmt) return nullptr;
-  bool locked = lock && fBase->IsDataWritable() && fBase->TryLockRecord(fNumber, recordNumber, context);
-  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context));
-  record->fHoldsLock = locked;
-  {
-    StStatementReset reset(stmt);
-    sqlite3_bind_int64(stmt, 1, recordNumber);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW) {
-      if (rc != SQLITE_DONE) outErr = DBQzErrorFromSQLite(rc);
-      record->fRecordNumber = recordNumber;  // the destructor gives the lock back
-      return nullptr;
-    }
-    sWORD slots = statements->columns.empty() ? 0 : statements->columns.back();
-    record->fValues.resize(size_t(slots));
-    record->fFieldStamps.assign(size_t(slots), 0);
-    record->fModified.assign(size_t(slots), false);
-    record->fStamp = sqlite3_column_int64(stmt, 0);
-    for (size_t i = 0; i < statements->columns.size(); ++i)
-      ReadColumn(stmt, int(i) + 1, statements->kinds[i], record->fValues[size_t(statements->columns[i] - 1)]);
+  StStatementReset reset(stmt);
+  sqlite3_bind_int64(stmt, 1, recordNumber);
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) outErr = DBQzErrorFromSQLite(rc);
+    return nullptr;
   }
+  return RecordFromRow(stmt, 0, recordNumber, lock, context, layout, outErr);
+}
+
+VRefPtr<CDBQzRecord> CDBQzTable::RecordFromRow(sqlite3_stmt* row, int first, sLONG recordNumber, bool lock,
+                                               CDBQzBaseContext* context, std::shared_ptr<const DataStatements> layout,
+                                               VError& outErr) {
+  outErr = VE_OK;
+  // Nobody changes a record without its lock, so a row read just before the lock is taken is current.
+  bool locked = lock && fBase->IsDataWritable() && fBase->TryLockRecord(fNumber, recordNumber, context);
+  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, layout));
   record->fRecordNumber = recordNumber;
+  record->fHoldsLock = locked;
   record->fReadOnly = !locked;
+  record->fStamp = sqlite3_column_int64(row, first);
+  for (size_t i = 0; i < layout->columns.size(); ++i)
+    ReadColumn(row, first + int(i) + 1, layout->kinds[i], record->fValues[size_t(layout->columns[i] - 1)]);
   DBQzTriggerManager* triggers = fBase->GetTriggerManager();
   if (triggers && triggers->HasTrigger(fNumber, DB_TriggerLoad)) {
     outErr = triggers->RunTrigger(context, record.Get(), DB_TriggerLoad);

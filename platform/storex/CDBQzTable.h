@@ -1,10 +1,13 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/DBQzValue.h"
+
+struct sqlite3_stmt;
 
 namespace nexa {
 
@@ -65,14 +68,22 @@ class CDBQzTable : public VRefCountable {
   // The sequence number the next new record gets.
   sLONG8 PeekNextSequenceNumber() const;
 
-  // SQL of the data table, rebuilt when the fields change.
+  // The fields and the SQL of the data table as they stand, rebuilt when the fields change.
+  // Records keep the one they were made with, so field access needs no lock.
   struct DataStatements {
+    std::vector<VRefPtr<CDBQzField>> slots;  // index = field number - 1; null = empty slot
     std::vector<sWORD> columns;  // field numbers of the live fields, in column order
     std::vector<sWORD> kinds;
     std::string load;    // SELECT st, f.. FROM t WHERE rn=?1
     std::string insert;  // INSERT INTO t(st, f..) VALUES(1, ?..)
+    uLONG version = 0;
   };
   std::shared_ptr<const DataStatements> GetDataStatements() const;
+  uLONG GetLayoutVersion() const { return fLayoutVersion; }
+  // A record from a statement row holding st and the layout's columns from column first on.
+  VRefPtr<CDBQzRecord> RecordFromRow(sqlite3_stmt* row, int first, sLONG recordNumber, bool lock,
+                                     CDBQzBaseContext* context, std::shared_ptr<const DataStatements> layout,
+                                     VError& outErr);
 
  private:
   friend class CDBQzBase;
@@ -90,6 +101,7 @@ class CDBQzTable : public VRefCountable {
   VRefPtr<DBQzBag> fExtra;
   std::vector<VRefPtr<CDBQzField>> fFields;  // index = number - 1; null = empty slot
   mutable std::shared_ptr<const DataStatements> fStatements;
+  std::atomic<uLONG> fLayoutVersion{1};
 };
 
 }  // namespace nexa

@@ -214,8 +214,9 @@ VError CollectRecordNumbers(sqlite3_stmt* stmt, std::vector<sLONG>& out) {
 
 // --- values -----------------------------------------------------------------------------------
 
+// Values stay alive until the statement is stepped and reset, so SQLite need not copy them.
 int BindText(sqlite3_stmt* stmt, int index, const VString& text) {
-  return sqlite3_bind_text16(stmt, index, text.GetCPointer(), int(text.GetLength()) * 2, SQLITE_TRANSIENT);
+  return sqlite3_bind_text16(stmt, index, text.GetCPointer(), int(text.GetLength()) * 2, SQLITE_STATIC);
 }
 
 int BindValue(sqlite3_stmt* stmt, int index, const DBQzValue& value) {
@@ -229,7 +230,7 @@ int BindValue(sqlite3_stmt* stmt, int index, const DBQzValue& value) {
     case DBQzValue::kBytes: {
       const auto& b = value.GetBytes();
       return sqlite3_bind_blob(stmt, index, b.empty() ? "" : static_cast<const void*>(b.data()), int(b.size()),
-                               SQLITE_TRANSIENT);
+                               SQLITE_STATIC);
     }
     default:
       return sqlite3_bind_int64(stmt, index, value.RawInteger());

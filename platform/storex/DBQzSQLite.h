@@ -81,7 +81,8 @@ class StStatementReset {
 // Steps a statement to its end, collecting column 0 of every row as a record number.
 VError CollectRecordNumbers(sqlite3_stmt* stmt, std::vector<sLONG>& out);
 
-// Binding and reading field values in their storage form.
+// Binding and reading field values in their storage form. Bound values are not copied: they must
+// outlive the statement's step.
 int BindValue(sqlite3_stmt* stmt, int index, const DBQzValue& value);
 int BindText(sqlite3_stmt* stmt, int index, const VString& text);
 void ReadColumn(sqlite3_stmt* stmt, int column, sLONG kind, DBQzValue& out);
