@@ -68,21 +68,6 @@ bool HasSQLiteHeader(const std::string& path) {
   return std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
-// file: URI of a path, for opening with SQLite URI parameters.
-std::string FileURI(const std::string& path) {
-  std::string uri = "file:";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      uri += char(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      uri += buf;
-    }
-  }
-  return uri;
-}
-
 std::string BagToText(const DBQzBag* bag) {
   if (!bag || bag->IsEmpty()) return std::string();
   DBQzXMLWriteOptions options;
@@ -244,6 +229,7 @@ VRefPtr<CDBQzBase> CDBQzBase::OpenStructure(const std::string& path, bool writab
     outErr = base->fStructure->Open(path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (outErr == VE_OK && writable && sqlite3_db_readonly(base->fStructure->Get(), "main") == 1)
       outErr = MakeDBError(kDBErr_StructureNotWritable);
+    if (outErr == VE_OK) outErr = base->fStructure->Exec("PRAGMA synchronous=NORMAL");
     if (outErr == VE_OK) {
       std::string uuid = base->ReadBaseValue("uuid");
       if (!DBQzUUID::FromText(uuid, base->fUUID)) outErr = MakeDBError(kDBErr_DamagedDataFile);
@@ -263,7 +249,12 @@ VRefPtr<CDBQzBase> CDBQzBase::OpenStructure(const std::string& path, bool writab
   return base;
 }
 
-VError CDBQzBase::InitStructureSchema() { return fStructure->Exec(kStructureSchema); }
+// Each catalog change is its own transaction; a rollback journal synced at its checkpoints keeps
+// the file whole after a crash without a sync per statement.
+VError CDBQzBase::InitStructureSchema() {
+  VError err = fStructure->Exec("PRAGMA synchronous=NORMAL");
+  return err == VE_OK ? fStructure->Exec(kStructureSchema) : err;
+}
 
 VError CDBQzBase::WriteBaseValue(const char* key, const std::string& value) {
   VError err;
@@ -1145,8 +1136,8 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
     if (!DBQzUUID::FromText(ColumnString(stmt, 0), owner)) return MakeDBError(kDBErr_DamagedDataFile);
     return owner == fUUID ? VE_OK : MakeDBError(kDBErr_WrongStructure);
   };
-  VError err = check(FileURI(path) + "?immutable=1");
-  if (err == MakeDBError(kDBErr_DamagedDataFile) && FileExists(path + "-wal")) err = check(FileURI(path));
+  VError err = check(FileURLOf(path) + "?immutable=1");
+  if (err == MakeDBError(kDBErr_DamagedDataFile) && FileExists(path + "-wal")) err = check(FileURLOf(path));
   if (err != VE_OK) return err;
 
   if (writable && ::access(path.c_str(), W_OK) != 0) return MakeDBError(kDBErr_DataNotWritable);

@@ -17,6 +17,20 @@ VRefPtr<DBQzBag> DBQzBag::Clone() const {
   return copy;
 }
 
+void DBQzBag::Clear() {
+  fAttributes.clear();
+  fElements.clear();
+  fCData.Clear();
+}
+
+void DBQzBag::CopyFrom(const DBQzBag& other) {
+  if (&other == this) return;
+  VRefPtr<DBQzBag> copy = other.Clone();
+  fAttributes = std::move(copy->fAttributes);
+  fElements = std::move(copy->fElements);
+  fCData = copy->fCData;
+}
+
 bool DBQzBag::Equals(const DBQzBag& other) const {
   if (fAttributes != other.fAttributes || fCData != other.fCData ||
       fElements.size() != other.fElements.size())

@@ -19,6 +19,8 @@ class DBQzBag : public VRefCountable {
   VRefPtr<DBQzBag> Clone() const;  // deep copy
   bool Equals(const DBQzBag& other) const;
   bool IsEmpty() const;
+  void Clear();
+  void CopyFrom(const DBQzBag& other);  // deep
 
   // Attributes. Booleans read "true"/"false" (also "1"/"0"); numbers are decimal text.
   bool HasAttribute(std::string_view name) const;

@@ -2,6 +2,8 @@
 
 #include <unicode/ucol.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -46,6 +48,20 @@ VError DBQzErrorFromSQLite(int rc) {
     default:
       return MakeDBError(kDBErr_Internal);
   }
+}
+
+std::string FileURLOf(const std::string& path) {
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += char(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      url += buf;
+    }
+  }
+  return url;
 }
 
 std::string DataTableName(sLONG tableNumber) { return "t" + std::to_string(tableNumber); }

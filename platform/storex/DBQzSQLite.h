@@ -28,6 +28,10 @@ DBQzBusyPolicy& GetBusyPolicy();
 
 VError DBQzErrorFromSQLite(int rc);
 
+// A file path as a file URL ("file:///a/b%20c"): bytes other than letters, digits and "/-_.~"
+// are percent-escaped. SQLite opens such URLs with URI parameters.
+std::string FileURLOf(const std::string& path);
+
 // Identifiers of the data file: only made from numbers, never from names.
 std::string DataTableName(sLONG tableNumber);    // "t12"
 std::string DataColumnName(sLONG fieldNumber);   // "f3"

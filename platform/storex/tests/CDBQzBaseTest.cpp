@@ -330,3 +330,50 @@ TEST(CDBQzBase, StructureEditsAndNames) {
   ASSERT_TRUE(table->RetainField(2)->RetainExtraProperties()->GetBool("visible", visible));
   EXPECT_FALSE(visible);
 }
+
+TEST(CDBQzBase, InformationBagsVerifyAndCompact) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->CreateTable(PersonTable(), nullptr), VE_OK);
+  VRefPtr<DBQzBag> info = DBQzBag::New();
+  info->SetString("data_file_path", VString("/somewhere/s.QZD"));
+  ASSERT_EQ(base->SetStructureInfo(*info), VE_OK);
+  EXPECT_EQ(base->SetDataInfo(*info), MakeDBError(kDBErr_NoDataFile));
+  ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+  VRefPtr<DBQzBag> journal = DBQzBag::New();
+  journal->SetString("journal_uuid", VString("ABC"));
+  ASSERT_EQ(base->SetDataInfo(*journal), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  for (int i = 1; i <= 20; ++i) {
+    std::vector<DBQzValue> v = PersonValues(i);
+    AddRecord(*table, bc.Get(), {v[0], v[1]});
+  }
+  std::vector<std::string> problems;
+  EXPECT_EQ(base->VerifyDataFile(problems), VE_OK);
+  EXPECT_TRUE(problems.empty());
+  ASSERT_EQ(base->CompactDataFile(dir.File("compact.QZD")), VE_OK);
+  EXPECT_EQ(base->CompactDataFile(dir.File("compact.QZD")), MakeDBError(kDBErr_CannotCreateFile));
+  ASSERT_EQ(base->Close(), VE_OK);
+
+  VError err;
+  VRefPtr<DBQzBag> read = CDBQzManager::RetainManager()->ReadStructureInfo(dir.File("s.QZB"), err);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->Equals(*info));
+  base = OpenBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->OpenDataFile(dir.File("compact.QZD"), true), VE_OK);
+  EXPECT_TRUE(base->RetainDataInfo()->Equals(*journal));
+  context = CDBQzManager::RetainManager()->NewContext();
+  bc = context->RetainBaseContext(base.Get());
+  EXPECT_EQ(base->RetainTable(1)->CountRecords(bc.Get()), 20);
+
+  // A value of the wrong kind written behind the engine's back is reported.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("compact.QZD").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE t1 SET f2 = 'seven' WHERE rn = 4", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(base->VerifyDataFile(problems), MakeDBError(kDBErr_TableCheck));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "table 1 record 4 field 2: value of the wrong kind");
+}

@@ -1,4 +1,5 @@
 // Transactions, record locks between engine contexts, and design locks.
+#include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzQuery.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzSet.h"
@@ -258,4 +259,34 @@ TEST_F(TwoContexts, SequenceNumbersAndAutoSequenceFields) {
   EXPECT_FALSE(t2->IsNew());
   EXPECT_EQ(t2->GetStamp(), 1);
   EXPECT_EQ(tickets->PeekNextSequenceNumber(), 3);
+}
+
+namespace {
+VVirtualClock* gBusyClock = nullptr;
+int gYields = 0;
+}  // namespace
+
+TEST_F(TwoContexts, AWriterWaitsForTheOtherThenGivesUp) {
+  VVirtualClock clock;
+  StClockInstaller install(&clock);
+  gBusyClock = &clock;
+  gYields = 0;
+  CDBQzManager::SetBusyTimeout(500);
+  CDBQzManager::SetYieldHook([] {
+    ++gYields;
+    gBusyClock->AdvanceMilliseconds(100);
+  });
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(1, 10);
+  VError err;
+  VRefPtr<CDBQzRecord> r = table->LoadRecord(2, true, b.Get(), err);
+  ASSERT_EQ(r->SetFieldValue(2, Int(20)), VE_OK);
+  EXPECT_EQ(r->Save(), MakeDBError(kDBErr_Busy));
+  EXPECT_GE(gYields, 4);
+  EXPECT_TRUE(r->IsModified());
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  EXPECT_EQ(r->Save(), VE_OK);  // the writer is gone
+  EXPECT_EQ(Quantity(2, a.Get()), 20);
+  CDBQzManager::SetYieldHook(nullptr);
+  CDBQzManager::SetBusyTimeout(30000);
 }
