@@ -4,6 +4,7 @@
 #include "database/VDatabaseHooks.h"
 #include "database/VQzDatabase.h"
 #include "platform/storex/CDBQzBaseContext.h"
+#include "runtime/QzAlerts.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 
@@ -264,7 +265,11 @@ void GetFieldTypeName(sLONG valueType, VString& inOutText) {
 
 namespace {
 void Alert(bool show, sLONG item) {
-  if (show && GetDatabaseHooks().showIndexedAlert) GetDatabaseHooks().showIndexedAlert(nullptr, 550, item);
+  if (!show) return;
+  if (GetDatabaseHooks().showIndexedAlert)
+    GetDatabaseHooks().showIndexedAlert(nullptr, 550, item);
+  else
+    ShowIndexedAlert(QzWindowRef(0), 550, item);
 }
 
 CDBQzBase* CurrentEngineBase() {

@@ -20,11 +20,7 @@ const VDBQzTableProxy::FieldSlot* UsedSlot(const VDBQzTableProxy* proxy, sLONG f
 
 }  // namespace
 
-bool NameMatchesPattern(const VString& name, const VString& pattern) {
-  static VRefPtr<DBQzCollator> collator = DBQzCollator::New(std::string(), false);
-  if (collator->HasWildcard(pattern.View())) return collator->Like(name.View(), pattern.View());
-  return DBQzCollator::Fold(name.View()) == DBQzCollator::Fold(pattern.View());
-}
+bool NameMatchesPattern(const VString& name, const VString& pattern) { return name.EqualToSameKind_Like(pattern, false); }
 
 // --- tables ---------------------------------------------------------------------------------------
 

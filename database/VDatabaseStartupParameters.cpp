@@ -32,7 +32,7 @@ VDatabaseStartupParameters::VDatabaseStartupParameters(const VDatabaseStartupPar
       fUserName(o.fUserName),
       fPassword(o.fPassword),
       fPasswordDigest(o.fPasswordDigest),
-      fExtraBag(o.fExtraBag ? o.fExtraBag->Clone() : nullptr),
+      fExtraBag(o.fExtraBag ? VRefPtr<VValueBag>::Adopt(new VValueBag(*o.fExtraBag)) : nullptr),
       fServerDatabaseName(o.fServerDatabaseName),
       fServerPath(o.fServerPath),
       fCacheFolderName(o.fCacheFolderName),
@@ -40,8 +40,8 @@ VDatabaseStartupParameters::VDatabaseStartupParameters(const VDatabaseStartupPar
       fLegacyDataFiles(o.fLegacyDataFiles),
       fAttachedObject(o.fAttachedObject) {}
 
-DBQzBag* VDatabaseStartupParameters::GetExtraBag() {
-  if (!fExtraBag) fExtraBag = DBQzBag::New();
+VValueBag* VDatabaseStartupParameters::GetExtraBag() {
+  if (!fExtraBag) fExtraBag = VRefPtr<VValueBag>::Adopt(new VValueBag);
   return fExtraBag.Get();
 }
 
@@ -63,7 +63,7 @@ void VDatabaseStartupParameters::GetCredentials(VString& user, VString& password
   digest = fPasswordDigest;
 }
 
-bool VDatabaseStartupParameters::SetCredentialsFromBag(const DBQzBag& bag) {
+bool VDatabaseStartupParameters::SetCredentialsFromBag(const VValueBag& bag) {
   VString user, password, digest;
   bag.GetString("user_name", user);
   bag.GetString("md5_password", digest);
@@ -117,7 +117,7 @@ void VDatabaseStartupParameters::Reset() {
   fOpenPrimaryKeyAssistant = defaults.fOpenPrimaryKeyAssistant;
 }
 
-void VDatabaseStartupParameters::ReadFromBag(const DBQzBag& bag) {
+void VDatabaseStartupParameters::ReadFromBag(const VValueBag& bag) {
   Reset();
   bool remote = false;
   bag.GetBool("is_remote", remote);
@@ -152,7 +152,7 @@ void VDatabaseStartupParameters::ReadFromBag(const DBQzBag& bag) {
   bag.GetBool("open_primary_key_assistant", fOpenPrimaryKeyAssistant);
 }
 
-void VDatabaseStartupParameters::WriteToBag(DBQzBag& bag) const {
+void VDatabaseStartupParameters::WriteToBag(VValueBag& bag) const {
   bool remote = !fServerDatabaseName.IsEmpty();
   if (remote) bag.SetBool("is_remote", true);
   // The clear password is never written.

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
-#include "platform/storex/DBQzBag.h"
+#include "platform/fundus/VValueBag.h"
 
 // Which database to open and how: a local structure and data file with their creation,
 // conversion and opening options, or a database of a server, and the user's credentials.
@@ -13,7 +13,7 @@ class VDatabaseStartupParameters : public nexa::VRefCountable {
   VDatabaseStartupParameters(const VDatabaseStartupParameters& other);
   VDatabaseStartupParameters& operator=(const VDatabaseStartupParameters&) = delete;
 
-  nexa::DBQzBag* GetExtraBag();  // made empty on first request
+  nexa::VValueBag* GetExtraBag();  // made empty on first request
 
   void GetServerDatabaseName(nexa::VString& out) const { out = fServerDatabaseName; }
   bool IsRemote() const { return !fServerDatabaseName.IsEmpty(); }
@@ -27,7 +27,7 @@ class VDatabaseStartupParameters : public nexa::VRefCountable {
   void SetCredentials(const nexa::VString& user, const nexa::VString& password, const nexa::VString& digest);
   void GetCredentials(nexa::VString& user, nexa::VString& password, nexa::VString& digest) const;
   // "user_name" and "md5_password" (and "password"); false, nothing changed, when both are empty.
-  bool SetCredentialsFromBag(const nexa::DBQzBag& bag);
+  bool SetCredentialsFromBag(const nexa::VValueBag& bag);
 
   nexa::VRefPtr<nexa::VRefCountable> RetainAttachedObject() const { return fAttachedObject; }
   void SetAttachedObject(nexa::VRefCountable* object) { fAttachedObject.Set(object); }
@@ -39,8 +39,8 @@ class VDatabaseStartupParameters : public nexa::VRefCountable {
   void CopyLegacyDataFiles(std::vector<nexa::VString>& out) const { out = fLegacyDataFiles; }
   void SetLegacyDataFiles(const std::vector<nexa::VString>& files) { fLegacyDataFiles = files; }
 
-  void ReadFromBag(const nexa::DBQzBag& bag);
-  void WriteToBag(nexa::DBQzBag& bag) const;
+  void ReadFromBag(const nexa::VValueBag& bag);
+  void WriteToBag(nexa::VValueBag& bag) const;
 
   // Plain settings; an empty path means no file.
   nexa::sLONG fStructureOpeningMode = 0;
@@ -67,7 +67,7 @@ class VDatabaseStartupParameters : public nexa::VRefCountable {
   void Reset();
 
   nexa::VString fUserName, fPassword, fPasswordDigest;
-  nexa::VRefPtr<nexa::DBQzBag> fExtraBag;
+  nexa::VRefPtr<nexa::VValueBag> fExtraBag;
   nexa::VString fServerDatabaseName, fServerPath, fCacheFolderName;
   nexa::VRefPtr<nexa::VRefCountable> fServerAddress;
   std::vector<nexa::VString> fLegacyDataFiles;

@@ -6,7 +6,7 @@
 using namespace nexa;
 
 namespace {
-VString Text(const DBQzBag& bag, const char* key) {
+VString Text(const VValueBag& bag, const char* key) {
   VString v;
   bag.GetString(key, v);
   return v;
@@ -29,10 +29,10 @@ TEST(VDatabaseStartupParameters, LocalRoundTripKeepsEverySerialisedField) {
   p.fDefinitionImportFile = VString("/tmp/def#1.xml");
   p.fResourcesImportFile = VString("/tmp/res%.xml");
   p.fValue1 = 77;  // never serialised
-  VRefPtr<DBQzBag> bag = DBQzBag::New();
+  VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
   p.WriteToBag(*bag);
-  EXPECT_FALSE(bag->HasAttribute("password"));  // the clear password is never written
-  EXPECT_FALSE(bag->HasAttribute("is_remote"));
+  EXPECT_FALSE(bag->AttributeExists("password"));  // the clear password is never written
+  EXPECT_FALSE(bag->AttributeExists("is_remote"));
   EXPECT_EQ(Text(*bag, "structure_file").ToUTF8(), "file:///data/My%20Base/app%20%C3%A9t%C3%A9.QZB");
   EXPECT_EQ(Text(*bag, "data_conversion_mode").ToUTF8(), "0");  // always written
 
@@ -62,10 +62,10 @@ TEST(VDatabaseStartupParameters, LocalRoundTripKeepsEverySerialisedField) {
 TEST(VDatabaseStartupParameters, DefaultsAreNotWrittenAndReadBack) {
   VDatabaseStartupParameters p;
   p.fStructureFile = VString("/a.QZB");
-  VRefPtr<DBQzBag> bag = DBQzBag::New();
+  VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
   p.WriteToBag(*bag);
-  EXPECT_FALSE(bag->HasAttribute("data_opening_mode"));
-  EXPECT_FALSE(bag->HasAttribute("user_name"));
+  EXPECT_FALSE(bag->AttributeExists("data_opening_mode"));
+  EXPECT_FALSE(bag->AttributeExists("user_name"));
   VDatabaseStartupParameters q;
   q.fDataOpeningMode = 4;
   q.ReadFromBag(*bag);
@@ -73,13 +73,13 @@ TEST(VDatabaseStartupParameters, DefaultsAreNotWrittenAndReadBack) {
   // Without a structure file nothing local is written.
   VDatabaseStartupParameters none;
   none.fDataFile = VString("/d.QZD");
-  VRefPtr<DBQzBag> empty = DBQzBag::New();
+  VRefPtr<VValueBag> empty = VRefPtr<VValueBag>::Adopt(new VValueBag);
   none.WriteToBag(*empty);
   EXPECT_TRUE(empty->IsEmpty());
 }
 
 TEST(VDatabaseStartupParameters, RemoteBagsIgnoreLocalKeys) {
-  VRefPtr<DBQzBag> bag = DBQzBag::New();
+  VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
   bag->SetBool("is_remote", true);
   bag->SetString("server_database_name", VString("Sales"));
   bag->SetString("structure_file", VString("file:///local.QZB"));
@@ -126,7 +126,7 @@ TEST(VDatabaseStartupParameters, CopiesAndCredentials) {
   EXPECT_EQ(restart->GetCacheFolderName().ToUTF8(), "cache");
   EXPECT_EQ(restart->GetServerAddress(), address.Get());
 
-  VRefPtr<DBQzBag> credentials = DBQzBag::New();
+  VRefPtr<VValueBag> credentials = VRefPtr<VValueBag>::Adopt(new VValueBag);
   credentials->SetString("password", VString("ignored"));
   EXPECT_FALSE(local.SetCredentialsFromBag(*credentials));
   local.GetCredentials(user, password, digest);

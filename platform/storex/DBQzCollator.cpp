@@ -12,6 +12,8 @@ namespace nexa {
 
 namespace {
 
+// The private collator of a connection: the same settings as the toolbox's case- and
+// diacritics-blind one.
 UCollator* OpenCollator(const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   UCollator* c = ucol_open(locale.c_str(), &status);
@@ -19,7 +21,9 @@ UCollator* OpenCollator(const std::string& locale) {
     status = U_ZERO_ERROR;
     c = ucol_open("", &status);
   }
-  if (c) ucol_setStrength(c, UCOL_PRIMARY);
+  if (!c) return nullptr;
+  ucol_setStrength(c, UCOL_PRIMARY);
+  ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
   return c;
 }
 
@@ -29,44 +33,23 @@ bool IsASCII(std::u16string_view s) {
   return true;
 }
 
-// Glob match where '@' is any run of characters, with backtracking to the last '@'.
-bool GlobMatch(std::u16string_view v, std::u16string_view p) {
-  size_t vi = 0, pi = 0, starP = std::u16string_view::npos, starV = 0;
-  while (vi < v.size()) {
-    if (pi < p.size() && p[pi] == DBQzCollator::kWildcard) {
-      starP = pi++;
-      starV = vi;
-    } else if (pi < p.size() && p[pi] == v[vi]) {
-      ++pi;
-      ++vi;
-    } else if (starP != std::u16string_view::npos) {
-      pi = starP + 1;
-      vi = ++starV;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == DBQzCollator::kWildcard) ++pi;
-  return pi == p.size();
-}
-
 }  // namespace
 
 VRefPtr<DBQzCollator> DBQzCollator::New(const std::string& locale, bool middleWildcardLiteral) {
   VRefPtr<DBQzCollator> c = VRefPtr<DBQzCollator>::Adopt(new DBQzCollator);
   c->fLocale = locale;
   c->fMiddleWildcardLiteral = middleWildcardLiteral;
-  c->fCollator = OpenCollator(locale);
+  VCollator* toolbox = VCollator::CreateForLocale(locale.c_str());
+  if (!toolbox) toolbox = VCollator::CreateForLocale("");
+  c->fToolbox = VRefPtr<VCollator>::Adopt(toolbox);
+  c->fToolbox->SetWildChar(kWildcard);
+  c->fToolbox->SetIgnoresMiddleWildChar(middleWildcardLiteral);
   return c;
 }
 
-DBQzCollator::~DBQzCollator() {
-  if (fCollator) ucol_close(fCollator);
-}
-
 int DBQzCollator::Compare(std::u16string_view a, std::u16string_view b) const {
-  std::lock_guard<std::mutex> lock(fMutex);
-  return Compare(fCollator, a, b);
+  CompareResult r = fToolbox->CompareString(a.data(), sLONG(a.size()), b.data(), sLONG(b.size()), false);
+  return r == CR_SMALLER ? -1 : (r == CR_BIGGER ? 1 : 0);
 }
 
 UCollator* DBQzCollator::NewICUCollator() const { return OpenCollator(fLocale); }
@@ -126,33 +109,17 @@ bool DBQzCollator::HasWildcard(std::u16string_view pattern) const {
   return pattern.find(kWildcard) != std::u16string_view::npos;
 }
 
-bool DBQzCollator::MatchFolded(std::u16string_view value, std::u16string_view pattern) const {
-  if (!fMiddleWildcardLiteral) return GlobMatch(value, pattern);
-  bool leading = !pattern.empty() && pattern.front() == kWildcard;
-  bool trailing = pattern.size() > 1 && pattern.back() == kWildcard;
-  std::u16string_view core = pattern.substr(leading ? 1 : 0);
-  if (trailing) core.remove_suffix(1);
-  if (leading && trailing) return value.find(core) != std::u16string_view::npos;
-  if (leading) return value.size() >= core.size() && value.substr(value.size() - core.size()) == core;
-  if (trailing) return value.substr(0, core.size()) == core;
-  return value == core;
-}
-
 bool DBQzCollator::Like(std::u16string_view value, std::u16string_view pattern) const {
-  return MatchFolded(Fold(value), Fold(pattern));
+  return fToolbox->EqualString_Like(value.data(), sLONG(value.size()), pattern.data(), sLONG(pattern.size()), false);
 }
 
 bool DBQzCollator::ContainsKeyword(std::u16string_view text, std::u16string_view pattern) const {
-  return ContainsKeywordFolded(text, Fold(pattern));
-}
-
-bool DBQzCollator::ContainsKeywordFolded(std::u16string_view text, std::u16string_view foldedPattern) const {
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && !u_isalnum(text[i])) ++i;
     size_t start = i;
     while (i < text.size() && u_isalnum(text[i])) ++i;
-    if (i > start && MatchFolded(Fold(text.substr(start, i - start)), foldedPattern)) return true;
+    if (i > start && Like(text.substr(start, i - start), pattern)) return true;
   }
   return false;
 }

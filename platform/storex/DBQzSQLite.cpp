@@ -86,34 +86,16 @@ int CollateQz(void* collator, int n1, const void* s1, int n2, const void* s2) {
 
 void CloseCollator(void* collator) { ucol_close(static_cast<UCollator*>(collator)); }
 
-void DeleteFolded(void* p) { delete static_cast<std::u16string*>(p); }
-
-// The folded pattern of argument 1, kept with the statement while the pattern stays the same.
-const std::u16string& FoldedPattern(sqlite3_context* ctx, sqlite3_value* pattern) {
-  auto* cached = static_cast<std::u16string*>(sqlite3_get_auxdata(ctx, 1));
-  if (cached) return *cached;
-  auto* folded = new std::u16string(DBQzCollator::Fold(Text16(pattern)));
-  sqlite3_set_auxdata(ctx, 1, folded, DeleteFolded);
-  cached = static_cast<std::u16string*>(sqlite3_get_auxdata(ctx, 1));
-  if (cached) return *cached;
-  // SQLite may drop auxiliary data at once (and has freed it); fall back to a per-call copy.
-  thread_local std::u16string scratch;
-  scratch = DBQzCollator::Fold(Text16(pattern));
-  return scratch;
-}
-
 // qz_like(value, pattern): the language's wildcard comparison. A null value reads as empty.
 void LikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* collator = static_cast<const DBQzCollator*>(sqlite3_user_data(ctx));
-  const std::u16string& pattern = FoldedPattern(ctx, argv[1]);
-  sqlite3_result_int(ctx, collator->MatchFolded(DBQzCollator::Fold(Text16(argv[0])), pattern));
+  sqlite3_result_int(ctx, collator->Like(Text16(argv[0]), Text16(argv[1])));
 }
 
 // qz_keyword(value, pattern): a word of the value matches the pattern.
 void KeywordFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   auto* collator = static_cast<const DBQzCollator*>(sqlite3_user_data(ctx));
-  const std::u16string& pattern = FoldedPattern(ctx, argv[1]);
-  sqlite3_result_int(ctx, collator->ContainsKeywordFolded(Text16(argv[0]), pattern));
+  sqlite3_result_int(ctx, collator->ContainsKeyword(Text16(argv[0]), Text16(argv[1])));
 }
 
 // qz_inset(set, rn): rn is a member of a set bound as a pointer.
