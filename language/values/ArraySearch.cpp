@@ -123,10 +123,7 @@ sWORD FindInArray(const ValueCell* array, const ValueCell* value, sLONG start, s
 
   ValueCell v;
   InitValueCell(valueType, 255, &v);
-  // A boolean is taken as it is: the typed assignment converts only numbers into booleans.
-  bool converted = valueType == VT_BOOLEAN ? value->type == VT_BOOLEAN && CopyValueCell(value, &v)
-                                           : AssignValueCellConverted(value, &v, false, true);
-  if (!converted) {
+  if (!AssignValueCellConverted(value, &v, false, true)) {
     ClearValueCell(&v);
     return kErrKind;
   }
