@@ -2,8 +2,9 @@
 """Writes the command catalog resources from commands.txt.
 
 Outputs (committed, the build does not run this tool):
-  app/Resources/gram.qzsyntax        one line per command number, 1 to 1312
-  app/Resources/en.lproj/QzLanguage.xlf  theme names (string list 4) and keywords (string list 34)
+  app/Resources/gram.qzsyntax             one line per command number, 1 to 1312
+  app/Resources/en.lproj/QzLanguage.xlf   theme names (string list 4) and keywords (list 34)
+  app/Resources/en.lproj/QzConstants.xlf  the language's built-in constant groups
 
 Run from anywhere: python3 tools/catalog/make_gram.py
 """
@@ -92,6 +93,46 @@ REFUSED = [69, 92, 115] + list(range(123, 140)) + [141, 142, 170, 171, 173, 183,
            518] + list(range(568, 600)) + [800, 801, 802, 828, 838, 839, 840, 848, 885, 886, 930,
            931, 932, 945, 974, 1062, 1063, 1310, 1311]
 NO_OPERATION = [64, 211, 311, 318, 662, 935, 936, 941, 943, 944, 997, 998, 1275, 1276]
+
+# Built-in constant groups: (identifier, name, [(constant name, value text)]). A value text is
+# the number or text and a type letter after a colon: L longint, R real, S text.
+CONSTANT_GROUPS = [
+    (1, "Field and Variable Types", [
+        ("Is alpha field", "0:L"), ("Is real", "1:L"), ("Is text", "2:L"), ("Is picture", "3:L"),
+        ("Is date", "4:L"), ("Is undefined", "5:L"), ("Is boolean", "6:L"),
+        ("Is integer", "8:L"), ("Is longint", "9:L"), ("Is time", "11:L"),
+        ("Is two dimensional array", "13:L"), ("Is real array", "14:L"),
+        ("Is integer array", "15:L"), ("Is longint array", "16:L"), ("Is date array", "17:L"),
+        ("Is text array", "18:L"), ("Is picture array", "19:L"), ("Is pointer array", "20:L"),
+        ("Is string array", "21:L"), ("Is boolean array", "22:L"), ("Is pointer", "23:L"),
+        ("Is string variable", "24:L"), ("Is big integer", "25:L"), ("Is BLOB", "30:L"),
+        ("Is BLOB array", "31:L"), ("Is time array", "32:L"), ("Is object", "38:L"),
+        ("Is object array", "39:L"),
+    ]),
+    (2, "Form Events", [
+        ("On load", "1:L"), ("On validate", "3:L"), ("On clicked", "4:L"),
+        ("On printing header", "5:L"), ("On printing break", "6:L"),
+        ("On printing footer", "7:L"), ("On display detail", "8:L"),
+        ("On outside call", "10:L"), ("On activate", "11:L"), ("On deactivate", "12:L"),
+        ("On double clicked", "13:L"), ("On losing focus", "14:L"),
+        ("On getting focus", "15:L"), ("On drop", "16:L"), ("On before keystroke", "17:L"),
+        ("On menu selected", "18:L"), ("On plugin area", "19:L"), ("On data change", "20:L"),
+        ("On drag over", "21:L"), ("On close box", "22:L"), ("On printing detail", "23:L"),
+        ("On unload", "24:L"), ("On open detail", "25:L"), ("On close detail", "26:L"),
+        ("On timer", "27:L"), ("On after keystroke", "28:L"), ("On resize", "29:L"),
+        ("On selection change", "31:L"), ("On mouse enter", "35:L"),
+        ("On mouse leave", "36:L"), ("On mouse move", "37:L"), ("On after edit", "45:L"),
+        ("On begin drag", "46:L"), ("On page change", "56:L"), ("On picture scroll", "59:L"),
+    ]),
+    (3, "Math", [
+        ("Pi", "3.14159265358979:R"), ("Degree", "0.0174532925199433:R"),
+        ("Radian", "57.2957795130823:R"), ("Euler number", "2.71828182845905:R"),
+    ]),
+    (48, "Web Services Client", [
+        ("SOAP arguments by client", "0:L"), ("SOAP arguments as XML", "1:L"),
+        ("SOAP answer as XML", "2:L"), ("SOAP arguments and answer as XML", "3:L"),
+    ]),
+]
 
 MACROS = {"OBJ": "*';Y|A", "TBL": "F'"}
 RESULT_LETTERS = set("LRABDTUoe")
@@ -225,6 +266,38 @@ def write_language_strings():
     write(os.path.join(RESOURCES, "en.lproj", "QzLanguage.xlf"), text)
 
 
+def write_constants(commands):
+    command_names = {name.lower() for _, _, name, _ in commands.values()}
+    keywords = {k.lower() for k in KEYWORDS}
+    units = []
+    seen = set()
+    for group_id, group_name, constants in CONSTANT_GROUPS:
+        units.append('    <group restype="x-QzK#" kx:groupID="%d">\n' % group_id)
+        # A first unit with a target and no value names the group.
+        units.append('      <trans-unit id="K%d.name">\n' % group_id)
+        units.append("        <source>%s</source>\n" % escape(group_name))
+        units.append("        <target>%s</target>\n" % escape(group_name))
+        units.append("      </trans-unit>\n")
+        for index, (name, value) in enumerate(constants, 1):
+            key = name.lower()
+            if key in command_names or key in keywords or key in seen:
+                fail("constant %r hides or repeats another name" % name)
+            seen.add(key)
+            units.append('      <trans-unit id="K%d.%d" kx:value="%s">\n'
+                         % (group_id, index, escape(value)))
+            units.append("        <source>%s</source>\n" % escape(name))
+            units.append("        <target>%s</target>\n" % escape(name))
+            units.append("      </trans-unit>\n")
+        units.append("    </group>\n")
+    text = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2" '
+            'xmlns:kx="urn:qz:xliff:constants">\n'
+            '  <file original="QzConstants" source-language="en" target-language="en" '
+            'datatype="plaintext">\n'
+            "  <body>\n" + "".join(units) + "  </body>\n  </file>\n</xliff>\n")
+    write(os.path.join(RESOURCES, "en.lproj", "QzConstants.xlf"), text)
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     temp = path + ".tmp"
@@ -237,6 +310,7 @@ def main():
     commands = read_commands()
     write_syntax_file(commands)
     write_language_strings()
+    write_constants(commands)
 
 
 if __name__ == "__main__":

@@ -128,6 +128,14 @@ TEST(VLegacyLanguage, NumbersWithoutCommandKeepTheirPlace) {
   EXPECT_EQ(Name(catalog, 1312), "Journal request C");
 }
 
+TEST(VLegacyLanguage, ShippedSmartConstantsAreLoaded) {
+  const VSmartConstants* constants = Shipped().GetSmartConstants();
+  ASSERT_TRUE(constants);
+  const VMapConstantContent* types = constants->Find(1218, 2, 0, 0);
+  ASSERT_TRUE(types);
+  EXPECT_EQ(types->fGroup, 1);
+}
+
 TEST(VLegacyLanguage, WildcardLookups) {
   const VLegacyLanguage& catalog = Shipped();
   EXPECT_EQ(catalog.FindCommand(VString("substr@")), 12);
