@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "language/interpreter/tests/TestBytes.h"
+
 using namespace nexa;
 
 namespace {
-
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
-  std::vector<uint8_t> out;
-  for (int v : values) out.push_back(uint8_t(v));
-  return out;
-}
 
 struct Compiled {
   std::vector<VListSyntaxAnalyser::NameAndTheme> names;
