@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/VQzTokenIterator.h"
 #include "language/interpreter/VQzTokens.h"
 
 #include "language/interpreter/tests/TestBytes.h"
@@ -235,4 +236,18 @@ TEST(VQzTokens, ReadingBlobs) {
   sWORD result = 0;
   EXPECT_EQ(NewTokensFromBlob(nullptr, 12, &result), nullptr);
   EXPECT_EQ(result, -1);
+}
+
+TEST(VQzTokenIterator, WalksAndRepositions) {
+  const std::vector<uint8_t> line = Line(Bytes({16, 0, 1, 0, 12, 0, 5, 0}));  // If, command 12, ")"
+  VQzTokenIterator it(line.data(), line.size());
+  std::vector<std::pair<int, int>> seen;
+  for (; it.HasToken(); it.Next()) seen.emplace_back(it.GetToken()[0], it.GetPosition());
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{16, 0}, {1, 2}, {5, 6}}));
+  it.SetPosition(2);
+  ASSERT_TRUE(it.HasToken());
+  EXPECT_EQ(it.GetToken()[0], kTokenCommand);
+  EXPECT_EQ(it.GetNextPosition(), 6);
+  VQzTokenIterator none(nullptr, 0);
+  EXPECT_FALSE(none.HasToken());
 }
