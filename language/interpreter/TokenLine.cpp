@@ -130,7 +130,7 @@ void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD
   if (kind == kTokenConstant && token[2] == kTokenReal) {
     RealSlot& slot = gRealRing[gRealRingNext++ % kRealRingSize];
     std::memcpy(slot.bytes, token, 4);
-    const double value = ExtendedToDouble(token + 4);
+    const double value = ReadTokenReal(token + 4);
     std::memcpy(slot.bytes + 4, &value, sizeof value);
     *outToken = slot.bytes;
     return;
@@ -138,7 +138,7 @@ void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD
   *outToken = token;
 }
 
-double ExtendedToDouble(const uint8_t* e) {
+double ReadTokenReal(const uint8_t* e) {
   const uint16_t signAndExponent = uint16_t(e[0] << 8 | e[1]);
   uint64_t mantissa = 0;
   for (int i = 2; i < 10; ++i) mantissa = mantissa << 8 | e[i];
@@ -156,7 +156,7 @@ double ExtendedToDouble(const uint8_t* e) {
   return negative ? -value : value;
 }
 
-void DoubleToExtended(double value, uint8_t* e) {
+void WriteTokenReal(double value, uint8_t* e) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const uint16_t sign = (bits >> 63) ? 0x8000 : 0;

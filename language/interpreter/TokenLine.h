@@ -101,5 +101,5 @@ void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken,
 const uint8_t* EndOfLineToken();
 
 // The 10-byte big-endian extended real of the token format, to and from a double.
-double ExtendedToDouble(const uint8_t* extended);
-void DoubleToExtended(double value, uint8_t* extended);
+double ReadTokenReal(const uint8_t* extended);
+void WriteTokenReal(double value, uint8_t* extended);

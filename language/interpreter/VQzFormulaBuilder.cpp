@@ -38,7 +38,7 @@ bool VQzFormulaBuilder::AppendToken(const uint8_t* token) {
     double value;
     std::memcpy(at, token, 4);
     std::memcpy(&value, token + 4, sizeof value);
-    DoubleToExtended(value, at + 4);
+    WriteTokenReal(value, at + 4);
   } else {
     std::memcpy(at, token, size_t(size));
   }

@@ -124,15 +124,15 @@ TEST(TokenLine, RealConstantsComeFromTheRing) {
 TEST(TokenLine, ExtendedRealsBothWays) {
   for (double v : {0.0, -0.0, 1.0, -2.5, 3.14159, 1e300, -1e-300, 4.9e-324, 1e308}) {
     uint8_t e[10];
-    DoubleToExtended(v, e);
-    EXPECT_EQ(ExtendedToDouble(e), v);
-    EXPECT_EQ(std::signbit(ExtendedToDouble(e)), std::signbit(v));
+    WriteTokenReal(v, e);
+    EXPECT_EQ(ReadTokenReal(e), v);
+    EXPECT_EQ(std::signbit(ReadTokenReal(e)), std::signbit(v));
   }
   uint8_t e[10];
-  DoubleToExtended(1.0, e);
+  WriteTokenReal(1.0, e);
   EXPECT_EQ(std::vector<uint8_t>(e, e + 10), Bytes({0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}));
-  DoubleToExtended(std::numeric_limits<double>::infinity(), e);
-  EXPECT_TRUE(std::isinf(ExtendedToDouble(e)));
+  WriteTokenReal(std::numeric_limits<double>::infinity(), e);
+  EXPECT_TRUE(std::isinf(ReadTokenReal(e)));
 }
 
 TEST(VQzFormulaBuilder, BuildsLinesAndRefusesTooLongOnes) {
