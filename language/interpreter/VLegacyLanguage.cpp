@@ -7,7 +7,7 @@
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VSmartConstants.h"
-#include "resources/VQzLocalizationManager.h"
+#include "platform/tagwork/VLocalizationManager.h"
 
 using namespace nexa;
 
@@ -47,14 +47,16 @@ void VLegacyLanguage::Clear() {
   fGrammar.clear();
 }
 
-bool VLegacyLanguage::Init(const VQzLocalizationManager* localization, bool useLocalizedNames) {
+bool VLegacyLanguage::Init(const VLocalizationManager* localizer,
+                           const std::string& resourcesFolder, bool useLocalizedNames) {
   std::vector<VString> themeNames;
-  if (!localization || !localization->GetIndexedStringGroup(kThemeNamesList, themeNames))
+  if (!localizer || !localizer->LocalizeGroupOfStringsWithAStrSharpID(kThemeNamesList, themeNames))
     return false;
   std::vector<VString> localizedNames;
   const bool haveLocalized =
-      useLocalizedNames && localization->GetIndexedStringGroup(kLocalizedNamesList, localizedNames);
-  const std::filesystem::path folder(localization->GetResourcesFolder());
+      useLocalizedNames &&
+      localizer->LocalizeGroupOfStringsWithAStrSharpID(kLocalizedNamesList, localizedNames);
+  const std::filesystem::path folder(resourcesFolder);
   if (!Load(themeNames, (folder / kSyntaxFileName).string(),
             haveLocalized ? &localizedNames : nullptr))
     return false;

@@ -11,7 +11,9 @@
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
-class VQzLocalizationManager;
+namespace nexa {
+class VLocalizationManager;
+}
 class VSmartConstants;
 
 class VLegacyLanguage : public nexa::VObject {
@@ -27,9 +29,10 @@ class VLegacyLanguage : public nexa::VObject {
   // The program's catalog.
   static VLegacyLanguage& Get();
 
-  // Fills the catalog from the localization manager's theme names and the syntax file of its
-  // resources folder. False leaves the catalog without commands.
-  bool Init(const VQzLocalizationManager* localization, bool useLocalizedNames);
+  // Fills the catalog from the localizer's theme names (and command names when asked) and the
+  // syntax file of the resources folder. False leaves the catalog without commands.
+  bool Init(const nexa::VLocalizationManager* localizer, const std::string& resourcesFolder,
+            bool useLocalizedNames);
   // The same with the theme names given and the syntax file read from a path.
   bool Load(const std::vector<nexa::VString>& themeNames, const std::string& syntaxFilePath,
             const std::vector<nexa::VString>* localizedNames = nullptr);

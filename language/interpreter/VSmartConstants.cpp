@@ -5,7 +5,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "platform/fundus/VString.h"
-#include "resources/VXmlPrefs.h"
+#include "platform/tagwork/VXMLDocument.h"
 
 using namespace nexa;
 namespace xc = xercesc;
@@ -86,7 +86,7 @@ struct Walker {
 }  // namespace
 
 std::unique_ptr<VSmartConstants> NewSmartConstantsFromData(const std::string& data) {
-  VXmlPrefs document;
+  VXMLDocument document;
   if (!document.Parse(data.data(), data.size())) return nullptr;
   auto constants = std::make_unique<VSmartConstants>();
   Walker{*constants}.Walk(document.GetRootElement(), 0, nullptr);

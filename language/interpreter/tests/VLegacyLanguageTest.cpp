@@ -7,7 +7,7 @@
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VSmartConstants.h"
-#include "resources/VQzLocalizationManager.h"
+#include "platform/tagwork/VLocalizationManager.h"
 
 using namespace nexa;
 
@@ -15,14 +15,20 @@ namespace {
 
 const std::string kResources = QZ_SOURCE_DIR "/app/Resources";
 
+const VLocalizationManager* ShippedLocalizer() {
+  static VLocalizationManager* localizer = [] {
+    auto* l = new VLocalizationManager(1033);
+    EXPECT_EQ(l->LoadDefaultLocalizationFolders(kResources), VE_OK);
+    return l;
+  }();
+  return localizer;
+}
+
 // The shipped catalog, loaded as the program loads it.
 const VLegacyLanguage& Shipped() {
   static VLegacyLanguage* catalog = [] {
-    auto* localization = new VQzLocalizationManager(kResources);
-    EXPECT_TRUE(localization->LoadDefaultLocalizationFolders());
     auto* c = new VLegacyLanguage;
-    EXPECT_TRUE(c->Init(localization, false));
-    localization->Release();
+    EXPECT_TRUE(c->Init(ShippedLocalizer(), kResources, false));
     return c;
   }();
   return *catalog;
@@ -200,34 +206,23 @@ TEST(VLegacyLanguage, MissingFilesLeaveAnEmptyCatalog) {
   EXPECT_FALSE(catalog.Load(Themes({"A"}), "/no/such/gram.qzsyntax"));
   EXPECT_EQ(catalog.CountCommands(), 0);
   EXPECT_EQ(catalog.FindCommand(VString("Length")), 0);
-  EXPECT_FALSE(catalog.Init(nullptr, false));
+  EXPECT_FALSE(catalog.Init(nullptr, kResources, false));
 
-  auto* empty = new VQzLocalizationManager("/no/such/folder");
-  EXPECT_FALSE(empty->LoadDefaultLocalizationFolders());
-  EXPECT_FALSE(catalog.Init(empty, false));  // no theme names
+  auto* empty = new VLocalizationManager(1033);
+  EXPECT_NE(empty->LoadDefaultLocalizationFolders("/no/such/folder"), VE_OK);
+  EXPECT_FALSE(catalog.Init(empty, kResources, false));  // no theme names
   empty->Release();
+  // Theme names but no syntax file.
+  EXPECT_FALSE(catalog.Init(ShippedLocalizer(), "/no/such/folder", false));
+  EXPECT_EQ(catalog.CountCommands(), 0);
 }
 
-TEST(VQzLocalizationManager, ShippedKeywordsAndThemes) {
-  auto* localization = new VQzLocalizationManager(kResources);
-  ASSERT_TRUE(localization->LoadDefaultLocalizationFolders());
+TEST(VLegacyLanguage, KeywordsAreNotCommandNames) {
+  // Commands are looked up before keywords: no command may take a keyword's name.
   std::vector<VString> keywords;
-  ASSERT_TRUE(localization->GetIndexedStringGroup(34, keywords));
-  const char* expected[] = {"If", "Else", "End if", "While", "End while", "Case of",
-                            ":",  "End case", "For", "End for", "Repeat", "Until"};
-  ASSERT_EQ(keywords.size(), std::size(expected));
-  for (size_t i = 0; i < keywords.size(); ++i) EXPECT_EQ(keywords[i].ToUTF8(), expected[i]);
-  VString text;
-  EXPECT_TRUE(localization->GetIndexedString(34, 3, text));
-  EXPECT_EQ(text.ToUTF8(), "End if");
-  EXPECT_FALSE(localization->GetIndexedString(34, 13, text));
-  EXPECT_FALSE(localization->GetIndexedString(34, 0, text));
-  EXPECT_FALSE(localization->GetIndexedString(777, 1, text));
-  std::vector<VString> themes;
-  EXPECT_TRUE(localization->GetIndexedStringGroup(4, themes));
-  // No command name may be taken for a keyword: commands are looked up first.
+  ASSERT_TRUE(ShippedLocalizer()->LocalizeGroupOfStringsWithAStrSharpID(34, keywords));
+  ASSERT_EQ(keywords.size(), 12u);
   for (const VString& keyword : keywords) EXPECT_EQ(Shipped().FindCommand(keyword), 0);
-  localization->Release();
 }
 
 TEST(VSmartConstants, FileEntriesAndFallback) {

@@ -1,4 +1,4 @@
-#include "resources/VQzLocalizationManager.h"
+#include "platform/tagwork/VLocalizationManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,10 +6,11 @@
 #include <iterator>
 #include <xercesc/dom/DOM.hpp>
 
-#include "resources/VXmlPrefs.h"
+#include "platform/tagwork/VXMLDocument.h"
 
-using namespace nexa;
 namespace xc = xercesc;
+
+namespace nexa {
 
 namespace {
 
@@ -18,13 +19,13 @@ std::map<std::string, VString> Attributes(const xc::DOMElement* element) {
   const xc::DOMNamedNodeMap* attributes = element->getAttributes();
   for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
     const xc::DOMNode* a = attributes->item(i);
-    out[VXmlPrefs::ToVString(a->getNodeName()).ToUTF8()] = VXmlPrefs::ToVString(a->getNodeValue());
+    out[VXMLDocument::ToVString(a->getNodeName()).ToUTF8()] = VXMLDocument::ToVString(a->getNodeValue());
   }
   return out;
 }
 
 VString TextOf(const xc::DOMElement* element) {
-  return element ? VXmlPrefs::ToVString(element->getTextContent()) : VString();
+  return element ? VXMLDocument::ToVString(element->getTextContent()) : VString();
 }
 
 bool IsStringListGroup(const std::map<std::string, VString>& attributes) {
@@ -34,59 +35,71 @@ bool IsStringListGroup(const std::map<std::string, VString>& attributes) {
 
 }  // namespace
 
-VQzLocalizationManager::VQzLocalizationManager(std::string resourcesFolder, std::string language)
-    : fFolder(std::move(resourcesFolder)), fLanguage(std::move(language)) {}
+std::string GetLocalizationFolderLanguage(sLONG dialect) {
+  switch (dialect & 0x3FF) {  // the primary language of the dialect
+    case 0x07: return "de";
+    case 0x0A: return "es";
+    case 0x0C: return "fr";
+    case 0x10: return "it";
+    case 0x11: return "ja";
+    default: return "en";
+  }
+}
 
-VQzLocalizationManager::~VQzLocalizationManager() = default;
+VLocalizationManager::VLocalizationManager(sLONG dialect) : fDialect(dialect) {}
 
-bool VQzLocalizationManager::LoadDefaultLocalizationFolders() {
+VLocalizationManager::~VLocalizationManager() = default;
+
+VError VLocalizationManager::LoadDefaultLocalizationFolders(const std::string& resourcesFolder) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(fFolder) / (fLanguage + ".lproj");
+  const fs::path folder =
+      fs::path(resourcesFolder) / (GetLocalizationFolderLanguage(fDialect) + ".lproj");
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return false;
+  if (!fs::is_directory(folder, ec)) return VE_FOLDER_NOT_FOUND;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec))
     if (entry.path().extension() == ".xlf") files.push_back(entry.path());
   std::sort(files.begin(), files.end());  // a stable order whatever the directory gives
-  bool any = false;
-  for (const auto& file : files) any = LoadFile(file.string()) || any;
-  return any;
+  VError result = files.empty() ? VE_FILE_NOT_FOUND : VE_OK;
+  for (const auto& file : files)
+    if (VError e = LoadFile(file.string()); e != VE_OK) result = e;
+  return result;
 }
 
-bool VQzLocalizationManager::LoadFile(const std::string& path) {
+VError VLocalizationManager::LoadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return VE_FILE_CANNOT_OPEN;
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  VXmlPrefs document;
-  if (!document.Parse(data.data(), data.size())) return false;
+  VXMLDocument document;
+  if (!document.Parse(data.data(), data.size())) return VE_XML_PARSE;
   const xc::DOMElement* root = document.GetRootElement();
-  if (VXmlPrefs::LocalName(root) != u"xliff") return false;
+  if (VXMLDocument::LocalName(root) != u"xliff") return VE_XML_PARSE;
 
   // Walk every group of every file body in order; units outside string-list groups are
   // keyed texts.
   std::vector<const xc::DOMElement*> containers;
   for (const xc::DOMNode* f = root->getFirstChild(); f; f = f->getNextSibling()) {
-    if (f->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXmlPrefs::LocalName(f) != u"file")
+    if (f->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXMLDocument::LocalName(f) != u"file")
       continue;
     if (const xc::DOMElement* body =
-            VXmlPrefs::FirstChildElement(static_cast<const xc::DOMElement*>(f), u"body"))
+            VXMLDocument::FirstChildElement(static_cast<const xc::DOMElement*>(f), u"body"))
       containers.push_back(body);
   }
   for (const xc::DOMElement* body : containers) {
     for (const xc::DOMNode* n = body->getFirstChild(); n; n = n->getNextSibling()) {
-      if (n->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXmlPrefs::LocalName(n) != u"group")
+      if (n->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXMLDocument::LocalName(n) != u"group")
         continue;
       const auto* child = static_cast<const xc::DOMElement*>(n);
-      VQzXliffGroup group;
+      VXLIFFGroup group;
       group.attributes = Attributes(child);
       for (const xc::DOMNode* u = child->getFirstChild(); u; u = u->getNextSibling()) {
         if (u->getNodeType() != xc::DOMNode::ELEMENT_NODE ||
-            VXmlPrefs::LocalName(u) != u"trans-unit")
+            VXMLDocument::LocalName(u) != u"trans-unit")
           continue;
         const auto* unitElement = static_cast<const xc::DOMElement*>(u);
-        VQzXliffGroup::Unit unit;
+        VXLIFFGroup::Unit unit;
         unit.attributes = Attributes(unitElement);
-        unit.target = TextOf(VXmlPrefs::FirstChildElement(unitElement, u"target"));
+        unit.target = TextOf(VXMLDocument::FirstChildElement(unitElement, u"target"));
         group.units.push_back(std::move(unit));
       }
       const auto restype = group.attributes.find("restype");
@@ -105,35 +118,40 @@ bool VQzLocalizationManager::LoadFile(const std::string& path) {
                            std::move(group));
     }
   }
-  return true;
+  return VE_OK;
 }
 
-bool VQzLocalizationManager::LookupIndexedString(sLONG listId, sLONG index, VString& out) const {
+bool VLocalizationManager::LocalizeStringWithSTRSharpCodes(const STRSharpCodes& codes,
+                                                            VString& out) const {
   out.Clear();
-  auto it = fStringLists.find(listId);
-  if (it == fStringLists.end() || index < 1 || index > sLONG(it->second.size())) return false;
-  out = it->second[index - 1];
+  auto it = fStringLists.find(codes.id);
+  if (it == fStringLists.end() || codes.index < 1 || codes.index > sLONG(it->second.size()))
+    return false;
+  out = it->second[size_t(codes.index - 1)];
   // An empty string of a list counts as missing.
   return !out.IsEmpty();
 }
 
-bool VQzLocalizationManager::GetIndexedStringGroup(sLONG listId, std::vector<VString>& out) const {
+bool VLocalizationManager::LocalizeGroupOfStringsWithAStrSharpID(sLONG id,
+                                                                 std::vector<VString>& out) const {
   out.clear();
-  auto it = fStringLists.find(listId);
+  auto it = fStringLists.find(id);
   if (it != fStringLists.end()) out = it->second;
   return !out.empty();
 }
 
-bool VQzLocalizationManager::LocalizeKey(const VString& key, VString& out) const {
+bool VLocalizationManager::LocalizeStringWithKey(const VString& key, VString& out) const {
   auto it = fKeys.find(key.ToU16());
   if (it == fKeys.end()) return false;
   out = it->second;
   return true;
 }
 
-void VQzLocalizationManager::GetGroupsByRestype(const std::string& restype,
-                                                std::vector<VQzXliffGroup>& out) const {
+void VLocalizationManager::GetGroupsByRestype(const std::string& restype,
+                                              std::vector<VXLIFFGroup>& out) const {
   out.clear();
   for (const auto& [type, group] : fGroups)
     if (type == restype) out.push_back(group);
 }
+
+}  // namespace nexa

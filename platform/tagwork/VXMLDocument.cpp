@@ -1,4 +1,4 @@
-#include "resources/VXmlPrefs.h"
+#include "platform/tagwork/VXMLDocument.h"
 
 #include <mutex>
 #include <xercesc/dom/DOM.hpp>
@@ -7,25 +7,24 @@
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
-using namespace nexa;
-namespace xc = xercesc;
+namespace nexa {
 
-VXmlPrefs::VXmlPrefs() {
+VXMLDocument::VXMLDocument() {
   static std::once_flag once;
-  std::call_once(once, [] { xc::XMLPlatformUtils::Initialize(); });
+  std::call_once(once, [] { xercesc::XMLPlatformUtils::Initialize(); });
 }
 
-VXmlPrefs::~VXmlPrefs() = default;
+VXMLDocument::~VXMLDocument() = default;
 
-bool VXmlPrefs::Parse(const void* data, size_t size) {
-  auto parser = std::make_unique<xc::XercesDOMParser>();
-  parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
+bool VXMLDocument::Parse(const void* data, size_t size) {
+  auto parser = std::make_unique<xercesc::XercesDOMParser>();
+  parser->setValidationScheme(xercesc::XercesDOMParser::Val_Never);
   parser->setDoNamespaces(true);
   parser->setLoadExternalDTD(false);
   parser->setDisableDefaultEntityResolution(true);
-  xc::HandlerBase errors;
+  xercesc::HandlerBase errors;
   parser->setErrorHandler(&errors);
-  xc::MemBufInputSource source(static_cast<const XMLByte*>(data), size, "memory");
+  xercesc::MemBufInputSource source(static_cast<const XMLByte*>(data), size, "memory");
   try {
     parser->parse(source);
   } catch (...) {
@@ -39,23 +38,24 @@ bool VXmlPrefs::Parse(const void* data, size_t size) {
   return true;
 }
 
-const xc::DOMElement* VXmlPrefs::GetRootElement() const {
+const xercesc::DOMElement* VXMLDocument::GetRootElement() const {
   return fParser ? fParser->getDocument()->getDocumentElement() : nullptr;
 }
 
-VString VXmlPrefs::ToVString(const XMLCh* text) {
+VString VXMLDocument::ToVString(const XMLCh* text) {
   return text ? VString(std::u16string_view(text)) : VString();
 }
 
-std::u16string_view VXmlPrefs::LocalName(const xc::DOMNode* node) {
+std::u16string_view VXMLDocument::LocalName(const xercesc::DOMNode* node) {
   const XMLCh* local = node->getLocalName();
   return std::u16string_view(local ? local : node->getNodeName());
 }
 
-const xc::DOMElement* VXmlPrefs::FirstChildElement(const xc::DOMElement* parent,
+const xercesc::DOMElement* VXMLDocument::FirstChildElement(const xercesc::DOMElement* parent,
                                                    std::u16string_view name) {
-  for (const xc::DOMNode* n = parent->getFirstChild(); n; n = n->getNextSibling())
-    if (n->getNodeType() == xc::DOMNode::ELEMENT_NODE && LocalName(n) == name)
-      return static_cast<const xc::DOMElement*>(n);
+  for (const xercesc::DOMNode* n = parent->getFirstChild(); n; n = n->getNextSibling())
+    if (n->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && LocalName(n) == name)
+      return static_cast<const xercesc::DOMElement*>(n);
   return nullptr;
 }
+}  // namespace nexa
