@@ -22,10 +22,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   return !in.bad();
 }
 
-// Names in the editor's order: case does not count, then exact text breaks ties.
 bool NameBefore(const VString& a, const VString& b) {
-  const int r = CompareLanguageNames(a, b);
-  return r != 0 ? r < 0 : a.View() < b.View();
+  return a.CompareToString(b, true) == CR_SMALLER;
 }
 
 }  // namespace
@@ -149,7 +147,7 @@ void VLegacyLanguage::GetCommandsByName(std::vector<sLONG>& out) const {
 sLONG VLegacyLanguage::FindCommand(const VString& name) const {
   if (HasLanguageWildcard(name)) {
     for (const auto& [candidate, number] : fNameIndex)
-      if (MatchesLanguagePattern(candidate, name)) return number;
+      if (candidate.EqualToString_Like(name, true)) return number;
     return 0;
   }
   auto it = fNameIndex.find(name);
@@ -162,7 +160,7 @@ void VLegacyLanguage::FindCommandsLike(const UniChar* pattern, sLONG length, boo
   for (sLONG number = 1; number <= CountCommands(); ++number) {
     if (only949 && number != 949) continue;
     const VString& name = fCommands[number - 1].name;
-    if (name.IsEmpty() || !MatchesLanguagePattern(name, like)) continue;
+    if (name.IsEmpty() || !name.EqualToString_Like(like, false)) continue;
     out.push_back(name);
     if (!all && out.size() > 2) break;
   }
