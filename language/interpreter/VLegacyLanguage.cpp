@@ -8,6 +8,7 @@
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VSmartConstants.h"
 #include "platform/tagwork/VLocalizationManager.h"
+#include "runtime/StandardFolder.h"
 
 using namespace nexa;
 
@@ -45,8 +46,8 @@ void VLegacyLanguage::Clear() {
   fGrammar.clear();
 }
 
-bool VLegacyLanguage::Init(const VLocalizationManager* localizer,
-                           const std::string& resourcesFolder, bool useLocalizedNames) {
+bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocalizedNames,
+                           const std::filesystem::path& resourcesFolder) {
   std::vector<VString> themeNames;
   if (!localizer || !localizer->LocalizeGroupOfStringsWithAStrSharpID(kThemeNamesList, themeNames))
     return false;
@@ -54,7 +55,9 @@ bool VLegacyLanguage::Init(const VLocalizationManager* localizer,
   const bool haveLocalized =
       useLocalizedNames &&
       localizer->LocalizeGroupOfStringsWithAStrSharpID(kLocalizedNamesList, localizedNames);
-  const std::filesystem::path folder(resourcesFolder);
+  const std::filesystem::path folder =
+      resourcesFolder.empty() ? GetProcessFolder(MakeOsType('R', 'S', 'R', 'C')) : resourcesFolder;
+  if (folder.empty()) return false;
   if (!Load(themeNames, (folder / kSyntaxFileName).string(),
             haveLocalized ? &localizedNames : nullptr))
     return false;
