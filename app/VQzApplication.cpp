@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include "app/QzServiceHost.h"
+
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
 
@@ -46,6 +48,7 @@ void VQzApplication::DoRun() {
     return;
   }
   std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
+  RunServiceUntilStopped(*this);
 }
 
 void VQzApplication::DoQuit() { VQzCoreApplication::DoQuit(); }
@@ -66,6 +69,7 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
   if (!app.Init()) return app.GetExitStatus() ? app.GetExitStatus() : 1;
   return app.Run();

@@ -20,6 +20,8 @@ TEST(QzCommandLine, ParsesFilesAndOptions) {
       {{"--version", "a.QZB"}, Action::Version, "", "", false},
       {{"--help"}, Action::Help, "", "", false},
       {{"-sx"}, Action::Error, "", "", false},  // only the exact -s means service mode
+      {{"-silent", "a.QZB"}, Action::Error, "", "", false},
+      {{"a.QZB", "-s"}, Action::Run, "a.QZB", "", true},
       {{"--data"}, Action::Error, "", "", false},
       {{"a", "b", "c"}, Action::Error, "", "", false},
       {{"--data", "x", "a", "b"}, Action::Error, "", "", false},

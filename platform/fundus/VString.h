@@ -1,12 +1,59 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fundus/VValue.h"
 
 namespace nexa {
 
 enum CompareResult { CR_SMALLER = -1, CR_EQUAL = 0, CR_BIGGER = 1, CR_UNRELEVANT = 2 };
+
+enum CharSet : sLONG;  // VTextConverters.h
+
+// Line endings of texts and text streams. Native is the platform's (LF here).
+enum ECarriageReturnMode : sLONG { eCRM_NATIVE = 0, eCRM_NONE = 1, eCRM_CRLF = 2, eCRM_CR = 3, eCRM_LF = 4 };
+
+class VString;
+
+// One argument of VString's printf-like formatting. Arguments carry their type, so a format
+// that does not match them prints the argument as it is rather than reading the wrong thing.
+class VPrintfArg {
+ public:
+  enum Kind : uBYTE { kSigned, kUnsigned, kReal, kChar, kUTF8, kUTF16, kString };
+  VPrintfArg(int v) : fKind(kSigned), fSize(sizeof v), fSigned(v) {}
+  VPrintfArg(long v) : fKind(kSigned), fSize(sizeof v), fSigned(v) {}
+  VPrintfArg(long long v) : fKind(kSigned), fSize(sizeof v), fSigned(v) {}
+  VPrintfArg(unsigned v) : fKind(kUnsigned), fSize(sizeof v), fUnsigned(v) {}
+  VPrintfArg(unsigned long v) : fKind(kUnsigned), fSize(sizeof v), fUnsigned(v) {}
+  VPrintfArg(unsigned long long v) : fKind(kUnsigned), fSize(sizeof v), fUnsigned(v) {}
+  VPrintfArg(double v) : fKind(kReal), fReal(v) {}
+  VPrintfArg(char c) : fKind(kChar), fChar(UniChar(uBYTE(c))) {}
+  VPrintfArg(char16_t c) : fKind(kChar), fChar(c) {}
+  VPrintfArg(const char* utf8) : fKind(kUTF8), fUTF8(utf8) {}
+  VPrintfArg(const char16_t* text) : fKind(kUTF16), fUTF16(text) {}
+  VPrintfArg(const VString& text) : fKind(kString), fString(&text) {}
+
+  Kind fKind;
+  uBYTE fSize = 8;  // bytes of an integer argument, for %x and %u of negative values
+  union {
+    sLONG8 fSigned;
+    uLONG8 fUnsigned;
+    Real fReal;
+    UniChar fChar;
+    const char* fUTF8;
+    const UniChar* fUTF16;
+    const VString* fString;
+  };
+};
+
+// Values for the placeholders of VString::Format.
+class IFormatValues {
+ public:
+  virtual ~IFormatValues() = default;
+  virtual bool GetFormatValue(const VString& name, VString& outValue) const = 0;
+};
 
 // Process-wide tag counter of inline string payloads (the language's text cells): each
 // payload created or cleared takes the current value and increments it.
@@ -88,6 +135,22 @@ class VString : public VValueSingle {
   VString& AppendLong(sLONG v);
   VString& AppendLong8(sLONG8 v);
   VString& AppendReal(Real v);
+  // printf-like, independent of any locale: flags - + space 0 #, width and precision (or *),
+  // conversions d i u x X o c s S f F e E g G %; length modifiers are accepted and ignored.
+  // %s takes UTF-8 C strings, UTF-16 strings and VStrings, %S the same.
+  template <class... Args>
+  static VString Printf(const char* format, const Args&... args) {
+    VString out;
+    out.AppendPrintfArgs(format, {VPrintfArg(args)...});
+    return out;
+  }
+  template <class... Args>
+  VString& AppendPrintf(const char* format, const Args&... args) {
+    return AppendPrintfArgs(format, {VPrintfArg(args)...});
+  }
+  VString& AppendPrintfArgs(const char* format, std::initializer_list<VPrintfArg> args);
+  // Replaces every "{name}" whose name the values know; other braces stay as they are.
+  VString& Format(const IFormatValues& values);
   VString& operator+=(const VString& other) { return AppendString(other); }
   VString& operator+=(UniChar c) { return AppendUniChar(c); }
 
@@ -104,14 +167,46 @@ class VString : public VValueSingle {
   bool BeginsWith(const VString& prefix) const;
   bool EndsWith(const VString& suffix) const;
 
-  // Comparisons through the current collator (VIntlMgr). diacritical: accents count.
+  // Comparisons through the current collator (VIntlMgr::GetCurrentMgr); case never counts,
+  // accents only when diacritical is set.
   bool EqualToString(const VString& other, bool diacritical = false) const;
   CompareResult CompareToString(const VString& other, bool diacritical = false) const;
+  CompareResult CompareTo(const VString& other, bool diacritical = false) const;
   // The language's wildcard match: '@' stands for any run of characters.
   bool EqualToString_Like(const VString& pattern, bool diacritical = false) const;
-  VIndex Find(const VString& pattern, VIndex start = 1, bool diacritical = false) const;
+  bool EqualToSameKind_Like(const VString& pattern, bool diacritical = false) const;
+  // Collation search; the matched length may differ from the pattern's. 0 when not found.
+  VIndex Find(const VString& pattern, VIndex start = 1, bool diacritical = false,
+              sLONG* outFoundLength = nullptr) const;
+  // Case mapping by the current settings' language.
   void ToUpperCase();
   void ToLowerCase();
+
+  // Splitting and trimming. GetSubStrings answers whether there is at least one part.
+  bool GetSubStrings(UniChar divider, std::vector<VString>& outParts, bool keepEmptyParts = false,
+                     bool trimSpaces = false) const;
+  VString& RemoveWhiteSpaces(bool leading = true, bool trailing = true);
+  void ConvertCarriageReturns(ECarriageReturnMode mode);
+
+  // Other forms of numbers and codes, independent of any locale.
+  VString& FromHexLong(uLONG value, bool withPrefix = true);  // upper-case digits, prefix "0x"
+  VString& FromHexLong8(uLONG8 value, bool withPrefix = true);
+  sLONG8 GetHexLong() const;  // hexadecimal digits after blanks and an optional "0x" or "$"
+  VString& FromOsType(OsType code);
+  OsType GetOsType() const;
+
+  // Bytes in a character set (VTextConverters): bytes the set does not define are read as
+  // U+FFFD, characters it cannot hold are written as '?'.
+  VString& FromBlock(const void* bytes, VSize size, CharSet charSet);
+  bool ToBlock(CharSet charSet, std::vector<char>& outBytes) const;
+  // Zero-terminated UTF-8, cut at a character boundary to fit.
+  void ToCString(char* buffer, VSize capacity) const;
+  // Base64 of bytes; decoding skips blanks and fails on any other character.
+  VString& EncodeBase64(const void* bytes, VSize size);
+  bool DecodeBase64(std::vector<char>& outBytes) const;
+  bool DecodeBase64(CharSet charSet);  // the decoded bytes read in the set replace the text
+  // Escapes & < > " ' as entities; with the flag also CR, LF and tab as character references.
+  VString& TranscodeToXML(bool escapeLineEndings = false);
 
   // Exact code-unit equality.
   bool EqualToStringRaw(const VString& other) const;

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VTextConverters.h"
 
 using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::uLONG;
 using nexa::UniChar;
 using nexa::VString;
 
@@ -100,4 +107,257 @@ TEST(VString, AppendingToItselfAndNumbers) {
   EXPECT_EQ(n.ToUTF8(), "-42 2.5");
   EXPECT_EQ(VString(" 12.5xyz").GetReal(), 12.5);
   EXPECT_EQ(VString("abc").GetLong(), 0);
+}
+
+namespace {
+
+// Runs a test under the settings of one dialect, whatever the machine's locale.
+class StDefaultIntlMgr {
+ public:
+  explicit StDefaultIntlMgr(nexa::DialectCode dialect)
+      : fPrevious(nexa::VIntlMgr::GetDefaultMgr()),
+        fMgr(nexa::VRefPtr<nexa::VIntlMgr>::Adopt(nexa::VIntlMgr::Create(dialect))) {
+    nexa::VIntlMgr::SetDefaultMgr(fMgr.Get());
+  }
+  ~StDefaultIntlMgr() { nexa::VIntlMgr::SetDefaultMgr(fPrevious.Get()); }
+
+ private:
+  nexa::VRefPtr<nexa::VIntlMgr> fPrevious;
+  nexa::VRefPtr<nexa::VIntlMgr> fMgr;
+};
+
+}  // namespace
+
+TEST(VString, ComparisonsFollowTheCurrentCollator) {
+  StDefaultIntlMgr french(nexa::DC_FRENCH);
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool equal;                 // diacritics ignored
+    bool equalWithDiacritics;
+    nexa::CompareResult order;  // with diacritics
+  };
+  const Case cases[] = {
+      {u"abc", u"ABC", true, true, nexa::CR_EQUAL},
+      {u"\u00E9t\u00E9", u"ETE", true, false, nexa::CR_BIGGER},
+      {u"cote", u"c\u00F4te", true, false, nexa::CR_SMALLER},
+      {u"abc", u"abd", false, false, nexa::CR_SMALLER},
+      {u"", u"", true, true, nexa::CR_EQUAL},
+  };
+  for (const Case& c : cases) {
+    VString a(c.a), b(c.b);
+    SCOPED_TRACE(a.ToUTF8() + " / " + b.ToUTF8());
+    EXPECT_EQ(a.EqualToString(b), c.equal);
+    EXPECT_EQ(a.EqualToString(b, true), c.equalWithDiacritics);
+    EXPECT_EQ(a.CompareToString(b, true), c.order);
+    EXPECT_EQ(a.CompareTo(b, true), c.order);
+  }
+}
+
+TEST(VString, LikeComparisonWithTheWildcard) {
+  StDefaultIntlMgr english(nexa::DC_ENGLISH_US);
+  struct Case {
+    const char16_t* text;
+    const char16_t* pattern;
+    bool matches;
+    bool matchesWithDiacritics;
+  };
+  const Case cases[] = {
+      {u"Customers", u"Cust@", true, true},
+      {u"Customers", u"@ers", true, true},
+      {u"Customers", u"C@m@s", true, true},
+      {u"Customers", u"@x@", false, false},
+      {u"Cr\u00E8me", u"cre@", true, false},
+      {u"Cr\u00E8me", u"@\u00E8me", true, true},
+      {u"Cr\u00E8me", u"c@eme", true, false},
+      {u"unused_form", u"unused@", true, true},
+  };
+  for (const Case& c : cases) {
+    VString text(c.text), pattern(c.pattern);
+    SCOPED_TRACE(text.ToUTF8() + " ~ " + pattern.ToUTF8());
+    EXPECT_EQ(text.EqualToString_Like(pattern), c.matches);
+    EXPECT_EQ(text.EqualToString_Like(pattern, true), c.matchesWithDiacritics);
+    EXPECT_EQ(text.EqualToSameKind_Like(pattern, true), c.matchesWithDiacritics);
+  }
+}
+
+TEST(VString, FindAndCaseThroughTheCurrentSettings) {
+  StDefaultIntlMgr english(nexa::DC_ENGLISH_US);
+  VString text(u"Caf\u00E9 au lait, caf\u00E9 noir");
+  sLONG length = 0;
+  EXPECT_EQ(text.Find(VString("CAFE")), 1);
+  EXPECT_EQ(text.Find(VString("CAFE"), 2, false, &length), 15);
+  EXPECT_EQ(length, 4);
+  EXPECT_EQ(text.Find(VString("CAFE"), 1, true), 0);
+  EXPECT_EQ(text.Find(VString("")), 0);
+  VString copy = text;
+  copy.ToUpperCase();
+  EXPECT_EQ(copy.ToU16(), u"CAF\u00C9 AU LAIT, CAF\u00C9 NOIR");
+  EXPECT_EQ(text.ToU16(), u"Caf\u00E9 au lait, caf\u00E9 noir");  // the shared buffer was not written
+  copy.ToLowerCase();
+  EXPECT_EQ(copy.ToU16(), u"caf\u00E9 au lait, caf\u00E9 noir");
+}
+
+TEST(VString, PrintfFormatsLikeCInEveryLocale) {
+  struct Case {
+    VString actual;
+    const char16_t* expected;
+  };
+  VString name(u"Zo\u00E9");
+  const Case cases[] = {
+      {VString::Printf("%d|%i", -42, 7), u"-42|7"},
+      {VString::Printf("[%5d][%-5d][%05d][%+d][% d]", 42, 42, -42, 5, 5), u"[   42][42   ][-0042][+5][ 5]"},
+      {VString::Printf("%x %X %#x %o", 255, 255u, 255, 8), u"ff FF 0xff 10"},
+      {VString::Printf("%x %u", -1, -1), u"ffffffff 4294967295"},  // in the argument's own width
+      {VString::Printf("%llx", sLONG8(-1)), u"ffffffffffffffff"},
+      {VString::Printf("%lld", sLONG8(INT64_MIN)), u"-9223372036854775808"},
+      {VString::Printf("%.3d", 7), u"007"},
+      {VString::Printf("%.2f|%e|%g|%G", 2.345, 1e20, 0.0001, 1e-10), u"2.35|1.000000e+20|0.0001|1E-10"},
+      {VString::Printf("%8.3f|%-8.1f|", 3.14159, 2.0), u"   3.142|2.0     |"},
+      {VString::Printf("%s, %S and %s", "d\xC3\xA9j\xC3\xA0", name, u"\u20AC"), u"d\u00E9j\u00E0, Zo\u00E9 and \u20AC"},
+      {VString::Printf("%.2s|%5s|%-4S|", "abc", "ab", name), u"ab|   ab|Zo\u00E9 |"},
+      {VString::Printf("%c%c%c", 'a', u'\u00E9', 0x1F600), u"a\u00E9\U0001F600"},
+      {VString::Printf("%*d|%-*d|", 4, 1, 3, 2), u"   1|2  |"},
+      {VString::Printf("100%% %d", 1), u"100% 1"},
+      // Arguments that do not fit the format are printed as they are; missing ones print nothing.
+      {VString::Printf("%d and %s", "text", 12), u"text and 12"},
+      {VString::Printf("%d, %d.", 1), u"1, ."},
+      {VString::Printf("%s", static_cast<const char*>(nullptr)), u"(null)"},
+      {VString::Printf("tail %", 1), u"tail "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.actual.ToU16(), c.expected);
+  VString appended("n=");
+  appended.AppendPrintf("%d", 3).AppendPrintf("/%s", "4");
+  EXPECT_EQ(appended.ToUTF8(), "n=3/4");
+}
+
+TEST(VString, FormatFillsNamedPlaceholders) {
+  struct Values : nexa::IFormatValues {
+    bool GetFormatValue(const VString& name, VString& out) const override {
+      if (name.ToUTF8() == "user") out = "Ann";
+      else if (name.ToUTF8() == "count") out = "3";
+      else return false;
+      return true;
+    }
+  } values;
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{user} has {count} pages", "Ann has 3 pages"},
+      {"{count}{count}", "33"},
+      {"{unknown} and {user}", "{unknown} and Ann"},
+      {"{} {{user}} {user", "{} {Ann} {user"},
+      {"no placeholder", "no placeholder"},
+  };
+  for (const Case& c : cases) {
+    VString text(c.text);
+    EXPECT_EQ(text.Format(values).ToUTF8(), c.expected) << c.text;
+  }
+}
+
+TEST(VString, SplittingTrimmingAndLineEndings) {
+  struct SplitCase {
+    const char* text;
+    bool keepEmpty;
+    bool trim;
+    std::vector<std::string> parts;
+  };
+  const SplitCase splits[] = {
+      {"a;b;;c", false, false, {"a", "b", "c"}},
+      {"a;b;;c;", true, false, {"a", "b", "", "c", ""}},
+      {" a ; b ;  ", false, true, {"a", "b"}},
+      {" a ; b ;  ", true, true, {"a", "b", ""}},
+      {"single", false, false, {"single"}},
+      {"", true, false, {}},
+      {";;", false, false, {}},
+  };
+  for (const SplitCase& c : splits) {
+    std::vector<VString> parts;
+    EXPECT_EQ(VString(c.text).GetSubStrings(u';', parts, c.keepEmpty, c.trim), !c.parts.empty()) << c.text;
+    std::vector<std::string> utf8;
+    for (const VString& p : parts) utf8.push_back(p.ToUTF8());
+    EXPECT_EQ(utf8, c.parts) << c.text;
+  }
+
+  VString padded(u"\u00A0 \t text \r\n");
+  EXPECT_EQ(VString(padded).RemoveWhiteSpaces(true, false).ToU16(), u"text \r\n");
+  EXPECT_EQ(VString(padded).RemoveWhiteSpaces(false, true).ToU16(), u"\u00A0 \t text");
+  EXPECT_EQ(padded.RemoveWhiteSpaces().ToUTF8(), "text");
+  EXPECT_EQ(VString("   ").RemoveWhiteSpaces().GetLength(), 0);
+
+  struct LineCase {
+    nexa::ECarriageReturnMode mode;
+    const char* expected;
+  };
+  const LineCase lines[] = {{nexa::eCRM_CR, "a\rb\rc\rd\r\r"},
+                            {nexa::eCRM_LF, "a\nb\nc\nd\n\n"},
+                            {nexa::eCRM_NATIVE, "a\nb\nc\nd\n\n"},
+                            {nexa::eCRM_CRLF, "a\r\nb\r\nc\r\nd\r\n\r\n"},
+                            {nexa::eCRM_NONE, "a\r\nb\rc\nd\n\r"}};
+  for (const LineCase& c : lines) {
+    VString text("a\r\nb\rc\nd\n\r");
+    text.ConvertCarriageReturns(c.mode);
+    EXPECT_EQ(text.ToUTF8(), c.expected) << c.mode;
+  }
+}
+
+TEST(VString, HexCodesBase64AndXml) {
+  VString s;
+  EXPECT_EQ(s.FromHexLong(255).ToUTF8(), "0xFF");
+  EXPECT_EQ(s.FromHexLong(uLONG(-1), false).ToUTF8(), "FFFFFFFF");
+  EXPECT_EQ(s.FromHexLong8(0x123456789ABull).ToUTF8(), "0x123456789AB");
+  EXPECT_EQ(VString(" 0x1f").GetHexLong(), 31);
+  EXPECT_EQ(VString("$FFFF").GetHexLong(), 65535);
+  EXPECT_EQ(VString("2Fz").GetHexLong(), 47);
+  EXPECT_EQ(VString("zz").GetHexLong(), 0);
+  EXPECT_EQ(s.FromOsType(nexa::MakeOsType('g', 'r', 'i', 'p')).ToUTF8(), "grip");
+  EXPECT_EQ(VString("TEXT").GetOsType(), nexa::MakeOsType('T', 'E', 'X', 'T'));
+  EXPECT_EQ(VString("ab").GetOsType(), nexa::MakeOsType('a', 'b', ' ', ' '));
+
+  // The test vectors of RFC 4648.
+  struct Case {
+    const char* bytes;
+    const char* base64;
+  };
+  const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  for (const Case& c : cases) {
+    VString encoded;
+    encoded.EncodeBase64(c.bytes, std::strlen(c.bytes));
+    EXPECT_EQ(encoded.ToUTF8(), c.base64);
+    std::vector<char> decoded;
+    ASSERT_TRUE(encoded.DecodeBase64(decoded));
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), c.bytes);
+  }
+  std::vector<char> decoded;
+  EXPECT_TRUE(VString("Zm9v\r\nYmE").DecodeBase64(decoded));  // blanks and a missing pad
+  EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "fooba");
+  EXPECT_FALSE(VString("Zm9v!").DecodeBase64(decoded));
+  EXPECT_FALSE(VString("Zg==Zg==").DecodeBase64(decoded));
+  EXPECT_FALSE(VString("Z").DecodeBase64(decoded));
+  VString text("w6l0w6k=");  // "été" in UTF-8
+  ASSERT_TRUE(text.DecodeBase64(nexa::VTC_UTF_8));
+  EXPECT_EQ(text.ToU16(), u"\u00E9t\u00E9");
+
+  EXPECT_EQ(VString("a<b & \"c\" 'd'>\n").TranscodeToXML().ToUTF8(),
+            "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;\n");
+  EXPECT_EQ(VString("1\r\n2\t").TranscodeToXML(true).ToUTF8(), "1&#xD;&#xA;2&#x9;");
+}
+
+TEST(VString, BlocksInCharacterSetsAndCStrings) {
+  const char mac[] = {char(0x8E), 't', char(0x8E)};
+  VString text;
+  text.FromBlock(mac, sizeof mac, nexa::VTC_MAC_ROMAN);
+  EXPECT_EQ(text.ToU16(), u"\u00E9t\u00E9");
+  std::vector<char> bytes;
+  ASSERT_TRUE(text.ToBlock(nexa::VTC_WINDOWS_1252, bytes));
+  EXPECT_EQ(bytes, (std::vector<char>{char(0xE9), 't', char(0xE9)}));
+
+  char buffer[5];
+  VString(u"ab\u00E9\u00E9").ToCString(buffer, sizeof buffer);  // a, b, then 2 + 2 bytes
+  EXPECT_STREQ(buffer, "ab\xC3\xA9");
+  VString("abc").ToCString(buffer, 2);
+  EXPECT_STREQ(buffer, "a");
 }

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VMemory.h"
+#include "platform/fundus/VTextConverters.h"
+
+using namespace nexa;
+
+namespace {
+
+std::vector<char> Bytes(std::initializer_list<int> values) {
+  std::vector<char> out;
+  for (int v : values) out.push_back(char(v));
+  return out;
+}
+
+std::vector<char> Encode(const VString& text, CharSet charSet, sLONG* substitutions = nullptr) {
+  std::vector<char> bytes;
+  EXPECT_TRUE(VTextConverters::Get()->ConvertFromVString(text, charSet, bytes, substitutions));
+  return bytes;
+}
+
+VString Decode(const std::vector<char>& bytes, CharSet charSet, sLONG* substitutions = nullptr) {
+  VString text;
+  EXPECT_TRUE(VTextConverters::Get()->ConvertToVString(bytes.data(), bytes.size(), charSet, text, substitutions));
+  return text;
+}
+
+}  // namespace
+
+TEST(VTextConverters, MacRomanBothWays) {
+  struct Case {
+    const char16_t* text;
+    std::vector<char> bytes;
+    sLONG substitutions;
+  };
+  const Case cases[] = {
+      {u"\u00E9", Bytes({0x8E}), 0},              // é
+      {u"\u2202", Bytes({0xB6}), 0},              // ∂
+      {u"\u20AC", Bytes({0xDB}), 0},              // €
+      {u"\u00C5\u00E7", Bytes({0x81, 0x8D}), 0},  // Åç
+      {u"a\u0416b", Bytes({'a', '?', 'b'}), 1},   // Ж has no place in Mac Roman
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(VString(c.text).ToUTF8());
+    sLONG substitutions = -1;
+    EXPECT_EQ(Encode(VString(c.text), VTC_MAC_ROMAN, &substitutions), c.bytes);
+    EXPECT_EQ(substitutions, c.substitutions);
+    if (c.substitutions == 0) {
+      EXPECT_EQ(Decode(c.bytes, VTC_MAC_ROMAN).ToU16(), c.text);
+    }
+  }
+  // Every byte of Mac Roman has a character.
+  std::vector<char> all;
+  for (int b = 0; b < 256; ++b) all.push_back(char(b));
+  sLONG substitutions = -1;
+  VString text = Decode(all, VTC_MAC_ROMAN, &substitutions);
+  EXPECT_EQ(substitutions, 0);
+  EXPECT_EQ(text.GetLength(), 256);
+  EXPECT_EQ(Encode(text, VTC_MAC_ROMAN), all);
+}
+
+TEST(VTextConverters, LayoutOfTheUnicodeSetsAndTheWindowsAndIsoSets) {
+  struct Case {
+    CharSet charSet;
+    std::vector<char> bytes;  // of "A€"
+  };
+  const Case cases[] = {
+      {VTC_UTF_8, Bytes({0x41, 0xE2, 0x82, 0xAC})},
+      {VTC_UTF_16_BIGENDIAN, Bytes({0x00, 0x41, 0x20, 0xAC})},
+      {VTC_UTF_16_SMALLENDIAN, Bytes({0x41, 0x00, 0xAC, 0x20})},
+      {VTC_UTF_32_BIGENDIAN, Bytes({0, 0, 0, 0x41, 0, 0, 0x20, 0xAC})},
+      {VTC_UTF_32_SMALLENDIAN, Bytes({0x41, 0, 0, 0, 0xAC, 0x20, 0, 0})},
+      {VTC_UCS_4_SMALLENDIAN, Bytes({0x41, 0, 0, 0, 0xAC, 0x20, 0, 0})},
+      {VTC_WINDOWS_1252, Bytes({0x41, 0x80})},
+      {VTC_ISO_8859_15, Bytes({0x41, 0xA4})},
+      {VTC_ISO_8859_1, Bytes({0x41, '?'})},  // Latin-1 has no euro
+      {VTC_US_ASCII, Bytes({0x41, '?'})},
+      {VTC_UTF_7, Bytes({'A', '+', 'I', 'K', 'w', '-'})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charSet);
+    EXPECT_EQ(Encode(VString(u"A\u20AC"), c.charSet), c.bytes);
+    if (c.bytes.back() != '?') {
+      EXPECT_EQ(Decode(c.bytes, c.charSet).ToU16(), u"A\u20AC");
+    }
+  }
+}
+
+TEST(VTextConverters, BadBytesBecomeReplacementCharacters) {
+  sLONG substitutions = 0;
+  EXPECT_EQ(Decode(Bytes({'a', 0xFF, 'b'}), VTC_UTF_8, &substitutions).ToU16(), u"a\uFFFDb");
+  EXPECT_EQ(substitutions, 1);
+  // An odd byte at the end of UTF-16 text.
+  EXPECT_EQ(Decode(Bytes({0x41, 0x00, 0x42}), VTC_UTF_16_SMALLENDIAN, &substitutions).ToU16(), u"A\uFFFD");
+  // A byte ISO-8859-8 leaves unassigned.
+  EXPECT_EQ(Decode(Bytes({0xA1}), VTC_ISO_8859_8, &substitutions).ToU16(), u"\uFFFD");
+  // A lone surrogate written to UTF-8.
+  std::vector<char> bytes = Encode(VString(std::u16string_view(u"a\xD800z", 3)), VTC_UTF_8, &substitutions);
+  EXPECT_EQ(bytes, Bytes({'a', 0xEF, 0xBF, 0xBD, 'z'}));
+  EXPECT_EQ(substitutions, 1);
+}
+
+TEST(VTextConverters, ChunkedReadingLeavesACutCharacterForTheNextChunk) {
+  VRefPtr<VToUnicodeConverter> cnv =
+      VRefPtr<VToUnicodeConverter>::Adopt(VTextConverters::Get()->RetainToUnicodeConverter(VTC_UTF_8));
+  ASSERT_TRUE(cnv);
+  const std::vector<char> bytes = Bytes({'a', 0xC3});  // "a" and the first byte of "é"
+  VString text;
+  VSize consumed = 0;
+  ASSERT_TRUE(cnv->ConvertString(bytes.data(), bytes.size(), &consumed, text));
+  EXPECT_EQ(consumed, 1u);
+  EXPECT_EQ(text.ToU16(), u"a");
+  // Without asking what was consumed, the block is taken as complete.
+  ASSERT_TRUE(cnv->ConvertString(bytes.data(), bytes.size(), nullptr, text));
+  EXPECT_EQ(text.ToU16(), u"a\uFFFD");
+
+  // A destination too small never receives half of a surrogate pair.
+  const std::vector<char> emoji = Bytes({'a', 0xF0, 0x9F, 0x98, 0x80, 'b'});
+  UniChar dest[8];
+  VIndex produced = 0;
+  ASSERT_TRUE(cnv->Convert(emoji.data(), emoji.size(), &consumed, dest, 2, &produced));
+  EXPECT_EQ(produced, 1);
+  EXPECT_EQ(consumed, 1u);
+  ASSERT_TRUE(cnv->Convert(emoji.data() + 1, emoji.size() - 1, &consumed, dest, 8, &produced));
+  EXPECT_EQ(produced, 3);
+  EXPECT_EQ(consumed, 5u);
+}
+
+TEST(VTextConverters, WritingIntoASmallBufferCutsBetweenCharactersAndClosesShiftStates) {
+  VRefPtr<VFromUnicodeConverter> utf8 =
+      VRefPtr<VFromUnicodeConverter>::Adopt(VTextConverters::Get()->RetainFromUnicodeConverter(VTC_UTF_8));
+  ASSERT_TRUE(utf8);
+  const std::u16string text = u"\u00E9\u20AC";  // 2 + 3 bytes
+  char dest[16];
+  VIndex consumed = 0;
+  VSize produced = 0;
+  ASSERT_TRUE(utf8->Convert(text.data(), VIndex(text.size()), &consumed, dest, 4, &produced));
+  EXPECT_EQ(consumed, 1);
+  EXPECT_EQ(produced, 2u);
+  // A surrogate pair cut at the end of a chunk waits for the next chunk.
+  const std::u16string cut = u"a\xD83D";
+  ASSERT_TRUE(utf8->Convert(cut.data(), 2, &consumed, dest, 16, &produced));
+  EXPECT_EQ(consumed, 1);
+  EXPECT_EQ(std::string(dest, produced), "a");
+
+  // ISO-2022-JP switches to JIS X 0208 with ESC $ B and must come back with ESC ( B.
+  VRefPtr<VFromUnicodeConverter> jis =
+      VRefPtr<VFromUnicodeConverter>::Adopt(VTextConverters::Get()->RetainFromUnicodeConverter(VTC_ISO_2022_JP));
+  ASSERT_TRUE(jis);
+  const std::u16string japanese = u"\u65E5\u672C\u8A9E";  // 日本語: 3 + 6 + 3 bytes in full
+  ASSERT_TRUE(jis->Convert(japanese.data(), VIndex(japanese.size()), &consumed, dest, 10, &produced));
+  EXPECT_EQ(consumed, 2);
+  EXPECT_EQ(std::string(dest, produced), "\x1B$BF|K\\\x1B(B");
+  const std::u16string mixed = u"a\u65E5b";  // a, ESC $ B, 2 bytes, ESC ( B, b
+  for (VSize room = 0; room <= 10; ++room) {
+    ASSERT_TRUE(jis->Convert(mixed.data(), 3, &consumed, dest, room, &produced));
+    const VIndex expected = room >= 10 ? 3 : (room >= 9 ? 2 : (room >= 1 ? 1 : 0));
+    EXPECT_EQ(consumed, expected) << room;
+    EXPECT_LE(produced, room);
+  }
+}
+
+TEST(VTextConverters, ConvertReallocGivesAZeroTerminatedBlock) {
+  VRefPtr<VFromUnicodeConverter> cnv =
+      VRefPtr<VFromUnicodeConverter>::Adopt(VTextConverters::Get()->RetainFromUnicodeConverter(VTC_UTF_16_BIGENDIAN));
+  ASSERT_TRUE(cnv);
+  void* block = nullptr;
+  VSize size = 0;
+  const std::u16string text = u"Hi";
+  ASSERT_TRUE(cnv->ConvertRealloc(text.data(), 2, block, size, 2));
+  EXPECT_EQ(size, 4u);
+  const auto* b = static_cast<const uBYTE*>(block);
+  EXPECT_EQ(std::vector<int>(b, b + 6), (std::vector<int>{0, 'H', 0, 'i', 0, 0}));
+  VMemory::Free(block);
+}
+
+TEST(VTextConverters, NamesAndNumbers) {
+  struct NameCase {
+    const char* name;
+    CharSet charSet;
+  };
+  const NameCase names[] = {
+      {"MacRoman", VTC_MAC_ROMAN},
+      {"macintosh", VTC_MAC_ROMAN},
+      {"x-mac-roman", VTC_MAC_ROMAN},
+      {"Windows-1252", VTC_WINDOWS_1252},
+      {"CP1252", VTC_WINDOWS_1252},
+      {"ibm-5348", VTC_WINDOWS_1252},
+      {"utf-8", VTC_UTF_8},
+      {"UTF8", VTC_UTF_8},
+      {" UTF-8 ", VTC_UTF_8},
+      {"UTF-16", VTC_UTF_16_BIGENDIAN},
+      {"utf-16le", VTC_UTF_16_SMALLENDIAN},
+      {"latin1", VTC_ISO_8859_1},
+      {"ISO_8859-15", VTC_ISO_8859_15},
+      {"Shift_JIS", VTC_SHIFT_JIS},
+      {"x-mac-ce", VTC_MAC_CENTRAL_EUROPE},
+      {"KOI8-R", VTC_KOI8_R},
+      {"nonsense", VTC_UNKNOWN},
+      {"", VTC_UNKNOWN},
+  };
+  for (const NameCase& c : names) EXPECT_EQ(VTextConverters::Get()->GetCharSetFromName(c.name), c.charSet) << c.name;
+
+  VString name;
+  EXPECT_TRUE(VTextConverters::Get()->GetNameFromCharSet(VTC_UTF_8, name));
+  EXPECT_EQ(name.ToUTF8(), "UTF-8");
+  EXPECT_TRUE(VTextConverters::Get()->GetNameFromCharSet(VTC_MAC_ROMAN, name));
+  EXPECT_EQ(name.ToUTF8(), "macintosh");
+  EXPECT_FALSE(VTextConverters::Get()->GetNameFromCharSet(CharSet(999), name));
+  EXPECT_TRUE(name.IsEmpty());
+
+  struct MibCase {
+    sLONG mib;
+    CharSet charSet;
+  };
+  const MibCase mibs[] = {
+      {106, VTC_UTF_8},         {2027, VTC_MAC_ROMAN}, {4, VTC_ISO_8859_1}, {1013, VTC_UTF_16_BIGENDIAN},
+      {2252, VTC_WINDOWS_1252}, {9999, VTC_UNKNOWN},   {0, VTC_UNKNOWN}};
+  for (const MibCase& c : mibs) {
+    EXPECT_EQ(VTextConverters::Get()->GetCharSetFromMIBEnum(c.mib), c.charSet) << c.mib;
+    if (c.charSet != VTC_UNKNOWN) {
+      EXPECT_EQ(VTextConverters::Get()->GetMIBEnumFromCharSet(c.charSet), c.mib);
+    }
+  }
+  EXPECT_EQ(VTextConverters::Get()->GetMIBEnumFromCharSet(VTC_MAC_CENTRAL_EUROPE), 0);
+  EXPECT_EQ(VTextConverters::Get()->RetainToUnicodeConverter(VTC_UNKNOWN), nullptr);
+  EXPECT_EQ(VTextConverters::Get()->RetainFromUnicodeConverter(CharSet(12345)), nullptr);
+}
+
+TEST(VTextConverters, ByteOrderMarks) {
+  struct Case {
+    std::vector<char> bytes;
+    bool found;
+    CharSet charSet;
+    VSize size;
+  };
+  const Case cases[] = {
+      {Bytes({0xEF, 0xBB, 0xBF, 'a'}), true, VTC_UTF_8, 3},
+      {Bytes({0xFE, 0xFF, 0, 'a'}), true, VTC_UTF_16_BIGENDIAN, 2},
+      {Bytes({0xFF, 0xFE, 'a', 0}), true, VTC_UTF_16_SMALLENDIAN, 2},
+      {Bytes({0xFF, 0xFE, 0, 0}), true, VTC_UTF_32_SMALLENDIAN, 4},
+      {Bytes({0, 0, 0xFE, 0xFF}), true, VTC_UTF_32_BIGENDIAN, 4},
+      {Bytes({0x2B, 0x2F, 0x76, 0x38, 0x2D}), true, VTC_UTF_7, 5},
+      {Bytes({0xEF, 0xBB}), false, VTC_UNKNOWN, 0},
+      {Bytes({'a', 'b', 'c'}), false, VTC_UNKNOWN, 0},
+  };
+  for (const Case& c : cases) {
+    VSize size = 99;
+    CharSet charSet = VTC_UTF_8;
+    EXPECT_EQ(VTextConverters::Get()->ParseBOM(c.bytes.data(), c.bytes.size(), size, charSet), c.found);
+    EXPECT_EQ(charSet, c.charSet);
+    EXPECT_EQ(size, c.size);
+    if (c.found) {
+      std::vector<char> mark;
+      VTextConverters::Get()->GetBOM(c.charSet, mark);
+      EXPECT_EQ(mark, std::vector<char>(c.bytes.begin(), c.bytes.begin() + long(c.size)));
+    }
+  }
+  // Reading text by default: the mark decides and is dropped; without one the bytes are UTF-8.
+  EXPECT_EQ(Decode(Bytes({0xFF, 0xFE, 0xE9, 0x00}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
+  EXPECT_EQ(Decode(Bytes({0xC3, 0xA9}), VTC_DEFAULT_TEXT).ToU16(), u"\u00E9");
+  EXPECT_EQ(Decode(Bytes({'+', '/', 'v', '8', 'A', 'Y', 'Q', '-'}), VTC_DEFAULT_TEXT).ToU16(), u"a");
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The event log over syslog. A source is registered by name; each event it reports becomes one
+// syslog line "<source>: [<type> <id>] <message>", the message built from the text installed for
+// the id (insertions %1..%9 replaced by the event's strings) or, without one, from the strings
+// themselves. A replaceable sink receives the finished line, so tests need no syslog daemon.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win32/WinError.h"
+
+namespace win32 {
+
+// Event types.
+constexpr uint16_t EVENTLOG_SUCCESS = 0;
+constexpr uint16_t EVENTLOG_ERROR_TYPE = 1;
+constexpr uint16_t EVENTLOG_WARNING_TYPE = 2;
+constexpr uint16_t EVENTLOG_INFORMATION_TYPE = 4;
+
+// A finished event line as it goes to syslog.
+struct EventLogLine {
+  int priority;  // syslog priority (LOG_ERR, LOG_WARNING...)
+  std::string text;
+};
+using EventLogSink = std::function<void(const EventLogLine&)>;
+
+// Replaces the sink (an empty one restores syslog); returns the previous.
+EventLogSink SetEventLogSink(EventLogSink sink);
+
+// The texts of a source's event ids: what a message file holds.
+using EventMessageTable = std::map<DWORD, std::string>;
+void InstallEventMessages(const std::string& sourceName, const EventMessageTable& messages);
+
+struct EventSource;
+using EventSourceHandle = EventSource*;
+
+// Null, with the last error set, for an empty name.
+EventSourceHandle RegisterEventSource(const std::string& sourceName);
+bool DeregisterEventSource(EventSourceHandle source);
+bool ReportEvent(EventSourceHandle source, uint16_t type, uint16_t category, DWORD eventId,
+                 const std::vector<std::string>& strings, DWORD dataSize, const void* rawData);
+
+// The syslog priority of an event type.
+int EventTypePriority(uint16_t type);
+
+}  // namespace win32
