@@ -8,8 +8,6 @@
 
 namespace nexa {
 
-enum CompareResult { CR_SMALLER = -1, CR_EQUAL = 0, CR_BIGGER = 1, CR_UNRELEVANT = 2 };
-
 enum CharSet : sLONG;  // VTextConverters.h
 
 // Line endings of texts and text streams. Native is the platform's (LF here).
