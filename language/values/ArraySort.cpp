@@ -23,7 +23,8 @@ ValueCell* AsCell(ArrayRow& row) { return reinterpret_cast<ValueCell*>(&row); }
 // The values of one key array, copied out so that comparisons never touch the array itself.
 class KeyColumn {
  public:
-  KeyColumn(const ValueCell* array, bool ascending) : fType(array->type), fAscending(ascending) {
+  KeyColumn(const ValueCell* array, bool ascending, const nexa::VCollator* collator)
+      : fType(array->type), fAscending(ascending), fCollator(collator) {
     sLONG last = ArrayLastStoredElement(array);
     fCount = last + 1;
     switch (fType) {
@@ -87,7 +88,9 @@ class KeyColumn {
     if (fType != VT_ARRAY_UNITEXT && !fPresent[a]) return 0;
     const VString& s = fTexts[a];
     const VString& t = fTexts[b];
-    return CompareUniStrings(s.GetCPointer(), s.GetLength(), t.GetCPointer(), t.GetLength(), false);
+    // Unicode keys follow the request's collation; legacy ones the current collator.
+    return CompareUniStrings(s.GetCPointer(), s.GetLength(), t.GetCPointer(), t.GetLength(), false,
+                             fType == VT_ARRAY_UNITEXT ? fCollator : nullptr);
   }
 
  private:
@@ -95,6 +98,7 @@ class KeyColumn {
 
   uint8_t fType;
   bool fAscending;
+  const nexa::VCollator* fCollator;
   sLONG fCount = 0;
   std::vector<double> fReals;
   std::vector<sLONG8> fWholes;
@@ -122,7 +126,7 @@ class QSortMultiArray {
     sLONG count = fRequest->elementCount;
     for (const SortKey& key : fRequest->keys) {
       if (key.arrayIndex < 0 || size_t(key.arrayIndex) >= fRequest->arrays.size()) continue;
-      fKeys.emplace_back(AsCell(fRequest->arrays[size_t(key.arrayIndex)]), key.ascending != 0);
+      fKeys.emplace_back(AsCell(fRequest->arrays[size_t(key.arrayIndex)]), key.ascending != 0, fRequest->collator);
     }
     fRequest->permutation = NewHandleChecked((sLONG8(count) + 1) * sLONG8(sizeof(sLONG)));
     if (!fRequest->permutation) return false;

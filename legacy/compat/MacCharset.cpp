@@ -1,116 +1,80 @@
 #include "legacy/compat/MacCharset.h"
 
 #include <cstring>
-#include <memory>
 #include <mutex>
-#include <vector>
-
-#include <unicode/ucnv.h>
-#include <unicode/utf16.h>
 
 #include "app/base/QzApplicationFlags.h"
+#include "platform/fundus/VMemory.h"
 
 using nexa::sLONG;
-using nexa::UniChar;
+using nexa::VRefPtr;
 using nexa::VString;
 
 namespace {
 
-std::mutex gNameLock;
-std::string gCharsetName = "macintosh";
-unsigned gCharsetGeneration = 0;
-
-struct ConverterCloser {
-  void operator()(UConverter* c) const { ucnv_close(c); }
+struct Converters {
+  nexa::CharSet charSet = nexa::VTC_MAC_ROMAN;
+  VRefPtr<nexa::VToUnicodeConverter> toUnicode;
+  VRefPtr<nexa::VFromUnicodeConverter> fromUnicode;
 };
 
-// One converter per thread, reopened when the charset changes.
-UConverter* Converter() {
-  thread_local std::unique_ptr<UConverter, ConverterCloser> tConverter;
-  thread_local unsigned tGeneration = ~0u;
-  std::string name;
-  unsigned generation;
-  {
-    std::lock_guard<std::mutex> lock(gNameLock);
-    name = gCharsetName;
-    generation = gCharsetGeneration;
+std::mutex gLock;
+Converters gConverters;
+
+// The converters of the current set, made on first use.
+Converters Current() {
+  std::lock_guard<std::mutex> lock(gLock);
+  if (!gConverters.toUnicode) {
+    nexa::VTextConverters* all = nexa::VTextConverters::Get();
+    gConverters.toUnicode = VRefPtr<nexa::VToUnicodeConverter>::Adopt(all->RetainToUnicodeConverter(gConverters.charSet));
+    gConverters.fromUnicode =
+        VRefPtr<nexa::VFromUnicodeConverter>::Adopt(all->RetainFromUnicodeConverter(gConverters.charSet));
   }
-  if (!tConverter || tGeneration != generation) {
-    UErrorCode status = U_ZERO_ERROR;
-    tConverter.reset(ucnv_open(name.c_str(), &status));
-    if (U_FAILURE(status)) tConverter.reset();
-    tGeneration = generation;
-  }
-  if (tConverter) ucnv_reset(tConverter.get());
-  return tConverter.get();
+  return gConverters;
 }
 
 }  // namespace
 
-void SetMacCharsetName(const char* icuName) {
-  std::lock_guard<std::mutex> lock(gNameLock);
-  gCharsetName = icuName ? icuName : "macintosh";
-  ++gCharsetGeneration;
+void SetMacCharSet(nexa::CharSet charSet) {
+  std::lock_guard<std::mutex> lock(gLock);
+  gConverters = Converters{};
+  gConverters.charSet = charSet;
 }
 
-const char* GetMacCharsetName() {
-  std::lock_guard<std::mutex> lock(gNameLock);
-  thread_local std::string copy;
-  copy = gCharsetName;
-  return copy.c_str();
+nexa::CharSet GetMacCharSet() {
+  std::lock_guard<std::mutex> lock(gLock);
+  return gConverters.charSet;
 }
 
 bool MacStringToVString(const void* bytes, sLONG count, VString& out) {
   out.Clear();
   if (count <= 0) return true;
-  UConverter* cnv = Converter();
-  if (!cnv) return false;
-  // Every byte gives at most two UTF-16 units.
-  UniChar* dest = out.GetCPointerForWrite(count * 2);
-  if (!dest) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(cnv, dest, count * 2, static_cast<const char*>(bytes), count, &status);
-  if (U_FAILURE(status) || n > count * 2) {
-    out.Clear();
-    return false;
-  }
-  out.Validate(n);
-  return true;
+  Converters c = Current();
+  if (!c.toUnicode) return false;
+  return c.toUnicode->ConvertString(bytes, nexa::VSize(count), nullptr, out);
 }
 
 bool VStringToMacBytes(const VString& text, std::string& out, sLONG maxBytes) {
   out.clear();
   if (text.IsEmpty() || maxBytes == 0) return true;
-  UConverter* cnv = Converter();
-  if (!cnv) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
-  ucnv_setSubstChars(cnv, "?", 1, &status);
-  if (U_FAILURE(status)) return false;
-  // Every character takes at least one byte: a bounded conversion needs only the first ones.
-  const UniChar* source = text.GetCPointer();
-  sLONG units = text.GetLength();
-  if (maxBytes > 0 && units > maxBytes + 2) {
-    units = maxBytes + 2;
-    if (U16_IS_LEAD(source[units - 1])) --units;
+  Converters c = Current();
+  if (!c.fromUnicode) return false;
+  if (maxBytes < 0) {
+    void* block = nullptr;
+    nexa::VSize size = 0;
+    if (!c.fromUnicode->ConvertRealloc(text.GetCPointer(), text.GetLength(), block, size)) return false;
+    out.assign(static_cast<const char*>(block), size);
+    nexa::VMemory::Free(block);
+    return true;
   }
-  size_t room = size_t(units) * size_t(ucnv_getMaxCharSize(cnv));
-  out.resize(room);
-  std::vector<int32_t> offsets(room);
-  char* target = out.data();
-  const UniChar* s = source;
-  ucnv_fromUnicode(cnv, &target, out.data() + room, &s, source + units, offsets.data(), true, &status);
-  if (U_FAILURE(status)) {
+  // The converter stops before a character that would not fit whole.
+  out.resize(size_t(maxBytes));
+  nexa::VSize produced = 0;
+  if (!c.fromUnicode->Convert(text.GetCPointer(), text.GetLength(), nullptr, out.data(), out.size(), &produced)) {
     out.clear();
     return false;
   }
-  size_t length = size_t(target - out.data());
-  if (maxBytes > 0 && length > size_t(maxBytes)) {
-    // The bytes of one character share its source offset: never keep part of one.
-    length = size_t(maxBytes);
-    while (length > 0 && offsets[length] == offsets[length - 1]) --length;
-  }
-  out.resize(length);
+  out.resize(produced);
   return true;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
-// Conversions between toolbox strings and the legacy 8-bit (Mac) character set, on ICU.
-// Cuts never split a multi-byte character.
+// Conversions between toolbox strings and the legacy 8-bit (Mac) character set, through the
+// toolbox's converters. Cuts never split a multi-byte character.
 #include <string>
 
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTextConverters.h"
 
-// The ICU name of the legacy character set; "macintosh" (Mac Roman) unless start-up chose
-// another (a non-Roman system uses its script's Mac set).
-void SetMacCharsetName(const char* icuName);
-const char* GetMacCharsetName();
+// The legacy character set: Mac Roman unless start-up chose another (a non-Roman system uses
+// its script's set).
+void SetMacCharSet(nexa::CharSet charSet);
+nexa::CharSet GetMacCharSet();
 
 // False when the bytes cannot be converted.
 bool MacStringToVString(const void* bytes, nexa::sLONG count, nexa::VString& out);

@@ -102,7 +102,9 @@ std::u16string UniTextOf(const ValueCell& cell) {
 ValueCell NumberArray(uint8_t type, const std::vector<double>& values) {
   ValueCell a = UndefinedCell();
   EXPECT_EQ(NewArrayCell(&a, type, 0, 0), 0);
-  for (double v : values) EXPECT_EQ(AppendRealElement(&a, v), 0);
+  for (double v : values) {
+    EXPECT_EQ(type == VT_ARRAY_LONG8 ? AppendLong8Element(&a, sLONG8(v)) : AppendRealElement(&a, v), 0);
+  }
   return a;
 }
 

@@ -30,7 +30,7 @@ TEST(MacCharset, PStringsAreCutToTheirCapacity) {
 }
 
 TEST(MacCharset, NonRomanLengthNeverCutsACharacter) {
-  SetMacCharsetName("Shift_JIS");
+  SetMacCharSet(nexa::VTC_SHIFT_JIS);
   SetNonRomanScript(true);
   // "a" then two double-byte characters: 5 bytes.
   VString text(u"a\u3042\u3044");
@@ -44,5 +44,5 @@ TEST(MacCharset, NonRomanLengthNeverCutsACharacter) {
   SetMacStringLength(p, 1);
   EXPECT_EQ(p[0], 1);
   EXPECT_EQ(p[1], 'a');
-  SetMacCharsetName(nullptr);
+  SetMacCharSet(nexa::VTC_MAC_ROMAN);
 }
