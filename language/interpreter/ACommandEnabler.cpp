@@ -64,7 +64,7 @@ bool ACommandEnabler::IsCommandAllowed(sLONG command) const {
 bool ACommandEnabler::IsMethodAllowed(const VString& name) const {
   if (IsFilteringOff()) return true;
   for (const VString& pattern : fAllowedPatterns)
-    if (MatchesLanguagePattern(name, pattern)) return true;
+    if (name.EqualToString_Like(pattern, true)) return true;
   return fAllowedNames.count(name) != 0;
 }
 

@@ -1,17 +1,13 @@
 #pragma once
-// Comparisons of language names (commands, methods, themes): case does not count; in the
-// wildcard match diacritics do not count either, and '@' stands for any run of characters.
+// Language names (commands, methods, themes) compare through the current collator: case never
+// counts, and the collator's wildcard ('@' by default) stands for any run of characters.
 #include "platform/fundus/VString.h"
 
-constexpr nexa::UniChar kLanguageWildcard = u'@';
-
-int CompareLanguageNames(const nexa::VString& a, const nexa::VString& b);  // <0, 0, >0
-bool MatchesLanguagePattern(const nexa::VString& name, const nexa::VString& pattern);
 bool HasLanguageWildcard(const nexa::VString& text);
 
-// Orders names case-insensitively, for maps keyed by name.
+// Orders names for maps keyed by name: case does not count, accents do.
 struct LanguageNameLess {
   bool operator()(const nexa::VString& a, const nexa::VString& b) const {
-    return CompareLanguageNames(a, b) < 0;
+    return a.CompareToString(b, true) == nexa::CR_SMALLER;
   }
 };

@@ -8,6 +8,7 @@
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VSmartConstants.h"
 #include "platform/tagwork/VLocalizationManager.h"
+#include "runtime/StandardFolder.h"
 
 using namespace nexa;
 
@@ -22,10 +23,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   return !in.bad();
 }
 
-// Names in the editor's order: case does not count, then exact text breaks ties.
 bool NameBefore(const VString& a, const VString& b) {
-  const int r = CompareLanguageNames(a, b);
-  return r != 0 ? r < 0 : a.View() < b.View();
+  return a.CompareToString(b, true) == CR_SMALLER;
 }
 
 }  // namespace
@@ -47,8 +46,8 @@ void VLegacyLanguage::Clear() {
   fGrammar.clear();
 }
 
-bool VLegacyLanguage::Init(const VLocalizationManager* localizer,
-                           const std::string& resourcesFolder, bool useLocalizedNames) {
+bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocalizedNames,
+                           const std::filesystem::path& resourcesFolder) {
   std::vector<VString> themeNames;
   if (!localizer || !localizer->LocalizeGroupOfStringsWithAStrSharpID(kThemeNamesList, themeNames))
     return false;
@@ -56,7 +55,9 @@ bool VLegacyLanguage::Init(const VLocalizationManager* localizer,
   const bool haveLocalized =
       useLocalizedNames &&
       localizer->LocalizeGroupOfStringsWithAStrSharpID(kLocalizedNamesList, localizedNames);
-  const std::filesystem::path folder(resourcesFolder);
+  const std::filesystem::path folder =
+      resourcesFolder.empty() ? GetProcessFolder(MakeOsType('R', 'S', 'R', 'C')) : resourcesFolder;
+  if (folder.empty()) return false;
   if (!Load(themeNames, (folder / kSyntaxFileName).string(),
             haveLocalized ? &localizedNames : nullptr))
     return false;
@@ -149,7 +150,7 @@ void VLegacyLanguage::GetCommandsByName(std::vector<sLONG>& out) const {
 sLONG VLegacyLanguage::FindCommand(const VString& name) const {
   if (HasLanguageWildcard(name)) {
     for (const auto& [candidate, number] : fNameIndex)
-      if (MatchesLanguagePattern(candidate, name)) return number;
+      if (candidate.EqualToString_Like(name, true)) return number;
     return 0;
   }
   auto it = fNameIndex.find(name);
@@ -162,7 +163,7 @@ void VLegacyLanguage::FindCommandsLike(const UniChar* pattern, sLONG length, boo
   for (sLONG number = 1; number <= CountCommands(); ++number) {
     if (only949 && number != 949) continue;
     const VString& name = fCommands[number - 1].name;
-    if (name.IsEmpty() || !MatchesLanguagePattern(name, like)) continue;
+    if (name.IsEmpty() || !name.EqualToString_Like(like, false)) continue;
     out.push_back(name);
     if (!all && out.size() > 2) break;
   }

@@ -2,6 +2,7 @@
 // The language catalog: every built-in command's name, theme and compiled parameter syntax,
 // the themes in display order, the command grammar, and the smart constants offered for
 // command parameters. Filled once at start-up from the syntax file and localized string lists.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,9 +31,10 @@ class VLegacyLanguage : public nexa::VObject {
   static VLegacyLanguage& Get();
 
   // Fills the catalog from the localizer's theme names (and command names when asked) and the
-  // syntax file of the resources folder. False leaves the catalog without commands.
-  bool Init(const nexa::VLocalizationManager* localizer, const std::string& resourcesFolder,
-            bool useLocalizedNames);
+  // syntax file of the resources folder, by default the program's. False leaves the catalog
+  // without commands.
+  bool Init(const nexa::VLocalizationManager* localizer, bool useLocalizedNames,
+            const std::filesystem::path& resourcesFolder = {});
   // The same with the theme names given and the syntax file read from a path.
   bool Load(const std::vector<nexa::VString>& themeNames, const std::string& syntaxFilePath,
             const std::vector<nexa::VString>* localizedNames = nullptr);

@@ -28,7 +28,7 @@ const VLocalizationManager* ShippedLocalizer() {
 const VLegacyLanguage& Shipped() {
   static VLegacyLanguage* catalog = [] {
     auto* c = new VLegacyLanguage;
-    EXPECT_TRUE(c->Init(ShippedLocalizer(), kResources, false));
+    EXPECT_TRUE(c->Init(ShippedLocalizer(), false, kResources));
     return c;
   }();
   return *catalog;
@@ -206,14 +206,14 @@ TEST(VLegacyLanguage, MissingFilesLeaveAnEmptyCatalog) {
   EXPECT_FALSE(catalog.Load(Themes({"A"}), "/no/such/gram.qzsyntax"));
   EXPECT_EQ(catalog.CountCommands(), 0);
   EXPECT_EQ(catalog.FindCommand(VString("Length")), 0);
-  EXPECT_FALSE(catalog.Init(nullptr, kResources, false));
+  EXPECT_FALSE(catalog.Init(nullptr, false, kResources));
 
   auto* empty = new VLocalizationManager(1033);
   EXPECT_NE(empty->LoadDefaultLocalizationFolders("/no/such/folder"), VE_OK);
-  EXPECT_FALSE(catalog.Init(empty, kResources, false));  // no theme names
+  EXPECT_FALSE(catalog.Init(empty, false, kResources));  // no theme names
   empty->Release();
   // Theme names but no syntax file.
-  EXPECT_FALSE(catalog.Init(ShippedLocalizer(), "/no/such/folder", false));
+  EXPECT_FALSE(catalog.Init(ShippedLocalizer(), false, "/no/such/folder"));
   EXPECT_EQ(catalog.CountCommands(), 0);
 }
 
