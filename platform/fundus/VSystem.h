@@ -23,7 +23,8 @@ class VVirtualClock final : public IClock {
   uLONG8 GetMilliseconds() const override { return fNowUs / 1000; }
   uLONG8 GetMicroseconds() const override { return fNowUs; }
   void AdvanceMilliseconds(uLONG8 ms) { fNowUs += ms * 1000; }
-  void AdvanceTicks(uLONG ticks) { fNowUs += uLONG8(ticks) * 1000000 / 60; }
+  // Rounded up, so that the tick count moves by exactly this many ticks.
+  void AdvanceTicks(uLONG ticks) { fNowUs += (uLONG8(ticks) * 1000000 + 59) / 60; }
 
  private:
   uLONG8 fNowUs;

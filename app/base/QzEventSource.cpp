@@ -1,0 +1,31 @@
+#include "app/base/QzEventSource.h"
+
+#include "platform/fundus/VSystem.h"
+
+namespace {
+VQzHeadlessEventSource gHeadless;
+IQzEventSource* gSource = &gHeadless;
+}  // namespace
+
+bool VQzHeadlessEventSource::GetNextEvent(nexa::uLONG sleepTicks, QzEventRecord& event) {
+  if (fEvents.empty() && sleepTicks > 0) {
+    if (auto* clock = dynamic_cast<nexa::VVirtualClock*>(nexa::VSystem::GetClock()))
+      clock->AdvanceTicks(sleepTicks);
+    else
+      nexa::VSystem::Sleep(nexa::sLONG(sleepTicks * 1000 / 60));
+  }
+  if (fEvents.empty()) return false;
+  event = fEvents.front();
+  fEvents.pop_front();
+  if (event.when == 0) event.when = nexa::VSystem::GetCurrentTicks();
+  return true;
+}
+
+void VQzHeadlessEventSource::FlushEvents(nexa::uWORD mask) {
+  for (auto it = fEvents.begin(); it != fEvents.end();)
+    it = EventMaskSelects(mask, it->what) ? fEvents.erase(it) : it + 1;
+}
+
+IQzEventSource* GetEventSource() { return gSource; }
+VQzHeadlessEventSource* GetHeadlessEventSource() { return &gHeadless; }
+void SetEventSource(IQzEventSource* source) { gSource = source ? source : &gHeadless; }

@@ -1,0 +1,70 @@
+#pragma once
+#include "platform/fundus/VString.h"
+
+class VDBBaseContext;
+class VDBLanguageContext;
+
+// The part of a process record every process kind shares.
+class TaskUserBasic {
+ public:
+  // A background process never becomes the front process (its menu bar is never installed).
+  explicit TaskUserBasic(bool background = false) : fBackground(background) {}
+  virtual ~TaskUserBasic();
+
+  bool IsEnded() const { return fEnded; }
+  void SetEnded(bool ended) { fEnded = ended; }
+  bool IsBackground() const { return fBackground; }
+
+ private:
+  bool fEnded = false;
+  bool fBackground;
+};
+
+// The record of a language process.
+class taskuser : public TaskUserBasic {
+ public:
+  taskuser(bool background, const nexa::VString& name, nexa::sLONG kind, nexa::sLONG options);
+  ~taskuser() override;
+
+  nexa::sLONG GetProcessNumber() const { return fProcessNumber; }
+  void SetProcessNumber(nexa::sLONG number) { fProcessNumber = number; }
+  // The identifier that stays unique for the program's whole run (numbers are reused).
+  nexa::sLONG GetSerial() const { return fSerial; }
+  const nexa::VString& GetName() const { return fName; }
+  nexa::sLONG GetKind() const { return fKind; }
+  nexa::sLONG GetOptions() const { return fOptions; }
+
+  bool IsAbortRequested() const { return fAbortRequested; }
+  void SetAbortRequested(bool requested) { fAbortRequested = requested; }
+  // Raised while a formula is evaluated without showing errors.
+  nexa::sLONG GetSilentEvaluationDepth() const { return fSilentEvaluationDepth; }
+  void AdjustSilentEvaluationDepth(bool raise) { fSilentEvaluationDepth += raise ? 1 : -1; }
+
+  void* GetCurrentHTTPRequest() const { return fCurrentHTTPRequest; }
+  void SetCurrentHTTPRequest(void* request) { fCurrentHTTPRequest = request; }
+  void* GetCurrentSOAPCall() const { return fCurrentSOAPCall; }
+  void SetCurrentSOAPCall(void* call) { fCurrentSOAPCall = call; }
+
+  VDBBaseContext* GetBaseContext() const { return fBaseContext; }
+  void SetBaseContext(VDBBaseContext* context) { fBaseContext = context; }
+  VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+  void SetLanguageContext(VDBLanguageContext* context) { fLanguageContext = context; }
+
+ private:
+  nexa::sLONG fProcessNumber = -1;
+  nexa::sLONG fSerial;
+  nexa::VString fName;
+  nexa::sLONG fKind;
+  nexa::sLONG fOptions;
+  bool fAbortRequested = false;
+  nexa::sLONG fSilentEvaluationDepth = 0;
+  void* fCurrentHTTPRequest = nullptr;
+  void* fCurrentSOAPCall = nullptr;
+  VDBBaseContext* fBaseContext = nullptr;
+  VDBLanguageContext* fLanguageContext = nullptr;
+};
+
+// The record of the process that runs now (null on the main task). The scheduler swaps it on
+// every switch.
+taskuser* GetCurrentTaskUser();
+void SetCurrentTaskUser(taskuser* record);

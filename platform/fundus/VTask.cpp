@@ -1,0 +1,420 @@
+#include "platform/fundus/VTask.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/context/fiber.hpp>
+#include <new>
+#include <thread>
+
+#include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VMessage.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTaskMgr.h"
+
+#ifdef QZ_SANITIZE
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace nexa {
+
+namespace {
+
+constexpr size_t kDefaultStackSize = 512 * 1024;
+constexpr size_t kMinimumStackSize = 32 * 1024;
+
+size_t PageSize() {
+  static const size_t size = size_t(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// A fiber stack: one inaccessible guard page at the low end, so that an overflow faults
+// instead of writing over whatever lies below.
+struct GuardedStack {
+  char* mapBase = nullptr;
+  size_t mapSize = 0;
+  char* Base() const { return mapBase + PageSize(); }
+  size_t Size() const { return mapSize - PageSize(); }
+};
+
+bool AllocateGuardedStack(size_t size, GuardedStack& out) {
+  size_t page = PageSize();
+  size = (size + page - 1) / page * page;
+  void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (p == MAP_FAILED) return false;
+  if (::mprotect(p, page, PROT_NONE) != 0) {
+    ::munmap(p, size + page);
+    return false;
+  }
+  out.mapBase = static_cast<char*>(p);
+  out.mapSize = size + page;
+  return true;
+}
+
+void FreeGuardedStack(const GuardedStack& stack) {
+#ifdef QZ_SANITIZE
+  // Frames left on the stack keep their red zones poisoned; a later mapping at the same
+  // address must not inherit them.
+  __asan_unpoison_memory_region(stack.Base(), stack.Size());
+#endif
+  ::munmap(stack.mapBase, stack.mapSize);
+}
+
+// Hands boost the stack the task has already mapped; boost gives it back when the fiber ends.
+struct PreparedStackAllocator {
+  GuardedStack stack;
+  boost::context::stack_context allocate() {
+    boost::context::stack_context sctx;
+    sctx.size = stack.Size();
+    sctx.sp = stack.mapBase + stack.mapSize;
+    return sctx;
+  }
+  void deallocate(boost::context::stack_context&) noexcept { FreeGuardedStack(stack); }
+};
+
+void QueryThreadStack(char*& base, size_t& size) {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* addr = nullptr;
+  size_t length = 0;
+  size_t guard = 0;
+  if (pthread_attr_getstack(&attr, &addr, &length) == 0) {
+    pthread_attr_getguardsize(&attr, &guard);
+    base = static_cast<char*>(addr) + guard;
+    size = length > guard ? length - guard : 0;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+struct ThreadState {
+  VTask* current = nullptr;
+  VTask* home = nullptr;  // the thread's own task, the one fibers end into by default
+  bool ownsHome = false;  // adopted: released when the thread ends
+  VTask* switchFrom = nullptr;
+  ~ThreadState();
+};
+
+thread_local ThreadState tThread;
+std::atomic<VTask*> gMainTask{nullptr};
+
+}  // namespace
+
+const void* CurrentThreadKey() { return &tThread; }
+
+struct VTask::FiberData {
+  // The saved context of the task while it is suspended. Kept in a union so that a context
+  // still suspended when the task goes is dropped without boost unwinding it (which would
+  // throw through the fiber's frames): the stack is unmapped instead.
+  union {
+    boost::context::fiber context;
+  };
+  GuardedStack stack;
+  bool stackLive = false;
+  const void* sanitizerBottom = nullptr;
+  size_t sanitizerSize = 0;
+
+  FiberData() { new (&context) boost::context::fiber(); }
+  ~FiberData() {
+    if (!context) context.~fiber();
+  }
+};
+
+// Every switch between fibers goes through here, bracketed for AddressSanitizer.
+struct VTaskSwitch {
+  static void StartSwitch(void** fakeStackSave, VTask* target) {
+#ifdef QZ_SANITIZE
+    __sanitizer_start_switch_fiber(fakeStackSave, target->fFiber->sanitizerBottom, target->fFiber->sanitizerSize);
+#else
+    (void)fakeStackSave;
+    (void)target;
+#endif
+  }
+
+  static void FinishSwitch(void* fakeStack) {
+#ifdef QZ_SANITIZE
+    const void* bottom = nullptr;
+    size_t size = 0;
+    __sanitizer_finish_switch_fiber(fakeStack, &bottom, &size);
+    // A thread's own stack becomes known the first time a fiber is entered from it.
+    VTask* from = tThread.switchFrom;
+    if (from && !from->fFiber->sanitizerBottom) {
+      from->fFiber->sanitizerBottom = bottom;
+      from->fFiber->sanitizerSize = size;
+    }
+#else
+    (void)fakeStack;
+#endif
+  }
+
+  // The context handed over by the task that switched to us is that task's saved context;
+  // none means that task's fiber has just ended.
+  static void Receive(boost::context::fiber&& from) {
+    VTask* previous = tThread.switchFrom;
+    tThread.switchFrom = nullptr;
+    if (!previous) return;
+    if (from)
+      previous->fFiber->context = std::move(from);
+    else if (previous->fState == TS_DEAD)
+      previous->Release();  // the reference its running fiber held
+  }
+
+  static void SwitchTo(VTask* self, VTask* target) {
+    tThread.switchFrom = self;
+    tThread.current = target;
+    void* fakeStack = nullptr;
+    StartSwitch(&fakeStack, target);
+    boost::context::fiber from = std::move(target->fFiber->context).resume();
+    FinishSwitch(fakeStack);
+    Receive(std::move(from));
+  }
+
+  static boost::context::fiber EndFiber(VTask* task) {
+    VTask* next = task->fExitTarget;
+    if (!next || next == task || !next->fFiber || !next->fFiber->context) next = tThread.home;
+    task->fState = TS_DEAD;
+    task->fFiber->stackLive = false;  // boost unmaps it once we are off it
+    tThread.switchFrom = task;
+    tThread.current = next;
+    StartSwitch(nullptr, next);
+    return std::move(next->fFiber->context);
+  }
+};
+
+namespace {
+
+ThreadState::~ThreadState() {
+  if (ownsHome && home) {
+    if (gMainTask.load() == home) gMainTask.store(nullptr);
+    VTask* task = home;
+    home = nullptr;
+    current = nullptr;
+    task->Release();
+  }
+}
+
+}  // namespace
+
+VTask::VTask(VTask*, size_t stackSize, ETaskStyle style, TaskRunProcPtr runProc)
+    : fStyle(style), fRunProc(runProc), fStackSize(stackSize ? std::max(stackSize, kMinimumStackSize) : kDefaultStackSize) {
+  fID = VTaskMgr::Get()->RegisterTask(this);
+  if (fStyle == eTaskStyleFiber) fFiber = std::make_unique<FiberData>();
+}
+
+VTask::VTask(bool) : fState(TS_RUNNING), fStyle(eTaskStylePreemptive), fAdopted(true) {
+  fID = VTaskMgr::Get()->RegisterTask(this);
+  fFiber = std::make_unique<FiberData>();
+  fThreadKey = CurrentThreadKey();
+  QueryThreadStack(fStackBase, fStackSize);
+  fName = IsMainThread() ? "Main" : "Thread";
+}
+
+VTask::~VTask() {
+  VTaskMgr::Get()->UnregisterTask(fID);
+  if (fFiber && fFiber->stackLive) FreeGuardedStack(fFiber->stack);
+}
+
+VTask* VTask::GetCurrent() {
+  if (!tThread.current) {
+    VTask* task = new VTask(true);
+    tThread.current = tThread.home = task;
+    tThread.ownsHome = true;
+    if (IsMainThread()) gMainTask.store(task);
+  }
+  return tThread.current;
+}
+
+VTask* VTask::GetMain() {
+  if (!gMainTask.load() && IsMainThread()) GetCurrent();
+  return gMainTask.load();
+}
+
+VTaskID VTask::GetCurrentID() { return GetCurrent()->GetID(); }
+
+void VTask::Yield() {
+  VTaskMgr* mgr = VTaskMgr::Get();
+  if (mgr->IsCooperative()) {
+    mgr->GetFiberScheduler()->Yield();
+  } else {
+    std::this_thread::yield();
+  }
+}
+
+void VTask::Sleep(sLONG milliseconds) {
+  VTaskMgr* mgr = VTaskMgr::Get();
+  if (mgr->IsCooperative()) {
+    const sLONG unchanging = 0;
+    mgr->GetFiberScheduler()->WaitWhileEqualFor(&unchanging, 0, milliseconds);
+  } else {
+    VSystem::Sleep(milliseconds);
+  }
+}
+
+bool VTask::YieldToFiber(VTask* target) {
+  VTask* self = GetCurrent();
+  if (!target || target == self || !target->fFiber || !target->fFiber->context) return false;
+  if (target->fThreadKey != CurrentThreadKey() || target->fState == TS_DEAD) return false;
+  VTaskSwitch::SwitchTo(self, target);
+  return true;
+}
+
+void VTask::SetName(const VString& name) { fName = name; }
+void VTask::GetName(VString& name) const { name = fName; }
+
+bool VTask::Run() {
+  if (fState != TS_CREATED || fAdopted) return false;
+  return fStyle == eTaskStyleFiber ? StartFiber() : StartThread();
+}
+
+bool VTask::StartFiber() {
+  VTask* self = GetCurrent();
+  GuardedStack stack;
+  if (!AllocateGuardedStack(fStackSize, stack)) return false;
+  fStackBase = stack.Base();
+  fStackSize = stack.Size();
+  fThreadKey = CurrentThreadKey();
+  fFiber->stack = stack;
+  fFiber->stackLive = true;
+  fFiber->sanitizerBottom = fStackBase;
+  fFiber->sanitizerSize = fStackSize;
+  VTask* task = this;
+  fFiber->context = boost::context::fiber(std::allocator_arg, PreparedStackAllocator{stack},
+                                          [task](boost::context::fiber&& from) -> boost::context::fiber {
+                                            VTaskSwitch::FinishSwitch(nullptr);
+                                            VTaskSwitch::Receive(std::move(from));
+                                            task->EnterFiber();
+                                            return VTaskSwitch::EndFiber(task);
+                                          });
+  fState = TS_RUNNING;
+  Retain();  // held by the running fiber, dropped by the task it ends into
+  VTaskSwitch::SwitchTo(self, this);
+  return true;
+}
+
+void VTask::EnterFiber() { DoRun(); }
+
+bool VTask::StartThread() {
+  fState = TS_RUNNING;
+  Retain();
+  std::thread([this] {
+    tThread.current = tThread.home = this;
+    fThreadKey = CurrentThreadKey();
+    QueryThreadStack(fStackBase, fStackSize);
+    DoRun();
+    fState = TS_DEAD;
+    tThread.current = tThread.home = nullptr;
+    Release();
+  }).detach();
+  return true;
+}
+
+sLONG VTask::DoRun() { return fRunProc ? fRunProc(this) : 0; }
+
+void VTask::Exit(VTask* next) {
+  if (fState == TS_CREATED) {
+    fState = TS_DEAD;
+    return;
+  }
+  if (this == tThread.current) fExitTarget = next;
+  if (fState < TS_DYING) fState = TS_DYING;
+}
+
+void VTask::Kill() {
+  if (fState == TS_CREATED) {
+    fState = TS_DEAD;
+  } else if (fState < TS_DYING) {
+    fState = TS_DYING;
+  }
+}
+
+void VTask::AbandonFiber() {
+  if (fStyle != eTaskStyleFiber || fState == TS_CREATED || fState == TS_DEAD || this == tThread.current) return;
+  fState = TS_DEAD;
+  Release();
+}
+
+sLONG VTask::GetFreeStackSize() const {
+  if (this != tThread.current || !fStackBase) return -1;
+  char* sp = static_cast<char*>(__builtin_frame_address(0));
+  if (sp < fStackBase) return 0;
+  size_t free = size_t(sp - fStackBase);
+  return free > 0x7FFFFFFF ? 0x7FFFFFFF : sLONG(free);
+}
+
+void VTask::PostMessage(VMessage* message) {
+  if (!message) return;
+  std::lock_guard<std::mutex> lock(fMessagesMutex);
+  fMessages.emplace_back(message);
+}
+
+bool VTask::HasPendingMessages() const {
+  std::lock_guard<std::mutex> lock(fMessagesMutex);
+  return !fMessages.empty();
+}
+
+void VTask::ExecuteMessages(bool idle) {
+  size_t budget;
+  {
+    std::lock_guard<std::mutex> lock(fMessagesMutex);
+    budget = fMessages.size();
+  }
+  while (idle || budget > 0) {
+    VRefPtr<VMessage> message;
+    {
+      std::lock_guard<std::mutex> lock(fMessagesMutex);
+      if (fMessages.empty()) break;
+      message = std::move(fMessages.front());
+      fMessages.pop_front();
+    }
+    if (budget > 0) --budget;
+    message->Execute();
+  }
+}
+
+VErrorContext* VTask::GetErrorContext(bool create) {
+  if (fErrorContexts.empty()) {
+    if (!create) return nullptr;
+    fErrorContexts.push_back(VRefPtr<VErrorContext>::Adopt(new VErrorContext()));
+  }
+  return fErrorContexts.back().Get();
+}
+
+void VTask::PushErrorContext(VErrorContext* context) {
+  if (context) fErrorContexts.emplace_back(context);
+}
+
+void VTask::PopErrorContext(VErrorContext* context) {
+  for (size_t i = fErrorContexts.size(); i-- > 0;) {
+    if (fErrorContexts[i].Get() == context) {
+      fErrorContexts.erase(fErrorContexts.begin() + long(i));
+      return;
+    }
+  }
+}
+
+bool VTask::IsErrorContextSilent() const {
+  for (const auto& context : fErrorContexts)
+    if (context->IsSilent()) return true;
+  return false;
+}
+
+void VTask::PushRetainedError(VErrorBase* error) {
+  if (!error) return;
+  GetErrorContext(true)->PushRetainedError(error);
+}
+
+void VTask::FlushErrors() {
+  if (VErrorContext* context = GetErrorContext(false)) context->Flush();
+}
+
+VError VTask::GetLastError() const {
+  return fErrorContexts.empty() ? VE_OK : fErrorContexts.back()->GetLastError();
+}
+
+}  // namespace nexa

@@ -1,0 +1,53 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/fundus/IFiberScheduler.h"
+#include "platform/fundus/VTask.h"
+
+namespace nexa {
+
+// The toolbox's task manager: the registry of tasks and the installed fiber scheduler.
+class VTaskMgr {
+ public:
+  static VTaskMgr* Get();
+
+  VTask* GetCurrentTask() const { return VTask::GetCurrent(); }
+  VTask* GetMainTask() const { return VTask::GetMain(); }
+  VTask* RetainTaskByID(VTaskID id) const;
+
+  // Installs the scheduler of the calling thread's fibers (retained; null removes it).
+  void SetFiberScheduler(IFiberScheduler* scheduler);
+  IFiberScheduler* RetainFiberScheduler() const;
+  IFiberScheduler* GetFiberScheduler() const { return fScheduler.load(std::memory_order_acquire); }
+  // True on the thread whose fibers the installed scheduler runs.
+  bool IsCooperative() const;
+  // No scheduler resumes this fiber any more: a suspended one is abandoned (see VTask).
+  void FiberStoppedBeingScheduled(VTask* task);
+  bool IsFibersThreadingModel() const { return true; }
+
+  // Waits until ready() answers true (checked with lock held) or the time-out in milliseconds
+  // passes (-1: none). On the scheduler's thread the other fibers run meanwhile; elsewhere the
+  // thread blocks on the condition. False on time-out.
+  bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                 const std::function<bool()>& ready, sLONG timeoutMs) const;
+
+  VTaskID RegisterTask(VTask* task);
+  void UnregisterTask(VTaskID id);
+
+ private:
+  VTaskMgr() = default;
+  mutable std::mutex fMutex;
+  std::unordered_map<VTaskID, VTask*> fTasks;
+  VTaskID fNextID = 1;
+  std::atomic<IFiberScheduler*> fScheduler{nullptr};
+  std::atomic<const void*> fSchedulerThread{nullptr};
+};
+
+// Key of the calling thread, the same for every fiber it runs.
+const void* CurrentThreadKey();
+
+}  // namespace nexa

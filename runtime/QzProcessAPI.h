@@ -1,0 +1,60 @@
+#pragma once
+// The process API: processes by number. A number below 0 or beyond the table, or an empty slot,
+// gives the neutral result and changes nothing.
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VSyncEvent.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/processinfo.h"
+
+class taskuser;
+
+// The kind of a language process's task; its kind data is the process number.
+constexpr nexa::OsType kQzProcessTaskKind = nexa::MakeOsType('q', 'z', 'u', 't');
+
+// 0 on the main task, the number of a process task, -1 for any other task.
+nexa::sLONG CurrentProcessNumber();
+nexa::sLONG ProcessNumberOfTask(nexa::VTask* task);
+nexa::VTask* ProcessTask(nexa::sLONG n);
+bool ProcessExists(nexa::sLONG n);
+nexa::sLONG GetHighestProcessNumber();  // slots - 1
+
+// A new process in the lowest free slot from 1 up; its number, or -1.
+nexa::sLONG NewProcess(const nexa::VString& name, QzProcessProc procedure, nexa::sLONG sliceUnits, size_t stackSize,
+                       nexa::uWORD resFile, void* data);
+void SchedulerRound(bool pollEvents, bool runTaskMessages);
+void YieldToSchedulerIfDue();
+void YieldToScheduler();
+void EnterExclusiveSection(bool end);
+
+// -100 outside the table, -1 empty slot, 5 paused, 2 event wait, 6 event wait while hidden,
+// 3 I/O wait, 4 value wait, 1 delayed, 0 running or ready.
+nexa::sLONG GetProcessState(nexa::sLONG n);
+nexa::sLONG PauseProcess(nexa::sLONG n);  // the number of slots
+void RequestProcessPause(nexa::sLONG n);
+void PauseIfRequested();
+// Clears the pause and the delay (unless in a value wait); -n resumes n keeping its delay.
+void ResumeProcess(nexa::sLONG n);
+void DelayProcess(nexa::sLONG n, nexa::sLONG ticks);
+processinfo* SetCurrentIOWait(nexa::sLONG* counter);
+void SetCurrentValueWait(const nexa::sLONG* value, nexa::sLONG reference);
+void AbortProcessIOWait(nexa::sLONG n);  // writes -10052 into the counter
+
+void HideProcessWindows(nexa::sLONG n);
+void ShowProcessWindows(nexa::sLONG n);
+bool IsProcessHidden(nexa::sLONG n);
+nexa::sLONG BringProcessToFront(nexa::sLONG n);  // 0 when done or nothing to do
+void DisposeProcess(nexa::sLONG n);
+
+taskuser* GetProcessTaskUser(nexa::sLONG n);
+taskuser* GetTaskTaskUser(nexa::VTask* task);
+nexa::sLONG GetProcessSerial(nexa::sLONG n);
+void AdjustProcessBorrowCount(nexa::sLONG n, bool up);
+
+// Total ticks; *recent -2: receives the recent ticks; -1: nothing; else receives and resets them.
+nexa::sLONG GetProcessTicks(nexa::sLONG n, nexa::sLONG* recent);
+nexa::sLONG GetTotalProcessTicks();
+nexa::sLONG GetProcessRunTicks(nexa::sLONG n);
+nexa::sLONG GetProcessMinFreeStack(nexa::sLONG n);
+nexa::sLONG GetCurrentFreeStackSize();
+processinfo* SuspendProcessDrawing(nexa::sLONG n, bool end);
+void SetSchedulerSyncEvent(nexa::VSyncEvent* event);

@@ -1,0 +1,26 @@
+#pragma once
+// The runtime error dialog: shows the current task's pending errors for a language context and
+// offers to abort, trace, edit or continue. Headless it prints the error and takes the dialog
+// responder's answer, abort by default (continue when there is no context to abort).
+#include <string>
+
+#include "platform/fundus/VErrorBase.h"
+#include "runtime/IQzLanguageErrorContext.h"
+
+// True when no error was pending, false when one was, whatever became of it. The task's error
+// stack is empty afterwards, except under a silent error context, which keeps its errors.
+bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context);
+
+// The failing line and the part to highlight: a formula error's own, else the context's current
+// line (-1, -1), else empty.
+void GetErrorLineText(const nexa::VErrorBase* error, nexa::VString& text, nexa::sLONG& start,
+                      IQzLanguageErrorContext* context, nexa::sLONG& end);
+
+// The runtime error XML of the current task's errors (which it flushes).
+std::string BuildRuntimeErrorXML(const nexa::VString& method, const nexa::VString& line, const nexa::VString& description,
+                                 const nexa::VString& text);
+
+// The error log: a dated entry per error shown, when a file is set (empty: none).
+void SetErrorLogPath(const std::string& path);
+void AppendErrorLogEntry(const nexa::VString& description, const nexa::VString& action, const nexa::VString& location,
+                         nexa::sLONG line);

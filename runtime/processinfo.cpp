@@ -1,0 +1,37 @@
+#include "runtime/processinfo.h"
+
+#include "app/base/VQzEventQueue.h"
+#include "app/base/VQzMenuBar.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTaskMgr.h"
+
+processinfo::processinfo(nexa::VTask* task, QzProcessProc procedure, void* procedureData, nexa::sLONG sliceUnits,
+                         nexa::uWORD resFile)
+    : resumeTicks(nexa::VSystem::GetCurrentTicks()),
+      procedure(procedure),
+      procedureData(procedureData),
+      task(task),
+      sliceUnits(sliceUnits),
+      menuBar(new VQzMenuBar()),
+      eventQueue(std::make_unique<VQzEventQueue>()),
+      resFile(resFile) {}
+
+processinfo::~processinfo() {
+  pendingMessage = nullptr;
+  ReleaseMenuBar(menuBar);
+  currentEvent = nullptr;
+  eventQueue.reset();
+  if (task && task->GetStyle() == nexa::eTaskStyleFiber) nexa::VTaskMgr::Get()->FiberStoppedBeingScheduled(task.Get());
+  task = nullptr;
+}
+
+bool processinfo::IsValueWaitSatisfied() const {
+  if (!watchedValue) return false;
+  return waitUntilChanged ? *watchedValue != referenceValue : *watchedValue == referenceValue;
+}
+
+bool processinfo::HasDelayRunOut(nexa::uLONG now) const {
+  return delayTicks != 0 && TickDifference(now, delayStart) > delayTicks;
+}
+
+nexa::uLONG TickDifference(nexa::uLONG a, nexa::uLONG b) { return a > b ? a - b : b - a; }

@@ -1,0 +1,72 @@
+#pragma once
+#include <memory>
+
+#include "platform/fundus/VMessage.h"
+#include "platform/fundus/VTask.h"
+
+class taskuser;
+class VQzEvent;
+class VQzEventQueue;
+class VQzMenuBar;
+
+// The entry procedure of a process and its one argument.
+using QzProcessProc = void (*)(void* data);
+
+// The scheduler's record of one process (slot of the process table).
+class processinfo : public nexa::VObject {
+ public:
+  processinfo(nexa::VTask* task, QzProcessProc procedure, void* procedureData, nexa::sLONG sliceUnits,
+              nexa::uWORD resFile);
+  ~processinfo() override;
+  processinfo(const processinfo&) = delete;
+  processinfo& operator=(const processinfo&) = delete;
+
+  nexa::sLONG number = -1;  // -1 until registered
+  bool paused = false;
+  bool waitingForEvent = false;
+  bool hidden = false;
+  bool finished = false;
+  bool pauseRequested = false;
+  nexa::sLONG borrowCount = 0;     // while above 0 the process is not resumed
+  nexa::uLONG resumeTicks;         // stamp of the last resume
+  nexa::sLONG totalTicks = 0;
+  nexa::uLONG delayTicks = 0;      // the delay, or the time-out of a wait; 0 none
+  nexa::uLONG delayStart = 0;
+  nexa::sLONG recentTicks = 0;
+  nexa::sLONG* ioCounter = nullptr;  // the I/O wait ends when it is 0 or below
+  QzProcessProc procedure;
+  void* procedureData;
+  const nexa::sLONG* watchedValue = nullptr;
+  nexa::sLONG referenceValue = 0;
+  bool waitUntilChanged = false;   // else the value wait ends when the value equals the reference
+  nexa::VRefPtr<nexa::VTask> task;
+  nexa::sLONG sliceUnits;          // units of 16 ms
+  nexa::sLONG drawSuspendCount = 0;
+  nexa::sLONG minFreeStack = -1;   // -1 not measured
+  nexa::sLONG exclusiveCount = 0;
+  VQzMenuBar* menuBar;
+  nexa::sLONG lastFrontChangeSeen = 0;
+  nexa::VRefPtr<nexa::VMessage> pendingMessage;  // a direct draw or grow message
+  bool executingPendingMessage = false;
+  nexa::sLONG messageWaitCount = 0;
+  std::unique_ptr<VQzEventQueue> eventQueue;
+  nexa::VRefPtr<VQzEvent> currentEvent;
+  nexa::uWORD eventMask = 0xFFFF;
+  bool lastWasUpdate = false;
+
+  // The legacy globals as this process left them.
+  void* port = nullptr;
+  taskuser* taskUser = nullptr;
+  nexa::sWORD memError = 0;
+  nexa::sWORD legacyCode = 0;
+  nexa::uBYTE legacyFlag = 0;
+  nexa::uWORD resFile;
+
+  bool HasValueWait() const { return watchedValue != nullptr; }
+  bool IsValueWaitSatisfied() const;
+  // More than delayTicks ticks have passed since delayStart.
+  bool HasDelayRunOut(nexa::uLONG now) const;
+};
+
+// The absolute difference of two tick stamps.
+nexa::uLONG TickDifference(nexa::uLONG a, nexa::uLONG b);
