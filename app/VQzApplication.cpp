@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include "app/QzServiceHost.h"
+#include "app/process/QzLanguageProcess.h"
+#include "runtime/VQzScheduler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
@@ -39,7 +41,10 @@ bool VQzApplication::Init() {
       return false;
     }
   }
-  return VQzCoreApplication::Init();
+  if (!VQzCoreApplication::Init()) return false;
+  RegisterErrorLocalizers();
+  InstallScheduler();
+  return true;
 }
 
 void VQzApplication::DoRun() {
@@ -48,10 +53,14 @@ void VQzApplication::DoRun() {
     return;
   }
   std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
+  RunLanguageProcesses([this] { return IsQuitRequested(); });
   RunServiceUntilStopped(*this);
 }
 
-void VQzApplication::DoQuit() { VQzCoreApplication::DoQuit(); }
+void VQzApplication::DoQuit() {
+  UninstallScheduler();
+  VQzCoreApplication::DoQuit();
+}
 
 int QzStart(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

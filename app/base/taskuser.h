@@ -20,6 +20,10 @@ class TaskUserBasic {
   bool fBackground;
 };
 
+class taskuser;
+// The entry of a language process, given its record.
+using LanguageProcessEntry = void (*)(taskuser* record);
+
 // The record of a language process.
 class taskuser : public TaskUserBasic {
  public:
@@ -33,6 +37,10 @@ class taskuser : public TaskUserBasic {
   const nexa::VString& GetName() const { return fName; }
   nexa::sLONG GetKind() const { return fKind; }
   nexa::sLONG GetOptions() const { return fOptions; }
+  LanguageProcessEntry GetEntry() const { return fEntry; }
+  void SetEntry(LanguageProcessEntry entry) { fEntry = entry; }
+  void* GetEntryData() const { return fEntryData; }
+  void SetEntryData(void* data) { fEntryData = data; }
 
   bool IsAbortRequested() const { return fAbortRequested; }
   void SetAbortRequested(bool requested) { fAbortRequested = requested; }
@@ -56,6 +64,8 @@ class taskuser : public TaskUserBasic {
   nexa::VString fName;
   nexa::sLONG fKind;
   nexa::sLONG fOptions;
+  LanguageProcessEntry fEntry = nullptr;
+  void* fEntryData = nullptr;
   bool fAbortRequested = false;
   nexa::sLONG fSilentEvaluationDepth = 0;
   void* fCurrentHTTPRequest = nullptr;
