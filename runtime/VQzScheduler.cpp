@@ -35,7 +35,7 @@ bool IsBefore(uLONG now, uLONG deadline) { return sLONG(now - deadline) < 0; }
 // The fiber of a language process.
 class VQzProcessTask : public VTask {
  public:
-  VQzProcessTask(size_t stackSize) : VTask(nullptr, stackSize, nexa::eTaskStyleFiber, nullptr) {}
+  explicit VQzProcessTask(size_t stackSize) : VTask(nullptr, stackSize, nexa::eTaskStyleFiber, nullptr) {}
   processinfo* record = nullptr;
 
  protected:

@@ -21,11 +21,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sWORD kErrKind = -2;
-constexpr sWORD kErrMemory = -3;
-constexpr sWORD kErrCount = -5;
-constexpr sWORD kErrRange = -7;
-
 sLONG8 BooleanBlockSize(sLONG8 count) { return std::max<sLONG8>(4, (count + 16) / 16 * 2); }
 
 bool InRange(const ValueCell* a, sLONG index) { return index >= 0 && index <= ArrayLastStoredElement(a); }
@@ -112,20 +107,20 @@ sWORD GrowForAppend(ValueCell* a, sLONG width, sLONG header) {
   ArrayPayload& arr = a->u.array;
   if (a->type == VT_ARRAY_BOOLEAN) {
     sLONG8 size = BooleanBlockSize(sLONG8(arr.count) + 1);
-    if (!arr.block) return kErrMemory;
-    if (GrowBlockRounded(arr.block, size) != 0) return kErrMemory;
+    if (!arr.block) return kErrOutOfMemory;
+    if (GrowBlockRounded(arr.block, size) != 0) return kErrOutOfMemory;
     ++arr.count;
     SetBit(a, arr.count, false);
     return 0;
   }
   sLONG8 size = sLONG8(width) * (sLONG8(arr.count) + 2) + header;
-  if (size > vuzorere::kMaxHandleSize) return kErrMemory;
+  if (size > vuzorere::kMaxHandleSize) return kErrOutOfMemory;
   if (!arr.block) {
-    if (header != 0) return kErrKind;
+    if (header != 0) return kErrWrongKind;
     arr.block = NewHandleFilled(size, 0);
-    if (!arr.block) return kErrMemory;
+    if (!arr.block) return kErrOutOfMemory;
   } else if (GrowBlockRounded(arr.block, size) != 0) {
-    return kErrMemory;
+    return kErrOutOfMemory;
   }
   ++arr.count;
   std::memset(ArrayElementAddress(a, width, arr.count, header), 0, size_t(width));
@@ -135,7 +130,7 @@ sWORD GrowForAppend(ValueCell* a, sLONG width, sLONG header) {
 sWORD AppendSlot(ValueCell* a) {
   if (a->type == VT_ARRAY_STRING) {
     sLONG stride = GetStringArrayStride(a);
-    return stride > 0 ? GrowForAppend(a, stride, kStringArrayHeader) : kErrKind;
+    return stride > 0 ? GrowForAppend(a, stride, kStringArrayHeader) : sWORD(kErrWrongKind);
   }
   return GrowForAppend(a, ArrayElementWidth(a->type), 0);
 }
@@ -150,7 +145,7 @@ sWORD AppendLegacyBytes(ValueCell* a, const void* bytes, sLONG count) {
   Handle block = nullptr;
   if (count > 0) {
     block = NewHandleChecked(count);
-    if (!block) return kErrMemory;
+    if (!block) return kErrOutOfMemory;
     std::memcpy(*block, bytes, size_t(count));
   }
   sWORD err = AppendSlot(a);
@@ -180,11 +175,11 @@ sWORD AppendAnyText(ValueCell* a, const VString& text) {
     }
     case VT_ARRAY_TEXT: {
       std::string bytes;
-      if (!VStringToMacBytes(text, bytes)) return kErrMemory;
+      if (!VStringToMacBytes(text, bytes)) return kErrOutOfMemory;
       return AppendLegacyBytes(a, bytes.data(), sLONG(bytes.size()));
     }
     default:
-      return kErrKind;
+      return kErrWrongKind;
   }
 }
 
@@ -198,7 +193,7 @@ sWORD AppendNumber(ValueCell* a, double real, sLONG8 whole, bool isReal) {
     case VT_ARRAY_LONG8:
       break;
     default:
-      return kErrKind;
+      return kErrWrongKind;
   }
   sWORD err = AppendSlot(a);
   if (err != 0) return err;
@@ -228,7 +223,7 @@ sWORD AppendNumber(ValueCell* a, double real, sLONG8 whole, bool isReal) {
 // Reads the legacy bytes of a text element (18, 21) or converts one (34).
 sWORD TextElementBytes(const ValueCell* a, sLONG index, std::string& out) {
   out.clear();
-  if (!InRange(a, index)) return IsArrayValueType(a->type) ? kErrRange : kErrKind;
+  if (!InRange(a, index)) return IsArrayValueType(a->type) ? kErrOutOfRange : kErrWrongKind;
   switch (a->type) {
     case VT_ARRAY_TEXT: {
       const LegacyTextPayload& t = TextElement(a, index);
@@ -243,10 +238,10 @@ sWORD TextElementBytes(const ValueCell* a, sLONG index, std::string& out) {
     case VT_ARRAY_UNITEXT: {
       VString s;
       TextPayloadToString(&UniTextElement(a, index), s);
-      return VStringToMacBytes(s, out) ? 0 : kErrMemory;
+      return VStringToMacBytes(s, out) ? 0 : kErrOutOfMemory;
     }
     default:
-      return kErrKind;
+      return kErrWrongKind;
   }
 }
 
@@ -410,12 +405,12 @@ sLONG ArrayLastStoredElement(const ValueCell* cell) {
 
 sWORD NewArrayCell(ValueCell* cell, uint8_t type, sLONG width, sLONG count) {
   cell->type = VT_UNDEFINED;
-  if (!IsArrayValueType(type) || type == VT_ARRAY_2D) return kErrKind;
-  if (count < 0) return kErrCount;
+  if (!IsArrayValueType(type) || type == VT_ARRAY_2D) return kErrWrongKind;
+  if (count < 0) return kErrBadCount;
   sLONG8 size;
   sLONG stride = 0;
   if (type == VT_ARRAY_STRING) {
-    if (width < 1 || width > 255) return kErrCount;
+    if (width < 1 || width > 255) return kErrBadCount;
     stride = StringArrayStride(width);
     size = (sLONG8(count) + 1) * stride + kStringArrayHeader;
   } else if (type == VT_ARRAY_BOOLEAN) {
@@ -425,10 +420,10 @@ sWORD NewArrayCell(ValueCell* cell, uint8_t type, sLONG width, sLONG count) {
   }
   if (size > vuzorere::kMaxHandleSize) {
     SetLastMemoryError(vuzorere::memFullErr);
-    return kErrMemory;
+    return kErrOutOfMemory;
   }
   Handle block = NewHandleFilled(size, 0);
-  if (!block) return kErrMemory;
+  if (!block) return kErrOutOfMemory;
   if (type == VT_ARRAY_STRING) {
     sWORD s = sWORD(stride);
     std::memcpy(*block, &s, 2);
@@ -462,7 +457,7 @@ sWORD NewObjectArrayCell(ValueCell* c, sLONG n) { return NewArrayCell(c, VT_ARRA
 sWORD NewTwoDimArrayCell(ValueCell* cell, uint8_t rowType, sLONG width) {
   cell->type = VT_UNDEFINED;
   Handle rows = NewHandleFilled(kRowElementWidth, 0);
-  if (!rows) return kErrMemory;
+  if (!rows) return kErrOutOfMemory;
   auto* row = reinterpret_cast<ValueCell*>(*rows);
   sWORD err = NewArrayCell(row, rowType, width, 0);
   if (err != 0) {
@@ -477,17 +472,17 @@ sWORD NewTwoDimArrayCell(ValueCell* cell, uint8_t rowType, sLONG width) {
 }
 
 sWORD ResizeArrayCell(ValueCell* cell, uint8_t type, sLONG width, sLONG count, bool clearAll) {
-  if (count < 0) return kErrCount;
+  if (count < 0) return kErrBadCount;
   if (cell->type == VT_UNDEFINED) {
     uint8_t arrayType = type;
-    if (!ArrayKindForType(&arrayType, width)) return kErrKind;
+    if (!ArrayKindForType(&arrayType, width)) return kErrWrongKind;
     sWORD err = NewArrayCell(cell, arrayType, width, 0);
     return err != 0 ? err : InsertArrayElements(cell, 1, count);
   }
-  if (!IsArrayValueType(cell->type)) return kErrKind;
+  if (!IsArrayValueType(cell->type)) return kErrWrongKind;
   if (type != VT_UNDEFINED) {
     uint8_t valueType = IsArrayValueType(type) ? ElementTypeOfArray(type) : type;
-    if (!IsArrayCompatibleWithType(cell, valueType)) return kErrKind;
+    if (!IsArrayCompatibleWithType(cell, valueType)) return kErrWrongKind;
   }
   sLONG current = cell->u.array.count;
   if (clearAll) {
@@ -514,16 +509,16 @@ sWORD InsertRawElements(sLONG width, Handle& block, sLONG* count, sLONG n, sLONG
   sLONG8 newSize = sLONG8(width) * (sLONG8(*count) + n + 1) + header;
   if (newSize > vuzorere::kMaxHandleSize) {
     SetLastMemoryError(vuzorere::memFullErr);
-    return kErrMemory;
+    return kErrOutOfMemory;
   }
   if (!block) {
     block = NewHandleFilled(newSize, 0);
-    if (!block) return kErrMemory;
+    if (!block) return kErrOutOfMemory;
     *count += n;
     return 0;
   }
   sWORD err = (*count > 0 || n == 1) ? GrowBlockRounded(block, newSize) : SetHandleSizeChecked(block, newSize);
-  if (err != 0) return kErrMemory;
+  if (err != 0) return kErrOutOfMemory;
   char* base = *block + header;
   std::memmove(base + sLONG8(position + n) * width, base + sLONG8(position) * width,
                size_t(sLONG8(*count - position + 1) * width));
@@ -533,7 +528,7 @@ sWORD InsertRawElements(sLONG width, Handle& block, sLONG* count, sLONG n, sLONG
 }
 
 sWORD DeleteRawElements(sLONG n, sLONG position, sLONG* count, sLONG width, Handle block, sLONG header) {
-  if (position > *count || position < 1 || !block) return kErrRange;
+  if (position > *count || position < 1 || !block) return kErrOutOfRange;
   n = std::min(n, *count - position + 1);
   char* base = *block + header;
   if (position + n <= *count) {
@@ -546,20 +541,20 @@ sWORD DeleteRawElements(sLONG n, sLONG position, sLONG* count, sLONG width, Hand
 }
 
 sWORD InsertArrayElements(ValueCell* cell, sLONG position, sLONG n) {
-  if (!IsArrayValueType(cell->type)) return kErrKind;
-  if (n < 0 || position < 0) return kErrCount;
+  if (!IsArrayValueType(cell->type)) return kErrWrongKind;
+  if (n < 0 || position < 0) return kErrBadCount;
   if (n == 0) return 0;
   ArrayPayload& arr = cell->u.array;
   // Element zero is never inserted: position 0 means before element 1.
   position = std::clamp(position, sLONG(1), arr.count + 1);
   if (sLONG8(arr.count) + n > 0x7FFFFFFE) {
     SetLastMemoryError(vuzorere::memFullErr);
-    return kErrMemory;
+    return kErrOutOfMemory;
   }
   switch (cell->type) {
     case VT_ARRAY_BOOLEAN: {
-      if (!arr.block) return kErrMemory;
-      if (GrowBlockRounded(arr.block, BooleanBlockSize(sLONG8(arr.count) + n)) != 0) return kErrMemory;
+      if (!arr.block) return kErrOutOfMemory;
+      if (GrowBlockRounded(arr.block, BooleanBlockSize(sLONG8(arr.count) + n)) != 0) return kErrOutOfMemory;
       for (sLONG i = arr.count; i >= position; --i) SetBit(cell, i + n, GetBit(cell, i));
       for (sLONG i = position; i < position + n; ++i) SetBit(cell, i, false);
       arr.count += n;
@@ -567,11 +562,11 @@ sWORD InsertArrayElements(ValueCell* cell, sLONG position, sLONG n) {
     }
     case VT_ARRAY_STRING: {
       sLONG stride = GetStringArrayStride(cell);
-      if (stride <= 0) return kErrCount;
+      if (stride <= 0) return kErrBadCount;
       return InsertRawElements(stride, arr.block, &arr.count, n, position, kStringArrayHeader);
     }
     case VT_ARRAY_2D: {
-      if (!arr.block || ArrayLastStoredElement(cell) < 0) return kErrKind;
+      if (!arr.block || ArrayLastStoredElement(cell) < 0) return kErrWrongKind;
       const ValueCell* row0 = RowElement(cell, 0);
       uint8_t rowType = row0->type;
       sLONG width = rowType == VT_ARRAY_STRING ? GetStringArrayStride(row0) - 1 : 0;
@@ -601,11 +596,11 @@ sWORD InsertArrayElements(ValueCell* cell, sLONG position, sLONG n) {
 }
 
 sWORD DeleteArrayElements(ValueCell* cell, sLONG position, sLONG n) {
-  if (!IsArrayValueType(cell->type)) return kErrKind;
+  if (!IsArrayValueType(cell->type)) return kErrWrongKind;
   if (n == 0) return 0;
-  if (n < 0) return kErrCount;
+  if (n < 0) return kErrBadCount;
   ArrayPayload& arr = cell->u.array;
-  if (position < 1 || position > arr.count || !arr.block) return kErrRange;
+  if (position < 1 || position > arr.count || !arr.block) return kErrOutOfRange;
   n = std::min(n, arr.count - position + 1);
   ReleaseElements(cell, position, position + n - 1);
   switch (cell->type) {
@@ -655,8 +650,8 @@ sWORD GetArrayElementCell(const ValueCell* array, sLONG index, sLONG second, Val
                           bool integerFlag) {
   out->type = VT_UNDEFINED;
   if (owned) *owned = false;
-  if (!IsArrayValueType(array->type)) return kErrKind;
-  if (!InRange(array, index)) return kErrRange;
+  if (!IsArrayValueType(array->type)) return kErrWrongKind;
+  if (!InRange(array, index)) return kErrOutOfRange;
   switch (array->type) {
     case VT_ARRAY_2D: {
       const ValueCell* row = RowElement(array, index);
@@ -694,7 +689,7 @@ sWORD GetArrayElementCell(const ValueCell* array, sLONG index, sLONG second, Val
       break;
     case VT_ARRAY_POINTER: {
       Handle block = NewHandleChecked(kPointerElementWidth);
-      if (!block) return kErrMemory;
+      if (!block) return kErrOutOfMemory;
       std::memcpy(*block, ArrayElementAddress(array, kPointerElementWidth, index), kPointerElementWidth);
       out->u.pointer = block;
       if (owned) *owned = true;
@@ -725,7 +720,7 @@ sWORD GetArrayElementCell(const ValueCell* array, sLONG index, sLONG second, Val
       out->u.object = ObjectElement(array, index);
       break;
     default:
-      return kErrKind;
+      return kErrWrongKind;
   }
   out->type = ElementTypeOfArray(array->type);
   return 0;
@@ -767,7 +762,7 @@ double GetRealElement(const ValueCell* array, sLONG index) {
 sWORD GetTextElement(const ValueCell* array, sLONG index, VString& out) {
   out.Clear();
   if (array->type == VT_ARRAY_UNITEXT) {
-    if (!InRange(array, index)) return kErrRange;
+    if (!InRange(array, index)) return kErrOutOfRange;
     TextPayloadToString(&UniTextElement(array, index), out);
     return 0;
   }
@@ -776,7 +771,7 @@ sWORD GetTextElement(const ValueCell* array, sLONG index, VString& out) {
   if (err != 0) return err;
   if (!MacStringToVString(bytes.data(), sLONG(bytes.size()), out)) {
     out.Clear();
-    return kErrMemory;
+    return kErrOutOfMemory;
   }
   return 0;
 }
@@ -785,7 +780,7 @@ sWORD GetTextElementBytes(Handle block, const ValueCell* array, sLONG index) {
   std::string bytes;
   sWORD err = TextElementBytes(array, index, bytes);
   if (err != 0) return err;
-  if (SetHandleSizeChecked(block, sLONG8(bytes.size())) != 0) return kErrMemory;
+  if (SetHandleSizeChecked(block, sLONG8(bytes.size())) != 0) return kErrOutOfMemory;
   if (!bytes.empty()) std::memcpy(*block, bytes.data(), bytes.size());
   return 0;
 }
@@ -793,7 +788,7 @@ sWORD GetTextElementBytes(Handle block, const ValueCell* array, sLONG index) {
 sWORD GetTextElementPString(const ValueCell* array, sLONG index, uint8_t* buffer, sLONG capacity) {
   if (array->type == VT_ARRAY_STRING) return GetStringElementPString(array, index, buffer, capacity);
   if (array->type == VT_ARRAY_UNITEXT) {
-    if (!InRange(array, index)) return kErrRange;
+    if (!InRange(array, index)) return kErrOutOfRange;
     VString s;
     TextPayloadToString(&UniTextElement(array, index), s);
     VStringToMacString(s, buffer, capacity);
@@ -807,8 +802,8 @@ sWORD GetTextElementPString(const ValueCell* array, sLONG index, uint8_t* buffer
 }
 
 sWORD GetStringElementPString(const ValueCell* array, sLONG index, uint8_t* buffer, sLONG capacity) {
-  if (array->type != VT_ARRAY_STRING) return kErrKind;
-  if (!InRange(array, index)) return kErrRange;
+  if (array->type != VT_ARRAY_STRING) return kErrWrongKind;
+  if (!InRange(array, index)) return kErrOutOfRange;
   const uint8_t* e = StringElement(array, GetStringArrayStride(array), index);
   CopyBytesToPString(e + 1, e[0], buffer, capacity, true);
   return 0;
@@ -818,8 +813,8 @@ sWORD GetStringElementPString(const ValueCell* array, sLONG index, uint8_t* buff
 
 sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, ValueCell* value, sLONG flags) {
   bool take = (flags & kAssignTake) != 0;
-  if (!IsArrayValueType(array->type)) return kErrKind;
-  if (!InRange(array, index)) return kErrRange;
+  if (!IsArrayValueType(array->type)) return kErrWrongKind;
+  if (!InRange(array, index)) return kErrOutOfRange;
   if (array->type == VT_ARRAY_2D) {
     ValueCell* row = RowElement(array, index);
     if (second != -1) return SetArrayElementFromCell(row, second, -1, value, flags);
@@ -832,11 +827,11 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
         CopyValueCellRaw(value, row);
         value->type = VT_UNDEFINED;
       } else if (!CopyValueCell(value, row)) {
-        return kErrMemory;
+        return kErrOutOfMemory;
       }
       return 0;
     }
-    if (!(flags & kAssignConvert) || !IsArrayValueType(value->type)) return kErrKind;
+    if (!(flags & kAssignConvert) || !IsArrayValueType(value->type)) return kErrWrongKind;
     sWORD err = CopyArrayByElements(value, row);
     if (take) ClearValueCell(value);
     return err;
@@ -848,9 +843,9 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
   ValueCell* v = value;
   bool sameKind = value->type == elementType || (elementType == VT_PICTURE && value->type == VT_PICTURE_OLD);
   if (!sameKind) {
-    if (!(flags & kAssignConvert)) return kErrKind;
+    if (!(flags & kAssignConvert)) return kErrWrongKind;
     sLONG width = array->type == VT_ARRAY_STRING ? GetStringArrayStride(array) - 1 : 0;
-    if (!ConvertValueCellToType(value, &converted, elementType, width, flags)) return kErrKind;
+    if (!ConvertValueCellToType(value, &converted, elementType, width, flags)) return kErrWrongKind;
     v = &converted;
   }
   // From here on a taken value is consumed in every case; a conversion cell always goes.
@@ -880,12 +875,13 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
       LegacyTextPayload& e = TextElement(array, index);
       if (e.block == v->u.text.block) {
         e.length = v->u.text.length;
+        if (takeV) v->type = VT_UNDEFINED;  // the element already owns this block
       } else if (takeV) {
         DisposeHandleChecked(e.block);
         e = v->u.text;
         v->type = VT_UNDEFINED;
       } else if (!SetLegacyTextFrom(&e, &v->u.text)) {
-        err = kErrMemory;
+        err = kErrOutOfMemory;
       }
       break;
     }
@@ -893,6 +889,7 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
       BlobPayload& e = BlobElement(array, index);
       if (e.block == v->u.blob.block) {
         e.size = v->u.blob.size;
+        if (takeV) v->type = VT_UNDEFINED;
       } else if (takeV) {
         DisposeHandleChecked(e.block);
         e = v->u.blob;
@@ -906,7 +903,7 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
           std::memcpy(*e.block, *v->u.blob.block, size_t(size));
           e.size = uLONG(size);
         } else {
-          err = kErrMemory;
+          err = kErrOutOfMemory;
         }
       }
       break;
@@ -914,7 +911,10 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
     case VT_ARRAY_PICTURE: {
       nexa::VPicture*& e = PictureElement(array, index);
       nexa::VPicture* p = v->type == VT_PICTURE ? v->u.picture : nullptr;
-      if (e && p && e->IsSamePictData(p)) break;
+      if (e && p && e->IsSamePictData(p)) {
+        if (takeV && e == p) v->type = VT_UNDEFINED;
+        break;
+      }
       if (takeV) {
         delete e;
         e = p ? p : new nexa::VPicture;
@@ -958,7 +958,7 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
       break;
     }
     default:
-      err = kErrKind;
+      err = kErrWrongKind;
   }
   if (v != value) ClearValueCell(v);
   if (take) ClearValueCell(value);
@@ -1043,46 +1043,46 @@ bool SetTextElementFromString(ValueCell* array, sLONG index, const VString& text
 // --- appending ---------------------------------------------------------------------------------
 
 sWORD AppendRealElement(ValueCell* a, double v) {
-  if (a->type == VT_ARRAY_LONG8) return kErrKind;
+  if (a->type == VT_ARRAY_LONG8) return kErrWrongKind;
   return AppendNumber(a, v, 0, true);
 }
 
 sWORD AppendLongElement(ValueCell* a, sLONG v) {
-  if (a->type == VT_ARRAY_LONG8) return kErrKind;
+  if (a->type == VT_ARRAY_LONG8) return kErrWrongKind;
   return AppendNumber(a, 0, v, false);
 }
 
 sWORD AppendIntegerElement(ValueCell* a, sWORD v) {
-  if (a->type == VT_ARRAY_LONG8 || a->type == VT_ARRAY_TIME) return kErrKind;
+  if (a->type == VT_ARRAY_LONG8 || a->type == VT_ARRAY_TIME) return kErrWrongKind;
   return AppendNumber(a, 0, v, false);
 }
 
 sWORD AppendLong8Element(ValueCell* a, sLONG8 v) {
-  if (a->type == VT_ARRAY_TIME) return kErrKind;
+  if (a->type == VT_ARRAY_TIME) return kErrWrongKind;
   // Narrow kinds keep the low bits.
   if (a->type == VT_ARRAY_INTEGER || a->type == VT_ARRAY_LONGINT) return AppendNumber(a, 0, sLONG(uint32_t(v)), false);
   return AppendNumber(a, 0, v, false);
 }
 
 sWORD AppendBooleanElement(ValueCell* a, bool v) {
-  if (a->type == VT_ARRAY_TIME || a->type == VT_ARRAY_LONG8) return kErrKind;
+  if (a->type == VT_ARRAY_TIME || a->type == VT_ARRAY_LONG8) return kErrWrongKind;
   return AppendNumber(a, 0, v ? 1 : 0, false);
 }
 
 sWORD AppendTimeElement(ValueCell* a, sLONG seconds) {
-  if (a->type != VT_ARRAY_TIME && a->type != VT_ARRAY_LONGINT) return kErrKind;
+  if (a->type != VT_ARRAY_TIME && a->type != VT_ARRAY_LONGINT) return kErrWrongKind;
   return AppendNumber(a, 0, seconds, false);
 }
 
 sWORD AppendDateElement(ValueCell* a, const DateRecord& date) {
-  if (a->type != VT_ARRAY_DATE) return kErrKind;
+  if (a->type != VT_ARRAY_DATE) return kErrWrongKind;
   sWORD err = AppendSlot(a);
   if (err == 0) Element<DateRecord>(a, kDateElementWidth, a->u.array.count) = date;
   return err;
 }
 
 sWORD AppendPictureElement(ValueCell* a, const nexa::VPicture* picture) {
-  if (a->type != VT_ARRAY_PICTURE) return kErrKind;
+  if (a->type != VT_ARRAY_PICTURE) return kErrWrongKind;
   sWORD err = AppendSlot(a);
   if (err == 0 && picture) {
     auto* copy = new nexa::VPicture;
@@ -1099,9 +1099,9 @@ sWORD AppendBlobElement(ValueCell* a, Handle data) {
     if (size > 0) picture.FromPtr(*data, nexa::VSize(size));
     return AppendPictureElement(a, &picture);
   }
-  if (a->type != VT_ARRAY_BLOB) return kErrKind;
+  if (a->type != VT_ARRAY_BLOB) return kErrWrongKind;
   Handle copy = nullptr;
-  if (DuplicateHandleChecked(data, copy) != 0) return kErrMemory;
+  if (DuplicateHandleChecked(data, copy) != 0) return kErrOutOfMemory;
   sWORD err = AppendSlot(a);
   if (err != 0) {
     DisposeHandleChecked(copy);
@@ -1112,7 +1112,7 @@ sWORD AppendBlobElement(ValueCell* a, Handle data) {
 }
 
 sWORD AppendPointerElement(ValueCell* a, const void* reference42) {
-  if (a->type != VT_ARRAY_POINTER) return kErrKind;
+  if (a->type != VT_ARRAY_POINTER) return kErrWrongKind;
   sWORD err = AppendSlot(a);
   if (err == 0 && reference42) {
     std::memcpy(ArrayElementAddress(a, kPointerElementWidth, a->u.array.count), reference42, kPointerElementWidth);
@@ -1121,7 +1121,7 @@ sWORD AppendPointerElement(ValueCell* a, const void* reference42) {
 }
 
 sWORD AppendObjectElement(ValueCell* a, nexa::VJSONObject* object) {
-  if (a->type != VT_ARRAY_OBJECT) return kErrKind;
+  if (a->type != VT_ARRAY_OBJECT) return kErrWrongKind;
   sWORD err = AppendSlot(a);
   if (err == 0) {
     if (object) object->Retain();
@@ -1150,11 +1150,11 @@ sWORD AppendTextElementChars(ValueCell* a, const void* bytes, sLONG count) {
       return AppendStringBytes(a, bytes, count);
     case VT_ARRAY_UNITEXT: {
       VString s;
-      if (!MacStringToVString(bytes, count, s)) return kErrMemory;
+      if (!MacStringToVString(bytes, count, s)) return kErrOutOfMemory;
       return AppendUniText(a, s);
     }
     default:
-      return kErrKind;
+      return kErrWrongKind;
   }
 }
 
@@ -1197,6 +1197,6 @@ sWORD AppendValueCellToArray(ValueCell* array, const ValueCell* value) {
     case VT_OBJECT:
       return AppendObjectElement(array, value->u.object);
     default:
-      return kErrKind;
+      return kErrWrongKind;
   }
 }

@@ -16,23 +16,6 @@ using nexa::VString;
 
 namespace {
 
-bool HasNoPayload(uint8_t type) {
-  switch (type) {
-    case 3:
-    case 7:
-    case 12:
-    case 27:
-    case 28:
-    case 29:
-    case 35:
-    case 36:
-    case 37:
-      return true;
-    default:
-      return type > 39;
-  }
-}
-
 sLONG DeclaredLength(const ValueCell* cell) {
   sLONG n = cell->u.fixedString.declaredLength;
   return n < 0 ? 0 : n > 255 ? 255 : n;
@@ -329,6 +312,23 @@ bool IsArrayValueType(uint8_t type) {
          type == VT_ARRAY_TIME || type == VT_ARRAY_UNITEXT || type == VT_ARRAY_OBJECT;
 }
 
+bool IsPayloadlessValueType(uint8_t type) {
+  switch (type) {
+    case 3:
+    case 7:
+    case 12:
+    case 27:
+    case 28:
+    case 29:
+    case 35:
+    case 36:
+    case 37:
+      return true;
+    default:
+      return type > 39;
+  }
+}
+
 uint8_t GetValueCellType(const ValueCell* cell, sLONG* maxLength) {
   if (maxLength) {
     switch (cell->type) {
@@ -573,7 +573,7 @@ bool CopyValueCell(const ValueCell* source, ValueCell* target) {
 
 bool CopyValueCellSameKind(const ValueCell* source, ValueCell* target) {
   uint8_t type = source->type;
-  if (type != target->type || HasNoPayload(type)) return false;
+  if (type != target->type || IsPayloadlessValueType(type)) return false;
   if (type == VT_FIXED_STRING && source->u.fixedString.declaredLength != target->u.fixedString.declaredLength) {
     return false;
   }

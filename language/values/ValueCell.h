@@ -56,6 +56,19 @@ enum ValueType : uint8_t {
   VT_ARRAY_OBJECT = 39,
 };
 
+// Results of the operations on values.
+enum ValueResult : nexa::sWORD {
+  kValueOK = 0,
+  kErrNoTarget = -1,
+  kErrWrongKind = -2,
+  kErrOutOfMemory = -3,
+  kErrNotStored = -4,
+  kErrBadCount = -5,
+  kErrNotAssignable = -6,
+  kErrOutOfRange = -7,
+  kErrEmptyReplacement = -8,
+};
+
 // Legacy texts up to this many bytes keep their byte count in the 16-bit length; longer ones
 // carry -1 and the block's size counts.
 constexpr nexa::sLONG kMaxLegacyTextLength = 32000;
@@ -160,6 +173,8 @@ bool IsNumericValueType(uint8_t type);
 bool IsRealValueType(uint8_t type);
 bool IsTextValueType(uint8_t type);
 bool IsArrayValueType(uint8_t type);
+// Codes that carry no payload in a cell (3, 7, 12, 27-29, 35-37 and above 39).
+bool IsPayloadlessValueType(uint8_t type);
 bool HaveSameDeclaredKind(uint8_t type1, nexa::sLONG length1, uint8_t type2, nexa::sLONG length2);
 bool CellsHaveSameDeclaredKind(const ValueCell* cell1, const ValueCell* cell2);
 bool SharesValueStorage(const ValueCell* cell1, const ValueCell* cell2);

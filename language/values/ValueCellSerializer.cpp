@@ -24,9 +24,9 @@ using nexa::uLONG;
 
 namespace {
 
-constexpr sWORD kErrMemory = vuzorere::memFullErr;
+constexpr sWORD kMemFull = vuzorere::memFullErr;
 // A failed write of an object that has no JSON text.
-constexpr sWORD kErrObjectText = -4;
+constexpr sWORD kErrObjectText = kErrNotStored;
 
 // Fails the buffer as a read past the data would.
 sWORD FailPastEnd(HandleBuffer* buffer) {
@@ -35,7 +35,7 @@ sWORD FailPastEnd(HandleBuffer* buffer) {
 }
 
 sWORD FailMemory(HandleBuffer* buffer) {
-  if (!buffer->error) buffer->error = GetLastMemoryError() ? GetLastMemoryError() : kErrMemory;
+  if (!buffer->error) buffer->error = GetLastMemoryError() ? GetLastMemoryError() : kMemFull;
   return buffer->error;
 }
 
@@ -574,6 +574,47 @@ sWORD ReadParameterCell(HandleBuffer* buffer, ValueCell* cell, ValueCell* target
   return err;
 }
 
+// The language context will choose the encoding of names; until it exists every entry uses
+// the ordinary one.
+sWORD WriteVariableEntry(HandleBuffer* buffer, const VariableDesignator* variable, const ValueCell* cell,
+                         const VDBLanguageContext* context) {
+  if (variable->scope > 3 || variable->name[0] > kMaxVariableNameLength) return kErrReadPastEnd;
+  HandleBufferAppendByte(buffer, variable->scope);
+  HandleBufferAppendPString(buffer, variable->name);
+  HandleBufferAppendByte(buffer, variable->spare);
+  HandleBufferAppendLong(buffer, variable->elementIndex);
+  HandleBufferAppendLong(buffer, variable->secondIndex);
+  if (cell && buffer->error == 0) return WriteValueCell(buffer, cell, context);
+  return buffer->error;
+}
+
+sWORD ReadVariableEntry(HandleBuffer* buffer, VariableDesignator* variable, ValueCell* cell,
+                        const VDBLanguageContext*) {
+  std::memset(variable, 0, sizeof *variable);
+  sWORD err = buffer->error;
+  if (err == 0) {
+    sLONG remaining = HandleBufferRemaining(buffer);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*buffer->handle + buffer->readPosition);
+    if (remaining < 2 || bytes[0] > 3 || bytes[1] + 2 > remaining) {
+      variable->scope = 1;
+      err = FailPastEnd(buffer);
+    } else {
+      variable->scope = bytes[0];
+      CopyPString(bytes + 1, variable->name, sizeof variable->name);
+      buffer->readPosition += bytes[1] + 2;
+      variable->spare = HandleBufferReadByte(buffer, &err);
+    }
+  }
+  variable->elementIndex = HandleBufferReadLong(buffer, nullptr);
+  variable->secondIndex = HandleBufferReadLong(buffer, nullptr);
+  if (!cell) return buffer->error;
+  if (buffer->error) {
+    cell->type = VT_UNDEFINED;
+    return buffer->error;
+  }
+  return ReadValueCell(buffer, cell);
+}
+
 sWORD WriteUnicodeString(HandleBuffer* buffer, const TextPayload* text) {
   sLONG count = text->buffer ? text->length : 0;
   HandleBufferAppendLong(buffer, count);
@@ -592,8 +633,8 @@ sWORD ReadUnicodeString(HandleBuffer* buffer, TextPayload* text) {
   nexa::VString s;
   nexa::UniChar* units = s.GetCPointerForWrite(count);
   if (!units) {
-    buffer->error = kErrMemory;
-    return kErrMemory;
+    buffer->error = kMemFull;
+    return kMemFull;
   }
   err = HandleBufferRead(buffer, units, count * 2);
   if (err != 0) return err;

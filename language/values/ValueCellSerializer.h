@@ -10,6 +10,7 @@ namespace nexa {
 class VJSONObject;
 }
 class VDBLanguageContext;
+struct VariableDesignator;
 
 // Returned after the type byte for kinds that have no serialised form.
 constexpr nexa::sWORD kErrNotSerialisable = 59;
@@ -27,6 +28,16 @@ nexa::sWORD WriteValueCell(HandleBuffer* buffer, const ValueCell* cell, const VD
 nexa::sWORD ReadValueCell(HandleBuffer* buffer, ValueCell* cell);
 // Reads a cell; after a pointer, reads the following cell into `target` (else it is undefined).
 nexa::sWORD ReadParameterCell(HandleBuffer* buffer, ValueCell* cell, ValueCell* target);
+
+// A named variable: the encoded scope kind and name (the ordinary encoding: the kind byte and
+// the name as a length-prefixed string), the spare byte, the two 32-bit element indexes, then
+// the cell when one is given. -1 when the name cannot be encoded.
+nexa::sWORD WriteVariableEntry(HandleBuffer* buffer, const VariableDesignator* variable, const ValueCell* cell,
+                               const VDBLanguageContext* context = nullptr);
+// Reads what WriteVariableEntry wrote; a kind other than 0 to 3 or an incomplete name fails
+// the buffer (-1) with kind 1 and an empty name.
+nexa::sWORD ReadVariableEntry(HandleBuffer* buffer, VariableDesignator* variable, ValueCell* cell,
+                              const VDBLanguageContext* context = nullptr);
 
 nexa::sWORD WriteUnicodeString(HandleBuffer* buffer, const TextPayload* text);
 // The payload (owning nothing) receives the string.

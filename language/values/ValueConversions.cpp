@@ -20,11 +20,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sWORD kErrKind = -2;
-constexpr sWORD kErrMemory = -3;
-constexpr sWORD kErrRange = -7;
-constexpr sWORD kErrEmpty = -8;
-
 // Truncated toward zero and kept within 64 bits; NaN gives 0.
 sLONG8 TruncateToLong8(double d) {
   if (std::isnan(d)) return 0;
@@ -118,16 +113,17 @@ bool BytesToLegacyText(const std::string& bytes, LegacyTextPayload* payload) {
 
 bool IsTextArrayType(uint8_t t) { return t == VT_ARRAY_TEXT || t == VT_ARRAY_STRING || t == VT_ARRAY_UNITEXT; }
 
-bool HasNoPayload(uint8_t t) {
-  return t == 3 || t == 7 || t == 12 || (t >= 27 && t <= 29) || (t >= 35 && t <= 37) || t > 39;
-}
-
 // The numeric and boolean targets of typed assignment and of conversion. Assignment also lets
 // times and booleans convert into each other (with allowBoolean); conversion never does.
 bool ConvertScalar(const ValueCell* source, ValueCell* target, uint8_t type, bool allowBoolean, bool assignRules) {
+  if (source->type == VT_BOOLEAN && type == VT_BOOLEAN) {
+    target->type = VT_BOOLEAN;
+    target->u.boolean = source->u.boolean ? 1 : 0;
+    return true;
+  }
   Number n;
   bool isNumber = ReadNumber(source, &n);
-  if (source->type == VT_BOOLEAN && type != VT_BOOLEAN) {
+  if (source->type == VT_BOOLEAN) {
     if (!allowBoolean || (type == VT_TIME && !assignRules)) return false;
     n.whole = source->u.boolean ? 1 : 0;
     isNumber = true;
@@ -138,10 +134,6 @@ bool ConvertScalar(const ValueCell* source, ValueCell* target, uint8_t type, boo
       target->u.real = n.AsReal();
       break;
     case VT_BOOLEAN:
-      if (source->type == VT_BOOLEAN) {
-        target->u.boolean = source->u.boolean ? 1 : 0;
-        break;
-      }
       if (!allowBoolean || (source->type == VT_TIME && !assignRules)) return false;
       target->u.boolean = n.NonZero() ? 1 : 0;
       break;
@@ -352,7 +344,7 @@ sWORD AssignValueCell(ValueCell* target, ValueCell* source, bool allowKindChange
   sWORD result;
   bool moved = false;
   if (CellsHaveSameDeclaredKind(target, source)) {
-    if (HasNoPayload(source->type)) {
+    if (IsPayloadlessValueType(source->type)) {
       result = 0;
     } else if (take) {
       if (!SharesValueStorage(target, source)) ClearValueCell(target);
@@ -360,7 +352,7 @@ sWORD AssignValueCell(ValueCell* target, ValueCell* source, bool allowKindChange
       moved = true;
       result = 0;
     } else {
-      result = CopyValueCellSameKind(source, target) ? 0 : kErrMemory;
+      result = CopyValueCellSameKind(source, target) ? 0 : kErrOutOfMemory;
     }
   } else if ((flags & kAssignConvert) &&
              AssignValueCellConverted(source, target, (flags & kAssignBooleanNumbers) != 0, !allowKindChange)) {
@@ -372,10 +364,10 @@ sWORD AssignValueCell(ValueCell* target, ValueCell* source, bool allowKindChange
       moved = true;
       result = 0;
     } else {
-      result = CopyValueCell(source, target) ? 0 : kErrMemory;
+      result = CopyValueCell(source, target) ? 0 : kErrOutOfMemory;
     }
   } else {
-    result = kErrKind;
+    result = kErrWrongKind;
   }
   if (take) {
     // The source is consumed: its storage moved into the target, or it is released.
@@ -389,7 +381,7 @@ sWORD AssignValueCell(ValueCell* target, ValueCell* source, bool allowKindChange
 }
 
 sWORD CopyArrayByElements(const ValueCell* source, ValueCell* target) {
-  if (!IsArrayValueType(source->type) || !IsArrayValueType(target->type)) return kErrKind;
+  if (!IsArrayValueType(source->type) || !IsArrayValueType(target->type)) return kErrWrongKind;
   sWORD err = 0;
   if (target->u.array.count > 0) err = DeleteArrayElements(target, 1, target->u.array.count);
   if (err != 0) return err;
@@ -565,32 +557,33 @@ bool TextCellToHandle(const ValueCell* cell, Handle* out) {
 
 sWORD GetValueCellTextLength(const ValueCell* cell, sLONG* out, bool unicode) {
   *out = 0;
-  if (!IsTextValueType(cell->type)) return kErrKind;
+  if (!IsTextValueType(cell->type)) return kErrWrongKind;
   if (unicode) {
     VString s;
-    if (!TextCellToString(cell, s)) return kErrMemory;
+    if (!TextCellToString(cell, s)) return kErrOutOfMemory;
     *out = s.GetLength();
     return 0;
   }
   std::string bytes;
-  if (!TextCellToBytes(cell, bytes)) return kErrMemory;
+  if (!TextCellToBytes(cell, bytes)) return kErrOutOfMemory;
   *out = sLONG(bytes.size());
   return 0;
 }
 
 sWORD GetTextCharacterCell(const ValueCell* cell, sLONG position, ValueCell* out, bool unicode) {
-  if (!IsTextValueType(cell->type)) return kErrKind;
+  if (!IsTextValueType(cell->type)) return kErrWrongKind;
   if (unicode) {
+    out->type = VT_UNDEFINED;
     VString s;
-    if (!TextCellToString(cell, s)) return kErrMemory;
-    if (position < 1 || position > s.GetLength()) return kErrRange;
+    if (!TextCellToString(cell, s)) return kErrOutOfMemory;
+    if (position < 1 || position > s.GetLength()) return kErrOutOfRange;
     StringToTextCell(VString(s.GetCPointer() + position - 1, 1), out);
     return 0;
   }
   InitValueCell(VT_STRING, 0, out);
   std::string bytes;
-  if (!TextCellToBytes(cell, bytes)) return kErrMemory;
-  if (position < 1 || position > sLONG(bytes.size())) return kErrRange;
+  if (!TextCellToBytes(cell, bytes)) return kErrOutOfMemory;
+  if (position < 1 || position > sLONG(bytes.size())) return kErrOutOfRange;
   char c = bytes[size_t(position - 1)];
   if (c != 0) {
     out->u.string[0] = 1;
@@ -600,25 +593,25 @@ sWORD GetTextCharacterCell(const ValueCell* cell, sLONG position, ValueCell* out
 }
 
 sWORD SetTextCharacter(ValueCell* cell, sLONG position, const ValueCell* character, bool unicode) {
-  if (!IsTextValueType(cell->type) || !IsTextValueType(character->type)) return kErrKind;
+  if (!IsTextValueType(cell->type) || !IsTextValueType(character->type)) return kErrWrongKind;
   if (unicode) {
     VString text, replacement;
-    if (!TextCellToString(cell, text) || !TextCellToString(character, replacement)) return kErrMemory;
-    if (position < 1 || position > text.GetLength()) return kErrRange;
-    if (replacement.IsEmpty()) return kErrEmpty;
+    if (!TextCellToString(cell, text) || !TextCellToString(character, replacement)) return kErrOutOfMemory;
+    if (position < 1 || position > text.GetLength()) return kErrOutOfRange;
+    if (replacement.IsEmpty()) return kErrEmptyReplacement;
     nexa::UniChar* units = text.GetCPointerForWrite(text.GetLength());
-    if (!units) return kErrMemory;
+    if (!units) return kErrOutOfMemory;
     units[position - 1] = replacement[0];
     ValueCell changed;
     StringToTextCell(text, &changed);
     bool ok = AssignValueCellConverted(&changed, cell, false, true);
     ClearValueCell(&changed);
-    return ok ? 0 : kErrMemory;
+    return ok ? 0 : kErrOutOfMemory;
   }
   std::string bytes, replacement;
-  if (!TextCellToBytes(cell, bytes) || !TextCellToBytes(character, replacement)) return kErrMemory;
-  if (position < 1 || position > sLONG(bytes.size())) return kErrRange;
-  if (replacement.empty()) return kErrEmpty;
+  if (!TextCellToBytes(cell, bytes) || !TextCellToBytes(character, replacement)) return kErrOutOfMemory;
+  if (position < 1 || position > sLONG(bytes.size())) return kErrOutOfRange;
+  if (replacement.empty()) return kErrEmptyReplacement;
   char c = replacement[0];
   switch (cell->type) {
     case VT_STRING:
@@ -633,7 +626,7 @@ sWORD SetTextCharacter(ValueCell* cell, sLONG position, const ValueCell* charact
     default: {
       bytes[size_t(position - 1)] = c;
       VString s;
-      if (!MacStringToVString(bytes.data(), sLONG(bytes.size()), s)) return kErrMemory;
+      if (!MacStringToVString(bytes.data(), sLONG(bytes.size()), s)) return kErrOutOfMemory;
       ReleaseTextPayload(&cell->u.unitext);
       InitTextPayload(&cell->u.unitext, s);
       return 0;
@@ -662,10 +655,10 @@ sWORD ConvertScalarTextKind(bool toUnicode, ValueCell* cell, bool releaseOld, bo
   ValueCell result;
   if (toUnicode) {
     if (cell->type != VT_STRING && cell->type != VT_TEXT && cell->type != VT_FIXED_STRING) return 0;
-    if (!ConvertValueCellToType(cell, &result, VT_UNITEXT, 0, 0)) return kErrMemory;
+    if (!ConvertValueCellToType(cell, &result, VT_UNITEXT, 0, 0)) return kErrOutOfMemory;
   } else {
     if (cell->type != VT_UNITEXT) return 0;
-    if (!ConvertValueCellToType(cell, &result, VT_TEXT, 0, 0)) return kErrMemory;
+    if (!ConvertValueCellToType(cell, &result, VT_TEXT, 0, 0)) return kErrOutOfMemory;
   }
   if (releaseOld) DisposeValueCellContent(cell);
   CopyValueCellRaw(&result, cell);
@@ -707,7 +700,7 @@ sWORD ConvertValueCellTextKind(bool toUnicode, ValueCell* cell, bool releaseOld,
   // The rows block of a raw copy belongs to its other owner: work on a duplicate.
   if (!releaseOld) {
     Handle copy = nullptr;
-    if (DuplicateHandleChecked(cell->u.array.block, copy) != 0) return kErrMemory;
+    if (DuplicateHandleChecked(cell->u.array.block, copy) != 0) return kErrOutOfMemory;
     cell->u.array.block = copy;
   }
   sLONG last = ArrayLastStoredElement(cell);
@@ -766,7 +759,7 @@ void ClampTextPayload(TextPayload* payload) {
 // --- BLOB --------------------------------------------------------------------------------------
 
 sWORD SetBlobSize(ValueCell* cell, sLONG size, bool fill, uint8_t fillByte) {
-  if (cell->type != VT_BLOB) return kErrKind;
+  if (cell->type != VT_BLOB) return kErrWrongKind;
   if (size < 0) size = 0;
   BlobPayload& blob = cell->u.blob;
   if (!blob.block) {
@@ -774,11 +767,11 @@ sWORD SetBlobSize(ValueCell* cell, sLONG size, bool fill, uint8_t fillByte) {
     blob.block = fill ? NewHandleFilled(size, fillByte) : NewHandleChecked(size);
     if (!blob.block) {
       blob.size = 0;
-      return kErrMemory;
+      return kErrOutOfMemory;
     }
   } else {
     sWORD err = fill ? SetHandleSizeFilled(blob.block, size, fillByte) : ResizeHandleIfNeeded(blob.block, size);
-    if (err != 0) return kErrMemory;
+    if (err != 0) return kErrOutOfMemory;
   }
   blob.size = uLONG(size);
   return 0;

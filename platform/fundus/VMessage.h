@@ -8,7 +8,7 @@ namespace nexa {
 
 class VTask;
 
-// A piece of work handed to a task, which executes it in its own context (its fiber or
+// Work handed to a task, which executes it in its own context (its fiber or
 // thread), when it executes its messages.
 class VMessage : public VRefCountable {
  public:

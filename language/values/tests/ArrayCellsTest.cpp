@@ -184,6 +184,13 @@ TEST(ArrayCells, ElementWritesConvertOnlyWhenAsked) {
   ASSERT_EQ(SetArrayElementFromCell(&texts, 1, -1, &text, kAssignTake), 0);
   EXPECT_EQ(TextElement(&texts, 1).block, block);
   EXPECT_EQ(text.type, VT_UNDEFINED);
+  // Taking a value whose block the element already holds releases nothing.
+  ValueCell borrowed;
+  bool owned = false;
+  ASSERT_EQ(GetArrayElementCell(&texts, 1, -1, &borrowed, &owned), 0);
+  ASSERT_EQ(SetArrayElementFromCell(&texts, 1, -1, &borrowed, kAssignTake), 0);
+  EXPECT_EQ(TextElement(&texts, 1).block, block);
+  EXPECT_EQ(TextsOf(texts), std::vector<std::string>{"new"});
   ClearValueCell(&texts);
 }
 

@@ -10,6 +10,7 @@
 #include "language/values/LegacyText.h"
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
 #include "runtime/LegacyUtilities.h"
 
@@ -26,6 +27,12 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 const Bytes kPng = {0x89, 'P', 'N', 'G'};
 // The picture's BLOB form: "VPic", kind 1, three zero bytes, big-endian size, data.
 const Bytes kPicBlob = Cat({{'V', 'P', 'i', 'c', 1, 0, 0, 0, 0, 0, 0, 4}, kPng});
+
+nexa::VJSONObject* NewObject() {
+  auto* o = new nexa::VJSONObject;
+  o->SetProperty(nexa::VString("a"), nexa::VJSONValue(sLONG(1)));
+  return o;
+}
 
 nexa::VPicture* NewPicture() {
   auto* p = new nexa::VPicture;
@@ -196,15 +203,15 @@ std::vector<Fixture> Fixtures() {
       {"Unicode text array", [] { return TextArray(VT_ARRAY_UNITEXT, {"a"}); }, 0,
        {0x22, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'a', 0}},
       {"no object", [] { return Scalar(VT_OBJECT, [](ValueCell&) {}); }, 0, {0x26, 0, 0, 0, 0}},
-      {"object", [] { return Scalar(VT_OBJECT, [](ValueCell& c) { c.u.object = new nexa::VJSONObject; }); }, 0,
-       {0x26, 2, 0, 0, 0, '{', '}'}},
+      {"object", [] { return Scalar(VT_OBJECT, [](ValueCell& c) { c.u.object = NewObject(); }); }, 0,
+       {0x26, 7, 0, 0, 0, '{', '"', 'a', '"', ':', '1', '}'}},
       {"object array", [] {
          return BuildCell(VT_ARRAY_OBJECT, [](ValueCell& c) {
-           auto* o = new nexa::VJSONObject;
+           nexa::VJSONObject* o = NewObject();
            AppendObjectElement(&c, o);
            o->Release();
          });
-       }, 0, {0x27, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, '{', '}'}},
+       }, 0, {0x27, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, '{', '"', 'a', '"', ':', '1', '}'}},
   };
 }
 
@@ -344,6 +351,53 @@ TEST(ValueCellSerializer, AbsurdCountsAreRefusedWithoutAllocating) {
     EXPECT_EQ(ReadBack(c.bytes, 0, &back), kErrReadPastEnd) << c.name;
     EXPECT_EQ(back.type, VT_UNDEFINED) << c.name;
   }
+}
+
+TEST(ValueCellSerializer, TextThatIsNoObjectReadsAsNoObject) {
+  for (const Bytes& bytes : {Bytes{0x26, 3, 0, 0, 0, 'x', 'y', 'z'}, Bytes{0x26, 2, 0, 0, 0, '[', ']'}}) {
+    ValueCell back = UndefinedCell();
+    bool usedAll = false;
+    EXPECT_EQ(ReadBack(bytes, 0, &back, &usedAll), 0);
+    EXPECT_EQ(back.type, VT_OBJECT);
+    EXPECT_EQ(back.u.object, nullptr);
+    EXPECT_TRUE(usedAll);
+  }
+}
+
+TEST(ValueCellSerializer, VariableEntries) {
+  VariableDesignator v;
+  std::memset(&v, 0, sizeof v);
+  std::memcpy(v.name, "\x03" "abc", 4);
+  v.scope = 2;
+  v.spare = 9;
+  v.elementIndex = 4;
+  v.secondIndex = -1;
+  ValueCell value = LongCell(7);
+  HandleBuffer buffer;
+  InitHandleBuffer(&buffer, 1, 1);
+  ASSERT_EQ(WriteVariableEntry(&buffer, &v, &value), 0);
+  const Bytes expected = {2, 3, 'a', 'b', 'c', 9, 0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0x09, 0, 0, 0, 7};
+  EXPECT_EQ(Bytes(*buffer.handle, *buffer.handle + buffer.length), expected);
+  buffer.readPosition = 0;
+  VariableDesignator back;
+  ValueCell cell = UndefinedCell();
+  ASSERT_EQ(ReadVariableEntry(&buffer, &back, &cell), 0);
+  EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+  EXPECT_EQ(cell.u.longint, 7);
+  DisposeHandleBuffer(&buffer);
+
+  // A kind the ordinary encoding does not know fails the buffer; the indexes read as 0.
+  Bytes bad = {7, 1, 'x', 0, 1, 0, 0, 0, 2, 0, 0, 0, 0x05};
+  Handle h = NewHandleChecked(sLONG(bad.size()));
+  std::memcpy(*h, bad.data(), bad.size());
+  InitHandleBufferOver(&buffer, 0, h);
+  ValueCell none = LongCell(1);
+  EXPECT_EQ(ReadVariableEntry(&buffer, &back, &none), kErrReadPastEnd);
+  EXPECT_EQ(back.scope, 1);
+  EXPECT_EQ(back.name[0], 0);
+  EXPECT_EQ(back.elementIndex, 0);
+  EXPECT_EQ(none.type, VT_UNDEFINED);
+  DisposeHandleChecked(h);
 }
 
 TEST(ValueCellSerializer, ParameterCellsCarryTheValueBehindAPointer) {

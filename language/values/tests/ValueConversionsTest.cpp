@@ -61,6 +61,10 @@ TEST(ValueConversions, ConvertBetweenKinds) {
       {"boolean to real needs the flag", [] { return BoolCell(true); }, VT_REAL, 0, 0, false, nullptr},
       {"boolean to real with the flag", [] { return BoolCell(true); }, VT_REAL, 0, kAssignBooleanNumbers, true, [] { return RealCell(1); }},
       {"boolean never becomes a time", [] { return BoolCell(true); }, VT_TIME, 0, kAssignBooleanNumbers, false, nullptr},
+      {"boolean stays a boolean", [] { return BoolCell(true); }, VT_BOOLEAN, 0, 0, true, [] { return BoolCell(true); }},
+      {"64-bit to boolean looks at the whole value", [] { return Cell(VT_LONG8, 0x100000000LL); }, VT_BOOLEAN, 0,
+       kAssignBooleanNumbers, true, [] { return BoolCell(true); }},
+      {"time is no boolean", [] { return Cell(VT_TIME, 5); }, VT_BOOLEAN, 0, kAssignBooleanNumbers, false, nullptr},
       {"real 0.4 to boolean", [] { return RealCell(0.4); }, VT_BOOLEAN, 0, kAssignBooleanNumbers, true, [] { return BoolCell(false); }},
       {"real 0.6 to boolean", [] { return RealCell(0.6); }, VT_BOOLEAN, 0, kAssignBooleanNumbers, true, [] { return BoolCell(true); }},
       {"date stays a date", [] { return DateCell(3, 5, 2010); }, VT_DATE, 0, 0, true, [] { return DateCell(3, 5, 2010); }},
@@ -119,6 +123,9 @@ TEST(ValueConversions, NumericReads) {
   EXPECT_TRUE(ValueCellToBoolean(&small, &b, true));
   EXPECT_FALSE(b);
   EXPECT_FALSE(ValueCellToBoolean(&small, &b, false));
+  ValueCell wide = Cell(VT_LONG8, 0x100000000LL);
+  EXPECT_TRUE(ValueCellToBoolean(&wide, &b, true));
+  EXPECT_FALSE(b);  // the read looks at the low half only
   ValueCell time = Cell(VT_TIME, 5);
   EXPECT_FALSE(ValueCellToInteger(&time, &w, false));
   EXPECT_EQ(ValueCellToLongOrZero(&time), 0);
