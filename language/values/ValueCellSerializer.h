@@ -3,21 +3,13 @@
 // that type. 16-, 32- and 64-bit integers follow the buffer's byte order; reals are 10-byte
 // big-endian extended values. Reading checks every count and length against the bytes left
 // and allocates nothing larger than the data can fill.
-#include "language/values/ValueCell.h"
-#include "runtime/HandleBuffer.h"
+#include "language/values/ValueCellCodec.h"
 
 namespace nexa {
 class VJSONObject;
 }
 class VDBLanguageContext;
 struct VariableDesignator;
-
-// Returned after the type byte for kinds that have no serialised form.
-constexpr nexa::sWORD kErrNotSerialisable = 59;
-// The buffer's error for a read past the data.
-constexpr nexa::sWORD kErrReadPastEnd = -1;
-
-bool IsSerialisableValueType(uint8_t type);
 
 // The buffer's error after the last append; kErrNotSerialisable for kinds without a form (the
 // type byte is then in the buffer) and for an array whose block does not hold its elements
