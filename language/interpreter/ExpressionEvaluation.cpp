@@ -138,8 +138,9 @@ void ReadPointerOperand(calculLink& link, ValueCell* operand) {
 }
 
 // Replaces a pointer operand by what it designates when a dereference follows.
-void DereferencePostfix(calculLink& link, ValueCell* operand) {
-  while (operand->type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
+void DereferencePostfix(calculLink& link, ValueCell* operand, bool parameterMode) {
+  // In parameter mode the pointer token is given back to the caller.
+  while (!parameterMode && operand->type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
     ReadToken(link);
     const VariableReference* reference = PointerReference(operand);
     if (!reference || !reference->isVariable || reference->u.variable.name[0] == 0) return;
@@ -471,7 +472,7 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
       case kTokenCommand:
         atStart = false;
         CallLanguageCommand(TokenWord(token), &operand, link.GetBlock(), link);
-        DereferencePostfix(link, &operand);
+        DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();
         break;
@@ -490,7 +491,7 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
       case kTokenOpenParenthesis:
         atStart = false;
         EvaluateExpression(&operand, link, false);
-        DereferencePostfix(link, &operand);
+        DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();
         break;
@@ -502,7 +503,7 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
       case kTokenInterprocessVariable:
         atStart = false;
         ReadVariableOperand(link, token, &operand);
-        DereferencePostfix(link, &operand);
+        DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();
         break;
@@ -510,7 +511,7 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
         atStart = false;
         sWORD code = CallMethodFromTokens(link, token, &operand);
         SetPendingLanguageErrorCode(code);
-        DereferencePostfix(link, &operand);
+        DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();
         break;
@@ -521,7 +522,7 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
       case kTokenParameter:
         atStart = false;
         ReadParameterOperand(link, token, &operand);
-        DereferencePostfix(link, &operand);
+        DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();
         break;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "language/interpreter/IInterpreterContext.h"
@@ -78,7 +79,7 @@ sLONG8 WrapMul8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) * uint64_t(b)); 
 template <class T>
 T IntDiv(T a, T b) {
   if (b == 0) return 0;
-  if (b == -1) return T(0) - a == a ? a : -a;
+  if (b == -1) return T(std::make_unsigned_t<T>(0) - std::make_unsigned_t<T>(a));
   return a / b;
 }
 template <class T>
