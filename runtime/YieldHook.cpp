@@ -1,0 +1,17 @@
+#include "runtime/YieldHook.h"
+
+#include "platform/fundus/VTask.h"
+
+namespace {
+ProcessYieldHook gYieldHook = nullptr;
+}
+
+void SetProcessYieldHook(ProcessYieldHook hook) { gYieldHook = hook; }
+
+void YieldToOtherProcesses() {
+  if (gYieldHook) {
+    gYieldHook();
+  } else {
+    nexa::VTask::Yield();
+  }
+}
