@@ -223,7 +223,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   // Nothing is left to read once the list has ended.
   if (ps.listEnded) return false;
   if (kind == 32) {
-    ps.slots.push_back({const_cast<VQzTokens::Line*>(link.GetLine()), false, true});
+    ps.slots.push_back({link.GetLine(), false, true});
     ps.slots.push_back({reinterpret_cast<void*>(intptr_t(link.fAfterLast)), false, true});
     ps.slots.push_back({nullptr, false, true});
     ps.listEnded = true;

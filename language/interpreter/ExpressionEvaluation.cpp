@@ -258,7 +258,7 @@ bool IsLanguageErrorPending() { return GetPendingLanguageErrorCode() != 0; }
 
 void RaiseExpressionError(calculLink& link, sWORD code) {
   calcblock* block = link.GetBlock();
-  const VQzTokens::Line* previous = block ? block->GetCurrentLine() : nullptr;
+  Handle previous = block ? block->GetCurrentLine() : nullptr;
   if (block) block->SetCurrentLine(link.GetLine());
   RaiseLanguageErrorAt(block, code, link.fAfterLast);
   if (block) block->SetCurrentLine(previous);

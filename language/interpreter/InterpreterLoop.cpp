@@ -38,18 +38,22 @@ struct LoopRecord {
   double end;
 };
 
+IInterpreterContext* Ctx(const InterpreterState& state) {
+  return state.block ? state.block->GetInterpreterContext() : nullptr;
+}
+
 uint8_t FirstKind(const InterpreterState& state, sLONG lineNumber) {
-  const VQzTokens::Line* line = state.code->GetLine(lineNumber);
+  Handle line = state.code->GetLine(lineNumber);
   if (!line) return kTokenEndOfLine;
   const uint8_t* token;
   sWORD position = 0;
-  NextToken(line->data(), line->size(), &token, &position);
+  NextToken(line, &token, &position);
   return token[0];
 }
 
 void RaiseOnLine(InterpreterState& state, sWORD code) {
   calcblock* block = state.block;
-  const VQzTokens::Line* previous = block ? block->GetCurrentLine() : nullptr;
+  Handle previous = block ? block->GetCurrentLine() : nullptr;
   if (block) block->SetCurrentLine(state.line);
   RaiseLanguageError(block, code);
   if (block) block->SetCurrentLine(previous);
@@ -57,7 +61,7 @@ void RaiseOnLine(InterpreterState& state, sWORD code) {
 }
 
 void AbortAndInterruptCheck(InterpreterState& state) {
-  if (state.context && state.context->IsAborting()) {
+  if (Ctx(state) && Ctx(state)->IsAborting()) {
     SetPendingLanguageErrorCode(kProcessAborted);
   } else if (state.block && state.block->IsInterrupted()) {
     state.block->SetInterrupted(false);
@@ -94,9 +98,8 @@ sLONG Scan(const InterpreterState& state, sLONG from, Match match) {
 void RunCommandLine(InterpreterState& state, sLONG command) {
   VQzFormulaBuilder builder;
   builder.AppendCommand(command);
-  VQzTokens::Line line;
-  builder.MakeTokenLine(line);
-  EvaluateLine(state, &line, true, nullptr);
+  StTokenLine line(builder.NewTokenHandle());
+  if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
 }
 
 double NumberAsDouble(const ValueCell& cell) {
@@ -134,34 +137,34 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
   record.end = 0.0;
   record.scope = 1;
   calcblock* block = state.block;
-  const VQzTokens::Line* line = state.line;
+  Handle line = state.line;
   const uint8_t* token;
   sWORD position = 0;
-  NextToken(line->data(), line->size(), &token, &position);  // For
-  NextToken(line->data(), line->size(), &token, &position);
+  NextToken(line, &token, &position);  // For
+  NextToken(line, &token, &position);
   if (token[0] == kTokenOpenParenthesis) {
-    NextToken(line->data(), line->size(), &token, &position);
+    NextToken(line, &token, &position);
     if (!IsVariableKind(token[0])) {
       RaiseOnLine(state, kLangErrForHead);
     } else {
       TokenName(token, record.name);
       record.scope = ScopeOfVariableKind(token[0]);
       sWORD after = position;
-      NextToken(line->data(), line->size(), &token, &after);
+      NextToken(line, &token, &after);
       if (token[0] == kTokenOpenBrace || token[0] == kTokenPointer || token[0] == kTokenOpenIndex) {
         RaiseOnLine(state, kLangErrForHead);
       } else if (token[0] == kTokenSeparator) {
         state.position = after;
         ValueCell value;
         EvaluateToSeparator(state, &value);
-        if (GetPendingLanguageErrorCode() == 0 && state.context) {
-          state.context->SetVariable(record.scope, record.name, 0, &value, kAssignTake | kAssignConvert);
+        if (GetPendingLanguageErrorCode() == 0 && Ctx(state)) {
+          Ctx(state)->SetVariable(record.scope, record.name, 0, &value, kAssignTake | kAssignConvert);
         }
         ClearValueCell(&value);
         auto stoppedAtSeparator = [&]() {
           const uint8_t* stop;
           sWORD p = state.position;
-          NextToken(line->data(), line->size(), &stop, &p);
+          NextToken(line, &stop, &p);
           if (stop[0] != kTokenSeparator) return false;
           state.position = p;
           return true;
@@ -199,7 +202,7 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
     return;
   }
   LoopRecord& record = loops.back();
-  IInterpreterContext* context = state.context;
+  IInterpreterContext* context = Ctx(state);
   ValueCell borrowed;
   if (!context || !context->GetVariable(record.scope, record.name, 0, &borrowed, nullptr)) {
     borrowed.type = VT_UNDEFINED;
@@ -236,7 +239,7 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
 
 // Runs the error-handling method with the process variables Error, Error line, Error method.
 sWORD CallErrorHandler(InterpreterState& state, sWORD code) {
-  IInterpreterContext* context = state.context;
+  IInterpreterContext* context = Ctx(state);
   nexa::VString name;
   context->GetErrorHandlerName(name);
   if (name.IsEmpty()) return code;
@@ -269,21 +272,29 @@ sWORD CallErrorHandler(InterpreterState& state, sWORD code) {
 
 }  // namespace
 
-void EvaluateLine(InterpreterState& state, const VQzTokens::Line* line, bool asStatement, ValueCell* result) {
+void EvaluateLine(InterpreterState& state, Handle line, bool asStatement, ValueCell* result) {
   calculLink link(&state, line);
   link.Run(asStatement ? nullptr : result);
+}
+
+sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result) {
+  result->type = VT_UNDEFINED;
+  Handle line = tokens ? tokens->GetLine(1) : nullptr;
+  if (!line) return 0;
+  calculLink link(&block, line);
+  return link.Run(result);
 }
 
 void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
   result->type = VT_UNDEFINED;
   VQzFormulaBuilder builder;
-  const VQzTokens::Line* line = state.line;
+  Handle line = state.line;
   int depth = 0;
   for (;;) {
     sWORD start = state.position;
     const uint8_t* token;
     sWORD position = state.position;
-    NextToken(line->data(), line->size(), &token, &position);
+    NextToken(line, &token, &position);
     uint8_t kind = token[0];
     if (kind == kTokenEndOfLine) break;
     if (depth == 0 && (kind == kTokenSeparator || kind == kTokenCloseParenthesis)) break;
@@ -294,16 +305,16 @@ void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
       std::memcpy(&value, token + 4, 8);
       builder.AppendReal(value);
     } else {
-      builder.AppendToken(line->data() + kTokenLineHeaderSize + start);
+      builder.AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
     }
     state.position = position;
   }
-  VQzTokens::Line built;
-  if (!builder.MakeTokenLine(built)) {
+  StTokenLine built(builder.NewTokenHandle());
+  if (!built.Get()) {
     SetPendingLanguageErrorCode(kOutOfMemory);
     return;
   }
-  EvaluateLine(state, &built, false, result);
+  EvaluateLine(state, built.Get(), false, result);
 }
 
 sWORD ExecuteMethodLines(InterpreterState& state) {
@@ -313,7 +324,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   if (!state.code || state.lineCount <= 0) return 0;
   std::vector<LoopRecord> loops;
   state.currentLine = 1;
-  IInterpreterContext* context = state.context;
+  IInterpreterContext* context = Ctx(state);
 
   do {
     YieldToSchedulerIfDue();
@@ -322,7 +333,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     sLONG executed = state.currentLine;
     state.line = state.code->GetLine(state.currentLine);
     state.position = 0;
-    NextToken(state.line->data(), state.line->size(), &state.token, &state.position);
+    NextToken(state.line, &state.token, &state.position);
     uint8_t kind = state.token[0];
 
     if (GetPendingLanguageErrorCode() == 0) {
@@ -474,7 +485,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           sWORD position = state.position;
           while (token[0] == kTokenSQLText) {
             appendString(token + 4);
-            NextToken(state.line->data(), state.line->size(), &token, &position);
+            NextToken(state.line, &token, &position);
           }
           sqlContinuation = false;
           state.currentLine += 1;
@@ -487,8 +498,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             (void)empty;
             sqlBuilder.AppendToken(token);
             sqlBuilder.AppendSimpleToken(kTokenCloseParenthesis);
-            VQzTokens::Line line;
-            if (sqlBuilder.MakeTokenLine(line)) EvaluateLine(state, &line, true, nullptr);
+            StTokenLine line(sqlBuilder.NewTokenHandle());
+            if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
             sqlBuilder.Clear();
           }
           RunCommandLine(state, kEndSQLCommand);
@@ -525,10 +536,9 @@ sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* code, 
   block.SetCallOption(callOption);
   calcblock* previous = context ? context->SwapCurrentCalcblock(&block) : nullptr;
   InterpreterState state;
-  state.context = context;
-  state.code = code;
+  state.code = const_cast<VQzTokens*>(code);
   state.lineCount = code ? code->CountLines() : 0;
-  state.version = code ? code->GetVersion() : 0;
+  state.codeAttribute = code ? code->GetVersion() : 0;
   state.tableNumber = tableNumber;
   state.block = &block;
   state.callOption = callOption;
@@ -541,12 +551,12 @@ sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* code, 
   return result;
 }
 
-sWORD EvaluateFormulaLine(IInterpreterContext* context, const VQzTokens::Line& line, ValueCell* result) {
+sWORD EvaluateFormulaLine(IInterpreterContext* context, Handle line, ValueCell* result) {
   result->type = VT_UNDEFINED;
   calcblock block(context, nullptr);
   calcblock* previous = context ? context->SwapCurrentCalcblock(&block) : nullptr;
   SetPendingLanguageErrorCode(0);
-  calculLink link(&block, &line);
+  calculLink link(&block, line);
   sWORD code = link.Run(result);
   if (context) context->SwapCurrentCalcblock(previous);
   return code;

@@ -4,10 +4,8 @@
 // method, and a code that stays ends the method.
 #include "language/interpreter/calculLink.h"
 
-// Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
-nexa::sWORD ExecuteMethodLines(InterpreterState& state);
 // One line as a statement, or evaluated into the result cell.
-void EvaluateLine(InterpreterState& state, const VQzTokens::Line* line, bool asStatement, ValueCell* result);
+void EvaluateLine(InterpreterState& state, Handle line, bool asStatement, ValueCell* result);
 // Evaluates the tokens from the current position of the current line up to the end, a separator
 // or a closing parenthesis at depth 0; the token that stopped is left at the position.
 void EvaluateToSeparator(InterpreterState& state, ValueCell* result);
@@ -18,4 +16,4 @@ nexa::sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* 
                                  ValueCell* parameters, nexa::sWORD tableNumber, nexa::sLONG callOption,
                                  nexa::sLONG methodIdentifier);
 // Evaluates one line of tokens as an expression (a formula) in a context.
-nexa::sWORD EvaluateFormulaLine(IInterpreterContext* context, const VQzTokens::Line& line, ValueCell* result);
+nexa::sWORD EvaluateFormulaLine(IInterpreterContext* context, Handle line, ValueCell* result);

@@ -9,6 +9,7 @@
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ExtendedReal.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VString.h"
 #include "runtime/DateRecord.h"
@@ -72,7 +73,7 @@ void FillArea(PluginParameter& p, uint8_t kind) {
     case 3:
     case 13:
       ValueCellToReal(&v, &real, true);
-      WriteTokenReal(real, p.area.extended);
+      DoubleToExtended(real, p.area.extended);
       break;
     case 14:
       ValueCellToReal(&v, &p.area.real, true);
@@ -116,7 +117,7 @@ void AreaToCell(PluginParameter& p, uint8_t kind, ValueCell* out) {
     case 3:
     case 13:
       out->type = VT_REAL;
-      out->u.real = ReadTokenReal(p.area.extended);
+      ExtendedToDouble(p.area.extended, &out->u.real);
       break;
     case 14:
       out->type = VT_REAL;

@@ -385,18 +385,18 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   return code;
 }
 
-VQzTokens::Line ExtractFirstParameter(const VQzTokens::Line& line) {
+Handle ExtractFirstParameter(Handle line) {
   VQzFormulaBuilder builder;
   const uint8_t* token;
   sWORD position = 0;
   do {
-    NextToken(line.data(), line.size(), &token, &position);
+    NextToken(line, &token, &position);
   } while (token[0] != kTokenEndOfLine && token[0] != kTokenOpenParenthesis);
-  if (token[0] == kTokenEndOfLine) return {};
+  if (token[0] == kTokenEndOfLine) return nullptr;
   int depth = 1;
   for (;;) {
     sWORD start = position;
-    NextToken(line.data(), line.size(), &token, &position);
+    NextToken(line, &token, &position);
     uint8_t kind = token[0];
     if (kind == kTokenEndOfLine) break;
     if (kind == kTokenOpenParenthesis) ++depth;
@@ -408,13 +408,11 @@ VQzTokens::Line ExtractFirstParameter(const VQzTokens::Line& line) {
       std::memcpy(&value, token + 4, 8);
       builder.AppendReal(value);
     } else {
-      builder.AppendToken(line.data() + kTokenLineHeaderSize + start);
+      builder.AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
     }
   }
-  if (builder.GetUsedLength() == 0) return {};
-  VQzTokens::Line out;
-  builder.MakeTokenLine(out);
-  return out;
+  if (builder.GetUsedLength() == 0) return nullptr;
+  return builder.NewTokenHandle();
 }
 
 void ExecuteStatement(calculLink& link) {

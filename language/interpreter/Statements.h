@@ -46,5 +46,6 @@ void WriteFieldValue(calculLink& link);
 // Calls the project method named by the token with the parameters in parentheses after it;
 // its result goes into the result cell (which must own nothing). Returns the call's code.
 nexa::sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result);
-// A new line of the tokens of the first parameter of the first call in the line; empty when none.
-VQzTokens::Line ExtractFirstParameter(const VQzTokens::Line& line);
+// A new line (the caller's) of the tokens of the first parameter of the first call in the line;
+// null when there are none.
+Handle ExtractFirstParameter(Handle line);

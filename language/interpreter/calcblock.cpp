@@ -2,6 +2,7 @@
 
 #include "app/base/taskuser.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBInterpreterContext.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VErrorQz_generic.h"
@@ -29,6 +30,16 @@ bool ProcessAllowsDialog() {
 calcblock::calcblock(IInterpreterContext* context, void* formContext, sLONG parameterCount, ValueCell* parameters)
     : fParameterCount(parameterCount), fParameters(parameters), fContext(context), fFormContext(formContext) {
   (void)fFlag;
+}
+
+calcblock::calcblock(VDBLanguageContext* context, void* formContext)
+    : fParameterCount(0),
+      fParameters(nullptr),
+      fContext(nullptr),
+      fOwnedContext(NewDBInterpreterContext(context)),
+      fLanguageContext(context),
+      fFormContext(formContext) {
+  fContext = fOwnedContext.get();
 }
 
 calcblock::~calcblock() = default;
@@ -73,7 +84,7 @@ calcblock* GetCurrentCalcBlock() {
 
 void SetTokenLineRenderer(TokenLineRenderer renderer) { gLineRenderer = renderer; }
 
-void RenderTokenLine(const VQzTokens::Line* line, nexa::VString& out) {
+void RenderTokenLine(Handle line, nexa::VString& out) {
   out.Clear();
-  if (line && gLineRenderer) gLineRenderer(*line, out);
+  if (line && gLineRenderer) gLineRenderer(line, out);
 }

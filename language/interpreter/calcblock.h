@@ -3,6 +3,8 @@
 // and what the error path consults. The interpreter runs a method's lines inside one block;
 // the method run state carries what the main loop needs between lines.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueCell.h"
@@ -16,6 +18,9 @@ class calcblock : public nexa::VObject {
   // Parameters: cells 0..count, cell 0 the result.
   calcblock(IInterpreterContext* context, void* formContext, nexa::sLONG parameterCount = 0,
             ValueCell* parameters = nullptr);
+  // A block of a database language context: the interpreter reaches the context through an
+  // interface the block keeps.
+  calcblock(VDBLanguageContext* context, void* formContext);
   ~calcblock() override;
   calcblock(const calcblock&) = delete;
   calcblock& operator=(const calcblock&) = delete;
@@ -40,8 +45,11 @@ class calcblock : public nexa::VObject {
     fParameters = cells;
   }
   // The line being executed (null between lines); errors name it.
-  const VQzTokens::Line* GetCurrentLine() const { return fCurrentLine; }
-  void SetCurrentLine(const VQzTokens::Line* line) { fCurrentLine = line; }
+  Handle GetCurrentLine() const { return fCurrentLine; }
+  void SetCurrentLine(Handle line) { fCurrentLine = line; }
+  // The code the block runs (not retained), for showing the current line.
+  VQzTokens* GetCode() const { return fCode; }
+  void SetCode(VQzTokens* code) { fCode = code; }
   // Set from outside (the error dialog's edit choice) to end the method after the line.
   bool IsInterrupted() const { return fInterrupted; }
   void SetInterrupted(bool interrupted) { fInterrupted = interrupted; }
@@ -57,11 +65,13 @@ class calcblock : public nexa::VObject {
   nexa::sWORD fTableNumber = 0;
   uint8_t fFlag = 1;
   nexa::sLONG fCallOption = 0;
-  const VQzTokens::Line* fCurrentLine = nullptr;
+  Handle fCurrentLine = nullptr;
+  VQzTokens* fCode = nullptr;
   nexa::sLONG fParameterCount;
   ValueCell* fParameters;
   bool fInterrupted = false;
   IInterpreterContext* fContext;
+  std::unique_ptr<IInterpreterContext> fOwnedContext;
   VDBLanguageContext* fLanguageContext = nullptr;
   void* fFormContext;
 };
@@ -81,6 +91,32 @@ IInterpreterContext* GetCurrentInterpreterContext();
 calcblock* GetCurrentCalcBlock();
 
 // Renders a token line as source text for the error messages; empty until a renderer is set.
-using TokenLineRenderer = void (*)(const VQzTokens::Line& line, nexa::VString& out);
+using TokenLineRenderer = void (*)(Handle line, nexa::VString& out);
 void SetTokenLineRenderer(TokenLineRenderer renderer);
-void RenderTokenLine(const VQzTokens::Line* line, nexa::VString& out);
+void RenderTokenLine(Handle line, nexa::VString& out);
+
+// What the main loop runs a method with; filled by whoever calls a method.
+struct InterpreterState {
+  VDBLanguageContext* context = nullptr;  // the database context, when the method runs in one
+  VQzTokens* code = nullptr;              // its lines, numbered from 1
+  nexa::sLONG lineCount = 0;
+  nexa::sWORD codeAttribute = 0;          // the format version of the code
+  void* tableProxy = nullptr;
+  nexa::sWORD tableNumber = 0;
+  nexa::sLONG callOption = 0;
+  ValueCell* parameters = nullptr;
+  nexa::sLONG parameterCount = 0;
+  calcblock* block = nullptr;
+  nexa::sLONG methodIdentifier = 0;
+  nexa::sLONG currentLine = 0;  // from 1; 0 ends the method
+  // Kept between the steps of a line.
+  nexa::sWORD position = 0;
+  Handle line = nullptr;
+  const uint8_t* token = nullptr;
+  ValueCell cell{};  // conditions and loop bounds
+};
+
+// Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
+nexa::sWORD ExecuteMethodLines(InterpreterState& state);
+// Evaluates the first line of tokenised code as an expression in the block.
+nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);

@@ -7,12 +7,13 @@
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/calcblock.h"
+#include "runtime/LegacyHandles.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
 
-calculLink::calculLink(InterpreterState* state, const VQzTokens::Line* line)
+calculLink::calculLink(InterpreterState* state, Handle line)
     : fTableProxy(state->tableProxy),
       fTableNumber(state->tableNumber),
       fCallOption(state->callOption),
@@ -23,7 +24,7 @@ calculLink::calculLink(InterpreterState* state, const VQzTokens::Line* line)
       fBlock(state->block),
       fState(state) {}
 
-calculLink::calculLink(calcblock* block, const VQzTokens::Line* line)
+calculLink::calculLink(calcblock* block, Handle line)
     : fTableProxy(block->GetTableProxy()),
       fTableNumber(block->GetTableNumber()),
       fCallOption(block->GetCallOption()),
@@ -41,7 +42,7 @@ sWORD calculLink::Run(ValueCell* result) {
     if (result) result->type = VT_UNDEFINED;
     return GetPendingLanguageErrorCode();
   }
-  const VQzTokens::Line* previous = fBlock ? fBlock->GetCurrentLine() : nullptr;
+  Handle previous = fBlock ? fBlock->GetCurrentLine() : nullptr;
   if (fBlock) fBlock->SetCurrentLine(fLine);
   if (result) {
     EvaluateExpression(result, *this, false);
@@ -60,8 +61,8 @@ namespace {
 
 const uint8_t* Walk(calculLink& link, sWORD& position) {
   const uint8_t* token;
-  NextToken(link.GetLineBytes(), link.GetLineSize(), &token, &position);
-  if (IsStatementKind(token[0])) NextToken(link.GetLineBytes(), link.GetLineSize(), &token, &position);
+  NextToken(link.GetLine(), &token, &position);
+  if (IsStatementKind(token[0])) NextToken(link.GetLine(), &token, &position);
   return token;
 }
 
@@ -97,4 +98,8 @@ uint8_t ScopeOfVariableKind(uint8_t kind) {
 
 bool IsVariableKind(uint8_t kind) {
   return kind == kTokenProcessVariable || kind == kTokenLocalVariable || kind == kTokenInterprocessVariable;
+}
+
+StTokenLine::~StTokenLine() {
+  if (fLine) DisposeHandleChecked(fLine);
 }

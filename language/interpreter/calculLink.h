@@ -4,36 +4,17 @@
 #include <cstdint>
 
 #include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VObject.h"
 
 class calcblock;
 class IInterpreterContext;
 
-// What the main loop runs a method with; filled by whoever calls a method.
-struct InterpreterState {
-  IInterpreterContext* context = nullptr;
-  nexa::sLONG currentLine = 0;  // from 1; 0 ends the method
-  nexa::sWORD position = 0;
-  const VQzTokens::Line* line = nullptr;
-  ValueCell cell{};  // conditions and loop bounds
-  const uint8_t* token = nullptr;
-  const VQzTokens* code = nullptr;
-  nexa::sLONG lineCount = 0;
-  nexa::sWORD version = 0;
-  nexa::sWORD tableNumber = 0;
-  void* tableProxy = nullptr;
-  calcblock* block = nullptr;
-  nexa::sLONG callOption = 0;
-  ValueCell* parameters = nullptr;
-  nexa::sLONG parameterCount = 0;
-  nexa::sLONG methodIdentifier = 0;
-};
-
 class calculLink : public nexa::VObject {
  public:
-  calculLink(InterpreterState* state, const VQzTokens::Line* line);
-  calculLink(calcblock* block, const VQzTokens::Line* line);
+  calculLink(InterpreterState* state, Handle line);
+  calculLink(calcblock* block, Handle line);
 
   // Without a result cell the line runs as a statement; with one it is evaluated as one
   // expression. Nothing runs while a language error is pending. Returns the pending code.
@@ -42,9 +23,7 @@ class calculLink : public nexa::VObject {
   calcblock* GetBlock() const { return fBlock; }
   IInterpreterContext* GetContext() const;
   InterpreterState* GetState() const { return fState; }
-  const VQzTokens::Line* GetLine() const { return fLine; }
-  const uint8_t* GetLineBytes() const { return fLine->data(); }
-  size_t GetLineSize() const { return fLine->size(); }
+  Handle GetLine() const { return fLine; }
 
   nexa::sWORD fPosition = 0;
   nexa::sWORD fAfterLast = 0;
@@ -59,7 +38,7 @@ class calculLink : public nexa::VObject {
   ValueCell* fParameters = nullptr;
 
  private:
-  const VQzTokens::Line* fLine;
+  Handle fLine;
   calcblock* fBlock;
   InterpreterState* fState;
 };
@@ -69,6 +48,19 @@ class calculLink : public nexa::VObject {
 const uint8_t* ReadToken(calculLink& link);
 const uint8_t* PeekToken(calculLink& link);
 bool IsStatementKind(uint8_t kind);
+
+// Owns a token line made for a moment (a built line, an SQL statement); disposes it.
+class StTokenLine {
+ public:
+  explicit StTokenLine(Handle line) : fLine(line) {}
+  ~StTokenLine();
+  StTokenLine(const StTokenLine&) = delete;
+  StTokenLine& operator=(const StTokenLine&) = delete;
+  Handle Get() const { return fLine; }
+
+ private:
+  Handle fLine;
+};
 
 // A token's length-prefixed name (from offset 2) cut to 31 characters, into a 32-byte buffer.
 void TokenName(const uint8_t* token, uint8_t* name32);

@@ -54,8 +54,8 @@ class Interpreter : public ::testing::Test {
   // Evaluates one line as a formula.
   ValueCell Evaluate(const L& line, nexa::sWORD* outCode = nullptr) {
     ValueCell cell;
-    VQzTokens::Line tokens = line.Make();
-    nexa::sWORD code = EvaluateFormulaLine(&fContext, tokens, &cell);
+    StTokenLine tokens(line.Make());
+    nexa::sWORD code = EvaluateFormulaLine(&fContext, tokens.Get(), &cell);
     if (outCode) *outCode = code;
     SetPendingLanguageErrorCode(0);
     return cell;

@@ -90,12 +90,11 @@ class L {
   L& BeginSQL() { return Simple(kTokenBeginSQL); }
   L& EndSQL() { return Simple(kTokenEndSQL); }
 
-  VQzTokens::Line Make() const {
+  // A new token line, the caller's.
+  Handle Make() const {
     VQzFormulaBuilder builder;
     for (const auto& token : fTokens) builder.AppendToken(token.data());
-    VQzTokens::Line line;
-    builder.MakeTokenLine(line);
-    return line;
+    return builder.NewTokenHandle();
   }
 
  private:
@@ -103,7 +102,7 @@ class L {
 };
 
 inline VQzTokens* MakeMethod(std::initializer_list<L> lines) {
-  std::vector<VQzTokens::Line> out;
-  for (const L& l : lines) out.push_back(l.Make());
-  return new VQzTokens(std::move(out), kTokenFormatVersion);
+  VQzTokens* code = NewEmptyTokens();
+  for (const L& l : lines) code->AppendLine(l.Make());
+  return code;
 }
