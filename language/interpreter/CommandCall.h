@@ -17,6 +17,8 @@ class calcblock;
 constexpr uint8_t kCommandValueMarker = 4;
 constexpr nexa::sLONG kReferenceBlockSize = 262;
 constexpr nexa::sLONG kMaxCommandParameters = 128;
+// Language error raised for a command the program does not implement.
+constexpr nexa::sWORD kErrCommandNotAvailable = -10520;
 
 struct CommandCall {
   ValueCell* result = nullptr;

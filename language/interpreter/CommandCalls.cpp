@@ -21,13 +21,22 @@ using nexa::sWORD;
 namespace {
 
 constexpr sLONG kAssertionCommand = 1129;
-constexpr sWORD kErrCommandNotAvailable = -10520;
 
 CommandExecutor gExecutor = nullptr;
 CommandSyntaxProvider gSyntaxProvider = nullptr;
 
 // Cells of value parameters, recycled.
-std::vector<ValueCell*> gFreeCells;
+struct FreeCells {
+  std::vector<ValueCell*> cells;
+  ~FreeCells() {
+    for (ValueCell* cell : cells) std::free(cell);
+  }
+  bool empty() const { return cells.empty(); }
+  size_t size() const { return cells.size(); }
+  ValueCell* back() const { return cells.back(); }
+  void pop_back() { cells.pop_back(); }
+  void push_back(ValueCell* cell) { cells.push_back(cell); }
+} gFreeCells;
 
 ValueCell* TakeCell() {
   ValueCell* cell;
