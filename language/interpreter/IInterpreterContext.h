@@ -31,6 +31,7 @@ class IInterpreterContext {
   // that name; the method's pending code otherwise.
   virtual nexa::sWORD CallProjectMethod(calcblock& caller, const nexa::VString& name, nexa::sLONG count,
                                         ValueCell* cells) = 0;
+  virtual bool HasProjectMethod(const nexa::VString& name) = 0;
 
   virtual bool GetErrorHandlerFlag() = 0;
   virtual void SetErrorHandlerFlag(bool installed) = 0;

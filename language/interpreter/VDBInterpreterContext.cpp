@@ -6,6 +6,8 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
+#include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -59,6 +61,14 @@ class VDBInterpreterContext : public IInterpreterContext {
     return VDBLanguageContext::CallProjectMethodByName(calling, name, count, cells, caller.GetTableProxy(),
                                                        caller.GetFormContext(), caller.GetTableNumber(),
                                                        caller.GetCallOption());
+  }
+
+  bool HasProjectMethod(const nexa::VString& name) override {
+    VDBLanguageRoot* root = fContext ? fContext->GetRoot() : nullptr;
+    VQzDatabase* database = root ? root->GetDatabase() : nullptr;
+    VMethodInfo* method = database ? database->FindMethodInfo(name) : nullptr;
+    if (method) method->Release();
+    return method != nullptr;
   }
 
   bool GetErrorHandlerFlag() override { return fContext && fContext->GetErrorHandlerFlag(); }

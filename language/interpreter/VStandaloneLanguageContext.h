@@ -24,6 +24,7 @@ class VStandaloneLanguageContext : public IInterpreterContext, public IQzLanguag
   // Methods by name (case does not count); the code is retained.
   void DefineMethod(const nexa::VString& name, VQzTokens* code);
   bool HasMethod(const nexa::VString& name) const;
+  bool HasProjectMethod(const nexa::VString& name) override { return HasMethod(name); }
   // Runs a project method in the current process: cells 0..count, cell 0 the result. The
   // method's pending code (0 when it ended normally, -10508 when there is no such method).
   nexa::sWORD RunMethod(const nexa::VString& name, nexa::sLONG count, ValueCell* cells);
