@@ -43,19 +43,8 @@ void RecordEnd(CommandCall&) { gSQL.push_back("<end>"); }
 class Commands : public ::testing::Test {
  protected:
   void SetUp() override { InstallShipped(); }
-  void Define(const char* name, std::initializer_list<L> lines) {
-    VQzTokens* code = MakeMethod(lines);
-    fContext.DefineMethod(VString(name), code);
-    code->Release();
-  }
-  double Number(const char* name) {
-    ValueCell cell;
-    if (!fContext.CopyVariable(2, VString(name), &cell)) return -1;
-    double value = -1;
-    ValueCellToReal(&cell, &value, true);
-    ClearValueCell(&cell);
-    return value;
-  }
+  void Define(const char* name, std::initializer_list<L> lines) { DefineMethod(fContext, name, lines); }
+  double Number(const char* name) { return VariableNumber(fContext, name); }
   void InstallErrorRecorder() {
     Define("OnErr", {L().Inter("error").Assign().Var("Error")});
     fContext.SetErrorHandlerName(VString("OnErr"));

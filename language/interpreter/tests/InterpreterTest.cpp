@@ -15,29 +15,10 @@ namespace {
 
 class Interpreter : public ::testing::Test {
  protected:
-  void Define(const char* name, std::initializer_list<L> lines) {
-    VQzTokens* code = MakeMethod(lines);
-    fContext.DefineMethod(VString(name), code);
-    code->Release();
-  }
+  void Define(const char* name, std::initializer_list<L> lines) { DefineMethod(fContext, name, lines); }
   nexa::sWORD Run(const char* name) { return fContext.RunMethod(VString(name), 0, nullptr); }
-  // A process or interprocess variable as a real; NaN when missing or not numeric.
-  double Number(const char* name, uint8_t scope = 2) {
-    ValueCell cell;
-    if (!fContext.CopyVariable(scope, VString(name), &cell)) return NAN;
-    double value = NAN;
-    if (!ValueCellToReal(&cell, &value, true)) value = NAN;
-    ClearValueCell(&cell);
-    return value;
-  }
-  std::string Text(const char* name) {
-    ValueCell cell;
-    if (!fContext.CopyVariable(2, VString(name), &cell)) return "<missing>";
-    VString text;
-    TextCellToString(&cell, text);
-    ClearValueCell(&cell);
-    return text.ToUTF8();
-  }
+  double Number(const char* name, uint8_t scope = 2) { return VariableNumber(fContext, name, scope, NAN); }
+  std::string Text(const char* name) { return VariableText(fContext, name); }
   bool Exists(const char* name) {
     ValueCell cell;
     bool exists = fContext.CopyVariable(2, VString(name), &cell);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/VStandaloneLanguageContext.h"
+#include "language/values/ValueConversions.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VQzTokens.h"
@@ -105,4 +107,33 @@ inline VQzTokens* MakeMethod(std::initializer_list<L> lines) {
   VQzTokens* code = NewEmptyTokens();
   for (const L& l : lines) code->AppendLine(l.Make());
   return code;
+}
+
+// A variable of the context (2 interprocess, 1 process) as a real: `missing` when it does not
+// exist, NaN when it is no number.
+inline double VariableNumber(VStandaloneLanguageContext& context, const char* name, uint8_t scope = 2,
+                             double missing = -1) {
+  ValueCell cell;
+  if (!context.CopyVariable(scope, nexa::VString(name), &cell)) return missing;
+  double value = 0;
+  if (!ValueCellToReal(&cell, &value, true)) value = __builtin_nan("");
+  ClearValueCell(&cell);
+  return value;
+}
+
+// A variable as text; "<missing>" when it does not exist.
+inline std::string VariableText(VStandaloneLanguageContext& context, const char* name, uint8_t scope = 2) {
+  ValueCell cell;
+  if (!context.CopyVariable(scope, nexa::VString(name), &cell)) return "<missing>";
+  nexa::VString text;
+  TextCellToString(&cell, text);
+  ClearValueCell(&cell);
+  return text.ToUTF8();
+}
+
+// Defines a method of the context from its lines.
+inline void DefineMethod(VStandaloneLanguageContext& context, const char* name, std::initializer_list<L> lines) {
+  VQzTokens* code = MakeMethod(lines);
+  context.DefineMethod(nexa::VString(name), code);
+  code->Release();
 }

@@ -19,11 +19,9 @@ class MethodRunner : public ::testing::Test {
   void SetUp() override {
     gContext = &fContext;
     SetCurrentInterpreterContextProvider(CurrentContext);
-    // $0:=$1*$2 + Length of nothing: a text parameter is concatenated into <>seen.
-    VQzTokens* code = MakeMethod({L().Param(0).Assign().Param(1).Op(kOpMultiply).Param(2),
-                                  L().Inter("seen").Assign().Param(3).Op(kOpPlus).Str("!")});
-    fContext.DefineMethod(VString("Scale"), code);
-    code->Release();
+    // $0:=$1*$2, and the text parameter with "!" into <>seen.
+    DefineMethod(fContext, "Scale", {L().Param(0).Assign().Param(1).Op(kOpMultiply).Param(2),
+                                     L().Inter("seen").Assign().Param(3).Op(kOpPlus).Str("!")});
   }
   void TearDown() override {
     SetCurrentInterpreterContextProvider(nullptr);
@@ -42,12 +40,7 @@ TEST_F(MethodRunner, RunsAProjectMethodByNameWithParametersAndResult) {
   ASSERT_TRUE(runner.Run(list));
   EXPECT_EQ(list.GetReal(0), 9.0);
   EXPECT_EQ(list.GetLong(0), 9);
-  ValueCell seen;
-  ASSERT_TRUE(fContext.CopyVariable(2, VString("seen"), &seen));
-  VString text;
-  TextCellToString(&seen, text);
-  EXPECT_EQ(text.ToUTF8(), "hi!");
-  ClearValueCell(&seen);
+  EXPECT_EQ(VariableText(fContext, "seen"), "hi!");
 }
 
 TEST_F(MethodRunner, UnknownMethodsAndDatabaseMethodsDoNotRun) {

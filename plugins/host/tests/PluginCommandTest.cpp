@@ -32,14 +32,7 @@ class PluginCommands : public ::testing::Test {
     VQzPluginHost::Get().RegisterCommand(1, VString("No result"), {}, 0, nullptr);
   }
   void TearDown() override { VQzPluginHost::Get().Clear(); }
-  double Number(const char* name) {
-    ValueCell cell;
-    if (!fContext.CopyVariable(2, VString(name), &cell)) return -1;
-    double value = -1;
-    ValueCellToReal(&cell, &value, true);
-    ClearValueCell(&cell);
-    return value;
-  }
+  double Number(const char* name) { return VariableNumber(fContext, name); }
 
   VStandaloneLanguageContext fContext;
   VQzScriptedDialogResponder fResponder;
@@ -57,18 +50,11 @@ TEST_F(PluginCommands, ReferenceParametersReceiveWhatThePluginWrote) {
   ASSERT_EQ(fContext.RunMethod(VString("Use"), 0, nullptr), 0);
   EXPECT_EQ(Number("r"), 9);   // 5 + (3 + 1), the expression passed by value
   EXPECT_EQ(Number("n"), 10);  // written back
-  ValueCell t;
-  ASSERT_TRUE(fContext.CopyVariable(2, VString("t"), &t));
-  VString text;
-  TextCellToString(&t, text);
-  EXPECT_EQ(text.ToUTF8(), "hi!");
-  ClearValueCell(&t);
+  EXPECT_EQ(VariableText(fContext, "t"), "hi!");
 }
 
 TEST_F(PluginCommands, MissingCommandsAndMissingResultsAreErrors) {
-  VQzTokens* handler = MakeMethod({L().Inter("error").Assign().Var("Error")});
-  fContext.DefineMethod(VString("OnErr"), handler);
-  handler->Release();
+  DefineMethod(fContext, "OnErr", {L().Inter("error").Assign().Var("Error")});
   fContext.SetErrorHandlerName(VString("OnErr"));
   struct Case {
     L line;
@@ -79,9 +65,7 @@ TEST_F(PluginCommands, MissingCommandsAndMissingResultsAreErrors) {
       {L().Named(kTokenPluginCommand, "No result"), 0},
   };
   for (const Case& c : cases) {
-    VQzTokens* code = MakeMethod({L().Inter("error").Assign().Long(0), c.line});
-    fContext.DefineMethod(VString("Bad"), code);
-    code->Release();
+    DefineMethod(fContext, "Bad", {L().Inter("error").Assign().Long(0), c.line});
     ASSERT_EQ(fContext.RunMethod(VString("Bad"), 0, nullptr), 0);
     EXPECT_EQ(Number("error"), c.error);
   }
