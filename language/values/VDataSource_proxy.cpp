@@ -136,16 +136,25 @@ sWORD VDataSource_array::EnsureArrayKind(uint8_t arrayType, sLONG width) {
   return err;
 }
 
+namespace {
+
+// An element read through a conversion; -2 when the element does not convert.
+template <class T>
+sWORD ConvertElement(const ValueCell* array, sLONG n, bool (*convert)(const ValueCell*, T*, bool), T* out) {
+  ValueCell element;
+  bool owned = false;
+  sWORD err = GetArrayElementCell(array, n, -1, &element, &owned, false);
+  if (err == 0 && !convert(&element, out, false)) err = kErrWrongKind;
+  if (owned) ClearValueCell(&element);
+  return err;
+}
+
+}  // namespace
+
 sWORD VDataSource_array::GetLongElement(sLONG n, sLONG* out) {
   *out = 0;
   sWORD err = CheckElementIndex(n);
-  if (err != 0) return err;
-  ValueCell element;
-  bool owned = false;
-  err = GetArrayElementCell(&fCell, n, -1, &element, &owned, false);
-  if (err == 0 && !ValueCellToLong(&element, out, false)) err = kErrWrongKind;
-  if (owned) ClearValueCell(&element);
-  return err;
+  return err != 0 ? err : ConvertElement(&fCell, n, ValueCellToLong, out);
 }
 
 sWORD VDataSource_array::SetLongElement(sLONG n, sLONG value) {
@@ -158,13 +167,7 @@ sWORD VDataSource_array::SetLongElement(sLONG n, sLONG value) {
 sWORD VDataSource_array::GetRealElement(sLONG n, double* out) {
   *out = 0;
   sWORD err = CheckElementIndex(n);
-  if (err != 0) return err;
-  ValueCell element;
-  bool owned = false;
-  err = GetArrayElementCell(&fCell, n, -1, &element, &owned, false);
-  if (err == 0 && !ValueCellToReal(&element, out, false)) err = kErrWrongKind;
-  if (owned) ClearValueCell(&element);
-  return err;
+  return err != 0 ? err : ConvertElement(&fCell, n, ValueCellToReal, out);
 }
 
 sWORD VDataSource_array::SetRealElement(sLONG n, double value) {
