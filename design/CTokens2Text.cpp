@@ -35,7 +35,6 @@ bool WouldJoin(UniChar last, UniChar first) {
     case u'/': return first == u'/';
     case u'[': return first == u'[';
     case u']': return first == u']';
-    case u'?': return first == u'+' || first == u'-' || first == u'?';
     case u'^': return first == u'|';
     case u'\\': return first == u'\\';
     default: return false;
@@ -147,8 +146,9 @@ void CTokens2Text::Render() {
     lastMarked = (fOptions & kContinuationMarks) && (token[1] & 2);
     if (lastMarked) fText.AppendCString(at == lastPosition ? "\\" : "\\\r");
   }
-  // A line that ends with a backslash would read as continued: a space keeps it whole.
-  if ((fOptions & kContinuationMarks) && !lastMarked && !fText.IsEmpty() && fText[fText.GetLength() - 1] == u'\\')
+  // A line that ends with a backslash would read as continued: a space keeps it whole. SQL
+  // text is kept as written and never continued.
+  if ((fOptions & kContinuationMarks) && !lastMarked && fFirstKind != kTokenSQLText && !fText.IsEmpty() && fText[fText.GetLength() - 1] == u'\\')
     fText.AppendUniChar(u' ');
 }
 
