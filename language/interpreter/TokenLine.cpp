@@ -71,6 +71,19 @@ sLONG TokenSize(const uint8_t* token) {
   }
 }
 
+sLONG TokenSizeWithin(const uint8_t* token, sLONG available) {
+  if (available < 2) return 0;
+  const uint8_t kind = token[0];
+  // The size may depend on bytes past the kind: they must lie inside the data to be read.
+  const sLONG needed = (kind == kTokenConstant || IsTextKind(kind)) ? 5
+                       : kind == kTokenField                       ? 8
+                       : IsNameKind(kind)                          ? 3
+                                                                   : 2;
+  if (needed > available) return 0;
+  const sLONG size = TokenSize(token);
+  return size <= available ? size : 0;
+}
+
 sWORD GetTokenDataLength(const uint8_t* line, size_t size) {
   if (!line || size < 4) return 0;
   return sWORD(Read16(line + 2));
@@ -115,13 +128,8 @@ void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD
     *ioPosition = sWORD(std::min(position + 2, length));
     return;
   }
-  // The size may depend on bytes past the kind: they must lie inside the data to be read.
-  const sLONG needed = (kind == kTokenConstant || IsTextKind(kind)) ? 5
-                       : kind == kTokenField                       ? 8
-                       : IsNameKind(kind)                          ? 3
-                                                                   : 2;
-  const sLONG tokenSize = position + needed <= length ? TokenSize(token) : 0;
-  if (tokenSize == 0 || position + tokenSize > length) {
+  const sLONG tokenSize = TokenSizeWithin(token, length - position);
+  if (tokenSize == 0) {
     *outToken = kEndToken;
     *ioPosition = sWORD(length);
     return;
@@ -136,6 +144,20 @@ void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD
     return;
   }
   *outToken = token;
+}
+
+void MakeNumberedReference(sLONG first, sLONG second, uint8_t* out) {
+  out[0] = 5;
+  out[1] = 2;
+  Write16(out + 2, uint16_t(first));
+  Write16(out + 4, uint16_t(second));
+}
+
+bool ReadNumberedReference(const uint8_t* name, sLONG* first, sLONG* second) {
+  if (!name || name[0] != 5 || name[1] != 2) return false;
+  *first = sWORD(Read16(name + 2));
+  *second = sWORD(Read16(name + 4));
+  return true;
 }
 
 double ReadTokenReal(const uint8_t* e) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/interpreter/TokenLine.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VReal.h"
 #include "platform/fundus/VTextConverters.h"
@@ -13,7 +14,6 @@ using namespace nexa;
 
 namespace {
 
-constexpr uint8_t kDesignationByNumber = 2;
 constexpr UniChar kReferenceQuote = 0x2018;
 
 VString LegacyToString(const uint8_t* bytes, size_t length) {
@@ -31,10 +31,6 @@ void NameToDesignation(const VString& name, uint8_t* out) {
   std::memcpy(out + 1, bytes.data(), length);
 }
 
-bool IsNumberDesignation(const uint8_t* d) { return d[0] == 5 && d[1] == kDesignationByNumber; }
-
-sLONG DesignatedGroup(const uint8_t* d) { return sWORD(uint16_t(d[2] | d[3] << 8)); }
-sLONG DesignatedNumber(const uint8_t* d) { return sWORD(uint16_t(d[4] | d[5] << 8)); }
 
 // The value a constant's text stands for; null when it stands for none.
 VValueSingle* MakeConstantValue(const VString& text, bool numeric) {
@@ -74,12 +70,7 @@ VString Placeholder(const char* format, const VString& name) {
 }  // namespace
 
 void MakeConstantDesignation(sLONG group, sLONG number, uint8_t* out) {
-  out[0] = 5;
-  out[1] = kDesignationByNumber;
-  out[2] = uint8_t(group & 0xFF);
-  out[3] = uint8_t((group >> 8) & 0xFF);
-  out[4] = uint8_t(number & 0xFF);
-  out[5] = uint8_t((number >> 8) & 0xFF);
+  MakeNumberedReference(group, number, out);
 }
 
 VQzConstantList::VQzConstantList() = default;
@@ -97,8 +88,8 @@ const VQzConstant* VQzConstantList::FindConstantByName(const VString& name) cons
 
 const VQzConstant* VQzConstantList::FindConstant(const uint8_t* designation) const {
   if (!designation) return nullptr;
-  if (IsNumberDesignation(designation))
-    return FindConstantById(DesignatedGroup(designation), DesignatedNumber(designation));
+  sLONG group = 0, number = 0;
+  if (ReadNumberedReference(designation, &group, &number)) return FindConstantById(group, number);
   return FindConstantByName(LegacyToString(designation + 1, designation[0]));
 }
 
@@ -306,8 +297,9 @@ bool VQzConstantsManager::GetConstantName(const uint8_t* designation, VString& o
     out = constant->fName;
     return true;
   }
-  if (IsNumberDesignation(designation))
-    return GetConstantNameById(DesignatedGroup(designation), DesignatedNumber(designation), out);
+  sLONG group = 0, number = 0;
+  if (ReadNumberedReference(designation, &group, &number))
+    return GetConstantNameById(group, number, out);
   out = LegacyToString(designation + 1, designation[0]);
   return false;
 }

@@ -17,13 +17,6 @@ using namespace nexa;
 
 namespace {
 
-// A line of version 12 holding the given token bytes.
-std::vector<uint8_t> Line(const std::vector<uint8_t>& tokens) {
-  std::vector<uint8_t> line(std::max<size_t>(16 + tokens.size(), 24), 0);
-  WriteTokenLineHeader(line.data(), sWORD(tokens.size()));
-  std::memcpy(line.data() + 16, tokens.data(), tokens.size());
-  return line;
-}
 
 // Kinds and positions met walking a line to its end.
 std::vector<std::pair<int, int>> Walk(const std::vector<uint8_t>& line) {
