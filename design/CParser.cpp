@@ -13,11 +13,14 @@
 #include "design/VMethodInfo.h"
 #include "language/interpreter/ACommandEnabler.h"
 #include "language/interpreter/LanguageNameMatch.h"
+#include "language/interpreter/TokenCodeChecks.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IPluginCommandTable.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/NumberText.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;
@@ -73,9 +76,8 @@ std::vector<uint8_t> Simple(uint8_t kind) { return {kind, 0}; }
 std::vector<uint8_t> OperatorToken(uint8_t code) { return {kTokenOperator, 0, code, 0}; }
 
 std::vector<uint8_t> ReferenceToken(uint8_t kind, sLONG first, sLONG second) {
-  std::vector<uint8_t> record = {kind, 0, 5, 2};
-  Put16(record, first);
-  Put16(record, second);
+  std::vector<uint8_t> record = {kind, 0, 0, 0, 0, 0, 0, 0};
+  MakeNumberedReference(first, second, record.data() + 2);
   return record;
 }
 
@@ -392,7 +394,7 @@ void CParser::ParseLoop() {
       case kSectionSign: Emit(Simple(kTokenReserved12)); break;
       case kOpenIndexSymbol: Emit(Simple(kTokenOpenIndex)); break;
       case kCloseIndexSymbol: Emit(Simple(kTokenCloseIndex)); break;
-      case kReferenceQuote: ReadNumberedReference(); break;
+      case kReferenceQuote: ReadReferenceLiteral(); break;
       case kTimeDelimiterSymbol: ReadTimeLiteral(); break;
       default: ReadWordToken(c); break;
     }
@@ -503,7 +505,7 @@ void CParser::ReadDateLiteral() {
   VString text;
   if (!ReadLiteralText(false, text)) return;
   DateRecord date;
-  ParseDateLiteralText(text, date);
+  ParseDateString(text, date);
   std::vector<uint8_t> record = {kTokenConstant, 0, kTokenDate, 0};
   Put16(record, date.day);
   Put16(record, date.month);
@@ -515,14 +517,14 @@ void CParser::ReadTimeLiteral() {
   VString text;
   if (!ReadLiteralText(true, text)) return;
   sLONG seconds = 0;
-  ParseTimeLiteralText(text, seconds);
+  ParseTimeString(text, seconds);
   std::vector<uint8_t> record = {kTokenConstant, 0, kTokenTime, 0};
   record.resize(8);
   std::memcpy(record.data() + 4, &seconds, 4);
   Emit(record);
 }
 
-void CParser::ReadNumberedReference() {
+void CParser::ReadReferenceLiteral() {
   VString text;
   while (true) {
     const UniChar c = fReader->ReadChar();
@@ -530,18 +532,10 @@ void CParser::ReadNumberedReference() {
     if (text.GetLength() == 80) break;  // the character after the 80th is dropped
     text.AppendUniChar(c);
   }
-  // "k" group ";" index for a constant, plug-in ";" command for a plug-in command.
-  const sLONG separator = IndexOf(text, u';');
-  const VString first = separator >= 0 ? Part(text, 0, separator) : text;
-  const VString second = separator >= 0 ? Part(text, separator + 1, text.GetLength()) : VString();
-  const bool constant = IndexOf(first, u'k') >= 0 || IndexOf(first, u'K') >= 0;
-  auto number = [](const VString& part) {
-    sLONG value = 0;
-    for (sLONG i = 0; i < part.GetLength(); ++i)
-      if (IsASCIIDigit(part[i])) value = (value * 10 + (part[i] - u'0')) & 0xFFFF;
-    return value;
-  };
-  Emit(ReferenceToken(constant ? kTokenNamedConstant : kTokenPluginCommand, number(first), number(second)));
+  // "k" group ";" index names a constant, plug-in ";" command a plug-in command.
+  std::vector<uint8_t> record(8, 0);
+  record[0] = ParsePluginReferenceText(record.data() + 2, text) ? kTokenNamedConstant : kTokenPluginCommand;
+  Emit(record);
 }
 
 // Words.
@@ -549,7 +543,7 @@ void CParser::ReadNumberedReference() {
 VString CParser::ReadWord(UniChar first) {
   VString word;
   if (first != u'$' && first != kInterprocessSymbol) word.AppendUniChar(first);
-  const UniChar separator = GetLanguageDecimalSeparator();
+  const UniChar separator = GetSystemDecimalSeparator();
   bool exponentAllowed = IsASCIIDigit(first) || first == separator;
   bool exponentJustOpened = false;
   while (true) {
@@ -834,7 +828,7 @@ std::vector<uint8_t> CParser::ResolveWord(const VString& word) {
           if (fChecker) return TextToken(kTokenUnrecognisedText, word, 80);
           sLONG plugin = 0, number = 0;
           plugins->GetCommand(index, name, plugin, number);
-          if (plugin >= 10000 && plugin <= 14999) return ReferenceToken(kTokenPluginCommand, plugin, number);
+          if (UsesCodedPluginReference(plugin)) return ReferenceToken(kTokenPluginCommand, plugin, number);
           return NameToken(kTokenPluginCommand, name, kMaxNameUnits);
         }
       }
@@ -845,9 +839,9 @@ std::vector<uint8_t> CParser::ResolveWord(const VString& word) {
     if (VQzConstantsManager* constants = VQzConstantsManager::Get()) {
       uint8_t designation[kConstantDesignationSize + 1] = {0};
       if (constants->DesignationForName(word, designation)) {
-        if (designation[0] == 5 && designation[1] == 2) return ReferenceToken(kTokenNamedConstant,
-                                                                               designation[2] | designation[3] << 8,
-                                                                               designation[4] | designation[5] << 8);
+        sLONG group = 0, index = 0;
+        if (ReadNumberedReference(designation, &group, &index))
+          return ReferenceToken(kTokenNamedConstant, group, index);
         if (!fEncoding.IsUTF8()) {
           record = {kTokenNamedConstant, 0};
           record.insert(record.end(), designation, designation + 1 + designation[0]);
@@ -859,7 +853,7 @@ std::vector<uint8_t> CParser::ResolveWord(const VString& word) {
     }
   }
 
-  const UniChar separator = GetLanguageDecimalSeparator();
+  const UniChar separator = GetSystemDecimalSeparator();
   if ((IsASCIIDigit(word[0]) || word[0] == separator) && IsNumberText(word, separator, true)) {
     if (word.GetLength() > 2 && (word[1] == u'x' || word[1] == u'X')) {
       uint32_t value = 0;
@@ -871,7 +865,7 @@ std::vector<uint8_t> CParser::ResolveWord(const VString& word) {
       std::memcpy(record.data() + 4, &value, 4);
       return record;
     }
-    const double value = ParseRealLiteralText(word, separator);
+    const double value = ParseRealString(word, separator);
     record = {kTokenConstant, 0, kTokenReal, 0};
     record.resize(12);
     std::memcpy(record.data() + 4, &value, sizeof value);

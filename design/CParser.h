@@ -157,7 +157,7 @@ class CParser : public nexa::VObject {
   bool ReadLiteralText(bool time, nexa::VString& text);
   void ReadDateLiteral();
   void ReadTimeLiteral();
-  void ReadNumberedReference();
+  void ReadReferenceLiteral();
   // The end of the source line that holds the position (the whole text when it is one line).
   nexa::sLONG SourceLineEnd(nexa::sLONG position) const;
 

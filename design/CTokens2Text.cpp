@@ -7,11 +7,13 @@
 #include "design/CParser.h"
 #include "design/IVirtualStructure.h"
 #include "design/LanguageLiteralText.h"
+#include "language/interpreter/TokenCodeChecks.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IPluginCommandTable.h"
+#include "runtime/NumberText.h"
 
 using namespace nexa;
 
@@ -20,9 +22,6 @@ namespace {
 sLONG Read16(const uint8_t* p) { return sWORD(uint16_t(p[0] | p[1] << 8)); }
 
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-// A reference record: length 5, then 2, then two 16-bit numbers.
-bool IsReferenceRecord(const uint8_t* payload) { return payload[0] == 5 && payload[1] == 2; }
 
 // Pairs of characters that the reader would take as one symbol.
 bool WouldJoin(UniChar last, UniChar first) {
@@ -228,7 +227,7 @@ void CTokens2Text::RenderConstant(const uint8_t* token) {
     case kTokenReal: {
       double value;
       std::memcpy(&value, token + 4, sizeof value);
-      FormatRealLiteralText(value, GetLanguageDecimalSeparator(), text);
+      FormatRealLiteralText(value, GetSystemDecimalSeparator(), text);
       break;
     }
     case kTokenDate: {
@@ -324,8 +323,8 @@ void CTokens2Text::RenderToken(const uint8_t* token) {
       return;
     case kTokenPluginCommand: {
       const uint8_t* payload = token + 2;
-      if (IsReferenceRecord(payload)) {
-        const sLONG plugin = ReadU16(payload + 2), command = ReadU16(payload + 4);
+      sLONG plugin = 0, command = 0;
+      if (ReadCodedPluginReference(payload, &plugin, &command)) {
         const IPluginCommandTable* plugins = fDatabase ? fDatabase->GetPluginCommandTable() : nullptr;
         const sLONG index = plugins ? plugins->FindPluginCommand(plugin, command) : 0;
         sLONG p = 0, c = 0;
@@ -375,14 +374,16 @@ void CTokens2Text::RenderToken(const uint8_t* token) {
     case kTokenNamedConstant: {
       const uint8_t* payload = token + 2;
       VQzConstantsManager* constants = VQzConstantsManager::Get();
-      if (IsReferenceRecord(payload)) {
+      sLONG group = 0, index = 0;
+      if (ReadNumberedReference(payload, &group, &index)) {
+        group = uint16_t(group);
+        index = uint16_t(index);
         const bool found = constants && constants->GetConstantName(payload, text);
         if (!constants) {
-          text.AppendUniChar(kReferenceQuote).AppendPrintf("k%d;%d", int(ReadU16(payload + 2)), int(ReadU16(payload + 4)));
+          text.AppendUniChar(kReferenceQuote).AppendPrintf("k%d;%d", int(group), int(index));
           text.AppendUniChar(kReferenceQuote);
         }
-        if (found && (fOptions & kNumberMode))
-          text.AppendPrintf(":K%d:%d", int(ReadU16(payload + 2)), int(ReadU16(payload + 4)));
+        if (found && (fOptions & kNumberMode)) text.AppendPrintf(":K%d:%d", int(group), int(index));
       } else {
         // The constants manager knows names in the legacy set.
         VString name;

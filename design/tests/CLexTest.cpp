@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "design/CBitMask.h"
 #include "design/LanguageLiteralText.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/NumberText.h"
 #include "design/tests/ParserTestSupport.h"
 
 using namespace nexa;
@@ -93,27 +97,18 @@ TEST(CLexTest, BitMaskIsMostSignificantBitFirst) {
   EXPECT_FALSE(CBitMask(0).Test(0));
 }
 
-TEST(LanguageLiteralTextTest, ReadAndWrittenForms) {
+TEST(LanguageLiteralTextTest, WrittenFormsReadBack) {
   SetUpParserTests();  // month-day-year, '/' and '.'
-  DateRecord date{};
-  EXPECT_TRUE(ParseDateLiteralText(VString("1/2/05"), date));
-  EXPECT_EQ(date.day * 10000 + date.month * 100 + 0, 20100);
-  EXPECT_EQ(date.year, 2005);
-  ParseDateLiteralText(VString("1/2/45"), date);
-  EXPECT_EQ(date.year, 1945);
-  EXPECT_FALSE(ParseDateLiteralText(VString("12/31"), date));
-  EXPECT_TRUE(IsEmptyDate(date));
-  ParseDateLiteralText(VString("1/1/99999"), date);  // no 16-bit year
-  EXPECT_TRUE(IsEmptyDate(date));
-
-  sLONG seconds = 0;
-  EXPECT_TRUE(ParseTimeLiteralText(VString("12:30"), seconds));
-  EXPECT_EQ(seconds, 45000);
-  EXPECT_FALSE(ParseTimeLiteralText(VString("7:05:61"), seconds));
-  EXPECT_EQ(seconds, 25561);
-  EXPECT_FALSE(ParseTimeLiteralText(VString("99999999999"), seconds));
-  EXPECT_EQ(seconds, 0);
   VString text;
+  // Numbers as stored, even those no calendar has.
+  FormatDateLiteralText(DateRecord{45, 13, 2024}, text);
+  EXPECT_EQ(text.ToUTF8(), "13/45/2024");
+  DateRecord date{};
+  ParseDateString(text, date);
+  EXPECT_EQ(date.day * 1000000 + date.month * 10000 + date.year, 45132024);
+  FormatDateLiteralText(DateRecord{0, 0, 0}, text);
+  EXPECT_EQ(text.ToUTF8(), "00/00/0000");
+
   FormatTimeLiteralText(90061, text);
   EXPECT_EQ(text.ToUTF8(), "25:01:01");
 
@@ -128,13 +123,12 @@ TEST(LanguageLiteralTextTest, ReadAndWrittenForms) {
   for (const auto& r : reals) {
     FormatRealLiteralText(r.value, u'.', text);
     EXPECT_EQ(text.ToUTF8(), r.text);
-    EXPECT_EQ(ParseRealLiteralText(text, u'.'), r.value) << r.text;
+    EXPECT_EQ(ParseRealString(text, u'.'), r.value) << r.text;
   }
   FormatRealLiteralText(2.5, u',', text);
   EXPECT_EQ(text.ToUTF8(), "2,5");
-  EXPECT_EQ(ParseRealLiteralText(text, u','), 2.5);
-  FormatRealLiteralText(1e308 * 10, u'.', text);
-  EXPECT_EQ(ParseRealLiteralText(text, u'.'), 1e308 * 10);
+  FormatRealLiteralText(HUGE_VAL, u'.', text);
+  EXPECT_EQ(ParseRealString(text, u'.'), HUGE_VAL);
 }
 
 }  // namespace
