@@ -564,6 +564,8 @@ VString CParser::ReadWord(UniChar first) {
       break;
     }
     word.AppendUniChar(c);
+    // A hexadecimal number has no exponent: its E is a digit.
+    if (word.GetLength() == 2 && word[0] == u'0' && (c == u'x' || c == u'X')) exponentAllowed = false;
     if (exponentAllowed && (c == u'e' || c == u'E')) {
       exponentAllowed = false;
       exponentJustOpened = true;

@@ -51,6 +51,8 @@ TEST_F(CParserTest, SourceLinesGiveTheTokenBytesOfTheLayout) {
       // Hexadecimal literals.
       {"hexadecimal", 0, u"$h:=0x1F", "1A 00 01 68 07 00 02 00 09 01 1F 00 00 00", 0},
       {"hexadecimal all ones", 0, u"0xFFFFFFFF", "02 00 09 01 FF FF FF FF", 0},
+      {"hexadecimal E is a digit", 0, u"0x1E+5", "02 00 09 01 1E 00 00 00 00 00 00 00 02 00 01 00 40 01 A0 00 00 00 00 00 00 00", 0},
+      {"exponent", 0, u"1E+1", "02 00 01 00 40 02 A0 00 00 00 00 00 00 00", 0},
       {"0x alone is a name", 0, u"0x", "09 00 02 30 78 00", 0},
       {"0xG1 is a name", 0, u"0xG1", "09 00 04 30 78 47 31 00", 0},
       // Dates and times.
