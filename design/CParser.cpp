@@ -900,24 +900,24 @@ bool CParser::NewTokenHandle(std::vector<uint8_t>& out) const {
 }
 
 bool CParser::GetTokenLines(std::vector<std::vector<uint8_t>>& out) const {
-  const size_t pieces = fLineEnds.size() + 1;
-  out.assign(pieces, {});
+  const size_t sourceLines = fLineEnds.size() + 1;
+  out.assign(sourceLines, {});
   size_t token = 0;
-  for (size_t piece = 0; piece < pieces; ++piece) {
+  for (size_t line = 0; line < sourceLines; ++line) {
     VQzFormulaBuilder builder;
     // A token belongs to the source line its text starts on.
     size_t end = token;
     while (end < size_t(fTokens.Count()) &&
            size_t(std::upper_bound(fLineEnds.begin(), fLineEnds.end(), fTokenSourceStarts[end]) - fLineEnds.begin()) ==
-               piece)
+               line)
       ++end;
     for (size_t i = token; i < end; ++i) {
       std::vector<uint8_t> record = fTokens.Get(sLONG(i))->fRecord;
-      if (i + 1 == end && (piece + 1 < pieces || fLastContinues)) record[1] |= 2;
+      if (i + 1 == end && (line + 1 < sourceLines || fLastContinues)) record[1] |= 2;
       if (!builder.AppendToken(record.data())) return false;
     }
     token = end;
-    if (!FinishLine(builder, GetTokenLineVersion(), out[piece])) return false;
+    if (!FinishLine(builder, GetTokenLineVersion(), out[line])) return false;
   }
   return true;
 }

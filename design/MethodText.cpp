@@ -98,17 +98,17 @@ VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& so
       ++i;
     } else {
       // A statement and the lines it goes on to.
-      std::vector<VString> pieces;
+      std::vector<VString> statementLines;
       bool continues = true;
       while (i < count && continues) {
         const VString& line = sourceLines[i++];
         continues = EndsWithBackslash(line);
-        pieces.push_back(continues ? line.GetSubString(1, line.GetLength() - 1) : line);
+        statementLines.push_back(continues ? line.GetSubString(1, line.GetLength() - 1) : line);
       }
-      if (pieces.size() == 1 && !continues)
-        parser.ParseString(defaultTable, pieces[0]);
+      if (statementLines.size() == 1 && !continues)
+        parser.ParseString(defaultTable, statementLines[0]);
       else
-        parser.ParseStatementLines(defaultTable, pieces, continues);
+        parser.ParseStatementLines(defaultTable, statementLines, continues);
       inSQL = parser.GetFirstTokenKind() == kTokenBeginSQL;
       if (!parser.GetTokenLines(made)) {
         if (outResult) *outResult = kMethodTextLineTooLong;
