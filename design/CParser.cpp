@@ -886,22 +886,27 @@ sWORD CParser::GetTokenLineVersion() const {
 
 namespace {
 
-bool FinishLine(const VQzFormulaBuilder& builder, sWORD version, std::vector<uint8_t>& out) {
-  if (!builder.MakeTokenLine(out)) return false;
-  out[14] = uint8_t(version & 0xFF);
-  out[15] = uint8_t((version >> 8) & 0xFF);
-  return true;
+Handle FinishLine(const VQzFormulaBuilder& builder, sWORD version) {
+  Handle line = builder.NewTokenHandle();
+  if (!line) return nullptr;
+  (*line)[14] = char(version & 0xFF);
+  (*line)[15] = char((version >> 8) & 0xFF);
+  return line;
 }
 
 }  // namespace
 
-bool CParser::NewTokenHandle(std::vector<uint8_t>& out) const {
-  return FinishLine(fBuilder, GetTokenLineVersion(), out);
-}
+Handle CParser::NewTokenHandle() const { return FinishLine(fBuilder, GetTokenLineVersion()); }
 
-bool CParser::GetTokenLines(std::vector<std::vector<uint8_t>>& out) const {
+bool CParser::GetTokenLines(std::vector<Handle>& out, bool* outTooLong) const {
   const size_t sourceLines = fLineEnds.size() + 1;
-  out.assign(sourceLines, {});
+  out.clear();
+  if (outTooLong) *outTooLong = false;
+  auto fail = [&out] {
+    for (Handle& line : out) DisposeHandleChecked(line);
+    out.clear();
+    return false;
+  };
   size_t token = 0;
   for (size_t line = 0; line < sourceLines; ++line) {
     VQzFormulaBuilder builder;
@@ -914,10 +919,13 @@ bool CParser::GetTokenLines(std::vector<std::vector<uint8_t>>& out) const {
     for (size_t i = token; i < end; ++i) {
       std::vector<uint8_t> record = fTokens.Get(sLONG(i))->fRecord;
       if (i + 1 == end && (line + 1 < sourceLines || fLastContinues)) record[1] |= 2;
-      if (!builder.AppendToken(record.data())) return false;
+      if (!builder.AppendToken(record.data())) return fail();
     }
     token = end;
-    if (!FinishLine(builder, GetTokenLineVersion(), out[line])) return false;
+    if (builder.GetUsedLength() > kMaxTokenDataLength && outTooLong) *outTooLong = true;
+    Handle made = FinishLine(builder, GetTokenLineVersion());
+    if (!made) return fail();
+    out.push_back(made);
   }
   return true;
 }
@@ -927,9 +935,10 @@ void CParser::GetText(VString& out, bool rendered, bool numberMode) const {
     out = fNormalised;
     return;
   }
-  std::vector<uint8_t> line;
-  if (!NewTokenHandle(line)) return;
-  CTokens2Text printer(line.data(), line.size(), fDefaultTable, fDatabase, numberMode, true);
+  Handle line = NewTokenHandle();
+  if (!line) return;
+  CTokens2Text printer(line, fDefaultTable, fDatabase, numberMode, true);
   printer.SetVirtualStructureNames(fVirtualStructure);
   printer.GetText(out);
+  DisposeHandleChecked(line);
 }

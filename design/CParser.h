@@ -14,6 +14,7 @@
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
 
 class ACommandEnabler;
 class IQzDatabase;
@@ -103,11 +104,13 @@ class CParser : public nexa::VObject {
   // `lastContinues`) is marked as going on to the next line.
   nexa::sLONG ParseStatementLines(nexa::sLONG defaultTable, const std::vector<nexa::VString>& lines,
                                   bool lastContinues, uint8_t mode = 0, const ACommandEnabler* checker = nullptr);
-  // The token lines of the last parse: one, or one per source line of ParseStatementLines.
-  // False when a line's tokens exceed what a token line holds.
-  bool GetTokenLines(std::vector<std::vector<uint8_t>>& out) const;
-  // A new token line of every token of the last parse.
-  bool NewTokenHandle(std::vector<uint8_t>& out) const;
+  // New token lines of the last parse, owned by the caller: one, or one per source line of
+  // ParseStatementLines. False, and none, when a line's tokens exceed what a token line holds
+  // (`outTooLong` then set) or memory runs out.
+  bool GetTokenLines(std::vector<Handle>& out, bool* outTooLong = nullptr) const;
+  // A new token line of every token of the last parse, owned by the caller; null when it
+  // cannot be made.
+  Handle NewTokenHandle() const;
   // Format version of the lines the last parse makes: 13 when its texts are UTF-8.
   nexa::sWORD GetTokenLineVersion() const;
   nexa::sLONG GetParseStatus() const { return fStatus; }

@@ -75,19 +75,18 @@ const char* GetOperatorText(uint8_t code) {
   return code < 25 ? kTexts[code] : "";
 }
 
-CTokens2Text::CTokens2Text(const uint8_t* line, size_t size, sLONG context, IQzDatabase* database, bool numberMode,
-                           bool continuationMarks)
+CTokens2Text::CTokens2Text(Handle line, sLONG context, IQzDatabase* database, bool numberMode, bool continuationMarks)
     : fLine(line),
-      fSize(size),
       fContext(context),
       fDatabase(database ? database : CParser::GetHostDatabase()) {
   if (numberMode) fOptions |= kNumberMode;
   if (continuationMarks) fOptions |= kContinuationMarks;
-  if (fLine) {
-    fEncoding = TokenTextEncoding::ForVersion(GetTokenLineVersion(fLine, fSize));
+  if (fLine && *fLine) {
+    fEncoding = TokenTextEncoding::ForVersion(
+        GetTokenLineVersion(reinterpret_cast<const uint8_t*>(*fLine), size_t(GetHandleSizeOrZero(fLine))));
     const uint8_t* token = nullptr;
     sWORD position = 0;
-    NextToken(fLine, fSize, &token, &position);
+    NextToken(fLine, &token, &position);
     fFirstKind = token[0];
   }
 }
@@ -121,7 +120,7 @@ void CTokens2Text::Render() {
   fRendered = true;
   fText.Clear();
   fOptions &= ~kCommentWritten;
-  if (!fLine) return;
+  if (!fLine || !*fLine) return;
 
   // Where the last token starts: a mark after it needs no line end, the next stored line
   // brings its own.
@@ -129,7 +128,7 @@ void CTokens2Text::Render() {
   for (sWORD position = 0;;) {
     const uint8_t* token = nullptr;
     const sWORD at = position;
-    NextToken(fLine, fSize, &token, &position);
+    NextToken(fLine, &token, &position);
     if (token[0] == kTokenEndOfLine) break;
     lastPosition = at;
   }
@@ -138,7 +137,7 @@ void CTokens2Text::Render() {
   for (sWORD position = 0;;) {
     const uint8_t* token = nullptr;
     const sWORD at = position;
-    NextToken(fLine, fSize, &token, &position);
+    NextToken(fLine, &token, &position);
     if (token[0] == kTokenEndOfLine) break;
     RenderToken(token);
     if (token[0] == kTokenComment) fOptions |= kCommentWritten;

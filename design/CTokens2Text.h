@@ -9,6 +9,7 @@
 #include "design/TokenTextEncoding.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
 
 class IQzDatabase;
 
@@ -20,10 +21,9 @@ class CTokens2Text : public nexa::VObject {
   static constexpr nexa::sLONG kVirtualStructureNames = 8;
   static constexpr nexa::sLONG kContinuationMarks = 16;
 
-  // `context` is the default table: its fields are written without their table. The line is
-  // not owned and must outlive the printer. The host database when none is given.
-  CTokens2Text(const uint8_t* line, size_t size, nexa::sLONG context, IQzDatabase* database, bool numberMode,
-               bool continuationMarks);
+  // `context` is the default table: its fields are written without their table. The token
+  // line is not owned and must outlive the printer. The host database when none is given.
+  CTokens2Text(Handle line, nexa::sLONG context, IQzDatabase* database, bool numberMode, bool continuationMarks);
   ~CTokens2Text() override;
 
   virtual void DebugDump(nexa::VString& out) const;
@@ -43,8 +43,7 @@ class CTokens2Text : public nexa::VObject {
   void Append(const char* text) { Append(nexa::VString(text)); }
 
   nexa::VString fText;
-  const uint8_t* fLine;
-  size_t fSize;
+  Handle fLine;
   nexa::sLONG fContext;
   IQzDatabase* fDatabase;
   nexa::sLONG fOptions = 0;

@@ -31,10 +31,10 @@ bool EndsWithBackslash(const VString& line) {
 // is 1 on the line that starts a statement.
 class SQLBookkeeping {
  public:
-  void Track(VQzTokens::Line& line) {
+  void Track(Handle line) {
     const uint8_t* token = nullptr;
     sWORD position = 0;
-    NextToken(line.data(), line.size(), &token, &position);
+    NextToken(line, &token, &position);
     switch (token[0]) {
       case kTokenBeginSQL:
         fStatement.Clear();
@@ -44,12 +44,14 @@ class SQLBookkeeping {
         fStatement.Clear();
         break;
       case kTokenSQLText: {
-        line[kTokenLineHeaderSize + 1] = fNewStatement ? 1 : 0;
+        (*line)[kTokenLineHeaderSize + 1] = fNewStatement ? 1 : 0;
+        const TokenTextEncoding encoding = TokenTextEncoding::ForVersion(GetTokenLineVersion(
+            reinterpret_cast<const uint8_t*>(*line), size_t(GetHandleSizeOrZero(line))));
         for (sWORD at = 0;;) {
-          NextToken(line.data(), line.size(), &token, &at);
+          NextToken(line, &token, &at);
           if (token[0] != kTokenSQLText) break;
           VString chunk;
-          TokenTextEncoding::ForVersion(GetTokenLineVersion(line.data(), line.size())).DecodeCounted(token + 4, chunk);
+          encoding.DecodeCounted(token + 4, chunk);
           fStatement.AppendString(chunk);
         }
         fStatement.AppendUniChar(u'\r');
@@ -72,30 +74,31 @@ void SetSQLStatementChecker(SQLStatementChecker checker) { gSQLChecker = checker
 
 VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& sourceLines, IQzDatabase* database,
                               sWORD* outResult) {
-  sWORD result = kMethodTextOK;
-  std::vector<VQzTokens::Line> lines;
+  auto finish = [outResult](VQzTokens* tokens, sWORD result) {
+    if (outResult) *outResult = result;
+    return tokens;
+  };
+  VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewEmptyTokens());
+  if (!tokens) return finish(nullptr, kMethodTextNoMemory);
   CParser parser(true, database);
   CSQLParser sqlParser(true, database);
   SQLBookkeeping sql;
   bool inSQL = false;
 
+  sWORD result = kMethodTextOK;
   size_t count = sourceLines.size();
   if (count > size_t(kMaxMethodLines)) {
     count = size_t(kMaxMethodLines);
     result = kMethodTextTooManyLines;
   }
-  lines.reserve(count);
-  std::vector<VQzTokens::Line> made;
+  std::vector<Handle> made;
   for (size_t i = 0; i < count;) {
+    const CParser* done = &parser;
     if (inSQL) {
       // SQL is kept as written: a backslash at its end is SQL text, not a continuation.
-      sqlParser.ParseString(defaultTable, sourceLines[i]);
+      sqlParser.ParseString(defaultTable, sourceLines[i++]);
       inSQL = sqlParser.GetFirstTokenKind() != kTokenEndSQL;
-      if (!sqlParser.GetTokenLines(made)) {
-        if (outResult) *outResult = kMethodTextLineTooLong;
-        return nullptr;
-      }
-      ++i;
+      done = &sqlParser;
     } else {
       // A statement and the lines it goes on to.
       std::vector<VString> statementLines;
@@ -110,18 +113,18 @@ VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& so
       else
         parser.ParseStatementLines(defaultTable, statementLines, continues);
       inSQL = parser.GetFirstTokenKind() == kTokenBeginSQL;
-      if (!parser.GetTokenLines(made)) {
-        if (outResult) *outResult = kMethodTextLineTooLong;
-        return nullptr;
+    }
+    bool tooLong = false;
+    if (!done->GetTokenLines(made, &tooLong)) return finish(nullptr, tooLong ? kMethodTextLineTooLong : kMethodTextNoMemory);
+    for (size_t n = 0; n < made.size(); ++n) {
+      sql.Track(made[n]);
+      if (!tokens->AppendLine(made[n])) {  // the line is disposed with it
+        for (size_t rest = n + 1; rest < made.size(); ++rest) DisposeHandleChecked(made[rest]);
+        return finish(nullptr, kMethodTextNoMemory);
       }
     }
-    for (VQzTokens::Line& line : made) {
-      sql.Track(line);
-      lines.push_back(std::move(line));
-    }
   }
-  if (outResult) *outResult = result;
-  return new VQzTokens(std::move(lines), kTokenFormatVersion);
+  return finish(tokens.Forget(), result);
 }
 
 VQzTokens* NewTokensFromText(sLONG defaultTable, const VString& text, IQzDatabase* database, sWORD* outResult) {
@@ -130,14 +133,14 @@ VQzTokens* NewTokensFromText(sLONG defaultTable, const VString& text, IQzDatabas
   return NewTokensFromLines(defaultTable, lines, database, outResult);
 }
 
-void RenderTokenLines(const std::vector<VQzTokens::Line>& lines, sLONG defaultTable, sWORD version, VString& out,
+void RenderTokenLines(const Handle* lines, sLONG count, sLONG defaultTable, sWORD version, VString& out,
                       IQzDatabase* database, const MethodTextOptions& options) {
   out.Clear();
-  for (size_t i = 0; i < lines.size(); ++i) {
+  VString text;
+  for (sLONG i = 0; i < count; ++i) {
     if (i > 0) out.AppendUniChar(u'\r');
-    CTokens2Text printer(lines[i].data(), lines[i].size(), defaultTable, database, options.numberMode, version > 11);
+    CTokens2Text printer(lines[i], defaultTable, database, options.numberMode, version > 11);
     printer.SetVirtualStructureNames(options.virtualStructureNames);
-    VString text;
     printer.GetText(text);
     out.AppendString(text);
   }
@@ -145,16 +148,15 @@ void RenderTokenLines(const std::vector<VQzTokens::Line>& lines, sLONG defaultTa
 
 void GetTokensText(const VQzTokens& tokens, sLONG defaultTable, VString& out, IQzDatabase* database,
                    const MethodTextOptions& options) {
-  std::vector<VQzTokens::Line> lines;
-  for (sLONG n = 1; n <= tokens.CountLines(); ++n) lines.push_back(*tokens.GetLine(n));
-  RenderTokenLines(lines, defaultTable, tokens.GetVersion(), out, database, options);
+  std::vector<Handle> lines;
+  for (sLONG n = 1; n <= tokens.CountLines(); ++n) lines.push_back(tokens.GetLine(n));
+  RenderTokenLines(lines.data(), sLONG(lines.size()), defaultTable, tokens.GetVersion(), out, database, options);
 }
 
 void GetTokensLines(const VQzTokens& tokens, sLONG defaultTable, std::vector<VString>& out, IQzDatabase* database) {
   out.clear();
   for (sLONG n = 1; n <= tokens.CountLines(); ++n) {
-    const VQzTokens::Line* line = tokens.GetLine(n);
-    CTokens2Text printer(line->data(), line->size(), defaultTable, database, false, tokens.GetVersion() > 11);
+    CTokens2Text printer(tokens.GetLine(n), defaultTable, database, false, tokens.GetVersion() > 11);
     out.emplace_back();
     printer.GetText(out.back());
   }
@@ -166,19 +168,18 @@ VQzTokens* ReparseTokens(const VQzTokens& tokens, sLONG defaultTable, IQzDatabas
   return NewTokensFromText(defaultTable, text, database, outResult);
 }
 
-bool ParseFormulaText(sLONG defaultTable, const VString& text, IQzDatabase* database, bool actionURLMethodsOnly,
-                      bool virtualStructure, VQzTokens::Line& out) {
+Handle ParseFormulaText(sLONG defaultTable, const VString& text, IQzDatabase* database, bool actionURLMethodsOnly,
+                        bool virtualStructure) {
   CParser parser(true, database, virtualStructure);
   parser.SetActionURLMethodsOnly(actionURLMethodsOnly);
   parser.ParseString(defaultTable, text, 1);
-  return parser.NewTokenHandle(out);
+  return parser.NewTokenHandle();
 }
 
-void TokensToText(sLONG defaultTable, const VQzTokens::Line* line, VString& out, bool virtualStructureNames,
-                  IQzDatabase* database) {
+void TokensToText(sLONG defaultTable, Handle line, VString& out, bool virtualStructureNames, IQzDatabase* database) {
   out.Clear();
   if (!line) return;
-  CTokens2Text printer(line->data(), line->size(), defaultTable, database, false, false);
+  CTokens2Text printer(line, defaultTable, database, false, false);
   printer.SetVirtualStructureNames(virtualStructureNames);
   printer.GetText(out);
 }

@@ -8,6 +8,7 @@
 
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
 
 class IQzDatabase;
 
@@ -17,6 +18,7 @@ constexpr nexa::sWORD kMethodTextOK = 0;
 constexpr nexa::sWORD kMethodTextTooManyLines = 1;
 // A line holds more tokens than a token line can (32767 bytes): nothing was made.
 constexpr nexa::sWORD kMethodTextLineTooLong = -2;
+constexpr nexa::sWORD kMethodTextNoMemory = -108;
 constexpr nexa::sLONG kMaxMethodLines = 32000;
 
 // Options of the printing.
@@ -37,8 +39,8 @@ VQzTokens* NewTokensFromLines(nexa::sLONG defaultTable, const std::vector<nexa::
 // Prints every line and joins them with carriage returns (no trailing one).
 void GetTokensText(const VQzTokens& tokens, nexa::sLONG defaultTable, nexa::VString& out,
                    IQzDatabase* database = nullptr, const MethodTextOptions& options = {});
-// The same for a bare list of lines of the given format version.
-void RenderTokenLines(const std::vector<VQzTokens::Line>& lines, nexa::sLONG defaultTable, nexa::sWORD version,
+// The same for `count` bare lines of the given format version.
+void RenderTokenLines(const Handle* lines, nexa::sLONG count, nexa::sLONG defaultTable, nexa::sWORD version,
                       nexa::VString& out, IQzDatabase* database = nullptr, const MethodTextOptions& options = {});
 // Each line printed on its own.
 void GetTokensLines(const VQzTokens& tokens, nexa::sLONG defaultTable, std::vector<nexa::VString>& out,
@@ -47,13 +49,14 @@ void GetTokensLines(const VQzTokens& tokens, nexa::sLONG defaultTable, std::vect
 VQzTokens* ReparseTokens(const VQzTokens& tokens, nexa::sLONG defaultTable, IQzDatabase* database = nullptr,
                          nexa::sWORD* outResult = nullptr);
 
-// A formula: one line of text into one token line. Only methods marked for the action URL
-// count with `actionURLMethodsOnly`. False when the tokens do not fit a token line.
-bool ParseFormulaText(nexa::sLONG defaultTable, const nexa::VString& text, IQzDatabase* database,
-                      bool actionURLMethodsOnly, bool virtualStructure, VQzTokens::Line& out);
+// A formula: one line of text into a new token line that the caller owns. Only methods marked
+// for the action URL count with `actionURLMethodsOnly`. Null when the tokens do not fit a
+// token line or memory runs out.
+Handle ParseFormulaText(nexa::sLONG defaultTable, const nexa::VString& text, IQzDatabase* database = nullptr,
+                        bool actionURLMethodsOnly = false, bool virtualStructure = false);
 // A formula's token line as text; empty without a line.
-void TokensToText(nexa::sLONG defaultTable, const VQzTokens::Line* line, nexa::VString& out,
-                  bool virtualStructureNames = false, IQzDatabase* database = nullptr);
+void TokensToText(nexa::sLONG defaultTable, Handle line, nexa::VString& out, bool virtualStructureNames = false,
+                  IQzDatabase* database = nullptr);
 
 // Whether an SQL text is a complete statement, asked to mark where SQL statements start in a
 // block. Null (the default): every SQL line but the first of a block continues a statement.

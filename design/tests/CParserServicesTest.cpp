@@ -105,9 +105,8 @@ TEST_F(CParserServicesTest, MarkLineBreaksFlagsTokensAndRebuildsTheLine) {
   parser.ParseString(0, VString("$a:=$b+$c"));
   // Index 3 twice (one repeat), 99 out of range.
   EXPECT_EQ(parser.MarkLineBreaks({3, 3, 99}), 1);
-  VQzTokens::Line line;
-  ASSERT_TRUE(parser.NewTokenHandle(line));
-  EXPECT_EQ(ToHex(TokenData(line)), "1A 00 01 61 07 00 1A 00 01 62 00 02 00 00 1A 00 01 63");
+  StLine line(parser.NewTokenHandle());
+  EXPECT_EQ(ToHex(TokenData(line.line)), "1A 00 01 61 07 00 1A 00 01 62 00 02 00 00 1A 00 01 63");
   VString text;
   parser.GetText(text, true);
   EXPECT_EQ(text.ToUTF8(), "$a:=$b+\\\r$c");

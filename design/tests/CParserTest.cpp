@@ -18,9 +18,9 @@ class CParserTest : public ::testing::Test {
     CParser parser(false);
     const sLONG status = parser.ParseString(table, text);
     if (outStatus) *outStatus = status;
-    VQzTokens::Line line;
-    EXPECT_TRUE(parser.NewTokenHandle(line));
-    return ToHex(TokenData(line));
+    StLine line(parser.NewTokenHandle());
+    EXPECT_NE(line.line, nullptr);
+    return ToHex(TokenData(line.line));
   }
 };
 
@@ -152,18 +152,16 @@ TEST_F(CParserTest, StringEscapes) {
 TEST_F(CParserTest, NewLineHasTheVersionTwelveHeader) {
   CParser parser(false);
   parser.ParseString(0, VString("x"));
-  VQzTokens::Line line;
-  ASSERT_TRUE(parser.NewTokenHandle(line));
-  EXPECT_EQ(ToHex(line), ToHex(Hex("00 00 04 00 00 00 00 00 45 56 53 52 4F 49 0C 00 09 00 01 78 00 00 00 00")));
+  StLine line(parser.NewTokenHandle());
+  EXPECT_EQ(ToHex(LineBytes(line.line)), ToHex(Hex("00 00 04 00 00 00 00 00 45 56 53 52 4F 49 0C 00 09 00 01 78 00 00 00 00")));
 }
 
 TEST_F(CParserTest, ExplicitTableNumbersAndMarkersInWords) {
   CParser parser(false);
   parser.SetExplicitTableNumbers();
   parser.ParseString(kCustomers, VString("City"));
-  VQzTokens::Line line;
-  ASSERT_TRUE(parser.NewTokenHandle(line));
-  EXPECT_EQ(ToHex(TokenData(line)), "03 00 03 00 01 00 00 00");
+  StLine line(parser.NewTokenHandle());
+  EXPECT_EQ(ToHex(TokenData(line.line)), "03 00 03 00 01 00 00 00");
 
   // A marker run (value 2 and the three units after it) inside a word is passed over, and the
   // positions still count it.

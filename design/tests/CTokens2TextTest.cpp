@@ -8,10 +8,10 @@ using namespace nexa;
 
 namespace {
 
-// A token line of the version with the tokens given in hexadecimal.
-VQzTokens::Line LineOf(const std::string& tokens, int version = 12) {
+// The bytes of a token line of the version with the tokens given in hexadecimal.
+std::vector<uint8_t> LineOf(const std::string& tokens, int version = 12) {
   const std::vector<uint8_t> data = Hex(tokens);
-  VQzTokens::Line line = Hex("00 00 00 00 00 00 00 00 45 56 53 52 4F 49 00 00");
+  std::vector<uint8_t> line = Hex("00 00 00 00 00 00 00 00 45 56 53 52 4F 49 00 00");
   line[2] = uint8_t(data.size() & 0xFF);
   line[3] = uint8_t(data.size() >> 8);
   line[14] = uint8_t(version);
@@ -20,8 +20,10 @@ VQzTokens::Line LineOf(const std::string& tokens, int version = 12) {
   return line;
 }
 
-std::u16string Render(const VQzTokens::Line& line, sLONG context = 0, bool numberMode = false, bool marks = false) {
-  CTokens2Text printer(line.data(), line.size(), context, nullptr, numberMode, marks);
+std::u16string Render(const std::vector<uint8_t>& bytes, sLONG context = 0, bool numberMode = false,
+                      bool marks = false) {
+  StLine line(HandleOf(bytes));
+  CTokens2Text printer(line.line, context, nullptr, numberMode, marks);
   VString text;
   printer.GetText(text);
   return text.ToU16();
@@ -107,14 +109,15 @@ TEST_F(CTokens2TextTest, UTF8LinesAndVirtualNames) {
   db.SetVirtualFieldName(kInvoices, 3, VString("Issued"));
   db.SetVirtualFieldName(kInvoices, 2, VString());
   SetVirtualStructure(&db);
-  const VQzTokens::Line date = LineOf("03 00 03 00 02 00 00 00");
-  const VQzTokens::Line total = LineOf("03 00 02 00 02 00 00 00");
-  CTokens2Text printer(date.data(), date.size(), 0, nullptr, false, false);
+  const std::vector<uint8_t> date = LineOf("03 00 03 00 02 00 00 00");
+  StLine dateLine(HandleOf(date));
+  StLine totalLine(HandleOf(LineOf("03 00 02 00 02 00 00 00")));
+  CTokens2Text printer(dateLine.line, 0, nullptr, false, false);
   printer.SetVirtualStructureNames(true);
   VString text;
   printer.GetText(text);
   EXPECT_EQ(text.ToUTF8(), "[Bills]Issued");
-  CTokens2Text hidden(total.data(), total.size(), 0, nullptr, false, false);
+  CTokens2Text hidden(totalLine.line, 0, nullptr, false, false);
   hidden.SetVirtualStructureNames(true);
   hidden.GetText(text);
   EXPECT_EQ(text.ToUTF8(), "");

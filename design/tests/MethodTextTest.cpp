@@ -154,20 +154,20 @@ TEST_F(MethodTextTest, ContinuedLinesKeepOneTokenLinePerSourceLine) {
   VRefPtr<VQzTokens> tokens = Tokens(VString(kContinuedLines));
   ASSERT_EQ(tokens->CountLines(), 14);
   // The last token of each continued line carries the mark (attribute 2).
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(1))), "1A 00 05 74 6F 74 61 6C 07 00 1A 00 01 61 00 02 00 00");
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(2))), "1A 00 01 62 00 02 00 00");
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(3))), "1A 00 01 63");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(1))), "1A 00 05 74 6F 74 61 6C 07 00 1A 00 01 61 00 02 00 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(2))), "1A 00 01 62 00 02 00 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(3))), "1A 00 01 63");
   // A string goes on over the line end; it stays with the line it starts on.
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(6))),
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(6))),
             "1A 00 01 73 07 00 02 02 00 00 0B 68 65 6C 6C 6F 20 77 6F 72 6C 64");
-  EXPECT_EQ(TokenData(*tokens->GetLine(7)).size(), 0u);
+  EXPECT_EQ(TokenData(tokens->GetLine(7)).size(), 0u);
   // A comment ends with its source line.
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(8))),
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(8))),
             "1A 00 01 78 07 00 02 00 01 00 3F FF 80 00 00 00 00 00 00 00 17 02 00 00 05 20 6E 6F 74 65");
   // A continued line without tokens gives an empty line.
-  EXPECT_EQ(TokenData(*tokens->GetLine(11)).size(), 0u);
+  EXPECT_EQ(TokenData(tokens->GetLine(11)).size(), 0u);
   // The last line goes on to nothing: its mark stays.
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(14))), "01 00 29 00 04 02");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(14))), "01 00 29 00 04 02");
 
   const VString text = Text(*tokens);
   EXPECT_EQ(text.ToUTF8(),
@@ -178,38 +178,44 @@ TEST_F(MethodTextTest, ContinuedLinesKeepOneTokenLinePerSourceLine) {
 TEST_F(MethodTextTest, SQLBlockLines) {
   VRefPtr<VQzTokens> tokens = Tokens(VString(kSQLBlock));
   ASSERT_EQ(tokens->CountLines(), 8);
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(2))), "25 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(2))), "25 00");
   // SQL text as written, a backslash included; the first line of the block starts a statement.
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(3))), "27 01 00 00 0D 20 20 53 45 4C 45 43 54 20 4E 61 6D 65");
-  EXPECT_EQ(TokenData(*tokens->GetLine(4))[1], 0);
-  EXPECT_EQ(TokenData(*tokens->GetLine(4)).back(), '\\');
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(5))), "27 00 00 00 00 00");
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(7))), "26 00");
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(8))), "01 00 29 00 04 00 1A 00 04 6E 61 6D 65 00 05 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(3))), "27 01 00 00 0D 20 20 53 45 4C 45 43 54 20 4E 61 6D 65");
+  EXPECT_EQ(TokenData(tokens->GetLine(4))[1], 0);
+  EXPECT_EQ(TokenData(tokens->GetLine(4)).back(), '\\');
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(5))), "27 00 00 00 00 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(7))), "26 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(8))), "01 00 29 00 04 00 1A 00 04 6E 61 6D 65 00 05 00");
 
   // With a checker, the line after a complete statement starts the next one.
   SetSQLStatementChecker([](const VString& sql) { return sql.FindRawString(VString(";")) > 0; });
   VRefPtr<VQzTokens> two = Tokens(VString(u"Begin SQL\rDELETE FROM t;\rSELECT 1\r  FROM t\r  End SQL"));
   SetSQLStatementChecker(nullptr);
-  EXPECT_EQ(TokenData(*two->GetLine(2))[1], 1);
-  EXPECT_EQ(TokenData(*two->GetLine(3))[1], 1);
-  EXPECT_EQ(TokenData(*two->GetLine(4))[1], 0);
-  EXPECT_EQ(ToHex(TokenData(*two->GetLine(5))), "26 00");
+  EXPECT_EQ(TokenData(two->GetLine(2))[1], 1);
+  EXPECT_EQ(TokenData(two->GetLine(3))[1], 1);
+  EXPECT_EQ(TokenData(two->GetLine(4))[1], 0);
+  EXPECT_EQ(ToHex(TokenData(two->GetLine(5))), "26 00");
 }
 
 TEST_F(MethodTextTest, CharactersOutsideTheLegacySetSurvive) {
   // A line holding a character the legacy set lacks is written in version 13, its texts in
   // UTF-8; other lines stay in version 12 and the legacy set.
   VRefPtr<VQzTokens> tokens = Tokens(VString(u"$s:=\"\u2603 caf\u00E9\"  // \u03A9\u2603\r$t:=\"caf\u00E9\""));
-  const VQzTokens::Line& snow = *tokens->GetLine(1);
-  EXPECT_EQ(GetTokenLineVersion(snow.data(), snow.size()), 13);
+  Handle snow = tokens->GetLine(1);
+  EXPECT_EQ(LineBytes(snow)[14], 13);
   EXPECT_EQ(ToHex(TokenData(snow)),
             "1A 00 01 73 07 00 02 00 00 00 09 E2 98 83 20 63 61 66 C3 A9 17 00 00 00 06 20 CE A9 E2 98 83 00");
-  const VQzTokens::Line& cafe = *tokens->GetLine(2);
-  EXPECT_EQ(GetTokenLineVersion(cafe.data(), cafe.size()), 12);
+  Handle cafe = tokens->GetLine(2);
+  EXPECT_EQ(LineBytes(cafe)[14], 12);
   EXPECT_EQ(ToHex(TokenData(cafe)), "1A 00 01 74 07 00 02 00 00 00 04 63 61 66 8E 00");
   EXPECT_EQ(Text(*tokens).ToU16(), u"$s:=\"\u2603 caf\u00E9\"  // \u03A9\u2603\r$t:=\"caf\u00E9\"");
   ExpectStableRoundTrip(u"$\u2603\u2603:=\"\u4E2D\u6587\"+\u2603\u2603");
+
+  // And through the stored form.
+  const std::vector<uint8_t> blob = Blob(*tokens);
+  VRefPtr<VQzTokens> stored = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(blob.data(), blob.size()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Text(*stored).ToU16(), Text(*tokens).ToU16());
 }
 
 TEST_F(MethodTextTest, NumberModeSurvivesRenaming) {
@@ -275,10 +281,10 @@ TEST_F(MethodTextTest, LineEndsAndLimits) {
 }
 
 TEST_F(MethodTextTest, FormulasAndReparse) {
-  VQzTokens::Line line;
-  ASSERT_TRUE(ParseFormulaText(kCustomers, VString("Name+\" \"+City"), nullptr, false, false, line));
+  StLine line(ParseFormulaText(kCustomers, VString("Name+\" \"+City")));
+  ASSERT_NE(line.line, nullptr);
   VString text;
-  TokensToText(kCustomers, &line, text);
+  TokensToText(kCustomers, line.line, text);
   EXPECT_EQ(text.ToUTF8(), "Name+\" \"+City");
   TokensToText(kCustomers, nullptr, text);
   EXPECT_TRUE(text.IsEmpty());

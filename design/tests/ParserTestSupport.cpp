@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "design/CParser.h"
@@ -113,10 +114,23 @@ std::string ToHex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-std::vector<uint8_t> TokenData(const VQzTokens::Line& line) {
+std::vector<uint8_t> LineBytes(Handle line) {
+  if (!line || !*line) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*line);
+  return std::vector<uint8_t>(bytes, bytes + GetHandleSizeOrZero(line));
+}
+
+std::vector<uint8_t> TokenData(Handle handle) {
+  const std::vector<uint8_t> line = LineBytes(handle);
   if (line.size() < 16) return {};
   const size_t length = size_t(line[2] | line[3] << 8);
   return std::vector<uint8_t>(line.begin() + 16, line.begin() + 16 + std::min(length, line.size() - 16));
+}
+
+Handle HandleOf(const std::vector<uint8_t>& bytes) {
+  Handle h = NewHandleFilled(sLONG8(bytes.size()), 0);
+  if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+  return h;
 }
 
 VString U(const char16_t* text) { return VString(reinterpret_cast<const UniChar*>(text)); }

@@ -23,7 +23,18 @@ VInMemoryDatabase& TestDatabase();
 // Bytes written as hexadecimal pairs: "04 00 1A".
 std::vector<uint8_t> Hex(const std::string& text);
 std::string ToHex(const std::vector<uint8_t>& bytes);
-// The tokens of a line, after its 16-byte header.
-std::vector<uint8_t> TokenData(const VQzTokens::Line& line);
+// The bytes of a token line, and its tokens after the 16-byte header.
+std::vector<uint8_t> LineBytes(Handle line);
+std::vector<uint8_t> TokenData(Handle line);
+// A new handle holding the bytes.
+Handle HandleOf(const std::vector<uint8_t>& bytes);
+// Owns a token line for a test.
+struct StLine {
+  explicit StLine(Handle h) : line(h) {}
+  ~StLine() { DisposeHandleChecked(line); }
+  StLine(const StLine&) = delete;
+  StLine& operator=(const StLine&) = delete;
+  Handle line;
+};
 // A UTF-16 literal as a string.
 nexa::VString U(const char16_t* text);

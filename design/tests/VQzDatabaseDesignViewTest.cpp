@@ -31,9 +31,9 @@ TEST_F(VQzDatabaseDesignViewTest, ParsesAndPrintsAgainstTheEngineStructure) {
   VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(
       NewTokensFromText(1, VString("$n:=[Customer]name+amount\r[Customer]lines'qty:=[Region:3]label:1"), &view, &result));
   ASSERT_EQ(result, kMethodTextOK);
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(1))),
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(1))),
             "1A 00 01 6E 07 00 03 00 01 00 01 00 00 00 00 00 00 00 03 00 04 00 00 00 00 00");
-  EXPECT_EQ(ToHex(TokenData(*tokens->GetLine(2))), "03 00 06 00 01 00 01 00 01 00 07 00 03 00 01 00 03 00 00 00");
+  EXPECT_EQ(ToHex(TokenData(tokens->GetLine(2))), "03 00 06 00 01 00 01 00 01 00 07 00 03 00 01 00 03 00 00 00");
   VString text;
   GetTokensText(*tokens, 1, text, &view);
   EXPECT_EQ(text.ToUTF8(), "$n:=[Customer]name+amount\r[Customer]lines'qty:=[Region]label");
