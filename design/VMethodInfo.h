@@ -1,10 +1,21 @@
 #pragma once
-// What the method list knows of one project method, as the language asks for it.
+// A project method as the method list describes it, and what the language asks of it.
 #include "database/VQzDatabase.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 
 class VMethodInfo : public nexa::VRefCountable {
  public:
+  VMethodInfo() = default;
   VMethodInfo(VQzDatabase* database, nexa::sLONG identifier) : fDatabase(database), fIdentifier(identifier) {}
+
+  // The name as the method list spells it.
+  virtual void GetName(nexa::VString& out) const { out.Clear(); }
+  // The method's code exists and it is not deleted; without `allowInvisible` it must not be
+  // invisible either.
+  virtual bool IsUsable(bool /*allowInvisible*/) const { return !fUnavailable; }
+  // Marked as callable through the web server's action URL.
+  virtual bool IsAvailableThroughActionURL() const { return false; }
 
   nexa::sLONG GetIdentifier() const { return fIdentifier; }
   VQzDatabase* GetDatabase() const { return fDatabase; }
@@ -19,8 +30,8 @@ class VMethodInfo : public nexa::VRefCountable {
   ~VMethodInfo() override = default;
 
  private:
-  VQzDatabase* fDatabase;  // not retained
-  nexa::sLONG fIdentifier;
+  VQzDatabase* fDatabase = nullptr;  // not retained
+  nexa::sLONG fIdentifier = 0;
   bool fUnavailable = false;
   bool fExecuteOnServer = false;
 };
