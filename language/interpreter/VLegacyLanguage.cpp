@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/StandardFolder.h"
@@ -179,6 +180,36 @@ const uint8_t* VLegacyLanguage::GetCommandSyntax(sLONG command) const {
                           uint32_t(fSyntaxBlock[at + 2]) << 16 |
                           uint32_t(fSyntaxBlock[at + 3]) << 24;
   return offset + 4 <= fSyntaxBlock.size() ? fSyntaxBlock.data() + offset : nullptr;
+}
+
+void VLegacyLanguage::GetSmartConstantList(
+    sLONG command, sLONG position, sLONG previousGroup, sLONG previousConstant, VString& out,
+    const std::function<void(std::vector<VString>&)>& tableNames) const {
+  if (command >= 65536 || !fSmartConstants) return;
+  const VMapConstantContent* content =
+      fSmartConstants->Find(command, position, previousGroup, previousConstant);
+  if (!content) return;
+  std::vector<VString> names;
+  if (content->fTable) {
+    if (tableNames) tableNames(names);
+  } else {
+    const VQzConstantsManager* manager = VQzConstantsManager::Get();
+    std::vector<std::pair<sLONG, sLONG>> items = content->fItems;
+    if (items.empty() && content->fGroup != 0) {
+      std::vector<const VQzConstant*> constants;
+      manager->GetGroupConstants(content->fGroup, constants);
+      for (const VQzConstant* constant : constants)
+        items.emplace_back(constant->fGroup, constant->fNumber);
+    }
+    for (const auto& [group, number] : items) {
+      VString name;
+      if (manager->GetConstantNameById(group, number, name)) names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end(),
+            [](const VString& a, const VString& b) { return a.CompareToString(b) == CR_SMALLER; });
+  out.Clear();
+  for (const VString& name : names) out.AppendString(name).AppendUniChar(u'|');
 }
 
 void GetCommandName(sLONG command, VString& out) {

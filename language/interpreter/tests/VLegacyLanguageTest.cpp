@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
 #include "platform/tagwork/VLocalizationManager.h"
 
@@ -255,4 +256,38 @@ TEST(VSmartConstants, FileEntriesAndFallback) {
 
   EXPECT_FALSE(NewSmartConstantsFromData("<constants><command"));
   EXPECT_FALSE(NewSmartConstantsFromFile("/no/such/smart constants.xml"));
+}
+
+TEST(VLegacyLanguage, SmartConstantLists) {
+  TempSyntaxFile file("One:1:L\nTwo:1:L;L\n");
+  VLegacyLanguage catalog;
+  ASSERT_TRUE(catalog.Load(Themes({"T"}), file.Path()));
+  catalog.SetSmartConstants(NewSmartConstantsFromData(
+      "<c><command topic='1'><param position='1' theme='1'/></command>"
+      "<command topic='2'><param position='1'><item theme='1' constant='2'/>"
+      "<item theme='1' constant='9'/><item theme='1' constant='1'/></param>"
+      "<param position='2' previoustheme='1' previousconstant='2' type='table'/></command></c>"));
+
+  VQzConstantList* list = new VQzConstantList;
+  const std::vector<uint8_t> data = {3, 0, 6, 'Z', 'e', 't', 'a', ':', '1', 0x09, 'A', 'l', 'p',
+                                     'h', 'a', ':', '2', ':', 'L', 6, 'M', 'u', ':', '3', ':', 'L'};
+  list->LoadConstantResource(1, VString("Letters"), data.data(), data.size());
+  VQzConstantsManager::Get()->AddConstantList(list);
+
+  VString out("untouched");
+  catalog.GetSmartConstantList(1, 1, 0, 0, out);
+  EXPECT_EQ(out.ToUTF8(), "Alpha|Mu|Zeta|");  // the whole group, sorted
+  catalog.GetSmartConstantList(2, 1, 5, 5, out);
+  EXPECT_EQ(out.ToUTF8(), "Alpha|Zeta|");  // listed items that exist
+  catalog.GetSmartConstantList(2, 2, 1, 2, out, [](std::vector<VString>& names) {
+    names = {VString("[Orders]"), VString("[Clients]")};
+  });
+  EXPECT_EQ(out.ToUTF8(), "[Clients]|[Orders]|");
+  out = "untouched";
+  catalog.GetSmartConstantList(2, 2, 0, 0, out);
+  EXPECT_EQ(out.ToUTF8(), "untouched");
+  catalog.GetSmartConstantList(70000, 1, 0, 0, out);
+  EXPECT_EQ(out.ToUTF8(), "untouched");
+  list->Release();
+  DeleteConstantsManager();
 }
