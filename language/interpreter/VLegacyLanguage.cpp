@@ -8,6 +8,7 @@
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/StandardFolder.h"
 
@@ -16,6 +17,18 @@ using namespace nexa;
 namespace {
 
 const char* const kNoThemeName = "!! COMMANDS WITH NO THEME !!";
+
+const char16_t* const kLanguageSymbols[kLanguageSymbolCount] = {
+    u";",  u"[",  u"]",  u"!",  u"\"", u"'",  u"(",  u")",  u"{",  u"}",  u"//", u"$",
+    u"\u2022", u"\u00A7", u":=", u"+",  u"-",  u"*",  u"/",  u"^",  u"<",  u">",  u"=",
+    u"\u00B1", u"#",  u"&",  u"|",  u"<=", u">=", u"*+", u"*/", u"->", u"[[", u"]]", u"\\",
+    u"%",  u"?",  u"\u2018", u"<>", u"^|", u"~",  u">>", u"<<", u"?+", u"?-", u"??"};
+uint8_t gLanguageSymbols[kLanguageSymbolCount][4];
+
+void PrepareLanguageSymbols() {
+  for (sLONG i = 0; i < kLanguageSymbolCount; ++i)
+    VStringToMacString(VString(kLanguageSymbols[i]), gLanguageSymbols[i], 4);
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -62,6 +75,7 @@ bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocali
   if (!Load(themeNames, (folder / kSyntaxFileName).string(),
             haveLocalized ? &localizedNames : nullptr))
     return false;
+  PrepareLanguageSymbols();
   SetSmartConstants(NewSmartConstantsFromFile((folder / kSmartConstantsFileName).string()));
   return true;
 }
@@ -214,4 +228,14 @@ void VLegacyLanguage::GetSmartConstantList(
 
 void GetCommandName(sLONG command, VString& out) {
   VLegacyLanguage::Get().GetCommandName(command, out);
+}
+
+void GetCommandNamePString(sLONG command, uint8_t* out, sLONG capacity) {
+  VString name;
+  GetCommandName(command, name);
+  VStringToMacString(name, out, capacity);
+}
+
+const uint8_t* GetLanguageSymbol(sLONG index) {
+  return (index >= 0 && index < kLanguageSymbolCount) ? gLanguageSymbols[index] : nullptr;
 }

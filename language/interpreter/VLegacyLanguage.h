@@ -88,3 +88,10 @@ class VLegacyLanguage : public nexa::VObject {
 
 // The name of a command of the program's catalog; empty outside the table.
 void GetCommandName(nexa::sLONG command, nexa::VString& out);
+// The same as a length-prefixed legacy string of `capacity` bytes (length byte included).
+void GetCommandNamePString(nexa::sLONG command, uint8_t* out, nexa::sLONG capacity);
+
+// The language's symbols (";", "[", "]", ... "??") as length-prefixed legacy strings of at most
+// three characters, for code that works in that character set; made when the catalog loads.
+constexpr nexa::sLONG kLanguageSymbolCount = 46;
+const uint8_t* GetLanguageSymbol(nexa::sLONG index);  // from 0; null outside

@@ -114,6 +114,21 @@ TEST(VLegacyLanguage, NamesAndNumbersBothWays) {
   EXPECT_EQ(Name(catalog, 1313), "");
 }
 
+TEST(VLegacyLanguage, LegacyFormsOfNamesAndSymbols) {
+  Shipped();
+  VLegacyLanguage::Get().Init(ShippedLocalizer(), false, kResources);
+  uint8_t name[8];
+  GetCommandNamePString(12, name, sizeof name);  // "Substring" cut to 7 characters
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Substri");
+  const uint8_t* assign = GetLanguageSymbol(14);
+  ASSERT_TRUE(assign);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(assign + 1), assign[0]), ":=");
+  const uint8_t* section = GetLanguageSymbol(13);
+  EXPECT_EQ(section[0], 1);
+  EXPECT_EQ(section[1], 0xA4);  // the section sign in the legacy set
+  EXPECT_EQ(GetLanguageSymbol(46), nullptr);
+}
+
 TEST(VLegacyLanguage, SqlBlockCommandsByTheirRole) {
   // The line parser recognises an SQL block by the names of entries 948 and 949.
   const VLegacyLanguage& catalog = Shipped();
