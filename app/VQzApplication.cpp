@@ -9,6 +9,7 @@
 
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/VQzScheduler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
@@ -44,6 +45,7 @@ bool VQzApplication::Init() {
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
   InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // What the method list knows of one project method, as the language asks for it.
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 
 class VMethodInfo : public nexa::VRefCountable {
  public:
-  VMethodInfo(VQzDatabase* database, nexa::sLONG identifier) : fDatabase(database), fIdentifier(identifier) {}
+  VMethodInfo(IQzLanguageDatabase* database, nexa::sLONG identifier) : fDatabase(database), fIdentifier(identifier) {}
 
   nexa::sLONG GetIdentifier() const { return fIdentifier; }
-  VQzDatabase* GetDatabase() const { return fDatabase; }
+  IQzLanguageDatabase* GetDatabase() const { return fDatabase; }
   bool IsUnavailable() const { return fUnavailable; }
   void SetUnavailable(bool unavailable) { fUnavailable = unavailable; }
   bool IsExecutedOnServer() const { return fExecuteOnServer; }
@@ -19,7 +19,7 @@ class VMethodInfo : public nexa::VRefCountable {
   ~VMethodInfo() override = default;
 
  private:
-  VQzDatabase* fDatabase;  // not retained
+  IQzLanguageDatabase* fDatabase;  // not retained
   nexa::sLONG fIdentifier;
   bool fUnavailable = false;
   bool fExecuteOnServer = false;
