@@ -10,6 +10,7 @@
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
 #include "language/interpreter/QzProcessLanguage.h"
+#include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
@@ -42,6 +43,7 @@ bool VQzApplication::Init() {
       return false;
     }
   }
+  InitSystemNumberSeparatorsFromSettings();
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
   InstallScheduler();

@@ -29,6 +29,18 @@ struct PName {
   uint8_t bytes[256] = {};
 };
 
+class TestMethodInfo : public VMethodInfo {
+ public:
+  TestMethodInfo(IQzLanguageDatabase* database, nexa::sLONG identifier, const std::string& name)
+      : VMethodInfo(database, identifier), fName(name.c_str()) {}
+  void GetName(nexa::VString& out) const override { out = fName; }
+  bool IsUsable(bool) const override { return true; }
+  bool IsAvailableThroughActionURL() const override { return false; }
+
+ private:
+  nexa::VString fName;
+};
+
 class TestDatabase : public VQzDatabase {
  public:
   explicit TestDatabase(TestDatabase* host = nullptr) : VQzDatabase(false), fHost(host) {
@@ -62,7 +74,7 @@ class TestDatabase : public VQzDatabase {
 
   // A method with (or without) code.
   VMethodInfo* AddMethod(const std::string& name, nexa::sLONG identifier, bool withCode = true) {
-    auto* method = new VMethodInfo(this, identifier);
+    auto* method = new TestMethodInfo(this, identifier, name);
     RegisterMethod(nexa::VString(name.c_str()), method);
     method->Release();
     if (withCode) {
