@@ -5,24 +5,18 @@
 #include <vector>
 
 #include "database/VDatabaseStartupParameters.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/storex/CDBQzBase.h"
 
 class VDBQzTableProxy;
 class VFormList;
 class taskuser;
-class VDBBaseContext;
-class VDBLanguageContext;
 class VDBLanguageRoot;
-class VMethodInfo;
-class VQzTokens;
-namespace nexa {
-class VIntlMgr;
-}
 
 // The program's object for one database the language runs in. This holds what the structure
 // layer needs today: the engine database, the table proxies and the current database; the open
 // sequence, components and the other services join it as they are built.
-class VQzDatabase : public nexa::VRefCountable {
+class VQzDatabase : public nexa::VRefCountable, public IQzLanguageDatabase {
  public:
   explicit VQzDatabase(bool remote);
   ~VQzDatabase() override;
@@ -45,26 +39,23 @@ class VQzDatabase : public nexa::VRefCountable {
   static VQzDatabase* GetCurrentDatabase();
   static void SetCurrentDatabase(VQzDatabase* database);  // not retained
 
-  // --- language services (VQzDatabaseLanguage.cpp). The language libraries, below this one,
-  // call only these virtual operations.
-  // A project method by name: the method list's, else one registered here; retained or null.
-  virtual VMethodInfo* FindMethodInfo(const nexa::VString& name);
-  virtual VMethodInfo* RetainMethodInfo(nexa::sLONG identifier);
-  virtual bool GetMethodName(nexa::sLONG identifier, nexa::VString& out);
-  virtual bool HasCodeResource(nexa::sLONG identifier);
-  // A method's tokens (new reference) from its code resource; null with -5 when it cannot be read.
-  virtual VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError);
-  virtual bool IsMethodTraceable(nexa::sLONG identifier);
-  virtual bool IsUnicodeMode();
-  // Components, numbered from 1.
-  virtual nexa::sLONG CountSubDatabases();
-  virtual VQzDatabase* GetSubDatabase(nexa::sLONG n);
+  // --- language services (VQzDatabaseLanguage.cpp)
+  // A project method by name: the method list's, else one registered here.
+  VMethodInfo* FindMethodInfo(const nexa::VString& name) override;
+  VMethodInfo* RetainMethodInfo(nexa::sLONG identifier) override;
+  bool GetMethodName(nexa::sLONG identifier, nexa::VString& out) override;
+  bool HasCodeResource(nexa::sLONG identifier) override;
+  VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) override;
+  bool IsMethodTraceable(nexa::sLONG identifier) override;
+  bool IsUnicodeMode() override;
+  bool IsRemoteDatabase() const override { return fRemote; }
+  nexa::sLONG CountSubDatabases() override;
+  VQzDatabase* GetSubDatabase(nexa::sLONG n) override;
   virtual nexa::sLONG GetComponentNumber() const { return 0; }
-  // The settings whose clone each main language context of the database keeps.
-  virtual nexa::VIntlMgr* GetIntlMgr();
-  virtual VDBLanguageContext* GetCurrentLanguageContext();
-  virtual VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext);
-  virtual nexa::sWORD CallErrorHandler(VDBLanguageContext* context, nexa::sWORD code);
+  nexa::VIntlMgr* GetIntlMgr() override;
+  VDBLanguageContext* GetCurrentLanguageContext() override;
+  VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
+  nexa::sWORD CallErrorHandler(VDBLanguageContext* context, nexa::sWORD code) override;
   // Registers a method under a name (the method information is retained).
   void RegisterMethod(const nexa::VString& name, VMethodInfo* method);
   // Creates the language root: interpreted, a component's with its host's root as parent.

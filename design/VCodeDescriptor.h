@@ -1,7 +1,7 @@
 #pragma once
 // Descriptors of the code a language context runs: its kind, its identifier and its database.
 // The language creates and reads them below this library, so what it uses is defined here.
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/fundus/VString.h"
 
 enum : nexa::sWORD {
@@ -12,12 +12,12 @@ enum : nexa::sWORD {
 
 class VCodeDescriptor : public nexa::VRefCountable {
  public:
-  VCodeDescriptor(nexa::sWORD kind, nexa::sLONG identifier, VQzDatabase* database)
+  VCodeDescriptor(nexa::sWORD kind, nexa::sLONG identifier, IQzLanguageDatabase* database)
       : fKind(kind), fIdentifier(identifier), fDatabase(database) {}
 
   nexa::sWORD GetKind() const { return fKind; }
   nexa::sLONG GetIdentifier() const { return fIdentifier; }
-  VQzDatabase* GetDatabase() const { return fDatabase; }
+  IQzLanguageDatabase* GetDatabase() const { return fDatabase; }
 
   // The name of the code; empty when the database does not know it.
   virtual void GetName(nexa::VString& out, nexa::sLONG /*flags*/) const {
@@ -32,12 +32,12 @@ class VCodeDescriptor : public nexa::VRefCountable {
  private:
   nexa::sWORD fKind;
   nexa::sLONG fIdentifier;
-  VQzDatabase* fDatabase;  // not retained: databases outlive the code they run
+  IQzLanguageDatabase* fDatabase;  // not retained: databases outlive the code they run
 };
 
 class VProjectMethodDesc : public VCodeDescriptor {
  public:
-  VProjectMethodDesc(VQzDatabase* database, nexa::sLONG identifier)
+  VProjectMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier)
       : VCodeDescriptor(kCodeProjectMethod, identifier, database) {}
 
  protected:
@@ -46,7 +46,7 @@ class VProjectMethodDesc : public VCodeDescriptor {
 
 class VDatabaseMethodDesc : public VCodeDescriptor {
  public:
-  VDatabaseMethodDesc(VQzDatabase* database, nexa::sLONG identifier)
+  VDatabaseMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier)
       : VCodeDescriptor(kCodeDatabaseMethod, identifier, database) {}
 
  protected:

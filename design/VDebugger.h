@@ -2,7 +2,7 @@
 // The debugger as the language reaches it: one object per database, and the per-process state a
 // process keeps for it (trace request, suppression, reason, the debugger window record shown and
 // the one kept aside for reuse).
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/fundus/VString.h"
 
 // A debugger window of a process.
@@ -27,14 +27,14 @@ class VDebugWindowRecord : public nexa::VRefCountable {
 
 class VDebugger : public nexa::VRefCountable {
  public:
-  explicit VDebugger(VQzDatabase* database) : fDatabase(database) {}
-  VQzDatabase* GetDatabase() const { return fDatabase; }
+  explicit VDebugger(IQzLanguageDatabase* database) : fDatabase(database) {}
+  IQzLanguageDatabase* GetDatabase() const { return fDatabase; }
 
  protected:
   ~VDebugger() override = default;
 
  private:
-  VQzDatabase* fDatabase;  // not retained
+  IQzLanguageDatabase* fDatabase;  // not retained
 };
 
 class VDebugContext : public nexa::VRefCountable {

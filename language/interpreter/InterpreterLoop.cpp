@@ -277,7 +277,16 @@ void EvaluateLine(InterpreterState& state, Handle line, bool asStatement, ValueC
   link.Run(asStatement ? nullptr : result);
 }
 
+namespace {
+MethodLinesExecutor gLinesExecutor = nullptr;
+FormulaEvaluator gFormulaEvaluator = nullptr;
+}  // namespace
+
+void SetMethodLinesExecutor(MethodLinesExecutor executor) { gLinesExecutor = executor; }
+void SetFormulaEvaluator(FormulaEvaluator evaluator) { gFormulaEvaluator = evaluator; }
+
 sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result) {
+  if (gFormulaEvaluator) return gFormulaEvaluator(block, tokens, result);
   result->type = VT_UNDEFINED;
   Handle line = tokens ? tokens->GetLine(1) : nullptr;
   if (!line) return 0;
@@ -318,6 +327,7 @@ void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
 }
 
 sWORD ExecuteMethodLines(InterpreterState& state) {
+  if (gLinesExecutor) return gLinesExecutor(state);
   VQzFormulaBuilder sqlBuilder;
   bool sqlContinuation = false;
   SetPendingLanguageErrorCode(0);

@@ -6,7 +6,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "design/VMethodInfo.h"
 
 using nexa::sLONG;
@@ -65,7 +65,7 @@ class VDBInterpreterContext : public IInterpreterContext {
 
   bool HasProjectMethod(const nexa::VString& name) override {
     VDBLanguageRoot* root = fContext ? fContext->GetRoot() : nullptr;
-    VQzDatabase* database = root ? root->GetDatabase() : nullptr;
+    IQzLanguageDatabase* database = root ? root->GetDatabase() : nullptr;
     VMethodInfo* method = database ? database->FindMethodInfo(name) : nullptr;
     if (method) method->Release();
     return method != nullptr;

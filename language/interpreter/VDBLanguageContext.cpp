@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "database/VDBBaseContext.h"
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageRoot.h"
@@ -116,7 +116,7 @@ VDBLanguageContext::~VDBLanguageContext() {
 
 // --- base behaviour of the kinds ----------------------------------------------------------------
 
-bool VDBLanguageContext::LinkComponentContexts(VQzDatabase*, std::vector<VDBLanguageContext*>&) { return true; }
+bool VDBLanguageContext::LinkComponentContexts(IQzLanguageDatabase*, std::vector<VDBLanguageContext*>&) { return true; }
 
 VDBBaseContext* VDBLanguageContext::GetBaseContext() const { return fBaseContext.Get(); }
 
@@ -233,7 +233,7 @@ VDBLanguageContext* VDBLanguageContext::GetDatabaseContext() {
   return context;
 }
 
-VDBLanguageContext* VDBLanguageContext::FindContextForDatabase(VQzDatabase* database) {
+VDBLanguageContext* VDBLanguageContext::FindContextForDatabase(IQzLanguageDatabase* database) {
   if (GetRoot()->GetDatabase() == database) return this;
   for (auto& entry : GetMainContext()->fDatabaseContexts) {
     if (entry && entry->GetRoot()->GetDatabase() == database) return entry.Get();
@@ -443,14 +443,14 @@ VDBLanguageContext* VDBLanguageContext::NewLanguageContext(VDBLanguageRoot* root
 
 bool VDBLanguageContext::BuildComponentContexts(VDBLanguageContext* context) {
   VDBLanguageContext* main = context->GetMainContext();
-  VQzDatabase* database = context->GetRoot()->GetDatabase();
+  IQzLanguageDatabase* database = context->GetRoot()->GetDatabase();
   sLONG count = database ? database->CountSubDatabases() : 0;
   auto& list = main->fDatabaseContexts;
   list.resize(size_t(count) + 1);
   list[0].Set(context);
   bool ok = true;
   for (sLONG i = 1; i <= count && ok; ++i) {
-    VQzDatabase* component = database->GetSubDatabase(i);
+    IQzLanguageDatabase* component = database->GetSubDatabase(i);
     VDBLanguageContext* made = component ? component->NewProcessContext(context->GetBaseContext(), context) : nullptr;
     if (!made) {
       ok = false;
@@ -529,7 +529,7 @@ sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethod
 sWORD VDBLanguageContext::CallProjectMethodByName(VDBLanguageContext* context, const VString& name,
                                                   sLONG parameterCount, ValueCell* parameters, void* tableProxy,
                                                   void* formContext, sWORD tableNumber, sLONG callOption) {
-  VQzDatabase* database = context->GetRoot()->GetDatabase();
+  IQzLanguageDatabase* database = context->GetRoot()->GetDatabase();
   VMethodInfo* method = database ? database->FindMethodInfo(name) : nullptr;
   sWORD err = CallProjectMethod(context, method, parameterCount, parameters, tableProxy, formContext, tableNumber,
                                 callOption);

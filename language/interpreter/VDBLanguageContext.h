@@ -28,7 +28,7 @@ class VDBLanguageRoot;
 class VMethodInfo;
 class VNamedSelectionList;
 class VNamedSetList;
-class VQzDatabase;
+class IQzLanguageDatabase;
 class VQzFileManager;
 class VQzTokens;
 struct VariableRecord;
@@ -52,7 +52,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // Takes the next identifier and registers in the outermost root of its root.
   VDBLanguageContext(VDBLanguageRoot* root, VDBBaseContext* baseContext, VDBLanguageContext* parentContext);
 
-  virtual bool LinkComponentContexts(VQzDatabase* database, std::vector<VDBLanguageContext*>& contexts);
+  virtual bool LinkComponentContexts(IQzLanguageDatabase* database, std::vector<VDBLanguageContext*>& contexts);
   virtual VDBLanguageRoot* GetRoot() const = 0;
   virtual VDBBaseContext* GetBaseContext() const;
   virtual nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) = 0;
@@ -111,7 +111,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // The first context of the host chain, which keeps the per-database state.
   VDBLanguageContext* GetDatabaseContext();
   // This context when its root serves the database, else the main context's entry that does.
-  VDBLanguageContext* FindContextForDatabase(VQzDatabase* database);
+  VDBLanguageContext* FindContextForDatabase(IQzLanguageDatabase* database);
   VDBLanguageContext* GetComponentContext(nexa::sLONG index);
   void GetContextChain(std::vector<VDBLanguageContext*>& out);
   // Empties the per-database list (the end of the process): the main context no longer holds

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/base/VQzLocalizationManager.h"
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "design/AStack.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VDebugger.h"
@@ -161,7 +161,7 @@ void VDBLanguageContext_interpreted::StartTracing(sLONG reason, const VString* m
 void VDBLanguageContext_interpreted::StopTracing() { fDebugContext->SetTraceRequested(false); }
 
 bool VDBLanguageContext_interpreted::IsCurrentMethodTraceable() {
-  VQzDatabase* database = fInterpretedRoot->GetDatabase();
+  IQzLanguageDatabase* database = fInterpretedRoot->GetDatabase();
   if (!database) return false;
   AStackFrame* top = fCallChain->GetTop();
   return database->IsMethodTraceable(top && top->descriptor ? top->descriptor->GetIdentifier() : 0);
@@ -256,7 +256,7 @@ void VDBLanguageContext_interpreted::OnAbort() {
 void VDBLanguageContext_interpreted::OnClearAbort() {}
 
 sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
-  VQzDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
+  IQzLanguageDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
   sWORD err = 0;
   VQzTokens* code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
   if (!code) return database ? err : sWORD(kErrNoTarget);
@@ -293,7 +293,7 @@ sWORD VDBLanguageContext_interpreted::ExecuteFormula(calcblock* block, VQzTokens
   sWORD err = EvaluateFormula(*block, tokens, result);
   --gFormulaNesting;
   if (err != 0 && GetErrorHandlerFlag() && !IsAborting() && !nexa::VTask::GetCurrent()->IsDying()) {
-    if (VQzDatabase* database = fInterpretedRoot->GetDatabase()) {
+    if (IQzLanguageDatabase* database = fInterpretedRoot->GetDatabase()) {
       database->CallErrorHandler(GetHostContext() ? GetHostContext() : this, err);
     }
   }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "language/interpreter/LanguageHooksInstaller.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VNamedSetList.h"
@@ -20,7 +20,7 @@ constexpr sLONG kSerialMask = 0x3FF;
 
 }  // namespace
 
-VDBLanguageRoot::VDBLanguageRoot(VQzDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode)
+VDBLanguageRoot::VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode)
     : fDatabase(database), fParentRoot(parentRoot), fSerial(++gRootSerialCounter), fUnicodeMode(unicodeMode) {
   InstallLanguageContextHooks();
   if (parentRoot) fProcessOptionDefault = parentRoot->GetOutermostRoot()->fProcessOptionDefault;
@@ -32,7 +32,7 @@ VDebugger* VDBLanguageRoot::GetDebugger() const { return nullptr; }
 VDBLanguageRoot* VDBLanguageRoot::GetInterpretedRoot() { return nullptr; }
 VDBLanguageRoot* VDBLanguageRoot::GetCompiledRoot() { return nullptr; }
 VDBLanguageRoot* VDBLanguageRoot::GetJavaScriptRoot() { return nullptr; }
-bool VDBLanguageRoot::LoadCode(VQzDatabase*) { return true; }
+bool VDBLanguageRoot::LoadCode(IQzLanguageDatabase*) { return true; }
 
 VDBLanguageRoot* VDBLanguageRoot::GetOutermostRoot() {
   VDBLanguageRoot* root = fHostRoot ? fHostRoot : this;
@@ -41,7 +41,7 @@ VDBLanguageRoot* VDBLanguageRoot::GetOutermostRoot() {
   return root;
 }
 
-bool VDBLanguageRoot::IsRemoteDatabase() const { return fDatabase && fDatabase->IsRemote(); }
+bool VDBLanguageRoot::IsRemoteDatabase() const { return fDatabase && fDatabase->IsRemoteDatabase(); }
 
 VQzSemaphoreList* VDBLanguageRoot::GetSemaphoreList() {
   for (VDBLanguageRoot* root = this; root; root = root->fHostRoot) {

@@ -15,14 +15,14 @@ class VDBLanguageContext;
 class VDebugger;
 class VNamedSelectionList;
 class VNamedSetList;
-class VQzDatabase;
+class IQzLanguageDatabase;
 class VQzFileManager;
 class VQzSemaphoreList;
 
 class VDBLanguageRoot : public nexa::VRefCountable {
  public:
   // The root serial number comes from a program-wide counter (the first root gets 1).
-  VDBLanguageRoot(VQzDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode);
+  VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode);
 
   virtual VDebugger* GetDebugger() const;
   virtual VDBLanguageRoot* GetInterpretedRoot();
@@ -30,11 +30,11 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   virtual VDBLanguageRoot* GetJavaScriptRoot();
   virtual void SetRealComparisonLevel(double level) = 0;
   virtual double GetRealComparisonLevel() const = 0;
-  virtual bool LoadCode(VQzDatabase* database);
+  virtual bool LoadCode(IQzLanguageDatabase* database);
   // A new context of the root's kind (one reference), or null.
   virtual VDBLanguageContext* NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) = 0;
 
-  VQzDatabase* GetDatabase() const { return fDatabase; }
+  IQzLanguageDatabase* GetDatabase() const { return fDatabase; }
   VDBLanguageRoot* GetParentRoot() const { return fParentRoot; }
   VDBLanguageRoot* GetHostRoot() const { return fHostRoot; }
   void SetHostRoot(VDBLanguageRoot* host) { fHostRoot = host; }
@@ -72,7 +72,7 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   void RegisterContext(VDBLanguageContext* context);
   void UnregisterContext(VDBLanguageContext* context);
 
-  VQzDatabase* fDatabase;
+  IQzLanguageDatabase* fDatabase;
   VDBLanguageRoot* fParentRoot;
   VDBLanguageRoot* fHostRoot = nullptr;
   nexa::VRefPtr<VNamedSetList> fNamedSets;

@@ -1,11 +1,11 @@
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 
-#include "database/VQzDatabase.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "design/VDebugger.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/values/VQzVariables.h"
 
-VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(VQzDatabase* database, VDBLanguageRoot* parentRoot,
+VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot,
                                                          bool unicodeMode)
     : VDBLanguageRoot(database, parentRoot, unicodeMode) {
   fInterprocessVariables = nexa::VRefPtr<VQzVariables>::Adopt(new VQzVariables(unicodeMode));
@@ -32,7 +32,7 @@ VDBLanguageContext* VDBLanguageRoot_interpreted::NewContext(VDBBaseContext* base
   return new VDBLanguageContext_interpreted(this, baseContext, parentContext);
 }
 
-VDBLanguageRoot_interpreted* NewInterpretedRoot(VQzDatabase* database, VDBLanguageRoot* parentRoot) {
+VDBLanguageRoot_interpreted* NewInterpretedRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot) {
   bool unicodeMode = database ? database->IsUnicodeMode() : true;
   return new VDBLanguageRoot_interpreted(database, parentRoot, unicodeMode);
 }

@@ -7,7 +7,7 @@ class VQzVariables;
 
 class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
  public:
-  VDBLanguageRoot_interpreted(VQzDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode);
+  VDBLanguageRoot_interpreted(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode);
 
   VDebugger* GetDebugger() const override;
   VDBLanguageRoot* GetInterpretedRoot() override;
@@ -28,4 +28,4 @@ class VDBLanguageRoot_interpreted : public VDBLanguageRoot {
 };
 
 // The database's Unicode mode (its host's for a component). Null when it cannot be made.
-VDBLanguageRoot_interpreted* NewInterpretedRoot(VQzDatabase* database, VDBLanguageRoot* parentRoot);
+VDBLanguageRoot_interpreted* NewInterpretedRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot);

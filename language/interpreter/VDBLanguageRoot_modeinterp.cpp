@@ -24,7 +24,7 @@ VDBLanguageRoot* VDBLanguageRoot_modeinterp::GetCompiledRoot() { return nullptr;
 VDBLanguageRoot* VDBLanguageRoot_modeinterp::GetJavaScriptRoot() { return nullptr; }
 void VDBLanguageRoot_modeinterp::SetRealComparisonLevel(double level) { fInterpretedRoot->SetRealComparisonLevel(level); }
 double VDBLanguageRoot_modeinterp::GetRealComparisonLevel() const { return fInterpretedRoot->GetRealComparisonLevel(); }
-bool VDBLanguageRoot_modeinterp::LoadCode(VQzDatabase*) { return true; }
+bool VDBLanguageRoot_modeinterp::LoadCode(IQzLanguageDatabase*) { return true; }
 
 VDBLanguageContext* VDBLanguageRoot_modeinterp::NewContext(VDBBaseContext* baseContext,
                                                            VDBLanguageContext* parentContext) {
@@ -36,7 +36,7 @@ VDBLanguageContext* VDBLanguageRoot_modeinterp::NewContext(VDBBaseContext* baseC
   return context;
 }
 
-VDBLanguageRoot* NewModeInterpRoot(VQzDatabase* database, VDBLanguageRoot* parentRoot) {
+VDBLanguageRoot* NewModeInterpRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot) {
   VDBLanguageRoot* interpreted = NewInterpretedRoot(database, parentRoot);
   if (!interpreted) return nullptr;
   return new VDBLanguageRoot_modeinterp(interpreted);

@@ -18,7 +18,7 @@ class VDBLanguageRoot_modeinterp : public VDBLanguageRoot {
   VDBLanguageRoot* GetJavaScriptRoot() override;
   void SetRealComparisonLevel(double level) override;
   double GetRealComparisonLevel() const override;
-  bool LoadCode(VQzDatabase* database) override;
+  bool LoadCode(IQzLanguageDatabase* database) override;
   VDBLanguageContext* NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
 
  protected:
@@ -75,4 +75,4 @@ class VDBLanguageContext_modeinterp : public VDBLanguageContext {
 };
 
 // The wrapper of a new interpreted root of the database; null when it cannot be made.
-VDBLanguageRoot* NewModeInterpRoot(VQzDatabase* database, VDBLanguageRoot* parentRoot);
+VDBLanguageRoot* NewModeInterpRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot);

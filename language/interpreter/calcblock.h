@@ -120,3 +120,10 @@ struct InterpreterState {
 nexa::sWORD ExecuteMethodLines(InterpreterState& state);
 // Evaluates the first line of tokenised code as an expression in the block.
 nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);
+
+// Replacements of the main loop and of the formula evaluator, for checks of the code that calls
+// them; null puts the interpreter's own back.
+using MethodLinesExecutor = nexa::sWORD (*)(InterpreterState& state);
+void SetMethodLinesExecutor(MethodLinesExecutor executor);
+using FormulaEvaluator = nexa::sWORD (*)(calcblock& block, VQzTokens* tokens, ValueCell* result);
+void SetFormulaEvaluator(FormulaEvaluator evaluator);

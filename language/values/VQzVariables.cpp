@@ -6,11 +6,15 @@
 
 #include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
+#include "language/values/ValueCellStream.h"
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VCollator.h"
+#include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 
 using nexa::sLONG;
@@ -496,4 +500,32 @@ void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const
     DisposeHandleChecked(record);
     RemoveFromIndex(i);
   }
+}
+
+nexa::VError VQzVariables::WriteChangedVariables(nexa::VStream* stream, const VDBLanguageContext* context) const {
+  if (!fIndex) {
+    stream->PutLong(0);
+    return stream->PutLong(0);
+  }
+  nexa::VPtrStream block;
+  block.SetNeedSwap(stream->NeedSwap());
+  block.OpenWriting();
+  sLONG count = 0;
+  nexa::VError err = nexa::VE_OK;
+  for (sLONG i = 0; i < fCount && err == nexa::VE_OK; ++i) {
+    const VariableRecord* rec = RecordOf(IndexEntries()[i]);
+    if (rec->stamp <= 1) continue;
+    ++count;
+    err = block.PutData(rec->name, nexa::VSize(rec->name[0]) + 1);
+    if (err == nexa::VE_OK) err = WriteValueCellToStream(&block, &rec->value, context);
+  }
+  if (block.CloseWriting() != nexa::VE_OK) {
+    constexpr nexa::VError kCloseFailure = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
+    nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(kCloseFailure));
+    return kCloseFailure;
+  }
+  stream->PutLong(count);
+  stream->PutLong(sLONG(block.GetDataSize()));
+  nexa::VError written = stream->PutData(block.GetDataPtr(), block.GetDataSize());
+  return err != nexa::VE_OK ? err : written;
 }

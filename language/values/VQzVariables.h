@@ -17,8 +17,10 @@
 
 namespace nexa {
 class VCollator;
+class VStream;
 class VString;
 }  // namespace nexa
+class VDBLanguageContext;
 
 // Bits of a variable's flags word.
 constexpr nexa::uWORD kVariableFlagBit = 0x8000;
@@ -96,6 +98,11 @@ class VQzVariables : public nexa::VRefCountable {
   bool MarkVariableDeclared(const nexa::VCollator* collator, const uint8_t* name);
   // Removes every variable whose name begins with the prefix under the collator.
   void ClearVariablesByPrefix(const nexa::VCollator* collator, const nexa::VString& prefix);
+  // The variables changed since their creation (stamp above 1), in index order: their count and
+  // the byte size of the block (32 bits each, in the stream's byte order), then the block of
+  // names (length byte and characters) each followed by its value. Two zeros for a table that
+  // never had a variable.
+  nexa::VError WriteChangedVariables(nexa::VStream* stream, const VDBLanguageContext* context) const;
 
  protected:
   ~VQzVariables() override;
