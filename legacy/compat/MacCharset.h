@@ -1,0 +1,26 @@
+#pragma once
+// Conversions between toolbox strings and the legacy 8-bit (Mac) character set, through the
+// toolbox's converters. Cuts never split a multi-byte character.
+#include <string>
+
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VTextConverters.h"
+
+// The legacy character set: Mac Roman unless start-up chose another (a non-Roman system uses
+// its script's set).
+void SetMacCharSet(nexa::CharSet charSet);
+nexa::CharSet GetMacCharSet();
+
+// False when the bytes cannot be converted.
+bool MacStringToVString(const void* bytes, nexa::sLONG count, nexa::VString& out);
+// Into a length-prefixed string of `capacity` bytes (length byte included, at most 256).
+void VStringToMacString(const nexa::VString& text, uint8_t* pstring, nexa::sLONG capacity);
+// The text's legacy bytes, at most maxBytes of whole characters (no limit when negative).
+// Characters the set lacks become '?'. False when the conversion fails.
+bool VStringToMacBytes(const nexa::VString& text, std::string& out, nexa::sLONG maxBytes = -1);
+// Code of the first character: below 128 as it is, others through the converter; 0 for none.
+nexa::sLONG GetFirstCharCode(const void* bytes, nexa::sLONG count);
+
+// Sets the length of a length-prefixed string. When the system uses a non-Roman script the
+// string is re-encoded within length bytes, so no multi-byte character is cut.
+void SetMacStringLength(uint8_t* pstring, nexa::sLONG length);

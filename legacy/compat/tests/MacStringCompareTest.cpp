@@ -1,0 +1,28 @@
+#include "legacy/compat/MacStringCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(MacStringCompare, OrderAndWildcards) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool matching;
+    nexa::sLONG result;  // -1: any order but not equal
+  } cases[] = {
+      {"apple", "apple", false, 0},  {"Apple", "apple", false, 0}, {"apple", "banana", false, 2},
+      {"pear", "apple", false, 1},   {"", "a", false, 2},          {"abc", "a@", true, 0},
+      {"abc", "@c", true, 0},        {"abc", "a@d", true, -1},      {"ABC", "a@", true, 0},
+      {"abc", "a@", false, -1},       {"a@", "a@", false, 0},       {"xaybz", "@a@b@", true, 0},
+  };
+  for (const Case& c : cases) {
+    nexa::sLONG r =
+        CompareMacStrings(c.a, c.b, nexa::sLONG(std::strlen(c.a)), nexa::sLONG(std::strlen(c.b)), c.matching);
+    if (c.result < 0) {
+      EXPECT_NE(r, 0) << c.a << " / " << c.b;
+    } else {
+      EXPECT_EQ(r, c.result) << c.a << " / " << c.b;
+    }
+  }
+}

@@ -1,0 +1,191 @@
+#include "platform/vuzorere/MacMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace vuzorere {
+
+namespace {
+
+constexpr uint32_t kLiveMagic = 0x48444C45;  // 'HDLE'
+
+// The master pointer comes first so that a handle is the address of the record.
+struct MasterPointer {
+  char* ptr;
+  Size size;
+  Size room;
+  uint32_t magic;
+  int8_t state;
+};
+
+thread_local OSErr tMemErr = noErr;
+std::atomic<Size> gZoneLimit{std::numeric_limits<Size>::max()};
+std::atomic<Size> gBytesInUse{0};
+
+Size RoomFor(Size size) { return size < 16 ? 16 : (size + 15) & ~Size(15); }
+
+MasterPointer* Record(Handle h) {
+  if (!h) return nullptr;
+  auto* mp = reinterpret_cast<MasterPointer*>(h);
+  return mp->magic == kLiveMagic ? mp : nullptr;
+}
+
+// Reserves room in the zone; false when the limit would be passed.
+bool Reserve(Size bytes) {
+  Size used = gBytesInUse.load(std::memory_order_relaxed);
+  do {
+    if (bytes > gZoneLimit.load(std::memory_order_relaxed) - used) return false;
+  } while (!gBytesInUse.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+  return true;
+}
+
+void Unreserve(Size bytes) { gBytesInUse.fetch_sub(bytes, std::memory_order_relaxed); }
+
+char* AllocateBlock(Size room) {
+  if (!Reserve(room)) return nullptr;
+  char* block = static_cast<char*>(std::malloc(size_t(room)));
+  if (!block) Unreserve(room);
+  return block;
+}
+
+void FreeBlock(char* block, Size room) {
+  std::free(block);
+  Unreserve(room);
+}
+
+Handle Allocate(Size size, bool clear) {
+  if (size < 0 || size > kMaxHandleSize) {
+    tMemErr = memFullErr;
+    return nullptr;
+  }
+  auto* mp = static_cast<MasterPointer*>(std::malloc(sizeof(MasterPointer)));
+  Size room = RoomFor(size);
+  char* block = mp ? AllocateBlock(room) : nullptr;
+  if (!block) {
+    std::free(mp);
+    tMemErr = memFullErr;
+    return nullptr;
+  }
+  if (clear) std::memset(block, 0, size_t(room));
+  *mp = MasterPointer{block, size, room, kLiveMagic, 0};
+  tMemErr = noErr;
+  return &mp->ptr;
+}
+
+}  // namespace
+
+Handle NewHandle(Size size) { return Allocate(size, false); }
+Handle NewHandleClear(Size size) { return Allocate(size, true); }
+
+void DisposeHandle(Handle h) {
+  MasterPointer* mp = Record(h);
+  if (!mp) {
+    tMemErr = h ? memWZErr : nilHandleErr;
+    return;
+  }
+  FreeBlock(mp->ptr, mp->room);
+  mp->magic = 0;
+  mp->ptr = nullptr;
+  std::free(mp);
+  tMemErr = noErr;
+}
+
+Size GetHandleSize(Handle h) {
+  MasterPointer* mp = Record(h);
+  if (!mp) {
+    tMemErr = nilHandleErr;
+    return 0;
+  }
+  tMemErr = noErr;
+  return mp->size;
+}
+
+void SetHandleSize(Handle h, Size newSize) {
+  MasterPointer* mp = Record(h);
+  if (!mp) {
+    tMemErr = nilHandleErr;
+    return;
+  }
+  if (newSize < 0 || newSize > kMaxHandleSize) {
+    tMemErr = memFullErr;
+    return;
+  }
+  bool locked = (mp->state & kHandleLockedBit) != 0;
+  Size room = RoomFor(newSize);
+  bool mustGrow = newSize > mp->room;
+  // An unlocked block that shrank to well under its room gives the room back.
+  bool shouldShrink = !locked && room < mp->room / 2;
+  if (mustGrow || shouldShrink) {
+    if (locked) {
+      tMemErr = memFullErr;
+      return;
+    }
+    char* block = AllocateBlock(room);
+    if (!block) {
+      tMemErr = memFullErr;
+      return;
+    }
+    std::memcpy(block, mp->ptr, size_t(newSize < mp->size ? newSize : mp->size));
+    FreeBlock(mp->ptr, mp->room);
+    mp->ptr = block;
+    mp->room = room;
+  }
+  mp->size = newSize;
+  tMemErr = noErr;
+}
+
+void HLock(Handle h) {
+  if (MasterPointer* mp = Record(h)) {
+    mp->state = int8_t(mp->state | kHandleLockedBit);
+    tMemErr = noErr;
+  } else {
+    tMemErr = nilHandleErr;
+  }
+}
+
+void HUnlock(Handle h) {
+  if (MasterPointer* mp = Record(h)) {
+    mp->state = int8_t(mp->state & ~kHandleLockedBit);
+    tMemErr = noErr;
+  } else {
+    tMemErr = nilHandleErr;
+  }
+}
+
+int8_t HGetState(Handle h) {
+  MasterPointer* mp = Record(h);
+  tMemErr = mp ? noErr : nilHandleErr;
+  return mp ? mp->state : 0;
+}
+
+void HSetState(Handle h, int8_t state) {
+  if (MasterPointer* mp = Record(h)) {
+    mp->state = state;
+    tMemErr = noErr;
+  } else {
+    tMemErr = nilHandleErr;
+  }
+}
+
+OSErr HandToHand(Handle* h) {
+  MasterPointer* mp = h ? Record(*h) : nullptr;
+  if (!mp) return tMemErr = nilHandleErr;
+  Handle copy = Allocate(mp->size, false);
+  if (!copy) return tMemErr;
+  std::memcpy(*copy, mp->ptr, size_t(mp->size));
+  *h = copy;
+  return tMemErr = noErr;
+}
+
+OSErr MemError() { return tMemErr; }
+
+void SetZoneLimit(Size bytes) { gZoneLimit.store(bytes < 0 ? 0 : bytes, std::memory_order_relaxed); }
+Size GetZoneLimit() { return gZoneLimit.load(std::memory_order_relaxed); }
+Size GetZoneBytesInUse() { return gBytesInUse.load(std::memory_order_relaxed); }
+
+StZoneLimit::StZoneLimit(Size room) : fSaved(GetZoneLimit()) { SetZoneLimit(GetZoneBytesInUse() + room); }
+StZoneLimit::~StZoneLimit() { SetZoneLimit(fSaved); }
+
+}  // namespace vuzorere

@@ -1,0 +1,84 @@
+#include "runtime/DateRecord.h"
+
+#include <cmath>
+
+using nexa::sLONG;
+using nexa::sLONG8;
+
+namespace {
+
+// Days since 1 January 1970 of a proleptic Gregorian date (month 1-12).
+sLONG8 DaysFromCivil(sLONG8 y, sLONG8 m, sLONG8 d) {
+  y -= m <= 2;
+  sLONG8 era = (y >= 0 ? y : y - 399) / 400;
+  sLONG8 yoe = y - era * 400;
+  sLONG8 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  sLONG8 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(sLONG8 z, sLONG8& y, sLONG8& m, sLONG8& d) {
+  z += 719468;
+  sLONG8 era = (z >= 0 ? z : z - 146096) / 146097;
+  sLONG8 doe = z - era * 146097;
+  sLONG8 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  sLONG8 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  sLONG8 mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = yoe + era * 400 + (m <= 2);
+}
+
+const sLONG8 kDays1904 = DaysFromCivil(1904, 1, 1);
+
+sLONG Key(const DateRecord& d) { return sLONG(d.year) * 10000 + sLONG(d.month) * 100 + d.day; }
+
+bool IsLeap(sLONG y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
+bool IsEmptyDate(const DateRecord& date) { return date.day == 0 && date.month == 0 && date.year == 0; }
+
+sLONG DateToDays(const DateRecord& date) {
+  if (IsEmptyDate(date)) return 0;
+  // Carry months outside 1-12 into the year, days outside the month into the next ones.
+  sLONG8 months = sLONG8(date.year) * 12 + (date.month - 1);
+  sLONG8 y = months >= 0 ? months / 12 : -((-months + 11) / 12);
+  sLONG8 m = months - y * 12 + 1;
+  return sLONG(DaysFromCivil(y, m, 1) + (date.day - 1) - kDays1904);
+}
+
+void DaysToDate(double days, DateRecord& out) {
+  out = DateRecord{};
+  if (!std::isfinite(days) || std::fabs(days) > 1e9) return;
+  sLONG8 y, m, d;
+  CivilFromDays(kDays1904 + sLONG8(std::trunc(days)), y, m, d);
+  if (y < 1 || y > 32767) return;
+  out.day = nexa::sWORD(d);
+  out.month = nexa::sWORD(m);
+  out.year = nexa::sWORD(y);
+}
+
+void AddDaysToDate(const DateRecord& date, sLONG days, DateRecord& out) {
+  if (IsEmptyDate(date)) {
+    out = DateRecord{};
+    return;
+  }
+  DaysToDate(double(DateToDays(date)) + days, out);
+}
+
+bool EqualDates(const DateRecord& a, const DateRecord& b) {
+  return a.day == b.day && a.month == b.month && a.year == b.year;
+}
+bool DateBefore(const DateRecord& a, const DateRecord& b) { return Key(a) < Key(b); }
+bool DateAfter(const DateRecord& a, const DateRecord& b) { return Key(a) > Key(b); }
+bool DateOnOrBefore(const DateRecord& a, const DateRecord& b) { return Key(a) <= Key(b); }
+bool DateOnOrAfter(const DateRecord& a, const DateRecord& b) { return Key(a) >= Key(b); }
+
+bool IsValidDate(const DateRecord& date) {
+  if (IsEmptyDate(date)) return true;
+  if (date.year < 0 || date.year > 22000 || date.month < 1 || date.month > 12 || date.day < 1) return false;
+  static const int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int length = kLength[date.month - 1] + (date.month == 2 && IsLeap(date.year));
+  return date.day <= length;
+}
