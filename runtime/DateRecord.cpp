@@ -40,7 +40,8 @@ bool IsLeap(sLONG y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 bool IsEmptyDate(const DateRecord& date) { return date.day == 0 && date.month == 0 && date.year == 0; }
 
 sLONG DateToDays(const DateRecord& date) {
-  if (IsEmptyDate(date)) return 0;
+  // The empty date is the toolbox's zero time, 1 January of year 1.
+  if (IsEmptyDate(date)) return sLONG(DaysFromCivil(1, 1, 1) - kDays1904);
   // Carry months outside 1-12 into the year, days outside the month into the next ones.
   sLONG8 months = sLONG8(date.year) * 12 + (date.month - 1);
   sLONG8 y = months >= 0 ? months / 12 : -((-months + 11) / 12);

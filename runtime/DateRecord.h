@@ -13,7 +13,8 @@ static_assert(sizeof(DateRecord) == 6);
 bool IsEmptyDate(const DateRecord& date);
 
 // Days from 1 January 1904 to the date, both at midnight UTC (proleptic Gregorian calendar).
-// Out-of-range days and months carry over as a calendar would; the empty date counts 0.
+// Out-of-range days and months carry over as a calendar would; the empty date counts as the
+// toolbox's zero time (1 January of year 1).
 nexa::sLONG DateToDays(const DateRecord& date);
 // 1 January 1904 plus the days; a year below 1 gives the empty date.
 void DaysToDate(double days, DateRecord& out);

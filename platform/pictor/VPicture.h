@@ -1,13 +1,13 @@
 #pragma once
-// A picture: its stored bytes and what they are (the toolbox's own picture data, or a
+// A picture value: its stored bytes and what they are (the toolbox's own picture data, or a
 // Macintosh PICT). Pictures are not reference counted: each holder owns its own object.
 #include <vector>
 
-#include "platform/fundus/VObject.h"
+#include "platform/fundus/VValue.h"
 
 namespace nexa {
 
-class VPicture : public VObject {
+class VPicture : public VValue {
  public:
   enum class DataKind : uint8_t { None, Native, MacPict };
 
@@ -15,6 +15,9 @@ class VPicture : public VObject {
   VPicture(const VPicture& other);
   VPicture& operator=(const VPicture& other);
   ~VPicture() override;
+
+  ValueKind GetValueKind() const override { return VK_IMAGE; }
+  VValue* Clone() const override { return new VPicture(*this); }
 
   // Takes over another picture's data (shared bytes are copied here).
   void FromVPicture_Retain(const VPicture& source, bool keepSettings = false, bool keepCache = false);

@@ -6,6 +6,7 @@
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VJSONWriter.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
 
@@ -212,9 +213,15 @@ void ExpectCellsEqual(const ValueCell& a, const ValueCell& b, const std::string&
     case VT_UNITEXT:
       EXPECT_EQ(UniTextOf(a), UniTextOf(b)) << where;
       break;
-    case VT_OBJECT:
-      EXPECT_EQ(a.u.object == nullptr, b.u.object == nullptr) << where;
+    case VT_OBJECT: {
+      ASSERT_EQ(a.u.object == nullptr, b.u.object == nullptr) << where;
+      nexa::VString ta, tb;
+      nexa::VJSONWriter writer;
+      writer.StringifyObject(a.u.object, ta);
+      writer.StringifyObject(b.u.object, tb);
+      EXPECT_EQ(ta.ToUTF8(), tb.ToUTF8()) << where;
       break;
+    }
     default:
       if (IsArrayValueType(a.type)) {
         if (a.type == VT_ARRAY_STRING) {

@@ -10,6 +10,7 @@
 #include "language/values/LegacyText.h"
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
 #include "runtime/LegacyUtilities.h"
 
@@ -26,6 +27,12 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 const Bytes kPng = {0x89, 'P', 'N', 'G'};
 // The picture's BLOB form: "VPic", kind 1, three zero bytes, big-endian size, data.
 const Bytes kPicBlob = Cat({{'V', 'P', 'i', 'c', 1, 0, 0, 0, 0, 0, 0, 4}, kPng});
+
+nexa::VJSONObject* NewObject() {
+  auto* o = new nexa::VJSONObject;
+  o->SetProperty(nexa::VString("a"), nexa::VJSONValue(sLONG(1)));
+  return o;
+}
 
 nexa::VPicture* NewPicture() {
   auto* p = new nexa::VPicture;
@@ -196,15 +203,15 @@ std::vector<Fixture> Fixtures() {
       {"Unicode text array", [] { return TextArray(VT_ARRAY_UNITEXT, {"a"}); }, 0,
        {0x22, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'a', 0}},
       {"no object", [] { return Scalar(VT_OBJECT, [](ValueCell&) {}); }, 0, {0x26, 0, 0, 0, 0}},
-      {"object", [] { return Scalar(VT_OBJECT, [](ValueCell& c) { c.u.object = new nexa::VJSONObject; }); }, 0,
-       {0x26, 2, 0, 0, 0, '{', '}'}},
+      {"object", [] { return Scalar(VT_OBJECT, [](ValueCell& c) { c.u.object = NewObject(); }); }, 0,
+       {0x26, 7, 0, 0, 0, '{', '"', 'a', '"', ':', '1', '}'}},
       {"object array", [] {
          return BuildCell(VT_ARRAY_OBJECT, [](ValueCell& c) {
-           auto* o = new nexa::VJSONObject;
+           nexa::VJSONObject* o = NewObject();
            AppendObjectElement(&c, o);
            o->Release();
          });
-       }, 0, {0x27, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, '{', '}'}},
+       }, 0, {0x27, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, '{', '"', 'a', '"', ':', '1', '}'}},
   };
 }
 
@@ -343,6 +350,17 @@ TEST(ValueCellSerializer, AbsurdCountsAreRefusedWithoutAllocating) {
     ValueCell back = UndefinedCell();
     EXPECT_EQ(ReadBack(c.bytes, 0, &back), kErrReadPastEnd) << c.name;
     EXPECT_EQ(back.type, VT_UNDEFINED) << c.name;
+  }
+}
+
+TEST(ValueCellSerializer, TextThatIsNoObjectReadsAsNoObject) {
+  for (const Bytes& bytes : {Bytes{0x26, 3, 0, 0, 0, 'x', 'y', 'z'}, Bytes{0x26, 2, 0, 0, 0, '[', ']'}}) {
+    ValueCell back = UndefinedCell();
+    bool usedAll = false;
+    EXPECT_EQ(ReadBack(bytes, 0, &back, &usedAll), 0);
+    EXPECT_EQ(back.type, VT_OBJECT);
+    EXPECT_EQ(back.u.object, nullptr);
+    EXPECT_TRUE(usedAll);
   }
 }
 
