@@ -150,6 +150,20 @@ CompiledCodeAddress LinkCompiledMethod(sLONG slot, CompiledProcessFrame* frame) 
 
 void FreeLinkedCode(void* address, size_t size) { win32::FreeCodePages(address, size); }
 
+bool CanRunCompiledCode() {
+#if defined(__x86_64__)
+  static const bool executable = [] {
+    void* page = win32::AllocateCodePages(1, false);
+    bool ok = page && win32::ProtectCodePages(page, 1);
+    win32::FreeCodePages(page, 1);
+    return ok;
+  }();
+  return executable;
+#else
+  return false;
+#endif
+}
+
 void LazyLinkStub(sLONG slot, CompiledProcessFrame* frame, sLONG count, ValueCell* result, ValueCell** parameters) {
   auto code = reinterpret_cast<CompiledMethodProc>(LinkCompiledMethod(slot, frame));
   code(slot, frame, count, result, parameters);

@@ -61,5 +61,9 @@ void RemoteMethodStub(nexa::sLONG slot, CompiledProcessFrame* frame, nexa::sLONG
 void MissingMethodStub(nexa::sLONG slot, CompiledProcessFrame* frame, nexa::sLONG count, ValueCell* result,
                        ValueCell** parameters);
 
+// Whether this machine runs the code: an x86-64 processor and memory that can be made
+// executable (probed once).
+bool CanRunCompiledCode();
+
 // Releases a linked code block.
 void FreeLinkedCode(void* address, size_t size);

@@ -417,39 +417,38 @@ void CompiledPower(CompiledProcessFrame*, double exponent, double base, double* 
   *result = std::pow(base, exponent);
 }
 
+namespace {
+
+template <class T>
+T Load(const void* source) {
+  T value;
+  std::memcpy(&value, source, sizeof value);
+  return value;
+}
+
+template <class T>
+void Store(void* target, T value) {
+  std::memcpy(target, &value, sizeof value);
+}
+
+}  // namespace
+
 void CompiledNumericConversion(CompiledProcessFrame*, sLONG op, const void* source, void* result) {
-  double real = 0;
   switch (op) {
-    case 1: {
-      sLONG value;
-      std::memcpy(&value, source, sizeof value);
-      real = value;
-      std::memcpy(result, &real, sizeof real);
+    case 1:
+      Store(result, double(Load<sLONG>(source)));
       break;
-    }
-    case 2: {
-      std::memcpy(&real, source, sizeof real);
-      sLONG value = RoundRealToLong(real);
-      std::memcpy(result, &value, sizeof value);
+    case 2:
+      Store(result, RoundRealToLong(Load<double>(source)));
       break;
-    }
-    case 3: {
-      sWORD value;
-      std::memcpy(&value, source, sizeof value);
-      real = value;
-      std::memcpy(result, &real, sizeof real);
+    case 3:
+      Store(result, double(Load<sWORD>(source)));
       break;
-    }
-    case 4: {
-      std::memcpy(&real, source, sizeof real);
-      sWORD value = sWORD(RoundRealToLong(real));
-      std::memcpy(result, &value, sizeof value);
+    case 4:
+      Store(result, sWORD(RoundRealToLong(Load<double>(source))));
       break;
-    }
     case 5:
-      std::memcpy(&real, source, sizeof real);
-      real = -real;
-      std::memcpy(result, &real, sizeof real);
+      Store(result, -Load<double>(source));
       break;
     default:
       break;

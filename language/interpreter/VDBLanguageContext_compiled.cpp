@@ -51,7 +51,8 @@ bool PassesUnchanged(uint8_t wanted) {
 Conversion ConvertToDeclared(ValueCell* cell, uWORD typeWord, ValueCell* temporary) {
   uint8_t wanted = uint8_t(typeWord >> 8);
   sLONG width = typeWord & 0xFF;
-  if (cell->type == wanted || PassesUnchanged(wanted)) return Conversion::kAsIs;
+  // Type 5 declares no result (or no type for extra parameters): anything goes.
+  if (cell->type == wanted || wanted == VT_UNDEFINED || PassesUnchanged(wanted)) return Conversion::kAsIs;
   bool fromNumber = cell->type == VT_REAL || cell->type == VT_LONGINT || cell->type == VT_TIME;
   bool toNumber = wanted == VT_REAL || wanted == VT_LONGINT || wanted == VT_TIME;
   if (fromNumber && toNumber) {

@@ -128,6 +128,8 @@ VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* databas
 }
 
 bool VDBLanguageRoot_compiled::LoadCompiledCode() {
+  // Code this machine cannot run is not loaded; the database then runs interpreted.
+  if (!CanRunCompiledCode()) return false;
   ICompiledCodeDatabase* database = GetDatabase();
   auto read = [database](sLONG id, std::vector<uint8_t>& data) {
     return database->ReadResource(kCompiledTablesType, id, 0, data) == 0;
@@ -291,6 +293,8 @@ void VDBLanguageRoot_compiled::AddLinkedCode(void* address, size_t size) { fLink
 
 bool VDBLanguageRoot_compiled::LoadCode(ICompiledCodeDatabase* database) {
   if (!fHeader) return false;
+  fResolvedSlots.clear();
+  fPlugins.clear();
   bool linked = LinkCompiledComponents(this, database, fComponentNumbers, fComponentHeaders, fResolvedSlots);
   if (linked) {
     if (fComponentHeaders.empty()) fComponentHeaders.push_back(nullptr);
