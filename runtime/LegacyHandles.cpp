@@ -2,17 +2,27 @@
 
 #include <cstring>
 
+#include "runtime/VQzLegacyGlobals.h"
+
 using nexa::sLONG8;
 using nexa::sWORD;
 
+// The last memory error is the legacy global that the scheduler carries per process.
+sWORD GetLastMemoryError() { return VQzLegacyGlobals::GetMemError(); }
+void SetLastMemoryError(sWORD err) { VQzLegacyGlobals::SetMemError(err); }
+
 namespace {
-sWORD gLastMemoryError = 0;
+sWORD Record() {
+  sWORD err = vuzorere::MemError();
+  SetLastMemoryError(err);
+  return err;
+}
 
-sWORD Record() { return gLastMemoryError = vuzorere::MemError(); }
+sWORD RecordNoError() {
+  SetLastMemoryError(0);
+  return 0;
+}
 }  // namespace
-
-sWORD GetLastMemoryError() { return gLastMemoryError; }
-void SetLastMemoryError(sWORD err) { gLastMemoryError = err; }
 
 Handle NewHandleChecked(sLONG8 size) {
   Handle h = size < 0 ? nullptr : vuzorere::NewHandle(size);
@@ -34,7 +44,7 @@ sWORD SetHandleSizeChecked(Handle h, sLONG8 size) {
 }
 
 sWORD ResizeHandleIfNeeded(Handle h, sLONG8 size) {
-  if (h && vuzorere::GetHandleSize(h) == size) return gLastMemoryError = 0;
+  if (h && vuzorere::GetHandleSize(h) == size) return RecordNoError();
   return SetHandleSizeChecked(h, size);
 }
 
@@ -46,7 +56,7 @@ sWORD SetHandleSizeFilled(Handle h, sLONG8 size, uint8_t fill) {
 }
 
 sWORD DisposeHandleChecked(Handle h) {
-  if (!h) return gLastMemoryError = 0;
+  if (!h) return RecordNoError();
   vuzorere::DisposeHandle(h);
   return Record();
 }
@@ -67,7 +77,7 @@ void DisposeHandleIfAny(Handle& h) {
 sWORD DuplicateHandleChecked(Handle h, Handle& copy) {
   if (!h) {
     copy = nullptr;
-    return gLastMemoryError = 0;
+    return RecordNoError();
   }
   Handle dup = h;
   if (vuzorere::HandToHand(&dup) != vuzorere::noErr) dup = nullptr;

@@ -7,6 +7,7 @@
 
 using Handle = vuzorere::Handle;
 
+// The same value as VQzLegacyGlobals::GetMemError, which the scheduler saves and restores.
 nexa::sWORD GetLastMemoryError();
 void SetLastMemoryError(nexa::sWORD err);
 

@@ -1,18 +1,15 @@
 #include "runtime/VErrorQz_compiler_runtime.h"
 
-#include "runtime/QzStringLists.h"
+#include "app/base/VQzLocalizationManager.h"
 
-using nexa::sLONG;
-using nexa::sWORD;
+VErrorQz_compiler_runtime::VErrorQz_compiler_runtime(nexa::sWORD code) : VErrorBase(MakeQzError(code)) {}
 
-VErrorQz_compiler_runtime::VErrorQz_compiler_runtime(sLONG n)
-    : VErrorBase(MakeQzError(sWORD(kCompiledRuntimeErrorBase - n))) {}
-
-sLONG VErrorQz_compiler_runtime::GetRuntimeErrorNumber() const {
-  return kCompiledRuntimeErrorBase - sWORD(nexa::ErrorCode(GetError()));
+nexa::sLONG VErrorQz_compiler_runtime::GetRuntimeErrorNumber() const {
+  return kFirstCode - nexa::sWORD(nexa::ErrorCode(GetError()));
 }
 
 void VErrorQz_compiler_runtime::GetErrorDescription(nexa::VString& out) const {
-  out.Clear();
-  if (!LookupIndexedString(out, kCompiledRuntimeErrorList, GetRuntimeErrorNumber())) VErrorBase::GetErrorDescription(out);
+  GetIndexedStringOrRef(kTextList, GetRuntimeErrorNumber(), out);
 }
+
+void VErrorQz_compiler_runtime::GetActionDescription(nexa::VString& out) const { out.Clear(); }

@@ -1,16 +1,17 @@
 #pragma once
-// A runtime error of compiled code: number n is the language error -20000 - n, described by
-// entry n of string list 159.
 #include "runtime/VErrorQz_generic.h"
 
-constexpr nexa::sLONG kCompiledRuntimeErrorBase = -20000;
-constexpr nexa::sLONG kCompiledRuntimeErrorList = 159;
-
+// A runtime error of compiled code: code -20000 - n, described by entry n of string list 159;
+// no action.
 class VErrorQz_compiler_runtime : public nexa::VErrorBase {
  public:
-  explicit VErrorQz_compiler_runtime(nexa::sLONG n);
+  static constexpr nexa::sWORD kFirstCode = -20000;
+  static constexpr nexa::sLONG kTextList = 159;
 
+  explicit VErrorQz_compiler_runtime(nexa::sWORD code);
+
+  // The n of code -20000 - n.
   nexa::sLONG GetRuntimeErrorNumber() const;
   void GetErrorDescription(nexa::VString& out) const override;
-  void GetActionDescription(nexa::VString& out) const override { out.Clear(); }
+  void GetActionDescription(nexa::VString& out) const override;
 };

@@ -1,5 +1,7 @@
 #include "runtime/YieldHook.h"
 
+#include "platform/fundus/VTask.h"
+
 namespace {
 ProcessYieldHook gYieldHook = nullptr;
 }
@@ -7,5 +9,9 @@ ProcessYieldHook gYieldHook = nullptr;
 void SetProcessYieldHook(ProcessYieldHook hook) { gYieldHook = hook; }
 
 void YieldToOtherProcesses() {
-  if (gYieldHook) gYieldHook();
+  if (gYieldHook) {
+    gYieldHook();
+  } else {
+    nexa::VTask::Yield();
+  }
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Long computations (sorting large arrays) give the other language processes a turn through
-// this hook. The scheduler installs its yield; until then it does nothing.
+// Long computations (sorting large arrays) give the other language processes a turn here. By
+// default that is the toolbox's yield through the installed fiber scheduler; a hook set here
+// takes its place (tests use it to act as another process would).
 
 using ProcessYieldHook = void (*)();
 
+// Null restores the toolbox's yield.
 void SetProcessYieldHook(ProcessYieldHook hook);
-// Yields the current process to the others (no-op without a scheduler).
 void YieldToOtherProcesses();

@@ -62,7 +62,7 @@ void CompiledErrorContext::GetCurrentCodeText(nexa::VString& text) const { fCont
 
 sWORD RaiseCompiledRuntimeError(CompiledProcessFrame* frame, sLONG n) {
   IQzLanguageContext* context = ContextOf(frame);
-  Report(context, new VErrorQz_compiler_runtime(n));
+  Report(context, new VErrorQz_compiler_runtime(nexa::sWORD(VErrorQz_compiler_runtime::kFirstCode - n)));
   Show(context);
   return context && context->IsAborting() ? -1000 : 0;
 }

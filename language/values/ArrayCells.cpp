@@ -422,12 +422,8 @@ sWORD NewArrayCell(ValueCell* cell, uint8_t type, sLONG width, sLONG count) {
     SetLastMemoryError(vuzorere::memFullErr);
     return kErrOutOfMemory;
   }
-  Handle block = NewHandleFilled(size, 0);
+  Handle block = NewArrayBlock(size, stride);
   if (!block) return kErrOutOfMemory;
-  if (type == VT_ARRAY_STRING) {
-    sWORD s = sWORD(stride);
-    std::memcpy(*block, &s, 2);
-  }
   cell->type = type;
   cell->u.array.count = count;
   cell->u.array.block = block;
@@ -437,6 +433,15 @@ sWORD NewArrayCell(ValueCell* cell, uint8_t type, sLONG width, sLONG count) {
     for (sLONG i = 0; i <= count; ++i) UniTextElement(cell, i).tag = TakeTextTag();
   }
   return 0;
+}
+
+Handle NewArrayBlock(sLONG8 size, sLONG stride) {
+  Handle block = NewHandleFilled(size, 0);
+  if (block && stride > 0 && size >= kStringArrayHeader) {
+    sWORD s = sWORD(stride);
+    std::memcpy(*block, &s, kStringArrayHeader);
+  }
+  return block;
 }
 
 sWORD NewRealArrayCell(ValueCell* c, sLONG n) { return NewArrayCell(c, VT_ARRAY_REAL, 0, n); }

@@ -43,6 +43,9 @@ void CompactArrayCell(ValueCell* cell);
 // Releases what the elements own, then the block (DisposeValueCellContent of an array).
 void DisposeArrayContent(ValueCell* cell);
 
+// A zero-filled element block; a string array's (stride above 0) starts with its stride.
+Handle NewArrayBlock(nexa::sLONG8 size, nexa::sLONG stride = 0);
+
 // Raw element moves; `header` is 2 for the string array (its stride) and 0 otherwise.
 nexa::sWORD InsertRawElements(nexa::sLONG width, Handle& block, nexa::sLONG* count, nexa::sLONG n,
                               nexa::sLONG position, nexa::sLONG header);

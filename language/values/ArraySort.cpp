@@ -33,7 +33,15 @@ class KeyColumn {
       case VT_ARRAY_LONGINT:
       case VT_ARRAY_TIME:
         fReals.resize(size_t(fCount));
-        for (sLONG i = 0; i <= last; ++i) fReals[size_t(i)] = GetRealElement(array, i);
+        for (sLONG i = 0; i <= last; ++i) {
+          if (fType == VT_ARRAY_TIME) {
+            sLONG seconds;
+            std::memcpy(&seconds, ArrayElementAddress(array, kTimeElementWidth, i), sizeof seconds);
+            fReals[size_t(i)] = seconds;
+          } else {
+            fReals[size_t(i)] = GetRealElement(array, i);
+          }
+        }
         break;
       case VT_ARRAY_LONG8:
         fWholes.resize(size_t(fCount));

@@ -1,30 +1,18 @@
 #include "language/values/ExtendedReal.h"
 
-#include <cfloat>
 #include <cstring>
 
 #include "language/values/ValueCell.h"
+#include "platform/fundus/VExtended80.h"
 
 using nexa::sLONG;
 using nexa::sLONG8;
 using nexa::sWORD;
 
-static_assert(LDBL_MANT_DIG == 64, "the x87 extended format backs the conversions");
+// The toolbox's conversions are exact both ways; these are the names the values use.
+void DoubleToExtended(double value, uint8_t out[kExtendedSize]) { nexa::DoubleToExtended80(value, out); }
 
-void DoubleToExtended(double value, uint8_t out[kExtendedSize]) {
-  long double x = value;
-  uint8_t little[sizeof(long double)];
-  std::memcpy(little, &x, sizeof x);
-  for (int i = 0; i < kExtendedSize; ++i) out[i] = little[kExtendedSize - 1 - i];
-}
-
-void ExtendedToDouble(const uint8_t in[kExtendedSize], double* out) {
-  uint8_t little[sizeof(long double)] = {};
-  for (int i = 0; i < kExtendedSize; ++i) little[i] = in[kExtendedSize - 1 - i];
-  long double x;
-  std::memcpy(&x, little, sizeof x);
-  *out = double(x);
-}
+void ExtendedToDouble(const uint8_t in[kExtendedSize], double* out) { *out = nexa::Extended80ToDouble(in); }
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and 15-bit exponent, then the 64-bit significand with its explicit integer bit).
 #include "runtime/LegacyHandles.h"
 
-constexpr nexa::sLONG kExtendedSize = 10;
+constexpr nexa::sLONG kExtendedSize = 10;  // nexa::kExtended80Size
 
 void DoubleToExtended(double value, uint8_t out[kExtendedSize]);
 void ExtendedToDouble(const uint8_t in[kExtendedSize], double* out);

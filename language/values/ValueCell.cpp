@@ -61,14 +61,7 @@ bool FailArrayCopy(const ValueCell* source, ValueCell* target) {
                 : source->type == VT_ARRAY_BOOLEAN ? 4
                 : source->type == VT_ARRAY_2D ? 0
                 : ArrayElementWidth(source->type);
-  if (size > 0) {
-    Handle block = NewHandleFilled(size, 0);
-    if (block && source->type == VT_ARRAY_STRING) {
-      sWORD s = sWORD(stride);
-      std::memcpy(*block, &s, 2);
-    }
-    target->u.array.block = block;
-  }
+  if (size > 0) target->u.array.block = NewArrayBlock(size, stride);
   if (source->type == VT_ARRAY_UNITEXT && target->u.array.block) {
     InitEmptyTextPayload(reinterpret_cast<TextPayload*>(*target->u.array.block));
   }

@@ -3,20 +3,13 @@
 // that type. 16-, 32- and 64-bit integers follow the buffer's byte order; reals are 10-byte
 // big-endian extended values. Reading checks every count and length against the bytes left
 // and allocates nothing larger than the data can fill.
-#include "language/values/ValueCell.h"
-#include "runtime/HandleBuffer.h"
+#include "language/values/ValueCellCodec.h"
 
 namespace nexa {
 class VJSONObject;
 }
 class VDBLanguageContext;
-
-// Returned after the type byte for kinds that have no serialised form.
-constexpr nexa::sWORD kErrNotSerialisable = 59;
-// The buffer's error for a read past the data.
-constexpr nexa::sWORD kErrReadPastEnd = -1;
-
-bool IsSerialisableValueType(uint8_t type);
+struct VariableDesignator;
 
 // The buffer's error after the last append; kErrNotSerialisable for kinds without a form (the
 // type byte is then in the buffer) and for an array whose block does not hold its elements
@@ -27,6 +20,16 @@ nexa::sWORD WriteValueCell(HandleBuffer* buffer, const ValueCell* cell, const VD
 nexa::sWORD ReadValueCell(HandleBuffer* buffer, ValueCell* cell);
 // Reads a cell; after a pointer, reads the following cell into `target` (else it is undefined).
 nexa::sWORD ReadParameterCell(HandleBuffer* buffer, ValueCell* cell, ValueCell* target);
+
+// A named variable: the encoded scope kind and name (the ordinary encoding: the kind byte and
+// the name as a length-prefixed string), the spare byte, the two 32-bit element indexes, then
+// the cell when one is given. -1 when the name cannot be encoded.
+nexa::sWORD WriteVariableEntry(HandleBuffer* buffer, const VariableDesignator* variable, const ValueCell* cell,
+                               const VDBLanguageContext* context = nullptr);
+// Reads what WriteVariableEntry wrote; a kind other than 0 to 3 or an incomplete name fails
+// the buffer (-1) with kind 1 and an empty name.
+nexa::sWORD ReadVariableEntry(HandleBuffer* buffer, VariableDesignator* variable, ValueCell* cell,
+                              const VDBLanguageContext* context = nullptr);
 
 nexa::sWORD WriteUnicodeString(HandleBuffer* buffer, const TextPayload* text);
 // The payload (owning nothing) receives the string.

@@ -35,18 +35,27 @@ constexpr sLONG ErrorCode(VError err) { return sLONG(uint32_t(uint64_t(err))); }
 
 constexpr OsType kCOMPONENT_NEXA = MakeOsType('n', 'e', 'x', 'a');
 
-// Errors of the toolbox itself (component 'nexa').
-constexpr VError VE_MEMORY_FULL = MakeVError(kCOMPONENT_NEXA, 1);
+// Errors of the toolbox itself (component 'nexa'). Callers and peers compare these numbers.
+constexpr VError VE_MEMORY_FULL = MakeVError(kCOMPONENT_NEXA, 100);
 constexpr VError VE_INVALID_PARAMETER = MakeVError(kCOMPONENT_NEXA, 2);
 constexpr VError VE_UNIMPLEMENTED = MakeVError(kCOMPONENT_NEXA, 3);
-constexpr VError VE_FILE_NOT_FOUND = MakeVError(kCOMPONENT_NEXA, 10);
-constexpr VError VE_FILE_CANNOT_OPEN = MakeVError(kCOMPONENT_NEXA, 11);
-constexpr VError VE_FILE_CANNOT_READ = MakeVError(kCOMPONENT_NEXA, 12);
-constexpr VError VE_FILE_CANNOT_WRITE = MakeVError(kCOMPONENT_NEXA, 13);
-constexpr VError VE_FOLDER_NOT_FOUND = MakeVError(kCOMPONENT_NEXA, 14);
-constexpr VError VE_STREAM_EOF = MakeVError(kCOMPONENT_NEXA, 20);
-constexpr VError VE_STREAM_NOT_OPENED = MakeVError(kCOMPONENT_NEXA, 21);
-constexpr VError VE_STREAM_BAD_DATA = MakeVError(kCOMPONENT_NEXA, 22);
+constexpr VError VE_STREAM_EOF = MakeVError(kCOMPONENT_NEXA, 200);
+constexpr VError VE_STREAM_NOT_OPENED = MakeVError(kCOMPONENT_NEXA, 201);
+constexpr VError VE_STREAM_ALREADY_OPENED = MakeVError(kCOMPONENT_NEXA, 202);
+constexpr VError VE_STREAM_CANNOT_OPEN = MakeVError(kCOMPONENT_NEXA, 205);
+constexpr VError VE_STREAM_BAD_DATA = MakeVError(kCOMPONENT_NEXA, 212);
+constexpr VError VE_STREAM_CANNOT_WRITE = MakeVError(kCOMPONENT_NEXA, 216);
+constexpr VError VE_FILE_NOT_FOUND = MakeVError(kCOMPONENT_NEXA, 600);
+constexpr VError VE_FOLDER_NOT_FOUND = MakeVError(kCOMPONENT_NEXA, 601);
+constexpr VError VE_FILE_CANNOT_OPEN = MakeVError(kCOMPONENT_NEXA, 602);
+constexpr VError VE_FILE_CANNOT_READ = MakeVError(kCOMPONENT_NEXA, 603);
+constexpr VError VE_FILE_CANNOT_WRITE = MakeVError(kCOMPONENT_NEXA, 604);
+constexpr VError VE_FILE_CANNOT_CREATE = MakeVError(kCOMPONENT_NEXA, 605);
+constexpr VError VE_FILE_CANNOT_DELETE = MakeVError(kCOMPONENT_NEXA, 606);
+constexpr VError VE_FILE_CANNOT_RENAME = MakeVError(kCOMPONENT_NEXA, 607);
+constexpr VError VE_FILE_ALREADY_EXISTS = MakeVError(kCOMPONENT_NEXA, 608);
+constexpr VError VE_FOLDER_NOT_EMPTY = MakeVError(kCOMPONENT_NEXA, 609);
+constexpr VError VE_FILE_BAD_NAME = MakeVError(kCOMPONENT_NEXA, 610);
 constexpr VError VE_XML_PARSE = MakeVError(kCOMPONENT_NEXA, 30);
 constexpr VError VE_JSON_PARSE = MakeVError(kCOMPONENT_NEXA, 31);
 constexpr VError VE_CHARSET_UNKNOWN = MakeVError(kCOMPONENT_NEXA, 40);

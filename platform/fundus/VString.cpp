@@ -441,11 +441,3 @@ void VString::FromReal(Real v) {
 }
 
 }  // namespace nexa
-
-namespace nexa {
-
-// Stream form: written by the streams; see VStream.
-VError VString::WriteToStream(VStream*, sLONG) const { return VE_UNIMPLEMENTED; }
-VError VString::ReadFromStream(VStream*, sLONG) { return VE_UNIMPLEMENTED; }
-
-}  // namespace nexa

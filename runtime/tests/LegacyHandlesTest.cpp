@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "runtime/VQzLegacyGlobals.h"
+
 using vuzorere::memFullErr;
 using vuzorere::StZoneLimit;
 
@@ -88,4 +90,12 @@ TEST(LegacyHandles, DuplicatesAreIndependentCopies) {
   EXPECT_EQ(std::string(*a, 5), "xxxxx");
   EXPECT_EQ(std::string(*b, 5), "xxxxx");
   for (Handle x : {h, a, b}) DisposeHandleChecked(x);
+}
+
+TEST(LegacyHandles, TheLastMemoryErrorIsTheGlobalTheSchedulerCarries) {
+  StZoneLimit limit(0);
+  EXPECT_EQ(NewHandleChecked(64), nullptr);
+  EXPECT_EQ(VQzLegacyGlobals::GetMemError(), memFullErr);
+  VQzLegacyGlobals::SetMemError(0);
+  EXPECT_EQ(GetLastMemoryError(), 0);
 }

@@ -54,6 +54,12 @@ TEST(ArraySort, KeysByKind) {
   } cases[] = {
       {"reals descending", [] { return NumberArray(VT_ARRAY_REAL, {0.5, 2.5, -1, 2.5}); }, false, {"b", "d", "a", "c"}},
       {"64-bit integers", [] { return NumberArray(VT_ARRAY_LONG8, {3e15, -4, 3e15 + 1, 0}); }, true, {"b", "d", "a", "c"}},
+      {"times", [] {
+         ValueCell t = UndefinedCell();
+         NewTimeArrayCell(&t, 0);
+         for (nexa::sLONG s : {3600, 60, 7200, 0}) AppendTimeElement(&t, s);
+         return t;
+       }, true, {"d", "b", "a", "c"}},
       {"booleans", [] { return NumberArray(VT_ARRAY_BOOLEAN, {1, 0, 1, 0}); }, true, {"b", "d", "a", "c"}},
       {"legacy texts, empty ones first", [] { return TextArray(VT_ARRAY_TEXT, {"pear", "", "Apple", "fig"}); }, true,
        {"b", "c", "d", "a"}},

@@ -1,0 +1,213 @@
+// The engine against raw SQLite doing the same work in the same run: 100,000 record inserts in
+// one transaction, and 10,000 lookups through an index that each read the found record. The
+// "vs_raw" counter is the engine's time over the raw time (the goal is at most 1.5).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzQuery.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSelection.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kLookups = 10000;
+
+using Clock = std::chrono::steady_clock;
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qzbenchXXXXXX").string();
+    fPath = ::mkdtemp(pattern.data());
+  }
+  ~Scratch() { std::filesystem::remove_all(fPath); }
+  std::string File(const char* name) const { return fPath + "/" + name; }
+
+ private:
+  std::string fPath;
+};
+
+std::string NameOf(int i) { return "customer number " + std::to_string(i); }
+
+// --- raw SQLite -----------------------------------------------------------------------------------
+
+sqlite3* RawOpen(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE t1(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2, f3);"
+               "CREATE INDEX ix1 ON t1(f1);",
+               nullptr, nullptr, nullptr);
+  return db;
+}
+
+void RawInsert(sqlite3* db) {
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t1(st, f1, f2, f3) VALUES(1, ?1, ?2, ?3)", -1, &stmt, nullptr);
+  for (int i = 0; i < kRecords; ++i) {
+    std::u16string name = VString(NameOf(i).c_str()).ToU16();
+    sqlite3_bind_int64(stmt, 1, i);
+    sqlite3_bind_text16(stmt, 2, name.data(), int(name.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_double(stmt, 3, i * 0.5);
+    sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+sLONG8 RawLookups(sqlite3* db, const std::vector<int>& keys) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rn, st, f1, f2, f3 FROM t1 WHERE f1 = ?1 ORDER BY rn", -1, &stmt, nullptr);
+  sLONG8 total = 0;
+  for (int key : keys) {
+    sqlite3_bind_int64(stmt, 1, key);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      VString name(static_cast<const UniChar*>(sqlite3_column_text16(stmt, 3)), sqlite3_column_bytes16(stmt, 3) / 2);
+      total += sqlite3_column_int64(stmt, 2) + name.GetLength();
+    }
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return total;
+}
+
+// --- the engine -----------------------------------------------------------------------------------
+
+struct Engine {
+  VRefPtr<CDBQzBase> base;
+  VRefPtr<CDBQzContext> context;
+  VRefPtr<CDBQzBaseContext> bc;
+  VRefPtr<CDBQzTable> table;
+
+  explicit Engine(const Scratch& scratch) {
+    VError err;
+    base = CDBQzManager::RetainManager()->CreateBase(scratch.File("b.QZB"), DBQzBaseOptions(), err);
+    DBQzTableDefinition def;
+    def.name = VString("Customer");
+    for (auto [name, kind] : {std::pair{"id", DB_LONG}, {"name", DB_TEXT}, {"balance", DB_REAL}}) {
+      DBQzFieldDefinition f;
+      f.name = VString(name);
+      f.kind = kind;
+      def.fields.push_back(f);
+    }
+    base->CreateTable(def, nullptr, &table);
+    DBQzIndexDefinition index;
+    index.fields = {{1, 1}};
+    base->CreateIndex(index, nullptr);
+    base->CreateDataFile(scratch.File("b.QZD"));
+    context = CDBQzManager::RetainManager()->NewContext();
+    bc = context->RetainBaseContext(base.Get());
+  }
+
+  void Insert() {
+    bc->StartTransaction();
+    VError err;
+    for (int i = 0; i < kRecords; ++i) {
+      VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
+      record->SetFieldValue(1, DBQzValue::Integer(i));
+      record->SetFieldValue(2, DBQzValue::String(VString(NameOf(i).c_str())));
+      record->SetFieldValue(3, DBQzValue::FromReal(i * 0.5));
+      record->Save();
+    }
+    bc->ValidateTransaction();
+  }
+
+  sLONG8 Lookups(const std::vector<int>& keys) {
+    VRefPtr<CDBQzField> id = table->RetainField(1);
+    DBQzQueryOptions options;
+    options.wantsFirstRecord = true;
+    options.lockFirstRecord = false;
+    sLONG8 total = 0;
+    VError err;
+    for (int key : keys) {
+      VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+      query->AddCriterion(id.Get(), DB_Equal, DBQzValue::Integer(key));
+      VRefPtr<CDBQzQueryResult> result = table->ExecuteQuery(*query, bc.Get(), options, err);
+      if (result && result->firstRecord)
+        total += result->firstRecord->GetFieldValue(1)->GetInteger() +
+                 result->firstRecord->GetFieldValue(2)->GetString().GetLength();
+    }
+    return total;
+  }
+};
+
+std::vector<int> LookupKeys() {
+  std::mt19937 random(11);
+  std::vector<int> keys(kLookups);
+  for (int& k : keys) k = int(random() % kRecords);
+  return keys;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_Insert100k(benchmark::State& state) {
+  double engine = 0, raw = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Scratch scratch;
+      sqlite3* db = RawOpen(scratch.File("raw.db"));
+      auto start = Clock::now();
+      RawInsert(db);
+      raw += Seconds(Clock::now() - start);
+      sqlite3_close(db);
+    }
+    Scratch scratch;
+    Engine e(scratch);
+    state.ResumeTiming();
+    auto start = Clock::now();
+    e.Insert();
+    engine += Seconds(Clock::now() - start);
+    state.PauseTiming();
+    e.base->Close();
+    state.ResumeTiming();
+  }
+  state.counters["raw_s"] = raw / double(state.iterations());
+  state.counters["vs_raw"] = engine / raw;
+}
+
+void BM_IndexedLookups10k(benchmark::State& state) {
+  Scratch rawScratch, engineScratch;
+  sqlite3* db = RawOpen(rawScratch.File("raw.db"));
+  RawInsert(db);
+  Engine e(engineScratch);
+  e.Insert();
+  std::vector<int> keys = LookupKeys();
+  double engine = 0, raw = 0;
+  sLONG8 check = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto start = Clock::now();
+    sLONG8 expected = RawLookups(db, keys);
+    raw += Seconds(Clock::now() - start);
+    state.ResumeTiming();
+    start = Clock::now();
+    check = e.Lookups(keys);
+    engine += Seconds(Clock::now() - start);
+    if (check != expected) state.SkipWithError("the engine found other records than SQLite");
+  }
+  benchmark::DoNotOptimize(check);
+  sqlite3_close(db);
+  state.counters["raw_s"] = raw / double(state.iterations());
+  state.counters["vs_raw"] = engine / raw;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Insert100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexedLookups10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();

@@ -1,0 +1,6 @@
+#include "database/VDatabaseHooks.h"
+
+VDatabaseHooks& GetDatabaseHooks() {
+  static VDatabaseHooks hooks;
+  return hooks;
+}

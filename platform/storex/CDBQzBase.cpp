@@ -1,0 +1,1500 @@
+#include "platform/storex/CDBQzBase.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/CDBQzSet.h"
+#include "platform/storex/DBQzBagXML.h"
+#include "platform/storex/DBQzDefinition.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+namespace {
+
+constexpr const char* kFormatVersion = "1";
+
+constexpr const char* kStructureSchema =
+    "CREATE TABLE IF NOT EXISTS qz_base(key TEXT PRIMARY KEY, value);"
+    "CREATE TABLE IF NOT EXISTS qz_tables(id INTEGER PRIMARY KEY, uuid TEXT NOT NULL, name TEXT NOT NULL,"
+    " stamp INTEGER NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, leave_tag INTEGER NOT NULL DEFAULT 0,"
+    " hidden INTEGER NOT NULL DEFAULT 0, extra TEXT);"
+    "CREATE TABLE IF NOT EXISTS qz_fields(tbl INTEGER NOT NULL, id INTEGER NOT NULL, uuid TEXT NOT NULL,"
+    " name TEXT NOT NULL, kind INTEGER NOT NULL, length INTEGER NOT NULL DEFAULT 0,"
+    " flags INTEGER NOT NULL DEFAULT 0, subtable INTEGER NOT NULL DEFAULT 0, stamp INTEGER NOT NULL,"
+    " deleted INTEGER NOT NULL DEFAULT 0, extra TEXT, PRIMARY KEY(tbl, id));"
+    "CREATE TABLE IF NOT EXISTS qz_relations(uuid TEXT PRIMARY KEY, pos INTEGER NOT NULL, name_nto1 TEXT,"
+    " name_1ton TEXT, src_tbl INTEGER, src_fld INTEGER, dst_tbl INTEGER, dst_fld INTEGER, auto_nto1 INTEGER,"
+    " auto_1ton INTEGER, state INTEGER, integrity INTEGER, extra TEXT);"
+    "CREATE TABLE IF NOT EXISTS qz_indexes(uuid TEXT PRIMARY KEY, pos INTEGER NOT NULL, name TEXT, kind TEXT,"
+    " type INTEGER, uniq INTEGER, fields TEXT);"
+    "CREATE TABLE IF NOT EXISTS resources(type INTEGER NOT NULL, id INTEGER NOT NULL, name TEXT, attrs TEXT,"
+    " stamp INTEGER NOT NULL DEFAULT 0, data BLOB, PRIMARY KEY(type, id));";
+
+constexpr const char* kDataSchema =
+    "CREATE TABLE IF NOT EXISTS qz_meta(key TEXT PRIMARY KEY, value);"
+    "CREATE TABLE IF NOT EXISTS qz_seq(tbl INTEGER PRIMARY KEY, next INTEGER NOT NULL);";
+
+enum FieldFlags : sLONG { kNeverNull = 1, kUnique = 2, kAutoSequence = 4, kStyledText = 8, kStoreAsUUID = 16 };
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(uBYTE(s[s.size() - suffix.size() + i])) != std::tolower(uBYTE(suffix[i]))) return false;
+  return true;
+}
+
+bool HasSQLiteHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[16] = {};
+  if (!in.read(header, 16)) return false;
+  return std::memcmp(header, "SQLite format 3", 16) == 0;
+}
+
+std::string BagToText(const DBQzBag* bag) {
+  if (!bag || bag->IsEmpty()) return std::string();
+  DBQzXMLWriteOptions options;
+  options.declaration = false;
+  return WriteBagToXML(*bag, "bag", options);
+}
+
+VRefPtr<DBQzBag> BagFromText(const std::string& text) {
+  if (text.empty()) return nullptr;
+  VRefPtr<DBQzBag> bag;
+  if (ReadBagFromXML(text, "bag", bag) != VE_OK) return nullptr;
+  return bag;
+}
+
+std::string ColumnString(sqlite3_stmt* stmt, int column) {
+  const unsigned char* p = sqlite3_column_text(stmt, column);
+  return p ? std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+int BindString(sqlite3_stmt* stmt, int index, const std::string& s) {
+  return sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+uLONG8 LockKey(sLONG table, sLONG record) { return (uLONG8(uLONG(table)) << 32) | uLONG(record); }
+
+// Runs a statement to its end.
+VError StepDone(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? VE_OK : DBQzErrorFromSQLite(rc);
+}
+
+// A transaction on one connection that rolls back unless committed.
+class StTransaction {
+ public:
+  explicit StTransaction(DBQzConnection& c, bool immediate = true) : fConnection(c) {
+    fErr = c.Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    fOpen = fErr == VE_OK;
+  }
+  ~StTransaction() {
+    if (fOpen) fConnection.Exec("ROLLBACK");
+  }
+  VError GetError() const { return fErr; }
+  VError Commit() {
+    if (!fOpen) return fErr;
+    fOpen = false;
+    VError err = fConnection.Exec("COMMIT");
+    if (err != VE_OK) fConnection.Exec("ROLLBACK");
+    return err;
+  }
+
+ private:
+  DBQzConnection& fConnection;
+  VError fErr = VE_OK;
+  bool fOpen = false;
+};
+
+bool SameName(const VString& a, const VString& b) {
+  return DBQzCollator::Fold(a.View()) == DBQzCollator::Fold(b.View());
+}
+
+bool IsIndexableKind(DBQzFieldKind kind) {
+  return kind != DB_PICTURE && kind != DB_BLOB && kind != DB_SUBTABLE;
+}
+
+}  // namespace
+
+// --- creation and opening -----------------------------------------------------------------------
+
+CDBQzBase::~CDBQzBase() {
+  Close();
+  for (auto& t : fTables)
+    if (t) t->fBase = nullptr;
+  for (auto& r : fRelations) r->fBase = nullptr;
+  for (auto& i : fIndexes) i->fBase = nullptr;
+}
+
+VRefPtr<CDBQzBase> CDBQzBase::CreateStructure(const std::string& path, const DBQzBaseOptions& options,
+                                              VError& outErr) {
+  outErr = VE_OK;
+  if (path.empty() || FileExists(path)) {
+    outErr = MakeDBError(kDBErr_CannotCreateFile);
+    return nullptr;
+  }
+  VRefPtr<CDBQzBase> base = VRefPtr<CDBQzBase>::Adopt(new CDBQzBase);
+  base->fStructurePath = path;
+  base->fIsCatalog = EndsWithNoCase(path, ".QzCatalog");
+  base->fStructureWritable = true;
+  base->fUUID = options.uuid.IsNull() ? DBQzUUID::Generate() : options.uuid;
+  base->fCollator = DBQzCollator::New(options.collationLocale, options.middleWildcardLiteral);
+  base->fStructure = std::make_unique<DBQzConnection>();
+  outErr = base->fStructure->Open(base->fIsCatalog ? ":memory:" : path,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (outErr == VE_OK) outErr = base->InitStructureSchema();
+  if (outErr == VE_OK) outErr = base->WriteBaseValue("uuid", base->fUUID.ToText());
+  if (outErr == VE_OK) outErr = base->WriteBaseValue("collation_locale", options.collationLocale);
+  if (outErr == VE_OK) outErr = base->WriteBaseValue("middle_wildcard_literal", options.middleWildcardLiteral ? "1" : "0");
+  if (outErr == VE_OK) outErr = base->WriteBaseValue("format", kFormatVersion);
+  if (outErr == VE_OK) outErr = base->WriteBaseValue("stamp", "1");
+  if (outErr == VE_OK && base->fIsCatalog) {
+    base->fCatalogDirty = true;
+    outErr = base->SaveCatalogFile();
+  }
+  if (outErr != VE_OK) {
+    base->fStructure->Close();
+    base->fClosed = true;
+    if (!base->fIsCatalog) std::remove(path.c_str());
+    return nullptr;
+  }
+  return base;
+}
+
+VRefPtr<CDBQzBase> CDBQzBase::OpenStructure(const std::string& path, bool writable, VError& outErr) {
+  outErr = VE_OK;
+  if (!FileExists(path)) {
+    outErr = MakeDBError(kDBErr_FileNotFound);
+    return nullptr;
+  }
+  if (writable && ::access(path.c_str(), W_OK) != 0) {
+    outErr = MakeDBError(kDBErr_StructureNotWritable);
+    return nullptr;
+  }
+  VRefPtr<CDBQzBase> base = VRefPtr<CDBQzBase>::Adopt(new CDBQzBase);
+  base->fStructurePath = path;
+  base->fStructureWritable = writable;
+  base->fStructure = std::make_unique<DBQzConnection>();
+  if (EndsWithNoCase(path, ".QzCatalog")) {
+    base->fIsCatalog = true;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    VRefPtr<DBQzBag> definition;
+    outErr = ReadBagFromXML(text.str(), "base", definition);
+    if (outErr == VE_OK) outErr = base->fStructure->Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (outErr == VE_OK) outErr = base->InitStructureSchema();
+    if (outErr == VE_OK) {
+      VString uuidText, locale;
+      definition->GetString("uuid", uuidText);
+      definition->GetString("collation_locale", locale);
+      bool middle = false;
+      definition->GetBool("collator_ignores_middle_wildchar", middle);
+      if (!DBQzUUID::FromText(uuidText.ToUTF8(), base->fUUID)) base->fUUID = DBQzUUID::Generate();
+      base->fCollator = DBQzCollator::New(locale.ToUTF8(), middle);
+      base->WriteBaseValue("uuid", base->fUUID.ToText());
+      base->WriteBaseValue("collation_locale", locale.ToUTF8());
+      base->WriteBaseValue("middle_wildcard_literal", middle ? "1" : "0");
+      bool saved = base->fStructureWritable;
+      base->fStructureWritable = true;
+      DBQzImportOptions options;
+      outErr = DBQzImportDefinition(*base, *definition, options, nullptr);
+      base->fStructureWritable = saved;
+      base->fCatalogDirty = false;
+    }
+  } else {
+    if (!HasSQLiteHeader(path)) {
+      outErr = MakeDBError(kDBErr_DamagedDataFile);
+      return nullptr;
+    }
+    outErr = base->fStructure->Open(path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (outErr == VE_OK && writable && sqlite3_db_readonly(base->fStructure->Get(), "main") == 1)
+      outErr = MakeDBError(kDBErr_StructureNotWritable);
+    if (outErr == VE_OK) outErr = base->fStructure->Exec("PRAGMA synchronous=NORMAL");
+    if (outErr == VE_OK) {
+      std::string uuid = base->ReadBaseValue("uuid");
+      if (!DBQzUUID::FromText(uuid, base->fUUID)) outErr = MakeDBError(kDBErr_DamagedDataFile);
+    }
+    if (outErr == VE_OK) {
+      base->fCollator = DBQzCollator::New(base->ReadBaseValue("collation_locale"),
+                                          base->ReadBaseValue("middle_wildcard_literal") == "1");
+      base->fStamp = std::atoi(base->ReadBaseValue("stamp").c_str());
+      outErr = base->LoadCatalog();
+    }
+  }
+  if (outErr != VE_OK) {
+    base->fStructure->Close();
+    base->fClosed = true;
+    return nullptr;
+  }
+  return base;
+}
+
+// Each catalog change is its own transaction; a rollback journal synced at its checkpoints keeps
+// the file whole after a crash without a sync per statement.
+VError CDBQzBase::InitStructureSchema() {
+  VError err = fStructure->Exec("PRAGMA synchronous=NORMAL");
+  return err == VE_OK ? fStructure->Exec(kStructureSchema) : err;
+}
+
+VError CDBQzBase::WriteBaseValue(const char* key, const std::string& value) {
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare("INSERT OR REPLACE INTO qz_base(key, value) VALUES(?1, ?2)", err);
+  if (!stmt) return err;
+  sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+  BindString(stmt, 2, value);
+  return StepDone(stmt);
+}
+
+std::string CDBQzBase::ReadBaseValue(const char* key) const {
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare("SELECT value FROM qz_base WHERE key = ?1", err);
+  if (!stmt) return std::string();
+  StStatementReset reset(stmt);
+  sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+  return sqlite3_step(stmt) == SQLITE_ROW ? ColumnString(stmt, 0) : std::string();
+}
+
+VError CDBQzBase::LoadCatalog() {
+  VError err;
+  sqlite3_stmt* stmt =
+      fStructure->Prepare("SELECT id, uuid, name, stamp, deleted, leave_tag, hidden, extra FROM qz_tables ORDER BY id", err);
+  if (!stmt) return err;
+  {
+    StStatementReset reset(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      sLONG number = sqlite3_column_int(stmt, 0);
+      if (number < 1 || number > 32767) return MakeDBError(kDBErr_DamagedDataFile);
+      DBQzUUID uuid;
+      DBQzUUID::FromText(ColumnString(stmt, 1), uuid);
+      VRefPtr<CDBQzTable> table = VRefPtr<CDBQzTable>::Adopt(new CDBQzTable(this, number, uuid));
+      table->fName = VString(ColumnString(stmt, 2).c_str());
+      table->fStamp = sqlite3_column_int(stmt, 3);
+      table->fDeleted = sqlite3_column_int(stmt, 4) != 0;
+      table->fLeaveTagOnDelete = sqlite3_column_int(stmt, 5) != 0;
+      table->fHidden = sqlite3_column_int(stmt, 6) != 0;
+      table->fExtra = BagFromText(ColumnString(stmt, 7));
+      if (fTables.size() < size_t(number)) fTables.resize(size_t(number));
+      fTables[size_t(number - 1)] = table;
+    }
+  }
+  stmt = fStructure->Prepare(
+      "SELECT tbl, id, uuid, name, kind, length, flags, subtable, stamp, deleted, extra FROM qz_fields ORDER BY tbl, id",
+      err);
+  if (!stmt) return err;
+  {
+    StStatementReset reset(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      sLONG tableNumber = sqlite3_column_int(stmt, 0), number = sqlite3_column_int(stmt, 1);
+      if (tableNumber < 1 || size_t(tableNumber) > fTables.size() || !fTables[size_t(tableNumber - 1)] || number < 1 ||
+          number > 32767)
+        return MakeDBError(kDBErr_DamagedDataFile);
+      CDBQzTable& table = *fTables[size_t(tableNumber - 1)];
+      if (table.fFields.size() < size_t(number)) table.fFields.resize(size_t(number));
+      if (sqlite3_column_int(stmt, 9) != 0) continue;  // deleted: the slot stays empty
+      DBQzFieldDefinition def;
+      DBQzUUID::FromText(ColumnString(stmt, 2), def.uuid);
+      def.name = VString(ColumnString(stmt, 3).c_str());
+      def.kind = DBQzFieldKind(sqlite3_column_int(stmt, 4));
+      def.limitingLength = sqlite3_column_int(stmt, 5);
+      sLONG flags = sqlite3_column_int(stmt, 6);
+      def.neverNull = flags & kNeverNull;
+      def.unique = flags & kUnique;
+      def.autoSequence = flags & kAutoSequence;
+      def.styledText = flags & kStyledText;
+      def.storeAsUUID = flags & kStoreAsUUID;
+      def.subtableTable = sqlite3_column_int(stmt, 7);
+      def.extra = BagFromText(ColumnString(stmt, 10));
+      def.number = number;
+      VRefPtr<CDBQzField> field = VRefPtr<CDBQzField>::Adopt(new CDBQzField(&table, number, def));
+      field->fStamp = sqlite3_column_int(stmt, 8);
+      table.fFields[size_t(number - 1)] = field;
+    }
+  }
+  stmt = fStructure->Prepare(
+      "SELECT uuid, name_nto1, name_1ton, src_tbl, src_fld, dst_tbl, dst_fld, auto_nto1, auto_1ton, state, integrity,"
+      " extra FROM qz_relations ORDER BY pos",
+      err);
+  if (!stmt) return err;
+  {
+    StStatementReset reset(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      DBQzRelationDefinition def;
+      DBQzUUID::FromText(ColumnString(stmt, 0), def.uuid);
+      def.nameNto1 = VString(ColumnString(stmt, 1).c_str());
+      def.name1toN = VString(ColumnString(stmt, 2).c_str());
+      def.sourceTable = sqlite3_column_int(stmt, 3);
+      def.sourceField = sqlite3_column_int(stmt, 4);
+      def.destinationTable = sqlite3_column_int(stmt, 5);
+      def.destinationField = sqlite3_column_int(stmt, 6);
+      def.autoLoadNto1 = sqlite3_column_int(stmt, 7) != 0;
+      def.autoLoad1toN = sqlite3_column_int(stmt, 8) != 0;
+      def.state = sqlite3_column_int(stmt, 9);
+      def.integrity = DBQzIntegrity(sqlite3_column_int(stmt, 10));
+      def.extra = BagFromText(ColumnString(stmt, 11));
+      fRelations.push_back(VRefPtr<CDBQzRelation>::Adopt(new CDBQzRelation(this, def)));
+    }
+  }
+  stmt = fStructure->Prepare("SELECT uuid, name, kind, type, uniq, fields FROM qz_indexes ORDER BY pos", err);
+  if (!stmt) return err;
+  StStatementReset reset(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    DBQzIndexDefinition def;
+    DBQzUUID::FromText(ColumnString(stmt, 0), def.uuid);
+    def.name = VString(ColumnString(stmt, 1).c_str());
+    def.kind = VString(ColumnString(stmt, 2).c_str());
+    def.type = sqlite3_column_int(stmt, 3);
+    def.unique = sqlite3_column_int(stmt, 4) != 0;
+    std::istringstream fields(ColumnString(stmt, 5));
+    std::string item;
+    while (std::getline(fields, item, ';')) {
+      sLONG t = 0, f = 0;
+      if (std::sscanf(item.c_str(), "%d.%d", &t, &f) == 2) def.fields.emplace_back(t, f);
+    }
+    fIndexes.push_back(VRefPtr<CDBQzIndex>::Adopt(new CDBQzIndex(this, def)));
+  }
+  return VE_OK;
+}
+
+bool CDBQzBase::IsClosed() const { return fClosed; }
+
+sLONG CDBQzBase::GetStructureStamp() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fStamp;
+}
+
+// --- catalog reading ----------------------------------------------------------------------------
+
+sLONG CDBQzBase::CountTables() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return sLONG(fTables.size());
+}
+
+VRefPtr<CDBQzTable> CDBQzBase::RetainTable(sLONG number) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (number < 1 || size_t(number) > fTables.size()) return nullptr;
+  const VRefPtr<CDBQzTable>& t = fTables[size_t(number - 1)];
+  return t && !t->fDeleted ? t : nullptr;
+}
+
+VRefPtr<CDBQzTable> CDBQzBase::RetainTableByUUID(const DBQzUUID& uuid) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  for (const auto& t : fTables)
+    if (t && !t->fDeleted && t->fUUID == uuid) return t;
+  return nullptr;
+}
+
+sLONG CDBQzBase::FindTable(const VString& name) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  for (const auto& t : fTables)
+    if (t && !t->fDeleted && SameName(t->fName, name)) return t->fNumber;
+  return 0;
+}
+
+std::vector<VRefPtr<CDBQzRelation>> CDBQzBase::GetRelations() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fRelations;
+}
+
+VRefPtr<CDBQzRelation> CDBQzBase::RetainRelationByUUID(const DBQzUUID& uuid) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  for (const auto& r : fRelations)
+    if (r->GetUUID() == uuid) return r;
+  return nullptr;
+}
+
+std::vector<VRefPtr<CDBQzIndex>> CDBQzBase::GetIndexes() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fIndexes;
+}
+
+VError CDBQzBase::CheckTableName(const VString& name, const CDBQzTable* table) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fCheckNames ? !IsValidDBQzName(name) : name.IsEmpty()) return MakeDBError(kDBErr_InvalidTableName);
+  for (const auto& t : fTables)
+    if (t && !t->fDeleted && t.Get() != table && SameName(t->fName, name)) return MakeDBError(kDBErr_DuplicateTableName);
+  return VE_OK;
+}
+
+VError CDBQzBase::CheckFieldName(const VString& name, const CDBQzTable* table, const CDBQzField* field) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fCheckNames ? !IsValidDBQzName(name) : name.IsEmpty()) return MakeDBError(kDBErr_InvalidFieldName);
+  if (!table) return VE_OK;
+  for (const auto& f : table->fFields)
+    if (f && f.Get() != field && SameName(f->fDef.name, name)) return MakeDBError(kDBErr_DuplicateFieldName);
+  return VE_OK;
+}
+
+// --- catalog writing ----------------------------------------------------------------------------
+
+VError CDBQzBase::StructureChanged() {
+  ++fStamp;
+  if (fIsCatalog) fCatalogDirty = true;
+  return WriteBaseValue("stamp", std::to_string(fStamp));
+}
+
+VError CDBQzBase::StoreField(const CDBQzField& field) {
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      "INSERT OR REPLACE INTO qz_fields(tbl, id, uuid, name, kind, length, flags, subtable, stamp, deleted, extra)"
+      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, ?10)",
+      err);
+  if (!stmt) return err;
+  const DBQzFieldDefinition& d = field.fDef;
+  sLONG flags = (d.neverNull ? kNeverNull : 0) | (d.unique ? kUnique : 0) | (d.autoSequence ? kAutoSequence : 0) |
+                (d.styledText ? kStyledText : 0) | (d.storeAsUUID ? kStoreAsUUID : 0);
+  sqlite3_bind_int(stmt, 1, field.fTable->fNumber);
+  sqlite3_bind_int(stmt, 2, field.fNumber);
+  BindString(stmt, 3, d.uuid.ToText());
+  BindString(stmt, 4, d.name.ToUTF8());
+  sqlite3_bind_int(stmt, 5, d.kind);
+  sqlite3_bind_int(stmt, 6, d.limitingLength);
+  sqlite3_bind_int(stmt, 7, flags);
+  sqlite3_bind_int(stmt, 8, d.subtableTable);
+  sqlite3_bind_int(stmt, 9, field.fStamp);
+  BindString(stmt, 10, BagToText(d.extra.Get()));
+  return StepDone(stmt);
+}
+
+VError CDBQzBase::StoreTable(CDBQzTable& table) {
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      "INSERT OR REPLACE INTO qz_tables(id, uuid, name, stamp, deleted, leave_tag, hidden, extra)"
+      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+      err);
+  if (!stmt) return err;
+  sqlite3_bind_int(stmt, 1, table.fNumber);
+  BindString(stmt, 2, table.fUUID.ToText());
+  BindString(stmt, 3, table.fName.ToUTF8());
+  sqlite3_bind_int(stmt, 4, table.fStamp);
+  sqlite3_bind_int(stmt, 5, table.fDeleted ? 1 : 0);
+  sqlite3_bind_int(stmt, 6, table.fLeaveTagOnDelete ? 1 : 0);
+  sqlite3_bind_int(stmt, 7, table.fHidden ? 1 : 0);
+  BindString(stmt, 8, BagToText(table.fExtra.Get()));
+  if ((err = StepDone(stmt)) != VE_OK) return err;
+  for (const auto& f : table.fFields)
+    if (f && (err = StoreField(*f)) != VE_OK) return err;
+  return VE_OK;
+}
+
+VError CDBQzBase::StoreRelation(const CDBQzRelation& relation) {
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      "INSERT OR REPLACE INTO qz_relations(uuid, pos, name_nto1, name_1ton, src_tbl, src_fld, dst_tbl, dst_fld,"
+      " auto_nto1, auto_1ton, state, integrity, extra) VALUES(?1, coalesce((SELECT pos FROM qz_relations WHERE uuid = ?1),"
+      " (SELECT coalesce(max(pos), 0) + 1 FROM qz_relations)), ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+      err);
+  if (!stmt) return err;
+  const DBQzRelationDefinition& d = relation.fDef;
+  BindString(stmt, 1, d.uuid.ToText());
+  BindString(stmt, 2, d.nameNto1.ToUTF8());
+  BindString(stmt, 3, d.name1toN.ToUTF8());
+  sqlite3_bind_int(stmt, 4, d.sourceTable);
+  sqlite3_bind_int(stmt, 5, d.sourceField);
+  sqlite3_bind_int(stmt, 6, d.destinationTable);
+  sqlite3_bind_int(stmt, 7, d.destinationField);
+  sqlite3_bind_int(stmt, 8, d.autoLoadNto1);
+  sqlite3_bind_int(stmt, 9, d.autoLoad1toN);
+  sqlite3_bind_int(stmt, 10, d.state);
+  sqlite3_bind_int(stmt, 11, d.integrity);
+  BindString(stmt, 12, BagToText(d.extra.Get()));
+  return StepDone(stmt);
+}
+
+VError CDBQzBase::StoreIndex(const CDBQzIndex& index, sLONG position) {
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      "INSERT OR REPLACE INTO qz_indexes(uuid, pos, name, kind, type, uniq, fields) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+      err);
+  if (!stmt) return err;
+  const DBQzIndexDefinition& d = index.fDef;
+  std::string fields;
+  for (const auto& [t, f] : d.fields) {
+    if (!fields.empty()) fields += ';';
+    fields += std::to_string(t) + "." + std::to_string(f);
+  }
+  BindString(stmt, 1, d.uuid.ToText());
+  sqlite3_bind_int(stmt, 2, position);
+  BindString(stmt, 3, d.name.ToUTF8());
+  BindString(stmt, 4, d.kind.ToUTF8());
+  sqlite3_bind_int(stmt, 5, d.type);
+  sqlite3_bind_int(stmt, 6, d.unique);
+  BindString(stmt, 7, fields);
+  return StepDone(stmt);
+}
+
+VError CDBQzBase::CheckNewField(const CDBQzTable& table, DBQzFieldDefinition& def) const {
+  if (!IsKnownFieldKind(def.kind)) return MakeDBError(kDBErr_InvalidArgument);
+  VError err = CheckFieldName(def.name, &table, nullptr);
+  if (err != VE_OK) return err;
+  if (def.number < 0 || def.number > 32767) return MakeDBError(kDBErr_InvalidArgument);
+  if (def.number > 0 && size_t(def.number) <= table.fFields.size()) return MakeDBError(kDBErr_InvalidArgument);
+  if (def.uuid.IsNull()) def.uuid = DBQzUUID::Generate();
+  for (const auto& t : fTables) {
+    if (!t) continue;
+    for (const auto& f : t->fFields)
+      if (f && f->fDef.uuid == def.uuid) return MakeDBError(kDBErr_DuplicateUUID);
+  }
+  if (def.kind == DB_SUBTABLE && (def.subtableTable < 1 || def.subtableTable == table.fNumber))
+    return MakeDBError(kDBErr_InvalidArgument);
+  return VE_OK;
+}
+
+VError CDBQzBase::AddFieldLocked(CDBQzTable& table, const DBQzFieldDefinition& given, sWORD* outNumber) {
+  DBQzFieldDefinition def = given;
+  VError err = CheckNewField(table, def);
+  if (err != VE_OK) return err;
+  sLONG number = def.number > 0 ? def.number : sLONG(table.fFields.size()) + 1;
+  if (number > 32767) return MakeDBError(kDBErr_InvalidArgument);
+  def.number = number;
+  if (def.extra) def.extra = def.extra->Clone();
+  VRefPtr<CDBQzField> field = VRefPtr<CDBQzField>::Adopt(new CDBQzField(&table, number, def));
+  if (table.fFields.size() < size_t(number)) table.fFields.resize(size_t(number));
+  table.fFields[size_t(number - 1)] = field;
+  ++table.fStamp;
+  table.Invalidate();
+  if (outNumber) *outNumber = sWORD(number);
+  return VE_OK;
+}
+
+VError CDBQzBase::CreateTable(const DBQzTableDefinition& def, CDBQzBaseContext*, VRefPtr<CDBQzTable>* out) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  VError err = CheckTableName(def.name, nullptr);
+  if (err != VE_OK) return err;
+  sLONG number = def.number > 0 ? def.number : sLONG(fTables.size()) + 1;
+  if (number > 32767 || (size_t(number) <= fTables.size() && fTables[size_t(number - 1)]))
+    return MakeDBError(kDBErr_InvalidArgument);
+  DBQzUUID uuid = def.uuid.IsNull() ? DBQzUUID::Generate() : def.uuid;
+  for (const auto& t : fTables)
+    if (t && t->fUUID == uuid) return MakeDBError(kDBErr_DuplicateUUID);
+  VRefPtr<CDBQzTable> table = VRefPtr<CDBQzTable>::Adopt(new CDBQzTable(this, number, uuid));
+  table->fName = def.name;
+  table->fLeaveTagOnDelete = def.leaveTagOnDelete;
+  table->fHidden = def.hidden;
+  table->fExtra = def.extra ? def.extra->Clone() : nullptr;
+  for (const DBQzFieldDefinition& f : def.fields)
+    if ((err = AddFieldLocked(*table, f, nullptr)) != VE_OK) return err;
+  table->fStamp = 1;
+  if (fData) {
+    StTransaction txn(*fData);
+    if ((err = txn.GetError()) != VE_OK) return err;
+    if ((err = SyncTableSchema(*fData, *table)) != VE_OK) return err;
+    if ((err = txn.Commit()) != VE_OK) return err;
+  }
+  {
+    StTransaction txn(*fStructure, false);
+    if ((err = StoreTable(*table)) != VE_OK) return err;
+    if ((err = StructureChanged()) != VE_OK) return err;
+    if ((err = txn.Commit()) != VE_OK) return err;
+  }
+  if (fTables.size() < size_t(number)) fTables.resize(size_t(number));
+  fTables[size_t(number - 1)] = table;
+  if (out) *out = table;
+  return VE_OK;
+}
+
+VError CDBQzBase::DeleteTable(sLONG number, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  VRefPtr<CDBQzTable> table = RetainTable(number);
+  if (!table) return MakeDBError(kDBErr_NoSuchTable);
+  VError err = CheckDesignLock(table->fUUID, context);
+  if (err != VE_OK) return err;
+  std::vector<DBQzUUID> indexes;
+  for (const auto& i : fIndexes)
+    if (i->GetTableNumber() == number) indexes.push_back(i->GetUUID());
+  for (const DBQzUUID& id : indexes)
+    if ((err = DeleteIndex(id, context)) != VE_OK) return err;
+  std::vector<DBQzUUID> relations;
+  for (const auto& r : fRelations)
+    if (r->fDef.sourceTable == number || r->fDef.destinationTable == number) relations.push_back(r->GetUUID());
+  for (const DBQzUUID& id : relations)
+    if ((err = DeleteRelation(id, context)) != VE_OK) return err;
+  if (fData) {
+    StTransaction txn(*fData);
+    if ((err = txn.GetError()) != VE_OK) return err;
+    if ((err = fData->Exec("DROP TABLE IF EXISTS " + DataTableName(number))) != VE_OK) return err;
+    if ((err = fData->Exec("DELETE FROM qz_seq WHERE tbl = " + std::to_string(number))) != VE_OK) return err;
+    if ((err = txn.Commit()) != VE_OK) return err;
+    fSequences.erase(number);
+  }
+  table->fDeleted = true;
+  ++table->fStamp;
+  StTransaction txn(*fStructure, false);
+  if ((err = StoreTable(*table)) != VE_OK || (err = StructureChanged()) != VE_OK) {
+    table->fDeleted = false;
+    return err;
+  }
+  return txn.Commit();
+}
+
+VError CDBQzBase::CheckRelation(const DBQzRelationDefinition& def) const {
+  VRefPtr<CDBQzTable> source = RetainTable(def.sourceTable), destination = RetainTable(def.destinationTable);
+  if (!source || !destination) return MakeDBError(kDBErr_NoSuchTable);
+  VRefPtr<CDBQzField> s = source->RetainField(def.sourceField), d = destination->RetainField(def.destinationField);
+  if (!s || !d || s == d) return MakeDBError(kDBErr_NoSuchField);
+  if (DBQzValue::StorageKindOf(s->GetKind()) != DBQzValue::StorageKindOf(d->GetKind()) || !IsIndexableKind(s->GetKind()))
+    return MakeDBError(kDBErr_InvalidArgument);
+  for (const auto& r : fRelations)
+    if (r->GetUUID() == def.uuid) return MakeDBError(kDBErr_DuplicateUUID);
+  return VE_OK;
+}
+
+VError CDBQzBase::CreateRelation(const DBQzRelationDefinition& given, CDBQzBaseContext*, VRefPtr<CDBQzRelation>* out) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  DBQzRelationDefinition def = given;
+  if (def.uuid.IsNull()) def.uuid = DBQzUUID::Generate();
+  if (def.extra) def.extra = def.extra->Clone();
+  VError err = CheckRelation(def);
+  if (err != VE_OK) return err;
+  VRefPtr<CDBQzRelation> relation = VRefPtr<CDBQzRelation>::Adopt(new CDBQzRelation(this, def));
+  StTransaction txn(*fStructure, false);
+  if ((err = StoreRelation(*relation)) != VE_OK || (err = StructureChanged()) != VE_OK) return err;
+  if ((err = txn.Commit()) != VE_OK) return err;
+  fRelations.push_back(relation);
+  for (sLONG t : {def.sourceTable, def.destinationTable})
+    if (VRefPtr<CDBQzTable> table = RetainTable(t)) ++table->fStamp;
+  if (out) *out = relation;
+  return VE_OK;
+}
+
+VError CDBQzBase::DeleteRelation(const DBQzUUID& uuid, CDBQzBaseContext*) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  auto it = std::find_if(fRelations.begin(), fRelations.end(), [&](const auto& r) { return r->GetUUID() == uuid; });
+  if (it == fRelations.end()) return MakeDBError(kDBErr_NoSuchRelation);
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare("DELETE FROM qz_relations WHERE uuid = ?1", err);
+  if (!stmt) return err;
+  BindString(stmt, 1, uuid.ToText());
+  if ((err = StepDone(stmt)) != VE_OK) return err;
+  fRelations.erase(it);
+  return StructureChanged();
+}
+
+VError CDBQzBase::CheckIndex(const DBQzIndexDefinition& def) const {
+  if (def.fields.empty()) return MakeDBError(kDBErr_InvalidArgument);
+  sLONG tableNumber = def.fields.front().first;
+  VRefPtr<CDBQzTable> table = RetainTable(tableNumber);
+  if (!table) return MakeDBError(kDBErr_NoSuchTable);
+  for (const auto& [t, f] : def.fields) {
+    if (t != tableNumber) return MakeDBError(kDBErr_InvalidArgument);
+    VRefPtr<CDBQzField> field = table->RetainField(f);
+    if (!field) return MakeDBError(kDBErr_NoSuchField);
+    if (!IsIndexableKind(field->GetKind())) return MakeDBError(kDBErr_InvalidArgument);
+  }
+  for (const auto& i : fIndexes)
+    if (i->GetUUID() == def.uuid) return MakeDBError(kDBErr_DuplicateUUID);
+  return VE_OK;
+}
+
+VError CDBQzBase::CreateIndex(const DBQzIndexDefinition& given, CDBQzBaseContext*, VRefPtr<CDBQzIndex>* out) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  DBQzIndexDefinition def = given;
+  if (def.uuid.IsNull()) def.uuid = DBQzUUID::Generate();
+  VError err = CheckIndex(def);
+  if (err != VE_OK) return err;
+  VRefPtr<CDBQzIndex> index = VRefPtr<CDBQzIndex>::Adopt(new CDBQzIndex(this, def));
+  fIndexes.push_back(index);
+  if (fData) {
+    StTransaction txn(*fData);
+    err = txn.GetError();
+    if (err == VE_OK) err = SyncIndexes(*fData);
+    if (err == VE_OK) err = txn.Commit();
+    if (err != VE_OK) {
+      fIndexes.pop_back();
+      return err;
+    }
+  }
+  StTransaction txn(*fStructure, false);
+  if (err == VE_OK) err = StoreIndex(*index, sLONG(fIndexes.size()));
+  if (err == VE_OK) err = StructureChanged();
+  if (err == VE_OK) err = txn.Commit();
+  if (err != VE_OK) {
+    fIndexes.pop_back();
+    if (fData) SyncIndexes(*fData);
+    return err;
+  }
+  if (VRefPtr<CDBQzTable> table = RetainTable(index->GetTableNumber())) ++table->fStamp;
+  if (out) *out = index;
+  return VE_OK;
+}
+
+VError CDBQzBase::DeleteIndex(const DBQzUUID& uuid, CDBQzBaseContext*) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  auto it = std::find_if(fIndexes.begin(), fIndexes.end(), [&](const auto& i) { return i->GetUUID() == uuid; });
+  if (it == fIndexes.end()) return MakeDBError(kDBErr_NoSuchIndex);
+  VRefPtr<CDBQzIndex> index = *it;
+  VError err;
+  if (fData && (err = fData->Exec("DROP INDEX IF EXISTS " + index->GetSQLName())) != VE_OK) return err;
+  sqlite3_stmt* stmt = fStructure->Prepare("DELETE FROM qz_indexes WHERE uuid = ?1", err);
+  if (!stmt) return err;
+  BindString(stmt, 1, uuid.ToText());
+  if ((err = StepDone(stmt)) != VE_OK) return err;
+  fIndexes.erase(it);
+  if (VRefPtr<CDBQzTable> table = RetainTable(index->GetTableNumber())) ++table->fStamp;
+  return StructureChanged();
+}
+
+// Stores a table (and its fields) after an edit; on failure the caller puts the old state back.
+VError CDBQzBase::StoreEditedTable(CDBQzTable& table) {
+  StTransaction txn(*fStructure, false);
+  VError err = StoreTable(table);
+  if (err == VE_OK) err = StructureChanged();
+  if (err == VE_OK) err = txn.Commit();
+  return err;
+}
+
+VError CDBQzBase::CheckDesignLock(const DBQzUUID& object, CDBQzBaseContext* context) const {
+  auto it = fDesignLocks.find(object);
+  return it != fDesignLocks.end() && it->second != context ? MakeDBError(kDBErr_StructureLocked) : VE_OK;
+}
+
+VError CDBQzBase::CheckEditable(const DBQzUUID& object, CDBQzBaseContext* context) const {
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  return CheckDesignLock(object, context);
+}
+
+VError CDBQzBase::AddField(CDBQzTable& table, const DBQzFieldDefinition& def, CDBQzBaseContext* context,
+                           sWORD* outNumber) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(table.fUUID, context);
+  if (err != VE_OK) return err;
+  if (table.fDeleted) return MakeDBError(kDBErr_NoSuchTable);
+  sWORD number = 0;
+  if ((err = AddFieldLocked(table, def, &number)) != VE_OK) return err;
+  auto undo = [&] {
+    table.fFields.resize(size_t(number - 1));
+    while (!table.fFields.empty() && !table.fFields.back()) table.fFields.pop_back();
+    table.Invalidate();
+  };
+  if (fData) {
+    StTransaction txn(*fData);
+    err = txn.GetError();
+    if (err == VE_OK) err = SyncTableSchema(*fData, table);
+    if (err == VE_OK) err = SyncIndexes(*fData);
+    if (err == VE_OK) err = txn.Commit();
+  }
+  if (err == VE_OK) err = StoreEditedTable(table);
+  if (err != VE_OK) {
+    undo();
+    return err;
+  }
+  if (outNumber) *outNumber = number;
+  return VE_OK;
+}
+
+VError CDBQzBase::DeleteField(CDBQzTable& table, sLONG number, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VRefPtr<CDBQzField> field = table.RetainField(number);
+  if (!field) return MakeDBError(kDBErr_NoSuchField);
+  VError err = CheckEditable(table.fUUID, context);
+  if (err == VE_OK) err = CheckDesignLock(field->fDef.uuid, context);
+  if (err != VE_OK) return err;
+  std::vector<DBQzUUID> indexes, relations;
+  for (const auto& i : fIndexes)
+    for (const auto& [t, f] : i->GetFields())
+      if (t == table.fNumber && f == number) indexes.push_back(i->GetUUID());
+  for (const auto& r : fRelations)
+    if ((r->fDef.sourceTable == table.fNumber && r->fDef.sourceField == number) ||
+        (r->fDef.destinationTable == table.fNumber && r->fDef.destinationField == number))
+      relations.push_back(r->GetUUID());
+  for (const DBQzUUID& id : indexes)
+    if ((err = DeleteIndex(id, context)) != VE_OK) return err;
+  for (const DBQzUUID& id : relations)
+    if ((err = DeleteRelation(id, context)) != VE_OK) return err;
+  table.fFields[size_t(number - 1)] = nullptr;
+  ++table.fStamp;
+  table.Invalidate();
+  if (fData) SyncIndexes(*fData);  // a unique field's own index goes with it
+  StTransaction txn(*fStructure, false);
+  err = fStructure->Exec("UPDATE qz_fields SET deleted = 1 WHERE tbl = " + std::to_string(table.fNumber) +
+                         " AND id = " + std::to_string(number));
+  if (err == VE_OK) err = StoreTable(table);
+  if (err == VE_OK) err = StructureChanged();
+  if (err == VE_OK) err = txn.Commit();
+  if (err != VE_OK) table.fFields[size_t(number - 1)] = field;
+  return err;
+}
+
+VError CDBQzBase::RenameTable(CDBQzTable& table, const VString& name, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(table.fUUID, context);
+  if (err == VE_OK) err = CheckTableName(name, &table);
+  if (err != VE_OK) return err;
+  VString old = table.fName;
+  table.fName = name;
+  ++table.fStamp;
+  err = StoreEditedTable(table);
+  if (err != VE_OK) table.fName = old;
+  return err;
+}
+
+VError CDBQzBase::RenameField(CDBQzField& field, const VString& name, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(field.fDef.uuid, context);
+  if (err == VE_OK) err = CheckFieldName(name, field.fTable, &field);
+  if (err != VE_OK) return err;
+  VString old = field.fDef.name;
+  field.fDef.name = name;
+  ++field.fStamp;
+  ++field.fTable->fStamp;
+  err = StoreEditedTable(*field.fTable);
+  if (err != VE_OK) field.fDef.name = old;
+  return err;
+}
+
+VError CDBQzBase::SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(table.fUUID, context);
+  if (err != VE_OK) return err;
+  VRefPtr<DBQzBag> old = table.fExtra;
+  table.fExtra = bag ? bag->Clone() : nullptr;
+  ++table.fStamp;
+  err = StoreEditedTable(table);
+  if (err != VE_OK) table.fExtra = old;
+  return err;
+}
+
+VError CDBQzBase::SetFieldExtra(CDBQzField& field, const DBQzBag* bag, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(field.fDef.uuid, context);
+  if (err != VE_OK) return err;
+  VRefPtr<DBQzBag> old = field.fDef.extra;
+  field.fDef.extra = bag ? bag->Clone() : nullptr;
+  ++field.fStamp;
+  ++field.fTable->fStamp;
+  err = StoreEditedTable(*field.fTable);
+  if (err != VE_OK) field.fDef.extra = old;
+  return err;
+}
+
+VError CDBQzBase::SetRelationExtra(CDBQzRelation& relation, const DBQzBag* bag, CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(relation.fDef.uuid, context);
+  if (err != VE_OK) return err;
+  VRefPtr<DBQzBag> old = relation.fDef.extra;
+  relation.fDef.extra = bag ? bag->Clone() : nullptr;
+  err = StoreRelation(relation);
+  if (err == VE_OK) err = StructureChanged();
+  if (err != VE_OK) relation.fDef.extra = old;
+  return err;
+}
+
+// --- bags ---------------------------------------------------------------------------------------
+
+VRefPtr<DBQzBag> CDBQzBase::RetainStructureInfo() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return nullptr;
+  VRefPtr<DBQzBag> bag = BagFromText(ReadBaseValue("info"));
+  return bag ? bag : DBQzBag::New();
+}
+
+VError CDBQzBase::SetStructureInfo(const DBQzBag& info) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  return WriteBaseValue("info", BagToText(&info));
+}
+
+VRefPtr<DBQzBag> CDBQzBase::RetainExtraProperties() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return nullptr;
+  return BagFromText(ReadBaseValue("extra"));
+}
+
+VError CDBQzBase::SetExtraProperties(const DBQzBag& extra) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  VError err = WriteBaseValue("extra", BagToText(&extra));
+  return err == VE_OK ? StructureChanged() : err;
+}
+
+VRefPtr<DBQzBag> CDBQzBase::RetainDataInfo() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return nullptr;
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("SELECT value FROM qz_meta WHERE key = 'info'", err);
+  if (!stmt) return nullptr;
+  StStatementReset reset(stmt);
+  VRefPtr<DBQzBag> bag;
+  if (sqlite3_step(stmt) == SQLITE_ROW) bag = BagFromText(ColumnString(stmt, 0));
+  return bag ? bag : DBQzBag::New();
+}
+
+VError CDBQzBase::SetDataInfo(const DBQzBag& info) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  if (!fDataWritable) return MakeDBError(kDBErr_DataReadOnly);
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("INSERT OR REPLACE INTO qz_meta(key, value) VALUES('info', ?1)", err);
+  if (!stmt) return err;
+  BindString(stmt, 1, BagToText(&info));
+  return StepDone(stmt);
+}
+
+// --- data file ----------------------------------------------------------------------------------
+
+VError CDBQzBase::OpenDataConnection(DBQzConnection& connection) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (fDataPath.empty()) return MakeDBError(kDBErr_NoDataFile);
+  VError err = connection.Open(fDataPath, fDataWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+  if (err != VE_OK) return err;
+  connection.InstallFunctions(fCollator.Get());
+  sLONG8 kb = CDBQzManager::RetainManager()->GetCacheSize() / 1024;
+  return connection.Exec("PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-" +
+                         std::to_string(kb > 0 ? kb : 2000));
+}
+
+VError CDBQzBase::SyncTableSchema(DBQzConnection& connection, const CDBQzTable& table) {
+  std::string name = DataTableName(table.fNumber);
+  VError err =
+      connection.Exec("CREATE TABLE IF NOT EXISTS " + name + "(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1)");
+  if (err != VE_OK) return err;
+  std::set<std::string> columns;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT name FROM pragma_table_info(?1)", err);
+  if (!stmt) return err;
+  {
+    StStatementReset reset(stmt);
+    BindString(stmt, 1, name);
+    while (sqlite3_step(stmt) == SQLITE_ROW) columns.insert(ColumnString(stmt, 0));
+  }
+  for (const auto& f : table.fFields) {
+    if (!f) continue;
+    std::string column = DataColumnName(f->fNumber);
+    if (!columns.count(column) && (err = connection.Exec("ALTER TABLE " + name + " ADD COLUMN " + column)) != VE_OK)
+      return err;
+  }
+  return VE_OK;
+}
+
+VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {
+  // Wanted: every index of the catalog, plus a unique index for each unique field that has none.
+  std::map<std::string, std::string> wanted;
+  auto columnOf = [&](sLONG t, sLONG f) -> std::string {
+    VRefPtr<CDBQzTable> table = RetainTable(t);
+    VRefPtr<CDBQzField> field = table ? table->RetainField(f) : nullptr;
+    if (!field) return std::string();
+    return DataColumnName(f) + (IsStringKind(field->GetKind()) ? " COLLATE qz" : "");
+  };
+  for (const auto& index : fIndexes) {
+    std::string columns;
+    for (const auto& [t, f] : index->GetFields()) {
+      std::string c = columnOf(t, f);
+      if (c.empty()) {
+        columns.clear();
+        break;
+      }
+      columns += (columns.empty() ? "" : ", ") + c;
+    }
+    if (columns.empty()) continue;
+    wanted[index->GetSQLName()] = std::string(index->IsUnique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                                  index->GetSQLName() + " ON " + DataTableName(index->GetTableNumber()) + "(" +
+                                  columns + ")";
+  }
+  for (const auto& t : fTables) {
+    if (!t || t->fDeleted) continue;
+    for (const auto& f : t->fFields) {
+      if (!f || !f->fDef.unique || !IsIndexableKind(f->GetKind())) continue;
+      bool covered = false;
+      for (const auto& index : fIndexes)
+        covered |= index->IsUnique() && index->GetFields().size() == 1 &&
+                   index->GetFields().front() == std::make_pair(sLONG(t->fNumber), sLONG(f->fNumber));
+      if (covered) continue;
+      std::string name = "ix_u" + f->fDef.uuid.ToText();
+      wanted[name] = "CREATE UNIQUE INDEX " + name + " ON " + DataTableName(t->fNumber) + "(" +
+                     columnOf(t->fNumber, f->fNumber) + ")";
+    }
+  }
+  VError err;
+  std::set<std::string> existing;
+  sqlite3_stmt* stmt =
+      connection.Prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB 'ix_*'", err);
+  if (!stmt) return err;
+  {
+    StStatementReset reset(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) existing.insert(ColumnString(stmt, 0));
+  }
+  for (const std::string& name : existing)
+    if (!wanted.count(name) && (err = connection.Exec("DROP INDEX IF EXISTS " + name)) != VE_OK) return err;
+  for (const auto& [name, sql] : wanted)
+    if (!existing.count(name) && (err = connection.Exec(sql)) != VE_OK) return err;
+  return VE_OK;
+}
+
+VError CDBQzBase::SyncDataSchema(DBQzConnection& connection) {
+  VError err = connection.Exec(kDataSchema);
+  for (const auto& t : fTables)
+    if (err == VE_OK && t && !t->fDeleted) err = SyncTableSchema(connection, *t);
+  if (err == VE_OK) err = SyncIndexes(connection);
+  return err;
+}
+
+VError CDBQzBase::LoadSequences() {
+  fSequences.clear();
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("SELECT tbl, next FROM qz_seq", err);
+  if (!stmt) return err;
+  StStatementReset reset(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) fSequences[sqlite3_column_int(stmt, 0)] = sqlite3_column_int64(stmt, 1);
+  return VE_OK;
+}
+
+VError CDBQzBase::CreateDataFile(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (fData) return MakeDBError(kDBErr_InvalidArgument);
+  if (path.empty() || FileExists(path)) return MakeDBError(kDBErr_CannotCreateFile);
+  auto connection = std::make_unique<DBQzConnection>();
+  VError err = connection->Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  int fd = -1;
+  if (err == VE_OK) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) err = MakeDBError(kDBErr_FileInUse);
+  }
+  if (err == VE_OK) {
+    connection->InstallFunctions(fCollator.Get());
+    err = connection->Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+  }
+  if (err == VE_OK) {
+    StTransaction txn(*connection);
+    err = txn.GetError();
+    if (err == VE_OK) err = SyncDataSchema(*connection);
+    sqlite3_stmt* stmt = err == VE_OK ? connection->Prepare("INSERT INTO qz_meta(key, value) VALUES(?1, ?2)", err) : nullptr;
+    for (const auto& [key, value] : {std::pair<const char*, std::string>{"structure_uuid", fUUID.ToText()},
+                                     {"data_uuid", DBQzUUID::Generate().ToText()},
+                                     {"format", kFormatVersion}}) {
+      if (err != VE_OK) break;
+      sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+      BindString(stmt, 2, value);
+      err = StepDone(stmt);
+    }
+    if (err == VE_OK) err = txn.Commit();
+  }
+  if (err != VE_OK) {
+    connection->Close();
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    return err;
+  }
+  fDataPath = path;
+  fDataWritable = true;
+  fDataLockFD = fd;
+  fData = std::move(connection);
+  fDataMode = 2;
+  return LoadSequences();
+}
+
+VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (fData) return MakeDBError(kDBErr_InvalidArgument);
+  if (!FileExists(path)) return MakeDBError(kDBErr_FileNotFound);
+  if (!HasSQLiteHeader(path)) return MakeDBError(kDBErr_DamagedDataFile);
+
+  // Check the file belongs to this structure without writing anything: an immutable read, and a
+  // plain read-only one when a write-ahead log may hold the first transaction.
+  auto check = [&](const std::string& uri) -> VError {
+    DBQzConnection probe;
+    VError err = probe.Open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (err != VE_OK) return MakeDBError(kDBErr_DamagedDataFile);
+    sqlite3_stmt* stmt = probe.Prepare("SELECT value FROM qz_meta WHERE key = 'structure_uuid'", err);
+    if (!stmt) return MakeDBError(kDBErr_DamagedDataFile);
+    StStatementReset reset(stmt);
+    if (sqlite3_step(stmt) != SQLITE_ROW) return MakeDBError(kDBErr_DamagedDataFile);
+    DBQzUUID owner;
+    if (!DBQzUUID::FromText(ColumnString(stmt, 0), owner)) return MakeDBError(kDBErr_DamagedDataFile);
+    return owner == fUUID ? VE_OK : MakeDBError(kDBErr_WrongStructure);
+  };
+  VError err = check(FileURLOf(path) + "?immutable=1");
+  if (err == MakeDBError(kDBErr_DamagedDataFile) && FileExists(path + "-wal")) err = check(FileURLOf(path));
+  if (err != VE_OK) return err;
+
+  if (writable && ::access(path.c_str(), W_OK) != 0) return MakeDBError(kDBErr_DataNotWritable);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_FileNotFound);
+  if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(fd);
+    return MakeDBError(kDBErr_FileInUse);
+  }
+  fDataPath = path;
+  fDataWritable = writable;
+  auto connection = std::make_unique<DBQzConnection>();
+  err = OpenDataConnection(*connection);
+  if (err == VE_OK && writable && sqlite3_db_readonly(connection->Get(), "main") == 1)
+    err = MakeDBError(kDBErr_DataNotWritable);
+  if (err == VE_OK && writable) err = connection->Exec("PRAGMA journal_mode=WAL");
+  if (err == VE_OK && writable) {
+    StTransaction txn(*connection);
+    err = txn.GetError();
+    if (err == VE_OK) err = SyncDataSchema(*connection);
+    if (err == VE_OK) err = txn.Commit();
+  }
+  if (err == VE_OK) {
+    fData = std::move(connection);
+    err = LoadSequences();
+  }
+  if (err != VE_OK) {
+    fData.reset();
+    connection.reset();
+    fDataPath.clear();
+    ::close(fd);
+    return err;
+  }
+  fDataLockFD = fd;
+  fDataMode = writable ? 2 : 1;
+  return VE_OK;
+}
+
+VError CDBQzBase::CloseDataFile() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return VE_OK;
+  for (CDBQzBaseContext* context : fContexts) context->CloseConnection();
+  fData.reset();
+  if (fDataLockFD >= 0) {
+    ::close(fDataLockFD);
+    fDataLockFD = -1;
+  }
+  fDataPath.clear();
+  fDataWritable = false;
+  fDataMode = 0;
+  fSequences.clear();
+  fLocks.clear();
+  return VE_OK;
+}
+
+bool CDBQzBase::HasDataFile() const { return fDataMode != 0; }
+
+std::string CDBQzBase::GetDataPath() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fDataPath;
+}
+
+bool CDBQzBase::IsDataWritable() const { return fDataMode == 2; }
+
+// --- resources ----------------------------------------------------------------------------------
+
+VError CDBQzBase::GetResource(OsType type, sLONG id, std::vector<uBYTE>& outData, VString* outName) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  outData.clear();
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare("SELECT data, name FROM resources WHERE type = ?1 AND id = ?2", err);
+  if (!stmt) return err;
+  StStatementReset reset(stmt);
+  sqlite3_bind_int64(stmt, 1, type);
+  sqlite3_bind_int(stmt, 2, id);
+  if (sqlite3_step(stmt) != SQLITE_ROW) return MakeDBError(kDBErr_FileNotFound);
+  const auto* p = static_cast<const uBYTE*>(sqlite3_column_blob(stmt, 0));
+  if (p) outData.assign(p, p + sqlite3_column_bytes(stmt, 0));
+  if (outName) *outName = ColumnText(stmt, 1);
+  return VE_OK;
+}
+
+VError CDBQzBase::SetResource(OsType type, sLONG id, const void* data, size_t size, const VString& name) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      "INSERT INTO resources(type, id, name, stamp, data) VALUES(?1, ?2, ?3, 1, ?4)"
+      " ON CONFLICT(type, id) DO UPDATE SET name = excluded.name, data = excluded.data, stamp = stamp + 1",
+      err);
+  if (!stmt) return err;
+  sqlite3_bind_int64(stmt, 1, type);
+  sqlite3_bind_int(stmt, 2, id);
+  BindText(stmt, 3, name);
+  sqlite3_bind_blob(stmt, 4, size ? data : "", int(size), SQLITE_TRANSIENT);
+  return StepDone(stmt);
+}
+
+VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare("DELETE FROM resources WHERE type = ?1 AND id = ?2", err);
+  if (!stmt) return err;
+  sqlite3_bind_int64(stmt, 1, type);
+  sqlite3_bind_int(stmt, 2, id);
+  return StepDone(stmt);
+}
+
+std::vector<sLONG> CDBQzBase::GetResourceIDs(OsType type) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  std::vector<sLONG> ids;
+  VError err;
+  sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT id FROM resources WHERE type = ?1 ORDER BY id", err);
+  if (!stmt) return ids;
+  StStatementReset reset(stmt);
+  sqlite3_bind_int64(stmt, 1, type);
+  while (sqlite3_step(stmt) == SQLITE_ROW) ids.push_back(sqlite3_column_int(stmt, 0));
+  return ids;
+}
+
+sLONG8 CDBQzBase::GetResourceStamp(OsType type, sLONG id) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err;
+  sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT stamp FROM resources WHERE type = ?1 AND id = ?2", err);
+  if (!stmt) return 0;
+  StStatementReset reset(stmt);
+  sqlite3_bind_int64(stmt, 1, type);
+  sqlite3_bind_int(stmt, 2, id);
+  return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+}
+
+// --- aggregates and maintenance -----------------------------------------------------------------
+
+VError CDBQzBase::ComputeAggregate(const CDBQzField& field, DBQzAggregate aggregate, const CDBQzSelection& selection,
+                                   CDBQzBaseContext* context, DBQzValue& outValue) {
+  outValue = DBQzValue();
+  if (!context) return MakeDBError(kDBErr_InvalidArgument);
+  DBQzFieldKind kind = field.GetKind();
+  bool numeric = IsIntegerKind(kind) || IsRealKind(kind) || kind == DB_DURATION;
+  std::string column = DataColumnName(field.GetNumber());
+  std::string expression;
+  switch (aggregate) {
+    case DB_Sum: expression = "total(" + column + ")"; break;
+    case DB_Average: expression = "avg(" + column + ")"; break;
+    case DB_SumOfSquares: expression = "total(" + column + " * " + column + ")"; break;
+    case DB_Minimum: case DB_Maximum:
+      if (!IsIndexableKind(kind)) return MakeDBError(kDBErr_InvalidArgument);
+      expression = std::string(aggregate == DB_Minimum ? "min(" : "max(") + column +
+                   (IsStringKind(kind) ? " COLLATE qz)" : ")");
+      break;
+    case DB_Count: expression = "count(*)"; break;
+    default: return MakeDBError(kDBErr_InvalidArgument);
+  }
+  if (!numeric && (aggregate == DB_Sum || aggregate == DB_Average || aggregate == DB_SumOfSquares))
+    return MakeDBError(kDBErr_InvalidArgument);
+  VError err;
+  DBQzConnection* connection = context->GetConnection(err);
+  if (!connection) return err;
+  VRefPtr<CDBQzSet> set = selection.ToSet();
+  sqlite3_stmt* stmt = connection->Prepare("SELECT " + expression + ", count(*) FROM " +
+                                               DataTableName(field.GetTableNumber()) + " WHERE qz_inset(?1, rn)",
+                                           err);
+  if (!stmt) return err;
+  StStatementReset reset(stmt);
+  sqlite3_bind_pointer(stmt, 1, set.Get(), kSetPointerType, nullptr);
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) return DBQzErrorFromSQLite(rc);
+  if (aggregate == DB_Count) {
+    outValue = DBQzValue::Integer(sqlite3_column_int64(stmt, 0));
+  } else if (sqlite3_column_int64(stmt, 1) > 0) {
+    if (aggregate == DB_Minimum || aggregate == DB_Maximum)
+      ReadColumn(stmt, 0, kind, outValue);
+    else
+      outValue = DBQzValue::FromReal(sqlite3_column_double(stmt, 0));
+  }
+  return VE_OK;
+}
+
+VError CDBQzBase::VerifyDataFile(std::vector<std::string>& outProblems) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  outProblems.clear();
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("PRAGMA integrity_check", err);
+  if (!stmt) return err;
+  {
+    StStatementReset reset(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::string line = ColumnString(stmt, 0);
+      if (line != "ok") outProblems.push_back(line);
+    }
+  }
+  for (const auto& t : fTables) {
+    if (!t || t->fDeleted) continue;
+    auto statements = t->GetDataStatements();
+    std::string sql = "SELECT rn";
+    for (sWORD c : statements->columns) sql += ", " + DataColumnName(c);
+    sql += " FROM " + DataTableName(t->fNumber);
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(fData->Get(), sql.c_str(), -1, &rows, nullptr) != SQLITE_OK) {
+      outProblems.push_back("table " + std::to_string(t->fNumber) + ": cannot be read");
+      continue;
+    }
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      for (size_t i = 0; i < statements->columns.size(); ++i) {
+        int type = sqlite3_column_type(rows, int(i) + 1);
+        DBQzValue::Kind storage = DBQzValue::StorageKindOf(DBQzFieldKind(statements->kinds[i]));
+        bool ok;
+        switch (storage) {
+          case DBQzValue::kReal: ok = type == SQLITE_FLOAT || type == SQLITE_INTEGER; break;
+          case DBQzValue::kString: ok = type == SQLITE_TEXT; break;
+          case DBQzValue::kBytes: ok = type == SQLITE_BLOB; break;
+          default: ok = type == SQLITE_INTEGER; break;
+        }
+        if (type == SQLITE_NULL) ok = true;
+        if (!ok)
+          outProblems.push_back("table " + std::to_string(t->fNumber) + " record " +
+                                std::to_string(sqlite3_column_int64(rows, 0)) + " field " +
+                                std::to_string(statements->columns[i]) + ": value of the wrong kind");
+      }
+    }
+    sqlite3_finalize(rows);
+  }
+  return outProblems.empty() ? VE_OK : MakeDBError(kDBErr_TableCheck);
+}
+
+VError CDBQzBase::CompactDataFile(const std::string& targetPath) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  if (targetPath.empty() || FileExists(targetPath)) return MakeDBError(kDBErr_CannotCreateFile);
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("VACUUM INTO ?1", err);
+  if (!stmt) return err;
+  BindString(stmt, 1, targetPath);
+  return StepDone(stmt);
+}
+
+VError CDBQzBase::SaveCatalogFile() {
+  if (!fIsCatalog || !fCatalogDirty || !fStructureWritable) return VE_OK;
+  VError err = DBQzWriteDefinitionFile(*DBQzExportDefinition(*this), fStructurePath);
+  if (err == VE_OK) fCatalogDirty = false;
+  return err;
+}
+
+bool CDBQzBase::SetNameChecking(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  bool previous = fCheckNames;
+  fCheckNames = on;
+  return previous;
+}
+
+VError CDBQzBase::Flush() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  VError err = SaveCatalogFile();
+  if (fData && fDataWritable) fData->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+  return err;
+}
+
+VError CDBQzBase::Close() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return VE_OK;
+  CloseDataFile();
+  VError err = SaveCatalogFile();
+  if (fStructure) fStructure->Close();
+  fClosed = true;
+  return err;
+}
+
+void CDBQzBase::SetTriggerManager(DBQzTriggerManager* manager) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fTriggers = manager;
+}
+
+// --- locks, sequences, contexts -----------------------------------------------------------------
+
+bool CDBQzBase::TryLockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  auto [it, inserted] = fLocks.try_emplace(LockKey(table, recordNumber), LockEntry{owner, 1});
+  if (inserted) return true;
+  if (it->second.owner != owner) return false;
+  ++it->second.count;
+  return true;
+}
+
+void CDBQzBase::UnlockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner) {
+  UnlockRecords({{table, recordNumber}}, owner);
+}
+
+void CDBQzBase::UnlockRecords(const std::vector<std::pair<sLONG, sLONG>>& records, CDBQzBaseContext* owner) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  for (const auto& [table, record] : records) {
+    auto it = fLocks.find(LockKey(table, record));
+    if (it == fLocks.end() || it->second.owner != owner) continue;
+    if (--it->second.count <= 0) fLocks.erase(it);
+  }
+}
+
+CDBQzBaseContext* CDBQzBase::GetRecordLockOwner(sLONG table, sLONG recordNumber) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  auto it = fLocks.find(LockKey(table, recordNumber));
+  return it == fLocks.end() ? nullptr : it->second.owner;
+}
+
+bool CDBQzBase::HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  for (const auto& [key, entry] : fLocks)
+    if (sLONG(key >> 32) == table && entry.owner != asker) return true;
+  return false;
+}
+
+sLONG8 CDBQzBase::TakeSequenceNumber(sLONG table) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  sLONG8& next = fSequences[table];
+  if (next < 1) next = 1;
+  return next++;
+}
+
+sLONG8 CDBQzBase::PeekSequenceNumber(sLONG table) const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  auto it = fSequences.find(table);
+  return it == fSequences.end() || it->second < 1 ? 1 : it->second;
+}
+
+void CDBQzBase::RegisterContext(CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fContexts.insert(context);
+}
+
+void CDBQzBase::UnregisterContext(CDBQzBaseContext* context) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fContexts.erase(context);
+  for (auto it = fLocks.begin(); it != fLocks.end();)
+    it = it->second.owner == context ? fLocks.erase(it) : std::next(it);
+  for (auto it = fDesignLocks.begin(); it != fDesignLocks.end();)
+    it = it->second == context ? fDesignLocks.erase(it) : std::next(it);
+}
+
+bool CDBQzBase::TryDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner, VRefPtr<DBQzBag>* outHolder) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  auto [it, inserted] = fDesignLocks.try_emplace(object, owner);
+  if (inserted || it->second == owner) return true;
+  if (outHolder) {
+    CDBQzContext* holder = it->second->GetContext();
+    *outHolder = holder ? holder->RetainLockOwnerDescription() : DBQzBag::New();
+  }
+  return false;
+}
+
+void CDBQzBase::ReleaseDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  auto it = fDesignLocks.find(object);
+  if (it != fDesignLocks.end() && it->second == owner) fDesignLocks.erase(it);
+}
+
+}  // namespace nexa

@@ -1,0 +1,202 @@
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/storex/CDBQzIndex.h"
+#include "platform/storex/CDBQzRelation.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzCollator.h"
+#include "platform/storex/DBQzInterfaces.h"
+
+namespace nexa {
+
+class CDBQzSelection;
+class DBQzConnection;
+
+struct DBQzBaseOptions {
+  DBQzUUID uuid;                     // null: a new one
+  std::string collationLocale;       // ICU locale of text comparisons; empty: root
+  bool middleWildcardLiteral = false;  // only a leading or trailing '@' is a wildcard
+};
+
+// One open database: the structure file (a SQLite database holding the catalog and the
+// resources) and at most one data file (a SQLite database in WAL mode, one table t<N> per
+// table). Made by CDBQzManager.
+//
+// Structure file: qz_base(key, value), qz_tables, qz_fields, qz_relations, qz_indexes and
+// resources(type, id, name, attrs, stamp, data). Data file: qz_meta(key, value) with the UUID of
+// the structure it belongs to and the data information bag, qz_seq(tbl, next) with the sequence
+// numbers, and t<N>(rn INTEGER PRIMARY KEY, st, f1, f2, ...).
+class CDBQzBase : public VRefCountable {
+ public:
+  const DBQzUUID& GetUUID() const { return fUUID; }
+  const std::string& GetStructurePath() const { return fStructurePath; }
+  bool IsCatalog() const { return fIsCatalog; }  // opened from a .QzCatalog file
+  bool IsRemote() const { return false; }
+  bool IsStructureWritable() const { return fStructureWritable; }
+  bool IsClosed() const;
+  sLONG GetStructureStamp() const;
+  const DBQzCollator& GetCollator() const { return *fCollator; }
+
+  // --- catalog ---
+  sLONG CountTables() const;  // table slots, deleted tables included
+  VRefPtr<CDBQzTable> RetainTable(sLONG number) const;  // null for an empty slot
+  VRefPtr<CDBQzTable> RetainTableByUUID(const DBQzUUID& uuid) const;
+  sLONG FindTable(const VString& name) const;  // 0 when none
+  VError CreateTable(const DBQzTableDefinition& def, CDBQzBaseContext* context, VRefPtr<CDBQzTable>* out = nullptr);
+  // The slot stays: the number is never given again.
+  VError DeleteTable(sLONG number, CDBQzBaseContext* context);
+  std::vector<VRefPtr<CDBQzRelation>> GetRelations() const;
+  VRefPtr<CDBQzRelation> RetainRelationByUUID(const DBQzUUID& uuid) const;
+  VError CreateRelation(const DBQzRelationDefinition& def, CDBQzBaseContext* context,
+                        VRefPtr<CDBQzRelation>* out = nullptr);
+  VError DeleteRelation(const DBQzUUID& uuid, CDBQzBaseContext* context);
+  std::vector<VRefPtr<CDBQzIndex>> GetIndexes() const;
+  VError CreateIndex(const DBQzIndexDefinition& def, CDBQzBaseContext* context, VRefPtr<CDBQzIndex>* out = nullptr);
+  VError DeleteIndex(const DBQzUUID& uuid, CDBQzBaseContext* context);
+  // kDBErr_InvalidTableName or kDBErr_DuplicateTableName; table: the table being renamed (or null).
+  VError CheckTableName(const VString& name, const CDBQzTable* table) const;
+  VError CheckFieldName(const VString& name, const CDBQzTable* table, const CDBQzField* field) const;
+
+  // --- information bags ---
+  VRefPtr<DBQzBag> RetainStructureInfo() const;  // a copy
+  VError SetStructureInfo(const DBQzBag& info);
+  VRefPtr<DBQzBag> RetainExtraProperties() const;  // "base_extra" of the definition
+  VError SetExtraProperties(const DBQzBag& extra);
+  VRefPtr<DBQzBag> RetainDataInfo() const;
+  VError SetDataInfo(const DBQzBag& info);
+
+  // --- data file ---
+  VError CreateDataFile(const std::string& path);
+  // kDBErr_WrongStructure for a data file of another structure, kDBErr_DamagedDataFile for a
+  // file that is not one; neither file is touched then.
+  VError OpenDataFile(const std::string& path, bool writable);
+  VError CloseDataFile();
+  bool HasDataFile() const;
+  std::string GetDataPath() const;
+  bool IsDataWritable() const;
+
+  // --- resources of the structure ---
+  VError GetResource(OsType type, sLONG id, std::vector<uBYTE>& outData, VString* outName = nullptr) const;
+  VError SetResource(OsType type, sLONG id, const void* data, size_t size, const VString& name = VString());
+  VError DeleteResource(OsType type, sLONG id);
+  std::vector<sLONG> GetResourceIDs(OsType type) const;
+  sLONG8 GetResourceStamp(OsType type, sLONG id) const;  // 0 when absent
+
+  // --- data operations over whole selections ---
+  // Sum, average, sum of squares answer reals; minimum and maximum the field's kind; count an
+  // integer. A null out value when the selection holds no record.
+  VError ComputeAggregate(const CDBQzField& field, DBQzAggregate aggregate, const CDBQzSelection& selection,
+                          CDBQzBaseContext* context, DBQzValue& outValue);
+
+  // --- maintenance ---
+  // SQLite's integrity check, then every stored value against its field's kind.
+  VError VerifyDataFile(std::vector<std::string>& outProblems);
+  VError CompactDataFile(const std::string& targetPath);  // a compacted copy, the data file untouched
+
+  VError Flush();
+  // Closes the files. The base's objects stay valid and answer kDBErr_BaseClosed.
+  VError Close();
+
+  void SetTriggerManager(DBQzTriggerManager* manager);  // not owned
+  DBQzTriggerManager* GetTriggerManager() const { return fTriggers; }
+
+  // --- for the engine's own objects ---
+  std::recursive_mutex& GetMutex() const { return fMutex; }
+  bool TryLockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner);
+  void UnlockRecord(sLONG table, sLONG recordNumber, CDBQzBaseContext* owner);
+  void UnlockRecords(const std::vector<std::pair<sLONG, sLONG>>& records, CDBQzBaseContext* owner);
+  CDBQzBaseContext* GetRecordLockOwner(sLONG table, sLONG recordNumber) const;
+  bool HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) const;
+  sLONG8 TakeSequenceNumber(sLONG table);
+  sLONG8 PeekSequenceNumber(sLONG table) const;
+  VError OpenDataConnection(DBQzConnection& connection) const;
+  void RegisterContext(CDBQzBaseContext* context);
+  void UnregisterContext(CDBQzBaseContext* context);
+  bool TryDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner, VRefPtr<DBQzBag>* outHolder);
+  void ReleaseDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner);
+  VError StoreTable(CDBQzTable& table);  // the table's row and its fields' rows
+  VError StoreRelation(const CDBQzRelation& relation);
+  // Off while a definition is imported as it stands; answers the previous setting.
+  bool SetNameChecking(bool on);
+
+  // Made by the manager.
+  static VRefPtr<CDBQzBase> CreateStructure(const std::string& path, const DBQzBaseOptions& options, VError& outErr);
+  static VRefPtr<CDBQzBase> OpenStructure(const std::string& path, bool writable, VError& outErr);
+
+ private:
+  CDBQzBase() = default;
+  ~CDBQzBase() override;
+
+  VError InitStructureSchema();
+  VError LoadCatalog();
+  VError WriteBaseValue(const char* key, const std::string& value);
+  std::string ReadBaseValue(const char* key) const;
+  VError BumpStructureStamp();
+  VError StoreField(const CDBQzField& field);
+  VError StoreIndex(const CDBQzIndex& index, sLONG position);
+  VError SyncDataSchema(DBQzConnection& connection);
+  VError SyncTableSchema(DBQzConnection& connection, const CDBQzTable& table);
+  VError SyncIndexes(DBQzConnection& connection);
+  VError LoadSequences();
+  VError SaveCatalogFile();
+  VError CheckNewField(const CDBQzTable& table, DBQzFieldDefinition& def) const;
+  VError AddFieldLocked(CDBQzTable& table, const DBQzFieldDefinition& def, sWORD* outNumber);
+  VError CheckRelation(const DBQzRelationDefinition& def) const;
+  VError CheckIndex(const DBQzIndexDefinition& def) const;
+  VError StructureChanged();  // after any catalog change: stamp, catalog file
+  VError CheckDesignLock(const DBQzUUID& object, CDBQzBaseContext* context) const;
+  VError StoreEditedTable(CDBQzTable& table);
+  VError CheckEditable(const DBQzUUID& object, CDBQzBaseContext* context) const;
+  VError AddField(CDBQzTable& table, const DBQzFieldDefinition& def, CDBQzBaseContext* context, sWORD* outNumber);
+  VError DeleteField(CDBQzTable& table, sLONG number, CDBQzBaseContext* context);
+  VError RenameTable(CDBQzTable& table, const VString& name, CDBQzBaseContext* context);
+  VError RenameField(CDBQzField& field, const VString& name, CDBQzBaseContext* context);
+  VError SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBaseContext* context);
+  VError SetFieldExtra(CDBQzField& field, const DBQzBag* bag, CDBQzBaseContext* context);
+  VError SetRelationExtra(CDBQzRelation& relation, const DBQzBag* bag, CDBQzBaseContext* context);
+  friend class CDBQzTable;
+  friend class CDBQzField;
+  friend class CDBQzRelation;
+
+  mutable std::recursive_mutex fMutex;
+  std::string fStructurePath;
+  bool fIsCatalog = false;
+  bool fStructureWritable = false;
+  std::atomic<bool> fClosed{false};
+  bool fCatalogDirty = false;
+  bool fCheckNames = true;
+  DBQzUUID fUUID;
+  sLONG fStamp = 1;
+  VRefPtr<DBQzCollator> fCollator;
+  std::unique_ptr<DBQzConnection> fStructure;
+
+  std::vector<VRefPtr<CDBQzTable>> fTables;  // index = number - 1; deleted tables stay
+  std::vector<VRefPtr<CDBQzRelation>> fRelations;
+  std::vector<VRefPtr<CDBQzIndex>> fIndexes;
+
+  // data file
+  std::string fDataPath;
+  bool fDataWritable = false;
+  std::atomic<int> fDataMode{0};  // 0 no data file, 1 read-only, 2 writable: read without the lock
+  int fDataLockFD = -1;
+  std::unique_ptr<DBQzConnection> fData;  // the base's own connection: schema and meta
+  std::unordered_map<sLONG, sLONG8> fSequences;
+  std::set<CDBQzBaseContext*> fContexts;
+
+  struct LockEntry {
+    CDBQzBaseContext* owner;
+    sLONG count;
+  };
+  std::unordered_map<uLONG8, LockEntry> fLocks;  // (table << 32 | record) -> holder
+  std::map<DBQzUUID, CDBQzBaseContext*> fDesignLocks;
+  DBQzTriggerManager* fTriggers = nullptr;
+};
+
+}  // namespace nexa

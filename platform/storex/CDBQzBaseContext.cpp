@@ -1,0 +1,190 @@
+#include "platform/storex/CDBQzBaseContext.h"
+
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+CDBQzBaseContext::CDBQzBaseContext(CDBQzBase* base, CDBQzContext* context) : fBase(base), fContext(context) {
+  fBase->RegisterContext(this);
+}
+
+CDBQzBaseContext::~CDBQzBaseContext() {
+  CloseConnection();  // an open transaction is rolled back with the connection
+  for (const DBQzUUID& object : fDesignLocks) fBase->ReleaseDesignLock(object, this);
+  fBase->UnregisterContext(this);
+}
+
+DBQzConnection* CDBQzBaseContext::GetConnection(VError& outErr) {
+  outErr = VE_OK;
+  if (fConnection && fConnection->IsOpen()) return fConnection.get();
+  auto connection = std::make_unique<DBQzConnection>();
+  outErr = fBase->OpenDataConnection(*connection);
+  if (outErr != VE_OK) return nullptr;
+  fConnection = std::move(connection);
+  return fConnection.get();
+}
+
+void CDBQzBaseContext::CloseConnection() {
+  fConnection.reset();
+  fTransactionLevel = 0;
+  fSequences.clear();
+  ReleaseDeferredLocks();
+}
+
+VError CDBQzBaseContext::BeginWrite(bool& outStarted) {
+  outStarted = false;
+  VError err;
+  DBQzConnection* connection = GetConnection(err);
+  if (!connection) return err;
+  if (connection->InTransaction()) return VE_OK;
+  err = connection->Exec("BEGIN IMMEDIATE");
+  outStarted = err == VE_OK;
+  return err;
+}
+
+VError CDBQzBaseContext::EndWrite(bool started, VError err) {
+  if (!started || !fConnection) return err;
+  if (err == VE_OK) err = FlushSequences();
+  if (err == VE_OK) err = fConnection->Exec("COMMIT");
+  if (err != VE_OK) {
+    fConnection->Exec("ROLLBACK");
+    fSequences.clear();
+  }
+  return err;
+}
+
+VError CDBQzBaseContext::FlushSequences() {
+  if (fSequences.empty()) return VE_OK;
+  VError err;
+  sqlite3_stmt* stmt = fConnection->Prepare(
+      "INSERT INTO qz_seq(tbl, next) VALUES(?1, ?2) ON CONFLICT(tbl) DO UPDATE SET next = max(next, excluded.next)",
+      err);
+  if (!stmt) return err;
+  for (const auto& [table, next] : fSequences) {
+    sqlite3_bind_int(stmt, 1, table);
+    sqlite3_bind_int64(stmt, 2, next);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) return DBQzErrorFromSQLite(rc);
+  }
+  fSequences.clear();
+  return VE_OK;
+}
+
+void CDBQzBaseContext::NoteSequenceUsed(sLONG table, sLONG8 sequence) {
+  sLONG8& next = fSequences[table];
+  if (sequence + 1 > next) next = sequence + 1;
+}
+
+void CDBQzBaseContext::ReleaseRecordLock(sLONG table, sLONG recordNumber) {
+  if (fTransactionLevel > 0)
+    fDeferredUnlocks.emplace_back(table, recordNumber);
+  else
+    fBase->UnlockRecord(table, recordNumber, this);
+}
+
+void CDBQzBaseContext::ReleaseDeferredLocks() {
+  if (fDeferredUnlocks.empty()) return;
+  fBase->UnlockRecords(fDeferredUnlocks, this);
+  fDeferredUnlocks.clear();
+}
+
+VError CDBQzBaseContext::StartTransaction() {
+  VError err;
+  DBQzConnection* connection = GetConnection(err);
+  if (!connection) return err;
+  if (!fBase->IsDataWritable()) return MakeDBError(kDBErr_DataReadOnly);
+  if (fTransactionLevel == 0 && connection->InTransaction()) connection->Exec("ROLLBACK");
+  err = connection->Exec(fTransactionLevel == 0 ? std::string("BEGIN IMMEDIATE")
+                                                : "SAVEPOINT qz" + std::to_string(fTransactionLevel));
+  if (err == VE_OK) ++fTransactionLevel;
+  return err;
+}
+
+VError CDBQzBaseContext::ValidateTransaction() {
+  if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
+  VError err;
+  if (fTransactionLevel > 1) {
+    err = fConnection->Exec("RELEASE qz" + std::to_string(fTransactionLevel - 1));
+    if (err == VE_OK) --fTransactionLevel;
+    return err;
+  }
+  err = FlushSequences();
+  if (err == VE_OK) err = fConnection->Exec("COMMIT");
+  if (err != VE_OK) {
+    fConnection->Exec("ROLLBACK");
+    fSequences.clear();
+  }
+  fTransactionLevel = 0;
+  ReleaseDeferredLocks();
+  return err;
+}
+
+VError CDBQzBaseContext::CancelTransaction() {
+  if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
+  VError err;
+  if (fTransactionLevel > 1) {
+    std::string name = "qz" + std::to_string(fTransactionLevel - 1);
+    err = fConnection->Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+    if (err == VE_OK) --fTransactionLevel;
+    return err;
+  }
+  err = fConnection->Exec("ROLLBACK");
+  fTransactionLevel = 0;
+  fSequences.clear();
+  ReleaseDeferredLocks();
+  return err;
+}
+
+void CDBQzBaseContext::SetRelationMode(const CDBQzRelation& relation, bool manyToOne, DBQzRelationMode mode) {
+  fRelationModes[{relation.GetUUID(), manyToOne}] = mode;
+}
+
+DBQzRelationMode CDBQzBaseContext::GetRelationMode(const CDBQzRelation& relation, bool manyToOne) const {
+  auto it = fRelationModes.find({relation.GetUUID(), manyToOne});
+  return it == fRelationModes.end() ? DB_RelationAsStructure : it->second;
+}
+
+bool CDBQzBaseContext::IsRelationAutomatic(const CDBQzRelation& relation, bool manyToOne) const {
+  if (manyToOne ? fAllManyToOne : fAllOneToMany) return true;
+  switch (GetRelationMode(relation, manyToOne)) {
+    case DB_RelationAutomatic: return true;
+    case DB_RelationManual: return false;
+    default: return manyToOne ? relation.IsAutoLoadNto1() : relation.IsAutoLoad1toN();
+  }
+}
+
+void CDBQzBaseContext::SetAutomaticRelations(bool manyToOne, bool oneToMany) {
+  fAllManyToOne = manyToOne;
+  fAllOneToMany = oneToMany;
+}
+
+bool CDBQzBaseContext::LockTableStructure(const CDBQzTable& table, VRefPtr<DBQzBag>* outHolder) {
+  if (!fBase->TryDesignLock(table.GetUUID(), this, outHolder)) return false;
+  fDesignLocks.insert(table.GetUUID());
+  return true;
+}
+
+void CDBQzBaseContext::UnlockTableStructure(const CDBQzTable& table) {
+  fBase->ReleaseDesignLock(table.GetUUID(), this);
+  fDesignLocks.erase(table.GetUUID());
+}
+
+bool CDBQzBaseContext::LockFieldStructure(const CDBQzField& field, VRefPtr<DBQzBag>* outHolder) {
+  if (!fBase->TryDesignLock(field.GetUUID(), this, outHolder)) return false;
+  fDesignLocks.insert(field.GetUUID());
+  return true;
+}
+
+void CDBQzBaseContext::UnlockFieldStructure(const CDBQzField& field) {
+  fBase->ReleaseDesignLock(field.GetUUID(), this);
+  fDesignLocks.erase(field.GetUUID());
+}
+
+bool CDBQzBaseContext::CanDeleteAllRecords(const CDBQzTable& table) const {
+  return !fBase->HasLocksOfOthers(table.GetNumber(), this);
+}
+
+}  // namespace nexa

@@ -1,0 +1,86 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/storex/DBQzBag.h"
+#include "platform/storex/DBQzTypes.h"
+#include "platform/storex/DBQzUUID.h"
+
+namespace nexa {
+
+class CDBQzBase;
+class CDBQzContext;
+class CDBQzField;
+class CDBQzRelation;
+class CDBQzTable;
+class DBQzConnection;
+
+// One engine context's work on one base: its own SQLite connection to the data file, its
+// transactions (nested ones are savepoints), its relation modes and its design locks.
+class CDBQzBaseContext : public VRefCountable {
+ public:
+  CDBQzBase* GetBase() const { return fBase.Get(); }
+  CDBQzContext* GetContext() const { return fContext; }  // null once the engine context is gone
+
+  // Transactions. Start, then validate or cancel the innermost one; cancelling restores the
+  // data as it was when that level started. Locks taken inside are kept until the outermost ends.
+  VError StartTransaction();
+  VError ValidateTransaction();
+  VError CancelTransaction();
+  sLONG GetTransactionLevel() const { return fTransactionLevel; }
+
+  // Relation modes of this context, per relation and direction (manyToOne false: one-to-many).
+  void SetRelationMode(const CDBQzRelation& relation, bool manyToOne, DBQzRelationMode mode);
+  DBQzRelationMode GetRelationMode(const CDBQzRelation& relation, bool manyToOne) const;
+  // The mode resolved: automatic, manual, or the relation's own setting; the context-wide
+  // switches make every relation of a direction automatic.
+  bool IsRelationAutomatic(const CDBQzRelation& relation, bool manyToOne) const;
+  void SetAutomaticRelations(bool manyToOne, bool oneToMany);
+
+  // Design locks on a table or field definition. Refused when another context holds one; the
+  // holder's description comes back in outHolder.
+  bool LockTableStructure(const CDBQzTable& table, VRefPtr<DBQzBag>* outHolder = nullptr);
+  void UnlockTableStructure(const CDBQzTable& table);
+  bool LockFieldStructure(const CDBQzField& field, VRefPtr<DBQzBag>* outHolder = nullptr);
+  void UnlockFieldStructure(const CDBQzField& field);
+
+  // Whether deleting every record of the table can run now: not while other contexts hold
+  // locks on records of the table.
+  bool CanDeleteAllRecords(const CDBQzTable& table) const;
+  // Work the engine defers to quiet times; nothing is pending in this implementation.
+  void IdleTask() {}
+
+  // --- for the engine's own objects ---
+  DBQzConnection* GetConnection(VError& outErr);
+  void CloseConnection();
+  // Opens an implicit transaction around a write when none is open; EndWrite commits or rolls
+  // it back.
+  VError BeginWrite(bool& outStarted);
+  VError EndWrite(bool started, VError err);
+  void NoteSequenceUsed(sLONG table, sLONG8 sequence);
+  void ReleaseRecordLock(sLONG table, sLONG recordNumber);
+  void DetachContext() { fContext = nullptr; }
+
+ private:
+  friend class CDBQzContext;
+  CDBQzBaseContext(CDBQzBase* base, CDBQzContext* context);
+  ~CDBQzBaseContext() override;
+  VError FlushSequences();
+  void ReleaseDeferredLocks();
+
+  VRefPtr<CDBQzBase> fBase;
+  CDBQzContext* fContext;
+  std::unique_ptr<DBQzConnection> fConnection;
+  sLONG fTransactionLevel = 0;
+  std::map<sLONG, sLONG8> fSequences;  // table -> next sequence number to make durable
+  std::vector<std::pair<sLONG, sLONG>> fDeferredUnlocks;
+  std::map<std::pair<DBQzUUID, bool>, DBQzRelationMode> fRelationModes;
+  bool fAllManyToOne = false;
+  bool fAllOneToMany = false;
+  std::set<DBQzUUID> fDesignLocks;
+};
+
+}  // namespace nexa

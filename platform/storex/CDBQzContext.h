@@ -1,0 +1,33 @@
+#pragma once
+#include <map>
+#include <mutex>
+
+#include "platform/storex/DBQzBag.h"
+
+namespace nexa {
+
+class CDBQzBase;
+class CDBQzBaseContext;
+
+// The engine context of one language process. It gives one base context per open base, and
+// keeps the description of its owner that other contexts read when they meet its locks.
+class CDBQzContext : public VRefCountable {
+ public:
+  static VRefPtr<CDBQzContext> New();
+
+  VRefPtr<CDBQzBaseContext> RetainBaseContext(CDBQzBase* base);
+  // The lock-owner description (task_id, user_name, host_name, task_name...): a copy.
+  VRefPtr<DBQzBag> RetainLockOwnerDescription() const;
+  void SetLockOwnerDescription(const DBQzBag* description);
+  bool IsRemote() const { return false; }
+
+ private:
+  CDBQzContext() = default;
+  ~CDBQzContext() override;
+
+  mutable std::mutex fMutex;
+  std::map<CDBQzBase*, VRefPtr<CDBQzBaseContext>> fBaseContexts;
+  VRefPtr<DBQzBag> fOwnerDescription;
+};
+
+}  // namespace nexa

@@ -1,0 +1,64 @@
+#include "platform/storex/CDBQzManager.h"
+
+#include <unicode/uchar.h>
+
+#include "platform/storex/DBQzBagXML.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+bool IsValidDBQzName(const VString& name) {
+  std::u16string_view s = name.View();
+  if (s.empty() || s.size() > 31 || s.back() == u' ') return false;
+  if (!(u_isalpha(s.front()) || s.front() == u'_')) return false;
+  for (char16_t c : s)
+    if (!(u_isalnum(c) || c == u'_' || c == u' ')) return false;
+  return true;
+}
+
+VRefPtr<CDBQzManager> CDBQzManager::RetainManager(void*) {
+  static CDBQzManager* manager = new CDBQzManager;  // lives as long as the program
+  return VRefPtr<CDBQzManager>(manager);
+}
+
+VRefPtr<CDBQzBase> CDBQzManager::CreateBase(const std::string& structurePath, const DBQzBaseOptions& options,
+                                            VError& outErr) {
+  return CDBQzBase::CreateStructure(structurePath, options, outErr);
+}
+
+VRefPtr<CDBQzBase> CDBQzManager::OpenBase(const std::string& structurePath, bool writable, VError& outErr) {
+  return CDBQzBase::OpenStructure(structurePath, writable, outErr);
+}
+
+VRefPtr<CDBQzContext> CDBQzManager::NewContext() { return CDBQzContext::New(); }
+
+VError CDBQzManager::CheckTableName(const VString& name, const CDBQzBase* base, const CDBQzTable* table) const {
+  if (base) return base->CheckTableName(name, table);
+  return IsValidDBQzName(name) ? VE_OK : MakeDBError(kDBErr_InvalidTableName);
+}
+
+VError CDBQzManager::CheckFieldName(const VString& name, const CDBQzTable* table, const CDBQzField* field) const {
+  CDBQzBase* base = table ? table->GetBase() : nullptr;
+  if (base) return base->CheckFieldName(name, table, field);
+  return IsValidDBQzName(name) ? VE_OK : MakeDBError(kDBErr_InvalidFieldName);
+}
+
+VRefPtr<DBQzBag> CDBQzManager::ReadStructureInfo(const std::string& structurePath, VError& outErr) const {
+  VRefPtr<CDBQzBase> base = CDBQzBase::OpenStructure(structurePath, false, outErr);
+  if (!base) return nullptr;
+  VRefPtr<DBQzBag> info = base->RetainStructureInfo();
+  base->Close();
+  return info;
+}
+
+sLONG8 CDBQzManager::SetCacheSize(sLONG8 bytes) {
+  if (bytes < 1024 * 1024) bytes = 1024 * 1024;
+  fCacheSize = bytes;
+  return bytes;
+}
+
+void CDBQzManager::SetBusyTimeout(sLONG milliseconds) { GetBusyPolicy().timeoutMs = milliseconds; }
+
+void CDBQzManager::SetYieldHook(void (*yield)()) { GetBusyPolicy().yield = yield; }
+
+}  // namespace nexa

@@ -1,0 +1,196 @@
+#include "platform/storex/CDBQzRecord.h"
+
+#include <climits>
+
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+namespace {
+constexpr sLONG kDefaultAlphaLength = 255;
+}
+
+CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout)
+    : fTable(table), fContext(context) {
+  AdoptLayout(std::move(layout));
+}
+
+CDBQzRecord::~CDBQzRecord() {
+  if (fHoldsLock && fContext) fContext->ReleaseRecordLock(fTable->GetNumber(), fRecordNumber);
+}
+
+void CDBQzRecord::AdoptLayout(Layout layout) {
+  size_t old = fValues.size(), n = layout->slots.size();
+  if (n > old) {
+    // Fields added since the record was read hold their empty value.
+    fValues.resize(n);
+    fFieldStamps.resize(n, 0);
+    fModified.resize(n, false);
+    for (size_t i = old; i < n; ++i)
+      if (layout->slots[i]) fValues[i] = DBQzValue::EmptyOfKind(layout->slots[i]->GetKind());
+  }
+  fLayout = std::move(layout);
+}
+
+const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
+  if (field < 1) return nullptr;
+  if (size_t(field) > fLayout->slots.size()) {
+    if (!fTable->GetBase()) return nullptr;
+    AdoptLayout(fTable->GetDataStatements());
+    if (size_t(field) > fLayout->slots.size()) return nullptr;
+  }
+  return fLayout->slots[size_t(field - 1)].Get();
+}
+
+bool CDBQzRecord::IsModified() const {
+  for (bool m : fModified)
+    if (m) return true;
+  return false;
+}
+
+bool CDBQzRecord::IsFieldModified(sLONG field) const {
+  return field >= 1 && size_t(field) <= fModified.size() && fModified[size_t(field - 1)];
+}
+
+sLONG CDBQzRecord::GetFieldStamp(sLONG field) const {
+  return field >= 1 && size_t(field) <= fFieldStamps.size() ? fFieldStamps[size_t(field - 1)] : 0;
+}
+
+const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
+  return const_cast<CDBQzRecord*>(this)->GetFieldValueForWrite(field);
+}
+
+DBQzValue* CDBQzRecord::GetFieldValueForWrite(sLONG field) {
+  return FieldAt(field) ? &fValues[size_t(field - 1)] : nullptr;
+}
+
+void CDBQzRecord::TouchField(sLONG field) {
+  if (!FieldAt(field)) return;
+  fModified[size_t(field - 1)] = true;
+  ++fFieldStamps[size_t(field - 1)];
+}
+
+VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
+  const CDBQzField* f = FieldAt(field);
+  if (!f) return MakeDBError(kDBErr_NoSuchField);
+  DBQzFieldKind kind = f->GetKind();
+  DBQzValue& slot = fValues[size_t(field - 1)];
+  bool sameForm = value.GetKind() == DBQzValue::StorageKindOf(kind) && kind != DB_BYTE && kind != DB_WORD &&
+                  kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
+  if (sameForm) {
+    slot = value;
+  } else {
+    DBQzValue converted;
+    if (!value.ConvertTo(kind, converted)) return MakeDBError(kDBErr_ValueConversion);
+    if (kind == DB_STRING) {
+      sLONG limit = f->GetLimitingLength() > 0 ? f->GetLimitingLength() : kDefaultAlphaLength;
+      if (converted.GetString().GetLength() > limit) {
+        VString cut = converted.GetString();
+        cut.Truncate(limit);
+        converted = DBQzValue::String(cut);
+      }
+    }
+    slot = std::move(converted);
+  }
+  if (slot.IsNull() && f->IsNeverNull()) slot = DBQzValue::EmptyOfKind(kind);
+  fModified[size_t(field - 1)] = true;
+  ++fFieldStamps[size_t(field - 1)];
+  return VE_OK;
+}
+
+VError CDBQzRecord::SetFieldNull(sLONG field) { return SetFieldValue(field, DBQzValue()); }
+
+std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
+  std::vector<sLONG> out;
+  for (size_t i = 0; i < fModified.size(); ++i)
+    if (fModified[i]) out.push_back(sLONG(i + 1));
+  return out;
+}
+
+VError CDBQzRecord::Save() {
+  CDBQzBase* base = fTable->GetBase();
+  if (!base || base->IsClosed()) return MakeDBError(kDBErr_BaseClosed);
+  if (!fContext) return MakeDBError(kDBErr_InvalidArgument);
+  if (fReadOnly) {
+    sLONG table = fTable->GetNumber();
+    CDBQzBaseContext* owner = base->GetRecordLockOwner(table, fRecordNumber);
+    return MakeDBError(owner && owner != fContext.Get() ? kDBErr_RecordLocked : kDBErr_DataReadOnly);
+  }
+  if (!base->IsDataWritable()) return MakeDBError(base->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
+  if (!IsNew() && !IsModified()) return VE_OK;
+  if (DBQzTriggerManager* triggers = base->GetTriggerManager()) {
+    DBQzTriggerEvent event = IsNew() ? DB_TriggerSaveNew : DB_TriggerSaveExisting;
+    if (triggers->HasTrigger(fTable->GetNumber(), event)) {
+      VError refused = triggers->RunTrigger(fContext.Get(), this, event);
+      if (refused != VE_OK) return refused;
+    }
+  }
+  VError err;
+  DBQzConnection* connection = fContext->GetConnection(err);
+  if (!connection) return err;
+  if (fLayout->version != fTable->GetLayoutVersion())
+    AdoptLayout(fTable->GetDataStatements());  // fields added since the load are written too
+  const auto& statements = fLayout;
+  auto valueOf = [&](size_t i) -> const DBQzValue& { return fValues[size_t(statements->columns[i] - 1)]; };
+
+  bool started = false;
+  if ((err = fContext->BeginWrite(started)) != VE_OK) return err;
+  sLONG8 newNumber = -1;
+  if (IsNew()) {
+    sqlite3_stmt* stmt = connection->Prepare(statements->insert, err);
+    if (stmt) {
+      for (size_t i = 0; i < statements->columns.size(); ++i) BindValue(stmt, int(i) + 1, valueOf(i));
+      int rc = sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+      if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
+      else newNumber = sqlite3_last_insert_rowid(connection->Get());
+      if (err == VE_OK && newNumber > INT_MAX) err = MakeDBError(kDBErr_DiskFull);
+    }
+    if (err == VE_OK) fContext->NoteSequenceUsed(fTable->GetNumber(), fSequence);
+  } else {
+    std::string sql = "UPDATE " + DataTableName(fTable->GetNumber()) + " SET st = st + 1";
+    std::vector<size_t> bound;
+    for (size_t i = 0; i < statements->columns.size(); ++i) {
+      if (!IsFieldModified(statements->columns[i])) continue;
+      bound.push_back(i);
+      sql += ", " + DataColumnName(statements->columns[i]) + " = ?" + std::to_string(bound.size());
+    }
+    sql += " WHERE rn = ?" + std::to_string(bound.size() + 1);
+    sqlite3_stmt* stmt = connection->Prepare(sql, err);
+    if (stmt) {
+      for (size_t j = 0; j < bound.size(); ++j) BindValue(stmt, int(j) + 1, valueOf(bound[j]));
+      sqlite3_bind_int64(stmt, int(bound.size()) + 1, fRecordNumber);
+      int rc = sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+      if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
+      else if (sqlite3_changes(connection->Get()) == 0) err = MakeDBError(kDBErr_RecordDeleted);
+    }
+  }
+  err = fContext->EndWrite(started, err);
+  if (err != VE_OK) return err;
+  if (newNumber >= 0) {
+    fRecordNumber = sLONG(newNumber);
+    fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
+  }
+  ++fStamp;
+  fModified.assign(fModified.size(), false);
+  return VE_OK;
+}
+
+VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
+  VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(fTable.Get(), fContext.Get(), fLayout));
+  copy->fRecordNumber = fRecordNumber;
+  copy->fSequence = fSequence;
+  copy->fStamp = fStamp;
+  copy->fReadOnly = true;
+  copy->fValues = fValues;
+  copy->fFieldStamps = fFieldStamps;
+  copy->fModified = fModified;
+  return copy;
+}
+
+}  // namespace nexa

@@ -1,0 +1,62 @@
+#pragma once
+#include <vector>
+
+#include "platform/storex/CDBQzTable.h"
+
+namespace nexa {
+
+// A record loaded in (or made by) one engine context. A record loaded for writing holds the
+// record's lock until it is released (or, inside a transaction, until the transaction ends).
+class CDBQzRecord : public VRefCountable {
+ public:
+  static constexpr sLONG kNewRecordNumber = -3;
+
+  CDBQzTable* GetTable() const { return fTable.Get(); }
+  CDBQzBaseContext* GetContext() const { return fContext.Get(); }
+  sLONG GetRecordNumber() const { return fRecordNumber; }  // kNewRecordNumber until saved
+  bool IsNew() const { return fRecordNumber == kNewRecordNumber; }
+  bool IsReadOnly() const { return fReadOnly; }
+  bool IsModified() const;
+  bool IsFieldModified(sLONG field) const;
+  sLONG8 GetSequenceNumber() const { return fSequence; }
+  sLONG8 GetStamp() const { return fStamp; }  // 0 until first saved; +1 at every save
+  sLONG GetFieldStamp(sLONG field) const;     // +1 at every change of the field in memory
+
+  // Null for a field number without a field. A field added after the load reads empty.
+  const DBQzValue* GetFieldValue(sLONG field) const;
+  // Converted to the field's kind (alpha cut to its limiting length); marks the field modified.
+  VError SetFieldValue(sLONG field, const DBQzValue& value);
+  VError SetFieldNull(sLONG field);
+  // Marks a field modified after its value was changed in place.
+  void TouchField(sLONG field);
+  DBQzValue* GetFieldValueForWrite(sLONG field);  // call TouchField after writing
+  std::vector<sLONG> GetModifiedFields() const;
+
+  // Writes the record (an insert for a new one) in the context it was made in.
+  VError Save();
+  // A copy in memory of the values, not locked, not attached to the stored record.
+  VRefPtr<CDBQzRecord> Clone() const;
+
+ private:
+  friend class CDBQzTable;
+  using Layout = std::shared_ptr<const CDBQzTable::DataStatements>;
+  CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout);
+  ~CDBQzRecord() override;
+  // The field of a number, with the layout brought up to date when the number is beyond it.
+  const CDBQzField* FieldAt(sLONG field);
+  void AdoptLayout(Layout layout);
+
+  VRefPtr<CDBQzTable> fTable;
+  VRefPtr<CDBQzBaseContext> fContext;
+  Layout fLayout;
+  sLONG fRecordNumber = kNewRecordNumber;
+  sLONG8 fSequence = -1;
+  sLONG8 fStamp = 0;
+  bool fReadOnly = false;
+  bool fHoldsLock = false;
+  std::vector<DBQzValue> fValues;        // index = field number - 1
+  std::vector<sLONG> fFieldStamps;
+  std::vector<bool> fModified;
+};
+
+}  // namespace nexa

@@ -1,0 +1,350 @@
+#include "platform/storex/CDBQzTable.h"
+
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzQuery.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/CDBQzSet.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+VRefPtr<CDBQzQueryResult> DBQzExecuteQuery(CDBQzTable& table, const CDBQzQuery& query, CDBQzBaseContext* context,
+                                           const DBQzQueryOptions& options, VError& outErr);
+
+// --- catalog ------------------------------------------------------------------------------------
+
+VString CDBQzTable::GetName() const {
+  if (!fBase) return fName;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return fName;
+}
+
+sLONG CDBQzTable::GetStamp() const {
+  if (!fBase) return fStamp;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return fStamp;
+}
+
+bool CDBQzTable::IsDeleted() const {
+  if (!fBase) return true;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return fDeleted;
+}
+
+bool CDBQzTable::IsExcludedFromLists() const { return fHidden; }
+bool CDBQzTable::LeavesTagOnDelete() const { return fLeaveTagOnDelete; }
+
+sWORD CDBQzTable::CountFields() const {
+  if (!fBase) return sWORD(fFields.size());
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return sWORD(fFields.size());
+}
+
+VRefPtr<CDBQzField> CDBQzTable::RetainField(sLONG number) const {
+  if (!fBase) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  if (number < 1 || size_t(number) > fFields.size()) return nullptr;
+  return fFields[size_t(number - 1)];
+}
+
+sWORD CDBQzTable::FindField(const VString& name) const {
+  if (!fBase) return 0;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  std::u16string folded = DBQzCollator::Fold(name.View());
+  for (const auto& f : fFields)
+    if (f && DBQzCollator::Fold(f->fDef.name.View()) == folded) return f->GetNumber();
+  return 0;
+}
+
+std::vector<sLONG> CDBQzTable::GetFieldStamps() const {
+  std::vector<sLONG> stamps;
+  if (!fBase) return stamps;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  for (const auto& f : fFields) stamps.push_back(f ? f->fStamp : 0);
+  return stamps;
+}
+
+std::vector<VRefPtr<CDBQzRelation>> CDBQzTable::GetRelationsStarting() const {
+  std::vector<VRefPtr<CDBQzRelation>> out;
+  if (!fBase) return out;
+  for (const auto& r : fBase->GetRelations())
+    if (r->GetSourceTableNumber() == fNumber) out.push_back(r);
+  return out;
+}
+
+std::vector<VRefPtr<CDBQzRelation>> CDBQzTable::GetRelationsEnding() const {
+  std::vector<VRefPtr<CDBQzRelation>> out;
+  if (!fBase) return out;
+  for (const auto& r : fBase->GetRelations())
+    if (r->GetDestinationTableNumber() == fNumber) out.push_back(r);
+  return out;
+}
+
+std::vector<VRefPtr<CDBQzIndex>> CDBQzTable::GetIndexes() const {
+  std::vector<VRefPtr<CDBQzIndex>> out;
+  if (!fBase) return out;
+  for (const auto& i : fBase->GetIndexes())
+    if (i->GetTableNumber() == fNumber) out.push_back(i);
+  return out;
+}
+
+VRefPtr<DBQzBag> CDBQzTable::RetainExtraProperties() const {
+  if (!fBase) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return fExtra ? fExtra->Clone() : nullptr;
+}
+
+VError CDBQzTable::SetExtraProperties(const DBQzBag* bag, CDBQzBaseContext* context) {
+  return fBase ? fBase->SetTableExtra(*this, bag, context) : MakeDBError(kDBErr_BaseClosed);
+}
+
+VError CDBQzTable::SetName(const VString& name, CDBQzBaseContext* context) {
+  return fBase ? fBase->RenameTable(*this, name, context) : MakeDBError(kDBErr_BaseClosed);
+}
+
+VError CDBQzTable::AddField(const DBQzFieldDefinition& def, CDBQzBaseContext* context, sWORD* outNumber) {
+  return fBase ? fBase->AddField(*this, def, context, outNumber) : MakeDBError(kDBErr_BaseClosed);
+}
+
+VError CDBQzTable::DeleteField(sLONG number, CDBQzBaseContext* context) {
+  return fBase ? fBase->DeleteField(*this, number, context) : MakeDBError(kDBErr_BaseClosed);
+}
+
+void CDBQzTable::Invalidate() {
+  fStatements.reset();
+  ++fLayoutVersion;
+}
+
+std::shared_ptr<const CDBQzTable::DataStatements> CDBQzTable::GetDataStatements() const {
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  if (fStatements) return fStatements;
+  auto s = std::make_shared<DataStatements>();
+  s->slots = fFields;
+  s->version = fLayoutVersion;
+  std::string name = DataTableName(fNumber), columns, values;
+  for (const auto& f : fFields) {
+    if (!f) continue;
+    s->columns.push_back(f->GetNumber());
+    s->kinds.push_back(f->GetKind());
+    columns += ", " + DataColumnName(f->GetNumber());
+    values += ", ?" + std::to_string(s->columns.size());
+  }
+  s->load = "SELECT st" + columns + " FROM " + name + " WHERE rn = ?1";
+  s->insert = "INSERT INTO " + name + "(st" + columns + ") VALUES(1" + values + ")";
+  fStatements = s;
+  return s;
+}
+
+// --- records ------------------------------------------------------------------------------------
+
+namespace {
+
+VError CheckDataCall(const CDBQzBase* base, CDBQzBaseContext* context) {
+  if (!base || base->IsClosed()) return MakeDBError(kDBErr_BaseClosed);
+  if (!context || context->GetBase() != base) return MakeDBError(kDBErr_InvalidArgument);
+  return VE_OK;
+}
+
+}  // namespace
+
+sLONG8 CDBQzTable::CountRecords(CDBQzBaseContext* context, VError* outErr) const {
+  VError err = CheckDataCall(fBase, context);
+  DBQzConnection* connection = err == VE_OK ? context->GetConnection(err) : nullptr;
+  sLONG8 count = 0;
+  if (connection) {
+    sqlite3_stmt* stmt = connection->Prepare("SELECT count(*) FROM " + DataTableName(fNumber), err);
+    if (stmt) {
+      StStatementReset reset(stmt);
+      int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) count = sqlite3_column_int64(stmt, 0);
+      else err = DBQzErrorFromSQLite(rc);
+    }
+  }
+  if (outErr) *outErr = err;
+  return count;
+}
+
+VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& outErr) {
+  outErr = CheckDataCall(fBase, context);
+  if (outErr != VE_OK) return nullptr;
+  if (!fBase->HasDataFile()) {
+    outErr = MakeDBError(kDBErr_NoDataFile);
+    return nullptr;
+  }
+  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, GetDataStatements()));
+  record->fSequence = fBase->TakeSequenceNumber(fNumber);
+  const auto& slots = record->fLayout->slots;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i]) continue;
+    record->fValues[i] = slots[i]->IsAutoSequence() ? DBQzValue::Integer(record->fSequence)
+                                                    : DBQzValue::EmptyOfKind(slots[i]->GetKind());
+  }
+  return record;
+}
+
+VRefPtr<CDBQzRecord> CDBQzTable::LoadRecord(sLONG recordNumber, bool lock, CDBQzBaseContext* context,
+                                            VError& outErr) {
+  outErr = CheckDataCall(fBase, context);
+  if (outErr != VE_OK || recordNumber < 0) return nullptr;
+  DBQzConnection* connection = context->GetConnection(outErr);
+  if (!connection) return nullptr;
+  auto layout = GetDataStatements();
+  sqlite3_stmt* stmt = connection->Prepare(layout->load, outErr);
+  if (!stmt) return nullptr;
+  StStatementReset reset(stmt);
+  sqlite3_bind_int64(stmt, 1, recordNumber);
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) outErr = DBQzErrorFromSQLite(rc);
+    return nullptr;
+  }
+  return RecordFromRow(stmt, 0, recordNumber, lock, context, layout, outErr);
+}
+
+VRefPtr<CDBQzRecord> CDBQzTable::RecordFromRow(sqlite3_stmt* row, int first, sLONG recordNumber, bool lock,
+                                               CDBQzBaseContext* context, std::shared_ptr<const DataStatements> layout,
+                                               VError& outErr) {
+  outErr = VE_OK;
+  // Nobody changes a record without its lock, so a row read just before the lock is taken is current.
+  bool locked = lock && fBase->IsDataWritable() && fBase->TryLockRecord(fNumber, recordNumber, context);
+  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, layout));
+  record->fRecordNumber = recordNumber;
+  record->fHoldsLock = locked;
+  record->fReadOnly = !locked;
+  record->fStamp = sqlite3_column_int64(row, first);
+  for (size_t i = 0; i < layout->columns.size(); ++i)
+    ReadColumn(row, first + int(i) + 1, layout->kinds[i], record->fValues[size_t(layout->columns[i] - 1)]);
+  DBQzTriggerManager* triggers = fBase->GetTriggerManager();
+  if (triggers && triggers->HasTrigger(fNumber, DB_TriggerLoad)) {
+    outErr = triggers->RunTrigger(context, record.Get(), DB_TriggerLoad);
+    if (outErr != VE_OK) return nullptr;
+  }
+  return record;
+}
+
+bool CDBQzTable::RecordExists(sLONG recordNumber, CDBQzBaseContext* context) const {
+  VError err = CheckDataCall(fBase, context);
+  DBQzConnection* connection = err == VE_OK && recordNumber >= 0 ? context->GetConnection(err) : nullptr;
+  if (!connection) return false;
+  sqlite3_stmt* stmt = connection->Prepare("SELECT 1 FROM " + DataTableName(fNumber) + " WHERE rn = ?1", err);
+  if (!stmt) return false;
+  StStatementReset reset(stmt);
+  sqlite3_bind_int64(stmt, 1, recordNumber);
+  return sqlite3_step(stmt) == SQLITE_ROW;
+}
+
+VError CDBQzTable::DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context) {
+  VError err = CheckDataCall(fBase, context);
+  if (err != VE_OK) return err;
+  if (!fBase->IsDataWritable()) return MakeDBError(fBase->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
+  CDBQzBaseContext* owner = fBase->GetRecordLockOwner(fNumber, recordNumber);
+  if (owner && owner != context) return MakeDBError(kDBErr_RecordLocked);
+  DBQzConnection* connection = context->GetConnection(err);
+  if (!connection) return err;
+
+  DBQzTriggerManager* triggers = fBase->GetTriggerManager();
+  std::vector<VRefPtr<CDBQzRelation>> ending = GetRelationsEnding();
+  bool needsRecord = (triggers && triggers->HasTrigger(fNumber, DB_TriggerDelete));
+  for (const auto& r : ending) needsRecord |= r->GetIntegrity() != DB_IntegrityNone;
+  VRefPtr<CDBQzRecord> record;
+  if (needsRecord) {
+    record = LoadRecord(recordNumber, true, context, err);
+    if (err != VE_OK) return err;
+    if (!record) return VE_OK;
+    if (record->IsReadOnly()) return MakeDBError(kDBErr_RecordLocked);
+    if (triggers && triggers->HasTrigger(fNumber, DB_TriggerDelete) &&
+        (err = triggers->RunTrigger(context, record.Get(), DB_TriggerDelete)) != VE_OK)
+      return err;
+  }
+
+  bool started = false;
+  if ((err = context->BeginWrite(started)) != VE_OK) return err;
+  // Relations that end at this table decide what happens to the many records.
+  for (const auto& r : ending) {
+    if (err != VE_OK || r->GetIntegrity() == DB_IntegrityNone) continue;
+    VRefPtr<CDBQzSelection> many = r->LoadMany(*record, context, err);
+    if (err != VE_OK || !many || many->Count() == 0) continue;
+    if (r->GetIntegrity() == DB_IntegrityReject) {
+      err = MakeDBError(kDBErr_IntegrityReject);
+    } else if (VRefPtr<CDBQzTable> manyTable = fBase->RetainTable(r->GetSourceTableNumber())) {
+      for (sLONG n : many->GetRecords())
+        if (err == VE_OK) err = manyTable->DeleteRecord(n, context);
+    }
+  }
+  if (err == VE_OK) {
+    sqlite3_stmt* stmt = connection->Prepare("DELETE FROM " + DataTableName(fNumber) + " WHERE rn = ?1", err);
+    if (stmt) {
+      sqlite3_bind_int64(stmt, 1, recordNumber);
+      int rc = sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+      if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
+    }
+  }
+  return context->EndWrite(started, err);
+}
+
+VError CDBQzTable::DeleteAllRecords(CDBQzBaseContext* context) {
+  VError err = CheckDataCall(fBase, context);
+  if (err != VE_OK) return err;
+  if (!fBase->IsDataWritable()) return MakeDBError(fBase->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
+  if (!context->CanDeleteAllRecords(*this)) return MakeDBError(kDBErr_RecordLocked);
+  bool oneByOne = fBase->GetTriggerManager() && fBase->GetTriggerManager()->HasTrigger(fNumber, DB_TriggerDelete);
+  for (const auto& r : GetRelationsEnding()) oneByOne |= r->GetIntegrity() != DB_IntegrityNone;
+  if (oneByOne) {
+    VRefPtr<CDBQzSelection> all = SelectAllRecords(context, err);
+    if (!all) return err;
+    VRefPtr<CDBQzSet> refused = NewSet();
+    err = all->DeleteRecords(context, refused.Get());
+    return err == VE_OK && !refused->IsEmpty() ? MakeDBError(kDBErr_IntegrityReject) : err;
+  }
+  DBQzConnection* connection = context->GetConnection(err);
+  if (!connection) return err;
+  bool started = false;
+  if ((err = context->BeginWrite(started)) != VE_OK) return err;
+  err = connection->Exec("DELETE FROM " + DataTableName(fNumber));
+  return context->EndWrite(started, err);
+}
+
+VRefPtr<CDBQzSelection> CDBQzTable::SelectAllRecords(CDBQzBaseContext* context, VError& outErr) const {
+  outErr = CheckDataCall(fBase, context);
+  DBQzConnection* connection = outErr == VE_OK ? context->GetConnection(outErr) : nullptr;
+  if (!connection) return nullptr;
+  sqlite3_stmt* stmt = connection->Prepare("SELECT rn FROM " + DataTableName(fNumber) + " ORDER BY rn", outErr);
+  if (!stmt) return nullptr;
+  StStatementReset reset(stmt);
+  std::vector<sLONG> records;
+  if ((outErr = CollectRecordNumbers(stmt, records)) != VE_OK) return nullptr;
+  VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(fNumber, 4);
+  selection->Assign(std::move(records));
+  return selection;
+}
+
+VRefPtr<CDBQzSelection> CDBQzTable::NewSelection(sLONG kind) const { return CDBQzSelection::New(fNumber, kind); }
+
+VRefPtr<CDBQzSet> CDBQzTable::NewSet() const { return CDBQzSet::New(fNumber); }
+
+VRefPtr<CDBQzQueryResult> CDBQzTable::ExecuteQuery(const CDBQzQuery& query, CDBQzBaseContext* context,
+                                                   const DBQzQueryOptions& options, VError& outErr) {
+  outErr = CheckDataCall(fBase, context);
+  if (outErr != VE_OK) return nullptr;
+  return DBQzExecuteQuery(*this, query, context, options, outErr);
+}
+
+sLONG CDBQzTable::GetLockStatus(sLONG recordNumber, CDBQzBaseContext* asker, VRefPtr<DBQzBag>* outOwner) const {
+  if (outOwner) *outOwner = nullptr;
+  if (!fBase) return 0;
+  CDBQzBaseContext* owner = fBase->GetRecordLockOwner(fNumber, recordNumber);
+  if (!owner || owner == asker) return 0;
+  if (outOwner) {
+    CDBQzContext* holder = owner->GetContext();
+    *outOwner = holder ? holder->RetainLockOwnerDescription() : DBQzBag::New();
+  }
+  return 1;
+}
+
+sLONG8 CDBQzTable::PeekNextSequenceNumber() const { return fBase ? fBase->PeekSequenceNumber(fNumber) : -1; }
+
+}  // namespace nexa

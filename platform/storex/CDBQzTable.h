@@ -1,0 +1,107 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/DBQzValue.h"
+
+struct sqlite3_stmt;
+
+namespace nexa {
+
+class CDBQzQuery;
+class CDBQzQueryResult;
+class CDBQzRecord;
+class CDBQzSelection;
+class CDBQzSet;
+struct DBQzQueryOptions;
+
+// One table of a base. Its records live in the data file's table t<number>; every data call
+// takes the engine context of the calling process.
+class CDBQzTable : public VRefCountable {
+ public:
+  CDBQzBase* GetBase() const { return fBase; }  // null once the base is closed
+  sWORD GetNumber() const { return sWORD(fNumber); }
+  VString GetName() const;
+  const DBQzUUID& GetUUID() const { return fUUID; }
+  sLONG GetStamp() const;  // changes with the table's definition and its fields
+  bool IsDeleted() const;
+  bool IsExcludedFromLists() const;  // hidden tables stay out of the design lists
+  bool LeavesTagOnDelete() const;
+
+  sWORD CountFields() const;  // field slots, deleted fields included
+  VRefPtr<CDBQzField> RetainField(sLONG number) const;  // null for an empty slot
+  sWORD FindField(const VString& name) const;           // 0 when none
+  // One stamp per field slot (0 for an empty slot).
+  std::vector<sLONG> GetFieldStamps() const;
+  std::vector<VRefPtr<CDBQzRelation>> GetRelationsStarting() const;  // many-to-one relations of the table
+  std::vector<VRefPtr<CDBQzRelation>> GetRelationsEnding() const;    // relations whose one table it is
+  std::vector<VRefPtr<CDBQzIndex>> GetIndexes() const;
+
+  VRefPtr<DBQzBag> RetainExtraProperties() const;
+  VError SetExtraProperties(const DBQzBag* bag, CDBQzBaseContext* context);
+  VError SetName(const VString& name, CDBQzBaseContext* context);
+  VError AddField(const DBQzFieldDefinition& def, CDBQzBaseContext* context, sWORD* outNumber = nullptr);
+  VError DeleteField(sLONG number, CDBQzBaseContext* context);
+
+  // Records.
+  sLONG8 CountRecords(CDBQzBaseContext* context, VError* outErr = nullptr) const;
+  // A new record in memory with the empty values and, for auto-sequence fields, its sequence
+  // number; it gets its record number when saved.
+  VRefPtr<CDBQzRecord> NewRecord(CDBQzBaseContext* context, VError& outErr);
+  // Null without an error when there is no such record. With lock, a record locked by another
+  // context comes back read-only.
+  VRefPtr<CDBQzRecord> LoadRecord(sLONG recordNumber, bool lock, CDBQzBaseContext* context, VError& outErr);
+  bool RecordExists(sLONG recordNumber, CDBQzBaseContext* context) const;
+  VError DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context);
+  VError DeleteAllRecords(CDBQzBaseContext* context);
+  VRefPtr<CDBQzSelection> SelectAllRecords(CDBQzBaseContext* context, VError& outErr) const;
+  VRefPtr<CDBQzSelection> NewSelection(sLONG kind = 1) const;
+  VRefPtr<CDBQzSet> NewSet() const;
+  VRefPtr<CDBQzQueryResult> ExecuteQuery(const CDBQzQuery& query, CDBQzBaseContext* context,
+                                         const DBQzQueryOptions& options, VError& outErr);
+  // 0 when the record is free or locked by the asking context, 1 when another context holds
+  // it; then the holder's description (see CDBQzContext::SetLockOwnerDescription).
+  sLONG GetLockStatus(sLONG recordNumber, CDBQzBaseContext* asker, VRefPtr<DBQzBag>* outOwner = nullptr) const;
+  // The sequence number the next new record gets.
+  sLONG8 PeekNextSequenceNumber() const;
+
+  // The fields and the SQL of the data table as they stand, rebuilt when the fields change.
+  // Records keep the one they were made with, so field access needs no lock.
+  struct DataStatements {
+    std::vector<VRefPtr<CDBQzField>> slots;  // index = field number - 1; null = empty slot
+    std::vector<sWORD> columns;  // field numbers of the live fields, in column order
+    std::vector<sWORD> kinds;
+    std::string load;    // SELECT st, f.. FROM t WHERE rn=?1
+    std::string insert;  // INSERT INTO t(st, f..) VALUES(1, ?..)
+    uLONG version = 0;
+  };
+  std::shared_ptr<const DataStatements> GetDataStatements() const;
+  uLONG GetLayoutVersion() const { return fLayoutVersion; }
+  // A record from a statement row holding st and the layout's columns from column first on.
+  VRefPtr<CDBQzRecord> RecordFromRow(sqlite3_stmt* row, int first, sLONG recordNumber, bool lock,
+                                     CDBQzBaseContext* context, std::shared_ptr<const DataStatements> layout,
+                                     VError& outErr);
+
+ private:
+  friend class CDBQzBase;
+  CDBQzTable(CDBQzBase* base, sLONG number, const DBQzUUID& uuid) : fBase(base), fNumber(number), fUUID(uuid) {}
+  void Invalidate();  // fields or name changed
+
+  CDBQzBase* fBase;
+  sLONG fNumber;
+  DBQzUUID fUUID;
+  VString fName;
+  bool fDeleted = false;
+  bool fLeaveTagOnDelete = false;
+  bool fHidden = false;
+  sLONG fStamp = 1;
+  VRefPtr<DBQzBag> fExtra;
+  std::vector<VRefPtr<CDBQzField>> fFields;  // index = number - 1; null = empty slot
+  mutable std::shared_ptr<const DataStatements> fStatements;
+  std::atomic<uLONG> fLayoutVersion{1};
+};
+
+}  // namespace nexa

@@ -1,0 +1,99 @@
+#pragma once
+// The engine's layer over SQLite: one connection with its cache of prepared statements, the
+// functions and collation every connection carries, and the mapping of SQLite results to engine
+// errors. SQL text is built only from numbers (t12, f3) and the engine's own keywords; every
+// name or value goes in as a bound parameter.
+#include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/storex/DBQzCollator.h"
+#include "platform/storex/DBQzErrors.h"
+
+namespace nexa {
+
+class DBQzValue;
+
+// How a connection waits for another connection's write lock: it calls the yield hook (the
+// scheduler runs other processes meanwhile; without a hook it sleeps a millisecond) until the
+// time-out, measured on nexa::VSystem's clock, ends the wait with kDBErr_Busy.
+struct DBQzBusyPolicy {
+  sLONG timeoutMs = 30000;
+  void (*yield)() = nullptr;
+};
+DBQzBusyPolicy& GetBusyPolicy();
+
+VError DBQzErrorFromSQLite(int rc);
+
+// A file path as a file URL ("file:///a/b%20c"): bytes other than letters, digits and "/-_.~"
+// are percent-escaped. SQLite opens such URLs with URI parameters.
+std::string FileURLOf(const std::string& path);
+
+// Identifiers of the data file: only made from numbers, never from names.
+std::string DataTableName(sLONG tableNumber);    // "t12"
+std::string DataColumnName(sLONG fieldNumber);   // "f3"
+
+class DBQzConnection {
+ public:
+  DBQzConnection() = default;
+  ~DBQzConnection();
+  DBQzConnection(const DBQzConnection&) = delete;
+  DBQzConnection& operator=(const DBQzConnection&) = delete;
+
+  // flags: SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE, SQLITE_OPEN_CREATE...
+  VError Open(const std::string& path, int flags);
+  void Close();
+  bool IsOpen() const { return fDB != nullptr; }
+  sqlite3* Get() const { return fDB; }
+
+  // The qz collation, qz_like, qz_keyword and the set functions; also the busy handler.
+  void InstallFunctions(const DBQzCollator* collator);
+
+  VError Exec(const char* sql);
+  VError Exec(const std::string& sql) { return Exec(sql.c_str()); }
+  // A cached statement, reset and with its bindings cleared; null with an error.
+  sqlite3_stmt* Prepare(const std::string& sql, VError& err);
+  void ClearCache();
+  VError ErrorOf(int rc) const { return DBQzErrorFromSQLite(rc); }
+  bool InTransaction() const { return fDB && !sqlite3_get_autocommit(fDB); }
+
+ private:
+  sqlite3* fDB = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> fCache;
+  uLONG8 fBusyStartMs = 0;
+
+  static int BusyHandler(void* self, int count);
+};
+
+// Resets a statement when the scope ends, so that a cached statement never holds a read lock.
+class StStatementReset {
+ public:
+  explicit StStatementReset(sqlite3_stmt* stmt) : fStmt(stmt) {}
+  ~StStatementReset() {
+    if (fStmt) sqlite3_reset(fStmt);
+  }
+  StStatementReset(const StStatementReset&) = delete;
+  StStatementReset& operator=(const StStatementReset&) = delete;
+
+ private:
+  sqlite3_stmt* fStmt;
+};
+
+// Steps a statement to its end, collecting column 0 of every row as a record number.
+VError CollectRecordNumbers(sqlite3_stmt* stmt, std::vector<sLONG>& out);
+
+// Binding and reading field values in their storage form. Bound values are not copied: they must
+// outlive the statement's step.
+int BindValue(sqlite3_stmt* stmt, int index, const DBQzValue& value);
+int BindText(sqlite3_stmt* stmt, int index, const VString& text);
+void ReadColumn(sqlite3_stmt* stmt, int column, sLONG kind, DBQzValue& out);
+VString ColumnText(sqlite3_stmt* stmt, int column);
+
+// Names under which sets and position maps are handed to SQL through sqlite3_bind_pointer.
+extern const char* const kSetPointerType;       // const CDBQzSet*: qz_inset(?, rn)
+extern const char* const kPositionPointerType;  // const std::unordered_map<sLONG, sLONG>*: qz_pos(?, rn)
+
+}  // namespace nexa

@@ -1,0 +1,74 @@
+#pragma once
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/storex/DBQzTypes.h"
+
+namespace nexa {
+
+// A date with an optional time of day. The empty date is 0/0/0. Stored as one integer whose
+// decimal digits are yyyy mm dd and the milliseconds of the day, so that stored dates order as
+// integers and the empty date is 0.
+struct DBQzDate {
+  sWORD year = 0;
+  sWORD month = 0;
+  sWORD day = 0;
+  sLONG milliseconds = 0;  // 0 .. 86 399 999
+
+  sLONG8 Pack() const;
+  static DBQzDate Unpack(sLONG8 packed);
+  bool IsEmpty() const { return year == 0 && month == 0 && day == 0 && milliseconds == 0; }
+  bool operator==(const DBQzDate& o) const = default;
+};
+
+// One field value as records and queries carry it. The kind is the storage kind; the field's
+// own kind (alpha or text, long or word) is known from the field.
+class DBQzValue {
+ public:
+  enum Kind : uBYTE { kNull, kBoolean, kInteger, kReal, kDate, kDuration, kString, kBytes };
+
+  DBQzValue() = default;
+  static DBQzValue Boolean(bool v);
+  static DBQzValue Integer(sLONG8 v);
+  static DBQzValue FromReal(Real v);
+  static DBQzValue Date(const DBQzDate& v);
+  static DBQzValue Duration(sLONG8 milliseconds);
+  static DBQzValue String(const VString& v);
+  static DBQzValue Bytes(std::vector<uBYTE> v);
+  static DBQzValue EmptyOfKind(DBQzFieldKind kind);  // the value a new record holds
+  static Kind StorageKindOf(DBQzFieldKind kind);
+
+  Kind GetKind() const { return fKind; }
+  bool IsNull() const { return fKind == kNull; }
+  bool IsEmpty() const;  // null or the empty value of its kind
+
+  bool GetBoolean() const;
+  sLONG8 GetInteger() const;
+  Real GetReal() const;
+  DBQzDate GetDate() const;
+  sLONG8 GetDuration() const { return fKind == kDuration ? fInt : GetInteger(); }
+  const VString& GetString() const { return fString; }
+  const std::vector<uBYTE>& GetBytes() const { return fBytes; }
+  VString GetText() const;  // any kind as text
+
+  // The value in the storage form of a field kind: numbers are narrowed to the field's width,
+  // text is parsed for numbers and dates. False when the value has no form in that kind.
+  bool ConvertTo(DBQzFieldKind kind, DBQzValue& out) const;
+
+  // Same kind and same content (strings compared code unit by code unit).
+  bool operator==(const DBQzValue& o) const;
+  bool operator!=(const DBQzValue& o) const { return !(*this == o); }
+
+  // Internal storage access for the SQLite layer.
+  sLONG8 RawInteger() const { return fInt; }
+  std::vector<uBYTE>& BytesForWrite() { return fBytes; }
+
+ private:
+  Kind fKind = kNull;
+  sLONG8 fInt = 0;  // booleans, integers, packed dates, durations
+  Real fReal = 0;
+  VString fString;
+  std::vector<uBYTE> fBytes;
+};
+
+}  // namespace nexa

@@ -1,0 +1,379 @@
+// Structure and data files: persistence, table slots, refusals, and the stored layout.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+using namespace nexa;
+using namespace storex_test;
+
+namespace {
+
+DBQzTableDefinition PersonTable() {
+  return Table("Person", {Field("name", DB_STRING, 30), Field("age", DB_LONG), Field("note", DB_TEXT),
+                          Field("photo", DB_BLOB), Field("born", DB_TIME), Field("ratio", DB_REAL),
+                          Field("flag", DB_BOOLEAN)});
+}
+
+std::vector<DBQzValue> PersonValues(int i) {
+  return {Str(("P\xC3\xA9rson " + std::to_string(i)).c_str()),
+          Int(i * 7),
+          Str(i % 2 ? "" : "long note"),
+          DBQzValue::Bytes({uBYTE(i), 0, 255}),
+          DBQzValue::Date(DBQzDate{sWORD(1990 + i), 2, sWORD(1 + i), 0}),
+          DBQzValue::FromReal(i / 4.0),
+          DBQzValue::Boolean(i % 3 == 0)};
+}
+
+std::vector<DBQzValue> ReadValues(CDBQzRecord& record) {
+  std::vector<DBQzValue> values;
+  for (sLONG f = 1; f <= record.GetTable()->CountFields(); ++f) values.push_back(*record.GetFieldValue(f));
+  return values;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct FileState {
+  std::string bytes;
+  struct timespec mtime;
+  bool operator==(const FileState& o) const {
+    return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return {FileBytes(path), st.st_mtim};
+}
+
+std::vector<std::string> SchemaOf(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name", -1, &stmt, nullptr);
+  std::vector<std::string> out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace
+
+TEST(CDBQzBase, RecordsKeepTheirNumbersAndValuesAcrossReopen) {
+  TempDir dir;
+  std::map<sLONG, std::vector<DBQzValue>> expected;
+  sLONG8 lastSequence = 0;
+  {
+    VRefPtr<CDBQzBase> base = CreateBase(dir.File("app.QZB"));
+    ASSERT_EQ(base->CreateTable(PersonTable(), nullptr), VE_OK);
+    ASSERT_EQ(base->CreateDataFile(dir.File("app.QZD")), VE_OK);
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    VRefPtr<CDBQzTable> table = base->RetainTable(1);
+    for (int i = 1; i <= 10; ++i) {
+      VError err;
+      VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
+      std::vector<DBQzValue> values = PersonValues(i);
+      for (size_t f = 0; f < values.size(); ++f) ASSERT_EQ(record->SetFieldValue(sLONG(f + 1), values[f]), VE_OK);
+      ASSERT_EQ(record->Save(), VE_OK);
+      expected[record->GetRecordNumber()] = ReadValues(*record);
+      lastSequence = record->GetSequenceNumber();
+    }
+    // Holes in the numbering must survive: delete two records, change a third.
+    ASSERT_EQ(table->DeleteRecord(3, bc.Get()), VE_OK);
+    ASSERT_EQ(table->DeleteRecord(7, bc.Get()), VE_OK);
+    expected.erase(3);
+    expected.erase(7);
+    VError err;
+    VRefPtr<CDBQzRecord> five = table->LoadRecord(5, true, bc.Get(), err);
+    ASSERT_TRUE(five);
+    ASSERT_EQ(five->SetFieldValue(2, Int(-1)), VE_OK);
+    ASSERT_EQ(five->Save(), VE_OK);
+    expected[5] = ReadValues(*five);
+    EXPECT_EQ(five->GetStamp(), 2);
+    ASSERT_EQ(base->Close(), VE_OK);
+  }
+  VRefPtr<CDBQzBase> base = OpenBase(dir.File("app.QZB"));
+  ASSERT_EQ(base->OpenDataFile(dir.File("app.QZD"), true), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  VError err;
+  VRefPtr<CDBQzSelection> all = table->SelectAllRecords(bc.Get(), err);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->GetRecords(), (std::vector<sLONG>{1, 2, 4, 5, 6, 8, 9, 10}));
+  for (const auto& [number, values] : expected) {
+    VRefPtr<CDBQzRecord> record = table->LoadRecord(number, false, bc.Get(), err);
+    ASSERT_TRUE(record) << number;
+    EXPECT_EQ(ReadValues(*record), values) << number;
+  }
+  EXPECT_FALSE(table->LoadRecord(3, false, bc.Get(), err));
+  EXPECT_EQ(err, VE_OK);
+  // Sequence numbers go on after the last one given before the close.
+  VRefPtr<CDBQzRecord> next = table->NewRecord(bc.Get(), err);
+  EXPECT_EQ(next->GetSequenceNumber(), lastSequence + 1);
+}
+
+TEST(CDBQzBase, DeletedTableKeepsItsSlot) {
+  TempDir dir;
+  {
+    VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+    for (const char* name : {"A", "B", "C"}) ASSERT_EQ(base->CreateTable(Table(name, {Field("x", DB_LONG)}), nullptr), VE_OK);
+    ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+    VRefPtr<CDBQzTable> b = base->RetainTable(2);
+    ASSERT_EQ(base->DeleteTable(2, nullptr), VE_OK);
+    EXPECT_TRUE(b->IsDeleted());
+    EXPECT_EQ(base->CountTables(), 3);
+    EXPECT_FALSE(base->RetainTable(2));
+    EXPECT_EQ(base->FindTable(VString("B")), 0);
+    VRefPtr<CDBQzTable> d;
+    ASSERT_EQ(base->CreateTable(Table("D", {Field("y", DB_LONG)}), nullptr, &d), VE_OK);
+    EXPECT_EQ(d->GetNumber(), 4);
+    ASSERT_EQ(base->Close(), VE_OK);
+  }
+  VRefPtr<CDBQzBase> base = OpenBase(dir.File("s.QZB"));
+  EXPECT_EQ(base->CountTables(), 4);
+  EXPECT_FALSE(base->RetainTable(2));
+  EXPECT_EQ(base->FindTable(VString("d")), 4);
+  // The name of the deleted table is free again; its number is not.
+  VRefPtr<CDBQzTable> again;
+  ASSERT_EQ(base->CreateTable(Table("B", {}), nullptr, &again), VE_OK);
+  EXPECT_EQ(again->GetNumber(), 5);
+}
+
+TEST(CDBQzBase, RefusedFilesStayUntouched) {
+  TempDir dir;
+  {
+    VRefPtr<CDBQzBase> other = CreateBase(dir.File("other.QZB"));
+    ASSERT_EQ(other->CreateTable(Table("T", {Field("x", DB_LONG)}), nullptr), VE_OK);
+    ASSERT_EQ(other->CreateDataFile(dir.File("other.QZD")), VE_OK);
+    ASSERT_EQ(other->Close(), VE_OK);
+  }
+  {
+    std::ofstream text(dir.File("notes.txt"));
+    text << "this is not a data file, only text long enough to have a header\n";
+  }
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("mine.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("T", {Field("x", DB_LONG)}), nullptr), VE_OK);
+  struct Case {
+    const char* file;
+    sLONG error;
+  } cases[] = {{"other.QZD", kDBErr_WrongStructure}, {"notes.txt", kDBErr_DamagedDataFile}};
+  for (const Case& c : cases) {
+    FileState before = StateOf(dir.File(c.file));
+    for (bool writable : {true, false}) EXPECT_EQ(base->OpenDataFile(dir.File(c.file), writable), MakeDBError(c.error)) << c.file;
+    EXPECT_TRUE(StateOf(dir.File(c.file)) == before) << c.file;
+    EXPECT_FALSE(base->HasDataFile());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("other.QZD-wal")));
+  EXPECT_EQ(base->OpenDataFile(dir.File("missing.QZD"), true), MakeDBError(kDBErr_FileNotFound));
+
+  // A second base on the same structure cannot take a data file that is already open.
+  ASSERT_EQ(base->CreateDataFile(dir.File("mine.QZD")), VE_OK);
+  VRefPtr<CDBQzBase> twin = OpenBase(dir.File("mine.QZB"), false);
+  EXPECT_EQ(twin->OpenDataFile(dir.File("mine.QZD"), true), MakeDBError(kDBErr_FileInUse));
+  EXPECT_EQ(base->CreateDataFile(dir.File("other.QZD")), MakeDBError(kDBErr_InvalidArgument));
+}
+
+TEST(CDBQzBase, StoredLayout) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  DBQzTableDefinition def = Table("T", {Field("name", DB_STRING, 20), Field("when", DB_TIME), Field("on", DB_BOOLEAN)});
+  ASSERT_EQ(base->CreateTable(def, nullptr), VE_OK);
+  DBQzIndexDefinition index;
+  DBQzUUID::FromText("00112233445566778899AABBCCDDEEFF", index.uuid);
+  index.fields = {{1, 1}};
+  ASSERT_EQ(base->CreateIndex(index, nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  DBQzFieldDefinition late = Field("late", DB_LONG8);
+  ASSERT_EQ(table->AddField(late, nullptr), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  AddRecord(*table, bc.Get(), {Str("\xC3\xA9t\xC3\xA9"), DBQzValue::Date(DBQzDate{2024, 2, 29, 3723004}),
+                               DBQzValue::Boolean(true), Int(1LL << 40)});
+  ASSERT_EQ(base->SetResource(MakeOsType('F', 'O', 'Q', 'Z'), 7, "abc", 3, VString("form")), VE_OK);
+  ASSERT_EQ(base->Close(), VE_OK);
+
+  EXPECT_EQ(SchemaOf(dir.File("s.QZD")),
+            (std::vector<std::string>{
+                "CREATE INDEX ix_00112233445566778899AABBCCDDEEFF ON t1(f1 COLLATE qz)",
+                "CREATE TABLE qz_meta(key TEXT PRIMARY KEY, value)",
+                "CREATE TABLE qz_seq(tbl INTEGER PRIMARY KEY, next INTEGER NOT NULL)",
+                "CREATE TABLE t1(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2, f3, f4)",
+            }));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dir.File("s.QZD").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT rn, st, typeof(f1), hex(f1), f2, f3, f4, (SELECT next FROM qz_seq WHERE tbl = 1),"
+                               " (SELECT value FROM qz_meta WHERE key = 'structure_uuid'), (SELECT encoding FROM pragma_encoding),"
+                               " (SELECT journal_mode FROM pragma_journal_mode) FROM t1",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  auto text = [&](int c) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))); };
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 1);
+  EXPECT_EQ(text(2), "text");
+  EXPECT_EQ(text(3), "E9007400E900");  // "été" stored as UTF-16LE
+  EXPECT_EQ(sqlite3_column_int64(stmt, 4), 20240229003723004LL);  // yyyymmdd and milliseconds of the day
+  EXPECT_EQ(sqlite3_column_int(stmt, 5), 1);
+  EXPECT_EQ(sqlite3_column_int64(stmt, 6), 1LL << 40);
+  EXPECT_EQ(sqlite3_column_int(stmt, 7), 2);
+  EXPECT_EQ(text(8), base->GetUUID().ToText());
+  EXPECT_EQ(text(9), "UTF-16le");
+  EXPECT_EQ(text(10), "wal");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+
+  ASSERT_EQ(sqlite3_open_v2(dir.File("s.QZB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type, id, name, attrs, stamp, hex(data) FROM resources", -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(stmt, 0), 0x464F515ALL);
+  EXPECT_EQ(sqlite3_column_int(stmt, 1), 7);
+  EXPECT_EQ(text(2), "form");
+  EXPECT_EQ(sqlite3_column_type(stmt, 3), SQLITE_NULL);
+  EXPECT_EQ(sqlite3_column_int(stmt, 4), 1);
+  EXPECT_EQ(text(5), "616263");
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+TEST(CDBQzBase, ResourcesKeepStampsAndNames) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  const OsType kForm = MakeOsType('F', 'O', 'Q', 'Z');
+  EXPECT_EQ(base->GetResourceStamp(kForm, 1), 0);
+  ASSERT_EQ(base->SetResource(kForm, 1, "one", 3, VString("first")), VE_OK);
+  ASSERT_EQ(base->SetResource(kForm, 1, "uno", 3, VString("first")), VE_OK);
+  ASSERT_EQ(base->SetResource(kForm, 4, nullptr, 0), VE_OK);
+  EXPECT_EQ(base->GetResourceStamp(kForm, 1), 2);
+  EXPECT_EQ(base->GetResourceIDs(kForm), (std::vector<sLONG>{1, 4}));
+  std::vector<uBYTE> data;
+  VString name;
+  ASSERT_EQ(base->GetResource(kForm, 1, data, &name), VE_OK);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "uno");
+  EXPECT_EQ(name.ToUTF8(), "first");
+  ASSERT_EQ(base->GetResource(kForm, 4, data), VE_OK);
+  EXPECT_TRUE(data.empty());
+  ASSERT_EQ(base->DeleteResource(kForm, 1), VE_OK);
+  EXPECT_EQ(base->GetResource(kForm, 1, data), MakeDBError(kDBErr_FileNotFound));
+}
+
+TEST(CDBQzBase, StructureEditsAndNames) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  VRefPtr<CDBQzTable> table;
+  ASSERT_EQ(base->CreateTable(Table("Orders", {Field("total", DB_REAL)}), nullptr, &table), VE_OK);
+  struct NameCase {
+    const char* name;
+    sLONG tableError, fieldError;
+  } names[] = {{"Lines", 0, 0},
+               {"orders", kDBErr_DuplicateTableName, 0},
+               {"TOTAL", 0, kDBErr_DuplicateFieldName},
+               {"", kDBErr_InvalidTableName, kDBErr_InvalidFieldName},
+               {"1st", kDBErr_InvalidTableName, kDBErr_InvalidFieldName},
+               {"a;DROP TABLE t1", kDBErr_InvalidTableName, kDBErr_InvalidFieldName},
+               {"with space", 0, 0},
+               {"trailing ", kDBErr_InvalidTableName, kDBErr_InvalidFieldName},
+               {"abcdefghijklmnopqrstuvwxyz123456", kDBErr_InvalidTableName, kDBErr_InvalidFieldName}};
+  for (const NameCase& c : names) {
+    EXPECT_EQ(base->CheckTableName(VString(c.name), nullptr), c.tableError ? MakeDBError(c.tableError) : VE_OK) << c.name;
+    EXPECT_EQ(base->CheckFieldName(VString(c.name), table.Get(), nullptr), c.fieldError ? MakeDBError(c.fieldError) : VE_OK)
+        << c.name;
+  }
+  EXPECT_EQ(base->CheckTableName(VString("ORDERS"), table.Get()), VE_OK);  // renaming a table to itself
+
+  sLONG stamp = table->GetStamp(), baseStamp = base->GetStructureStamp();
+  sWORD number = 0;
+  ASSERT_EQ(table->AddField(Field("date", DB_TIME), nullptr, &number), VE_OK);
+  EXPECT_EQ(number, 2);
+  EXPECT_GT(table->GetStamp(), stamp);
+  EXPECT_GT(base->GetStructureStamp(), baseStamp);
+  ASSERT_EQ(table->DeleteField(1, nullptr), VE_OK);
+  EXPECT_EQ(table->CountFields(), 2);
+  EXPECT_FALSE(table->RetainField(1));
+  ASSERT_EQ(table->AddField(Field("total", DB_LONG), nullptr, &number), VE_OK);
+  EXPECT_EQ(number, 3);  // numbers are never given twice
+  std::vector<sLONG> stamps = table->GetFieldStamps();
+  ASSERT_EQ(stamps.size(), 3u);
+  EXPECT_EQ(stamps[0], 0);
+
+  VRefPtr<CDBQzField> date = table->RetainField(2);
+  sLONG fieldStamp = date->GetStamp();
+  VRefPtr<DBQzBag> extra = DBQzBag::New();
+  extra->SetBool("visible", false);
+  ASSERT_EQ(date->SetExtraProperties(extra.Get(), nullptr), VE_OK);
+  EXPECT_GT(date->GetStamp(), fieldStamp);
+  ASSERT_EQ(date->SetName(VString("when"), nullptr), VE_OK);
+  ASSERT_EQ(table->SetName(VString("Order"), nullptr), VE_OK);
+  ASSERT_EQ(base->Close(), VE_OK);
+
+  base = OpenBase(dir.File("s.QZB"));
+  table = base->RetainTable(1);
+  EXPECT_EQ(table->GetName().ToUTF8(), "Order");
+  EXPECT_EQ(table->FindField(VString("WHEN")), 2);
+  EXPECT_FALSE(table->RetainField(1));
+  bool visible = true;
+  ASSERT_TRUE(table->RetainField(2)->RetainExtraProperties()->GetBool("visible", visible));
+  EXPECT_FALSE(visible);
+}
+
+TEST(CDBQzBase, InformationBagsVerifyAndCompact) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->CreateTable(PersonTable(), nullptr), VE_OK);
+  VRefPtr<DBQzBag> info = DBQzBag::New();
+  info->SetString("data_file_path", VString("/somewhere/s.QZD"));
+  ASSERT_EQ(base->SetStructureInfo(*info), VE_OK);
+  EXPECT_EQ(base->SetDataInfo(*info), MakeDBError(kDBErr_NoDataFile));
+  ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+  VRefPtr<DBQzBag> journal = DBQzBag::New();
+  journal->SetString("journal_uuid", VString("ABC"));
+  ASSERT_EQ(base->SetDataInfo(*journal), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  for (int i = 1; i <= 20; ++i) {
+    std::vector<DBQzValue> v = PersonValues(i);
+    AddRecord(*table, bc.Get(), {v[0], v[1]});
+  }
+  std::vector<std::string> problems;
+  EXPECT_EQ(base->VerifyDataFile(problems), VE_OK);
+  EXPECT_TRUE(problems.empty());
+  ASSERT_EQ(base->CompactDataFile(dir.File("compact.QZD")), VE_OK);
+  EXPECT_EQ(base->CompactDataFile(dir.File("compact.QZD")), MakeDBError(kDBErr_CannotCreateFile));
+  ASSERT_EQ(base->Close(), VE_OK);
+
+  VError err;
+  VRefPtr<DBQzBag> read = CDBQzManager::RetainManager()->ReadStructureInfo(dir.File("s.QZB"), err);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->Equals(*info));
+  base = OpenBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->OpenDataFile(dir.File("compact.QZD"), true), VE_OK);
+  EXPECT_TRUE(base->RetainDataInfo()->Equals(*journal));
+  context = CDBQzManager::RetainManager()->NewContext();
+  bc = context->RetainBaseContext(base.Get());
+  EXPECT_EQ(base->RetainTable(1)->CountRecords(bc.Get()), 20);
+
+  // A value of the wrong kind written behind the engine's back is reported.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("compact.QZD").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE t1 SET f2 = 'seven' WHERE rn = 4", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(base->VerifyDataFile(problems), MakeDBError(kDBErr_TableCheck));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "table 1 record 4 field 2: value of the wrong kind");
+}

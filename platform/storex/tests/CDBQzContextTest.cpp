@@ -1,0 +1,292 @@
+// Transactions, record locks between engine contexts, and design locks.
+#include "platform/fundus/VSystem.h"
+#include "platform/storex/CDBQzQuery.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/CDBQzSet.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+using namespace nexa;
+using namespace storex_test;
+
+namespace {
+
+class TwoContexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = CreateBase(dir.File("c.QZB"));
+    DBQzFieldDefinition code = Field("code", DB_STRING, 10);
+    code.unique = true;
+    ASSERT_EQ(base->CreateTable(Table("Item", {code, Field("qty", DB_LONG)}), nullptr, &table), VE_OK);
+    ASSERT_EQ(base->CreateDataFile(dir.File("c.QZD")), VE_OK);
+    first = CDBQzManager::RetainManager()->NewContext();
+    second = CDBQzManager::RetainManager()->NewContext();
+    a = first->RetainBaseContext(base.Get());
+    b = second->RetainBaseContext(base.Get());
+    for (int i = 1; i <= 5; ++i) AddRecord(*table, a.Get(), {Str(("c" + std::to_string(i)).c_str()), Int(i)});
+  }
+
+  sLONG8 Quantity(sLONG record, CDBQzBaseContext* context) {
+    VError err;
+    VRefPtr<CDBQzRecord> r = table->LoadRecord(record, false, context, err);
+    return r ? r->GetFieldValue(2)->GetInteger() : -999;
+  }
+
+  void SetQuantity(sLONG record, sLONG8 qty) {
+    VError err;
+    VRefPtr<CDBQzRecord> r = table->LoadRecord(record, true, a.Get(), err);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(2, Int(qty)), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+  }
+
+  TempDir dir;
+  VRefPtr<CDBQzBase> base;
+  VRefPtr<CDBQzTable> table;
+  VRefPtr<CDBQzContext> first, second;
+  VRefPtr<CDBQzBaseContext> a, b;
+};
+
+}  // namespace
+
+TEST_F(TwoContexts, CancelledNestedTransactionRestoresTheStateBeforeIt) {
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(1, 100);
+  sLONG added = AddRecord(*table, a.Get(), {Str("outer"), Int(6)});
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  EXPECT_EQ(a->GetTransactionLevel(), 2);
+  SetQuantity(1, 200);
+  ASSERT_EQ(table->DeleteRecord(2, a.Get()), VE_OK);
+  AddRecord(*table, a.Get(), {Str("inner"), Int(7)});
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(3, 300);
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);  // level 3 folds into level 2...
+  ASSERT_EQ(a->CancelTransaction(), VE_OK);    // ...and level 2 goes, with it
+  EXPECT_EQ(a->GetTransactionLevel(), 1);
+  EXPECT_EQ(Quantity(1, a.Get()), 100);
+  EXPECT_EQ(Quantity(2, a.Get()), 2);
+  EXPECT_EQ(Quantity(3, a.Get()), 3);
+  VError err;
+  EXPECT_EQ(table->SelectAllRecords(a.Get(), err)->Count(), 6);
+  // Another context sees none of it before the outermost validation.
+  EXPECT_EQ(Quantity(1, b.Get()), 1);
+  EXPECT_EQ(table->CountRecords(b.Get()), 5);
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  EXPECT_EQ(Quantity(1, b.Get()), 100);
+  EXPECT_EQ(Quantity(added, b.Get()), 6);
+  EXPECT_EQ(a->ValidateTransaction(), MakeDBError(kDBErr_NoTransaction));
+  EXPECT_EQ(a->CancelTransaction(), MakeDBError(kDBErr_NoTransaction));
+
+  // A cancelled outermost transaction leaves the data as it was.
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(4, 400);
+  ASSERT_EQ(table->DeleteAllRecords(a.Get()), VE_OK);
+  ASSERT_EQ(a->CancelTransaction(), VE_OK);
+  EXPECT_EQ(table->CountRecords(a.Get()), 6);
+  EXPECT_EQ(Quantity(4, a.Get()), 4);
+}
+
+TEST_F(TwoContexts, ALockedRecordLoadsReadOnlyElsewhereAndNamesItsHolder) {
+  VRefPtr<DBQzBag> owner = DBQzBag::New();
+  owner->SetLong("task_id", 12);
+  owner->SetString("user_name", VString("ada"));
+  owner->SetString("task_name", VString("Orders entry"));
+  first->SetLockOwnerDescription(owner.Get());
+  VError err;
+  VRefPtr<CDBQzRecord> held = table->LoadRecord(1, true, a.Get(), err);
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(held->IsReadOnly());
+
+  VRefPtr<CDBQzRecord> seen = table->LoadRecord(1, true, b.Get(), err);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(seen->IsReadOnly());
+  VRefPtr<DBQzBag> holder;
+  EXPECT_EQ(table->GetLockStatus(1, b.Get(), &holder), 1);
+  ASSERT_TRUE(holder);
+  sLONG task = 0;
+  VString user;
+  EXPECT_TRUE(holder->GetLong("task_id", task));
+  EXPECT_TRUE(holder->GetString("user_name", user));
+  EXPECT_EQ(task, 12);
+  EXPECT_EQ(user.ToUTF8(), "ada");
+  EXPECT_EQ(table->GetLockStatus(1, a.Get()), 0);  // its own lock
+
+  ASSERT_EQ(seen->SetFieldValue(2, Int(9)), VE_OK);
+  EXPECT_EQ(seen->Save(), MakeDBError(kDBErr_RecordLocked));
+  EXPECT_EQ(table->DeleteRecord(1, b.Get()), MakeDBError(kDBErr_RecordLocked));
+  EXPECT_FALSE(b->CanDeleteAllRecords(*table));
+  EXPECT_EQ(table->DeleteAllRecords(b.Get()), MakeDBError(kDBErr_RecordLocked));
+
+  // Deleting a selection keeps the locked record and reports it.
+  VRefPtr<CDBQzSelection> some = table->NewSelection();
+  some->Assign({1, 2});
+  VRefPtr<CDBQzSet> locked = table->NewSet();
+  ASSERT_EQ(some->DeleteRecords(b.Get(), locked.Get()), VE_OK);
+  EXPECT_EQ(locked->ToVector(), std::vector<sLONG>{1});
+  EXPECT_TRUE(table->RecordExists(1, b.Get()));
+  EXPECT_FALSE(table->RecordExists(2, b.Get()));
+
+  // The lock goes with the record; inside a transaction it stays until the end.
+  held = nullptr;
+  EXPECT_EQ(table->GetLockStatus(1, b.Get()), 0);
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  held = table->LoadRecord(1, true, a.Get(), err);
+  held = nullptr;
+  EXPECT_EQ(table->GetLockStatus(1, b.Get()), 1);
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  EXPECT_EQ(table->GetLockStatus(1, b.Get()), 0);
+  seen = table->LoadRecord(1, true, b.Get(), err);
+  EXPECT_FALSE(seen->IsReadOnly());
+
+  // A query that collects locked records reports this one to the first context.
+  DBQzQueryOptions options;
+  options.collectLocked = true;
+  VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+  query->AddCriterion(table->RetainField(2).Get(), DB_Lower, Int(4));
+  VRefPtr<CDBQzQueryResult> result = table->ExecuteQuery(*query, a.Get(), options, err);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->lockedSet->ToVector(), std::vector<sLONG>{1});
+}
+
+TEST_F(TwoContexts, SaveErrorsLeaveTheRecordAsItWas) {
+  VError err;
+  VRefPtr<CDBQzRecord> duplicate = table->NewRecord(a.Get(), err);
+  ASSERT_EQ(duplicate->SetFieldValue(1, Str("c1")), VE_OK);
+  EXPECT_EQ(duplicate->Save(), MakeDBError(kDBErr_DuplicateKey));
+  EXPECT_TRUE(duplicate->IsNew());
+  EXPECT_TRUE(duplicate->IsModified());
+  ASSERT_EQ(duplicate->SetFieldValue(1, Str("c1-bis")), VE_OK);
+  EXPECT_EQ(duplicate->Save(), VE_OK);
+  EXPECT_EQ(duplicate->GetFieldValue(1)->GetString().ToUTF8(), "c1-bis");
+
+  // Alpha values are cut to the field's length; values without a form in the kind are refused.
+  ASSERT_EQ(duplicate->SetFieldValue(1, Str("abcdefghijklmnop")), VE_OK);
+  EXPECT_EQ(duplicate->GetFieldValue(1)->GetString().ToUTF8(), "abcdefghij");
+  EXPECT_EQ(duplicate->SetFieldValue(2, Str("many")), MakeDBError(kDBErr_ValueConversion));
+  EXPECT_EQ(duplicate->SetFieldValue(9, Int(1)), MakeDBError(kDBErr_NoSuchField));
+
+  VRefPtr<CDBQzRecord> stale = table->LoadRecord(3, true, a.Get(), err);
+  ASSERT_EQ(table->DeleteRecord(3, a.Get()), VE_OK);
+  ASSERT_EQ(stale->SetFieldValue(2, Int(1)), VE_OK);
+  EXPECT_EQ(stale->Save(), MakeDBError(kDBErr_RecordDeleted));
+}
+
+TEST_F(TwoContexts, DesignLocksBelongToOneContext) {
+  VRefPtr<DBQzBag> owner = DBQzBag::New();
+  owner->SetString("user_name", VString("grace"));
+  second->SetLockOwnerDescription(owner.Get());
+  ASSERT_TRUE(b->LockTableStructure(*table));
+  VRefPtr<DBQzBag> holder;
+  EXPECT_FALSE(a->LockTableStructure(*table, &holder));
+  VString user;
+  ASSERT_TRUE(holder && holder->GetString("user_name", user));
+  EXPECT_EQ(user.ToUTF8(), "grace");
+  EXPECT_EQ(table->SetName(VString("Goods"), a.Get()), MakeDBError(kDBErr_StructureLocked));
+  EXPECT_EQ(table->SetName(VString("Goods"), b.Get()), VE_OK);
+  VRefPtr<CDBQzField> qty = table->RetainField(2);
+  ASSERT_TRUE(a->LockFieldStructure(*qty));
+  EXPECT_FALSE(b->LockFieldStructure(*qty));
+  b->UnlockTableStructure(*table);
+  EXPECT_TRUE(a->LockTableStructure(*table));
+  // A context that goes away gives its design locks back.
+  a = nullptr;
+  first = nullptr;
+  EXPECT_TRUE(b->LockFieldStructure(*qty));
+  EXPECT_TRUE(b->LockTableStructure(*table));
+}
+
+TEST_F(TwoContexts, RelationsLoadAndGuardRelatedRecords) {
+  VRefPtr<CDBQzTable> lines;
+  ASSERT_EQ(base->CreateTable(Table("Line", {Field("item", DB_STRING, 10), Field("n", DB_LONG)}), nullptr, &lines), VE_OK);
+  DBQzRelationDefinition relation;
+  relation.nameNto1 = VString("line_item");
+  relation.name1toN = VString("item_lines");
+  relation.sourceTable = 2;
+  relation.sourceField = 1;
+  relation.destinationTable = 1;
+  relation.destinationField = 1;
+  relation.integrity = DB_IntegrityReject;
+  VRefPtr<CDBQzRelation> link;
+  ASSERT_EQ(base->CreateRelation(relation, nullptr, &link), VE_OK);
+  sLONG l1 = AddRecord(*lines, a.Get(), {Str("C2"), Int(1)});
+  sLONG l2 = AddRecord(*lines, a.Get(), {Str("c2"), Int(2)});
+  AddRecord(*lines, a.Get(), {Str("c4"), Int(3)});
+  VError err;
+  VRefPtr<CDBQzRecord> line = lines->LoadRecord(l1, false, a.Get(), err);
+  VRefPtr<CDBQzRecord> item = link->LoadOne(*line, false, a.Get(), err);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->GetRecordNumber(), 2);
+  VRefPtr<CDBQzSelection> many = link->LoadMany(*item, a.Get(), err);
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->GetRecords(), (std::vector<sLONG>{l1, l2}));
+  VRefPtr<CDBQzSelection> items = link->RelateOneSelection(*lines->SelectAllRecords(a.Get(), err), a.Get(), err);
+  EXPECT_EQ(items->GetRecords(), (std::vector<sLONG>{2, 4}));
+
+  // A query on a field of the related one table follows the relation.
+  VRefPtr<CDBQzQuery> query = CDBQzQuery::New(2);
+  query->AddCriterion(table->RetainField(2).Get(), DB_Equal, Int(2));
+  VRefPtr<CDBQzQueryResult> result = lines->ExecuteQuery(*query, a.Get(), {}, err);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->selection->GetRecords(), (std::vector<sLONG>{l1, l2}));
+
+  EXPECT_EQ(table->DeleteRecord(2, a.Get()), MakeDBError(kDBErr_IntegrityReject));
+  EXPECT_TRUE(table->RecordExists(2, a.Get()));
+  EXPECT_EQ(table->DeleteRecord(5, a.Get()), VE_OK);
+
+  EXPECT_FALSE(a->IsRelationAutomatic(*link, true));
+  a->SetRelationMode(*link, true, DB_RelationAutomatic);
+  EXPECT_TRUE(a->IsRelationAutomatic(*link, true));
+  EXPECT_FALSE(b->IsRelationAutomatic(*link, true));
+  b->SetAutomaticRelations(false, true);
+  EXPECT_TRUE(b->IsRelationAutomatic(*link, false));
+}
+
+TEST_F(TwoContexts, SequenceNumbersAndAutoSequenceFields) {
+  VRefPtr<CDBQzTable> tickets;
+  DBQzFieldDefinition id = Field("id", DB_LONG8);
+  id.autoSequence = true;
+  ASSERT_EQ(base->CreateTable(Table("Ticket", {id, Field("what", DB_TEXT)}), nullptr, &tickets), VE_OK);
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), 1);
+  VError err;
+  VRefPtr<CDBQzRecord> t1 = tickets->NewRecord(a.Get(), err);
+  VRefPtr<CDBQzRecord> t2 = tickets->NewRecord(b.Get(), err);
+  EXPECT_EQ(t1->GetSequenceNumber(), 1);
+  EXPECT_EQ(t2->GetSequenceNumber(), 2);
+  EXPECT_EQ(*t2->GetFieldValue(1), Int(2));
+  EXPECT_TRUE(t1->IsNew());
+  EXPECT_EQ(t1->GetRecordNumber(), CDBQzRecord::kNewRecordNumber);
+  EXPECT_EQ(t1->GetStamp(), 0);
+  ASSERT_EQ(t2->Save(), VE_OK);
+  EXPECT_FALSE(t2->IsNew());
+  EXPECT_EQ(t2->GetStamp(), 1);
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), 3);
+}
+
+namespace {
+VVirtualClock* gBusyClock = nullptr;
+int gYields = 0;
+}  // namespace
+
+TEST_F(TwoContexts, AWriterWaitsForTheOtherThenGivesUp) {
+  VVirtualClock clock;
+  StClockInstaller install(&clock);
+  gBusyClock = &clock;
+  gYields = 0;
+  CDBQzManager::SetBusyTimeout(500);
+  CDBQzManager::SetYieldHook([] {
+    ++gYields;
+    gBusyClock->AdvanceMilliseconds(100);
+  });
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(1, 10);
+  VError err;
+  VRefPtr<CDBQzRecord> r = table->LoadRecord(2, true, b.Get(), err);
+  ASSERT_EQ(r->SetFieldValue(2, Int(20)), VE_OK);
+  EXPECT_EQ(r->Save(), MakeDBError(kDBErr_Busy));
+  EXPECT_GE(gYields, 4);
+  EXPECT_TRUE(r->IsModified());
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  EXPECT_EQ(r->Save(), VE_OK);  // the writer is gone
+  EXPECT_EQ(Quantity(2, a.Get()), 20);
+  CDBQzManager::SetYieldHook(nullptr);
+  CDBQzManager::SetBusyTimeout(30000);
+}
