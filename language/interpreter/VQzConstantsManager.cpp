@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/interpreter/TokenLine.h"
+#include "language/values/ValueCellToolboxValues.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VReal.h"
-#include "platform/fundus/VTextConverters.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "platform/tagwork/XMLValue.h"
 
@@ -13,28 +15,19 @@ using namespace nexa;
 
 namespace {
 
-constexpr uint8_t kDesignationByNumber = 2;
 constexpr UniChar kReferenceQuote = 0x2018;
 
 VString LegacyToString(const uint8_t* bytes, size_t length) {
   VString out;
-  out.FromBlock(bytes, length, VTC_MAC_ROMAN);
+  if (!MacStringToVString(bytes, sLONG(length), out)) out.Clear();
   return out;
 }
 
 // A name as a length-prefixed legacy string of at most 31 characters.
 void NameToDesignation(const VString& name, uint8_t* out) {
-  std::vector<char> bytes;
-  if (!name.ToBlock(VTC_MAC_ROMAN, bytes)) bytes.clear();
-  const size_t length = std::min<size_t>(bytes.size(), kConstantDesignationSize - 1);
-  out[0] = uint8_t(length);
-  std::memcpy(out + 1, bytes.data(), length);
+  VStringToMacString(name, out, kConstantDesignationSize);
 }
 
-bool IsNumberDesignation(const uint8_t* d) { return d[0] == 5 && d[1] == kDesignationByNumber; }
-
-sLONG DesignatedGroup(const uint8_t* d) { return sWORD(uint16_t(d[2] | d[3] << 8)); }
-sLONG DesignatedNumber(const uint8_t* d) { return sWORD(uint16_t(d[4] | d[5] << 8)); }
 
 // The value a constant's text stands for; null when it stands for none.
 VValueSingle* MakeConstantValue(const VString& text, bool numeric) {
@@ -74,12 +67,7 @@ VString Placeholder(const char* format, const VString& name) {
 }  // namespace
 
 void MakeConstantDesignation(sLONG group, sLONG number, uint8_t* out) {
-  out[0] = 5;
-  out[1] = kDesignationByNumber;
-  out[2] = uint8_t(group & 0xFF);
-  out[3] = uint8_t((group >> 8) & 0xFF);
-  out[4] = uint8_t(number & 0xFF);
-  out[5] = uint8_t((number >> 8) & 0xFF);
+  MakeNumberedReference(group, number, out);
 }
 
 VQzConstantList::VQzConstantList() = default;
@@ -97,8 +85,8 @@ const VQzConstant* VQzConstantList::FindConstantByName(const VString& name) cons
 
 const VQzConstant* VQzConstantList::FindConstant(const uint8_t* designation) const {
   if (!designation) return nullptr;
-  if (IsNumberDesignation(designation))
-    return FindConstantById(DesignatedGroup(designation), DesignatedNumber(designation));
+  sLONG group = 0, number = 0;
+  if (ReadNumberedReference(designation, &group, &number)) return FindConstantById(group, number);
   return FindConstantByName(LegacyToString(designation + 1, designation[0]));
 }
 
@@ -299,6 +287,26 @@ const VValueSingle* VQzConstantsManager::FindConstantValueByName(const VString& 
   return nullptr;
 }
 
+void VQzConstantsManager::GetConstantValue(const uint8_t* designation, ValueCell* out) const {
+  const VQzConstant* constant = Find(designation);
+  if (!constant || !constant->fValue || VValueToValueCell(constant->fValue.get(), out) != 0)
+    InitValueCell(VT_UNDEFINED, 0, out);
+}
+
+void VQzConstantsManager::GetConstantValueByName(const uint8_t* name, ValueCell* out) const {
+  // A name is a designation; the numbered form cannot be mistaken for a name of 5 characters
+  // whose first is the control character 2.
+  GetConstantValue(name, out);
+}
+
+bool VQzConstantsManager::GetConstantNamePString(const uint8_t* designation, uint8_t* out,
+                                                 sLONG capacity) const {
+  VString name;
+  const bool found = GetConstantName(designation, name);
+  VStringToMacString(name, out, capacity);
+  return found;
+}
+
 bool VQzConstantsManager::GetConstantName(const uint8_t* designation, VString& out) const {
   out.Clear();
   if (!designation) return false;
@@ -306,8 +314,9 @@ bool VQzConstantsManager::GetConstantName(const uint8_t* designation, VString& o
     out = constant->fName;
     return true;
   }
-  if (IsNumberDesignation(designation))
-    return GetConstantNameById(DesignatedGroup(designation), DesignatedNumber(designation), out);
+  sLONG group = 0, number = 0;
+  if (ReadNumberedReference(designation, &group, &number))
+    return GetConstantNameById(group, number, out);
   out = LegacyToString(designation + 1, designation[0]);
   return false;
 }
