@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/VDatabaseStartupParameters.h"
@@ -7,6 +9,15 @@
 
 class VDBQzTableProxy;
 class VFormList;
+class taskuser;
+class VDBBaseContext;
+class VDBLanguageContext;
+class VDBLanguageRoot;
+class VMethodInfo;
+class VQzTokens;
+namespace nexa {
+class VIntlMgr;
+}
 
 // The program's object for one database the language runs in. This holds what the structure
 // layer needs today: the engine database, the table proxies and the current database; the open
@@ -34,8 +45,37 @@ class VQzDatabase : public nexa::VRefCountable {
   static VQzDatabase* GetCurrentDatabase();
   static void SetCurrentDatabase(VQzDatabase* database);  // not retained
 
+  // --- language services (VQzDatabaseLanguage.cpp). The language libraries, below this one,
+  // call only these virtual operations.
+  // A project method by name: the method list's, else one registered here; retained or null.
+  virtual VMethodInfo* FindMethodInfo(const nexa::VString& name);
+  virtual VMethodInfo* RetainMethodInfo(nexa::sLONG identifier);
+  virtual bool GetMethodName(nexa::sLONG identifier, nexa::VString& out);
+  virtual bool HasCodeResource(nexa::sLONG identifier);
+  // A method's tokens (new reference) from its code resource; null with -5 when it cannot be read.
+  virtual VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError);
+  virtual bool IsMethodTraceable(nexa::sLONG identifier);
+  virtual bool IsUnicodeMode();
+  // Components, numbered from 1.
+  virtual nexa::sLONG CountSubDatabases();
+  virtual VQzDatabase* GetSubDatabase(nexa::sLONG n);
+  virtual nexa::sLONG GetComponentNumber() const { return 0; }
+  // The settings whose clone each main language context of the database keeps.
+  virtual nexa::VIntlMgr* GetIntlMgr();
+  virtual VDBLanguageContext* GetCurrentLanguageContext();
+  virtual VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext);
+  virtual nexa::sWORD CallErrorHandler(VDBLanguageContext* context, nexa::sWORD code);
+  // Registers a method under a name (the method information is retained).
+  void RegisterMethod(const nexa::VString& name, VMethodInfo* method);
+  // Creates the language root: interpreted, a component's with its host's root as parent.
+  bool Init_LanguageRuntime();
+  VDBLanguageRoot* GetLanguageRoot() const;
+  bool InitProcessLanguage(taskuser* record);
+
  private:
   bool fRemote;
+  nexa::VRefPtr<nexa::VRefCountable> fLanguageRoot;
+  std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fRegisteredMethods;
 };
 
 // The current database for an empty name; null for any other name until components exist.
