@@ -272,7 +272,7 @@ bool VDBLanguageRoot_compiled::IsValidMethodNumber(sLONG n) const {
   return fHeader && n >= 1 && uLONG(n) <= fHeader->methodCount;
 }
 
-const std::vector<uint8_t>* VDBLanguageRoot_compiled::GetCompiledFormula(sLONG n) const {
+Handle VDBLanguageRoot_compiled::GetCompiledFormula(sLONG n) const {
   return fFormulas ? fFormulas->GetLine(n) : nullptr;
 }
 

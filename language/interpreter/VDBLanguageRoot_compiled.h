@@ -54,7 +54,7 @@ class VDBLanguageRoot_compiled : public IQzLanguageRoot {
   // Whether method number n has a slot.
   bool IsValidMethodNumber(nexa::sLONG n) const;
   // Token line n (from 1) of the formula table; null without one or outside.
-  const std::vector<uint8_t>* GetCompiledFormula(nexa::sLONG n) const;
+  Handle GetCompiledFormula(nexa::sLONG n) const;
 
   VQzPlugin* GetCompiledPlugin(nexa::sLONG n) const;
   bool GetCompiledPluginName(nexa::sLONG n, nexa::VString& name) const;
