@@ -17,7 +17,7 @@ sLONG gContextCounter = 0;
 
 void SetInterpretedRootFactory(InterpretedRootFactory factory) { gInterpretedRootFactory = factory; }
 
-IQzLanguageRoot* NewInterpretedRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot) {
+IQzLanguageRoot* CreateInterpretedRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot) {
   return gInterpretedRootFactory ? gInterpretedRootFactory(database, parentRoot) : nullptr;
 }
 

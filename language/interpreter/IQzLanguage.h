@@ -38,7 +38,7 @@ class IQzLanguageRoot;
 // installs it here.
 using InterpretedRootFactory = IQzLanguageRoot* (*)(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot);
 void SetInterpretedRootFactory(InterpretedRootFactory factory);
-IQzLanguageRoot* NewInterpretedRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot);
+IQzLanguageRoot* CreateInterpretedRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot);
 
 class IQzLanguageRoot : public nexa::VRefCountable {
  public:

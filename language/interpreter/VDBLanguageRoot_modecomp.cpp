@@ -29,7 +29,7 @@ bool IsCompiledFormula(Handle tokens) {
 }  // namespace
 
 IQzLanguageRoot* NewModeCompRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot) {
-  IQzLanguageRoot* interpreted = NewInterpretedRoot(database, parentRoot);
+  IQzLanguageRoot* interpreted = CreateInterpretedRoot(database, parentRoot);
   VDBLanguageRoot_compiled* compiled = interpreted ? NewCompiledLanguageRoot(database, parentRoot) : nullptr;
   if (!interpreted || !compiled) {
     if (interpreted) interpreted->Release();
