@@ -48,9 +48,9 @@ void PutStringCell(Bytes& image, size_t at, int32_t length, uint32_t capacityWor
 TEST(CompiledCodeLoader, HeaderMustBeExactly68Bytes) {
   for (size_t size : {size_t(67), size_t(69), size_t(20)}) {
     TestDatabase database;
-    ProgramSpec spec;
-    spec.headerSize = size;
-    InstallProgram(database, spec);
+    ProgramTables tables;
+    tables.headerSize = size;
+    InstallProgram(database, tables);
     Loaded loaded;
     Load(database, loaded);
     EXPECT_EQ(loaded.root, nullptr) << size;
@@ -68,9 +68,9 @@ TEST(CompiledCodeLoader, CodeFormats) {
   };
   for (const Case& c : cases) {
     TestDatabase database;
-    ProgramSpec spec;
-    spec.format = c.format;
-    InstallProgram(database, spec);
+    ProgramTables tables;
+    tables.format = c.format;
+    InstallProgram(database, tables);
     Loaded loaded;
     Load(database, loaded);
     if (c.error) {
@@ -90,7 +90,7 @@ TEST(CompiledCodeLoader, CodeFormats) {
 TEST(CompiledCodeLoader, RequiredResourcesMissing) {
   for (sLONG id : {kCompiledHeaderId, kMethodIdentifiersId, kRequiredMethodsId, kExportedMethodsId, kRequiredComponentsId}) {
     TestDatabase database;
-    InstallProgram(database, ProgramSpec());
+    InstallProgram(database, ProgramTables());
     database.Remove(kCompiledTablesType, id);
     Loaded loaded;
     Load(database, loaded);
@@ -102,17 +102,17 @@ TEST(CompiledCodeLoader, RequiredResourcesMissing) {
 TEST(CompiledCodeLoader, HeaderCopyAndEntryTable) {
   for (uLONG services : {55u, 60u, 61u}) {
     TestDatabase database;
-    ProgramSpec spec;
-    spec.serviceCount = services;
-    spec.flags = 0;
-    spec.methodIds = {101, 102, 103};
+    ProgramTables tables;
+    tables.serviceCount = services;
+    tables.flags = 0;
+    tables.methodIds = {101, 102, 103};
     database.fUnicode = false;
-    InstallProgram(database, spec);
+    InstallProgram(database, tables);
     Loaded loaded;
     Load(database, loaded);
     ASSERT_NE(loaded.root, nullptr);
     CompiledCodeHeader* header = loaded.root->GetHeader();
-    EXPECT_EQ(reinterpret_cast<char*>(header), loaded.root->GetInterprocessArea() + spec.headerOffset);
+    EXPECT_EQ(reinterpret_cast<char*>(header), loaded.root->GetInterprocessArea() + tables.headerOffset);
     EXPECT_EQ(header->serviceCount, services);
     EXPECT_EQ(header->methodCount, 3u);
     EXPECT_EQ(header->reserved, 0x5A5A5A5Au);
@@ -138,7 +138,7 @@ TEST(CompiledCodeLoader, HeaderCopyAndEntryTable) {
 
 TEST(CompiledCodeLoader, UnicodeCodeHasNoLegacyStringServices) {
   TestDatabase database;
-  InstallProgram(database, ProgramSpec());
+  InstallProgram(database, ProgramTables());
   Loaded loaded;
   Load(database, loaded);
   ASSERT_NE(loaded.root, nullptr);
@@ -151,9 +151,9 @@ TEST(CompiledCodeLoader, UnicodeCodeHasNoLegacyStringServices) {
 
 TEST(CompiledCodeLoader, OtherUnicodeModeLoadsWithError7) {
   TestDatabase database;
-  ProgramSpec spec;
-  spec.flags = 0;
-  InstallProgram(database, spec);
+  ProgramTables tables;
+  tables.flags = 0;
+  InstallProgram(database, tables);
   Loaded loaded;
   Load(database, loaded);
   ASSERT_NE(loaded.root, nullptr);
@@ -174,10 +174,10 @@ TEST(CompiledCodeLoader, ErrorsNameTheDatabase) {
 
 TEST(CompiledCodeLoader, HeaderMethodCountSizesTheTable) {
   TestDatabase database;
-  ProgramSpec spec;
-  spec.methodIds = {7, 8, 9};
-  spec.methodCount = 2;
-  InstallProgram(database, spec);
+  ProgramTables tables;
+  tables.methodIds = {7, 8, 9};
+  tables.methodCount = 2;
+  InstallProgram(database, tables);
   Loaded loaded;
   Load(database, loaded);
   ASSERT_NE(loaded.root, nullptr);
@@ -191,8 +191,8 @@ TEST(CompiledCodeLoader, HeaderMethodCountSizesTheTable) {
 
 TEST(CompiledCodeLoader, StringCellsOfTheImage) {
   TestDatabase database;
-  ProgramSpec spec;
-  InstallProgram(database, spec);
+  ProgramTables tables;
+  InstallProgram(database, tables);
   Bytes image(size_t(CellSlot(4)), 0);
   const uint32_t kConstant = (24u << 16) | 12u;
   PutStringCell(image, size_t(CellSlot(0)), 3, 0, 2);          // "llo" from the pool
@@ -232,7 +232,7 @@ TEST(CompiledCodeLoader, StringCellsOfTheImage) {
 
 TEST(CompiledCodeLoader, ImageNeedsItsStringList) {
   TestDatabase database;
-  InstallProgram(database, ProgramSpec());
+  InstallProgram(database, ProgramTables());
   Bytes image(size_t(CellSlot(1)), 0xAB);
   database.Set(kCompiledTablesType, kInterprocessImageId, image);
   Loaded loaded;
@@ -245,14 +245,14 @@ TEST(CompiledCodeLoader, ImageNeedsItsStringList) {
 
 TEST(CompiledCodeLoader, VariableCellsAreSetUp) {
   TestDatabase database;
-  ProgramSpec spec;
-  sLONG base = sLONG(spec.headerOffset);
-  spec.interprocessVariables = {
+  ProgramTables tables;
+  sLONG base = sLONG(tables.headerOffset);
+  tables.interprocessVariables = {
       {"ARR", CellSlot(0) - base, VT_ARRAY_LONGINT, true, 6},
       {"NAME", CellSlot(1) - base, VT_FIXED_STRING, false, 20},
       {"TOTAL", CellSlot(2) - base, VT_REAL, true},
   };
-  InstallProgram(database, spec);
+  InstallProgram(database, tables);
   Loaded loaded;
   Load(database, loaded);
   ASSERT_NE(loaded.root, nullptr);
@@ -277,11 +277,11 @@ TEST(CompiledCodeLoader, VariableCellsAreSetUp) {
 // Every count, offset and index of the tables is checked against its block; a bad resource is
 // refused with error 6 before anything is written.
 TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
-  using SpecChange = std::function<void(ProgramSpec&)>;
+  using TablesChange = std::function<void(ProgramTables&)>;
   using ResourceChange = std::function<void(TestDatabase&)>;
   struct Case {
     const char* what;
-    SpecChange spec;
+    TablesChange tables;
     ResourceChange resources;
   };
   const sLONG base = 4096;
@@ -298,27 +298,27 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
     };
   };
   const Case cases[] = {
-      {"service count 58", [](ProgramSpec& s) { s.serviceCount = 58; }, nullptr},
-      {"more methods than identifiers", [](ProgramSpec& s) { s.methodCount = 5; }, nullptr},
-      {"header copy past the area", [](ProgramSpec& s) { s.interprocessAreaSize = s.headerOffset + 8; }, nullptr},
-      {"frame past the process area", [](ProgramSpec& s) { s.frameOffset = s.processAreaSize - 8; }, nullptr},
+      {"service count 58", [](ProgramTables& s) { s.serviceCount = 58; }, nullptr},
+      {"more methods than identifiers", [](ProgramTables& s) { s.methodCount = 5; }, nullptr},
+      {"header copy past the area", [](ProgramTables& s) { s.interprocessAreaSize = s.headerOffset + 8; }, nullptr},
+      {"frame past the process area", [](ProgramTables& s) { s.frameOffset = s.processAreaSize - 8; }, nullptr},
       {"variable count past its table",
-       [=](ProgramSpec& s) {
+       [=](ProgramTables& s) {
          s.interprocessVariables = {{"A", CellSlot(0) - base, VT_LONGINT}, {"B", CellSlot(1) - base, VT_LONGINT}};
        },
        [=](TestDatabase& d) {
          d.Set(kCompiledTablesType, kInterprocessVariablesId, VariableTable({{"A", CellSlot(0) - base, VT_LONGINT}}));
        }},
-      {"variable outside the area", [=](ProgramSpec& s) { s.interprocessVariables = {{"A", -base - 64, VT_LONGINT}}; },
+      {"variable outside the area", [=](ProgramTables& s) { s.interprocessVariables = {{"A", -base - 64, VT_LONGINT}}; },
        nullptr},
-      {"variable on the entry table", [](ProgramSpec& s) { s.interprocessVariables = {{"A", 96, VT_LONGINT}}; }, nullptr},
-      {"process variable on the frame", [](ProgramSpec& s) { s.processVariables = {{"P", 8, VT_LONGINT}}; }, nullptr},
+      {"variable on the entry table", [](ProgramTables& s) { s.interprocessVariables = {{"A", 96, VT_LONGINT}}; }, nullptr},
+      {"process variable on the frame", [](ProgramTables& s) { s.processVariables = {{"P", 8, VT_LONGINT}}; }, nullptr},
       {"overlapping variables",
-       [](ProgramSpec& s) { s.processVariables = {{"P", CellSlot(0), VT_TEXT}, {"Q", CellSlot(0) + 8, VT_TEXT}}; },
+       [](ProgramTables& s) { s.processVariables = {{"P", CellSlot(0), VT_TEXT}, {"Q", CellSlot(0) + 8, VT_TEXT}}; },
        nullptr},
-      {"misaligned variable", [](ProgramSpec& s) { s.processVariables = {{"P", CellSlot(0) + 2, VT_LONGINT}}; }, nullptr},
+      {"misaligned variable", [](ProgramTables& s) { s.processVariables = {{"P", CellSlot(0) + 2, VT_LONGINT}}; }, nullptr},
       {"declared length above 255",
-       [](ProgramSpec& s) { s.processVariables = {{"P", CellSlot(0), VT_FIXED_STRING, false, 300}}; }, nullptr},
+       [](ProgramTables& s) { s.processVariables = {{"P", CellSlot(0), VT_FIXED_STRING, false, 300}}; }, nullptr},
       {"string cell past the area", nullptr,
        [](TestDatabase& d) {
          Bytes list;
@@ -327,7 +327,7 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
        }},
       {"string past the pool", nullptr, stringCell(4, 3, 5)},
       {"negative string length", nullptr, stringCell(-2, 0, 5)},
-      {"string cell on a variable", [=](ProgramSpec& s) { s.interprocessVariables = {{"T", CellSlot(0) - base, VT_UNITEXT}}; },
+      {"string cell on a variable", [=](ProgramTables& s) { s.interprocessVariables = {{"T", CellSlot(0) - base, VT_UNITEXT}}; },
        stringCell(0, 0, 0)},
       {"image larger than the area", nullptr,
        [=](TestDatabase& d) {
@@ -355,9 +355,9 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
   };
   for (const Case& c : cases) {
     TestDatabase database;
-    ProgramSpec spec;
-    if (c.spec) c.spec(spec);
-    InstallProgram(database, spec);
+    ProgramTables tables;
+    if (c.tables) c.tables(tables);
+    InstallProgram(database, tables);
     if (c.resources) c.resources(database);
     Loaded loaded;
     Load(database, loaded);
@@ -369,7 +369,7 @@ TEST(CompiledCodeLoader, MalformedTablesAreRefused) {
 TEST(CompiledCodeLoader, FormulaTable) {
   {
     TestDatabase database;
-    InstallProgram(database, ProgramSpec());
+    InstallProgram(database, ProgramTables());
     database.Set(kCompiledTablesType, kFormulaTableId, Bytes(9, 0));
     Loaded loaded;
     Load(database, loaded);
@@ -377,7 +377,7 @@ TEST(CompiledCodeLoader, FormulaTable) {
     EXPECT_TRUE(loaded.codes.empty());  // fails without an error of its own
   }
   TestDatabase database;
-  InstallProgram(database, ProgramSpec());
+  InstallProgram(database, ProgramTables());
   Loaded loaded;
   Load(database, loaded);
   ASSERT_NE(loaded.root, nullptr);

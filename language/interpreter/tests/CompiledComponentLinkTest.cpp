@@ -83,9 +83,9 @@ TEST(CompiledComponentLink, ParameterListsOfRequiredMethods) {
   };
   for (const Case& c : cases) {
     Application app;
-    InstallProgram(app.Host(), ProgramSpec());
+    InstallProgram(app.Host(), ProgramTables());
     TestDatabase& lib = app.AddComponent("Lib");
-    InstallProgram(lib, ProgramSpec());
+    InstallProgram(lib, ProgramTables());
     Requires(app.Host(), {{1, "Lib"}}, {{1, 3, "compute", c.required}});
     Exports(lib, {{0, 0, "Area", {}}, {0, 77, "Compute", c.exported}, {0, 0, "Total", {}}});
     ASSERT_TRUE(app.LoadAll()) << c.what;
@@ -110,7 +110,7 @@ TEST(CompiledComponentLink, ParameterListsOfRequiredMethods) {
 
 TEST(CompiledComponentLink, EveryMissingComponentIsReported) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   Requires(app.Host(), {{1, "Charts"}, {2, "Mail"}}, {{1, 0, "Draw", {}}, {2, 1, "Send", {}}});
   ASSERT_TRUE(app.LoadAll());
   std::vector<sLONG> codes;
@@ -120,9 +120,9 @@ TEST(CompiledComponentLink, EveryMissingComponentIsReported) {
 
 TEST(CompiledComponentLink, MissingMethodNamesComponentAndMethod) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   TestDatabase& lib = app.AddComponent("Lib");
-  InstallProgram(lib, ProgramSpec());
+  InstallProgram(lib, ProgramTables());
   Requires(app.Host(), {{1, "Lib"}}, {{1, 0, "Gone", {}}});
   ASSERT_TRUE(app.LoadAll());
   ErrorCapture errors;
@@ -139,7 +139,7 @@ TEST(CompiledComponentLink, MissingMethodNamesComponentAndMethod) {
 
 TEST(CompiledComponentLink, ComponentNamedLikeTheDatabaseIsItself) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   Requires(app.Host(), {{1, "Base"}}, {{1, 0, "Helper", {}}});
   Exports(app.Host(), {{0, 12, "Helper", {}}});
   ASSERT_TRUE(app.LoadAll());
@@ -159,11 +159,11 @@ TEST(CompiledComponentLink, ServiceSlotCountOfTheComponent) {
   } cases[] = {{38, 55, {}}, {38, 60, {kCompiledErrServiceCountMismatch}}, {37, 60, {}}};
   for (const Case& c : cases) {
     Application app;
-    ProgramSpec spec;
-    spec.format = c.format;
-    InstallProgram(app.Host(), spec);
+    ProgramTables tables;
+    tables.format = c.format;
+    InstallProgram(app.Host(), tables);
     TestDatabase& lib = app.AddComponent("Lib");
-    InstallProgram(lib, ProgramSpec());
+    InstallProgram(lib, ProgramTables());
     Requires(app.Host(), {{1, "Lib", c.recorded}}, {}, c.format == 38);
     ASSERT_TRUE(app.LoadAll());
     std::vector<sLONG> codes;
@@ -174,7 +174,7 @@ TEST(CompiledComponentLink, ServiceSlotCountOfTheComponent) {
 
 TEST(CompiledComponentLink, ComponentWithoutCompiledCode) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   Requires(app.Host(), {{1, "Lib"}}, {});
   ASSERT_TRUE(app.LoadAll());
   app.AddComponent("Lib");  // opened, but interpreted
@@ -185,9 +185,9 @@ TEST(CompiledComponentLink, ComponentWithoutCompiledCode) {
 
 TEST(CompiledComponentLink, ComponentFramesOfAProcess) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   TestDatabase& lib = app.AddComponent("Lib");
-  InstallProgram(lib, ProgramSpec());
+  InstallProgram(lib, ProgramTables());
   Requires(app.Host(), {{1, "Lib"}}, {});
   ASSERT_TRUE(app.LoadAll());
   std::vector<sLONG> codes;
@@ -205,7 +205,7 @@ TEST(CompiledComponentLink, ComponentFramesOfAProcess) {
 
 TEST(CompiledComponentLink, PluginList) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   auto* charts = reinterpret_cast<VQzPlugin*>(uintptr_t(0x1000));
   auto* mail = reinterpret_cast<VQzPlugin*>(uintptr_t(0x2000));
   app.Host().fPluginsByName["Charts"] = charts;
@@ -239,7 +239,7 @@ TEST(CompiledComponentLink, PluginList) {
 
 TEST(CompiledComponentLink, TruncatedPluginListKeepsWhatWasWhole) {
   Application app;
-  InstallProgram(app.Host(), ProgramSpec());
+  InstallProgram(app.Host(), ProgramTables());
   Bytes list;
   Append32(list, 2);
   Append32(list, 1);

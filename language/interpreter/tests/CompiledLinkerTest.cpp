@@ -19,7 +19,7 @@ const std::vector<uint16_t> kLongResult = {0, 0x0900, 0x0500};
 // A loaded program with one process context.
 class Program {
  public:
-  explicit Program(ProgramSpec spec = ProgramSpec()) : fSpec(std::move(spec)) { InstallProgram(fDatabase, fSpec); }
+  explicit Program(ProgramTables tables = ProgramTables()) : fTables(std::move(tables)) { InstallProgram(fDatabase, fTables); }
   ~Program() {
     if (fContext) fContext->Release();
     if (fRoot) fRoot->Release();
@@ -50,7 +50,7 @@ class Program {
   }
 
  private:
-  ProgramSpec fSpec;
+  ProgramTables fTables;
   TestDatabase fDatabase;
   VDBLanguageRoot_compiled* fRoot = nullptr;
   VDBLanguageContext_compiled* fContext = nullptr;
@@ -187,9 +187,9 @@ TEST(CompiledLinker, MissingCodeAbortsEachCallUntilItIsThere) {
 }
 
 TEST(CompiledLinker, MethodNumbersOutsideTheTableAreRefused) {
-  ProgramSpec spec;
-  spec.methodIds = {101, 102};
-  Program program(spec);
+  ProgramTables tables;
+  tables.methodIds = {101, 102};
+  Program program(tables);
   program.Database().Set(kCompiledMethodType, 102, MethodResource(ReturnLongCode(2), kLongResult, {}));
   ASSERT_TRUE(program.Load());
   ValueCell result;
@@ -250,9 +250,9 @@ TEST(CompiledLinker, ParametersAreBroughtToTheSignature) {
 }
 
 TEST(CompiledLinker, ServerMethodsRunThroughTheServerHook) {
-  ProgramSpec spec;
-  spec.methodIds = {101, 102};
-  Program program(spec);
+  ProgramTables tables;
+  tables.methodIds = {101, 102};
+  Program program(tables);
   program.Database().fClient = true;
   program.Database().fServerMethods = {102};
   ASSERT_TRUE(program.Load());

@@ -48,9 +48,9 @@ std::u16string TextOf(const TextPayload& text) {
 class Services : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramSpec spec;
-    spec.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}, {"LIST", CellSlot(1), VT_ARRAY_LONGINT, true, 0}};
-    InstallProgram(fDatabase, spec);
+    ProgramTables tables;
+    tables.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}, {"LIST", CellSlot(1), VT_ARRAY_LONGINT, true, 0}};
+    InstallProgram(fDatabase, tables);
     fRoot = NewCompiledLanguageRoot(&fDatabase, nullptr);
     ASSERT_NE(fRoot, nullptr);
     fContext = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();

@@ -63,34 +63,34 @@ VQzPlugin* TestDatabase::FindPluginById(sLONG identifier) {
   return found == fPluginsById.end() ? nullptr : found->second;
 }
 
-Bytes StoredHeader(const ProgramSpec& spec) {
-  Bytes out(std::max<size_t>(spec.headerSize, kStoredHeaderSize), 0);
-  uLONG methods = spec.methodCount < 0 ? uLONG(spec.methodIds.size()) : uLONG(spec.methodCount);
-  uLONG area = spec.interprocessAreaSize ? spec.interprocessAreaSize : spec.headerOffset + uLONG(sizeof(CompiledCodeHeader));
-  Put32(out, 0, spec.serviceCount);
+Bytes StoredHeader(const ProgramTables& tables) {
+  Bytes out(std::max<size_t>(tables.headerSize, kStoredHeaderSize), 0);
+  uLONG methods = tables.methodCount < 0 ? uLONG(tables.methodIds.size()) : uLONG(tables.methodCount);
+  uLONG area = tables.interprocessAreaSize ? tables.interprocessAreaSize : tables.headerOffset + uLONG(sizeof(CompiledCodeHeader));
+  Put32(out, 0, tables.serviceCount);
   Put32(out, 4, methods);
   Put32(out, 8, 0x5A5A5A5A);  // the code's own word
-  Put32(out, 12, uLONG(spec.processVariables.size()));
-  Put32(out, 16, spec.processAreaSize);
-  Put32(out, 20, spec.frameOffset);
+  Put32(out, 12, uLONG(tables.processVariables.size()));
+  Put32(out, 16, tables.processAreaSize);
+  Put32(out, 20, tables.frameOffset);
   Put32(out, 24, 0xDEADBEEF);  // pointers of the 32-bit copy: overwritten at loading
-  Put32(out, 28, uLONG(spec.interprocessVariables.size()));
+  Put32(out, 28, uLONG(tables.interprocessVariables.size()));
   Put32(out, 32, area);
-  Put32(out, 36, spec.headerOffset);
+  Put32(out, 36, tables.headerOffset);
   Put32(out, 40, 0xDEADBEEF);
   Put32(out, 44, 0xDEADBEEF);
   Put32(out, 48, 0xDEADBEEF);
   Put32(out, 52, 0xDEADBEEF);
-  Put32(out, 56, spec.format);
-  Put32(out, 60, spec.flags);
+  Put32(out, 56, tables.format);
+  Put32(out, 60, tables.flags);
   Put32(out, 64, 0xDEADBEEF);
-  out.resize(spec.headerSize);
+  out.resize(tables.headerSize);
   return out;
 }
 
-Bytes VariableTable(const std::vector<VariableSpec>& variables) {
+Bytes VariableTable(const std::vector<VariableEntry>& variables) {
   Bytes out;
-  for (const VariableSpec& v : variables) {
+  for (const VariableEntry& v : variables) {
     Bytes entry(40, 0);
     entry[0] = uint8_t(v.name.size());
     std::copy(v.name.begin(), v.name.end(), entry.begin() + 1);
@@ -146,15 +146,15 @@ Bytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool with
   return out;
 }
 
-void InstallProgram(TestDatabase& database, const ProgramSpec& spec) {
-  database.Set(kCompiledTablesType, kCompiledHeaderId, StoredHeader(spec));
+void InstallProgram(TestDatabase& database, const ProgramTables& tables) {
+  database.Set(kCompiledTablesType, kCompiledHeaderId, StoredHeader(tables));
   Bytes ids;
-  for (sLONG id : spec.methodIds) Append32(ids, uLONG(id));
+  for (sLONG id : tables.methodIds) Append32(ids, uLONG(id));
   database.Set(kCompiledTablesType, kMethodIdentifiersId, ids);
-  if (!spec.interprocessVariables.empty())
-    database.Set(kCompiledTablesType, kInterprocessVariablesId, VariableTable(spec.interprocessVariables));
-  if (!spec.processVariables.empty())
-    database.Set(kCompiledTablesType, kProcessVariablesId, VariableTable(spec.processVariables));
+  if (!tables.interprocessVariables.empty())
+    database.Set(kCompiledTablesType, kInterprocessVariablesId, VariableTable(tables.interprocessVariables));
+  if (!tables.processVariables.empty())
+    database.Set(kCompiledTablesType, kProcessVariablesId, VariableTable(tables.processVariables));
   database.Set(kCompiledTablesType, kRequiredMethodsId, MethodLinkTable({}));
   database.Set(kCompiledTablesType, kExportedMethodsId, MethodLinkTable({}));
   database.Set(kCompiledTablesType, kRequiredComponentsId, ComponentLinkTable({}, false));

@@ -62,7 +62,7 @@ class TestDatabase : public ICompiledCodeDatabase {
   std::map<std::pair<nexa::OsType, nexa::sLONG>, int> fReads;
 };
 
-struct VariableSpec {
+struct VariableEntry {
   std::string name;
   nexa::sLONG offset;  // from the base
   uint8_t type;
@@ -71,7 +71,7 @@ struct VariableSpec {
 };
 
 // A program: the stored header's words and the tables written with it.
-struct ProgramSpec {
+struct ProgramTables {
   nexa::uLONG serviceCount = 55;
   std::vector<nexa::sLONG> methodIds = {101};
   nexa::sLONG methodCount = -1;  // -1: as many as identifiers
@@ -81,8 +81,8 @@ struct ProgramSpec {
   nexa::uLONG frameOffset = 0;
   nexa::uLONG headerOffset = 4096;
   nexa::uLONG interprocessAreaSize = 0;  // 0: headerOffset + the header copy
-  std::vector<VariableSpec> processVariables;
-  std::vector<VariableSpec> interprocessVariables;
+  std::vector<VariableEntry> processVariables;
+  std::vector<VariableEntry> interprocessVariables;
   size_t headerSize = kStoredHeaderSize;
 };
 
@@ -90,8 +90,8 @@ constexpr size_t kCell = sizeof(ValueCell);
 // The offset of the k-th cell slot of an area (room for a stamp prefix before each).
 inline nexa::sLONG CellSlot(int k) { return 64 + k * nexa::sLONG(kCell + 16); }
 
-Bytes StoredHeader(const ProgramSpec& spec);
-Bytes VariableTable(const std::vector<VariableSpec>& variables);
+Bytes StoredHeader(const ProgramTables& tables);
+Bytes VariableTable(const std::vector<VariableEntry>& variables);
 // -5 / -6: (component index or unused, slot, name, parameter types)
 struct MethodLink {
   nexa::sLONG first;
@@ -108,7 +108,7 @@ struct ComponentLink {
 };
 Bytes ComponentLinkTable(const std::vector<ComponentLink>& components, bool withServiceCounts);
 // Writes the header, identifiers, variable tables and empty link information.
-void InstallProgram(TestDatabase& database, const ProgramSpec& spec);
+void InstallProgram(TestDatabase& database, const ProgramTables& tables);
 
 // An 'MX86' resource: the code, the signature (parameter count, result type, extra type,
 // parameter types), its offset word, then the relocation trailer when `mark` is given.

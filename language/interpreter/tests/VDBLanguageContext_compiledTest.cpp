@@ -24,15 +24,15 @@ const uint8_t kGlobal[] = {6, 'G', 'L', 'O', 'B', 'A', 'L'};
 const uint8_t kShortName[] = {4, 3, 'X', 'Y', 'Z'};  // a real name despite its first character
 const uint8_t kUnknown[] = {4, 'N', 'O', 'N', 'E'};
 
-ProgramSpec VariablesProgram() {
-  ProgramSpec spec;
-  spec.processVariables = {
+ProgramTables VariablesProgram() {
+  ProgramTables tables;
+  tables.processVariables = {
       {std::string("\x03XYZ"), CellSlot(0), VT_LONGINT, false},
       {"COUNT", CellSlot(1), VT_LONGINT, true},
       {"LIST", CellSlot(2), VT_ARRAY_LONGINT, true, 4},
   };
-  spec.interprocessVariables = {{"GLOBAL", CellSlot(0) - sLONG(spec.headerOffset), VT_REAL, true}};
-  return spec;
+  tables.interprocessVariables = {{"GLOBAL", CellSlot(0) - sLONG(tables.headerOffset), VT_REAL, true}};
+  return tables;
 }
 
 class CompiledContext : public ::testing::Test {

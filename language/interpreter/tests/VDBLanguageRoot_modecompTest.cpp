@@ -91,9 +91,9 @@ class ModeComp : public ::testing::Test {
     SetInterpretedRootFactory([](ICompiledCodeDatabase* d, IQzLanguageRoot* p) -> IQzLanguageRoot* {
       return new InterpretedRoot(d, p);
     });
-    ProgramSpec spec;
-    spec.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}};
-    InstallProgram(fDatabase, spec);
+    ProgramTables tables;
+    tables.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}};
+    InstallProgram(fDatabase, tables);
   }
   void TearDown() override { SetInterpretedRootFactory(nullptr); }
 
@@ -121,7 +121,7 @@ TEST_F(ModeComp, NeedsBothRoots) {
   }
   EXPECT_EQ(gInterpretedRoots, 0);  // the interpreted root made first was released
   SetInterpretedRootFactory(nullptr);
-  InstallProgram(fDatabase, ProgramSpec());
+  InstallProgram(fDatabase, ProgramTables());
   EXPECT_EQ(NewModeCompRoot(&fDatabase, nullptr), nullptr);
 }
 
