@@ -50,6 +50,14 @@ class DatabaseContextRun : public ::testing::Test {
     SetCurrentTaskUser(nullptr);
     fDatabase->Release();
   }
+  nexa::sWORD Run(const char* name) {
+    ValueCell result;
+    result.type = VT_UNDEFINED;
+    nexa::sWORD code = VDBLanguageContext::CallProjectMethodByName(fRecord->GetLanguageContext(), nexa::VString(name), 0,
+                                                                   &result, nullptr, nullptr, 0, 0);
+    ClearValueCell(&result);
+    return code;
+  }
   double ProcessNumber(const char* name) {
     ValueCell cell;
     VDBLanguageContext* context = fRecord->GetLanguageContext();
@@ -77,12 +85,7 @@ TEST_F(DatabaseContextRun, ProjectMethodsRunWithParametersPointersAndLoops) {
                                 L().Var("runs").Assign().Var("runs").Op(kOpPlus).Long(1),
                                 L().EndFor(),
                                 L().Var("last").Assign().Local("i")});
-  VDBLanguageContext* context = fRecord->GetLanguageContext();
-  ValueCell result;
-  result.type = VT_UNDEFINED;
-  EXPECT_EQ(VDBLanguageContext::CallProjectMethodByName(context, nexa::VString("Main"), 0, &result, nullptr, nullptr,
-                                                       0, 0),
-            0);
+  EXPECT_EQ(Run("Main"), 0);
   EXPECT_EQ(ProcessNumber("sum"), 5);
   EXPECT_EQ(ProcessNumber("l"), 6);
   EXPECT_EQ(ProcessNumber("runs"), 3);
@@ -95,11 +98,7 @@ TEST_F(DatabaseContextRun, ErrorsGoToTheContextsErrorHandler) {
   VDBLanguageContext* context = fRecord->GetLanguageContext();
   context->SetErrorHandlerName(nexa::VString("OnErr"));
   context->SetErrorHandlerFlag(true);
-  ValueCell result;
-  result.type = VT_UNDEFINED;
-  EXPECT_EQ(VDBLanguageContext::CallProjectMethodByName(context, nexa::VString("Main"), 0, &result, nullptr, nullptr,
-                                                       0, 0),
-            0);
+  EXPECT_EQ(Run("Main"), 0);
   EXPECT_EQ(ProcessNumber("code"), 37);
   EXPECT_EQ(ProcessNumber("line"), 2);
   EXPECT_EQ(ProcessNumber("after"), 1);
