@@ -4,6 +4,9 @@
 
 #include <map>
 
+#include "app/base/VQzDialogResponder.h"
+#include "language/interpreter/qzMethodRunner.h"
+
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ValueConversions.h"
@@ -102,6 +105,29 @@ TEST_F(DatabaseContextRun, ErrorsGoToTheContextsErrorHandler) {
   EXPECT_EQ(ProcessNumber("code"), 37);
   EXPECT_EQ(ProcessNumber("line"), 2);
   EXPECT_EQ(ProcessNumber("after"), 1);
+}
+
+TEST_F(DatabaseContextRun, TheMethodRunnerUsesTheCurrentProcessContext) {
+  fDatabase->Define("Scale", 1, {L().Param(0).Assign().Param(1).Op(kOpMultiply).Param(2)});
+  _qzMethodRunner runner;
+  ASSERT_TRUE(runner.SetMethodName(nexa::VString("Scale")));
+  VLanguageParameterList list(3, VT_REAL);
+  list.SetLong(1, 6);
+  list.SetReal(2, 1.5);
+  ASSERT_TRUE(runner.Run(list));
+  EXPECT_EQ(list.GetReal(0), 9.0);
+  EXPECT_FALSE(runner.SetMethodName(nexa::VString("Nowhere")));
+}
+
+TEST_F(DatabaseContextRun, WithoutAHandlerTheErrorDialogAbortsTheCallChain) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  fDatabase->Define("Fails", 1, {L().Local("v").Assign().Long(1), L().Local("v"), L().Var("after").Assign().Long(1)});
+  fDatabase->Define("Main", 2, {L().Method("Fails"), L().Var("back").Assign().Long(1)});
+  EXPECT_EQ(Run("Main"), -1000);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(ProcessNumber("after"), -1);
+  EXPECT_EQ(ProcessNumber("back"), -1);
 }
 
 }  // namespace
