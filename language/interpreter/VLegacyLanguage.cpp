@@ -1,0 +1,186 @@
+#include "language/interpreter/VLegacyLanguage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "language/interpreter/VListSyntaxAnalyser.h"
+#include "language/interpreter/VSmartConstants.h"
+#include "platform/tagwork/VLocalizationManager.h"
+#include "runtime/StandardFolder.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* const kNoThemeName = "!! COMMANDS WITH NO THEME !!";
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool NameBefore(const VString& a, const VString& b) {
+  return a.CompareToString(b, true) == CR_SMALLER;
+}
+
+}  // namespace
+
+VLegacyLanguage::VLegacyLanguage() = default;
+VLegacyLanguage::~VLegacyLanguage() = default;
+
+VLegacyLanguage& VLegacyLanguage::Get() {
+  static VLegacyLanguage catalog;
+  return catalog;
+}
+
+void VLegacyLanguage::Clear() {
+  fCommands.clear();
+  fNameIndex.clear();
+  fThemeNames.clear();
+  fThemeList.clear();
+  fSyntaxBlock.clear();
+  fGrammar.clear();
+}
+
+bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocalizedNames,
+                           const std::filesystem::path& resourcesFolder) {
+  std::vector<VString> themeNames;
+  if (!localizer || !localizer->LocalizeGroupOfStringsWithAStrSharpID(kThemeNamesList, themeNames))
+    return false;
+  std::vector<VString> localizedNames;
+  const bool haveLocalized =
+      useLocalizedNames &&
+      localizer->LocalizeGroupOfStringsWithAStrSharpID(kLocalizedNamesList, localizedNames);
+  const std::filesystem::path folder =
+      resourcesFolder.empty() ? GetProcessFolder(MakeOsType('R', 'S', 'R', 'C')) : resourcesFolder;
+  if (folder.empty()) return false;
+  if (!Load(themeNames, (folder / kSyntaxFileName).string(),
+            haveLocalized ? &localizedNames : nullptr))
+    return false;
+  SetSmartConstants(NewSmartConstantsFromFile((folder / kSmartConstantsFileName).string()));
+  return true;
+}
+
+bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::string& path,
+                           const std::vector<VString>* localizedNames) {
+  Clear();
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, data)) return false;
+
+  std::vector<VListSyntaxAnalyser::NameAndTheme> names;
+  std::vector<uint8_t> block;
+  if (!VMakeSYNT(data.data(), data.size()).MakeSyntaxTable(names, block)) return false;
+  std::vector<uint8_t> grammar;
+  if (!VMakeGRAM(data.data(), data.size()).MakeGrammar(grammar)) return false;
+
+  fThemeNames = themeNames;
+  fThemeNames.emplace_back(kNoThemeName);
+  const sLONG themeCount = sLONG(themeNames.size());
+  std::vector<Theme> themes(fThemeNames.size());
+  for (size_t t = 0; t < themes.size(); ++t) themes[t].theme = sLONG(t + 1);
+
+  fCommands.resize(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const sLONG number = sLONG(i + 1);
+    Command& command = fCommands[i];
+    command.name = names[i].first;
+    command.theme = names[i].second;
+    if (localizedNames && size_t(number) <= localizedNames->size())
+      command.name = (*localizedNames)[i];
+    if (!command.name.IsEmpty() && command.name[0] == u'@') command.name.Clear();
+    if (command.name.IsEmpty()) continue;
+    fNameIndex[command.name] = number;
+    const sLONG t =
+        (command.theme >= 1 && command.theme <= themeCount) ? command.theme : themeCount + 1;
+    themes[t - 1].commands.push_back(number);
+  }
+
+  for (Theme& theme : themes) {
+    std::stable_sort(theme.commands.begin(), theme.commands.end(), [&](sLONG a, sLONG b) {
+      return NameBefore(fCommands[a - 1].name, fCommands[b - 1].name);
+    });
+  }
+  // Themes in name order; of two with the same name the later one stays.
+  std::map<VString, Theme, LanguageNameLess> byName;
+  for (Theme& theme : themes) byName[fThemeNames[theme.theme - 1]] = std::move(theme);
+  for (auto& [name, theme] : byName) fThemeList.push_back(std::move(theme));
+
+  fSyntaxBlock = std::move(block);
+  fGrammar = std::move(grammar);
+  return true;
+}
+
+void VLegacyLanguage::SetSmartConstants(std::unique_ptr<VSmartConstants> constants) {
+  fSmartConstants = std::move(constants);
+}
+
+void VLegacyLanguage::GetCommandName(sLONG command, VString& out) const {
+  out.Clear();
+  if (command >= 1 && command <= CountCommands()) out = fCommands[command - 1].name;
+}
+
+sLONG VLegacyLanguage::GetCommandTheme(sLONG command) const {
+  return (command >= 1 && command <= CountCommands()) ? fCommands[command - 1].theme : 0;
+}
+
+void VLegacyLanguage::GetThemeName(sLONG theme, VString& out) const {
+  out.Clear();
+  if (theme >= 1 && theme <= sLONG(fThemeNames.size())) out = fThemeNames[theme - 1];
+}
+
+void VLegacyLanguage::GetSortedThemeName(sLONG position, VString& out) const {
+  out.Clear();
+  if (position >= 1 && position <= CountThemes()) GetThemeName(fThemeList[position - 1].theme, out);
+}
+
+void VLegacyLanguage::GetThemeCommands(sLONG position, std::vector<sLONG>& out) const {
+  out.clear();
+  if (position >= 1 && position <= CountThemes()) out = fThemeList[position - 1].commands;
+}
+
+void VLegacyLanguage::GetCommandsByName(std::vector<sLONG>& out) const {
+  out.clear();
+  for (const auto& [name, number] : fNameIndex) out.push_back(number);
+}
+
+sLONG VLegacyLanguage::FindCommand(const VString& name) const {
+  if (HasLanguageWildcard(name)) {
+    for (const auto& [candidate, number] : fNameIndex)
+      if (candidate.EqualToString_Like(name, true)) return number;
+    return 0;
+  }
+  auto it = fNameIndex.find(name);
+  return it == fNameIndex.end() ? 0 : it->second;
+}
+
+void VLegacyLanguage::FindCommandsLike(const UniChar* pattern, sLONG length, bool only949,
+                                       std::vector<VString>& out, bool all) const {
+  const VString like(pattern, length);
+  for (sLONG number = 1; number <= CountCommands(); ++number) {
+    if (only949 && number != 949) continue;
+    const VString& name = fCommands[number - 1].name;
+    if (name.IsEmpty() || !name.EqualToString_Like(like, false)) continue;
+    out.push_back(name);
+    if (!all && out.size() > 2) break;
+  }
+}
+
+const uint8_t* VLegacyLanguage::GetCommandSyntax(sLONG command) const {
+  if (command < 1 || fSyntaxBlock.size() < 4) return nullptr;
+  const uint32_t count = uint32_t(fSyntaxBlock[0]) | uint32_t(fSyntaxBlock[1]) << 8 |
+                         uint32_t(fSyntaxBlock[2]) << 16 | uint32_t(fSyntaxBlock[3]) << 24;
+  if (uint32_t(command) > count) return nullptr;
+  const size_t at = 4 + 4 * size_t(command - 1);
+  const uint32_t offset = uint32_t(fSyntaxBlock[at]) | uint32_t(fSyntaxBlock[at + 1]) << 8 |
+                          uint32_t(fSyntaxBlock[at + 2]) << 16 |
+                          uint32_t(fSyntaxBlock[at + 3]) << 24;
+  return offset + 4 <= fSyntaxBlock.size() ? fSyntaxBlock.data() + offset : nullptr;
+}
+
+void GetCommandName(sLONG command, VString& out) {
+  VLegacyLanguage::Get().GetCommandName(command, out);
+}

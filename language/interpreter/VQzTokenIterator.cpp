@@ -1,0 +1,27 @@
+#include "language/interpreter/VQzTokenIterator.h"
+
+#include "language/interpreter/TokenLine.h"
+
+using namespace nexa;
+
+VQzTokenIterator::VQzTokenIterator(const uint8_t* line, size_t size) : fLine(line), fSize(size) {
+  Read();
+}
+
+bool VQzTokenIterator::HasToken() const { return fToken && fToken[0] != kTokenEndOfLine; }
+
+void VQzTokenIterator::Read() {
+  if (!fLine) return;
+  NextToken(fLine, fSize, &fToken, &fNextPosition);
+}
+
+void VQzTokenIterator::Next() {
+  fPosition = fNextPosition;
+  Read();
+}
+
+void VQzTokenIterator::SetPosition(sWORD position) {
+  fPosition = position;
+  fNextPosition = position;
+  Read();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Byte fixtures written by hand in the tests.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "language/interpreter/TokenLine.h"
+
+inline std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int v : values) out.push_back(uint8_t(v));
+  return out;
+}
+
+// A line of version 12 holding the given token bytes.
+inline std::vector<uint8_t> Line(const std::vector<uint8_t>& tokens) {
+  std::vector<uint8_t> line(std::max<size_t>(16 + tokens.size(), 24), 0);
+  WriteTokenLineHeader(line.data(), nexa::sWORD(tokens.size()));
+  std::memcpy(line.data() + 16, tokens.data(), tokens.size());
+  return line;
+}

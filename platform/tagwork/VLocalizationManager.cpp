@@ -1,0 +1,157 @@
+#include "platform/tagwork/VLocalizationManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <xercesc/dom/DOM.hpp>
+
+#include "platform/tagwork/VXMLDocument.h"
+
+namespace xc = xercesc;
+
+namespace nexa {
+
+namespace {
+
+std::map<std::string, VString> Attributes(const xc::DOMElement* element) {
+  std::map<std::string, VString> out;
+  const xc::DOMNamedNodeMap* attributes = element->getAttributes();
+  for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+    const xc::DOMNode* a = attributes->item(i);
+    out[VXMLDocument::ToVString(a->getNodeName()).ToUTF8()] = VXMLDocument::ToVString(a->getNodeValue());
+  }
+  return out;
+}
+
+VString TextOf(const xc::DOMElement* element) {
+  return element ? VXMLDocument::ToVString(element->getTextContent()) : VString();
+}
+
+bool IsStringListGroup(const std::map<std::string, VString>& attributes) {
+  auto it = attributes.find("restype");
+  return it != attributes.end() && it->second.ToUTF8() == "x-STR#";
+}
+
+}  // namespace
+
+std::string GetLocalizationFolderLanguage(sLONG dialect) {
+  switch (dialect & 0x3FF) {  // the primary language of the dialect
+    case 0x07: return "de";
+    case 0x0A: return "es";
+    case 0x0C: return "fr";
+    case 0x10: return "it";
+    case 0x11: return "ja";
+    default: return "en";
+  }
+}
+
+VLocalizationManager::VLocalizationManager(sLONG dialect) : fDialect(dialect) {}
+
+VLocalizationManager::~VLocalizationManager() = default;
+
+VError VLocalizationManager::LoadDefaultLocalizationFolders(const std::string& resourcesFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::path(resourcesFolder) / (GetLocalizationFolderLanguage(fDialect) + ".lproj");
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return VE_FOLDER_NOT_FOUND;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".xlf") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());  // a stable order whatever the directory gives
+  VError result = files.empty() ? VE_FILE_NOT_FOUND : VE_OK;
+  for (const auto& file : files)
+    if (VError e = LoadFile(file.string()); e != VE_OK) result = e;
+  return result;
+}
+
+VError VLocalizationManager::LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return VE_FILE_CANNOT_OPEN;
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  VXMLDocument document;
+  if (!document.Parse(data.data(), data.size())) return VE_XML_PARSE;
+  const xc::DOMElement* root = document.GetRootElement();
+  if (VXMLDocument::LocalName(root) != u"xliff") return VE_XML_PARSE;
+
+  // Walk every group of every file body in order; units outside string-list groups are
+  // keyed texts.
+  std::vector<const xc::DOMElement*> containers;
+  for (const xc::DOMNode* f = root->getFirstChild(); f; f = f->getNextSibling()) {
+    if (f->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXMLDocument::LocalName(f) != u"file")
+      continue;
+    if (const xc::DOMElement* body =
+            VXMLDocument::FirstChildElement(static_cast<const xc::DOMElement*>(f), u"body"))
+      containers.push_back(body);
+  }
+  for (const xc::DOMElement* body : containers) {
+    for (const xc::DOMNode* n = body->getFirstChild(); n; n = n->getNextSibling()) {
+      if (n->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXMLDocument::LocalName(n) != u"group")
+        continue;
+      const auto* child = static_cast<const xc::DOMElement*>(n);
+      VXLIFFGroup group;
+      group.attributes = Attributes(child);
+      for (const xc::DOMNode* u = child->getFirstChild(); u; u = u->getNextSibling()) {
+        if (u->getNodeType() != xc::DOMNode::ELEMENT_NODE ||
+            VXMLDocument::LocalName(u) != u"trans-unit")
+          continue;
+        const auto* unitElement = static_cast<const xc::DOMElement*>(u);
+        VXLIFFGroup::Unit unit;
+        unit.attributes = Attributes(unitElement);
+        unit.target = TextOf(VXMLDocument::FirstChildElement(unitElement, u"target"));
+        group.units.push_back(std::move(unit));
+      }
+      const auto restype = group.attributes.find("restype");
+      if (IsStringListGroup(group.attributes)) {
+        const sLONG id = group.attributes["resname"].GetLong();
+        std::vector<VString>& list = fStringLists[id];
+        list.clear();
+        for (const auto& unit : group.units) list.push_back(unit.target);
+      } else {
+        for (const auto& unit : group.units) {
+          auto key = unit.attributes.find("resname");
+          if (key != unit.attributes.end()) fKeys[key->second.ToU16()] = unit.target;
+        }
+      }
+      fGroups.emplace_back(restype != group.attributes.end() ? restype->second.ToUTF8() : "",
+                           std::move(group));
+    }
+  }
+  return VE_OK;
+}
+
+bool VLocalizationManager::LocalizeStringWithSTRSharpCodes(const STRSharpCodes& codes,
+                                                            VString& out) const {
+  out.Clear();
+  auto it = fStringLists.find(codes.id);
+  if (it == fStringLists.end() || codes.index < 1 || codes.index > sLONG(it->second.size()))
+    return false;
+  out = it->second[size_t(codes.index - 1)];
+  // An empty string of a list counts as missing.
+  return !out.IsEmpty();
+}
+
+bool VLocalizationManager::LocalizeGroupOfStringsWithAStrSharpID(sLONG id,
+                                                                 std::vector<VString>& out) const {
+  out.clear();
+  auto it = fStringLists.find(id);
+  if (it != fStringLists.end()) out = it->second;
+  return !out.empty();
+}
+
+bool VLocalizationManager::LocalizeStringWithKey(const VString& key, VString& out) const {
+  auto it = fKeys.find(key.ToU16());
+  if (it == fKeys.end()) return false;
+  out = it->second;
+  return true;
+}
+
+void VLocalizationManager::GetGroupsByRestype(const std::string& restype,
+                                              std::vector<VXLIFFGroup>& out) const {
+  out.clear();
+  for (const auto& [type, group] : fGroups)
+    if (type == restype) out.push_back(group);
+}
+
+}  // namespace nexa
