@@ -1,0 +1,6 @@
+#include "database/VDBLanguageServices.h"
+
+VDBLanguageServices& GetDBLanguageServices() {
+  static VDBLanguageServices services;
+  return services;
+}
