@@ -69,6 +69,9 @@ class VDBBaseContext : public nexa::VRefCountable {
 
   // --- read-only state ----------------------------------------------------------------------
   void SetAllTablesReadOnly(bool readOnly);
+  // The process-wide switch: every table then answers read-only, and the relation states are
+  // not needed (Reset clears it).
+  void SetAllTablesReadOnlySwitch(bool on) { fAllTablesReadOnly = on ? 1 : 0; }
   bool AreAllTablesReadOnly() const { return fAllTablesReadOnly != 0; }
   void NoteReadOnlyChange() { ++fReadOnlyChangeCount; }
   // A 32-bit length in the stream's order, then one bit per table (t-1), least significant first.

@@ -1,8 +1,9 @@
 #pragma once
 // A data file behind a host database object and a process's base context, for the record-access
 // tests. Tables: 1 Person (name alpha 20, age long, score real, data BLOB, code long8 unique,
-// lines subtable -> 2, born date, flag boolean, notes text, small word), 2 Line (qty long, price
-// real, owner subtable key), 3 Empty (label alpha).
+// lines subtable -> 2, born date, flag boolean, notes text, small word, team long), 2 Line (qty
+// long, price real, owner subtable key), 3 Empty (label alpha), 4 Team (id long, title alpha);
+// Person.team relates to Team.id.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -27,7 +28,8 @@ using storex_test::Field;
 using storex_test::Int;
 using storex_test::Str;
 
-enum PersonField : sLONG { kName = 1, kAge, kScore, kData, kCode, kLines, kBorn, kFlag, kNotes, kSmall };
+enum PersonField : sLONG { kName = 1, kAge, kScore, kData, kCode, kLines, kBorn, kFlag, kNotes, kSmall, kTeam };
+enum TeamField : sLONG { kTeamId = 1, kTitle };
 enum LineField : sLONG { kQty = 1, kPrice, kOwner };
 
 // Named-set lists by language context, as the language keeps them.
@@ -73,7 +75,7 @@ class RecordFixture : public ::testing::Test {
                                                                 Field("score", DB_REAL), Field("data", DB_BLOB), code,
                                                                 lines, Field("born", DB_TIME),
                                                                 Field("flag", DB_BOOLEAN), Field("notes", DB_TEXT),
-                                                                Field("small", DB_WORD)}),
+                                                                Field("small", DB_WORD), Field("team", DB_LONG)}),
                                   nullptr),
               VE_OK);
     ASSERT_EQ(engine->CreateTable(storex_test::Table("Line", {Field("qty", DB_LONG), Field("price", DB_REAL),
@@ -81,6 +83,15 @@ class RecordFixture : public ::testing::Test {
                                   nullptr),
               VE_OK);
     ASSERT_EQ(engine->CreateTable(storex_test::Table("Empty", {Field("label", DB_STRING)}), nullptr), VE_OK);
+    ASSERT_EQ(engine->CreateTable(storex_test::Table("Team", {Field("id", DB_LONG), Field("title", DB_STRING, 20)}),
+                                  nullptr),
+              VE_OK);
+    DBQzRelationDefinition relation;
+    relation.sourceTable = 1;
+    relation.sourceField = kTeam;
+    relation.destinationTable = 4;
+    relation.destinationField = kTeamId;
+    ASSERT_EQ(engine->CreateRelation(relation, nullptr), VE_OK);
     ASSERT_EQ(engine->CreateDataFile(dir.File("d.QZD")), VE_OK);
     OpenDatabase();
   }

@@ -34,7 +34,7 @@ TEST_F(RecordTest, FieldsOutsideTheTableAnswerNoSuchFieldOnBothKinds) {
   database->SyncTableProxies(true);
   nexa::VRefPtr<VDBRecord> null = person->GetNullRecord();
   for (VDBRecord* r : {record, null.Get()}) {
-    for (sLONG field : {0, -1, 11, 65536 + kAge, sLONG(kSmall)}) {
+    for (sLONG field : {0, -1, 12, 65536 + kAge, sLONG(kSmall)}) {
       SCOPED_TRACE(std::to_string(field) + (r == record ? " loaded" : " null"));
       Cell cell;
       EXPECT_EQ(r->GetFieldValue(field, 0, cell.get()), kRecErr_NoSuchField);
