@@ -9,6 +9,7 @@
 
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
+#include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
@@ -41,6 +42,7 @@ bool VQzApplication::Init() {
       return false;
     }
   }
+  InitSystemNumberSeparatorsFromSettings();
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
   InstallScheduler();
