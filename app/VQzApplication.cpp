@@ -9,6 +9,7 @@
 
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
 
@@ -46,6 +47,7 @@ bool VQzApplication::Init() {
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
   InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;
 }
 

@@ -1,15 +1,18 @@
 #include "database/VDBBaseContext.h"
 
-#include "database/VDBLanguageServices.h"
 #include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
 #include "database/VDBTableContext_dbqz.h"
+#include "database/VDBTriggerServices.h"
 #include "database/VQzDatabase.h"
 #include "database/VSettingKey.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "runtime/QzErrorReporting.h"
@@ -32,14 +35,9 @@ constexpr sLONG kMaxReadOnlyBitsLength = 32768 / 8 + 1;
 
 VDBBaseContext::VDBBaseContext(VQzDatabase* database) : fDatabase(database) {}
 
-VDBBaseContext::~VDBBaseContext() { ReleaseDependencies(); }
+VDBBaseContext::~VDBBaseContext() { DropTableContexts(); }
 
-void VDBBaseContext::DoOnRefCountZero() const {
-  const_cast<VDBBaseContext*>(this)->ReleaseDependencies();
-  VRefCountable::DoOnRefCountZero();
-}
-
-void VDBBaseContext::ReleaseDependencies() {
+void VDBBaseContext::DropTableContexts() {
   std::vector<VRefPtr<VDBTableContext>> contexts;
   for (auto& [proxy, context] : fTableContexts) contexts.push_back(std::move(context));
   fTableContexts.clear();
@@ -47,18 +45,13 @@ void VDBBaseContext::ReleaseDependencies() {
   for (auto& context : contexts) context->ReleaseDependencies();
 }
 
-void VDBBaseContext::DebugDump(nexa::VString& out) const {
+void VDBBaseContext::Describe(nexa::VString& out) const {
   out = nexa::VString("base context, table contexts: ");
   out.AppendLong(sLONG(fTableContexts.size()));
 }
 
-void VDBBaseContext::ClearAllPushedRecords() {
+void VDBBaseContext::ClearPushedRecordsOfAll() {
   for (auto& [proxy, context] : fTableContexts) context->ClearPushedRecords();
-}
-
-void VDBBaseContext::SetAutomaticRelations(bool manyToOne, bool oneToMany) {
-  fAutomaticManyToOne = manyToOne;
-  fAutomaticOneToMany = oneToMany;
 }
 
 // --- table contexts ---------------------------------------------------------------------------
@@ -189,9 +182,9 @@ sWORD VDBBaseContext::RunTrigger(VDBLanguageContext* context, VDBRecord* record,
   VDBTableContext* table = record ? record->GetTableContext() : nullptr;
   if (!table) return 0;
   VDBQzTableProxy* proxy = table->GetTableProxy();
-  const VDBLanguageServices& language = GetDBLanguageServices();
+  const VDBTriggerServices& triggers = GetDBTriggerServices();
   VQzDatabase* application = fDatabase ? fDatabase->GetApplicationDatabase() : nullptr;
-  if (fTriggersSuspended || !language.isTriggerActive || !language.isTriggerActive(application, proxy, event))
+  if (fTriggersSuspended || !triggers.isTriggerActive || !triggers.isTriggerActive(application, proxy, event))
     return 0;
 
   fTriggerStack.push_back(TriggerEntry{record->GetRecordNumber(), uBYTE(event), table->GetTableNumber()});
@@ -201,17 +194,17 @@ sWORD VDBBaseContext::RunTrigger(VDBLanguageContext* context, VDBRecord* record,
 
   ValueCell result{};
   result.type = VT_UNDEFINED;
-  sWORD answer = language.runTrigger ? language.runTrigger(application, context, proxy, event, 0, &result) : 0;
+  sWORD answer = triggers.runTrigger ? triggers.runTrigger(application, context, proxy, event, 0, &result) : 0;
   if (answer == 0) answer = sWORD(ValueCellToLongOrZero(&result));
   ClearValueCell(&result);
   if (table->GetRecordChangeCount() != noted && answer == 0) {
     // The trigger changed the current record of its own table.
-    calcblock* block = language.currentCalcBlock ? language.currentCalcBlock() : nullptr;
-    ReportTableFieldError(block, 118, -9938, table->GetTableNumber(), record->GetRecordNumber());
+    ReportTableFieldError(context ? context->GetCurrentCalcblock() : nullptr, 118, -9938, table->GetTableNumber(),
+                          record->GetRecordNumber());
   }
 
   table->RestoreRecordState();
-  if (language.hideDebugWindow) language.hideDebugWindow(context);
+  if (context) context->HideDebugWindow();
   fTriggerStack.pop_back();
   return answer;
 }
@@ -261,6 +254,8 @@ bool VDBBaseContext_dbqz::ValidateTransaction() {
 bool VDBBaseContext_dbqz::CancelTransaction() { return fEngineContext && fEngineContext->CancelTransaction() == nexa::VE_OK; }
 sLONG VDBBaseContext_dbqz::GetTransactionLevel() const { return fEngineContext ? fEngineContext->GetTransactionLevel() : 0; }
 
+void VDBBaseContext_dbqz::SetEngineContext(nexa::CDBQzBaseContext* context) { fEngineContext.Set(context); }
+
 void VDBBaseContext_dbqz::SetAutomaticRelations(bool manyToOne, bool oneToMany) {
   VDBBaseContext::SetAutomaticRelations(manyToOne, oneToMany);
   if (fEngineContext) fEngineContext->SetAutomaticRelations(manyToOne, oneToMany);
@@ -288,12 +283,9 @@ VDBTableContext* VDBBaseContext_dbqz::CreateTableContext(VDBQzTableProxy* proxy)
 
 VRefPtr<VDBBaseContext_dbqz> NewBaseContextForProcess(VQzDatabase* database, taskuser* record,
                                                       nexa::CDBQzContext* engineContext) {
-  if (!database || !database->GetEngineDatabase()) return nullptr;
   VRefPtr<nexa::CDBQzContext> context(engineContext);
-  if (!context) context = nexa::CDBQzManager::RetainManager()->NewContext();
-  if (!context) return nullptr;
+  if (!context && database && database->GetEngineDatabase()) context = nexa::CDBQzManager::RetainManager()->NewContext();
   auto base = VRefPtr<VDBBaseContext_dbqz>::Adopt(new VDBBaseContext_dbqz(database, context.Get()));
-  if (!base->GetEngineContext()) return nullptr;
   DescribeContextLockOwner(context.Get(), record, true);
   return base;
 }

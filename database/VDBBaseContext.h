@@ -6,19 +6,30 @@
 //
 // VDBBaseContext is abstract; VDBBaseContext_dbqz works through the engine with the process's
 // engine base context for the database.
+//
+// The language libraries, below this one, hold base contexts through this header alone: it
+// declares rather than includes what the operations take, and VDBBaseContext has no key function
+// (its virtual operations are pure or defined here, its destructor pure), so that its type
+// information goes with every user instead of with this library.
 #include <map>
 #include <unordered_map>
 #include <vector>
 
-#include "database/VDBTableContext.h"
-#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/fundus/VObject.h"
 
 namespace nexa {
+class CDBQzBaseContext;
 class CDBQzContext;
 class CDBQzRelation;
+class VStream;
+class VString;
 }  // namespace nexa
 
 class taskuser;
+class VDBLanguageContext;
+class VDBQzTableProxy;
+class VDBRecord;
+class VDBTableContext;
 class VQzDatabase;
 
 class VDBBaseContext : public nexa::VRefCountable {
@@ -33,14 +44,17 @@ class VDBBaseContext : public nexa::VRefCountable {
   VQzDatabase* GetDatabase() const { return fDatabase; }
 
   // --- virtual operations -------------------------------------------------------------------
-  virtual void DebugDump(nexa::VString& out) const;
-  virtual void ClearAllPushedRecords();
+  virtual void DebugDump(nexa::VString& out) const { Describe(out); }
+  virtual void ClearAllPushedRecords() { ClearPushedRecordsOfAll(); }
   virtual bool StartTransaction() = 0;
   virtual bool ValidateTransaction() = 0;
   virtual bool CancelTransaction() = 0;
   virtual nexa::sLONG GetTransactionLevel() const = 0;
   virtual bool IsInTransaction() const { return GetTransactionLevel() != 0; }
-  virtual void SetAutomaticRelations(bool manyToOne, bool oneToMany);
+  virtual void SetAutomaticRelations(bool manyToOne, bool oneToMany) {
+    fAutomaticManyToOne = manyToOne;
+    fAutomaticOneToMany = oneToMany;
+  }
   virtual nexa::CDBQzBaseContext* GetEngineContext() const = 0;
   virtual void SetEngineContext(nexa::CDBQzBaseContext* context) = 0;
   virtual void IdleTask() {}
@@ -100,13 +114,21 @@ class VDBBaseContext : public nexa::VRefCountable {
 
   // Empties the cache (each context runs its own ReleaseDependencies); breaks the references
   // between the base context and its table contexts.
-  virtual void ReleaseDependencies();
+  virtual void ReleaseDependencies() { DropTableContexts(); }
+  // The end of the process's language state: its table contexts go, with their records and locks.
+  virtual void ReleaseProcessState() { ReleaseDependencies(); }
 
  protected:
-  ~VDBBaseContext() override;
-  void DoOnRefCountZero() const override;
+  ~VDBBaseContext() override = 0;
+  void DoOnRefCountZero() const override {
+    const_cast<VDBBaseContext*>(this)->ReleaseDependencies();
+    VRefCountable::DoOnRefCountZero();
+  }
 
  private:
+  void Describe(nexa::VString& out) const;
+  void ClearPushedRecordsOfAll();
+  void DropTableContexts();
   std::vector<nexa::uBYTE> BuildReadOnlyBits() const;
 
   VQzDatabase* fDatabase;  // not owned
@@ -135,7 +157,7 @@ class VDBBaseContext_dbqz : public VDBBaseContext {
   nexa::sLONG GetTransactionLevel() const override;
   void SetAutomaticRelations(bool manyToOne, bool oneToMany) override;
   nexa::CDBQzBaseContext* GetEngineContext() const override { return fEngineContext.Get(); }
-  void SetEngineContext(nexa::CDBQzBaseContext* context) override { fEngineContext.Set(context); }
+  void SetEngineContext(nexa::CDBQzBaseContext* context) override;
   // After a burst of data access, once more than 60 ticks have passed since the last one.
   void IdleTask() override;
   VDBTableContext* CreateTableContext(VDBQzTableProxy* proxy) override;
@@ -153,6 +175,7 @@ class VDBBaseContext_dbqz : public VDBBaseContext {
 
 // The base context of a process for a database: over the process's engine context (a new one
 // from the engine manager when none is given), with the engine context's lock owner described
-// for the process (kept when one is already there). Null when the database has no engine.
+// for the process (kept when one is already there). A database without an engine gets one whose
+// tables answer as empty (their contexts are void).
 nexa::VRefPtr<VDBBaseContext_dbqz> NewBaseContextForProcess(VQzDatabase* database, taskuser* record,
                                                              nexa::CDBQzContext* engineContext);

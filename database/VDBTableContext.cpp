@@ -124,7 +124,7 @@ void VDBTableContext::CollectManyToOneContexts(ContextSet& out) { out.clear(); }
 void VDBTableContext::CollectOneToManyContexts(ContextSet& out) { out.clear(); }
 bool VDBTableContext::QueryByFormula(VDBLanguageContext*, VQueryLines*, VQuerySettings*) { return false; }
 
-bool VDBTableContext::QueryByFormulaPerRecord(VDBLanguageContext*, const VTokenBlock&, sLONG, ValueCell*,
+bool VDBTableContext::QueryByFormulaPerRecord(VDBLanguageContext*, VQzTokens*, sLONG, ValueCell*,
                                               VQuerySettings*) {
   return false;
 }
@@ -137,7 +137,7 @@ bool VDBTableContext::FindInField(sLONG, const ValueCell*, bool, ValueCell*, sLO
   return false;
 }
 
-bool VDBTableContext::ApplyToSelection(VDBLanguageContext*, const VTokenBlock&) { return false; }
+bool VDBTableContext::ApplyToSelection(VDBLanguageContext*, VQzTokens*) { return false; }
 bool VDBTableContext::OrderSelection(VSortLines*) { return false; }
 bool VDBTableContext::DistinctValues(sLONG, VDataSource_array*) { return false; }
 

@@ -14,7 +14,6 @@
 #include <set>
 
 #include "database/VSortLines.h"
-#include "database/VTokenBlock.h"
 #include "platform/fundus/VObject.h"
 #include "runtime/LegacyHandles.h"
 
@@ -36,6 +35,7 @@ class VNamedSet;
 class VQueryLines;
 class VQuerySettings;
 class VQzRequest;
+class VQzTokens;
 class VUserSet;
 class VArrayToSelectionSettings;
 class VSelectionToArraySettings;
@@ -149,7 +149,7 @@ class VDBTableContext : public nexa::VRefCountable {
   virtual void CollectManyToOneContexts(ContextSet& out);
   virtual void CollectOneToManyContexts(ContextSet& out);
   virtual bool QueryByFormula(VDBLanguageContext* context, VQueryLines* lines, VQuerySettings* destination);
-  virtual bool QueryByFormulaPerRecord(VDBLanguageContext* context, const VTokenBlock& formula,
+  virtual bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula,
                                        nexa::sLONG argumentCount, ValueCell* arguments, VQuerySettings* destination);
   virtual bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,
                               VQuerySettings* destination);
@@ -157,7 +157,7 @@ class VDBTableContext : public nexa::VRefCountable {
                            nexa::sLONG ignored1, nexa::sLONG ignored2);
   virtual bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
                            nexa::sLONG* outRecordNumber);
-  virtual bool ApplyToSelection(VDBLanguageContext* context, const VTokenBlock& statement);
+  virtual bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement);
   virtual bool OrderSelection(VSortLines* lines);
   virtual bool DistinctValues(nexa::sLONG field, VDataSource_array* array);
   virtual bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out);
@@ -254,7 +254,7 @@ class VDBTableContext_void : public VDBTableContext {
   bool SetFieldRelationModes(nexa::sLONG, nexa::sLONG, nexa::sLONG) override { return true; }
   bool IsRecordHeld() const override { return false; }
   bool QueryByFormula(VDBLanguageContext*, VQueryLines*, VQuerySettings*) override { return true; }
-  bool QueryByFormulaPerRecord(VDBLanguageContext*, const VTokenBlock&, nexa::sLONG, ValueCell*,
+  bool QueryByFormulaPerRecord(VDBLanguageContext*, VQzTokens*, nexa::sLONG, ValueCell*,
                                VQuerySettings*) override {
     return true;
   }
@@ -264,7 +264,7 @@ class VDBTableContext_void : public VDBTableContext {
   }
   bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
                    nexa::sLONG* outRecordNumber) override;
-  bool ApplyToSelection(VDBLanguageContext*, const VTokenBlock&) override { return true; }
+  bool ApplyToSelection(VDBLanguageContext*, VQzTokens*) override { return true; }
   bool OrderSelection(VSortLines*) override { return true; }
   bool DistinctValues(nexa::sLONG, VDataSource_array*) override { return true; }
   bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;

@@ -2,11 +2,12 @@
 
 #include "database/EngineErrorReporting.h"
 #include "database/VDBBaseContext.h"
-#include "database/VDBLanguageServices.h"
+#include "app/base/taskuser.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext_dbqz_SubTable.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/storex/CDBQzBase.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "runtime/QzErrorReporting.h"
 
 using nexa::CDBQzRecord;
@@ -283,8 +284,10 @@ bool VDBTableContext_dbqz_Table::LoadRecord(CDBQzRecord* preloaded, sLONG record
   SetCurrentRecord(position, record.Get());
   if (record && (manyToOne || oneToMany)) LoadRelatedRecords(manyToOne, oneToMany, 1);
   if (!loaded && !(flags & kLoad_Quiet) && (!plainMiss || (flags & kLoad_ReportMissing))) {
-    auto block = GetDBLanguageServices().currentCalcBlock;
-    ReportTableFieldError(block ? block() : nullptr, 22, -10503, GetTableNumber(), recordNumber);
+    taskuser* process = GetCurrentTaskUser();
+    VDBLanguageContext* language = process ? process->GetLanguageContext() : nullptr;
+    ReportTableFieldError(language ? language->GetCurrentCalcblock() : nullptr, 22, -10503, GetTableNumber(),
+                          recordNumber);
   }
   return loaded;
 }

@@ -4,8 +4,8 @@
 
 #include "database/EngineSortOrder.h"
 #include "database/TableProxyHelpers.h"
-#include "database/VDBLanguageServices.h"
 #include "database/VDBRecord.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCell.h"
 #include "platform/storex/CDBQzSubtableValue.h"
 
@@ -120,20 +120,15 @@ bool VDBTableContext_dbqz_SubTable::AddNewRecord() {
   return true;
 }
 
-bool VDBTableContext_dbqz_SubTable::ApplyToSelection(VDBLanguageContext* context, const VTokenBlock& statement) {
+bool VDBTableContext_dbqz_SubTable::ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) {
   CDBQzSubtableValue* value = GetSubtableValue();
-  if (!value) return false;
-  const VDBLanguageServices& language = GetDBLanguageServices();
-  if (language.adjustRecordLoopNesting) language.adjustRecordLoopNesting(context, true);
+  if (!value || !context) return false;
   bool result = true;
   for (sLONG i = 0; result && i < value->CountSelected(); ++i) {
     GotoSelectedRecord(i, 0);
-    sWORD code = language.executeCode
-                     ? language.executeCode(context, statement, GetTableProxy(), 3, nullptr, 0, nullptr)
-                     : sWORD(-1);
+    sWORD code = VDBLanguageContext::ExecuteCode(context, statement, GetTableProxy(), nullptr, 3, nullptr, 0, nullptr);
     if (code != 0) result = false;
   }
-  if (language.adjustRecordLoopNesting) language.adjustRecordLoopNesting(context, false);
   GotoFirstSelectedRecord(0);
   return result;
 }

@@ -31,7 +31,8 @@ class VDBTableContext_dbqz_SubTable : public VDBTableContext_dbqz {
   void HoldRecord() override {}
   void ReleaseRecordHold() override {}
   bool IsRecordHeld() const override { return false; }
-  bool ApplyToSelection(VDBLanguageContext* context, const VTokenBlock& statement) override;
+  // Runs the statement on each selected subrecord in turn; they are written with the parent.
+  bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
   bool OrderSelection(VSortLines* lines) override;
   // Over the selected subrecords; the selection argument is not used.
   bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* ignored, ValueCell* out) override;

@@ -12,6 +12,7 @@
 #include "database/VNamedSet.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzSet.h"
 #include "platform/storex/DBQzErrors.h"

@@ -3,8 +3,10 @@
 #include <atomic>
 
 #include "database/TableProxyHelpers.h"
-#include "database/VDBLanguageServices.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VNamedSetList.h"
 
 using nexa::CDBQzSet;
 using nexa::sLONG;
@@ -19,8 +21,9 @@ std::atomic<nexa::uLONG> gSetSerial{0};
 nexa::uLONG NewStamp() { return (gSetSerial.fetch_add(1) + 1) << 16; }
 
 VNamedSetList* ListOfKind(VDBLanguageContext* context, sLONG kind, bool create) {
-  auto list = GetDBLanguageServices().namedSetList;
-  return list ? list(context, kind == kSetKind_Interprocess, create) : nullptr;
+  if (!context) return nullptr;
+  if (kind == kSetKind_Interprocess) return context->GetRoot() ? context->GetRoot()->GetNamedSetList(create) : nullptr;
+  return context->GetNamedSetListOfProcess(create);
 }
 
 bool IsClientOfServer() {
@@ -74,26 +77,6 @@ VRefPtr<CDBQzSet> VNamedSet::SwapInEmptySet() {
 
 VUserSet::VUserSet(sLONG tableNumber, CDBQzSet* set) : VNamedSet(tableNumber, VString("UserSet"), set, -1, -1) {}
 
-bool VNamedSetList::Less::operator()(const VString& a, const VString& b) const {
-  return a.CompareToString(b, true) == nexa::CR_SMALLER;
-}
-
-void VNamedSetList::Store(VNamedSet* set) {
-  if (!set) return;
-  fSets[set->GetName()].Set(set);
-  ++fChangeCount;
-}
-
-VRefPtr<VNamedSet> VNamedSetList::Find(const VString& name) const {
-  auto it = fSets.find(name);
-  return it == fSets.end() ? nullptr : it->second;
-}
-
-bool VNamedSetList::Remove(const VString& name) {
-  ++fChangeCount;
-  return fSets.erase(name) > 0;
-}
-
 VRefPtr<VNamedSet> NewNamedSet(sLONG tableNumber, const VString& name, CDBQzSet* set, sLONG recordNumber, sLONG index) {
   if (!set) return nullptr;
   return VRefPtr<VNamedSet>::Adopt(new VNamedSet(tableNumber, name, set, recordNumber, index));
@@ -130,19 +113,19 @@ sLONG ParseSetName(VDBLanguageContext*, const VString& name, VString& outBareNam
 
 VRefPtr<VNamedSet> FindNamedSet(VDBLanguageContext* context, sLONG kind, const VString& bareName) {
   VNamedSetList* list = ListOfKind(context, kind, false);
-  return list ? list->Find(bareName) : nullptr;
+  return VRefPtr<VNamedSet>(list ? dynamic_cast<VNamedSet*>(list->GetEntry(bareName)) : nullptr);
 }
 
 sWORD StoreNamedSet(VDBLanguageContext* context, sLONG kind, VNamedSet* set) {
   VNamedSetList* list = ListOfKind(context, kind, true);
   if (!list) return kSetErr_Memory;
-  list->Store(set);
+  if (set) list->SetEntry(set->GetName(), set);
   return 0;
 }
 
 sWORD RemoveNamedSetEntry(VDBLanguageContext* context, sLONG kind, const VString& bareName) {
   VNamedSetList* list = ListOfKind(context, kind, false);
-  return list && list->Remove(bareName) ? 0 : kSetErr_NoSuchSet;
+  return list && list->RemoveEntry(bareName) ? 0 : kSetErr_NoSuchSet;
 }
 
 sWORD StoreSetAsNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber, CDBQzSet* set,

@@ -5,9 +5,9 @@
 //
 // Names: an empty name or a plain one is a process set (kind 1), "<>" or U+25CA first an
 // interprocess set (kind 2), "UserSet" and, on a client of a server, "$" first a client-local set
-// (kind 3). The lists live in the language contexts (VDBLanguageServices::namedSetList). This
-// holds the local sets; sets kept on a server join when the client/server layer does.
-#include <map>
+// (kind 3). The lists are the language's: the process's in its main language context, the
+// interprocess one in the language root. This holds the local sets; sets kept on a server join
+// when the client/server layer does.
 
 #include "platform/fundus/VString.h"
 #include "platform/storex/CDBQzSet.h"
@@ -63,23 +63,6 @@ class VUserSet : public VNamedSet {
 
  private:
   bool fFlag = true;
-};
-
-class VNamedSetList : public nexa::VRefCountable {
- public:
-  // A null set is ignored; otherwise inserted or replacing the entry of its name.
-  void Store(VNamedSet* set);
-  nexa::VRefPtr<VNamedSet> Find(const nexa::VString& name) const;
-  bool Remove(const nexa::VString& name);  // counts as a change even when absent
-  nexa::sLONG GetChangeCount() const { return fChangeCount; }
-  size_t Count() const { return fSets.size(); }
-
- private:
-  struct Less {
-    bool operator()(const nexa::VString& a, const nexa::VString& b) const;
-  };
-  std::map<nexa::VString, nexa::VRefPtr<VNamedSet>, Less> fSets;
-  nexa::sLONG fChangeCount = 0;
 };
 
 // Null when the engine set is null.

@@ -1,17 +1,22 @@
 #pragma once
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/VDatabaseStartupParameters.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/storex/CDBQzBase.h"
 
 class VDBQzTableProxy;
 class VFormList;
+class taskuser;
+class VDBLanguageRoot;
 
 // The program's object for one database the language runs in. This holds what the structure
 // layer needs today: the engine database, the table proxies and the current database; the open
 // sequence, components and the other services join it as they are built.
-class VQzDatabase : public nexa::VRefCountable {
+class VQzDatabase : public nexa::VRefCountable, public IQzLanguageDatabase {
  public:
   explicit VQzDatabase(bool remote);
   ~VQzDatabase() override;
@@ -34,8 +39,34 @@ class VQzDatabase : public nexa::VRefCountable {
   static VQzDatabase* GetCurrentDatabase();
   static void SetCurrentDatabase(VQzDatabase* database);  // not retained
 
+  // --- language services (VQzDatabaseLanguage.cpp)
+  // A project method by name: the method list's, else one registered here.
+  VMethodInfo* FindMethodInfo(const nexa::VString& name) override;
+  VMethodInfo* RetainMethodInfo(nexa::sLONG identifier) override;
+  bool GetMethodName(nexa::sLONG identifier, nexa::VString& out) override;
+  bool HasCodeResource(nexa::sLONG identifier) override;
+  VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) override;
+  bool IsMethodTraceable(nexa::sLONG identifier) override;
+  bool IsUnicodeMode() override;
+  bool IsRemoteDatabase() const override { return fRemote; }
+  nexa::sLONG CountSubDatabases() override;
+  VQzDatabase* GetSubDatabase(nexa::sLONG n) override;
+  virtual nexa::sLONG GetComponentNumber() const { return 0; }
+  nexa::VIntlMgr* GetIntlMgr() override;
+  VDBLanguageContext* GetCurrentLanguageContext() override;
+  VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
+  nexa::sWORD CallErrorHandler(VDBLanguageContext* context, nexa::sWORD code) override;
+  // Registers a method under a name (the method information is retained).
+  void RegisterMethod(const nexa::VString& name, VMethodInfo* method);
+  // Creates the language root: interpreted, a component's with its host's root as parent.
+  bool Init_LanguageRuntime();
+  VDBLanguageRoot* GetLanguageRoot() const;
+  bool InitProcessLanguage(taskuser* record);
+
  private:
   bool fRemote;
+  nexa::VRefPtr<nexa::VRefCountable> fLanguageRoot;
+  std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fRegisteredMethods;
 };
 
 // The current database for an empty name; null for any other name until components exist.

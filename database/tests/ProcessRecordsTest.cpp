@@ -39,10 +39,9 @@ class ProcessRecordsTest : public RecordFixture {
   }
 
   static void Run(taskuser* record) {
-    auto base = NewBaseContextForProcess(fixture->database.Get(), record, nullptr);
-    record->SetBaseContext(base.Get());
-    (*static_cast<std::function<void(VDBBaseContext*)>*>(record->GetEntryData()))(base.Get());
-    record->SetBaseContext(nullptr);
+    ASSERT_TRUE(fixture->database->InitProcessLanguage(record));
+    (*static_cast<std::function<void(VDBBaseContext*)>*>(record->GetEntryData()))(record->GetBaseContext());
+    ReleaseProcessLanguage(record);
   }
 
   static void RunAll() {

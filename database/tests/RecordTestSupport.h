@@ -7,14 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "database/VDBBaseContext.h"
-#include "database/VDBLanguageServices.h"
+#include "app/base/taskuser.h"
+#include "database/VDBTriggerServices.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext_dbqz.h"
 #include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
@@ -32,26 +36,6 @@ enum PersonField : sLONG { kName = 1, kAge, kScore, kData, kCode, kLines, kBorn,
 enum TeamField : sLONG { kTeamId = 1, kTitle };
 enum LineField : sLONG { kQty = 1, kPrice, kOwner };
 
-// Named-set lists by language context, as the language keeps them.
-inline std::map<VDBLanguageContext*, VRefPtr<VNamedSetList>>& SetLists() {
-  static std::map<VDBLanguageContext*, VRefPtr<VNamedSetList>> lists;
-  return lists;
-}
-
-inline VNamedSetList* TestSetList(VDBLanguageContext* context, bool, bool create) {
-  auto& lists = SetLists();
-  auto it = lists.find(context);
-  if (it != lists.end()) return it->second.Get();
-  if (!create) return nullptr;
-  return (lists[context] = VRefPtr<VNamedSetList>::Adopt(new VNamedSetList)).Get();
-}
-
-// A language context stands for its process in these tests; only its address counts.
-inline VDBLanguageContext* FakeLanguageContext(int n) {
-  static char slots[8];
-  return reinterpret_cast<VDBLanguageContext*>(&slots[n]);
-}
-
 // A cell that owns nothing until a test fills it; cleared when the test ends.
 struct Cell {
   ValueCell c{};
@@ -65,8 +49,6 @@ struct Cell {
 class RecordFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLists().clear();
-    GetDBLanguageServices().namedSetList = TestSetList;
     DBQzFieldDefinition lines = Field("lines", DB_SUBTABLE);
     lines.subtableTable = 2;
     DBQzFieldDefinition code = Field("code", DB_LONG8);
@@ -97,23 +79,36 @@ class RecordFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    base = nullptr;
-    database = nullptr;
-    VQzDatabase::SetCurrentDatabase(nullptr);
-    GetDBLanguageServices() = VDBLanguageServices();
-    SetLists().clear();
+    CloseDatabase();
+    GetDBTriggerServices() = VDBTriggerServices();
     nexa::VTask::GetCurrent()->FlushErrors();
     if (engine) engine->Close();
   }
 
+  // The database with its language runtime, and a process record whose language state (a main
+  // language context over a base context) the tests use as the current process's.
   void OpenDatabase() {
     parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
     database = VRefPtr<VQzDatabase_application_impl>::Adopt(
         new VQzDatabase_application_impl(parameters.Get(), false, false));
     ASSERT_TRUE(database->SetEngineDatabase(engine.Get()));
     VQzDatabase::SetCurrentDatabase(database.Get());
-    base = NewBaseContextForProcess(database.Get(), nullptr, nullptr);
-    ASSERT_TRUE(base);
+    ASSERT_TRUE(database->Init_LanguageRuntime());
+    process = std::make_unique<taskuser>(false, VString("main"), 0, 0);
+    process->SetProcessNumber(1);
+    ASSERT_TRUE(database->InitProcessLanguage(process.get()));
+    base = VRefPtr<VDBBaseContext_dbqz>(dynamic_cast<VDBBaseContext_dbqz*>(process->GetBaseContext()));
+    language = process->GetLanguageContext();
+    ASSERT_TRUE(base && language);
+  }
+
+  void CloseDatabase() {
+    base = nullptr;
+    language = nullptr;
+    if (process) ReleaseProcessLanguage(process.get());
+    process = nullptr;
+    database = nullptr;
+    VQzDatabase::SetCurrentDatabase(nullptr);
   }
 
   VDBTableContext_dbqz_Table* Table(sLONG number, VDBBaseContext* in = nullptr) {
@@ -144,7 +139,9 @@ class RecordFixture : public ::testing::Test {
   VRefPtr<CDBQzBase> engine = storex_test::CreateBase(dir.File("s.QZB"));
   VRefPtr<VDatabaseStartupParameters> parameters;
   VRefPtr<VQzDatabase_application_impl> database;
+  std::unique_ptr<taskuser> process;
   VRefPtr<VDBBaseContext_dbqz> base;
+  VDBLanguageContext* language = nullptr;
 };
 
 }  // namespace records_test

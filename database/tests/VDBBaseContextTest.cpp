@@ -148,8 +148,8 @@ sWORD ProbeTrigger(VQzDatabase*, VDBLanguageContext*, VDBQzTableProxy* proxy, sL
 TEST_F(BaseContextTest, TriggersRunOnTheirRecordAndGiveItBack) {
   std::vector<sLONG> people = AddPeople(2);
   TriggerProbe::base = base.Get();
-  GetDBLanguageServices().isTriggerActive = [](VQzDatabase*, VDBQzTableProxy*, sLONG) { return true; };
-  GetDBLanguageServices().runTrigger = ProbeTrigger;
+  GetDBTriggerServices().isTriggerActive = [](VQzDatabase*, VDBQzTableProxy*, sLONG) { return true; };
+  GetDBTriggerServices().runTrigger = ProbeTrigger;
   VDBTableContext* person = Table(1);
   ASSERT_TRUE(person->GotoRecordNumber(people[1], kLoad_ReadOnly));
   nexa::VRefPtr<VDBRecord> other(person->GetCurrentRecord());
@@ -159,21 +159,21 @@ TEST_F(BaseContextTest, TriggersRunOnTheirRecordAndGiveItBack) {
   VDBBaseContext::TriggerEntry entry{};
   EXPECT_FALSE(base->GetTriggerEntry(0, entry));
   EXPECT_FALSE(base->GetTriggerEntry(1, entry));
-  EXPECT_EQ(base->RunTrigger(nullptr, other.Get(), 2), 5);
+  EXPECT_EQ(base->RunTrigger(language, other.Get(), 2), 5);
   EXPECT_EQ(TriggerProbe::seenRecord, people[1]);
   EXPECT_EQ(TriggerProbe::seenEvent, 2);
   EXPECT_EQ(person->GetCurrentRecord(), current);
   EXPECT_EQ(base->GetCurrentTriggerEvent(), 0);
 
   base->SuspendTriggers(true);
-  EXPECT_EQ(base->RunTrigger(nullptr, other.Get(), 2), 0);
+  EXPECT_EQ(base->RunTrigger(language, other.Get(), 2), 0);
   EXPECT_EQ(TriggerProbe::runs, 1);
   base->SuspendTriggers(false);
 
   TriggerProbe::moveRecord = true;
   {
     nexa::StErrorContextInstaller silent(false, true);
-    EXPECT_EQ(base->RunTrigger(nullptr, other.Get(), 1), 0);
+    EXPECT_EQ(base->RunTrigger(language, other.Get(), 1), 0);
     EXPECT_EQ(silent.GetLastError(), MakeQzError(-9938));
   }
   SetPendingLanguageErrorCode(0);

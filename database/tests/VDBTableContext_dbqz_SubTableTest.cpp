@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "database/tests/RecordTestSupport.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/storex/CDBQzSubtableValue.h"
 
 namespace records_test {
@@ -140,20 +142,29 @@ TEST_F(SubTableTest, SortingAndRunningAStatementOverTheSubrecords) {
   ASSERT_TRUE(sub->GotoFirstSelectedRecord(0));
   EXPECT_EQ(Qty(), 3);
 
-  static VDBTableContext* running;
+  // The statement (here the evaluator's stand-in: qty times ten, on the block's table) runs on
+  // each subrecord in turn; the context ends on the first one.
+  static VDBTableContext_dbqz_SubTable* running;
   running = sub;
-  GetDBLanguageServices().executeCode = [](VDBLanguageContext*, const VTokenBlock&, VDBQzTableProxy*, sLONG mode,
-                                           ValueCell*, sLONG, ValueCell*) -> sWORD {
-    EXPECT_EQ(mode, 3);
-    Cell cell;
+  SetFormulaEvaluator([](calcblock& block, VQzTokens*, ValueCell*) -> sWORD {
+    EXPECT_EQ(block.GetCallOption(), 3);
+    EXPECT_EQ(block.GetTableProxy(), running->GetTableProxy());
+    Cell qty;
     VDBRecord* r = running->GetCurrentRecord();
-    r->GetFieldValue(kQty, 0, cell.get());
-    cell.c.u.longint *= 10;
-    return sWORD(r->SetFieldValue(kQty, cell.get(), 0));
-  };
-  ASSERT_TRUE(sub->ApplyToSelection(nullptr, VTokenBlock()));
+    r->GetFieldValue(kQty, 0, qty.get());
+    qty.c.u.longint *= 10;
+    return sWORD(r->SetFieldValue(kQty, qty.get(), 0));
+  });
+  VQzTokens* statement = NewEmptyTokens();
+  sub->GotoLastSelectedRecord(0);
+  EXPECT_TRUE(sub->ApplyToSelection(language, statement));
   EXPECT_EQ(sub->GetSelectedRecordIndex(), 0);
   EXPECT_EQ(Qty(), 30);
+  EXPECT_FALSE(sub->ApplyToSelection(nullptr, statement));
+  SetFormulaEvaluator([](calcblock&, VQzTokens*, ValueCell*) -> sWORD { return -1; });
+  EXPECT_FALSE(sub->ApplyToSelection(language, statement));  // an error stops the loop
+  SetFormulaEvaluator(nullptr);
+  statement->Release();
   ASSERT_TRUE(person->SaveCurrentRecord(0));
   Cell sum;
   ASSERT_TRUE(sub->ComputeStatisticOnSelection(kQty, kStat_Sum, sum.get()));

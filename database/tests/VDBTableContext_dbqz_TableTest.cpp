@@ -94,7 +94,7 @@ TEST_F(RecordWriteTest, EngineSaveErrorsComeWithTheirLanguageErrors) {
         ASSERT_TRUE(person->DeleteRecordNumber(people[0]));  // the record stays loaded
         break;
       case kDBErr_DataReadOnly:
-        base = nullptr;
+        CloseDatabase();
         ASSERT_EQ(engine->CloseDataFile(), VE_OK);
         ASSERT_EQ(engine->OpenDataFile(dir.File("d.QZD"), false), VE_OK);
         OpenDatabase();
@@ -135,7 +135,7 @@ TEST_F(RecordWriteTest, SavingWithRelatedOneRecordsSavesTheirContextsUnlessHeld)
 }
 
 TEST_F(RecordWriteTest, DeletingTheSelectionReadOnlyDeletesNothingAndReportsEveryRecordLocked) {
-  VDBLanguageContext* owner = FakeLanguageContext(0);
+  VDBLanguageContext* owner = language;
   person->SelectAllRecords(0);
   person->SetReadOnly(true);
   EXPECT_TRUE(person->IsReadOnly());
@@ -175,8 +175,8 @@ TEST_F(RecordWriteTest, DeletingTheRecordsOfASetAnswersFromTheDeletion) {
 
   // A deletion the engine refuses answers false, whatever the memory error says.
   SetLastMemoryError(0);
-  base = nullptr;
   other = nullptr;
+  CloseDatabase();
   ASSERT_EQ(engine->CloseDataFile(), VE_OK);
   ASSERT_EQ(engine->OpenDataFile(dir.File("d.QZD"), false), VE_OK);
   OpenDatabase();

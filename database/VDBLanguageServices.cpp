@@ -1,6 +1,0 @@
-#include "database/VDBLanguageServices.h"
-
-VDBLanguageServices& GetDBLanguageServices() {
-  static VDBLanguageServices services;
-  return services;
-}
