@@ -1,6 +1,7 @@
 #include "language/interpreter/LanguageHooksInstaller.h"
 
 #include "app/base/taskuser.h"
+#include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/QzLanguageHooks.h"
@@ -21,4 +22,7 @@ VDataSource* NewReferenceDataSource(VDBLanguageContext* context, const VariableR
 
 }  // namespace
 
-void InstallLanguageContextHooks() { SetLanguageContextHooks(CurrentCalcblock, NewReferenceDataSource); }
+void InstallLanguageContextHooks() {
+  SetLanguageContextHooks(CurrentCalcblock, NewReferenceDataSource);
+  InstallLanguageErrorPathHooks();
+}

@@ -8,6 +8,7 @@
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodInfo.h"
+#include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VNamedSetList.h"
@@ -375,6 +376,11 @@ void VDBLanguageContext::NewDynamicVariableName(sLONG formNumber, VString& out) 
 }
 
 VQzFileManager* VDBLanguageContext::GetFileManager() { return GetRoot()->GetFileManager(); }
+
+VQzLanguageErrorContext* VDBLanguageContext::GetErrorContext() {
+  if (!fErrorContext) fErrorContext = std::make_unique<VQzLanguageErrorContext>(this);
+  return fErrorContext.get();
+}
 
 bool VDBLanguageContext::CompareVariableDesignations(const VariableReference& a, const VariableReference& b) {
   if (a.isVariable && b.isVariable) return CompareVariableReferences(a, b);

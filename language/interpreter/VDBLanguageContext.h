@@ -7,6 +7,7 @@
 //
 // Scopes: 0 the locals of a call level, 1 the process, 2 interprocess. Names are length-prefixed
 // strings in the legacy character set.
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ class VNamedSelectionList;
 class VNamedSetList;
 class IQzLanguageDatabase;
 class VQzFileManager;
+class VQzLanguageErrorContext;
 class VQzTokens;
 struct VariableRecord;
 
@@ -163,6 +165,9 @@ class VDBLanguageContext : public nexa::VRefCountable {
   bool CompareVariableDesignations(const VariableReference& a, const VariableReference& b);
   bool CompareVariableDesignationHandles(Handle a, Handle b);
 
+  // The context as the runtime's error path sees it.
+  VQzLanguageErrorContext* GetErrorContext();
+
   void ReleaseProcessResources();
   void ResetProcessContexts();
   void CloseWindowsFromLevel(nexa::sLONG level);
@@ -233,6 +238,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::VString fWebSessionText;
   std::vector<MenuSelection> fMenuSelections;
   nexa::sLONG fExecuteCodeDepth = 0;
+  std::unique_ptr<VQzLanguageErrorContext> fErrorContext;
 };
 
 // Runs one method call in the context: -9996 when the stack runs short, else the kind's result.

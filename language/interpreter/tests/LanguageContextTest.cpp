@@ -18,6 +18,7 @@
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -439,4 +440,24 @@ TEST_F(ContextTest, InterprocessVariablesAreSharedByAllProcesses) {
   EXPECT_EQ(read, 12);
   EXPECT_FALSE(ReadLong(second, kScopeProcess, "shared", &read));
   EXPECT_EQ(first->SetVariableInfo(7, PName("x"), 0, &value, 0, nullptr, nullptr), kErrNoTarget);
+}
+
+TEST_F(ContextTest, PendingErrorsGoToTheErrorHandlingMethod) {
+  database->AddMethod("OnError", 30);
+  VDBLanguageContext* main = NewProcess(1)->GetLanguageContext();
+  main->SetErrorHandlerName(VString("OnError"));
+  main->SetErrorHandlerFlag(true);
+  MethodRunnerInstaller runner;
+  calcblock block(main, nullptr);
+  calcblock* previous = main->SwapCurrentCalcblock(&block);
+  nexa::StErrorContextInstaller errors(false);
+  ReportError(&block, new VErrorQz_generic(-57), false);
+  EXPECT_EQ(ExaminePendingErrors(&block), 0);
+  main->SwapCurrentCalcblock(previous);
+  EXPECT_EQ(gSeen.methodName.ToUTF8(), "OnError");
+  sLONG code = 0;
+  ASSERT_TRUE(ReadLong(main, kScopeProcess, "Error", &code));
+  EXPECT_EQ(code, -57);
+  EXPECT_TRUE(main->GetErrorHandlerFlag());  // set again after the handler ran
+  EXPECT_FALSE(main->IsAborting());
 }
