@@ -15,6 +15,8 @@ class VDBTableContext_dbqz_SubTable;
 
 namespace nexa {
 class CDBQzContext;
+class CDBQzQuery;
+class CDBQzQueryResult;
 }
 
 class VDBTableContext_dbqz : public VDBTableContext {
@@ -114,6 +116,31 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   nexa::sLONG GetLockInfo(nexa::sLONG* outProcess, nexa::sLONG* outUser, nexa::VString* outUserName,
                           nexa::VString* outHostName, nexa::VString* outProcessName) override;
   void ReleaseDependencies() override;
+
+  // Searches and their results (VDBTableContext_dbqz_Query.cpp).
+  bool QueryByFormula(VDBLanguageContext* context, VQueryLines* lines, VQuerySettings* destination) override;
+  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,
+                               ValueCell* arguments, VQuerySettings* destination) override;
+  bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,
+                      VQuerySettings* destination) override;
+  bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
+                   nexa::sLONG* outRecordNumber) override;
+  bool ScanIndex(VDBLanguageContext* context, nexa::sLONG field, bool descending, VQuerySettings* destination) override;
+  bool RelateOneSelection(VDBLanguageContext* context, nexa::sLONG tableNumber, VQuerySettings* destination) override;
+  bool RelateManySelection(VDBLanguageContext* context, nexa::sLONG field, VDBQzTableProxy* table,
+                           VQuerySettings* destination) override;
+  nexa::sWORD StoreQueryResult(VDBLanguageContext* context, VQuerySettings* destination,
+                               nexa::CDBQzSelection* selection, nexa::CDBQzSet* lockedSet) override;
+  // Runs an engine query with the destination's options; false for a null query or an engine
+  // error (locked records and interruptions are not reported).
+  bool RunQuery(nexa::CDBQzQuery* query, VQuerySettings* destination, nexa::VRefPtr<nexa::CDBQzQueryResult>& out);
+  // Combines a result with the selection as the destination asks and stores it where it asks.
+  nexa::sWORD StoreResult(VDBLanguageContext* context, VQuerySettings* destination, nexa::CDBQzQueryResult* result);
+
+  // Work on the whole selection (VDBTableContext_dbqz_Selection.cpp).
+  bool OrderSelection(VSortLines* lines) override;
+  bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
+  bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;
 
   nexa::VRefPtr<nexa::CDBQzSelection> DetachCurrentSelection() override;
   void SetCurrentRecord(nexa::sLONG8 position, nexa::CDBQzRecord* record) override;

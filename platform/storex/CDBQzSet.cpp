@@ -76,6 +76,16 @@ void CDBQzSet::Difference(const CDBQzSet& other) {
   Recount();
 }
 
+void CDBQzSet::SetCapacity(sLONG8 capacity) {
+  fWords.resize(capacity <= 0 ? 0 : size_t((capacity + 63) / 64));
+  Recount();
+}
+
+void CDBQzSet::Invert() {
+  for (auto& word : fWords) word = ~word;
+  Recount();
+}
+
 sLONG CDBQzSet::FindFrom(sLONG rn) const {
   if (rn < 0) rn = 0;
   size_t w = size_t(rn) >> 6;

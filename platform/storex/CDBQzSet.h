@@ -26,6 +26,11 @@ class CDBQzSet : public VRefCountable {
   void Union(const CDBQzSet& other);
   void Intersect(const CDBQzSet& other);
   void Difference(const CDBQzSet& other);
+  // The record numbers the set can hold without growing; resizing drops the members beyond it.
+  sLONG8 GetCapacity() const { return sLONG8(fWords.size()) * 64; }
+  void SetCapacity(sLONG8 capacity);
+  // Every number below the capacity changes membership.
+  void Invert();
 
   // The first member at or after the number; -1 when none.
   sLONG FindFrom(sLONG recordNumber) const;

@@ -1,0 +1,191 @@
+#include "database/VNamedSetOperations.h"
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/CDBQzSet.h"
+
+using nexa::CDBQzSelection;
+using nexa::CDBQzSet;
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VRefPtr;
+using nexa::VString;
+
+VRefPtr<VNamedSet> GetNamedSet(VDBLanguageContext* context, const VString& name) {
+  VString bare;
+  sLONG kind = ParseSetName(context, name, bare);
+  return FindNamedSet(context, kind, bare);
+}
+
+sWORD CountNamedSet(VDBLanguageContext* context, const VString& name, nexa::sLONG8* outCount) {
+  VRefPtr<VNamedSet> set = GetNamedSet(context, name);
+  if (outCount) *outCount = set ? set->CountRecords() : 0;
+  return set ? 0 : kSetErr_NoSuchSet;
+}
+
+namespace {
+
+// The named set of the table, or the code that tells why not.
+sWORD FindSetOfTable(VDBLanguageContext* context, const VString& name, sLONG tableNumber, VRefPtr<VNamedSet>& out) {
+  out = GetNamedSet(context, name);
+  if (!out) return kSetErr_NoSuchSet;
+  return out->GetTableNumber() == tableNumber ? 0 : kSetErr_OtherTable;
+}
+
+}  // namespace
+
+sWORD SetRecordInNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber, sLONG recordNumber,
+                          bool add) {
+  VRefPtr<VNamedSet> set;
+  sWORD code = FindSetOfTable(context, name, tableNumber, set);
+  if (code == 0) add ? set->AddRecord(recordNumber) : set->RemoveRecord(recordNumber);
+  return code;
+}
+
+sWORD ClearNamedSetContents(VDBLanguageContext* context, const VString& name, sLONG tableNumber) {
+  VRefPtr<VNamedSet> set;
+  sWORD code = FindSetOfTable(context, name, tableNumber, set);
+  if (code == 0) set->ClearRecords();
+  return code;
+}
+
+sWORD CreateEmptyNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber) {
+  VString bare;
+  sLONG kind = ParseSetName(context, name, bare);
+  VRefPtr<VNamedSet> set = NewEmptyNamedSet(tableNumber, bare);
+  return set ? StoreNamedSet(context, kind, set.Get()) : sWORD(0);
+}
+
+sWORD ClearNamedSet(VDBLanguageContext* context, const VString& name) {
+  VString bare;
+  sLONG kind = ParseSetName(context, name, bare);
+  return RemoveNamedSetEntry(context, kind, bare);
+}
+
+sWORD CopyNamedSet(VDBLanguageContext* context, const VString& source, const VString& destination) {
+  VRefPtr<VNamedSet> set = GetNamedSet(context, source);
+  if (!set) return kSetErr_NoSuchSet;
+  VRefPtr<CDBQzSet> copy = set->GetEngineSet() ? set->GetEngineSet()->Clone() : nullptr;
+  if (!copy) return kSetErr_Memory;
+  VString bare;
+  sLONG kind = ParseSetName(context, destination, bare);
+  VRefPtr<VNamedSet> stored = NewNamedSet(set->GetTableNumber(), bare, copy.Get(), set->GetRecordNumber(), set->GetIndex());
+  return stored ? StoreNamedSet(context, kind, stored.Get()) : sWORD(kSetErr_Memory);
+}
+
+sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber,
+                               CDBQzSelection* selection, sLONG recordNumber, sLONG index) {
+  if (!selection) return StoreSetAsNamedSet(context, name, tableNumber, nullptr, recordNumber, index);
+  VRefPtr<CDBQzSet> set = selection->ToSet();
+  if (!set) {
+    VString bare;
+    RemoveNamedSetEntry(context, ParseSetName(context, name, bare), bare);
+    return kSetErr_Memory;
+  }
+  return StoreSetAsNamedSet(context, name, tableNumber, set.Get(), recordNumber, index);
+}
+
+VRefPtr<CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, sLONG* outIndex) {
+  VRefPtr<CDBQzSelection> selection = set.GetEngineSet() ? set.GetEngineSet()->ToSelection() : nullptr;
+  if (!outIndex) return selection;
+  *outIndex = -1;
+  if (!selection || set.GetRecordNumber() == -1) return selection;
+  sLONG index = set.GetIndex();
+  if (index == -1 || selection->GetRecordAt(index + 1) != set.GetRecordNumber()) {
+    index = selection->FindRecord(set.GetRecordNumber());
+    if (index < 0 && selection->Count() > 0) index = 0;
+  }
+  *outIndex = index;
+  return selection;
+}
+
+sWORD UseNamedSet(VDBLanguageContext* context, const VString& name, bool load, sLONG* outTableNumber,
+                  sLONG* outIndex) {
+  if (outTableNumber) *outTableNumber = 0;
+  if (outIndex) *outIndex = 0;
+  VRefPtr<VNamedSet> set = GetNamedSet(context, name);
+  if (!set) return kSetErr_NoSuchSet;
+  sLONG index = -1;
+  VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*set, &index);
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* table = base ? base->GetTableContextByNumber(set->GetTableNumber(), true) : nullptr;
+  if (!selection || !table) return kSetErr_Memory;
+  table->UnloadRecord(false);
+  table->SetCurrentSelection(selection.Get());
+  if (load) {
+    if (index < 1)
+      table->GotoFirstSelectedRecord(0);
+    else
+      table->GotoSelectedRecord(index, 0);
+  }
+  if (outTableNumber) *outTableNumber = set->GetTableNumber();
+  if (outIndex) *outIndex = index;
+  return 0;
+}
+
+namespace {
+
+void Combine(CDBQzSet& target, const CDBQzSet& other, sLONG operation) {
+  switch (operation) {
+    case kCombine_Intersection: target.Intersect(other); break;
+    case kCombine_Union: target.Union(other); break;
+    case kCombine_Difference: target.Difference(other); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+sWORD CombineSets(VNamedSet* first, sLONG operation, VNamedSet* second, const VString& resultName,
+                  VRefPtr<VNamedSet>& resultHolder) {
+  if (!first || !second) return kSetErr_NoSuchSet;
+  if (first->GetTableNumber() != second->GetTableNumber()) return kSetErr_OtherTable;
+  CDBQzSet* a = first->GetEngineSet();
+  CDBQzSet* b = second->GetEngineSet();
+  if (!a || !b) return kSetErr_Memory;
+  VRefPtr<CDBQzSet> r(resultHolder ? resultHolder->GetEngineSet() : nullptr);
+  bool inPlace = false;
+  if (r && r.Get() == a) {
+    inPlace = true;
+    Combine(*r, *b, operation);
+  } else if (r && r.Get() == b) {
+    inPlace = true;
+    if (operation == kCombine_Difference) {
+      // A minus B into B itself: B's complement within A's records, then A's.
+      r->SetCapacity(std::max(a->GetCapacity(), r->GetCapacity()));
+      r->Invert();
+      r->Intersect(*a);
+    } else {
+      Combine(*r, *a, operation);
+    }
+  } else {
+    r = a->Clone();
+    if (!r) return kSetErr_Memory;
+    Combine(*r, *b, operation);
+  }
+  if (inPlace) {
+    // The holder keeps its engine set (now combined), with the first operand's record.
+    VRefPtr<VNamedSet> updated = NewNamedSet(resultHolder->GetTableNumber(), resultHolder->GetName(), r.Get(),
+                                             first->GetRecordNumber(), -1);
+    resultHolder->ReplaceEngineSet(r.Get());
+    if (updated) resultHolder = updated;
+  } else {
+    resultHolder = NewNamedSet(first->GetTableNumber(), resultName, r.Get(), first->GetRecordNumber(), -1);
+  }
+  return resultHolder ? 0 : kSetErr_Memory;
+}
+
+sWORD CombineNamedSets(VDBLanguageContext* context, sLONG operation, const VString& first, const VString& second,
+                       const VString& result) {
+  VRefPtr<VNamedSet> a = GetNamedSet(context, first);
+  VRefPtr<VNamedSet> b = GetNamedSet(context, second);
+  VString bare;
+  sLONG kind = ParseSetName(context, result, bare);
+  VRefPtr<VNamedSet> holder = FindNamedSet(context, kind, bare);
+  sWORD code = CombineSets(a.Get(), operation, b.Get(), bare, holder);
+  if (code == 0) code = StoreNamedSet(context, kind, holder.Get());
+  return code;
+}
