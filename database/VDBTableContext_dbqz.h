@@ -137,6 +137,20 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   // Combines a result with the selection as the destination asks and stores it where it asks.
   nexa::sWORD StoreResult(VDBLanguageContext* context, VQuerySettings* destination, nexa::CDBQzQueryResult* result);
 
+  // Relations (VDBTableContext_dbqz_Relations.cpp).
+  bool IsManyToOneAutomatic(nexa::sLONG field) override;
+  bool IsOneToManyAutomatic(nexa::sLONG field) override;
+  nexa::sLONG GetManyToOneMode(nexa::sLONG field) override;
+  nexa::sLONG GetOneToManyMode(nexa::sLONG field) override;
+  bool SetFieldRelationModes(nexa::sLONG field, nexa::sLONG manyToOne, nexa::sLONG oneToMany) override;
+  void SetTableRelationModes(nexa::sLONG manyToOne, nexa::sLONG oneToMany) override;
+  bool HasAutomaticOneToMany(nexa::sLONG field) override;
+  void LoadRelatedRecords(bool manyToOne, bool oneToMany, nexa::sLONG option) override;
+  void RelateManyByField(nexa::sLONG field, nexa::sLONG option) override;
+  void RelateManyAll() override;
+  void RelateOneByField(nexa::sLONG field, nexa::sLONG option) override;
+  VDBTableContext* GetRelatedTableContext(nexa::sLONG field, nexa::sWORD* outField) override;
+
   // Work on the whole selection (VDBTableContext_dbqz_Selection.cpp).
   bool OrderSelection(VSortLines* lines) override;
   bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
