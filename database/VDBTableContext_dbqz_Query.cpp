@@ -23,6 +23,9 @@
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzErrors.h"
 
+#include <algorithm>
+#include <iterator>
+
 using nexa::CDBQzQuery;
 using nexa::CDBQzQueryResult;
 using nexa::CDBQzSelection;
@@ -258,11 +261,26 @@ bool VDBTableContext_dbqz_Table::QueryWithArray(VDBLanguageContext* context, sLO
     if (ValueCellToEngineValue(&cell, field->GetKind(), value)) values.push_back(std::move(value));
     if (owned) ClearValueCell(&cell);
   }
+  // Text elements holding the wildcard match as patterns, as in a query's "=".
+  std::vector<nexa::DBQzValue> patterns;
+  if (table->GetBase() && (field->GetKind() == nexa::DB_STRING || field->GetKind() == nexa::DB_TEXT)) {
+    const nexa::DBQzCollator& collator = table->GetBase()->GetCollator();
+    auto isPattern = [&](const nexa::DBQzValue& v) {
+      return v.GetKind() == nexa::DBQzValue::kString && collator.HasWildcard(v.GetString().View());
+    };
+    std::copy_if(values.begin(), values.end(), std::back_inserter(patterns), isPattern);
+    std::erase_if(values, isPattern);
+  }
   bool ran = true;
   VRefPtr<CDBQzQueryResult> result;
-  if (!values.empty()) {
+  if (!values.empty() || !patterns.empty()) {
     VRefPtr<CDBQzQuery> query = CDBQzQuery::New(GetTableNumber());
-    ran = query->AddCriterionIn(field.Get(), std::move(values)) == VE_OK && RunQuery(query.Get(), destination, result);
+    VError err = values.empty() ? VE_OK : query->AddCriterionIn(field.Get(), std::move(values));
+    for (const auto& pattern : patterns) {
+      if (err == VE_OK && !query->IsEmpty()) err = query->AddConjunction(nexa::DB_Or);
+      if (err == VE_OK) err = query->AddCriterion(field.Get(), nexa::DB_Equal, pattern);
+    }
+    ran = err == VE_OK && RunQuery(query.Get(), destination, result);
   }
   return Finish(*this, context, destination, ran, result.Get());
 }

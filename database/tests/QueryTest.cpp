@@ -12,6 +12,7 @@
 #include "database/tests/RecordTestSupport.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/values/VDataSource.h"
+#include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueConversions.h"
 
 namespace records_test {
@@ -247,6 +248,20 @@ TEST_F(QueryTest, QueryEditorContainsPutsTheValueBetweenWildcards) {
   VQueryLines unknown;
   unknown.AddLine(GetTableProxy(1), kName, 11, 0, DBQzValue::String(VString("3")));
   EXPECT_FALSE(BuildEngineQueryFromQueryLines(language, unknown, engine->RetainTable(1).Get()));
+}
+
+TEST_F(QueryTest, AnArrayOfTextsMatchesAsTheQueryEqualsDoes) {
+  std::vector<sLONG> people = AddPeople(12);
+  VDataSource_array array(VT_ARRAY_UNITEXT, 2);
+  ASSERT_EQ(array.SetTextElement(1, VString("P2")), 0);
+  ASSERT_EQ(array.SetTextElement(2, VString("p1@")), 0);
+  VQuerySettings settings;
+  ASSERT_TRUE(Table(1)->QueryWithArray(language, kName, &array, &settings));
+  EXPECT_EQ(Selected(), (std::vector<sLONG>{people[1], people[2], people[10], people[11]}));
+  VDataSource_array empty(VT_ARRAY_UNITEXT, 0);
+  ASSERT_TRUE(Table(1)->QueryWithArray(language, kName, &empty, &settings));
+  EXPECT_EQ(Selected(), std::vector<sLONG>{});
+  EXPECT_FALSE(Table(1)->QueryWithArray(language, 99, &array, &settings)) << "no such field";
 }
 
 TEST_F(QueryTest, FindInFieldAnswersTheFirstRecordAndItsValue) {
