@@ -36,6 +36,8 @@ constexpr CodeText kCodeTexts[] = {
     {-9996, "Not enough stack space to complete the current method."},
     {-10052, "The network operation was aborted."},
     {-10508, "The method does not exist."},
+    {-10509, "The database \"{database_name}\" could not be opened."},
+    {-10510, "The component \"{component_name}\" could not be opened."},
     {9980, "XSL error."},
 };
 
