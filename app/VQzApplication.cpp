@@ -7,8 +7,11 @@
 
 #include <sys/stat.h>
 
+#include "app/QzApplicationProcess.h"
+#include "app/QzApplicationTexts.h"
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
+#include "runtime/StandardFolder.h"
 #include "runtime/VQzScheduler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
@@ -43,6 +46,8 @@ bool VQzApplication::Init() {
   }
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
+  LoadApplicationTexts(GetProcessFolder(nexa::MakeOsType('R', 'S', 'R', 'C')).string());
+  InstallDatabaseServices();
   InstallScheduler();
   return true;
 }
@@ -53,8 +58,30 @@ void VQzApplication::DoRun() {
     return;
   }
   std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
-  RunLanguageProcesses([this] { return IsQuitRequested(); });
+  std::cout.flush();
+  // A data file that cannot be used asks for another run with changed parameters; a few are
+  // enough, and a run that keeps asking ends.
+  constexpr int kMaxRestarts = 2;
+  nexa::VRefPtr<VDatabaseStartupParameters> parameters = MakeStartupParameters(fCommandLine);
+  QzApplicationRun run;
+  for (int restarts = 0;; ++restarts) {
+    run = QzApplicationRun();
+    if (parameters->fOpenTools) {
+      std::cerr << "qzdeskrun: the data file needs the maintenance center, which this program does not offer\n";
+      break;
+    }
+    if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
+    RunLanguageProcesses([this] { return IsQuitRequested(); });
+    if (run.opened || !run.restart || restarts == kMaxRestarts) break;
+    parameters = run.restart;
+  }
+  if (!run.opened) {
+    std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
+    SetExitStatus(1);
+    return;
+  }
   RunServiceUntilStopped(*this);
+  if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
 }
 
 void VQzApplication::DoQuit() {

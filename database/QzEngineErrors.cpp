@@ -36,16 +36,24 @@ void RegisterEngineErrorLocalizer() {
   });
 }
 
-VEngineFileError::VEngineFileError(VError error, const VString& path) : VErrorBase(error), fPath(path) {}
+VEngineFileError::VEngineFileError(VError error, const VString& path, const VString& description)
+    : VErrorBase(error), fPath(path), fDescription(description) {}
+
+void VEngineFileError::GetErrorDescription(VString& out) const {
+  if (fDescription.IsEmpty())
+    VErrorBase::GetErrorDescription(out);
+  else
+    out = fDescription;
+}
 
 void VEngineFileError::GetActionDescription(VString& out) const {
   out = "File: ";
   out.AppendString(fPath);
 }
 
-void PushEngineError(VError error, const VString& path) {
+void PushEngineError(VError error, const VString& path, const VString& description) {
   if (error == VE_OK) return;
   RegisterEngineErrorLocalizer();
-  auto e = VRefPtr<VEngineFileError>::Adopt(new VEngineFileError(error, path));
+  auto e = VRefPtr<VEngineFileError>::Adopt(new VEngineFileError(error, path, description));
   VTask::GetCurrent()->GetErrorContext(true)->PushError(e.Get());
 }

@@ -14,6 +14,7 @@
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
@@ -239,7 +240,9 @@ bool VQzDatabase_application_impl::OpenEngineDatabase() {
   if (!engine) {
     engine = manager->OpenBase(path, false, err);
     if (!engine) {
-      PushEngineError(err, fStructureFile);
+      PushEngineError(err, fStructureFile,
+                      IsDBError(err, kDBErr_DamagedDataFile) ? VString("The file is not a structure file, or it is damaged.")
+                                                             : VString());
       return false;
     }
   }
