@@ -10,6 +10,7 @@
 #include "database/VDatabaseServices.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
 #include "plugins/host/VQzPluginList.h"
 #include "ui/VMenuList.h"
@@ -45,7 +46,10 @@ void ApplicationProcessEntry(taskuser* record) {
 
 void QuitProcessEntry(taskuser* record) {
   if (!gHostDatabase) return;
+  gHostDatabase->InitProcessLanguage(record);
   gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
+  // The process's contexts hold the database's language root: they go before the database.
+  ReleaseProcessLanguage(record);
   UnloadPlugins();
   CloseHostDatabase();
 }

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 
 #include "app/QzApplicationProcess.h"
-#include "app/QzApplicationTexts.h"
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
-#include "runtime/StandardFolder.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
@@ -44,11 +44,12 @@ bool VQzApplication::Init() {
       return false;
     }
   }
+  InitSystemNumberSeparatorsFromSettings();
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
-  LoadApplicationTexts(GetProcessFolder(nexa::MakeOsType('R', 'S', 'R', 'C')).string());
   InstallDatabaseServices();
   InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;
 }
 

@@ -16,6 +16,7 @@ class VQzDatabase;
 class VDBQzTableProxy;
 class VDatabaseStartupParameters;
 class VMethodList;
+class VMethodInfo;
 class VFormList;
 class VMenuList;
 class VFilterManager_resource;
@@ -32,6 +33,8 @@ struct VDatabaseServices {
   bool (*hasSharedMethods)(const VMethodList& list) = nullptr;
   bool (*addMethod)(VMethodList& list, nexa::sLONG id, const nexa::VString& name) = nullptr;
   bool (*deleteMethod)(VMethodList& list, nexa::sLONG id) = nullptr;
+  // The method's information for the language (retained); null for an unknown id.
+  VMethodInfo* (*retainMethodInfo)(VMethodList& list, VQzDatabase& database, nexa::sLONG id) = nullptr;
 
   // --- form lists and filters ---
   // A new empty list of a table (null: the project's) stored under a new id.

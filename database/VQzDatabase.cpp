@@ -7,6 +7,8 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
+#include "design/VCodeDescriptor.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
@@ -22,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 VQzDatabase* gCurrentDatabase = nullptr;
-VMethodInterpreterHook gInterpreter = nullptr;
 
 constexpr const char* kDatabaseMethodNames[kDatabaseMethod_Count] = {
     "onStartup",        "onServerStartup",    "onExit",         "onServerShutdown",
@@ -52,8 +53,6 @@ sLONG FindDatabaseMethodKind(const std::string& name) {
   return 0;
 }
 
-void SetMethodInterpreterHook(VMethodInterpreterHook hook) { gInterpreter = hook; }
-VMethodInterpreterHook GetMethodInterpreterHook() { return gInterpreter; }
 
 VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {}
 
@@ -118,7 +117,8 @@ bool VQzDatabase::AllowsNestedTransactions() const {
   return !preferences || preferences->GetBooleanPref("database/misc", "allow_nested_transactions", true);
 }
 
-bool VQzDatabase::IsUnicodeMode() const {
+bool VQzDatabase::IsUnicodeMode() {
+  if (IsComponent() && GetHostDatabase() && GetHostDatabase() != this) return GetHostDatabase()->IsUnicodeMode();
   return !fPreferences || fPreferences->GetBooleanPref("database/misc", "unicode_mode", true);
 }
 
@@ -258,7 +258,7 @@ void VQzDatabase::ReleasePluginLists() {
   fPluginList = nullptr;
 }
 
-VQzDatabase* VQzDatabase::GetSubDatabase(sLONG index) const {
+VQzDatabase* VQzDatabase::GetSubDatabase(sLONG index) {
   return index >= 1 && index <= CountSubDatabases() ? fSubDatabases[size_t(index - 1)].Get() : nullptr;
 }
 
@@ -326,19 +326,19 @@ sLONG VQzDatabase::FindProjectMethod(const VString& name, VQzDatabase** outDatab
 VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError) const {
   sWORD error = kResErr_NotFound;
   std::vector<uBYTE> data;
-  CPseudoResManager* resources = GetPseudoResourceManager();
-  if (resources) resources->GetResource(kResType_MethodCode, methodID, data, &error);
-  if (error != 0) {
-    if (outError) *outError = error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
-    return nullptr;
+  if (CPseudoResManager* resources = GetPseudoResourceManager()) {
+    resources->GetResource(kResType_MethodCode, methodID, data, &error);
+  } else if (CDBQzBase* engine = GetEngineDatabase()) {
+    // A database opened without its resource manager (the structure layer's own use).
+    error = engine->GetResource(kResType_MethodCode, methodID, data) == VE_OK ? 0 : kResErr_NotFound;
   }
-  sWORD result = 0;
-  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
-  if (result != 0) {
-    if (outError) *outError = kResErr_NotFound;
-    return nullptr;
+  sWORD result = error;
+  VRefPtr<VQzTokens> tokens;
+  if (error == 0 && !data.empty()) {
+    tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
+    if (result != 0) tokens = nullptr;
   }
-  if (outError) *outError = 0;
+  if (outError) *outError = tokens ? sWORD(0) : error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
   return tokens;
 }
 
@@ -370,15 +370,28 @@ bool VQzDatabase::LockAndDeleteMethod(sLONG methodID) {
   return DeleteMethodResources(methodID);
 }
 
-sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG methodID, sLONG count, void* arguments) {
-  sWORD error = 0;
-  VRefPtr<VQzTokens> tokens = LoadMethodTokens(methodID, &error);
-  if (!tokens || !gInterpreter) return 0;
-  return gInterpreter(*this, context, kind, methodID, *tokens, count, arguments);
+sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG methodID, sLONG count,
+                                 ValueCell* arguments) {
+  VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
+  if (!target) return 0;
+  VRefPtr<VCodeDescriptor> descriptor =
+      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID))
+           : VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(this, methodID));
+  // A database method runs as an event of no form.
+  if (kind) {
+    target->SetRunningDatabaseMethod(sWORD(kind));
+    target->PushFormEvent(nullptr, nullptr);
+  }
+  sWORD result = RunMethod(target, nullptr, nullptr, 0, 0, count, arguments, descriptor.Get());
+  if (kind) {
+    target->PopFormEvent();
+    target->SetRunningDatabaseMethod(0);
+  }
+  return result;
 }
 
 sWORD VQzDatabase::RunProjectMethodByName(VDBLanguageContext* context, const VString& name, sLONG count,
-                                          void* arguments) {
+                                          ValueCell* arguments) {
   VQzDatabase* owner = nullptr;
   sLONG id = FindProjectMethod(name, &owner);
   if (id == 0) {
@@ -424,7 +437,7 @@ sLONG VQzDatabase::GetDatabaseMethodKind(sLONG methodID) const {
   return 0;
 }
 
-sWORD VQzDatabase::RunDatabaseMethod(VDBLanguageContext* context, sLONG kind, sLONG count, void* arguments) {
+sWORD VQzDatabase::RunDatabaseMethod(VDBLanguageContext* context, sLONG kind, sLONG count, ValueCell* arguments) {
   if (!HasDatabaseMethod(kind)) return 0;
   return RunMethodCode(context, kind, GetDatabaseMethod(kind), count, arguments);
 }

@@ -12,6 +12,7 @@
 
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VParameterResource.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/tagwork/VPreferences.h"
@@ -21,6 +22,7 @@
 
 class VDBQzTableProxy;
 class VDBLanguageContext;
+class VDBLanguageRoot;
 class VFormList;
 class VMethodList;
 class VMenuList;
@@ -33,6 +35,8 @@ class VStyleSheetManager_resource;
 class VTipsManager_resource;
 class VQzDatabase;
 class VQzDatabase_application_impl;
+class taskuser;
+struct ValueCell;
 
 // Database method kinds, 1 to 16.
 enum {
@@ -50,18 +54,7 @@ nexa::sLONG FindDatabaseMethodKind(const std::string& name);
 // A handler of a native method: what the command layer calls with its call record.
 using VNativeMethodHandler = void (*)(void* callRecord);
 
-// Until the language root and the per-process language contexts run code, the interpreter runs
-// the methods of a database through this hook: the database, the calling process's language
-// context (null while there are none), the database method kind (0 for a project method), the
-// method's code id and tokens, the argument count and the arguments. It answers the 16-bit
-// result. Without a hook, methods are found and loaded but not run (the result is 0).
-using VMethodInterpreterHook = nexa::sWORD (*)(VQzDatabase& database, VDBLanguageContext* context, nexa::sLONG kind,
-                                               nexa::sLONG methodID, const VQzTokens& tokens, nexa::sLONG count,
-                                               void* arguments);
-void SetMethodInterpreterHook(VMethodInterpreterHook hook);
-VMethodInterpreterHook GetMethodInterpreterHook();
-
-class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase {
+class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, public IQzLanguageDatabase {
  public:
   explicit VQzDatabase(bool remote);
 
@@ -96,7 +89,6 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase {
   virtual bool UsesRadioButtonGroups() const { return true; }
   virtual bool AreFieldsEnterableInDialogs() const { return true; }
   bool AllowsNestedTransactions() const;
-  bool IsUnicodeMode() const;
   bool GetEffectiveUnicodeMode() const { return fUnicodeMode; }
   nexa::sLONG GetObjectInversionMode() const;
   void SetObjectInversion(nexa::sLONG mode) { fObjectInversion = mode; }
@@ -146,8 +138,6 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase {
   void ReleasePluginLists();
 
   // --- sub-databases (the host's components) ---
-  nexa::sLONG CountSubDatabases() const { return nexa::sLONG(fSubDatabases.size()); }
-  VQzDatabase* GetSubDatabase(nexa::sLONG index) const;  // 1-based; null outside
   VQzDatabase* FindSubDatabase(const nexa::VString& name) const;
 
   // --- methods ---
@@ -169,15 +159,18 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase {
   // Removes the method's code resources; false only when the code could not be removed.
   bool DeleteMethodResources(nexa::sLONG methodID);
   bool LockAndDeleteMethod(nexa::sLONG methodID);
+  // Runs in the calling process's language context of this database; 0 without one.
   nexa::sWORD RunProjectMethodByName(VDBLanguageContext* context, const nexa::VString& name, nexa::sLONG count,
-                                     void* arguments);
+                                     ValueCell* arguments);
 
   // --- database methods (kinds 1 to 16) ---
   bool LoadDatabaseMethodIds();
   bool HasDatabaseMethod(nexa::sLONG kind) const;
   nexa::sLONG GetDatabaseMethod(nexa::sLONG kind) const;
   nexa::sLONG GetDatabaseMethodKind(nexa::sLONG methodID) const;
-  nexa::sWORD RunDatabaseMethod(VDBLanguageContext* context, nexa::sLONG kind, nexa::sLONG count, void* arguments);
+  // The method of that kind in the calling process's language context of this database: its
+  // result, 0 when the database has none of that kind or the process no context.
+  nexa::sWORD RunDatabaseMethod(VDBLanguageContext* context, nexa::sLONG kind, nexa::sLONG count, ValueCell* arguments);
 
   // --- form lists ---
   virtual VFormList* GetTableFormList(const VDBQzTableProxy* table) const;
@@ -226,11 +219,37 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase {
   static VQzDatabase* GetCurrentDatabase();
   static void SetCurrentDatabase(VQzDatabase* database);
 
+  // --- language services (VQzDatabaseLanguage.cpp) ---
+  // A project method by name: the method list's, else one registered here.
+  VMethodInfo* FindMethodInfo(const nexa::VString& name) override;
+  VMethodInfo* RetainMethodInfo(nexa::sLONG identifier) override;
+  bool GetMethodName(nexa::sLONG identifier, nexa::VString& out) override;
+  bool HasCodeResource(nexa::sLONG identifier) override;
+  VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) override;
+  bool IsMethodTraceable(nexa::sLONG identifier) override;
+  // The database's own settings; a component answers as its host.
+  bool IsUnicodeMode() override;
+  bool IsRemoteDatabase() const override { return fRemote; }
+  // The sub-databases, numbered from 1; null outside.
+  nexa::sLONG CountSubDatabases() override { return nexa::sLONG(fSubDatabases.size()); }
+  VQzDatabase* GetSubDatabase(nexa::sLONG n) override;
+  virtual nexa::sLONG GetComponentNumber() const { return 0; }
+  nexa::VIntlMgr* GetIntlMgr() override;
+  VDBLanguageContext* GetCurrentLanguageContext() override;
+  VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
+  nexa::sWORD CallErrorHandler(VDBLanguageContext* context, nexa::sWORD code) override;
+  // Registers a method under a name (the method information is retained).
+  void RegisterMethod(const nexa::VString& name, VMethodInfo* method);
+  // Creates the language root: interpreted, a component's with its host's root as parent.
+  bool Init_LanguageRuntime();
+  VDBLanguageRoot* GetLanguageRoot() const;
+  bool InitProcessLanguage(taskuser* record);
+
  protected:
   ~VQzDatabase() override;
   VDBLanguageContext* ContextForCall(VDBLanguageContext* context) const { return context; }
   nexa::sWORD RunMethodCode(VDBLanguageContext* context, nexa::sLONG kind, nexa::sLONG methodID, nexa::sLONG count,
-                            void* arguments);
+                            ValueCell* arguments);
 
   template <class T>
   using Owned = std::unique_ptr<T, void (*)(T*)>;
@@ -265,6 +284,8 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase {
   nexa::sLONG fObjectInversion = 0;
   std::map<std::u16string, std::vector<NamedSignalHandler>> fNamedSignals;
   nexa::sLONG fParameterLockCount = 0;
+  nexa::VRefPtr<nexa::VRefCountable> fLanguageRoot;
+  std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fRegisteredMethods;
 };
 
 // The current application database for an empty name, the component of that name otherwise.
@@ -332,7 +353,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
   bool SetTriggerMethodId(const VDBQzTableProxy* table, nexa::sLONG id);
   bool IsTriggerActive(const VDBQzTableProxy* table, nexa::sLONG event) const;
   nexa::sWORD RunTrigger(VDBLanguageContext* context, const VDBQzTableProxy* table, nexa::sLONG event, nexa::sLONG count,
-                         void* arguments);
+                         ValueCell* arguments);
   bool DeleteTriggerMethod(const VDBQzTableProxy* table, nexa::sLONG* outID);
   bool SetDatabaseMethodId(nexa::sLONG kind, nexa::sLONG id);
   bool DeleteDatabaseMethod(nexa::sLONG kind, nexa::sLONG* outID);

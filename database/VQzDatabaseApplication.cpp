@@ -10,6 +10,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "language/values/ValueCell.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
@@ -218,7 +219,7 @@ bool VQzDatabase_application_impl::IsTriggerActive(const VDBQzTableProxy* table,
 }
 
 sWORD VQzDatabase_application_impl::RunTrigger(VDBLanguageContext* context, const VDBQzTableProxy* table, sLONG event,
-                                               sLONG count, void* arguments) {
+                                               sLONG count, ValueCell* arguments) {
   if (!IsTriggerActive(table, event)) return 0;
   return RunMethodCode(context, 0, GetTriggerMethodId(table), count, arguments);
 }
@@ -278,8 +279,15 @@ sLONG VQzDatabase_application_impl::GetOrCreateDatabaseMethod(sLONG kind) {
 
 void VQzDatabase_application_impl::SendHostDatabaseEvent(VDBLanguageContext* context, sLONG event) {
   if (!fExecuteHostDatabaseEvent) return;
+  // Cell 0 receives the result, cell 1 holds the event code.
+  ValueCell cells[2] = {};
+  cells[0].type = VT_UNDEFINED;
+  cells[1].type = VT_LONGINT;
+  cells[1].u.longint = event;
   for (const auto& component : fSubDatabases)
-    component->RunDatabaseMethod(context, kDatabaseMethod_OnHostDatabaseEvent, 1, &event);
+    component->RunDatabaseMethod(context, kDatabaseMethod_OnHostDatabaseEvent, 1, cells);
+  ClearValueCell(&cells[0]);
+  ClearValueCell(&cells[1]);
 }
 
 // --- recently used tables -------------------------------------------------------------------------

@@ -96,6 +96,7 @@ bool VQzDatabase_component::OpenComponent() {
     if (!list) return false;
     SetMethodList(list);
   }
+  if (!Init_LanguageRuntime()) return false;
   sLONG formList = GetParameterLong(fParameters, kParameterProjectFormListOffset);
   if (formList != 0 && services.loadFormList) SetProjectFormList(services.loadFormList(*this, nullptr, formList));
   if (services.newFilterManager) {

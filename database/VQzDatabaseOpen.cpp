@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/base/QzApplicationFlags.h"
+#include "app/base/taskuser.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "database/DatabaseFileHelpers.h"
 #include "database/OpenHostDatabase.h"
@@ -12,6 +13,8 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
@@ -79,6 +82,11 @@ VRefPtr<VQzDatabase_application_impl> OpenHostDatabase(VDatabaseStartupParameter
   if (opened) {
     database->SetOpenState(0);
   } else {
+    // The contexts the open gave the process go with the database's language root.
+    if (taskuser* record = GetCurrentTaskUser()) {
+      VDBLanguageContext* context = record->GetLanguageContext();
+      if (context && context->FindContextForDatabase(database.Get())) ReleaseProcessLanguage(record);
+    }
     VQzDatabase::SetCurrentDatabase(nullptr);
     SetCurrentParameterResource(nullptr);
     database = nullptr;
@@ -519,12 +527,16 @@ bool VQzDatabase_application_impl::AfterDatabaseOpened() {
     }
   }
   SetCompiledMode(false);
+  if (!Init_LanguageRuntime()) return fail();
   if (services.newMenuList) {
     fMenuList = Owned<VMenuList>(services.newMenuList(*this), services.deleteMenuList);
     if (!fMenuList) return fail();
   }
   if (!LoadDatabasePlugins()) return fail();
   LoadComponentsOfFolder(30);
+  // The process that opens the database gets its contexts of it.
+  if (taskuser* record = GetCurrentTaskUser(); record && !record->GetLanguageContext() && !InitProcessLanguage(record))
+    return fail();
   if (!StartDatabaseServices(fStartupParameters && fStartupParameters->fCreateStructureFile)) return fail();
   if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, fDataFile, false);
   OnPreferencesChanged(fPreferences.Get());

@@ -23,6 +23,21 @@ VString RecordName(const uBYTE* record) {
   return name;
 }
 
+// A project method of a method list: a copy of its record.
+class VMethodListInfo : public VMethodInfo {
+ public:
+  VMethodListInfo(IQzLanguageDatabase* database, const uBYTE* record)
+      : VMethodInfo(database, Read32(record + kMethodRecordCodeID)), fRecord(record, record + kMethodRecordSize) {}
+  void GetName(VString& out) const override { out = RecordName(fRecord.data()); }
+  bool IsUsable(bool allowInvisible) const override {
+    return GetCodeResource(0) && fRecord[kMethodRecordTrashed] == 0 && (allowInvisible || fRecord[kMethodRecordInvisible] == 0);
+  }
+  bool IsAvailableThroughActionURL() const override { return fRecord[kMethodRecordPublishedWeb] != 0; }
+
+ private:
+  std::vector<uBYTE> fRecord;
+};
+
 }  // namespace
 
 VMethodList::VMethodList(VQzDatabase* database, std::vector<uBYTE> block) : fDatabase(database), fBlock(std::move(block)) {}
@@ -88,6 +103,14 @@ bool VMethodList::HasSharedMethods() const {
   return false;
 }
 
+VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* database) const {
+  sLONG position = FindPositionById(id);
+  if (!position) return nullptr;
+  auto* info = new VMethodListInfo(database, GetRecordAt(position));
+  info->SetExecutedOnServer(GetRecordAt(position)[kMethodRecordExecutedOnServer] != 0);
+  return info;
+}
+
 bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
   sLONG count = CountMethods();
   fBlock.resize(kMethodListHeaderSize + kMethodRecordSize * size_t(count + 1), 0);
@@ -126,4 +149,5 @@ void InstallMethodListServices() {
   s.hasSharedMethods = [](const VMethodList& list) { return list.HasSharedMethods(); };
   s.addMethod = [](VMethodList& list, sLONG id, const VString& name) { return list.AddMethod(id, name); };
   s.deleteMethod = [](VMethodList& list, sLONG id) { return list.DeleteMethod(id); };
+  s.retainMethodInfo = [](VMethodList& list, VQzDatabase& database, sLONG id) { return list.RetainMethodInfoById(id, &database); };
 }

@@ -9,6 +9,7 @@
 // An empty list is 84 zero bytes with the marker.
 #include <vector>
 
+#include "design/VMethodInfo.h"
 #include "platform/fundus/VString.h"
 
 class VQzDatabase;
@@ -17,7 +18,10 @@ constexpr size_t kMethodListHeaderSize = 8;
 constexpr size_t kMethodRecordSize = 76;
 constexpr size_t kMethodRecordCodeID = 32;
 constexpr size_t kMethodRecordShared = 50;
+constexpr size_t kMethodRecordInvisible = 44;
+constexpr size_t kMethodRecordPublishedWeb = 47;
 constexpr size_t kMethodRecordTrashed = 48;
+constexpr size_t kMethodRecordExecutedOnServer = 52;
 
 class VMethodList : public nexa::VObject {
  public:
@@ -37,6 +41,9 @@ class VMethodList : public nexa::VObject {
 
   // Adds a record (name cut to 31 characters; shared as given) and saves the list.
   bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);
+  // The information of the method of that code id (a copy of its record), retained; null when
+  // the list has no such method.
+  VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;
   bool DeleteMethod(nexa::sLONG id);
   const std::vector<nexa::uBYTE>& GetBlock() const { return fBlock; }
 

@@ -4,7 +4,7 @@
 
 constexpr nexa::OsType kResType_Parameters = nexa::MakeOsType('P', 'R', 'Q', 'Z');       // parameter resource
 constexpr nexa::OsType kResType_DatabaseMethods = nexa::MakeOsType('D', 'B', 'P', 'R');  // database method ids
-constexpr nexa::OsType kResType_MethodCode = nexa::MakeOsType('C', 'C', 'Q', 'Z');       // tokenised method code
+constexpr nexa::OsType kResType_MethodCode = nexa::MakeOsType('C', 'C', 'Q', 'z');       // tokenised method code
 constexpr nexa::OsType kResType_MethodHelp = nexa::MakeOsType('C', 'C', 'H', 'E');
 constexpr nexa::OsType kResType_MethodList = nexa::MakeOsType('T', 'P', 'Q', 'Z');       // project method list
 constexpr nexa::OsType kResType_FormList = nexa::MakeOsType('T', 'F', 'Q', 'Z');

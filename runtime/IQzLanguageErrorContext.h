@@ -7,6 +7,7 @@
 #include "platform/fundus/VString.h"
 
 class calcblock;
+struct ValueCell;
 
 class IQzLanguageErrorContext {
  public:
@@ -25,6 +26,12 @@ class IQzLanguageErrorContext {
   virtual void StartTracing(nexa::sLONG reason) = 0;
   // Raises the interrupt flag of the current block of the process's main context.
   virtual void InterruptCurrentBlock() = 0;
+  // The cell of the process variable of that name, made when missing; null when the context
+  // keeps no process variables. The error dialog fills its error stack arrays through it.
+  virtual ValueCell* GetProcessVariableCell(const nexa::VString& name) {
+    (void)name;
+    return nullptr;
+  }
 };
 
 struct QzErrorPathHooks {

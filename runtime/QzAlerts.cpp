@@ -1,6 +1,7 @@
 #include "runtime/QzAlerts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 
 #include "app/base/VQzDialogResponder.h"
@@ -31,16 +32,17 @@ bool Accepted(const QzDialogAnswer& answer) { return !answer.cancelled && answer
 
 void PrintAlert(const VString& text) { std::cout << text.ToUTF8() << std::endl; }
 
-// The two texts of list 56 as one message of at most 255 characters.
-VString FormFailureMessage(sLONG second) {
-  VString first, other;
-  LookupIndexedString(first, 56, 5);
-  LookupIndexedString(other, 56, second);
-  first.Truncate(std::min<sLONG>(first.GetLength(), 255));
-  other.Truncate(std::min<sLONG>(other.GetLength(), 255));
-  first.AppendString(other);
-  first.Truncate(std::min<sLONG>(first.GetLength(), 255));
-  return first;
+// Texts 5 and `second` of list 56, legacy strings joined into one of at most 255 characters.
+void ShowFormFailure(sLONG second) {
+  uint8_t first[256], other[256];
+  GetIndexedMacString(first, 56, 5);
+  GetIndexedMacString(other, 56, second);
+  uint8_t message[256];
+  std::memcpy(message, first, size_t(first[0]) + 1);
+  size_t more = std::min<size_t>(other[0], 255 - first[0]);
+  std::memcpy(message + 1 + first[0], other + 1, more);
+  message[0] = uint8_t(first[0] + more);
+  ShowAlertPString(message, 0);
 }
 
 }  // namespace
@@ -50,9 +52,11 @@ void ShowAlert(const VString& message, QzWindowRef) {
   RunForm("attention", {{"mess0", message}, {"mess1", VString()}}, false);
 }
 
+void ShowAlertPString(const uint8_t* message, QzWindowRef window) { ShowAlert(PStringToVString(message), window); }
+
 void ShowIndexedAlert(QzWindowRef window, sLONG listID, sLONG index) {
   VString text;
-  LookupIndexedString(text, listID, index);
+  GetIndexedStringOrRef(listID, index, text);
   ShowAlert(text, window);
 }
 
@@ -60,9 +64,13 @@ bool AskConfirmation(QzWindowRef, const VString& message) {
   return Accepted(RunForm("daccord", {{"mess0", message}}, true));
 }
 
+bool AskConfirmationPString(QzWindowRef window, const uint8_t* message) {
+  return AskConfirmation(window, PStringToVString(message));
+}
+
 bool AskIndexedConfirmation(QzWindowRef window, sLONG listID, sLONG index) {
   VString text;
-  LookupIndexedString(text, listID, index);
+  GetIndexedStringOrRef(listID, index, text);
   return AskConfirmation(window, text);
 }
 
@@ -120,11 +128,11 @@ void ShowStackOverflowAlert() {
 }
 
 void ShowFormFailureAlert() {
-  ShowAlert(FormFailureMessage(6), 0);
+  ShowFormFailure(6);
   SetPendingLanguageErrorCode(-9991);
 }
 
-void ShowFormFailureNotice() { ShowAlert(FormFailureMessage(7), 0); }
+void ShowFormFailureNotice() { ShowFormFailure(7); }
 
 void ShowIndexedSystemAlert(sLONG listID, sLONG index) {
   VString text;

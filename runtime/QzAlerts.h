@@ -6,9 +6,13 @@
 #include "platform/fundus/VString.h"
 
 void ShowAlert(const nexa::VString& message, QzWindowRef window);
+// With a length-prefixed legacy (Mac) message.
+void ShowAlertPString(const uint8_t* message, QzWindowRef window);
+// Indexed texts read "STR# list,index" when the resources lack them.
 void ShowIndexedAlert(QzWindowRef window, nexa::sLONG listID, nexa::sLONG index);
 // True unless cancelled.
 bool AskConfirmation(QzWindowRef window, const nexa::VString& message);
+bool AskConfirmationPString(QzWindowRef window, const uint8_t* message);
 bool AskIndexedConfirmation(QzWindowRef window, nexa::sLONG listID, nexa::sLONG index);
 // The message is the key's localized text; an empty key keeps the dialog's own question.
 bool AskAreYouSure(const nexa::VString& messageKey, QzWindowRef window);

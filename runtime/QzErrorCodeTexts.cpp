@@ -1,56 +1,18 @@
 #include "runtime/QzErrorCodeTexts.h"
 
+#include "app/base/VQzLocalizationManager.h"
 #include "platform/fundus/VErrorBase.h"
 #include "runtime/VErrorQz_generic.h"
 
 using nexa::sWORD;
 
-namespace {
-
-struct CodeText {
-  sWORD code;
-  const char* text;
-};
-
-// The runtime's own codes; the texts of the other codes come with the program's resources.
-constexpr CodeText kCodeTexts[] = {
-    {-33, "The folder is full."},
-    {-34, "The disk is full."},
-    {-35, "The volume was not found."},
-    {-36, "An input/output error occurred."},
-    {-37, "The name is not valid."},
-    {-38, "The file is not open."},
-    {-39, "The end of the file was reached."},
-    {-43, "The file {path} was not found."},
-    {-44, "The disk is write-protected."},
-    {-45, "The file is locked."},
-    {-47, "The file is busy."},
-    {-48, "A file of that name already exists."},
-    {-49, "The file is already open for writing."},
-    {-54, "The file cannot be opened for writing."},
-    {-108, "Not enough memory."},
-    {-120, "The folder was not found."},
-    {-1000, "The process was aborted."},
-    {2001, "The method was interrupted."},
-    {-9991, "The method has no code."},
-    {-9996, "Not enough stack space to complete the current method."},
-    {-10052, "The network operation was aborted."},
-    {-10508, "The method does not exist."},
-    {-10509, "The database \"{database_name}\" could not be opened."},
-    {-10510, "The component \"{component_name}\" could not be opened."},
-    {9980, "XSL error."},
-};
-
-}  // namespace
-
+// The texts live in the program's localized resources, keyed "ERR_QZRT_" and the code.
 bool GetErrorCodeText(sWORD code, nexa::VString& out) {
-  for (const CodeText& entry : kCodeTexts) {
-    if (entry.code == code) {
-      out = entry.text;
-      return true;
-    }
-  }
-  return false;
+  VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager();
+  if (!manager) return false;
+  nexa::VString key("ERR_QZRT_");
+  key.AppendLong(code);
+  return manager->LocalizeKey(key, out);
 }
 
 sWORD GetLanguageErrorCode(const nexa::VErrorContext* context) {

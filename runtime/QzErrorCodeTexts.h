@@ -2,7 +2,7 @@
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VString.h"
 
-// The text of a language error code from the program's table; false when it has none.
+// The text of a language error code from the program's resources; false when it has none.
 bool GetErrorCodeText(nexa::sWORD code, nexa::VString& out);
 
 // The code of the last error when it is a 'QZRT' one, else that of the first when it is, else

@@ -22,6 +22,7 @@ using nexa::VString;
 namespace {
 
 std::set<std::u16string>* gIgnoredErrors = nullptr;  // created on first use, kept for the run
+ErrorStackArraysFiller gArraysFiller = nullptr;
 std::string gErrorLogPath;
 bool gErrorLogFailed = false;
 
@@ -75,6 +76,8 @@ void PrintError(const VString& description, const VString& action, const VString
 }
 
 }  // namespace
+
+void SetErrorStackArraysFiller(ErrorStackArraysFiller filler) { gArraysFiller = filler; }
 
 void GetErrorLineText(const nexa::VErrorBase* error, VString& text, sLONG& start, IQzLanguageErrorContext* context,
                       sLONG& end) {
@@ -142,6 +145,7 @@ bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context) {
   ShowProcessWindows(CurrentProcessNumber());
 
   AppendErrorLogEntry(description, action, location, line);
+  if (context && gArraysFiller) gArraysFiller(*context, *errors);
   PrintError(description, action, location, line, lineText);
 
   QzDialogRequest request;

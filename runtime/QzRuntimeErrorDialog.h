@@ -5,11 +5,17 @@
 #include <string>
 
 #include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VErrorContext.h"
 #include "runtime/IQzLanguageErrorContext.h"
 
 // True when no error was pending, false when one was, whatever became of it. The task's error
 // stack is empty afterwards, except under a silent error context, which keeps its errors.
 bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context);
+
+// Fills the error stack arrays of the context from the errors shown; installed by the layer that
+// knows the language's arrays (none: the arrays are not made).
+using ErrorStackArraysFiller = void (*)(IQzLanguageErrorContext& context, const nexa::VErrorContext& errors);
+void SetErrorStackArraysFiller(ErrorStackArraysFiller filler);
 
 // The failing line and the part to highlight: a formula error's own, else the context's current
 // line (-1, -1), else empty.

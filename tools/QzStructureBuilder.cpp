@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/VInMemoryDatabase.h"
 #include "design/VMethodList.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
@@ -26,6 +28,7 @@ struct MethodSource {
   fs::path file;
   std::string name;
   sLONG kind = 0;  // database method kind; 0 for a project method
+  VString text;
   VRefPtr<VQzTokens> tokens;
 };
 
@@ -107,12 +110,7 @@ bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<Metho
       ok = false;
       continue;
     }
-    std::vector<MethodSourceError> errors;
-    if (!TokeniseMethodSource(VString(bytes.c_str()), method.tokens, errors)) {
-      for (const MethodSourceError& e : errors) problems.push_back(Where(file, e.line) + ": " + e.message);
-      ok = false;
-      continue;
-    }
+    method.text = VString(bytes.c_str());
     out.push_back(std::move(method));
   }
   return ok;
@@ -125,13 +123,52 @@ std::vector<uBYTE> LittleEndianLongs(const std::vector<sLONG>& values) {
   return bytes;
 }
 
+// The structure as the parser sees it: its tables and fields, and the project methods.
+void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& methods, VInMemoryDatabase& out) {
+  std::function<void(const CDBQzTable&, VInMemoryTable&)> addFields = [&](const CDBQzTable& table, VInMemoryTable& into) {
+    for (sLONG n = 1; n <= table.CountFields(); ++n) {
+      VRefPtr<CDBQzField> field = table.RetainField(n);
+      if (!field) continue;
+      bool subtable = field->GetKind() == DB_SUBTABLE;
+      VInMemoryTable* sub = into.AddField(n, field->GetName(), subtable);
+      VRefPtr<CDBQzTable> subTable = subtable ? base.RetainTable(field->GetSubtableTableNumber()) : nullptr;
+      if (sub && subTable) addFields(*subTable, *sub);
+    }
+  };
+  for (sLONG n = 1; n <= base.CountTables(); ++n) {
+    VRefPtr<CDBQzTable> table = base.RetainTable(n);
+    if (table && !table->IsDeleted()) addFields(*table, *out.AddTable(n, table->GetName()));
+  }
+  for (const MethodSource& method : methods)
+    if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
+}
+
+// The methods' tokens; false when one of them has lines that are not code.
+bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, std::vector<std::string>& problems) {
+  VInMemoryDatabase structure;
+  DescribeStructure(base, methods, structure);
+  bool ok = true;
+  for (MethodSource& method : methods) {
+    std::vector<MethodSourceError> errors;
+    if (!TokeniseMethodSource(method.text, &structure, method.tokens, errors)) {
+      for (const MethodSourceError& e : errors) problems.push_back(Where(method.file, e.line) + ": " + e.message);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 // Stores the methods, the settings and the resources into the new structure.
-bool FillStructure(const std::string& path, const std::vector<MethodSource>& methods, const fs::path& settingsFile,
+bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& settingsFile,
                    const fs::path& resourcesIndex, std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   if (!base) {
     problems.push_back(path + ": " + GetDBErrorText(ErrorCode(err)));
+    return false;
+  }
+  if (!TokeniseMethods(*base, methods, problems)) {
+    base->Close();
     return false;
   }
   auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));

@@ -1,6 +1,7 @@
 #include "app/base/VQzCoreApplication.h"
 
 #include "app/base/QzApplicationFlags.h"
+#include "app/base/VQzLocalizationManager.h"
 
 VQzCoreApplication::VQzCoreApplication() = default;
 VQzCoreApplication::~VQzCoreApplication() = default;
@@ -10,6 +11,7 @@ VQzCoreApplication* VQzCoreApplication::Get() { return dynamic_cast<VQzCoreAppli
 bool VQzCoreApplication::Init() {
   if (!nexa::VApplication::Init()) return false;
   InitNonRomanScriptFlag();
+  if (!VQzLocalizationManager::GetApplicationManager()) LoadApplicationLocalization();
   return true;
 }
 

@@ -1,10 +1,94 @@
 #include "app/base/VQzLocalizationManager.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/fundus/VValueBag.h"
+
 using nexa::sLONG;
+using nexa::VError;
 using nexa::VString;
+using nexa::VValueBag;
 
 namespace {
+
 VQzLocalizationManager* gApplicationManager = nullptr;
+
+const VString kGroup("group");
+const VString kUnit("trans-unit");
+const VString kResname("resname");
+
+// A unit's text: its target, else its source.
+VString UnitText(const VValueBag& unit) {
+  VString text;
+  for (const char* part : {"target", "source"}) {
+    if (const VValueBag* element = unit.GetElement(VString(part))) {
+      element->GetString(VValueBag::CDataAttributeName(), text);
+      return text;
+    }
+  }
+  return text;
+}
+
+// The list id of a string-list group; 0 for any other group.
+sLONG StringListID(const VValueBag& group) {
+  VString restype, resname;
+  if (!group.GetString(VString("restype"), restype) || restype.ToUTF8() != "x-STR#") return 0;
+  if (!group.GetString(kResname, resname)) return 0;
+  return resname.GetLong();
+}
+
+}  // namespace
+
+VError VQzLocalizationManager::LoadLocalizationFolder(const std::string& resourcesFolder, const std::string& language) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(resourcesFolder) / (language + ".lproj");
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return nexa::VE_FOLDER_NOT_FOUND;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".xlf") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());  // a stable order whatever the directory gives
+  VError result = files.empty() ? nexa::VE_FILE_NOT_FOUND : nexa::VE_OK;
+  for (const auto& file : files)
+    if (VError e = LoadFile(file.string()); e != nexa::VE_OK && result == nexa::VE_OK) result = e;
+  return result;
+}
+
+VError VQzLocalizationManager::LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nexa::VE_FILE_CANNOT_OPEN;
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  VValueBag document;
+  VString root;
+  if (document.LoadFromXMLBytes(data.data(), data.size(), &root) != nexa::VE_OK) return nexa::VE_XML_PARSE;
+  if (root.ToUTF8() != "xliff") return nexa::VE_XML_PARSE;
+  const VString fileName("file"), bodyName("body");
+  for (nexa::VIndex f = 1; f <= document.GetElementsCount(fileName); ++f) {
+    const VValueBag* body = document.GetElement(fileName, f)->GetElement(bodyName);
+    if (body) LoadGroup(*body);
+  }
+  return nexa::VE_OK;
+}
+
+// Walks the units and the nested groups of a body or group.
+void VQzLocalizationManager::LoadGroup(const VValueBag& container) {
+  for (nexa::VIndex g = 1; g <= container.GetElementsCount(kGroup); ++g) {
+    const VValueBag* group = container.GetElement(kGroup, g);
+    if (sLONG list = StringListID(*group); list != 0) {
+      for (nexa::VIndex u = 1; u <= group->GetElementsCount(kUnit); ++u)
+        fIndexed[{list, sLONG(u)}] = UnitText(*group->GetElement(kUnit, u));
+    } else {
+      LoadGroup(*group);
+    }
+  }
+  VString key;
+  for (nexa::VIndex u = 1; u <= container.GetElementsCount(kUnit); ++u) {
+    const VValueBag* unit = container.GetElement(kUnit, u);
+    if (unit->GetString(kResname, key) && !key.IsEmpty()) fKeyed[key.ToU16()] = UnitText(*unit);
+  }
 }
 
 bool VQzLocalizationManager::GetIndexedString(sLONG listID, sLONG index, VString& out) const {
@@ -21,6 +105,13 @@ bool VQzLocalizationManager::LocalizeKey(const VString& key, VString& out) const
   return true;
 }
 
+bool VQzLocalizationManager::GetIndexedStringGroup(sLONG listID, std::vector<VString>& out) const {
+  out.clear();
+  for (auto it = fIndexed.lower_bound({listID, 1}); it != fIndexed.end() && it->first.first == listID; ++it)
+    out.push_back(it->second);
+  return !out.empty();
+}
+
 void VQzLocalizationManager::SetIndexedString(sLONG listID, sLONG index, const VString& text) {
   fIndexed[{listID, index}] = text;
 }
@@ -35,6 +126,18 @@ void VQzLocalizationManager::SetApplicationManager(VQzLocalizationManager* manag
   VQzLocalizationManager* previous = gApplicationManager;
   gApplicationManager = manager;
   if (previous) previous->Release();
+}
+
+std::string GetApplicationResourcesFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("Resources") : (exe.parent_path() / "Resources").string();
+}
+
+void LoadApplicationLocalization() {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  if (manager->LoadLocalizationFolder(GetApplicationResourcesFolder()) == nexa::VE_FOLDER_NOT_FOUND) return;
+  VQzLocalizationManager::SetApplicationManager(manager.Get());
 }
 
 void GetIndexedStringOrRef(sLONG listID, sLONG index, VString& out) {

@@ -1,15 +1,32 @@
 #pragma once
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fundus/VString.h"
 
-// The application's texts: numbered string lists (list id, index from 1) and keyed texts. This
-// is the in-memory start of the localization manager; the texts are added by whoever loads the
-// localization files. The application may have none.
+namespace nexa {
+class VValueBag;
+}
+
+// The application's texts: numbered string lists (list id, index from 1) and keyed texts, read
+// from the XLIFF files of a localization folder ("<language>.lproj" in a resources folder).
+// String lists are the groups of restype "x-STR#" whose resname is the list id; their units, in
+// order, are the strings from 1. Units with a resname outside such groups are keyed texts. A
+// unit's text is its target, else its source. The application may have no manager.
 class VQzLocalizationManager : public nexa::VRefCountable {
  public:
+  // Loads every .xlf file of resourcesFolder/<language>.lproj, in name order; later files
+  // replace the texts of earlier ones. VE_FOLDER_NOT_FOUND without the folder, the first
+  // file's error when one cannot be read (the others are still loaded).
+  nexa::VError LoadLocalizationFolder(const std::string& resourcesFolder, const std::string& language = "en");
+  // VE_FILE_CANNOT_OPEN, or VE_XML_PARSE for a file that is not XLIFF; nothing is kept then.
+  nexa::VError LoadFile(const std::string& path);
+
   bool GetIndexedString(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out) const;
+  // Every string of a list, in order; false when the list has none.
+  bool GetIndexedStringGroup(nexa::sLONG listID, std::vector<nexa::VString>& out) const;
   bool LocalizeKey(const nexa::VString& key, nexa::VString& out) const;
   void SetIndexedString(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& text);
   void SetKeyedString(const nexa::VString& key, const nexa::VString& text);
@@ -22,9 +39,16 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   ~VQzLocalizationManager() override = default;
 
  private:
+  void LoadGroup(const nexa::VValueBag& container);
+
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
   std::map<std::u16string, nexa::VString> fKeyed;
 };
+
+// The executable's resources folder ("Resources" beside it).
+std::string GetApplicationResourcesFolder();
+// The application's manager on the executable's resources; none when they cannot be read.
+void LoadApplicationLocalization();
 
 // The text of list id, index; "STR# id,index" when there is none.
 void GetIndexedStringOrRef(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out);

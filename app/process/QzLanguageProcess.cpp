@@ -1,6 +1,7 @@
 #include "app/process/QzLanguageProcess.h"
 
 #include "app/base/LanguageProcessTable.h"
+#include "app/process/ErrorStackArrays.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/VErrorLocalizer.h"
@@ -63,4 +64,5 @@ void RunLanguageProcesses(const std::function<bool()>& quit) {
 void RegisterErrorLocalizers() {
   auto localizer = nexa::VRefPtr<VErrorLocalizer>::Adopt(new VErrorLocalizer());
   nexa::VErrorBase::RegisterLocalizer(kQzRuntimeComponent, localizer.Get());
+  InstallErrorStackArrays();
 }

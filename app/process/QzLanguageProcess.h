@@ -23,5 +23,6 @@ void SetLanguageProcessEndHook(void (*hook)(taskuser* record));
 // until no language process is left or quit() answers true.
 void RunLanguageProcesses(const std::function<bool()>& quit);
 
-// Registers the error localizers: the runtime's for the component 'QZRT'.
+// Connects the error path at start-up: the runtime's localizer for the component 'QZRT' and
+// the error stack arrays of the runtime error dialog.
 void RegisterErrorLocalizers();

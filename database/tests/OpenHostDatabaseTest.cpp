@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "database/tests/OpenTestSupport.h"
+#include "app/base/taskuser.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/storex/DBQzErrors.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 
@@ -149,23 +153,24 @@ TEST(OpenHostDatabase, ExistingDataFileIsOpenedAndRemembered) {
 
 // --- database methods -----------------------------------------------------------------------------
 
-struct InterpreterCall {
-  sLONG kind = 0, id = 0, lines = 0, count = 0;
+// The interpreter's main loop as the language calls it: what it was asked to run.
+struct LinesCall {
+  sLONG id = 0, lines = 0, count = 0;
+  sWORD runningKind = 0;
   int calls = 0;
 };
-InterpreterCall gCall;
+LinesCall gCall;
 
-sWORD RecordingInterpreter(VQzDatabase&, VDBLanguageContext*, sLONG kind, sLONG id, const VQzTokens& tokens,
-                           sLONG count, void*) {
-  gCall.kind = kind;
-  gCall.id = id;
-  gCall.lines = tokens.CountLines();
-  gCall.count = count;
+sWORD RecordingLines(InterpreterState& state) {
+  gCall.id = state.methodIdentifier;
+  gCall.lines = state.code->CountLines();
+  gCall.count = state.parameterCount;
+  gCall.runningKind = state.context->GetRunningDatabaseMethod();
   ++gCall.calls;
   return 7;
 }
 
-TEST(DatabaseMethods, KindsReadFromTheirResourceAndRunThroughTheInterpreter) {
+TEST(DatabaseMethods, KindsReadFromTheirResourceAndRunInTheProcesssLanguageContext) {
   TempDir dir;
   const std::string structure = dir.File("s.QZB");
   MakeStructure(structure, 1);
@@ -177,8 +182,12 @@ TEST(DatabaseMethods, KindsReadFromTheirResourceAndRunThroughTheInterpreter) {
   ASSERT_TRUE(tokens->Serialize(code));
   WriteResource(structure, kResType_MethodCode, 11, code);
 
+  // The process that opens the database gets its language context of it.
+  taskuser record(false, VString("Application process"), -1, 0);
+  SetCurrentTaskUser(&record);
   StHostDatabase host(Parameters(structure, dir.File("s.QZD"), true).Get());
   ASSERT_TRUE(host.database);
+  ASSERT_NE(record.GetLanguageContext(), nullptr);
   EXPECT_TRUE(host->HasDatabaseMethod(1));
   EXPECT_FALSE(host->HasDatabaseMethod(2));
   EXPECT_TRUE(host->HasDatabaseMethod(3));
@@ -186,23 +195,28 @@ TEST(DatabaseMethods, KindsReadFromTheirResourceAndRunThroughTheInterpreter) {
   EXPECT_EQ(host->GetDatabaseMethodKind(13), 3);
   EXPECT_EQ(host->GetDatabaseMethodKind(12), 0);
 
-  gCall = InterpreterCall();
-  SetMethodInterpreterHook(RecordingInterpreter);
-  EXPECT_EQ(host->RunDatabaseMethod(nullptr, 1, 2, nullptr), 7);
-  EXPECT_EQ(gCall.kind, 1);
+  gCall = LinesCall();
+  SetMethodLinesExecutor(RecordingLines);
+  ValueCell cells[3] = {};
+  EXPECT_EQ(host->RunDatabaseMethod(record.GetLanguageContext(), 1, 2, cells), 7);
   EXPECT_EQ(gCall.id, 11);
   EXPECT_EQ(gCall.lines, 1);
   EXPECT_EQ(gCall.count, 2);
-  // Kind 17 and kind 2 run nothing; kind 3 has no code resource: nothing runs either.
-  EXPECT_EQ(host->RunDatabaseMethod(nullptr, 17, 0, nullptr), 0);
-  EXPECT_EQ(host->RunDatabaseMethod(nullptr, 2, 0, nullptr), 0);
-  EXPECT_EQ(host->RunDatabaseMethod(nullptr, 3, 0, nullptr), 0);
+  EXPECT_EQ(gCall.runningKind, 1);  // set while it runs
+  EXPECT_EQ(record.GetLanguageContext()->GetRunningDatabaseMethod(), 0);
+  // Kind 17 and kind 2 run nothing; kind 3 has no code resource; without a context nothing runs.
+  EXPECT_EQ(host->RunDatabaseMethod(record.GetLanguageContext(), 17, 0, nullptr), 0);
+  EXPECT_EQ(host->RunDatabaseMethod(record.GetLanguageContext(), 2, 0, nullptr), 0);
+  EXPECT_NE(host->RunDatabaseMethod(record.GetLanguageContext(), 3, 0, nullptr), 7);
+  EXPECT_EQ(host->RunDatabaseMethod(nullptr, 1, 0, nullptr), 0);
   EXPECT_EQ(gCall.calls, 1);
-  SetMethodInterpreterHook(nullptr);
+  SetMethodLinesExecutor(nullptr);
 
   sWORD error = 0;
   EXPECT_FALSE(host->LoadMethodTokens(13, &error));
   EXPECT_EQ(error, -5);
+  ReleaseProcessLanguage(&record);
+  SetCurrentTaskUser(nullptr);
 }
 
 TEST(DatabaseMethods, UnknownProjectMethodIsLanguageError10508) {

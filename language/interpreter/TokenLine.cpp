@@ -1,8 +1,9 @@
 #include "language/interpreter/TokenLine.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
-#include <limits>
+
+#include "language/values/ExtendedReal.h"
 
 using namespace nexa;
 
@@ -109,7 +110,16 @@ void WriteTokenLineHeader(uint8_t* line, sWORD dataLength) {
 
 const uint8_t* EndOfLineToken() { return kEndToken; }
 
-void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD* ioPosition) {
+void NextToken(Handle line, const uint8_t** outToken, sWORD* ioPosition) {
+  if (!line || !*line) {
+    *outToken = kEndToken;
+    return;
+  }
+  NextToken(reinterpret_cast<const uint8_t*>(*line), size_t(GetHandleSizeOrZero(line)), outToken,
+            ioPosition);
+}
+
+const uint8_t* StepToken(const uint8_t* line, size_t size, sWORD* ioPosition) {
   // The data ends at the header's length, and never past the bytes the line really has.
   sLONG length = GetTokenDataLength(line, size);
   const sLONG available = size > size_t(kTokenLineHeaderSize)
@@ -117,28 +127,34 @@ void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD
                               : 0;
   if (length > available) length = available;
   const sLONG position = *ioPosition;
-  if (position < 0 || position >= length) {
-    *outToken = kEndToken;
-    return;
-  }
+  if (position < 0 || position >= length) return nullptr;
   const uint8_t* token = line + kTokenLineHeaderSize + position;
   const uint8_t kind = token[0];
   if (kind == kTokenReadAsEnd10 || kind == kTokenReadAsEnd40 || kind > kTokenMemberName) {
-    *outToken = kEndToken;
     *ioPosition = sWORD(std::min(position + 2, length));
-    return;
+    return nullptr;
   }
   const sLONG tokenSize = TokenSizeWithin(token, length - position);
   if (tokenSize == 0) {
-    *outToken = kEndToken;
     *ioPosition = sWORD(length);
-    return;
+    return nullptr;
   }
   *ioPosition = sWORD(position + tokenSize);
+  return token;
+}
+
+void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken, sWORD* ioPosition) {
+  const uint8_t* token = StepToken(line, size, ioPosition);
+  if (!token) {
+    *outToken = kEndToken;
+    return;
+  }
+  const uint8_t kind = token[0];
   if (kind == kTokenConstant && token[2] == kTokenReal) {
     RealSlot& slot = gRealRing[gRealRingNext++ % kRealRingSize];
     std::memcpy(slot.bytes, token, 4);
-    const double value = ReadTokenReal(token + 4);
+    double value = 0;
+    ExtendedToDouble(token + 4, &value);
     std::memcpy(slot.bytes + 4, &value, sizeof value);
     *outToken = slot.bytes;
     return;
@@ -158,54 +174,4 @@ bool ReadNumberedReference(const uint8_t* name, sLONG* first, sLONG* second) {
   *first = sWORD(Read16(name + 2));
   *second = sWORD(Read16(name + 4));
   return true;
-}
-
-double ReadTokenReal(const uint8_t* e) {
-  const uint16_t signAndExponent = uint16_t(e[0] << 8 | e[1]);
-  uint64_t mantissa = 0;
-  for (int i = 2; i < 10; ++i) mantissa = mantissa << 8 | e[i];
-  const bool negative = signAndExponent & 0x8000;
-  const int exponent = signAndExponent & 0x7FFF;
-  double value;
-  if (exponent == 0 && mantissa == 0) {
-    value = 0.0;
-  } else if (exponent == 0x7FFF) {
-    value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
-                                 : std::numeric_limits<double>::quiet_NaN();
-  } else {
-    value = std::ldexp(double(mantissa), exponent - 16383 - 63);
-  }
-  return negative ? -value : value;
-}
-
-void WriteTokenReal(double value, uint8_t* e) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const uint16_t sign = (bits >> 63) ? 0x8000 : 0;
-  const int exponent = int((bits >> 52) & 0x7FF);
-  const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-  int extendedExponent;
-  uint64_t mantissa;
-  if (exponent == 0 && fraction == 0) {
-    extendedExponent = 0;
-    mantissa = 0;
-  } else if (exponent == 0x7FF) {
-    extendedExponent = 0x7FFF;
-    mantissa = (uint64_t(1) << 63) | (fraction << 11);
-  } else if (exponent == 0) {
-    // A subnormal double is a normal extended real.
-    const int top = 63 - __builtin_clzll(fraction);
-    mantissa = fraction << (63 - top);
-    extendedExponent = 16383 + top - 1074;
-  } else {
-    extendedExponent = exponent - 1023 + 16383;
-    mantissa = (uint64_t(1) << 63) | (fraction << 11);
-  }
-  const uint16_t head = uint16_t(sign | extendedExponent);
-  e[0] = uint8_t(head >> 8);
-  e[1] = uint8_t(head & 0xFF);
-  for (int i = 9; i >= 2; --i) {
-    e[i] = uint8_t(mantissa & 0xFF);
-    mantissa >>= 8;
-  }
 }

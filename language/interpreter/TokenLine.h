@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/fundus/Kernel.h"
+#include "runtime/LegacyHandles.h"
 
 enum TokenKind : uint8_t {
   kTokenOperator = 0,
@@ -101,6 +102,11 @@ void WriteTokenLineHeader(uint8_t* line, nexa::sWORD dataLength);
 // four bytes, then the value as an 8-byte double; the copy stays valid for 15 more reals.
 void NextToken(const uint8_t* line, size_t size, const uint8_t** outToken,
                nexa::sWORD* ioPosition);
+// One step of a walk: the token at the position, or null at the end and for the kinds read as
+// the end; the position moves as NextToken moves it.
+const uint8_t* StepToken(const uint8_t* line, size_t size, nexa::sWORD* ioPosition);
+// The same over a token line handle.
+void NextToken(Handle line, const uint8_t** outToken, nexa::sWORD* ioPosition);
 // The static token of kind 8.
 const uint8_t* EndOfLineToken();
 
@@ -108,7 +114,3 @@ const uint8_t* EndOfLineToken();
 // name: as a length-prefixed string, the byte 2, then two 16-bit numbers.
 void MakeNumberedReference(nexa::sLONG first, nexa::sLONG second, uint8_t* out);
 bool ReadNumberedReference(const uint8_t* name, nexa::sLONG* first, nexa::sLONG* second);
-
-// The 10-byte big-endian extended real of the token format, to and from a double.
-double ReadTokenReal(const uint8_t* extended);
-void WriteTokenReal(double value, uint8_t* extended);

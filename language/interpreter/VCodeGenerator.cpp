@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "language/interpreter/VLegacyLanguage.h"
-#include "platform/fundus/VTextConverters.h"
+#include "legacy/compat/MacCharset.h"
 
 using namespace nexa;
 
@@ -13,8 +13,7 @@ VCodeGenerator::~VCodeGenerator() = default;
 void VCodeGenerator::AppendCString(const char* text) {
   if (!text) return;
   VString converted;
-  converted.FromBlock(text, std::strlen(text), VTC_MAC_ROMAN);
-  fText.AppendString(converted);
+  if (MacStringToVString(text, sLONG(std::strlen(text)), converted)) fText.AppendString(converted);
 }
 
 void VCodeGenerator::AppendComment(const VString& text) {

@@ -6,7 +6,9 @@
 #include <iterator>
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/StandardFolder.h"
 
@@ -15,6 +17,18 @@ using namespace nexa;
 namespace {
 
 const char* const kNoThemeName = "!! COMMANDS WITH NO THEME !!";
+
+const char16_t* const kLanguageSymbols[kLanguageSymbolCount] = {
+    u";",  u"[",  u"]",  u"!",  u"\"", u"'",  u"(",  u")",  u"{",  u"}",  u"//", u"$",
+    u"\u2022", u"\u00A7", u":=", u"+",  u"-",  u"*",  u"/",  u"^",  u"<",  u">",  u"=",
+    u"\u00B1", u"#",  u"&",  u"|",  u"<=", u">=", u"*+", u"*/", u"->", u"[[", u"]]", u"\\",
+    u"%",  u"?",  u"\u2018", u"<>", u"^|", u"~",  u">>", u"<<", u"?+", u"?-", u"??"};
+uint8_t gLanguageSymbols[kLanguageSymbolCount][4];
+
+void PrepareLanguageSymbols() {
+  for (sLONG i = 0; i < kLanguageSymbolCount; ++i)
+    VStringToMacString(VString(kLanguageSymbols[i]), gLanguageSymbols[i], 4);
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -61,6 +75,7 @@ bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocali
   if (!Load(themeNames, (folder / kSyntaxFileName).string(),
             haveLocalized ? &localizedNames : nullptr))
     return false;
+  PrepareLanguageSymbols();
   SetSmartConstants(NewSmartConstantsFromFile((folder / kSmartConstantsFileName).string()));
   return true;
 }
@@ -181,6 +196,46 @@ const uint8_t* VLegacyLanguage::GetCommandSyntax(sLONG command) const {
   return offset + 4 <= fSyntaxBlock.size() ? fSyntaxBlock.data() + offset : nullptr;
 }
 
+void VLegacyLanguage::GetSmartConstantList(
+    sLONG command, sLONG position, sLONG previousGroup, sLONG previousConstant, VString& out,
+    const std::function<void(std::vector<VString>&)>& tableNames) const {
+  if (command >= 65536 || !fSmartConstants) return;
+  const VMapConstantContent* content =
+      fSmartConstants->Find(command, position, previousGroup, previousConstant);
+  if (!content) return;
+  std::vector<VString> names;
+  if (content->fTable) {
+    if (tableNames) tableNames(names);
+  } else {
+    const VQzConstantsManager* manager = VQzConstantsManager::Get();
+    std::vector<std::pair<sLONG, sLONG>> items = content->fItems;
+    if (items.empty() && content->fGroup != 0) {
+      std::vector<const VQzConstant*> constants;
+      manager->GetGroupConstants(content->fGroup, constants);
+      for (const VQzConstant* constant : constants)
+        items.emplace_back(constant->fGroup, constant->fNumber);
+    }
+    for (const auto& [group, number] : items) {
+      VString name;
+      if (manager->GetConstantNameById(group, number, name)) names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end(),
+            [](const VString& a, const VString& b) { return a.CompareToString(b) == CR_SMALLER; });
+  out.Clear();
+  for (const VString& name : names) out.AppendString(name).AppendUniChar(u'|');
+}
+
 void GetCommandName(sLONG command, VString& out) {
   VLegacyLanguage::Get().GetCommandName(command, out);
+}
+
+void GetCommandNamePString(sLONG command, uint8_t* out, sLONG capacity) {
+  VString name;
+  GetCommandName(command, name);
+  VStringToMacString(name, out, capacity);
+}
+
+const uint8_t* GetLanguageSymbol(sLONG index) {
+  return (index >= 0 && index < kLanguageSymbolCount) ? gLanguageSymbols[index] : nullptr;
 }

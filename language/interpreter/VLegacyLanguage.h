@@ -3,6 +3,7 @@
 // the themes in display order, the command grammar, and the smart constants offered for
 // command parameters. Filled once at start-up from the syntax file and localized string lists.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,14 @@ class VLegacyLanguage : public nexa::VObject {
   const uint8_t* GetCommandSyntax(nexa::sLONG command) const;
   const std::vector<uint8_t>& GetCommandGrammar() const { return fGrammar; }
   const VSmartConstants* GetSmartConstants() const { return fSmartConstants.get(); }
+  // The names offered for a parameter of a command, sorted, each followed by "|". The table
+  // names come from `tableNames` (each a table's reference text) when the entry asks for them.
+  // Nothing is written when no entry matches, or for a plug-in's command (65536 and above)
+  // while no plug-in lists are given.
+  void GetSmartConstantList(nexa::sLONG command, nexa::sLONG position, nexa::sLONG previousGroup,
+                            nexa::sLONG previousConstant, nexa::VString& out,
+                            const std::function<void(std::vector<nexa::VString>&)>& tableNames =
+                                nullptr) const;
 
  private:
   struct Command {
@@ -79,3 +88,10 @@ class VLegacyLanguage : public nexa::VObject {
 
 // The name of a command of the program's catalog; empty outside the table.
 void GetCommandName(nexa::sLONG command, nexa::VString& out);
+// The same as a length-prefixed legacy string of `capacity` bytes (length byte included).
+void GetCommandNamePString(nexa::sLONG command, uint8_t* out, nexa::sLONG capacity);
+
+// The language's symbols (";", "[", "]", ... "??") as length-prefixed legacy strings of at most
+// three characters, for code that works in that character set; made when the catalog loads.
+constexpr nexa::sLONG kLanguageSymbolCount = 46;
+const uint8_t* GetLanguageSymbol(nexa::sLONG index);  // from 0; null outside

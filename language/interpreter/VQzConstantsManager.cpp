@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "language/interpreter/TokenLine.h"
+#include "language/values/ValueCellToolboxValues.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VReal.h"
-#include "platform/fundus/VTextConverters.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "platform/tagwork/XMLValue.h"
 
@@ -18,17 +19,13 @@ constexpr UniChar kReferenceQuote = 0x2018;
 
 VString LegacyToString(const uint8_t* bytes, size_t length) {
   VString out;
-  out.FromBlock(bytes, length, VTC_MAC_ROMAN);
+  if (!MacStringToVString(bytes, sLONG(length), out)) out.Clear();
   return out;
 }
 
 // A name as a length-prefixed legacy string of at most 31 characters.
 void NameToDesignation(const VString& name, uint8_t* out) {
-  std::vector<char> bytes;
-  if (!name.ToBlock(VTC_MAC_ROMAN, bytes)) bytes.clear();
-  const size_t length = std::min<size_t>(bytes.size(), kConstantDesignationSize - 1);
-  out[0] = uint8_t(length);
-  std::memcpy(out + 1, bytes.data(), length);
+  VStringToMacString(name, out, kConstantDesignationSize);
 }
 
 
@@ -288,6 +285,26 @@ const VValueSingle* VQzConstantsManager::FindConstantValueByName(const VString& 
   for (const VQzConstantList* list : fLists)
     if (const VValueSingle* value = list->FindConstantValueByName(name)) return value;
   return nullptr;
+}
+
+void VQzConstantsManager::GetConstantValue(const uint8_t* designation, ValueCell* out) const {
+  const VQzConstant* constant = Find(designation);
+  if (!constant || !constant->fValue || VValueToValueCell(constant->fValue.get(), out) != 0)
+    InitValueCell(VT_UNDEFINED, 0, out);
+}
+
+void VQzConstantsManager::GetConstantValueByName(const uint8_t* name, ValueCell* out) const {
+  // A name is a designation; the numbered form cannot be mistaken for a name of 5 characters
+  // whose first is the control character 2.
+  GetConstantValue(name, out);
+}
+
+bool VQzConstantsManager::GetConstantNamePString(const uint8_t* designation, uint8_t* out,
+                                                 sLONG capacity) const {
+  VString name;
+  const bool found = GetConstantName(designation, name);
+  VStringToMacString(name, out, capacity);
+  return found;
 }
 
 bool VQzConstantsManager::GetConstantName(const uint8_t* designation, VString& out) const {

@@ -17,6 +17,8 @@
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValue.h"
 
+struct ValueCell;
+
 namespace nexa {
 class VLocalizationManager;
 struct VXLIFFGroup;
@@ -87,7 +89,13 @@ class VQzConstantsManager : public nexa::VObject {
   void RemoveConstantList(VQzConstantList* list);
 
   const nexa::VValueSingle* FindConstantValueByName(const nexa::VString& name) const;
+  // The constant's value in a cell that owns nothing yet (the caller clears it); undefined
+  // when no list knows the constant.
+  void GetConstantValue(const uint8_t* designation, ValueCell* out) const;
+  void GetConstantValueByName(const uint8_t* name, ValueCell* out) const;
   bool GetConstantName(const uint8_t* designation, nexa::VString& out) const;
+  bool GetConstantNamePString(const uint8_t* designation, uint8_t* out,
+                              nexa::sLONG capacity) const;
   bool GetConstantNameById(nexa::sLONG group, nexa::sLONG number, nexa::VString& out) const;
   bool DesignationForName(const nexa::VString& name, uint8_t* outDesignation) const;
   void CollectNamesBeginningWith(const nexa::VString& prefix, std::vector<nexa::VString>& out,

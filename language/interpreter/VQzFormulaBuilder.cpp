@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/values/ExtendedReal.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VMemory.h"
 
 using namespace nexa;
@@ -38,7 +40,7 @@ bool VQzFormulaBuilder::AppendToken(const uint8_t* token) {
     double value;
     std::memcpy(at, token, 4);
     std::memcpy(&value, token + 4, sizeof value);
-    WriteTokenReal(value, at + 4);
+    DoubleToExtended(value, at + 4);
   } else {
     std::memcpy(at, token, size_t(size));
   }
@@ -77,11 +79,24 @@ bool VQzFormulaBuilder::AppendReal(double value) {
   return AppendToken(token);
 }
 
-bool VQzFormulaBuilder::MakeTokenLine(std::vector<uint8_t>& out) const {
-  out.clear();
-  if (fUsed > kMaxTokenDataLength) return false;
-  out.assign(size_t(std::max(kTokenLineHeaderSize + fUsed, kMinTokenLineSize)), 0);
-  WriteTokenLineHeader(out.data(), sWORD(fUsed));
-  std::memcpy(out.data() + kTokenLineHeaderSize, fBuffer, size_t(fUsed));
-  return true;
+bool VQzFormulaBuilder::AppendString(const VString& text) {
+  uint8_t token[4 + 256] = {kTokenConstant, 0, kTokenString, 0};
+  VStringToMacString(text, token + 4, 256);
+  return AppendToken(token);
+}
+
+bool VQzFormulaBuilder::AppendComment(const VString& text) {
+  uint8_t token[4 + 256] = {kTokenComment, 0, 0, 0};
+  VStringToMacString(text, token + 4, 256);
+  return AppendToken(token);
+}
+
+Handle VQzFormulaBuilder::NewTokenHandle() const {
+  if (fUsed > kMaxTokenDataLength) return nullptr;
+  Handle line = NewHandleFilled(std::max(kTokenLineHeaderSize + fUsed, kMinTokenLineSize), 0);
+  if (!line) return nullptr;
+  auto* bytes = reinterpret_cast<uint8_t*>(*line);
+  WriteTokenLineHeader(bytes, sWORD(fUsed));
+  std::memcpy(bytes + kTokenLineHeaderSize, fBuffer, size_t(fUsed));
+  return line;
 }

@@ -2,10 +2,10 @@
 // Builds the tokens of one line, then the token line itself. The buffer starts inside the
 // object, so building a line usually allocates nothing but the line.
 #include <cstdint>
-#include <vector>
 
 #include "language/interpreter/TokenLine.h"
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 
 class VQzFormulaBuilder : public nexa::VObject {
  public:
@@ -25,13 +25,18 @@ class VQzFormulaBuilder : public nexa::VObject {
   bool AppendCommand(nexa::sLONG number);
   bool AppendFieldReference(nexa::sLONG table, nexa::sLONG field);
   bool AppendReal(double value);
+  // A string constant and a comment line: the text in the legacy character set, at most 255
+  // bytes of whole characters.
+  bool AppendString(const nexa::VString& text);
+  bool AppendComment(const nexa::VString& text);
   void Clear() { fUsed = 0; }
 
   nexa::sLONG GetUsedLength() const { return fUsed; }
   const uint8_t* GetTokens() const { return fBuffer; }
-  // The bytes of the token line (header, tokens, zero padding to 24 bytes). False when the
-  // tokens do not fit the line's signed 16-bit length: such a line is refused, not wrapped.
-  bool MakeTokenLine(std::vector<uint8_t>& out) const;
+  // A new token line (header, tokens, zero padding to 24 bytes) that the caller owns. Null when
+  // it cannot be allocated, and when the tokens do not fit the line's signed 16-bit length:
+  // such a line is refused, not wrapped. The builder is unchanged.
+  Handle NewTokenHandle() const;
 
  private:
   uint8_t* fBuffer;

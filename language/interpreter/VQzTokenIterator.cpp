@@ -4,7 +4,7 @@
 
 using namespace nexa;
 
-VQzTokenIterator::VQzTokenIterator(const uint8_t* line, size_t size) : fLine(line), fSize(size) {
+VQzTokenIterator::VQzTokenIterator(Handle line) : fLine(line) {
   Read();
 }
 
@@ -12,7 +12,7 @@ bool VQzTokenIterator::HasToken() const { return fToken && fToken[0] != kTokenEn
 
 void VQzTokenIterator::Read() {
   if (!fLine) return;
-  NextToken(fLine, fSize, &fToken, &fNextPosition);
+  NextToken(fLine, &fToken, &fNextPosition);
 }
 
 void VQzTokenIterator::Next() {

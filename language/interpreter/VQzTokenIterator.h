@@ -1,14 +1,14 @@
 #pragma once
 // Walks the tokens of one line; the line is not owned and must outlive the iterator.
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/fundus/VObject.h"
+#include "runtime/LegacyHandles.h"
 
 class VQzTokenIterator : public nexa::VObject {
  public:
   // Reads the first token; a null line gives no current token.
-  VQzTokenIterator(const uint8_t* line, size_t size);
+  explicit VQzTokenIterator(Handle line);
 
   bool HasToken() const;
   const uint8_t* GetToken() const { return fToken; }
@@ -20,8 +20,7 @@ class VQzTokenIterator : public nexa::VObject {
  private:
   void Read();
 
-  const uint8_t* fLine;
-  size_t fSize;
+  Handle fLine;
   const uint8_t* fToken = nullptr;
   nexa::sWORD fNextPosition = 0;
   nexa::sWORD fPosition = 0;

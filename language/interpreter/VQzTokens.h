@@ -1,40 +1,47 @@
 #pragma once
-// A method or formula: its token lines, numbered from 1, and the format version they carry.
-// The serialised form is the value of a stored method:
-//   marker words 0x5645 0x5253 0x494F, version (12), the line count negated, then per line a
-//   16-bit size s = data length + 18, the 16-byte header and the tokens, and the end token 08 00.
+// A method or formula: its token lines, numbered from 1, and the format version they carry. The
+// container owns the lines and the array that holds them (a handle of line handles).
+//
+// The serialised form is the value of a stored method: the marker words 0x5645 0x5253 0x494F,
+// the version (12), the line count negated, then per line a 16-bit size s = data length + 18,
+// the 16-byte header and the tokens, and the end token 08 00. Words are little-endian.
 #include <cstdint>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
+#include "runtime/LegacyHandles.h"
 
 class VQzTokens : public nexa::VRefCountable {
  public:
-  using Line = std::vector<uint8_t>;
+  // Takes the array of `count` line handles (the absolute value is kept).
+  VQzTokens(Handle lines, nexa::sLONG count, nexa::sWORD version);
 
-  VQzTokens(std::vector<Line> lines, nexa::sWORD version);
-
-  nexa::sLONG CountLines() const { return nexa::sLONG(fLines.size()); }
+  nexa::sLONG CountLines() const { return fCount; }
   nexa::sWORD GetVersion() const { return fVersion; }
-  // Line n (from 1); null outside.
-  const Line* GetLine(nexa::sLONG n) const;
-  bool AppendLine(Line line);
-  // False for a number outside 1..count or an empty line.
-  bool ReplaceLine(nexa::sLONG n, Line line);
+  // Line n (from 1); null outside. The container keeps it.
+  Handle GetLine(nexa::sLONG n) const;
+  // Takes the line; when the array cannot grow the line is disposed and false is returned.
+  bool AppendLine(Handle line);
+  // Takes the line for 1 <= n <= count (the old one is disposed unless it is the same handle).
+  bool ReplaceLine(nexa::sLONG n, Handle line);
 
-  bool Serialize(std::vector<uint8_t>& out) const;
+  // With swap, the result is in the other byte order. False when it cannot be made.
+  bool Serialize(std::vector<uint8_t>& out, bool swap = false) const;
 
  private:
   ~VQzTokens() override;
+  Handle* Lines() const { return fLines ? reinterpret_cast<Handle*>(*fLines) : nullptr; }
 
-  std::vector<Line> fLines;
+  Handle fLines;
+  nexa::sLONG fCount;
   nexa::sWORD fVersion;
 };
 
-// A container with no lines and version 12.
+// A container with no lines and version 12; null when the array cannot be allocated.
 VQzTokens* NewEmptyTokens();
-// A 24-byte line: the header with version 12 and length 0.
-VQzTokens::Line NewEmptyTokenLine();
-// Reads a serialised form. Result codes: 0, -1 for data too short or a line that is empty or
-// runs past the end (no lines are kept then). Null only when the data is null.
+// A 24-byte line: the header with version 12 and length 0; null when it cannot be allocated.
+Handle NewEmptyTokenLine();
+// Reads a serialised form. The result code, also left in the last memory error: 0; -1 for data
+// of 9 bytes or less, a line of size 0 or less, or one that runs past the end; -108 when memory
+// runs out. On a failure no line is kept. Null only for null data or no memory.
 VQzTokens* NewTokensFromBlob(const void* data, size_t size, nexa::sWORD* outResult = nullptr);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/fundus/ILocalizer.h"
+#include "platform/fundus/VValueBag.h"
 
 namespace nexa {
 
@@ -27,7 +28,8 @@ VString ComponentToString(OsType component) {
   return VString(chars, 4);
 }
 
-VErrorBase::VErrorBase(VError error, sLONG8 nativeError) : fError(error), fNativeError(nativeError) {
+VErrorBase::VErrorBase(VError error, sLONG8 nativeError)
+    : fError(error), fNativeError(nativeError), fBag(std::make_unique<VValueBag>()) {
   VTask* task = VTask::GetCurrent();
   task->GetName(fTaskName);
   fTaskID = task->GetID();
@@ -82,29 +84,20 @@ void VErrorBase::DumpToString(VString& out) const {
   out.AppendCString(" (task ").AppendString(part).AppendCString(" #").AppendLong(id).AppendCString(")");
 }
 
-void VErrorBase::SetParameter(const std::string& name, const VString& value) {
-  for (auto& entry : fParameters) {
-    if (entry.first == name) {
-      entry.second = value;
-      return;
-    }
-  }
-  fParameters.emplace_back(name, value);
-}
+void VErrorBase::SetParameter(const std::string& name, const VString& value) { fBag->SetString(VString(name), value); }
 
 bool VErrorBase::GetParameter(const std::string& name, VString& value) const {
-  for (const auto& entry : fParameters) {
-    if (entry.first == name) {
-      value = entry.second;
-      return true;
-    }
-  }
-  return false;
+  return fBag->GetString(VString(name), value);
 }
 
 void VErrorBase::FillPlaceholders(VString& text) const {
-  for (const auto& [name, value] : fParameters) {
-    VString placeholder("{" + name + "}");
+  VString name, value;
+  for (VIndex i = 1; i <= fBag->GetAttributesCount(); ++i) {
+    const VValueSingle* attribute = fBag->GetNthAttribute(i, &name);
+    if (!attribute) continue;
+    attribute->GetString(value);
+    VString placeholder("{");
+    placeholder.AppendString(name).AppendCString("}");
     VIndex at = 1;
     while ((at = text.FindRawString(placeholder, at)) > 0) {
       text.Replace(value, at, placeholder.GetLength());

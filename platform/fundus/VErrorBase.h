@@ -1,7 +1,6 @@
 #pragma once
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTask.h"
@@ -9,10 +8,11 @@
 namespace nexa {
 
 class ILocalizer;
+class VValueBag;
 
 // An error object: a 64-bit code (component in the high 32 bits, number below), a native
-// error, the task that raised it and named parameters that fill the "{name}" placeholders of
-// its description.
+// error, the task that raised it and a bag of named values that fill the "{name}" placeholders
+// of its description.
 class VErrorBase : public VRefCountable {
  public:
   explicit VErrorBase(VError error, sLONG8 nativeError = 0);
@@ -31,10 +31,12 @@ class VErrorBase : public VRefCountable {
   sLONG8 GetNativeError() const { return fNativeError; }
   void SetLocation(const VString& location) { fLocation = location; }
 
+  // The placeholder values: each attribute of the bag, as text, fills "{name}".
+  const VValueBag& GetBag() const { return *fBag; }
+  VValueBag& GetBag() { return *fBag; }
   void SetParameter(const std::string& name, const VString& value);
   bool GetParameter(const std::string& name, VString& value) const;
-  const std::vector<std::pair<std::string, VString>>& GetParameters() const { return fParameters; }
-  // Replaces every "{name}" of the text with the parameter of that name.
+  // Replaces every "{name}" of the text with the bag's attribute of that name.
   void FillPlaceholders(VString& text) const;
 
   // The localizer of a component (retained; null removes it).
@@ -50,7 +52,7 @@ class VErrorBase : public VRefCountable {
   VString fLocation;
   VString fTaskName;
   VTaskID fTaskID = 0;
-  std::vector<std::pair<std::string, VString>> fParameters;
+  std::unique_ptr<VValueBag> fBag;
 };
 
 // The four characters of a component code, most significant byte first.

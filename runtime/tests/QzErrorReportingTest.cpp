@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,10 +14,17 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/taskuser.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFolder.h"
+#include "platform/fundus/VValueBag.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzErrorCodeTexts.h"
 #include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/QzStringLists.h"
 #include "runtime/VErrorLocalizer.h"
+#include "runtime/VErrorQz_compiler_runtime.h"
 #include "runtime/VErrorQz_generic.h"
+#include "runtime/VErrorQz_odbc.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -71,13 +79,23 @@ class TestApplication : public VQzCoreApplication {
 // The interpreter's blocks do not exist yet: any non-null pointer stands for one.
 calcblock* const kBlock = reinterpret_cast<calcblock*>(uintptr_t(0x10));
 
+// The program's own texts, as shipped.
+nexa::VRefPtr<VQzLocalizationManager> InstallShippedTexts() {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  EXPECT_EQ(manager->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources"), nexa::VE_OK);
+  VQzLocalizationManager::SetApplicationManager(manager.Get());
+  return manager;
+}
+
 class ErrorPathTest : public ::testing::Test {
  protected:
   FakeContext context;
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installResponder{&responder};
+  nexa::VRefPtr<VQzLocalizationManager> manager;
 
   void SetUp() override {
+    manager = InstallShippedTexts();
     gContext = &context;
     QzErrorPathHooks hooks;
     hooks.contextOfBlock = [](calcblock*) -> IQzLanguageErrorContext* { return gContext; };
@@ -94,13 +112,31 @@ class ErrorPathTest : public ::testing::Test {
     nexa::VTask::GetCurrent()->FlushErrors();
   }
   void TearDown() override {
+    VQzLocalizationManager::SetApplicationManager(nullptr);
     SetErrorPathHooks(QzErrorPathHooks());
     SetCurrentTaskUser(nullptr);
     nexa::VTask::GetCurrent()->FlushErrors();
     gContext = nullptr;
   }
   static nexa::VError LastError() { return nexa::VTask::GetCurrent()->GetLastError(); }
+  // The description and action of the last error, which is then flushed.
+  static std::pair<std::string, std::string> TakeLastTexts() {
+    nexa::VErrorContext* errors = nexa::VTask::GetCurrent()->GetErrorContext(false);
+    if (!errors || errors->IsEmpty()) return {"<none>", "<none>"};
+    VString description, action;
+    errors->GetLast()->GetErrorDescription(description);
+    errors->GetLast()->GetActionDescription(action);
+    nexa::VTask::GetCurrent()->FlushErrors();
+    return {description.ToUTF8(), action.ToUTF8()};
+  }
 };
+
+// A length-prefixed legacy string.
+std::vector<uint8_t> PString(const std::string& text) {
+  std::vector<uint8_t> p(1, uint8_t(text.size()));
+  p.insert(p.end(), text.begin(), text.end());
+  return p;
+}
 
 }  // namespace
 
@@ -296,12 +332,10 @@ TEST_F(ErrorPathTest, StoringReportersSetThePendingCode) {
 }
 
 TEST_F(ErrorPathTest, ReportersBuildTheirTextsFromTheStringLists) {
-  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
   manager->SetIndexedString(91, 3, VString("Cannot open the document."));
   manager->SetIndexedString(92, 1, VString("File: "));
   manager->SetIndexedString(92, 7, VString("Table "));
   manager->SetIndexedString(92, 8, VString(", field "));
-  VQzLocalizationManager::SetApplicationManager(manager.Get());
   struct Case {
     std::function<void()> report;
     const char* description;
@@ -309,10 +343,10 @@ TEST_F(ErrorPathTest, ReportersBuildTheirTextsFromTheStringLists) {
   } cases[] = {
       {[] { ReportFileError(kBlock, 3, -43, VString("/tmp/a.txt")); }, "The file {path} was not found. (File: /tmp/a.txt)",
        "Cannot open the document."},
+      {[] { ReportIndexedError(kBlock, 99, -36); }, "An input/output error occurred.", "STR# 91,99"},
       {[] { ReportErrorWithPath(kBlock, -43, VString("/tmp/b.txt")); }, "The file /tmp/b.txt was not found.", ""},
       {[] { ReportTableFieldError(kBlock, 3, -36, 4, 2); },
        "An input/output error occurred. (Table Invoices, field 2)", "Cannot open the document."},
-      {[] { ReportIndexedError(kBlock, 99, -36); }, "An input/output error occurred.", "STR# 91,99"},
       {[] {
          VString detail("more");
          ReportListError(nullptr, kBlock, -36, 91, 3, &detail);
@@ -329,18 +363,15 @@ TEST_F(ErrorPathTest, ReportersBuildTheirTextsFromTheStringLists) {
     EXPECT_EQ(text.ToUTF8(), c.action);
     nexa::VTask::GetCurrent()->FlushErrors();
   }
-  VQzLocalizationManager::SetApplicationManager(nullptr);
 }
 
 TEST_F(ErrorPathTest, SyntaxErrorsNameTheirTableAndWhatWasExpected) {
-  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
   manager->SetIndexedString(35, 7, VString("Field not in table ^."));
   manager->SetIndexedString(142, 3, VString("Expected "));
   manager->SetIndexedString(142, 4, VString("."));
   manager->SetIndexedString(142, 5, VString(" or "));
   manager->SetIndexedString(143, 1, VString("a number"));
   manager->SetIndexedString(143, 2, VString("a text"));
-  VQzLocalizationManager::SetApplicationManager(manager.Get());
   VString text;
   auto tableError = nexa::VRefPtr<VSyntaxErrorQz>::Adopt(new VSyntaxErrorQz(1007, 4, VString(), -1));
   tableError->GetErrorDescription(text);
@@ -350,34 +381,55 @@ TEST_F(ErrorPathTest, SyntaxErrorsNameTheirTableAndWhatWasExpected) {
   EXPECT_EQ(text.ToUTF8(), "Expected a number or  or a text.");
   expected->GetActionDescription(text);
   EXPECT_TRUE(text.IsEmpty());
-  VQzLocalizationManager::SetApplicationManager(nullptr);
 }
 
 TEST(ErrorCodes, TheLanguageCodeIsTheLastOrFirstRuntimeError) {
-  auto errors = nexa::VRefPtr<nexa::VErrorContext>::Adopt(new nexa::VErrorContext());
+  const nexa::VError other = nexa::VE_FILE_NOT_FOUND;
+  struct Case {
+    std::vector<nexa::VError> stack;  // first pushed first
+    sWORD code;
+  } cases[] = {
+      {{MakeQzError(-36), other, MakeQzError(-1000)}, -1000},  // the last one
+      {{MakeQzError(-36), other}, -36},                        // else the first one
+      {{other, MakeQzError(-36), other}, -1},                  // neither: one in the middle does not count
+      {{other}, -1},
+      {{}, 0},
+  };
+  for (const Case& c : cases) {
+    auto errors = nexa::VRefPtr<nexa::VErrorContext>::Adopt(new nexa::VErrorContext());
+    for (nexa::VError e : c.stack) errors->PushRetainedError(new nexa::VErrorBase(e));
+    EXPECT_EQ(GetLanguageErrorCode(errors.Get()), c.code) << c.stack.size();
+  }
   EXPECT_EQ(GetLanguageErrorCode(nullptr), 0);
-  EXPECT_EQ(GetLanguageErrorCode(errors.Get()), 0);
-  errors->PushRetainedError(new nexa::VErrorBase(nexa::VE_FILE_NOT_FOUND));
-  EXPECT_EQ(GetLanguageErrorCode(errors.Get()), -1);
-  errors->Flush();
-  errors->PushRetainedError(new VErrorQz_generic(-36));
-  errors->PushRetainedError(new nexa::VErrorBase(nexa::VE_FILE_NOT_FOUND));
-  EXPECT_EQ(GetLanguageErrorCode(errors.Get()), -36);
-  errors->PushRetainedError(new VErrorQz_generic(-1000));
-  EXPECT_EQ(GetLanguageErrorCode(errors.Get()), -1000);
 }
 
 TEST(ErrorCodes, TheLocalizerGivesTextsForEveryRuntimeCode) {
+  auto manager = InstallShippedTexts();
+  manager->SetIndexedString(35, 40, VString(""));  // an empty text counts as missing
   auto localizer = nexa::VRefPtr<VErrorLocalizer>::Adopt(new VErrorLocalizer());
   nexa::VErrorBase::RegisterLocalizer(kQzRuntimeComponent, localizer.Get());
+  struct Case {
+    sWORD code;
+    const char* text;
+  } cases[] = {
+      {-108, "Not enough memory."},                   // the code's text
+      {1001, "The table ^ does not exist."},          // list 35, code - 1000
+      {1040, "STR# 35,40"},
+      {3, "A closing parenthesis is missing."},       // list 29, code
+      {500, "STR# 29,500"},
+  };
+  for (const Case& c : cases) {
+    VString text;
+    auto error = nexa::VRefPtr<nexa::VErrorBase>::Adopt(new nexa::VErrorBase(MakeQzError(c.code)));
+    error->GetErrorDescription(text);
+    EXPECT_EQ(text.ToUTF8(), c.text) << c.code;
+  }
   VString text;
-  auto known = nexa::VRefPtr<nexa::VErrorBase>::Adopt(new nexa::VErrorBase(MakeQzError(-108)));
-  known->GetErrorDescription(text);
-  EXPECT_EQ(text.ToUTF8(), "Not enough memory.");
-  EXPECT_TRUE(localizer->LocalizeErrorCode(MakeQzError(1003), text));
-  EXPECT_EQ(text.ToUTF8(), "STR# 35,3");
-  EXPECT_TRUE(localizer->LocalizeErrorCode(MakeQzError(17), text));
-  EXPECT_EQ(text.ToUTF8(), "STR# 29,17");
+  EXPECT_TRUE(GetErrorCodeText(-43, text));
+  EXPECT_EQ(text.ToUTF8(), "The file {path} was not found.");
+  EXPECT_FALSE(GetErrorCodeText(-12345, text));
+  VQzLocalizationManager::SetApplicationManager(nullptr);
+  EXPECT_FALSE(GetErrorCodeText(-43, text));  // no resources, no texts
   nexa::VErrorBase::RegisterLocalizer(kQzRuntimeComponent, nullptr);
 }
 
@@ -403,4 +455,233 @@ TEST(ErrorLog, EntriesAreAppendedAndAnUnwritableLogIsReportedOnce) {
   EXPECT_EQ(complaints.find("cannot open the error log"), complaints.rfind("cannot open the error log"));
   EXPECT_NE(complaints.find("cannot open the error log"), std::string::npos);
   SetErrorLogPath("");
+}
+
+TEST_F(ErrorPathTest, MacStringReportersConvertFromTheLegacyCharacterSet) {
+  // 0x8E is e-acute in the legacy set.
+  const std::vector<uint8_t> action = PString("Caf\x8E closed"), detail = PString("d\x8E"), extra = PString("x");
+  const std::string cafe = "Caf\u00e9 closed";
+  struct Case {
+    std::function<void()> report;
+    const char* description;
+    std::string action;
+    sWORD pending;
+  } cases[] = {
+      {[&] { ReportErrorWithMacAction(kBlock, -36, action.data()); }, "An input/output error occurred.", cafe, 0},
+      {[&] { ReportErrorWithMacAction(kBlock, -36, nullptr); }, "An input/output error occurred.", "", 0},
+      {[&] { ReportErrorWithMacStrings(extra.data(), action.data(), kBlock, -36, detail.data()); },
+       "An input/output error occurred. (d\u00e9)", cafe + "\nx", 0},
+      {[&] { ReportIndexedLanguageErrorWithMacText(kBlock, 2, -45, detail.data()); }, "The file is locked. (d\u00e9)",
+       "Cannot open the document.", -45},
+      {[&] { ReportIndexedErrorWithText(kBlock, 2, -36, action.data()); },
+       "An input/output error occurred. (File: Caf\u00e9 closed)", "Cannot open the document.", 0},
+      {[&] { ReportFileErrorWithMacPath(kBlock, 4, -43, PString("/tmp/\x8E").data()); },
+       "The file {path} was not found. (File: /tmp/\u00e9)", "Cannot read the document.", -43},
+  };
+  for (const Case& c : cases) {
+    SetPendingLanguageErrorCode(0);
+    c.report();
+    auto [description, act] = TakeLastTexts();
+    EXPECT_EQ(description, c.description);
+    EXPECT_EQ(act, c.action);
+    EXPECT_EQ(GetPendingLanguageErrorCode(), c.pending) << c.description;
+  }
+}
+
+TEST_F(ErrorPathTest, AnIndexedErrorWithTextIsCutAt255Characters) {
+  const std::vector<uint8_t> longText = PString(std::string(255, 'a'));
+  ReportIndexedErrorWithText(kBlock, 2, -36, longText.data());
+  std::string description = TakeLastTexts().first;
+  // "An input/output error occurred. (" + 255 characters of "File: aaa..." + ")"
+  EXPECT_EQ(description, "An input/output error occurred. (File: " + std::string(255 - 6, 'a') + ")");
+}
+
+TEST_F(ErrorPathTest, FileAndFolderReportersNameTheirPath) {
+  auto file = nexa::VRefPtr<nexa::VFile>::Adopt(new nexa::VFile(nexa::VFilePath(VString("/tmp/qz/a.txt"))));
+  auto folder = nexa::VRefPtr<nexa::VFolder>::Adopt(new nexa::VFolder(nexa::VFilePath(VString("/tmp/qz/sub/"))));
+  struct Case {
+    std::function<nexa::VError()> report;
+    nexa::VError reported;
+    const char* description;
+    sWORD pending;
+  } cases[] = {
+      {[&] { return ReportFileErrorForFile(kBlock, 2, -45, file.Get()); }, MakeQzError(-45),
+       "The file is locked. (File: /tmp/qz/a.txt)", -45},
+      {[&] { return ReportFileErrorForFile(kBlock, 2, -45, nullptr); }, MakeQzError(-45), "The file is locked. (File: )",
+       -45},
+      {[&] { return ReportFileErrorForFolder(kBlock, 10, -120, folder.Get()); }, MakeQzError(-120),
+       "The folder was not found. (File: /tmp/qz/sub/)", -120},
+      {[&] { return ReportToolboxFileErrorForFile(kBlock, 2, nexa::VE_FILE_NOT_FOUND, file.Get()); }, MakeQzError(-43),
+       "The file {path} was not found. (File: /tmp/qz/a.txt)", -43},
+      {[&] { return ReportToolboxFileErrorForFolder(kBlock, 10, nexa::VE_FOLDER_NOT_FOUND, folder.Get()); },
+       MakeQzError(-120), "The folder was not found. (File: /tmp/qz/sub/)", -120},
+      // No Mac OS code: nothing reported, the pending code stays.
+      {[&] { return ReportToolboxFileErrorForFile(kBlock, 2, nexa::VE_XML_PARSE, file.Get()); }, nexa::VE_OK, "<none>", 7},
+  };
+  for (const Case& c : cases) {
+    SetPendingLanguageErrorCode(7);
+    EXPECT_EQ(c.report(), c.reported);
+    EXPECT_EQ(TakeLastTexts().first, c.description);
+    EXPECT_EQ(GetPendingLanguageErrorCode(), c.pending) << c.description;
+  }
+}
+
+TEST_F(ErrorPathTest, ABagReportFillsThePlaceholdersFromItsOwnCopy) {
+  manager->SetKeyedString(VString("ERR_QZRT_-47"), VString("{who} holds {path}; {missing} stays."));
+  nexa::VValueBag bag;
+  bag.SetString(VString("path"), VString("/tmp/x"));
+  bag.SetLong(VString("who"), 42);
+  bag.AddElement(VString("child"))->SetString(VString("a"), VString("b"));
+  ReportErrorWithBag(kBlock, -47, bag);
+  bag.SetString(VString("path"), VString("changed"));  // the error keeps its copy
+  nexa::VErrorBase* error = nexa::VTask::GetCurrent()->GetErrorContext(false)->GetLast();
+  EXPECT_EQ(error->GetBag().GetElementsCount(VString("child")), 1);
+  EXPECT_EQ(TakeLastTexts().first, "42 holds /tmp/x; {missing} stays.");
+  ReportErrorWithPath(kBlock, -43, VString("/data/{path}"));  // a value is never filled again
+  EXPECT_EQ(TakeLastTexts().first, "The file /data/{path} was not found.");
+}
+
+TEST_F(ErrorPathTest, OdbcSqlAndCompiledRuntimeErrorsDescribeThemselves) {
+  const nexa::VError sqlError = nexa::MakeVError(nexa::MakeOsType('Q', 'Z', 'S', 'Q'), 1250);
+  struct Case {
+    nexa::VErrorBase* error;
+    const char* description;
+    const char* action;
+  } cases[] = {
+      {new VErrorQz_odbc(sqlError, 208, VString("Invalid object name"), VString("Check the table.")),
+       "ODBC error 208. Invalid object name", "Check the table."},
+      {new VErrorQz_odbc(sqlError, 9918, VString("Syntax"), VString()), "SQL error 9918. Syntax", ""},
+      {new VErrorQz_SQL(sqlError, VString("100% wrong {path}")), "100% wrong {path}", ""},
+      {new VErrorQz_compiler_runtime(-20003), "An empty pointer cannot be dereferenced.", ""},
+      {new VErrorQz_compiler_runtime(-20001), "The array index is out of range, or the array is not defined.", ""},
+      {new VErrorQz_compiler_runtime(-20040), "STR# 159,40", ""},
+  };
+  for (const Case& c : cases) {
+    auto error = nexa::VRefPtr<nexa::VErrorBase>::Adopt(c.error);
+    VString text;
+    error->GetErrorDescription(text);
+    EXPECT_EQ(text.ToUTF8(), c.description);
+    error->GetActionDescription(text);
+    EXPECT_EQ(text.ToUTF8(), c.action);
+  }
+  auto runtime = nexa::VRefPtr<VErrorQz_compiler_runtime>::Adopt(new VErrorQz_compiler_runtime(-20003));
+  EXPECT_EQ(runtime->GetError(), MakeQzError(-20003));
+  EXPECT_EQ(runtime->GetRuntimeErrorNumber(), 3);
+  auto odbc = nexa::VRefPtr<VErrorQz_odbc>::Adopt(new VErrorQz_odbc(sqlError, 208, VString("m"), VString()));
+  EXPECT_EQ(odbc->GetNativeError(), 208);
+}
+
+TEST_F(ErrorPathTest, SqlErrorsKeepTheirStatementForTheLineForm) {
+  VString statement("SELECT * FORM t");
+  EXPECT_EQ(ReportSQLError(&context, MakeQzError(-1), VString("near FORM"), &statement, 10, 14, false), nexa::VE_OK);
+  EXPECT_TRUE(responder.GetRequests().empty());  // not shown now
+  ReportSQLErrorMessage(kBlock, MakeQzError(-2), VString("second"));
+  nexa::VErrorContext* errors = nexa::VTask::GetCurrent()->GetErrorContext(false);
+  ASSERT_EQ(errors->GetErrorCount(), 2);
+  VString line;
+  sLONG start = 0, end = 0;
+  GetErrorLineText(errors->GetErrorAt(0), line, start, nullptr, end);
+  EXPECT_EQ(line.ToUTF8(), "SELECT * FORM t");
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 14);
+  nexa::VTask::GetCurrent()->FlushErrors();
+  CaptureStdout();
+  ReportSQLError(&context, MakeQzError(-1), VString("near FORM"), &statement, 10, 14, true);  // shown at once
+  GetCapturedStdout();
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "s_mess");
+  EXPECT_EQ(responder.GetRequests()[0].Text("Mess1").ToUTF8(), "near FORM");
+  EXPECT_EQ(LastError(), nexa::VE_OK);
+}
+
+TEST_F(ErrorPathTest, PluginAndOdbcReportersBuildTheirTexts) {
+  struct Case {
+    QzPluginErrorFacts plugin;
+    const char* description;
+    const char* action;
+  } cases[] = {
+      {{VString("Charts"), VString(), false, 2}, "An input/output error occurred. (Charts)",
+       "The plug-in cannot be loaded.\nCannot open the document."},
+      {{VString("Charts"), VString("v2"), true, 2}, "An input/output error occurred. (Charts (v2))",
+       "\nCannot open the document."},
+      {{VString("Charts"), VString(), false, 0}, "An input/output error occurred. (Charts)",
+       "\nCannot open the document."},
+  };
+  for (const Case& c : cases) {
+    ReportPluginError(kBlock, 2, -36, c.plugin);
+    auto [description, action] = TakeLastTexts();
+    EXPECT_EQ(description, c.description);
+    EXPECT_EQ(action, c.action);
+  }
+  EXPECT_EQ(ReportODBCError(kBlock, 9918, VString("bad"), MakeQzError(-9), VString("Retry.")), MakeQzError(-9));
+  EXPECT_EQ(TakeLastTexts(), std::make_pair(std::string("SQL error 9918. bad"), std::string("Retry.")));
+}
+
+TEST_F(ErrorPathTest, XslErrorsTakeTheirMessageFromTheHandleOrTheList) {
+  Handle given = NewHandleChecked(3);
+  std::memcpy(*given, "b\x8E" "d", 3);
+  struct Case {
+    Handle message;
+    sLONG line, column, index;
+    const char* description;
+    const char* action;
+    std::string bytes;
+  } cases[] = {
+      {given, 0, 0, 0, "XSL error. (b\u00e9d)", "XSL Error", "b\x8E" "d"},
+      {nullptr, 12, 4, 3, "XSL error. (The transformation failed.)", "XSL Error\nLine : 12, Column : 4",
+       "The transformation failed."},
+      {nullptr, 0, 0, 0, "XSL error.", "XSL Error", ""},
+      {nullptr, 0, 0, 99, "XSL error.", "XSL Error", ""},  // a missing item: empty
+  };
+  for (const Case& c : cases) {
+    Handle copy = ReportXSLError(kBlock, nullptr, c.message, c.line, c.column, c.index);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::string(*copy, size_t(GetHandleSizeOrZero(copy))), c.bytes);
+    DisposeHandleChecked(copy);
+    EXPECT_EQ(LastError(), MakeQzError(9980));
+    auto [description, action] = TakeLastTexts();
+    EXPECT_EQ(description, c.description);
+    EXPECT_EQ(action, c.action);
+  }
+  DisposeHandleChecked(given);
+}
+
+TEST_F(ErrorPathTest, BytesReportsWriteTheirDetailIntoTheHandle) {
+  Handle text = NewHandleChecked(0);
+  const char bytes[] = "caf\xC3\xA9";  // UTF-8
+  EXPECT_EQ(ReportIndexedErrorWithBytes(kBlock, 1, -36, bytes, 5, text), nexa::VE_OK);
+  auto [description, action] = TakeLastTexts();
+  EXPECT_EQ(description, "An input/output error occurred. (The text cannot be converted. : caf\u00e9)");
+  EXPECT_EQ(action, "The text cannot be converted.");
+  EXPECT_EQ(std::string(*text, size_t(GetHandleSizeOrZero(text))), "The text cannot be converted. : caf\x8E");
+  ReportIndexedErrorWithBytes(kBlock, 1, -36, bytes, 5, nullptr);  // without a handle
+  EXPECT_EQ(TakeLastTexts().second, "The text cannot be converted.");
+  DisposeHandleChecked(text);
+}
+
+TEST_F(ErrorPathTest, MacStringsOfTheListsAndAlerts) {
+  uint8_t text[256];
+  GetIndexedMacString(text, 91, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Cannot open the document.");
+  manager->SetIndexedString(91, 2, VString(std::string(300, 'z')));
+  GetIndexedMacString(text, 91, 2);
+  EXPECT_EQ(text[0], 255);  // at most 255 characters
+  GetIndexedMacString(text, 91, 999);
+  EXPECT_EQ(text[0], 0);
+  VQzLocalizationManager::SetApplicationManager(nullptr);
+  GetIndexedMacString(text, 92, 1);
+  EXPECT_EQ(text[0], 0);  // no manager: empty
+  VQzLocalizationManager::SetApplicationManager(manager.Get());
+
+  CaptureStdout();
+  ShowAlertPString(PString("Caf\x8E").data(), 0);
+  ShowIndexedAlert(0, 91, 999);  // a missing entry names itself
+  responder.PushHit("bCancel");
+  EXPECT_FALSE(AskConfirmationPString(0, PString("Sure?").data()));
+  ShowFormFailureAlert();
+  EXPECT_EQ(GetCapturedStdout(), "Caf\u00e9\nSTR# 91,999\nThe form cannot be shown. The method was stopped.\n");
+  EXPECT_EQ(GetPendingLanguageErrorCode(), -9991);
+  ASSERT_EQ(responder.GetRequests().size(), 4u);
+  EXPECT_EQ(responder.GetRequests()[2].form, "daccord");
+  EXPECT_EQ(responder.GetRequests()[2].Text("mess0").ToUTF8(), "Sure?");
 }

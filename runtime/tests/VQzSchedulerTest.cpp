@@ -1,8 +1,11 @@
 #include "runtime/VQzScheduler.h"
 
+#include <algorithm>
+
 #include "SchedulerFixture.h"
 #include "app/base/taskuser.h"
 #include "platform/fundus/VTaskMgr.h"
+#include "runtime/LegacyHandles.h"
 #include "runtime/QzSchedulerSettings.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -279,6 +282,32 @@ TEST_F(SchedulerTest, LegacyStateIsCarriedPerProcess) {
   SetPendingLanguageErrorCode(5);
   Rounds(1);
   EXPECT_EQ(GetPendingLanguageErrorCode(), 5);
+}
+
+TEST_F(SchedulerTest, EachProcessSeesItsOwnLastMemoryError) {
+  // Each process fails a different handle operation; switches never mix the results.
+  std::vector<nexa::sWORD> seen;
+  auto body = [&](std::function<void()> fail) {
+    return [&, fail] {
+      fail();
+      nexa::sWORD mine = GetLastMemoryError();
+      for (int turn = 0; turn < 3; ++turn) {
+        YieldToScheduler();
+        seen.push_back(GetLastMemoryError() == mine ? mine : 1);
+      }
+    };
+  };
+  Spawn(body([] { EXPECT_EQ(NewHandleChecked(nexa::sLONG8(1) << 40), nullptr); }));         // memFullErr
+  Spawn(body([] { EXPECT_EQ(SetHandleSizeChecked(nullptr, 8), vuzorere::nilHandleErr); }));
+  SetLastMemoryError(0);
+  for (int i = 0; i < 5 && AnyProcess(); ++i) {
+    Rounds(1);
+    EXPECT_EQ(GetLastMemoryError(), 0);  // the main task keeps its own
+  }
+  EXPECT_FALSE(AnyProcess());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<nexa::sWORD>{vuzorere::nilHandleErr, vuzorere::nilHandleErr, vuzorere::nilHandleErr,
+                                            vuzorere::memFullErr, vuzorere::memFullErr, vuzorere::memFullErr}));
 }
 
 TEST_F(SchedulerTest, ProcessTicksAreReadAsAsked) {

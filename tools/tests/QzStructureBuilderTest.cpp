@@ -7,6 +7,9 @@
 #include "design/VMethodList.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
+#include "design/MethodText.h"
+#include "design/VInMemoryDatabase.h"
+#include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
 namespace {
@@ -21,7 +24,11 @@ void WriteText(const fs::path& file, const std::string& text) {
 
 class StructureBuilder : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadParserLanguage(QZ_SOURCE_DIR "/app/Resources")); }
+
   void SetUp() override {
+    structure.AddTable(1, VString("Customer"))->AddField(1, VString("name"));
+    structure.AddTable(2, VString("Invoice"))->AddField(1, VString("total"));
     source = dir.File("src");
     target = dir.File("Shop.QZB");
     WriteText(fs::path(source) / "structure.xml",
@@ -33,10 +40,11 @@ class StructureBuilder : public ::testing::Test {
 
   TempDir dir;
   std::string source, target;
+  VInMemoryDatabase structure;  // as the parser sees the built structure
 };
 
 TEST_F(StructureBuilder, StoresTablesMethodsAndDatabaseMethods) {
-  WriteText(fs::path(source) / "methods" / "Total.txt", "$0:=1\r\n\r\nALERT(\"é\")\n");
+  WriteText(fs::path(source) / "methods" / "Total.txt", "$0:=[Invoice]total*2\r\n\r\nALERT(\"é\")\n");
   WriteText(fs::path(source) / "database-methods" / "onExit.txt", "// bye\n");
   WriteText(fs::path(source) / "resources" / "AllResources.xml",
             "<database><ressource type=\"TEXT_0x54584554\" id=\"7\" name=\"note\" little_endian=\"true\" stamp=\"1\"/>"
@@ -54,7 +62,7 @@ TEST_F(StructureBuilder, StoresTablesMethodsAndDatabaseMethods) {
   EXPECT_EQ(std::string(text.begin(), text.end()), "hello");
   EXPECT_EQ(name.ToUTF8(), "note");
 
-  // The method list names the method; its code keeps each source line as text.
+  // The method list names the method; its code is the parser's tokens of each source line.
   std::vector<uBYTE> list;
   ASSERT_EQ(base->GetResource(kResType_MethodList, 0, list), VE_OK);
   std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(list));
@@ -67,11 +75,20 @@ TEST_F(StructureBuilder, StoresTablesMethodsAndDatabaseMethods) {
   auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(code.data(), code.size(), &result));
   ASSERT_EQ(result, 0);
   ASSERT_EQ(tokens->CountLines(), 3);
-  const VQzTokens::Line& third = *tokens->GetLine(3);
-  EXPECT_EQ(third[16], kTokenUnrecognisedText);
-  EXPECT_EQ(third[20], 10);  // ALERT("é") in the legacy character set: 10 bytes
-  EXPECT_EQ(std::string(third.begin() + 21, third.begin() + 27), "ALERT(");
-  EXPECT_EQ(tokens->GetLine(2)->at(20), 0);  // the empty line
+  std::vector<VString> lines;
+  GetTokensLines(*tokens, 0, lines, &structure);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].ToUTF8(), "$0:=[Invoice]total*2");
+  EXPECT_EQ(lines[1].ToUTF8(), "");
+  EXPECT_EQ(lines[2].ToUTF8(), "Alert(\"é\")");  // the command, as the catalog names it
+  // The field is a field token of table 2, field 1.
+  const uint8_t* line = reinterpret_cast<const uint8_t*>(*tokens->GetLine(1));
+  bool fieldToken = false;
+  for (size_t at = 16; at + 8 <= 16 + size_t(GetTokenDataLength(line, 64)); at += size_t(TokenSize(line + at))) {
+    if (line[at] == kTokenField) fieldToken = line[at + 2] == 1 && line[at + 4] == 2;
+    if (TokenSize(line + at) == 0) break;
+  }
+  EXPECT_TRUE(fieldToken);
 
   // onExit is database method 3: 'DBPR' holds its code id as the third little-endian value.
   std::vector<uBYTE> ids;
@@ -93,7 +110,9 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
     std::string text;
     std::string problem;  // the file's path follows the source folder
   } cases[] = {
-      {"methods/Bad.txt", "ok\nstill ok\n\xC3\x28 broken\n", "methods/Bad.txt:3: the text is not UTF-8"},
+      {"methods/Bad.txt", "$a:=1\n$b:=2\n\xC3\x28 broken\n", "methods/Bad.txt:3: the text is not UTF-8"},
+      {"methods/Typo.txt", "$a:=1\n\n[Nowhere]x:=2\n", "methods/Typo.txt:3: "},
+      {"methods/Open.txt", "$a:=(1+2\n", "methods/Open.txt:1: "},
       {"database-methods/onStartUp.txt", "ALERT(\"x\")\n", "database-methods/onStartUp.txt: \"onStartUp\" is not the name of a database method"},
       {"methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt", "x\n",
        "methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt: a method name has 1 to 31 characters"},

@@ -21,3 +21,16 @@ inline std::vector<uint8_t> Line(const std::vector<uint8_t>& tokens) {
   std::memcpy(line.data() + 16, tokens.data(), tokens.size());
   return line;
 }
+
+// A handle holding the bytes, and the bytes a handle holds.
+inline Handle HandleOf(const std::vector<uint8_t>& bytes) {
+  Handle h = NewHandleChecked(nexa::sLONG8(bytes.size()));
+  if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+  return h;
+}
+
+inline std::vector<uint8_t> BytesOf(Handle h) {
+  if (!h) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(*h);
+  return std::vector<uint8_t>(p, p + GetHandleSizeOrZero(h));
+}

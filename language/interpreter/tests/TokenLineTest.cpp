@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "language/interpreter/VQzFormulaBuilder.h"
@@ -37,11 +35,18 @@ const std::vector<uint8_t> kHeaderOf4 = Bytes({0x00, 0x00, 0x04, 0x00, 0x00, 0x0
 }  // namespace
 
 TEST(TokenLine, EmptyLineIsTwentyFourBytesAndWalksToTheEnd) {
-  const VQzTokens::Line line = NewEmptyTokenLine();
+  Handle handle = NewEmptyTokenLine();
+  ASSERT_TRUE(handle);
+  const std::vector<uint8_t> line = BytesOf(handle);
   EXPECT_EQ(line, Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x45, 0x56, 0x53, 0x52, 0x4F, 0x49, 0x0C, 0,
                          0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(Walk(line), (std::vector<std::pair<int, int>>{{8, 0}}));
+  const uint8_t* token = nullptr;
+  sWORD position = 0;
+  NextToken(handle, &token, &position);
+  EXPECT_EQ(token[0], kTokenEndOfLine);
+  EXPECT_EQ(position, 0);
   EXPECT_EQ(GetTokenLineVersion(line.data(), line.size()), 12);
+  DisposeHandleChecked(handle);
 }
 
 TEST(TokenLine, TokenSizes) {
@@ -93,8 +98,10 @@ TEST(TokenLine, WalkingStopsAtTheEndAndAtBadTokens) {
 TEST(TokenLine, RealConstantsComeFromTheRing) {
   VQzFormulaBuilder builder;
   for (int i = 0; i < 16; ++i) ASSERT_TRUE(builder.AppendReal(1.5 + i));
-  std::vector<uint8_t> line;
-  ASSERT_TRUE(builder.MakeTokenLine(line));
+  Handle handle = builder.NewTokenHandle();
+  ASSERT_TRUE(handle);
+  const std::vector<uint8_t> line = BytesOf(handle);
+  DisposeHandleChecked(handle);
   // The stored form: kind, attribute, type, 0, then 1.5 as a big-endian extended real.
   EXPECT_EQ(std::vector<uint8_t>(line.begin() + 16, line.begin() + 30),
             Bytes({2, 0, 1, 0, 0x3F, 0xFF, 0xC0, 0, 0, 0, 0, 0, 0, 0}));
@@ -114,28 +121,14 @@ TEST(TokenLine, RealConstantsComeFromTheRing) {
   EXPECT_EQ(value, 1.5);  // fifteen reals later the first copy still holds
 }
 
-TEST(TokenLine, ExtendedRealsBothWays) {
-  for (double v : {0.0, -0.0, 1.0, -2.5, 3.14159, 1e300, -1e-300, 4.9e-324, 1e308}) {
-    uint8_t e[10];
-    WriteTokenReal(v, e);
-    EXPECT_EQ(ReadTokenReal(e), v);
-    EXPECT_EQ(std::signbit(ReadTokenReal(e)), std::signbit(v));
-  }
-  uint8_t e[10];
-  WriteTokenReal(1.0, e);
-  EXPECT_EQ(std::vector<uint8_t>(e, e + 10), Bytes({0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}));
-  WriteTokenReal(std::numeric_limits<double>::infinity(), e);
-  EXPECT_TRUE(std::isinf(ReadTokenReal(e)));
-}
-
 TEST(VQzFormulaBuilder, BuildsLinesAndRefusesTooLongOnes) {
   VQzFormulaBuilder builder;
   ASSERT_TRUE(builder.AppendCommand(16));
-  std::vector<uint8_t> line;
-  ASSERT_TRUE(builder.MakeTokenLine(line));
+  Handle line = builder.NewTokenHandle();
   std::vector<uint8_t> expected = kHeaderOf4;
   for (int b : {1, 0, 16, 0, 0, 0, 0, 0}) expected.push_back(uint8_t(b));
-  EXPECT_EQ(line, expected);
+  EXPECT_EQ(BytesOf(line), expected);
+  DisposeHandleChecked(line);
 
   EXPECT_FALSE(builder.AppendSimpleToken(9));
   EXPECT_FALSE(builder.AppendSimpleToken(39));
@@ -150,24 +143,23 @@ TEST(VQzFormulaBuilder, BuildsLinesAndRefusesTooLongOnes) {
   ASSERT_TRUE(builder.AppendSimpleToken(kTokenOpenParenthesis));
   ASSERT_TRUE(builder.AppendSimpleToken(kTokenCloseParenthesis));
   ASSERT_EQ(builder.GetUsedLength(), 32768);
-  EXPECT_FALSE(builder.MakeTokenLine(line));
-  EXPECT_TRUE(line.empty());
+  EXPECT_EQ(builder.NewTokenHandle(), nullptr);  // refused, not wrapped to a negative length
   builder.Clear();
   for (int i = 0; i < 8191; ++i) ASSERT_TRUE(builder.AppendCommand(1));
   ASSERT_TRUE(builder.AppendSimpleToken(kTokenOpenParenthesis));
   ASSERT_EQ(builder.GetUsedLength(), 32766);
-  ASSERT_TRUE(builder.MakeTokenLine(line));
-  EXPECT_EQ(GetTokenDataLength(line.data(), line.size()), 32766);
+  line = builder.NewTokenHandle();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(GetTokenDataLength(reinterpret_cast<const uint8_t*>(*line), 32782), 32766);
+  DisposeHandleChecked(line);
 }
 
 TEST(VQzTokens, SerialisedFormMatchesTheLayout) {
   VQzTokens* tokens = NewEmptyTokens();
   VQzFormulaBuilder builder;
   builder.AppendCommand(16);
-  std::vector<uint8_t> line;
-  builder.MakeTokenLine(line);
-  tokens->AppendLine(line);
-  tokens->AppendLine(NewEmptyTokenLine());
+  ASSERT_TRUE(tokens->AppendLine(builder.NewTokenHandle()));
+  ASSERT_TRUE(tokens->AppendLine(NewEmptyTokenLine()));
   std::vector<uint8_t> blob;
   ASSERT_TRUE(tokens->Serialize(blob));
   std::vector<uint8_t> expected = Bytes({0x45, 0x56, 0x53, 0x52, 0x4F, 0x49, 0x0C, 0x00,
@@ -186,10 +178,15 @@ TEST(VQzTokens, SerialisedFormMatchesTheLayout) {
   EXPECT_EQ(result, 0);
   ASSERT_EQ(back->CountLines(), 2);
   EXPECT_EQ(back->GetVersion(), 12);
-  EXPECT_EQ(*back->GetLine(1),
+  EXPECT_EQ(BytesOf(back->GetLine(1)),
             std::vector<uint8_t>(expected.begin() + 12, expected.begin() + 12 + 22));
-  EXPECT_EQ(back->GetLine(2)->size(), 18u);
-  EXPECT_EQ(Walk(*back->GetLine(1)), (std::vector<std::pair<int, int>>{{1, 4}, {8, 4}}));
+  EXPECT_EQ(GetHandleSizeOrZero(back->GetLine(2)), 18);
+  EXPECT_EQ(Walk(BytesOf(back->GetLine(1))), (std::vector<std::pair<int, int>>{{1, 4}, {8, 4}}));
+  // The other byte order, for a holder that swaps it back before reading.
+  std::vector<uint8_t> swapped;
+  ASSERT_TRUE(tokens->Serialize(swapped, true));
+  EXPECT_EQ(std::vector<uint8_t>(swapped.begin(), swapped.begin() + 12),
+            Bytes({0x56, 0x45, 0x52, 0x53, 0x49, 0x4F, 0x00, 0x0C, 0xFF, 0xFE, 0x00, 0x16}));
   back->Release();
   tokens->Release();
 }
@@ -232,8 +229,8 @@ TEST(VQzTokens, ReadingBlobs) {
 }
 
 TEST(VQzTokenIterator, WalksAndRepositions) {
-  const std::vector<uint8_t> line = Line(Bytes({16, 0, 1, 0, 12, 0, 5, 0}));  // If, command 12, ")"
-  VQzTokenIterator it(line.data(), line.size());
+  Handle line = HandleOf(Line(Bytes({16, 0, 1, 0, 12, 0, 5, 0})));  // If, command 12, ")"
+  VQzTokenIterator it(line);
   std::vector<std::pair<int, int>> seen;
   for (; it.HasToken(); it.Next()) seen.emplace_back(it.GetToken()[0], it.GetPosition());
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{16, 0}, {1, 2}, {5, 6}}));
@@ -241,6 +238,7 @@ TEST(VQzTokenIterator, WalksAndRepositions) {
   ASSERT_TRUE(it.HasToken());
   EXPECT_EQ(it.GetToken()[0], kTokenCommand);
   EXPECT_EQ(it.GetNextPosition(), 6);
-  VQzTokenIterator none(nullptr, 0);
+  VQzTokenIterator none(nullptr);
   EXPECT_FALSE(none.HasToken());
+  DisposeHandleChecked(line);
 }

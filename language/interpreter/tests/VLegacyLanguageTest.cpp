@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "language/interpreter/VListSyntaxAnalyser.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
 #include "platform/tagwork/VLocalizationManager.h"
 
@@ -111,6 +112,21 @@ TEST(VLegacyLanguage, NamesAndNumbersBothWays) {
   EXPECT_EQ(Name(catalog, 0), "");
   EXPECT_EQ(Name(catalog, -3), "");
   EXPECT_EQ(Name(catalog, 1313), "");
+}
+
+TEST(VLegacyLanguage, LegacyFormsOfNamesAndSymbols) {
+  Shipped();
+  VLegacyLanguage::Get().Init(ShippedLocalizer(), false, kResources);
+  uint8_t name[8];
+  GetCommandNamePString(12, name, sizeof name);  // "Substring" cut to 7 characters
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Substri");
+  const uint8_t* assign = GetLanguageSymbol(14);
+  ASSERT_TRUE(assign);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(assign + 1), assign[0]), ":=");
+  const uint8_t* section = GetLanguageSymbol(13);
+  EXPECT_EQ(section[0], 1);
+  EXPECT_EQ(section[1], 0xA4);  // the section sign in the legacy set
+  EXPECT_EQ(GetLanguageSymbol(46), nullptr);
 }
 
 TEST(VLegacyLanguage, SqlBlockCommandsByTheirRole) {
@@ -255,4 +271,38 @@ TEST(VSmartConstants, FileEntriesAndFallback) {
 
   EXPECT_FALSE(NewSmartConstantsFromData("<constants><command"));
   EXPECT_FALSE(NewSmartConstantsFromFile("/no/such/smart constants.xml"));
+}
+
+TEST(VLegacyLanguage, SmartConstantLists) {
+  TempSyntaxFile file("One:1:L\nTwo:1:L;L\n");
+  VLegacyLanguage catalog;
+  ASSERT_TRUE(catalog.Load(Themes({"T"}), file.Path()));
+  catalog.SetSmartConstants(NewSmartConstantsFromData(
+      "<c><command topic='1'><param position='1' theme='1'/></command>"
+      "<command topic='2'><param position='1'><item theme='1' constant='2'/>"
+      "<item theme='1' constant='9'/><item theme='1' constant='1'/></param>"
+      "<param position='2' previoustheme='1' previousconstant='2' type='table'/></command></c>"));
+
+  VQzConstantList* list = new VQzConstantList;
+  const std::vector<uint8_t> data = {3, 0, 6, 'Z', 'e', 't', 'a', ':', '1', 0x09, 'A', 'l', 'p',
+                                     'h', 'a', ':', '2', ':', 'L', 6, 'M', 'u', ':', '3', ':', 'L'};
+  list->LoadConstantResource(1, VString("Letters"), data.data(), data.size());
+  VQzConstantsManager::Get()->AddConstantList(list);
+
+  VString out("untouched");
+  catalog.GetSmartConstantList(1, 1, 0, 0, out);
+  EXPECT_EQ(out.ToUTF8(), "Alpha|Mu|Zeta|");  // the whole group, sorted
+  catalog.GetSmartConstantList(2, 1, 5, 5, out);
+  EXPECT_EQ(out.ToUTF8(), "Alpha|Zeta|");  // listed items that exist
+  catalog.GetSmartConstantList(2, 2, 1, 2, out, [](std::vector<VString>& names) {
+    names = {VString("[Orders]"), VString("[Clients]")};
+  });
+  EXPECT_EQ(out.ToUTF8(), "[Clients]|[Orders]|");
+  out = "untouched";
+  catalog.GetSmartConstantList(2, 2, 0, 0, out);
+  EXPECT_EQ(out.ToUTF8(), "untouched");
+  catalog.GetSmartConstantList(70000, 1, 0, 0, out);
+  EXPECT_EQ(out.ToUTF8(), "untouched");
+  list->Release();
+  DeleteConstantsManager();
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "language/values/ValueCell.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/tagwork/VLocalizationManager.h"
 
@@ -170,6 +171,19 @@ TEST_F(Constants, NamesOfConstantsByNumber) {
   const uint8_t unknown[] = {4, 'N', 'o', 'n', 'e'};
   EXPECT_FALSE(manager->GetConstantName(unknown, name));
   EXPECT_EQ(name.ToUTF8(), "None");
+
+  // Values come as cells.
+  ValueCell cell;
+  manager->GetConstantValue(designation, &cell);
+  EXPECT_EQ(cell.type, VT_REAL);
+  EXPECT_DOUBLE_EQ(cell.u.real, 3.14);
+  manager->GetConstantValueByName(byName, &cell);
+  EXPECT_EQ(cell.type, VT_REAL);
+  manager->GetConstantValue(unknown, &cell);
+  EXPECT_EQ(cell.type, VT_UNDEFINED);
+  uint8_t pstring[8];
+  EXPECT_TRUE(manager->GetConstantNamePString(designation, pstring, sizeof pstring));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(pstring + 1), pstring[0]), "Pi");
   list->Release();
 }
 

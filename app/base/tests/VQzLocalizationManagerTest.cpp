@@ -1,0 +1,125 @@
+#include "app/base/VQzLocalizationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using nexa::sLONG;
+using nexa::VString;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LocalizationFolder : public ::testing::Test {
+ protected:
+  fs::path root = fs::temp_directory_path() / ("qz_loc_" + std::to_string(::getpid()));
+  nexa::VRefPtr<VQzLocalizationManager> manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+
+  void SetUp() override { fs::create_directories(root / "en.lproj"); }
+  void TearDown() override { fs::remove_all(root); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(root / "en.lproj" / name) << text; }
+  std::string Indexed(sLONG list, sLONG index) {
+    VString text("untouched");
+    manager->GetIndexedString(list, index, text);
+    return text.ToUTF8();
+  }
+  std::string Keyed(const char* key) {
+    VString text("untouched");
+    manager->LocalizeKey(VString(key), text);
+    return text.ToUTF8();
+  }
+};
+
+const char* kFirst = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+  <file original="a"><body>
+    <group restype="x-STR#" resname="7">
+      <trans-unit id="STR#7.1" resname="1"><source>One</source><target>Un</target></trans-unit>
+      <trans-unit id="STR#7.2" resname="2"><source>Two &amp; more </source></trans-unit>
+    </group>
+    <group restype="x-other">
+      <group restype="x-nested">
+        <trans-unit id="k1" resname="Deep_Key"><source>deep</source></trans-unit>
+      </group>
+      <trans-unit id="k2" resname="Plain_Key"><source>plain</source><target>flat</target></trans-unit>
+    </group>
+  </body></file>
+</xliff>
+)";
+
+const char* kSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2"><file original="b"><body>
+  <group restype="x-STR#" resname="7">
+    <trans-unit id="STR#7.1" resname="1"><source>Replaced</source></trans-unit>
+  </group>
+</body></file></xliff>
+)";
+
+}  // namespace
+
+TEST_F(LocalizationFolder, StringListsAndKeysComeFromTheXLIFFFilesInNameOrder) {
+  Write("a.xlf", kFirst);
+  Write("b.xlf", kSecond);
+  Write("notes.txt", "not read");
+  ASSERT_EQ(manager->LoadLocalizationFolder(root.string()), nexa::VE_OK);
+  struct Case {
+    sLONG list, index;
+    const char* text;
+  } cases[] = {
+      {7, 1, "Replaced"},       // the later file wins
+      {7, 2, "Two & more "},    // the source without a target, spaces kept
+      {7, 3, "untouched"},      // missing: the output is left alone
+      {8, 1, "untouched"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Indexed(c.list, c.index), c.text) << c.list << "," << c.index;
+  EXPECT_EQ(Keyed("Deep_Key"), "deep");
+  EXPECT_EQ(Keyed("Plain_Key"), "flat");
+  EXPECT_EQ(Keyed("STR#7.1"), "untouched");  // string-list units are not keys
+  std::vector<VString> group;
+  ASSERT_TRUE(manager->GetIndexedStringGroup(7, group));
+  ASSERT_EQ(group.size(), 2u);
+  EXPECT_EQ(group[1].ToUTF8(), "Two & more ");
+  EXPECT_FALSE(manager->GetIndexedStringGroup(8, group));
+}
+
+TEST_F(LocalizationFolder, UnreadableFilesAreRefusedWithoutLosingTheOthers) {
+  Write("a.xlf", kFirst);
+  Write("b.xlf", "<xliff><file><body>");  // cut short
+  Write("c.xlf", "<?xml version=\"1.0\"?><resources/>");
+  EXPECT_EQ(manager->LoadLocalizationFolder(root.string()), nexa::VE_XML_PARSE);
+  EXPECT_EQ(Indexed(7, 1), "Un");
+  EXPECT_EQ(manager->LoadFile((root / "none.xlf").string()), nexa::VE_FILE_CANNOT_OPEN);
+  EXPECT_EQ(manager->LoadLocalizationFolder((root / "missing").string()), nexa::VE_FOLDER_NOT_FOUND);
+  EXPECT_EQ(manager->LoadLocalizationFolder(root.string(), "fr"), nexa::VE_FOLDER_NOT_FOUND);
+}
+
+TEST(ShippedResources, TheErrorTextsAreThere) {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  ASSERT_EQ(manager->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources"), nexa::VE_OK);
+  std::vector<VString> list;
+  for (sLONG id : {29, 35, 56, 91, 92, 93, 94, 142, 143, 159, 1095})
+    EXPECT_TRUE(manager->GetIndexedStringGroup(id, list)) << "list " << id;
+  EXPECT_TRUE(manager->GetIndexedStringGroup(159, list));
+  EXPECT_EQ(list.size(), 11u);  // one text per runtime error of compiled code
+  VString text;
+  EXPECT_TRUE(manager->LocalizeKey(VString("ERR_QZRT_-108"), text));
+  EXPECT_EQ(text.ToUTF8(), "Not enough memory.");
+  EXPECT_TRUE(manager->LocalizeKey(VString("ERR_PLUG_2"), text));
+}
+
+TEST(ShippedResources, TheMissingEntryFallbackNamesListAndIndex) {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  manager->SetIndexedString(5, 1, VString("Five"));
+  VQzLocalizationManager::SetApplicationManager(manager.Get());
+  VString text;
+  GetIndexedStringOrRef(5, 1, text);
+  EXPECT_EQ(text.ToUTF8(), "Five");
+  GetIndexedStringOrRef(5, 2, text);
+  EXPECT_EQ(text.ToUTF8(), "STR# 5,2");
+  VQzLocalizationManager::SetApplicationManager(nullptr);
+  GetIndexedStringOrRef(5, 1, text);
+  EXPECT_EQ(text.ToUTF8(), "STR# 5,1");
+}

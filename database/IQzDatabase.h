@@ -1,0 +1,44 @@
+#pragma once
+// The database as the method parser and printer see it: the structure's tables and fields by
+// name and number, the project methods and the plug-in commands. The database object
+// implements it; the structure builder and the tests use the in-memory one
+// (design/VInMemoryDatabase.h).
+#include "platform/fundus/VString.h"
+
+class VMethodInfo;
+class IPluginCommandTable;
+
+// A table of the structure, or the subtable behind a subtable field.
+class IQzTableProxy {
+ public:
+  virtual ~IQzTableProxy() = default;
+
+  // The table's number; 0 for a subtable.
+  virtual nexa::sLONG GetTableNumber() const = 0;
+  virtual void GetTableName(nexa::VString& out) const = 0;
+  // Field slots are numbered from 1; a slot may be empty.
+  virtual nexa::sLONG CountFields() const = 0;
+  virtual bool FieldExists(nexa::sLONG field) const = 0;
+  virtual void GetFieldName(nexa::sLONG field, nexa::VString& out) const = 0;
+  // The field of that name (case does not count); 0 when there is none.
+  virtual nexa::sLONG FindFieldNumber(const nexa::VString& name) const = 0;
+  virtual bool IsSubtableField(nexa::sLONG field) const = 0;
+  // The subtable of a subtable field; null for any other field.
+  virtual const IQzTableProxy* GetSubtableProxy(nexa::sLONG field) const = 0;
+};
+
+class IQzDatabase {
+ public:
+  virtual ~IQzDatabase() = default;
+
+  // Table slots are numbered from 1; a slot may be empty.
+  virtual nexa::sLONG CountTables() const = 0;
+  // Null when the number names no table.
+  virtual const IQzTableProxy* GetTableProxy(nexa::sLONG table) const = 0;
+  // The table of that name (case does not count); 0 when there is none.
+  virtual nexa::sLONG GetTableNumber(const nexa::VString& name) const = 0;
+  // The project method of that name, retained; null when there is none.
+  virtual VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const = 0;
+  // The plug-in commands the database's plug-ins offer; null when it has none.
+  virtual const IPluginCommandTable* GetPluginCommandTable() const = 0;
+};

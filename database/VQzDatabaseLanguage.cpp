@@ -1,0 +1,154 @@
+// The language services of the database object.
+#include <vector>
+
+#include "app/base/taskuser.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot_modeinterp.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "resources/QzResourceTypes.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+
+VMethodInfo* MethodOf(const nexa::VRefPtr<nexa::VRefCountable>& entry) { return static_cast<VMethodInfo*>(entry.Get()); }
+
+sWORD SetProcessVariable(VDBLanguageContext* context, const char* name, ValueCell* cell) {
+  uint8_t pname[32];
+  size_t length = std::char_traits<char>::length(name);
+  pname[0] = uint8_t(length);
+  std::char_traits<char>::copy(reinterpret_cast<char*>(pname + 1), name, length);
+  return context->SetVariableInfo(kScopeProcess, pname, 0, cell, kAssignTake | kAssignConvert, nullptr, nullptr);
+}
+
+}  // namespace
+
+VMethodInfo* VQzDatabase::FindMethodInfo(const VString& name) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (fMethodList && services.retainMethodInfo) {
+    if (sLONG id = services.findMethodID(*fMethodList, name)) return services.retainMethodInfo(*fMethodList, *this, id);
+  }
+  auto it = fRegisteredMethods.find(name.ToU16());
+  if (it == fRegisteredMethods.end()) return nullptr;
+  VMethodInfo* method = MethodOf(it->second);
+  method->Retain();
+  return method;
+}
+
+VMethodInfo* VQzDatabase::RetainMethodInfo(sLONG identifier) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (fMethodList && services.retainMethodInfo)
+    if (VMethodInfo* method = services.retainMethodInfo(*fMethodList, *this, identifier)) return method;
+  for (auto& [name, entry] : fRegisteredMethods) {
+    VMethodInfo* method = MethodOf(entry);
+    if (method->GetIdentifier() != identifier) continue;
+    method->Retain();
+    return method;
+  }
+  return nullptr;
+}
+
+bool VQzDatabase::GetMethodName(sLONG identifier, VString& out) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (fMethodList && services.getMethodName && services.getMethodName(*fMethodList, identifier, out)) return true;
+  for (auto& [name, entry] : fRegisteredMethods) {
+    if (MethodOf(entry)->GetIdentifier() != identifier) continue;
+    out = VString(std::u16string_view(name));
+    return true;
+  }
+  out.Clear();
+  return false;
+}
+
+bool VQzDatabase::HasCodeResource(sLONG identifier) {
+  nexa::CDBQzBase* engine = GetEngineDatabase();
+  return engine && engine->GetResourceStamp(kResType_MethodCode, identifier) != 0;
+}
+
+VQzTokens* VQzDatabase::LoadCodeTokens(sLONG identifier, sWORD* outError) {
+  nexa::VRefPtr<VQzTokens> tokens = LoadMethodTokens(identifier, outError);
+  if (tokens) tokens->Retain();
+  return tokens.Get();
+}
+
+bool VQzDatabase::IsMethodTraceable(sLONG identifier) { return identifier != 0; }
+
+nexa::VIntlMgr* VQzDatabase::GetIntlMgr() { return nexa::VIntlMgr::GetDefaultMgr(); }
+
+VDBLanguageContext* VQzDatabase::GetCurrentLanguageContext() {
+  if (IsDialogDatabase()) return nullptr;
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* main = record ? record->GetLanguageContext() : nullptr;
+  if (!main || !IsComponent()) return main;
+  return main->GetComponentContext(GetComponentNumber());
+}
+
+VDBLanguageContext* VQzDatabase::NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) {
+  VDBLanguageRoot* root = GetLanguageRoot();
+  if (!root) return nullptr;
+  return VDBLanguageContext::NewLanguageContext(root, baseContext, parentContext,
+                                                parentContext ? nullptr : GetIntlMgr());
+}
+
+sWORD VQzDatabase::CallErrorHandler(VDBLanguageContext* context, sWORD code) {
+  VString handler;
+  context->GetErrorHandlerName(handler);
+  if (handler.IsEmpty()) return 0;
+  VString methodName;
+  sLONG line = 0;
+  context->GetCurrentMethodInfo(methodName, 0, &line);
+  context->SetErrorHandlerFlag(false);
+  ValueCell cell;
+  cell.marker = 0;
+  cell.type = VT_LONGINT;
+  cell.u.longint = code;
+  SetProcessVariable(context, "Error", &cell);
+  cell.type = VT_LONGINT;
+  cell.u.longint = line;
+  SetProcessVariable(context, "Error line", &cell);
+  StringToTextCell(methodName, &cell);
+  SetProcessVariable(context, "Error method", &cell);
+  sWORD err = VDBLanguageContext::CallProjectMethodByName(context, handler, 0, nullptr, nullptr, nullptr, 0, 0);
+  context->SetErrorHandlerFlag(true);
+  return err;
+}
+
+void VQzDatabase::RegisterMethod(const VString& name, VMethodInfo* method) {
+  fRegisteredMethods[name.ToU16()].Set(method);
+}
+
+bool VQzDatabase::Init_LanguageRuntime() {
+  VQzDatabase* host = IsComponent() ? GetHostDatabase() : nullptr;
+  VDBLanguageRoot* root = NewModeInterpRoot(this, host ? host->GetLanguageRoot() : nullptr);
+  fLanguageRoot = nexa::VRefPtr<nexa::VRefCountable>::Adopt(root);
+  return root != nullptr;
+}
+
+VDBLanguageRoot* VQzDatabase::GetLanguageRoot() const { return static_cast<VDBLanguageRoot*>(fLanguageRoot.Get()); }
+
+bool VQzDatabase::InitProcessLanguage(taskuser* record) {
+  if (!record) return false;
+  if (!record->GetBaseContext()) {
+    // The record keeps the base context for the process's life: it is released with the
+    // process's language state.
+    record->SetBaseContext(new VDBBaseContext);
+  }
+  VDBLanguageContext* main = NewProcessContext(record->GetBaseContext(), nullptr);
+  if (!main) return false;
+  if (!VDBLanguageContext::BuildComponentContexts(main)) {
+    main->ClearContextChain();
+    main->Release();
+    return false;
+  }
+  record->SetLanguageContext(main);
+  return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The call chain of an interpreted process: one frame per running method, with its local
+// variables, its code descriptor, its level number (1 for the first call, one more for each call
+// above) and its current line. The interpreter pushes and pops frames; the debugger reads them.
+#include <vector>
+
+#include "design/VCodeDescriptor.h"
+#include "language/values/VQzVariables.h"
+
+struct InterpreterState;
+
+struct AStackFrame {
+  InterpreterState* state = nullptr;  // the running method's interpreter state
+  nexa::VRefPtr<VQzVariables> locals;
+  nexa::VRefPtr<VCodeDescriptor> descriptor;
+  nexa::sLONG level = 0;
+  nexa::sLONG line = 0;
+};
+
+class AStack : public nexa::VRefCountable {
+ public:
+  AStack() = default;
+
+  // The frame takes the next level number.
+  void Push(InterpreterState* state, VQzVariables* locals, VCodeDescriptor* descriptor) {
+    AStackFrame frame;
+    frame.state = state;
+    frame.locals.Set(locals);
+    frame.descriptor.Set(descriptor);
+    frame.level = GetTopLevel() + 1;
+    fFrames.push_back(std::move(frame));
+  }
+  void Pop() {
+    if (!fFrames.empty()) fFrames.pop_back();
+  }
+  nexa::sLONG GetCount() const { return nexa::sLONG(fFrames.size()); }
+  // 0-based from the bottom; null outside.
+  AStackFrame* GetFrame(nexa::sLONG index) {
+    return index >= 0 && index < GetCount() ? &fFrames[size_t(index)] : nullptr;
+  }
+  AStackFrame* GetTop() { return fFrames.empty() ? nullptr : &fFrames.back(); }
+  nexa::sLONG GetTopLevel() const { return fFrames.empty() ? 0 : fFrames.back().level; }
+  VQzVariables* GetTopLocals() const { return fFrames.empty() ? nullptr : fFrames.back().locals.Get(); }
+  // The locals of the frame of that level, searched from the top down; null when none.
+  VQzVariables* GetLocalsOfLevel(nexa::sLONG level) const {
+    for (auto it = fFrames.rbegin(); it != fFrames.rend(); ++it)
+      if (it->level == level) return it->locals.Get();
+    return nullptr;
+  }
+  // A new chain (one reference) of the frames from the bottom up to that frame; null when the
+  // frame is not in this chain.
+  AStack* NewChainEndingAt(const AStackFrame* frame) const {
+    for (size_t i = 0; i < fFrames.size(); ++i) {
+      if (&fFrames[i] != frame) continue;
+      auto* chain = new AStack;
+      chain->fFrames.assign(fFrames.begin(), fFrames.begin() + std::ptrdiff_t(i + 1));
+      return chain;
+    }
+    return nullptr;
+  }
+
+ protected:
+  ~AStack() override = default;
+
+ private:
+  std::vector<AStackFrame> fFrames;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// A project method as the method list describes it: its name, whether it can be used, and what
+// the language needs to run it (its identifier, its database, its marks).
+#include "language/interpreter/IQzLanguageDatabase.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class VMethodInfo : public nexa::VRefCountable {
+ public:
+  // The name as the method list spells it.
+  virtual void GetName(nexa::VString& out) const = 0;
+  // The method's code exists and it is not deleted; without `allowInvisible` it must not be
+  // invisible either.
+  virtual bool IsUsable(bool allowInvisible) const = 0;
+  // Marked as callable through the web server's action URL.
+  virtual bool IsAvailableThroughActionURL() const = 0;
+
+  // The language reads these below the design library: they stay defined here.
+  nexa::sLONG GetIdentifier() const { return fIdentifier; }
+  IQzLanguageDatabase* GetDatabase() const { return fDatabase; }
+  bool IsUnavailable() const { return fUnavailable; }
+  void SetUnavailable(bool unavailable) { fUnavailable = unavailable; }
+  bool IsExecutedOnServer() const { return fExecuteOnServer; }
+  void SetExecutedOnServer(bool onServer) { fExecuteOnServer = onServer; }
+  // Whether the method has its code resource.
+  bool GetCodeResource(nexa::sLONG /*option*/) const { return fDatabase && fDatabase->HasCodeResource(fIdentifier); }
+
+ protected:
+  VMethodInfo() = default;
+  VMethodInfo(IQzLanguageDatabase* database, nexa::sLONG identifier) : fDatabase(database), fIdentifier(identifier) {}
+  ~VMethodInfo() override = default;
+
+ private:
+  IQzLanguageDatabase* fDatabase = nullptr;  // not retained
+  nexa::sLONG fIdentifier = 0;
+  bool fUnavailable = false;
+  bool fExecuteOnServer = false;
+};

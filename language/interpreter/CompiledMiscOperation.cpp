@@ -1,0 +1,211 @@
+#include "language/interpreter/CompiledMiscOperation.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "language/interpreter/CompiledCodeErrors.h"
+#include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/values/LegacyText.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VariableReference.h"
+#include "legacy/compat/MacStringCompare.h"
+#include "runtime/DateRecord.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+constexpr sWORD kPluginCommandError = -9939;
+constexpr sLONG kPluginActionEntry = 100;
+constexpr sLONG kMaxRepeatedLength = 1 << 28;
+
+// 0 equal, 1 after, 2 before -> 0, 1, -1.
+sLONG Ordered(sLONG comparison) { return comparison == 2 ? -1 : comparison; }
+
+sLONG CompareDates(const DateRecord& a, const DateRecord& b) {
+  if (a.year != b.year) return a.year < b.year ? -1 : 1;
+  if (a.month != b.month) return a.month < b.month ? -1 : 1;
+  if (a.day != b.day) return a.day < b.day ? -1 : 1;
+  return 0;
+}
+
+sLONG LikeTexts(const ValueCell* a, const ValueCell* b) {
+  if (a->type != VT_UNITEXT && b->type != VT_UNITEXT) {
+    uint8_t pa[256], pb[256];
+    if (a->type == VT_TEXT && b->type == VT_TEXT) {
+      auto bytes = [](const ValueCell* cell) {
+        return cell->u.text.block ? static_cast<const void*>(*cell->u.text.block) : static_cast<const void*>("");
+      };
+      return Ordered(CompareMacStrings(bytes(a), bytes(b), LegacyTextLength(&a->u.text), LegacyTextLength(&b->u.text), true));
+    }
+    TextCellToPString(a, pa, sizeof pa, true);
+    TextCellToPString(b, pb, sizeof pb, true);
+    return Ordered(CompareLegacyStrings(pa, pb, true));
+  }
+  VString sa, sb;
+  TextCellToString(a, sa);
+  TextCellToString(b, sb);
+  return Ordered(CompareUniStrings(sa.GetCPointer(), sa.GetLength(), sb.GetCPointer(), sb.GetLength(), true));
+}
+
+void RepeatString(const ValueCell* source, sLONG count, ValueCell* target) {
+  VString text, repeated;
+  TextCellToString(source, text);
+  if (count > 0 && int64_t(text.GetLength()) * count <= kMaxRepeatedLength) {
+    for (sLONG i = 0; i < count; ++i) repeated.AppendString(text);
+  }
+  ValueCell unicode;
+  std::memset(&unicode, 0, sizeof unicode);
+  StringToTextCell(repeated, &unicode);
+  AssignValueCellConverted(&unicode, target, false, true);
+  ClearValueCell(&unicode);
+}
+
+void DateDifference(const DateRecord& a, const DateRecord& b, ValueCell* result) {
+  sLONG days = DateToDays(a) - DateToDays(b);
+  switch (result->type) {
+    case VT_REAL:
+      result->u.real = days;
+      break;
+    case VT_LONG8:
+      result->u.long8 = days;
+      break;
+    default:
+      result->u.longint = days;
+      break;
+  }
+}
+
+bool IsWordCharacter(nexa::UniChar c) { return u_isalnum(c) != 0; }
+
+// Whether the word occurs as a word of the text (like comparison, diacritical marks ignored).
+sLONG KeywordSearch(const ValueCell* textCell, const ValueCell* wordCell) {
+  VString text, word;
+  if (!TextCellToString(textCell, text) || !TextCellToString(wordCell, word) || word.IsEmpty()) return -1;
+  sLONG length = text.GetLength();
+  for (sLONG i = 0; i < length;) {
+    while (i < length && !IsWordCharacter(text[i])) ++i;
+    sLONG start = i;
+    while (i < length && IsWordCharacter(text[i])) ++i;
+    if (i > start && text.GetSubString(start + 1, i - start).EqualToString_Like(word, false)) return 0;
+  }
+  return -1;
+}
+
+bool Convertible(uint8_t type) {
+  return !((type >= 25 && type <= 29) || type == VT_ARRAY_BLOB || type >= 35);
+}
+
+}  // namespace
+
+sLONG CallPluginCommand(CompiledProcessFrame* frame, sLONG count, CompiledPluginCall* call) {
+  if (!frame || !frame->context || !call || !call->command || count < 0) return 0;
+  VDBLanguageContext_compiled* context = frame->context;
+  VDBLanguageRoot_compiled* root = context->GetCompiledRoot();
+  sLONG number = sLONG(nexa::uLONG(call->command->u.longint) >> 16);
+  sLONG command = call->command->u.longint & 0xFFFF;
+  VQzPlugin* plugin = root->GetCompiledPlugin(number);
+  const CompiledRuntimeHooks& hooks = GetCompiledRuntimeHooks();
+  if (!plugin || !hooks.callPluginCommand) {
+    VString name;
+    root->GetCompiledPluginName(number, name);
+    calcblock* block = context->GetCurrentCalcblock();
+    ReportIndexedLanguageErrorWithText(block, kPluginActionEntry, kPluginCommandError, name);
+    IQzLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+    if (block && !holder->GetErrorHandlerFlag()) {
+      CompiledErrorContext errors(holder);
+      ShowRuntimeErrorDialog(&errors);
+    }
+    return 0;
+  }
+  std::vector<ValueCell*> cells;
+  for (sLONG i = 0; i < count; ++i) {
+    ValueCell* cell = call->parameters[i].cell;
+    if (cell && !Convertible(cell->type)) return 1;
+    cells.push_back(cell);
+  }
+  hooks.callPluginCommand(context, plugin, command, cells.data(), count, call->result);
+  return 0;
+}
+
+sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** operands) {
+  if (!operands) return 0;
+  VDBLanguageContext_compiled* context = frame ? frame->context : nullptr;
+  const CompiledRuntimeHooks& hooks = GetCompiledRuntimeHooks();
+  auto cell = [operands](int i) { return static_cast<ValueCell*>(operands[i]); };
+  auto longAt = [operands](int i) { return *static_cast<sLONG*>(operands[i]); };
+  auto answer = [operands](int i, sLONG value) { *static_cast<sLONG*>(operands[i]) = value; };
+  auto date = [operands](int i) -> DateRecord& { return *static_cast<DateRecord*>(operands[i]); };
+  auto pstring = [operands](int i) { return static_cast<const uint8_t*>(operands[i]); };
+  switch (selector) {
+    case kMiscReadField:
+      if (context && hooks.readField &&
+          hooks.readField(context, static_cast<VariableReference*>(operands[0]), -1, cell(1)) == 0) {
+        bool converted = false;
+        ConvertValueCellTextKind(context->GetRoot()->IsUnicodeMode(), cell(1), true, &converted);
+      }
+      break;
+    case kMiscWriteField:
+      if (context && hooks.writeField) hooks.writeField(context, static_cast<VariableReference*>(operands[0]), -1, cell(1));
+      break;
+    case kMiscLikeTexts:
+      answer(2, LikeTexts(cell(0), cell(1)));
+      break;
+    case kMiscCompareDates:
+      answer(2, CompareDates(date(0), date(1)));
+      break;
+    case kMiscLikeStrings:
+      answer(2, Ordered(CompareLegacyStrings(pstring(0), pstring(1), true)));
+      break;
+    case kMiscCompareStrings:
+    case kMiscCompareStrings2:
+      answer(2, Ordered(CompareLegacyStrings(pstring(0), pstring(1), false)));
+      break;
+    case kMiscRepeatString:
+      RepeatString(cell(0), longAt(1), cell(2));
+      break;
+    case kMiscDateDifference:
+      DateDifference(date(0), date(1), cell(2));
+      break;
+    case kMiscDateMinusDays:
+      AddDaysToDate(date(0), -longAt(1), date(2));
+      break;
+    case kMiscDatePlusDays:
+      AddDaysToDate(date(0), longAt(1), date(2));
+      break;
+    case kMiscOperator:
+      if (context && hooks.evaluateOperator) hooks.evaluateOperator(context, longAt(0), cell(1), cell(2), cell(3));
+      break;
+    case kMiscReportError:
+      ReportCompiledLanguageError(frame, longAt(0));
+      break;
+    case kMiscUserAccess: {
+      sLONG access = longAt(0);
+      bool allowed = access == 0 || (hooks.checkUserAccess && hooks.checkUserAccess(access));
+      cell(1)->type = VT_BOOLEAN;
+      cell(1)->u.boolean = allowed ? 1 : 0;
+      break;
+    }
+    case kMiscReadFieldByNumber:
+      if (context && hooks.readFieldByNumber) hooks.readFieldByNumber(context, longAt(0), longAt(1), cell(2));
+      break;
+    case kMiscWriteFieldByNumber:
+      if (context && hooks.writeFieldByNumber) hooks.writeFieldByNumber(context, longAt(0), longAt(1), cell(2));
+      break;
+    case kMiscKeywordSearch:
+      answer(2, KeywordSearch(cell(0), cell(1)));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

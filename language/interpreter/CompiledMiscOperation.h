@@ -1,0 +1,48 @@
+#pragma once
+// Plug-in command calls and the miscellaneous operations of compiled code.
+#include <cstdint>
+
+#include "language/values/ValueCell.h"
+
+struct CompiledProcessFrame;
+
+// A parameter of a plug-in command call.
+struct CompiledPluginParameter {
+  ValueCell* cell;
+  nexa::sLONG mode;      // passing mode: 7 a whole variable by reference
+  nexa::sLONG position;
+};
+// The call block: the command (a cell of type 9, marker 2, with the plug-in number in the high
+// 16 bits and the command number in the low 16 bits), the result cell, then the parameters.
+struct CompiledPluginCall {
+  ValueCell* command;
+  ValueCell* result;
+  CompiledPluginParameter parameters[1];  // `count` of them
+};
+
+// [34] 0, or 1 when a parameter could not be handed to the plug-in.
+nexa::sLONG CallPluginCommand(CompiledProcessFrame* frame, nexa::sLONG count, CompiledPluginCall* call);
+
+enum ECompiledMiscSelector : nexa::sLONG {
+  kMiscReadField = 2049,          // (field reference, cell)
+  kMiscWriteField = 2050,         // (field reference, cell)
+  kMiscLikeTexts = 2051,          // (cell a, cell b, sLONG* result)
+  kMiscCompareDates = 2052,       // (date a, date b, sLONG* result)
+  kMiscLikeStrings = 2053,        // (pstring a, pstring b, sLONG* result)
+  kMiscCompareStrings = 2054,     // (pstring a, pstring b, sLONG* result)
+  kMiscCompareStrings2 = 2055,
+  kMiscRepeatString = 2056,       // (cell source, sLONG* count, cell target)
+  kMiscDateDifference = 2057,     // (date a, date b, cell result)
+  kMiscDateMinusDays = 2058,      // (date, sLONG* days, date result)
+  kMiscDatePlusDays = 2059,
+  kMiscOperator = 2060,           // (sLONG* operator, cell a, cell b, cell result)
+  kMiscReportError = 2061,        // (sLONG* code)
+  kMiscUserAccess = 2062,         // (sLONG* access, cell result)
+  kMiscReadFieldByNumber = 2064,  // (sLONG* table, sLONG* field, cell)
+  kMiscWriteFieldByNumber = 2065,
+  kMiscKeywordSearch = 2066,      // (cell text, cell word, sLONG* result)
+};
+
+// [54] one of the operations above, its operands given by address; any other selector does
+// nothing. 0.
+nexa::sLONG CompiledMiscOperation(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands);

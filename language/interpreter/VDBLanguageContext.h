@@ -1,0 +1,257 @@
+#pragma once
+// What one language process owns for one database: its variables (through its kind), the current
+// calculation block, the error handler, the abort state, the form and menu event stacks, the
+// process's named sets and selections. Contexts are linked as roots are: per-process state lives
+// in the main context (host, then parent, then host), per-database state in the first context of
+// the host chain (followed by host links only). Every accessor below makes these walks itself.
+//
+// Scopes: 0 the locals of a call level, 1 the process, 2 interprocess. Names are length-prefixed
+// strings in the legacy character set.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+namespace nexa {
+class VCollator;
+class VErrorContext;
+class VIntlMgr;
+}  // namespace nexa
+class calcblock;
+class VCodeDescriptor;
+class VDataSource;
+class VDBBaseContext;
+class VDBLanguageRoot;
+class VMethodInfo;
+class VNamedSelectionList;
+class VNamedSetList;
+class IQzLanguageDatabase;
+class VQzFileManager;
+class VQzLanguageErrorContext;
+class VQzTokens;
+struct VariableRecord;
+
+enum : uint8_t {
+  kScopeLocal = 0,
+  kScopeProcess = 1,
+  kScopeInterprocess = 2,
+};
+
+// Language error codes of the entry points.
+enum : nexa::sWORD {
+  kErrProcessAborted = -1000,
+  kErrNotEnoughStack = -9996,
+  kErrMethodWithoutCode = -9991,
+  kErrMethodMissing = -10508,
+};
+
+class VDBLanguageContext : public nexa::VRefCountable {
+ public:
+  // Takes the next identifier and registers in the outermost root of its root.
+  VDBLanguageContext(VDBLanguageRoot* root, VDBBaseContext* baseContext, VDBLanguageContext* parentContext);
+
+  virtual bool LinkComponentContexts(IQzLanguageDatabase* database, std::vector<VDBLanguageContext*>& contexts);
+  virtual VDBLanguageRoot* GetRoot() const = 0;
+  virtual VDBBaseContext* GetBaseContext() const;
+  virtual nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) = 0;
+  virtual bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue,
+                               bool* outDeclared, bool* outVariableFlag, nexa::uLONG* outStamp) = 0;
+  // -1 for a scope without table. Options: bit 0 new stamp, bit 1 take over, bit 2 convert.
+  virtual nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
+                                      nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) = 0;
+  virtual nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) = 0;
+  virtual bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element,
+                                     VariableReference* out) = 0;
+  // The name is cut to the capacity in characters.
+  virtual bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
+                                     nexa::sLONG nameCapacity, nexa::sLONG* outElement) = 0;
+  virtual bool ResolveVariableName(uint8_t scope, uint8_t* name, nexa::sLONG* outOwner);
+  // The scope byte, then the name's length byte and characters.
+  virtual bool PackVariableName(uint8_t scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
+                                nexa::sLONG* outSize);
+  // On failure the scope reads 1 and the name is empty.
+  virtual bool UnpackVariableName(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* outConsumed,
+                                  uint8_t* outScope, nexa::VString* outName, nexa::sLONG nameCapacity);
+  virtual void ClearFormVariables(nexa::sLONG formNumber);
+  virtual bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) = 0;
+  // With no message source, the reason is item reason + 1 of string list 870.
+  virtual void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource);
+  virtual void StopTracing();
+  virtual bool IsCurrentMethodTraceable();
+  virtual bool CurrentMethodHasCode();
+  virtual void AbortExecution(bool forGood);
+  virtual void ClearAbort();
+  virtual void HideDebugWindow();
+  virtual void HideIdleDebugWindow();
+  virtual bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine);
+  virtual bool GetCurrentMethodId(nexa::sLONG* outIdentifier);
+  virtual bool GetCurrentCodeText(nexa::VString& outText);
+  // Retained; null when no method runs.
+  virtual VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine);
+  virtual VDBLanguageContext* GetInterpretedContext();
+  virtual VDBLanguageContext* GetCompiledContext();
+  virtual VDBLanguageContext* GetJavaScriptContext();
+  virtual void SetProcessOption(bool flag);
+  virtual bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) = 0;
+  // The record of a variable, read and written in place; null when missing.
+  virtual VariableRecord* PeekVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level);
+  virtual void OnAbort();
+  virtual void OnClearAbort();
+  virtual nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) = 0;
+  virtual nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) = 0;
+
+  // Links and walks.
+  nexa::sLONG GetIdentifier() const { return fIdentifier; }
+  VDBLanguageContext* GetHostContext() const { return fHostContext; }
+  void SetHostContext(VDBLanguageContext* host) { fHostContext = host; }
+  VDBLanguageContext* GetParentContext() const { return fParentContext; }
+  VDBLanguageContext* GetMainContext();
+  // The first context of the host chain, which keeps the per-database state.
+  VDBLanguageContext* GetDatabaseContext();
+  // This context when its root serves the database, else the main context's entry that does.
+  VDBLanguageContext* FindContextForDatabase(IQzLanguageDatabase* database);
+  VDBLanguageContext* GetComponentContext(nexa::sLONG index);
+  void GetContextChain(std::vector<VDBLanguageContext*>& out);
+  // Empties the per-database list (the end of the process): the main context no longer holds
+  // itself there.
+  void ClearContextChain();
+
+  // Per database.
+  bool GetErrorHandlerFlag();
+  void SetErrorHandlerFlag(bool installed);
+  void GetErrorHandlerName(nexa::VString& out);
+  void SetErrorHandlerName(const nexa::VString& name);
+  nexa::sWORD GetDefaultTable();
+  void SetDefaultTable(nexa::sWORD table);
+  bool GetProcessOption();
+
+  // Per process.
+  nexa::sWORD GetRunningDatabaseMethod();
+  void SetRunningDatabaseMethod(nexa::sWORD number);
+  bool IsAborting();
+  calcblock* GetCurrentCalcblock();
+  // Installs a block as the process's current one; callers put the previous one back.
+  calcblock* SwapCurrentCalcblock(calcblock* block);
+  // The errors of the current task's error context kept as the last errors; the language error
+  // code of those errors, 0 when there are none.
+  nexa::sWORD CollectLastErrors();
+  nexa::VErrorContext* GetLastErrors();
+  void PushFormEvent(void* formContext, void* formObject);
+  void PopFormEvent();
+  void* GetEventFormContext();
+  void* GetEventFormObject();
+  void PushMenuSelection(nexa::sLONG value, uint8_t flag);
+  void PopMenuSelection();
+  // 0 when the stack is empty.
+  nexa::sLONG GetMenuSelection(uint8_t* outFlag);
+  VNamedSetList* GetNamedSetListOfProcess(bool create);
+  VNamedSelectionList* GetNamedSelectionListOfProcess(bool create);
+  nexa::VIntlMgr* GetIntlMgr();
+  // Every variable name of the process is compared with it.
+  nexa::VCollator* GetCollator();
+  bool GetWebSessionText(nexa::VString& out);
+  void SetWebSessionText(const nexa::VString& text);
+  // Raised while a command evaluates a formula through ExecuteCode.
+  nexa::sLONG GetExecuteCodeDepth();
+  void AdjustExecuteCodeDepth(bool raise);
+  // "$form." + the form number in hexadecimal + "." (+ a counter for a new dynamic name).
+  static void MakeFormVariablePrefix(nexa::sLONG formNumber, nexa::VString& out);
+  void NewDynamicVariableName(nexa::sLONG formNumber, nexa::VString& out);
+  VQzFileManager* GetFileManager();
+  bool CompareVariableDesignations(const VariableReference& a, const VariableReference& b);
+  bool CompareVariableDesignationHandles(Handle a, Handle b);
+
+  // The context as the runtime's error path sees it.
+  VQzLanguageErrorContext* GetErrorContext();
+
+  void ReleaseProcessResources();
+  void ResetProcessContexts();
+  void CloseWindowsFromLevel(nexa::sLONG level);
+
+  // Creation of the contexts of a process.
+  static VDBLanguageContext* NewLanguageContext(VDBLanguageRoot* root, VDBBaseContext* baseContext,
+                                                VDBLanguageContext* parentContext, nexa::VIntlMgr* settings);
+  static bool BuildComponentContexts(VDBLanguageContext* context);
+
+  // Running code.
+  static nexa::sWORD ExecuteCode(VDBLanguageContext* context, VQzTokens* tokens, void* tableProxy,
+                                 void* formContext, nexa::sLONG callOption, ValueCell* result,
+                                 nexa::sLONG parameterCount, ValueCell* parameters);
+  static nexa::sWORD CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, nexa::sLONG parameterCount,
+                                       ValueCell* parameters, void* tableProxy, void* formContext,
+                                       nexa::sWORD tableNumber, nexa::sLONG callOption);
+  static nexa::sWORD CallProjectMethodByName(VDBLanguageContext* context, const nexa::VString& name,
+                                             nexa::sLONG parameterCount, ValueCell* parameters, void* tableProxy,
+                                             void* formContext, nexa::sWORD tableNumber, nexa::sLONG callOption);
+
+  // Variable access routed to the context that owns the variable: for process variables the
+  // owner is a context identifier, for interprocess ones an identifier whose low 10 bits name the
+  // owning root, for locals a call level. When no owning context exists the read answers false
+  // with an undefined value and the flag set; the writes answer -1.
+  static bool RouteGetVariableInfo(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, nexa::sLONG owner,
+                                   ValueCell* outValue, bool* outDeclared, bool* outVariableFlag,
+                                   nexa::uLONG* outStamp);
+  static nexa::sWORD RouteSetVariableInfo(VDBLanguageContext* context, uint8_t scope, const uint8_t* name,
+                                          nexa::sLONG owner, ValueCell* value, nexa::sLONG options,
+                                          const bool* variableFlag, const nexa::uLONG* stamp);
+
+  // System variables.
+  void InitSystemVariables();
+  void SetOK(bool ok);
+  bool IsOK();
+  void SetDocumentVariable(const nexa::VString& text);
+
+ protected:
+  ~VDBLanguageContext() override;
+
+ private:
+  using FormEvent = std::pair<void*, void*>;
+  using MenuSelection = std::pair<nexa::sLONG, uint8_t>;
+
+  nexa::sLONG fIdentifier;
+  VDBLanguageRoot* fRoot;  // the root that made the context; not retained
+  nexa::VRefPtr<VDBBaseContext> fBaseContext;
+  VDBLanguageContext* fHostContext = nullptr;
+  VDBLanguageContext* fParentContext;
+  std::vector<nexa::VRefPtr<VDBLanguageContext>> fDatabaseContexts;  // main context only
+  nexa::VString fErrorHandlerName;
+  bool fErrorHandlerInstalled = false;
+  nexa::VRefPtr<nexa::VErrorContext> fLastErrors;
+  bool fAborting = false;
+  bool fAbortForGood = false;
+  nexa::sWORD fRunningDatabaseMethod = 0;
+  calcblock* fCurrentBlock = nullptr;
+  std::vector<FormEvent> fFormEvents;
+  nexa::sWORD fDefaultTable = 0;
+  nexa::VRefPtr<VNamedSetList> fNamedSets;
+  nexa::VRefPtr<VNamedSelectionList> fNamedSelections;
+  nexa::VRefPtr<nexa::VIntlMgr> fIntlMgr;
+  nexa::VRefPtr<nexa::VCollator> fCollator;
+  nexa::VRefPtr<VDataSource> fOKVariable;
+  nexa::VRefPtr<VDataSource> fDocumentVariable;
+  nexa::sLONG fDynamicVariableCounter = 0;
+  bool fProcessOption;
+  nexa::VString fWebSessionText;
+  std::vector<MenuSelection> fMenuSelections;
+  nexa::sLONG fExecuteCodeDepth = 0;
+  std::unique_ptr<VQzLanguageErrorContext> fErrorContext;
+};
+
+// Runs one method call in the context: -9996 when the stack runs short, else the kind's result.
+// A negative table number is taken as its absolute value.
+nexa::sWORD RunMethod(VDBLanguageContext* context, void* tableProxy, void* formContext, nexa::sWORD tableNumber,
+                      nexa::sLONG callOption, nexa::sLONG parameterCount, ValueCell* parameters,
+                      VCodeDescriptor* descriptor);
+// The context that owns a process or interprocess variable of that owner; the context itself
+// for locals, for owner 0 and for its own identifier. Null when the owner has no context.
+VDBLanguageContext* ResolveOwnerContext(VDBLanguageContext* context, uint8_t scope, nexa::sLONG owner);
+VariableRecord* PeekVariableOf(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, nexa::sLONG owner);
+nexa::sWORD StoreVariableOf(VDBLanguageContext* context, uint8_t scope, const uint8_t* name, nexa::sLONG owner,
+                            ValueCell* value);
+// The low 8 bits of the process variables FldDelimit and RecDelimit (0 when not numbers).
+void GetDelimiterVariables(VDBLanguageContext* context, nexa::sWORD* outFieldDelimiter,
+                           nexa::sWORD* outRecordDelimiter);

@@ -1,0 +1,469 @@
+#include "language/interpreter/VDBLanguageContext_compiled.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "language/interpreter/CompiledCodeErrors.h"
+#include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/ICompiledCodeDatabase.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VariableReference.h"
+#include "legacy/compat/MacCharset.h"
+#include "runtime/LegacyHandles.h"
+#include "runtime/LegacyUtilities.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uLONG;
+using nexa::uWORD;
+using nexa::VString;
+
+namespace {
+
+CompiledRuntimeHooks gHooks;
+
+// The error-handling method's code: the high half of the command argument, the result below.
+constexpr sLONG kConversionErrorForHandler = 54;
+constexpr sLONG kRuntimeErrorBadParameter = 8;
+
+void CopyName(const uint8_t* source, uint8_t* target, sLONG capacity) {
+  if (capacity <= 0) return;
+  sLONG length = std::min<sLONG>(source[0], capacity - 1);
+  target[0] = uint8_t(length);
+  std::memcpy(target + 1, source + 1, size_t(length));
+}
+
+// A cell brought to a declared type word: the same kind as it is, numbers converted in place,
+// texts into a temporary cell of the wanted text kind.
+enum class Conversion { kAsIs, kTemporary, kFailed };
+
+bool PassesUnchanged(uint8_t wanted) {
+  return wanted == VT_INTEGER || wanted == VT_LONG8 || (wanted >= 26 && wanted <= 29) || (wanted >= 35 && wanted <= 38) ||
+         wanted >= 40;
+}
+
+Conversion ConvertToDeclared(ValueCell* cell, uWORD typeWord, ValueCell* temporary) {
+  uint8_t wanted = uint8_t(typeWord >> 8);
+  sLONG width = typeWord & 0xFF;
+  // Type 5 declares no result (or no type for extra parameters): anything goes.
+  if (cell->type == wanted || wanted == VT_UNDEFINED || PassesUnchanged(wanted)) return Conversion::kAsIs;
+  bool fromNumber = cell->type == VT_REAL || cell->type == VT_LONGINT || cell->type == VT_TIME;
+  bool toNumber = wanted == VT_REAL || wanted == VT_LONGINT || wanted == VT_TIME;
+  if (fromNumber && toNumber) {
+    if (cell->type == VT_REAL) {
+      sLONG rounded = RoundRealToLong(cell->u.real);
+      cell->u.longint = rounded;
+    } else if (wanted == VT_REAL) {
+      cell->u.real = double(cell->u.longint);
+    }
+    cell->type = wanted;
+    return Conversion::kAsIs;
+  }
+  if (IsTextValueType(cell->type) && cell->type != VT_STRING &&
+      (wanted == VT_TEXT || wanted == VT_FIXED_STRING || wanted == VT_UNITEXT)) {
+    std::memset(temporary, 0, sizeof *temporary);
+    if (ConvertValueCellToType(cell, temporary, wanted, width, kAssignConvert)) return Conversion::kTemporary;
+  }
+  return Conversion::kFailed;
+}
+
+}  // namespace
+
+void SetCompiledRuntimeHooks(const CompiledRuntimeHooks& hooks) { gHooks = hooks; }
+const CompiledRuntimeHooks& GetCompiledRuntimeHooks() { return gHooks; }
+
+VDBLanguageContext_compiled::VDBLanguageContext_compiled(VDBLanguageRoot_compiled* root, VDBBaseContext* baseContext,
+                                                         IQzLanguageContext* parentContext, Handle area,
+                                                         CompiledProcessFrame* frame)
+    : IQzLanguageContext(root, baseContext, parentContext), fCompiledRoot(root), fFrame(frame), fArea(area) {
+  fFrame->context = this;
+  fCompiledRoot->LinkContext(this);
+}
+
+VDBLanguageContext_compiled::~VDBLanguageContext_compiled() {
+  fCompiledRoot->UnlinkContext(this);
+  ReleaseCompiledVariableCells(fCompiledRoot->GetProcessVariables(), reinterpret_cast<char*>(fFrame));
+  UnlockHandle(fArea);
+  DisposeHandleChecked(fArea);
+}
+
+bool VDBLanguageContext_compiled::IsInProcessArea(const void* address) const {
+  const char* start = *fArea;
+  const char* at = static_cast<const char*>(address);
+  return at >= start && at + sizeof(ValueCell) <= start + fCompiledRoot->GetHeader()->processAreaSize;
+}
+
+bool VDBLanguageContext_compiled::LinkComponentContexts(ICompiledCodeDatabase*,
+                                                        const std::vector<IQzLanguageContext*>& contexts) {
+  const std::vector<sLONG>& numbers = fCompiledRoot->GetComponentNumbers();
+  fComponentFrames.assign(numbers.size(), nullptr);
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    sLONG number = numbers[i];
+    if (number < 0 || size_t(number) >= contexts.size() || !contexts[size_t(number)]) continue;
+    if (VDBLanguageContext_compiled* compiled = contexts[size_t(number)]->GetCompiledContext())
+      fComponentFrames[i] = compiled->GetFrame();
+  }
+  if (!fComponentFrames.empty()) fComponentFrames[0] = fFrame;
+  fFrame->componentFrames = fComponentFrames.empty() ? nullptr : fComponentFrames.data();
+  return true;
+}
+
+VDBLanguageContext_compiled* VDBLanguageContext_compiled::FindOwnerContext(sLONG owner, sLONG scope) {
+  if (owner == 0 || owner == GetContextId()) return this;
+  IQzLanguageContext* context = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
+  return context ? context->GetCompiledContext() : nullptr;
+}
+
+ValueCell* VDBLanguageContext_compiled::ResolveAddressForm(const uint8_t* name, VDBLanguageContext_compiled* owner) {
+  if (!owner) return nullptr;
+  sLONG offset = AddressFormOffset(name);
+  if (name[1] == kAddressProcess) {
+    // The owner's frame, within the owner's area.
+    char* cell = reinterpret_cast<char*>(owner->GetFrame()) + offset;
+    return owner->IsInProcessArea(cell) ? reinterpret_cast<ValueCell*>(cell) : nullptr;
+  }
+  if (name[1] == kAddressInterprocess) {
+    VDBLanguageRoot_compiled* root = owner->GetCompiledRoot();
+    CompiledCodeHeader* header = root->GetHeader();
+    int64_t at = int64_t(header->headerOffset) + offset;
+    if (at < 0 || at + int64_t(sizeof(ValueCell)) > int64_t(header->interprocessAreaSize)) return nullptr;
+    return reinterpret_cast<ValueCell*>(root->GetInterprocessArea() + at);
+  }
+  return nullptr;
+}
+
+ValueCell* VDBLanguageContext_compiled::ResolveDesignation(const VariableReference* reference) {
+  if (!reference || !reference->isVariable) return nullptr;
+  const uint8_t* name = reference->u.variable.name;
+  sLONG owner = reference->u.variable.owner;
+  sLONG scope = reference->scope;
+  if (IsAddressForm(name)) {
+    if (name[1] == kAddressAbsolute) {
+      ValueCell* cell = AddressFormCell(name);
+      if (!cell || owner == 0 || owner == GetContextId()) return cell;
+      IQzLanguageContext* ownerContext = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
+      if (!ownerContext) return nullptr;
+      if (scope == kScopeInterprocess) return cell;
+      IQzLanguageContext* ownerBase = ownerContext->GetHostContext() ? ownerContext->GetHostContext() : ownerContext;
+      IQzLanguageContext* main = GetMainContext();
+      if (ownerBase == main) return cell;
+      const auto& contexts = GetComponentContexts();
+      return std::find(contexts.begin(), contexts.end(), ownerBase) != contexts.end() ? cell : nullptr;
+    }
+    if (name[1] == kAddressInterprocess || name[1] == kAddressProcess)
+      return ResolveAddressForm(name, FindOwnerContext(owner, scope));
+    return nullptr;
+  }
+  IQzLanguageContext* holder = GetHostContext() ? GetHostContext() : this;
+  if (owner != 0 && owner != GetContextId() && scope != kScopeLocal) {
+    holder = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
+    if (!holder) return nullptr;
+  }
+  uint8_t* record = holder->PeekVariable(scope, name, 0);
+  return record ? reinterpret_cast<ValueCell*>(record + kStampPrefixSize) : nullptr;
+}
+
+ValueCell* VDBLanguageContext_compiled::ResolveName(sLONG scope, const uint8_t* name) {
+  if (IsAddressForm(name)) {
+    VariableReference reference;
+    std::memset(&reference, 0, sizeof reference);
+    reference.isVariable = 1;
+    reference.scope = uint8_t(scope);
+    CopyName(name, reference.u.variable.name, sizeof reference.u.variable.name);
+    reference.u.variable.owner = GetContextId();
+    return ResolveDesignation(&reference);
+  }
+  return fCompiledRoot->ResolveVariable(scope, name, fFrame);
+}
+
+sLONG VDBLanguageContext_compiled::DeclareVariable(sLONG, const uint8_t*, uint8_t, sLONG) { return -4; }
+
+bool VDBLanguageContext_compiled::GetVariableInfo(sLONG scope, const uint8_t* name, sLONG, ValueCell* value,
+                                                  bool* declared, bool* flag, uLONG* stamp) {
+  ValueCell* cell = ResolveName(scope, name);
+  if (!cell) {
+    if (value) value->type = VT_UNDEFINED;
+    return false;
+  }
+  if (declared) *declared = true;
+  return fCompiledRoot->CopyVariableCell(cell, value, flag, stamp);
+}
+
+sLONG VDBLanguageContext_compiled::SetVariableInfo(sLONG scope, const uint8_t* name, sLONG, ValueCell* value,
+                                                   sLONG options, const bool* flag, const uLONG* stamp) {
+  ValueCell* cell = ResolveName(scope, name);
+  if (!cell) return -1;
+  return fCompiledRoot->SetVariableValue(cell, value, options, flag, stamp);
+}
+
+sLONG VDBLanguageContext_compiled::StoreVariable(sLONG scope, const uint8_t* name, sLONG, ValueCell* value) {
+  ValueCell* cell = ResolveName(scope, name);
+  if (!cell) return -1;
+  ValueCell copy;
+  std::memset(&copy, 0, sizeof copy);
+  copy.type = VT_UNDEFINED;
+  if (value && !CopyValueCell(value, &copy)) return kErrOutOfMemory;
+  fCompiledRoot->StoreVariableValue(cell, &copy, true, nullptr, nullptr);
+  ClearValueCell(&copy);
+  return 0;
+}
+
+bool VDBLanguageContext_compiled::MakeVariableReference(sLONG scope, const uint8_t* name, sLONG element,
+                                                        VariableReference* reference) {
+  std::memset(reference, 0, sizeof *reference);
+  uint8_t* target = reference->u.variable.name;
+  bool found = true;
+  if (IsAddressForm(name)) {
+    CopyName(name, target, sizeof reference->u.variable.name);
+  } else if (ValueCell* cell = fCompiledRoot->ResolveVariable(scope, name, fFrame)) {
+    if (scope == kScopeProcess)
+      MakeOffsetAddressForm(target, kAddressProcess, sLONG(reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(fFrame)));
+    else
+      MakeOffsetAddressForm(target, kAddressInterprocess,
+                            sLONG(reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(fCompiledRoot->GetHeader())));
+  } else {
+    found = false;
+  }
+  reference->isVariable = 1;
+  reference->scope = found ? uint8_t(scope) : uint8_t(kScopeProcess);
+  reference->u.variable.elementIndex = found ? element : -1;
+  reference->u.variable.owner = found ? GetContextId() : 0;
+  return found;
+}
+
+bool VDBLanguageContext_compiled::ReadVariableReference(const VariableReference* reference, sLONG* scope,
+                                                        uint8_t* name, sLONG capacity, sLONG* element) {
+  if (!reference || !reference->isVariable) return false;
+  const uint8_t* stored = reference->u.variable.name;
+  if (element) *element = reference->u.variable.elementIndex;
+  if (!IsAddressForm(stored)) {
+    if (scope) *scope = reference->scope;
+    CopyName(stored, name, capacity);
+    return true;
+  }
+  VDBLanguageContext_compiled* owner = FindOwnerContext(reference->u.variable.owner, reference->scope);
+  ValueCell* cell = owner ? owner->ResolveDesignation(reference) : nullptr;
+  sLONG found = 0;
+  const uint8_t* entry = cell ? fCompiledRoot->FindVariableByAddress(cell, owner->GetFrame(), &found, false) : nullptr;
+  if (!entry) return false;
+  if (scope) *scope = found;
+  CopyName(VariableEntryName(entry), name, capacity);
+  return true;
+}
+
+bool VDBLanguageContext_compiled::ResolveVariableName(sLONG scope, uint8_t* name, sLONG* owner) {
+  if ((scope != kScopeProcess && scope != kScopeInterprocess) || IsAddressForm(name)) return true;
+  ValueCell* cell = fCompiledRoot->ResolveVariable(scope, name, fFrame);
+  if (!cell) return false;
+  if (scope == kScopeProcess)
+    MakeOffsetAddressForm(name, kAddressProcess, sLONG(reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(fFrame)));
+  else
+    MakeOffsetAddressForm(name, kAddressInterprocess,
+                          sLONG(reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(fCompiledRoot->GetHeader())));
+  if (owner) *owner = GetContextId();
+  return true;
+}
+
+bool VDBLanguageContext_compiled::PackVariableName(sLONG scope, const uint8_t* name, uint8_t* buffer, sLONG capacity,
+                                                   sLONG* size) {
+  uint8_t real[32];
+  if (!fCompiledRoot->VariableNameOf(scope, name, fFrame, real)) return false;
+  return IQzLanguageContext::PackVariableName(scope, real, buffer, capacity, size);
+}
+
+bool VDBLanguageContext_compiled::UnpackVariableName(const uint8_t* buffer, sLONG size, sLONG* consumed, sLONG* scope,
+                                                     uint8_t* name, sLONG capacity, bool resolve) {
+  sLONG unpackedScope = kScopeProcess;
+  if (!IQzLanguageContext::UnpackVariableName(buffer, size, consumed, &unpackedScope, name, capacity, false)) {
+    if (scope) *scope = unpackedScope;
+    return false;
+  }
+  if (scope) *scope = unpackedScope;
+  if (resolve && capacity >= 32) ResolveVariableName(unpackedScope, name, nullptr);
+  return true;
+}
+
+bool VDBLanguageContext_compiled::MarkVariableDeclared(sLONG scope, const uint8_t* name) {
+  return ResolveName(scope, name) != nullptr;
+}
+
+namespace {
+
+// The current method record: method number, 16-bit name length, the name.
+bool ReadMethodRecord(const CompiledProcessFrame* frame, sLONG* number, uint8_t* name) {
+  if (!frame->rangeChecking || !frame->currentMethod) return false;
+  std::memcpy(number, frame->currentMethod, sizeof *number);
+  sWORD length;
+  std::memcpy(&length, frame->currentMethod + 4, sizeof length);
+  length = std::clamp<sWORD>(length, 0, 255);
+  name[0] = uint8_t(length);
+  std::memcpy(name + 1, frame->currentMethod + 6, size_t(length));
+  return true;
+}
+
+}  // namespace
+
+bool VDBLanguageContext_compiled::GetCurrentMethodInfo(VString& name, bool withDatabase, sLONG* line) {
+  sLONG number = 0;
+  uint8_t pname[256];
+  if (!ReadMethodRecord(fFrame, &number, pname)) return IQzLanguageContext::GetCurrentMethodInfo(name, withDatabase, line);
+  MacStringToVString(pname + 1, pname[0], name);
+  ICompiledCodeDatabase* database = fCompiledRoot->GetDatabase();
+  if (withDatabase && database && database->GetComponentNumber() != 0) {
+    VString databaseName;
+    database->GetName(databaseName);
+    name.AppendCString(" (").AppendString(databaseName).AppendCString(")");
+  }
+  if (line) *line = fFrame->currentLine;
+  return true;
+}
+
+bool VDBLanguageContext_compiled::GetCurrentMethodId(sLONG* identifier) {
+  sLONG number = 0;
+  uint8_t pname[256];
+  if (!ReadMethodRecord(fFrame, &number, pname)) return IQzLanguageContext::GetCurrentMethodId(identifier);
+  if (identifier) *identifier = fCompiledRoot->GetCompiledMethodId(number);
+  return true;
+}
+
+bool VDBLanguageContext_compiled::GetCurrentCodeText(VString& text) {
+  sLONG number = 0;
+  uint8_t pname[256];
+  text.Clear();
+  if (!ReadMethodRecord(fFrame, &number, pname) || fFrame->currentLine <= 0) return false;
+  ICompiledCodeDatabase* database = fCompiledRoot->GetDatabase();
+  return database && database->GetMethodLineText(fCompiledRoot->GetCompiledMethodId(number), fFrame->currentLine, text);
+}
+
+VCodeDescriptor* VDBLanguageContext_compiled::RetainCurrentCodeDescriptor(sLONG* line) {
+  if (line) *line = fFrame->currentLine;
+  return nullptr;
+}
+
+bool VDBLanguageContext_compiled::CompareVariableReferences(const VariableReference* a, const VariableReference* b) {
+  if (!a || !b) return false;
+  return ResolveDesignation(a) == ResolveDesignation(b) && a->u.variable.elementIndex == b->u.variable.elementIndex;
+}
+
+void VDBLanguageContext_compiled::OnAbort() { fFrame->abort = 1; }
+void VDBLanguageContext_compiled::OnClearAbort() { fFrame->abort = 0; }
+
+void VDBLanguageContext_compiled::CallSlot(sLONG slot, sLONG count, ValueCell* result, ValueCell** parameters) {
+  std::vector<ValueCell*> arguments(parameters, parameters + count);
+  arguments.push_back(reinterpret_cast<ValueCell*>(kCompiledCallEndMark));
+  auto code = reinterpret_cast<CompiledMethodProc>(fCompiledRoot->GetHeader()->entryTable[slot]);
+  code(slot, fFrame, count, result, arguments.data());
+}
+
+sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n) {
+  if (!fCompiledRoot->IsValidMethodNumber(n)) return kMethodMissingError;
+  CallSlot(MethodSlot(fCompiledRoot->GetHeader(), n), 0, nullptr, nullptr);
+  return 0;
+}
+
+sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, ValueCell** cells) {
+  if (!fCompiledRoot->IsValidMethodNumber(n) || count < 0 || !cells) return kMethodMissingError;
+  std::vector<uint8_t> code;
+  CompiledMethodSignature signature;
+  ICompiledCodeDatabase* database = fCompiledRoot->GetDatabase();
+  if (database->ReadResource(kCompiledMethodType, fCompiledRoot->GetCompiledMethodId(n), 1, code) != 0 ||
+      !ReadCompiledMethodSignature(code.data(), code.size(), &signature))
+    return kMethodMissingError;
+
+  // Cells converted into temporaries are released after the call.
+  std::vector<std::unique_ptr<ValueCell>> temporaries;
+  std::vector<ValueCell*> converted(cells, cells + count + 1);
+  bool ok = true;
+  ValueCell* result = cells[0];
+  if (result && result->type == VT_UNDEFINED) {
+    InitValueCell(uint8_t(signature.resultType >> 8), signature.resultType & 0xFF, result);
+    result->marker = kPlainCellMarker;
+  }
+  for (sLONG i = 0; ok && i <= count; ++i) {
+    if (!converted[size_t(i)]) continue;
+    uWORD wanted = i == 0 ? signature.resultType
+                   : i <= signature.parameterCount ? signature.parameterTypes[size_t(i - 1)]
+                                                   : signature.extraParameterType;
+    auto temporary = std::make_unique<ValueCell>();
+    switch (ConvertToDeclared(converted[size_t(i)], wanted, temporary.get())) {
+      case Conversion::kAsIs:
+        break;
+      case Conversion::kTemporary:
+        converted[size_t(i)] = temporary.get();
+        temporaries.push_back(std::move(temporary));
+        break;
+      case Conversion::kFailed:
+        ok = false;
+        break;
+    }
+  }
+  if (ok) {
+    CallSlot(MethodSlot(fCompiledRoot->GetHeader(), n), count, converted[0], converted.data() + 1);
+    if (result && converted[0] != result) AssignValueCell(result, converted[0], false, kAssignConvert);
+  }
+  for (auto& temporary : temporaries) ClearValueCell(temporary.get());
+  if (!ok) {
+    IQzLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
+    if (handlerContext->GetErrorHandlerFlag())
+      database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
+    else
+      RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter);
+  }
+  return 0;
+}
+
+sWORD VDBLanguageContext_compiled::ExecuteMethodCall(calcblock* block, const LanguageMethodCall& call) {
+  if (!call.identifier) return 0;
+  sLONG n = fCompiledRoot->GetCompiledMethodNumber(*call.identifier);
+  if (!fCompiledRoot->IsValidMethodNumber(n)) return kMethodMissingError;
+  calcblock* previous = SwapCurrentCalcblock(block);
+  sWORD refused = call.hasParameters ? CallCompiledMethod(n, call.count, call.cells) : CallCompiledMethod(n);
+  SwapCurrentCalcblock(previous);
+  return refused ? refused : GetPendingLanguageErrorCode();
+}
+
+sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, Handle tokens, ValueCell* result) {
+  if (!tokens || !*tokens || GetHandleSizeOrZero(tokens) < nexa::sLONG8(sizeof(CompiledFormula))) return -1;
+  CompiledFormula formula;
+  std::memcpy(&formula, *tokens, sizeof formula);
+  if (formula.marker != kCompiledFormulaMarker || !formula.code) return -1;
+  calcblock* previous = SwapCurrentCalcblock(block);
+  ValueCell* out = formula.code(fCompiledRoot->GetHeader(), fFrame, formula.data);
+  if (result) {
+    if (out)
+      CopyValueCellRaw(out, result);
+    else
+      result->type = VT_UNDEFINED;
+  } else if (out) {
+    DisposeValueCellContent(out);
+  }
+  SwapCurrentCalcblock(previous);
+  fFrame->abort = 0;
+  return GetPendingLanguageErrorCode();
+}
+
+void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCell** parameters) {
+  IQzLanguageContext* context = GetHostContext() ? GetHostContext() : this;
+  calcblock* block = GetCurrentCalcblock();
+  sLONG command = number < 0 ? -number : number;
+  sWORD result = -1;
+  if (gHooks.executeCommand && parameters)
+    result = gHooks.executeCommand(context, block, command & 0xFFFF, parameters[0], parameters + 1, count);
+  SetPendingLanguageErrorCode(result);
+  if (result != 0) {
+    if (!context->GetErrorHandlerFlag())
+      context->AbortExecution(false);
+    else if (!context->IsAborting())
+      fCompiledRoot->GetDatabase()->CallErrorHandler(context, sLONG((uLONG(command) & 0xFFFF0000u) | uWORD(result)));
+  }
+  if (number > 0) {
+    YieldToSchedulerIfDue();
+    PauseIfRequested();
+  }
+}

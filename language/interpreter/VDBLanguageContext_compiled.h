@@ -1,0 +1,114 @@
+#pragma once
+// The language context of one process running compiled code. It owns the process's
+// per-process area (a locked legacy block): the process variables of the code and the process
+// frame through which compiled code and its services reach the runtime.
+#include <vector>
+
+#include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/IQzLanguage.h"
+
+class VDBLanguageRoot_compiled;
+class VQzPlugin;
+
+// A method number outside the root's methods is refused with this code, never used as a slot.
+constexpr nexa::sWORD kMethodMissingError = -10508;
+
+class VDBLanguageContext_compiled : public IQzLanguageContext {
+ public:
+  VDBLanguageContext_compiled(VDBLanguageRoot_compiled* root, VDBBaseContext* baseContext,
+                              IQzLanguageContext* parentContext, Handle area, CompiledProcessFrame* frame);
+
+  VDBLanguageRoot_compiled* GetCompiledRoot() const { return fCompiledRoot; }
+  CompiledProcessFrame* GetFrame() const { return fFrame; }
+  // Whether a cell lies wholly inside this process's area.
+  bool IsInProcessArea(const void* address) const;
+  VDBLanguageContext_compiled* fNext = nullptr;  // the root's list of compiled contexts
+  VDBLanguageContext_compiled* fPrevious = nullptr;
+
+  bool LinkComponentContexts(ICompiledCodeDatabase* database, const std::vector<IQzLanguageContext*>& contexts) override;
+  nexa::sLONG DeclareVariable(nexa::sLONG scope, const uint8_t* name, uint8_t type, nexa::sLONG length) override;
+  bool GetVariableInfo(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value, bool* declared,
+                       bool* flag, nexa::uLONG* stamp) override;
+  nexa::sLONG SetVariableInfo(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value,
+                              nexa::sLONG options, const bool* flag, const nexa::uLONG* stamp) override;
+  nexa::sLONG StoreVariable(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value) override;
+  bool MakeVariableReference(nexa::sLONG scope, const uint8_t* name, nexa::sLONG element,
+                             VariableReference* reference) override;
+  bool ReadVariableReference(const VariableReference* reference, nexa::sLONG* scope, uint8_t* name,
+                             nexa::sLONG capacity, nexa::sLONG* element) override;
+  bool ResolveVariableName(nexa::sLONG scope, uint8_t* name, nexa::sLONG* owner) override;
+  bool PackVariableName(nexa::sLONG scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
+                        nexa::sLONG* size) override;
+  bool UnpackVariableName(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* consumed, nexa::sLONG* scope,
+                          uint8_t* name, nexa::sLONG capacity, bool resolve) override;
+  bool MarkVariableDeclared(nexa::sLONG scope, const uint8_t* name) override;
+  bool GetCurrentMethodInfo(nexa::VString& name, bool withDatabase, nexa::sLONG* line) override;
+  bool GetCurrentMethodId(nexa::sLONG* identifier) override;
+  bool GetCurrentCodeText(nexa::VString& text) override;
+  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* line) override;
+  VDBLanguageContext_compiled* GetCompiledContext() override { return this; }
+  bool CompareVariableReferences(const VariableReference* a, const VariableReference* b) override;
+  void OnAbort() override;
+  void OnClearAbort() override;
+  nexa::sWORD ExecuteMethodCall(calcblock* block, const LanguageMethodCall& call) override;
+  nexa::sWORD ExecuteFormula(calcblock* block, Handle tokens, ValueCell* result) override;
+
+  // Runs command abs(number) for compiled code; parameters[0] is the result cell.
+  void CallCommand(nexa::sLONG number, nexa::sLONG count, ValueCell** parameters);
+  // The cell a reference designates; null when it cannot be resolved.
+  ValueCell* ResolveDesignation(const VariableReference* reference);
+  // A name or address form of a scope of this process; null when it cannot be resolved.
+  ValueCell* ResolveName(nexa::sLONG scope, const uint8_t* name);
+  // Calls method number n (from 1) with its cells converted to its signature; cells[0] is the
+  // result. 0, or the code that refused the call.
+  nexa::sWORD CallCompiledMethod(nexa::sLONG n, nexa::sLONG count, ValueCell** cells);
+  nexa::sWORD CallCompiledMethod(nexa::sLONG n);
+  // The compiled context of another process's owner identifier; this one for 0 or its own.
+  VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
+
+ protected:
+  ~VDBLanguageContext_compiled() override;
+
+ private:
+  void CallSlot(nexa::sLONG slot, nexa::sLONG count, ValueCell* result, ValueCell** parameters);
+  // The cell of an address form for a frame of this root; null outside its area.
+  ValueCell* ResolveAddressForm(const uint8_t* name, VDBLanguageContext_compiled* owner);
+
+  VDBLanguageRoot_compiled* fCompiledRoot;
+  CompiledProcessFrame* fFrame;
+  Handle fArea;
+  std::vector<CompiledProcessFrame*> fComponentFrames;
+};
+
+// Hooks to the subsystems that compiled code reaches but that live above this library: the
+// command dispatcher, field access, the operator table, user access and plug-in calls. Unset
+// hooks fail the operation.
+struct CompiledRuntimeHooks {
+  // Runs a language command; the result is the command's pending language error code.
+  nexa::sWORD (*executeCommand)(IQzLanguageContext* context, calcblock* block, nexa::sLONG command,
+                                ValueCell* result, ValueCell** parameters, nexa::sLONG count) = nullptr;
+  // Reads or writes the field a table/field reference names (first byte 0), at a record of a
+  // subtable path when `element` is not negative.
+  nexa::sWORD (*readField)(IQzLanguageContext* context, const VariableReference* field, nexa::sLONG element,
+                           ValueCell* out) = nullptr;
+  nexa::sWORD (*writeField)(IQzLanguageContext* context, const VariableReference* field, nexa::sLONG element,
+                            ValueCell* value) = nullptr;
+  // The same by table and field number.
+  nexa::sWORD (*readFieldByNumber)(IQzLanguageContext* context, nexa::sLONG table, nexa::sLONG field,
+                                   ValueCell* out) = nullptr;
+  nexa::sWORD (*writeFieldByNumber)(IQzLanguageContext* context, nexa::sLONG table, nexa::sLONG field,
+                                    ValueCell* value) = nullptr;
+  // Applies an operator of the language's operator table.
+  nexa::sWORD (*evaluateOperator)(IQzLanguageContext* context, nexa::sLONG op, ValueCell* left, ValueCell* right,
+                                  ValueCell* result) = nullptr;
+  // Whether access n is allowed to the current process.
+  bool (*checkUserAccess)(nexa::sLONG access) = nullptr;
+  // Calls command `command` of a plug-in with its converted parameters.
+  nexa::sWORD (*callPluginCommand)(IQzLanguageContext* context, VQzPlugin* plugin, nexa::sLONG command,
+                                   ValueCell** parameters, nexa::sLONG count, ValueCell* result) = nullptr;
+  // Runs a method on the server: cells is a block of count + 1 cells, cell 0 the result.
+  nexa::sWORD (*callMethodOnServer)(IQzLanguageContext* context, nexa::sLONG methodId, nexa::sLONG count,
+                                    Handle cells) = nullptr;
+};
+void SetCompiledRuntimeHooks(const CompiledRuntimeHooks& hooks);
+const CompiledRuntimeHooks& GetCompiledRuntimeHooks();

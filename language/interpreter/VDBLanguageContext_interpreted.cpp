@@ -1,0 +1,337 @@
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+
+#include <cstring>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
+#include "design/AStack.h"
+#include "design/VCodeDescriptor.h"
+#include "design/VDebugger.h"
+#include "language/interpreter/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/VQzVariables.h"
+#include "legacy/compat/MacCharset.h"
+#include "legacy/compat/MacStringCompare.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTask.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uLONG;
+using nexa::VString;
+
+namespace {
+
+sLONG gFormulaNesting = 0;
+
+constexpr size_t kMaxFreeCells = 20;
+// Strings that say why tracing starts, by reason.
+constexpr sLONG kTraceReasonList = 870;
+// A debugger window left unused this long (ticks) closes when the process is idle.
+constexpr uLONG kIdleDebugWindowTicks = 181;
+
+}  // namespace
+
+sLONG GetFormulaNestingCount() { return gFormulaNesting; }
+
+VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot_interpreted* root,
+                                                               VDBBaseContext* baseContext,
+                                                               VDBLanguageContext* parentContext)
+    : VDBLanguageContext(root, baseContext, parentContext), fInterpretedRoot(root) {
+  fProcessVariables = nexa::VRefPtr<VQzVariables>::Adopt(new VQzVariables(root->IsUnicodeMode()));
+  auto* shared = parentContext ? dynamic_cast<VDBLanguageContext_interpreted*>(parentContext->GetInterpretedContext())
+                               : nullptr;
+  if (shared) {
+    fCallChain.Set(shared->fCallChain.Get());
+    fDebugContext.Set(shared->fDebugContext.Get());
+  } else {
+    fCallChain = nexa::VRefPtr<AStack>::Adopt(new AStack);
+    fDebugContext = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(root->GetDebugger()));
+  }
+}
+
+VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() {
+  for (ValueCell* cell : fFreeCells) delete cell;
+}
+
+VDBLanguageRoot* VDBLanguageContext_interpreted::GetRoot() const { return fInterpretedRoot; }
+
+VQzVariables* VDBLanguageContext_interpreted::GetVariableTable(uint8_t scope, sLONG level) const {
+  switch (scope) {
+    case kScopeLocal:
+      return level == 0 ? fCallChain->GetTopLocals() : fCallChain->GetLocalsOfLevel(level);
+    case kScopeProcess:
+      return fProcessVariables.Get();
+    case kScopeInterprocess:
+      return fInterpretedRoot->GetInterprocessVariables();
+    default:
+      return nullptr;
+  }
+}
+
+sLONG VDBLanguageContext_interpreted::GetCurrentCallLevel() const { return fCallChain->GetTopLevel(); }
+
+sWORD VDBLanguageContext_interpreted::DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type,
+                                                      sLONG declaredLength) {
+  VQzVariables* table = GetVariableTable(scope, 0);
+  return table ? table->DeclareVariable(GetCollator(), name, type, declaredLength) : sWORD(kErrNoTarget);
+}
+
+bool VDBLanguageContext_interpreted::GetVariableInfo(uint8_t scope, const uint8_t* name, sLONG level,
+                                                     ValueCell* outValue, bool* outDeclared, bool* outVariableFlag,
+                                                     uLONG* outStamp) {
+  VQzVariables* table = GetVariableTable(scope, level);
+  if (!table) {
+    if (outValue) {
+      outValue->type = VT_UNDEFINED;
+      outValue->marker = 0;
+    }
+    if (outDeclared) *outDeclared = true;
+    return false;
+  }
+  return table->LookupVariable(GetCollator(), name, outValue, outDeclared, outVariableFlag, outStamp);
+}
+
+sWORD VDBLanguageContext_interpreted::SetVariableInfo(uint8_t scope, const uint8_t* name, sLONG level,
+                                                      ValueCell* value, sLONG options, const bool* variableFlag,
+                                                      const uLONG* stamp) {
+  VQzVariables* table = GetVariableTable(scope, level);
+  if (!table) {
+    if (value && (options & kSetVariableTake)) ClearValueCell(value);
+    return kErrNoTarget;
+  }
+  return table->SetVariable(GetCollator(), name, value, options, variableFlag, stamp);
+}
+
+sWORD VDBLanguageContext_interpreted::StoreVariable(uint8_t scope, const uint8_t* name, sLONG level, ValueCell* value) {
+  VQzVariables* table = GetVariableTable(scope, level);
+  return table ? table->StoreVariable(GetCollator(), name, value, nullptr, nullptr) : sWORD(kErrNoTarget);
+}
+
+bool VDBLanguageContext_interpreted::MakeVariableReference(uint8_t scope, const uint8_t* name, sLONG element,
+                                                           VariableReference* out) {
+  ClearVariableReference(out);
+  out->isVariable = 1;
+  out->scope = scope;
+  CutVariableName(name, out->u.variable.name);
+  out->u.variable.elementIndex = element;
+  out->u.variable.owner = scope == kScopeLocal ? GetCurrentCallLevel() : GetIdentifier();
+  return true;
+}
+
+bool VDBLanguageContext_interpreted::ReadVariableReference(const VariableReference& reference, uint8_t* outScope,
+                                                           VString* outName, sLONG nameCapacity, sLONG* outElement) {
+  if (!reference.isVariable) return false;
+  if (outScope) *outScope = reference.scope;
+  if (outElement) *outElement = reference.u.variable.elementIndex;
+  if (outName) {
+    uint8_t name[32];
+    CutVariableName(reference.u.variable.name, name);
+    if (!MacStringToVString(name + 1, name[0], *outName)) outName->Clear();
+    if (outName->GetLength() > nameCapacity) outName->Truncate(nameCapacity < 0 ? 0 : nameCapacity);
+  }
+  return true;
+}
+
+void VDBLanguageContext_interpreted::ClearFormVariables(sLONG formNumber) {
+  VString prefix;
+  MakeFormVariablePrefix(formNumber, prefix);
+  fProcessVariables->ClearVariablesByPrefix(GetCollator(), prefix);
+}
+
+bool VDBLanguageContext_interpreted::MarkVariableDeclared(uint8_t scope, const uint8_t* name) {
+  VQzVariables* table = GetVariableTable(scope, 0);
+  return table && table->MarkVariableDeclared(GetCollator(), name);
+}
+
+void VDBLanguageContext_interpreted::StartTracing(sLONG reason, const VString* messageSource) {
+  if (reason == 1 && fDebugContext->IsTracingSuppressed()) return;
+  fDebugContext->SetTracingSuppressed(false);
+  fDebugContext->SetTraceRequested(true);
+  VString text;
+  if (messageSource) {
+    text = *messageSource;
+  } else {
+    GetIndexedStringOrRef(kTraceReasonList, reason + 1, text);
+  }
+  fDebugContext->SetReasonText(text);
+}
+
+void VDBLanguageContext_interpreted::StopTracing() { fDebugContext->SetTraceRequested(false); }
+
+bool VDBLanguageContext_interpreted::IsCurrentMethodTraceable() {
+  IQzLanguageDatabase* database = fInterpretedRoot->GetDatabase();
+  if (!database) return false;
+  AStackFrame* top = fCallChain->GetTop();
+  return database->IsMethodTraceable(top && top->descriptor ? top->descriptor->GetIdentifier() : 0);
+}
+
+bool VDBLanguageContext_interpreted::CurrentMethodHasCode() {
+  AStackFrame* top = fCallChain->GetTop();
+  return top && top->descriptor && top->descriptor->HasCodeResource();
+}
+
+void VDBLanguageContext_interpreted::HideDebugWindow() {
+  VDebugWindowRecord* window = fDebugContext->GetShownWindow();
+  if (!window) return;
+  if (window->IsMarkedForClosing()) {
+    fDebugContext->CloseShownWindow();
+  } else {
+    fDebugContext->MoveShownWindowAside();
+  }
+}
+
+void VDBLanguageContext_interpreted::HideIdleDebugWindow() {
+  VDebugWindowRecord* window = fDebugContext->GetShownWindow();
+  if (!window) return;
+  uLONG age = nexa::VSystem::GetCurrentTicks() - window->GetTimeStamp();
+  if (!window->IsMarkedForClosing() && age >= kIdleDebugWindowTicks) {
+    window->MarkForClosing();
+    fDebugContext->CloseShownWindow();
+  } else {
+    fDebugContext->MoveShownWindowAside();
+  }
+}
+
+bool VDBLanguageContext_interpreted::GetCurrentMethodInfo(VString& outName, sLONG flags, sLONG* outLine) {
+  AStackFrame* top = fCallChain->GetTop();
+  if (!top || !top->descriptor) return VDBLanguageContext::GetCurrentMethodInfo(outName, flags, outLine);
+  top->descriptor->GetName(outName, flags);
+  if (outLine) *outLine = top->state ? top->state->currentLine : top->line;
+  return true;
+}
+
+bool VDBLanguageContext_interpreted::GetCurrentMethodId(sLONG* outIdentifier) {
+  AStackFrame* top = fCallChain->GetTop();
+  if (!top || !top->descriptor) return VDBLanguageContext::GetCurrentMethodId(outIdentifier);
+  if (outIdentifier) *outIdentifier = top->descriptor->GetIdentifier();
+  return true;
+}
+
+bool VDBLanguageContext_interpreted::GetCurrentCodeText(VString& outText) {
+  // The text form of tokens comes with the method printer; until then there is none to give.
+  outText.Clear();
+  return false;
+}
+
+VCodeDescriptor* VDBLanguageContext_interpreted::RetainCurrentCodeDescriptor(sLONG* outLine) {
+  AStackFrame* top = fCallChain->GetTop();
+  if (!top || !top->descriptor) return VDBLanguageContext::RetainCurrentCodeDescriptor(outLine);
+  if (outLine) *outLine = top->state ? top->state->currentLine : top->line;
+  top->descriptor->Retain();
+  return top->descriptor.Get();
+}
+
+VDBLanguageContext* VDBLanguageContext_interpreted::GetInterpretedContext() { return this; }
+
+bool VDBLanguageContext_interpreted::CompareVariableReferences(const VariableReference& a, const VariableReference& b) {
+  if (a.scope != b.scope || a.u.variable.elementIndex != b.u.variable.elementIndex) return false;
+  uint8_t nameA[32], nameB[32];
+  CutVariableName(a.u.variable.name, nameA);
+  CutVariableName(b.u.variable.name, nameB);
+  if (CompareMacStrings(nameA + 1, nameB + 1, nameA[0], nameB[0], true) != 0) return false;
+  if (a.scope == kScopeInterprocess) return true;
+  sLONG ownerA = a.u.variable.owner;
+  sLONG ownerB = b.u.variable.owner;
+  if (ownerA == 0 || ownerB == 0) return true;
+  if (a.scope == kScopeProcess && GetHostContext()) {
+    sLONG host = GetHostContext()->GetIdentifier();
+    if (ownerA == host) ownerA = GetIdentifier();
+    if (ownerB == host) ownerB = GetIdentifier();
+  }
+  return ownerA == ownerB;
+}
+
+VariableRecord* VDBLanguageContext_interpreted::PeekVariable(uint8_t scope, const uint8_t* name, sLONG level) {
+  VQzVariables* table = GetVariableTable(scope, level);
+  return table ? table->PeekVariable(GetCollator(), name) : nullptr;
+}
+
+void VDBLanguageContext_interpreted::OnAbort() {
+  fDebugContext->SetTraceRequested(false);
+  HideDebugWindow();
+}
+
+void VDBLanguageContext_interpreted::OnClearAbort() {}
+
+sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
+  IQzLanguageDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
+  sWORD err = 0;
+  VQzTokens* code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
+  if (!code) return database ? err : sWORD(kErrNoTarget);
+
+  InterpreterState state;
+  state.context = this;
+  state.code = code;
+  state.lineCount = code->CountLines();
+  state.tableProxy = block->GetTableProxy();
+  state.tableNumber = block->GetTableNumber();
+  state.callOption = block->GetCallOption();
+  state.parameters = block->GetParameters();
+  state.parameterCount = block->GetParameterCount();
+  state.block = block;
+  state.methodIdentifier = descriptor->GetIdentifier();
+
+  auto* locals = new VQzVariables(fInterpretedRoot->IsUnicodeMode());
+  fCallChain->Push(&state, locals, descriptor);
+  if (fCallChain->GetCount() == 1) fDebugContext->SetTracingSuppressed(false);
+
+  block->SetCode(code);
+  calcblock* previous = SwapCurrentCalcblock(block);
+  err = ExecuteMethodLines(state);
+  SwapCurrentCalcblock(previous);
+  fCallChain->Pop();
+  locals->Release();
+  code->Release();
+  return err;
+}
+
+sWORD VDBLanguageContext_interpreted::ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) {
+  HideIdleDebugWindow();
+  ++gFormulaNesting;
+  sWORD err = EvaluateFormula(*block, tokens, result);
+  --gFormulaNesting;
+  if (err != 0 && GetErrorHandlerFlag() && !IsAborting() && !nexa::VTask::GetCurrent()->IsDying()) {
+    if (IQzLanguageDatabase* database = fInterpretedRoot->GetDatabase()) {
+      database->CallErrorHandler(GetHostContext() ? GetHostContext() : this, err);
+    }
+  }
+  return err;
+}
+
+sWORD VDBLanguageContext_interpreted::EvaluateInFrame(const AStackFrame* frame, VQzTokens* tokens, ValueCell* result) {
+  AStack* chain = fCallChain->NewChainEndingAt(frame);
+  if (!chain || !frame->state || !frame->state->block) {
+    if (chain) chain->Release();
+    return 0;
+  }
+  nexa::VRefPtr<AStack> own = fCallChain;
+  fCallChain = nexa::VRefPtr<AStack>::Adopt(chain);
+  ++gFormulaNesting;
+  sWORD err = EvaluateFormula(*frame->state->block, tokens, result);
+  --gFormulaNesting;
+  fCallChain = own;
+  return err;
+}
+
+ValueCell* VDBLanguageContext_interpreted::TakeValueCell() {
+  if (fFreeCells.empty()) {
+    auto* cell = new ValueCell;
+    cell->type = VT_UNDEFINED;
+    cell->marker = 0;
+    return cell;
+  }
+  ValueCell* cell = fFreeCells.back();
+  fFreeCells.pop_back();
+  return cell;
+}
+
+void VDBLanguageContext_interpreted::GiveBackValueCell(ValueCell* cell) {
+  if (!cell) return;
+  if (fFreeCells.size() < kMaxFreeCells) {
+    fFreeCells.push_back(cell);
+  } else {
+    delete cell;
+  }
+}

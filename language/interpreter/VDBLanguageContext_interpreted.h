@@ -1,0 +1,76 @@
+#pragma once
+// The language context of a process that runs tokenised methods with the interpreter and keeps
+// the language's variables in variable tables: the process's own table, the root's interprocess
+// table and, for each running method, the locals table of its call level in the call chain. A
+// component's interpreted context shares the call chain and the debugger state of its parent's:
+// a process has one call chain however many databases it crosses.
+#include <vector>
+
+#include "language/interpreter/VDBLanguageContext.h"
+
+class AStack;
+class VDBLanguageRoot_interpreted;
+class VDebugContext;
+class VQzVariables;
+struct AStackFrame;
+
+class VDBLanguageContext_interpreted : public VDBLanguageContext {
+ public:
+  VDBLanguageContext_interpreted(VDBLanguageRoot_interpreted* root, VDBBaseContext* baseContext,
+                                 VDBLanguageContext* parentContext);
+
+  VDBLanguageRoot* GetRoot() const override;
+  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;
+  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,
+                       bool* outVariableFlag, nexa::uLONG* outStamp) override;
+  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
+                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;
+  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;
+  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override;
+  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
+                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
+  void ClearFormVariables(nexa::sLONG formNumber) override;
+  bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
+  void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
+  void StopTracing() override;
+  bool IsCurrentMethodTraceable() override;
+  bool CurrentMethodHasCode() override;
+  void HideDebugWindow() override;
+  void HideIdleDebugWindow() override;
+  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override;
+  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;
+  bool GetCurrentCodeText(nexa::VString& outText) override;
+  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override;
+  VDBLanguageContext* GetInterpretedContext() override;
+  bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
+  VariableRecord* PeekVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level) override;
+  void OnAbort() override;
+  void OnClearAbort() override;
+  nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;
+  nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override;
+
+  AStack* GetCallChain() const { return fCallChain.Get(); }
+  VDebugContext* GetDebugContext() const { return fDebugContext.Get(); }
+  // The level number of the top frame, 0 when no method runs.
+  nexa::sLONG GetCurrentCallLevel() const;
+  // 0 locals of the level (the top frame's for level 0), 1 the process, 2 interprocess.
+  VQzVariables* GetVariableTable(uint8_t scope, nexa::sLONG level) const;
+  // Temporary cells for the interpreter, recycled: at most 20 are kept.
+  ValueCell* TakeValueCell();
+  void GiveBackValueCell(ValueCell* cell);
+  // Evaluates tokens with the locals of a frame of the call chain (the debugger's watches).
+  nexa::sWORD EvaluateInFrame(const AStackFrame* frame, VQzTokens* tokens, ValueCell* result);
+
+ protected:
+  ~VDBLanguageContext_interpreted() override;
+
+ private:
+  VDBLanguageRoot_interpreted* fInterpretedRoot;
+  nexa::VRefPtr<VQzVariables> fProcessVariables;
+  nexa::VRefPtr<AStack> fCallChain;
+  nexa::VRefPtr<VDebugContext> fDebugContext;
+  std::vector<ValueCell*> fFreeCells;
+};
+
+// Formulas being evaluated program-wide, nested.
+nexa::sLONG GetFormulaNestingCount();

@@ -1,0 +1,116 @@
+#include "language/interpreter/VDBLanguageRoot.h"
+
+#include <vector>
+
+#include "language/interpreter/IQzLanguageDatabase.h"
+#include "language/interpreter/LanguageHooksInstaller.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VNamedSetList.h"
+#include "language/interpreter/VQzFileManager.h"
+#include "language/interpreter/VQzSemaphoreList.h"
+
+using nexa::sLONG;
+
+namespace {
+
+// Program-wide, incremented before use.
+sLONG gRootSerialCounter = 0;
+
+constexpr sLONG kSerialMask = 0x3FF;
+
+}  // namespace
+
+VDBLanguageRoot::VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode)
+    : fDatabase(database), fParentRoot(parentRoot), fSerial(++gRootSerialCounter), fUnicodeMode(unicodeMode) {
+  InstallLanguageContextHooks();
+  if (parentRoot) fProcessOptionDefault = parentRoot->GetOutermostRoot()->fProcessOptionDefault;
+}
+
+VDBLanguageRoot::~VDBLanguageRoot() = default;
+
+VDebugger* VDBLanguageRoot::GetDebugger() const { return nullptr; }
+VDBLanguageRoot* VDBLanguageRoot::GetInterpretedRoot() { return nullptr; }
+VDBLanguageRoot* VDBLanguageRoot::GetCompiledRoot() { return nullptr; }
+VDBLanguageRoot* VDBLanguageRoot::GetJavaScriptRoot() { return nullptr; }
+bool VDBLanguageRoot::LoadCode(IQzLanguageDatabase*) { return true; }
+
+VDBLanguageRoot* VDBLanguageRoot::GetOutermostRoot() {
+  VDBLanguageRoot* root = fHostRoot ? fHostRoot : this;
+  if (root->fParentRoot) root = root->fParentRoot;
+  if (root->fHostRoot) root = root->fHostRoot;
+  return root;
+}
+
+bool VDBLanguageRoot::IsRemoteDatabase() const { return fDatabase && fDatabase->IsRemoteDatabase(); }
+
+VQzSemaphoreList* VDBLanguageRoot::GetSemaphoreList() {
+  for (VDBLanguageRoot* root = this; root; root = root->fHostRoot) {
+    if (root->fSemaphores) return root->fSemaphores.Get();
+  }
+  return nullptr;
+}
+
+void VDBLanguageRoot::CreateSemaphoreList() { fSemaphores = nexa::VRefPtr<VQzSemaphoreList>::Adopt(new VQzSemaphoreList); }
+
+VQzFileManager* VDBLanguageRoot::GetFileManager() {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  if (!root->fFileManager) root->fFileManager = nexa::VRefPtr<VQzFileManager>::Adopt(new VQzFileManager);
+  return root->fFileManager.Get();
+}
+
+VNamedSetList* VDBLanguageRoot::GetNamedSetList(bool create) {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  if (!root->fNamedSets && create) root->fNamedSets = nexa::VRefPtr<VNamedSetList>::Adopt(new VNamedSetList);
+  return root->fNamedSets.Get();
+}
+
+VNamedSelectionList* VDBLanguageRoot::GetNamedSelectionList(bool create) {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  if (!root->fNamedSelections && create) {
+    root->fNamedSelections = nexa::VRefPtr<VNamedSelectionList>::Adopt(new VNamedSelectionList);
+  }
+  return root->fNamedSelections.Get();
+}
+
+void VDBLanguageRoot::GetAboutMethodName(nexa::VString& out) { out = GetOutermostRoot()->fAboutMethodName; }
+
+void VDBLanguageRoot::SetAboutMethodName(const nexa::VString& name) { GetOutermostRoot()->fAboutMethodName = name; }
+
+void VDBLanguageRoot::SetProcessOption(bool flag) {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  std::vector<VDBLanguageContext*> contexts;
+  for (auto& entry : root->fContextsByRoot) contexts.push_back(entry.second);
+  for (VDBLanguageContext* context : contexts) context->SetProcessOption(flag);
+  root->fProcessOptionDefault = flag;
+}
+
+bool VDBLanguageRoot::GetProcessOptionDefault() { return GetOutermostRoot()->fProcessOptionDefault; }
+
+VDBLanguageContext* VDBLanguageRoot::FindContextById(sLONG identifier, bool interprocess) {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  if (interprocess) {
+    auto it = root->fContextsByRoot.find(identifier & kSerialMask);
+    return it == root->fContextsByRoot.end() ? nullptr : it->second;
+  }
+  auto it = root->fContexts.find(identifier);
+  return it == root->fContexts.end() ? nullptr : it->second;
+}
+
+void VDBLanguageRoot::RegisterContext(VDBLanguageContext* context) {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  root->fContexts[context->GetIdentifier()] = context;
+  root->fContextsByRoot.emplace(fSerial & kSerialMask, context);
+}
+
+void VDBLanguageRoot::UnregisterContext(VDBLanguageContext* context) {
+  VDBLanguageRoot* root = GetOutermostRoot();
+  auto it = root->fContexts.find(context->GetIdentifier());
+  if (it != root->fContexts.end() && it->second == context) root->fContexts.erase(it);
+  auto range = root->fContextsByRoot.equal_range(context->GetIdentifier() & kSerialMask);
+  for (auto entry = range.first; entry != range.second; ++entry) {
+    if (entry->second == context) {
+      root->fContextsByRoot.erase(entry);
+      break;
+    }
+  }
+}

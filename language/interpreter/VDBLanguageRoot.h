@@ -1,0 +1,88 @@
+#pragma once
+// What all processes share for one database or component: the registry of the language contexts,
+// the semaphores, the document file manager, the interprocess named sets and selections. Roots
+// are linked by host links (a mode wrapper owns one root of each language kind) and parent links
+// (a component's root points to its host database's). State kept per application lives in the
+// outermost root: take the host root if there is one, else the root itself; then its parent if it
+// has one; then that one's host if it has one.
+#include <map>
+
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class VDBBaseContext;
+class VDBLanguageContext;
+class VDebugger;
+class VNamedSelectionList;
+class VNamedSetList;
+class IQzLanguageDatabase;
+class VQzFileManager;
+class VQzSemaphoreList;
+
+class VDBLanguageRoot : public nexa::VRefCountable {
+ public:
+  // The root serial number comes from a program-wide counter (the first root gets 1).
+  VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode);
+
+  virtual VDebugger* GetDebugger() const;
+  virtual VDBLanguageRoot* GetInterpretedRoot();
+  virtual VDBLanguageRoot* GetCompiledRoot();
+  virtual VDBLanguageRoot* GetJavaScriptRoot();
+  virtual void SetRealComparisonLevel(double level) = 0;
+  virtual double GetRealComparisonLevel() const = 0;
+  virtual bool LoadCode(IQzLanguageDatabase* database);
+  // A new context of the root's kind (one reference), or null.
+  virtual VDBLanguageContext* NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) = 0;
+
+  IQzLanguageDatabase* GetDatabase() const { return fDatabase; }
+  VDBLanguageRoot* GetParentRoot() const { return fParentRoot; }
+  VDBLanguageRoot* GetHostRoot() const { return fHostRoot; }
+  void SetHostRoot(VDBLanguageRoot* host) { fHostRoot = host; }
+  nexa::sLONG GetSerial() const { return fSerial; }
+  bool IsUnicodeMode() const { return fUnicodeMode; }
+  VDBLanguageRoot* GetOutermostRoot();
+  // The database is the client of a remote server: global semaphores and interprocess sets and
+  // selections then belong to the server.
+  bool IsRemoteDatabase() const;
+
+  // The list of the first root along the host links that has one (a wrapper's).
+  VQzSemaphoreList* GetSemaphoreList();
+  void CreateSemaphoreList();
+  // The application's document file manager, made on first use.
+  VQzFileManager* GetFileManager();
+  // The application's interprocess lists; null when missing and not to be created.
+  VNamedSetList* GetNamedSetList(bool create);
+  VNamedSelectionList* GetNamedSelectionList(bool create);
+  void GetAboutMethodName(nexa::VString& out);
+  void SetAboutMethodName(const nexa::VString& name);
+  // Whether contexts check assertions: every existing context of the application, and the
+  // default of those made later.
+  void SetProcessOption(bool flag);
+  bool GetProcessOptionDefault();
+
+  // The context of an identifier; with interprocess, the first context of the root whose serial
+  // number is the identifier's low 10 bits. Null when there is none.
+  VDBLanguageContext* FindContextById(nexa::sLONG identifier, bool interprocess);
+
+ protected:
+  ~VDBLanguageRoot() override;
+
+ private:
+  friend class VDBLanguageContext;
+  void RegisterContext(VDBLanguageContext* context);
+  void UnregisterContext(VDBLanguageContext* context);
+
+  IQzLanguageDatabase* fDatabase;
+  VDBLanguageRoot* fParentRoot;
+  VDBLanguageRoot* fHostRoot = nullptr;
+  nexa::VRefPtr<VNamedSetList> fNamedSets;
+  nexa::VRefPtr<VNamedSelectionList> fNamedSelections;
+  nexa::VRefPtr<VQzSemaphoreList> fSemaphores;
+  nexa::VRefPtr<VQzFileManager> fFileManager;
+  std::map<nexa::sLONG, VDBLanguageContext*> fContexts;
+  std::multimap<nexa::sLONG, VDBLanguageContext*> fContextsByRoot;  // by root serial, low 10 bits
+  nexa::VString fAboutMethodName;
+  nexa::sLONG fSerial;
+  bool fUnicodeMode;
+  bool fProcessOptionDefault = true;
+};

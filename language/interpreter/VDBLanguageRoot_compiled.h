@@ -1,0 +1,117 @@
+#pragma once
+// The language root of a database that runs compiled code. Loading builds the interprocess area
+// from the 'IX86' tables: the image of the interprocess variables and constant strings, the
+// header copy, then the entry table (one code address per slot) and one 16-bit counter per slot:
+//   [image ... | header copy (at the header's offset) | ... ][entry table][counters]
+// The header's area size covers everything before the entry table. Every table is checked
+// against its block before anything is written; a malformed resource is refused with the
+// 'qzcm' error 6.
+#include <memory>
+#include <vector>
+
+#include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledVariableTable.h"
+#include "language/interpreter/IQzLanguage.h"
+
+class VCompilerLinkInfo;
+class VQzPlugin;
+class VQzTokens;
+
+class VDBLanguageRoot_compiled : public IQzLanguageRoot {
+ public:
+  struct LinkedCode {
+    void* address;
+    size_t size;
+  };
+  struct CompiledPlugin {
+    nexa::VString name;
+    VQzPlugin* plugin;
+  };
+
+  VDBLanguageRoot_compiled(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot, bool unicodeMode);
+
+  VDBLanguageRoot_compiled* GetCompiledRoot() override { return this; }
+  void SetRealComparisonLevel(double level) override { fRealComparisonLevel = level; }
+  double GetRealComparisonLevel() const override { return fRealComparisonLevel; }
+  // Links the code with its components, publishes the tables in the header, then loads the
+  // plug-in list. The result is the link's.
+  bool LoadCode(ICompiledCodeDatabase* database) override;
+  IQzLanguageContext* NewContext(VDBBaseContext* baseContext, IQzLanguageContext* parentContext) override;
+
+  bool LoadCompiledCode();
+
+  CompiledCodeHeader* GetHeader() const { return fHeader; }
+  char* GetInterprocessArea() const;
+  const CompiledVariableTable& GetInterprocessVariables() const { return fInterprocessTable; }
+  const CompiledVariableTable& GetProcessVariables() const { return fProcessTable; }
+  const VCompilerLinkInfo* GetLinkInfo() const { return fLinkInfo.get(); }
+
+  // Method n (from 1) of the identifier list; 0 outside 1..count.
+  nexa::sLONG GetCompiledMethodId(nexa::sLONG n) const;
+  nexa::sLONG CountCompiledMethodIds() const { return nexa::sLONG(fMethodIds.size()); }
+  // The position (from 1) of an identifier; one not in the list is returned as it is.
+  nexa::sLONG GetCompiledMethodNumber(nexa::sLONG identifier) const;
+  // Whether method number n has a slot.
+  bool IsValidMethodNumber(nexa::sLONG n) const;
+  // Token line n (from 1) of the formula table; null without one or outside.
+  Handle GetCompiledFormula(nexa::sLONG n) const;
+
+  VQzPlugin* GetCompiledPlugin(nexa::sLONG n) const;
+  bool GetCompiledPluginName(nexa::sLONG n, nexa::VString& name) const;
+  nexa::sLONG CountCompiledPlugins() const { return nexa::sLONG(fPlugins.size()); }
+  const std::vector<nexa::sLONG>& GetComponentNumbers() const { return fComponentNumbers; }
+
+  // Linked method code, freed with the root.
+  void AddLinkedCode(void* address, size_t size);
+  const std::vector<LinkedCode>& GetLinkedCode() const { return fLinkedCode; }
+
+  // Compiled contexts made from this root, newest first.
+  void LinkContext(VDBLanguageContext_compiled* context);
+  void UnlinkContext(VDBLanguageContext_compiled* context);
+  VDBLanguageContext_compiled* GetFirstContext() const { return fFirstContext; }
+
+  // Variable lookups for the contexts. A process variable lies in the frame's process area.
+  ValueCell* ResolveVariable(nexa::sLONG scope, const uint8_t* name, CompiledProcessFrame* frame) const;
+  const uint8_t* FindVariableByAddress(const ValueCell* address, CompiledProcessFrame* frame, nexa::sLONG* scope,
+                                       bool allProcesses) const;
+  // The variable's name for a name or an address form; false when it cannot be found.
+  bool VariableNameOf(nexa::sLONG scope, const uint8_t* designation, CompiledProcessFrame* frame, uint8_t* name) const;
+  // Copies the variable's cell (type, marker and payload, storage not owned) with its flag and
+  // stamp; false for a null cell.
+  bool CopyVariableCell(const ValueCell* cell, ValueCell* out, bool* flag, nexa::uLONG* stamp) const;
+  // Assigns a value with the language's rules (a pending array is made first) and stores it;
+  // without a value only the flag and stamp change. 0 or the assignment's error.
+  nexa::sLONG SetVariableValue(ValueCell* cell, ValueCell* value, nexa::sLONG options, const bool* flag,
+                               const nexa::uLONG* stamp) const;
+  void StoreVariableValue(ValueCell* cell, ValueCell* value, bool alwaysAdvance, const bool* flag,
+                          const nexa::uLONG* stamp) const;
+
+ protected:
+  ~VDBLanguageRoot_compiled() override;
+
+ private:
+  bool LoadTables();
+  void LoadCompiledPlugins(ICompiledCodeDatabase* database);
+
+  CompiledCodeHeader* fHeader = nullptr;
+  VDBLanguageContext_compiled* fFirstContext = nullptr;
+  double fRealComparisonLevel = 1e-6;
+  std::vector<nexa::sLONG> fMethodIds;
+  std::vector<uint8_t> fStringCellList;
+  std::unique_ptr<VCompilerLinkInfo> fLinkInfo;
+  VQzTokens* fFormulas = nullptr;
+  std::vector<nexa::sLONG> fComponentNumbers;
+  std::vector<CompiledCodeHeader*> fComponentHeaders;
+  std::vector<nexa::sLONG> fResolvedSlots;
+  std::vector<CompiledPlugin> fPlugins;
+  std::vector<LinkedCode> fLinkedCode;
+
+  char* fArea = nullptr;
+  std::vector<uint8_t> fInterprocessVariables;  // the tables the header points to
+  std::vector<uint8_t> fProcessVariables;
+  CompiledVariableTable fInterprocessTable;
+  CompiledVariableTable fProcessTable;
+};
+
+// A root with its code loaded; null when loading failed (its errors stay on the error stack).
+VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot);

@@ -1,0 +1,78 @@
+#pragma once
+// The mode wrapper of a database that runs interpreted: it owns the database's interpreted root
+// (and, per process, its interpreted context) and routes every operation to it. Sub-roots and
+// sub-contexts point back to their wrapper through their host links, so per-process and
+// per-database state resolves to the wrapper's chain. The wrapper keeps the database's
+// semaphores.
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+
+class VDBLanguageRoot_modeinterp : public VDBLanguageRoot {
+ public:
+  // Takes over one reference of the interpreted root.
+  explicit VDBLanguageRoot_modeinterp(VDBLanguageRoot* interpretedRoot);
+
+  VDebugger* GetDebugger() const override;
+  VDBLanguageRoot* GetInterpretedRoot() override;
+  VDBLanguageRoot* GetCompiledRoot() override;
+  VDBLanguageRoot* GetJavaScriptRoot() override;
+  void SetRealComparisonLevel(double level) override;
+  double GetRealComparisonLevel() const override;
+  bool LoadCode(IQzLanguageDatabase* database) override;
+  VDBLanguageContext* NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
+
+ protected:
+  ~VDBLanguageRoot_modeinterp() override;
+
+ private:
+  nexa::VRefPtr<VDBLanguageRoot> fInterpretedRoot;
+};
+
+class VDBLanguageContext_modeinterp : public VDBLanguageContext {
+ public:
+  VDBLanguageContext_modeinterp(VDBLanguageRoot_modeinterp* root, VDBBaseContext* baseContext,
+                                VDBLanguageContext* parentContext);
+
+  // False when the interpreted sub-context could not be made: such a wrapper must not be used.
+  bool IsComplete() const { return bool(fInterpreted); }
+
+  VDBLanguageRoot* GetRoot() const override;
+  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;
+  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,
+                       bool* outVariableFlag, nexa::uLONG* outStamp) override;
+  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
+                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;
+  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;
+  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override;
+  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
+                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
+  bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
+  void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
+  void StopTracing() override;
+  bool IsCurrentMethodTraceable() override;
+  bool CurrentMethodHasCode() override;
+  void HideDebugWindow() override;
+  void HideIdleDebugWindow() override;
+  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override;
+  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;
+  bool GetCurrentCodeText(nexa::VString& outText) override;
+  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override;
+  VDBLanguageContext* GetInterpretedContext() override;
+  VDBLanguageContext* GetJavaScriptContext() override;
+  bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
+  VariableRecord* PeekVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level) override;
+  void OnAbort() override;
+  void OnClearAbort() override;
+  nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;
+  nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override;
+
+ protected:
+  ~VDBLanguageContext_modeinterp() override;
+
+ private:
+  VDBLanguageRoot_modeinterp* fModeRoot;
+  nexa::VRefPtr<VDBLanguageContext> fInterpreted;
+};
+
+// The wrapper of a new interpreted root of the database; null when it cannot be made.
+VDBLanguageRoot* NewModeInterpRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot);

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/VCompilerRuntimeError.h"
+#include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/tests/CompiledTestSupport.h"
+#include "platform/fundus/VCriticalSection.h"
+#include "runtime/VErrorQz_compiler_runtime.h"
+
+using nexa::sLONG;
+
+namespace {
+
+const std::vector<uint16_t> kLongResult = {0, 0x0900, 0x0500};
+
+// A loaded program with one process context.
+class Program {
+ public:
+  explicit Program(ProgramTables tables = ProgramTables()) : fTables(std::move(tables)) { InstallProgram(fDatabase, fTables); }
+  ~Program() {
+    if (fContext) fContext->Release();
+    if (fRoot) fRoot->Release();
+  }
+
+  TestDatabase& Database() { return fDatabase; }
+  bool Load() {
+    fRoot = NewCompiledLanguageRoot(&fDatabase, nullptr);
+    if (!fRoot) return false;
+    fContext = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+    return true;
+  }
+  VDBLanguageRoot_compiled* Root() const { return fRoot; }
+  VDBLanguageContext_compiled* Context() const { return fContext; }
+  CompiledCodeHeader* Header() const { return fRoot->GetHeader(); }
+  CompiledProcessFrame* Frame() const { return fContext->GetFrame(); }
+
+  // Calls method n through its slot as compiled code does.
+  ValueCell Call(sLONG n, std::vector<ValueCell*> parameters = {}) {
+    ValueCell result;
+    std::memset(&result, 0, sizeof result);
+    result.type = VT_UNDEFINED;
+    sLONG slot = MethodSlot(Header(), n);
+    sLONG count = sLONG(parameters.size());
+    parameters.push_back(reinterpret_cast<ValueCell*>(kCompiledCallEndMark));
+    reinterpret_cast<CompiledMethodProc>(Header()->entryTable[slot])(slot, Frame(), count, &result, parameters.data());
+    return result;
+  }
+
+ private:
+  ProgramTables fTables;
+  TestDatabase fDatabase;
+  VDBLanguageRoot_compiled* fRoot = nullptr;
+  VDBLanguageContext_compiled* fContext = nullptr;
+};
+
+CompiledCodeAddress StubAddress(decltype(&LazyLinkStub) stub) { return reinterpret_cast<CompiledCodeAddress>(stub); }
+
+}  // namespace
+
+TEST(CompiledLinker, LinksOnFirstCallUnderTheLock) {
+  Program program;
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(ReturnLongCode(42), kLongResult, {}));
+  bool lockedWhileReading = false;
+  program.Database().fOnRead = [&](nexa::OsType type, sLONG) {
+    if (type == kCompiledMethodType) lockedWhileReading = GetCompiledLinkLock().IsLockedByCurrentTask();
+  };
+  ASSERT_TRUE(program.Load());
+  sLONG slot = MethodSlot(program.Header(), 1);
+  EXPECT_EQ(program.Header()->entryTable[slot], StubAddress(&LazyLinkStub));
+  EXPECT_TRUE(program.Root()->GetLinkedCode().empty());
+
+  ValueCell result = program.Call(1);
+  EXPECT_EQ(result.type, VT_LONGINT);
+  EXPECT_EQ(result.u.longint, 42);
+  EXPECT_TRUE(lockedWhileReading);
+  EXPECT_FALSE(GetCompiledLinkLock().IsLockedByCurrentTask());
+  ASSERT_EQ(program.Root()->GetLinkedCode().size(), 1u);
+  EXPECT_EQ(program.Header()->entryTable[slot], program.Root()->GetLinkedCode()[0].address);
+  EXPECT_EQ(program.Header()->slotCounters[slot], 0);
+
+  // The second call goes straight to the code.
+  result = program.Call(1);
+  EXPECT_EQ(result.u.longint, 42);
+  EXPECT_EQ(program.Database().Reads(kCompiledMethodType, 101), 1);
+  EXPECT_EQ(program.Root()->GetLinkedCode().size(), 1u);
+}
+
+TEST(CompiledLinker, CodeCallsAServiceThroughTheEntryTable) {
+  Program program;
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(CallProductServiceCode(), kLongResult, {}));
+  ASSERT_TRUE(program.Load());
+  ValueCell result = program.Call(1);
+  EXPECT_EQ(result.type, VT_LONGINT);
+  EXPECT_EQ(result.u.longint, 42);
+}
+
+TEST(CompiledLinker, RelocationsAddTheWordsAddress) {
+  Program program;
+  const uint32_t stored = 0x10;
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(ReturnImmediateCode(stored), kLongResult, {0}));
+  ASSERT_TRUE(program.Load());
+  ValueCell result = program.Call(1);
+  ASSERT_EQ(program.Root()->GetLinkedCode().size(), 1u);
+  auto* block = static_cast<uint8_t*>(program.Root()->GetLinkedCode()[0].address);
+  uint32_t expected = stored + uint32_t(reinterpret_cast<uintptr_t>(block + 1) - 2);
+  EXPECT_EQ(uint32_t(result.u.longint), expected);
+  size_t size = program.Root()->GetLinkedCode()[0].size;
+  EXPECT_EQ(ReadLE32(block + size - 4), (1u << 16) | 0xFEFD);
+}
+
+TEST(CompiledLinker, TrailersWithoutRelocations) {
+  struct Case {
+    const char* what;
+    Bytes resource;
+    Bytes linked;  // expected bytes of the linked block
+  };
+  Bytes marked = MethodResource(ReturnLongCode(7), kLongResult, {});
+  Bytes applied = marked;
+  Put16(applied, applied.size() - 4, 0xFEFD);  // only the mark changes
+  Bytes unmarked = MethodResource(ReturnLongCode(7), kLongResult, {}, false);
+  Bytes otherMark = MethodResource(ReturnLongCode(7), kLongResult, {}, true, 0x1234);
+  const Case cases[] = {
+      {"mark with count 0", marked, applied},
+      {"no trailer", unmarked, unmarked},
+      {"other low bits", otherMark, otherMark},
+  };
+  for (const Case& c : cases) {
+    Program program;
+    program.Database().Set(kCompiledMethodType, 101, c.resource);
+    ASSERT_TRUE(program.Load());
+    EXPECT_EQ(program.Call(1).u.longint, 7) << c.what;
+    ASSERT_EQ(program.Root()->GetLinkedCode().size(), 1u);
+    const auto& code = program.Root()->GetLinkedCode()[0];
+    ASSERT_EQ(code.size, c.linked.size()) << c.what;
+    EXPECT_EQ(std::memcmp(code.address, c.linked.data(), code.size), 0) << c.what;
+  }
+}
+
+TEST(CompiledLinker, RelocationsOutsideTheCodeAreRefused) {
+  Bytes code = ReturnImmediateCode(0);
+  struct Case {
+    const char* what;
+    Bytes resource;
+  };
+  Bytes countTooLarge = MethodResource(code, kLongResult, {0});
+  Put16(countTooLarge, countTooLarge.size() - 2, 0x4000);
+  const Case cases[] = {
+      {"offset past the block", MethodResource(code, kLongResult, {0x10000})},
+      // The signature's three words end where the signature offset begins.
+      {"word over the trailer", MethodResource(code, kLongResult, {uint32_t(code.size()) + 2})},
+      {"count past the block", countTooLarge},
+  };
+  for (const Case& c : cases) {
+    Program program;
+    program.Database().Set(kCompiledMethodType, 101, c.resource);
+    ASSERT_TRUE(program.Load());
+    ErrorCapture errors;
+    ValueCell result = program.Call(1);
+    EXPECT_EQ(result.type, VT_UNDEFINED) << c.what;
+    EXPECT_EQ(errors.CodesOf(kCompiledCodeComponent), std::vector<sLONG>{kCompiledErrBadResource}) << c.what;
+    EXPECT_TRUE(program.Context()->IsAborting()) << c.what;
+    EXPECT_EQ(program.Frame()->abort, 1) << c.what;
+    EXPECT_TRUE(program.Root()->GetLinkedCode().empty()) << c.what;
+    EXPECT_EQ(program.Header()->entryTable[MethodSlot(program.Header(), 1)], StubAddress(&LazyLinkStub)) << c.what;
+  }
+}
+
+TEST(CompiledLinker, MissingCodeAbortsEachCallUntilItIsThere) {
+  Program program;
+  ASSERT_TRUE(program.Load());
+  ErrorCapture errors;
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(program.Call(1).type, VT_UNDEFINED);
+    EXPECT_EQ(program.Frame()->abort, 1);
+    EXPECT_EQ(program.Header()->entryTable[MethodSlot(program.Header(), 1)], StubAddress(&LazyLinkStub));
+  }
+  EXPECT_TRUE(program.Context()->IsAborting());
+  EXPECT_TRUE(errors.Errors().empty());  // nothing reported
+  EXPECT_EQ(program.Database().Reads(kCompiledMethodType, 101), 2);
+
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(ReturnLongCode(5), kLongResult, {}));
+  EXPECT_EQ(program.Call(1).u.longint, 5);
+  EXPECT_EQ(program.Root()->GetLinkedCode().size(), 1u);
+}
+
+TEST(CompiledLinker, MethodNumbersOutsideTheTableAreRefused) {
+  ProgramTables tables;
+  tables.methodIds = {101, 102};
+  Program program(tables);
+  program.Database().Set(kCompiledMethodType, 102, MethodResource(ReturnLongCode(2), kLongResult, {}));
+  ASSERT_TRUE(program.Load());
+  ValueCell result;
+  std::memset(&result, 0, sizeof result);
+  result.type = VT_UNDEFINED;
+  ValueCell* cells[] = {&result};
+  // An unknown identifier is taken as a method number; 2 exists, 3 and 1000 do not.
+  struct Case {
+    sLONG identifier;
+    nexa::sWORD expected;
+    bool runs;
+  } cases[] = {{102, 0, true}, {2, 0, true}, {3, kMethodMissingError, false}, {1000, kMethodMissingError, false},
+               {-1, kMethodMissingError, false}};
+  for (const Case& c : cases) {
+    result.type = VT_UNDEFINED;
+    LanguageMethodCall call;
+    call.identifier = &c.identifier;
+    call.hasParameters = true;
+    call.cells = cells;
+    EXPECT_EQ(program.Context()->ExecuteMethodCall(nullptr, call), c.expected) << c.identifier;
+    EXPECT_EQ(result.type == VT_LONGINT && result.u.longint == 2, c.runs) << c.identifier;
+  }
+  EXPECT_EQ(program.Context()->CallCompiledMethod(0), kMethodMissingError);
+  EXPECT_EQ(LinkCompiledMethod(3, program.Frame()), StubAddress(&MissingMethodStub));  // a service slot
+}
+
+TEST(CompiledLinker, ParametersAreBroughtToTheSignature) {
+  // result = the longint of parameter 1.
+  Bytes code = {0x49, 0x8B, 0x00,        // mov rax, [r8]
+                0x8B, 0x40, 0x08,        // mov eax, [rax+8]
+                0xC6, 0x01, 0x09,        // mov byte [rcx], 9
+                0x89, 0x41, 0x08,        // mov [rcx+8], eax
+                0xC3};
+  Program program;
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(code, {1, 0x0900, 0x0500, 0x0900}, {}));
+  ASSERT_TRUE(program.Load());
+  ValueCell result, parameter;
+  std::memset(&result, 0, sizeof result);
+  std::memset(&parameter, 0, sizeof parameter);
+  result.type = VT_UNDEFINED;
+  parameter.type = VT_REAL;
+  parameter.u.real = 41.6;
+  ValueCell* cells[] = {&result, &parameter};
+  EXPECT_EQ(program.Context()->CallCompiledMethod(1, 1, cells), 0);
+  EXPECT_EQ(parameter.type, VT_LONGINT);  // converted in place, rounded
+  EXPECT_EQ(result.type, VT_LONGINT);
+  EXPECT_EQ(result.u.longint, 42);
+
+  // A boolean cannot become a longint: the method is not called and error 8 is raised.
+  ErrorCapture errors;
+  result.type = VT_UNDEFINED;
+  parameter.type = VT_BOOLEAN;
+  parameter.u.boolean = 1;
+  program.Context()->CallCompiledMethod(1, 1, cells);
+  EXPECT_EQ(result.type, VT_LONGINT);
+  EXPECT_EQ(result.u.longint, 0);  // made empty of the result type, never written
+  EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{-20008});
+}
+
+TEST(CompiledLinker, ServerMethodsRunThroughTheServerHook) {
+  ProgramTables tables;
+  tables.methodIds = {101, 102};
+  Program program(tables);
+  program.Database().fClient = true;
+  program.Database().fServerMethods = {102};
+  ASSERT_TRUE(program.Load());
+  sLONG slot = MethodSlot(program.Header(), 2);
+  EXPECT_EQ(program.Header()->entryTable[slot], StubAddress(&RemoteMethodStub));
+  EXPECT_EQ(program.Header()->slotCounters[slot], 1);
+  EXPECT_EQ(program.Header()->entryTable[slot - 1], StubAddress(&LazyLinkStub));
+
+  static sLONG calledId;
+  static sLONG calledCount;
+  CompiledRuntimeHooks hooks;
+  hooks.callMethodOnServer = [](IQzLanguageContext*, sLONG id, sLONG count, Handle cells) -> nexa::sWORD {
+    calledId = id;
+    calledCount = count;
+    auto* cell = reinterpret_cast<ValueCell*>(*cells);
+    cell[0].type = VT_LONGINT;
+    cell[0].u.longint = cell[1].u.longint * 2;
+    return 0;
+  };
+  SetCompiledRuntimeHooks(hooks);
+  ValueCell parameter;
+  std::memset(&parameter, 0, sizeof parameter);
+  parameter.type = VT_LONGINT;
+  parameter.u.longint = 21;
+  ValueCell result = program.Call(2, {&parameter});
+  SetCompiledRuntimeHooks(CompiledRuntimeHooks());
+  EXPECT_EQ(calledId, 102);
+  EXPECT_EQ(calledCount, 1);
+  EXPECT_EQ(result.u.longint, 42);
+}

@@ -1,0 +1,493 @@
+#include "language/interpreter/CompiledServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/CompiledMiscOperation.h"
+#include "language/interpreter/CompiledPathServices.h"
+#include "language/interpreter/CompiledTextServices.h"
+#include "language/interpreter/CompiledVariableTable.h"
+#include "language/interpreter/VCompilerRuntimeError.h"
+#include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/tests/CompiledTestSupport.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VariableReference.h"
+#include "platform/fundus/VJSONValue.h"
+#include "runtime/LegacyHandles.h"
+#include "runtime/VQzLegacyGlobals.h"
+#include "runtime/VErrorQz_generic.h"
+
+using nexa::sLONG;
+using nexa::uLONG;
+
+namespace {
+
+ValueCell Cell(uint8_t type) {
+  ValueCell cell;
+  std::memset(&cell, 0, sizeof cell);
+  cell.type = type;
+  cell.marker = kPlainCellMarker;
+  return cell;
+}
+
+ValueCell Long(sLONG value) {
+  ValueCell cell = Cell(VT_LONGINT);
+  cell.u.longint = value;
+  return cell;
+}
+
+std::u16string TextOf(const TextPayload& text) {
+  return text.buffer ? std::u16string(reinterpret_cast<const char16_t*>(text.buffer), size_t(text.length)) : u"";
+}
+
+// One process of a program with a stamped longint COUNT, a longint array LIST and a text NAME.
+class Services : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramTables tables;
+    tables.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}, {"LIST", CellSlot(1), VT_ARRAY_LONGINT, true, 0}};
+    InstallProgram(fDatabase, tables);
+    fRoot = NewCompiledLanguageRoot(&fDatabase, nullptr);
+    ASSERT_NE(fRoot, nullptr);
+    fContext = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+    fFrame = fContext->GetFrame();
+    ValueCell* list = Variable(1);
+    ASSERT_EQ(NewLongArrayCell(list, 3), 0);
+    list->marker = kStampedCellMarker;
+    for (sLONG i = 1; i <= 3; ++i) reinterpret_cast<sLONG*>(*list->u.array.block)[i] = i * 10;
+  }
+  void TearDown() override {
+    if (fContext) fContext->Release();
+    if (fRoot) fRoot->Release();
+    SetPendingLanguageErrorCode(0);
+  }
+  ValueCell* Variable(int k) { return reinterpret_cast<ValueCell*>(reinterpret_cast<char*>(fFrame) + CellSlot(k)); }
+  // Runtime errors raised by an action, with or without range checking.
+  std::vector<sLONG> RuntimeErrors(bool rangeChecking, const std::function<void()>& action) {
+    fFrame->rangeChecking = rangeChecking ? 1 : 0;
+    ErrorCapture errors;
+    action();
+    fFrame->rangeChecking = 0;
+    return errors.CodesOf(kQzRuntimeComponent);
+  }
+
+  TestDatabase fDatabase;
+  VDBLanguageRoot_compiled* fRoot = nullptr;
+  VDBLanguageContext_compiled* fContext = nullptr;
+  CompiledProcessFrame* fFrame = nullptr;
+};
+
+const std::vector<sLONG> kNone;
+
+}  // namespace
+
+TEST_F(Services, RealComparisonUsesTheRootsLevel) {
+  fRoot->SetRealComparisonLevel(0.01);
+  EXPECT_EQ(CompiledCompareReals(fFrame, 1.005, 1.0), 0);
+  EXPECT_EQ(CompiledCompareReals(fFrame, 1.02, 1.0), 1);
+  EXPECT_EQ(CompiledCompareReals(fFrame, 0.98, 1.0), -1);
+  EXPECT_EQ(CompiledCompareRealsReversed(fFrame, 0.98, 1.0), 1);
+  fRoot->SetRealComparisonLevel(0);
+  EXPECT_EQ(CompiledCompareReals(fFrame, 1.0, 1.0), 0);
+  EXPECT_EQ(CompiledCompareReals(fFrame, 1.0 + 1e-12, 1.0), 1);
+}
+
+TEST_F(Services, RealArithmetic) {
+  struct Case {
+    sLONG op;
+    double x, y, expected;
+  } cases[] = {{0, 3, 2, 5}, {2, 3, 2, 1}, {4, 3, 2, 6}, {6, 3, 2, 1.5}, {22, -7, 2, -4}, {22, 7, 2, 3}, {5, 3, 2, -1}};
+  for (const Case& c : cases) {
+    double result = -1;
+    CompiledRealArithmetic(fFrame, c.op, c.x, c.y, &result);
+    EXPECT_EQ(result, c.expected) << c.op;
+  }
+}
+
+TEST_F(Services, NumericConversions) {
+  double real = 0;
+  sLONG longint = 0;
+  nexa::sWORD integer = 0;
+  sLONG source = -12;
+  CompiledNumericConversion(fFrame, 1, &source, &real);
+  EXPECT_EQ(real, -12.0);
+  double half = 2.5;
+  CompiledNumericConversion(fFrame, 2, &half, &longint);
+  EXPECT_EQ(longint, 3);
+  nexa::sWORD small = 7;
+  CompiledNumericConversion(fFrame, 3, &small, &real);
+  EXPECT_EQ(real, 7.0);
+  double negative = -2.5;
+  CompiledNumericConversion(fFrame, 4, &negative, &integer);
+  EXPECT_EQ(integer, -3);
+  CompiledNumericConversion(fFrame, 5, &half, &real);
+  EXPECT_EQ(real, -2.5);
+  EXPECT_EQ(CompiledIntegerProduct(fFrame, 6, -7), -42);
+  double power = 0;
+  CompiledPower(fFrame, 3, 2, &power);
+  EXPECT_EQ(power, 8);
+}
+
+TEST_F(Services, CharacterOfAString) {
+  const uint8_t source[] = {3, 'a', 'b', 'c'};
+  for (sLONG position : {0, 4}) {
+    for (bool range : {false, true}) {
+      uint8_t result[2] = {9, 9};
+      auto errors = RuntimeErrors(range, [&] { CompiledShortStringCharacter(fFrame, position, source, result); });
+      EXPECT_EQ(result[0], 0) << position;
+      EXPECT_EQ(errors, range ? std::vector<sLONG>{-20005} : kNone) << position << " " << range;
+    }
+  }
+  uint8_t result[2];
+  CompiledShortStringCharacter(fFrame, 3, source, result);
+  EXPECT_EQ(result[0], 1);
+  EXPECT_EQ(result[1], 'c');
+}
+
+TEST_F(Services, ShortStringsAreCutToTheirDeclaredLength) {
+  const uint8_t twelve[] = {12, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'};
+  for (bool range : {false, true}) {
+    FixedStringPayload target{};
+    target.declaredLength = 10;
+    auto errors = RuntimeErrors(range, [&] { CompiledShortStringToShortString(fFrame, twelve, &target); });
+    EXPECT_EQ(target.string[0], 10);
+    EXPECT_EQ(std::memcmp(target.string + 1, "abcdefghij", 10), 0);
+    EXPECT_EQ(errors, range ? std::vector<sLONG>{-20004} : kNone);
+  }
+  FixedStringPayload target{};
+  target.declaredLength = 20;
+  const uint8_t a[] = {2, 'a', 'b'}, b[] = {2, 'c', 'd'};
+  CompiledConcatShortsIntoShort(fFrame, b, a, &target);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(target.string + 1), target.string[0]), "abcd");
+}
+
+TEST_F(Services, LegacyTexts) {
+  LegacyTextPayload a{0, nullptr}, b{0, nullptr}, target{0, nullptr};
+  const uint8_t one[] = {3, 'o', 'n', 'e'}, two[] = {3, 't', 'w', 'o'};
+  CompiledShortStringToText(fFrame, one, &a);
+  CompiledShortStringToText(fFrame, two, &b);
+  CompiledConcatTexts(fFrame, &b, &a, &target);
+  EXPECT_EQ(CompiledTextLength(fFrame, &target), 6);
+  EXPECT_EQ(std::string(*target.block, 6), "onetwo");
+  CompiledConcatTexts(fFrame, &b, &target, &target);  // the target is one of the parts
+  EXPECT_EQ(std::string(*target.block, 9), "onetwotwo");
+  EXPECT_EQ(CompiledTextCharCode(fFrame, &target), 'o');
+  CompiledEmptyText(fFrame, &target);
+  EXPECT_EQ(target.block, nullptr);
+  EXPECT_EQ(CompiledTextLength(fFrame, &target), 0);
+  CompiledEmptyText(fFrame, &a);
+  CompiledEmptyText(fFrame, &b);
+}
+
+TEST_F(Services, UnicodeConcatenationReusesAnOwnBuffer) {
+  TextPayload a, b, target;
+  InitTextPayload(&a, nexa::VString("ab"));
+  InitTextPayload(&b, nexa::VString("cd"));
+  InitEmptyTextPayload(&target);
+  ASSERT_TRUE(nexa::VString("").IsEmpty());
+  // An own buffer of room 8: reused.
+  target.buffer = nexa::VString::AllocateBuffer(8);
+  target.capacity = 8;
+  nexa::UniChar* own = target.buffer;
+  CompiledConcatUniTexts(fFrame, &b, &a, &target);
+  EXPECT_EQ(target.buffer, own);
+  EXPECT_EQ(TextOf(target), u"abcd");
+  // Shared with another variable: a new buffer.
+  TextPayload other;
+  RetainTextPayload(&other, &target);
+  CompiledConcatUniTexts(fFrame, &b, &a, &target);
+  EXPECT_NE(target.buffer, own);
+  EXPECT_EQ(TextOf(target), u"abcd");
+  EXPECT_EQ(GetTextPayloadRefCount(&target), 1);
+  EXPECT_EQ(TextOf(other), u"abcd");
+  // An empty part: the target shares the other part's buffer.
+  TextPayload empty;
+  InitEmptyTextPayload(&empty);
+  CompiledConcatUniTexts(fFrame, &empty, &a, &target);
+  EXPECT_EQ(target.buffer, a.buffer);
+  for (TextPayload* p : {&a, &b, &target, &other}) ReleaseTextPayload(p);
+}
+
+TEST_F(Services, SetCharacter) {
+  ValueCell source = Cell(VT_FIXED_STRING), target = Cell(VT_FIXED_STRING);
+  source.u.fixedString.declaredLength = target.u.fixedString.declaredLength = 10;
+  const char* word = "word";
+  target.u.fixedString.string[0] = 4;
+  std::memcpy(target.u.fixedString.string + 1, word, 4);
+  EXPECT_EQ(RuntimeErrors(true, [&] { CompiledSetCharacter(fFrame, 1, &source, &target); }), std::vector<sLONG>{-20006});
+  source.u.fixedString.string[0] = 1;
+  source.u.fixedString.string[1] = 'x';
+  EXPECT_EQ(RuntimeErrors(true, [&] { CompiledSetCharacter(fFrame, 5, &source, &target); }), std::vector<sLONG>{-20005});
+  EXPECT_EQ(RuntimeErrors(false, [&] { CompiledSetCharacter(fFrame, 5, &source, &target); }), kNone);
+  CompiledSetCharacter(fFrame, 2, &source, &target);
+  EXPECT_EQ(std::memcmp(target.u.fixedString.string + 1, "wxrd", 4), 0);
+
+  TextPayload text, shared, x;
+  InitTextPayload(&text, nexa::VString("cat"));
+  RetainTextPayload(&shared, &text);
+  InitTextPayload(&x, nexa::VString("u"));
+  CompiledSetUniCharacter(fFrame, 2, &x, &text);
+  EXPECT_EQ(TextOf(text), u"cut");
+  EXPECT_EQ(TextOf(shared), u"cat");  // the shared buffer was copied first
+  for (TextPayload* p : {&text, &shared, &x}) ReleaseTextPayload(p);
+}
+
+TEST_F(Services, IndexAndCountChecks) {
+  EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CompiledIndexCheck(fFrame, 0, 3, VT_ARRAY_LONGINT), 0); }), kNone);
+  EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CompiledIndexCheck(fFrame, 0, 3, VT_UNDEFINED), 1); }),
+            std::vector<sLONG>{-20001});
+  EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CompiledIndexCheck(fFrame, 4, 3, VT_ARRAY_LONGINT), 1); }),
+            std::vector<sLONG>{-20001});
+  struct Case {
+    uLONG a, b;
+    sLONG result;
+  } cases[] = {{2, 3, 0}, {3, 3, 0}, {4, 3, 1}, {0, 1, 0}, {0, 0, 1}, {1, 0xFFFFFFFFu, 0}};
+  for (const Case& c : cases) {
+    auto errors = RuntimeErrors(false, [&] { EXPECT_EQ(CompiledCountCheck(fFrame, c.a, c.b), c.result) << c.a << " " << c.b; });
+    EXPECT_EQ(errors, c.result ? std::vector<sLONG>{-20002} : kNone);
+  }
+}
+
+TEST_F(Services, CommandCalls) {
+  static sLONG calls, lastCommand, lastCount;
+  static nexa::sWORD answer;
+  calls = 0;
+  answer = 0;
+  CompiledRuntimeHooks hooks;
+  hooks.executeCommand = [](IQzLanguageContext*, calcblock*, sLONG command, ValueCell* result, ValueCell**, sLONG count) {
+    ++calls;
+    lastCommand = command;
+    lastCount = count;
+    result->type = VT_LONGINT;
+    result->u.longint = 1;
+    return answer;
+  };
+  SetCompiledRuntimeHooks(hooks);
+  ValueCell result = Cell(VT_UNDEFINED), parameter = Long(3);
+  ValueCell* parameters[] = {&result, &parameter};
+  EXPECT_EQ(CallCommand(fFrame, 15, -1, parameters), 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(CallCommand(fFrame, -15, 1, parameters), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lastCommand, 15);
+  EXPECT_EQ(lastCount, 1);
+  EXPECT_EQ(result.u.longint, 1);
+  // A failing command without an error handler aborts the process.
+  answer = -43;
+  EXPECT_EQ(CallCommand(fFrame, 15, 1, parameters), 1);
+  EXPECT_TRUE(fContext->IsAborting());
+  fContext->ClearAbort();
+  // With a handler the database runs it, the command number's high half above the result.
+  fContext->SetErrorHandlerFlag(true);
+  CallCommand(fFrame, (2 << 16) | 15, 1, parameters);
+  EXPECT_FALSE(fContext->IsAborting());
+  EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{sLONG((2u << 16) | 0xFFD5u)});
+  SetCompiledRuntimeHooks(CompiledRuntimeHooks());
+}
+
+TEST_F(Services, StackOverflowAtMethodEntry) {
+  EXPECT_EQ(CompiledMethodEntry(fFrame), 0);
+  fFrame->stackThreshold = 1 << 30;
+  std::vector<sLONG> errors = RuntimeErrors(false, [&] { EXPECT_EQ(CompiledMethodEntry(fFrame), 1); });
+  EXPECT_EQ(errors, std::vector<sLONG>{-9996});
+  EXPECT_EQ(fFrame->currentLine, -1);
+  EXPECT_EQ(fFrame->stackThreshold, kStackThreshold);
+}
+
+TEST_F(Services, PointersAndPaths) {
+  ValueCell pointer = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeProcess, Variable(0), &pointer);
+  ASSERT_EQ(pointer.type, VT_POINTER);
+  auto* reference = reinterpret_cast<VariableReference*>(*pointer.u.pointer);
+  EXPECT_EQ(reference->u.variable.name[1], kAddressProcess);  // inside the process area: an offset
+  ValueCell local = Long(5), localPointer = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeLocal, &local, &localPointer);
+  EXPECT_EQ(reinterpret_cast<VariableReference*>(*localPointer.u.pointer)->u.variable.name[1], kAddressAbsolute);
+
+  // Write through the pointer, then read it back; the variable's stamp advances.
+  uLONG stamp = GetCellStamp(Variable(0));
+  ValueCell value = Long(77);
+  ValueCell* write[] = {&value, &pointer, kDereferenceStep, nullptr};
+  EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite, write), 0);
+  EXPECT_EQ(Variable(0)->u.longint, 77);
+  EXPECT_EQ(GetCellStamp(Variable(0)), stamp + 1);
+  ValueCell read = Cell(VT_UNTYPED);
+  ValueCell* readPath[] = {&read, &localPointer, kDereferenceStep, nullptr};
+  EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, readPath), 0);
+  EXPECT_EQ(read.type, VT_LONGINT);
+  EXPECT_EQ(read.u.longint, 5);
+
+  // A value of another kind is error 7 and leaves the target alone.
+  ValueCell real = Cell(VT_REAL);
+  real.u.real = 1.5;
+  ValueCell* wrong[] = {&real, &pointer, kDereferenceStep, nullptr};
+  EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite, wrong), 1); }),
+            std::vector<sLONG>{-20007});
+  EXPECT_EQ(Variable(0)->u.longint, 77);
+
+  // Pointers compare by what they designate.
+  EXPECT_EQ(CompiledComparePointers(fFrame, &pointer, &pointer), 0);
+  EXPECT_EQ(CompiledComparePointers(fFrame, &pointer, &localPointer), 1);
+  ValueCell none = Cell(VT_POINTER);
+  EXPECT_EQ(CompiledComparePointers(fFrame, &none, &none), 0);
+  EXPECT_EQ(CompiledComparePointers(fFrame, &none, &pointer), 1);
+  ValueCell copy = Cell(VT_POINTER);
+  CompiledCopyPointer(fFrame, &pointer, &copy);
+  EXPECT_EQ(CompiledComparePointers(fFrame, &pointer, &copy), 0);
+  CompiledCopyPointer(fFrame, nullptr, &copy);
+  EXPECT_EQ(copy.u.pointer, nullptr);
+
+  // The designation a path reaches: an element of the array a pointer designates.
+  ValueCell listPointer = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeProcess, Variable(1), &listPointer);
+  ValueCell designation = Cell(VT_UNDEFINED), index = Long(2);
+  ValueCell* designate[] = {&designation, &listPointer, kDereferenceStep, &index, nullptr};
+  EXPECT_EQ(CompiledPointerPath(fFrame, designate), 0);
+  EXPECT_EQ(designation.type, VT_LONGINT);
+  EXPECT_EQ(designation.marker, 1);
+  VariableReference designated;
+  std::memcpy(&designated, &designation.u, sizeof designated);
+  EXPECT_EQ(sLONG(designated.u.variable.elementIndex), 2);
+  EXPECT_EQ(fContext->ResolveDesignation(&designated), Variable(1));
+  ClearValueCell(&listPointer);
+  ClearValueCell(&pointer);
+  ClearValueCell(&localPointer);
+}
+
+TEST_F(Services, ArrayElementsThroughPaths) {
+  ValueCell read = Cell(VT_LONGINT), index = Long(2);
+  ValueCell* path[] = {&read, Variable(1), &index, nullptr};
+  EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, path), 0);
+  EXPECT_EQ(read.u.longint, 20);
+  ValueCell value = Long(-5);
+  path[0] = &value;
+  uLONG stamp = GetCellStamp(Variable(1));
+  EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite, path), 0);
+  EXPECT_EQ(reinterpret_cast<sLONG*>(*Variable(1)->u.array.block)[2], -5);
+  EXPECT_EQ(GetCellStamp(Variable(1)), stamp + 1);
+
+  // Outside the array: error 1 with range checking; the walk stops either way.
+  for (bool range : {false, true}) {
+    index = Long(4);
+    auto errors = RuntimeErrors(range, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite, path), 1); });
+    EXPECT_EQ(errors, range ? std::vector<sLONG>{-20001} : kNone);
+  }
+  // An index on a value that is not an array.
+  index = Long(1);
+  ValueCell* notArray[] = {&read, Variable(0), &index, nullptr};
+  EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, notArray), 1); }),
+            std::vector<sLONG>{-20010});
+  // An empty pointer: error 3 with range checking.
+  ValueCell empty = Cell(VT_POINTER);
+  ValueCell* deref[] = {&read, &empty, kDereferenceStep, nullptr};
+  EXPECT_EQ(RuntimeErrors(true, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, deref), 1); }),
+            std::vector<sLONG>{-20003});
+}
+
+TEST_F(Services, ClearVariable) {
+  VariableReference reference;
+  ASSERT_TRUE(fContext->MakeVariableReference(kScopeProcess, reinterpret_cast<const uint8_t*>("\x04LIST"), -1, &reference));
+  CompiledDesignation designation{};
+  std::memcpy(&designation, &reference, 38);
+  designation.owner = 0;
+  designation.elementIndex = 2;
+  uLONG stamp = GetCellStamp(Variable(1));
+  CompiledClearVariable(fFrame, &designation);
+  const sLONG* elements = reinterpret_cast<sLONG*>(*Variable(1)->u.array.block);
+  EXPECT_EQ(Variable(1)->u.array.count, 3);
+  EXPECT_EQ(elements[1], 10);
+  EXPECT_EQ(elements[2], 0);
+  EXPECT_EQ(elements[3], 30);
+  EXPECT_EQ(GetCellStamp(Variable(1)), stamp + 1);
+  designation.elementIndex = -1;
+  CompiledClearVariable(fFrame, &designation);
+  EXPECT_EQ(Variable(1)->u.array.count, 0);
+
+  CompiledDesignation copy{};
+  CompiledCopyDesignation(fFrame, &copy, &designation, 7);
+  EXPECT_EQ(sLONG(copy.elementIndex), 7);
+  EXPECT_EQ(sLONG(copy.owner), fContext->GetContextId());  // a frame-relative form names its process
+  EXPECT_EQ(std::memcmp(copy.name, designation.name, 6), 0);
+}
+
+TEST_F(Services, BlobsAndObjects) {
+  BlobPayload source{0, nullptr}, target{0, nullptr};
+  source.block = NewHandleChecked(4);
+  std::memcpy(*source.block, "blob", 4);
+  source.size = 4;
+  CompiledCopyBlob(fFrame, &source, &target);
+  ASSERT_EQ(target.size, 4u);
+  EXPECT_EQ(std::memcmp(*target.block, "blob", 4), 0);
+  EXPECT_NE(target.block, source.block);
+  CompiledCopyBlob(fFrame, nullptr, &target);
+  EXPECT_EQ(target.block, nullptr);
+  EXPECT_EQ(target.size, 0u);
+  CompiledCopyBlobNew(fFrame, &source, &target);
+  EXPECT_EQ(target.size, 4u);
+  CompiledMoveBlob(fFrame, &source, &target);
+  EXPECT_EQ(target.block, source.block);
+  DisposeHandleChecked(target.block);
+
+  ValueCell a = Cell(VT_OBJECT), b = Cell(VT_OBJECT);
+  a.u.object = new nexa::VJSONObject();
+  CompiledAssignObject(fFrame, &a, &b);
+  EXPECT_EQ(b.u.object, a.u.object);
+  EXPECT_EQ(a.u.object->GetRefCount(), 2);
+  CompiledAssignObject(fFrame, &a, &b);  // the same object: nothing
+  EXPECT_EQ(a.u.object->GetRefCount(), 2);
+  CompiledReleaseObject(fFrame, b.u.object);
+  CompiledReleaseObject(fFrame, a.u.object);
+}
+
+TEST_F(Services, MiscellaneousOperations) {
+  DateRecord first{1, 3, 2024}, second{28, 2, 2024}, out{0, 0, 0};
+  sLONG order = 9, days = 2;
+  void* compare[] = {&first, &second, &order};
+  CompiledMiscOperation(fFrame, kMiscCompareDates, compare);
+  EXPECT_EQ(order, 1);
+  ValueCell difference = Cell(VT_REAL);
+  void* subtract[] = {&first, &second, &difference};
+  CompiledMiscOperation(fFrame, kMiscDateDifference, subtract);
+  EXPECT_EQ(difference.u.real, 2.0);
+  void* plus[] = {&second, &days, &out};
+  CompiledMiscOperation(fFrame, kMiscDatePlusDays, plus);
+  EXPECT_EQ(out.day, 1);
+  EXPECT_EQ(out.month, 3);
+
+  ValueCell text = Cell(VT_UNITEXT), word = Cell(VT_UNITEXT);
+  StringToTextCell(nexa::VString("The quick brown fox"), &text);
+  for (auto [candidate, expected] : std::initializer_list<std::pair<const char*, sLONG>>{{"quick", 0}, {"QUI@", 0}, {"qui", -1}, {"fox", 0}}) {
+    StringToTextCell(nexa::VString(candidate), &word);
+    sLONG found = 1;
+    void* search[] = {&text, &word, &found};
+    CompiledMiscOperation(fFrame, kMiscKeywordSearch, search);
+    EXPECT_EQ(found, expected) << candidate;
+    ClearValueCell(&word);
+  }
+  ClearValueCell(&text);
+
+  ValueCell allowed = Cell(VT_UNDEFINED);
+  sLONG access = 0;
+  void* check[] = {&access, &allowed};
+  CompiledMiscOperation(fFrame, kMiscUserAccess, check);
+  EXPECT_EQ(allowed.u.boolean, 1);
+  access = 3;  // no user access checker installed
+  CompiledMiscOperation(fFrame, kMiscUserAccess, check);
+  EXPECT_EQ(allowed.u.boolean, 0);
+
+  sLONG code = -123;
+  void* report[] = {&code};
+  EXPECT_EQ(RuntimeErrors(false, [&] { CompiledMiscOperation(fFrame, kMiscReportError, report); }), std::vector<sLONG>{-123});
+  EXPECT_EQ(CompiledMiscOperation(fFrame, 2063, report), 0);
+}
+
+TEST_F(Services, UnknownPluginReportsError9939) {
+  ValueCell command = Long((4 << 16) | 2);
+  command.marker = 2;
+  CompiledPluginCall call{&command, nullptr, {{nullptr, 0, 0}}};
+  EXPECT_EQ(RuntimeErrors(false, [&] { EXPECT_EQ(CallPluginCommand(fFrame, 0, &call), 0); }), std::vector<sLONG>{-9939});
+}

@@ -1,0 +1,226 @@
+#include "language/interpreter/VDBLanguageRoot_modecomp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/tests/CompiledTestSupport.h"
+#include "language/values/VariableReference.h"
+#include "runtime/LegacyHandles.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uLONG;
+
+namespace {
+
+int gInterpretedRoots = 0;
+int gInterpretedFormulas = 0;
+int gInterpretedAborts = 0;
+
+std::string NameOf(const uint8_t* name) { return std::string(reinterpret_cast<const char*>(name + 1), name[0]); }
+
+// The interpreted side, reduced to a table of process variables (longints by name).
+class InterpretedContext : public IQzLanguageContext {
+ public:
+  using IQzLanguageContext::IQzLanguageContext;
+  std::map<std::string, sLONG> fVariables;
+
+  sLONG DeclareVariable(sLONG, const uint8_t* name, uint8_t, sLONG) override {
+    fVariables[NameOf(name)] = 0;
+    return 0;
+  }
+  bool GetVariableInfo(sLONG, const uint8_t* name, sLONG, ValueCell* value, bool*, bool*, uLONG*) override {
+    auto found = fVariables.find(NameOf(name));
+    if (found == fVariables.end()) return false;
+    value->type = VT_LONGINT;
+    value->u.longint = found->second;
+    return true;
+  }
+  sLONG SetVariableInfo(sLONG, const uint8_t* name, sLONG, ValueCell* value, sLONG, const bool*, const uLONG*) override {
+    auto found = fVariables.find(NameOf(name));
+    if (found == fVariables.end()) return -1;
+    found->second = value->u.longint;
+    return 0;
+  }
+  sLONG StoreVariable(sLONG scope, const uint8_t* name, sLONG owner, ValueCell* value) override {
+    return SetVariableInfo(scope, name, owner, value, 0, nullptr, nullptr);
+  }
+  bool MakeVariableReference(sLONG, const uint8_t*, sLONG, VariableReference*) override { return false; }
+  bool ReadVariableReference(const VariableReference* reference, sLONG* scope, uint8_t* name, sLONG, sLONG*) override {
+    std::memcpy(name, reference->u.variable.name, 32);
+    if (scope) *scope = reference->scope;
+    return true;
+  }
+  bool MarkVariableDeclared(sLONG, const uint8_t* name) override { return fVariables.count(NameOf(name)) > 0; }
+  bool CompareVariableReferences(const VariableReference*, const VariableReference*) override { return false; }
+  void OnAbort() override { ++gInterpretedAborts; }
+  sWORD ExecuteMethodCall(calcblock*, const LanguageMethodCall&) override { return 0; }
+  sWORD ExecuteFormula(calcblock*, Handle, ValueCell*) override {
+    ++gInterpretedFormulas;
+    return 0;
+  }
+  IQzLanguageContext* GetInterpretedContext() override { return this; }
+};
+
+class InterpretedRoot : public IQzLanguageRoot {
+ public:
+  InterpretedRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parent) : IQzLanguageRoot(database, parent, true) {
+    ++gInterpretedRoots;
+  }
+  IQzLanguageRoot* GetInterpretedRoot() override { return this; }
+  void SetRealComparisonLevel(double level) override { fLevel = level; }
+  double GetRealComparisonLevel() const override { return fLevel; }
+  IQzLanguageContext* NewContext(VDBBaseContext* base, IQzLanguageContext* parent) override {
+    return new InterpretedContext(this, base, parent);
+  }
+  double fLevel = 1e-6;
+
+ protected:
+  ~InterpretedRoot() override { --gInterpretedRoots; }
+};
+
+class ModeComp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetInterpretedRootFactory([](ICompiledCodeDatabase* d, IQzLanguageRoot* p) -> IQzLanguageRoot* {
+      return new InterpretedRoot(d, p);
+    });
+    ProgramTables tables;
+    tables.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}};
+    InstallProgram(fDatabase, tables);
+  }
+  void TearDown() override { SetInterpretedRootFactory(nullptr); }
+
+  TestDatabase fDatabase;
+};
+
+ValueCell Long(sLONG value) {
+  ValueCell cell;
+  std::memset(&cell, 0, sizeof cell);
+  cell.type = VT_LONGINT;
+  cell.u.longint = value;
+  return cell;
+}
+
+const uint8_t kCount[] = {5, 'C', 'O', 'U', 'N', 'T'};
+const uint8_t kOnlyInterpreted[] = {3, 'T', 'M', 'P'};
+
+}  // namespace
+
+TEST_F(ModeComp, NeedsBothRoots) {
+  fDatabase.Remove(kCompiledTablesType, kCompiledHeaderId);
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(NewModeCompRoot(&fDatabase, nullptr), nullptr);
+  }
+  EXPECT_EQ(gInterpretedRoots, 0);  // the interpreted root made first was released
+  SetInterpretedRootFactory(nullptr);
+  InstallProgram(fDatabase, ProgramTables());
+  EXPECT_EQ(NewModeCompRoot(&fDatabase, nullptr), nullptr);
+}
+
+TEST_F(ModeComp, RoutesVariablesCompiledFirst) {
+  IQzLanguageRoot* root = NewModeCompRoot(&fDatabase, nullptr);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetCompiledRoot()->GetHostRoot(), root);
+  EXPECT_EQ(root->GetInterpretedRoot()->GetHostRoot(), root);
+  IQzLanguageContext* context = root->NewContext(nullptr, nullptr);
+  ASSERT_NE(context, nullptr);
+  VDBLanguageContext_compiled* compiled = context->GetCompiledContext();
+  auto* interpreted = static_cast<InterpretedContext*>(context->GetInterpretedContext());
+  EXPECT_EQ(compiled->GetHostContext(), context);
+  EXPECT_EQ(interpreted->GetHostContext(), context);
+  EXPECT_EQ(compiled->GetMainContext(), context);
+
+  // A variable only the interpreted side knows is found through the fallback.
+  interpreted->fVariables["TMP"] = 8;
+  ValueCell value = Long(0);
+  EXPECT_TRUE(context->GetVariableInfo(kScopeProcess, kOnlyInterpreted, 0, &value, nullptr, nullptr, nullptr));
+  EXPECT_EQ(value.u.longint, 8);
+  ValueCell nine = Long(9);
+  EXPECT_EQ(context->SetVariableInfo(kScopeProcess, kOnlyInterpreted, 0, &nine, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(interpreted->fVariables["TMP"], 9);
+  EXPECT_EQ(context->SetVariableInfo(kScopeProcess, kCount, 0, &nine, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(interpreted->fVariables.count("COUNT"), 0u);
+  EXPECT_TRUE(context->GetVariableInfo(kScopeProcess, kCount, 0, &value, nullptr, nullptr, nullptr));
+  EXPECT_EQ(value.u.longint, 9);
+  EXPECT_EQ(context->DeclareVariable(kScopeProcess, reinterpret_cast<const uint8_t*>("\x03NEW"), VT_LONGINT, 0), 0);
+  EXPECT_EQ(interpreted->fVariables.count("NEW"), 1u);
+
+  // A reference the compiled side cannot read falls back, unless it is in compiled form.
+  VariableReference reference;
+  std::memset(&reference, 0, sizeof reference);
+  reference.isVariable = 1;
+  reference.scope = kScopeProcess;
+  std::memcpy(reference.u.variable.name, kOnlyInterpreted, sizeof kOnlyInterpreted);
+  uint8_t name[32];
+  EXPECT_TRUE(context->ReadVariableReference(&reference, nullptr, name, sizeof name, nullptr));
+  MakeOffsetAddressForm(reference.u.variable.name, kAddressProcess, 1 << 20);
+  EXPECT_FALSE(context->ReadVariableReference(&reference, nullptr, name, sizeof name, nullptr));
+  reference.isVariable = 0;
+  EXPECT_FALSE(context->ReadVariableReference(&reference, nullptr, name, sizeof name, nullptr));
+  context->Release();
+  root->Release();
+}
+
+TEST_F(ModeComp, RootAndProcessSettingsReachBothSides) {
+  IQzLanguageRoot* root = NewModeCompRoot(&fDatabase, nullptr);
+  ASSERT_NE(root, nullptr);
+  root->SetRealComparisonLevel(0.5);
+  EXPECT_EQ(root->GetCompiledRoot()->GetRealComparisonLevel(), 0.5);
+  EXPECT_EQ(root->GetInterpretedRoot()->GetRealComparisonLevel(), 0.5);
+
+  IQzLanguageContext* context = root->NewContext(nullptr, nullptr);
+  CompiledProcessFrame* frame = context->GetCompiledContext()->GetFrame();
+  context->SetProcessOption(false);
+  EXPECT_EQ(frame->processOption, 0);
+  EXPECT_FALSE(context->GetProcessOption());
+
+  gInterpretedAborts = 0;
+  context->GetCompiledContext()->AbortExecution(false);  // from any context of the process
+  EXPECT_EQ(frame->abort, 1);
+  EXPECT_EQ(gInterpretedAborts, 1);
+  EXPECT_TRUE(context->IsAborting());
+  context->ClearAbort();
+  EXPECT_EQ(frame->abort, 0);
+
+  // Formulas: compiled blocks to the compiled side, tokens to the interpreted side.
+  gInterpretedFormulas = 0;
+  Handle tokens = NewHandleFilled(32, 0);
+  ValueCell result;
+  context->ExecuteFormula(nullptr, tokens, &result);
+  EXPECT_EQ(gInterpretedFormulas, 1);
+  context->ExecuteFormula(nullptr, nullptr, &result);
+  EXPECT_EQ(gInterpretedFormulas, 2);
+  sWORD marker = -1;
+  std::memcpy(*tokens + 2, &marker, sizeof marker);
+  EXPECT_EQ(context->ExecuteFormula(nullptr, tokens, &result), -1);  // a compiled block without code
+  EXPECT_EQ(gInterpretedFormulas, 2);
+  DisposeHandleChecked(tokens);
+  context->Release();
+  root->Release();
+}
+
+TEST_F(ModeComp, ParsedNameCache) {
+  IQzLanguageRoot* root = NewModeCompRoot(&fDatabase, nullptr);
+  ASSERT_NE(root, nullptr);
+  auto* modecomp = static_cast<VDBLanguageRoot_modecomp*>(root);
+  ParsedNameDesignation designation{};
+  designation.token[0] = 9;
+  designation.value = 4;
+  EXPECT_EQ(modecomp->StoreParsedName(nexa::VString("vTotal"), designation), 9);
+  designation.token[0] = 27;
+  EXPECT_EQ(modecomp->StoreParsedName(nexa::VString("vSkip"), designation), 27);
+  ParsedNameDesignation found{};
+  EXPECT_TRUE(modecomp->FindParsedName(nexa::VString("vTotal"), &found));
+  EXPECT_EQ(found.token[0], 9);
+  EXPECT_EQ(found.value, 4);
+  EXPECT_FALSE(modecomp->FindParsedName(nexa::VString("vSkip"), &found));
+  root->Release();
+}

@@ -1,0 +1,531 @@
+#include "language/values/VQzVariables.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "language/values/ArrayCells.h"
+#include "language/values/QzLanguageHooks.h"
+#include "language/values/ValueCellStream.h"
+#include "language/values/ValueConversions.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VCollator.h"
+#include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzErrorReporting.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kNameCapacity = 32;  // length byte and 31 characters
+constexpr sLONG kFirstIndexCapacity = 8;
+constexpr sLONG kIndexGrowth = 64;
+// Items of string list 91 that say what failed.
+constexpr sLONG kCreateFailureItem = 53;
+constexpr sLONG kResizeFailureItem = 54;
+
+std::string NameKey(const uint8_t* cutName) { return std::string(reinterpret_cast<const char*>(cutName), cutName[0] + 1u); }
+
+VString NameText(const uint8_t* name) {
+  VString text;
+  if (!MacStringToVString(name + 1, name[0], text)) text.Clear();
+  return text;
+}
+
+const nexa::VCollator* CollatorOr(const nexa::VCollator* collator) {
+  if (collator) return collator;
+  nexa::VIntlMgr* mgr = nexa::VIntlMgr::GetCurrentMgr();
+  return mgr ? mgr->GetCollator() : nullptr;
+}
+
+nexa::CompareResult CompareNames(const nexa::VCollator* collator, const VString& a, const VString& b) {
+  if (collator) return collator->CompareString(a, b, true);
+  return a.View() < b.View() ? nexa::CR_SMALLER : a.View() == b.View() ? nexa::CR_EQUAL : nexa::CR_BIGGER;
+}
+
+VariableRecord* RecordOf(Handle record) { return reinterpret_cast<VariableRecord*>(*record); }
+
+void ReportMemoryFailure(sLONG item) {
+  sWORD err = GetLastMemoryError();
+  ReportIndexedLanguageError(GetCurrentCalcblock(), item, err != 0 ? err : sWORD(vuzorere::memFullErr));
+}
+
+// Bytes of the value's payload that a record must hold for that kind.
+sLONG PayloadSize(const ValueCell* cell) {
+  switch (cell->type) {
+    case VT_STRING:
+      return sizeof(cell->u.string);
+    case VT_FIXED_STRING:
+      return sLONG(offsetof(FixedStringPayload, string)) + cell->u.fixedString.declaredLength + 1;
+    case VT_REAL:
+    case VT_LONG8:
+      return 8;
+    case VT_BLOB:
+      return sizeof(BlobPayload);
+    case VT_TEXT:
+      return sizeof(LegacyTextPayload);
+    case VT_DATE:
+      return sizeof(DateRecord);
+    case VT_PICTURE_OLD:
+    case VT_LONGINT:
+    case VT_PICTURE:
+    case VT_TIME:
+    case VT_UNTYPED:
+    case VT_POINTER:
+    case VT_OBJECT:
+      return sizeof(void*);
+    case VT_BOOLEAN:
+    case VT_INTEGER:
+      return 2;
+    case VT_UNITEXT:
+      return sizeof(TextPayload);
+    default:
+      return IsArrayValueType(cell->type) ? sLONG(sizeof(ArrayPayload)) : 0;
+  }
+}
+
+int ComparePStrings(const uint8_t* a, const uint8_t* b) {
+  sLONG n = a[0] < b[0] ? a[0] : b[0];
+  int c = std::memcmp(a + 1, b + 1, size_t(n));
+  return c != 0 ? c : int(a[0]) - int(b[0]);
+}
+
+}  // namespace
+
+void CutVariableName(const uint8_t* name, uint8_t* out) {
+  sLONG length = name ? name[0] : 0;
+  if (length > kNameCapacity - 1) length = kNameCapacity - 1;
+  out[0] = uint8_t(length);
+  if (length > 0) std::memcpy(out + 1, name + 1, size_t(length));
+}
+
+uLONG VariableNameHash(const uint8_t* pstring) {
+  sLONG n = pstring ? pstring[0] : 0;
+  if (n == 0) return 0;
+  const uint8_t* chars = pstring + 1;
+  uLONG h = uLONG(n);
+  auto mix = [&h](uint8_t c) { h = h * 257u + c; };
+  if (n <= 16) {
+    for (sLONG i = 0; i < n; ++i) mix(chars[i]);
+  } else {
+    for (sLONG i = 0; i < 8; ++i) mix(chars[i]);
+    for (sLONG i = n - 8; i < n; ++i) mix(chars[i]);
+  }
+  return h + (h << (n % 32));
+}
+
+sLONG VariableRecordSize(const ValueCell* cell) {
+  return sLONG(offsetof(VariableRecord, value) + offsetof(ValueCell, u)) + PayloadSize(cell);
+}
+
+bool ValueCellsDiffer(const ValueCell* a, const ValueCell* b) {
+  if (a->type != b->type) return true;
+  switch (a->type) {
+    case VT_STRING:
+      return ComparePStrings(a->u.string, b->u.string) != 0;
+    case VT_FIXED_STRING:
+      return ComparePStrings(a->u.fixedString.string, b->u.fixedString.string) != 0;
+    case VT_REAL:
+      return a->u.real != b->u.real;
+    case VT_DATE:
+      return a->u.date.day != b->u.date.day || a->u.date.month != b->u.date.month || a->u.date.year != b->u.date.year;
+    case VT_BOOLEAN:
+      return a->u.boolean != b->u.boolean;
+    case VT_LONGINT:
+    case VT_TIME:
+      return a->u.longint != b->u.longint;
+    case VT_LONG8:
+      return a->u.long8 != b->u.long8;
+    default:
+      return true;
+  }
+}
+
+size_t VQzVariables::NameHash::operator()(const std::string& key) const {
+  return VariableNameHash(reinterpret_cast<const uint8_t*>(key.data()));
+}
+
+VQzVariables::VQzVariables(bool unicodeMode) : fUnicodeMode(unicodeMode) {}
+
+VQzVariables::~VQzVariables() {
+  for (sLONG i = 0; i < fCount; ++i) {
+    Handle record = IndexEntries()[i];
+    DisposeValueCellContent(&RecordOf(record)->value);
+    DisposeHandleChecked(record);
+  }
+  DisposeHandleChecked(fIndex);
+  fCache.clear();
+}
+
+Handle* VQzVariables::IndexEntries() const { return fIndex ? reinterpret_cast<Handle*>(*fIndex) : nullptr; }
+
+Handle VQzVariables::GetRecordAt(sLONG n) const { return n >= 0 && n < fCount ? IndexEntries()[n] : nullptr; }
+
+void VQzVariables::RemoveFromIndex(sLONG n) {
+  Handle* entries = IndexEntries();
+  std::memmove(entries + n, entries + n + 1, size_t(fCount - n - 1) * sizeof(Handle));
+  --fCount;
+}
+
+bool VQzVariables::ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const {
+  return ConvertValueCellTextKind(fUnicodeMode, cell, releaseOld, converted) == 0;
+}
+
+Handle VQzVariables::FindCachedVariable(const uint8_t* name) const {
+  uint8_t cut[kNameCapacity];
+  CutVariableName(name, cut);
+  auto it = fCache.find(NameKey(cut));
+  return it == fCache.end() ? nullptr : it->second;
+}
+
+bool VQzVariables::SearchVariableIndex(const nexa::VCollator* collator, const uint8_t* name, sLONG* outPosition) const {
+  if (fCount == 0) {
+    if (outPosition) *outPosition = 0;
+    return false;
+  }
+  uint8_t cut[kNameCapacity];
+  CutVariableName(name, cut);
+  collator = CollatorOr(collator);
+  VString sought = NameText(cut);
+  sLONG lo = 0;
+  sLONG hi = fCount;
+  bool found = false;
+  while (lo < hi) {
+    sLONG mid = (lo + hi) / 2;
+    nexa::CompareResult r = CompareNames(collator, NameText(RecordOf(IndexEntries()[mid])->name), sought);
+    if (r == nexa::CR_BIGGER) {
+      hi = mid;
+    } else if (r == nexa::CR_SMALLER) {
+      lo = mid + 1;
+    } else {
+      lo = mid;
+      found = true;
+      break;
+    }
+  }
+  if (outPosition) *outPosition = lo + 1;
+  return found;
+}
+
+bool VQzVariables::FindVariable(const nexa::VCollator* collator, const uint8_t* name, Handle* outRecord,
+                                sLONG* outPosition) const {
+  *outRecord = nullptr;
+  if (Handle cached = FindCachedVariable(name)) {
+    *outRecord = cached;
+    return true;
+  }
+  sLONG position = 0;
+  if (SearchVariableIndex(collator, name, &position)) {
+    *outRecord = IndexEntries()[position - 1];
+    return true;
+  }
+  if (outPosition) *outPosition = position;
+  return false;
+}
+
+Handle VQzVariables::FindVariableHandle(const nexa::VCollator* collator, const uint8_t* name) const {
+  Handle record = nullptr;
+  FindVariable(collator, name, &record, nullptr);
+  return record;
+}
+
+bool VQzVariables::LookupVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* outCell,
+                                  bool* outDeclared, bool* outVariableFlag, uLONG* outStamp) const {
+  Handle record = name && name[0] ? FindVariableHandle(collator, name) : nullptr;
+  if (!record) {
+    if (outCell) outCell->type = VT_UNDEFINED;
+    if (outDeclared) *outDeclared = false;
+    if (outVariableFlag) *outVariableFlag = false;
+    if (outStamp) *outStamp = 0;
+    return false;
+  }
+  const VariableRecord* rec = RecordOf(record);
+  if (outCell) {
+    CopyValueCellRaw(&rec->value, outCell);
+    outCell->marker = 0;
+  }
+  if (outDeclared) *outDeclared = (rec->flags & kVariableDeclaredBit) != 0;
+  if (outVariableFlag) *outVariableFlag = (rec->flags & kVariableFlagBit) != 0;
+  if (outStamp) *outStamp = rec->stamp;
+  return true;
+}
+
+VariableRecord* VQzVariables::PeekVariable(const nexa::VCollator* collator, const uint8_t* name) const {
+  Handle record = name && name[0] ? FindVariableHandle(collator, name) : nullptr;
+  return record ? RecordOf(record) : nullptr;
+}
+
+bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell* cell, const bool* variableFlag,
+                                  const uLONG* stamp, bool declared) {
+  ValueCell undefined;
+  undefined.type = VT_UNDEFINED;
+  undefined.marker = 0;
+  if (!cell) cell = &undefined;
+  Handle record = NewHandleChecked(VariableRecordSize(cell));
+  if (!record) {
+    ReportMemoryFailure(kCreateFailureItem);
+    return false;
+  }
+  if (fCount == 0) {
+    sLONG size = kFirstIndexCapacity * sLONG(sizeof(Handle));
+    if (!fIndex) fIndex = NewHandleChecked(size);
+    bool ok = fIndex && ResizeHandleIfNeeded(fIndex, size) == 0;
+    if (!ok) {
+      DisposeHandleChecked(record);
+      ReportMemoryFailure(kCreateFailureItem);
+      return false;
+    }
+    position = 1;
+  } else {
+    sLONG capacity = sLONG(GetHandleSizeOrZero(fIndex) / sLONG(sizeof(Handle)));
+    if (capacity <= fCount) {
+      sLONG grown = (fCount + kIndexGrowth) / kIndexGrowth * kIndexGrowth;
+      if (SetHandleSizeChecked(fIndex, sLONG(grown * sizeof(Handle))) != 0) {
+        DisposeHandleChecked(record);
+        ReportMemoryFailure(kCreateFailureItem);
+        return false;
+      }
+    }
+    if (position < 1) position = 1;
+    if (position > fCount + 1) position = fCount + 1;
+    Handle* entries = IndexEntries();
+    std::memmove(entries + position, entries + position - 1, size_t(fCount - position + 1) * sizeof(Handle));
+  }
+  IndexEntries()[position - 1] = record;
+  ++fCount;
+
+  VariableRecord* rec = RecordOf(record);
+  CutVariableName(name, rec->name);
+  bool cached = false;
+  try {
+    cached = fCache.emplace(NameKey(rec->name), record).second;
+  } catch (const std::bad_alloc&) {
+    cached = false;
+  }
+  if (!cached) {
+    // Never leave a record the cache does not know in the index.
+    RemoveFromIndex(position - 1);
+    DisposeHandleChecked(record);
+    ReportMemoryFailure(kCreateFailureItem);
+    return false;
+  }
+  rec->flags = uint16_t((variableFlag && *variableFlag ? kVariableFlagBit : 0) | (declared ? kVariableDeclaredBit : 0));
+  rec->stamp = stamp ? *stamp : 1;
+  CopyValueCellRaw(cell, &rec->value);
+  rec->value.marker = 0;
+  return true;
+}
+
+bool VQzVariables::UpdateVariableRecord(Handle record, ValueCell* cell, bool forceStamp, const bool* variableFlag,
+                                        const uLONG* stamp) {
+  VariableRecord* rec = RecordOf(record);
+  bool flagChanges = variableFlag && *variableFlag != ((rec->flags & kVariableFlagBit) != 0);
+  bool advance = flagChanges || forceStamp;
+  if (cell) {
+    if (!advance && !stamp) advance = ValueCellsDiffer(&rec->value, cell);
+    uint8_t type = cell->type;
+    if (type != rec->value.type || type == VT_STRING || type == VT_FIXED_STRING) {
+      if (ResizeHandleIfNeeded(record, VariableRecordSize(cell)) != 0) {
+        ReportMemoryFailure(kResizeFailureItem);
+        return false;
+      }
+      rec = RecordOf(record);
+    }
+  }
+  if (stamp) {
+    rec->stamp = *stamp;
+  } else if (advance) {
+    ++rec->stamp;
+  }
+  if (flagChanges) rec->flags = uint16_t((rec->flags & ~kVariableFlagBit) | (*variableFlag ? kVariableFlagBit : 0));
+  if (cell) {
+    CopyValueCellRaw(cell, &rec->value);
+    rec->value.marker = 0;
+  }
+  return true;
+}
+
+sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell, sLONG options,
+                                const bool* variableFlag, const uLONG* stamp) {
+  Handle record = nullptr;
+  sLONG position = 0;
+  bool found = FindVariable(collator, name, &record, &position);
+  bool newStamp = (options & kSetVariableNewStamp) != 0;
+  if (!cell) {
+    if (!found) return kErrNoTarget;
+    return UpdateVariableRecord(record, nullptr, newStamp, variableFlag, stamp) ? sWORD(0) : sWORD(kErrOutOfMemory);
+  }
+  // A text of the kind the table does not use is converted; new contents are handed over.
+  ValueCell incoming;
+  auto convertIncoming = [&]() {
+    CopyValueCellRaw(cell, &incoming);
+    incoming.marker = 0;
+    bool converted = false;
+    if (!ConvertTextKind(&incoming, (options & kSetVariableTake) != 0, &converted)) return false;
+    if (converted) options |= kSetVariableTake;
+    return true;
+  };
+
+  if (!found) {
+    if (!convertIncoming()) return kErrOutOfMemory;
+    ValueCell stored;
+    stored.marker = 0;
+    if (options & kSetVariableTake) {
+      CopyValueCellRaw(&incoming, &stored);
+    } else {
+      stored.type = VT_UNDEFINED;
+      if (!CopyValueCell(cell, &stored)) return kErrOutOfMemory;
+    }
+    if (!CreateVariable(name, position, &stored, variableFlag, stamp, false)) {
+      ClearValueCell(&stored);
+      return kErrOutOfMemory;
+    }
+    return 0;
+  }
+
+  VariableRecord* rec = RecordOf(record);
+  ValueCell stored;
+  CopyValueCellRaw(&rec->value, &stored);
+  stored.marker = 0;
+  sWORD result;
+  if (rec->flags & kVariableDeclaredBit) {
+    // The declared kind stays: the value is converted into it when the options allow.
+    result = AssignValueCell(&stored, cell, false, options);
+  } else {
+    if (!convertIncoming()) return kErrOutOfMemory;
+    result = AssignValueCell(&stored, &incoming, true, options);
+  }
+  if (!UpdateVariableRecord(record, &stored, newStamp, variableFlag, stamp) && result == 0) {
+    // A change of kind has released the old contents: the record must not keep them. The new
+    // contents go too.
+    rec = RecordOf(record);
+    if (rec->value.type != stored.type) rec->value.type = VT_UNDEFINED;
+    ClearValueCell(&stored);
+    return kErrOutOfMemory;
+  }
+  return result;
+}
+
+sWORD VQzVariables::StoreVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell,
+                                  const bool* variableFlag, const uLONG* stamp) {
+  ValueCell stored;
+  if (cell) {
+    CopyValueCellRaw(cell, &stored);
+  } else {
+    stored.type = VT_UNDEFINED;
+  }
+  stored.marker = 0;
+  bool converted = false;
+  if (!ConvertTextKind(&stored, true, &converted)) return kErrOutOfMemory;
+  Handle record = nullptr;
+  sLONG position = 0;
+  bool ok = FindVariable(collator, name, &record, &position)
+                ? UpdateVariableRecord(record, &stored, true, variableFlag, stamp)
+                : CreateVariable(name, position, &stored, variableFlag, stamp, false);
+  if (!ok) {
+    ClearValueCell(&stored);
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+sWORD VQzVariables::DeclareVariable(const nexa::VCollator* collator, const uint8_t* name, uint8_t type,
+                                    sLONG declaredLength) {
+  if (IsArrayValueType(type)) return kErrBadCount;
+  if (fUnicodeMode ? (type == VT_STRING || type == VT_TEXT || type == VT_FIXED_STRING) : type == VT_UNITEXT) {
+    return kErrBadCount;
+  }
+  Handle record = nullptr;
+  sLONG position = 0;
+  if (!FindVariable(collator, name, &record, &position)) {
+    ValueCell cell;
+    cell.marker = 0;
+    InitValueCell(type, declaredLength, &cell);
+    if (!CreateVariable(name, position, &cell, nullptr, nullptr, true)) {
+      ClearValueCell(&cell);
+      return kErrOutOfMemory;
+    }
+    return 0;
+  }
+  VariableRecord* rec = RecordOf(record);
+  rec->flags |= kVariableDeclaredBit;
+  if (rec->value.type == type &&
+      (type != VT_FIXED_STRING || rec->value.u.fixedString.declaredLength == sWORD(declaredLength))) {
+    return 0;
+  }
+  ValueCell old;
+  CopyValueCellRaw(&rec->value, &old);
+  ValueCell cell;
+  cell.marker = 0;
+  if (!ConvertValueCellToType(&old, &cell, type, declaredLength, kAssignConvert)) InitValueCell(type, declaredLength, &cell);
+  if (!UpdateVariableRecord(record, &cell, true, nullptr, nullptr)) {
+    // The record keeps its old value; nothing it holds was freed.
+    ClearValueCell(&cell);
+    return kErrOutOfMemory;
+  }
+  DisposeValueCellContent(&old);
+  return 0;
+}
+
+bool VQzVariables::MarkVariableDeclared(const nexa::VCollator* collator, const uint8_t* name) {
+  VariableRecord* rec = PeekVariable(collator, name);
+  if (!rec) return false;
+  rec->flags |= kVariableDeclaredBit;
+  return true;
+}
+
+void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const VString& prefix) {
+  collator = CollatorOr(collator);
+  sLONG prefixLength = prefix.GetLength();
+  sLONG i = 0;
+  while (i < fCount) {
+    Handle record = IndexEntries()[i];
+    VariableRecord* rec = RecordOf(record);
+    VString name = NameText(rec->name);
+    bool matches = name.GetLength() >= prefixLength &&
+                   CompareNames(collator, name.GetSubString(1, prefixLength), prefix) == nexa::CR_EQUAL;
+    if (!matches) {
+      ++i;
+      continue;
+    }
+    fCache.erase(NameKey(rec->name));
+    ClearValueCell(&rec->value);
+    DisposeHandleChecked(record);
+    RemoveFromIndex(i);
+  }
+}
+
+nexa::VError VQzVariables::WriteChangedVariables(nexa::VStream* stream, const VDBLanguageContext* context) const {
+  if (!fIndex) {
+    stream->PutLong(0);
+    return stream->PutLong(0);
+  }
+  nexa::VPtrStream block;
+  block.SetNeedSwap(stream->NeedSwap());
+  block.OpenWriting();
+  sLONG count = 0;
+  nexa::VError err = nexa::VE_OK;
+  for (sLONG i = 0; i < fCount && err == nexa::VE_OK; ++i) {
+    const VariableRecord* rec = RecordOf(IndexEntries()[i]);
+    if (rec->stamp <= 1) continue;
+    ++count;
+    err = block.PutData(rec->name, nexa::VSize(rec->name[0]) + 1);
+    if (err == nexa::VE_OK) err = WriteValueCellToStream(&block, &rec->value, context);
+  }
+  if (block.CloseWriting() != nexa::VE_OK) {
+    constexpr nexa::VError kCloseFailure = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
+    nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(kCloseFailure));
+    return kCloseFailure;
+  }
+  stream->PutLong(count);
+  stream->PutLong(sLONG(block.GetDataSize()));
+  nexa::VError written = stream->PutData(block.GetDataPtr(), block.GetDataSize());
+  return err != nexa::VE_OK ? err : written;
+}

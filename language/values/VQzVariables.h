@@ -1,0 +1,122 @@
+#pragma once
+// The named variables of one scope: the locals of one call level, the process variables of one
+// process, or the interprocess variables of one database. Every variable is one record block;
+// the table keeps them in an index sorted under the collator of the process's main language
+// context, and a cache keyed by the exact bytes of the names answers the common lookups.
+//
+// Names are length-prefixed strings in the legacy character set. A name is at most 31
+// characters: longer names are cut to their first 31 wherever they enter the table, so every
+// operation given the long spelling reaches the variable it made.
+//
+// Results: 0, -1 no such variable, -2 kind refused, -3 out of memory, -5 kind not declarable.
+#include <string>
+#include <unordered_map>
+
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VObject.h"
+
+namespace nexa {
+class VCollator;
+class VStream;
+class VString;
+}  // namespace nexa
+class VDBLanguageContext;
+
+// Bits of a variable's flags word.
+constexpr nexa::uWORD kVariableFlagBit = 0x8000;
+constexpr nexa::uWORD kVariableDeclaredBit = 0x2000;
+
+// Options of SetVariable (those of AssignValueCell pass on).
+enum : nexa::sLONG {
+  kSetVariableNewStamp = 1,  // a new stamp even when the value did not change
+  kSetVariableTake = 2,      // the table takes over the cell's contents
+};
+
+// One variable. The block holds the head and only the bytes of the value that its kind uses
+// (VariableRecordSize); the record owns what its value holds.
+struct VariableRecord {
+  uint8_t name[32];  // length-prefixed, at most 31 characters
+  nexa::uWORD flags;
+  nexa::uLONG stamp;  // 1 at creation unless given; advanced by every change
+  ValueCell value;
+};
+
+// Copies a name into 32 bytes, cut to its first 31 characters.
+void CutVariableName(const uint8_t* name, uint8_t* out);
+
+// The hash of the exact-name caches: h = n, then h = h * 257 + c over all n bytes (n <= 16) or
+// over the first 8 and the last 8; the result is h + (h << (n mod 32)); 0 for the empty name.
+nexa::uLONG VariableNameHash(const uint8_t* pstring);
+// Bytes of a record holding that value.
+nexa::sLONG VariableRecordSize(const ValueCell* cell);
+// True when the two values differ. Texts other than strings, pictures, BLOBs, arrays, pointers,
+// objects and undefined values always count as different.
+bool ValueCellsDiffer(const ValueCell* a, const ValueCell* b);
+
+class VQzVariables : public nexa::VRefCountable {
+ public:
+  // unicodeMode: text variables take the Unicode text kind (33), else the legacy kinds.
+  explicit VQzVariables(bool unicodeMode);
+
+  bool IsUnicodeMode() const { return fUnicodeMode; }
+  nexa::sLONG GetCount() const { return fCount; }
+  // Record n (0-based) in index order; null outside.
+  Handle GetRecordAt(nexa::sLONG n) const;
+
+  // Lookups. The position is 1-based: where a missing name would be inserted (0 for an empty
+  // table); FindVariable writes it only when the variable is missing.
+  bool FindVariable(const nexa::VCollator* collator, const uint8_t* name, Handle* outRecord,
+                    nexa::sLONG* outPosition) const;
+  Handle FindVariableHandle(const nexa::VCollator* collator, const uint8_t* name) const;
+  Handle FindCachedVariable(const uint8_t* name) const;
+  bool SearchVariableIndex(const nexa::VCollator* collator, const uint8_t* name, nexa::sLONG* outPosition) const;
+  // The value as a borrowed copy (its contents stay the record's); a missing variable gives an
+  // undefined cell, false flags and stamp 0. Every out argument may be null.
+  bool LookupVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* outCell, bool* outDeclared,
+                      bool* outVariableFlag, nexa::uLONG* outStamp) const;
+  // The record of a variable, for reading its flags, stamp and value in place; null when missing.
+  VariableRecord* PeekVariable(const nexa::VCollator* collator, const uint8_t* name) const;
+
+  // The record takes over the cell's contents as they are (undefined without cell).
+  bool CreateVariable(const uint8_t* name, nexa::sLONG position, ValueCell* cell, const bool* variableFlag,
+                      const nexa::uLONG* stamp, bool declared);
+  // The record takes over the cell's contents; its previous contents are left to the caller.
+  bool UpdateVariableRecord(Handle record, ValueCell* cell, bool forceStamp, const bool* variableFlag,
+                            const nexa::uLONG* stamp);
+
+  // The language's assignment.
+  nexa::sWORD SetVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell, nexa::sLONG options,
+                          const bool* variableFlag, const nexa::uLONG* stamp);
+  // Stores the cell as it is, without type rules, taking over its contents. The record's previous
+  // contents are not freed: the caller stores contents it shares with the record, or frees the
+  // old ones itself.
+  nexa::sWORD StoreVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell,
+                            const bool* variableFlag, const nexa::uLONG* stamp);
+  nexa::sWORD DeclareVariable(const nexa::VCollator* collator, const uint8_t* name, uint8_t type,
+                              nexa::sLONG declaredLength);
+  // Sets the declared flag of an existing variable; false when missing.
+  bool MarkVariableDeclared(const nexa::VCollator* collator, const uint8_t* name);
+  // Removes every variable whose name begins with the prefix under the collator.
+  void ClearVariablesByPrefix(const nexa::VCollator* collator, const nexa::VString& prefix);
+  // The variables changed since their creation (stamp above 1), in index order: their count and
+  // the byte size of the block (32 bits each, in the stream's byte order), then the block of
+  // names (length byte and characters) each followed by its value. Two zeros for a table that
+  // never had a variable.
+  nexa::VError WriteChangedVariables(nexa::VStream* stream, const VDBLanguageContext* context) const;
+
+ protected:
+  ~VQzVariables() override;
+
+ private:
+  struct NameHash {
+    size_t operator()(const std::string& key) const;
+  };
+  Handle* IndexEntries() const;
+  void RemoveFromIndex(nexa::sLONG n);
+  bool ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const;
+
+  std::unordered_map<std::string, Handle, NameHash> fCache;  // key: length byte and characters
+  Handle fIndex = nullptr;
+  nexa::sLONG fCount = 0;
+  bool fUnicodeMode;
+};

@@ -1,0 +1,308 @@
+#include "language/values/VQzVariables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CellTestSupport.h"
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VCollator.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VString.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uLONG;
+
+namespace {
+
+struct PName {
+  explicit PName(const std::string& text) {
+    bytes[0] = uint8_t(text.size());
+    std::copy(text.begin(), text.end(), bytes + 1);
+  }
+  operator const uint8_t*() const { return bytes; }
+  uint8_t bytes[256] = {};
+};
+
+std::string NameOf(Handle record) {
+  const uint8_t* name = reinterpret_cast<VariableRecord*>(*record)->name;
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+class VariablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    collator = nexa::VCollator::Create(nexa::DC_ENGLISH_US);
+    table = new VQzVariables(true);
+  }
+  void TearDown() override {
+    table->Release();
+    collator->Release();
+  }
+
+  sWORD SetLong(const std::string& name, sLONG value, sLONG options = 0) {
+    ValueCell cell = LongCell(value);
+    return table->SetVariable(collator, PName(name), &cell, options, nullptr, nullptr);
+  }
+  sWORD SetReal(const std::string& name, double value, sLONG options = 0) {
+    ValueCell cell = RealCell(value);
+    return table->SetVariable(collator, PName(name), &cell, options, nullptr, nullptr);
+  }
+  uLONG StampOf(const std::string& name) {
+    uLONG stamp = 0;
+    table->LookupVariable(collator, PName(name), nullptr, nullptr, nullptr, &stamp);
+    return stamp;
+  }
+  ValueCell ValueOf(const std::string& name) {
+    ValueCell cell;
+    table->LookupVariable(collator, PName(name), &cell, nullptr, nullptr, nullptr);
+    return cell;
+  }
+
+  nexa::VCollator* collator = nullptr;
+  VQzVariables* table = nullptr;
+};
+
+}  // namespace
+
+TEST_F(VariablesTest, ALongNameMakesTheVariableOfItsFirst31Characters) {
+  const std::string longName(40, 'x');
+  const std::string cut(31, 'x');
+  ASSERT_EQ(SetLong(longName + "", 7), 0);
+  ASSERT_EQ(table->GetCount(), 1);
+  EXPECT_EQ(NameOf(table->GetRecordAt(0)), cut);
+  EXPECT_NE(table->FindCachedVariable(PName(cut)), nullptr);
+  // Every later use of the long spelling reaches the same variable.
+  ASSERT_EQ(SetLong(longName, 8), 0);
+  EXPECT_EQ(table->GetCount(), 1);
+  EXPECT_EQ(ValueOf(longName).u.longint, 8);
+  EXPECT_EQ(ValueOf(cut).u.longint, 8);
+}
+
+TEST_F(VariablesTest, TheCollatorFindsAnotherSpellingWhileTheCacheKeepsTheFirst) {
+  ASSERT_EQ(SetLong("Total", 1), 0);
+  Handle created = table->FindCachedVariable(PName("Total"));
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(table->FindCachedVariable(PName("total")), nullptr);
+
+  Handle found = nullptr;
+  sLONG position = -1;
+  EXPECT_TRUE(table->FindVariable(collator, PName("total"), &found, &position));
+  EXPECT_EQ(found, created);
+  EXPECT_EQ(position, -1);  // written only for a missing variable
+
+  ASSERT_EQ(SetLong("total", 2), 0);
+  EXPECT_EQ(table->GetCount(), 1);
+  EXPECT_EQ(ValueOf("Total").u.longint, 2);
+  EXPECT_EQ(table->FindCachedVariable(PName("total")), nullptr);
+  EXPECT_EQ(NameOf(created), "Total");
+}
+
+TEST_F(VariablesTest, TheStampMovesOnlyWhenTheValueChangesOrIsForced) {
+  ASSERT_EQ(SetLong("n", 5), 0);
+  EXPECT_EQ(StampOf("n"), 1u);
+  ASSERT_EQ(SetLong("n", 5), 0);
+  EXPECT_EQ(StampOf("n"), 1u);
+  ASSERT_EQ(SetLong("n", 6), 0);
+  EXPECT_EQ(StampOf("n"), 2u);
+  ASSERT_EQ(SetLong("n", 6, kSetVariableNewStamp), 0);
+  EXPECT_EQ(StampOf("n"), 3u);
+
+  // Texts never compare: every assignment counts as a change.
+  for (int i = 0; i < 2; ++i) {
+    ValueCell text = UniTextCell(u"same");
+    ASSERT_EQ(table->SetVariable(collator, PName("t"), &text, kSetVariableTake, nullptr, nullptr), 0);
+  }
+  EXPECT_EQ(StampOf("t"), 2u);
+}
+
+TEST_F(VariablesTest, TheVariableFlagAndAGivenStamp) {
+  bool on = true;
+  ASSERT_EQ(SetLong("v", 1), 0);
+  EXPECT_EQ(table->SetVariable(collator, PName("v"), nullptr, 0, &on, nullptr), 0);
+  bool flag = false;
+  uLONG stamp = 0;
+  table->LookupVariable(collator, PName("v"), nullptr, nullptr, &flag, &stamp);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(stamp, 2u);  // the flag changed
+  uLONG given = 40;
+  EXPECT_EQ(table->SetVariable(collator, PName("v"), nullptr, 0, nullptr, &given), 0);
+  EXPECT_EQ(StampOf("v"), 40u);
+  EXPECT_EQ(table->SetVariable(collator, PName("missing"), nullptr, 0, &on, nullptr), kErrNoTarget);
+}
+
+TEST_F(VariablesTest, ADeclaredKindStaysAndConvertsOnlyWhenAllowed) {
+  ASSERT_EQ(table->DeclareVariable(collator, PName("count"), VT_LONGINT, 0), 0);
+  EXPECT_EQ(SetReal("count", 2.6), kErrWrongKind);
+  EXPECT_EQ(ValueOf("count").type, VT_LONGINT);
+  EXPECT_EQ(ValueOf("count").u.longint, 0);
+  EXPECT_EQ(SetReal("count", 2.6, kAssignConvert), 0);
+  EXPECT_EQ(ValueOf("count").type, VT_LONGINT);
+  EXPECT_EQ(ValueOf("count").u.longint, 3);
+
+  // An undeclared variable takes the kind it is given.
+  ASSERT_EQ(SetReal("free", 1.5), 0);
+  ASSERT_EQ(SetLong("free", 2), 0);
+  EXPECT_EQ(ValueOf("free").type, VT_LONGINT);
+}
+
+TEST_F(VariablesTest, DeclaringConvertsOrRefuses) {
+  ASSERT_EQ(SetReal("r", 4.4), 0);
+  EXPECT_EQ(table->DeclareVariable(collator, PName("r"), VT_LONGINT, 0), 0);
+  EXPECT_EQ(ValueOf("r").type, VT_LONGINT);
+  EXPECT_EQ(ValueOf("r").u.longint, 4);
+
+  EXPECT_EQ(table->DeclareVariable(collator, PName("a"), VT_ARRAY_LONGINT, 0), kErrBadCount);
+  EXPECT_EQ(table->DeclareVariable(collator, PName("s"), VT_TEXT, 0), kErrBadCount);  // Unicode table
+
+  VQzVariables* legacy = new VQzVariables(false);
+  ValueCell text = LegacyTextCell("abc");
+  ASSERT_EQ(legacy->SetVariable(collator, PName("t"), &text, kSetVariableTake, nullptr, nullptr), 0);
+  EXPECT_EQ(legacy->DeclareVariable(collator, PName("t"), VT_UNITEXT, 0), kErrBadCount);
+  ValueCell kept;
+  bool declared = true;
+  legacy->LookupVariable(collator, PName("t"), &kept, &declared, nullptr, nullptr);
+  EXPECT_EQ(kept.type, VT_TEXT);
+  EXPECT_FALSE(declared);
+  legacy->Release();
+}
+
+TEST_F(VariablesTest, TextsTakeTheKindOfTheTable) {
+  ValueCell legacyText = LegacyTextCell("abc");
+  ASSERT_EQ(table->SetVariable(collator, PName("t"), &legacyText, 0, nullptr, nullptr), 0);
+  ClearValueCell(&legacyText);
+  ValueCell stored = ValueOf("t");
+  EXPECT_EQ(stored.type, VT_UNITEXT);
+  EXPECT_EQ(UniTextOf(stored), u"abc");
+
+  VQzVariables* legacy = new VQzVariables(false);
+  ValueCell uni = UniTextCell(u"déjà");
+  ASSERT_EQ(legacy->SetVariable(collator, PName("t"), &uni, kSetVariableTake, nullptr, nullptr), 0);
+  ValueCell kept;
+  legacy->LookupVariable(collator, PName("t"), &kept, nullptr, nullptr, nullptr);
+  EXPECT_EQ(kept.type, VT_TEXT);
+  legacy->Release();
+}
+
+TEST_F(VariablesTest, ManyVariablesStaySortedAndFound) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) names.push_back("v" + std::to_string((i * 37) % 150));
+  for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(SetLong(names[i], sLONG(i)), 0);
+  ASSERT_EQ(table->GetCount(), 150);
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ValueOf(names[i]).u.longint, sLONG(i)) << names[i];
+  for (sLONG i = 1; i < table->GetCount(); ++i) {
+    nexa::VString a(NameOf(table->GetRecordAt(i - 1)).c_str());
+    nexa::VString b(NameOf(table->GetRecordAt(i)).c_str());
+    EXPECT_EQ(collator->CompareString(a, b, true), nexa::CR_SMALLER);
+  }
+}
+
+TEST_F(VariablesTest, ClearingByPrefixRemovesOnlyNamesThatBeginWithIt) {
+  for (const char* name : {"$form.1A.1", "$form.1A.2", "b", "x$form.1A.3", "$form.1B.1"}) ASSERT_EQ(SetLong(name, 1), 0);
+  table->ClearVariablesByPrefix(collator, nexa::VString("$form.1A."));
+  std::vector<std::string> left;
+  for (sLONG i = 0; i < table->GetCount(); ++i) left.push_back(NameOf(table->GetRecordAt(i)));
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"$form.1B.1", "b", "x$form.1A.3"}));
+  EXPECT_EQ(table->FindCachedVariable(PName("$form.1A.1")), nullptr);
+  EXPECT_EQ(SetLong("$form.1A.1", 2), 0);  // made again from scratch
+  EXPECT_EQ(StampOf("$form.1A.1"), 1u);
+}
+
+TEST_F(VariablesTest, ALookupOfAMissingOrEmptyNameGivesNothing) {
+  ASSERT_EQ(SetLong("a", 1), 0);
+  for (const char* name : {"", "b"}) {
+    ValueCell cell = LongCell(9);
+    bool declared = true, flag = true;
+    uLONG stamp = 9;
+    EXPECT_FALSE(table->LookupVariable(collator, PName(name), &cell, &declared, &flag, &stamp));
+    EXPECT_EQ(cell.type, VT_UNDEFINED);
+    EXPECT_FALSE(declared);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(stamp, 0u);
+  }
+}
+
+TEST_F(VariablesTest, AFailedCreationLeavesTheTableAsItWas) {
+  ASSERT_EQ(SetLong("kept", 1), 0);
+  {
+    vuzorere::StZoneLimit limit(0);
+    EXPECT_EQ(SetLong("new", 2), kErrOutOfMemory);
+  }
+  EXPECT_EQ(table->GetCount(), 1);
+  EXPECT_FALSE(table->LookupVariable(collator, PName("new"), nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(SetLong("new", 2), 0);
+}
+
+TEST_F(VariablesTest, OnlyChangedVariablesAreWritten) {
+  auto written = [](const VQzVariables* variables) {
+    nexa::VPtrStream stream;
+    stream.OpenWriting();
+    EXPECT_EQ(variables->WriteChangedVariables(&stream, nullptr), nexa::VE_OK);
+    stream.CloseWriting();
+    const uint8_t* data = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(data, data + stream.GetDataSize());
+  };
+  const std::vector<uint8_t> twoZeros(8, 0);
+  EXPECT_EQ(written(table), twoZeros);  // never had a variable
+  ASSERT_EQ(SetLong("a", 1), 0);
+  ASSERT_EQ(SetLong("b", 1), 0);
+  EXPECT_EQ(written(table), twoZeros);  // created only
+
+  ASSERT_EQ(SetLong("b", 2), 0);
+  std::vector<uint8_t> bytes = written(table);
+  ASSERT_GE(bytes.size(), 12u);
+  auto readLong = [&bytes](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(readLong(0), 1u);
+  EXPECT_EQ(readLong(4), bytes.size() - 8);
+  // The block: the name, then the value's type byte and the longint in the stream's order.
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 11), (std::vector<uint8_t>{1, 'b', VT_LONGINT}));
+  EXPECT_EQ(readLong(11), 2u);
+}
+
+TEST(VariableNameHash, FollowsItsFormula) {
+  auto hash = [](const std::string& name) { return VariableNameHash(PName(name)); };
+  auto reference = [](const std::string& name) {
+    uint32_t n = uint32_t(name.size());
+    if (n == 0) return 0u;
+    uint32_t h = n;
+    std::string used = n <= 16 ? name : name.substr(0, 8) + name.substr(n - 8);
+    for (unsigned char c : used) h = h * 257u + c;
+    return h + (h << (n % 32));
+  };
+  EXPECT_EQ(hash(""), 0u);
+  EXPECT_EQ(hash("A"), 966u);  // 1 * 257 + 65 = 322; 322 + (322 << 1)
+  for (const std::string& name : std::vector<std::string>{"ab", "sixteen_chars_16", "seventeen_chars17", std::string(31, 'z'), "vTotal"}) {
+    EXPECT_EQ(hash(name), reference(name)) << name;
+  }
+  // Only the first and last 8 bytes of a long name count.
+  EXPECT_EQ(hash("abcdefgh-middle-one-12345678"), hash("abcdefgh-MIDDLE-two-12345678"));
+}
+
+TEST(ValueCellsDiffer, ComparesTheKindsItKnows) {
+  struct Case {
+    ValueCell a, b;
+    bool differ;
+  } cases[] = {
+      {LongCell(1), LongCell(1), false},
+      {LongCell(1), LongCell(2), true},
+      {LongCell(1), RealCell(1), true},
+      {RealCell(0.5), RealCell(0.5), false},
+      {BoolCell(true), BoolCell(true), false},
+      {DateCell(1, 2, 2003), DateCell(1, 2, 2003), false},
+      {DateCell(1, 2, 2003), DateCell(2, 2, 2003), true},
+      {StringCell("abc"), StringCell("abc"), false},
+      {StringCell("abc"), StringCell("abd"), true},
+      {UndefinedCell(), UndefinedCell(), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueCellsDiffer(&c.a, &c.b), c.differ);
+}
