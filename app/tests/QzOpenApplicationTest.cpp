@@ -116,7 +116,8 @@ TEST_F(QzOpenApplication, DataFileOptionNamesAnotherFile) {
   EXPECT_FALSE(fs::exists(dir.File("app/Shop.QZD")));
 }
 
-// Runs once the interpreter runs database methods through the method hook.
+// The start-up method runs in the application process's language context; its ALERT shows once
+// the interpreter's main loop runs method lines (SetMethodLinesExecutor) and dispatches commands.
 TEST_F(QzOpenApplication, DISABLED_StartUpMethodShowsItsAlert) {
   ProgramRun run = Execute("qzdeskrun", {structure});
   EXPECT_EQ(run.status, 0) << run.output;
