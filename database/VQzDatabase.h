@@ -247,7 +247,6 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
 
  protected:
   ~VQzDatabase() override;
-  VDBLanguageContext* ContextForCall(VDBLanguageContext* context) const { return context; }
   nexa::sWORD RunMethodCode(VDBLanguageContext* context, nexa::sLONG kind, nexa::sLONG methodID, nexa::sLONG count,
                             ValueCell* arguments);
 
@@ -308,6 +307,8 @@ class VQzDatabase_application_impl : public VQzDatabase {
   void SetOpenState(nexa::sLONG state) { fOpenState = state; }
   bool IsMaintenance() const { return fMaintenance; }
   void SetMaintenance(bool flag) { fMaintenance = flag; }
+  // The maintenance road may ask for a structure that is only read.
+  void SetStructureWriteAllowed(bool allowed) { fStructureWriteAllowed = allowed; }
   bool IsStructureWritable() const { return fStructureWritable; }
   bool IsDataWritable() const { return fDataWritable; }
   bool IsCompiledCodeAvailable() const { return fCompiledCodeAvailable; }
@@ -428,6 +429,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
   nexa::sLONG fDesignModeCounter = 0;
   bool fCompiledCodeAvailable = false;
   bool fMaintenance = false;
+  bool fStructureWriteAllowed = true;
   bool fExecuteHostDatabaseEvent = false;
   nexa::sLONG fOpenState = 1;
   std::vector<nexa::sLONG> fRecentTables;  // most recent first, at most 16

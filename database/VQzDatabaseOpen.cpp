@@ -126,7 +126,7 @@ VRefPtr<VQzDatabase_application_impl> OpenDatabaseApplication(VDatabaseStartupPa
   database->SetOpenState(2);
   database->SetMaintenance(true);
   // The maintenance road takes the structure writable only when the tools allow it.
-  if (log && !log->MayOpenStructureWritable() && parameters) parameters->fValue1 = 1;
+  database->SetStructureWriteAllowed(!log || log->MayOpenStructureWritable());
   static const NamedStep kSteps[] = {
       {"OpenDBQz", &VQzDatabase_application_impl::OpenEngineDatabase},
       {"Init_Param", &VQzDatabase_application_impl::InitParameterResource},
@@ -240,9 +240,7 @@ bool VQzDatabase_application_impl::OpenEngineDatabase() {
   const std::string path = PathOf(fStructureFile);
   VError err = VE_OK;
   VRefPtr<CDBQzBase> engine;
-  // The tools may ask for a structure they only read.
-  bool mayWrite = !(fMaintenance && fStartupParameters && fStartupParameters->fValue1 == 1);
-  if (mayWrite) engine = manager->OpenBase(path, true, err);
+  if (fStructureWriteAllowed) engine = manager->OpenBase(path, true, err);
   fStructureWritable = engine != nullptr;
   // A structure that cannot be written is opened read-only: the refusal itself is not reported.
   if (!engine) {

@@ -27,7 +27,12 @@ VFormList::VFormList(VQzDatabase* database, VDBQzTableProxy* table, sLONG id, st
 VFormList* VFormList::New(VQzDatabase& database, VDBQzTableProxy* table, sLONG* outID) {
   CPseudoResManager* resources = database.GetPseudoResourceManager();
   CPseudoResContainer* container = resources ? resources->GetMainContainer() : nullptr;
-  if (!container || container->IsReadOnly()) return nullptr;
+  if (!container) return nullptr;
+  // A structure that cannot be written gets its lists in memory: they have no id.
+  if (container->IsReadOnly()) {
+    if (outID) *outID = 0;
+    return new VFormList(nullptr, table, 0, std::vector<uBYTE>(kFormListHeaderSize + kFormEntrySize, 0));
+  }
   sLONG id = container->UniqueID(kResType_FormList);
   auto* list = new VFormList(&database, table, id, std::vector<uBYTE>(kFormListHeaderSize + kFormEntrySize, 0));
   if (!list->Save()) {

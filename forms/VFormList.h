@@ -19,7 +19,8 @@ constexpr size_t kFormEntryMethod = 36;
 
 class VFormList : public nexa::VObject {
  public:
-  // A new empty list stored under a new id; null when it cannot be stored.
+  // A new empty list stored under a new id; null when it cannot be stored. A read-only
+  // structure's list is kept in memory only (id 0).
   static VFormList* New(VQzDatabase& database, VDBQzTableProxy* table, nexa::sLONG* outID);
   // The stored list of that id; null when missing or shorter than its count says.
   static VFormList* Load(VQzDatabase& database, VDBQzTableProxy* table, nexa::sLONG id);
