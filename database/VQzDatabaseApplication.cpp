@@ -51,6 +51,9 @@ VQzDatabase_application_impl::~VQzDatabase_application_impl() {
   fMethodList.reset();
   fProxies.clear();
   fRemovedProxies.clear();
+  // The language root goes before the engine and the files it may still reach.
+  fRegisteredMethods.clear();
+  fLanguageRoot = nullptr;
   if (GetCurrentParameterResource() == &fParameters) SetCurrentParameterResource(nullptr);
   fParameters.clear();
   fSecurity = nullptr;

@@ -23,6 +23,7 @@ VQzDatabase_component::~VQzDatabase_component() {
   fProjectFormList.reset();
   fFilters.reset();
   fSecurity = nullptr;
+  fLanguageRoot = nullptr;
   fResourceManager->CloseAll(true);
   if (fEngine) fEngine->Close();
 }
