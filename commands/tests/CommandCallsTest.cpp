@@ -5,6 +5,7 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/BuiltinCommands.h"
+#include "commands/VQzCommandDispatcher.h"
 #include "commands/CommandParameters.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
@@ -83,7 +84,7 @@ TEST_F(Commands, ParametersAreCheckedAgainstTheCommandSyntax) {
       {L().Cmd(kCommandAlert).Open().Long(1).Close(), 59},                     // a number is no text
       {L().Cmd(kCommandAlert).Open().Str("a").Sep().Str("b").Sep().Str("c").Close(), 58},  // one too many
       {L().Cmd(kCommandAlert).Open().Str("a"), 24},                            // the list never closes
-      {L().Cmd(9999), kErrCommandNotAvailable},
+      {L().Cmd(9999), 33},  // no such command
   };
   for (const Case& c : cases) {
     Define("Bad", {L().Inter("error").Assign().Long(0), c.line});
