@@ -17,6 +17,9 @@
   QZ_BUILT_COMMAND(DoLength) QZ_BUILT_COMMAND(DoCharacter) QZ_BUILT_COMMAND(DoCharacterCode)         \
   QZ_BUILT_COMMAND(DoInsertText) QZ_BUILT_COMMAND(DoDeleteText) QZ_BUILT_COMMAND(DoReplaceText)      \
   QZ_BUILT_COMMAND(DoOverwriteText)                                                                  \
+  /* arrays */                                                                                       \
+  QZ_BUILT_COMMAND(DoDeclareArray) QZ_BUILT_COMMAND(DoArraySize) QZ_BUILT_COMMAND(DoInsertOrDeleteElements) \
+  QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
 

@@ -27,31 +27,28 @@ constexpr sWORD kDefaultMessageIndex = 110;
 class VDataSource_interpreterVariable : public VDataSource {
  public:
   VDataSource_interpreterVariable(IInterpreterContext* context, const VariableToken& token)
-      : VDataSource(kDataSourceConvert), fContext(context), fToken(token) {
-    fPrivate.type = VT_UNDEFINED;
-  }
+      : VDataSource(kDataSourceConvert), fContext(context), fToken(token) {}
   VDataSource* Clone() const override { return new VDataSource_interpreterVariable(fContext, fToken); }
+  // The cell is the variable's own (borrowed), as data sources give it.
   sWORD GetValue(ValueCell* out) override {
-    ClearValueCell(&fPrivate);
     bool declared = false;
-    if (!fContext->GetVariable(fToken.u.variable.scope, fToken.u.variable.name, fToken.u.variable.owner, &fPrivate,
-                               &declared))
-      return kErrNoTarget;
-    CopyValueCellRaw(&fPrivate, out);
-    return kValueOK;
+    return fContext->GetVariable(fToken.u.variable.scope, fToken.u.variable.name, fToken.u.variable.owner, out,
+                                 &declared)
+               ? sWORD(kValueOK)
+               : sWORD(kErrNoTarget);
   }
   sWORD SetValue(ValueCell* value, sLONG options) override {
-    return fContext->SetVariable(fToken.u.variable.scope, fToken.u.variable.name, fToken.u.variable.owner, value,
-                                 options | kDataSourceConvert);
+    sWORD code = fContext->SetVariable(fToken.u.variable.scope, fToken.u.variable.name, fToken.u.variable.owner,
+                                       value, options);
+    return code;
   }
 
  protected:
-  ~VDataSource_interpreterVariable() override { ClearValueCell(&fPrivate); }
+  ~VDataSource_interpreterVariable() override = default;
 
  private:
   IInterpreterContext* fContext;
   VariableToken fToken;
-  ValueCell fPrivate;
 };
 
 sLONG ParameterOptions(const CommandCall&) { return kDataSourceConvert; }

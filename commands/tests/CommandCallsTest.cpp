@@ -6,6 +6,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "commands/BuiltinCommands.h"
 #include "commands/VQzCommandDispatcher.h"
+#include "commands/tests/CommandTestSupport.h"
 #include "commands/CommandParameters.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
@@ -16,20 +17,6 @@
 using nexa::VString;
 
 namespace {
-
-const std::string kResources = QZ_SOURCE_DIR "/app/Resources";
-
-// The program's catalog and dispatcher, as start-up sets them.
-void InstallShipped() {
-  static bool done = [] {
-    auto localizer = nexa::VRefPtr<nexa::VLocalizationManager>::Adopt(new nexa::VLocalizationManager(1033));
-    localizer->LoadDefaultLocalizationFolders(kResources);
-    EXPECT_TRUE(VLegacyLanguage::Get().Init(localizer.Get(), false, kResources));
-    InstallCommandDispatcher();
-    return true;
-  }();
-  (void)done;
-}
 
 std::vector<std::string> gSQL;
 
@@ -43,7 +30,7 @@ void RecordEnd(CommandCall&) { gSQL.push_back("<end>"); }
 
 class Commands : public ::testing::Test {
  protected:
-  void SetUp() override { InstallShipped(); }
+  void SetUp() override { InstallShippedCatalog(); }
   void Define(const char* name, std::initializer_list<L> lines) { DefineMethod(fContext, name, lines); }
   double Number(const char* name) { return VariableNumber(fContext, name); }
   void InstallErrorRecorder() {

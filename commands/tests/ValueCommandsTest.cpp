@@ -126,3 +126,42 @@ TEST_F(ValueCommands, ConfirmAnswersFromTheResponder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArrayCommands, RunFromMethodText) {
+  CommandTextRunner runner;
+  struct Case {
+    const char* script;
+    const char* expression;  // evaluated after the script into vR
+    const char* expected;
+  } cases[] = {
+      {"Longint array(aL;3)\raL{1}:=30\raL{2}:=10\raL{3}:=20\rSort array(aL)", "String(aL{1})+String(aL{2})+String(aL{3})",
+       "102030"},
+      {"Text array(aT;0)\rAppend to array(aT;\"b\")\rAppend to array(aT;\"a\")\rSort array(aT)", "aT{1}+aT{2}", "ab"},
+      {"Longint array(aL;2)\raL{1}:=2\raL{2}:=1\rText array(aT;2)\raT{1}:=\"two\"\raT{2}:=\"one\"\rSort array(aL;aT)",
+       "aT{1}+aT{2}", "onetwo"},
+      {"Real array(aR;2)\raR{2}:=1.5\rReal array(aR;4)", "String(Size of array(aR))+String(aR{2})", "41.5"},
+      {"Real array(aR;2)\rLongint array(aR;1)", "String(Size of array(aR))", "1"},
+      {"Longint array(aL;5)\rDelete elements(aL;2;3)", "String(Size of array(aL))", "2"},
+      {"Longint array(aL;1)\rInsert elements(aL;1;0)", "String(Size of array(aL))", "1"},
+      {"Longint array(aL;3)\raL{1}:=7\raL{3}:=7", "String(Find in array(aL;7))+String(Find in array(aL;7;2))+String(Find in array(aL;9))", "13-1"},
+      {"Longint array(aL;3)\raL{1}:=7\raL{3}:=7", "String(Count in array(aL;7))+String(Find in array(aL;7;-1))", "2-1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(runner.Run(std::string(c.script) + "\rvR:=" + c.expression), 0) << c.script;
+    EXPECT_EQ(runner.Text("vR"), c.expected) << c.script;
+  }
+}
+
+TEST(ArrayCommands, ErrorsOfArrayCommands) {
+  CommandTextRunner runner;
+  EXPECT_EQ(runner.Run("Longint array(aL;3)\rvR:=Size of array(aL)"), 0);
+  EXPECT_EQ(runner.Number("vR"), 3);
+  EXPECT_EQ(runner.Run("Longint array(aL;3)\raL{1}:=30\rvR:=Size of array(aL)"), 0);
+  EXPECT_EQ(runner.Run("Longint array(aL;3)\rSort array(aL)"), 0);
+  EXPECT_EQ(runner.Run("vX:=3\rvR:=Size of array(vX)"), 52);
+  EXPECT_EQ(runner.Run("Longint array(aL;1)\rDelete elements(aL;0;1)"), 53);
+}
+
+}  // namespace
