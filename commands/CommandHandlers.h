@@ -20,6 +20,8 @@
   /* arrays */                                                                                       \
   QZ_BUILT_COMMAND(DoDeclareArray) QZ_BUILT_COMMAND(DoArraySize) QZ_BUILT_COMMAND(DoInsertOrDeleteElements) \
   QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
+  /* JSON */                                                                                         \
+  QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
 

@@ -10,7 +10,9 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -109,6 +111,15 @@ bool RaiseCommandError(calcblock* block, sWORD code, uint8_t expectedType, bool,
 }
 
 void RaiseCallError(sWORD code, const CommandCall& call) { RaiseLanguageError(call.block, code); }
+
+void RaiseCallErrorWithText(sWORD code, const CommandCall& call, const VString& text) {
+  if (!call.block) {
+    SetPendingLanguageErrorCode(code);
+    return;
+  }
+  nexa::VTask::GetCurrent()->PushRetainedError(new VSyntaxErrorQz(code, call.block->GetTableNumber(), text, -1));
+  SetPendingLanguageErrorCode(call.block->CheckPushedError());
+}
 
 VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allowConstant) {
   if (!InRange(call, n)) return nullptr;

@@ -26,6 +26,7 @@ enum : nexa::sWORD {
   kCmdErrNotAPointerArray = 72,
   kCmdErrNotANumberArray = 73,
   kCmdErrMemory = -108,
+  kCmdErrBadJSON = -10521,  // the text is not JSON; the error's text says where
 };
 
 // Maps a data-source code to a language error on the block; true only for code 0. The message
@@ -33,6 +34,8 @@ enum : nexa::sWORD {
 bool RaiseCommandError(calcblock* block, nexa::sWORD code, uint8_t expectedType, bool forWrite = false,
                        nexa::sWORD messageIndex = 0);
 void RaiseCallError(nexa::sWORD code, const CommandCall& call);
+// The same with a text that says what went wrong, shown with the error.
+void RaiseCallErrorWithText(nexa::sWORD code, const CommandCall& call, const nexa::VString& text);
 
 // A new data source on parameter N (the caller releases it), or null. Literals are bound only
 // when `allowConstant` (read-only); references to variables and method parameters always.

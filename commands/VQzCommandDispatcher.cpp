@@ -6,8 +6,6 @@
 #include "commands/CommandParameters.h"
 #include "commands/CommandTable.h"
 #include "language/interpreter/calcblock.h"
-#include "platform/fundus/VTask.h"
-#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -18,13 +16,7 @@ namespace {
 void RaiseNotAvailable(const CommandCall& call, const char* handler) {
   std::string text = "Command " + std::to_string(call.command) + " (" + (handler ? handler : "inline action") +
                      ") is not available yet";
-  if (!call.block) {
-    SetPendingLanguageErrorCode(kErrCommandNotAvailable);
-    return;
-  }
-  nexa::VTask::GetCurrent()->PushRetainedError(
-      new VSyntaxErrorQz(kErrCommandNotAvailable, call.block->GetTableNumber(), nexa::VString(text.c_str()), -1));
-  SetPendingLanguageErrorCode(call.block->CheckPushedError());
+  RaiseCallErrorWithText(kErrCommandNotAvailable, call, nexa::VString(text.c_str()));
 }
 
 void RunTableEntry(CommandCall& call) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "commands/VQzCommandDispatcher.h"
 #include "design/MethodText.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -72,4 +74,14 @@ DateRecord CommandTextRunner::Date(const char* name) {
     ClearValueCell(&cell);
   }
   return date;
+}
+
+void CommandTextRunner::SetText(const char* name, const std::string& value) {
+  std::string pname(1, char(std::strlen(name)));
+  pname += name;
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  StringToTextCell(VString(value.c_str()), &cell);
+  fContext.SetVariable(1, reinterpret_cast<const uint8_t*>(pname.data()), 0, &cell, 0);
+  ClearValueCell(&cell);
 }

@@ -19,6 +19,7 @@ class CommandTextRunner {
   std::string Text(const char* name);
   double Number(const char* name);
   DateRecord Date(const char* name);
+  void SetText(const char* name, const std::string& value);
 
   VStandaloneLanguageContext fContext;
   VQzScriptedDialogResponder fResponder;
