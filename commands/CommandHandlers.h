@@ -22,6 +22,8 @@
   QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
   /* JSON */                                                                                         \
   QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
+  /* conversions */                                                                                  \
+  QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID) \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
 

@@ -49,3 +49,39 @@ TEST(JsonCommands, BadJsonIsAnErrorThatSaysWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConversionCommands, TextToBytesAndBack) {
+  CommandTextRunner runner;
+  struct Case {
+    const char* script;
+    const char* text;  // vR afterwards
+    double ok;
+  } cases[] = {
+      {"Text to BLOB in charset(\"héllo\";\"UTF-8\";vB)\rvR:=BLOB to text in charset(vB;\"UTF-8\")", "héllo", 1},
+      {"Text to BLOB in charset(\"abcd\";\"ISO-8859-1\";vB)\rvR:=BLOB to text in charset(vB;\"UTF-16LE\")", "扡摣", 1},
+      {"Text to BLOB in charset(\"\";\"UTF-8\";vB)\rvR:=String(OK)", "0", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(runner.Run(c.script), 0) << c.script;
+    EXPECT_EQ(runner.Text("vR"), c.text) << c.script;
+  }
+}
+
+TEST(ConversionCommands, UnknownSetsAndTheMemoryPseudoSetAreRefused) {
+  CommandTextRunner runner;
+  for (const char* name : {"no-such-set", "com.qz.memory_address"}) {
+    std::string script = std::string("Text to BLOB in charset(\"0x1000:16\";\"") + name + "\";vB)";
+    EXPECT_EQ(runner.Run(script), -10512) << name;
+  }
+}
+
+TEST(ConversionCommands, NewUUIDsDiffer) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run("vA:=New UUID\rvB:=New UUID"), 0);
+  EXPECT_EQ(runner.Text("vA").size(), 32u);
+  EXPECT_NE(runner.Text("vA"), runner.Text("vB"));
+}
+
+}  // namespace
