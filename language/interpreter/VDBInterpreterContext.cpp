@@ -1,5 +1,7 @@
 #include "language/interpreter/VDBInterpreterContext.h"
 
+#include "runtime/IQzLanguageErrorContext.h"
+
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
@@ -16,7 +18,7 @@ namespace {
 
 constexpr double kRealPrecision = 1e-6;
 
-class VDBInterpreterContext : public IInterpreterContext {
+class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
  public:
   explicit VDBInterpreterContext(VDBLanguageContext* context) : fContext(context) {}
 
@@ -80,8 +82,25 @@ class VDBInterpreterContext : public IInterpreterContext {
     if (fContext) fContext->GetErrorHandlerName(out);
   }
   sWORD CollectLastErrors() override { return fContext ? fContext->CollectLastErrors() : 0; }
-  IQzLanguageErrorContext* GetErrorContext() override { return nullptr; }
+  IQzLanguageErrorContext* GetErrorContext() override { return fContext ? this : nullptr; }
   bool IsAborting() override { return fContext && fContext->IsAborting(); }
+
+  // What the runtime error dialog asks.
+  bool HasErrorHandler() const override { return fContext->GetErrorHandlerFlag(); }
+  void HandleErrors(nexa::VErrorContext*) override { fContext->CollectLastErrors(); }
+  void AbortExecution(bool forGood) override { fContext->AbortExecution(forGood); }
+  bool IsAborting() const override { return fContext->IsAborting(); }
+  bool IsCurrentMethodTraceable() const override { return fContext->IsCurrentMethodTraceable(); }
+  bool CurrentMethodHasCode() const override { return fContext->CurrentMethodHasCode(); }
+  void GetCurrentMethodInfo(nexa::VString& location, sLONG& line) const override {
+    line = 0;
+    fContext->GetCurrentMethodInfo(location, 0, &line);
+  }
+  void GetCurrentCodeText(nexa::VString& text) const override { fContext->GetCurrentCodeText(text); }
+  void StartTracing(sLONG reason) override { fContext->StartTracing(reason, nullptr); }
+  void InterruptCurrentBlock() override {
+    if (calcblock* block = fContext->GetCurrentCalcblock()) block->SetInterrupted(true);
+  }
   bool IsStrictOptionSet() override { return false; }
   bool IsUnicodeMode() override {
     VDBLanguageRoot* root = fContext ? fContext->GetRoot() : nullptr;

@@ -1,8 +1,25 @@
 #include "language/interpreter/qzMethodRunner.h"
 
+#include "app/base/taskuser.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBInterpreterContext.h"
 #include "language/interpreter/calcblock.h"
 #include "runtime/VQzLegacyGlobals.h"
+
+namespace {
+
+// The context of the current process: the one the application installed, else the language
+// context of the current process record.
+IInterpreterContext* CurrentContext(std::unique_ptr<IInterpreterContext>& holder) {
+  if (IInterpreterContext* context = GetCurrentInterpreterContext()) return context;
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
+  if (!context) return nullptr;
+  holder = NewDBInterpreterContext(context);
+  return holder.get();
+}
+
+}  // namespace
 
 _qzMethodRunner::_qzMethodRunner() = default;
 
@@ -17,7 +34,8 @@ void _qzMethodRunner::SetComponentName(const nexa::VString& name) {
 bool _qzMethodRunner::SetMethodName(const nexa::VString& name) {
   fDatabaseMethodKind = 0;
   fMethodName = name;
-  IInterpreterContext* context = GetCurrentInterpreterContext();
+  std::unique_ptr<IInterpreterContext> holder;
+  IInterpreterContext* context = CurrentContext(holder);
   if (context && context->HasProjectMethod(name)) {
     fComponentName.reset();
     return true;
@@ -31,7 +49,8 @@ bool _qzMethodRunner::SetMethodNumber(nexa::uWORD kind) {
 }
 
 bool _qzMethodRunner::Run(VLanguageParameterList& parameters) {
-  return RunIn(GetCurrentInterpreterContext(), parameters);
+  std::unique_ptr<IInterpreterContext> holder;
+  return RunIn(CurrentContext(holder), parameters);
 }
 
 bool _qzMethodRunner::RunIn(IInterpreterContext* context, VLanguageParameterList& parameters) {

@@ -25,7 +25,8 @@ class _qzMethodRunner : public nexa::VObject {
   ~_qzMethodRunner() override;
 
   void SetComponentName(const nexa::VString& name);
-  // True when the current process's context has the method.
+  // True when the current process's context has the method: the context the application
+  // installed (SetCurrentInterpreterContextProvider), else the current process record's.
   bool SetMethodName(const nexa::VString& name);
   // Database methods run through the database; none is reachable here yet: false.
   bool SetMethodNumber(nexa::uWORD kind);
