@@ -10,6 +10,8 @@
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
+#include "commands/VQzCommandDispatcher.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
@@ -48,6 +50,9 @@ bool VQzApplication::Init() {
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
   InstallDatabaseServices();
+  // Methods call the language's commands and the plug-ins' through these.
+  InstallCommandDispatcher();
+  InstallPluginHost();
   InstallScheduler();
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;

@@ -7,6 +7,9 @@
 
 #include "database/VParameterResource.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/QzDatabaseFiles.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFolder.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzBagXML.h"
@@ -35,32 +38,32 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-std::string GetMaintenanceLogFile(const std::string& baseName, const std::string& folder, sLONG kind) {
+namespace {
+
+std::string LogFileIn(const fs::path& folder, const std::string& base, sLONG kind) {
   if (folder.empty()) return std::string();
-  std::string name;
-  switch (kind) {
-    case 1: name = baseName + "_Verify_Log.xml"; break;
-    case 2: name = baseName + "_Compact_Log.xml"; break;
-    case 3: name = baseName + "_Repair_Log.xml"; break;
-    case 4: name = "DataConversion_Log.log"; break;
-    default: break;
-  }
-  return (fs::path(folder) / name).string();
+  auto logs = VRefPtr<VFolder>::Adopt(new VFolder(VString(folder.string().c_str())));
+  auto file = VRefPtr<VFile>::Adopt(GetMaintenanceLogFile(VString(base.c_str()), logs.Get(), kind));
+  VString path;
+  if (file) file->GetPath(path);
+  return path.ToUTF8();
 }
+
+}  // namespace
 
 std::string GetDatabaseLogFile(sLONG kind, const VQzDatabase& database) {
   fs::path folder = GetStandardFolder(44, true, &database);
   if (folder.empty()) return std::string();
   VString structure = database.GetStructureFile();
   std::string base = structure.IsEmpty() ? database.GetName() : fs::path(structure.ToUTF8()).stem().string();
-  return GetMaintenanceLogFile(base, folder.string(), kind);
+  return LogFileIn(folder, base, kind);
 }
 
 std::string GetDataFileLogFile(sLONG kind, const std::string& dataFile) {
   fs::path folder = fs::path(dataFile).parent_path() / "Logs";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  return GetMaintenanceLogFile(fs::path(dataFile).stem().string(), folder.string(), kind);
+  return LogFileIn(folder, fs::path(dataFile).stem().string(), kind);
 }
 
 VError ReadRememberedDataFilePath(const std::string& structureFile, VString& out, sLONG* outKind) {
@@ -109,7 +112,7 @@ std::string ResolveRelativeFilePath(const std::string& referenceFile, const VStr
   return t;
 }
 
-VRefPtr<DBQzBag> ReadStructureDefinition(const std::string& file, std::string* problem) {
+VRefPtr<DBQzBag> ReadEngineDefinition(const std::string& file, std::string* problem) {
   std::string xml;
   if (!ReadWholeFile(file, xml)) {
     if (problem) *problem = file + ": cannot be read";
@@ -127,17 +130,6 @@ VRefPtr<DBQzBag> ReadStructureDefinition(const std::string& file, std::string* p
       *problem = file + ": the root element is not \"base\"";
   }
   return nullptr;
-}
-
-bool WriteStructureDefinition(const DBQzBag& bag, const std::string& rootName, const std::string& documentType,
-                              const std::string& destination) {
-  DBQzXMLWriteOptions options;
-  options.doctypeSystemId = documentType;
-  std::string xml = WriteBagToXML(bag, rootName, options);
-  std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-  if (!out) return true;  // nothing written, as when the destination cannot be opened
-  out.write(xml.data(), std::streamsize(xml.size()));
-  return true;
 }
 
 bool WriteDefaultStructureResources(CPseudoResContainer& container) {
@@ -160,7 +152,7 @@ bool CreateStructureFromDefinition(const std::string& structureFile, const std::
                                    std::vector<std::string>* problems) {
   if (definitionFile.empty()) return CreateStructureFromDefinition(structureFile, static_cast<const DBQzBag*>(nullptr), problems);
   std::string problem;
-  VRefPtr<DBQzBag> definition = ReadStructureDefinition(definitionFile, &problem);
+  VRefPtr<DBQzBag> definition = ReadEngineDefinition(definitionFile, &problem);
   if (!definition) {
     if (problems) problems->push_back(problem);
     return false;

@@ -10,10 +10,8 @@
 
 class VQzDatabase;
 
-// kind 1 base + "_Verify_Log.xml", 2 base + "_Compact_Log.xml", 3 base + "_Repair_Log.xml",
-// 4 "DataConversion_Log.log"; any other kind an empty name. Empty without a folder.
-std::string GetMaintenanceLogFile(const std::string& baseName, const std::string& folder, nexa::sLONG kind);
-// In the database's "Logs" folder (created), named after its structure file (or its name).
+// The maintenance log of a kind (GetMaintenanceLogFile) in the database's "Logs" folder
+// (created), named after its structure file (or its name); empty when there is none.
 std::string GetDatabaseLogFile(nexa::sLONG kind, const VQzDatabase& database);
 // In the folder "Logs" beside the data file (created), named after the data file.
 std::string GetDataFileLogFile(nexa::sLONG kind, const std::string& dataFile);
@@ -30,12 +28,9 @@ nexa::VError SetRememberedDataFilePath(VQzDatabase& database, const nexa::VStrin
 // empty text.
 std::string ResolveRelativeFilePath(const std::string& referenceFile, const nexa::VString& text);
 
-// A structure definition (root "base"); null when the file is missing or does not parse, with
-// the reason in problem.
-nexa::VRefPtr<nexa::DBQzBag> ReadStructureDefinition(const std::string& file, std::string* problem = nullptr);
-// The definition as XML: declaration, document type when named, the bag under the root.
-bool WriteStructureDefinition(const nexa::DBQzBag& bag, const std::string& rootName, const std::string& documentType,
-                              const std::string& destination);
+// A structure definition (root "base") in the engine's form, for a new structure; null when the
+// file is missing or does not parse, with the reason (and where in the text) in problem.
+nexa::VRefPtr<nexa::DBQzBag> ReadEngineDefinition(const std::string& file, std::string* problem = nullptr);
 
 // Makes a new structure file (it must not exist) from a definition (none: an empty structure):
 // its tables, fields, relations and indexes, then the default resources of a new structure.

@@ -416,6 +416,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
 
   nexa::VString fName;
   nexa::VRefPtr<nexa::CDBQzBase> fEngine;
+  bool fOwnsEngine = false;  // opened by the open sequence, closed by the close
   std::unique_ptr<CPseudoResManager> fResourceManager;
   nexa::sLONG fStructureStamp = 0;
   std::vector<std::unique_ptr<VDBQzTableProxy>> fProxies;

@@ -63,11 +63,12 @@ VQzDatabase_application_impl::~VQzDatabase_application_impl() {
   if (fResourceManager) fResourceManager->CloseAll(true);
   fResourceChain = nullptr;
   fStartupParameters = nullptr;
-  if (fEngine) {
+  // An engine database given by SetEngineDatabase stays its owner's.
+  if (fEngine && fOwnsEngine) {
     fEngine->Flush();
     fEngine->Close();
-    fEngine = nullptr;
   }
+  fEngine = nullptr;
 }
 
 void VQzDatabase_application_impl::GetName(VString& out, bool withoutExtension) const {

@@ -140,7 +140,7 @@ bool VQzDatabase::InitProcessLanguage(taskuser* record) {
   if (!record->GetBaseContext()) {
     // The record keeps the base context for the process's life: it is released with the
     // process's language state.
-    record->SetBaseContext(new VDBBaseContext);
+    record->SetBaseContext(NewBaseContextForProcess(this, record, nullptr).Forget());
   }
   VDBLanguageContext* main = NewProcessContext(record->GetBaseContext(), nullptr);
   if (!main) return false;

@@ -261,6 +261,7 @@ bool VQzDatabase_application_impl::OpenEngineDatabase() {
   container->SetTypeAndCreator(kStructureResourceFileType, kStructureResourceFileCreator);
   fResourceManager->SetMainContainer(container.Get());
   fEngine = engine;
+  fOwnsEngine = true;
   if (fMaintenance) {
     if (!CheckCriticalResources()) return false;
   } else if (!container->IsReadOnly() && container->CountResources() <= 1) {

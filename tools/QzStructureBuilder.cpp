@@ -249,7 +249,7 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
     return false;
   }
   std::string problem;
-  VRefPtr<DBQzBag> definition = ReadStructureDefinition(definitionFile.string(), &problem);
+  VRefPtr<DBQzBag> definition = ReadEngineDefinition(definitionFile.string(), &problem);
   if (!definition) {
     problems.push_back(problem);
     return false;

@@ -116,8 +116,9 @@ TEST_F(QzOpenApplication, DataFileOptionNamesAnotherFile) {
   EXPECT_FALSE(fs::exists(dir.File("app/Shop.QZD")));
 }
 
-// The start-up method runs in the application process's language context; its ALERT shows once
-// the interpreter's main loop runs method lines (SetMethodLinesExecutor) and dispatches commands.
+// The start-up method runs in the application process's language context, through the
+// interpreter and the command dispatcher. Left disabled: the alert's text constant reaches ALERT
+// empty (the interpreter's reading of string constants); enable it once the text shows.
 TEST_F(QzOpenApplication, DISABLED_StartUpMethodShowsItsAlert) {
   ProgramRun run = Execute("qzdeskrun", {structure});
   EXPECT_EQ(run.status, 0) << run.output;

@@ -6,17 +6,12 @@ namespace {
 
 using namespace open_test;
 
-TEST(DatabaseFileHelpers, MaintenanceLogNames) {
-  struct Case {
-    sLONG kind;
-    const char* file;
-  } cases[] = {{1, "/logs/Shop_Verify_Log.xml"},
-               {2, "/logs/Shop_Compact_Log.xml"},
-               {3, "/logs/Shop_Repair_Log.xml"},
-               {4, "/logs/DataConversion_Log.log"},
-               {5, "/logs/"}};
-  for (const Case& c : cases) EXPECT_EQ(GetMaintenanceLogFile("Shop", "/logs", c.kind), c.file) << c.kind;
-  EXPECT_EQ(GetMaintenanceLogFile("Shop", "", 1), "");
+TEST(DatabaseFileHelpers, LogFilesAreNamedAfterTheirFile) {
+  TempDir dir;
+  EXPECT_EQ(GetDataFileLogFile(2, dir.File("Shop.QZD")), dir.File("Logs/Shop_Compact_Log.xml"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("Logs")));
+  EXPECT_EQ(GetDataFileLogFile(4, dir.File("Shop.QZD")), dir.File("Logs/DataConversion_Log.log"));
+  EXPECT_EQ(GetDataFileLogFile(5, dir.File("Shop.QZD")), "");
 }
 
 TEST(DatabaseFileHelpers, RelativeFilePaths) {

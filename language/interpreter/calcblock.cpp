@@ -1,23 +1,90 @@
 #include "language/interpreter/calcblock.h"
 
+#include "app/base/taskuser.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBInterpreterContext.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/VErrorQz_generic.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
 namespace {
 
-// Code of a method that has nothing to run.
-constexpr nexa::sWORD kErrMethodWithoutCode = -9991;
+CurrentInterpreterContextProvider gContextProvider = nullptr;
+TokenLineRenderer gLineRenderer = nullptr;
 
-MethodLinesExecutor gLinesExecutor = nullptr;
-FormulaEvaluator gFormulaEvaluator = nullptr;
+constexpr sWORD kProcessAborted = -1000;
+
+// Dialogs are suppressed for a process that is ended, asked to abort or evaluating silently.
+bool ProcessAllowsDialog() {
+  taskuser* record = GetCurrentTaskUser();
+  if (!record) return true;
+  return !record->IsEnded() && !record->IsAbortRequested() && record->GetSilentEvaluationDepth() <= 0;
+}
 
 }  // namespace
 
-void SetMethodLinesExecutor(MethodLinesExecutor executor) { gLinesExecutor = executor; }
-
-nexa::sWORD ExecuteMethodLines(InterpreterState& state) {
-  return gLinesExecutor ? gLinesExecutor(state) : kErrMethodWithoutCode;
+calcblock::calcblock(IInterpreterContext* context, void* formContext, sLONG parameterCount, ValueCell* parameters)
+    : fParameterCount(parameterCount), fParameters(parameters), fContext(context), fFormContext(formContext) {
+  (void)fFlag;
 }
 
-void SetFormulaEvaluator(FormulaEvaluator evaluator) { gFormulaEvaluator = evaluator; }
+calcblock::calcblock(VDBLanguageContext* context, void* formContext)
+    : fParameterCount(0),
+      fParameters(nullptr),
+      fContext(nullptr),
+      fOwnedContext(NewDBInterpreterContext(context)),
+      fLanguageContext(context),
+      fFormContext(formContext) {
+  fContext = fOwnedContext.get();
+}
 
-nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result) {
-  return gFormulaEvaluator ? gFormulaEvaluator(block, tokens, result) : kErrMethodWithoutCode;
+calcblock::~calcblock() = default;
+
+sWORD calcblock::CheckPushedError() {
+  nexa::VTask* task = nexa::VTask::GetCurrent();
+  if (task->GetLastError() == nexa::VE_OK) return 0;
+  sWORD result = 0;
+  bool handler = fContext && fContext->GetErrorHandlerFlag();
+  if (!handler && ProcessAllowsDialog()) {
+    ShowRuntimeErrorDialog(fContext ? fContext->GetErrorContext() : nullptr);
+    if (fContext && fContext->IsAborting()) result = kProcessAborted;
+  } else if (fContext) {
+    result = fContext->CollectLastErrors();
+  }
+  task->FlushErrors();
+  return result;
+}
+
+void RaiseLanguageErrorAt(calcblock* block, sWORD code, sLONG position, const std::vector<nexa::uBYTE>* expectedKinds) {
+  if (!block) return;
+  nexa::VString text;
+  RenderTokenLine(block->GetCurrentLine(), text);
+  nexa::VErrorBase* error = expectedKinds ? new VSyntaxErrorQz(code, text, position, *expectedKinds)
+                                          : new VSyntaxErrorQz(code, block->GetTableNumber(), text, position);
+  nexa::VTask::GetCurrent()->PushRetainedError(error);
+  SetPendingLanguageErrorCode(block->CheckPushedError());
+}
+
+void RaiseLanguageError(calcblock* block, sWORD code) { RaiseLanguageErrorAt(block, code, -1); }
+
+void SetCurrentInterpreterContextProvider(CurrentInterpreterContextProvider provider) { gContextProvider = provider; }
+
+IInterpreterContext* GetCurrentInterpreterContext() { return gContextProvider ? gContextProvider() : nullptr; }
+
+calcblock* GetCurrentCalcBlock() {
+  taskuser* record = GetCurrentTaskUser();
+  if (record && record->IsEnded()) return nullptr;
+  IInterpreterContext* context = GetCurrentInterpreterContext();
+  return context ? context->GetCurrentCalcblock() : nullptr;
+}
+
+void SetTokenLineRenderer(TokenLineRenderer renderer) { gLineRenderer = renderer; }
+
+void RenderTokenLine(Handle line, nexa::VString& out) {
+  out.Clear();
+  if (line && gLineRenderer) gLineRenderer(line, out);
 }

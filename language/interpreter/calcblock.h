@@ -1,58 +1,106 @@
 #pragma once
-// The calculation block of one method call or formula evaluation, and the state record the
-// interpreter runs a method's lines with. Entry points build a block on the stack for each call.
+// The block of one running language call: what every command receives through its call record
+// and what the error path consults. The interpreter runs a method's lines inside one block;
+// the method run state carries what the main loop needs between lines.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueCell.h"
-#include "platform/fundus/Kernel.h"
+#include "platform/fundus/VObject.h"
 
+class IInterpreterContext;
 class VDBLanguageContext;
-class VQzTokens;
 
-class calcblock {
+class calcblock : public nexa::VObject {
  public:
-  calcblock(VDBLanguageContext* context, void* formContext) : fContext(context), fFormContext(formContext) {}
+  // Parameters: cells 0..count, cell 0 the result.
+  calcblock(IInterpreterContext* context, void* formContext, nexa::sLONG parameterCount = 0,
+            ValueCell* parameters = nullptr);
+  // A block of a database language context: the interpreter reaches the context through an
+  // interface the block keeps.
+  calcblock(VDBLanguageContext* context, void* formContext);
+  ~calcblock() override;
   calcblock(const calcblock&) = delete;
   calcblock& operator=(const calcblock&) = delete;
 
-  VDBLanguageContext* GetLanguageContext() const { return fContext; }
+  IInterpreterContext* GetInterpreterContext() const { return fContext; }
+  // The database language context the block runs for, when the caller has one (not owned).
+  VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+  void SetLanguageContext(VDBLanguageContext* context) { fLanguageContext = context; }
   void* GetFormContext() const { return fFormContext; }
+  // The form controller of the current form context; none without forms.
+  void* GetCurrentFormController() const { return nullptr; }
   void* GetTableProxy() const { return fTableProxy; }
   void SetTableProxy(void* proxy) { fTableProxy = proxy; }
   nexa::sWORD GetTableNumber() const { return fTableNumber; }
   void SetTableNumber(nexa::sWORD table) { fTableNumber = table; }
   nexa::sLONG GetCallOption() const { return fCallOption; }
   void SetCallOption(nexa::sLONG option) { fCallOption = option; }
-  // Cells 0 to the parameter count (cell 0 is the result).
   nexa::sLONG GetParameterCount() const { return fParameterCount; }
   ValueCell* GetParameters() const { return fParameters; }
   void SetParameters(nexa::sLONG count, ValueCell* cells) {
     fParameterCount = count;
     fParameters = cells;
   }
+  // The line being executed (null between lines); errors name it.
+  Handle GetCurrentLine() const { return fCurrentLine; }
+  void SetCurrentLine(Handle line) { fCurrentLine = line; }
   // The code the block runs (not retained), for showing the current line.
   VQzTokens* GetCode() const { return fCode; }
   void SetCode(VQzTokens* code) { fCode = code; }
-  // Ends the running method after the current line.
+  // Set from outside (the error dialog's edit choice) to end the method after the line.
   bool IsInterrupted() const { return fInterrupted; }
   void SetInterrupted(bool interrupted) { fInterrupted = interrupted; }
 
+  // The error check of running code: 0 when the task has no error; otherwise the runtime error
+  // dialog (-1000 when the process was aborted there, else 0), or, with an error handler
+  // installed or dialogs suppressed, the language code of the errors handed to the context.
+  // The task's errors are flushed in every case.
+  nexa::sWORD CheckPushedError();
+
  private:
-  VDBLanguageContext* fContext;
-  void* fFormContext;
   void* fTableProxy = nullptr;
   nexa::sWORD fTableNumber = 0;
+  uint8_t fFlag = 1;
   nexa::sLONG fCallOption = 0;
-  nexa::sLONG fParameterCount = 0;
-  ValueCell* fParameters = nullptr;
+  Handle fCurrentLine = nullptr;
   VQzTokens* fCode = nullptr;
+  nexa::sLONG fParameterCount;
+  ValueCell* fParameters;
   bool fInterrupted = false;
+  IInterpreterContext* fContext;
+  std::unique_ptr<IInterpreterContext> fOwnedContext;
+  VDBLanguageContext* fLanguageContext = nullptr;
+  void* fFormContext;
 };
 
-// What the interpreter's main loop runs a method with.
+// Pushes a syntax error with the code on the block's current line and stores the result of the
+// error check as the pending language error code. Nothing without a block.
+void RaiseLanguageError(calcblock* block, nexa::sWORD code);
+// The same with the position in the line (-1: the whole line) and the kinds that were expected.
+void RaiseLanguageErrorAt(calcblock* block, nexa::sWORD code, nexa::sLONG position,
+                          const std::vector<nexa::uBYTE>* expectedKinds = nullptr);
+
+// The context of the running process, as the application connects it; null when none.
+using CurrentInterpreterContextProvider = IInterpreterContext* (*)();
+void SetCurrentInterpreterContextProvider(CurrentInterpreterContextProvider provider);
+IInterpreterContext* GetCurrentInterpreterContext();
+// The block the current process is running; null when none.
+calcblock* GetCurrentCalcBlock();
+
+// Renders a token line as source text for the error messages; empty until a renderer is set.
+using TokenLineRenderer = void (*)(Handle line, nexa::VString& out);
+void SetTokenLineRenderer(TokenLineRenderer renderer);
+void RenderTokenLine(Handle line, nexa::VString& out);
+
+// What the main loop runs a method with; filled by whoever calls a method.
 struct InterpreterState {
-  VDBLanguageContext* context = nullptr;
-  VQzTokens* code = nullptr;  // its lines, numbered from 1
+  VDBLanguageContext* context = nullptr;  // the database context, when the method runs in one
+  VQzTokens* code = nullptr;              // its lines, numbered from 1
   nexa::sLONG lineCount = 0;
-  nexa::sWORD codeAttribute = 0;
+  nexa::sWORD codeAttribute = 0;          // the format version of the code
   void* tableProxy = nullptr;
   nexa::sWORD tableNumber = 0;
   nexa::sLONG callOption = 0;
@@ -60,15 +108,22 @@ struct InterpreterState {
   nexa::sLONG parameterCount = 0;
   calcblock* block = nullptr;
   nexa::sLONG methodIdentifier = 0;
-  nexa::sLONG currentLine = 0;
+  nexa::sLONG currentLine = 0;  // from 1; 0 ends the method
+  // Kept between the steps of a line.
+  nexa::sWORD position = 0;
+  Handle line = nullptr;
+  const uint8_t* token = nullptr;
+  ValueCell cell{};  // conditions and loop bounds
 };
 
-// The main loop that runs a method's lines. It is installed by the interpreter proper; until it
-// is, a method with code runs nothing and answers -9991.
+// Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
+nexa::sWORD ExecuteMethodLines(InterpreterState& state);
+// Evaluates the first line of tokenised code as an expression in the block.
+nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);
+
+// Replacements of the main loop and of the formula evaluator, for checks of the code that calls
+// them; null puts the interpreter's own back.
 using MethodLinesExecutor = nexa::sWORD (*)(InterpreterState& state);
 void SetMethodLinesExecutor(MethodLinesExecutor executor);
-nexa::sWORD ExecuteMethodLines(InterpreterState& state);
-// The evaluator of tokenised formulas, installed likewise; until it is, formulas answer -9991.
 using FormulaEvaluator = nexa::sWORD (*)(calcblock& block, VQzTokens* tokens, ValueCell* result);
 void SetFormulaEvaluator(FormulaEvaluator evaluator);
-nexa::sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result);

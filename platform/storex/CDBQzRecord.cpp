@@ -193,4 +193,16 @@ VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
   return copy;
 }
 
+VRefPtr<CDBQzRecord> CDBQzRecord::CopyForPush() const {
+  VRefPtr<CDBQzRecord> copy = Clone();
+  copy->fReadOnly = fReadOnly;
+  CDBQzBase* base = fTable->GetBase();
+  if (fHoldsLock && base) {
+    // The same owner takes the lock once more; each holder gives its share back.
+    copy->fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
+    copy->fReadOnly = !copy->fHoldsLock;
+  }
+  return copy;
+}
+
 }  // namespace nexa

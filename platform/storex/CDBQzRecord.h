@@ -36,6 +36,9 @@ class CDBQzRecord : public VRefCountable {
   VError Save();
   // A copy in memory of the values, not locked, not attached to the stored record.
   VRefPtr<CDBQzRecord> Clone() const;
+  // A copy for a record stack: the values, their changes and a share of the record's lock, so
+  // that the copy can still be saved when it is taken back from the stack.
+  VRefPtr<CDBQzRecord> CopyForPush() const;
 
  private:
   friend class CDBQzTable;

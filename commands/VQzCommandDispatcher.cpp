@@ -1,0 +1,99 @@
+#include "commands/VQzCommandDispatcher.h"
+
+#include <string>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/CommandTable.h"
+#include "language/interpreter/calcblock.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+void RaiseNotAvailable(const CommandCall& call, const char* handler) {
+  std::string text = "Command " + std::to_string(call.command) + " (" + (handler ? handler : "inline action") +
+                     ") is not available yet";
+  RaiseCallErrorWithText(kErrCommandNotAvailable, call, nexa::VString(text.c_str()));
+}
+
+void RunTableEntry(CommandCall& call) {
+  const CommandTableEntry* entry = GetCommandTableEntry(call.command);
+  if (!entry) {
+    RaiseCallError(kCmdErrNoSuchCommand, call);
+    return;
+  }
+  switch (entry->form) {
+    case kCommandRefused:
+      RaiseCallError(kCmdErrNoSuchCommand, call);
+      break;
+    case kCommandNoOperation:
+      break;
+    case kCommandInline:
+      if (IsInlineCommandBuilt(call.command))
+        RunInlineCommand(call);
+      else
+        RaiseNotAvailable(call, nullptr);
+      break;
+    case kCommandHandler:
+      if (CommandHandler handler = FindCommandHandler(entry->handler))
+        handler(call, entry->selector);
+      else
+        RaiseNotAvailable(call, entry->handler);
+      break;
+  }
+}
+
+}  // namespace
+
+VQzCommandDispatcher& VQzCommandDispatcher::Get() {
+  static VQzCommandDispatcher dispatcher;
+  return dispatcher;
+}
+
+void VQzCommandDispatcher::Register(sLONG command, CommandProc proc) {
+  if (command < 0) return;
+  if (sLONG(fOverrides.size()) <= command) fOverrides.resize(size_t(command) + 1, nullptr);
+  fOverrides[size_t(command)] = proc;
+}
+
+CommandProc VQzCommandDispatcher::Find(sLONG command) const {
+  return command >= 0 && command < sLONG(fOverrides.size()) ? fOverrides[size_t(command)] : nullptr;
+}
+
+sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
+  SetPendingLanguageErrorCode(0);
+  if (CommandProc proc = Find(call.command))
+    proc(call);
+  else
+    RunTableEntry(call);
+  return GetPendingLanguageErrorCode();
+}
+
+bool IsInlineCommandBuilt(sLONG command) { return command == 214 || command == 215; }
+
+void RunInlineCommand(CommandCall& call) {
+  switch (call.command) {
+    case 214:
+    case 215:
+      // Written straight into the cell, whatever it held.
+      if (call.result) {
+        DisposeValueCellContent(call.result);
+        call.result->type = VT_BOOLEAN;
+        call.result->u.boolean = call.command == 214 ? 1 : 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+
+sWORD ExecuteThroughDispatcher(CommandCall& call) { return VQzCommandDispatcher::Get().Execute(call); }
+
+}  // namespace
+
+void InstallCommandDispatcher() { SetCommandExecutor(ExecuteThroughDispatcher); }

@@ -1,0 +1,9 @@
+#pragma once
+// Engine errors on the current task's error stack, where the language's error path finds them.
+#include <initializer_list>
+
+#include "platform/fundus/Kernel.h"
+
+// Pushes the error unless it is 0 or an engine error ('dbmg') of one of the filtered numbers,
+// which the caller handles by its answer. Returns the error.
+nexa::VError PushEngineError(nexa::VError err, std::initializer_list<nexa::sLONG> filtered = {});

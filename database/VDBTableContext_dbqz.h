@@ -1,0 +1,165 @@
+#pragma once
+// The table contexts that work through the engine: VDBTableContext_dbqz keeps the position,
+// the loaded record and the two record stacks; VDBTableContext_dbqz_Table adds the current
+// selection, the pending new record, the subtable contexts and the read-only state of a real
+// table (its local and remote kinds differ only in the replies of a server).
+#include <vector>
+
+#include "database/VDBTableContext.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSelection.h"
+
+class taskuser;
+class VDBRecord_dbqz;
+class VDBTableContext_dbqz_SubTable;
+
+namespace nexa {
+class CDBQzContext;
+}
+
+class VDBTableContext_dbqz : public VDBTableContext {
+ public:
+  VDBTableContext_dbqz(VDBBaseContext* baseContext, VDBQzTableProxy* proxy);
+
+  VDBBaseContext* GetBaseContext() const override { return fBaseContext; }
+  nexa::sLONG GetSelectedRecordIndex() override;
+  nexa::uWORD GetRecordChangeCount() const override { return fRecordChangeCount; }
+  nexa::sLONG GetFieldChangeStamp(nexa::sLONG field) override;
+  bool IsCurrentRecordModified(bool withRelated) override;
+  bool IsCurrentRecordReadOnly() const override;
+  bool UnloadRecord(bool keepPosition) override;
+  void ClearPushedRecords() override;
+  bool PushRecord() override;
+  bool PopRecord() override;
+  bool SaveRecordState() override;
+  // The three answer false, and change nothing, on an empty state stack.
+  bool RestoreRecordState() override;
+  bool SwapRecordState() override;
+  bool DropRecordState() override;
+  bool ResetCurrentRecordState() override;
+  nexa::CDBQzTable* GetEngineTable() const override { return fEngineTable.Get(); }
+  nexa::CDBQzBaseContext* GetEngineContext() const override;
+
+  // Hands the current selection to the caller with its reference; none is kept.
+  virtual nexa::VRefPtr<nexa::CDBQzSelection> DetachCurrentSelection() { return nullptr; }
+  // Stores the position and makes the engine record (or the null record for none) current.
+  virtual void SetCurrentRecord(nexa::sLONG8 position, nexa::CDBQzRecord* record);
+
+  nexa::sLONG8 GetPosition() const { return fPosition; }
+  nexa::CDBQzRecord* GetCurrentEngineRecord() const;
+  // The current record object when it wraps an engine record.
+  VDBRecord_dbqz* GetCurrentEngineRecordObject() const;
+  // Saves an engine record (nothing to do for one not modified or read-only). Engine errors go
+  // on the task's error stack; a duplicate key, a record deleted meanwhile and a read-only data
+  // file add the language errors -9998, -9987 and -9999.
+  bool SaveEngineRecord(nexa::CDBQzRecord* record);
+  void SetPosition(nexa::sLONG8 position) { fPosition = position; }
+  void BumpRecordChangeCount() { ++fRecordChangeCount; }
+
+ protected:
+  ~VDBTableContext_dbqz() override;
+
+ private:
+  struct StateEntry {
+    nexa::VRefPtr<VDBRecord> record;
+    nexa::sLONG8 position;
+    nexa::uWORD recordChangeCount;
+  };
+
+  nexa::VRefPtr<nexa::CDBQzTable> fEngineTable;
+  VDBBaseContext* fBaseContext;  // not retained
+  nexa::uWORD fRecordChangeCount = 0;
+  nexa::sLONG8 fPosition = 0;
+  std::vector<nexa::VRefPtr<nexa::CDBQzRecord>> fPushStack;
+  std::vector<StateEntry> fStateStack;
+};
+
+class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
+ public:
+  VDBTableContext_dbqz_Table(VDBBaseContext* baseContext, VDBQzTableProxy* proxy);
+
+  VDBTableContext* CreateSubTableContext(VDBQzTableProxy* subtable, nexa::sWORD field) override;
+  nexa::sLONG CountRecordsInTable() override;
+  nexa::sLONG GetSelectionCount() override;
+  nexa::sLONG GetSelectionChangeCount() override;
+  void SelectAllRecords(nexa::sLONG flags) override;
+  void ReduceSelection(nexa::sLONG count) override;
+  nexa::sLONG GetSequenceNumber() override;
+  nexa::sLONG GetSelectedRecordIndex() override;
+  bool GotoSelectedRecord(nexa::sLONG index, nexa::sLONG flags) override;
+  bool GotoRecordNumber(nexa::sLONG recordNumber, nexa::sLONG flags) override;
+  bool SaveCurrentRecord(nexa::sLONG flags) override;
+  bool CreateRecord(nexa::sLONG flags) override;
+  bool GotoPastLastSelected() override;
+  bool DeleteSelectedRecord(nexa::sLONG index, nexa::sLONG mode) override;
+  bool DeleteSelection(VDBLanguageContext* owner) override;
+  bool DeleteAllRecords() override;
+  bool DeleteRecordNumber(nexa::sLONG recordNumber) override;
+  bool DeleteRecordsOfSet(nexa::sLONG ignored, VNamedSet* set, nexa::sLONG* outLockedCount) override;
+  bool AddNewRecord() override;
+  bool AddRecordToSelection(nexa::sLONG recordNumber) override;
+  bool SelectCurrentRecordOnly() override;
+  bool IsReadOnly() const override;
+  void SetReadOnly(bool readOnly) override;
+  nexa::sLONG FindRecordInSelection(nexa::sLONG recordNumber) override;
+  nexa::sLONG GetSelectedRecordNumber(nexa::sLONG index) override;
+  bool RecordExists(nexa::sLONG recordNumber) override;
+  nexa::CDBQzSelection* GetCurrentSelection() const override { return fSelection.Get(); }
+  void SetCurrentSelection(nexa::CDBQzSelection* selection) override { ReplaceSelection(selection); }
+  void HoldRecord() override;
+  void ReleaseRecordHold() override;
+  bool IsRecordHeld() const override;
+  void CollectManyToOneContexts(ContextSet& out) override;
+  void CollectOneToManyContexts(ContextSet& out) override;
+  nexa::sLONG GetLockInfo(nexa::sLONG* outProcess, nexa::sLONG* outUser, nexa::VString* outUserName,
+                          nexa::VString* outHostName, nexa::VString* outProcessName) override;
+  void ReleaseDependencies() override;
+
+  nexa::VRefPtr<nexa::CDBQzSelection> DetachCurrentSelection() override;
+  void SetCurrentRecord(nexa::sLONG8 position, nexa::CDBQzRecord* record) override;
+  // Saves the current engine records of the contexts of the one tables this table's records
+  // relate to, and on from them; held contexts are left alone.
+  virtual bool SaveRelatedOneRecords();
+
+  // The routine behind every goto: loads a record (or takes the preloaded one) at a position.
+  bool LoadRecord(nexa::CDBQzRecord* preloaded, nexa::sLONG recordNumber, nexa::sLONG8 position, nexa::sLONG flags);
+  // A different selection (or none) replaces the current one; false when it is the same.
+  bool ReplaceSelection(nexa::CDBQzSelection* selection);
+  // The selection becomes that record alone (a new selection when there is none).
+  bool MakeSingleRecordSelection(nexa::sLONG recordNumber);
+  nexa::VRefPtr<nexa::CDBQzRecord> TakePendingNewRecord();
+  bool LoadAfterNewSelection(nexa::CDBQzRecord* first, nexa::sLONG flags);
+  // Locked records go to the owner's "LockedSet" of this table (an empty one without a set).
+  void StoreLockedSet(VDBLanguageContext* owner, nexa::CDBQzSet* set);
+
+ protected:
+  ~VDBTableContext_dbqz_Table() override;
+
+ private:
+  void WalkManyToOne(VDBTableContext* from, VDBTableContext* start, ContextSet& out, bool manyToOne);
+
+  nexa::VRefPtr<nexa::CDBQzSelection> fSelection;
+  nexa::VRefPtr<nexa::CDBQzRecord> fPendingNewRecord;
+  std::vector<nexa::VRefPtr<VDBTableContext_dbqz_SubTable>> fSubTables;
+  bool fReadOnly = false;
+  nexa::uLONG fLastSelectionStamp = 0;
+  nexa::sLONG fSelectionChangeCount = 0;
+};
+
+class VDBTableContext_dbqz_Table_local : public VDBTableContext_dbqz_Table {
+ public:
+  using VDBTableContext_dbqz_Table::VDBTableContext_dbqz_Table;
+};
+
+// Reads the selections a server sends; the client/server layer is not there yet, so its replies
+// answer as the local kind's.
+class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
+ public:
+  using VDBTableContext_dbqz_Table::VDBTableContext_dbqz_Table;
+};
+
+// The owner of an engine context, as other contexts read it when they meet its locks: the
+// process (number, user, name), the login user name, the host name, whether the context is a
+// remote client's. Nothing happens without an engine context or a process record; with
+// keepExisting a description already there stays.
+void DescribeContextLockOwner(nexa::CDBQzContext* engineContext, taskuser* record, bool keepExisting);

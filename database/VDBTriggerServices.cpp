@@ -1,0 +1,6 @@
+#include "database/VDBTriggerServices.h"
+
+VDBTriggerServices& GetDBTriggerServices() {
+  static VDBTriggerServices services;
+  return services;
+}

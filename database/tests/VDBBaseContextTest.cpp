@@ -1,0 +1,185 @@
+#include "database/VDBBaseContext.h"
+
+#include "database/VDBTableContext_dbqz_SubTable.h"
+#include "database/tests/RecordTestSupport.h"
+#include "platform/fundus/VPtrStream.h"
+#include "runtime/VErrorQz_generic.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+namespace records_test {
+namespace {
+
+using Bytes = std::vector<uBYTE>;
+
+Bytes WrittenBy(const std::function<void(VStream&)>& write, bool swap = false) {
+  VPtrStream stream;
+  stream.OpenWriting();
+  stream.SetNeedSwap(swap);
+  write(stream);
+  stream.CloseWriting();
+  auto* data = static_cast<const uBYTE*>(stream.GetDataPtr());
+  return Bytes(data, data + stream.GetDataSize());
+}
+
+class BaseContextTest : public RecordFixture {};
+
+TEST_F(BaseContextTest, TableContextsAreMadeOnceAndSubtablesThroughTheirParent) {
+  VDBQzTableProxy* person = database->GetTableProxy(1);
+  EXPECT_EQ(base->GetTableContext(person, false), nullptr);
+  EXPECT_EQ(base->GetTableContext(nullptr, true), nullptr);
+  VDBTableContext* context = base->GetTableContext(person, true);
+  ASSERT_NE(dynamic_cast<VDBTableContext_dbqz_Table_local*>(context), nullptr);
+  EXPECT_EQ(base->GetTableContext(person, true), context);
+  EXPECT_EQ(base->GetTableContextByNumber(1, false), context);
+  EXPECT_EQ(base->GetHighestTableNumber(), 1);
+
+  auto other = NewBaseContextForProcess(database.Get(), nullptr, nullptr);
+  VDBQzTableProxy* lines = person->GetSlot(kLines)->subtable;
+  auto* sub = dynamic_cast<VDBTableContext_dbqz_SubTable*>(other->GetTableContext(lines, true));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->GetParent(), other->GetTableContext(person, false));  // the parent came first
+  EXPECT_EQ(sub->GetTableNumber(), 1);  // a subtable context goes by its parent's table
+  EXPECT_EQ(other->GetTableContext(lines, false), sub);
+}
+
+TEST_F(BaseContextTest, ReadOnlyTableBitsOnTheWire) {
+  // No read-only table, highest table 4: one byte of 0 after its length.
+  Table(4);
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }), (Bytes{1, 0, 0, 0, 0}));
+  Table(1)->SetReadOnly(true);
+  Table(4)->SetReadOnly(true);
+  Table(2);
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }), (Bytes{1, 0, 0, 0, 0x09}));
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTables(s); }, true), (Bytes{0, 0, 0, 1, 0x09}));
+
+  // Written once after a change, then an empty length.
+  bool written = false;
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTablesIfChanged(s, &written); }), (Bytes{1, 0, 0, 0, 0x09}));
+  EXPECT_TRUE(written);
+  EXPECT_EQ(WrittenBy([&](VStream& s) { base->WriteReadOnlyTablesIfChanged(s, &written); }), (Bytes{0, 0, 0, 0}));
+  EXPECT_FALSE(written);
+}
+
+TEST_F(BaseContextTest, ReadingTheBitsOfAPeer) {
+  auto read = [&](const Bytes& bytes) {
+    VConstPtrStream stream(bytes.data(), bytes.size());
+    stream.OpenReading();
+    VError err = base->ReadReadOnlyTables(stream);
+    stream.CloseReading();
+    return err;
+  };
+  ASSERT_EQ(read(Bytes{2, 0, 0, 0, 0x01, 0x02}), VE_OK);
+  struct Case {
+    sLONG table;
+    bool marked;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{10, true}, Case{17, false}})
+    EXPECT_EQ(base->IsTableMarkedReadOnly(c.table), c.marked) << c.table;
+  EXPECT_EQ(read(Bytes{0, 0, 0, 0}), VE_OK);  // an empty length keeps what was read
+  EXPECT_TRUE(base->IsTableMarkedReadOnly(10));
+  // Lengths a peer cannot mean are refused before anything is read.
+  for (const Bytes& bad : {Bytes{0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0, 0, 0, 0x40, 1}, Bytes{3, 0, 0, 0, 1}}) {
+    EXPECT_NE(read(bad), VE_OK);
+    EXPECT_TRUE(base->IsTableMarkedReadOnly(1));
+  }
+}
+
+TEST_F(BaseContextTest, RelationStatesAndTheReadOnlySwitches) {
+  std::vector<uBYTE> states;
+  Table(2)->SetReadOnly(true);
+  Table(4)->HoldRecord();
+  ASSERT_EQ(base->GetRelationStates(states), VE_OK);
+  EXPECT_EQ(states, (std::vector<uBYTE>{1, 0, 1, 255}));
+  Table(4)->ReleaseRecordHold();
+  base->SetAllTablesReadOnlySwitch(true);
+  EXPECT_TRUE(Table(1)->IsReadOnly());
+  ASSERT_EQ(base->GetRelationStates(states), VE_OK);
+  EXPECT_TRUE(states.empty());
+  base->ResetProcessState();
+  EXPECT_FALSE(base->AreAllTablesReadOnly());
+
+  auto other = NewBaseContextForProcess(database.Get(), nullptr, nullptr);
+  other->SetAllTablesReadOnly(false);
+  EXPECT_EQ(other->GetTableContextByNumber(1, false), nullptr);  // no context made
+  other->SetAllTablesReadOnly(true);
+  for (sLONG t = 1; t <= 4; ++t) EXPECT_TRUE(other->GetTableContextByNumber(t, false)->IsReadOnly()) << t;
+}
+
+TEST_F(BaseContextTest, ResettingTheProcessStateEmptiesEveryContext) {
+  AddPeople(2);
+  VDBTableContext* person = Table(1);
+  person->SelectAllRecords(0);
+  base->SetAutomaticRelations(true, true);
+  base->SetQueryByFormulaJoinsMode(1);
+  EXPECT_FALSE(base->UsesJoinsForQueryByFormula());
+  base->ResetProcessState();
+  EXPECT_FALSE(person->HasCurrentRecord());
+  EXPECT_EQ(person->GetCurrentSelection(), nullptr);
+  EXPECT_FALSE(base->IsAutomaticManyToOne());
+  EXPECT_FALSE(base->IsAutomaticOneToMany());
+  EXPECT_TRUE(base->UsesJoinsForQueryByFormula());  // the database setting's default
+}
+
+// Trigger hooks: the trigger sees its record as the current one; it may answer, or move the
+// record of its own table.
+struct TriggerProbe {
+  static inline int runs = 0;
+  static inline sLONG seenRecord = 0;
+  static inline sLONG seenEvent = 0;
+  static inline bool moveRecord = false;
+  static inline VDBBaseContext* base = nullptr;
+};
+
+sWORD ProbeTrigger(VQzDatabase*, VDBLanguageContext*, VDBQzTableProxy* proxy, sLONG, sLONG, ValueCell* result) {
+  ++TriggerProbe::runs;
+  VDBTableContext* context = TriggerProbe::base->GetTableContext(proxy, false);
+  TriggerProbe::seenRecord = context->GetLoadedRecordNumber();
+  VDBBaseContext::TriggerEntry entry{};
+  if (TriggerProbe::base->GetTriggerEntry(1, entry)) TriggerProbe::seenEvent = entry.event;
+  if (TriggerProbe::moveRecord) {
+    context->UnloadRecord(false);
+    return 0;
+  }
+  result->type = VT_LONGINT;
+  result->u.longint = 5;
+  return 0;
+}
+
+TEST_F(BaseContextTest, TriggersRunOnTheirRecordAndGiveItBack) {
+  std::vector<sLONG> people = AddPeople(2);
+  TriggerProbe::base = base.Get();
+  GetDBTriggerServices().isTriggerActive = [](VQzDatabase*, VDBQzTableProxy*, sLONG) { return true; };
+  GetDBTriggerServices().runTrigger = ProbeTrigger;
+  VDBTableContext* person = Table(1);
+  ASSERT_TRUE(person->GotoRecordNumber(people[1], kLoad_ReadOnly));
+  nexa::VRefPtr<VDBRecord> other(person->GetCurrentRecord());
+  person->GotoRecordNumber(people[0], 0);
+  VDBRecord* current = person->GetCurrentRecord();
+
+  VDBBaseContext::TriggerEntry entry{};
+  EXPECT_FALSE(base->GetTriggerEntry(0, entry));
+  EXPECT_FALSE(base->GetTriggerEntry(1, entry));
+  EXPECT_EQ(base->RunTrigger(language, other.Get(), 2), 5);
+  EXPECT_EQ(TriggerProbe::seenRecord, people[1]);
+  EXPECT_EQ(TriggerProbe::seenEvent, 2);
+  EXPECT_EQ(person->GetCurrentRecord(), current);
+  EXPECT_EQ(base->GetCurrentTriggerEvent(), 0);
+
+  base->SuspendTriggers(true);
+  EXPECT_EQ(base->RunTrigger(language, other.Get(), 2), 0);
+  EXPECT_EQ(TriggerProbe::runs, 1);
+  base->SuspendTriggers(false);
+
+  TriggerProbe::moveRecord = true;
+  {
+    nexa::StErrorContextInstaller silent(false, true);
+    EXPECT_EQ(base->RunTrigger(language, other.Get(), 1), 0);
+    EXPECT_EQ(silent.GetLastError(), MakeQzError(-9938));
+  }
+  SetPendingLanguageErrorCode(0);
+  TriggerProbe::moveRecord = false;
+  EXPECT_EQ(person->GetCurrentRecord(), current);
+}
+
+}  // namespace
+}  // namespace records_test

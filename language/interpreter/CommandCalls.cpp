@@ -1,0 +1,500 @@
+#include "language/interpreter/CommandCalls.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/PluginCommandHost.h"
+#include "language/interpreter/Statements.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ValueConversions.h"
+#include "runtime/VErrorQz_generic.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+constexpr sLONG kAssertionCommand = 1129;
+
+CommandExecutor gExecutor = nullptr;
+CommandSyntaxProvider gSyntaxProvider = nullptr;
+
+// Cells of value parameters, recycled.
+struct FreeCells {
+  std::vector<ValueCell*> cells;
+  ~FreeCells() {
+    for (ValueCell* cell : cells) std::free(cell);
+  }
+  bool empty() const { return cells.empty(); }
+  size_t size() const { return cells.size(); }
+  ValueCell* back() const { return cells.back(); }
+  void pop_back() { cells.pop_back(); }
+  void push_back(ValueCell* cell) { cells.push_back(cell); }
+} gFreeCells;
+
+ValueCell* TakeCell() {
+  ValueCell* cell;
+  if (gFreeCells.empty()) {
+    cell = static_cast<ValueCell*>(std::malloc(sizeof(ValueCell)));
+  } else {
+    cell = gFreeCells.back();
+    gFreeCells.pop_back();
+  }
+  cell->type = VT_UNDEFINED;
+  cell->marker = 0;
+  return cell;
+}
+
+void GiveBackCell(ValueCell* cell) {
+  if (gFreeCells.size() < 20) {
+    gFreeCells.push_back(cell);
+  } else {
+    std::free(cell);
+  }
+}
+
+struct SyntaxState {
+  uint8_t kind;
+  sWORD failure;
+  bool optional;
+  uint8_t mode;
+  bool separator;
+  sWORD next;
+  sWORD alternative;
+};
+
+SyntaxState ReadState(const uint8_t* syntax, sLONG n) {
+  const uint8_t* s = syntax + 4 + 12 * (n - 1);
+  SyntaxState state;
+  state.kind = s[0];
+  std::memcpy(&state.failure, s + 2, 2);
+  state.optional = s[4] != 0;
+  state.mode = s[5];
+  state.separator = s[6] != 0;
+  std::memcpy(&state.next, s + 8, 2);
+  std::memcpy(&state.alternative, s + 10, 2);
+  return state;
+}
+
+struct Slot {
+  void* pointer;
+  bool cell;    // a value cell of the free list
+  bool triple;  // part of a rest-of-line parameter
+};
+
+struct ParseState {
+  calculLink* link;
+  calcblock* block;
+  IInterpreterContext* context;
+  std::vector<Slot> slots;
+  ValueCell value{};        // evaluated once per parameter position
+  bool evaluated = false;
+  sWORD start = 0;          // where the parameter starts
+  sWORD end = 0;            // and where its evaluation ended
+  bool endedSeparator = false;
+  bool endedParenthesis = false;
+  bool listEnded = false;
+  bool statesPassed = false;
+  std::vector<nexa::uBYTE> tried;
+
+  void ReleaseValue() {
+    if (evaluated) ClearValueCell(&value);
+    evaluated = false;
+    value.type = VT_UNDEFINED;
+  }
+};
+
+bool Unicode(ParseState& ps) { return !ps.context || ps.context->IsUnicodeMode(); }
+
+// The evaluated value converted as the kind asks; false when the kind refuses it.
+bool ConvertForKind(ParseState& ps, uint8_t kind, ValueCell* out) {
+  const ValueCell& v = ps.value;
+  out->type = VT_UNDEFINED;
+  switch (kind) {
+    case 1:
+      if (v.type == VT_REAL || v.type == VT_LONGINT) return CopyValueCell(&v, out);
+      [[fallthrough]];
+    case 2:
+      if (v.type == VT_REAL || v.type == VT_LONGINT || v.type == VT_TIME || v.type == VT_LONG8) {
+        out->type = VT_REAL;
+        if (v.type == VT_LONG8) {
+          out->u.real = double(v.u.long8);
+        } else if (v.type == VT_REAL) {
+          out->u.real = v.u.real;
+        } else {
+          out->u.real = v.u.longint;
+        }
+        return true;
+      }
+      return false;
+    case 3:
+    case 4: {
+      if (!IsTextValueType(v.type)) return false;
+      if (!CopyValueCell(&v, out)) return false;
+      bool toUnicode = Unicode(ps);
+      if (!toUnicode && out->type == VT_FIXED_STRING && kind == 3) return true;
+      bool converted = false;
+      if (NeedsTextKindConversion(toUnicode, out)) ConvertValueCellTextKind(toUnicode, out, true, &converted);
+      return true;
+    }
+    case 5:
+      return v.type == VT_DATE && CopyValueCell(&v, out);
+    case 6:
+      return v.type == VT_BOOLEAN && CopyValueCell(&v, out);
+    case 7:
+      return v.type == VT_TIME && CopyValueCell(&v, out);
+    case 8:
+      return v.type == VT_OBJECT && CopyValueCell(&v, out);
+    case 9:
+      return v.type == VT_POINTER && CopyValueCell(&v, out);
+    case 10:
+      return v.type == VT_UNDEFINED || CopyValueCell(&v, out);
+    case 11:
+      return v.type != VT_UNDEFINED && CopyValueCell(&v, out);
+    default:
+      return false;
+  }
+}
+
+bool IsSeparatorOrParenthesis(uint8_t kind) { return kind == kTokenSeparator || kind == kTokenCloseParenthesis; }
+
+// After a parameter read by token: a separator or closing parenthesis is read and recorded.
+void RecordEnding(ParseState& ps) {
+  uint8_t kind = PeekToken(*ps.link)[0];
+  ps.endedSeparator = kind == kTokenSeparator;
+  ps.endedParenthesis = kind == kTokenCloseParenthesis;
+  if (IsSeparatorOrParenthesis(kind)) ReadToken(*ps.link);
+}
+
+void StoreReference(ParseState& ps, uint8_t kind, const ReferenceRecord* record, sWORD parameter) {
+  auto* block = static_cast<uint8_t*>(std::calloc(1, kReferenceBlockSize));
+  block[0] = kind;
+  if (kind == kReferenceVariable) {
+    std::memcpy(block + 2, record->name, 32);
+    std::memcpy(block + 34, &record->element, 4);
+    block[38] = record->scope;
+    sLONG owner = record->owner;
+    if (owner == 0 && ps.context) owner = ps.context->GetVariableOwner(record->scope);
+    std::memcpy(block + 40, &owner, 4);
+  } else if (kind == kReferenceField) {
+    std::memcpy(block + 2, &record->field, 2);
+    std::memcpy(block + 4, &record->table, 2);
+    std::memcpy(block + 6, &record->levels, 2);
+    std::memcpy(block + 8, record->path, 10);
+  } else {
+    std::memcpy(block + 2, &parameter, 2);
+  }
+  ps.slots.push_back({block, false, false});
+}
+
+// A method parameter token of the running method; stored as a parameter reference.
+bool AcceptMethodParameter(ParseState& ps, bool needsEnding) {
+  calculLink& link = *ps.link;
+  const uint8_t* token = PeekToken(link);
+  if (token[0] != kTokenParameter) return false;
+  ReadToken(link);
+  sLONG number = TokenWord(token);
+  sWORD stored = sWORD(number);
+  if (number == -1) {
+    if (!ReadIndex(link, kTokenOpenBrace, &number)) {
+      if (!IsLanguageErrorPending()) RaiseExpressionError(link, kLangErrIndexNotNumeric);
+      return false;
+    }
+    stored = sWORD(-number);
+  }
+  if (number > link.fParameterCount && ps.context && ps.context->IsStrictOptionSet()) {
+    RaiseExpressionError(link, kLangErrStrict);
+    return false;
+  }
+  if (needsEnding && !IsSeparatorOrParenthesis(PeekToken(link)[0])) return false;
+  RecordEnding(ps);
+  StoreReference(ps, 13, nullptr, stored);
+  return true;
+}
+
+bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
+  calculLink& link = *ps.link;
+  if (sLONG(ps.slots.size()) >= kMaxCommandParameters) {
+    ps.listEnded = true;
+    return false;
+  }
+  if (kind == 0) {
+    if (!ps.statesPassed) return false;
+    ps.listEnded = true;
+    return true;
+  }
+  // Nothing is left to read once the list has ended.
+  if (ps.listEnded) return false;
+  if (kind == 32) {
+    ps.slots.push_back({link.GetLine(), false, true});
+    ps.slots.push_back({reinterpret_cast<void*>(intptr_t(link.fAfterLast)), false, true});
+    ps.slots.push_back({nullptr, false, true});
+    ps.listEnded = true;
+    return true;
+  }
+  if (kind >= 1 && kind <= 11) {
+    if (!ps.evaluated) {
+      ps.start = link.fPosition;
+      EvaluateExpression(&ps.value, link, false);
+      ps.evaluated = true;
+      ps.end = link.fPosition;
+      ps.endedSeparator = link.fEndedAtSeparator;
+      ps.endedParenthesis = link.fEndedAtParenthesis;
+    } else {
+      // A reference kind tried in between may have moved the position.
+      link.fPosition = ps.end;
+      link.fAfterLast = ps.end;
+    }
+    if (IsLanguageErrorPending()) return false;
+    ValueCell* cell = TakeCell();
+    if (!ConvertForKind(ps, kind, cell)) {
+      ClearValueCell(cell);
+      GiveBackCell(cell);
+      return false;
+    }
+    cell->marker = kCommandValueMarker;
+    ps.slots.push_back({cell, true, false});
+    return true;
+  }
+  if (kind >= 12 && kind <= 20) {
+    if (ps.evaluated) {
+      link.fPosition = ps.start;
+    } else {
+      ps.start = link.fPosition;
+    }
+    if (kind == 17) {
+      if (AcceptMethodParameter(ps, false)) return true;
+      link.fPosition = ps.start;
+      return false;
+    }
+    ReferenceRecord record;
+    sLONG second;
+    ParseReference(link, record, second);
+    if (IsLanguageErrorPending()) return false;
+    bool accepted = false;
+    bool isVariable = record.kind == kReferenceVariable && record.element == -1;
+    bool isField = record.kind == kReferenceField && record.field != 0 && record.element == -1;
+    bool isTable = record.kind == kReferenceField && record.table != 0 && record.element == -1;
+    switch (kind) {
+      case 12:
+      case 20:
+        accepted = isVariable;
+        break;
+      case 13:
+        accepted = isField;
+        break;
+      case 14:
+      case 19:
+        accepted = isVariable || isField;
+        break;
+      case 15:
+        accepted = isTable;
+        break;
+      case 16:
+        accepted = isTable && record.field == 0;
+        break;
+      case 18:
+        accepted = record.kind == kReferenceField && record.element == -1;
+        break;
+      default:
+        break;
+    }
+    if (accepted) {
+      RecordEnding(ps);
+      StoreReference(ps, record.kind, &record, 0);
+      return true;
+    }
+    link.fPosition = ps.start;
+    if ((kind == 19 || kind == 20) && AcceptMethodParameter(ps, true)) return true;
+    link.fPosition = ps.start;
+    return false;
+  }
+  // Operators.
+  static const uint8_t kOperatorCodes[] = {3, 5, 4, 12, 11, 7, 8, 9, 6, 13};
+  const uint8_t* token = PeekToken(link);
+  if (token[0] != kTokenOperator) return false;
+  bool match = false;
+  if (kind >= 21 && kind <= 30) {
+    match = token[2] == kOperatorCodes[kind - 21];
+  } else if (kind == 31) {
+    match = token[2] == 5 || token[2] == 4;
+  } else if (kind == 33) {
+    match = token[2] == 17;
+  }
+  if (!match) return false;
+  ReadToken(link);
+  RecordEnding(ps);
+  return true;
+}
+
+void RaiseSyntaxListError(ParseState& ps) {
+  RaiseLanguageErrorAt(ps.block, kLangErrSyntaxList, ps.link->fAfterLast, &ps.tried);
+  if (!ps.block && !IsLanguageErrorPending()) SetPendingLanguageErrorCode(kLangErrSyntaxList);
+}
+
+void RaiseOnLine(ParseState& ps, sWORD code) { RaiseExpressionError(*ps.link, code); }
+
+// Walks the command's syntax; false when the command is not to be called.
+bool WalkSyntax(const uint8_t* syntax, ParseState& ps) {
+  sWORD count;
+  std::memcpy(&count, syntax, 2);
+  calculLink& link = *ps.link;
+  if (count <= 0) {
+    // No parameters: an empty pair of parentheses may still follow.
+    if (PeekToken(link)[0] == kTokenOpenParenthesis) {
+      sWORD position = link.fPosition;
+      ReadToken(link);
+      if (PeekToken(link)[0] == kTokenCloseParenthesis) {
+        ReadToken(link);
+      } else {
+        link.fPosition = position;
+      }
+    }
+    return true;
+  }
+  SyntaxState first = ReadState(syntax, 1);
+  if (PeekToken(link)[0] != kTokenOpenParenthesis) {
+    if (first.kind != 0) {
+      RaiseOnLine(ps, kLangErrNeedsParenthesis);
+      return false;
+    }
+    return true;
+  }
+  ReadToken(link);
+  // An empty list: "()" closes at once.
+  if (PeekToken(link)[0] == kTokenCloseParenthesis) {
+    ReadToken(link);
+    ps.listEnded = true;
+    ps.endedParenthesis = true;
+  }
+  sLONG state = 1;
+  bool lastEndedAtSeparator = false;
+  while (state >= 1 && state <= count) {
+    SyntaxState st = ReadState(syntax, state);
+    ps.tried.push_back(st.kind);
+    bool accepted = CheckCommandParameter(st.kind, ps);
+    bool ownTransition = false;
+    if (accepted) {
+      ownTransition = true;
+      ps.statesPassed = true;
+      lastEndedAtSeparator = ps.endedSeparator;
+      if (!(st.mode == 1 && st.next == -1)) state = (st.mode == 2 || st.mode == 3) ? st.alternative : st.next;
+      ps.ReleaseValue();
+      ps.tried.clear();
+    } else if (IsLanguageErrorPending()) {
+      return false;
+    } else if (st.failure != -1) {
+      state = st.failure;
+    } else if (st.optional) {
+      sLONG following = st.mode == 3 ? state + 1 : (st.mode == 2 ? st.alternative : st.next);
+      if (following == -1) {
+        if (ps.listEnded) break;
+        RaiseSyntaxListError(ps);
+        return false;
+      }
+      state = following;
+    } else if (st.mode == 1) {
+      state = st.alternative;
+    } else if (st.mode == 2) {
+      state = st.next;
+    } else if (st.mode == 3) {
+      state = state + 1;
+    } else {
+      SetPendingLanguageErrorCode(0);
+      RaiseSyntaxListError(ps);
+      return false;
+    }
+    if (accepted && ps.endedParenthesis) ps.listEnded = true;
+    if (st.separator && ownTransition && st.kind != 0 && st.kind != 32 && !ps.endedSeparator &&
+        !ps.endedParenthesis && !ps.listEnded) {
+      RaiseOnLine(ps, state == -1 ? kLangErrEndExpected : kLangErrSeparatorExpected);
+      return false;
+    }
+  }
+  ps.ReleaseValue();
+  // More parameters than the syntax takes.
+  if (!ps.listEnded && lastEndedAtSeparator) {
+    RaiseOnLine(ps, kLangErrEndExpected);
+    return false;
+  }
+  return true;
+}
+
+void ReleaseSlots(ParseState& ps) {
+  for (Slot& slot : ps.slots) {
+    if (slot.triple) continue;
+    if (slot.cell) {
+      auto* cell = static_cast<ValueCell*>(slot.pointer);
+      DisposeValueCellContent(cell);
+      cell->type = VT_UNDEFINED;
+      GiveBackCell(cell);
+    } else {
+      std::free(slot.pointer);
+    }
+  }
+  ps.slots.clear();
+}
+
+const uint8_t* CatalogSyntax(sLONG command) { return VLegacyLanguage::Get().GetCommandSyntax(command); }
+
+}  // namespace
+
+void SetCommandSyntaxProvider(CommandSyntaxProvider provider) { gSyntaxProvider = provider; }
+
+const uint8_t* GetCommandSyntaxFor(sLONG command) {
+  return gSyntaxProvider ? gSyntaxProvider(command) : CatalogSyntax(command);
+}
+
+void SetCommandExecutor(CommandExecutor executor) { gExecutor = executor; }
+
+sWORD ExecuteCommand(CommandCall& call) {
+  if (gExecutor) return gExecutor(call);
+  RaiseLanguageError(call.block, kErrCommandNotAvailable);
+  return GetPendingLanguageErrorCode();
+}
+
+ValueCell* GetCommandValueParameter(const CommandCall& call, sLONG n) {
+  if (n < 1 || n > call.parameterCount || !call.parameters) return nullptr;
+  auto* cell = static_cast<ValueCell*>(call.parameters[n - 1]);
+  return cell && cell->marker == kCommandValueMarker ? cell : nullptr;
+}
+
+const uint8_t* GetCommandReferenceParameter(const CommandCall& call, sLONG n) {
+  if (n < 1 || n > call.parameterCount || !call.parameters) return nullptr;
+  auto* block = static_cast<const uint8_t*>(call.parameters[n - 1]);
+  return block && block[1] != kCommandValueMarker ? block : nullptr;
+}
+
+void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, calculLink& link) {
+  IInterpreterContext* context = link.GetContext();
+  if (command == kAssertionCommand && !(context && context->GetProcessOption())) return;
+  ParseState ps;
+  ps.link = &link;
+  ps.block = block;
+  ps.context = context;
+  ps.value.type = VT_UNDEFINED;
+  const uint8_t* syntax = GetCommandSyntaxFor(command);
+  static const uint8_t kNoSyntax[4] = {0, 0, 0, 0};
+  bool call = WalkSyntax(syntax ? syntax : kNoSyntax, ps);
+  ps.ReleaseValue();
+  if (call && !IsLanguageErrorPending()) {
+    std::vector<void*> pointers;
+    pointers.reserve(ps.slots.size());
+    for (const Slot& slot : ps.slots) pointers.push_back(slot.pointer);
+    CommandCall record;
+    record.result = result;
+    record.block = block;
+    record.parameters = pointers.empty() ? nullptr : pointers.data();
+    record.parameterCount = sLONG(pointers.size());
+    record.command = command;
+    record.position = link.fAfterLast;
+    SetPendingLanguageErrorCode(ExecuteCommand(record));
+  }
+  ReleaseSlots(ps);
+}

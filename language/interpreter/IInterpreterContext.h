@@ -1,0 +1,58 @@
+#pragma once
+// What the interpreter asks of the language context that runs a method: the routed variable
+// access, project method calls and the per-database and per-process state that the lines
+// consult. Names are length-prefixed strings in the legacy character set; scopes are 0 local,
+// 1 process, 2 interprocess.
+#include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
+#include "platform/fundus/VString.h"
+
+class calcblock;
+class IQzLanguageErrorContext;
+
+class IInterpreterContext {
+ public:
+  virtual ~IInterpreterContext() = default;
+
+  // Reads a variable into `out`, borrowed: its storage still belongs to the variable. Owner 0
+  // names the running call level for locals and this process otherwise. False (and an
+  // undefined cell) when the variable does not exist.
+  virtual bool GetVariable(uint8_t scope, const uint8_t* name, nexa::sLONG owner, ValueCell* out,
+                           bool* outDeclared) = 0;
+  // Options: bit 0 new stamp, bit 1 take over the cell's contents, bit 2 convert to the
+  // variable's declared kind. Without take over the value is copied.
+  virtual nexa::sWORD SetVariable(uint8_t scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value,
+                                  nexa::sLONG options) = 0;
+  // The owner that a pointer made now records: the running call level for a local, the
+  // process otherwise.
+  virtual nexa::sLONG GetVariableOwner(uint8_t scope) = 0;
+
+  // Runs a project method with cells 0..count (cell 0 the result). -10508 when no method has
+  // that name; the method's pending code otherwise.
+  virtual nexa::sWORD CallProjectMethod(calcblock& caller, const nexa::VString& name, nexa::sLONG count,
+                                        ValueCell* cells) = 0;
+  virtual bool HasProjectMethod(const nexa::VString& name) = 0;
+
+  virtual bool GetErrorHandlerFlag() = 0;
+  virtual void SetErrorHandlerFlag(bool installed) = 0;
+  virtual void GetErrorHandlerName(nexa::VString& out) = 0;
+  // The errors of the current task kept as the process's last errors; the language error code
+  // of the last of them. The task's errors are flushed.
+  virtual nexa::sWORD CollectLastErrors() = 0;
+  virtual IQzLanguageErrorContext* GetErrorContext() = 0;
+  virtual bool IsAborting() = 0;
+
+  virtual bool IsStrictOptionSet() = 0;
+  virtual bool IsUnicodeMode() = 0;
+  virtual bool GetProcessOption() = 0;
+  // Two reals are equal when they differ by at most this.
+  virtual double GetRealPrecision() = 0;
+  // Whether two pointers designate the same variable or field.
+  virtual bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) = 0;
+
+  // The process's current block: installs one and answers the previous.
+  virtual calcblock* SwapCurrentCalcblock(calcblock* block) = 0;
+  virtual calcblock* GetCurrentCalcblock() = 0;
+  // The name of the running method ("Error method").
+  virtual void GetCurrentMethodName(nexa::VString& out) = 0;
+};

@@ -1,0 +1,573 @@
+#include "language/interpreter/InterpreterLoop.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ValueConversions.h"
+#include "legacy/compat/MacCharset.h"
+#include "runtime/LegacyUtilities.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+
+namespace {
+
+constexpr sWORD kProcessAborted = -1000;
+constexpr sWORD kMethodInterrupted = 2001;
+constexpr sWORD kOutOfMemory = -108;
+constexpr double kForTolerance = 0.000001;
+constexpr sLONG kBeginSQLCommand = 948;
+constexpr sLONG kExecuteSQLCommand = 947;
+constexpr sLONG kEndSQLCommand = 949;
+
+struct LoopRecord {
+  sLONG line;
+  uint8_t name[32];
+  uint8_t scope;
+  bool started;
+  double step;
+  double end;
+};
+
+IInterpreterContext* Ctx(const InterpreterState& state) {
+  return state.block ? state.block->GetInterpreterContext() : nullptr;
+}
+
+uint8_t FirstKind(const InterpreterState& state, sLONG lineNumber) {
+  Handle line = state.code->GetLine(lineNumber);
+  if (!line) return kTokenEndOfLine;
+  const uint8_t* token;
+  sWORD position = 0;
+  NextToken(line, &token, &position);
+  return token[0];
+}
+
+void RaiseOnLine(InterpreterState& state, sWORD code) {
+  calcblock* block = state.block;
+  Handle previous = block ? block->GetCurrentLine() : nullptr;
+  if (block) block->SetCurrentLine(state.line);
+  RaiseLanguageError(block, code);
+  if (block) block->SetCurrentLine(previous);
+  if (!block && GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(code);
+}
+
+void AbortAndInterruptCheck(InterpreterState& state) {
+  if (Ctx(state) && Ctx(state)->IsAborting()) {
+    SetPendingLanguageErrorCode(kProcessAborted);
+  } else if (state.block && state.block->IsInterrupted()) {
+    state.block->SetInterrupted(false);
+    SetPendingLanguageErrorCode(kMethodInterrupted);
+  }
+}
+
+// The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
+// no error was pending).
+int EvaluateCondition(InterpreterState& state) {
+  state.cell.type = VT_UNDEFINED;
+  EvaluateLine(state, state.line, false, &state.cell);
+  int result = -1;
+  if (state.cell.type == VT_BOOLEAN) result = state.cell.u.boolean ? 1 : 0;
+  ClearValueCell(&state.cell);
+  state.cell.type = VT_UNDEFINED;
+  if (result == -1 && GetPendingLanguageErrorCode() == 0) RaiseOnLine(state, kLangErrNotBoolean);
+  return result;
+}
+
+// Scans from `from` for the line after the first match; 0 when none (the method ends).
+template <class Match>
+sLONG Scan(const InterpreterState& state, sLONG from, Match match) {
+  int depth = 0;
+  for (sLONG n = from; n <= state.lineCount; ++n) {
+    int verdict = match(FirstKind(state, n), depth, n);
+    if (verdict > 0) return n + 1;
+    if (verdict < 0) return n;
+  }
+  return 0;
+}
+
+// Executes a one-token line calling a command.
+void RunCommandLine(InterpreterState& state, sLONG command) {
+  VQzFormulaBuilder builder;
+  builder.AppendCommand(command);
+  StTokenLine line(builder.NewTokenHandle());
+  if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
+}
+
+double NumberAsDouble(const ValueCell& cell) {
+  switch (cell.type) {
+    case VT_REAL:
+      return cell.u.real;
+    case VT_LONG8:
+      return double(cell.u.long8);
+    default:
+      return cell.u.longint;
+  }
+}
+
+bool BoundValue(const ValueCell& cell, double* out) {
+  switch (cell.type) {
+    case VT_REAL:
+      *out = cell.u.real;
+      return true;
+    case VT_LONGINT:
+    case VT_TIME:
+      *out = cell.u.longint;
+      return true;
+    case VT_LONG8:
+      *out = double(cell.u.long8);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
+  LoopRecord record{};
+  record.line = state.currentLine + 1;
+  record.step = 1.0;
+  record.end = 0.0;
+  record.scope = 1;
+  calcblock* block = state.block;
+  Handle line = state.line;
+  const uint8_t* token;
+  sWORD position = 0;
+  NextToken(line, &token, &position);  // For
+  NextToken(line, &token, &position);
+  if (token[0] == kTokenOpenParenthesis) {
+    NextToken(line, &token, &position);
+    if (!IsVariableKind(token[0])) {
+      RaiseOnLine(state, kLangErrForHead);
+    } else {
+      TokenName(token, record.name);
+      record.scope = ScopeOfVariableKind(token[0]);
+      sWORD after = position;
+      NextToken(line, &token, &after);
+      if (token[0] == kTokenOpenBrace || token[0] == kTokenPointer || token[0] == kTokenOpenIndex) {
+        RaiseOnLine(state, kLangErrForHead);
+      } else if (token[0] == kTokenSeparator) {
+        state.position = after;
+        ValueCell value;
+        EvaluateToSeparator(state, &value);
+        if (GetPendingLanguageErrorCode() == 0 && Ctx(state)) {
+          Ctx(state)->SetVariable(record.scope, record.name, 0, &value, kAssignTake | kAssignConvert);
+        }
+        ClearValueCell(&value);
+        auto stoppedAtSeparator = [&]() {
+          const uint8_t* stop;
+          sWORD p = state.position;
+          NextToken(line, &stop, &p);
+          if (stop[0] != kTokenSeparator) return false;
+          state.position = p;
+          return true;
+        };
+        if (GetPendingLanguageErrorCode() == 0 && stoppedAtSeparator()) {
+          EvaluateToSeparator(state, &value);
+          BoundValue(value, &record.end);
+          ClearValueCell(&value);
+          if (GetPendingLanguageErrorCode() == 0 && stoppedAtSeparator()) {
+            EvaluateToSeparator(state, &value);
+            BoundValue(value, &record.step);
+            ClearValueCell(&value);
+          }
+        }
+      }
+    }
+  }
+  (void)block;
+  loops.push_back(record);
+  // The first test is made at End for, before the body runs.
+  sLONG match = Scan(state, state.currentLine + 1, [](uint8_t kind, int& depth, sLONG) {
+    if (kind == kTokenFor) ++depth;
+    if (kind == kTokenEndFor) {
+      if (depth == 0) return -1;
+      --depth;
+    }
+    return 0;
+  });
+  state.currentLine = match;
+}
+
+void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
+  if (loops.empty()) {
+    state.currentLine = 0;
+    return;
+  }
+  LoopRecord& record = loops.back();
+  IInterpreterContext* context = Ctx(state);
+  ValueCell borrowed;
+  if (!context || !context->GetVariable(record.scope, record.name, 0, &borrowed, nullptr)) {
+    borrowed.type = VT_UNDEFINED;
+  }
+  ValueCell value;
+  CopyValueCellRaw(&borrowed, &value);
+  bool numeric = value.type == VT_REAL || value.type == VT_LONGINT || value.type == VT_TIME || value.type == VT_LONG8;
+  if (record.started) {
+    if (value.type == VT_REAL) {
+      value.u.real += record.step;
+    } else if (value.type == VT_LONGINT || value.type == VT_TIME) {
+      value.u.longint = sLONG(uint32_t(value.u.longint) + uint32_t(RoundRealToLong(record.step)));
+    } else if (value.type == VT_LONG8) {
+      value.u.long8 = sLONG8(uint64_t(value.u.long8) + uint64_t(sLONG8(record.step)));
+    }
+    if (numeric && context) context->SetVariable(record.scope, record.name, 0, &value, 0);
+  } else {
+    record.started = true;
+  }
+  double current = numeric ? NumberAsDouble(value) : 0.0;
+  bool ends;
+  if (record.step < 0) {
+    ends = current < record.end - kForTolerance;
+  } else {
+    ends = !(current <= record.end + kForTolerance);
+  }
+  if (ends) {
+    loops.pop_back();
+    state.currentLine += 1;
+  } else {
+    state.currentLine = record.line;
+  }
+}
+
+// Runs the error-handling method with the process variables Error, Error line, Error method.
+sWORD CallErrorHandler(InterpreterState& state, sWORD code) {
+  IInterpreterContext* context = Ctx(state);
+  nexa::VString name;
+  context->GetErrorHandlerName(name);
+  if (name.IsEmpty()) return code;
+  context->SetErrorHandlerFlag(false);
+  auto setProcessVariable = [&](const char* variable, ValueCell* value) {
+    uint8_t pname[32];
+    VStringToMacString(nexa::VString(variable), pname, 32);
+    context->SetVariable(1, pname, 0, value, kAssignTake);
+    ClearValueCell(value);
+  };
+  ValueCell value;
+  value.type = VT_LONGINT;
+  value.u.longint = code;
+  setProcessVariable("Error", &value);
+  value.type = VT_LONGINT;
+  value.u.longint = state.currentLine;
+  setProcessVariable("Error line", &value);
+  nexa::VString method;
+  context->GetCurrentMethodName(method);
+  StringToTextCell(method, &value);
+  setProcessVariable("Error method", &value);
+  SetPendingLanguageErrorCode(0);
+  ValueCell result;
+  result.type = VT_UNDEFINED;
+  sWORD handlerCode = context->CallProjectMethod(*state.block, name, 0, &result);
+  ClearValueCell(&result);
+  context->SetErrorHandlerFlag(true);
+  return handlerCode;
+}
+
+}  // namespace
+
+void EvaluateLine(InterpreterState& state, Handle line, bool asStatement, ValueCell* result) {
+  calculLink link(&state, line);
+  link.Run(asStatement ? nullptr : result);
+}
+
+namespace {
+MethodLinesExecutor gLinesExecutor = nullptr;
+FormulaEvaluator gFormulaEvaluator = nullptr;
+}  // namespace
+
+void SetMethodLinesExecutor(MethodLinesExecutor executor) { gLinesExecutor = executor; }
+void SetFormulaEvaluator(FormulaEvaluator evaluator) { gFormulaEvaluator = evaluator; }
+
+sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result) {
+  if (gFormulaEvaluator) return gFormulaEvaluator(block, tokens, result);
+  result->type = VT_UNDEFINED;
+  Handle line = tokens ? tokens->GetLine(1) : nullptr;
+  if (!line) return 0;
+  calculLink link(&block, line);
+  return link.Run(result);
+}
+
+void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
+  result->type = VT_UNDEFINED;
+  VQzFormulaBuilder builder;
+  Handle line = state.line;
+  int depth = 0;
+  for (;;) {
+    sWORD start = state.position;
+    const uint8_t* token;
+    sWORD position = state.position;
+    NextToken(line, &token, &position);
+    uint8_t kind = token[0];
+    if (kind == kTokenEndOfLine) break;
+    if (depth == 0 && (kind == kTokenSeparator || kind == kTokenCloseParenthesis)) break;
+    if (kind == kTokenOpenParenthesis) ++depth;
+    if (kind == kTokenCloseParenthesis) --depth;
+    if (kind == kTokenConstant && token[2] == kTokenReal) {
+      double value;
+      std::memcpy(&value, token + 4, 8);
+      builder.AppendReal(value);
+    } else {
+      builder.AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
+    }
+    state.position = position;
+  }
+  StTokenLine built(builder.NewTokenHandle());
+  if (!built.Get()) {
+    SetPendingLanguageErrorCode(kOutOfMemory);
+    return;
+  }
+  EvaluateLine(state, built.Get(), false, result);
+}
+
+sWORD ExecuteMethodLines(InterpreterState& state) {
+  if (gLinesExecutor) return gLinesExecutor(state);
+  VQzFormulaBuilder sqlBuilder;
+  bool sqlContinuation = false;
+  SetPendingLanguageErrorCode(0);
+  if (!state.code || state.lineCount <= 0) return 0;
+  std::vector<LoopRecord> loops;
+  state.currentLine = 1;
+  IInterpreterContext* context = Ctx(state);
+
+  do {
+    YieldToSchedulerIfDue();
+    PauseIfRequested();
+    if (state.block) state.block->SetInterrupted(false);
+    sLONG executed = state.currentLine;
+    state.line = state.code->GetLine(state.currentLine);
+    state.position = 0;
+    NextToken(state.line, &state.token, &state.position);
+    uint8_t kind = state.token[0];
+
+    if (GetPendingLanguageErrorCode() == 0) {
+      switch (kind) {
+        case kTokenWhile: {
+          int verdict = EvaluateCondition(state);
+          AbortAndInterruptCheck(state);
+          if (verdict == 1) {
+            LoopRecord record{};
+            record.line = state.currentLine;
+            loops.push_back(record);
+            state.currentLine += 1;
+          } else {
+            state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+              if (k == kTokenWhile) ++depth;
+              if (k == kTokenEndWhile) {
+                if (depth == 0) return 1;
+                --depth;
+              }
+              return 0;
+            });
+          }
+          break;
+        }
+        case kTokenEndWhile:
+          if (loops.empty()) {
+            state.currentLine = 0;
+          } else {
+            state.currentLine = loops.back().line;
+            loops.pop_back();
+          }
+          break;
+        case kTokenIf: {
+          int verdict = EvaluateCondition(state);
+          AbortAndInterruptCheck(state);
+          if (verdict == 1) {
+            state.currentLine += 1;
+          } else {
+            state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+              if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+              if (k == kTokenElse && depth == 0) return 1;
+              if (k == kTokenEndIf) {
+                if (depth == 0) return 1;
+                --depth;
+              }
+              if (k == kTokenEndCase && depth > 0) --depth;
+              return 0;
+            });
+          }
+          break;
+        }
+        case kTokenElse:
+          state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+            if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+            if (k == kTokenEndIf || k == kTokenEndCase) {
+              if (depth == 0) return 1;
+              --depth;
+            }
+            return 0;
+          });
+          break;
+        case kTokenEndIf:
+        case kTokenEndCase:
+        case kTokenEndOfLine:
+        case kTokenComment:
+          state.currentLine += 1;
+          break;
+        case kTokenCaseOf: {
+          sLONG caseLine = state.currentLine;
+          sLONG target = Scan(state, state.currentLine + 1, [&](uint8_t k, int& depth, sLONG n) {
+            if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+            if (k == kTokenElse && depth == 0) return 1;
+            if (k == kTokenEndIf && depth > 0) --depth;
+            if (k == kTokenCaseBranch && depth == 0) {
+              state.line = state.code->GetLine(n);
+              state.currentLine = n;
+              int verdict = EvaluateCondition(state);
+              if (verdict == 1) return 1;
+              if (GetPendingLanguageErrorCode() != 0) return 1;
+            }
+            if (k == kTokenEndCase) {
+              if (depth == 0) return 1;
+              --depth;
+            }
+            return 0;
+          });
+          (void)caseLine;
+          state.currentLine = target;
+          break;
+        }
+        case kTokenCaseBranch:
+          state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+            if (k == kTokenCaseOf) ++depth;
+            if (k == kTokenEndCase) {
+              if (depth == 0) return 1;
+              --depth;
+            }
+            return 0;
+          });
+          break;
+        case kTokenFor:
+          ForHead(state, loops);
+          break;
+        case kTokenEndFor:
+          EndFor(state, loops);
+          break;
+        case kTokenRepeat: {
+          LoopRecord record{};
+          record.line = state.currentLine;
+          loops.push_back(record);
+          state.currentLine += 1;
+          break;
+        }
+        case kTokenUntil: {
+          if (loops.empty()) {
+            state.currentLine = 0;
+            break;
+          }
+          int verdict = EvaluateCondition(state);
+          AbortAndInterruptCheck(state);
+          if (verdict == 0) {
+            state.currentLine = loops.back().line + 1;
+          } else {
+            loops.pop_back();
+            state.currentLine += 1;
+          }
+          break;
+        }
+        case kTokenBeginSQL:
+          RunCommandLine(state, kBeginSQLCommand);
+          sqlBuilder.Clear();
+          sqlBuilder.AppendCommand(kExecuteSQLCommand);
+          sqlBuilder.AppendSimpleToken(kTokenOpenParenthesis);
+          sqlContinuation = true;
+          state.currentLine += 1;
+          break;
+        case kTokenSQLText: {
+          auto appendString = [&](const uint8_t* pstring) {
+            uint8_t token[4 + 256 + 2] = {kTokenConstant, 0, kTokenString, 0};
+            std::memcpy(token + 4, pstring, size_t(pstring[0]) + 1);
+            sqlBuilder.AppendToken(token);
+            sqlBuilder.AppendOperator(0);
+          };
+          if (!sqlContinuation) {
+            const uint8_t carriageReturn[2] = {1, 13};
+            appendString(carriageReturn);
+          }
+          const uint8_t* token = state.token;
+          sWORD position = state.position;
+          while (token[0] == kTokenSQLText) {
+            appendString(token + 4);
+            NextToken(state.line, &token, &position);
+          }
+          sqlContinuation = false;
+          state.currentLine += 1;
+          break;
+        }
+        case kTokenEndSQL:
+          if (sqlBuilder.GetUsedLength() > 0) {
+            const uint8_t empty[1] = {0};
+            uint8_t token[6] = {kTokenConstant, 0, kTokenString, 0, 0, 0};
+            (void)empty;
+            sqlBuilder.AppendToken(token);
+            sqlBuilder.AppendSimpleToken(kTokenCloseParenthesis);
+            StTokenLine line(sqlBuilder.NewTokenHandle());
+            if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
+            sqlBuilder.Clear();
+          }
+          RunCommandLine(state, kEndSQLCommand);
+          state.currentLine += 1;
+          break;
+        default:
+          EvaluateLine(state, state.line, true, nullptr);
+          AbortAndInterruptCheck(state);
+          state.currentLine += 1;
+          break;
+      }
+    }
+
+    // Error routing.
+    sWORD pending = GetPendingLanguageErrorCode();
+    if (pending != 0) {
+      if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
+        sLONG next = state.currentLine;
+        state.currentLine = executed;
+        SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
+        state.currentLine = next;
+      }
+      AbortAndInterruptCheck(state);
+    }
+  } while (state.currentLine != 0 && state.currentLine <= state.lineCount && GetPendingLanguageErrorCode() == 0);
+
+  return GetPendingLanguageErrorCode();
+}
+
+sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* code, sLONG parameterCount,
+                           ValueCell* parameters, sWORD tableNumber, sLONG callOption, sLONG methodIdentifier) {
+  calcblock block(context, nullptr, parameterCount, parameters);
+  block.SetTableNumber(tableNumber);
+  block.SetCallOption(callOption);
+  calcblock* previous = context ? context->SwapCurrentCalcblock(&block) : nullptr;
+  InterpreterState state;
+  state.code = const_cast<VQzTokens*>(code);
+  state.lineCount = code ? code->CountLines() : 0;
+  state.codeAttribute = code ? code->GetVersion() : 0;
+  state.tableNumber = tableNumber;
+  state.block = &block;
+  state.callOption = callOption;
+  state.parameters = parameters;
+  state.parameterCount = parameterCount;
+  state.methodIdentifier = methodIdentifier;
+  state.cell.type = VT_UNDEFINED;
+  sWORD result = ExecuteMethodLines(state);
+  if (context) context->SwapCurrentCalcblock(previous);
+  return result;
+}
+
+sWORD EvaluateFormulaLine(IInterpreterContext* context, Handle line, ValueCell* result) {
+  result->type = VT_UNDEFINED;
+  calcblock block(context, nullptr);
+  calcblock* previous = context ? context->SwapCurrentCalcblock(&block) : nullptr;
+  SetPendingLanguageErrorCode(0);
+  calculLink link(&block, line);
+  sWORD code = link.Run(result);
+  if (context) context->SwapCurrentCalcblock(previous);
+  return code;
+}

@@ -1,0 +1,570 @@
+#include "language/interpreter/Statements.h"
+
+#include <cstring>
+#include <vector>
+
+#include "language/interpreter/CommandCalls.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueConversions.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/LegacyUtilities.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+// Commands whose result may be followed by a pointer dereference.
+bool IsPointerResultCommand(sLONG command) {
+  return command == 252 || command == 253 || command == 278 || command == 304 || command == 308;
+}
+
+bool IsIndexNumber(uint8_t type) { return type == VT_REAL || type == VT_LONGINT || type == VT_LONG8; }
+
+void RaiseOnBlock(calcblock* block, sWORD code) { RaiseLanguageError(block, code); }
+
+// Follows pointers held by the record's variable while a dereference follows.
+void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
+  IInterpreterContext* context = link.GetContext();
+  while (context && record.kind == kReferenceVariable && PeekToken(link)[0] == kTokenPointer) {
+    ValueCell value;
+    if (!context->GetVariable(record.scope, record.name, record.owner, &value, nullptr)) return;
+    ValueCell pointer;
+    pointer.type = VT_UNDEFINED;
+    bool owned = false;
+    if (record.element != -1) {
+      if (!IsArrayValueType(value.type)) return;
+      GetArrayElementCell(&value, record.element, second, &pointer, &owned, false);
+    } else {
+      pointer = value;
+    }
+    const VariableReference* reference = PointerReference(&pointer);
+    if (!reference) {
+      if (owned) ClearValueCell(&pointer);
+      return;
+    }
+    VariableReference target = *reference;
+    if (owned) ClearValueCell(&pointer);
+    ReadToken(link);
+    second = -1;
+    if (!target.isVariable) {
+      record.kind = kReferenceField;
+      record.field = target.u.field.field;
+      record.table = target.u.field.table;
+      return;
+    }
+    std::memcpy(record.name, target.u.variable.name, 32);
+    record.scope = target.scope;
+    record.owner = target.u.variable.owner;
+    record.element = target.u.variable.elementIndex;
+    sLONG index;
+    if (record.element == -1 && PeekToken(link)[0] == kTokenOpenBrace && ReadIndex(link, kTokenOpenBrace, &index)) {
+      record.element = index;
+    }
+  }
+}
+
+// The record becomes what the pointer value designates.
+void RecordFromPointer(calculLink& link, const ValueCell* pointer, ReferenceRecord& record) {
+  const VariableReference* reference = PointerReference(pointer);
+  if (!reference) {
+    record.kind = kReferenceNone;
+    return;
+  }
+  if (!reference->isVariable) {
+    record.kind = kReferenceField;
+    record.field = reference->u.field.field;
+    record.table = reference->u.field.table;
+    return;
+  }
+  record.kind = kReferenceVariable;
+  std::memcpy(record.name, reference->u.variable.name, 32);
+  record.scope = reference->scope;
+  record.owner = reference->u.variable.owner;
+  record.element = reference->u.variable.elementIndex;
+  sLONG index;
+  if (record.element == -1 && PeekToken(link)[0] == kTokenOpenBrace && ReadIndex(link, kTokenOpenBrace, &index)) {
+    record.element = index;
+  }
+}
+
+void StoreIntoParameter(calculLink& link, sLONG number, sLONG charIndex, ValueCell* value) {
+  if (number < 0 || number > link.fParameterCount || !link.fParameters) {
+    ClearValueCell(value);
+    return;
+  }
+  ValueCell* cell = &link.fParameters[number];
+  if (charIndex != -1) {
+    SetCharacter(link, cell, charIndex, value);
+    ClearValueCell(value);
+    return;
+  }
+  uint8_t marker = cell->marker;
+  ClearValueCell(cell);
+  CopyValueCellRaw(value, cell);
+  cell->marker = marker;
+}
+
+// The variable's cell, element or character changed in place, then written back.
+void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, sLONG owner, sLONG element, sLONG second,
+                   sLONG charIndex, ValueCell* value) {
+  IInterpreterContext* context = link.GetContext();
+  calcblock* block = link.GetBlock();
+  ValueCell current;
+  if (!context || !context->GetVariable(scope, name, owner, &current, nullptr)) current.type = VT_UNDEFINED;
+  if (element != -1 && !(IsArrayValueType(current.type) || current.type == VT_BLOB)) {
+    RaiseOnBlock(block, kLangErrNotArray);
+    SetPendingLanguageErrorCode(0);
+    AssignVariable(value, owner, link, scope, name);
+    return;
+  }
+  if (element != -1 && charIndex == -1) {
+    SetElementFromCell(block, value, element, &current, second);
+  } else if (element != -1) {
+    ValueCell item;
+    bool owned = false;
+    GetElementForRead(&current, element, block, &item, second, &owned);
+    if (!IsLanguageErrorPending()) {
+      ValueCell copy;
+      if (owned) {
+        copy = item;
+      } else if (!CopyValueCell(&item, &copy)) {
+        copy.type = VT_UNDEFINED;
+      }
+      SetCharacter(link, &copy, charIndex, value);
+      if (!IsLanguageErrorPending()) SetElementFromCell(block, &copy, element, &current, second);
+      ClearValueCell(&copy);
+    }
+  } else {
+    SetCharacter(link, &current, charIndex, value);
+  }
+  ClearValueCell(value);
+  if (context) context->SetVariable(scope, name, owner, &current, 0);
+}
+
+}  // namespace
+
+bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
+  record = ReferenceRecord();
+  second = -1;
+  const uint8_t* token = PeekToken(link);
+  switch (token[0]) {
+    case kTokenCommand:
+    case kTokenOpenParenthesis:
+    case kTokenMethod:
+    case kTokenPluginCommand: {
+      ValueCell value;
+      EvaluateExpression(&value, link, true);
+      if (value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
+        ReadToken(link);
+        RecordFromPointer(link, &value, record);
+        FollowPointers(link, record, second);
+      }
+      ClearValueCell(&value);
+      break;
+    }
+    case kTokenField: {
+      ReadToken(link);
+      record.kind = kReferenceField;
+      record.field = TokenWord(token);
+      std::memcpy(&record.table, token + 4, 2);
+      sWORD levels;
+      std::memcpy(&levels, token + 6, 2);
+      record.levels = levels > 5 ? 5 : levels;
+      for (sWORD i = 0; i < record.levels; ++i) std::memcpy(&record.path[i], token + 8 + 2 * i, 2);
+      sLONG index;
+      if (ReadIndex(link, kTokenOpenBrace, &index)) record.element = index;
+      break;
+    }
+    case kTokenProcessVariable:
+    case kTokenLocalVariable:
+    case kTokenInterprocessVariable: {
+      ReadToken(link);
+      record.kind = kReferenceVariable;
+      TokenName(token, record.name);
+      record.scope = ScopeOfVariableKind(token[0]);
+      sLONG index;
+      if (ReadIndex(link, kTokenOpenBrace, &index)) {
+        record.element = index;
+        if (PeekToken(link)[0] == kTokenOpenBrace) ReadIndex(link, kTokenOpenBrace, &second);
+      }
+      FollowPointers(link, record, second);
+      break;
+    }
+    case kTokenParameter: {
+      ValueCell value;
+      EvaluateExpression(&value, link, true);
+      if (value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
+        ReadToken(link);
+        RecordFromPointer(link, &value, record);
+        FollowPointers(link, record, second);
+      }
+      ClearValueCell(&value);
+      break;
+    }
+    case kTokenReserved12:
+      ReadToken(link);
+      RaiseExpressionError(link, kLangErrReservedToken);
+      break;
+    default:
+      break;
+  }
+  if (record.kind == kReferenceVariable && record.name[0] == 0) record.kind = kReferenceNone;
+  return record.kind == kReferenceVariable;
+}
+
+bool AssignWithConversion(ValueCell* target, ValueCell* value, calculLink& link) {
+  if (target->type == value->type && CellsHaveSameDeclaredKind(target, value)) {
+    ClearValueCell(target);
+    CopyValueCellRaw(value, target);
+    value->type = VT_UNDEFINED;
+    return true;
+  }
+  bool ok = AssignValueCellConverted(value, target, false, true);
+  ClearValueCell(value);
+  if (!ok) RaiseOnBlock(link.GetBlock(), kLangErrCannotConvert);
+  return ok;
+}
+
+void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t scope, const uint8_t* name) {
+  IInterpreterContext* context = link.GetContext();
+  if (!context) {
+    ClearValueCell(value);
+    return;
+  }
+  ValueCell current;
+  bool declared = false;
+  bool exists = context->GetVariable(scope, name, owner, &current, &declared);
+  auto storeAsIs = [&]() {
+    if (value->type == VT_LONG8) {
+      double real = double(value->u.long8);
+      value->type = VT_REAL;
+      value->u.real = real;
+    }
+    context->SetVariable(scope, name, owner, value, kAssignTake);
+    ClearValueCell(value);
+  };
+  if (!exists || current.type == VT_UNDEFINED) {
+    storeAsIs();
+    return;
+  }
+  if (IsArrayValueType(current.type)) {
+    if (IsNumericValueType(value->type) || value->type == VT_LONG8) {
+      double number = 0;
+      ValueCellToReal(value, &number, false);
+      sLONG selected = RoundRealPtrToLong(&number);
+      SetArraySelectedElement(&current, sWORD(selected));
+      context->SetVariable(scope, name, owner, &current, 0);
+    }
+    ClearValueCell(value);
+    return;
+  }
+  if (declared || (current.type == VT_TEXT && IsTextValueType(value->type))) {
+    if (current.type == value->type && CellsHaveSameDeclaredKind(&current, value)) {
+      context->SetVariable(scope, name, owner, value, kAssignTake);
+      ClearValueCell(value);
+      return;
+    }
+    ValueCell converted;
+    if (!CopyValueCell(&current, &converted)) {
+      ClearValueCell(value);
+      return;
+    }
+    if (AssignWithConversion(&converted, value, link)) {
+      context->SetVariable(scope, name, owner, &converted, kAssignTake);
+    }
+    ClearValueCell(&converted);
+    return;
+  }
+  storeAsIs();
+}
+
+void GetElementForRead(const ValueCell* container, sLONG index, calcblock* block, ValueCell* out, sLONG second,
+                       bool* owned) {
+  out->type = VT_UNDEFINED;
+  *owned = false;
+  if (container->type == VT_BLOB) {
+    if (index < 0 || nexa::uLONG(index) >= container->u.blob.size || !container->u.blob.block) {
+      RaiseOnBlock(block, kLangErrOutOfRange);
+      return;
+    }
+    out->type = VT_LONGINT;
+    out->u.longint = reinterpret_cast<const uint8_t*>(*container->u.blob.block)[index];
+    return;
+  }
+  if (GetArrayElementCell(container, index, second, out, owned, false) != 0) {
+    out->type = VT_UNDEFINED;
+    RaiseOnBlock(block, kLangErrOutOfRange);
+  }
+}
+
+void SetElementFromCell(calcblock* block, ValueCell* value, sLONG index, ValueCell* container, sLONG second) {
+  if (container->type == VT_BLOB) {
+    sLONG byte;
+    if (!ValueCellToLong(value, &byte, false)) {
+      RaiseOnBlock(block, kLangErrCannotConvert);
+    } else if (index < 0 || nexa::uLONG(index) >= container->u.blob.size || !container->u.blob.block) {
+      RaiseOnBlock(block, kLangErrOutOfRange);
+    } else {
+      reinterpret_cast<uint8_t*>(*container->u.blob.block)[index] = uint8_t(byte);
+    }
+    return;
+  }
+  sWORD err = SetArrayElementFromCell(container, index, second, value, kAssignConvert);
+  if (err == kErrOutOfRange) {
+    RaiseOnBlock(block, kLangErrOutOfRange);
+  } else if (err != 0) {
+    RaiseOnBlock(block, kLangErrCannotConvert);
+  }
+}
+
+void SetCharacter(calculLink& link, ValueCell* cell, sLONG index, const ValueCell* value) {
+  if (!IsTextValueType(cell->type)) {
+    RaiseOnBlock(link.GetBlock(), kLangErrNotText);
+    return;
+  }
+  IInterpreterContext* context = link.GetContext();
+  bool unicode = cell->type == VT_UNITEXT || (context && context->IsUnicodeMode());
+  sWORD err = SetTextCharacter(cell, index, value, unicode);
+  if (err == kErrOutOfRange) {
+    RaiseOnBlock(link.GetBlock(), kLangErrOutOfRange);
+  } else if (err != 0) {
+    RaiseOnBlock(link.GetBlock(), kLangErrCannotConvert);
+  }
+}
+
+void ReadFieldValue(calculLink&, const uint8_t*, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  SetPendingLanguageErrorCode(-1);
+}
+
+void WriteFieldValue(calculLink&) { SetPendingLanguageErrorCode(-1); }
+
+sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result) {
+  result->type = VT_UNDEFINED;
+  IInterpreterContext* context = link.GetContext();
+  calcblock* block = link.GetBlock();
+  nexa::VString name;
+  MacStringToVString(nameToken + 3, nameToken[2], name);
+
+  std::vector<ValueCell> cells(21);
+  for (ValueCell& c : cells) c.type = VT_UNDEFINED;
+  sLONG count = 0;
+  if (PeekToken(link)[0] == kTokenOpenParenthesis) {
+    ReadToken(link);
+    if (PeekToken(link)[0] == kTokenCloseParenthesis) {
+      ReadToken(link);
+    } else {
+      do {
+        ++count;
+        if (sLONG(cells.size()) <= count) {
+          size_t old = cells.size();
+          cells.resize(old + 20);
+          for (size_t i = old; i < cells.size(); ++i) cells[i].type = VT_UNDEFINED;
+        }
+        EvaluateExpression(&cells[size_t(count)], link, false);
+        cells[size_t(count)].marker = 0;
+      } while (!IsLanguageErrorPending() && link.fEndedAtSeparator);
+    }
+  }
+  sWORD code = GetPendingLanguageErrorCode();
+  if (code == 0 && context && block) {
+    code = context->CallProjectMethod(*block, name, count, cells.data());
+    if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
+  }
+  for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
+  *result = cells[0];
+  return code;
+}
+
+Handle ExtractFirstParameter(Handle line) {
+  VQzFormulaBuilder builder;
+  const uint8_t* token;
+  sWORD position = 0;
+  do {
+    NextToken(line, &token, &position);
+  } while (token[0] != kTokenEndOfLine && token[0] != kTokenOpenParenthesis);
+  if (token[0] == kTokenEndOfLine) return nullptr;
+  int depth = 1;
+  for (;;) {
+    sWORD start = position;
+    NextToken(line, &token, &position);
+    uint8_t kind = token[0];
+    if (kind == kTokenEndOfLine) break;
+    if (kind == kTokenOpenParenthesis) ++depth;
+    if (kind == kTokenCloseParenthesis && --depth == 0) break;
+    if (kind == kTokenSeparator && depth == 1) break;
+    // Copy the token as it stands in the line (a real constant comes back decoded).
+    if (kind == kTokenConstant && token[2] == kTokenReal) {
+      double value;
+      std::memcpy(&value, token + 4, 8);
+      builder.AppendReal(value);
+    } else {
+      builder.AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
+    }
+  }
+  if (builder.GetUsedLength() == 0) return nullptr;
+  return builder.NewTokenHandle();
+}
+
+void ExecuteStatement(calculLink& link) {
+  IInterpreterContext* context = link.GetContext();
+  calcblock* block = link.GetBlock();
+  bool targetRead = false, isField = false, isParameter = false;
+  sLONG parameterNumber = 0;
+  ReferenceRecord record;
+  sLONG second = -1;
+  sLONG charIndex = -1;
+
+  const uint8_t* first = PeekToken(link);
+  switch (first[0]) {
+    case kTokenEndOfLine:
+    case kTokenComment:
+      return;
+    case kTokenReserved12:
+    case kTokenUnrecognisedText:
+      RaiseExpressionError(link, kLangErrReservedToken);
+      return;
+    case kTokenField:
+    case kTokenProcessVariable:
+    case kTokenLocalVariable:
+    case kTokenInterprocessVariable:
+    case kTokenParameter:
+    case kTokenOpenParenthesis:
+    case kTokenCommand: {
+      if (first[0] == kTokenCommand && !IsPointerResultCommand(TokenWord(first))) break;
+      sWORD start = link.fPosition;
+      ParseReference(link, record, second);
+      if (IsLanguageErrorPending()) return;
+      if (record.kind == kReferenceField) {
+        targetRead = isField = true;
+      } else if (record.kind == kReferenceVariable) {
+        targetRead = true;
+      } else {
+        link.fPosition = start;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+
+  for (;;) {
+    if (IsLanguageErrorPending()) return;
+    const uint8_t* token = ReadToken(link);
+    switch (token[0]) {
+      case kTokenEndOfLine:
+        if (targetRead) RaiseExpressionError(link, kLangErrTargetWithoutAssignment);
+        return;
+      case kTokenParameter: {
+        if (context && context->IsStrictOptionSet()) {
+          RaiseExpressionError(link, kLangErrStrict);
+          return;
+        }
+        sLONG number = TokenWord(token);
+        if (number == -1) {
+          ValueCell index;
+          if (!ReadIndex(link, kTokenOpenBrace, &number)) {
+            if (!IsLanguageErrorPending()) RaiseExpressionError(link, kLangErrParameterNotNumeric);
+            (void)index;
+            return;
+          }
+        }
+        targetRead = isParameter = true;
+        isField = false;
+        parameterNumber = number;
+        break;
+      }
+      case kTokenOpenIndex: {
+        ValueCell index;
+        EvaluateExpression(&index, link, false);
+        if (IsLanguageErrorPending()) {
+          ClearValueCell(&index);
+          return;
+        }
+        bool numeric = IsIndexNumber(index.type) && ValueCellToLong(&index, &charIndex, false);
+        ClearValueCell(&index);
+        if (!numeric) {
+          RaiseExpressionError(link, kLangErrIndexNotNumeric);
+          return;
+        }
+        break;
+      }
+      case kTokenCommand: {
+        if (targetRead) {
+          RaiseExpressionError(link, kLangErrTargetWithoutAssignment);
+          return;
+        }
+        ValueCell scratch;
+        scratch.type = VT_UNDEFINED;
+        CallLanguageCommand(TokenWord(token), &scratch, block, link);
+        ClearValueCell(&scratch);
+        return;
+      }
+      case kTokenMethod: {
+        if (targetRead) {
+          RaiseExpressionError(link, kLangErrTargetWithoutAssignment);
+          return;
+        }
+        ValueCell value;
+        sWORD code = CallMethodFromTokens(link, token, &value);
+        SetPendingLanguageErrorCode(code);
+        if (code == 0 && value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
+          ReadToken(link);
+          RecordFromPointer(link, &value, record);
+          FollowPointers(link, record, second);
+          ClearValueCell(&value);
+          if (record.kind == kReferenceField) {
+            targetRead = isField = true;
+          } else if (record.kind == kReferenceVariable) {
+            targetRead = true;
+          }
+          break;
+        }
+        ClearValueCell(&value);
+        return;
+      }
+      case kTokenPluginCommand:
+        if (targetRead) {
+          RaiseExpressionError(link, kLangErrTargetWithoutAssignment);
+          return;
+        }
+        CallPluginCommand(token, link, nullptr);
+        return;
+      case kTokenAssignment: {
+        if (!targetRead) return;
+        ValueCell value;
+        EvaluateExpression(&value, link, false);
+        if (IsLanguageErrorPending()) {
+          ClearValueCell(&value);
+          return;
+        }
+        if (isParameter) {
+          StoreIntoParameter(link, parameterNumber, charIndex, &value);
+        } else if (isField) {
+          // A field without a field number (a table alone) stores nothing.
+          ClearValueCell(&value);
+          if (record.field != 0) WriteFieldValue(link);
+        } else if (record.scope == 0 && context && context->IsStrictOptionSet()) {
+          ClearValueCell(&value);
+          RaiseExpressionError(link, kLangErrStrict);
+        } else if (record.element != -1 || charIndex != -1) {
+          StoreIntoPart(link, record.scope, record.name, record.owner, record.element, second, charIndex, &value);
+        } else {
+          AssignVariable(&value, record.owner, link, record.scope, record.name);
+        }
+        return;
+      }
+      default:
+        break;
+    }
+  }
+}

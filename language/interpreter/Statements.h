@@ -1,0 +1,51 @@
+#pragma once
+// Lines that are not control statements: assignments to variables, elements, characters, fields
+// and method parameters, and calls whose result is dropped; the parser of assignment targets
+// and reference parameters; project method calls from tokens.
+#include "language/interpreter/calculLink.h"
+
+// What the reference parser read: a variable (kind 9), a field or table (3) or nothing (22).
+struct ReferenceRecord {
+  uint8_t kind = 22;
+  uint8_t name[32] = {0};
+  nexa::sLONG element = -1;
+  uint8_t scope = 1;
+  nexa::sLONG owner = 0;  // 0: resolved by the running context
+  nexa::sWORD field = 0;
+  nexa::sWORD table = 0;
+  nexa::sWORD levels = 0;
+  nexa::sWORD path[5] = {0};
+};
+
+enum : uint8_t {
+  kReferenceVariable = 9,
+  kReferenceField = 3,
+  kReferenceNone = 22,
+};
+
+void ExecuteStatement(calculLink& link);
+// True when a variable was recognised; the record's kind tells what was read.
+bool ParseReference(calculLink& link, ReferenceRecord& record, nexa::sLONG& secondIndex);
+// Stores a value into a whole variable; the value is consumed.
+void AssignVariable(ValueCell* value, nexa::sLONG owner, calculLink& link, uint8_t scope, const uint8_t* name);
+// Stores the value into the target keeping the target's kind (error 54 when it cannot); the
+// value is consumed.
+bool AssignWithConversion(ValueCell* target, ValueCell* value, calculLink& link);
+// An element of an array (16-bit integers as longints) or a byte of a BLOB, borrowed unless
+// `owned` comes back set; error 53 and undefined when out of range.
+void GetElementForRead(const ValueCell* container, nexa::sLONG index, calcblock* block, ValueCell* out,
+                       nexa::sLONG second, bool* owned);
+// Stores a value into an element of an array or a byte of a BLOB (errors 53, 54).
+void SetElementFromCell(calcblock* block, ValueCell* value, nexa::sLONG index, ValueCell* container,
+                        nexa::sLONG second);
+// Replaces the character at a 1-based index of a text cell (error 8 for another kind).
+void SetCharacter(calculLink& link, ValueCell* cell, nexa::sLONG index, const ValueCell* value);
+// Fields need the database layer: without one the operand is undefined and the pending code -1.
+void ReadFieldValue(calculLink& link, const uint8_t* token, ValueCell* out);
+void WriteFieldValue(calculLink& link);
+// Calls the project method named by the token with the parameters in parentheses after it;
+// its result goes into the result cell (which must own nothing). Returns the call's code.
+nexa::sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result);
+// A new line (the caller's) of the tokens of the first parameter of the first call in the line;
+// null when there are none.
+Handle ExtractFirstParameter(Handle line);

@@ -1,0 +1,132 @@
+#include "language/interpreter/VDBInterpreterContext.h"
+
+#include "runtime/IQzLanguageErrorContext.h"
+
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
+#include "design/VMethodInfo.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+constexpr double kRealPrecision = 1e-6;
+
+class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
+ public:
+  explicit VDBInterpreterContext(VDBLanguageContext* context) : fContext(context) {}
+
+  bool GetVariable(uint8_t scope, const uint8_t* name, sLONG owner, ValueCell* out, bool* outDeclared) override {
+    out->type = VT_UNDEFINED;
+    if (!fContext) return false;
+    bool declared = false;
+    bool found = VDBLanguageContext::RouteGetVariableInfo(fContext, scope, name, owner, out, &declared, nullptr,
+                                                          nullptr);
+    if (outDeclared) *outDeclared = declared;
+    return found;
+  }
+
+  sWORD SetVariable(uint8_t scope, const uint8_t* name, sLONG owner, ValueCell* value, sLONG options) override {
+    if (!fContext) {
+      if (options & kAssignTake) ClearValueCell(value);
+      return -1;
+    }
+    // A value read from the variable and changed in place goes back as it is.
+    ValueCell current;
+    if (VDBLanguageContext::RouteGetVariableInfo(fContext, scope, name, owner, &current, nullptr, nullptr, nullptr) &&
+        current.type == value->type && SharesValueStorage(&current, value)) {
+      sWORD err = StoreVariableOf(fContext, scope, name, owner, value);
+      if (options & kAssignTake) value->type = VT_UNDEFINED;
+      return err;
+    }
+    return VDBLanguageContext::RouteSetVariableInfo(fContext, scope, name, owner, value, options, nullptr, nullptr);
+  }
+
+  sLONG GetVariableOwner(uint8_t scope) override {
+    if (!fContext) return 0;
+    if (scope == 0) {
+      auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(fContext->GetInterpretedContext());
+      return interpreted ? interpreted->GetCurrentCallLevel() : 0;
+    }
+    return fContext->GetIdentifier();
+  }
+
+  sWORD CallProjectMethod(calcblock& caller, const nexa::VString& name, sLONG count, ValueCell* cells) override {
+    if (!fContext) return -10508;
+    VDBLanguageContext* calling = fContext->GetHostContext() ? fContext->GetHostContext() : fContext;
+    return VDBLanguageContext::CallProjectMethodByName(calling, name, count, cells, caller.GetTableProxy(),
+                                                       caller.GetFormContext(), caller.GetTableNumber(),
+                                                       caller.GetCallOption());
+  }
+
+  bool HasProjectMethod(const nexa::VString& name) override {
+    VDBLanguageRoot* root = fContext ? fContext->GetRoot() : nullptr;
+    IQzLanguageDatabase* database = root ? root->GetDatabase() : nullptr;
+    VMethodInfo* method = database ? database->FindMethodInfo(name) : nullptr;
+    if (method) method->Release();
+    return method != nullptr;
+  }
+
+  bool GetErrorHandlerFlag() override { return fContext && fContext->GetErrorHandlerFlag(); }
+  void SetErrorHandlerFlag(bool installed) override {
+    if (fContext) fContext->SetErrorHandlerFlag(installed);
+  }
+  void GetErrorHandlerName(nexa::VString& out) override {
+    out.Clear();
+    if (fContext) fContext->GetErrorHandlerName(out);
+  }
+  sWORD CollectLastErrors() override { return fContext ? fContext->CollectLastErrors() : 0; }
+  IQzLanguageErrorContext* GetErrorContext() override { return fContext ? this : nullptr; }
+  bool IsAborting() override { return fContext && fContext->IsAborting(); }
+
+  // What the runtime error dialog asks.
+  bool HasErrorHandler() const override { return fContext->GetErrorHandlerFlag(); }
+  void HandleErrors(nexa::VErrorContext*) override { fContext->CollectLastErrors(); }
+  void AbortExecution(bool forGood) override { fContext->AbortExecution(forGood); }
+  bool IsAborting() const override { return fContext->IsAborting(); }
+  bool IsCurrentMethodTraceable() const override { return fContext->IsCurrentMethodTraceable(); }
+  bool CurrentMethodHasCode() const override { return fContext->CurrentMethodHasCode(); }
+  void GetCurrentMethodInfo(nexa::VString& location, sLONG& line) const override {
+    line = 0;
+    fContext->GetCurrentMethodInfo(location, 0, &line);
+  }
+  void GetCurrentCodeText(nexa::VString& text) const override { fContext->GetCurrentCodeText(text); }
+  void StartTracing(sLONG reason) override { fContext->StartTracing(reason, nullptr); }
+  void InterruptCurrentBlock() override {
+    if (calcblock* block = fContext->GetCurrentCalcblock()) block->SetInterrupted(true);
+  }
+  bool IsStrictOptionSet() override { return false; }
+  bool IsUnicodeMode() override {
+    VDBLanguageRoot* root = fContext ? fContext->GetRoot() : nullptr;
+    return !root || root->IsUnicodeMode();
+  }
+  bool GetProcessOption() override { return fContext && fContext->GetProcessOption(); }
+  double GetRealPrecision() override { return kRealPrecision; }
+  bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override {
+    return fContext && fContext->CompareVariableReferences(a, b);
+  }
+  calcblock* SwapCurrentCalcblock(calcblock* block) override {
+    return fContext ? fContext->SwapCurrentCalcblock(block) : nullptr;
+  }
+  calcblock* GetCurrentCalcblock() override { return fContext ? fContext->GetCurrentCalcblock() : nullptr; }
+  void GetCurrentMethodName(nexa::VString& out) override {
+    out.Clear();
+    sLONG line = 0;
+    if (fContext) fContext->GetCurrentMethodInfo(out, 0, &line);
+  }
+
+ private:
+  VDBLanguageContext* fContext;
+};
+
+}  // namespace
+
+std::unique_ptr<IInterpreterContext> NewDBInterpreterContext(VDBLanguageContext* context) {
+  return std::make_unique<VDBInterpreterContext>(context);
+}

@@ -1,0 +1,105 @@
+#include "language/interpreter/calculLink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/Statements.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/calcblock.h"
+#include "runtime/LegacyHandles.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+calculLink::calculLink(InterpreterState* state, Handle line)
+    : fTableProxy(state->tableProxy),
+      fTableNumber(state->tableNumber),
+      fCallOption(state->callOption),
+      fFormController(state->block ? state->block->GetCurrentFormController() : nullptr),
+      fParameterCount(state->parameterCount),
+      fParameters(state->parameters),
+      fLine(line),
+      fBlock(state->block),
+      fState(state) {}
+
+calculLink::calculLink(calcblock* block, Handle line)
+    : fTableProxy(block->GetTableProxy()),
+      fTableNumber(block->GetTableNumber()),
+      fCallOption(block->GetCallOption()),
+      fFormController(block->GetCurrentFormController()),
+      fParameterCount(block->GetParameterCount()),
+      fParameters(block->GetParameters()),
+      fLine(line),
+      fBlock(block),
+      fState(nullptr) {}
+
+IInterpreterContext* calculLink::GetContext() const { return fBlock ? fBlock->GetInterpreterContext() : nullptr; }
+
+sWORD calculLink::Run(ValueCell* result) {
+  if (GetPendingLanguageErrorCode() != 0) {
+    if (result) result->type = VT_UNDEFINED;
+    return GetPendingLanguageErrorCode();
+  }
+  Handle previous = fBlock ? fBlock->GetCurrentLine() : nullptr;
+  if (fBlock) fBlock->SetCurrentLine(fLine);
+  if (result) {
+    EvaluateExpression(result, *this, false);
+  } else {
+    ExecuteStatement(*this);
+  }
+  if (fBlock) fBlock->SetCurrentLine(previous);
+  return GetPendingLanguageErrorCode();
+}
+
+bool IsStatementKind(uint8_t kind) {
+  return (kind >= kTokenWhile && kind <= kTokenEndCase) || (kind >= kTokenFor && kind <= kTokenUntil);
+}
+
+namespace {
+
+const uint8_t* Walk(calculLink& link, sWORD& position) {
+  const uint8_t* token;
+  NextToken(link.GetLine(), &token, &position);
+  if (IsStatementKind(token[0])) NextToken(link.GetLine(), &token, &position);
+  return token;
+}
+
+}  // namespace
+
+const uint8_t* ReadToken(calculLink& link) {
+  const uint8_t* token = Walk(link, link.fPosition);
+  link.fAfterLast = link.fPosition;
+  return token;
+}
+
+const uint8_t* PeekToken(calculLink& link) {
+  sWORD position = link.fPosition;
+  return Walk(link, position);
+}
+
+void TokenName(const uint8_t* token, uint8_t* name32) {
+  uint8_t length = std::min<uint8_t>(token[2], 31);
+  name32[0] = length;
+  std::memcpy(name32 + 1, token + 3, length);
+  std::memset(name32 + 1 + length, 0, size_t(31 - length));
+}
+
+sWORD TokenWord(const uint8_t* token) {
+  sWORD value;
+  std::memcpy(&value, token + 2, 2);
+  return value;
+}
+
+uint8_t ScopeOfVariableKind(uint8_t kind) {
+  return kind == kTokenLocalVariable ? 0 : (kind == kTokenInterprocessVariable ? 2 : 1);
+}
+
+bool IsVariableKind(uint8_t kind) {
+  return kind == kTokenProcessVariable || kind == kTokenLocalVariable || kind == kTokenInterprocessVariable;
+}
+
+StTokenLine::~StTokenLine() {
+  if (fLine) DisposeHandleChecked(fLine);
+}

@@ -1,0 +1,221 @@
+#include "language/interpreter/OperatorTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VString.h"
+
+namespace {
+
+ValueCell Real(double v) {
+  ValueCell c;
+  c.type = VT_REAL;
+  c.u.real = v;
+  return c;
+}
+ValueCell Long(int32_t v) {
+  ValueCell c;
+  c.type = VT_LONGINT;
+  c.u.longint = v;
+  return c;
+}
+ValueCell Long8(int64_t v) {
+  ValueCell c;
+  c.type = VT_LONG8;
+  c.u.long8 = v;
+  return c;
+}
+ValueCell Time(int32_t v) {
+  ValueCell c;
+  c.type = VT_TIME;
+  c.u.time = v;
+  return c;
+}
+ValueCell Bool(bool v) {
+  ValueCell c;
+  c.type = VT_BOOLEAN;
+  c.u.boolean = v;
+  return c;
+}
+ValueCell Date(int d, int m, int y) {
+  ValueCell c;
+  c.type = VT_DATE;
+  c.u.date = DateRecord{nexa::sWORD(d), nexa::sWORD(m), nexa::sWORD(y)};
+  return c;
+}
+ValueCell Text(const char* t) {
+  ValueCell c;
+  StringToTextCell(nexa::VString(t), &c);
+  return c;
+}
+ValueCell Undefined() {
+  ValueCell c;
+  c.type = VT_UNDEFINED;
+  return c;
+}
+
+struct Outcome {
+  nexa::sWORD code;
+  ValueCell value;
+};
+
+Outcome Apply(ValueCell left, ValueCell right, uint8_t op, bool negate = false) {
+  Outcome out;
+  out.code = ApplyOperator(&left, &right, op, negate, &out.value, nullptr);
+  ClearValueCell(&left);
+  ClearValueCell(&right);
+  return out;
+}
+
+double AsReal(const ValueCell& c) {
+  double v = NAN;
+  ValueCellToReal(&c, &v, true);
+  return v;
+}
+
+// Division by zero across the numeric type pairs: integer division and remainder give 0, the
+// real division gives an infinity; shifts by 32 give 0.
+TEST(OperatorTable, DivisionByZeroAndWideShiftsAcrossTypePairs) {
+  struct Case {
+    const char* name;
+    ValueCell left, right;
+    uint8_t op;
+    uint8_t type;
+    double value;
+  } cases[] = {
+      {"longint % 0", Long(7), Long(0), kOpModulo, VT_LONGINT, 0},
+      {"longint \\ 0", Long(7), Long(0), kOpIntegerDivide, VT_LONGINT, 0},
+      {"longint / 0", Long(7), Long(0), kOpDivide, VT_REAL, INFINITY},
+      {"real % 0", Real(7), Real(0), kOpModulo, VT_REAL, 0},
+      {"real % 0.4 (rounds to 0)", Real(7), Real(0.4), kOpModulo, VT_REAL, 0},
+      {"real / 0", Real(7), Real(0), kOpDivide, VT_REAL, INFINITY},
+      {"longint % real 0", Long(7), Real(0), kOpModulo, VT_REAL, 0},
+      {"long8 % 0", Long8(7), Long8(0), kOpModulo, VT_LONG8, 0},
+      {"long8 \\ longint 0", Long8(7), Long(0), kOpIntegerDivide, VT_LONG8, 0},
+      {"long8 / 0", Long8(7), Long8(0), kOpDivide, VT_REAL, INFINITY},
+      {"longint % long8 0", Long(7), Long8(0), kOpModulo, VT_LONG8, 0},
+      {"time % 0", Time(7), Time(0), kOpModulo, VT_TIME, 0},
+      {"time / 0", Time(7), Time(0), kOpDivide, VT_REAL, INFINITY},
+      {"-7 % 2", Long(-7), Long(2), kOpModulo, VT_LONGINT, -1},
+      {"7.4 % 2", Real(7.4), Long(2), kOpModulo, VT_REAL, 1},
+      {"minimum \\ -1 wraps", Long(INT32_MIN), Long(-1), kOpIntegerDivide, VT_LONGINT, double(INT32_MIN)},
+      {"1 << 32", Long(1), Long(32), kOpShiftLeft, VT_LONGINT, 0},
+      {"1 << 31", Long(1), Long(31), kOpShiftLeft, VT_LONGINT, double(INT32_MIN)},
+      {"-1 >> 28 is logical", Long(-1), Long(28), kOpShiftRight, VT_LONGINT, 15},
+      {"1 << 33.0 (real rounded)", Long(1), Real(33), kOpShiftLeft, VT_LONGINT, 0},
+      {"1 << -31 (modulo 32)", Long(1), Long(-31), kOpShiftLeft, VT_LONGINT, 2},
+      {"set bit 40", Long(5), Long(40), kOpSetBit, VT_LONGINT, 5},
+      {"set bit 1", Long(5), Long(1), kOpSetBit, VT_LONGINT, 7},
+      {"clear bit 0", Long(5), Long(0), kOpClearBit, VT_LONGINT, 4},
+      {"longint + long8", Long(1), Long8(2), kOpPlus, VT_LONG8, 3},
+      {"longint + real", Long(1), Real(0.5), kOpPlus, VT_REAL, 1.5},
+      {"longint wraps", Long(INT32_MAX), Long(1), kOpPlus, VT_LONGINT, double(INT32_MIN)},
+      {"real \\ real floors", Real(-7), Real(2), kOpIntegerDivide, VT_REAL, -4},
+      {"time + time", Time(60), Time(30), kOpPlus, VT_TIME, 90},
+      {"time * number", Time(60), Long(2), kOpMultiply, VT_REAL, 120},
+      {"date - date", Date(1, 1, 2001), Date(31, 12, 2000), kOpMinus, VT_REAL, 1},
+  };
+  for (Case& c : cases) {
+    Outcome out = Apply(c.left, c.right, c.op);
+    EXPECT_EQ(out.code, 0) << c.name;
+    EXPECT_EQ(out.value.type, c.type) << c.name;
+    EXPECT_EQ(AsReal(out.value), c.value) << c.name;
+  }
+}
+
+TEST(OperatorTable, ErrorCodesForOperatorsTheTypesDoNotTake) {
+  struct Case {
+    const char* name;
+    ValueCell left, right;
+    uint8_t op;
+    nexa::sWORD code;
+  } cases[] = {
+      {"long8 << 32", Long8(1), Long8(32), kOpShiftLeft, 12},
+      {"real & real", Real(1), Real(2), kOpScaleHorizontal, 12},
+      {"true + false", Bool(true), Bool(false), kOpPlus, 11},
+      {"text - text", Text("a"), Text("b"), kOpMinus, 13},
+      {"date * date", Date(1, 1, 2001), Date(1, 1, 2001), kOpMultiply, 14},
+      {"date * number", Date(1, 1, 2001), Long(2), kOpMultiply, 15},
+      {"undefined + 1", Undefined(), Long(1), kOpPlus, 15},
+      {"text + number", Text("a"), Long(1), kOpPlus, 15},
+      {"boolean = number", Bool(true), Long(1), kOpEqual, 15},
+  };
+  for (Case& c : cases) {
+    Outcome out = Apply(c.left, c.right, c.op);
+    EXPECT_EQ(out.code, c.code) << c.name;
+    EXPECT_EQ(out.value.type, VT_UNDEFINED) << c.name;
+  }
+}
+
+TEST(OperatorTable, ComparisonsAndBooleans) {
+  struct Case {
+    const char* name;
+    ValueCell left, right;
+    uint8_t op;
+    bool expected;
+  } cases[] = {
+      {"reals within precision are equal", Real(1), Real(1 + 1e-7), kOpEqual, true},
+      {"and then not less", Real(1), Real(1 + 1e-7), kOpLess, false},
+      {"and not greater", Real(1 + 1e-7), Real(1), kOpGreater, false},
+      {"less", Real(1), Real(2), kOpLess, true},
+      {"true & false", Bool(true), Bool(false), kOpAnd, false},
+      {"true | false", Bool(true), Bool(false), kOpOr, true},
+      {"bit 2 of 5", Long(5), Long(2), kOpTestBit, true},
+      {"bit 40 of -1", Long(-1), Long(40), kOpTestBit, false},
+      {"texts equal without case", Text("abc"), Text("ABC"), kOpEqual, true},
+      {"texts ordered", Text("abc"), Text("abd"), kOpLess, true},
+      {"word found", Text("the quick fox"), Text("quick"), kOpModulo, true},
+      {"word part not found", Text("the quick fox"), Text("qui"), kOpModulo, false},
+      {"dates", Date(31, 12, 2000), Date(1, 1, 2001), kOpLess, true},
+  };
+  for (Case& c : cases) {
+    Outcome out = Apply(c.left, c.right, c.op);
+    ASSERT_EQ(out.code, 0) << c.name;
+    ASSERT_EQ(out.value.type, VT_BOOLEAN) << c.name;
+    EXPECT_EQ(out.value.u.boolean != 0, c.expected) << c.name;
+  }
+}
+
+TEST(OperatorTable, NegationAndFirstOperand) {
+  Outcome out = Apply(Undefined(), Long(5), kOpMultiply, true);
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(out.value.type, VT_LONGINT);
+  EXPECT_EQ(out.value.u.longint, -5);
+  Outcome text = Apply(Undefined(), Text("x"), kOpMultiply, true);
+  EXPECT_EQ(text.value.type, VT_UNITEXT);
+  ClearValueCell(&text.value);
+}
+
+TEST(OperatorTable, TextRepetitionAndConcatenation) {
+  Outcome out = Apply(Text("ab"), Long(3), kOpMultiply);
+  nexa::VString s;
+  TextCellToString(&out.value, s);
+  EXPECT_EQ(s.ToUTF8(), "ababab");
+  ClearValueCell(&out.value);
+  out = Apply(Text("ab"), Long(0), kOpMultiply);
+  TextCellToString(&out.value, s);
+  EXPECT_TRUE(s.IsEmpty());
+  ClearValueCell(&out.value);
+  out = Apply(Text("ab"), Text("cd"), kOpPlus);
+  TextCellToString(&out.value, s);
+  EXPECT_EQ(s.ToUTF8(), "abcd");
+  ClearValueCell(&out.value);
+}
+
+TEST(OperatorTable, LegacyTextsOutsideUnicodeMode) {
+  ValueCell result;
+  RepeatLegacyText(&result, 20000, "ab", 2);
+  EXPECT_EQ(result.type, VT_TEXT);
+  nexa::VString s;
+  TextCellToString(&result, s);
+  EXPECT_EQ(s.GetLength(), 32000);
+  ClearValueCell(&result);
+  RepeatLegacyText(&result, -1, "ab", 2);
+  TextCellToString(&result, s);
+  EXPECT_TRUE(s.IsEmpty());
+  ClearValueCell(&result);
+}
+
+}  // namespace
