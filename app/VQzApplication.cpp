@@ -9,6 +9,8 @@
 
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -49,6 +51,13 @@ bool VQzApplication::Init() {
   InitSystemNumberSeparatorsFromSettings();
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
+  // Methods are read and run through the language catalog shipped beside the program.
+  const std::string resources = GetApplicationResourcesFolder();
+  if (!LoadProgramLanguage(resources)) {
+    std::cerr << "qzdeskrun: the language files cannot be read from " << resources << "\n";
+    SetExitStatus(1);
+    return false;
+  }
   InstallDatabaseServices();
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();

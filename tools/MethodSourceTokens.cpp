@@ -10,11 +10,14 @@
 
 using namespace nexa;
 
-bool LoadParserLanguage(const std::string& resourcesFolder) {
+void UseFixedInternationalSettings() {
   // Names and numbers are read the same on every machine.
   VIntlMgr* us = VIntlMgr::Create(1033);
   VIntlMgr::SetDefaultMgr(us);
   us->Release();
+}
+
+bool LoadProgramLanguage(const std::string& resourcesFolder) {
   auto localizer = VRefPtr<VLocalizationManager>::Adopt(new VLocalizationManager(1033));
   if (localizer->LoadDefaultLocalizationFolders(resourcesFolder) != VE_OK) return false;
   if (!VLegacyLanguage::Get().Init(localizer.Get(), false, resourcesFolder)) return false;

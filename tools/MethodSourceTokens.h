@@ -15,7 +15,9 @@ struct MethodSourceError {
 
 // Loads what the parser reads from the resources folder: the language catalog, the keyword
 // texts and the constants. False when the folder lacks them.
-bool LoadParserLanguage(const std::string& resourcesFolder);
+bool LoadProgramLanguage(const std::string& resourcesFolder);
+// The structure builder reads names and numbers the same on every machine.
+void UseFixedInternationalSettings();
 
 // The tokens of a method's source text (lines separated by LF, CR LF or CR), its tables, fields
 // and methods named as the database names them. False, with the errors, when a line cannot be

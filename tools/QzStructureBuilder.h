@@ -12,5 +12,5 @@
 
 // False when the structure could not be built; problems holds one line per problem, naming the
 // file (and the line, when it is known) as "file:line: message". The methods are read with the
-// program's parser, whose language must be loaded (LoadParserLanguage).
+// program's parser, whose language must be loaded (LoadProgramLanguage).
 bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems);

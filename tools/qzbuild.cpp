@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   }
   // The parser reads the language from the program's resources, beside it.
   const std::string resources = GetProcessFolder(nexa::MakeOsType('R', 'S', 'R', 'C')).string();
-  if (!LoadParserLanguage(resources)) {
+  UseFixedInternationalSettings();
+  if (!LoadProgramLanguage(resources)) {
     std::cerr << "qzbuild: the language files cannot be read from " << resources << "\n";
     return 1;
   }

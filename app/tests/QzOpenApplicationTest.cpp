@@ -58,7 +58,7 @@ void WriteSources(const fs::path& source) {
             "  </table>\n"
             "</base>\n");
   WriteText(source / "methods" / "Total.txt", "C_REAL($0)\n$0:=[Invoice]total*2\n");
-  WriteText(source / "database-methods" / "onStartup.txt", "ALERT(\"Hello from start-up\")\n");
+  WriteText(source / "database-methods" / "onStartup.txt", "ALERT(\"Hello from start-up\")\n$t:=\"and from a variable\"\nALERT($t)\n");
   WriteText(source / "database-methods" / "onExit.txt", "// nothing to save\n");
 }
 
@@ -117,12 +117,11 @@ TEST_F(QzOpenApplication, DataFileOptionNamesAnotherFile) {
 }
 
 // The start-up method runs in the application process's language context, through the
-// interpreter and the command dispatcher. Left disabled: the alert's text constant reaches ALERT
-// empty (the interpreter's reading of string constants); enable it once the text shows.
-TEST_F(QzOpenApplication, DISABLED_StartUpMethodShowsItsAlert) {
+// interpreter and the command dispatcher; a text handed to a variable is owned once.
+TEST_F(QzOpenApplication, StartUpMethodShowsItsAlert) {
   ProgramRun run = Execute("qzdeskrun", {structure});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Hello from start-up"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Hello from start-up\nand from a variable\n"), std::string::npos) << run.output;
 }
 
 TEST_F(QzOpenApplication, FileThatIsNotAStructureFailsClearlyAndStaysAsItWas) {

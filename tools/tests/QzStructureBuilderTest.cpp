@@ -24,7 +24,8 @@ void WriteText(const fs::path& file, const std::string& text) {
 
 class StructureBuilder : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(LoadParserLanguage(QZ_SOURCE_DIR "/app/Resources")); }
+  static void SetUpTestSuite() { UseFixedInternationalSettings();
+    ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources")); }
 
   void SetUp() override {
     structure.AddTable(1, VString("Customer"))->AddField(1, VString("name"));
