@@ -1,11 +1,10 @@
 #pragma once
-// The language commands this program implements so far, by their catalog numbers.
-#include "commands/VQzCommandDispatcher.h"
+// Command numbers the program itself refers to.
+#include "platform/fundus/Kernel.h"
 
 enum : nexa::sLONG {
   kCommandAlert = 41,
+  kCommandConfirm = 162,
   kCommandTrue = 214,
   kCommandFalse = 215,
 };
-
-void RegisterBuiltinCommands(VQzCommandDispatcher& dispatcher);

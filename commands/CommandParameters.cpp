@@ -1,56 +1,382 @@
 #include "commands/CommandParameters.h"
 
+#include <cstring>
+
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_parameter.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/VariableToken.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/VDataSource_value.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
 
-bool GetTextParameter(const CommandCall& call, sLONG n, nexa::VString& out) {
-  const ValueCell* cell = GetCommandValueParameter(call, n);
-  return cell && IsTextValueType(cell->type) && TextCellToString(cell, out);
+namespace {
+
+constexpr uint8_t kReferenceParameterKind = 13;
+constexpr sWORD kDefaultMessageIndex = 110;
+
+// A variable reached through the interpreter's own context, for blocks that run without a
+// database language context.
+class VDataSource_interpreterVariable : public VDataSource {
+ public:
+  VDataSource_interpreterVariable(IInterpreterContext* context, const VariableToken& token)
+      : VDataSource(kDataSourceConvert), fContext(context), fToken(token) {}
+  VDataSource* Clone() const override { return new VDataSource_interpreterVariable(fContext, fToken); }
+  // The cell is the variable's own (borrowed), as data sources give it.
+  sWORD GetValue(ValueCell* out) override {
+    bool declared = false;
+    return fContext->GetVariable(fToken.u.variable.scope, fToken.u.variable.name, fToken.u.variable.owner, out,
+                                 &declared)
+               ? sWORD(kValueOK)
+               : sWORD(kErrNoTarget);
+  }
+  sWORD SetValue(ValueCell* value, sLONG options) override {
+    sWORD code = fContext->SetVariable(fToken.u.variable.scope, fToken.u.variable.name, fToken.u.variable.owner,
+                                       value, options);
+    return code;
+  }
+
+ protected:
+  ~VDataSource_interpreterVariable() override = default;
+
+ private:
+  IInterpreterContext* fContext;
+  VariableToken fToken;
+};
+
+sLONG ParameterOptions(const CommandCall&) { return kDataSourceConvert; }
+
+bool InRange(const CommandCall& call, sLONG n) { return n >= 1 && n <= call.parameterCount && call.parameters; }
+
+// The literal of parameter N, or null when it is a reference or absent.
+const ValueCell* Literal(const CommandCall& call, sLONG n) { return GetCommandValueParameter(call, n); }
+
+struct Source {
+  explicit Source(VDataSource* source) : fSource(source) {}
+  ~Source() {
+    if (fSource) fSource->Release();
+  }
+  VDataSource* operator->() const { return fSource; }
+  explicit operator bool() const { return fSource != nullptr; }
+  VDataSource* fSource;
+};
+
+sWORD ErrorForWrongKind(uint8_t type) {
+  switch (type) {
+    case VT_STRING: case VT_TEXT: case VT_FIXED_STRING: case VT_UNITEXT: return kCmdErrNotAText;
+    case VT_REAL: case VT_INTEGER: case VT_LONGINT: return kCmdErrNotANumber;
+    case VT_PICTURE_OLD: case VT_PICTURE: return kCmdErrNotAPicture;
+    case VT_DATE: return kCmdErrNotADate;
+    case VT_BOOLEAN: return kCmdErrNotABoolean;
+    case VT_ARRAY_REAL: case VT_ARRAY_INTEGER: case VT_ARRAY_LONGINT: return kCmdErrNotANumberArray;
+    case VT_ARRAY_POINTER: return kCmdErrNotAPointerArray;
+    case VT_ARRAY_2D: case VT_ARRAY_DATE: case VT_ARRAY_TEXT: case VT_ARRAY_PICTURE: case VT_ARRAY_STRING:
+    case VT_ARRAY_BOOLEAN: case VT_ARRAY_LONG8: case VT_ARRAY_BLOB: case VT_ARRAY_TIME: case VT_ARRAY_UNITEXT:
+    case VT_ARRAY_OBJECT: return kCmdErrNotAnArray;
+    default: return kCmdErrWrongKind;
+  }
 }
 
-bool GetOptionalLongParameter(const CommandCall& call, sLONG n, sLONG* out) {
-  const ValueCell* cell = GetCommandValueParameter(call, n);
+// The result cell through a data source, for values the cell cannot take directly.
+bool StoreThroughResultSource(CommandCall& call, ValueCell* value, uint8_t expectedType) {
+  if (!call.result) return false;
+  Source source(new VDataSource_value(call.result, false, kDataSourceConvert));
+  return RaiseCommandError(call.block, source->SetValue(value, kDataSourceTake | kDataSourceConvert), expectedType, true);
+}
+
+}  // namespace
+
+bool RaiseCommandError(calcblock* block, sWORD code, uint8_t expectedType, bool, sWORD messageIndex) {
+  switch (code) {
+    case kValueOK: return true;
+    case kErrOutOfRange: RaiseLanguageError(block, kCmdErrOutOfRange); break;
+    case kErrNotAssignable: RaiseLanguageError(block, kCmdErrNotAssignable); break;
+    case kErrBadCount: RaiseLanguageError(block, kCmdErrBadPosition); break;
+    case kErrWrongKind: RaiseLanguageError(block, ErrorForWrongKind(expectedType)); break;
+    case kErrNoTarget: RaiseLanguageError(block, kCmdErrBadParameter); break;
+    default:
+      ReportIndexedLanguageError(block, messageIndex ? messageIndex : kDefaultMessageIndex, kCmdErrMemory);
+      break;
+  }
+  return false;
+}
+
+void RaiseCallError(sWORD code, const CommandCall& call) { RaiseLanguageError(call.block, code); }
+
+void RaiseCallErrorWithText(sWORD code, const CommandCall& call, const VString& text) {
+  if (!call.block) {
+    SetPendingLanguageErrorCode(code);
+    return;
+  }
+  nexa::VTask::GetCurrent()->PushRetainedError(new VSyntaxErrorQz(code, call.block->GetTableNumber(), text, -1));
+  SetPendingLanguageErrorCode(call.block->CheckPushedError());
+}
+
+VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allowConstant) {
+  if (!InRange(call, n)) return nullptr;
+  if (ValueCell* cell = GetCommandValueParameter(call, n))
+    return allowConstant ? new VDataSource_const_value(cell, ParameterOptions(call)) : nullptr;
+  const uint8_t* reference = GetCommandReferenceParameter(call, n);
+  if (!reference || !call.block) return nullptr;
+  switch (reference[0]) {
+    case kTokenKindVariable: {
+      VariableToken token;
+      std::memcpy(&token, reference, sizeof token);
+      if (VDBLanguageContext* context = call.block->GetLanguageContext())
+        return new VDataSource_variable(context, token, ParameterOptions(call));
+      if (IInterpreterContext* context = call.block->GetInterpreterContext()) {
+        if (token.u.variable.elementIndex != -1) return nullptr;
+        return new VDataSource_interpreterVariable(context, token);
+      }
+      return nullptr;
+    }
+    case kReferenceParameterKind: {
+      sWORD number = 0;
+      std::memcpy(&number, reference + 2, 2);
+      sLONG index = number < 0 ? -sLONG(number) : number;
+      if (!call.block->GetParameters() || index > call.block->GetParameterCount()) return nullptr;
+      return new VDataSource_parameter(call.block, index, ParameterOptions(call));
+    }
+    default:
+      return nullptr;
+  }
+}
+
+bool IsReferenceParameter(const CommandCall& call, sLONG n) { return GetCommandReferenceParameter(call, n) != nullptr; }
+
+uint8_t GetParameterType(const CommandCall& call, sLONG n) {
+  if (const ValueCell* cell = Literal(call, n)) return cell->type;
+  Source source(GetParameterDataSource(call, n, true));
+  if (!source) return VT_UNDEFINED;
+  ValueCell value;
+  return source->GetValue(&value) == kValueOK ? value.type : uint8_t(VT_UNDEFINED);
+}
+
+bool CopyParameterValue(const CommandCall& call, sLONG n, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  Source source(GetParameterDataSource(call, n, true));
+  if (!source) return false;
+  ValueCell value;
+  if (source->GetValue(&value) != kValueOK) return false;
+  return CopyValueCell(&value, out);
+}
+
+bool GetTextParameter(const CommandCall& call, sLONG n, VString& out) {
+  if (const ValueCell* cell = Literal(call, n)) {
+    if (!IsTextValueType(cell->type)) {
+      RaiseCommandError(call.block, kErrWrongKind, VT_TEXT);
+      return false;
+    }
+    return TextCellToString(cell, out);
+  }
+  Source source(GetParameterDataSource(call, n, true));
+  if (!source) return false;
+  return RaiseCommandError(call.block, source->GetString(out), VT_TEXT);
+}
+
+sLONG GetLongParameter(const CommandCall& call, sLONG n) {
   sLONG value = 0;
-  if (!cell || !ValueCellToLong(cell, &value, false)) return false;
-  *out = value;
-  return true;
+  if (const ValueCell* cell = Literal(call, n)) {
+    if (!ValueCellToLong(cell, &value, false)) {
+      RaiseCommandError(call.block, kErrWrongKind, VT_LONGINT);
+      return 0;
+    }
+    return value;
+  }
+  Source source(GetParameterDataSource(call, n, true));
+  if (source && !RaiseCommandError(call.block, source->GetLong(&value), VT_LONGINT)) return 0;
+  return value;
 }
 
-bool GetRealParameter(const CommandCall& call, sLONG n, double* out) {
-  const ValueCell* cell = GetCommandValueParameter(call, n);
+sWORD GetWordParameter(const CommandCall& call, sLONG n) {
+  sLONG value = GetLongParameter(call, n);
+  if (value < -32768 || value > 32767) {
+    RaiseLanguageError(call.block, kCmdErrOutOfRange);
+    return 0;
+  }
+  return sWORD(value);
+}
+
+double GetRealParameter(const CommandCall& call, sLONG n) {
   double value = 0;
-  if (!cell || !ValueCellToReal(cell, &value, false)) return false;
-  *out = value;
-  return true;
+  const ValueCell* cell = Literal(call, n);
+  if (cell && cell->type == VT_REAL) return cell->u.real;
+  Source source(GetParameterDataSource(call, n, true));
+  if (source && !RaiseCommandError(call.block, source->GetReal(&value), VT_REAL)) return 0;
+  return value;
 }
 
-bool GetBooleanParameter(const CommandCall& call, sLONG n, bool* out) {
-  const ValueCell* cell = GetCommandValueParameter(call, n);
+bool GetBooleanParameter(const CommandCall& call, sLONG n) {
   bool value = false;
-  if (!cell || !ValueCellToBoolean(cell, &value, false)) return false;
+  const ValueCell* cell = Literal(call, n);
+  if (cell && cell->type == VT_BOOLEAN) return cell->u.boolean != 0;
+  Source source(GetParameterDataSource(call, n, true));
+  if (source && !RaiseCommandError(call.block, source->GetBoolean(&value), VT_BOOLEAN)) return false;
+  return value;
+}
+
+void GetDateParameter(const CommandCall& call, sLONG n, DateRecord& out) {
+  out = DateRecord{0, 0, 0};
+  const ValueCell* cell = Literal(call, n);
+  if (cell && cell->type == VT_DATE) {
+    out = cell->u.date;
+    return;
+  }
+  Source source(GetParameterDataSource(call, n, true));
+  if (source && !RaiseCommandError(call.block, source->GetDate(&out), VT_DATE)) out = DateRecord{0, 0, 0};
+}
+
+sLONG GetTimeParameter(const CommandCall& call, sLONG n) {
+  sLONG value = 0;
+  const ValueCell* cell = Literal(call, n);
+  if (cell && cell->type == VT_TIME) return cell->u.time;
+  Source source(GetParameterDataSource(call, n, true));
+  if (source && !RaiseCommandError(call.block, source->GetTime(&value), VT_TIME)) return 0;
+  return value;
+}
+
+bool TryGetLongParameter(const CommandCall& call, sLONG n, sLONG* out) {
+  if (!InRange(call, n)) return false;
+  sLONG value = 0;
+  if (const ValueCell* cell = Literal(call, n)) {
+    if (!ValueCellToLong(cell, &value, false)) return false;
+  } else {
+    Source source(GetParameterDataSource(call, n, true));
+    if (!source || source->GetLong(&value) != kValueOK) return false;
+  }
   *out = value;
   return true;
 }
 
-void SetTextResult(CommandCall& call, const nexa::VString& text) {
-  if (call.result) StringToTextCell(text, call.result);
+namespace {
+
+template <typename Write>
+bool WriteParameter(const CommandCall& call, sLONG n, uint8_t expectedType, Write write) {
+  Source source(GetParameterDataSource(call, n, false));
+  if (!source) {
+    RaiseLanguageError(call.block, kCmdErrNotAssignable);
+    return false;
+  }
+  return RaiseCommandError(call.block, write(*source.fSource), expectedType, true);
+}
+
+}  // namespace
+
+bool SetLongParameter(const CommandCall& call, sLONG n, sLONG value) {
+  return WriteParameter(call, n, VT_LONGINT, [&](VDataSource& s) { return s.SetLong(value); });
+}
+bool SetRealParameter(const CommandCall& call, sLONG n, double value) {
+  return WriteParameter(call, n, VT_REAL, [&](VDataSource& s) { return s.SetReal(value); });
+}
+bool SetBooleanParameter(const CommandCall& call, sLONG n, bool value) {
+  return WriteParameter(call, n, VT_BOOLEAN, [&](VDataSource& s) { return s.SetBoolean(value); });
+}
+bool SetTextParameter(const CommandCall& call, sLONG n, const VString& value) {
+  return WriteParameter(call, n, VT_TEXT, [&](VDataSource& s) { return s.SetString(value); });
+}
+bool SetDateParameter(const CommandCall& call, sLONG n, const DateRecord& value) {
+  return WriteParameter(call, n, VT_DATE, [&](VDataSource& s) { return s.SetDate(value); });
+}
+bool SetParameterValue(const CommandCall& call, sLONG n, ValueCell* value, uint8_t expectedType) {
+  return WriteParameter(call, n, expectedType,
+                        [&](VDataSource& s) { return s.SetValue(value, kDataSourceConvert | kDataSourceTake); });
 }
 
 void SetLongResult(CommandCall& call, sLONG value) {
   if (!call.result) return;
-  call.result->type = VT_LONGINT;
-  call.result->u.longint = value;
+  if (call.result->type == VT_LONGINT || call.result->type == VT_UNDEFINED) {
+    call.result->type = VT_LONGINT;
+    call.result->u.longint = value;
+    return;
+  }
+  ValueCell cell;
+  InitValueCell(VT_LONGINT, 0, &cell);
+  cell.u.longint = value;
+  StoreThroughResultSource(call, &cell, VT_LONGINT);
 }
 
 void SetRealResult(CommandCall& call, double value) {
   if (!call.result) return;
-  call.result->type = VT_REAL;
-  call.result->u.real = value;
+  if (call.result->type == VT_REAL || call.result->type == VT_UNDEFINED) {
+    call.result->type = VT_REAL;
+    call.result->u.real = value;
+    return;
+  }
+  ValueCell cell;
+  InitValueCell(VT_REAL, 0, &cell);
+  cell.u.real = value;
+  StoreThroughResultSource(call, &cell, VT_REAL);
 }
 
 void SetBooleanResult(CommandCall& call, bool value) {
+  ValueCell cell;
+  InitValueCell(VT_BOOLEAN, 0, &cell);
+  cell.u.boolean = value ? 1 : 0;
+  StoreThroughResultSource(call, &cell, VT_BOOLEAN);
+}
+
+void SetTextResult(CommandCall& call, const VString& text) {
   if (!call.result) return;
-  call.result->type = VT_BOOLEAN;
-  call.result->u.boolean = value ? 1 : 0;
+  if (call.result->type == VT_UNITEXT || call.result->type == VT_UNDEFINED) {
+    DisposeValueCellContent(call.result);
+    call.result->type = VT_UNDEFINED;
+    StringToTextCell(text, call.result);
+    return;
+  }
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  StringToTextCell(text, &cell);
+  StoreThroughResultSource(call, &cell, VT_TEXT);
+  ClearValueCell(&cell);
+}
+
+void SetDateResult(CommandCall& call, const DateRecord& date) {
+  ValueCell cell;
+  InitValueCell(VT_DATE, 0, &cell);
+  cell.u.date = date;
+  StoreThroughResultSource(call, &cell, VT_DATE);
+}
+
+void SetTimeResult(CommandCall& call, sLONG seconds) {
+  ValueCell cell;
+  InitValueCell(VT_TIME, 0, &cell);
+  cell.u.time = seconds;
+  StoreThroughResultSource(call, &cell, VT_TIME);
+}
+
+void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {
+  if (call.result && call.result->type == VT_UNDEFINED) {
+    CopyValueCellRaw(value, call.result);
+    value->type = VT_UNDEFINED;
+    return;
+  }
+  StoreThroughResultSource(call, value, expectedType);
+  ClearValueCell(value);
+}
+
+void SetOKVariable(const CommandCall& call, bool flag) {
+  if (!call.block) return;
+  if (VDBLanguageContext* context = call.block->GetLanguageContext()) {
+    context->SetOK(flag);
+  } else if (IInterpreterContext* context = call.block->GetInterpreterContext()) {
+    static const uint8_t kOK[] = {2, 'O', 'K'};
+    ValueCell cell;
+    InitValueCell(VT_LONGINT, 0, &cell);
+    cell.u.longint = flag ? 1 : 0;
+    context->SetVariable(1, kOK, context->GetVariableOwner(1), &cell, 0);
+  }
+}
+
+bool IsUnicodeCall(const CommandCall& call) {
+  IInterpreterContext* context = call.block ? call.block->GetInterpreterContext() : nullptr;
+  return !context || context->IsUnicodeMode();
 }

@@ -1,17 +1,78 @@
 #pragma once
-// Reading a command's parameters and writing its result.
+// Reading a command's parameters, writing back into references, storing its result, and turning
+// data-source result codes into language errors. N is the 1-based parameter number. Readers give
+// their empty value for an absent parameter and raise nothing then; writers raise 45 when the
+// parameter cannot be assigned.
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
+#include "runtime/DateRecord.h"
 
-// Parameter n (1-based) read as a text, longint, real or boolean; false (value unchanged) when
-// the call has fewer parameters or the value does not convert.
+class VDataSource;
+
+// Language errors the command layer raises itself.
+enum : nexa::sWORD {
+  kCmdErrNotANumber = 7,
+  kCmdErrNotAText = 8,
+  kCmdErrNoSuchCommand = 33,
+  kCmdErrNotAssignable = 45,
+  kCmdErrBadParameter = 48,
+  kCmdErrNotAnArray = 52,
+  kCmdErrOutOfRange = 53,
+  kCmdErrWrongKind = 54,
+  kCmdErrNotABoolean = 55,
+  kCmdErrBadPosition = 59,
+  kCmdErrNotADate = 32,
+  kCmdErrNotAPicture = 64,
+  kCmdErrNotAPointerArray = 72,
+  kCmdErrNotANumberArray = 73,
+  kCmdErrMemory = -108,
+  kCmdErrBadJSON = -10521,  // the text is not JSON; the error's text says where
+};
+
+// Maps a data-source code to a language error on the block; true only for code 0. The message
+// index 0 stands for 110.
+bool RaiseCommandError(calcblock* block, nexa::sWORD code, uint8_t expectedType, bool forWrite = false,
+                       nexa::sWORD messageIndex = 0);
+void RaiseCallError(nexa::sWORD code, const CommandCall& call);
+// The same with a text that says what went wrong, shown with the error.
+void RaiseCallErrorWithText(nexa::sWORD code, const CommandCall& call, const nexa::VString& text);
+
+// A new data source on parameter N (the caller releases it), or null. Literals are bound only
+// when `allowConstant` (read-only); references to variables and method parameters always.
+VDataSource* GetParameterDataSource(const CommandCall& call, nexa::sLONG n, bool allowConstant);
+// The parameter's value kind (5 when absent or unbound).
+uint8_t GetParameterType(const CommandCall& call, nexa::sLONG n);
+bool IsReferenceParameter(const CommandCall& call, nexa::sLONG n);
+
 bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out);
-bool GetOptionalLongParameter(const CommandCall& call, nexa::sLONG n, nexa::sLONG* out);
-bool GetRealParameter(const CommandCall& call, nexa::sLONG n, double* out);
-bool GetBooleanParameter(const CommandCall& call, nexa::sLONG n, bool* out);
+nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);
+nexa::sWORD GetWordParameter(const CommandCall& call, nexa::sLONG n);
+double GetRealParameter(const CommandCall& call, nexa::sLONG n);
+bool GetBooleanParameter(const CommandCall& call, nexa::sLONG n);
+void GetDateParameter(const CommandCall& call, nexa::sLONG n, DateRecord& out);
+nexa::sLONG GetTimeParameter(const CommandCall& call, nexa::sLONG n);
+// Never raises: false (out untouched) when absent or not convertible.
+bool TryGetLongParameter(const CommandCall& call, nexa::sLONG n, nexa::sLONG* out);
+// A copy of the parameter's value (undefined when absent); the caller clears it.
+bool CopyParameterValue(const CommandCall& call, nexa::sLONG n, ValueCell* out);
 
-// The result cell (owning nothing) receives the value.
-void SetTextResult(CommandCall& call, const nexa::VString& text);
+bool SetLongParameter(const CommandCall& call, nexa::sLONG n, nexa::sLONG value);
+bool SetRealParameter(const CommandCall& call, nexa::sLONG n, double value);
+bool SetBooleanParameter(const CommandCall& call, nexa::sLONG n, bool value);
+bool SetTextParameter(const CommandCall& call, nexa::sLONG n, const nexa::VString& value);
+bool SetDateParameter(const CommandCall& call, nexa::sLONG n, const DateRecord& value);
+// Stores the cell (converted to the target's kind where it has one).
+bool SetParameterValue(const CommandCall& call, nexa::sLONG n, ValueCell* value, uint8_t expectedType);
+
 void SetLongResult(CommandCall& call, nexa::sLONG value);
 void SetRealResult(CommandCall& call, double value);
 void SetBooleanResult(CommandCall& call, bool value);
+void SetTextResult(CommandCall& call, const nexa::VString& text);
+void SetDateResult(CommandCall& call, const DateRecord& date);
+void SetTimeResult(CommandCall& call, nexa::sLONG seconds);
+// Hands the cell's contents over to the result.
+void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType);
+
+// The OK system variable of the call's language context (1 when flag, else 0).
+void SetOKVariable(const CommandCall& call, bool flag);
+bool IsUnicodeCall(const CommandCall& call);

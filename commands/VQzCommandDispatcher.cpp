@@ -1,11 +1,52 @@
 #include "commands/VQzCommandDispatcher.h"
 
-#include "commands/BuiltinCommands.h"
+#include <string>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/CommandTable.h"
 #include "language/interpreter/calcblock.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
+
+namespace {
+
+void RaiseNotAvailable(const CommandCall& call, const char* handler) {
+  std::string text = "Command " + std::to_string(call.command) + " (" + (handler ? handler : "inline action") +
+                     ") is not available yet";
+  RaiseCallErrorWithText(kErrCommandNotAvailable, call, nexa::VString(text.c_str()));
+}
+
+void RunTableEntry(CommandCall& call) {
+  const CommandTableEntry* entry = GetCommandTableEntry(call.command);
+  if (!entry) {
+    RaiseCallError(kCmdErrNoSuchCommand, call);
+    return;
+  }
+  switch (entry->form) {
+    case kCommandRefused:
+      RaiseCallError(kCmdErrNoSuchCommand, call);
+      break;
+    case kCommandNoOperation:
+      break;
+    case kCommandInline:
+      if (IsInlineCommandBuilt(call.command))
+        RunInlineCommand(call);
+      else
+        RaiseNotAvailable(call, nullptr);
+      break;
+    case kCommandHandler:
+      if (CommandHandler handler = FindCommandHandler(entry->handler))
+        handler(call, entry->selector);
+      else
+        RaiseNotAvailable(call, entry->handler);
+      break;
+  }
+}
+
+}  // namespace
 
 VQzCommandDispatcher& VQzCommandDispatcher::Get() {
   static VQzCommandDispatcher dispatcher;
@@ -14,22 +55,39 @@ VQzCommandDispatcher& VQzCommandDispatcher::Get() {
 
 void VQzCommandDispatcher::Register(sLONG command, CommandProc proc) {
   if (command < 0) return;
-  if (sLONG(fTable.size()) <= command) fTable.resize(size_t(command) + 1, nullptr);
-  fTable[size_t(command)] = proc;
+  if (sLONG(fOverrides.size()) <= command) fOverrides.resize(size_t(command) + 1, nullptr);
+  fOverrides[size_t(command)] = proc;
 }
 
 CommandProc VQzCommandDispatcher::Find(sLONG command) const {
-  return command >= 0 && command < sLONG(fTable.size()) ? fTable[size_t(command)] : nullptr;
+  return command >= 0 && command < sLONG(fOverrides.size()) ? fOverrides[size_t(command)] : nullptr;
 }
 
 sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
-  CommandProc proc = Find(call.command);
-  if (!proc) {
-    RaiseLanguageError(call.block, kErrCommandNotAvailable);
-    return GetPendingLanguageErrorCode();
-  }
-  proc(call);
+  SetPendingLanguageErrorCode(0);
+  if (CommandProc proc = Find(call.command))
+    proc(call);
+  else
+    RunTableEntry(call);
   return GetPendingLanguageErrorCode();
+}
+
+bool IsInlineCommandBuilt(sLONG command) { return command == 214 || command == 215; }
+
+void RunInlineCommand(CommandCall& call) {
+  switch (call.command) {
+    case 214:
+    case 215:
+      // Written straight into the cell, whatever it held.
+      if (call.result) {
+        DisposeValueCellContent(call.result);
+        call.result->type = VT_BOOLEAN;
+        call.result->u.boolean = call.command == 214 ? 1 : 0;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 namespace {
@@ -38,7 +96,4 @@ sWORD ExecuteThroughDispatcher(CommandCall& call) { return VQzCommandDispatcher:
 
 }  // namespace
 
-void InstallCommandDispatcher() {
-  RegisterBuiltinCommands(VQzCommandDispatcher::Get());
-  SetCommandExecutor(ExecuteThroughDispatcher);
-}
+void InstallCommandDispatcher() { SetCommandExecutor(ExecuteThroughDispatcher); }

@@ -5,6 +5,8 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/BuiltinCommands.h"
+#include "commands/VQzCommandDispatcher.h"
+#include "commands/tests/CommandTestSupport.h"
 #include "commands/CommandParameters.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
@@ -15,20 +17,6 @@
 using nexa::VString;
 
 namespace {
-
-const std::string kResources = QZ_SOURCE_DIR "/app/Resources";
-
-// The program's catalog and dispatcher, as start-up sets them.
-void InstallShipped() {
-  static bool done = [] {
-    auto localizer = nexa::VRefPtr<nexa::VLocalizationManager>::Adopt(new nexa::VLocalizationManager(1033));
-    localizer->LoadDefaultLocalizationFolders(kResources);
-    EXPECT_TRUE(VLegacyLanguage::Get().Init(localizer.Get(), false, kResources));
-    InstallCommandDispatcher();
-    return true;
-  }();
-  (void)done;
-}
 
 std::vector<std::string> gSQL;
 
@@ -42,7 +30,7 @@ void RecordEnd(CommandCall&) { gSQL.push_back("<end>"); }
 
 class Commands : public ::testing::Test {
  protected:
-  void SetUp() override { InstallShipped(); }
+  void SetUp() override { InstallShippedCatalog(); }
   void Define(const char* name, std::initializer_list<L> lines) { DefineMethod(fContext, name, lines); }
   double Number(const char* name) { return VariableNumber(fContext, name); }
   void InstallErrorRecorder() {
@@ -83,7 +71,7 @@ TEST_F(Commands, ParametersAreCheckedAgainstTheCommandSyntax) {
       {L().Cmd(kCommandAlert).Open().Long(1).Close(), 59},                     // a number is no text
       {L().Cmd(kCommandAlert).Open().Str("a").Sep().Str("b").Sep().Str("c").Close(), 58},  // one too many
       {L().Cmd(kCommandAlert).Open().Str("a"), 24},                            // the list never closes
-      {L().Cmd(9999), kErrCommandNotAvailable},
+      {L().Cmd(9999), 33},  // no such command
   };
   for (const Case& c : cases) {
     Define("Bad", {L().Inter("error").Assign().Long(0), c.line});

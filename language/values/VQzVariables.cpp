@@ -362,6 +362,15 @@ sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* 
     if (!found) return kErrNoTarget;
     return UpdateVariableRecord(record, nullptr, newStamp, variableFlag, stamp) ? sWORD(0) : sWORD(kErrOutOfMemory);
   }
+  // Handing over moves the contents out of the caller's cell at once, so that whatever path
+  // follows, the caller is left with nothing to release.
+  ValueCell taken;
+  if (options & kSetVariableTake) {
+    CopyValueCellRaw(cell, &taken);
+    taken.marker = 0;
+    cell->type = VT_UNDEFINED;
+    cell = &taken;
+  }
   // A text of the kind the table does not use is converted; new contents are handed over.
   ValueCell incoming;
   auto convertIncoming = [&]() {

@@ -1,0 +1,36 @@
+#pragma once
+// The command implementations built so far. Each is listed once in QZ_BUILT_COMMANDS, which
+// binds it to its handler name in the command table.
+#include "language/interpreter/CommandCall.h"
+
+#define QZ_BUILT_COMMANDS                                                                            \
+  /* numbers */                                                                                      \
+  QZ_BUILT_COMMAND(DoRealFunction) QZ_BUILT_COMMAND(DoMathFunction) QZ_BUILT_COMMAND(DoSquareRoot)   \
+  QZ_BUILT_COMMAND(DoNum) QZ_BUILT_COMMAND(DoString) QZ_BUILT_COMMAND(DoNot) QZ_BUILT_COMMAND(DoRandom) \
+  QZ_BUILT_COMMAND(DoSetRealTolerance)                                                               \
+  /* dates and times */                                                                              \
+  QZ_BUILT_COMMAND(DoDatePart) QZ_BUILT_COMMAND(DoAddToDate) QZ_BUILT_COMMAND(DoCurrentDate)         \
+  QZ_BUILT_COMMAND(DoCurrentTime) QZ_BUILT_COMMAND(DoDateFromText) QZ_BUILT_COMMAND(DoTimeFromValue) \
+  QZ_BUILT_COMMAND(DoTimeString) QZ_BUILT_COMMAND(DoSetDefaultCentury)                               \
+  /* text */                                                                                         \
+  QZ_BUILT_COMMAND(DoSubstring) QZ_BUILT_COMMAND(DoChangeCase) QZ_BUILT_COMMAND(DoPosition)          \
+  QZ_BUILT_COMMAND(DoLength) QZ_BUILT_COMMAND(DoCharacter) QZ_BUILT_COMMAND(DoCharacterCode)         \
+  QZ_BUILT_COMMAND(DoInsertText) QZ_BUILT_COMMAND(DoDeleteText) QZ_BUILT_COMMAND(DoReplaceText)      \
+  QZ_BUILT_COMMAND(DoOverwriteText)                                                                  \
+  /* arrays */                                                                                       \
+  QZ_BUILT_COMMAND(DoDeclareArray) QZ_BUILT_COMMAND(DoArraySize) QZ_BUILT_COMMAND(DoInsertOrDeleteElements) \
+  QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
+  /* JSON */                                                                                         \
+  QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
+  /* conversions */                                                                                  \
+  QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID) \
+  /* alerts */                                                                                       \
+  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
+
+#define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
+QZ_BUILT_COMMANDS
+#undef QZ_BUILT_COMMAND
+
+// Inline actions of the dispatcher.
+bool IsInlineCommandBuilt(nexa::sLONG command);
+void RunInlineCommand(CommandCall& call);

@@ -1,0 +1,173 @@
+// Text commands. Positions and lengths count UTF-16 units from 1.
+#include <climits>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "language/values/ValueCell.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr uint8_t kStarOperatorCode = 3;
+
+// The `*` operator entry that switches a command to exact code-unit comparison.
+bool IsStarParameter(const CommandCall& call, sLONG n) {
+  const uint8_t* reference = GetCommandReferenceParameter(call, n);
+  return reference && reference[0] == 0 && reference[2] == kStarOperatorCode;
+}
+
+VString TextParameter(const CommandCall& call, sLONG n) {
+  VString text;
+  GetTextParameter(call, n, text);
+  return text;
+}
+
+// Code-unit search from `start`; 0 when not found.
+sLONG FindExact(const VString& text, const VString& pattern, sLONG start) {
+  return text.FindRawString(pattern, start);
+}
+
+}  // namespace
+
+void DoChangeCase(CommandCall& call, sLONG selector) {
+  VString text = TextParameter(call, 1);
+  if (selector == 1)
+    text.ToUpperCase();
+  else
+    text.ToLowerCase();
+  SetTextResult(call, text);
+}
+
+void DoPosition(CommandCall& call, sLONG) {
+  VString pattern = TextParameter(call, 1), text = TextParameter(call, 2);
+  sLONG start = 1;
+  bool exact = false, wantLength = false;
+  if (call.parameterCount >= 3) {
+    if (IsStarParameter(call, 3))
+      exact = true;
+    else
+      start = GetLongParameter(call, 3);
+  }
+  if (call.parameterCount >= 4) {
+    if (IsStarParameter(call, 4)) {
+      exact = true;
+    } else {
+      wantLength = true;
+      exact = exact || IsStarParameter(call, 5);
+    }
+  }
+  if (pattern.GetLength() == 0 || text.GetLength() == 0) {
+    SetLongResult(call, 0);
+    return;
+  }
+  if (start < 1) start = 1;
+  sLONG found = 0, length = 0;
+  if (start <= text.GetLength()) {
+    if (exact) {
+      found = FindExact(text, pattern, start);
+      length = found ? pattern.GetLength() : 0;
+    } else {
+      found = text.Find(pattern, start, false, &length);
+      if (!found) length = 0;
+    }
+  }
+  if (wantLength) SetLongParameter(call, 4, length);
+  SetLongResult(call, found);
+}
+
+void DoLength(CommandCall& call, sLONG) { SetLongResult(call, TextParameter(call, 1).GetLength()); }
+
+void DoCharacterCode(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1);
+  SetLongResult(call, text.GetLength() ? sLONG(text[0]) : 0);
+}
+
+void DoCharacter(CommandCall& call, sLONG) {
+  sLONG code = GetLongParameter(call, 1);
+  VString text;
+  if (code >= 0 && code <= 0xFFFD) text.AppendUniChar(nexa::UniChar(code));
+  SetTextResult(call, text);
+}
+
+void DoSubstring(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1);
+  sLONG length = text.GetLength();
+  sLONG start = GetLongParameter(call, 2);
+  sLONG count = call.parameterCount >= 3 ? GetLongParameter(call, 3) : length;
+  if (start < 1) start = 1;
+  VString out;
+  if (start <= length) {
+    sLONG available = length - start + 1;
+    if (count > available) count = available;
+    if (count > 0) out = text.GetSubString(start, count);
+  }
+  SetTextResult(call, out);
+}
+
+void DoInsertText(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1), inserted = TextParameter(call, 2);
+  sLONG position = GetLongParameter(call, 3);
+  if (inserted.GetLength()) {
+    if (position < 1) position = 1;
+    if (position > text.GetLength())
+      text.AppendString(inserted);
+    else
+      text.Insert(inserted, position);
+  }
+  SetTextResult(call, text);
+}
+
+void DoDeleteText(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1);
+  sLONG position = GetLongParameter(call, 2), count = GetLongParameter(call, 3);
+  sLONG length = text.GetLength();
+  if (position < 1) position = 1;
+  if (count < 0) count = 0;
+  if (position <= length && count > 0) {
+    if (count > length - position + 1) count = length - position + 1;
+    text.Remove(position, count);
+  }
+  SetTextResult(call, text);
+}
+
+void DoOverwriteText(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1), replacement = TextParameter(call, 2);
+  sLONG position = GetLongParameter(call, 3);
+  if (position >= 1 && position <= text.GetLength()) {
+    sLONG count = replacement.GetLength();
+    if (count > text.GetLength() - position + 1) count = text.GetLength() - position + 1;
+    text.Replace(replacement.GetSubString(1, count), position, count);
+  }
+  SetTextResult(call, text);
+}
+
+void DoReplaceText(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1), old = TextParameter(call, 2), replacement = TextParameter(call, 3);
+  sLONG count = INT_MAX;
+  bool exact = false;
+  if (call.parameterCount >= 4) {
+    if (IsStarParameter(call, 4)) {
+      exact = true;
+    } else {
+      count = GetLongParameter(call, 4);
+      exact = IsStarParameter(call, 5);
+    }
+  }
+  if (old.GetLength() && old.GetLength() <= text.GetLength() && count > 0) {
+    sLONG position = 1;
+    while (count > 0 && position <= text.GetLength()) {
+      sLONG found = 0, length = old.GetLength();
+      if (exact)
+        found = FindExact(text, old, position);
+      else
+        found = text.Find(old, position, false, &length);
+      if (!found || length <= 0) break;
+      text.Replace(replacement, found, length);
+      position = found + replacement.GetLength();
+      --count;
+    }
+  }
+  SetTextResult(call, text);
+}

@@ -1,0 +1,87 @@
+#include "commands/tests/CommandTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "commands/VQzCommandDispatcher.h"
+#include "design/MethodText.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/values/ValueConversions.h"
+#include "platform/tagwork/VLocalizationManager.h"
+
+using nexa::VString;
+
+void InstallShippedCatalog() {
+  static bool done = [] {
+    const std::string resources = QZ_SOURCE_DIR "/app/Resources";
+    auto localizer = nexa::VRefPtr<nexa::VLocalizationManager>::Adopt(new nexa::VLocalizationManager(1033));
+    localizer->LoadDefaultLocalizationFolders(resources);
+    EXPECT_TRUE(VLegacyLanguage::Get().Init(localizer.Get(), false, resources));
+    InstallCommandDispatcher();
+    return true;
+  }();
+  (void)done;
+}
+
+CommandTextRunner::CommandTextRunner() {
+  InstallShippedCatalog();
+  Define("OnErr", "vError:=Error");
+  fContext.SetErrorHandlerName(VString("OnErr"));
+}
+
+bool CommandTextRunner::Define(const char* name, const std::string& text) {
+  nexa::sWORD result = 0;
+  VQzTokens* tokens = NewTokensFromText(0, VString(text.c_str()), nullptr, &result);
+  EXPECT_NE(tokens, nullptr) << text;
+  if (!tokens) return false;
+  fContext.DefineMethod(VString(name), tokens);
+  tokens->Release();
+  return true;
+}
+
+double CommandTextRunner::Run(const std::string& text) {
+  if (!Define("Script", "vError:=0\r" + text)) return -1;
+  nexa::sWORD status = fContext.RunMethod(VString("Script"), 0, nullptr);
+  return status ? status : Number("vError");
+}
+
+std::string CommandTextRunner::Text(const char* name) {
+  ValueCell cell;
+  VString text;
+  if (fContext.CopyVariable(1, VString(name), &cell)) {
+    TextCellToString(&cell, text);
+    ClearValueCell(&cell);
+  }
+  return text.ToUTF8();
+}
+
+double CommandTextRunner::Number(const char* name) {
+  ValueCell cell;
+  double value = 0;
+  if (fContext.CopyVariable(1, VString(name), &cell)) {
+    ValueCellToReal(&cell, &value, true);
+    ClearValueCell(&cell);
+  }
+  return value;
+}
+
+DateRecord CommandTextRunner::Date(const char* name) {
+  ValueCell cell;
+  DateRecord date{0, 0, 0};
+  if (fContext.CopyVariable(1, VString(name), &cell)) {
+    if (cell.type == VT_DATE) date = cell.u.date;
+    ClearValueCell(&cell);
+  }
+  return date;
+}
+
+void CommandTextRunner::SetText(const char* name, const std::string& value) {
+  std::string pname(1, char(std::strlen(name)));
+  pname += name;
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  StringToTextCell(VString(value.c_str()), &cell);
+  fContext.SetVariable(1, reinterpret_cast<const uint8_t*>(pname.data()), 0, &cell, 0);
+  ClearValueCell(&cell);
+}

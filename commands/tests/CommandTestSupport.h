@@ -1,0 +1,27 @@
+#pragma once
+// Runs methods written as text through the interpreter with the program's catalog and dispatcher.
+#include <string>
+
+#include "app/base/VQzDialogResponder.h"
+#include "language/interpreter/VStandaloneLanguageContext.h"
+#include "language/values/ValueCell.h"
+
+void InstallShippedCatalog();
+
+class CommandTextRunner {
+ public:
+  CommandTextRunner();
+  // Parses and runs the text as a method; the last language error its error method saw (0 for
+  // none), or -1 when it does not parse.
+  double Run(const std::string& text);
+  bool Define(const char* name, const std::string& text);
+  // A process variable as text, number or date (empty, 0, the empty date when missing).
+  std::string Text(const char* name);
+  double Number(const char* name);
+  DateRecord Date(const char* name);
+  void SetText(const char* name, const std::string& value);
+
+  VStandaloneLanguageContext fContext;
+  VQzScriptedDialogResponder fResponder;
+  StDialogResponderInstaller fInstaller{&fResponder};
+};

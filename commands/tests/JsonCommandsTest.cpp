@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/CommandParameters.h"
+#include "commands/tests/CommandTestSupport.h"
+
+namespace {
+
+TEST(JsonCommands, ParseAndStringifyRoundTrip) {
+  CommandTextRunner runner;
+  const char* documents[] = {
+      "{\"a\":1,\"b\":\"x\"}",
+      "{\"list\":[1,2.5,{\"deep\":false}],\"empty\":{}}",
+      "{\"text\":\"quote \\\" and \\\\ and \\u00e9\"}",
+      "{\"n\":null}",
+      "\"alone\"",
+      "3.5",
+      "true",
+  };
+  for (const char* document : documents) {
+    runner.SetText("vDoc", document);
+    ASSERT_EQ(runner.Run("vR:=JSON stringify(JSON parse(vDoc))"), 0) << document;
+    // Parsing the written text again gives the same text.
+    std::string written = runner.Text("vR");
+    runner.SetText("vDoc", written);
+    ASSERT_EQ(runner.Run("vR:=JSON stringify(JSON parse(vDoc))"), 0) << written;
+    EXPECT_EQ(runner.Text("vR"), written) << document;
+    EXPECT_FALSE(written.empty()) << document;
+  }
+}
+
+TEST(JsonCommands, ParseGivesTheRequestedKind) {
+  CommandTextRunner runner;
+  runner.SetText("vDoc", "3");
+  ASSERT_EQ(runner.Run("vR:=JSON parse(vDoc)\rvS:=String(vR+1)"), 0);
+  EXPECT_EQ(runner.Text("vS"), "4");
+  runner.SetText("vDoc", "\"abc\"");
+  ASSERT_EQ(runner.Run("vR:=JSON parse(vDoc)"), 0);
+  EXPECT_EQ(runner.Text("vR"), "abc");
+}
+
+TEST(JsonCommands, BadJsonIsAnErrorThatSaysWhere) {
+  CommandTextRunner runner;
+  for (const char* bad : {"{\"a\":", "[1,,2]", "{a:1}", "tru"}) {
+    runner.SetText("vDoc", bad);
+    EXPECT_EQ(runner.Run("vR:=JSON parse(vDoc)"), kCmdErrBadJSON) << bad;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConversionCommands, TextToBytesAndBack) {
+  CommandTextRunner runner;
+  struct Case {
+    const char* script;
+    const char* text;  // vR afterwards
+    double ok;
+  } cases[] = {
+      {"Text to BLOB in charset(\"héllo\";\"UTF-8\";vB)\rvR:=BLOB to text in charset(vB;\"UTF-8\")", "héllo", 1},
+      {"Text to BLOB in charset(\"abcd\";\"ISO-8859-1\";vB)\rvR:=BLOB to text in charset(vB;\"UTF-16LE\")", "扡摣", 1},
+      {"Text to BLOB in charset(\"\";\"UTF-8\";vB)\rvR:=String(OK)", "0", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(runner.Run(c.script), 0) << c.script;
+    EXPECT_EQ(runner.Text("vR"), c.text) << c.script;
+  }
+}
+
+TEST(ConversionCommands, UnknownSetsAndTheMemoryPseudoSetAreRefused) {
+  CommandTextRunner runner;
+  for (const char* name : {"no-such-set", "com.qz.memory_address"}) {
+    std::string script = std::string("Text to BLOB in charset(\"0x1000:16\";\"") + name + "\";vB)";
+    EXPECT_EQ(runner.Run(script), -10512) << name;
+  }
+}
+
+TEST(ConversionCommands, NewUUIDsDiffer) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run("vA:=New UUID\rvB:=New UUID"), 0);
+  EXPECT_EQ(runner.Text("vA").size(), 32u);
+  EXPECT_NE(runner.Text("vA"), runner.Text("vB"));
+}
+
+}  // namespace
