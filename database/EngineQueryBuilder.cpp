@@ -412,3 +412,41 @@ bool ValueCellToEngineValue(const ValueCell* cell, nexa::DBQzFieldKind kind, DBQ
   }
   return raw.ConvertTo(kind, out);
 }
+
+// A language cell of the value, typed as the field's kind asks.
+void EngineValueToValueCell(const nexa::DBQzValue& value, nexa::DBQzFieldKind kind, ValueCell* out) {
+  switch (value.GetKind()) {
+    case DBQzValue::kBoolean:
+      out->type = VT_BOOLEAN;
+      out->u.boolean = value.GetBoolean();
+      break;
+    case DBQzValue::kInteger:
+      if (kind == nexa::DB_LONG8) {
+        out->type = VT_LONG8;
+        out->u.long8 = value.GetInteger();
+      } else if (kind == nexa::DB_REAL || kind == nexa::DB_FLOAT) {
+        out->type = VT_REAL;
+        out->u.real = double(value.GetInteger());
+      } else {
+        out->type = VT_LONGINT;
+        out->u.longint = sLONG(value.GetInteger());
+      }
+      break;
+    case DBQzValue::kReal:
+      out->type = VT_REAL;
+      out->u.real = value.GetReal();
+      break;
+    case DBQzValue::kDuration:
+      out->type = VT_TIME;
+      out->u.time = sLONG(value.GetDuration() / 1000);
+      break;
+    case DBQzValue::kDate: {
+      nexa::DBQzDate date = value.GetDate();
+      out->type = VT_DATE;
+      out->u.date = {date.day, date.month, date.year};
+      break;
+    }
+    case DBQzValue::kString: StringToTextCell(value.GetString(), out); break;
+    default: out->type = VT_UNDEFINED; break;
+  }
+}

@@ -34,3 +34,6 @@ nexa::sLONG EngineToLanguageRelationMode(nexa::DBQzRelationMode mode);
 
 // A value of the language in the engine's form for a field kind; false for cells without one.
 bool ValueCellToEngineValue(const ValueCell* cell, nexa::DBQzFieldKind kind, nexa::DBQzValue& out);
+// The reverse: a cell that owns nothing receives the value, typed as the field kind asks
+// (undefined for values without a cell form).
+void EngineValueToValueCell(const nexa::DBQzValue& value, nexa::DBQzFieldKind kind, ValueCell* out);

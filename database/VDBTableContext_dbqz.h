@@ -155,6 +155,9 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   bool OrderSelection(VSortLines* lines) override;
   bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
   bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;
+  bool SelectionToArrays(VSelectionToArraySettings* pairs, nexa::sLONG first, nexa::sLONG last) override;
+  void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,
+                         nexa::sLONG b) override;
 
   nexa::VRefPtr<nexa::CDBQzSelection> DetachCurrentSelection() override;
   void SetCurrentRecord(nexa::sLONG8 position, nexa::CDBQzRecord* record) override;

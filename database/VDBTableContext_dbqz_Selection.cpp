@@ -4,6 +4,7 @@
 #include "database/EngineQueryBuilder.h"
 #include "database/EngineSortOrder.h"
 #include "database/VDBTableContext_dbqz.h"
+#include "database/VArrayTransferSettings.h"
 #include "database/VQzDatabase.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
@@ -34,47 +35,6 @@ bool VDBTableContext_dbqz_Table::OrderSelection(VSortLines* lines) {
   return err == VE_OK;
 }
 
-namespace {
-
-// A language cell of the value, typed as the field's kind asks.
-void EngineValueToCell(const nexa::DBQzValue& value, nexa::DBQzFieldKind kind, ValueCell* out) {
-  switch (value.GetKind()) {
-    case nexa::DBQzValue::kBoolean:
-      out->type = VT_BOOLEAN;
-      out->u.boolean = value.GetBoolean();
-      break;
-    case nexa::DBQzValue::kInteger:
-      if (kind == nexa::DB_LONG8) {
-        out->type = VT_LONG8;
-        out->u.long8 = value.GetInteger();
-      } else if (kind == nexa::DB_REAL || kind == nexa::DB_FLOAT) {
-        out->type = VT_REAL;
-        out->u.real = double(value.GetInteger());
-      } else {
-        out->type = VT_LONGINT;
-        out->u.longint = sLONG(value.GetInteger());
-      }
-      break;
-    case nexa::DBQzValue::kReal:
-      out->type = VT_REAL;
-      out->u.real = value.GetReal();
-      break;
-    case nexa::DBQzValue::kDuration:
-      out->type = VT_TIME;
-      out->u.time = sLONG(value.GetDuration() / 1000);
-      break;
-    case nexa::DBQzValue::kDate: {
-      nexa::DBQzDate date = value.GetDate();
-      out->type = VT_DATE;
-      out->u.date = {date.day, date.month, date.year};
-      break;
-    }
-    case nexa::DBQzValue::kString: StringToTextCell(value.GetString(), out); break;
-    default: out->type = VT_UNDEFINED; break;
-  }
-}
-
-}  // namespace
 
 bool VDBTableContext_dbqz_Table::DistinctValues(sLONG fieldNumber, VDataSource_array* array) {
   nexa::CDBQzSelection* selection = GetCurrentSelection();
@@ -89,7 +49,7 @@ bool VDBTableContext_dbqz_Table::DistinctValues(sLONG fieldNumber, VDataSource_a
   array->DeleteElements(1, array->GetCount());
   for (const auto& value : values) {
     ValueCell cell{};
-    EngineValueToCell(value, field->GetKind(), &cell);
+    EngineValueToValueCell(value, field->GetKind(), &cell);
     sLONG code = array->AppendValueCell(&cell);
     ClearValueCell(&cell);
     if (code != 0) return false;
@@ -126,6 +86,80 @@ bool VDBTableContext_dbqz_Table::ComputeStatistic(sLONG fieldNumber, sLONG kind,
     out->u.longint = sLONG(value.GetInteger());
     return true;
   }
-  EngineValueToCell(value, field->GetKind(), out);
+  EngineValueToValueCell(value, field->GetKind(), out);
   return out->type != VT_UNDEFINED;
+}
+
+bool VDBTableContext_dbqz_Table::SelectionToArrays(VSelectionToArraySettings* pairs, sLONG first, sLONG last) {
+  if (!pairs) return false;
+  const auto& columns = pairs->GetPrepared();
+  nexa::CDBQzSelection* selection = GetCurrentSelection();
+  nexa::CDBQzTable* table = GetEngineTable();
+  sLONG count = selection ? selection->Count() : 0;
+  if (last < 0 || last >= count) last = count - 1;
+  if (first < 0) first = 0;
+  for (const auto& column : columns) column.array->DeleteElements(1, column.array->GetCount());
+  if (!selection || !table) return true;
+  for (sLONG i = first; i <= last; ++i) {
+    sLONG number = selection->GetRecordAt(i + 1);
+    VError err = VE_OK;
+    VRefPtr<nexa::CDBQzRecord> record = table->LoadRecord(number, false, GetEngineContext(), err);
+    if (PushEngineError(err, {nexa::kDBErr_Interrupted}) != VE_OK) return false;
+    for (const auto& column : columns) {
+      ValueCell cell{};
+      if (column.field == 0) {
+        cell.type = VT_LONGINT;
+        cell.u.longint = number;
+      } else {
+        VRefPtr<nexa::CDBQzField> field = table->RetainField(column.field);
+        const nexa::DBQzValue* value = record && field ? record->GetFieldValue(column.field) : nullptr;
+        nexa::DBQzValue empty = field ? nexa::DBQzValue::EmptyOfKind(field->GetKind()) : nexa::DBQzValue();
+        EngineValueToValueCell(value && !value->IsNull() ? *value : empty, field ? field->GetKind() : nexa::DB_LONG,
+                               &cell);
+      }
+      sLONG code = column.array->AppendValueCell(&cell);
+      ClearValueCell(&cell);
+      if (code != 0) return false;
+    }
+  }
+  return true;
+}
+
+void VDBTableContext_dbqz_Table::ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, sLONG,
+                                                   sLONG) {
+  nexa::CDBQzTable* table = GetEngineTable();
+  if (!pairs || !table || pairs->GetPrepared().empty()) return;
+  TakePendingNewRecord();
+  if (!GetCurrentSelection()) ReplaceSelection(table->NewSelection(3).Get());
+  nexa::CDBQzSelection* selection = GetCurrentSelection();
+  const auto& columns = pairs->GetPrepared();
+  sLONG count = columns.front().array->GetCount();
+  VRefPtr<nexa::CDBQzSet> locked = table->NewSet();
+  for (sLONG i = 1; i <= count; ++i) {
+    VError err = VE_OK;
+    VRefPtr<nexa::CDBQzRecord> record;
+    bool existing = i <= selection->Count();
+    if (existing) {
+      record = table->LoadRecord(selection->GetRecordAt(i), !IsReadOnly(), GetEngineContext(), err);
+      if (record && record->IsReadOnly()) {
+        locked->Add(record->GetRecordNumber());
+        continue;
+      }
+    } else {
+      record = table->NewRecord(GetEngineContext(), err);
+    }
+    if (!record || PushEngineError(err, {nexa::kDBErr_RecordLocked, nexa::kDBErr_Interrupted}) != VE_OK) break;
+    for (const auto& column : columns) {
+      VRefPtr<nexa::CDBQzField> field = table->RetainField(column.field);
+      ValueCell cell{};
+      bool owned = false;
+      if (!field || column.array->GetElementCell(i, &cell, &owned) != 0) continue;
+      nexa::DBQzValue value;
+      if (ValueCellToEngineValue(&cell, field->GetKind(), value)) record->SetFieldValue(column.field, value);
+      if (owned) ClearValueCell(&cell);
+    }
+    if (!SaveEngineRecord(record.Get())) break;
+    if (!existing) selection->Append(record->GetRecordNumber());
+  }
+  StoreLockedSet(owner, locked.Get());
 }
