@@ -150,6 +150,11 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   void RelateManyAll() override;
   void RelateOneByField(nexa::sLONG field, nexa::sLONG option) override;
   VDBTableContext* GetRelatedTableContext(nexa::sLONG field, nexa::sWORD* outField) override;
+  // The one record matching the value typed into a many field: with exactly one match it is
+  // loaded and its key value copied into the field. Several matches need the chooser of the
+  // user interface, which is not there yet: they load nothing and answer false.
+  bool RelateOneByValue(bool relateAfter, nexa::sLONG field, nexa::sLONG option, nexa::sLONG displayField,
+                        bool recurse, calcblock* block) override;
 
   // Work on the whole selection (VDBTableContext_dbqz_Selection.cpp).
   bool OrderSelection(VSortLines* lines) override;

@@ -7,6 +7,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext_dbqz.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzQuery.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzRelation.h"
 #include "platform/storex/CDBQzTable.h"
@@ -207,4 +208,37 @@ VDBTableContext* VDBTableContext_dbqz_Table::GetRelatedTableContext(sLONG field,
   VRefPtr<CDBQzRelation> relation = GetRelationOfField(GetTableProxy(), field);
   VDBBaseContext* base = GetBaseContext();
   return relation && base ? base->GetRelationEndContext(relation.Get(), true, outField) : nullptr;
+}
+
+bool VDBTableContext_dbqz_Table::RelateOneByValue(bool relateAfter, sLONG field, sLONG, sLONG, bool, calcblock*) {
+  nexa::sWORD destinationField = 0;
+  auto* destination = dynamic_cast<VDBTableContext_dbqz_Table*>(GetRelatedTableContext(field, &destinationField));
+  CDBQzRecord* record = GetCurrentEngineRecord();
+  if (!destination || destination == this || !record || !destination->GetEngineTable()) return false;
+  HoldRecord();
+  bool found = false;
+  const nexa::DBQzValue* typed = record->GetFieldValue(field);
+  VRefPtr<nexa::CDBQzField> key = destination->GetEngineTable()->RetainField(destinationField);
+  if (typed && key) {
+    VRefPtr<nexa::CDBQzQuery> query = nexa::CDBQzQuery::New(destination->GetTableNumber());
+    VError err = query->AddCriterion(key.Get(), nexa::DB_Equal, *typed);
+    VRefPtr<nexa::CDBQzQueryResult> result;
+    if (err == VE_OK)
+      result = destination->GetEngineTable()->ExecuteQuery(*query, GetEngineContext(), MakeDefaultQueryOptions(true), err);
+    PushEngineError(err, {nexa::kDBErr_RecordLocked, nexa::kDBErr_Interrupted});
+    if (result && result->selection && result->selection->Count() == 1 &&
+        destination->GotoRecordNumber(result->selection->GetRecordAt(1), 0)) {
+      destination->SelectCurrentRecordOnly();
+      CDBQzRecord* one = destination->GetCurrentEngineRecord();
+      const nexa::DBQzValue* value = one ? one->GetFieldValue(destinationField) : nullptr;
+      nexa::DBQzValue converted;
+      VRefPtr<nexa::CDBQzField> many = GetEngineTable()->RetainField(field);
+      found = value && many && value->ConvertTo(many->GetKind(), converted) &&
+              record->SetFieldValue(field, converted) == VE_OK;
+      if (found) record->TouchField(field);
+    }
+  }
+  ReleaseRecordHold();
+  if (relateAfter) RelateManyAll();
+  return found;
 }

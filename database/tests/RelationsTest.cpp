@@ -83,5 +83,21 @@ TEST_F(RelationsTest, RelatingManyAndRelatingSelections) {
   EXPECT_EQ(Table(1)->GetCurrentSelection()->Count(), 4);
 }
 
+TEST_F(RelationsTest, AOneRecordIsLookedUpFromTheTypedValue) {
+  AddTeamsAndPeople();
+  VDBTableContext_dbqz_Table* person = Table(1);
+  ASSERT_TRUE(person->GotoRecordNumber(people[0], 0));
+  struct Case {
+    sLONG typed;
+    bool found;
+  };
+  for (const Case& c : {Case{7, false}, Case{2, true}}) {
+    person->GetCurrentEngineRecord()->SetFieldValue(kTeam, Int(c.typed));
+    EXPECT_EQ(person->RelateOneByValue(false, kTeam, 0, 0, false, nullptr), c.found) << c.typed;
+    EXPECT_EQ(person->GetCurrentEngineRecord()->GetFieldValue(kTeam)->GetInteger(), c.typed) << c.typed;
+    EXPECT_EQ(Table(4)->GetLoadedRecordNumber(), c.found ? teams[1] : -1) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace records_test
