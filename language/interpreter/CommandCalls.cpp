@@ -21,6 +21,7 @@ using nexa::sWORD;
 namespace {
 
 constexpr sLONG kAssertionCommand = 1129;
+constexpr uint8_t kOperatorEntryKind = 0;
 
 CommandExecutor gExecutor = nullptr;
 CommandSyntaxProvider gSyntaxProvider = nullptr;
@@ -328,8 +329,14 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     match = token[2] == 17;
   }
   if (!match) return false;
+  const uint8_t code = token[2];
   ReadToken(link);
   RecordEnding(ps);
+  // Commands read the operator where it stands (exact search, sort order, indented JSON).
+  auto* entry = static_cast<uint8_t*>(std::calloc(1, kReferenceBlockSize));
+  entry[0] = kOperatorEntryKind;
+  entry[2] = code;
+  ps.slots.push_back({entry, false, false});
   return true;
 }
 
