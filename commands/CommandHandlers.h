@@ -24,6 +24,11 @@
   QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
   /* conversions */                                                                                  \
   QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID) \
+  /* variables and pointers */                                                                      \
+  QZ_BUILT_COMMAND(DoCountParameters) QZ_BUILT_COMMAND(DoIsUndefined) QZ_BUILT_COMMAND(DoIsVariablePointer) \
+  QZ_BUILT_COMMAND(DoIsNilPointer) QZ_BUILT_COMMAND(DoValueType) QZ_BUILT_COMMAND(DoPointerFromName)  \
+  QZ_BUILT_COMMAND(DoClearVariable) QZ_BUILT_COMMAND(DoResolvePointer)                                \
+  QZ_BUILT_COMMAND(DoDeclareVariables)                                                               \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
 

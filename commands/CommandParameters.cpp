@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_parameter.h"
@@ -104,13 +105,21 @@ bool RaiseCommandError(calcblock* block, sWORD code, uint8_t expectedType, bool,
     case kErrWrongKind: RaiseLanguageError(block, ErrorForWrongKind(expectedType)); break;
     case kErrNoTarget: RaiseLanguageError(block, kCmdErrBadParameter); break;
     default:
-      ReportIndexedLanguageError(block, messageIndex ? messageIndex : kDefaultMessageIndex, kCmdErrMemory);
+      ReportCommandError(block, messageIndex ? messageIndex : kDefaultMessageIndex, kCmdErrMemory);
       break;
   }
   return false;
 }
 
 void RaiseCallError(sWORD code, const CommandCall& call) { RaiseLanguageError(call.block, code); }
+
+void ReportCommandError(calcblock* block, sLONG messageIndex, sWORD code) {
+  ReportIndexedLanguageError(block, messageIndex, code);
+  if (block) {
+    sWORD checked = block->CheckPushedError();
+    SetPendingLanguageErrorCode(checked ? checked : code);
+  }
+}
 
 void RaiseCallErrorWithText(sWORD code, const CommandCall& call, const VString& text) {
   if (!call.block) {
@@ -159,6 +168,17 @@ uint8_t GetParameterType(const CommandCall& call, sLONG n) {
   if (!source) return VT_UNDEFINED;
   ValueCell value;
   return source->GetValue(&value) == kValueOK ? value.type : uint8_t(VT_UNDEFINED);
+}
+
+bool GetPointerParameter(const CommandCall& call, sLONG n, VariableReference* out) {
+  ClearVariableReference(out);
+  ValueCell value;
+  if (!CopyParameterValue(call, n, &value)) return false;
+  const VariableReference* reference = PointerReference(&value);
+  if (reference) *out = *reference;
+  else RaiseCommandError(call.block, kErrWrongKind, VT_POINTER);
+  ClearValueCell(&value);
+  return reference != nullptr;
 }
 
 bool CopyParameterValue(const CommandCall& call, sLONG n, ValueCell* out) {
@@ -351,6 +371,15 @@ void SetTimeResult(CommandCall& call, sLONG seconds) {
   InitValueCell(VT_TIME, 0, &cell);
   cell.u.time = seconds;
   StoreThroughResultSource(call, &cell, VT_TIME);
+}
+
+void SetPointerResult(CommandCall& call, const VariableReference& reference) {
+  ValueCell cell;
+  if (!MakePointerCell(reference, &cell)) {
+    RaiseCommandError(call.block, kCmdErrMemory, VT_POINTER, true);
+    return;
+  }
+  StoreThroughResultSource(call, &cell, VT_POINTER);
 }
 
 void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {

@@ -5,6 +5,7 @@
 // parameter cannot be assigned.
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
+#include "language/values/VariableReference.h"
 #include "runtime/DateRecord.h"
 
 class VDataSource;
@@ -34,6 +35,9 @@ enum : nexa::sWORD {
 bool RaiseCommandError(calcblock* block, nexa::sWORD code, uint8_t expectedType, bool forWrite = false,
                        nexa::sWORD messageIndex = 0);
 void RaiseCallError(nexa::sWORD code, const CommandCall& call);
+// Reports the code with the indexed message and hands the error to the block's error check at
+// once, so that nothing stays on the task's error stack for a later line.
+void ReportCommandError(calcblock* block, nexa::sLONG messageIndex, nexa::sWORD code);
 // The same with a text that says what went wrong, shown with the error.
 void RaiseCallErrorWithText(nexa::sWORD code, const CommandCall& call, const nexa::VString& text);
 
@@ -51,6 +55,9 @@ double GetRealParameter(const CommandCall& call, nexa::sLONG n);
 bool GetBooleanParameter(const CommandCall& call, nexa::sLONG n);
 void GetDateParameter(const CommandCall& call, nexa::sLONG n, DateRecord& out);
 nexa::sLONG GetTimeParameter(const CommandCall& call, nexa::sLONG n);
+// The pointer of parameter N into `out`; false (the nil reference) when absent, and the type
+// error of a pointer when it is another kind.
+bool GetPointerParameter(const CommandCall& call, nexa::sLONG n, VariableReference* out);
 // Never raises: false (out untouched) when absent or not convertible.
 bool TryGetLongParameter(const CommandCall& call, nexa::sLONG n, nexa::sLONG* out);
 // A copy of the parameter's value (undefined when absent); the caller clears it.
@@ -70,6 +77,7 @@ void SetBooleanResult(CommandCall& call, bool value);
 void SetTextResult(CommandCall& call, const nexa::VString& text);
 void SetDateResult(CommandCall& call, const DateRecord& date);
 void SetTimeResult(CommandCall& call, nexa::sLONG seconds);
+void SetPointerResult(CommandCall& call, const VariableReference& reference);
 // Hands the cell's contents over to the result.
 void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType);
 
