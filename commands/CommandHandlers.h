@@ -29,6 +29,11 @@
   QZ_BUILT_COMMAND(DoIsNilPointer) QZ_BUILT_COMMAND(DoValueType) QZ_BUILT_COMMAND(DoPointerFromName)  \
   QZ_BUILT_COMMAND(DoClearVariable) QZ_BUILT_COMMAND(DoResolvePointer)                                \
   QZ_BUILT_COMMAND(DoDeclareVariables)                                                               \
+  /* execution and assertions */                                                                    \
+  QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)    \
+  QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled) \
+  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoCommandName)        \
+  QZ_BUILT_COMMAND(DoCurrentMethodName)                                                              \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
 
