@@ -22,6 +22,13 @@
   QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
   /* JSON */                                                                                         \
   QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
+  QZ_BUILT_COMMAND(JsonParseArrayCommand) QZ_BUILT_COMMAND(JsonStringifyArrayCommand)               \
+  QZ_BUILT_COMMAND(GetObjectPropertyCommand) QZ_BUILT_COMMAND(GetObjectPropertyArrayCommand)         \
+  QZ_BUILT_COMMAND(GetObjectPropertyTypeCommand) QZ_BUILT_COMMAND(IsObjectDefinedCommand)            \
+  QZ_BUILT_COMMAND(IsObjectEmptyCommand) QZ_BUILT_COMMAND(GetObjectPropertyNamesCommand)             \
+  QZ_BUILT_COMMAND(SetObjectPropertiesCommand) QZ_BUILT_COMMAND(SetObjectPropertyNullCommand)        \
+  QZ_BUILT_COMMAND(SetObjectPropertyArrayCommand) QZ_BUILT_COMMAND(RemoveObjectPropertyCommand)      \
+  QZ_BUILT_COMMAND(CopyObjectCommand)                                                                \
   /* conversions */                                                                                  \
   QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID) \
   /* variables and pointers */                                                                      \

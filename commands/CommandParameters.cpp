@@ -96,6 +96,10 @@ bool StoreThroughResultSource(CommandCall& call, ValueCell* value, uint8_t expec
 
 }  // namespace
 
+DataSourceRef::~DataSourceRef() {
+  if (fSource) fSource->Release();
+}
+
 bool RaiseCommandError(calcblock* block, sWORD code, uint8_t expectedType, bool, sWORD messageIndex) {
   switch (code) {
     case kValueOK: return true;
@@ -161,6 +165,12 @@ VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allow
 }
 
 bool IsReferenceParameter(const CommandCall& call, sLONG n) { return GetCommandReferenceParameter(call, n) != nullptr; }
+
+bool IsStarParameter(const CommandCall& call, sLONG n) {
+  constexpr uint8_t kOperatorEntry = 0, kStarCode = 3;
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  return entry && entry[0] == kOperatorEntry && entry[2] == kStarCode;
+}
 
 uint8_t GetParameterType(const CommandCall& call, sLONG n) {
   if (const ValueCell* cell = Literal(call, n)) return cell->type;

@@ -41,12 +41,25 @@ void ReportCommandError(calcblock* block, nexa::sLONG messageIndex, nexa::sWORD 
 // The same with a text that says what went wrong, shown with the error.
 void RaiseCallErrorWithText(nexa::sWORD code, const CommandCall& call, const nexa::VString& text);
 
+// Releases the data source it holds (which may be null).
+struct DataSourceRef {
+  explicit DataSourceRef(VDataSource* source) : fSource(source) {}
+  ~DataSourceRef();
+  DataSourceRef(const DataSourceRef&) = delete;
+  DataSourceRef& operator=(const DataSourceRef&) = delete;
+  VDataSource* operator->() const { return fSource; }
+  explicit operator bool() const { return fSource != nullptr; }
+  VDataSource* fSource;
+};
+
 // A new data source on parameter N (the caller releases it), or null. Literals are bound only
 // when `allowConstant` (read-only); references to variables and method parameters always.
 VDataSource* GetParameterDataSource(const CommandCall& call, nexa::sLONG n, bool allowConstant);
 // The parameter's value kind (5 when absent or unbound).
 uint8_t GetParameterType(const CommandCall& call, nexa::sLONG n);
 bool IsReferenceParameter(const CommandCall& call, nexa::sLONG n);
+// Whether parameter N is the `*` operator entry (exact comparison, indented text, no result...).
+bool IsStarParameter(const CommandCall& call, nexa::sLONG n);
 
 bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out);
 nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);

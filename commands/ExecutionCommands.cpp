@@ -21,17 +21,11 @@ using nexa::VString;
 namespace {
 
 constexpr sWORD kAssertionFailed = -10518;
-constexpr uint8_t kStarCode = 3;
 constexpr uint8_t kAnyValueType = 12;
 constexpr sLONG kChooseStringLength = 80;
 
 IInterpreterContext* ContextOf(const CommandCall& call) {
   return call.block ? call.block->GetInterpreterContext() : nullptr;
-}
-
-bool IsStarEntry(const CommandCall& call, sLONG n) {
-  const uint8_t* entry = GetCommandReferenceParameter(call, n);
-  return entry && entry[0] == 0 && entry[2] == kStarCode;
 }
 
 // The switch lives in the context's process option, which the interpreter also consults before
@@ -142,7 +136,7 @@ void DoExecuteMethod(CommandCall& call, sLONG) {
     SetOKVariable(call, false);
     return;
   }
-  bool hasResult = call.parameterCount >= 2 && !IsStarEntry(call, 2);
+  bool hasResult = call.parameterCount >= 2 && !IsStarParameter(call, 2);
   sLONG count = call.parameterCount > 2 ? call.parameterCount - 2 : 0;
   std::vector<ValueCell> cells(size_t(count + 1));
   for (ValueCell& cell : cells) cell.type = VT_UNDEFINED;

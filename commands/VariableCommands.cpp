@@ -23,16 +23,6 @@ namespace {
 constexpr uint8_t kMethodParameterKind = 13;
 constexpr sLONG kDeclareStringSelector = VT_FIXED_STRING;
 
-struct SourceRef {
-  explicit SourceRef(VDataSource* source) : fSource(source) {}
-  ~SourceRef() {
-    if (fSource) fSource->Release();
-  }
-  SourceRef(const SourceRef&) = delete;
-  SourceRef& operator=(const SourceRef&) = delete;
-  VDataSource* fSource;
-};
-
 IInterpreterContext* InterpreterContextOf(const CommandCall& call) {
   return call.block ? call.block->GetInterpreterContext() : nullptr;
 }
@@ -103,7 +93,7 @@ void DoIsNilPointer(CommandCall& call, sLONG) {
 
 void DoValueType(CommandCall& call, sLONG) {
   uint8_t type = VT_UNDEFINED;
-  SourceRef source(GetParameterDataSource(call, 1, true));
+  DataSourceRef source(GetParameterDataSource(call, 1, true));
   if (source.fSource) type = source.fSource->GetValueType(nullptr);
   switch (type) {
     case VT_PICTURE: type = VT_PICTURE_OLD; break;
@@ -136,7 +126,7 @@ void DoPointerFromName(CommandCall& call, sLONG) {
 
 void DoClearVariable(CommandCall& call, sLONG) {
   if (!IsReferenceParameter(call, 1)) return;
-  SourceRef source(GetParameterDataSource(call, 1, false));
+  DataSourceRef source(GetParameterDataSource(call, 1, false));
   if (source.fSource) source.fSource->ClearValue();
 }
 

@@ -32,3 +32,16 @@ TEST(OperatorEntries, StarAndOrderSignsReachTheCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// An array where any value is taken reaches the command whole.
+TEST(OperatorEntries, WholeArraysReachValueParameters) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run("Longint array(aL;2)\raL{1}:=1\raL{2}:=2\rvR:=JSON stringify(aL)"), 0);
+  EXPECT_EQ(runner.Text("vR"), "[1,2]");
+  ASSERT_EQ(runner.Run("aL{0}:=7\rvR:=String(aL{0}+aL{2})"), 0);
+  EXPECT_EQ(runner.Text("vR"), "9");
+}
+
+}  // namespace

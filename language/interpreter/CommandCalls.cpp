@@ -219,6 +219,35 @@ bool AcceptMethodParameter(ParseState& ps, bool needsEnding) {
   return true;
 }
 
+// A whole array variable where any value is taken arrives as a reference to the array: as a
+// value it would read as its element zero.
+bool AcceptWholeArray(ParseState& ps) {
+  calculLink& link = *ps.link;
+  const uint8_t tokenKind = PeekToken(link)[0];
+  if (!ps.context || (tokenKind != kTokenProcessVariable && tokenKind != kTokenLocalVariable &&
+                      tokenKind != kTokenInterprocessVariable))
+    return false;
+  const sWORD start = link.fPosition;
+  ReferenceRecord record;
+  sLONG second;
+  bool isArray = false;
+  if (ParseReference(link, record, second) && !IsLanguageErrorPending() && record.kind == kReferenceVariable &&
+      record.element == -1 && IsSeparatorOrParenthesis(PeekToken(link)[0])) {
+    ValueCell current;
+    bool declared = false;
+    sLONG owner = record.owner ? record.owner : ps.context->GetVariableOwner(record.scope);
+    isArray = ps.context->GetVariable(record.scope, record.name, owner, &current, &declared) &&
+              IsArrayValueType(current.type);
+  }
+  if (!isArray) {
+    link.fPosition = start;
+    return false;
+  }
+  RecordEnding(ps);
+  StoreReference(ps, kReferenceVariable, &record, 0);
+  return true;
+}
+
 bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   calculLink& link = *ps.link;
   if (sLONG(ps.slots.size()) >= kMaxCommandParameters) {
@@ -240,6 +269,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     return true;
   }
   if (kind >= 1 && kind <= 11) {
+    if ((kind == 10 || kind == 11) && !ps.evaluated && AcceptWholeArray(ps)) return true;
     if (!ps.evaluated) {
       ps.start = link.fPosition;
       EvaluateExpression(&ps.value, link, false);
