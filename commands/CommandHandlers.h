@@ -42,7 +42,7 @@
   QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoCommandName)        \
   QZ_BUILT_COMMAND(DoCurrentMethodName)                                                              \
   /* alerts */                                                                                       \
-  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
+  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand)
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

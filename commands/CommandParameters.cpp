@@ -11,6 +11,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
@@ -400,6 +401,36 @@ void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {
   }
   StoreThroughResultSource(call, value, expectedType);
   ClearValueCell(value);
+}
+
+bool SetTextArrayParameter(const CommandCall& call, sLONG n, const std::vector<VString>& texts) {
+  DataSourceRef source(IsReferenceParameter(call, n) ? GetParameterDataSource(call, n, false) : nullptr);
+  if (!source) {
+    RaiseCommandError(call.block, kErrWrongKind, VT_ARRAY_2D, true);
+    return false;
+  }
+  auto* values = new nexa::VJSONArray();
+  for (const VString& text : texts) values->Push(nexa::VJSONValue(text));
+  ValueCell empty;
+  InitValueCell(VT_ARRAY_UNITEXT, 0, &empty);
+  bool done = RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true) &&
+              RaiseCommandError(call.block, source->SetJSONValue(nexa::VJSONValue(values), VT_UNTYPED), VT_ARRAY_2D, true);
+  values->Release();
+  return done;
+}
+
+void SetDocumentVariable(const CommandCall& call, const VString& path) {
+  if (!call.block) return;
+  if (VDBLanguageContext* context = call.block->GetLanguageContext()) {
+    context->SetDocumentVariable(path);
+  } else if (IInterpreterContext* context = call.block->GetInterpreterContext()) {
+    static const uint8_t kDocument[] = {8, 'D', 'o', 'c', 'u', 'm', 'e', 'n', 't'};
+    ValueCell cell;
+    cell.type = VT_UNDEFINED;
+    StringToTextCell(path, &cell);
+    constexpr sLONG kTakeOver = 1 << 1;
+    context->SetVariable(1, kDocument, context->GetVariableOwner(1), &cell, kTakeOver);
+  }
 }
 
 void SetOKVariable(const CommandCall& call, bool flag) {

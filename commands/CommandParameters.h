@@ -3,6 +3,8 @@
 // data-source result codes into language errors. N is the 1-based parameter number. Readers give
 // their empty value for an absent parameter and raise nothing then; writers raise 45 when the
 // parameter cannot be assigned.
+#include <vector>
+
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
 #include "language/values/VariableReference.h"
@@ -94,6 +96,12 @@ void SetPointerResult(CommandCall& call, const VariableReference& reference);
 // Hands the cell's contents over to the result.
 void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType);
 
+// Empties the array of parameter N, types it Unicode text and fills it (element 1 first); false
+// (with the error raised) when the parameter is not an assignable array.
+bool SetTextArrayParameter(const CommandCall& call, nexa::sLONG n, const std::vector<nexa::VString>& texts);
+
+// The Document system variable of the call's language context.
+void SetDocumentVariable(const CommandCall& call, const nexa::VString& path);
 // The OK system variable of the call's language context (1 when flag, else 0).
 void SetOKVariable(const CommandCall& call, bool flag);
 bool IsUnicodeCall(const CommandCall& call);
