@@ -7,8 +7,11 @@
 
 #include <sys/stat.h>
 
+#include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
 #include "app/process/QzLanguageProcess.h"
+#include "commands/VQzCommandDispatcher.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
@@ -46,6 +49,10 @@ bool VQzApplication::Init() {
   InitSystemNumberSeparatorsFromSettings();
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
+  InstallDatabaseServices();
+  // Methods call the language's commands and the plug-ins' through these.
+  InstallCommandDispatcher();
+  InstallPluginHost();
   InstallScheduler();
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;
@@ -57,8 +64,30 @@ void VQzApplication::DoRun() {
     return;
   }
   std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
-  RunLanguageProcesses([this] { return IsQuitRequested(); });
+  std::cout.flush();
+  // A data file that cannot be used asks for another run with changed parameters; a few are
+  // enough, and a run that keeps asking ends.
+  constexpr int kMaxRestarts = 2;
+  nexa::VRefPtr<VDatabaseStartupParameters> parameters = MakeStartupParameters(fCommandLine);
+  QzApplicationRun run;
+  for (int restarts = 0;; ++restarts) {
+    run = QzApplicationRun();
+    if (parameters->fOpenTools) {
+      std::cerr << "qzdeskrun: the data file needs the maintenance center, which this program does not offer\n";
+      break;
+    }
+    if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
+    RunLanguageProcesses([this] { return IsQuitRequested(); });
+    if (run.opened || !run.restart || restarts == kMaxRestarts) break;
+    parameters = run.restart;
+  }
+  if (!run.opened) {
+    std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
+    SetExitStatus(1);
+    return;
+  }
   RunServiceUntilStopped(*this);
+  if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
 }
 
 void VQzApplication::DoQuit() {

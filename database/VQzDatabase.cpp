@@ -1,24 +1,58 @@
 #include "database/VQzDatabase.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VDBQzTableProxy.h"
+#include "database/VDatabaseServices.h"
+#include "design/VCodeDescriptor.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzTokens.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/VQzPictureManager.h"
+#include "resources/VStyleSheetManager_resource.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
+namespace fs = std::filesystem;
 
 namespace {
+
 VQzDatabase* gCurrentDatabase = nullptr;
+
+constexpr const char* kDatabaseMethodNames[kDatabaseMethod_Count] = {
+    "onStartup",        "onServerStartup",    "onExit",         "onServerShutdown",
+    "onServerOpenConnection", "onWebConnection", "onServerCloseConnection", "onWebAuthentication",
+    "onBackupStartup",  "onBackupShutdown",   "onDrop",         "onSqlAuthentication",
+    "onWebSessionSuspend", "onSystemEvent",   "onHostDatabaseEvent", "onRESTAuthentication"};
+
+std::u16string Key(const VString& name) { return name.ToU16(); }
+
+std::string Utf8Path(const VString& path) { return path.ToUTF8(); }
 
 // The last component of a path, without its extension when asked.
 VString FileName(const VString& path, bool withoutExtension) {
-  std::u16string s = path.ToU16();
-  size_t slash = s.find_last_of(u"/\\");
-  if (slash != std::u16string::npos) s = s.substr(slash + 1);
-  if (withoutExtension) {
-    size_t dot = s.find_last_of(u'.');
-    if (dot != std::u16string::npos && dot > 0) s.resize(dot);
-  }
-  return VString(std::u16string_view(s));
+  fs::path p(Utf8Path(path));
+  return VString((withoutExtension ? p.stem() : p.filename()).string().c_str());
 }
+
 }  // namespace
+
+const char* GetDatabaseMethodName(sLONG kind) {
+  return kind >= 1 && kind <= kDatabaseMethod_Count ? kDatabaseMethodNames[kind - 1] : "";
+}
+
+sLONG FindDatabaseMethodKind(const std::string& name) {
+  for (sLONG kind = 1; kind <= kDatabaseMethod_Count; ++kind)
+    if (name == kDatabaseMethodNames[kind - 1]) return kind;
+  return 0;
+}
+
 
 VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {}
 
@@ -28,7 +62,394 @@ VQzDatabase::~VQzDatabase() {
 
 void VQzDatabase::GetName(VString& out, bool) const { out = "unknown"; }
 
+// --- files ----------------------------------------------------------------------------------------
+
+void VQzDatabase::GetStructureFileName(VString& out) const {
+  VString path = GetStructureFile();
+  out = path.IsEmpty() ? VString() : FileName(path, false);
+}
+
+void VQzDatabase::GetDataFileName(VString& out, bool withoutExtension) const {
+  VString path = GetDataFile();
+  out = path.IsEmpty() ? VString() : FileName(path, withoutExtension);
+}
+
+std::string VQzDatabase::GetResourcesFolder() const {
+  VString path = GetStructureFile();
+  if (path.IsEmpty()) return std::string();
+  return (fs::path(Utf8Path(path)).parent_path() / "Resources").string();
+}
+
+VError VQzDatabase::EngineCommand(sLONG, sLONG, sLONG) {
+  CDBQzBase* engine = GetEngineDatabase();
+  return engine ? engine->Flush() : VE_OK;
+}
+
+void VQzDatabase::FlushStructure(bool) {
+  if (CDBQzBase* engine = GetEngineDatabase()) engine->Flush();
+}
+
+// --- settings -------------------------------------------------------------------------------------
+
+bool VQzDatabase::CreatePreferences() {
+  fPreferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  return true;
+}
+
+bool VQzDatabase::CreateUserPreferences() {
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  fs::path folder = GetStandardFolder(5, false, this);
+  if (!folder.empty()) {
+    std::ifstream in(folder / "preferences.QzPreferences", std::ios::binary);
+    if (in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      preferences->LoadFromXML(VString(text.str().c_str()));
+    }
+  }
+  fUserPreferences = preferences;
+  return true;
+}
+
+bool VQzDatabase::AllowsNestedTransactions() const {
+  const VQzDatabase* owner = const_cast<VQzDatabase*>(this)->GetHostDatabase();
+  const VPreferences* preferences = owner ? owner->GetPreferences() : GetPreferences();
+  return !preferences || preferences->GetBooleanPref("database/misc", "allow_nested_transactions", true);
+}
+
+bool VQzDatabase::IsUnicodeMode() {
+  if (IsComponent() && GetHostDatabase() && GetHostDatabase() != this) return GetHostDatabase()->IsUnicodeMode();
+  return !fPreferences || fPreferences->GetBooleanPref("database/misc", "unicode_mode", true);
+}
+
+sLONG VQzDatabase::GetObjectInversionMode() const { return fObjectInversion; }
+
+void VQzDatabase::OnPreferencesChanged(VPreferences* preferences) {
+  VPreferences* settings = preferences ? preferences : fPreferences.Get();
+  if (!settings) return;
+  fPreferenceValues[0] = settings->GetLongPref("interface/user", "preference_value_1", 0);
+  if (fSecurity) fSecurity->ReadSettings(settings->GetSettings()->GetElementByPath(VString("security")));
+  fPreventForeignDrops = settings->GetBooleanPref("interface/misc", "prevent_drop_not_coming_from_qz", false);
+  fPeriodAndCommas = settings->GetBooleanPref("database/misc", "period_and_commas_in_numerics", true);
+  fObjectInversion = settings->GetLongPref("database/intl", "object_inversion", 0);
+  bool unicode = settings->GetBooleanPref("database/misc", "unicode_mode", true);
+  // The code was tokenised in the other mode: it must be compiled again.
+  if (unicode != fUnicodeMode) {
+    fUnicodeMode = unicode;
+    IncrementSourceCodeStamp();
+  }
+}
+
+// --- structure information ------------------------------------------------------------------------
+
+VRefPtr<DBQzBag> VQzDatabase::RetainStructureInfoBag() const {
+  CDBQzBase* engine = GetEngineDatabase();
+  VRefPtr<DBQzBag> bag = engine ? engine->RetainStructureInfo() : nullptr;
+  return bag ? bag : DBQzBag::New();
+}
+
+bool VQzDatabase::StoreStructureInfoBag(const DBQzBag& bag) {
+  CDBQzBase* engine = GetEngineDatabase();
+  return engine && engine->SetStructureInfo(bag) == VE_OK;
+}
+
+VRefPtr<DBQzBag> VQzDatabase::RetainDataInfoBag() const {
+  CDBQzBase* engine = GetEngineDatabase();
+  VRefPtr<DBQzBag> bag = engine ? engine->RetainDataInfo() : nullptr;
+  return bag ? bag : DBQzBag::New();
+}
+
+bool VQzDatabase::StoreDataInfoBag(const DBQzBag& bag) {
+  CDBQzBase* engine = GetEngineDatabase();
+  return engine && engine->SetDataInfo(bag) == VE_OK;
+}
+
+void VQzDatabase::SetCodeStamps(sLONG stamp, bool intel, bool intel64) {
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  if (intel) bag->SetLong("intel_code_stamp", stamp);
+  if (intel64) bag->SetLong("intel64_code_stamp", stamp);
+  StoreStructureInfoBag(*bag);
+}
+
+namespace {
+
+bool InfoBool(const DBQzBag& bag, const char* key, bool defaultValue) {
+  bool value = defaultValue;
+  bag.GetBool(key, value);
+  return value;
+}
+
+sLONG InfoLong(const DBQzBag& bag, const char* key, sLONG defaultValue) {
+  sLONG value = defaultValue;
+  bag.GetLong(key, value);
+  return value;
+}
+
+}  // namespace
+
+bool VQzDatabase::IsStructureOpener() const { return InfoBool(*RetainStructureInfoBag(), "structure_opener", false); }
+bool VQzDatabase::IsSourceCodeAvailable() const {
+  return InfoBool(*RetainStructureInfoBag(), "source_code_available", true);
+}
+sLONG VQzDatabase::GetSourceCodeStamp() const { return InfoLong(*RetainStructureInfoBag(), "source_code_stamp", 0); }
+sLONG VQzDatabase::GetLastOpeningMode() const { return InfoLong(*RetainStructureInfoBag(), "last_opening_mode", 0); }
+
+void VQzDatabase::SetLastOpeningMode(sLONG mode) {
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  if (InfoLong(*bag, "last_opening_mode", 0) == mode) return;
+  bag->SetLong("last_opening_mode", mode);
+  StoreStructureInfoBag(*bag);
+}
+
+bool VQzDatabase::IsCompiledCodeCurrent() const {
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  sLONG compiled = InfoLong(*bag, "intel_code_stamp", 0);
+  return compiled != 0 && compiled == InfoLong(*bag, "source_code_stamp", 0);
+}
+
+sLONG VQzDatabase::GetCompiledCodeState(sLONG* outMode) const {
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  sLONG mode = 0, state = 0;
+  if (!InfoBool(*bag, "source_code_available", true)) {
+    mode = 1;
+    state = 1;
+  } else if (IsCompiledCodeCurrent()) {
+    mode = InfoLong(*bag, "last_opening_mode", 0);
+    state = 2;
+  }
+  if (outMode) *outMode = mode;
+  return state;
+}
+
+void VQzDatabase::IncrementSourceCodeStamp() {
+  if (!GetEngineDatabase()) return;
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  sLONG stamp = InfoLong(*bag, "source_code_stamp", 0);
+  bag->SetLong("source_code_stamp", stamp == -1 ? 1 : stamp + 1);
+  StoreStructureInfoBag(*bag);
+}
+
+bool VQzDatabase::IsJournalEnabled() const {
+  if (!GetEngineDatabase()) return false;
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  DBQzBag* element = bag->FindElement("journal_file");
+  return element && InfoBool(*element, "journal_file_enabled", false);
+}
+
+void VQzDatabase::SetJournalEnabled(bool enabled) {
+  VRefPtr<DBQzBag> bag = RetainStructureInfoBag();
+  DBQzBag* element = bag->FindElement("journal_file");
+  if (!element) element = bag->AddElement("journal_file");
+  element->SetBool("journal_file_enabled", enabled);
+  StoreStructureInfoBag(*bag);
+}
+
+// --- resources and managers -----------------------------------------------------------------------
+
+VQzLocalizationManager* VQzDatabase::GetLocalizationManager() const { return fLocalization.Get(); }
+void VQzDatabase::SetLocalizationManager(VQzLocalizationManager* manager) { fLocalization.Set(manager); }
+VQzPictureManager* VQzDatabase::GetPictureLibrary() const { return fPictures.Get(); }
+void VQzDatabase::SetPictureManager(VQzPictureManager* manager) { fPictures.Set(manager); }
+sLONG VQzDatabase::GetLanguage() const { return fLocalization ? -1 : -2; }
+VSecurityManager* VQzDatabase::GetSecurityManager() const { return fSecurity.Get(); }
+
+void VQzDatabase::ReleasePluginLists() {
+  for (auto it = fSubDatabases.rbegin(); it != fSubDatabases.rend(); ++it) (*it)->ReleasePluginLists();
+  fPluginList = nullptr;
+}
+
+VQzDatabase* VQzDatabase::GetSubDatabase(sLONG index) {
+  return index >= 1 && index <= CountSubDatabases() ? fSubDatabases[size_t(index - 1)].Get() : nullptr;
+}
+
+VQzDatabase* VQzDatabase::FindSubDatabase(const VString& name) const {
+  for (const auto& sub : fSubDatabases) {
+    VString subName;
+    sub->GetName(subName, false);
+    if (subName.EqualToString(name)) return sub.Get();
+  }
+  return nullptr;
+}
+
+// --- methods --------------------------------------------------------------------------------------
+
+void VQzDatabase::SetMethodList(VMethodList* list) {
+  if (list == fMethodList.get()) return;
+  fMethodList = Owned<VMethodList>(list, GetDatabaseServices().deleteMethodList);
+}
+
+sLONG VQzDatabase::GetMethodNumber(const VString& name) const {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!fMethodList || !services.findMethodID) return -1;
+  return services.findMethodID(*fMethodList, name);
+}
+
+sLONG VQzDatabase::CountProjectMethods() const {
+  const VDatabaseServices& services = GetDatabaseServices();
+  return fMethodList && services.countMethods ? services.countMethods(*fMethodList) : 0;
+}
+
+bool VQzDatabase::HasSharedMethods() const {
+  const VDatabaseServices& services = GetDatabaseServices();
+  return fMethodList && services.hasSharedMethods && services.hasSharedMethods(*fMethodList);
+}
+
+bool VQzDatabase::HasProjectMethods() const {
+  if (CountProjectMethods() > 0) return true;
+  for (const auto& sub : fSubDatabases)
+    if (sub->HasSharedMethods()) return true;
+  return false;
+}
+
+sLONG VQzDatabase::FindSharedMethod(const VString& name) const {
+  const VDatabaseServices& services = GetDatabaseServices();
+  sLONG id = GetMethodNumber(name);
+  return id > 0 && services.isSharedMethod && services.isSharedMethod(*fMethodList, id) ? id : 0;
+}
+
+sLONG VQzDatabase::FindProjectMethod(const VString& name, VQzDatabase** outDatabase) const {
+  sLONG id = GetMethodNumber(name);
+  if (id > 0) {
+    if (outDatabase) *outDatabase = const_cast<VQzDatabase*>(this);
+    return id;
+  }
+  for (const auto& sub : fSubDatabases) {
+    if ((id = sub->FindSharedMethod(name)) > 0) {
+      if (outDatabase) *outDatabase = sub.Get();
+      return id;
+    }
+  }
+  if (outDatabase) *outDatabase = nullptr;
+  return 0;
+}
+
+VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError) const {
+  sWORD error = kResErr_NotFound;
+  std::vector<uBYTE> data;
+  if (CPseudoResManager* resources = GetPseudoResourceManager()) {
+    resources->GetResource(kResType_MethodCode, methodID, data, &error);
+  } else if (CDBQzBase* engine = GetEngineDatabase()) {
+    // A database opened without its resource manager (the structure layer's own use).
+    error = engine->GetResource(kResType_MethodCode, methodID, data) == VE_OK ? 0 : kResErr_NotFound;
+  }
+  sWORD result = error;
+  VRefPtr<VQzTokens> tokens;
+  if (error == 0 && !data.empty()) {
+    tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
+    if (result != 0) tokens = nullptr;
+  }
+  if (outError) *outError = tokens ? sWORD(0) : error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
+  return tokens;
+}
+
+sWORD VQzDatabase::SaveMethodTokens(const VQzTokens& tokens, sLONG methodID) {
+  std::vector<uint8_t> data;
+  if (!tokens.Serialize(data)) return -108;
+  CPseudoResManager* resources = GetPseudoResourceManager();
+  sWORD err = resources ? resources->WriteResource(kResType_MethodCode, methodID, data.data(), data.size())
+                        : kResErr_Refused;
+  if (err != 0) return err;
+  IncrementSourceCodeStamp();
+  return 0;
+}
+
+bool VQzDatabase::DeleteMethodResources(sLONG methodID) {
+  if (methodID == 0) return true;
+  CPseudoResManager* resources = GetPseudoResourceManager();
+  if (!resources) return false;
+  sWORD err = resources->RemoveResource(kResType_MethodCode, methodID);
+  resources->RemoveResource(kResType_MethodHelp, methodID);
+  return err == 0 || err == kResErr_NotFound;
+}
+
+bool VQzDatabase::LockAndDeleteMethod(sLONG methodID) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  VString name;
+  if (!fMethodList || !services.getMethodName || !services.getMethodName(*fMethodList, methodID, name)) return false;
+  if (!services.deleteMethod || !services.deleteMethod(*fMethodList, methodID)) return false;
+  return DeleteMethodResources(methodID);
+}
+
+sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG methodID, sLONG count,
+                                 ValueCell* arguments) {
+  VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
+  if (!target) return 0;
+  VRefPtr<VCodeDescriptor> descriptor =
+      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID))
+           : VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(this, methodID));
+  // A database method runs as an event of no form.
+  if (kind) {
+    target->SetRunningDatabaseMethod(sWORD(kind));
+    target->PushFormEvent(nullptr, nullptr);
+  }
+  sWORD result = RunMethod(target, nullptr, nullptr, 0, 0, count, arguments, descriptor.Get());
+  if (kind) {
+    target->PopFormEvent();
+    target->SetRunningDatabaseMethod(0);
+  }
+  return result;
+}
+
+sWORD VQzDatabase::RunProjectMethodByName(VDBLanguageContext* context, const VString& name, sLONG count,
+                                          ValueCell* arguments) {
+  VQzDatabase* owner = nullptr;
+  sLONG id = FindProjectMethod(name, &owner);
+  if (id == 0) {
+    VString detail("(");
+    detail.AppendString(name).AppendCString(")");
+    ReportError(nullptr, new VErrorQz_generic(-10508, VString(), detail, VString()), false);
+    return -10508;
+  }
+  return owner->RunMethodCode(context, 0, id, count, arguments);
+}
+
+// --- database methods -----------------------------------------------------------------------------
+
+bool VQzDatabase::LoadDatabaseMethodIds() {
+  CPseudoResManager* resources = GetPseudoResourceManager();
+  std::vector<uBYTE> data;
+  sWORD err = kResErr_NotFound;
+  if (resources) resources->GetResource(kResType_DatabaseMethods, 0, data, &err);
+  if (err == kResErr_NotFound) {
+    fDatabaseMethods.clear();
+    return true;
+  }
+  if (err != 0) return false;
+  // Written in the writer's order, which is ours: little-endian.
+  fDatabaseMethods.clear();
+  for (size_t at = 0; at + 4 <= data.size() && fDatabaseMethods.size() < kDatabaseMethod_Count; at += 4)
+    fDatabaseMethods.push_back(sLONG(uLONG(data[at]) | uLONG(data[at + 1]) << 8 | uLONG(data[at + 2]) << 16 |
+                                     uLONG(data[at + 3]) << 24));
+  return true;
+}
+
+bool VQzDatabase::HasDatabaseMethod(sLONG kind) const { return GetDatabaseMethod(kind) != 0; }
+
+sLONG VQzDatabase::GetDatabaseMethod(sLONG kind) const {
+  if (kind < 1 || kind > kDatabaseMethod_Count || size_t(kind) > fDatabaseMethods.size()) return 0;
+  return fDatabaseMethods[size_t(kind - 1)];
+}
+
+sLONG VQzDatabase::GetDatabaseMethodKind(sLONG methodID) const {
+  if (methodID == 0) return 0;
+  for (size_t i = 0; i < fDatabaseMethods.size(); ++i)
+    if (fDatabaseMethods[i] == methodID) return sLONG(i + 1);
+  return 0;
+}
+
+sWORD VQzDatabase::RunDatabaseMethod(VDBLanguageContext* context, sLONG kind, sLONG count, ValueCell* arguments) {
+  if (!HasDatabaseMethod(kind)) return 0;
+  return RunMethodCode(context, kind, GetDatabaseMethod(kind), count, arguments);
+}
+
+// --- form lists and tables ------------------------------------------------------------------------
+
 VFormList* VQzDatabase::GetTableFormList(const VDBQzTableProxy*) const { return nullptr; }
+
+void VQzDatabase::SetProjectFormList(VFormList* list) {
+  if (list == fProjectFormList.get()) return;
+  fProjectFormList = Owned<VFormList>(list, GetDatabaseServices().deleteFormList);
+}
 
 sLONG VQzDatabase::NextTableNumber(sLONG after) const {
   for (sLONG n = after + 1; n <= CountTableProxies(); ++n)
@@ -38,96 +459,116 @@ sLONG VQzDatabase::NextTableNumber(sLONG after) const {
 
 VDBQzTableProxy* VQzDatabase::GetTableProxy(sLONG) const { return nullptr; }
 
+// --- the parameter resource -----------------------------------------------------------------------
+
+bool VQzDatabase::CheckParameterResource(VParameterData& data) {
+  if (HasParameterSignature(data)) return true;
+  CPseudoResManager* resources = GetPseudoResourceManager();
+  CPseudoResContainer* container = resources ? resources->GetMainContainer() : nullptr;
+  VParameterData previous;
+  if (!container || container->GetResource(kResType_Parameters, 1, previous) != 0) {
+    ShowAlert(VString("PRQZ resource damaged and no previous version available!"), 0);
+    return false;
+  }
+  if (!HasParameterSignature(previous)) {
+    ShowAlert(VString("Both PRQZ resource and its previous version are damaged!"), 0);
+    return false;
+  }
+  if (!AskConfirmation(0, VString("PRQZ resource damaged! Do you want to use its previous version?"))) return false;
+  data = previous;
+  if (&data == &fParameters) return SaveParameterResource();
+  return true;
+}
+
+bool VQzDatabase::SaveParameterResource() {
+  if (!HasParameterSignature(fParameters)) {
+    ShowAlert(VString("PRQZ resource has been damaged in memory! Please quit as soon as possible."), 0);
+    return false;
+  }
+  CPseudoResManager* resources = GetPseudoResourceManager();
+  if (!resources) return false;
+  VParameterData live;
+  sWORD err = 0;
+  // Unchanged, it stays as it is: the previous version is the one before the last change.
+  if (resources->GetResource(kResType_Parameters, 0, live, &err) && live == fParameters) return true;
+  if (err == 0 && resources->WriteResource(kResType_Parameters, 1, live.data(), live.size()) != 0) return false;
+  return resources->WriteResource(kResType_Parameters, 0, fParameters.data(), fParameters.size()) == 0;
+}
+
+bool VQzDatabase::LockParameterResource(sLONG) {
+  // Design locks are taken between the users of one structure, and the resource is read again in
+  // case another user changed it. A local database has one user, whose every change goes through
+  // SaveParameterResource: the lock is always granted and the copy in memory is the live one.
+  ++fParameterLockCount;
+  return true;
+}
+
+void VQzDatabase::UnlockParameterResource(bool save) {
+  if (save) SaveParameterResource();
+  if (fParameterLockCount > 0) --fParameterLockCount;
+}
+
+// --- native methods and named signals -------------------------------------------------------------
+
+void VQzDatabase::RegisterNativeMethod(const VString& name, VNativeMethodHandler handler) {
+  if (handler)
+    fNativeMethods[Key(name)] = handler;
+  else
+    fNativeMethods.erase(Key(name));
+}
+
+VNativeMethodHandler VQzDatabase::FindNativeMethod(const VString& name) const {
+  auto it = fNativeMethods.find(Key(name));
+  return it == fNativeMethods.end() ? nullptr : it->second;
+}
+
+void VQzDatabase::CreateNamedSignal(const VString& name) { fNamedSignals.try_emplace(Key(name)); }
+
+bool VQzDatabase::HasNamedSignal(const VString& name) const { return fNamedSignals.count(Key(name)) != 0; }
+
+bool VQzDatabase::ConnectNamedSignal(const VString& name, NamedSignalHandler handler) {
+  auto it = fNamedSignals.find(Key(name));
+  if (it == fNamedSignals.end()) return false;
+  it->second.push_back(std::move(handler));
+  return true;
+}
+
+void VQzDatabase::PostNamedSignal(VValueBag* bag) {
+  if (!bag) return;
+  VString kind;
+  bag->GetString(VString("kind"), kind);
+  auto it = fNamedSignals.find(Key(kind));
+  if (it == fNamedSignals.end()) return;
+  VRefPtr<VValueBag> keep(bag);
+  for (const auto& handler : it->second) handler(this, bag);
+}
+
+// --- standard folders -----------------------------------------------------------------------------
+
+fs::path VQzDatabase::GetStructureFilePath() const { return fs::path(Utf8Path(GetStructureFile())); }
+fs::path VQzDatabase::GetDataFilePath() const { return fs::path(Utf8Path(GetDataFile())); }
+
+const IStandardFolderDatabase* VQzDatabase::GetOwningApplicationDatabase() const {
+  VQzDatabase* app = const_cast<VQzDatabase*>(this)->GetApplicationDatabase();
+  return app ? static_cast<const IStandardFolderDatabase*>(app) : this;
+}
+
+std::string VQzDatabase::GetName() const {
+  VString name;
+  GetName(name, false);
+  return name.ToUTF8();
+}
+
+// --- program-wide state ---------------------------------------------------------------------------
+
 VQzDatabase* VQzDatabase::GetCurrentDatabase() { return gCurrentDatabase; }
-void VQzDatabase::SetCurrentDatabase(VQzDatabase* database) { gCurrentDatabase = database; }
+void VQzDatabase::SetCurrentDatabase(VQzDatabase* database) {
+  gCurrentDatabase = database;
+  SetStandardFolderHostDatabase(database);
+}
 
 VQzDatabase* GetDatabaseByName(const VString& name) {
-  return name.IsEmpty() ? VQzDatabase::GetCurrentDatabase() : nullptr;
-}
-
-// --- the host database ----------------------------------------------------------------------------
-
-VQzDatabase_application_impl::VQzDatabase_application_impl(VDatabaseStartupParameters* parameters,
-                                                           bool interpretedRequest, bool remote)
-    : VQzDatabase(remote), fParameters(parameters), fInterpretedRequest(interpretedRequest) {
-  if (!parameters) return;
-  if (remote) {
-    parameters->GetServerDatabaseName(fName);
-    return;
-  }
-  // A structure inside a package folder "<name>.qzbase" takes the package's name.
-  std::u16string path = parameters->fStructureFile.ToU16();
-  size_t slash = path.find_last_of(u'/');
-  if (slash != std::u16string::npos && slash > 0) {
-    std::u16string folder = FileName(VString(std::u16string_view(path).substr(0, slash)), false).ToU16();
-    const std::u16string suffix = u".qzbase";
-    if (folder.size() > suffix.size() && folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      fName = VString(std::u16string_view(folder).substr(0, folder.size() - suffix.size()));
-      return;
-    }
-  }
-  fName = FileName(parameters->fStructureFile, false);
-}
-
-VQzDatabase_application_impl::~VQzDatabase_application_impl() {
-  fProxies.clear();
-  fRemovedProxies.clear();
-}
-
-void VQzDatabase_application_impl::GetName(VString& out, bool withoutExtension) const {
-  out = fName;
-  if (!withoutExtension) return;
-  for (const char* extension : {".QZB", ".QZC"})
-    if (out.GetLength() > 4 && out.GetSubString(out.GetLength() - 3, 4).ToUTF8() == extension) out.Truncate(out.GetLength() - 4);
-}
-
-VFormList* VQzDatabase_application_impl::GetTableFormList(const VDBQzTableProxy* table) const {
-  return table ? table->GetFormList() : nullptr;
-}
-
-VDBQzTableProxy* VQzDatabase_application_impl::GetTableProxy(sLONG number) const {
-  if (number < 1 || number > sLONG(fProxies.size())) return nullptr;
-  return fProxies[size_t(number - 1)].get();
-}
-
-bool VQzDatabase_application_impl::SetEngineDatabase(CDBQzBase* engine) {
-  fProxies.clear();
-  fEngine.Set(engine);
-  if (!engine) return true;
-  fStructureStamp = engine->GetStructureStamp();
-  for (sLONG n = 1; n <= engine->CountTables(); ++n) {
-    VRefPtr<CDBQzTable> table = engine->RetainTable(n);
-    fProxies.emplace_back(table ? new VDBQzTableProxy(table.Get()) : nullptr);
-  }
-  bool linked = true;
-  for (auto& proxy : fProxies)
-    if (proxy && !proxy->LinkSubtableProxies(this)) linked = false;
-  return linked;
-}
-
-sLONG VQzDatabase_application_impl::SyncTableProxies(bool force) {
-  if (!fEngine) return 0;
-  sLONG count = 0;
-  for (auto& proxy : fProxies)
-    if (proxy) proxy->SyncWithEngine(force, nullptr, &count);
-  for (sLONG n = sLONG(fProxies.size()) + 1; n <= fEngine->CountTables(); ++n) {
-    VRefPtr<CDBQzTable> table = fEngine->RetainTable(n);
-    fProxies.emplace_back(table ? new VDBQzTableProxy(table.Get()) : nullptr);
-    if (fProxies.back()) fProxies.back()->LinkSubtableProxies(this);
-  }
-  fStructureStamp = fEngine->GetStructureStamp();
-  return count;
-}
-
-void VQzDatabase_application_impl::HandleTableDeleted(const DBQzUUID& uuid) {
-  for (auto& proxy : fProxies) {
-    if (!proxy || !proxy->MarkDeletedIfUUID(uuid)) continue;
-    fRemovedProxies.push_back(std::move(proxy));  // the slot stays, empty
-    return;
-  }
-}
-
-void VQzDatabase_application_impl::CollectTableStamps(std::vector<sLONG>& out) const {
-  out.clear();
-  for (const auto& proxy : fProxies) out.push_back(proxy ? proxy->GetStructureStamp() : 0);
+  VQzDatabase* current = VQzDatabase::GetCurrentDatabase();
+  if (name.IsEmpty()) return current;
+  return current ? current->FindSubDatabase(name) : nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "app/base/taskuser.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -10,6 +11,7 @@
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "resources/QzResourceTypes.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -17,9 +19,6 @@ using nexa::VString;
 
 namespace {
 
-// Resource type of a method's tokenised code.
-constexpr nexa::OsType kCodeResourceType = nexa::MakeOsType('C', 'C', 'Q', 'z');
-constexpr sWORD kErrCodeUnreadable = -5;
 
 VMethodInfo* MethodOf(const nexa::VRefPtr<nexa::VRefCountable>& entry) { return static_cast<VMethodInfo*>(entry.Get()); }
 
@@ -34,6 +33,10 @@ sWORD SetProcessVariable(VDBLanguageContext* context, const char* name, ValueCel
 }  // namespace
 
 VMethodInfo* VQzDatabase::FindMethodInfo(const VString& name) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (fMethodList && services.retainMethodInfo) {
+    if (sLONG id = services.findMethodID(*fMethodList, name)) return services.retainMethodInfo(*fMethodList, *this, id);
+  }
   auto it = fRegisteredMethods.find(name.ToU16());
   if (it == fRegisteredMethods.end()) return nullptr;
   VMethodInfo* method = MethodOf(it->second);
@@ -42,6 +45,9 @@ VMethodInfo* VQzDatabase::FindMethodInfo(const VString& name) {
 }
 
 VMethodInfo* VQzDatabase::RetainMethodInfo(sLONG identifier) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (fMethodList && services.retainMethodInfo)
+    if (VMethodInfo* method = services.retainMethodInfo(*fMethodList, *this, identifier)) return method;
   for (auto& [name, entry] : fRegisteredMethods) {
     VMethodInfo* method = MethodOf(entry);
     if (method->GetIdentifier() != identifier) continue;
@@ -52,6 +58,8 @@ VMethodInfo* VQzDatabase::RetainMethodInfo(sLONG identifier) {
 }
 
 bool VQzDatabase::GetMethodName(sLONG identifier, VString& out) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (fMethodList && services.getMethodName && services.getMethodName(*fMethodList, identifier, out)) return true;
   for (auto& [name, entry] : fRegisteredMethods) {
     if (MethodOf(entry)->GetIdentifier() != identifier) continue;
     out = VString(std::u16string_view(name));
@@ -63,33 +71,16 @@ bool VQzDatabase::GetMethodName(sLONG identifier, VString& out) {
 
 bool VQzDatabase::HasCodeResource(sLONG identifier) {
   nexa::CDBQzBase* engine = GetEngineDatabase();
-  return engine && engine->GetResourceStamp(kCodeResourceType, identifier) != 0;
+  return engine && engine->GetResourceStamp(kResType_MethodCode, identifier) != 0;
 }
 
 VQzTokens* VQzDatabase::LoadCodeTokens(sLONG identifier, sWORD* outError) {
-  nexa::CDBQzBase* engine = GetEngineDatabase();
-  std::vector<nexa::uBYTE> data;
-  sWORD result = kErrCodeUnreadable;
-  VQzTokens* tokens = nullptr;
-  if (engine && engine->GetResource(kCodeResourceType, identifier, data) == nexa::VE_OK && !data.empty()) {
-    tokens = NewTokensFromBlob(data.data(), data.size(), &result);
-    if (tokens && result != 0) {
-      tokens->Release();
-      tokens = nullptr;
-    }
-    if (!tokens) result = kErrCodeUnreadable;
-  }
-  if (outError) *outError = tokens ? sWORD(0) : result;
-  return tokens;
+  nexa::VRefPtr<VQzTokens> tokens = LoadMethodTokens(identifier, outError);
+  if (tokens) tokens->Retain();
+  return tokens.Get();
 }
 
 bool VQzDatabase::IsMethodTraceable(sLONG identifier) { return identifier != 0; }
-
-bool VQzDatabase::IsUnicodeMode() { return true; }
-
-sLONG VQzDatabase::CountSubDatabases() { return 0; }
-
-VQzDatabase* VQzDatabase::GetSubDatabase(sLONG) { return nullptr; }
 
 nexa::VIntlMgr* VQzDatabase::GetIntlMgr() { return nexa::VIntlMgr::GetDefaultMgr(); }
 

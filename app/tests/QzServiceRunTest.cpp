@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "database/DatabaseFileHelpers.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -35,7 +37,7 @@ struct ServiceProcess {
     char pattern[] = "/tmp/qz_service_run_XXXXXX";
     if (!::mkdtemp(pattern)) return;
     folder = pattern;
-    std::ofstream(folder / "Base.QZB") << "structure";
+    CreateStructureFromDefinition((folder / "Base.QZB").string(), std::string());
     fs::path socketPath = folder / "notify";
     notify = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};

@@ -2,9 +2,7 @@
 // Raising errors from compiled code: runtime errors n (language error -20000 - n) and language
 // errors by number, shown through the runtime error path for the process's context.
 #include "platform/fundus/Kernel.h"
-#include "runtime/IQzLanguageErrorContext.h"
 
-class IQzLanguageContext;
 struct CompiledProcessFrame;
 
 // Reports runtime error n against the process's current block and shows the runtime error
@@ -14,23 +12,3 @@ nexa::sWORD RaiseCompiledRuntimeError(CompiledProcessFrame* frame, nexa::sLONG n
 // error-handling method is installed); a code above 0 is a syntax error, reported and shown
 // only when no error-handling method is installed. The pending error code is kept.
 void ReportCompiledLanguageError(CompiledProcessFrame* frame, nexa::sLONG code);
-
-// A language context as the error path sees it.
-class CompiledErrorContext : public IQzLanguageErrorContext {
- public:
-  explicit CompiledErrorContext(IQzLanguageContext* context) : fContext(context) {}
-
-  bool HasErrorHandler() const override;
-  void HandleErrors(nexa::VErrorContext* errors) override;
-  void AbortExecution(bool forGood) override;
-  bool IsAborting() const override;
-  bool IsCurrentMethodTraceable() const override { return false; }
-  bool CurrentMethodHasCode() const override { return false; }
-  void GetCurrentMethodInfo(nexa::VString& location, nexa::sLONG& line) const override;
-  void GetCurrentCodeText(nexa::VString& text) const override;
-  void StartTracing(nexa::sLONG) override {}
-  void InterruptCurrentBlock() override {}
-
- private:
-  IQzLanguageContext* fContext;
-};

@@ -115,7 +115,7 @@ CompiledCodeAddress LinkCompiledMethod(sLONG slot, CompiledProcessFrame* frame) 
     return address;
   };
 
-  ICompiledCodeDatabase* database = root->GetDatabase();
+  ICompiledCodeDatabase* database = root->GetCodeDatabase();
   std::vector<uint8_t> code;
   sLONG identifier = root->GetCompiledMethodId(slot - sLONG(header->serviceCount) + 1);
   if (database->ReadResource(kCompiledMethodType, identifier, 0, code) != 0 || code.empty())
@@ -192,7 +192,7 @@ void RemoteMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count, Valu
   const CompiledRuntimeHooks& hooks = GetCompiledRuntimeHooks();
   VDBLanguageRoot_compiled* root = context->GetCompiledRoot();
   sLONG identifier = root->GetCompiledMethodId(slot - sLONG(root->GetHeader()->serviceCount) + 1);
-  IQzLanguageContext* caller = context->GetHostContext() ? context->GetHostContext() : context;
+  VDBLanguageContext* caller = context->GetHostContext() ? context->GetHostContext() : context;
   if (hooks.callMethodOnServer) hooks.callMethodOnServer(caller, identifier, count, block);
   if (result) CopyValueCellRaw(reinterpret_cast<ValueCell*>(*block), result);
   DisposeHandleChecked(block);

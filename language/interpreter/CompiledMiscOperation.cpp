@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "language/interpreter/CompiledCodeErrors.h"
+#include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -120,11 +121,8 @@ sLONG CallPluginCommand(CompiledProcessFrame* frame, sLONG count, CompiledPlugin
     root->GetCompiledPluginName(number, name);
     calcblock* block = context->GetCurrentCalcblock();
     ReportIndexedLanguageErrorWithText(block, kPluginActionEntry, kPluginCommandError, name);
-    IQzLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
-    if (block && !holder->GetErrorHandlerFlag()) {
-      CompiledErrorContext errors(holder);
-      ShowRuntimeErrorDialog(&errors);
-    }
+    VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+    if (block && !holder->GetErrorHandlerFlag()) ShowRuntimeErrorDialog(holder->GetErrorContext());
     return 0;
   }
   std::vector<ValueCell*> cells;

@@ -239,7 +239,7 @@ void CompiledMakePointer(CompiledProcessFrame* frame, sLONG kind, ValueCell* tar
     else
       MakeAbsoluteAddressForm(reference.u.variable.name, target);
     reference.u.variable.elementIndex = -1;
-    reference.u.variable.owner = context ? context->GetContextId() : 0;
+    reference.u.variable.owner = context ? context->GetIdentifier() : 0;
   }
   std::memcpy(*result->u.pointer, &reference, sizeof reference);
 }
@@ -391,7 +391,7 @@ void CompiledCopyDesignation(CompiledProcessFrame* frame, CompiledDesignation* t
   copy.name[0] = std::min<uint8_t>(copy.name[0], 31);
   copy.elementIndex = element;
   if (IsAddressForm(copy.name) && IsProcessRelativeForm(copy.name) && copy.owner == 0 && frame && frame->context)
-    copy.owner = frame->context->GetContextId();
+    copy.owner = frame->context->GetIdentifier();
   target->isVariable = copy.isVariable;
   target->scope = copy.scope;
   std::memcpy(target->name, copy.name, sizeof target->name);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "language/values/VQzVariables.h"
 #include "platform/fundus/Kernel.h"
 
 struct ValueCell;
@@ -22,7 +23,6 @@ constexpr size_t kCompiledVariableEntrySize = 40;
 constexpr uint8_t kStampedCellMarker = 0;
 constexpr uint8_t kPlainCellMarker = 3;
 constexpr size_t kStampPrefixSize = 6;
-constexpr nexa::uWORD kVariableFlagBit = 0x8000;
 
 struct CompiledVariableTable {
   const uint8_t* entries = nullptr;

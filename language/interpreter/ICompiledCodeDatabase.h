@@ -7,7 +7,8 @@
 
 #include "platform/fundus/VString.h"
 
-class IQzLanguageContext;
+class IQzLanguageDatabase;
+class VDBLanguageContext;
 class VDBLanguageRoot_compiled;
 class VQzPlugin;
 
@@ -20,6 +21,8 @@ class ICompiledCodeDatabase {
   virtual nexa::sWORD ReadResource(nexa::OsType type, nexa::sLONG id, nexa::sLONG option,
                                    std::vector<uint8_t>& data) = 0;
   virtual void GetName(nexa::VString& name) const = 0;
+  // The same database as the language roots see it; null when it has no such face.
+  virtual IQzLanguageDatabase* GetLanguageDatabase() { return nullptr; }
   // Of the host when this is a component.
   virtual bool IsUnicodeMode() const { return true; }
   // The database is the client side of a remote server.
@@ -36,7 +39,7 @@ class ICompiledCodeDatabase {
   virtual VDBLanguageRoot_compiled* GetCompiledRoot() { return nullptr; }
 
   // Runs the error-handling method of the context's database with that code.
-  virtual void CallErrorHandler(IQzLanguageContext* /*context*/, nexa::sLONG /*code*/) {}
+  virtual void CallErrorHandler(VDBLanguageContext* /*context*/, nexa::sLONG /*code*/) {}
   // The source text of line n (from 1) of a method's tokenised code; false when there is none.
   virtual bool GetMethodLineText(nexa::sLONG /*methodId*/, nexa::sLONG /*line*/, nexa::VString& /*text*/) {
     return false;

@@ -77,7 +77,7 @@ bool VCompilerLinkInfo::ReadComponents(const std::vector<uint8_t>& data, bool wi
 }
 
 bool VCompilerLinkInfo::LoadCompiledLinkInfo() {
-  ICompiledCodeDatabase* database = fRoot->GetDatabase();
+  ICompiledCodeDatabase* database = fRoot->GetCodeDatabase();
   std::vector<uint8_t> required, exported, components;
   bool present = database->ReadResource(kCompiledTablesType, kRequiredMethodsId, 0, required) == 0 &&
                  database->ReadResource(kCompiledTablesType, kExportedMethodsId, 0, exported) == 0 &&

@@ -9,6 +9,10 @@
 #include "language/interpreter/CompiledEntryTable.h"
 #include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
+#include "design/VCodeDescriptor.h"
+#include "language/values/VQzVariables.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
@@ -79,9 +83,9 @@ void SetCompiledRuntimeHooks(const CompiledRuntimeHooks& hooks) { gHooks = hooks
 const CompiledRuntimeHooks& GetCompiledRuntimeHooks() { return gHooks; }
 
 VDBLanguageContext_compiled::VDBLanguageContext_compiled(VDBLanguageRoot_compiled* root, VDBBaseContext* baseContext,
-                                                         IQzLanguageContext* parentContext, Handle area,
+                                                         VDBLanguageContext* parentContext, Handle area,
                                                          CompiledProcessFrame* frame)
-    : IQzLanguageContext(root, baseContext, parentContext), fCompiledRoot(root), fFrame(frame), fArea(area) {
+    : VDBLanguageContext(root, baseContext, parentContext), fCompiledRoot(root), fFrame(frame), fArea(area) {
   fFrame->context = this;
   fCompiledRoot->LinkContext(this);
 }
@@ -99,14 +103,19 @@ bool VDBLanguageContext_compiled::IsInProcessArea(const void* address) const {
   return at >= start && at + sizeof(ValueCell) <= start + fCompiledRoot->GetHeader()->processAreaSize;
 }
 
-bool VDBLanguageContext_compiled::LinkComponentContexts(ICompiledCodeDatabase*,
-                                                        const std::vector<IQzLanguageContext*>& contexts) {
+VDBLanguageContext_compiled* AsCompiledContext(VDBLanguageContext* context) {
+  return context ? static_cast<VDBLanguageContext_compiled*>(context->GetCompiledContext()) : nullptr;
+}
+
+VDBLanguageRoot* VDBLanguageContext_compiled::GetRoot() const { return fCompiledRoot; }
+
+bool VDBLanguageContext_compiled::LinkComponentContexts(IQzLanguageDatabase*, std::vector<VDBLanguageContext*>& contexts) {
   const std::vector<sLONG>& numbers = fCompiledRoot->GetComponentNumbers();
   fComponentFrames.assign(numbers.size(), nullptr);
   for (size_t i = 0; i < numbers.size(); ++i) {
     sLONG number = numbers[i];
     if (number < 0 || size_t(number) >= contexts.size() || !contexts[size_t(number)]) continue;
-    if (VDBLanguageContext_compiled* compiled = contexts[size_t(number)]->GetCompiledContext())
+    if (VDBLanguageContext_compiled* compiled = AsCompiledContext(contexts[size_t(number)]))
       fComponentFrames[i] = compiled->GetFrame();
   }
   if (!fComponentFrames.empty()) fComponentFrames[0] = fFrame;
@@ -115,9 +124,9 @@ bool VDBLanguageContext_compiled::LinkComponentContexts(ICompiledCodeDatabase*,
 }
 
 VDBLanguageContext_compiled* VDBLanguageContext_compiled::FindOwnerContext(sLONG owner, sLONG scope) {
-  if (owner == 0 || owner == GetContextId()) return this;
-  IQzLanguageContext* context = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
-  return context ? context->GetCompiledContext() : nullptr;
+  if (owner == 0 || owner == GetIdentifier()) return this;
+  VDBLanguageContext* context = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
+  return AsCompiledContext(context);
 }
 
 ValueCell* VDBLanguageContext_compiled::ResolveAddressForm(const uint8_t* name, VDBLanguageContext_compiled* owner) {
@@ -146,27 +155,28 @@ ValueCell* VDBLanguageContext_compiled::ResolveDesignation(const VariableReferen
   if (IsAddressForm(name)) {
     if (name[1] == kAddressAbsolute) {
       ValueCell* cell = AddressFormCell(name);
-      if (!cell || owner == 0 || owner == GetContextId()) return cell;
-      IQzLanguageContext* ownerContext = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
+      if (!cell || owner == 0 || owner == GetIdentifier()) return cell;
+      VDBLanguageContext* ownerContext = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
       if (!ownerContext) return nullptr;
       if (scope == kScopeInterprocess) return cell;
-      IQzLanguageContext* ownerBase = ownerContext->GetHostContext() ? ownerContext->GetHostContext() : ownerContext;
-      IQzLanguageContext* main = GetMainContext();
+      VDBLanguageContext* ownerBase = ownerContext->GetHostContext() ? ownerContext->GetHostContext() : ownerContext;
+      VDBLanguageContext* main = GetMainContext();
       if (ownerBase == main) return cell;
-      const auto& contexts = GetComponentContexts();
+      std::vector<VDBLanguageContext*> contexts;
+      GetContextChain(contexts);
       return std::find(contexts.begin(), contexts.end(), ownerBase) != contexts.end() ? cell : nullptr;
     }
     if (name[1] == kAddressInterprocess || name[1] == kAddressProcess)
       return ResolveAddressForm(name, FindOwnerContext(owner, scope));
     return nullptr;
   }
-  IQzLanguageContext* holder = GetHostContext() ? GetHostContext() : this;
-  if (owner != 0 && owner != GetContextId() && scope != kScopeLocal) {
+  VDBLanguageContext* holder = GetHostContext() ? GetHostContext() : this;
+  if (owner != 0 && owner != GetIdentifier() && scope != kScopeLocal) {
     holder = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
     if (!holder) return nullptr;
   }
-  uint8_t* record = holder->PeekVariable(scope, name, 0);
-  return record ? reinterpret_cast<ValueCell*>(record + kStampPrefixSize) : nullptr;
+  VariableRecord* record = holder->PeekVariable(uint8_t(scope), name, 0);
+  return record ? &record->value : nullptr;
 }
 
 ValueCell* VDBLanguageContext_compiled::ResolveName(sLONG scope, const uint8_t* name) {
@@ -176,15 +186,15 @@ ValueCell* VDBLanguageContext_compiled::ResolveName(sLONG scope, const uint8_t* 
     reference.isVariable = 1;
     reference.scope = uint8_t(scope);
     CopyName(name, reference.u.variable.name, sizeof reference.u.variable.name);
-    reference.u.variable.owner = GetContextId();
+    reference.u.variable.owner = GetIdentifier();
     return ResolveDesignation(&reference);
   }
   return fCompiledRoot->ResolveVariable(scope, name, fFrame);
 }
 
-sLONG VDBLanguageContext_compiled::DeclareVariable(sLONG, const uint8_t*, uint8_t, sLONG) { return -4; }
+sWORD VDBLanguageContext_compiled::DeclareVariable(uint8_t, const uint8_t*, uint8_t, sLONG) { return -4; }
 
-bool VDBLanguageContext_compiled::GetVariableInfo(sLONG scope, const uint8_t* name, sLONG, ValueCell* value,
+bool VDBLanguageContext_compiled::GetVariableInfo(uint8_t scope, const uint8_t* name, sLONG, ValueCell* value,
                                                   bool* declared, bool* flag, uLONG* stamp) {
   ValueCell* cell = ResolveName(scope, name);
   if (!cell) {
@@ -195,14 +205,14 @@ bool VDBLanguageContext_compiled::GetVariableInfo(sLONG scope, const uint8_t* na
   return fCompiledRoot->CopyVariableCell(cell, value, flag, stamp);
 }
 
-sLONG VDBLanguageContext_compiled::SetVariableInfo(sLONG scope, const uint8_t* name, sLONG, ValueCell* value,
+sWORD VDBLanguageContext_compiled::SetVariableInfo(uint8_t scope, const uint8_t* name, sLONG, ValueCell* value,
                                                    sLONG options, const bool* flag, const uLONG* stamp) {
   ValueCell* cell = ResolveName(scope, name);
   if (!cell) return -1;
-  return fCompiledRoot->SetVariableValue(cell, value, options, flag, stamp);
+  return sWORD(fCompiledRoot->SetVariableValue(cell, value, options, flag, stamp));
 }
 
-sLONG VDBLanguageContext_compiled::StoreVariable(sLONG scope, const uint8_t* name, sLONG, ValueCell* value) {
+sWORD VDBLanguageContext_compiled::StoreVariable(uint8_t scope, const uint8_t* name, sLONG, ValueCell* value) {
   ValueCell* cell = ResolveName(scope, name);
   if (!cell) return -1;
   ValueCell copy;
@@ -214,7 +224,7 @@ sLONG VDBLanguageContext_compiled::StoreVariable(sLONG scope, const uint8_t* nam
   return 0;
 }
 
-bool VDBLanguageContext_compiled::MakeVariableReference(sLONG scope, const uint8_t* name, sLONG element,
+bool VDBLanguageContext_compiled::MakeVariableReference(uint8_t scope, const uint8_t* name, sLONG element,
                                                         VariableReference* reference) {
   std::memset(reference, 0, sizeof *reference);
   uint8_t* target = reference->u.variable.name;
@@ -233,31 +243,35 @@ bool VDBLanguageContext_compiled::MakeVariableReference(sLONG scope, const uint8
   reference->isVariable = 1;
   reference->scope = found ? uint8_t(scope) : uint8_t(kScopeProcess);
   reference->u.variable.elementIndex = found ? element : -1;
-  reference->u.variable.owner = found ? GetContextId() : 0;
+  reference->u.variable.owner = found ? GetIdentifier() : 0;
   return found;
 }
 
-bool VDBLanguageContext_compiled::ReadVariableReference(const VariableReference* reference, sLONG* scope,
-                                                        uint8_t* name, sLONG capacity, sLONG* element) {
-  if (!reference || !reference->isVariable) return false;
-  const uint8_t* stored = reference->u.variable.name;
-  if (element) *element = reference->u.variable.elementIndex;
-  if (!IsAddressForm(stored)) {
-    if (scope) *scope = reference->scope;
-    CopyName(stored, name, capacity);
-    return true;
+bool VDBLanguageContext_compiled::ReadVariableReference(const VariableReference& reference, uint8_t* outScope,
+                                                        VString* outName, sLONG nameCapacity, sLONG* outElement) {
+  if (!reference.isVariable) return false;
+  const uint8_t* stored = reference.u.variable.name;
+  const uint8_t* name = stored;
+  uint8_t scope = reference.scope;
+  if (IsAddressForm(stored)) {
+    VDBLanguageContext_compiled* owner = FindOwnerContext(reference.u.variable.owner, reference.scope);
+    ValueCell* cell = owner ? owner->ResolveDesignation(&reference) : nullptr;
+    sLONG found = 0;
+    const uint8_t* entry = cell ? fCompiledRoot->FindVariableByAddress(cell, owner->GetFrame(), &found, false) : nullptr;
+    if (!entry) return false;
+    name = VariableEntryName(entry);
+    scope = uint8_t(found);
   }
-  VDBLanguageContext_compiled* owner = FindOwnerContext(reference->u.variable.owner, reference->scope);
-  ValueCell* cell = owner ? owner->ResolveDesignation(reference) : nullptr;
-  sLONG found = 0;
-  const uint8_t* entry = cell ? fCompiledRoot->FindVariableByAddress(cell, owner->GetFrame(), &found, false) : nullptr;
-  if (!entry) return false;
-  if (scope) *scope = found;
-  CopyName(VariableEntryName(entry), name, capacity);
+  if (outElement) *outElement = reference.u.variable.elementIndex;
+  if (outScope) *outScope = scope;
+  if (outName) {
+    MacStringToVString(name + 1, name[0], *outName);
+    if (outName->GetLength() > nameCapacity) outName->Truncate(nameCapacity < 0 ? 0 : nameCapacity);
+  }
   return true;
 }
 
-bool VDBLanguageContext_compiled::ResolveVariableName(sLONG scope, uint8_t* name, sLONG* owner) {
+bool VDBLanguageContext_compiled::ResolveVariableName(uint8_t scope, uint8_t* name, sLONG* owner) {
   if ((scope != kScopeProcess && scope != kScopeInterprocess) || IsAddressForm(name)) return true;
   ValueCell* cell = fCompiledRoot->ResolveVariable(scope, name, fFrame);
   if (!cell) return false;
@@ -266,30 +280,33 @@ bool VDBLanguageContext_compiled::ResolveVariableName(sLONG scope, uint8_t* name
   else
     MakeOffsetAddressForm(name, kAddressInterprocess,
                           sLONG(reinterpret_cast<char*>(cell) - reinterpret_cast<char*>(fCompiledRoot->GetHeader())));
-  if (owner) *owner = GetContextId();
+  if (owner) *owner = GetIdentifier();
   return true;
 }
 
-bool VDBLanguageContext_compiled::PackVariableName(sLONG scope, const uint8_t* name, uint8_t* buffer, sLONG capacity,
+bool VDBLanguageContext_compiled::PackVariableName(uint8_t scope, const uint8_t* name, uint8_t* buffer, sLONG capacity,
                                                    sLONG* size) {
   uint8_t real[32];
   if (!fCompiledRoot->VariableNameOf(scope, name, fFrame, real)) return false;
-  return IQzLanguageContext::PackVariableName(scope, real, buffer, capacity, size);
+  return VDBLanguageContext::PackVariableName(scope, real, buffer, capacity, size);
 }
 
-bool VDBLanguageContext_compiled::UnpackVariableName(const uint8_t* buffer, sLONG size, sLONG* consumed, sLONG* scope,
-                                                     uint8_t* name, sLONG capacity, bool resolve) {
-  sLONG unpackedScope = kScopeProcess;
-  if (!IQzLanguageContext::UnpackVariableName(buffer, size, consumed, &unpackedScope, name, capacity, false)) {
-    if (scope) *scope = unpackedScope;
+bool VDBLanguageContext_compiled::UnpackVariableNameForm(const uint8_t* buffer, sLONG size, sLONG* outConsumed,
+                                                         uint8_t* outScope, uint8_t* outName, sLONG capacity,
+                                                         bool resolve) {
+  bool ok = buffer && size > 2 && buffer[0] <= 3 && size >= buffer[1] + 2;
+  if (outScope) *outScope = ok ? buffer[0] : uint8_t(kScopeProcess);
+  if (!ok) {
+    if (capacity > 0) outName[0] = 0;
     return false;
   }
-  if (scope) *scope = unpackedScope;
-  if (resolve && capacity >= 32) ResolveVariableName(unpackedScope, name, nullptr);
+  CopyName(buffer + 1, outName, capacity);
+  if (outConsumed) *outConsumed = buffer[1] + 2;
+  if (resolve && capacity >= 32) ResolveVariableName(buffer[0], outName, nullptr);
   return true;
 }
 
-bool VDBLanguageContext_compiled::MarkVariableDeclared(sLONG scope, const uint8_t* name) {
+bool VDBLanguageContext_compiled::MarkVariableDeclared(uint8_t scope, const uint8_t* name) {
   return ResolveName(scope, name) != nullptr;
 }
 
@@ -309,12 +326,13 @@ bool ReadMethodRecord(const CompiledProcessFrame* frame, sLONG* number, uint8_t*
 
 }  // namespace
 
-bool VDBLanguageContext_compiled::GetCurrentMethodInfo(VString& name, bool withDatabase, sLONG* line) {
+bool VDBLanguageContext_compiled::GetCurrentMethodInfo(VString& name, sLONG flags, sLONG* line) {
   sLONG number = 0;
   uint8_t pname[256];
-  if (!ReadMethodRecord(fFrame, &number, pname)) return IQzLanguageContext::GetCurrentMethodInfo(name, withDatabase, line);
+  if (!ReadMethodRecord(fFrame, &number, pname)) return VDBLanguageContext::GetCurrentMethodInfo(name, flags, line);
+  bool withDatabase = flags != 0;
   MacStringToVString(pname + 1, pname[0], name);
-  ICompiledCodeDatabase* database = fCompiledRoot->GetDatabase();
+  ICompiledCodeDatabase* database = fCompiledRoot->GetCodeDatabase();
   if (withDatabase && database && database->GetComponentNumber() != 0) {
     VString databaseName;
     database->GetName(databaseName);
@@ -327,7 +345,7 @@ bool VDBLanguageContext_compiled::GetCurrentMethodInfo(VString& name, bool withD
 bool VDBLanguageContext_compiled::GetCurrentMethodId(sLONG* identifier) {
   sLONG number = 0;
   uint8_t pname[256];
-  if (!ReadMethodRecord(fFrame, &number, pname)) return IQzLanguageContext::GetCurrentMethodId(identifier);
+  if (!ReadMethodRecord(fFrame, &number, pname)) return VDBLanguageContext::GetCurrentMethodId(identifier);
   if (identifier) *identifier = fCompiledRoot->GetCompiledMethodId(number);
   return true;
 }
@@ -337,7 +355,7 @@ bool VDBLanguageContext_compiled::GetCurrentCodeText(VString& text) {
   uint8_t pname[256];
   text.Clear();
   if (!ReadMethodRecord(fFrame, &number, pname) || fFrame->currentLine <= 0) return false;
-  ICompiledCodeDatabase* database = fCompiledRoot->GetDatabase();
+  ICompiledCodeDatabase* database = fCompiledRoot->GetCodeDatabase();
   return database && database->GetMethodLineText(fCompiledRoot->GetCompiledMethodId(number), fFrame->currentLine, text);
 }
 
@@ -346,9 +364,8 @@ VCodeDescriptor* VDBLanguageContext_compiled::RetainCurrentCodeDescriptor(sLONG*
   return nullptr;
 }
 
-bool VDBLanguageContext_compiled::CompareVariableReferences(const VariableReference* a, const VariableReference* b) {
-  if (!a || !b) return false;
-  return ResolveDesignation(a) == ResolveDesignation(b) && a->u.variable.elementIndex == b->u.variable.elementIndex;
+bool VDBLanguageContext_compiled::CompareVariableReferences(const VariableReference& a, const VariableReference& b) {
+  return ResolveDesignation(&a) == ResolveDesignation(&b) && a.u.variable.elementIndex == b.u.variable.elementIndex;
 }
 
 void VDBLanguageContext_compiled::OnAbort() { fFrame->abort = 1; }
@@ -371,7 +388,7 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   if (!fCompiledRoot->IsValidMethodNumber(n) || count < 0 || !cells) return kMethodMissingError;
   std::vector<uint8_t> code;
   CompiledMethodSignature signature;
-  ICompiledCodeDatabase* database = fCompiledRoot->GetDatabase();
+  ICompiledCodeDatabase* database = fCompiledRoot->GetCodeDatabase();
   if (database->ReadResource(kCompiledMethodType, fCompiledRoot->GetCompiledMethodId(n), 1, code) != 0 ||
       !ReadCompiledMethodSignature(code.data(), code.size(), &signature))
     return kMethodMissingError;
@@ -409,7 +426,7 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   }
   for (auto& temporary : temporaries) ClearValueCell(temporary.get());
   if (!ok) {
-    IQzLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
+    VDBLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
     if (handlerContext->GetErrorHandlerFlag())
       database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
     else
@@ -418,17 +435,22 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   return 0;
 }
 
-sWORD VDBLanguageContext_compiled::ExecuteMethodCall(calcblock* block, const LanguageMethodCall& call) {
-  if (!call.identifier) return 0;
-  sLONG n = fCompiledRoot->GetCompiledMethodNumber(*call.identifier);
+sWORD VDBLanguageContext_compiled::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
+  if (!descriptor) return 0;
+  sLONG n = fCompiledRoot->GetCompiledMethodNumber(descriptor->GetIdentifier());
   if (!fCompiledRoot->IsValidMethodNumber(n)) return kMethodMissingError;
+  ValueCell* parameters = block ? block->GetParameters() : nullptr;
+  sLONG count = parameters ? std::max<sLONG>(block->GetParameterCount(), 0) : 0;
+  std::vector<ValueCell*> cells;
+  for (sLONG i = 0; parameters && i <= count; ++i) cells.push_back(parameters + i);
   calcblock* previous = SwapCurrentCalcblock(block);
-  sWORD refused = call.hasParameters ? CallCompiledMethod(n, call.count, call.cells) : CallCompiledMethod(n);
+  sWORD refused = parameters ? CallCompiledMethod(n, count, cells.data()) : CallCompiledMethod(n);
   SwapCurrentCalcblock(previous);
   return refused ? refused : GetPendingLanguageErrorCode();
 }
 
-sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, Handle tokens, ValueCell* result) {
+sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* code, ValueCell* result) {
+  Handle tokens = code ? code->GetLine(1) : nullptr;
   if (!tokens || !*tokens || GetHandleSizeOrZero(tokens) < nexa::sLONG8(sizeof(CompiledFormula))) return -1;
   CompiledFormula formula;
   std::memcpy(&formula, *tokens, sizeof formula);
@@ -449,7 +471,7 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, Handle token
 }
 
 void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCell** parameters) {
-  IQzLanguageContext* context = GetHostContext() ? GetHostContext() : this;
+  VDBLanguageContext* context = GetHostContext() ? GetHostContext() : this;
   calcblock* block = GetCurrentCalcblock();
   sLONG command = number < 0 ? -number : number;
   sWORD result = -1;
@@ -460,7 +482,7 @@ void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCe
     if (!context->GetErrorHandlerFlag())
       context->AbortExecution(false);
     else if (!context->IsAborting())
-      fCompiledRoot->GetDatabase()->CallErrorHandler(context, sLONG((uLONG(command) & 0xFFFF0000u) | uWORD(result)));
+      fCompiledRoot->GetCodeDatabase()->CallErrorHandler(context, sLONG((uLONG(command) & 0xFFFF0000u) | uWORD(result)));
   }
   if (number > 0) {
     YieldToSchedulerIfDue();

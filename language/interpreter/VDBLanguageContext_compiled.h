@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "language/interpreter/CompiledCodeHeader.h"
-#include "language/interpreter/IQzLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
 
+class ICompiledCodeDatabase;
 class VDBLanguageRoot_compiled;
 class VQzPlugin;
 
 // A method number outside the root's methods is refused with this code, never used as a slot.
-constexpr nexa::sWORD kMethodMissingError = -10508;
+constexpr nexa::sWORD kMethodMissingError = kErrMethodMissing;
 
-class VDBLanguageContext_compiled : public IQzLanguageContext {
+class VDBLanguageContext_compiled : public VDBLanguageContext {
  public:
   VDBLanguageContext_compiled(VDBLanguageRoot_compiled* root, VDBBaseContext* baseContext,
-                              IQzLanguageContext* parentContext, Handle area, CompiledProcessFrame* frame);
+                              VDBLanguageContext* parentContext, Handle area, CompiledProcessFrame* frame);
 
   VDBLanguageRoot_compiled* GetCompiledRoot() const { return fCompiledRoot; }
   CompiledProcessFrame* GetFrame() const { return fFrame; }
@@ -25,33 +26,39 @@ class VDBLanguageContext_compiled : public IQzLanguageContext {
   VDBLanguageContext_compiled* fNext = nullptr;  // the root's list of compiled contexts
   VDBLanguageContext_compiled* fPrevious = nullptr;
 
-  bool LinkComponentContexts(ICompiledCodeDatabase* database, const std::vector<IQzLanguageContext*>& contexts) override;
-  nexa::sLONG DeclareVariable(nexa::sLONG scope, const uint8_t* name, uint8_t type, nexa::sLONG length) override;
-  bool GetVariableInfo(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value, bool* declared,
-                       bool* flag, nexa::uLONG* stamp) override;
-  nexa::sLONG SetVariableInfo(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value,
-                              nexa::sLONG options, const bool* flag, const nexa::uLONG* stamp) override;
-  nexa::sLONG StoreVariable(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value) override;
-  bool MakeVariableReference(nexa::sLONG scope, const uint8_t* name, nexa::sLONG element,
-                             VariableReference* reference) override;
-  bool ReadVariableReference(const VariableReference* reference, nexa::sLONG* scope, uint8_t* name,
-                             nexa::sLONG capacity, nexa::sLONG* element) override;
-  bool ResolveVariableName(nexa::sLONG scope, uint8_t* name, nexa::sLONG* owner) override;
-  bool PackVariableName(nexa::sLONG scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
-                        nexa::sLONG* size) override;
-  bool UnpackVariableName(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* consumed, nexa::sLONG* scope,
-                          uint8_t* name, nexa::sLONG capacity, bool resolve) override;
-  bool MarkVariableDeclared(nexa::sLONG scope, const uint8_t* name) override;
-  bool GetCurrentMethodInfo(nexa::VString& name, bool withDatabase, nexa::sLONG* line) override;
-  bool GetCurrentMethodId(nexa::sLONG* identifier) override;
-  bool GetCurrentCodeText(nexa::VString& text) override;
-  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* line) override;
-  VDBLanguageContext_compiled* GetCompiledContext() override { return this; }
-  bool CompareVariableReferences(const VariableReference* a, const VariableReference* b) override;
+  VDBLanguageRoot* GetRoot() const override;
+  bool LinkComponentContexts(IQzLanguageDatabase* database, std::vector<VDBLanguageContext*>& contexts) override;
+  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;
+  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,
+                       bool* outVariableFlag, nexa::uLONG* outStamp) override;
+  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
+                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;
+  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;
+  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override;
+  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
+                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
+  bool ResolveVariableName(uint8_t scope, uint8_t* name, nexa::sLONG* outOwner) override;
+  bool PackVariableName(uint8_t scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
+                        nexa::sLONG* outSize) override;
+  bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
+  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override;
+  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;
+  bool GetCurrentCodeText(nexa::VString& outText) override;
+  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override;
+  VDBLanguageContext* GetCompiledContext() override { return this; }
+  bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
   void OnAbort() override;
   void OnClearAbort() override;
-  nexa::sWORD ExecuteMethodCall(calcblock* block, const LanguageMethodCall& call) override;
-  nexa::sWORD ExecuteFormula(calcblock* block, Handle tokens, ValueCell* result) override;
+  // The descriptor names the method; the block, when given, holds its parameters (cell 0 the
+  // result).
+  nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;
+  // Compiled formulas are the first line of the tokens.
+  nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override;
+
+  // The name form of a variable's name or address form, resolved to its address form when asked
+  // and possible; false when the buffer holds no packed name.
+  bool UnpackVariableNameForm(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* outConsumed, uint8_t* outScope,
+                              uint8_t* outName, nexa::sLONG capacity, bool resolve);
 
   // Runs command abs(number) for compiled code; parameters[0] is the result cell.
   void CallCommand(nexa::sLONG number, nexa::sLONG count, ValueCell** parameters);
@@ -80,34 +87,37 @@ class VDBLanguageContext_compiled : public IQzLanguageContext {
   std::vector<CompiledProcessFrame*> fComponentFrames;
 };
 
+// The compiled context of a context or of its mode wrapper; null for other kinds.
+VDBLanguageContext_compiled* AsCompiledContext(VDBLanguageContext* context);
+
 // Hooks to the subsystems that compiled code reaches but that live above this library: the
 // command dispatcher, field access, the operator table, user access and plug-in calls. Unset
 // hooks fail the operation.
 struct CompiledRuntimeHooks {
   // Runs a language command; the result is the command's pending language error code.
-  nexa::sWORD (*executeCommand)(IQzLanguageContext* context, calcblock* block, nexa::sLONG command,
+  nexa::sWORD (*executeCommand)(VDBLanguageContext* context, calcblock* block, nexa::sLONG command,
                                 ValueCell* result, ValueCell** parameters, nexa::sLONG count) = nullptr;
   // Reads or writes the field a table/field reference names (first byte 0), at a record of a
   // subtable path when `element` is not negative.
-  nexa::sWORD (*readField)(IQzLanguageContext* context, const VariableReference* field, nexa::sLONG element,
+  nexa::sWORD (*readField)(VDBLanguageContext* context, const VariableReference* field, nexa::sLONG element,
                            ValueCell* out) = nullptr;
-  nexa::sWORD (*writeField)(IQzLanguageContext* context, const VariableReference* field, nexa::sLONG element,
+  nexa::sWORD (*writeField)(VDBLanguageContext* context, const VariableReference* field, nexa::sLONG element,
                             ValueCell* value) = nullptr;
   // The same by table and field number.
-  nexa::sWORD (*readFieldByNumber)(IQzLanguageContext* context, nexa::sLONG table, nexa::sLONG field,
+  nexa::sWORD (*readFieldByNumber)(VDBLanguageContext* context, nexa::sLONG table, nexa::sLONG field,
                                    ValueCell* out) = nullptr;
-  nexa::sWORD (*writeFieldByNumber)(IQzLanguageContext* context, nexa::sLONG table, nexa::sLONG field,
+  nexa::sWORD (*writeFieldByNumber)(VDBLanguageContext* context, nexa::sLONG table, nexa::sLONG field,
                                     ValueCell* value) = nullptr;
   // Applies an operator of the language's operator table.
-  nexa::sWORD (*evaluateOperator)(IQzLanguageContext* context, nexa::sLONG op, ValueCell* left, ValueCell* right,
+  nexa::sWORD (*evaluateOperator)(VDBLanguageContext* context, nexa::sLONG op, ValueCell* left, ValueCell* right,
                                   ValueCell* result) = nullptr;
   // Whether access n is allowed to the current process.
   bool (*checkUserAccess)(nexa::sLONG access) = nullptr;
   // Calls command `command` of a plug-in with its converted parameters.
-  nexa::sWORD (*callPluginCommand)(IQzLanguageContext* context, VQzPlugin* plugin, nexa::sLONG command,
+  nexa::sWORD (*callPluginCommand)(VDBLanguageContext* context, VQzPlugin* plugin, nexa::sLONG command,
                                    ValueCell** parameters, nexa::sLONG count, ValueCell* result) = nullptr;
   // Runs a method on the server: cells is a block of count + 1 cells, cell 0 the result.
-  nexa::sWORD (*callMethodOnServer)(IQzLanguageContext* context, nexa::sLONG methodId, nexa::sLONG count,
+  nexa::sWORD (*callMethodOnServer)(VDBLanguageContext* context, nexa::sLONG methodId, nexa::sLONG count,
                                     Handle cells) = nullptr;
 };
 void SetCompiledRuntimeHooks(const CompiledRuntimeHooks& hooks);

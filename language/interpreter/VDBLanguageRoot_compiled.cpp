@@ -96,9 +96,10 @@ void FixStringCell(ValueCell* cell, const std::vector<uint8_t>& pool) {
 
 }  // namespace
 
-VDBLanguageRoot_compiled::VDBLanguageRoot_compiled(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot,
+VDBLanguageRoot_compiled::VDBLanguageRoot_compiled(ICompiledCodeDatabase* database, VDBLanguageRoot* parentRoot,
                                                    bool unicodeMode)
-    : IQzLanguageRoot(database, parentRoot, unicodeMode) {}
+    : VDBLanguageRoot(database ? database->GetLanguageDatabase() : nullptr, parentRoot, unicodeMode),
+      fCodeDatabase(database) {}
 
 VDBLanguageRoot_compiled::~VDBLanguageRoot_compiled() {
   if (fHeader) {
@@ -117,7 +118,11 @@ VDBLanguageRoot_compiled::~VDBLanguageRoot_compiled() {
 
 char* VDBLanguageRoot_compiled::GetInterprocessArea() const { return fArea; }
 
-VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot) {
+VDBLanguageRoot_compiled* AsCompiledRoot(VDBLanguageRoot* root) {
+  return root ? static_cast<VDBLanguageRoot_compiled*>(root->GetCompiledRoot()) : nullptr;
+}
+
+VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* database, VDBLanguageRoot* parentRoot) {
   if (!database) return nullptr;
   auto* root = new VDBLanguageRoot_compiled(database, parentRoot, database->IsUnicodeMode());
   if (!root->LoadCompiledCode()) {
@@ -130,7 +135,7 @@ VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* databas
 bool VDBLanguageRoot_compiled::LoadCompiledCode() {
   // Code this machine cannot run is not loaded; the database then runs interpreted.
   if (!CanRunCompiledCode()) return false;
-  ICompiledCodeDatabase* database = GetDatabase();
+  ICompiledCodeDatabase* database = fCodeDatabase;
   auto read = [database](sLONG id, std::vector<uint8_t>& data) {
     return database->ReadResource(kCompiledTablesType, id, 0, data) == 0;
   };
@@ -291,7 +296,9 @@ bool VDBLanguageRoot_compiled::GetCompiledPluginName(sLONG n, VString& name) con
 
 void VDBLanguageRoot_compiled::AddLinkedCode(void* address, size_t size) { fLinkedCode.push_back({address, size}); }
 
-bool VDBLanguageRoot_compiled::LoadCode(ICompiledCodeDatabase* database) {
+bool VDBLanguageRoot_compiled::LoadCode(IQzLanguageDatabase*) { return LinkCode(fCodeDatabase); }
+
+bool VDBLanguageRoot_compiled::LinkCode(ICompiledCodeDatabase* database) {
   if (!fHeader) return false;
   fResolvedSlots.clear();
   fPlugins.clear();
@@ -335,7 +342,7 @@ void VDBLanguageRoot_compiled::LoadCompiledPlugins(ICompiledCodeDatabase* databa
   }
 }
 
-IQzLanguageContext* VDBLanguageRoot_compiled::NewContext(VDBBaseContext* baseContext, IQzLanguageContext* parentContext) {
+VDBLanguageContext* VDBLanguageRoot_compiled::NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) {
   if (!fHeader) return nullptr;
   Handle area = NewHandleFilled(fHeader->processAreaSize, 0);
   if (!area) return nullptr;
@@ -343,7 +350,7 @@ IQzLanguageContext* VDBLanguageRoot_compiled::NewContext(VDBBaseContext* baseCon
   auto* frame = reinterpret_cast<CompiledProcessFrame*>(*area + fHeader->processFrameOffset);
   frame->abort = 0;
   frame->rangeChecking = IsRangeCheckedFormat(fHeader->codeFormat) ? 1 : 0;
-  IQzLanguageContext* optionHolder =
+  VDBLanguageContext* optionHolder =
       parentContext ? (parentContext->GetHostContext() ? parentContext->GetHostContext() : parentContext) : nullptr;
   frame->processOption = optionHolder ? optionHolder->GetProcessOption() : 1;
   frame->stackThreshold = kStackThreshold;

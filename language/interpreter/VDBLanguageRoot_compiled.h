@@ -11,13 +11,16 @@
 
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/CompiledVariableTable.h"
-#include "language/interpreter/IQzLanguage.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 
+class ICompiledCodeDatabase;
 class VCompilerLinkInfo;
+class VDBLanguageContext_compiled;
 class VQzPlugin;
 class VQzTokens;
+using Handle = char**;
 
-class VDBLanguageRoot_compiled : public IQzLanguageRoot {
+class VDBLanguageRoot_compiled : public VDBLanguageRoot {
  public:
   struct LinkedCode {
     void* address;
@@ -28,15 +31,20 @@ class VDBLanguageRoot_compiled : public IQzLanguageRoot {
     VQzPlugin* plugin;
   };
 
-  VDBLanguageRoot_compiled(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot, bool unicodeMode);
+  VDBLanguageRoot_compiled(ICompiledCodeDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode);
 
-  VDBLanguageRoot_compiled* GetCompiledRoot() override { return this; }
+  VDBLanguageRoot* GetCompiledRoot() override { return this; }
   void SetRealComparisonLevel(double level) override { fRealComparisonLevel = level; }
   double GetRealComparisonLevel() const override { return fRealComparisonLevel; }
+  // Links the code of the root's own database (the argument is the same database's other face).
+  bool LoadCode(IQzLanguageDatabase* database) override;
   // Links the code with its components, publishes the tables in the header, then loads the
   // plug-in list. The result is the link's.
-  bool LoadCode(ICompiledCodeDatabase* database) override;
-  IQzLanguageContext* NewContext(VDBBaseContext* baseContext, IQzLanguageContext* parentContext) override;
+  bool LinkCode(ICompiledCodeDatabase* database);
+  VDBLanguageContext* NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
+
+  // The database whose compiled code the root runs.
+  ICompiledCodeDatabase* GetCodeDatabase() const { return fCodeDatabase; }
 
   bool LoadCompiledCode();
 
@@ -93,6 +101,7 @@ class VDBLanguageRoot_compiled : public IQzLanguageRoot {
   bool LoadTables();
   void LoadCompiledPlugins(ICompiledCodeDatabase* database);
 
+  ICompiledCodeDatabase* fCodeDatabase;
   CompiledCodeHeader* fHeader = nullptr;
   VDBLanguageContext_compiled* fFirstContext = nullptr;
   double fRealComparisonLevel = 1e-6;
@@ -113,5 +122,8 @@ class VDBLanguageRoot_compiled : public IQzLanguageRoot {
   CompiledVariableTable fProcessTable;
 };
 
+// The compiled root of a root or of its mode wrapper; null for other kinds.
+VDBLanguageRoot_compiled* AsCompiledRoot(VDBLanguageRoot* root);
+
 // A root with its code loaded; null when loading failed (its errors stay on the error stack).
-VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot);
+VDBLanguageRoot_compiled* NewCompiledLanguageRoot(ICompiledCodeDatabase* database, VDBLanguageRoot* parentRoot);

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/VQzTokens.h"
 #include "language/values/VariableReference.h"
 #include "runtime/LegacyHandles.h"
 
@@ -19,7 +22,8 @@ constexpr uint8_t kUncachedKind1 = 3;
 constexpr uint8_t kUncachedKind2 = 27;
 
 // Compiled formulas are told from tokenised code by their second 16-bit word.
-bool IsCompiledFormula(Handle tokens) {
+bool IsCompiledFormula(VQzTokens* code) {
+  Handle tokens = code ? code->GetLine(1) : nullptr;
   if (!tokens || !*tokens || GetHandleSizeOrZero(tokens) < 4) return false;
   sWORD marker;
   std::memcpy(&marker, *tokens + 2, sizeof marker);
@@ -28,8 +32,8 @@ bool IsCompiledFormula(Handle tokens) {
 
 }  // namespace
 
-IQzLanguageRoot* NewModeCompRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot) {
-  IQzLanguageRoot* interpreted = CreateInterpretedRoot(database, parentRoot);
+VDBLanguageRoot* NewModeCompRoot(ICompiledCodeDatabase* database, VDBLanguageRoot* parentRoot) {
+  VDBLanguageRoot* interpreted = database ? NewInterpretedRoot(database->GetLanguageDatabase(), parentRoot) : nullptr;
   VDBLanguageRoot_compiled* compiled = interpreted ? NewCompiledLanguageRoot(database, parentRoot) : nullptr;
   if (!interpreted || !compiled) {
     if (interpreted) interpreted->Release();
@@ -38,10 +42,11 @@ IQzLanguageRoot* NewModeCompRoot(ICompiledCodeDatabase* database, IQzLanguageRoo
   return new VDBLanguageRoot_modecomp(interpreted, compiled);
 }
 
-VDBLanguageRoot_modecomp::VDBLanguageRoot_modecomp(IQzLanguageRoot* interpreted, VDBLanguageRoot_compiled* compiled)
-    : IQzLanguageRoot(compiled->GetDatabase(), compiled->GetParentRoot(), interpreted->IsUnicodeMode()),
+VDBLanguageRoot_modecomp::VDBLanguageRoot_modecomp(VDBLanguageRoot* interpreted, VDBLanguageRoot_compiled* compiled)
+    : VDBLanguageRoot(compiled->GetDatabase(), compiled->GetParentRoot(), interpreted->IsUnicodeMode()),
       fInterpreted(interpreted),
       fCompiled(compiled) {
+  CreateSemaphoreList();
   fInterpreted->SetHostRoot(this);
   fCompiled->SetHostRoot(this);
 }
@@ -58,12 +63,14 @@ void VDBLanguageRoot_modecomp::SetRealComparisonLevel(double level) {
 
 double VDBLanguageRoot_modecomp::GetRealComparisonLevel() const { return fInterpreted->GetRealComparisonLevel(); }
 
-bool VDBLanguageRoot_modecomp::LoadCode(ICompiledCodeDatabase* database) { return fCompiled->LoadCode(database); }
+VDebugger* VDBLanguageRoot_modecomp::GetDebugger() const { return fInterpreted->GetDebugger(); }
+VDBLanguageRoot* VDBLanguageRoot_modecomp::GetCompiledRoot() { return fCompiled; }
+bool VDBLanguageRoot_modecomp::LoadCode(IQzLanguageDatabase* database) { return fCompiled->LoadCode(database); }
 
-IQzLanguageContext* VDBLanguageRoot_modecomp::NewContext(VDBBaseContext* baseContext, IQzLanguageContext* parentContext) {
-  IQzLanguageContext* interpreted = fInterpreted->NewContext(baseContext, parentContext);
-  IQzLanguageContext* compiledContext = fCompiled->NewContext(baseContext, parentContext);
-  VDBLanguageContext_compiled* compiled = compiledContext ? compiledContext->GetCompiledContext() : nullptr;
+VDBLanguageContext* VDBLanguageRoot_modecomp::NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) {
+  VDBLanguageContext* interpreted = fInterpreted->NewContext(baseContext, parentContext);
+  VDBLanguageContext* compiledContext = fCompiled->NewContext(baseContext, parentContext);
+  VDBLanguageContext_compiled* compiled = AsCompiledContext(compiledContext);
   if (!interpreted || !compiled) {
     if (interpreted) interpreted->Release();
     if (compiledContext) compiledContext->Release();
@@ -86,9 +93,9 @@ uint8_t VDBLanguageRoot_modecomp::StoreParsedName(const nexa::VString& name, con
 }
 
 VDBLanguageContext_modecomp::VDBLanguageContext_modecomp(VDBLanguageRoot_modecomp* root, VDBBaseContext* baseContext,
-                                                         IQzLanguageContext* parent, IQzLanguageContext* interpreted,
+                                                         VDBLanguageContext* parent, VDBLanguageContext* interpreted,
                                                          VDBLanguageContext_compiled* compiled)
-    : IQzLanguageContext(root, baseContext, parent), fInterpreted(interpreted), fCompiled(compiled) {
+    : VDBLanguageContext(root, baseContext, parent), fModeRoot(root), fInterpreted(interpreted), fCompiled(compiled) {
   fInterpreted->SetHostContext(this);
   fCompiled->SetHostContext(this);
 }
@@ -98,86 +105,90 @@ VDBLanguageContext_modecomp::~VDBLanguageContext_modecomp() {
   fCompiled->Release();
 }
 
-bool VDBLanguageContext_modecomp::LinkComponentContexts(ICompiledCodeDatabase* database,
-                                                        const std::vector<IQzLanguageContext*>& contexts) {
+bool VDBLanguageContext_modecomp::LinkComponentContexts(IQzLanguageDatabase* database,
+                                                        std::vector<VDBLanguageContext*>& contexts) {
   return fCompiled->LinkComponentContexts(database, contexts);
 }
 
-sLONG VDBLanguageContext_modecomp::DeclareVariable(sLONG scope, const uint8_t* name, uint8_t type, sLONG length) {
+sWORD VDBLanguageContext_modecomp::DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, sLONG length) {
   return fInterpreted->DeclareVariable(scope, name, type, length);
 }
 
-bool VDBLanguageContext_modecomp::GetVariableInfo(sLONG scope, const uint8_t* name, sLONG owner, ValueCell* value,
+bool VDBLanguageContext_modecomp::GetVariableInfo(uint8_t scope, const uint8_t* name, sLONG level, ValueCell* value,
                                                   bool* declared, bool* flag, uLONG* stamp) {
-  return fCompiled->GetVariableInfo(scope, name, owner, value, declared, flag, stamp) ||
-         fInterpreted->GetVariableInfo(scope, name, owner, value, declared, flag, stamp);
+  return fCompiled->GetVariableInfo(scope, name, level, value, declared, flag, stamp) ||
+         fInterpreted->GetVariableInfo(scope, name, level, value, declared, flag, stamp);
 }
 
-sLONG VDBLanguageContext_modecomp::SetVariableInfo(sLONG scope, const uint8_t* name, sLONG owner, ValueCell* value,
+sWORD VDBLanguageContext_modecomp::SetVariableInfo(uint8_t scope, const uint8_t* name, sLONG level, ValueCell* value,
                                                    sLONG options, const bool* flag, const uLONG* stamp) {
-  sLONG result = fCompiled->SetVariableInfo(scope, name, owner, value, options, flag, stamp);
-  return result != -1 ? result : fInterpreted->SetVariableInfo(scope, name, owner, value, options, flag, stamp);
+  sWORD result = fCompiled->SetVariableInfo(scope, name, level, value, options, flag, stamp);
+  return result != -1 ? result : fInterpreted->SetVariableInfo(scope, name, level, value, options, flag, stamp);
 }
 
-sLONG VDBLanguageContext_modecomp::StoreVariable(sLONG scope, const uint8_t* name, sLONG owner, ValueCell* value) {
-  sLONG result = fCompiled->StoreVariable(scope, name, owner, value);
-  return result != -1 ? result : fInterpreted->StoreVariable(scope, name, owner, value);
+sWORD VDBLanguageContext_modecomp::StoreVariable(uint8_t scope, const uint8_t* name, sLONG level, ValueCell* value) {
+  sWORD result = fCompiled->StoreVariable(scope, name, level, value);
+  return result != -1 ? result : fInterpreted->StoreVariable(scope, name, level, value);
 }
 
-bool VDBLanguageContext_modecomp::MakeVariableReference(sLONG scope, const uint8_t* name, sLONG element,
-                                                        VariableReference* reference) {
-  return fCompiled->MakeVariableReference(scope, name, element, reference) ||
-         fInterpreted->MakeVariableReference(scope, name, element, reference);
+bool VDBLanguageContext_modecomp::MakeVariableReference(uint8_t scope, const uint8_t* name, sLONG element,
+                                                        VariableReference* out) {
+  return fCompiled->MakeVariableReference(scope, name, element, out) ||
+         fInterpreted->MakeVariableReference(scope, name, element, out);
 }
 
-bool VDBLanguageContext_modecomp::ReadVariableReference(const VariableReference* reference, sLONG* scope, uint8_t* name,
-                                                        sLONG capacity, sLONG* element) {
-  if (!reference || !reference->isVariable) return false;
-  if (fCompiled->ReadVariableReference(reference, scope, name, capacity, element)) return true;
-  if (IsAddressForm(reference->u.variable.name)) return false;
-  return fInterpreted->ReadVariableReference(reference, scope, name, capacity, element);
+bool VDBLanguageContext_modecomp::ReadVariableReference(const VariableReference& reference, uint8_t* outScope,
+                                                        nexa::VString* outName, sLONG nameCapacity, sLONG* outElement) {
+  if (!reference.isVariable) return false;
+  if (fCompiled->ReadVariableReference(reference, outScope, outName, nameCapacity, outElement)) return true;
+  if (IsAddressForm(reference.u.variable.name)) return false;
+  return fInterpreted->ReadVariableReference(reference, outScope, outName, nameCapacity, outElement);
 }
 
-bool VDBLanguageContext_modecomp::ResolveVariableName(sLONG scope, uint8_t* name, sLONG* owner) {
-  return fCompiled->ResolveVariableName(scope, name, owner);
+bool VDBLanguageContext_modecomp::ResolveVariableName(uint8_t scope, uint8_t* name, sLONG* outOwner) {
+  return fCompiled->ResolveVariableName(scope, name, outOwner);
 }
 
-bool VDBLanguageContext_modecomp::PackVariableName(sLONG scope, const uint8_t* name, uint8_t* buffer, sLONG capacity,
-                                                   sLONG* size) {
-  return fCompiled->PackVariableName(scope, name, buffer, capacity, size);
+bool VDBLanguageContext_modecomp::PackVariableName(uint8_t scope, const uint8_t* name, uint8_t* buffer, sLONG capacity,
+                                                   sLONG* outSize) {
+  return fCompiled->PackVariableName(scope, name, buffer, capacity, outSize);
 }
 
-bool VDBLanguageContext_modecomp::UnpackVariableName(const uint8_t* buffer, sLONG size, sLONG* consumed, sLONG* scope,
-                                                     uint8_t* name, sLONG capacity, bool resolve) {
-  return fCompiled->UnpackVariableName(buffer, size, consumed, scope, name, capacity, resolve);
+bool VDBLanguageContext_modecomp::UnpackVariableName(const uint8_t* buffer, sLONG size, sLONG* outConsumed,
+                                                     uint8_t* outScope, nexa::VString* outName, sLONG nameCapacity) {
+  return fCompiled->UnpackVariableName(buffer, size, outConsumed, outScope, outName, nameCapacity);
 }
 
-bool VDBLanguageContext_modecomp::MarkVariableDeclared(sLONG scope, const uint8_t* name) {
+bool VDBLanguageContext_modecomp::MarkVariableDeclared(uint8_t scope, const uint8_t* name) {
   return fCompiled->MarkVariableDeclared(scope, name) || fInterpreted->MarkVariableDeclared(scope, name);
 }
 
-bool VDBLanguageContext_modecomp::GetCurrentMethodInfo(nexa::VString& name, bool withDatabase, sLONG* line) {
-  return fCompiled->GetCurrentMethodInfo(name, withDatabase, line);
+bool VDBLanguageContext_modecomp::GetCurrentMethodInfo(nexa::VString& outName, sLONG flags, sLONG* outLine) {
+  return fCompiled->GetCurrentMethodInfo(outName, flags, outLine);
 }
 
-bool VDBLanguageContext_modecomp::GetCurrentMethodId(sLONG* identifier) { return fCompiled->GetCurrentMethodId(identifier); }
-
-bool VDBLanguageContext_modecomp::GetCurrentCodeText(nexa::VString& text) { return fCompiled->GetCurrentCodeText(text); }
-
-VCodeDescriptor* VDBLanguageContext_modecomp::RetainCurrentCodeDescriptor(sLONG* line) {
-  return fCompiled->RetainCurrentCodeDescriptor(line);
+bool VDBLanguageContext_modecomp::GetCurrentMethodId(sLONG* outIdentifier) {
+  return fCompiled->GetCurrentMethodId(outIdentifier);
 }
 
-void VDBLanguageContext_modecomp::SetProcessOption(bool option) {
-  IQzLanguageContext::SetProcessOption(option);
-  fCompiled->GetFrame()->processOption = option ? 1 : 0;
+bool VDBLanguageContext_modecomp::GetCurrentCodeText(nexa::VString& outText) { return fCompiled->GetCurrentCodeText(outText); }
+
+VCodeDescriptor* VDBLanguageContext_modecomp::RetainCurrentCodeDescriptor(sLONG* outLine) {
+  return fCompiled->RetainCurrentCodeDescriptor(outLine);
 }
 
-bool VDBLanguageContext_modecomp::CompareVariableReferences(const VariableReference* a, const VariableReference* b) {
+VDBLanguageContext* VDBLanguageContext_modecomp::GetCompiledContext() { return fCompiled; }
+
+void VDBLanguageContext_modecomp::SetProcessOption(bool flag) {
+  VDBLanguageContext::SetProcessOption(flag);
+  fCompiled->GetFrame()->processOption = flag ? 1 : 0;
+}
+
+bool VDBLanguageContext_modecomp::CompareVariableReferences(const VariableReference& a, const VariableReference& b) {
   return fCompiled->CompareVariableReferences(a, b);
 }
 
-uint8_t* VDBLanguageContext_modecomp::PeekVariable(sLONG scope, const uint8_t* name, sLONG level) {
+VariableRecord* VDBLanguageContext_modecomp::PeekVariable(uint8_t scope, const uint8_t* name, sLONG level) {
   return fInterpreted->PeekVariable(scope, name, level);
 }
 
@@ -191,11 +202,11 @@ void VDBLanguageContext_modecomp::OnClearAbort() {
   fCompiled->OnClearAbort();
 }
 
-sWORD VDBLanguageContext_modecomp::ExecuteMethodCall(calcblock* block, const LanguageMethodCall& call) {
-  return fCompiled->ExecuteMethodCall(block, call);
+sWORD VDBLanguageContext_modecomp::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
+  return fCompiled->ExecuteMethodCall(block, descriptor);
 }
 
-sWORD VDBLanguageContext_modecomp::ExecuteFormula(calcblock* block, Handle tokens, ValueCell* result) {
+sWORD VDBLanguageContext_modecomp::ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) {
   return IsCompiledFormula(tokens) ? fCompiled->ExecuteFormula(block, tokens, result)
                                    : fInterpreted->ExecuteFormula(block, tokens, result);
 }

@@ -6,7 +6,12 @@
 #include <map>
 #include <string>
 
-#include "language/interpreter/IQzLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+
+class ICompiledCodeDatabase;
+class VDBLanguageContext_compiled;
+class VDBLanguageRoot_compiled;
 
 // What the token parser resolved for a name: 260 bytes of token designation (its first byte the
 // kind) and a 16-bit value.
@@ -15,18 +20,19 @@ struct ParsedNameDesignation {
   nexa::sWORD value;
 };
 
-class VDBLanguageRoot_modecomp : public IQzLanguageRoot {
+class VDBLanguageRoot_modecomp : public VDBLanguageRoot {
  public:
   // Takes over one reference on each root.
-  VDBLanguageRoot_modecomp(IQzLanguageRoot* interpreted, VDBLanguageRoot_compiled* compiled);
+  VDBLanguageRoot_modecomp(VDBLanguageRoot* interpreted, VDBLanguageRoot_compiled* compiled);
 
-  IQzLanguageRoot* GetInterpretedRoot() override { return fInterpreted; }
-  VDBLanguageRoot_compiled* GetCompiledRoot() override { return fCompiled; }
+  VDebugger* GetDebugger() const override;
+  VDBLanguageRoot* GetInterpretedRoot() override { return fInterpreted; }
+  VDBLanguageRoot* GetCompiledRoot() override;
   void SetRealComparisonLevel(double level) override;
   double GetRealComparisonLevel() const override;
-  bool LoadCode(ICompiledCodeDatabase* database) override;
+  bool LoadCode(IQzLanguageDatabase* database) override;
   // Null when either sub-context cannot be made.
-  IQzLanguageContext* NewContext(VDBBaseContext* baseContext, IQzLanguageContext* parentContext) override;
+  VDBLanguageContext* NewContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override;
 
   // The parser's name cache. Designations of kind 3 or 27 are not kept (the kind is returned).
   bool FindParsedName(const nexa::VString& name, ParsedNameDesignation* designation) const;
@@ -36,56 +42,57 @@ class VDBLanguageRoot_modecomp : public IQzLanguageRoot {
   ~VDBLanguageRoot_modecomp() override;
 
  private:
-  IQzLanguageRoot* fInterpreted;
+  VDBLanguageRoot* fInterpreted;
   VDBLanguageRoot_compiled* fCompiled;
   std::map<std::u16string, ParsedNameDesignation> fNameCache;
 };
 
-class VDBLanguageContext_modecomp : public IQzLanguageContext {
+class VDBLanguageContext_modecomp : public VDBLanguageContext {
  public:
   // Takes over one reference on each sub-context.
-  VDBLanguageContext_modecomp(VDBLanguageRoot_modecomp* root, VDBBaseContext* baseContext, IQzLanguageContext* parent,
-                              IQzLanguageContext* interpreted, VDBLanguageContext_compiled* compiled);
+  VDBLanguageContext_modecomp(VDBLanguageRoot_modecomp* root, VDBBaseContext* baseContext, VDBLanguageContext* parent,
+                              VDBLanguageContext* interpreted, VDBLanguageContext_compiled* compiled);
 
-  bool LinkComponentContexts(ICompiledCodeDatabase* database, const std::vector<IQzLanguageContext*>& contexts) override;
-  nexa::sLONG DeclareVariable(nexa::sLONG scope, const uint8_t* name, uint8_t type, nexa::sLONG length) override;
-  bool GetVariableInfo(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value, bool* declared,
-                       bool* flag, nexa::uLONG* stamp) override;
-  nexa::sLONG SetVariableInfo(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value,
-                              nexa::sLONG options, const bool* flag, const nexa::uLONG* stamp) override;
-  nexa::sLONG StoreVariable(nexa::sLONG scope, const uint8_t* name, nexa::sLONG owner, ValueCell* value) override;
-  bool MakeVariableReference(nexa::sLONG scope, const uint8_t* name, nexa::sLONG element,
-                             VariableReference* reference) override;
-  bool ReadVariableReference(const VariableReference* reference, nexa::sLONG* scope, uint8_t* name,
-                             nexa::sLONG capacity, nexa::sLONG* element) override;
-  bool ResolveVariableName(nexa::sLONG scope, uint8_t* name, nexa::sLONG* owner) override;
-  bool PackVariableName(nexa::sLONG scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
-                        nexa::sLONG* size) override;
-  bool UnpackVariableName(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* consumed, nexa::sLONG* scope,
-                          uint8_t* name, nexa::sLONG capacity, bool resolve) override;
-  bool MarkVariableDeclared(nexa::sLONG scope, const uint8_t* name) override;
-  bool GetCurrentMethodInfo(nexa::VString& name, bool withDatabase, nexa::sLONG* line) override;
-  bool GetCurrentMethodId(nexa::sLONG* identifier) override;
-  bool GetCurrentCodeText(nexa::VString& text) override;
-  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* line) override;
-  IQzLanguageContext* GetInterpretedContext() override { return fInterpreted; }
-  VDBLanguageContext_compiled* GetCompiledContext() override { return fCompiled; }
-  void SetProcessOption(bool option) override;
-  bool CompareVariableReferences(const VariableReference* a, const VariableReference* b) override;
-  uint8_t* PeekVariable(nexa::sLONG scope, const uint8_t* name, nexa::sLONG level) override;
+  VDBLanguageRoot* GetRoot() const override { return fModeRoot; }
+  bool LinkComponentContexts(IQzLanguageDatabase* database, std::vector<VDBLanguageContext*>& contexts) override;
+  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;
+  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,
+                       bool* outVariableFlag, nexa::uLONG* outStamp) override;
+  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
+                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;
+  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;
+  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override;
+  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
+                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
+  bool ResolveVariableName(uint8_t scope, uint8_t* name, nexa::sLONG* outOwner) override;
+  bool PackVariableName(uint8_t scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
+                        nexa::sLONG* outSize) override;
+  bool UnpackVariableName(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* outConsumed, uint8_t* outScope,
+                          nexa::VString* outName, nexa::sLONG nameCapacity) override;
+  bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
+  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override;
+  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;
+  bool GetCurrentCodeText(nexa::VString& outText) override;
+  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override;
+  VDBLanguageContext* GetInterpretedContext() override { return fInterpreted; }
+  VDBLanguageContext* GetCompiledContext() override;
+  void SetProcessOption(bool flag) override;
+  bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
+  VariableRecord* PeekVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level) override;
   void OnAbort() override;
   void OnClearAbort() override;
-  nexa::sWORD ExecuteMethodCall(calcblock* block, const LanguageMethodCall& call) override;
-  nexa::sWORD ExecuteFormula(calcblock* block, Handle tokens, ValueCell* result) override;
+  nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;
+  nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override;
 
  protected:
   ~VDBLanguageContext_modecomp() override;
 
  private:
-  IQzLanguageContext* fInterpreted;
+  VDBLanguageRoot_modecomp* fModeRoot;
+  VDBLanguageContext* fInterpreted;
   VDBLanguageContext_compiled* fCompiled;
 };
 
 // A compiled-mode root: an interpreted and a compiled root of the database; null (and nothing
 // kept) when either cannot be made.
-IQzLanguageRoot* NewModeCompRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parentRoot);
+VDBLanguageRoot* NewModeCompRoot(ICompiledCodeDatabase* database, VDBLanguageRoot* parentRoot);

@@ -1262,6 +1262,26 @@ std::vector<sLONG> CDBQzBase::GetResourceIDs(OsType type) const {
   return ids;
 }
 
+std::vector<OsType> CDBQzBase::GetResourceTypes() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  std::vector<OsType> types;
+  VError err;
+  sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT DISTINCT type FROM resources ORDER BY type", err);
+  if (!stmt) return types;
+  StStatementReset reset(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) types.push_back(OsType(sqlite3_column_int64(stmt, 0)));
+  return types;
+}
+
+sLONG CDBQzBase::CountResources() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err;
+  sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT count(*) FROM resources", err);
+  if (!stmt) return 0;
+  StStatementReset reset(stmt);
+  return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+}
+
 sLONG8 CDBQzBase::GetResourceStamp(OsType type, sLONG id) const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   VError err;

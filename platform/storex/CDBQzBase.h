@@ -87,6 +87,8 @@ class CDBQzBase : public VRefCountable {
   VError SetResource(OsType type, sLONG id, const void* data, size_t size, const VString& name = VString());
   VError DeleteResource(OsType type, sLONG id);
   std::vector<sLONG> GetResourceIDs(OsType type) const;
+  std::vector<OsType> GetResourceTypes() const;  // ascending
+  sLONG CountResources() const;                  // every type
   sLONG8 GetResourceStamp(OsType type, sLONG id) const;  // 0 when absent
 
   // --- data operations over whole selections ---

@@ -36,6 +36,9 @@ constexpr ErrorText kTexts[] = {
     {kDBErr_NoSuchTable, "the table does not exist"},
     {kDBErr_NoSuchField, "the field does not exist"},
     {kDBErr_DamagedDataFile, "the data file is damaged or is not a data file"},
+    {kDBErr_JournalNotFound, "the journal file was not found"},
+    {kDBErr_JournalAhead, "the journal holds operations that the data file has not got"},
+    {kDBErr_JournalOfOtherData, "the journal file does not belong to this data file"},
     {kDBErr_ValueConversion, "the value cannot be converted"},
     {kDBErr_DuplicateTableName, "a table of that name exists already"},
     {kDBErr_NoTransaction, "no transaction is open"},
@@ -45,6 +48,7 @@ constexpr ErrorText kTexts[] = {
     {kDBErr_NoSuchRelation, "the relation does not exist"},
     {kDBErr_NoSuchIndex, "the index does not exist"},
     {kDBErr_DuplicateUUID, "a UUID is used twice"},
+    {kDBErr_JournalBehind, "the data file was changed past its journal"},
 };
 }  // namespace
 

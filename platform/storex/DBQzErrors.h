@@ -35,6 +35,9 @@ enum DBQzErrorNumber : sLONG {
   kDBErr_NoSuchTable = 1169,
   kDBErr_NoSuchField = 1170,
   kDBErr_DamagedDataFile = 1173,      // the data file is not a database of ours or is damaged
+  kDBErr_JournalNotFound = 1177,      // the journal the data file names does not exist
+  kDBErr_JournalAhead = 1178,         // the journal holds operations the data file has not got
+  kDBErr_JournalOfOtherData = 1179,   // the journal belongs to other data, or is not a journal
   kDBErr_ValueConversion = 1181,      // a value cannot be converted to the field's kind
   kDBErr_DuplicateTableName = 1227,
   kDBErr_NoTransaction = 1230,        // validate or cancel without a transaction
@@ -44,6 +47,7 @@ enum DBQzErrorNumber : sLONG {
   kDBErr_NoSuchRelation = 1270,
   kDBErr_NoSuchIndex = 1271,
   kDBErr_DuplicateUUID = 1280,        // a definition uses one UUID twice
+  kDBErr_JournalBehind = 1287,        // the data file changed past its journal: a new one is needed
 };
 
 constexpr VError MakeDBError(sLONG number) { return MakeVError(kCOMPONENT_DBMG, number); }

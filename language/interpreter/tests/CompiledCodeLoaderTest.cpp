@@ -80,9 +80,9 @@ TEST(CompiledCodeLoader, CodeFormats) {
     }
     ASSERT_NE(loaded.root, nullptr) << c.format;
     EXPECT_TRUE(loaded.codes.empty());
-    IQzLanguageContext* context = loaded.root->NewContext(nullptr, nullptr);
+    VDBLanguageContext* context = loaded.root->NewContext(nullptr, nullptr);
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->GetCompiledContext()->GetFrame()->rangeChecking, (c.format >> 31) ? 1 : 0) << c.format;
+    EXPECT_EQ(AsCompiledContext(context)->GetFrame()->rangeChecking, (c.format >> 31) ? 1 : 0) << c.format;
     context->Release();
   }
 }

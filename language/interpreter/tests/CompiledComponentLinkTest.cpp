@@ -41,7 +41,7 @@ class Application {
   // Links the host; the result and the 'qzcm' codes pushed.
   bool Link(std::vector<sLONG>& codes) {
     ErrorCapture errors;
-    bool linked = fHost.fRoot->LoadCode(&fHost);
+    bool linked = fHost.fRoot->LinkCode(&fHost);
     codes = errors.CodesOf(kCompiledCodeComponent);
     return linked;
   }
@@ -126,7 +126,7 @@ TEST(CompiledComponentLink, MissingMethodNamesComponentAndMethod) {
   Requires(app.Host(), {{1, "Lib"}}, {{1, 0, "Gone", {}}});
   ASSERT_TRUE(app.LoadAll());
   ErrorCapture errors;
-  EXPECT_FALSE(app.Host().fRoot->LoadCode(&app.Host()));
+  EXPECT_FALSE(app.Host().fRoot->LinkCode(&app.Host()));
   ASSERT_EQ(errors.CodesOf(kCompiledCodeComponent), std::vector<sLONG>{kCompiledErrMissingMethod});
   nexa::VString component, method, database;
   ASSERT_TRUE(errors.Last()->GetParameter("required_component_name", component));
@@ -192,13 +192,14 @@ TEST(CompiledComponentLink, ComponentFramesOfAProcess) {
   ASSERT_TRUE(app.LoadAll());
   std::vector<sLONG> codes;
   ASSERT_TRUE(app.Link(codes));
-  IQzLanguageContext* host = app.Host().fRoot->NewContext(nullptr, nullptr);
-  IQzLanguageContext* component = lib.fRoot->NewContext(nullptr, host);
-  EXPECT_TRUE(host->LinkComponentContexts(&app.Host(), {host, component}));
-  CompiledProcessFrame* frame = host->GetCompiledContext()->GetFrame();
+  VDBLanguageContext* host = app.Host().fRoot->NewContext(nullptr, nullptr);
+  VDBLanguageContext* component = lib.fRoot->NewContext(nullptr, host);
+  std::vector<VDBLanguageContext*> contexts = {host, component};
+  EXPECT_TRUE(host->LinkComponentContexts(nullptr, contexts));
+  CompiledProcessFrame* frame = AsCompiledContext(host)->GetFrame();
   ASSERT_NE(frame->componentFrames, nullptr);
   EXPECT_EQ(frame->componentFrames[0], frame);
-  EXPECT_EQ(frame->componentFrames[1], component->GetCompiledContext()->GetFrame());
+  EXPECT_EQ(frame->componentFrames[1], AsCompiledContext(component)->GetFrame());
   component->Release();
   host->Release();
 }

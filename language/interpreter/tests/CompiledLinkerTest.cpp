@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "design/VCodeDescriptor.h"
 #include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -29,7 +31,7 @@ class Program {
   bool Load() {
     fRoot = NewCompiledLanguageRoot(&fDatabase, nullptr);
     if (!fRoot) return false;
-    fContext = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+    fContext = AsCompiledContext(fRoot->NewContext(nullptr, nullptr));
     return true;
   }
   VDBLanguageRoot_compiled* Root() const { return fRoot; }
@@ -195,7 +197,8 @@ TEST(CompiledLinker, MethodNumbersOutsideTheTableAreRefused) {
   ValueCell result;
   std::memset(&result, 0, sizeof result);
   result.type = VT_UNDEFINED;
-  ValueCell* cells[] = {&result};
+  calcblock block(program.Context(), nullptr);
+  block.SetParameters(0, &result);
   // An unknown identifier is taken as a method number; 2 exists, 3 and 1000 do not.
   struct Case {
     sLONG identifier;
@@ -205,11 +208,9 @@ TEST(CompiledLinker, MethodNumbersOutsideTheTableAreRefused) {
                {-1, kMethodMissingError, false}};
   for (const Case& c : cases) {
     result.type = VT_UNDEFINED;
-    LanguageMethodCall call;
-    call.identifier = &c.identifier;
-    call.hasParameters = true;
-    call.cells = cells;
-    EXPECT_EQ(program.Context()->ExecuteMethodCall(nullptr, call), c.expected) << c.identifier;
+    auto* descriptor = new VCodeDescriptor(0, c.identifier, nullptr);
+    EXPECT_EQ(program.Context()->ExecuteMethodCall(&block, descriptor), c.expected) << c.identifier;
+    descriptor->Release();
     EXPECT_EQ(result.type == VT_LONGINT && result.u.longint == 2, c.runs) << c.identifier;
   }
   EXPECT_EQ(program.Context()->CallCompiledMethod(0), kMethodMissingError);
@@ -264,7 +265,7 @@ TEST(CompiledLinker, ServerMethodsRunThroughTheServerHook) {
   static sLONG calledId;
   static sLONG calledCount;
   CompiledRuntimeHooks hooks;
-  hooks.callMethodOnServer = [](IQzLanguageContext*, sLONG id, sLONG count, Handle cells) -> nexa::sWORD {
+  hooks.callMethodOnServer = [](VDBLanguageContext*, sLONG id, sLONG count, Handle cells) -> nexa::sWORD {
     calledId = id;
     calledCount = count;
     auto* cell = reinterpret_cast<ValueCell*>(*cells);

@@ -53,7 +53,7 @@ class Services : public ::testing::Test {
     InstallProgram(fDatabase, tables);
     fRoot = NewCompiledLanguageRoot(&fDatabase, nullptr);
     ASSERT_NE(fRoot, nullptr);
-    fContext = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+    fContext = AsCompiledContext(fRoot->NewContext(nullptr, nullptr));
     fFrame = fContext->GetFrame();
     ValueCell* list = Variable(1);
     ASSERT_EQ(NewLongArrayCell(list, 3), 0);
@@ -258,7 +258,7 @@ TEST_F(Services, CommandCalls) {
   calls = 0;
   answer = 0;
   CompiledRuntimeHooks hooks;
-  hooks.executeCommand = [](IQzLanguageContext*, calcblock*, sLONG command, ValueCell* result, ValueCell**, sLONG count) {
+  hooks.executeCommand = [](VDBLanguageContext*, calcblock*, sLONG command, ValueCell* result, ValueCell**, sLONG count) {
     ++calls;
     lastCommand = command;
     lastCount = count;
@@ -410,7 +410,7 @@ TEST_F(Services, ClearVariable) {
   CompiledDesignation copy{};
   CompiledCopyDesignation(fFrame, &copy, &designation, 7);
   EXPECT_EQ(sLONG(copy.elementIndex), 7);
-  EXPECT_EQ(sLONG(copy.owner), fContext->GetContextId());  // a frame-relative form names its process
+  EXPECT_EQ(sLONG(copy.owner), fContext->GetIdentifier());  // a frame-relative form names its process
   EXPECT_EQ(std::memcmp(copy.name, designation.name, 6), 0);
 }
 

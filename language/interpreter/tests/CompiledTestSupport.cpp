@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VErrorBase.h"
 
 using nexa::sLONG;
@@ -221,4 +222,13 @@ std::vector<sLONG> ErrorCapture::CodesOf(nexa::OsType component) const {
     if (nexa::ErrorComponent(error) == component) out.push_back(nexa::ErrorCode(error));
   }
   return out;
+}
+
+VQzTokens* TokensOfLine(char** line) {
+  VQzTokens* tokens = NewEmptyTokens();
+  if (tokens && !tokens->AppendLine(line)) {
+    tokens->Release();
+    return nullptr;
+  }
+  return tokens;
 }

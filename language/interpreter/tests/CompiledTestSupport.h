@@ -35,7 +35,7 @@ class TestDatabase : public ICompiledCodeDatabase {
   VDBLanguageRoot_compiled* GetCompiledRoot() override { return fRoot; }
   bool IsApplicationConstructFlagSet() const override { return fClient; }
   void CollectServerMethodIds(std::vector<nexa::sLONG>& ids) const override { ids = fServerMethods; }
-  void CallErrorHandler(IQzLanguageContext*, nexa::sLONG code) override { fHandledCodes.push_back(code); }
+  void CallErrorHandler(VDBLanguageContext*, nexa::sLONG code) override { fHandledCodes.push_back(code); }
   bool HasPluginList() const override { return true; }
   VQzPlugin* FindPluginByName(const nexa::VString& name) override;
   VQzPlugin* FindPluginById(nexa::sLONG identifier) override;
@@ -119,6 +119,10 @@ Bytes MethodResource(const Bytes& code, const std::vector<uint16_t>& signature, 
 Bytes ReturnLongCode(int32_t value);       // result = value (a longint)
 Bytes CallProductServiceCode();            // result = slot 17 (frame, 6, 7)
 Bytes ReturnImmediateCode(uint32_t word);  // result = the word of `mov eax, imm32` at offset 0
+
+// Tokens whose only line is that handle (taken over); null when they cannot be made.
+class VQzTokens;
+VQzTokens* TokensOfLine(char** line);
 
 // The errors pushed while it lives, not shown.
 class ErrorCapture {

@@ -7,6 +7,7 @@
 #include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
@@ -41,7 +42,7 @@ class CompiledContext : public ::testing::Test {
     InstallProgram(fDatabase, VariablesProgram());
     fRoot = NewCompiledLanguageRoot(&fDatabase, nullptr);
     ASSERT_NE(fRoot, nullptr);
-    fContext = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+    fContext = AsCompiledContext(fRoot->NewContext(nullptr, nullptr));
   }
   void TearDown() override {
     if (fContext) fContext->Release();
@@ -88,16 +89,17 @@ TEST_F(CompiledContext, VariablesByNameAndByAddress) {
   EXPECT_EQ(reference.isVariable, 1);
   EXPECT_EQ(reference.u.variable.name[1], kAddressProcess);
   EXPECT_EQ(sLONG(reference.u.variable.elementIndex), 3);
-  EXPECT_EQ(sLONG(reference.u.variable.owner), fContext->GetContextId());
+  EXPECT_EQ(sLONG(reference.u.variable.owner), fContext->GetIdentifier());
   EXPECT_EQ(fContext->ResolveDesignation(&reference), ProcessCell(1));
   EXPECT_TRUE(fContext->GetVariableInfo(kScopeProcess, reference.u.variable.name, 0, &value, nullptr, nullptr, nullptr));
   EXPECT_EQ(value.u.longint, 17);
 
-  sLONG scope = 0, element = 0;
-  uint8_t name[32];
-  ASSERT_TRUE(fContext->ReadVariableReference(&reference, &scope, name, sizeof name, &element));
+  uint8_t scope = 0;
+  sLONG element = 0;
+  nexa::VString name;
+  ASSERT_TRUE(fContext->ReadVariableReference(reference, &scope, &name, 31, &element));
   EXPECT_EQ(scope, kScopeProcess);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "COUNT");
+  EXPECT_EQ(name.ToUTF8(), "COUNT");
   EXPECT_EQ(element, 3);
 
   ASSERT_TRUE(fContext->MakeVariableReference(kScopeInterprocess, kGlobal, -1, &reference));
@@ -156,14 +158,14 @@ TEST_F(CompiledContext, ForgedAddressesAreNotResolved) {
 }
 
 TEST_F(CompiledContext, AnotherProcessReachesThisOnesVariables) {
-  VDBLanguageContext_compiled* other = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+  VDBLanguageContext_compiled* other = AsCompiledContext(fRoot->NewContext(nullptr, nullptr));
   VariableReference reference;
   ASSERT_TRUE(fContext->MakeVariableReference(kScopeProcess, kCount, -1, &reference));
   EXPECT_EQ(other->ResolveDesignation(&reference), ProcessCell(1));
-  EXPECT_TRUE(other->CompareVariableReferences(&reference, &reference));
+  EXPECT_TRUE(other->CompareVariableReferences(reference, reference));
   VariableReference own;
   ASSERT_TRUE(other->MakeVariableReference(kScopeProcess, kCount, -1, &own));
-  EXPECT_FALSE(other->CompareVariableReferences(&reference, &own));
+  EXPECT_FALSE(other->CompareVariableReferences(reference, own));
   other->Release();
   // The owner is gone: its frame cannot be reached.
   reference.u.variable.owner += 1 << 10;
@@ -212,7 +214,7 @@ TEST_F(CompiledContext, PendingArrayIsMadeAtItsFirstWrite) {
   ClearValueCell(&array);
 
   // A fresh process: a write of the wrong kind still finds the array made, 4 - 1 elements.
-  VDBLanguageContext_compiled* other = fRoot->NewContext(nullptr, nullptr)->GetCompiledContext();
+  VDBLanguageContext_compiled* other = AsCompiledContext(fRoot->NewContext(nullptr, nullptr));
   ValueCell text;
   std::memset(&text, 0, sizeof text);
   StringToTextCell(nexa::VString("x"), &text);
@@ -230,7 +232,7 @@ TEST_F(CompiledContext, NamesPackedAndUnpacked) {
   sLONG owner = 0;
   ASSERT_TRUE(fContext->ResolveVariableName(kScopeProcess, address, &owner));
   EXPECT_EQ(address[1], kAddressProcess);
-  EXPECT_EQ(owner, fContext->GetContextId());
+  EXPECT_EQ(owner, fContext->GetIdentifier());
 
   uint8_t buffer[64];
   sLONG size = 0;
@@ -241,12 +243,13 @@ TEST_F(CompiledContext, NamesPackedAndUnpacked) {
   EXPECT_FALSE(fContext->PackVariableName(kScopeProcess, address, buffer, 6, &size));
 
   uint8_t name[32];
-  sLONG consumed = 0, scope = 0;
-  ASSERT_TRUE(fContext->UnpackVariableName(buffer, 7, &consumed, &scope, name, sizeof name, true));
+  sLONG consumed = 0;
+  uint8_t scope = 0;
+  ASSERT_TRUE(fContext->UnpackVariableNameForm(buffer, 7, &consumed, &scope, name, sizeof name, true));
   EXPECT_EQ(consumed, 7);
   EXPECT_EQ(std::memcmp(name, address, 6), 0);  // resolved again
   buffer[0] = 9;
-  EXPECT_FALSE(fContext->UnpackVariableName(buffer, 7, &consumed, &scope, name, sizeof name, false));
+  EXPECT_FALSE(fContext->UnpackVariableNameForm(buffer, 7, &consumed, &scope, name, sizeof name, false));
   EXPECT_EQ(scope, kScopeProcess);
   EXPECT_EQ(name[0], 0);
 }
@@ -274,15 +277,16 @@ TEST_F(CompiledContext, CompiledFormula) {
   CompiledFormula formula{0, kCompiledFormulaMarker, 0, &RunFormula, &data};
   Handle block = NewHandleChecked(sizeof formula);
   std::memcpy(*block, &formula, sizeof formula);
+  VQzTokens* tokens = TokensOfLine(block);
   ValueCell result;
-  EXPECT_EQ(fContext->ExecuteFormula(nullptr, block, &result), 0);
+  EXPECT_EQ(fContext->ExecuteFormula(nullptr, tokens, &result), 0);
   EXPECT_EQ(result.type, VT_LONGINT);
   EXPECT_EQ(result.u.longint, 60);
   EXPECT_EQ(fContext->GetFrame()->abort, 0);
   formula.marker = 12;
   std::memcpy(*block, &formula, sizeof formula);
-  EXPECT_EQ(fContext->ExecuteFormula(nullptr, block, &result), -1);
-  DisposeHandleChecked(block);
+  EXPECT_EQ(fContext->ExecuteFormula(nullptr, tokens, &result), -1);
+  tokens->Release();
 }
 
 TEST_F(CompiledContext, CurrentMethodOfRangeCheckedCode) {

@@ -9,6 +9,7 @@
 #include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
 #include "language/values/VariableReference.h"
 #include "runtime/LegacyHandles.h"
@@ -19,83 +20,87 @@ using nexa::uLONG;
 
 namespace {
 
-int gInterpretedRoots = 0;
 int gInterpretedFormulas = 0;
 int gInterpretedAborts = 0;
 
 std::string NameOf(const uint8_t* name) { return std::string(reinterpret_cast<const char*>(name + 1), name[0]); }
 
 // The interpreted side, reduced to a table of process variables (longints by name).
-class InterpretedContext : public IQzLanguageContext {
+class InterpretedContext : public VDBLanguageContext {
  public:
-  using IQzLanguageContext::IQzLanguageContext;
+  InterpretedContext(VDBLanguageRoot* root, VDBBaseContext* base, VDBLanguageContext* parent)
+      : VDBLanguageContext(root, base, parent), fRoot(root) {}
   std::map<std::string, sLONG> fVariables;
 
-  sLONG DeclareVariable(sLONG, const uint8_t* name, uint8_t, sLONG) override {
+  VDBLanguageRoot* GetRoot() const override { return fRoot; }
+  sWORD DeclareVariable(uint8_t, const uint8_t* name, uint8_t, sLONG) override {
     fVariables[NameOf(name)] = 0;
     return 0;
   }
-  bool GetVariableInfo(sLONG, const uint8_t* name, sLONG, ValueCell* value, bool*, bool*, uLONG*) override {
+  bool GetVariableInfo(uint8_t, const uint8_t* name, sLONG, ValueCell* value, bool*, bool*, uLONG*) override {
     auto found = fVariables.find(NameOf(name));
     if (found == fVariables.end()) return false;
     value->type = VT_LONGINT;
     value->u.longint = found->second;
     return true;
   }
-  sLONG SetVariableInfo(sLONG, const uint8_t* name, sLONG, ValueCell* value, sLONG, const bool*, const uLONG*) override {
+  sWORD SetVariableInfo(uint8_t, const uint8_t* name, sLONG, ValueCell* value, sLONG, const bool*, const uLONG*) override {
     auto found = fVariables.find(NameOf(name));
     if (found == fVariables.end()) return -1;
     found->second = value->u.longint;
     return 0;
   }
-  sLONG StoreVariable(sLONG scope, const uint8_t* name, sLONG owner, ValueCell* value) override {
+  sWORD StoreVariable(uint8_t scope, const uint8_t* name, sLONG owner, ValueCell* value) override {
     return SetVariableInfo(scope, name, owner, value, 0, nullptr, nullptr);
   }
-  bool MakeVariableReference(sLONG, const uint8_t*, sLONG, VariableReference*) override { return false; }
-  bool ReadVariableReference(const VariableReference* reference, sLONG* scope, uint8_t* name, sLONG, sLONG*) override {
-    std::memcpy(name, reference->u.variable.name, 32);
-    if (scope) *scope = reference->scope;
+  bool MakeVariableReference(uint8_t, const uint8_t*, sLONG, VariableReference*) override { return false; }
+  bool ReadVariableReference(const VariableReference& reference, uint8_t* scope, nexa::VString* name, sLONG,
+                             sLONG*) override {
+    if (name) *name = nexa::VString(NameOf(reference.u.variable.name).c_str());
+    if (scope) *scope = reference.scope;
     return true;
   }
-  bool MarkVariableDeclared(sLONG, const uint8_t* name) override { return fVariables.count(NameOf(name)) > 0; }
-  bool CompareVariableReferences(const VariableReference*, const VariableReference*) override { return false; }
+  bool MarkVariableDeclared(uint8_t, const uint8_t* name) override { return fVariables.count(NameOf(name)) > 0; }
+  bool CompareVariableReferences(const VariableReference&, const VariableReference&) override { return false; }
   void OnAbort() override { ++gInterpretedAborts; }
-  sWORD ExecuteMethodCall(calcblock*, const LanguageMethodCall&) override { return 0; }
-  sWORD ExecuteFormula(calcblock*, Handle, ValueCell*) override {
+  sWORD ExecuteMethodCall(calcblock*, VCodeDescriptor*) override { return 0; }
+  sWORD ExecuteFormula(calcblock*, VQzTokens*, ValueCell*) override {
     ++gInterpretedFormulas;
     return 0;
   }
-  IQzLanguageContext* GetInterpretedContext() override { return this; }
+  VDBLanguageContext* GetInterpretedContext() override { return this; }
+
+ private:
+  VDBLanguageRoot* fRoot;
 };
 
-class InterpretedRoot : public IQzLanguageRoot {
+class InterpretedRoot : public VDBLanguageRoot {
  public:
-  InterpretedRoot(ICompiledCodeDatabase* database, IQzLanguageRoot* parent) : IQzLanguageRoot(database, parent, true) {
-    ++gInterpretedRoots;
-  }
-  IQzLanguageRoot* GetInterpretedRoot() override { return this; }
+  InterpretedRoot() : VDBLanguageRoot(nullptr, nullptr, true) {}
+  VDBLanguageRoot* GetInterpretedRoot() override { return this; }
   void SetRealComparisonLevel(double level) override { fLevel = level; }
   double GetRealComparisonLevel() const override { return fLevel; }
-  IQzLanguageContext* NewContext(VDBBaseContext* base, IQzLanguageContext* parent) override {
+  VDBLanguageContext* NewContext(VDBBaseContext* base, VDBLanguageContext* parent) override {
     return new InterpretedContext(this, base, parent);
   }
   double fLevel = 1e-6;
 
  protected:
-  ~InterpretedRoot() override { --gInterpretedRoots; }
+  ~InterpretedRoot() override = default;
 };
 
 class ModeComp : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetInterpretedRootFactory([](ICompiledCodeDatabase* d, IQzLanguageRoot* p) -> IQzLanguageRoot* {
-      return new InterpretedRoot(d, p);
-    });
     ProgramTables tables;
     tables.processVariables = {{"COUNT", CellSlot(0), VT_LONGINT, true}};
     InstallProgram(fDatabase, tables);
   }
-  void TearDown() override { SetInterpretedRootFactory(nullptr); }
+  // A wrapper over the reduced interpreted side and the database's compiled root.
+  VDBLanguageRoot_modecomp* NewRoot() {
+    VDBLanguageRoot_compiled* compiled = NewCompiledLanguageRoot(&fDatabase, nullptr);
+    return compiled ? new VDBLanguageRoot_modecomp(new InterpretedRoot(), compiled) : nullptr;
+  }
 
   TestDatabase fDatabase;
 };
@@ -114,25 +119,26 @@ const uint8_t kOnlyInterpreted[] = {3, 'T', 'M', 'P'};
 }  // namespace
 
 TEST_F(ModeComp, NeedsBothRoots) {
+  VDBLanguageRoot* root = NewRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(root->GetInterpretedRoot(), nullptr);
+  EXPECT_EQ(root->GetInterpretedRoot()->GetHostRoot(), root);
+  EXPECT_EQ(AsCompiledRoot(root)->GetHostRoot(), root);
+  root->Release();
   fDatabase.Remove(kCompiledTablesType, kCompiledHeaderId);
-  {
-    ErrorCapture errors;
-    EXPECT_EQ(NewModeCompRoot(&fDatabase, nullptr), nullptr);
-  }
-  EXPECT_EQ(gInterpretedRoots, 0);  // the interpreted root made first was released
-  SetInterpretedRootFactory(nullptr);
-  InstallProgram(fDatabase, ProgramTables());
-  EXPECT_EQ(NewModeCompRoot(&fDatabase, nullptr), nullptr);
+  ErrorCapture errors;
+  EXPECT_EQ(NewModeCompRoot(&fDatabase, nullptr), nullptr);  // the interpreted root made first is released
+  EXPECT_EQ(NewModeCompRoot(nullptr, nullptr), nullptr);
 }
 
 TEST_F(ModeComp, RoutesVariablesCompiledFirst) {
-  IQzLanguageRoot* root = NewModeCompRoot(&fDatabase, nullptr);
+  VDBLanguageRoot* root = NewRoot();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetCompiledRoot()->GetHostRoot(), root);
   EXPECT_EQ(root->GetInterpretedRoot()->GetHostRoot(), root);
-  IQzLanguageContext* context = root->NewContext(nullptr, nullptr);
+  VDBLanguageContext* context = root->NewContext(nullptr, nullptr);
   ASSERT_NE(context, nullptr);
-  VDBLanguageContext_compiled* compiled = context->GetCompiledContext();
+  VDBLanguageContext_compiled* compiled = AsCompiledContext(context);
   auto* interpreted = static_cast<InterpretedContext*>(context->GetInterpretedContext());
   EXPECT_EQ(compiled->GetHostContext(), context);
   EXPECT_EQ(interpreted->GetHostContext(), context);
@@ -159,25 +165,26 @@ TEST_F(ModeComp, RoutesVariablesCompiledFirst) {
   reference.isVariable = 1;
   reference.scope = kScopeProcess;
   std::memcpy(reference.u.variable.name, kOnlyInterpreted, sizeof kOnlyInterpreted);
-  uint8_t name[32];
-  EXPECT_TRUE(context->ReadVariableReference(&reference, nullptr, name, sizeof name, nullptr));
+  nexa::VString name;
+  EXPECT_TRUE(context->ReadVariableReference(reference, nullptr, &name, 31, nullptr));
+  EXPECT_EQ(name.ToUTF8(), "TMP");
   MakeOffsetAddressForm(reference.u.variable.name, kAddressProcess, 1 << 20);
-  EXPECT_FALSE(context->ReadVariableReference(&reference, nullptr, name, sizeof name, nullptr));
+  EXPECT_FALSE(context->ReadVariableReference(reference, nullptr, &name, 31, nullptr));
   reference.isVariable = 0;
-  EXPECT_FALSE(context->ReadVariableReference(&reference, nullptr, name, sizeof name, nullptr));
+  EXPECT_FALSE(context->ReadVariableReference(reference, nullptr, &name, 31, nullptr));
   context->Release();
   root->Release();
 }
 
 TEST_F(ModeComp, RootAndProcessSettingsReachBothSides) {
-  IQzLanguageRoot* root = NewModeCompRoot(&fDatabase, nullptr);
+  VDBLanguageRoot* root = NewRoot();
   ASSERT_NE(root, nullptr);
   root->SetRealComparisonLevel(0.5);
   EXPECT_EQ(root->GetCompiledRoot()->GetRealComparisonLevel(), 0.5);
   EXPECT_EQ(root->GetInterpretedRoot()->GetRealComparisonLevel(), 0.5);
 
-  IQzLanguageContext* context = root->NewContext(nullptr, nullptr);
-  CompiledProcessFrame* frame = context->GetCompiledContext()->GetFrame();
+  VDBLanguageContext* context = root->NewContext(nullptr, nullptr);
+  CompiledProcessFrame* frame = AsCompiledContext(context)->GetFrame();
   context->SetProcessOption(false);
   EXPECT_EQ(frame->processOption, 0);
   EXPECT_FALSE(context->GetProcessOption());
@@ -192,23 +199,24 @@ TEST_F(ModeComp, RootAndProcessSettingsReachBothSides) {
 
   // Formulas: compiled blocks to the compiled side, tokens to the interpreted side.
   gInterpretedFormulas = 0;
-  Handle tokens = NewHandleFilled(32, 0);
+  Handle line = NewHandleFilled(32, 0);
+  VQzTokens* tokens = TokensOfLine(line);
   ValueCell result;
   context->ExecuteFormula(nullptr, tokens, &result);
   EXPECT_EQ(gInterpretedFormulas, 1);
   context->ExecuteFormula(nullptr, nullptr, &result);
   EXPECT_EQ(gInterpretedFormulas, 2);
   sWORD marker = -1;
-  std::memcpy(*tokens + 2, &marker, sizeof marker);
+  std::memcpy(*line + 2, &marker, sizeof marker);
   EXPECT_EQ(context->ExecuteFormula(nullptr, tokens, &result), -1);  // a compiled block without code
   EXPECT_EQ(gInterpretedFormulas, 2);
-  DisposeHandleChecked(tokens);
+  tokens->Release();
   context->Release();
   root->Release();
 }
 
 TEST_F(ModeComp, ParsedNameCache) {
-  IQzLanguageRoot* root = NewModeCompRoot(&fDatabase, nullptr);
+  VDBLanguageRoot* root = NewRoot();
   ASSERT_NE(root, nullptr);
   auto* modecomp = static_cast<VDBLanguageRoot_modecomp*>(root);
   ParsedNameDesignation designation{};

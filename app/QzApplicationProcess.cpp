@@ -1,0 +1,99 @@
+#include "app/QzApplicationProcess.h"
+
+#include <filesystem>
+
+#include "app/QzCommandLine.h"
+#include "app/base/QzApplicationFlags.h"
+#include "app/base/QzDataFileDialog.h"
+#include "app/process/QzLanguageProcess.h"
+#include "database/OpenHostDatabase.h"
+#include "database/VDatabaseServices.h"
+#include "design/VMethodList.h"
+#include "forms/VFormList.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "maintenance/VBackupPref.h"
+#include "plugins/host/VQzPluginList.h"
+#include "ui/VMenuList.h"
+
+using namespace nexa;
+
+namespace {
+
+// The open and the close run the engine, the XML reader and the settings on the process's stack.
+constexpr size_t kProcessStack = 4 * 1024 * 1024;
+
+VRefPtr<VQzDatabase_application_impl> gHostDatabase;
+QzApplicationRun* gPendingOutcome = nullptr;
+
+struct ApplicationProcessData {
+  VRefPtr<VDatabaseStartupParameters> parameters;
+  QzApplicationRun* outcome;
+};
+
+void ApplicationProcessEntry(taskuser* record) {
+  std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
+  gPendingOutcome = data->outcome;
+  DatabaseOpeningFlag = true;
+  gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  if (gHostDatabase) {
+    if (!data->parameters->fSkipOnStartupMethod)
+      gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
+    data->outcome->opened = true;
+  }
+  DatabaseOpeningFlag = false;
+  gPendingOutcome = nullptr;
+}
+
+void QuitProcessEntry(taskuser* record) {
+  if (!gHostDatabase) return;
+  gHostDatabase->InitProcessLanguage(record);
+  gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
+  // The process's contexts hold the database's language root: they go before the database.
+  ReleaseProcessLanguage(record);
+  UnloadPlugins();
+  CloseHostDatabase();
+}
+
+}  // namespace
+
+void InstallDatabaseServices() {
+  InstallMethodListServices();
+  InstallFormListServices();
+  InstallMenuServices();
+  InstallPluginServices();
+  InstallBackupServices();
+  // A data file that cannot be used makes the open ask for another run with changed parameters.
+  GetDatabaseServices().restartWithParameters = [](VDatabaseStartupParameters* parameters) {
+    if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);
+  };
+}
+
+VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& commandLine) {
+  auto parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  parameters->fStructureFile = VString(std::filesystem::absolute(commandLine.structurePath).string().c_str());
+  if (!commandLine.dataPath.empty()) {
+    std::filesystem::path data = std::filesystem::absolute(commandLine.dataPath);
+    std::error_code ec;
+    parameters->fDataFile = VString(data.string().c_str());
+    parameters->fCreateDataFile = !std::filesystem::exists(data, ec);
+  }
+  return parameters;
+}
+
+sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicationRun* outcome) {
+  auto* data = new ApplicationProcessData{VRefPtr<VDatabaseStartupParameters>(parameters), outcome};
+  sLONG number = CreateLanguageProcess(ApplicationProcessEntry, VString("Application process"), -1, 0, kProcessStack, data, true);
+  if (number < 0) delete data;
+  return number;
+}
+
+sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
+
+void CloseHostDatabase() {
+  SetDatabaseOpen(false);
+  SetCurrentParameterResource(nullptr);
+  VQzDatabase::SetCurrentDatabase(nullptr);
+  gHostDatabase = nullptr;
+}
+
+VQzDatabase_application_impl* GetHostDatabase() { return gHostDatabase.Get(); }

@@ -1,0 +1,32 @@
+#pragma once
+// The application process: the language process that chooses the structure and data files,
+// opens the host database and runs its start-up method; and the quit of the database, which
+// runs its exit method and closes it.
+#include "database/VQzDatabase.h"
+
+struct QzCommandLine;
+
+// Installs the services that the database object uses of the subsystems above it.
+void InstallDatabaseServices();
+
+// The start-up parameters of a command line: its structure file, and its data file when one is
+// named (a data file that does not exist yet is to be created).
+nexa::VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& commandLine);
+
+// The outcome of one application process.
+struct QzApplicationRun {
+  bool opened = false;
+  nexa::VRefPtr<VDatabaseStartupParameters> restart;  // parameters of the next run, when asked
+};
+
+// Starts the application process for these parameters; it opens the host database and runs its
+// start-up method. The outcome is written when the process ends. The process number, or -1.
+nexa::sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicationRun* outcome);
+// Starts the process that runs the exit method of the open host database and closes it.
+nexa::sLONG StartQuitProcess();
+
+// Closes the host database: the program-wide references are cleared and the object released,
+// which runs its close sequence.
+void CloseHostDatabase();
+// The host database opened by the application process; null when none is open.
+VQzDatabase_application_impl* GetHostDatabase();

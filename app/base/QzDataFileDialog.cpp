@@ -1,0 +1,51 @@
+#include "app/base/QzDataFileDialog.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/base/VQzDialogResponder.h"
+
+nexa::VString GetDefaultDataFilePath(const nexa::VString& structureFile) {
+  std::filesystem::path path(structureFile.ToUTF8());
+  path.replace_extension(".QZD");
+  return nexa::VString(path.string().c_str());
+}
+
+bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& outPath, bool& outCreate) {
+  QzDialogRequest request;
+  request.form = "ChooseDataFile";
+  nexa::VString proposed = GetDefaultDataFilePath(structureFile);
+  request.texts = {{"structure_file", structureFile}, {"path", proposed}};
+  request.choices = {"bOpen", "bCreate", "bCancel"};
+  request.defaultChoice = "bCreate";
+  QzDialogAnswer answer = RunHeadlessDialog(request);
+  outPath.Clear();
+  outCreate = false;
+  if (answer.cancelled || answer.hit == "bCancel") return false;
+  if (!answer.Value("path", outPath) || outPath.IsEmpty()) outPath = proposed;
+  outCreate = answer.hit == "bCreate";
+  return true;
+}
+
+bool LocateDataFile(const nexa::VString& structureFile, const nexa::VString& dataFile, bool createDataFile,
+                    const nexa::VString& lastUsedDataFile, bool dialog, nexa::VString& outPath, bool& outCreate) {
+  std::error_code ec;
+  if (!dialog) {
+    outPath = !dataFile.IsEmpty() ? dataFile : !lastUsedDataFile.IsEmpty() ? lastUsedDataFile
+                                                                             : GetDefaultDataFilePath(structureFile);
+    outCreate = createDataFile && !dataFile.IsEmpty();
+    if (outCreate || std::filesystem::is_regular_file(outPath.ToUTF8(), ec)) return true;
+  }
+  return ChooseDataFileDialog(structureFile, outPath, outCreate);
+}
+
+nexa::sLONG8 ComputeAdaptiveCacheSize(nexa::sLONG8 maximum, nexa::sLONG8 minimum, nexa::sLONG8 reserved,
+                                      nexa::sLONG percentage) {
+  long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+  nexa::sLONG8 physical = pages > 0 && pageSize > 0 ? nexa::sLONG8(pages) * pageSize : 0;
+  nexa::sLONG8 wanted = physical > reserved ? (physical - reserved) / 100 * percentage : 0;
+  if (wanted > maximum) wanted = maximum;
+  if (wanted < minimum) wanted = minimum;
+  return wanted;
+}

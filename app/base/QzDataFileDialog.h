@@ -1,0 +1,22 @@
+#pragma once
+// The open-data dialog: the user picks the data file of a structure or names a new one.
+#include "platform/fundus/VString.h"
+
+// The chosen data file's path, and whether it is to be created; false when cancelled. The dialog
+// proposes a new file beside the structure with the structure's name and the data extension,
+// which is what headless runs without a responder take.
+bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& outPath, bool& outCreate);
+
+// The structure's path with the data file extension.
+nexa::VString GetDefaultDataFilePath(const nexa::VString& structureFile);
+
+// The data file of a structure: the given data file (to be created when asked), else the one last
+// used with the structure, else the structure's path with the data extension. With dialog, or
+// when that file neither exists nor is to be created, the user chooses. False when none was chosen.
+bool LocateDataFile(const nexa::VString& structureFile, const nexa::VString& dataFile, bool createDataFile,
+                    const nexa::VString& lastUsedDataFile, bool dialog, nexa::VString& outPath, bool& outCreate);
+
+// The cache the engine is given when it adapts to the machine: the percentage of the physical
+// memory left after the reserved part, between the minimum and the maximum (bytes).
+nexa::sLONG8 ComputeAdaptiveCacheSize(nexa::sLONG8 maximum, nexa::sLONG8 minimum, nexa::sLONG8 reserved,
+                                      nexa::sLONG percentage);

@@ -1,0 +1,6 @@
+#include "database/VDatabaseServices.h"
+
+VDatabaseServices& GetDatabaseServices() {
+  static VDatabaseServices services;
+  return services;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// What the database object uses of the subsystems that sit above it: the design explorer (the
+// project method list, the data file's location, primary keys), the form runtime (form lists,
+// filters), menus and dialogs, the plug-in host, and backup and maintenance. Each subsystem
+// installs its entries at start-up; the application installs all of them.
+//
+// An entry that is not installed leaves its subsystem out: the step that needs it does nothing
+// and succeeds, so that the layers below the application (their tests, the tools) can open a
+// database without the user-interface subsystems.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
+
+class VQzDatabase;
+class VDBQzTableProxy;
+class VDatabaseStartupParameters;
+class VMethodList;
+class VMethodInfo;
+class VFormList;
+class VMenuList;
+class VFilterManager_resource;
+
+struct VDatabaseServices {
+  // --- the project method list ---
+  // The database's list read from its structure; null when it cannot be read (the open fails).
+  VMethodList* (*openMethodList)(VQzDatabase& database) = nullptr;
+  void (*deleteMethodList)(VMethodList* list) = nullptr;
+  nexa::sLONG (*countMethods)(const VMethodList& list) = nullptr;
+  nexa::sLONG (*findMethodID)(const VMethodList& list, const nexa::VString& name) = nullptr;  // 0: none
+  bool (*getMethodName)(const VMethodList& list, nexa::sLONG id, nexa::VString& out) = nullptr;
+  bool (*isSharedMethod)(const VMethodList& list, nexa::sLONG id) = nullptr;
+  bool (*hasSharedMethods)(const VMethodList& list) = nullptr;
+  bool (*addMethod)(VMethodList& list, nexa::sLONG id, const nexa::VString& name) = nullptr;
+  bool (*deleteMethod)(VMethodList& list, nexa::sLONG id) = nullptr;
+  // The method's information for the language (retained); null for an unknown id.
+  VMethodInfo* (*retainMethodInfo)(VMethodList& list, VQzDatabase& database, nexa::sLONG id) = nullptr;
+
+  // --- form lists and filters ---
+  // A new empty list of a table (null: the project's) stored under a new id.
+  VFormList* (*newFormList)(VQzDatabase& database, VDBQzTableProxy* table, nexa::sLONG* outID) = nullptr;
+  VFormList* (*loadFormList)(VQzDatabase& database, VDBQzTableProxy* table, nexa::sLONG id) = nullptr;
+  void (*deleteFormList)(VFormList* list) = nullptr;
+  nexa::sLONG (*countForms)(const VFormList& list) = nullptr;
+  bool (*getFormAt)(const VFormList& list, nexa::sLONG index, nexa::sLONG* outID, nexa::VString* outName) = nullptr;
+  bool (*hasFormNamed)(const VFormList& list, const nexa::VString& name) = nullptr;
+  bool (*addForm)(VFormList& list, nexa::sLONG id, const nexa::VString& name) = nullptr;
+  bool (*upgradeFormListFormat)(VFormList& list) = nullptr;
+  VFilterManager_resource* (*newFilterManager)(VQzDatabase& database) = nullptr;
+  void (*deleteFilterManager)(VFilterManager_resource* manager) = nullptr;
+
+  // --- menus and dialogs ---
+  VMenuList* (*newMenuList)(VQzDatabase& database) = nullptr;
+  void (*deleteMenuList)(VMenuList* list) = nullptr;
+  // 0 when the user logged in.
+  nexa::sWORD (*runLoginDialog)(VQzDatabase& database, VDatabaseStartupParameters* parameters) = nullptr;
+
+  // --- plug-ins ---
+  // A new empty list (reference counted; the database keeps it through nexa::VRefCountable).
+  nexa::VRefCountable* (*newPluginList)() = nullptr;
+  bool (*loadPlugins)(nexa::VRefCountable* list, VQzDatabase& database) = nullptr;
+  void (*broadcastToPlugins)(nexa::sLONG event) = nullptr;
+
+  // --- backup and journal ---
+  void (*loadBackupSettings)(VQzDatabase& database, const nexa::VString& structurePath, const nexa::VString& dataPath,
+                             bool create) = nullptr;
+  bool (*isAutomaticRestore)() = nullptr;
+  bool (*isAutomaticLogIntegration)() = nullptr;
+  void (*requestBackup)() = nullptr;  // sets the backup scheduler's pending flag
+  void (*stampLastJournalOperation)(const nexa::VTime& time) = nullptr;
+  void (*setNextJournalPath)(VQzDatabase& database, const nexa::VString& path) = nullptr;
+  nexa::VError (*disableJournal)(VQzDatabase& database) = nullptr;
+  // Whether the dialog ended accepted; answer 1 integrate, 2 do not.
+  bool (*askBackupIntegration)(nexa::sLONG* answer) = nullptr;
+  void (*logJournalIntegration)(bool automatic, const nexa::VString& dataPath, const nexa::VString& journalPath,
+                                const nexa::VTime& start, const nexa::VTime& end, nexa::VError error) = nullptr;
+  void (*logNewJournal)(const nexa::VTime& time) = nullptr;
+  // Restores the data file from its last backup or rebuilds it from its journal: 0, -128, 5, 6.
+  nexa::sWORD (*restoreAndIntegrateJournal)(VQzDatabase& database, const nexa::VString& dataPath,
+                                            VDatabaseStartupParameters* parameters) = nullptr;
+  // Converts a structure of the previous format; the parameter resource is converted in place.
+  bool (*convertDatabase)(VQzDatabase& database, std::vector<nexa::uBYTE>& parameters, nexa::sLONG mode) = nullptr;
+
+  // --- the application and primary keys ---
+  // Ends the current run and starts again with these parameters (a copy the application keeps).
+  void (*restartWithParameters)(VDatabaseStartupParameters* parameters) = nullptr;
+  // The tables that need attention and the tables without primary key.
+  nexa::VError (*validatePrimaryKeys)(VQzDatabase& database, nexa::sLONG* outNeedingAttention,
+                                      nexa::sLONG* outWithoutKey) = nullptr;
+};
+
+VDatabaseServices& GetDatabaseServices();

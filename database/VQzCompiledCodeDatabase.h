@@ -1,0 +1,26 @@
+#pragma once
+// The database object as the compiled-code runtime sees it: resources come from the engine's
+// resource store, the error-handling method and the Unicode mode from the database object.
+// Components, plug-ins and the server join as the database object gains them.
+#include "language/interpreter/ICompiledCodeDatabase.h"
+#include "platform/fundus/VObject.h"
+
+class VQzDatabase;
+
+class VQzCompiledCodeDatabase : public ICompiledCodeDatabase {
+ public:
+  // The database is retained.
+  explicit VQzCompiledCodeDatabase(VQzDatabase* database);
+  ~VQzCompiledCodeDatabase() override;
+
+  nexa::sWORD ReadResource(nexa::OsType type, nexa::sLONG id, nexa::sLONG option, std::vector<uint8_t>& data) override;
+  void GetName(nexa::VString& name) const override;
+  IQzLanguageDatabase* GetLanguageDatabase() override;
+  bool IsUnicodeMode() const override;
+  bool IsApplicationConstructFlagSet() const override;
+  nexa::sLONG GetComponentNumber() const override;
+  void CallErrorHandler(VDBLanguageContext* context, nexa::sLONG code) override;
+
+ private:
+  nexa::VRefPtr<VQzDatabase> fDatabase;
+};

@@ -1,0 +1,334 @@
+// The data file of the host database: found, opened or created, its cache, its journal, and the
+// checks made with the user before it is used.
+#include <cstdio>
+#include <filesystem>
+
+#include "app/base/QzDataFileDialog.h"
+#include "app/base/VQzDialogResponder.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "database/OpenHostDatabase.h"
+#include "database/QzEngineErrors.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournal.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzJournalDialog.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr VError kErrGeneric = MakeVError(kCOMPONENT_NEXA, 1);
+constexpr sLONG8 kMegabyte = 1048576;
+
+void ShowKeyedAlert(const char* key, const char* defaultText) {
+  VString text;
+  GetLocalizedStringOrDefault(text, VString(key), defaultText);
+  ShowAlert(text, 0);
+}
+
+// " yyyy-mm-dd hhhmmmssS." between a file's name and its extension.
+std::string RenamedWithTime(const std::string& path) {
+  VTime now;
+  VTime::Now(now);
+  sWORD year, month, day, hour, minute, second, millisecond;
+  now.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, " %d-%02d-%02d %02dh%02dm%02ds", year, month, day, hour, minute, second);
+  fs::path p(path);
+  return (p.parent_path() / (p.stem().string() + suffix + p.extension().string())).string();
+}
+
+}  // namespace
+
+// --- the data file --------------------------------------------------------------------------------
+
+sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* parameters) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (services.stampLastJournalOperation) services.stampLastJournalOperation(VTime());
+  VString dataFile, lastUsed;
+  bool askCreate = false;
+  if (parameters) {
+    dataFile = parameters->fDataFile;
+    askCreate = parameters->fCreateDataFile || parameters->fCreateStructureFile;
+  }
+  RetainStructureInfoBag()->GetString("data_file_path", lastUsed);
+  VString path;
+  bool create = false;
+  if (!LocateDataFile(fStructureFile, dataFile, askCreate, lastUsed, false, path, create)) return -128;
+  std::vector<VString> legacyFiles;
+  if (parameters) parameters->CopyLegacyDataFiles(legacyFiles);
+
+  sWORD result = 0;
+  std::error_code ec;
+  if (!create && fs::exists(path.ToUTF8(), ec)) {
+    if (parameters && parameters->fDataOpeningMode == 4) {
+      result = services.restoreAndIntegrateJournal ? services.restoreAndIntegrateJournal(*this, path, parameters) : 5;
+      if (result != 0 && result != -128) result = 5;
+    } else {
+      bool newer = parameters && parameters->fAllowNewerData;
+      result = OpenEngineDataFile(path, true, newer);
+      if (result == 0) {
+        result = AcceptPrimaryKeyCheck(CheckPrimaryKeysForJournal());
+        if (result == 0) result = OpenJournal(path);
+      }
+      if (result != 0 && result != 3 && result != -128) result = 6;
+    }
+    ShowRuntimeErrorDialog(nullptr);
+    if (result == 3 || result == -128) return result;
+    if (result != 0) {
+      // The next run tries again: in the maintenance center, after a restore, or with another file.
+      VRefPtr<VDatabaseStartupParameters> copy = parameters ? parameters->CopyForRestart() : nullptr;
+      if (copy) {
+        if (result == 5) {
+          ShowKeyedAlert("LaunchingInMSCMode", "The data file cannot be opened: the maintenance center opens instead.");
+          copy->fOpenTools = true;
+        } else if (result == 6) {
+          copy->fDataOpeningMode = 4;
+        } else {
+          copy->fDataFile.Clear();
+        }
+        if (services.restartWithParameters) services.restartWithParameters(copy.Get());
+      }
+      return result;
+    }
+  } else {
+    VString failed;
+    for (;;) {
+      std::string journal;
+      bool automaticJournal = fPreferences && fPreferences->GetBooleanPref("general/new_databases", "automatic_backup_strategy", false) &&
+                              parameters && parameters->fCreateStructureFile;
+      if (legacyFiles.empty() && (automaticJournal || IsJournalEnabled())) {
+        journal = fs::path(path.ToUTF8()).replace_extension(".journal").string();
+        SetJournalEnabled(true);
+      }
+      VError err = fEngine->CreateDataFile(path.ToUTF8());
+      fDataWritable = err == VE_OK;
+      if (err == VE_OK) {
+        if (!journal.empty() && DBQzCreateJournal(*fEngine, journal) != VE_OK) PushEngineError(MakeDBError(kDBErr_CannotCreateFile), VString(journal.c_str()));
+        if (legacyFiles.empty()) result = AcceptPrimaryKeyCheck(CheckPrimaryKeysForJournal());
+        break;
+      }
+      PushEngineError(err, path);
+      ShowRuntimeErrorDialog(nullptr);
+      // The user names another file; the same one again would only fail again.
+      failed = path;
+      if (!LocateDataFile(fStructureFile, VString(), false, VString(), true, path, create) || path.EqualToStringRaw(failed))
+        return -128;
+    }
+  }
+  fDataFile = path;
+  RememberDataFilePath();
+  return result;
+}
+
+sWORD VQzDatabase_application_impl::OpenEngineDataFile(const VString& dataPath, bool, bool) {
+  const std::string path = dataPath.ToUTF8();
+  sWORD taken = -1;
+  VError err = fEngine->OpenDataFile(path, true);
+  bool opened = err == VE_OK;
+  fDataWritable = opened;
+  if (IsDBError(err, kDBErr_WrongStructure)) {
+    ShowIndexedAlert(0, 169, 1);
+    taken = 3;
+  } else if (IsDBError(err, kDBErr_DamagedDataFile)) {
+    PushEngineError(err, dataPath);
+    taken = 1;
+  } else if (err != VE_OK && !IsDBError(err, kDBErr_DataNotWritable) && !IsDBError(err, kDBErr_FileInUse)) {
+    PushEngineError(err, dataPath);
+  }
+  if (!opened && taken < 0) {
+    // Only read-only is possible: accepted when the settings allow it.
+    VError readErr = fEngine->OpenDataFile(path, false);
+    opened = readErr == VE_OK;
+    if (opened && !(fPreferences && fPreferences->GetBooleanPref("database/data_storage", "allow_data_read_only", false))) {
+      fEngine->CloseDataFile();
+      ShowIndexedAlert(0, 400, 18);
+      taken = 3;
+    } else if (!opened) {
+      PushEngineError(readErr, dataPath);
+    }
+  }
+  if (taken >= 0) return taken;
+  return opened ? 0 : 1;
+}
+
+// --- the cache ------------------------------------------------------------------------------------
+
+namespace {
+
+sLONG8 CacheSetting(const VPreferences* preferences, const char* key, sLONG defaultValue) {
+  return sLONG8(preferences ? preferences->GetLongPref("database/cache", key, defaultValue) : defaultValue);
+}
+
+sLONG8 ComputeCacheSize(const VPreferences* preferences) {
+  bool adaptive = !preferences || preferences->GetBooleanPref("database/cache", "adaptative", true);
+  if (!adaptive) return CacheSetting(preferences, "size_fixed", 200) * kMegabyte;
+  return ComputeAdaptiveCacheSize(CacheSetting(preferences, "size_maximum", 400) * kMegabyte,
+                                  CacheSetting(preferences, "size_minimum", 100) * kMegabyte,
+                                  CacheSetting(preferences, "size_reserved", 512) * kMegabyte,
+                                  sLONG(CacheSetting(preferences, "percentage", 50)));
+}
+
+// Whether the user accepted a cache smaller than wanted.
+bool ShowCacheAlert(sLONG8 minimumMB, sLONG8 obtainedMB) {
+  QzDialogRequest request;
+  request.form = "CacheAlert";
+  VString best, real;
+  best.AppendLong8(minimumMB);
+  real.AppendLong8(obtainedMB);
+  request.texts = {{"bestcachesize", best}, {"realcache", real}};
+  request.choices = {"bOK", "bCancel"};
+  request.defaultChoice = "bOK";
+  QzDialogAnswer answer = RunHeadlessDialog(request);
+  return !answer.cancelled && answer.hit != "bCancel";
+}
+
+}  // namespace
+
+bool VQzDatabase_application_impl::SizeDatabaseCache() {
+  if (IsRemote()) return false;
+  const VPreferences* preferences = fPreferences.Get();
+  bool adaptive = !preferences || preferences->GetBooleanPref("database/cache", "adaptative", true);
+  sLONG8 minimum = CacheSetting(preferences, adaptive ? "size_minimum" : "size_fixed", adaptive ? 100 : 200) * kMegabyte;
+  sLONG8 obtained = CDBQzManager::RetainManager()->SetCacheSize(ComputeCacheSize(preferences));
+  if (obtained < minimum && double(minimum - obtained) / double(minimum) > 0.01)
+    return ShowCacheAlert(minimum >> 20, obtained >> 20);
+  return true;
+}
+
+// --- the checks at open ---------------------------------------------------------------------------
+
+bool VQzDatabase_application_impl::ConfirmRestoreFromBackup(const VString& keepName, bool* outKeep) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (outKeep) *outKeep = true;
+  if (services.isAutomaticRestore && services.isAutomaticRestore()) {
+    VTask::GetCurrent()->FlushErrors();
+    return true;
+  }
+  ShowRuntimeErrorDialog(nullptr);
+  QzDialogRequest request;
+  request.form = "BackupRestoreManual";
+  request.texts = {{"rd_Rename", keepName}};
+  request.choices = {"b_next", "bCancel"};
+  request.defaultChoice = "b_next";
+  QzDialogAnswer answer = RunHeadlessDialog(request);
+  VString choice;
+  if (answer.Value("choice", choice) && choice.ToUTF8() == "rd_Delete" && outKeep) *outKeep = false;
+  return !answer.cancelled && answer.hit == "b_next";
+}
+
+bool VQzDatabase_application_impl::CheckPrimaryKeysForJournal() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (IsRemote() || !services.validatePrimaryKeys) return true;
+  sLONG needing = 0, withoutKey = 0;
+  if (services.validatePrimaryKeys(*this, &needing, &withoutKey) != VE_OK || needing == 0) return true;
+  if (withoutKey > 0 && IsJournalEnabled()) {
+    ShowKeyedAlert("PrimaryKeyErrorsFoundAndQuitMsg",
+                   "Some tables have no primary key, which the journal needs: the database cannot be opened.");
+    return false;
+  }
+  VString message, accept, refuse;
+  GetLocalizedStringOrDefault(message, VString("PotentialPrimaryKeyIssuesFound"), "Some tables may have primary key issues.");
+  GetLocalizedStringOrDefault(accept, VString("ContinueButtonTitle"), "Continue");
+  GetLocalizedStringOrDefault(refuse, VString("CloseButtonTitle"), "Close");
+  return AskConfirmationWithTitles(message, accept, refuse, 0);
+}
+
+// --- the journal ----------------------------------------------------------------------------------
+
+sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  fs::path data(dataPath.ToUTF8());
+  if (data.parent_path().empty()) return 0;
+  std::string journal;
+  DBQzUUID uuid;
+  DBQzGetDataJournal(*fEngine, data.parent_path().string(), journal, uuid);
+  if (journal.empty()) return 0;
+  sWORD result = 0;
+  for (;;) {
+    VError err = DBQzOpenJournal(*fEngine, journal, uuid, true);
+    // The journal's own states are answered here, with the user; other errors are shown.
+    ShowRuntimeErrorDialog(nullptr);
+    if (IsDBError(err, kDBErr_JournalBehind)) {
+      if (services.setNextJournalPath) services.setNextJournalPath(*this, VString(journal.c_str()));
+      if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, dataPath, false);
+      if (services.requestBackup) services.requestBackup();
+      return 0;
+    }
+    if (err == VE_OK) return result;
+    if (IsDBError(err, kDBErr_JournalAhead))
+      return IntegrateJournal(dataPath, VString(journal.c_str())) != VE_OK ? 6 : 0;
+    if (IsDBError(err, kDBErr_JournalOfOtherData)) ShowIndexedAlert(0, 171, 11);
+    result = 4;
+    VString chosen;
+    QzJournalChoice choice = kJournalChoiceNone;
+    bool accepted = RunJournalOpenCreateDialog(dataPath, chosen, choice);
+    if (!accepted && choice == kJournalChoiceNoJournal) {
+      if (services.disableJournal) services.disableJournal(*this);
+      return 0;
+    }
+    if (accepted && choice == kJournalChoiceOpen) {
+      // The chosen file becomes the data file's journal, then it is opened again.
+      journal = chosen.ToUTF8();
+      DBQzSetDataJournal(*fEngine, journal, uuid);
+      result = 0;
+      continue;
+    }
+    if (accepted && choice == kJournalChoiceCreate) {
+      DBQzSetDataJournal(*fEngine, std::string(), DBQzUUID());
+      if (services.setNextJournalPath) services.setNextJournalPath(*this, chosen);
+      VString question;
+      GetIndexedStringOrRef(3100, 131, question);
+      if (AskConfirmation(0, question)) {
+        if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, dataPath, false);
+        if (services.requestBackup) services.requestBackup();
+      }
+      return 0;
+    }
+    ShowKeyedAlert("WorkingWihtoutLogFile", "The data file works without its journal.");
+    return 4;
+  }
+}
+
+VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, const VString& journalPath) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, dataPath, false);
+  bool automatic = services.isAutomaticLogIntegration && services.isAutomaticLogIntegration();
+  sLONG answer = 1;
+  VError err = kErrGeneric;
+  bool decided = automatic || (services.askBackupIntegration && services.askBackupIntegration(&answer));
+  if (decided && answer == 1) {
+    VTime start, end;
+    VTime::Now(start);
+    // The engine offers no journal parser yet: the operations cannot be integrated.
+    err = kErrGeneric;
+    VTime::Now(end);
+    if (services.logJournalIntegration) services.logJournalIntegration(automatic, dataPath, journalPath, start, end, err);
+  } else if (decided) {
+    VTime now;
+    VTime::Now(now);
+    if (services.logNewJournal) services.logNewJournal(now);
+    std::string old = journalPath.ToUTF8();
+    if (std::rename(old.c_str(), RenamedWithTime(old).c_str()) == 0) {
+      err = DBQzCreateJournal(*fEngine, old);
+      SetJournalEnabled(false);
+    }
+  }
+  if (IsDBError(err, kDBErr_JournalOfOtherData))
+    ShowIndexedAlert(0, 171, 11);
+  else if (err != VE_OK)
+    ShowKeyedAlert("ErrorDuringIntegration", "The journal could not be integrated into the data file.");
+  if (services.stampLastJournalOperation) {
+    VTime now;
+    VTime::Now(now);
+    services.stampLastJournalOperation(now);
+  }
+  return err;
+}

@@ -1,0 +1,626 @@
+// The open sequence of the host database: the structure and its resources, the parameter resource,
+// settings, security, table proxies, method and form lists, then the data file, and the work done
+// once it is open. The close sequence is the object's destructor.
+#include <filesystem>
+#include <fstream>
+
+#include "app/base/QzApplicationFlags.h"
+#include "app/base/taskuser.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "database/DatabaseFileHelpers.h"
+#include "database/OpenHostDatabase.h"
+#include "database/QzEngineErrors.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/VQzPictureManager.h"
+#include "resources/VStyleSheetManager_resource.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/QzSchedulerSettings.h"
+#include "runtime/StandardFolder.h"
+#include "runtime/VErrorQz_generic.h"
+#include "security/VSecurityManager.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool gDatabaseOpen = false;
+sWORD gOpenResultCode = 0;
+const VParameterData* gCurrentParameters = nullptr;
+sWORD gEditorOffset = 0;
+
+// The program's version, checked against the range a structure allows ('VEQZ' 128).
+constexpr uWORD kProgramVersion = 1;
+
+std::string PathOf(const VString& path) { return path.ToUTF8(); }
+
+// The orphan name that is still free: base, then base followed by "_" and 1, 2...
+VString FirstFreeName(const VString& base, const std::function<bool(const VString&)>& taken) {
+  VString name = base;
+  for (sLONG n = 1; taken(name); ++n) {
+    name = base;
+    name.AppendCString("_").AppendLong(n);
+  }
+  // Names are stored as length-prefixed strings of at most 31 characters.
+  if (name.GetLength() > 31) name.Truncate(31);
+  return name;
+}
+
+}  // namespace
+
+IDatabaseOpenLog::~IDatabaseOpenLog() = default;
+
+bool IsDatabaseOpen() { return gDatabaseOpen; }
+void SetDatabaseOpen(bool open) { gDatabaseOpen = open; }
+sWORD GetOpenResultCode() { return gOpenResultCode; }
+void SetOpenResultCode(sWORD code) { gOpenResultCode = code; }
+const VParameterData* GetCurrentParameterResource() { return gCurrentParameters; }
+void SetCurrentParameterResource(const VParameterData* resource) { gCurrentParameters = resource; }
+sWORD GetEditorOffset() { return gEditorOffset; }
+void SetEditorOffset(sWORD offset) { gEditorOffset = offset; }
+
+// --- entry operations -----------------------------------------------------------------------------
+
+VRefPtr<VQzDatabase_application_impl> OpenHostDatabase(VDatabaseStartupParameters* parameters, bool interpretedRequest) {
+  RegisterEngineErrorLocalizer();
+  bool remote = parameters && parameters->IsRemote();
+  auto database = VRefPtr<VQzDatabase_application_impl>::Adopt(
+      new VQzDatabase_application_impl(parameters, remote ? false : interpretedRequest, remote));
+  database->SetOpenState(2);
+  VQzDatabase::SetCurrentDatabase(database.Get());
+  bool opened = database->RunOpenSequence();
+  if (opened) {
+    database->SetOpenState(0);
+  } else {
+    // The contexts the open gave the process go with the database's language root.
+    if (taskuser* record = GetCurrentTaskUser()) {
+      VDBLanguageContext* context = record->GetLanguageContext();
+      if (context && context->FindContextForDatabase(database.Get())) ReleaseProcessLanguage(record);
+    }
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    SetCurrentParameterResource(nullptr);
+    database = nullptr;
+  }
+  ShowRuntimeErrorDialog(nullptr);
+  return database;
+}
+
+bool CheckStructureFile(const VDatabaseStartupParameters& parameters) {
+  std::error_code ec;
+  fs::path structure(PathOf(parameters.fStructureFile));
+  if (structure.empty() || !fs::is_regular_file(structure, ec)) return false;
+  if (parameters.fDataFile.IsEmpty() || parameters.fCreateDataFile || parameters.fCreateStructureFile) return true;
+  return fs::is_regular_file(fs::path(PathOf(parameters.fDataFile)), ec);
+}
+
+VRefPtr<VQzDatabase_application_impl> OpenHostDatabaseChecked(VDatabaseStartupParameters* parameters) {
+  if (!parameters || !CheckStructureFile(*parameters)) return nullptr;
+  return OpenHostDatabase(parameters, false);
+}
+
+namespace {
+
+// The named steps of the maintenance road, in order.
+struct NamedStep {
+  const char* name;
+  bool (VQzDatabase_application_impl::*step)();
+};
+
+}  // namespace
+
+VRefPtr<VQzDatabase_application_impl> OpenDatabaseApplication(VDatabaseStartupParameters* parameters,
+                                                              IDatabaseOpenLog* log) {
+  RegisterEngineErrorLocalizer();
+  StErrorContextInstaller errors(false);
+  auto database = VRefPtr<VQzDatabase_application_impl>::Adopt(new VQzDatabase_application_impl(parameters, false, false));
+  database->SetOpenState(2);
+  database->SetMaintenance(true);
+  // The maintenance road takes the structure writable only when the tools allow it.
+  database->SetStructureWriteAllowed(!log || log->MayOpenStructureWritable());
+  static const NamedStep kSteps[] = {
+      {"OpenDBQz", &VQzDatabase_application_impl::OpenEngineDatabase},
+      {"Init_Param", &VQzDatabase_application_impl::InitParameterResource},
+      {"Init_ResourceChain", &VQzDatabase_application_impl::InitResourceChain},
+      {"Init_SecurityManager", &VQzDatabase_application_impl::InitSecurityManager},
+      {"Init_Localization_Manager", &VQzDatabase_application_impl::InitLocalizationManager},
+      {"Init_PictureManager", &VQzDatabase_application_impl::InitPictureManager},
+      {"Init_CritHandles", &VQzDatabase_application_impl::InitTableProxies},
+      {"Init_MethodList", &VQzDatabase_application_impl::InitMethodList},
+      {"Init_FormLists", &VQzDatabase_application_impl::InitFormLists},
+      {"Init_StyleSheetManager", nullptr},
+      {"Init_Filters", nullptr},
+      {"Init_DatabaseMethods", &VQzDatabase_application_impl::InitDatabaseMethods},
+      {"Init_LanguageRuntime", nullptr},
+      {"Init_Menus", nullptr},
+      {"Init_Lists", nullptr},
+  };
+  const VDatabaseServices& services = GetDatabaseServices();
+  for (const NamedStep& s : kSteps) {
+    bool ok = true;
+    std::string name = s.name;
+    if (s.step) {
+      if (name == "Init_ResourceChain" && !database->CreatePreferences()) ok = false;
+      if (ok) ok = ((*database).*(s.step))();
+    } else if (name == "Init_Filters" && services.newFilterManager) {
+      VFilterManager_resource* filters = services.newFilterManager(*database);
+      ok = filters != nullptr;
+      if (filters && services.deleteFilterManager) services.deleteFilterManager(filters);
+    }
+    if (!ok) {
+      if (log) log->WriteLogMessage(8011, 11, VString(s.name), VString());
+      return nullptr;
+    }
+  }
+  if (database->GetSecurityManager()) database->GetSecurityManager()->Refresh();
+  database->SetOpenState(0);
+  return database;
+}
+
+// --- the main road --------------------------------------------------------------------------------
+
+bool VQzDatabase_application_impl::RunOpenSequence() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  bool ok = [&] {
+    if (IsRemote()) return false;  // the client/server layer opens remote databases
+    if (!OpenEngineDatabase()) return false;
+    if (!InitResourceChain()) return false;
+    if (!InitParameterResource()) return false;
+    if (!CreatePreferences() || !CreateUserPreferences()) return false;
+    if (!InitSecurityManager()) return false;
+    if (!InitLocalizationManager()) return false;
+    if (!InitPictureManager()) return false;
+    if (!CheckVersionAndConvert()) return false;
+    if (!Login()) return false;
+    if (!InitTableProxies()) return false;
+    if (!InitMethodList()) return false;
+    if (!InitFormLists()) return false;
+    fStyleSheets = std::make_unique<VStyleSheetManager_resource>(fResourceManager.get());
+    if (!fStyleSheets->Load()) return false;
+    fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get());
+    if (services.newFilterManager) {
+      fFilters = Owned<VFilterManager_resource>(services.newFilterManager(*this), services.deleteFilterManager);
+      if (!fFilters) return false;
+    }
+    if (!InitDatabaseMethods()) return false;
+    DetectCompiledCode();
+    SizeDatabaseCache();
+    SetOpenResultCode(OpenDataFile(fStartupParameters.Get()));
+    if (GetOpenResultCode() != 0) return false;
+    if (!AfterDatabaseOpened()) return false;
+    if (fSecurity) fSecurity->Refresh();
+    // Forms written in the older layout are converted by the form editor; the list of them is
+    // not needed once the form lists are in the current format.
+    if (GetParameterByte(fParameters, kParameterFormListFormatByte) != 2) {
+      bool upgraded = true;
+      if (services.upgradeFormListFormat) {
+        if (fProjectFormList) upgraded = services.upgradeFormListFormat(*fProjectFormList);
+        for (auto& proxy : fProxies)
+          if (upgraded && proxy && proxy->GetFormList()) upgraded = services.upgradeFormListFormat(*proxy->GetFormList());
+      }
+      if (upgraded && fStructureWritable) {
+        SetParameterByte(fParameters, kParameterFormListFormatByte, 2);
+        upgraded = SaveParameterResource();
+      }
+      if (!upgraded) SetDatabaseOpen(false);
+    }
+    return IsDatabaseOpen();
+  }();
+  if (!ok) {
+    SetDatabaseOpen(false);
+    VErrorContext* pending = VTask::GetCurrent()->GetErrorContext(false);
+    bool errorsPending = pending && !pending->IsEmpty();
+    if (!errorsPending && GetOpenResultCode() != -128 && !ApplicationQuitFlag) {
+      VString name;
+      GetName(name, false);
+      auto* error = new VErrorQz_generic(-10509);
+      error->SetParameter("database_name", name);
+      ReportError(nullptr, error, false);
+    }
+    return false;
+  }
+  VTime::Now(fOpeningTime);
+  fOpeningTimeSet = true;
+  return true;
+}
+
+// --- structure and resources ----------------------------------------------------------------------
+
+bool VQzDatabase_application_impl::OpenEngineDatabase() {
+  VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
+  const std::string path = PathOf(fStructureFile);
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> engine;
+  if (fStructureWriteAllowed) engine = manager->OpenBase(path, true, err);
+  fStructureWritable = engine != nullptr;
+  // A structure that cannot be written is opened read-only: the refusal itself is not reported.
+  if (!engine) {
+    engine = manager->OpenBase(path, false, err);
+    if (!engine) {
+      PushEngineError(err, fStructureFile,
+                      IsDBError(err, kDBErr_DamagedDataFile) ? VString("The file is not a structure file, or it is damaged.")
+                                                             : VString());
+      return false;
+    }
+  }
+  fResourceManager = std::make_unique<CPseudoResManager>();
+  VRefPtr<CPseudoResContainer> container = CPseudoResManager::OpenDBQz(fStructureFile, engine.Get(), !fStructureWritable);
+  if (!container) {
+    engine->Close();
+    return false;
+  }
+  container->SetTypeAndCreator(kStructureResourceFileType, kStructureResourceFileCreator);
+  fResourceManager->SetMainContainer(container.Get());
+  fEngine = engine;
+  fOwnsEngine = true;
+  if (fMaintenance) {
+    if (!CheckCriticalResources()) return false;
+  } else if (!container->IsReadOnly() && container->CountResources() <= 1) {
+    CreateNewStructureResources();
+  }
+  if (!fStructureWritable && !fMaintenance) {
+    std::vector<uBYTE> data;
+    auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
+    bool read = container->GetResource(kResType_Settings, 0, data) == 0 &&
+                settings->LoadFromXML(VString(std::string(data.begin(), data.end()).c_str())) == VE_OK;
+    if (!read || !settings->GetBooleanPref("interface/developper", "allow_read_only_structure", true)) {
+      if (!AskIndexedConfirmation(0, 1017, 39)) {
+        container->Close(true);
+        fResourceManager->CloseAll(true);
+        fEngine = nullptr;
+        engine->Close();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool VQzDatabase_application_impl::CreateNewStructureResources() {
+  return WriteDefaultStructureResources(*fResourceManager->GetMainContainer());
+}
+
+bool VQzDatabase_application_impl::CheckCriticalResources() {
+  CPseudoResContainer* container = fResourceManager->GetMainContainer();
+  std::vector<std::pair<OsType, sLONG>> damaged;
+  container->ListDamagedResources(damaged);
+  return damaged.empty() || !container->IsReadOnly();
+}
+
+bool VQzDatabase_application_impl::InitResourceChain() {
+  std::error_code ec;
+  fs::path resources = GetStandardFolder(40, false, this);
+  fResourceChain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  if (!resources.empty() && fs::exists(resources / "use_qz_resources", ec)) {
+    fUsesHostResources = true;  // the program's own resources serve this database
+    return true;
+  }
+  // The compatibility resources of the program's localization folders.
+  fs::path builtIn = GetStandardFolder(35, false, this);
+  if (!builtIn.empty()) {
+    VRefPtr<VLegacyResourceFile> file;
+    if (OpenResourceFileOfFile((builtIn / "en.lproj" / "Compatibility.rsrc").string(), true, file) == 0)
+      fResourceChain->AddResourceFile(file.Get());
+  }
+  fs::path rsr = fs::path(PathOf(fStructureFile)).replace_extension(".RSR");
+  if (fs::exists(rsr, ec)) {
+    VRefPtr<VLegacyResourceFile> file;
+    if (sWORD err = OpenResourceFileOfFile(rsr.string(), false, file); err != 0) {
+      ReportErrorWithPath(nullptr, err, VString(rsr.string().c_str()));
+      return false;
+    }
+    fResourceChain->AddResourceFile(file.Get());
+  }
+  return true;
+}
+
+bool VQzDatabase_application_impl::InitParameterResource() {
+  VParameterData data;
+  fResourceManager->GetResource(kResType_Parameters, 0, data);
+  if (!CheckParameterResource(data) || !HasParameterSignature(data)) return false;
+  fParameters = data;
+  SetCurrentParameterResource(&fParameters);
+  return true;
+}
+
+bool VQzDatabase_application_impl::InitSecurityManager() {
+  if (!fSecurity)
+    fSecurity = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(fResourceManager->GetMainContainer(), IsRemote()));
+  if (fSecurity->LoadAll() != 0) return false;
+  if (fPreferences) fSecurity->ReadSettings(fPreferences->GetSettings()->GetElementByPath(VString("security")));
+  return true;
+}
+
+bool VQzDatabase_application_impl::InitLocalizationManager() {
+  if (fUsesHostResources) {
+    fLocalization.Set(VQzLocalizationManager::GetApplicationManager());
+    if (fLocalization) return true;
+  }
+  fLocalization = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  return true;
+}
+
+bool VQzDatabase_application_impl::InitPictureManager() {
+  fs::path folder = GetStandardFolder(36, !fMaintenance, this);
+  if (fUsesHostResources) folder = GetStandardFolder(35, false, this);
+  fPictures = VRefPtr<VQzPictureManager>::Adopt(new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage()));
+  return true;
+}
+
+bool VQzDatabase_application_impl::CheckVersionAndConvert() {
+  if (IsRemote()) return true;
+  std::vector<uBYTE> range;
+  if (fResourceChain && fResourceChain->GetResource(kResType_VersionRange, 128, range) && range.size() >= 4) {
+    uWORD lowest = uWORD(range[0] << 8 | range[1]), highest = uWORD(range[2] << 8 | range[3]);
+    if (kProgramVersion < lowest || kProgramVersion > highest) {
+      ShowIndexedAlert(0, 400, 10);
+      return false;
+    }
+  }
+  if (GetParameterVersion(fParameters) == kCurrentParameterVersion) return true;
+  if (!LockParameterResource(1)) return true;
+  const VDatabaseServices& services = GetDatabaseServices();
+  sLONG mode = fStartupParameters ? fStartupParameters->fStructureConversionMode : 0;
+  bool converted = services.convertDatabase && services.convertDatabase(*this, fParameters, mode);
+  UnlockParameterResource(converted);
+  return converted;
+}
+
+bool VQzDatabase_application_impl::Login() {
+  if (!fSecurity->IsPasswordSystemOff()) {
+    const VDatabaseServices& services = GetDatabaseServices();
+    return services.runLoginDialog && services.runLoginDialog(*this, fStartupParameters.Get()) == 0;
+  }
+  sLONG user = fSecurity->FindUserID(1, VString());
+  return user != 0 && fSecurity->SetProcessUser(user);
+}
+
+// --- table proxies --------------------------------------------------------------------------------
+
+bool VQzDatabase_application_impl::InitTableProxies() {
+  fProxies.clear();
+  const sLONG count = fEngine->CountTables();
+  for (sLONG n = 1; n <= count; ++n) {
+    VRefPtr<CDBQzTable> table = fEngine->RetainTable(n);
+    fProxies.emplace_back(table ? new VDBQzTableProxy(table.Get()) : nullptr);
+  }
+  for (auto& proxy : fProxies)
+    if (proxy && !proxy->LinkSubtableProxies(this)) return false;
+  GrowParameterResource(fParameters, count);
+  // The entries of deleted tables: their form list and trigger become orphans.
+  const sLONG described = GetParameterTableCount(fParameters);
+  for (sLONG n = 1; n <= described; ++n) {
+    if (GetTableProxy(n)) continue;
+    sLONG trigger = GetParameterEntryLong(fParameters, n, kEntryTriggerMethod);
+    sLONG formList = GetParameterEntryLong(fParameters, n, kEntryFormList);
+    if (trigger == 0 && formList == 0) continue;
+    if (!LockParameterResource(1)) return false;
+    if (formList != 0) fOrphanedFormLists.push_back(formList);
+    if (trigger != 0) fOrphanedTriggers.push_back(trigger);
+    SetParameterEntryLong(fParameters, n, kEntryFormList, 0);
+    SetParameterEntryLong(fParameters, n, kEntryTriggerMethod, 0);
+    UnlockParameterResource(false);
+  }
+  fStructureStamp = fEngine->GetStructureStamp();
+  SetParameterTableCount(fParameters, count);
+  // A read-only structure keeps the resource in memory.
+  return !fStructureWritable || SaveParameterResource();
+}
+
+// --- method and form lists ------------------------------------------------------------------------
+
+bool VQzDatabase_application_impl::InitMethodList() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!services.openMethodList) return true;
+  VMethodList* list = services.openMethodList(*this);
+  if (!list) return false;
+  SetMethodList(list);
+  // Triggers whose table is gone are kept as project methods, so that their code can be found.
+  for (sLONG id : fOrphanedTriggers) {
+    VString name = FirstFreeName(VString("___Orphan___Trigger"),
+                                 [&](const VString& n) { return services.findMethodID(*list, n) != 0; });
+    services.addMethod(*list, id, name);
+  }
+  fOrphanedTriggers.clear();
+  return true;
+}
+
+bool VQzDatabase_application_impl::InitFormLists() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!services.newFormList || !services.loadFormList) return true;
+  bool written = false;
+  bool ok = true;
+  sLONG projectID = GetParameterLong(fParameters, kParameterProjectFormListOffset);
+  VFormList* project = nullptr;
+  if (projectID != 0) {
+    project = services.loadFormList(*this, nullptr, projectID);
+  } else if ((project = services.newFormList(*this, nullptr, &projectID)) != nullptr) {
+    SetParameterLong(fParameters, kParameterProjectFormListOffset, projectID);
+    written = true;
+  }
+  SetProjectFormList(project);
+  ok = project != nullptr;
+  // The forms of deleted tables become project forms named "___Orphan___" + their name.
+  if (ok) {
+    for (sLONG listID : fOrphanedFormLists) {
+      VFormList* orphan = services.loadFormList(*this, nullptr, listID);
+      if (!orphan) continue;
+      for (sLONG i = 1, n = services.countForms(*orphan); i <= n; ++i) {
+        sLONG formID = 0;
+        VString formName;
+        if (!services.getFormAt(*orphan, i, &formID, &formName)) continue;
+        VString base("___Orphan___");
+        base.AppendString(formName);
+        VString name = FirstFreeName(base, [&](const VString& n) { return services.hasFormNamed(*project, n); });
+        services.addForm(*project, formID, name);
+      }
+      fResourceManager->RemoveResource(kResType_FormList, listID);
+      if (services.deleteFormList) services.deleteFormList(orphan);
+    }
+    fOrphanedFormLists.clear();
+  }
+  for (auto& proxy : fProxies) {
+    if (!ok) break;
+    if (!proxy) continue;
+    sLONG table = proxy->GetTableNumber();
+    sLONG listID = GetParameterEntryLong(fParameters, table, kEntryFormList);
+    VFormList* list = nullptr;
+    if (listID != 0) {
+      list = services.loadFormList(*this, proxy.get(), listID);
+    } else if ((list = services.newFormList(*this, proxy.get(), &listID)) != nullptr) {
+      SetParameterEntryLong(fParameters, table, kEntryFormList, listID);
+      written = true;
+    }
+    if (!list) ok = false;
+    proxy->SetFormList(list);
+  }
+  if (written && fStructureWritable) SaveParameterResource();
+  return ok;
+}
+
+void VQzDatabase_application_impl::DetectCompiledCode() {
+  sLONG mode = 0;
+  sLONG state = GetCompiledCodeState(&mode);
+  sLONG asked = fStartupParameters ? fStartupParameters->fStructureOpeningMode : 0;
+  fCompiledCodeAvailable = state == 1 || (state == 2 && (asked == 2 || (asked == 0 && mode == 1)));
+}
+
+// --- after the data file --------------------------------------------------------------------------
+
+bool VQzDatabase_application_impl::AfterDatabaseOpened() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  SetOpenResultCode(0);
+  SetEditorOffset(GetParameterByte(fParameters, kParameterEditorOffsetByte) != 0 ? 50 : 0);
+  // The scheduler's timings that the structure stores (a preset or packed values).
+  if (fPreferences && fPreferences->HasPref("database/cpu_priority", "for_mono")) {
+    sWORD ticksBetween = 0, minTime = 0, maxTime = 0;
+    UnpackSchedulerSettings(fPreferences->GetLongPref("database/cpu_priority", "for_mono", -2), ticksBetween, minTime,
+                            maxTime);
+    SetSchedulerSettings(ticksBetween, minTime, maxTime);
+  }
+  SetDatabaseOpen(true);
+  auto fail = [] {
+    SetDatabaseOpen(false);
+    return false;
+  };
+  // The language runtime: compiled code when it is there and wanted. This program runs the
+  // methods interpreted; a structure that has compiled code only cannot run here.
+  bool pkAssistant = fStartupParameters && fStartupParameters->fOpenPrimaryKeyAssistant;
+  bool compiled = fCompiledCodeAvailable && !fInterpretedRequest && !pkAssistant;
+  if (compiled) {
+    sLONG state = GetCompiledCodeState(nullptr);
+    std::vector<uBYTE> code;
+    if ((state == 1 || state == 2) && !fResourceManager->GetResource(kResType_CompiledCode, 0, code)) {
+      ShowIndexedAlert(0, 164, 7);
+      SetOpenResultCode(-128);
+      return fail();
+    }
+  }
+  SetCompiledMode(false);
+  if (!Init_LanguageRuntime()) return fail();
+  if (services.newMenuList) {
+    fMenuList = Owned<VMenuList>(services.newMenuList(*this), services.deleteMenuList);
+    if (!fMenuList) return fail();
+  }
+  if (!LoadDatabasePlugins()) return fail();
+  LoadComponentsOfFolder(30);
+  // The process that opens the database gets its contexts of it.
+  if (taskuser* record = GetCurrentTaskUser(); record && !record->GetLanguageContext() && !InitProcessLanguage(record))
+    return fail();
+  if (!StartDatabaseServices(fStartupParameters && fStartupParameters->fCreateStructureFile)) return fail();
+  if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, fDataFile, false);
+  OnPreferencesChanged(fPreferences.Get());
+  return true;
+}
+
+bool VQzDatabase_application_impl::LoadDatabasePlugins() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!services.newPluginList) return true;
+  VRefPtr<VRefCountable> list = VRefPtr<VRefCountable>::Adopt(services.newPluginList());
+  SetPluginList(list.Get());
+  return !services.loadPlugins || services.loadPlugins(list.Get(), *this);
+}
+
+bool VQzDatabase_application_impl::StartDatabaseServices(bool create) {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (services.broadcastToPlugins) services.broadcastToPlugins(-1);
+  if (fPreferences) {
+    fPreventForeignDrops = fPreferences->GetBooleanPref("interface/misc", "prevent_drop_not_coming_from_qz", false);
+    fPeriodAndCommas = fPreferences->GetBooleanPref("database/misc", "period_and_commas_in_numerics", true);
+    fFieldsEnterableInDialogs = fPreferences->GetBooleanPref("interface/misc", "fields_enterable_in_dialogs", true);
+    fRadioButtonGroups = !fPreferences->GetBooleanPref("interface/misc", "radio_buttons_grouped_by_name", false);
+  }
+  if (services.loadBackupSettings) services.loadBackupSettings(*this, fStructureFile, fDataFile, create);
+  return true;
+}
+
+// --- components -----------------------------------------------------------------------------------
+
+void VQzDatabase_application_impl::LoadComponentsOfFolder(sLONG kind) {
+  fs::path folder = GetStandardFolder(kind, false, this);
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return;
+  std::vector<fs::path> files, packages;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const fs::path& p = entry.path();
+    std::string extension = p.extension().string();
+    if (entry.is_regular_file() && (extension == ".QZB" || extension == ".QZC"))
+      files.push_back(p);
+    else if (entry.is_directory() && extension == ".qzbase")
+      packages.push_back(p);
+  }
+  std::sort(files.begin(), files.end());
+  std::sort(packages.begin(), packages.end());
+  for (const fs::path& p : files) AddComponentFile(kind, p.string());
+  for (const fs::path& package : packages) {
+    fs::path preferred, other;
+    for (const auto& entry : fs::directory_iterator(package, ec)) {
+      std::string extension = entry.path().extension().string();
+      if (extension == (IsCompiledMode() ? ".QZC" : ".QZB") && preferred.empty()) preferred = entry.path();
+      if (extension == (IsCompiledMode() ? ".QZB" : ".QZC") && other.empty()) other = entry.path();
+    }
+    if (!preferred.empty() || !other.empty()) AddComponentFile(kind, (preferred.empty() ? other : preferred).string());
+  }
+}
+
+bool VQzDatabase_application_impl::AddComponentFile(sLONG kind, const std::string& path) {
+  VString name(fs::path(path).stem().string().c_str());
+  bool open = fs::path(path) == fs::path(PathOf(fStructureFile));
+  bool clash = false, sameKindClash = false;
+  for (const auto& sub : fSubDatabases) {
+    VString subName;
+    sub->GetName(subName, false);
+    auto* component = dynamic_cast<VQzDatabase_component*>(sub.Get());
+    if (subName.EqualToString(name)) {
+      clash = true;
+      if (component && component->GetKind() == kind) sameKindClash = true;
+    }
+    if (fs::path(PathOf(sub->GetStructureFile())) == fs::path(path)) open = true;
+  }
+  if (sameKindClash) {
+    auto* error = new VErrorBase(MakeVError(MakeOsType('q', 'z', 'c', 'm'), 11));
+    error->SetParameter("db_name", name);
+    ReportError(nullptr, error, false);
+    return false;
+  }
+  if (clash) return false;
+  if (open) return true;
+  VRefPtr<VQzDatabase_component> component = CreateComponent(this, kind, path, CountSubDatabases() + 1);
+  if (!component) {
+    auto* error = new VErrorQz_generic(-10510);
+    error->SetParameter("component_name", VString(fs::path(path).filename().string().c_str()));
+    ReportError(nullptr, error, false);
+    return false;
+  }
+  fSubDatabases.emplace_back(component.Get());
+  return true;
+}

@@ -1,0 +1,153 @@
+#include "design/VMethodList.h"
+
+#include <algorithm>
+
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "legacy/compat/MacCharset.h"
+#include "resources/QzResourceTypes.h"
+
+using namespace nexa;
+
+namespace {
+
+sLONG Read32(const uBYTE* p) { return sLONG(uLONG(p[0]) | uLONG(p[1]) << 8 | uLONG(p[2]) << 16 | uLONG(p[3]) << 24); }
+
+void Write32(uBYTE* p, sLONG v) {
+  for (int i = 0; i < 4; ++i) p[i] = uBYTE(uLONG(v) >> (8 * i));
+}
+
+VString RecordName(const uBYTE* record) {
+  VString name;
+  MacStringToVString(record + 1, std::min<sLONG>(record[0], 31), name);
+  return name;
+}
+
+// A project method of a method list: a copy of its record.
+class VMethodListInfo : public VMethodInfo {
+ public:
+  VMethodListInfo(IQzLanguageDatabase* database, const uBYTE* record)
+      : VMethodInfo(database, Read32(record + kMethodRecordCodeID)), fRecord(record, record + kMethodRecordSize) {}
+  void GetName(VString& out) const override { out = RecordName(fRecord.data()); }
+  bool IsUsable(bool allowInvisible) const override {
+    return GetCodeResource(0) && fRecord[kMethodRecordTrashed] == 0 && (allowInvisible || fRecord[kMethodRecordInvisible] == 0);
+  }
+  bool IsAvailableThroughActionURL() const override { return fRecord[kMethodRecordPublishedWeb] != 0; }
+
+ private:
+  std::vector<uBYTE> fRecord;
+};
+
+}  // namespace
+
+VMethodList::VMethodList(VQzDatabase* database, std::vector<uBYTE> block) : fDatabase(database), fBlock(std::move(block)) {}
+
+std::vector<uBYTE> VMethodList::NewEmptyBlock() {
+  std::vector<uBYTE> block(kMethodListHeaderSize + kMethodRecordSize, 0);
+  block[0] = block[1] = 0xFF;
+  return block;
+}
+
+bool VMethodList::IsValidBlock(const std::vector<uBYTE>& block) {
+  if (block.size() < kMethodListHeaderSize || block[0] != 0xFF || block[1] != 0xFF) return false;
+  sLONG count = Read32(block.data() + 4);
+  return count >= 0 && block.size() >= kMethodListHeaderSize + kMethodRecordSize * size_t(count);
+}
+
+VMethodList* VMethodList::Open(VQzDatabase& database, sLONG listID) {
+  CPseudoResManager* resources = database.GetPseudoResourceManager();
+  std::vector<uBYTE> block;
+  if (!resources || !resources->GetResource(kResType_MethodList, listID, block)) return nullptr;
+  if (block.empty()) block = NewEmptyBlock();
+  if (!IsValidBlock(block)) return nullptr;
+  return new VMethodList(&database, std::move(block));
+}
+
+VMethodList* VMethodList::FromBlock(std::vector<uBYTE> block) {
+  return IsValidBlock(block) ? new VMethodList(nullptr, std::move(block)) : nullptr;
+}
+
+sLONG VMethodList::CountMethods() const { return Read32(fBlock.data() + 4); }
+
+const uBYTE* VMethodList::GetRecordAt(sLONG position) const {
+  if (position < 1 || position > CountMethods()) return nullptr;
+  return fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
+}
+
+sLONG VMethodList::FindPositionById(sLONG id) const {
+  for (sLONG i = 1; i <= CountMethods(); ++i)
+    if (Read32(GetRecordAt(i) + kMethodRecordCodeID) == id) return i;
+  return 0;
+}
+
+sLONG VMethodList::FindIdByName(const VString& name) const {
+  for (sLONG i = 1; i <= CountMethods(); ++i)
+    if (RecordName(GetRecordAt(i)).EqualToString(name, false)) return Read32(GetRecordAt(i) + kMethodRecordCodeID);
+  return 0;
+}
+
+bool VMethodList::GetMethodNameById(sLONG id, VString& out) const {
+  sLONG position = FindPositionById(id);
+  out = position ? RecordName(GetRecordAt(position)) : VString();
+  return position != 0;
+}
+
+bool VMethodList::IsShared(sLONG id) const {
+  sLONG position = FindPositionById(id);
+  return position && GetRecordAt(position)[kMethodRecordShared] != 0 && GetRecordAt(position)[kMethodRecordTrashed] == 0;
+}
+
+bool VMethodList::HasSharedMethods() const {
+  for (sLONG i = 1; i <= CountMethods(); ++i)
+    if (GetRecordAt(i)[kMethodRecordShared] != 0 && GetRecordAt(i)[kMethodRecordTrashed] == 0) return true;
+  return false;
+}
+
+VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* database) const {
+  sLONG position = FindPositionById(id);
+  if (!position) return nullptr;
+  auto* info = new VMethodListInfo(database, GetRecordAt(position));
+  info->SetExecutedOnServer(GetRecordAt(position)[kMethodRecordExecutedOnServer] != 0);
+  return info;
+}
+
+bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
+  sLONG count = CountMethods();
+  fBlock.resize(kMethodListHeaderSize + kMethodRecordSize * size_t(count + 1), 0);
+  uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(count);
+  std::fill(record, record + kMethodRecordSize, 0);
+  VStringToMacString(name, record, 32);
+  Write32(record + kMethodRecordCodeID, id);
+  record[kMethodRecordShared] = shared ? 1 : 0;
+  Write32(fBlock.data() + 4, count + 1);
+  return Save();
+}
+
+bool VMethodList::DeleteMethod(sLONG id) {
+  sLONG position = FindPositionById(id);
+  if (!position) return false;
+  auto first = fBlock.begin() + long(kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1));
+  fBlock.erase(first, first + long(kMethodRecordSize));
+  Write32(fBlock.data() + 4, CountMethods() - 1);
+  return Save();
+}
+
+bool VMethodList::Save() {
+  if (!fDatabase) return true;
+  CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
+  return resources && resources->WriteResource(kResType_MethodList, 0, fBlock.data(), fBlock.size()) == 0;
+}
+
+void InstallMethodListServices() {
+  VDatabaseServices& s = GetDatabaseServices();
+  s.openMethodList = [](VQzDatabase& database) { return VMethodList::Open(database); };
+  s.deleteMethodList = [](VMethodList* list) { delete list; };
+  s.countMethods = [](const VMethodList& list) { return list.CountMethods(); };
+  s.findMethodID = [](const VMethodList& list, const VString& name) { return list.FindIdByName(name); };
+  s.getMethodName = [](const VMethodList& list, sLONG id, VString& out) { return list.GetMethodNameById(id, out); };
+  s.isSharedMethod = [](const VMethodList& list, sLONG id) { return list.IsShared(id); };
+  s.hasSharedMethods = [](const VMethodList& list) { return list.HasSharedMethods(); };
+  s.addMethod = [](VMethodList& list, sLONG id, const VString& name) { return list.AddMethod(id, name); };
+  s.deleteMethod = [](VMethodList& list, sLONG id) { return list.DeleteMethod(id); };
+  s.retainMethodInfo = [](VMethodList& list, VQzDatabase& database, sLONG id) { return list.RetainMethodInfoById(id, &database); };
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The project method list of a database: its catalogue of project methods, stored as the
+// resource 'TPQZ' id 0 of the structure, little-endian:
+//   0 marker -1 (16-bit), 2 unused (16-bit), 4 number of records N (32-bit), then N records of
+//   76 bytes: 0 the name (length byte then at most 31 characters in the legacy character set),
+//   32 the id of the method's 'CCQZ' code resource, 36 owner, 40 access (32-bit), 44 invisible,
+//   45 published SOAP, 46 published WSDL, 47 published web, 48 in the trash, 50 shared,
+//   51 published SQL, 52 executed on server (bytes), 53 REST scope, 54 REST table (16-bit).
+// An empty list is 84 zero bytes with the marker.
+#include <vector>
+
+#include "design/VMethodInfo.h"
+#include "platform/fundus/VString.h"
+
+class VQzDatabase;
+
+constexpr size_t kMethodListHeaderSize = 8;
+constexpr size_t kMethodRecordSize = 76;
+constexpr size_t kMethodRecordCodeID = 32;
+constexpr size_t kMethodRecordShared = 50;
+constexpr size_t kMethodRecordInvisible = 44;
+constexpr size_t kMethodRecordPublishedWeb = 47;
+constexpr size_t kMethodRecordTrashed = 48;
+constexpr size_t kMethodRecordExecutedOnServer = 52;
+
+class VMethodList : public nexa::VObject {
+ public:
+  // The list of the database's structure; null when it is missing or not valid (marker, size).
+  static VMethodList* Open(VQzDatabase& database, nexa::sLONG listID = 0);
+  // A list over a block, not stored (for tests and tools); null when the block is not valid.
+  static VMethodList* FromBlock(std::vector<nexa::uBYTE> block);
+  static std::vector<nexa::uBYTE> NewEmptyBlock();
+
+  nexa::sLONG CountMethods() const;
+  nexa::sLONG FindIdByName(const nexa::VString& name) const;  // 0 when none
+  bool GetMethodNameById(nexa::sLONG id, nexa::VString& out) const;
+  bool IsShared(nexa::sLONG id) const;
+  bool HasSharedMethods() const;
+  // The record of the method at a 1-based position; null outside.
+  const nexa::uBYTE* GetRecordAt(nexa::sLONG position) const;
+
+  // Adds a record (name cut to 31 characters; shared as given) and saves the list.
+  bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);
+  // The information of the method of that code id (a copy of its record), retained; null when
+  // the list has no such method.
+  VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;
+  bool DeleteMethod(nexa::sLONG id);
+  const std::vector<nexa::uBYTE>& GetBlock() const { return fBlock; }
+
+ private:
+  VMethodList(VQzDatabase* database, std::vector<nexa::uBYTE> block);
+  static bool IsValidBlock(const std::vector<nexa::uBYTE>& block);
+  nexa::sLONG FindPositionById(nexa::sLONG id) const;
+  bool Save();
+
+  VQzDatabase* fDatabase;  // not retained; null for a list that is not stored
+  std::vector<nexa::uBYTE> fBlock;
+};
+
+// The database's use of method lists (see VDatabaseServices).
+void InstallMethodListServices();

@@ -1,0 +1,88 @@
+#include "maintenance/VBackupPref.h"
+
+#include "app/base/VQzDialogResponder.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "maintenance/VBackupJournal.h"
+#include "platform/storex/DBQzJournal.h"
+
+using namespace nexa;
+
+namespace {
+
+VBackupPref gPref;
+bool gPending = false;
+VTime gLastJournalOperation;
+
+constexpr const char* kAdvanced = "PreferencesQz/Backup/Settings/Advanced";
+
+}  // namespace
+
+VBackupPref& GetBackupPref() { return gPref; }
+
+void LoadBackupSettings(VQzDatabase& database, const VString& structurePath, const VString& dataPath, bool) {
+  VBackupPref pref;
+  pref.structurePath = structurePath.ToUTF8();
+  pref.dataPath = dataPath.ToUTF8();
+  if (const VPreferences* settings = database.GetPreferences()) {
+    pref.automaticRestore = settings->GetBooleanPref(kAdvanced, "AutomaticRestore", false);
+    pref.automaticLogIntegration = settings->GetBooleanPref(kAdvanced, "AutomaticLogIntegration", false);
+    VString last;
+    if (settings->GetStringPref("PreferencesQz/Backup/History", "LastBackupPath", last)) pref.lastBackupPath = last.ToUTF8();
+  }
+  gPref = pref;
+}
+
+bool VBackupScheduler::IsPending() { return gPending; }
+void VBackupScheduler::SetPending(bool pending) { gPending = pending; }
+
+void StampLastJournalOperation(const VTime& time) { gLastJournalOperation = time; }
+VTime GetLastJournalOperation() { return gLastJournalOperation; }
+
+void SetNextJournalPath(VQzDatabase& database, const VString& path) {
+  VRefPtr<DBQzBag> info = database.RetainDataInfoBag();
+  DBQzBag* element = info->FindElement("journal_file");
+  if (!element) element = info->AddElement("journal_file");
+  element->SetString("next_filepath", path);
+  database.StoreDataInfoBag(*info);
+}
+
+VError DisableJournal(VQzDatabase& database) {
+  CDBQzBase* engine = database.GetEngineDatabase();
+  VError err = engine ? DBQzSetDataJournal(*engine, std::string(), DBQzUUID()) : VE_OK;
+  database.SetJournalEnabled(false);
+  return err;
+}
+
+bool AskBackupIntegration(sLONG* answer) {
+  QzDialogRequest request;
+  request.form = "BackupIntegrat";
+  request.choices = {"b_OK", "bCancel"};
+  request.defaultChoice = "b_OK";
+  QzDialogAnswer reply = RunHeadlessDialog(request);
+  if (answer) *answer = 1;
+  if (reply.cancelled || reply.hit != "b_OK") return false;
+  VString integrate;
+  if (answer && reply.Value("br_Integrate", integrate)) *answer = integrate.ToUTF8() == "0" ? 2 : 1;
+  return true;
+}
+
+void InstallBackupServices() {
+  VDatabaseServices& s = GetDatabaseServices();
+  s.loadBackupSettings = LoadBackupSettings;
+  s.isAutomaticRestore = [] { return gPref.automaticRestore; };
+  s.isAutomaticLogIntegration = [] { return gPref.automaticLogIntegration; };
+  s.requestBackup = [] { VBackupScheduler::SetPending(true); };
+  s.stampLastJournalOperation = StampLastJournalOperation;
+  s.setNextJournalPath = SetNextJournalPath;
+  s.disableJournal = DisableJournal;
+  s.askBackupIntegration = AskBackupIntegration;
+  s.logJournalIntegration = [](bool automatic, const VString& data, const VString& journal, const VTime& start,
+                               const VTime& end, VError error) {
+    if (automatic)
+      GetBackupJournal().LogAutomaticIntegration(error, data, journal, start, end);
+    else
+      GetBackupJournal().LogManualIntegration(error, data, journal, start, end);
+  };
+  s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewJournal(time); };
+}

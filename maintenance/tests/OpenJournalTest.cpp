@@ -1,0 +1,180 @@
+// The journal at open: each answer of the engine about the data file's journal, crossed with the
+// user's answers, and what the open then does.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/base/VQzDialogResponder.h"
+#include "database/tests/OpenTestSupport.h"
+#include "maintenance/VBackupPref.h"
+#include "platform/storex/DBQzJournal.h"
+
+namespace {
+
+using namespace open_test;
+namespace fs = std::filesystem;
+
+enum class Journal { Fits, Missing, Ahead, OtherData, Behind };
+
+QzDialogAnswer Hit(const char* hit, std::vector<std::pair<std::string, VString>> values = {}, bool cancelled = false) {
+  QzDialogAnswer a;
+  a.hit = hit;
+  a.values = std::move(values);
+  a.cancelled = cancelled;
+  return a;
+}
+
+class OpenJournalTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    InstallBackupServices();
+    VBackupScheduler::SetPending(false);
+    structure = dir.File("Shop.QZB");
+    data = dir.File("Shop.QZD");
+    journal = dir.File("Shop.journal");
+    MakeStructure(structure, 1);
+    host = std::make_unique<StHostDatabase>(Parameters(structure, data, true).Get());
+    ASSERT_TRUE(host->database);
+    engine = (*host)->GetEngineDatabase();
+  }
+  void TearDown() override { host.reset(); }
+
+  // The data file names the journal with the link L and holds 5 journaled operations; the journal
+  // file is made to fit, be missing, be ahead, belong to other data or be behind.
+  void Prepare(Journal state) {
+    link = DBQzUUID::Generate();
+    SetDataOperations(5);
+    ASSERT_EQ(DBQzSetDataJournal(*engine, journal, link), VE_OK);
+    DBQzJournalHeader header;
+    header.dataLink = state == Journal::OtherData ? DBQzUUID::Generate() : link;
+    header.operationCount = state == Journal::Ahead ? 9 : state == Journal::Behind ? 2 : 5;
+    if (state != Journal::Missing) {
+      ASSERT_EQ(DBQzWriteJournalHeader(journal, header), VE_OK);
+    }
+  }
+
+  void SetDataOperations(sLONG8 count) {
+    VRefPtr<DBQzBag> info = engine->RetainDataInfo();
+    DBQzBag* element = info->FindElement("journal_file");
+    if (!element) element = info->AddElement("journal_file");
+    element->SetLong8("operation_count", count);
+    ASSERT_EQ(engine->SetDataInfo(*info), VE_OK);
+  }
+
+  std::string NamedJournal() const {
+    std::string path;
+    DBQzUUID uuid;
+    DBQzGetDataJournal(*engine, dir.File(""), path, uuid);
+    return path;
+  }
+
+  std::string NextJournalPath() const {
+    VString path;
+    VRefPtr<DBQzBag> info = engine->RetainDataInfo();
+    if (DBQzBag* element = info->FindElement("journal_file")) element->GetString("next_filepath", path);
+    return path.ToUTF8();
+  }
+
+  TempDir dir;
+  std::string structure, data, journal;
+  std::unique_ptr<StHostDatabase> host;
+  CDBQzBase* engine = nullptr;
+  DBQzUUID link;
+};
+
+struct Case {
+  const char* name;
+  Journal state;
+  bool automaticIntegration;
+  std::vector<QzDialogAnswer> answers;
+  sWORD result;
+  std::vector<std::string> forms;  // the dialogs shown, in order
+  std::function<void(OpenJournalTest&)> check;
+};
+
+TEST_F(OpenJournalTest, EngineAnswersCrossedWithTheUsersAnswers) {
+  const std::string other = dir.File("Other.journal");
+  const std::string fresh = dir.File("Fresh.journal");
+  std::vector<Case> cases = {
+      {"fits", Journal::Fits, false, {}, 0, {}, [](OpenJournalTest& t) { EXPECT_EQ(t.NamedJournal(), t.journal); }},
+      {"missing, go on without journal", Journal::Missing, false, {Hit("bDebug")}, 0, {"LogFileNotFound"},
+       [](OpenJournalTest& t) {
+         EXPECT_EQ(t.NamedJournal(), "");
+         EXPECT_FALSE((*t.host)->IsJournalEnabled());
+       }},
+      {"missing, another journal chosen", Journal::Missing, false, {Hit("bOpen", {{"path", VString(other.c_str())}})}, 0,
+       {"LogFileNotFound"}, [other](OpenJournalTest& t) { EXPECT_EQ(t.NamedJournal(), other); }},
+      {"missing, a missing file chosen, then none", Journal::Missing, false,
+       {Hit("bOpen", {{"path", VString("/no/such.journal")}}), Hit("bDebug")}, 0, {"LogFileNotFound", "LogFileNotFound"},
+       [](OpenJournalTest& t) { EXPECT_EQ(t.NamedJournal(), ""); }},
+      {"missing, a new journal after the next backup", Journal::Missing, false,
+       {Hit("bCreate", {{"path", VString(fresh.c_str())}}), Hit("bOK")}, 0, {"LogFileNotFound", "daccord"},
+       [fresh](OpenJournalTest& t) {
+         EXPECT_EQ(t.NamedJournal(), "");
+         EXPECT_EQ(t.NextJournalPath(), fresh);
+         EXPECT_TRUE(VBackupScheduler::IsPending());
+       }},
+      {"missing, dialog closed", Journal::Missing, false, {Hit("bCancel", {}, true)}, 4, {"LogFileNotFound", "attention"},
+       nullptr},
+      {"ahead, integrated automatically", Journal::Ahead, true, {}, 6, {"attention"},
+       [](OpenJournalTest& t) { EXPECT_TRUE(fs::exists(t.journal)); }},
+      {"ahead, integration declined", Journal::Ahead, false, {Hit("b_OK", {{"br_Integrate", VString("0")}})}, 0,
+       {"BackupIntegrat"},
+       [](OpenJournalTest& t) {
+         // The journal keeps its operations under a dated name; a new one starts at its path.
+         size_t dated = 0;
+         for (const auto& entry : fs::directory_iterator(t.dir.File("")))
+           if (entry.path().filename().string().rfind("Shop 2", 0) == 0 && entry.path().extension() == ".journal") ++dated;
+         EXPECT_EQ(dated, 1u);
+         DBQzJournalHeader header;
+         ASSERT_EQ(DBQzReadJournalHeader(t.journal, header), VE_OK);
+         EXPECT_EQ(header.operationCount, 5);
+         EXPECT_FALSE((*t.host)->IsJournalEnabled());
+       }},
+      {"ahead, question cancelled", Journal::Ahead, false, {Hit("bCancel", {}, true)}, 6, {"BackupIntegrat", "attention"},
+       nullptr},
+      {"other data, then go on without", Journal::OtherData, false, {Hit("bOK"), Hit("bDebug")}, 0,
+       {"attention", "LogFileNotFound"}, [](OpenJournalTest& t) { EXPECT_EQ(t.NamedJournal(), ""); }},
+      {"behind the data", Journal::Behind, false, {}, 0, {},
+       [](OpenJournalTest& t) {
+         EXPECT_EQ(t.NextJournalPath(), t.journal);
+         EXPECT_TRUE(VBackupScheduler::IsPending());
+       }},
+  };
+  // The chosen journal of "another journal chosen" belongs to this data file.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VBackupScheduler::SetPending(false);
+    for (const auto& entry : fs::directory_iterator(dir.File("")))
+      if (entry.path().extension() == ".journal") fs::remove(entry.path());
+    Prepare(c.state);
+    if (c.answers.size() && c.answers[0].hit == "bOpen" && c.answers[0].values[0].second.ToUTF8() == other) {
+      DBQzJournalHeader header;
+      header.dataLink = link;
+      header.operationCount = 5;
+      ASSERT_EQ(DBQzWriteJournalHeader(other, header), VE_OK);
+    }
+    (*host)->GetPreferences()->SetBooleanPref("PreferencesQz/Backup/Settings/Advanced", "AutomaticLogIntegration",
+                                              c.automaticIntegration);
+    VQzScriptedDialogResponder responder;
+    for (const QzDialogAnswer& a : c.answers) responder.Push(a);
+    StDialogResponderInstaller installed(&responder);
+    testing::internal::CaptureStdout();
+    sWORD result = (*host)->OpenJournal(VString(data.c_str()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.result);
+    std::vector<std::string> forms;
+    for (const QzDialogRequest& r : responder.GetRequests()) forms.push_back(r.form);
+    EXPECT_EQ(forms, c.forms);
+    if (c.check) c.check(*this);
+  }
+}
+
+TEST_F(OpenJournalTest, DataFileWithoutJournalOpensWithoutQuestion) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  EXPECT_EQ((*host)->OpenJournal(VString(data.c_str())), 0);
+  EXPECT_TRUE(responder.GetRequests().empty());
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "security/VSecurityManager.h"
+
+#include "platform/fundus/VPtrStream.h"
+#include "resources/QzResourceTypes.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+
+namespace {
+
+const VString kUser("user");
+const VString kGroup("user_group");
+const VString kID("id");
+const VString kName("name");
+const VString kPassword("password");
+
+// The localized name of a built-in user, or its own when the texts have none.
+VString BuiltInName(sLONG list, sLONG index, const char* fallback) {
+  VString name;
+  if (!LookupIndexedString(name, list, index) || name.IsEmpty()) name = fallback;
+  return name;
+}
+
+}  // namespace
+
+VSecurityManager::VSecurityManager(CPseudoResContainer* storage, bool remote) : fStorage(storage), fRemote(remote) {}
+VSecurityManager::~VSecurityManager() = default;
+
+const VValueBag* VSecurityManager::GetPart(int part) const {
+  return part >= 0 && part < 4 ? fParts[size_t(part)].Get() : nullptr;
+}
+
+bool VSecurityManager::LoadPart(int part) {
+  if (!fStorage) return false;
+  std::vector<uBYTE> data;
+  if (fStorage->GetResource(kResType_SecurityPart, part, data) != 0 || data.empty()) return false;
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  VConstPtrStream stream(data.data(), data.size());
+  if (stream.OpenReading() != VE_OK) return false;
+  VError err = bag->ReadFromStream(&stream);
+  stream.CloseReading();
+  if (err != VE_OK) return false;
+  fParts[size_t(part)] = bag;
+  fModified[size_t(part)] = false;
+  return true;
+}
+
+void VSecurityManager::CreateEmptyPart(int part) {
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  if (part == 0) bag->SetLong(VString("version"), 2);
+  fParts[size_t(part)] = bag;
+  fModified[size_t(part)] = true;
+}
+
+bool VSecurityManager::SavePart(int part) {
+  const VValueBag* bag = fParts[size_t(part)].Get();
+  if (!bag) return false;
+  // A read-only structure keeps its parts in memory.
+  if (!fStorage || fStorage->IsReadOnly()) return !fRemote;
+  VPtrStream stream;
+  if (stream.OpenWriting() != VE_OK) return false;
+  VError err = bag->WriteToStream(&stream);
+  stream.CloseWriting();
+  if (err != VE_OK) return false;
+  if (fStorage->WriteResource(kResType_SecurityPart, part, stream.GetDataPtr(), stream.GetDataSize()) != 0) return false;
+  fModified[size_t(part)] = false;
+  return true;
+}
+
+void VSecurityManager::EnsureBuiltInUsers() {
+  VValueBag* users = fParts[0].Get();
+  const struct {
+    sLONG id, list, index;
+    const char* name;
+  } kBuiltIn[] = {{1, 133, 1, "Designer"}, {2, 132, 7, "Administrator"}};
+  for (const auto& b : kBuiltIn) {
+    if (FindUser(b.id)) continue;
+    VString base = BuiltInName(b.list, b.index, b.name), name = base;
+    for (sLONG n = 1; FindUserID(1, name) != 0; ++n) {
+      name = base;
+      name.AppendCString("_").AppendLong(n);
+    }
+    VValueBag* user = users->AddElement(kUser);
+    user->SetLong(kID, b.id);
+    user->SetString(kName, name);
+    fModified[0] = true;
+  }
+}
+
+bool VSecurityManager::CreateEmptyAll() {
+  for (int part = 0; part < 4; ++part) CreateEmptyPart(part);
+  EnsureBuiltInUsers();
+  return true;
+}
+
+sLONG VSecurityManager::LoadAll() {
+  for (int part = 0; part < 4; ++part)
+    if (!LoadPart(part)) CreateEmptyPart(part);
+  EnsureBuiltInUsers();
+  SaveModifiedParts();
+  return 0;
+}
+
+bool VSecurityManager::SaveModifiedParts() {
+  bool complete = true;
+  for (int part = 0; part < 4; ++part) {
+    if (fModified[size_t(part)]) SavePart(part);
+    if (!fParts[size_t(part)]) complete = false;
+  }
+  return complete;
+}
+
+const VValueBag* VSecurityManager::FindUserWhere(const std::function<bool(const VValueBag&)>& match) const {
+  for (int part = 0; part < 2; ++part) {
+    const VValueBag* bag = fParts[size_t(part)].Get();
+    if (!bag) continue;
+    VIndex count = bag->GetElementsCount(kUser);
+    for (VIndex i = 1; i <= count; ++i)
+      if (const VValueBag* user = bag->GetElement(kUser, i); match(*user)) return user;
+  }
+  return nullptr;
+}
+
+const VValueBag* VSecurityManager::FindUser(sLONG id) const {
+  return FindUserWhere([id](const VValueBag& user) {
+    sLONG userID = 0;
+    return user.GetLong(kID, userID) && userID == id;
+  });
+}
+
+bool VSecurityManager::IsPasswordSystemOff() const {
+  const VValueBag* first = FindUser(1);
+  VString password;
+  return !first || !first->GetString(kPassword, password) || password.IsEmpty();
+}
+
+sLONG VSecurityManager::FindUserID(sLONG kind, const VString& name) const {
+  if (kind != 1) return 0;
+  if (name.IsEmpty()) {
+    sLONG id = fDefaultUser != 0 ? fDefaultUser : 1;
+    return FindUser(id) ? id : 0;
+  }
+  sLONG found = 0;
+  FindUserWhere([&](const VValueBag& user) {
+    VString userName;
+    sLONG id = 0;
+    if (!user.GetString(kName, userName) || !userName.EqualToString(name) || !user.GetLong(kID, id) || id == 0) return false;
+    found = id;
+    return true;
+  });
+  return found;
+}
+
+bool VSecurityManager::GetUserName(sLONG id, VString& out) const {
+  const VValueBag* user = FindUser(id);
+  out.Clear();
+  return user && user->GetString(kName, out);
+}
+
+bool VSecurityManager::SetProcessUser(sLONG userID) {
+  if (!FindUser(userID)) return false;
+  fCurrentUser = userID;
+  return true;
+}
+
+bool VSecurityManager::CheckUserAccess(sLONG group) const {
+  return group == 0 || fCurrentUser == 1 || fCurrentUser == 2;
+}
+
+void VSecurityManager::ReadSettings(const VValueBag* settings) {
+  fDefaultUser = 0;
+  if (settings) settings->GetLong(VString("default_user"), fDefaultUser);
+}

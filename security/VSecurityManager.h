@@ -1,0 +1,58 @@
+#pragma once
+// A database's users and groups. They are kept in four stored parts, the resources 'PAQZ' 0 to 3
+// of the structure (each a value bag in the toolbox's stream form): parts 0 and 1 hold users
+// ("user") and groups ("user_group"), part 2 the access granters, part 3 the schema granters.
+//
+// This holds what opening a database needs: the parts, the built-in users 1 (the designer) and
+// 2 (the administrator), whether passwords are asked for, and the current user. The operations
+// on users, groups, passwords and granters come with the users-and-groups subsystem.
+#include <array>
+#include <functional>
+
+#include "platform/fundus/VValueBag.h"
+#include "resources/CPseudoResContainer.h"
+
+class VSecurityManager : public nexa::VRefCountable {
+ public:
+  // Over the structure's resource container (null: parts kept in memory only).
+  explicit VSecurityManager(CPseudoResContainer* storage, bool remote = false);
+
+  // Reads the four parts, making missing ones and the built-in users; 0.
+  nexa::sLONG LoadAll();
+  // Empty parts and the built-in users, for a new structure; true.
+  bool CreateEmptyAll();
+  // Saves the parts that changed; true when all four are present.
+  bool SaveModifiedParts();
+
+  // True when there is no first user or it has no password.
+  bool IsPasswordSystemOff() const;
+  // The id of the user of that name (kind 1: users); the empty name stands for the default
+  // user, the designer unless the settings name another. 0 when there is none.
+  nexa::sLONG FindUserID(nexa::sLONG kind, const nexa::VString& name) const;
+  bool GetUserName(nexa::sLONG id, nexa::VString& out) const;
+  // The user becomes the current user of the language processes; false for an unknown user.
+  bool SetProcessUser(nexa::sLONG userID);
+  nexa::sLONG GetCurrentUserID() const { return fCurrentUser; }
+  // True for group 0, and for the designer and the administrator, who belong to every group.
+  bool CheckUserAccess(nexa::sLONG group) const;
+  void Refresh() {}
+  void ReadSettings(const nexa::VValueBag* settings);
+
+  const nexa::VValueBag* GetPart(int part) const;
+
+ private:
+  ~VSecurityManager() override;
+  bool LoadPart(int part);
+  void CreateEmptyPart(int part);
+  bool SavePart(int part);
+  void EnsureBuiltInUsers();
+  const nexa::VValueBag* FindUser(nexa::sLONG id) const;
+  const nexa::VValueBag* FindUserWhere(const std::function<bool(const nexa::VValueBag&)>& match) const;
+
+  nexa::VRefPtr<CPseudoResContainer> fStorage;
+  bool fRemote;
+  std::array<nexa::VRefPtr<nexa::VValueBag>, 4> fParts;
+  std::array<bool, 4> fModified{};
+  nexa::sLONG fDefaultUser = 0;
+  nexa::sLONG fCurrentUser = 0;
+};

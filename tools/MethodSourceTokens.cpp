@@ -1,0 +1,84 @@
+#include "tools/MethodSourceTokens.h"
+
+#include "app/base/VQzLocalizationManager.h"
+#include "design/CParser.h"
+#include "design/MethodText.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VQzConstantsManager.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/tagwork/VLocalizationManager.h"
+
+using namespace nexa;
+
+bool LoadParserLanguage(const std::string& resourcesFolder) {
+  // Names and numbers are read the same on every machine.
+  VIntlMgr* us = VIntlMgr::Create(1033);
+  VIntlMgr::SetDefaultMgr(us);
+  us->Release();
+  auto localizer = VRefPtr<VLocalizationManager>::Adopt(new VLocalizationManager(1033));
+  if (localizer->LoadDefaultLocalizationFolders(resourcesFolder) != VE_OK) return false;
+  if (!VLegacyLanguage::Get().Init(localizer.Get(), false, resourcesFolder)) return false;
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  texts->LoadLocalizationFolder(resourcesFolder);
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  if (VQzConstantList* constants = CreateConstantList(localizer.Get())) {
+    VQzConstantsManager::Get()->AddConstantList(constants);
+    constants->Release();
+  }
+  CParser::FlushLanguageTexts();
+  return true;
+}
+
+bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQzTokens>& out,
+                          std::vector<MethodSourceError>& errors) {
+  // A source file's last line ends with a line break, which opens no further line.
+  VString source = text;
+  if (source.GetLength() > 0 && source.GetUniChar(source.GetLength()) == u'\n') source.Truncate(source.GetLength() - 1);
+  if (source.GetLength() > 0 && source.GetUniChar(source.GetLength()) == u'\r') source.Truncate(source.GetLength() - 1);
+  sWORD result = kMethodTextOK;
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, source, database, &result));
+  switch (result) {
+    case kMethodTextOK: break;
+    case kMethodTextTooManyLines:
+      errors.push_back({kMaxMethodLines + 1, "the method has more than " + std::to_string(kMaxMethodLines) + " lines"});
+      return false;
+    case kMethodTextLineTooLong:
+      errors.push_back({0, "a line holds more than a line of code can (32767 bytes of tokens)"});
+      return false;
+    default:
+      errors.push_back({0, "the text cannot be read (error " + std::to_string(result) + ")"});
+      return false;
+  }
+  if (!tokens) {
+    errors.push_back({0, "the text cannot be read"});
+    return false;
+  }
+  // The editor's check of each statement: unknown words, misplaced keywords, unbalanced
+  // parentheses, braces and brackets. A line ending in a backslash goes on with the next.
+  std::vector<VString> lines;
+  std::u16string units = source.ToU16();
+  for (size_t start = 0, i = 0; i <= units.size(); ++i) {
+    if (i < units.size() && units[i] != u'\n' && units[i] != u'\r') continue;
+    lines.emplace_back(std::u16string_view(units).substr(start, i - start));
+    if (i + 1 < units.size() && units[i] == u'\r' && units[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  bool ok = true;
+  CParser parser(false, database);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const size_t first = n;
+    VString statement = lines[n];
+    while (statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' && n + 1 < lines.size()) {
+      statement.Truncate(statement.GetLength() - 1);
+      statement.AppendString(lines[++n]);
+    }
+    parser.ParseString(0, statement);
+    VString message;
+    if (parser.CheckLine(message, 0, nullptr, false)) {
+      errors.push_back({sLONG(first + 1), message.ToUTF8() + ": " + statement.ToUTF8()});
+      ok = false;
+    }
+  }
+  if (ok) out = tokens;
+  return ok;
+}

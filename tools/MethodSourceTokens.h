@@ -1,0 +1,24 @@
+#pragma once
+// Method source text made into the tokens that a structure stores, by the program's parser.
+#include <string>
+#include <vector>
+
+#include "language/interpreter/VQzTokens.h"
+#include "platform/fundus/VString.h"
+
+class IQzDatabase;
+
+struct MethodSourceError {
+  nexa::sLONG line = 0;  // from 1; 0 for the whole text
+  std::string message;
+};
+
+// Loads what the parser reads from the resources folder: the language catalog, the keyword
+// texts and the constants. False when the folder lacks them.
+bool LoadParserLanguage(const std::string& resourcesFolder);
+
+// The tokens of a method's source text (lines separated by LF, CR LF or CR), its tables, fields
+// and methods named as the database names them. False, with the errors, when a line cannot be
+// read as code or the text does not fit a method.
+bool TokeniseMethodSource(const nexa::VString& source, IQzDatabase* database, nexa::VRefPtr<VQzTokens>& out,
+                          std::vector<MethodSourceError>& errors);

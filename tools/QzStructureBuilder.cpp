@@ -1,0 +1,285 @@
+#include "tools/QzStructureBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "database/DatabaseFileHelpers.h"
+#include "database/VQzDatabase.h"
+#include "design/VInMemoryDatabase.h"
+#include "design/VMethodList.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/tagwork/VPreferences.h"
+#include "resources/PseudoResourceFolder.h"
+#include "resources/QzResourceTypes.h"
+#include "tools/MethodSourceTokens.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MethodSource {
+  fs::path file;
+  std::string name;
+  sLONG kind = 0;  // database method kind; 0 for a project method
+  VString text;
+  VRefPtr<VQzTokens> tokens;
+};
+
+bool ReadBytes(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The 1-based line of the first byte that is not valid UTF-8; 0 when all are.
+sLONG FirstBadUTF8Line(const std::string& bytes) {
+  sLONG line = 1;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > bytes.size()) return line;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return line;
+    if (c == '\n') ++line;
+    i += n;
+  }
+  return 0;
+}
+
+std::string Where(const fs::path& file, sLONG line) {
+  return line > 0 ? file.string() + ":" + std::to_string(line) : file.string();
+}
+
+// The methods of one folder; false when one of them is bad (problems say why).
+bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<MethodSource>& out,
+                 std::vector<std::string>& problems) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return true;
+  if (!fs::is_directory(folder, ec)) {
+    problems.push_back(folder.string() + ": not a folder");
+    return false;
+  }
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  bool ok = true;
+  std::map<std::u16string, fs::path> names;
+  for (const fs::path& file : files) {
+    MethodSource method;
+    method.file = file;
+    method.name = file.stem().string();
+    VString name(method.name.c_str());
+    if (databaseMethods) {
+      method.kind = FindDatabaseMethodKind(method.name);
+      if (method.kind == 0) {
+        problems.push_back(file.string() + ": \"" + method.name + "\" is not the name of a database method");
+        ok = false;
+        continue;
+      }
+    } else if (name.IsEmpty() || name.GetLength() > 31) {
+      problems.push_back(file.string() + ": a method name has 1 to 31 characters");
+      ok = false;
+      continue;
+    } else {
+      std::u16string key = name.ToU16();
+      std::transform(key.begin(), key.end(), key.begin(), [](char16_t c) { return c < 128 ? char16_t(std::tolower(c)) : c; });
+      if (auto [it, added] = names.emplace(key, file); !added) {
+        problems.push_back(file.string() + ": the method name is the name of " + it->second.filename().string());
+        ok = false;
+        continue;
+      }
+    }
+    std::string bytes;
+    if (!ReadBytes(file, bytes)) {
+      problems.push_back(file.string() + ": cannot be read");
+      ok = false;
+      continue;
+    }
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    if (sLONG bad = FirstBadUTF8Line(bytes)) {
+      problems.push_back(Where(file, bad) + ": the text is not UTF-8");
+      ok = false;
+      continue;
+    }
+    method.text = VString(bytes.c_str());
+    out.push_back(std::move(method));
+  }
+  return ok;
+}
+
+std::vector<uBYTE> LittleEndianLongs(const std::vector<sLONG>& values) {
+  std::vector<uBYTE> bytes;
+  for (sLONG v : values)
+    for (int i = 0; i < 4; ++i) bytes.push_back(uBYTE(uLONG(v) >> (8 * i)));
+  return bytes;
+}
+
+// The structure as the parser sees it: its tables and fields, and the project methods.
+void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& methods, VInMemoryDatabase& out) {
+  std::function<void(const CDBQzTable&, VInMemoryTable&)> addFields = [&](const CDBQzTable& table, VInMemoryTable& into) {
+    for (sLONG n = 1; n <= table.CountFields(); ++n) {
+      VRefPtr<CDBQzField> field = table.RetainField(n);
+      if (!field) continue;
+      bool subtable = field->GetKind() == DB_SUBTABLE;
+      VInMemoryTable* sub = into.AddField(n, field->GetName(), subtable);
+      VRefPtr<CDBQzTable> subTable = subtable ? base.RetainTable(field->GetSubtableTableNumber()) : nullptr;
+      if (sub && subTable) addFields(*subTable, *sub);
+    }
+  };
+  for (sLONG n = 1; n <= base.CountTables(); ++n) {
+    VRefPtr<CDBQzTable> table = base.RetainTable(n);
+    if (table && !table->IsDeleted()) addFields(*table, *out.AddTable(n, table->GetName()));
+  }
+  for (const MethodSource& method : methods)
+    if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
+}
+
+// The methods' tokens; false when one of them has lines that are not code.
+bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, std::vector<std::string>& problems) {
+  VInMemoryDatabase structure;
+  DescribeStructure(base, methods, structure);
+  bool ok = true;
+  for (MethodSource& method : methods) {
+    std::vector<MethodSourceError> errors;
+    if (!TokeniseMethodSource(method.text, &structure, method.tokens, errors)) {
+      for (const MethodSourceError& e : errors) problems.push_back(Where(method.file, e.line) + ": " + e.message);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Stores the methods, the settings and the resources into the new structure.
+bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& settingsFile,
+                   const fs::path& resourcesIndex, std::vector<std::string>& problems) {
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
+  if (!base) {
+    problems.push_back(path + ": " + GetDBErrorText(ErrorCode(err)));
+    return false;
+  }
+  if (!TokeniseMethods(*base, methods, problems)) {
+    base->Close();
+    return false;
+  }
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  bool ok = true;
+  std::vector<uBYTE> listBlock;
+  container->GetResource(kResType_MethodList, 0, listBlock);
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(listBlock.empty() ? VMethodList::NewEmptyBlock() : listBlock));
+  std::vector<sLONG> databaseMethods;
+  for (const MethodSource& method : methods) {
+    std::vector<uint8_t> code;
+    sLONG id = container->UniqueID(kResType_MethodCode);
+    if (!method.tokens->Serialize(code) ||
+        container->WriteResource(kResType_MethodCode, id, code.data(), code.size()) != 0) {
+      problems.push_back(method.file.string() + ": the method's code cannot be stored");
+      ok = false;
+      continue;
+    }
+    if (method.kind == 0) {
+      list->AddMethod(id, VString(method.name.c_str()));
+    } else {
+      if (databaseMethods.size() < size_t(method.kind)) databaseMethods.resize(size_t(method.kind), 0);
+      databaseMethods[size_t(method.kind - 1)] = id;
+    }
+  }
+  const std::vector<uBYTE>& block = list->GetBlock();
+  if (ok && container->WriteResource(kResType_MethodList, 0, block.data(), block.size()) != 0) ok = false;
+  if (ok && !databaseMethods.empty()) {
+    std::vector<uBYTE> ids = LittleEndianLongs(databaseMethods);
+    ok = container->WriteResource(kResType_DatabaseMethods, 0, ids.data(), ids.size()) == 0;
+  }
+  std::error_code ec;
+  if (ok && fs::exists(settingsFile, ec)) {
+    std::string xml;
+    auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
+    if (!ReadBytes(settingsFile, xml) || settings->LoadFromXML(VString(xml.c_str())) != VE_OK) {
+      problems.push_back(settingsFile.string() + ": not a settings document (root \"preferences\")");
+      ok = false;
+    } else {
+      container->WriteResource(kResType_Settings, 0, xml.data(), xml.size());
+    }
+  }
+  if (ok && fs::exists(resourcesIndex.parent_path(), ec)) {
+    std::string why;
+    if (!ImportAllResources(resourcesIndex, *container, &why)) {
+      std::string line;
+      for (char c : why) {
+        if (c != '\n') {
+          line += c;
+        } else if (!line.empty()) {
+          problems.push_back(line);
+          line.clear();
+        }
+      }
+      ok = false;
+    }
+  }
+  container->Close(true);
+  base->Close();
+  return ok;
+}
+
+void RemoveWithCompanions(const std::string& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+}
+
+}  // namespace
+
+bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems) {
+  const fs::path source(sourceFolder);
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) {
+    problems.push_back(sourceFolder + ": not a folder");
+    return false;
+  }
+  const fs::path definitionFile = source / "structure.xml";
+  if (!fs::is_regular_file(definitionFile, ec)) {
+    problems.push_back(definitionFile.string() + ": missing");
+    return false;
+  }
+  std::string problem;
+  VRefPtr<DBQzBag> definition = ReadEngineDefinition(definitionFile.string(), &problem);
+  if (!definition) {
+    problems.push_back(problem);
+    return false;
+  }
+  std::vector<MethodSource> methods;
+  bool ok = ReadMethods(source / "methods", false, methods, problems);
+  ok = ReadMethods(source / "database-methods", true, methods, problems) && ok;
+  if (!ok) return false;
+
+  const fs::path target = fs::absolute(structureFile);
+  if (!fs::is_directory(target.parent_path(), ec)) {
+    problems.push_back(structureFile + ": the folder " + target.parent_path().string() + " does not exist");
+    return false;
+  }
+  const std::string temp = (target.parent_path() / ("." + target.stem().string() + ".building" + target.extension().string())).string();
+  RemoveWithCompanions(temp);
+  std::vector<std::string> definitionProblems;
+  if (!CreateStructureFromDefinition(temp, definition.Get(), &definitionProblems)) {
+    for (const std::string& p : definitionProblems) problems.push_back(definitionFile.string() + ": " + p);
+    RemoveWithCompanions(temp);
+    return false;
+  }
+  if (!FillStructure(temp, methods, source / "settings.xml", source / "resources" / "AllResources.xml", problems)) {
+    RemoveWithCompanions(temp);
+    return false;
+  }
+  if (std::rename(temp.c_str(), target.string().c_str()) != 0) {
+    problems.push_back(target.string() + ": cannot be written");
+    RemoveWithCompanions(temp);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The structure builder: a structure file made from a source folder that holds
+//   structure.xml          the structure definition (root "base")
+//   settings.xml           optional: the structure settings (root "preferences")
+//   methods/NAME.txt       the project methods, as UTF-8 source text, one file per method
+//   database-methods/NAME.txt  the database methods ("onStartup", "onExit"...)
+//   resources/             optional: a pseudo-resource export folder (AllResources.xml)
+// The structure is built into a temporary file beside the destination and renamed over it only
+// when everything was made, so a failed build leaves the destination as it was.
+#include <string>
+#include <vector>
+
+// False when the structure could not be built; problems holds one line per problem, naming the
+// file (and the line, when it is known) as "file:line: message". The methods are read with the
+// program's parser, whose language must be loaded (LoadParserLanguage).
+bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems);

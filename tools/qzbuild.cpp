@@ -1,0 +1,29 @@
+// qzbuild SOURCE_FOLDER STRUCTURE_FILE: builds a structure file from a source folder.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "runtime/StandardFolder.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "Usage: qzbuild SOURCE_FOLDER STRUCTURE_FILE\n"
+                 "Builds a structure file from structure.xml, methods/, database-methods/ and resources/.\n";
+    return 2;
+  }
+  // The parser reads the language from the program's resources, beside it.
+  const std::string resources = GetProcessFolder(nexa::MakeOsType('R', 'S', 'R', 'C')).string();
+  if (!LoadParserLanguage(resources)) {
+    std::cerr << "qzbuild: the language files cannot be read from " << resources << "\n";
+    return 1;
+  }
+  std::vector<std::string> problems;
+  if (!BuildStructure(argv[1], argv[2], problems)) {
+    for (const std::string& p : problems) std::cerr << "qzbuild: " << p << "\n";
+    if (problems.empty()) std::cerr << "qzbuild: the structure could not be built\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/tests/OpenTestSupport.h"
+#include "design/VMethodList.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VQzTokens.h"
+#include "design/MethodText.h"
+#include "design/VInMemoryDatabase.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+namespace {
+
+using namespace open_test;
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class StructureBuilder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadParserLanguage(QZ_SOURCE_DIR "/app/Resources")); }
+
+  void SetUp() override {
+    structure.AddTable(1, VString("Customer"))->AddField(1, VString("name"));
+    structure.AddTable(2, VString("Invoice"))->AddField(1, VString("total"));
+    source = dir.File("src");
+    target = dir.File("Shop.QZB");
+    WriteText(fs::path(source) / "structure.xml",
+              "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table>"
+              "<table name=\"Invoice\"><field name=\"total\" type=\"6\"/></table></base>");
+  }
+
+  bool Build(std::vector<std::string>& problems) { return BuildStructure(source, target, problems); }
+
+  TempDir dir;
+  std::string source, target;
+  VInMemoryDatabase structure;  // as the parser sees the built structure
+};
+
+TEST_F(StructureBuilder, StoresTablesMethodsAndDatabaseMethods) {
+  WriteText(fs::path(source) / "methods" / "Total.txt", "$0:=[Invoice]total*2\r\n\r\nALERT(\"é\")\n");
+  WriteText(fs::path(source) / "database-methods" / "onExit.txt", "// bye\n");
+  WriteText(fs::path(source) / "resources" / "AllResources.xml",
+            "<database><ressource type=\"TEXT_0x54584554\" id=\"7\" name=\"note\" little_endian=\"true\" stamp=\"1\"/>"
+            "</database>");
+  WriteText(fs::path(source) / "resources" / "TEXT_0x54584554" / "7.blob", "hello");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target, false);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->CountTables(), 2);
+  std::vector<uBYTE> text;
+  VString name;
+  ASSERT_EQ(base->GetResource(nexa::MakeOsType('T', 'E', 'X', 'T'), 7, text, &name), VE_OK);
+  EXPECT_EQ(std::string(text.begin(), text.end()), "hello");
+  EXPECT_EQ(name.ToUTF8(), "note");
+
+  // The method list names the method; its code is the parser's tokens of each source line.
+  std::vector<uBYTE> list;
+  ASSERT_EQ(base->GetResource(kResType_MethodList, 0, list), VE_OK);
+  std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(list));
+  ASSERT_TRUE(methods);
+  sLONG id = methods->FindIdByName(VString("Total"));
+  ASSERT_NE(id, 0);
+  std::vector<uBYTE> code;
+  ASSERT_EQ(base->GetResource(kResType_MethodCode, id, code), VE_OK);
+  sWORD result = 0;
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(code.data(), code.size(), &result));
+  ASSERT_EQ(result, 0);
+  ASSERT_EQ(tokens->CountLines(), 3);
+  std::vector<VString> lines;
+  GetTokensLines(*tokens, 0, lines, &structure);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].ToUTF8(), "$0:=[Invoice]total*2");
+  EXPECT_EQ(lines[1].ToUTF8(), "");
+  EXPECT_EQ(lines[2].ToUTF8(), "Alert(\"é\")");  // the command, as the catalog names it
+  // The field is a field token of table 2, field 1.
+  const uint8_t* line = reinterpret_cast<const uint8_t*>(*tokens->GetLine(1));
+  bool fieldToken = false;
+  for (size_t at = 16; at + 8 <= 16 + size_t(GetTokenDataLength(line, 64)); at += size_t(TokenSize(line + at))) {
+    if (line[at] == kTokenField) fieldToken = line[at + 2] == 1 && line[at + 4] == 2;
+    if (TokenSize(line + at) == 0) break;
+  }
+  EXPECT_TRUE(fieldToken);
+
+  // onExit is database method 3: 'DBPR' holds its code id as the third little-endian value.
+  std::vector<uBYTE> ids;
+  ASSERT_EQ(base->GetResource(kResType_DatabaseMethods, 0, ids), VE_OK);
+  ASSERT_EQ(ids.size(), 12u);
+  sLONG exitID = sLONG(ids[8] | ids[9] << 8 | ids[10] << 16 | ids[11] << 24);
+  EXPECT_NE(exitID, 0);
+  EXPECT_EQ(ids[0] | ids[4], 0);
+  EXPECT_EQ(base->GetResource(kResType_MethodCode, exitID, code), VE_OK);
+  base->Close();
+}
+
+TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems));
+  const std::string before = FileBytes(target);
+  struct Case {
+    const char* file;
+    std::string text;
+    std::string problem;  // the file's path follows the source folder
+  } cases[] = {
+      {"methods/Bad.txt", "$a:=1\n$b:=2\n\xC3\x28 broken\n", "methods/Bad.txt:3: the text is not UTF-8"},
+      {"methods/Typo.txt", "$a:=1\n\n[Nowhere]x:=2\n", "methods/Typo.txt:3: "},
+      {"methods/Open.txt", "$a:=(1+2\n", "methods/Open.txt:1: "},
+      {"database-methods/onStartUp.txt", "ALERT(\"x\")\n", "database-methods/onStartUp.txt: \"onStartUp\" is not the name of a database method"},
+      {"methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt", "x\n",
+       "methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt: a method name has 1 to 31 characters"},
+      {"structure.xml", "<base><table name=\"A\"></base>", "structure.xml: "},
+      {"structure.xml", "<base><table name=\"Bad-Name\"/></base>", "structure.xml: "},
+  };
+  const std::string goodDefinition = FileBytes((fs::path(source) / "structure.xml").string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::path file = fs::path(source) / c.file;
+    WriteText(file, c.text);
+    problems.clear();
+    EXPECT_FALSE(Build(problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].rfind((fs::path(source) / c.problem).string(), 0), 0u) << problems[0];
+    EXPECT_EQ(FileBytes(target), before);
+    for (const auto& entry : fs::directory_iterator(dir.File("")))
+      EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
+    if (std::string(c.file) == "structure.xml")
+      WriteText(file, goodDefinition);
+    else
+      fs::remove(file);
+  }
+}
+
+TEST_F(StructureBuilder, TwoMethodsOfOneNameAreRefused) {
+  WriteText(fs::path(source) / "methods" / "Total.txt", "a\n");
+  WriteText(fs::path(source) / "methods" / "TOTAL.txt", "b\n");
+  std::vector<std::string> problems;
+  EXPECT_FALSE(Build(problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("the method name is the name of"), std::string::npos) << problems[0];
+  EXPECT_FALSE(fs::exists(target));
+}
+
+}  // namespace
