@@ -40,7 +40,7 @@
   QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)    \
   QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled) \
   QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoCommandName)        \
-  QZ_BUILT_COMMAND(DoCurrentMethodName)                                                              \
+  QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand)
 

@@ -403,18 +403,24 @@ void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {
   ClearValueCell(value);
 }
 
-bool SetTextArrayParameter(const CommandCall& call, sLONG n, const std::vector<VString>& texts) {
+bool SetArrayParameterFromJSON(const CommandCall& call, sLONG n, uint8_t arrayType, const nexa::VJSONArray* values) {
   DataSourceRef source(IsReferenceParameter(call, n) ? GetParameterDataSource(call, n, false) : nullptr);
   if (!source) {
     RaiseCommandError(call.block, kErrWrongKind, VT_ARRAY_2D, true);
     return false;
   }
+  ValueCell empty;
+  InitValueCell(arrayType, 0, &empty);
+  return RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true) &&
+         RaiseCommandError(call.block,
+                           source->SetJSONValue(nexa::VJSONValue(const_cast<nexa::VJSONArray*>(values)), VT_UNTYPED),
+                           VT_ARRAY_2D, true);
+}
+
+bool SetTextArrayParameter(const CommandCall& call, sLONG n, const std::vector<VString>& texts) {
   auto* values = new nexa::VJSONArray();
   for (const VString& text : texts) values->Push(nexa::VJSONValue(text));
-  ValueCell empty;
-  InitValueCell(VT_ARRAY_UNITEXT, 0, &empty);
-  bool done = RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true) &&
-              RaiseCommandError(call.block, source->SetJSONValue(nexa::VJSONValue(values), VT_UNTYPED), VT_ARRAY_2D, true);
+  bool done = SetArrayParameterFromJSON(call, n, VT_ARRAY_UNITEXT, values);
   values->Release();
   return done;
 }

@@ -11,6 +11,9 @@
 #include "runtime/DateRecord.h"
 
 class VDataSource;
+namespace nexa {
+class VJSONArray;
+}
 
 // Language errors the command layer raises itself.
 enum : nexa::sWORD {
@@ -99,6 +102,8 @@ void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType);
 // Empties the array of parameter N, types it Unicode text and fills it (element 1 first); false
 // (with the error raised) when the parameter is not an assignable array.
 bool SetTextArrayParameter(const CommandCall& call, nexa::sLONG n, const std::vector<nexa::VString>& texts);
+// The same for any one-dimensional array kind, with the elements as JSON values.
+bool SetArrayParameterFromJSON(const CommandCall& call, nexa::sLONG n, uint8_t arrayType, const nexa::VJSONArray* values);
 
 // The Document system variable of the call's language context.
 void SetDocumentVariable(const CommandCall& call, const nexa::VString& path);

@@ -10,6 +10,8 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/interpreter/calcblock.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VJSONValue.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -162,4 +164,35 @@ void DoCurrentMethodName(CommandCall& call, sLONG) {
   VString name;
   if (IInterpreterContext* context = ContextOf(call)) context->GetCurrentMethodName(name);
   SetTextResult(call, name);
+}
+
+void DoGetLastErrorStack(CommandCall& call, sLONG) {
+  nexa::VErrorContext* errors = nullptr;
+  if (VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr) {
+    errors = context->GetLastErrors();
+  } else if (auto* standalone = dynamic_cast<VStandaloneLanguageContext*>(ContextOf(call))) {
+    errors = standalone->GetLastErrors();
+  }
+  auto* codes = new nexa::VJSONArray();
+  auto* components = new nexa::VJSONArray();
+  auto* descriptions = new nexa::VJSONArray();
+  for (sLONG i = 0; errors && i < errors->GetErrorCount(); ++i) {
+    const nexa::VErrorBase* error = errors->GetErrorAt(i);
+    nexa::VError value = error->GetError();
+    codes->Push(nexa::VJSONValue(sLONG(value & 0xFFFFFFFF)));
+    nexa::uLONG component = nexa::uLONG(nexa::uLONG8(value) >> 32);
+    char name[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component), 0};
+    components->Push(nexa::VJSONValue(name));
+    VString description;
+    error->GetErrorDescription(description);
+    descriptions->Push(nexa::VJSONValue(description));
+  }
+  struct Target {
+    uint8_t arrayType;
+    nexa::VJSONArray* values;
+  } targets[] = {{VT_ARRAY_LONGINT, codes}, {VT_ARRAY_UNITEXT, components}, {VT_ARRAY_UNITEXT, descriptions}};
+  for (sLONG n = 1; n <= 3; ++n) {
+    if (!SetArrayParameterFromJSON(call, n, targets[n - 1].arrayType, targets[n - 1].values)) break;
+  }
+  for (const Target& target : targets) target.values->Release();
 }

@@ -240,16 +240,7 @@ void GetObjectPropertyNamesCommand(CommandCall& call, sLONG) {
   } targets[] = {{2, VT_ARRAY_UNITEXT, names}, {3, VT_ARRAY_LONGINT, types}};
   for (const Target& target : targets) {
     if (target.n > call.parameterCount || GetPendingLanguageErrorCode() != 0) break;
-    DataSourceRef source(IsReferenceParameter(call, target.n) ? GetParameterDataSource(call, target.n, false) : nullptr);
-    if (!source) {
-      RaiseCommandError(call.block, kErrWrongKind, kArrayType);
-      break;
-    }
-    ValueCell empty;
-    InitValueCell(target.arrayType, 0, &empty);
-    if (!RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), kArrayType, true)) break;
-    RaiseCommandError(call.block, source->SetJSONValue(nexa::VJSONValue(target.values), kAnyValueType), kArrayType,
-                      true);
+    if (!SetArrayParameterFromJSON(call, target.n, target.arrayType, target.values)) break;
   }
   names->Release();
   types->Release();

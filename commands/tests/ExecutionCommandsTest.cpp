@@ -71,3 +71,19 @@ TEST(ExecutionCommands, ErrorMethodIsKeptByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExecutionCommands, LastErrorStackListsTheHandledErrors) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run("Longint array(aC;2)\rText array(aComp;2)\rLast error stack(aC;aComp;aT)\r"
+                       "vR:=String(Size of array(aC))+String(Size of array(aComp))+String(Size of array(aT))"),
+            0);
+  EXPECT_EQ(runner.Text("vR"), "000");
+  runner.Define("OnErr", "vError:=Error\rLast error stack(aC;aComp;aT)");
+  EXPECT_EQ(runner.Run("Assert(False;\"broken\")"), kAssertionFailed);
+  ASSERT_EQ(runner.Run("vR:=String(Size of array(aC))+\"/\"+String(aC{1})+\"/\"+aComp{1}"), 0);
+  EXPECT_EQ(runner.Text("vR"), "1/-10518/QZRT");
+}
+
+}  // namespace
