@@ -182,7 +182,7 @@ void DoSortArray(CommandCall& call, sLONG) {
   request.keys.push_back(SortKey{0, uint8_t(ascending ? 1 : 0)});
   sWORD code = SortMultipleArrays(&request);
   if (code != 0) {
-    ReportIndexedLanguageError(call.block, kSortMessageIndex, code);
+    ReportCommandError(call.block, kSortMessageIndex, code);
     return;
   }
   // The sorter moved the elements in the blocks the copies hold.

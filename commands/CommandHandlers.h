@@ -22,10 +22,27 @@
   QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
   /* JSON */                                                                                         \
   QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
+  QZ_BUILT_COMMAND(JsonParseArrayCommand) QZ_BUILT_COMMAND(JsonStringifyArrayCommand)               \
+  QZ_BUILT_COMMAND(GetObjectPropertyCommand) QZ_BUILT_COMMAND(GetObjectPropertyArrayCommand)         \
+  QZ_BUILT_COMMAND(GetObjectPropertyTypeCommand) QZ_BUILT_COMMAND(IsObjectDefinedCommand)            \
+  QZ_BUILT_COMMAND(IsObjectEmptyCommand) QZ_BUILT_COMMAND(GetObjectPropertyNamesCommand)             \
+  QZ_BUILT_COMMAND(SetObjectPropertiesCommand) QZ_BUILT_COMMAND(SetObjectPropertyNullCommand)        \
+  QZ_BUILT_COMMAND(SetObjectPropertyArrayCommand) QZ_BUILT_COMMAND(RemoveObjectPropertyCommand)      \
+  QZ_BUILT_COMMAND(CopyObjectCommand)                                                                \
   /* conversions */                                                                                  \
   QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID) \
+  /* variables and pointers */                                                                      \
+  QZ_BUILT_COMMAND(DoCountParameters) QZ_BUILT_COMMAND(DoIsUndefined) QZ_BUILT_COMMAND(DoIsVariablePointer) \
+  QZ_BUILT_COMMAND(DoIsNilPointer) QZ_BUILT_COMMAND(DoValueType) QZ_BUILT_COMMAND(DoPointerFromName)  \
+  QZ_BUILT_COMMAND(DoClearVariable) QZ_BUILT_COMMAND(DoResolvePointer)                                \
+  QZ_BUILT_COMMAND(DoDeclareVariables)                                                               \
+  /* execution and assertions */                                                                    \
+  QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)    \
+  QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled) \
+  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoCommandName)        \
+  QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
   /* alerts */                                                                                       \
-  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand)
+  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand)
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_parameter.h"
@@ -10,6 +11,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
@@ -95,6 +97,10 @@ bool StoreThroughResultSource(CommandCall& call, ValueCell* value, uint8_t expec
 
 }  // namespace
 
+DataSourceRef::~DataSourceRef() {
+  if (fSource) fSource->Release();
+}
+
 bool RaiseCommandError(calcblock* block, sWORD code, uint8_t expectedType, bool, sWORD messageIndex) {
   switch (code) {
     case kValueOK: return true;
@@ -104,13 +110,21 @@ bool RaiseCommandError(calcblock* block, sWORD code, uint8_t expectedType, bool,
     case kErrWrongKind: RaiseLanguageError(block, ErrorForWrongKind(expectedType)); break;
     case kErrNoTarget: RaiseLanguageError(block, kCmdErrBadParameter); break;
     default:
-      ReportIndexedLanguageError(block, messageIndex ? messageIndex : kDefaultMessageIndex, kCmdErrMemory);
+      ReportCommandError(block, messageIndex ? messageIndex : kDefaultMessageIndex, kCmdErrMemory);
       break;
   }
   return false;
 }
 
 void RaiseCallError(sWORD code, const CommandCall& call) { RaiseLanguageError(call.block, code); }
+
+void ReportCommandError(calcblock* block, sLONG messageIndex, sWORD code) {
+  ReportIndexedLanguageError(block, messageIndex, code);
+  if (block) {
+    sWORD checked = block->CheckPushedError();
+    SetPendingLanguageErrorCode(checked ? checked : code);
+  }
+}
 
 void RaiseCallErrorWithText(sWORD code, const CommandCall& call, const VString& text) {
   if (!call.block) {
@@ -153,12 +167,29 @@ VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allow
 
 bool IsReferenceParameter(const CommandCall& call, sLONG n) { return GetCommandReferenceParameter(call, n) != nullptr; }
 
+bool IsStarParameter(const CommandCall& call, sLONG n) {
+  constexpr uint8_t kOperatorEntry = 0, kStarCode = 3;
+  const uint8_t* entry = GetCommandReferenceParameter(call, n);
+  return entry && entry[0] == kOperatorEntry && entry[2] == kStarCode;
+}
+
 uint8_t GetParameterType(const CommandCall& call, sLONG n) {
   if (const ValueCell* cell = Literal(call, n)) return cell->type;
   Source source(GetParameterDataSource(call, n, true));
   if (!source) return VT_UNDEFINED;
   ValueCell value;
   return source->GetValue(&value) == kValueOK ? value.type : uint8_t(VT_UNDEFINED);
+}
+
+bool GetPointerParameter(const CommandCall& call, sLONG n, VariableReference* out) {
+  ClearVariableReference(out);
+  ValueCell value;
+  if (!CopyParameterValue(call, n, &value)) return false;
+  const VariableReference* reference = PointerReference(&value);
+  if (reference) *out = *reference;
+  else RaiseCommandError(call.block, kErrWrongKind, VT_POINTER);
+  ClearValueCell(&value);
+  return reference != nullptr;
 }
 
 bool CopyParameterValue(const CommandCall& call, sLONG n, ValueCell* out) {
@@ -353,6 +384,15 @@ void SetTimeResult(CommandCall& call, sLONG seconds) {
   StoreThroughResultSource(call, &cell, VT_TIME);
 }
 
+void SetPointerResult(CommandCall& call, const VariableReference& reference) {
+  ValueCell cell;
+  if (!MakePointerCell(reference, &cell)) {
+    RaiseCommandError(call.block, kCmdErrMemory, VT_POINTER, true);
+    return;
+  }
+  StoreThroughResultSource(call, &cell, VT_POINTER);
+}
+
 void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {
   if (call.result && call.result->type == VT_UNDEFINED) {
     CopyValueCellRaw(value, call.result);
@@ -361,6 +401,42 @@ void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {
   }
   StoreThroughResultSource(call, value, expectedType);
   ClearValueCell(value);
+}
+
+bool SetArrayParameterFromJSON(const CommandCall& call, sLONG n, uint8_t arrayType, const nexa::VJSONArray* values) {
+  DataSourceRef source(IsReferenceParameter(call, n) ? GetParameterDataSource(call, n, false) : nullptr);
+  if (!source) {
+    RaiseCommandError(call.block, kErrWrongKind, VT_ARRAY_2D, true);
+    return false;
+  }
+  ValueCell empty;
+  InitValueCell(arrayType, 0, &empty);
+  return RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true) &&
+         RaiseCommandError(call.block,
+                           source->SetJSONValue(nexa::VJSONValue(const_cast<nexa::VJSONArray*>(values)), VT_UNTYPED),
+                           VT_ARRAY_2D, true);
+}
+
+bool SetTextArrayParameter(const CommandCall& call, sLONG n, const std::vector<VString>& texts) {
+  auto* values = new nexa::VJSONArray();
+  for (const VString& text : texts) values->Push(nexa::VJSONValue(text));
+  bool done = SetArrayParameterFromJSON(call, n, VT_ARRAY_UNITEXT, values);
+  values->Release();
+  return done;
+}
+
+void SetDocumentVariable(const CommandCall& call, const VString& path) {
+  if (!call.block) return;
+  if (VDBLanguageContext* context = call.block->GetLanguageContext()) {
+    context->SetDocumentVariable(path);
+  } else if (IInterpreterContext* context = call.block->GetInterpreterContext()) {
+    static const uint8_t kDocument[] = {8, 'D', 'o', 'c', 'u', 'm', 'e', 'n', 't'};
+    ValueCell cell;
+    cell.type = VT_UNDEFINED;
+    StringToTextCell(path, &cell);
+    constexpr sLONG kTakeOver = 1 << 1;
+    context->SetVariable(1, kDocument, context->GetVariableOwner(1), &cell, kTakeOver);
+  }
 }
 
 void SetOKVariable(const CommandCall& call, bool flag) {

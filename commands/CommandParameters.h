@@ -3,11 +3,17 @@
 // data-source result codes into language errors. N is the 1-based parameter number. Readers give
 // their empty value for an absent parameter and raise nothing then; writers raise 45 when the
 // parameter cannot be assigned.
+#include <vector>
+
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
+#include "language/values/VariableReference.h"
 #include "runtime/DateRecord.h"
 
 class VDataSource;
+namespace nexa {
+class VJSONArray;
+}
 
 // Language errors the command layer raises itself.
 enum : nexa::sWORD {
@@ -34,8 +40,22 @@ enum : nexa::sWORD {
 bool RaiseCommandError(calcblock* block, nexa::sWORD code, uint8_t expectedType, bool forWrite = false,
                        nexa::sWORD messageIndex = 0);
 void RaiseCallError(nexa::sWORD code, const CommandCall& call);
+// Reports the code with the indexed message and hands the error to the block's error check at
+// once, so that nothing stays on the task's error stack for a later line.
+void ReportCommandError(calcblock* block, nexa::sLONG messageIndex, nexa::sWORD code);
 // The same with a text that says what went wrong, shown with the error.
 void RaiseCallErrorWithText(nexa::sWORD code, const CommandCall& call, const nexa::VString& text);
+
+// Releases the data source it holds (which may be null).
+struct DataSourceRef {
+  explicit DataSourceRef(VDataSource* source) : fSource(source) {}
+  ~DataSourceRef();
+  DataSourceRef(const DataSourceRef&) = delete;
+  DataSourceRef& operator=(const DataSourceRef&) = delete;
+  VDataSource* operator->() const { return fSource; }
+  explicit operator bool() const { return fSource != nullptr; }
+  VDataSource* fSource;
+};
 
 // A new data source on parameter N (the caller releases it), or null. Literals are bound only
 // when `allowConstant` (read-only); references to variables and method parameters always.
@@ -43,6 +63,8 @@ VDataSource* GetParameterDataSource(const CommandCall& call, nexa::sLONG n, bool
 // The parameter's value kind (5 when absent or unbound).
 uint8_t GetParameterType(const CommandCall& call, nexa::sLONG n);
 bool IsReferenceParameter(const CommandCall& call, nexa::sLONG n);
+// Whether parameter N is the `*` operator entry (exact comparison, indented text, no result...).
+bool IsStarParameter(const CommandCall& call, nexa::sLONG n);
 
 bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out);
 nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);
@@ -51,6 +73,9 @@ double GetRealParameter(const CommandCall& call, nexa::sLONG n);
 bool GetBooleanParameter(const CommandCall& call, nexa::sLONG n);
 void GetDateParameter(const CommandCall& call, nexa::sLONG n, DateRecord& out);
 nexa::sLONG GetTimeParameter(const CommandCall& call, nexa::sLONG n);
+// The pointer of parameter N into `out`; false (the nil reference) when absent, and the type
+// error of a pointer when it is another kind.
+bool GetPointerParameter(const CommandCall& call, nexa::sLONG n, VariableReference* out);
 // Never raises: false (out untouched) when absent or not convertible.
 bool TryGetLongParameter(const CommandCall& call, nexa::sLONG n, nexa::sLONG* out);
 // A copy of the parameter's value (undefined when absent); the caller clears it.
@@ -70,9 +95,18 @@ void SetBooleanResult(CommandCall& call, bool value);
 void SetTextResult(CommandCall& call, const nexa::VString& text);
 void SetDateResult(CommandCall& call, const DateRecord& date);
 void SetTimeResult(CommandCall& call, nexa::sLONG seconds);
+void SetPointerResult(CommandCall& call, const VariableReference& reference);
 // Hands the cell's contents over to the result.
 void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType);
 
+// Empties the array of parameter N, types it Unicode text and fills it (element 1 first); false
+// (with the error raised) when the parameter is not an assignable array.
+bool SetTextArrayParameter(const CommandCall& call, nexa::sLONG n, const std::vector<nexa::VString>& texts);
+// The same for any one-dimensional array kind, with the elements as JSON values.
+bool SetArrayParameterFromJSON(const CommandCall& call, nexa::sLONG n, uint8_t arrayType, const nexa::VJSONArray* values);
+
+// The Document system variable of the call's language context.
+void SetDocumentVariable(const CommandCall& call, const nexa::VString& path);
 // The OK system variable of the call's language context (1 when flag, else 0).
 void SetOKVariable(const CommandCall& call, bool flag);
 bool IsUnicodeCall(const CommandCall& call);

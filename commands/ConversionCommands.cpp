@@ -30,7 +30,7 @@ nexa::CharSet CharSetParameter(const CommandCall& call, sLONG n) {
 }
 
 void ReportUnknownCharSet(const CommandCall& call) {
-  ReportIndexedLanguageError(call.block, kUnknownCharSetMessage, kCmdErrUnknownCharSet);
+  ReportCommandError(call.block, kUnknownCharSetMessage, kCmdErrUnknownCharSet);
 }
 
 bool SetBlobBytes(const CommandCall& call, sLONG n, const std::vector<char>& bytes) {

@@ -10,14 +10,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr uint8_t kStarOperatorCode = 3;
-
-// The `*` operator entry that switches a command to exact code-unit comparison.
-bool IsStarParameter(const CommandCall& call, sLONG n) {
-  const uint8_t* reference = GetCommandReferenceParameter(call, n);
-  return reference && reference[0] == 0 && reference[2] == kStarOperatorCode;
-}
-
 VString TextParameter(const CommandCall& call, sLONG n) {
   VString text;
   GetTextParameter(call, n, text);

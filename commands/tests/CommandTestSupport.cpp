@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/VQzCommandDispatcher.h"
+#include "design/CParser.h"
 #include "design/MethodText.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ValueConversions.h"
@@ -26,13 +27,21 @@ void InstallShippedCatalog() {
 
 CommandTextRunner::CommandTextRunner() {
   InstallShippedCatalog();
+  CParser::SetHostDatabase(&fDatabase);
   Define("OnErr", "vError:=Error");
   fContext.SetErrorHandlerName(VString("OnErr"));
 }
 
+CommandTextRunner::~CommandTextRunner() { CParser::SetHostDatabase(nullptr); }
+
 bool CommandTextRunner::Define(const char* name, const std::string& text) {
+  if (VMethodInfo* known = fDatabase.RetainMethodInfoByName(VString(name))) {
+    known->Release();
+  } else {
+    fDatabase.AddMethod(VString(name));
+  }
   nexa::sWORD result = 0;
-  VQzTokens* tokens = NewTokensFromText(0, VString(text.c_str()), nullptr, &result);
+  VQzTokens* tokens = NewTokensFromText(0, VString(text.c_str()), &fDatabase, &result);
   EXPECT_NE(tokens, nullptr) << text;
   if (!tokens) return false;
   fContext.DefineMethod(VString(name), tokens);

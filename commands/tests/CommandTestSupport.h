@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/base/VQzDialogResponder.h"
+#include "design/VInMemoryDatabase.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/values/ValueCell.h"
 
@@ -11,9 +12,13 @@ void InstallShippedCatalog();
 class CommandTextRunner {
  public:
   CommandTextRunner();
+  ~CommandTextRunner();
+  CommandTextRunner(const CommandTextRunner&) = delete;
+  CommandTextRunner& operator=(const CommandTextRunner&) = delete;
   // Parses and runs the text as a method; the last language error its error method saw (0 for
   // none), or -1 when it does not parse.
   double Run(const std::string& text);
+  // Defines a project method that other methods may call by name.
   bool Define(const char* name, const std::string& text);
   // A process variable as text, number or date (empty, 0, the empty date when missing).
   std::string Text(const char* name);
@@ -21,6 +26,7 @@ class CommandTextRunner {
   DateRecord Date(const char* name);
   void SetText(const char* name, const std::string& value);
 
+  VInMemoryDatabase fDatabase;
   VStandaloneLanguageContext fContext;
   VQzScriptedDialogResponder fResponder;
   StDialogResponderInstaller fInstaller{&fResponder};

@@ -21,6 +21,7 @@ using nexa::sWORD;
 namespace {
 
 constexpr sLONG kAssertionCommand = 1129;
+constexpr uint8_t kOperatorEntryKind = 0;
 
 CommandExecutor gExecutor = nullptr;
 CommandSyntaxProvider gSyntaxProvider = nullptr;
@@ -218,6 +219,35 @@ bool AcceptMethodParameter(ParseState& ps, bool needsEnding) {
   return true;
 }
 
+// A whole array variable where any value is taken arrives as a reference to the array: as a
+// value it would read as its element zero.
+bool AcceptWholeArray(ParseState& ps) {
+  calculLink& link = *ps.link;
+  const uint8_t tokenKind = PeekToken(link)[0];
+  if (!ps.context || (tokenKind != kTokenProcessVariable && tokenKind != kTokenLocalVariable &&
+                      tokenKind != kTokenInterprocessVariable))
+    return false;
+  const sWORD start = link.fPosition;
+  ReferenceRecord record;
+  sLONG second;
+  bool isArray = false;
+  if (ParseReference(link, record, second) && !IsLanguageErrorPending() && record.kind == kReferenceVariable &&
+      record.element == -1 && IsSeparatorOrParenthesis(PeekToken(link)[0])) {
+    ValueCell current;
+    bool declared = false;
+    sLONG owner = record.owner ? record.owner : ps.context->GetVariableOwner(record.scope);
+    isArray = ps.context->GetVariable(record.scope, record.name, owner, &current, &declared) &&
+              IsArrayValueType(current.type);
+  }
+  if (!isArray) {
+    link.fPosition = start;
+    return false;
+  }
+  RecordEnding(ps);
+  StoreReference(ps, kReferenceVariable, &record, 0);
+  return true;
+}
+
 bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   calculLink& link = *ps.link;
   if (sLONG(ps.slots.size()) >= kMaxCommandParameters) {
@@ -239,6 +269,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     return true;
   }
   if (kind >= 1 && kind <= 11) {
+    if ((kind == 10 || kind == 11) && !ps.evaluated && AcceptWholeArray(ps)) return true;
     if (!ps.evaluated) {
       ps.start = link.fPosition;
       EvaluateExpression(&ps.value, link, false);
@@ -328,8 +359,14 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     match = token[2] == 17;
   }
   if (!match) return false;
+  const uint8_t code = token[2];
   ReadToken(link);
   RecordEnding(ps);
+  // Commands read the operator where it stands (exact search, sort order, indented JSON).
+  auto* entry = static_cast<uint8_t*>(std::calloc(1, kReferenceBlockSize));
+  entry[0] = kOperatorEntryKind;
+  entry[2] = code;
+  ps.slots.push_back({entry, false, false});
   return true;
 }
 

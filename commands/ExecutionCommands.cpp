@@ -1,0 +1,198 @@
+// Execution and assertions: the error-handling method, assertion reports and their switch,
+// choosing among values, running a project method by name, command names and the running
+// method's name.
+#include <vector>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VStandaloneLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VJSONValue.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+constexpr sWORD kAssertionFailed = -10518;
+constexpr uint8_t kAnyValueType = 12;
+constexpr sLONG kChooseStringLength = 80;
+
+IInterpreterContext* ContextOf(const CommandCall& call) {
+  return call.block ? call.block->GetInterpreterContext() : nullptr;
+}
+
+// The switch lives in the context's process option, which the interpreter also consults before
+// it runs an assertion line.
+bool AssertionsEnabled(const CommandCall& call) {
+  IInterpreterContext* context = ContextOf(call);
+  return context && context->GetProcessOption();
+}
+
+void SetAssertionsEnabled(const CommandCall& call, bool enabled) {
+  if (!call.block) return;
+  if (VDBLanguageContext* context = call.block->GetLanguageContext()) {
+    context->SetProcessOption(enabled);
+  } else if (auto* standalone = dynamic_cast<VStandaloneLanguageContext*>(ContextOf(call))) {
+    standalone->SetProcessOption(enabled);
+  }
+}
+
+void ReportAssertionFailure(const CommandCall& call) {
+  VString message;
+  if (call.parameterCount >= 2 && IsTextValueType(GetParameterType(call, 2))) {
+    GetTextParameter(call, 2, message);
+  } else if (call.block) {
+    // Without a text of its own, the line that asserted says what failed.
+    RenderTokenLine(call.block->GetCurrentLine(), message);
+  }
+  auto* error = new VErrorQz_generic(kAssertionFailed);
+  error->SetParameter("assertion", message);
+  ReportError(call.block, error, false);
+  if (call.block) {
+    sWORD checked = call.block->CheckPushedError();
+    SetPendingLanguageErrorCode(checked ? checked : kAssertionFailed);
+  }
+}
+
+}  // namespace
+
+void DoSetErrorMethod(CommandCall& call, sLONG) {
+  VString name;
+  if (!GetTextParameter(call, 1, name) && GetPendingLanguageErrorCode() != 0) return;
+  if (!call.block) return;
+  if (VDBLanguageContext* context = call.block->GetLanguageContext()) {
+    context->SetErrorHandlerName(name);
+    context->SetErrorHandlerFlag(!name.IsEmpty());
+  } else if (auto* standalone = dynamic_cast<VStandaloneLanguageContext*>(ContextOf(call))) {
+    standalone->SetErrorHandlerName(name);
+  }
+}
+
+void DoGetErrorMethod(CommandCall& call, sLONG) {
+  VString name;
+  if (IInterpreterContext* context = ContextOf(call)) context->GetErrorHandlerName(name);
+  SetTextResult(call, name);
+}
+
+void DoAssert(CommandCall& call, sLONG) {
+  if (!GetBooleanParameter(call, 1) && GetPendingLanguageErrorCode() == 0) ReportAssertionFailure(call);
+}
+
+void DoAsserted(CommandCall& call, sLONG) {
+  bool asserted = GetBooleanParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  SetBooleanResult(call, asserted);
+  if (!asserted && AssertionsEnabled(call)) ReportAssertionFailure(call);
+}
+
+void DoGetAssertEnabled(CommandCall& call, sLONG) { SetBooleanResult(call, AssertionsEnabled(call)); }
+
+void DoSetAssertEnabled(CommandCall& call, sLONG) {
+  bool enabled = GetBooleanParameter(call, 1);
+  if (GetPendingLanguageErrorCode() == 0) SetAssertionsEnabled(call, enabled);
+}
+
+void DoChoose(CommandCall& call, sLONG) {
+  sLONG chosen;
+  if (GetParameterType(call, 1) == VT_BOOLEAN) {
+    chosen = GetBooleanParameter(call, 1) ? 2 : 3;
+  } else {
+    chosen = GetLongParameter(call, 1);
+    chosen = chosen > kMaxCommandParameters ? -1 : chosen + 2;
+  }
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (chosen > 1 && chosen <= call.parameterCount) {
+    ValueCell value;
+    if (!GetCommandValueParameter(call, chosen)) return;  // a reference leaves the result alone
+    if (!CopyParameterValue(call, chosen, &value)) {
+      RaiseCommandError(call.block, kErrWrongKind, kAnyValueType);
+      return;
+    }
+    SetValueResult(call, &value, kAnyValueType);
+    return;
+  }
+  const ValueCell* first = GetCommandValueParameter(call, 2);
+  if (!first) return;
+  uint8_t type = first->type;
+  ValueCell empty;
+  InitValueCell(type, type == VT_STRING || type == VT_FIXED_STRING ? kChooseStringLength : 0, &empty);
+  SetValueResult(call, &empty, kAnyValueType);
+}
+
+void DoExecuteMethod(CommandCall& call, sLONG) {
+  VString name;
+  GetTextParameter(call, 1, name);
+  IInterpreterContext* context = ContextOf(call);
+  if (GetPendingLanguageErrorCode() != 0 || !context || !call.block) return;
+  // A missing method is an answer (OK 0), not an error.
+  if (!context->HasProjectMethod(name)) {
+    SetOKVariable(call, false);
+    return;
+  }
+  bool hasResult = call.parameterCount >= 2 && !IsStarParameter(call, 2);
+  sLONG count = call.parameterCount > 2 ? call.parameterCount - 2 : 0;
+  std::vector<ValueCell> cells(size_t(count + 1));
+  for (ValueCell& cell : cells) cell.type = VT_UNDEFINED;
+  for (sLONG i = 1; i <= count; ++i) CopyParameterValue(call, i + 2, &cells[size_t(i)]);
+  sWORD code = context->CallProjectMethod(*call.block, name, count, cells.data());
+  if (code == 0 && hasResult && cells[0].type != VT_UNDEFINED)
+    SetParameterValue(call, 2, &cells[0], kAnyValueType);
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+  SetOKVariable(call, code == 0);
+}
+
+void DoCommandName(CommandCall& call, sLONG) {
+  sLONG command = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VString name;
+  bool known = command >= 1 && command <= VLegacyLanguage::Get().CountCommands();
+  if (known) VLegacyLanguage::Get().GetCommandName(command, name);
+  SetTextResult(call, name);
+  SetOKVariable(call, known);
+}
+
+void DoCurrentMethodName(CommandCall& call, sLONG) {
+  VString name;
+  if (IInterpreterContext* context = ContextOf(call)) context->GetCurrentMethodName(name);
+  SetTextResult(call, name);
+}
+
+void DoGetLastErrorStack(CommandCall& call, sLONG) {
+  nexa::VErrorContext* errors = nullptr;
+  if (VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr) {
+    errors = context->GetLastErrors();
+  } else if (auto* standalone = dynamic_cast<VStandaloneLanguageContext*>(ContextOf(call))) {
+    errors = standalone->GetLastErrors();
+  }
+  auto* codes = new nexa::VJSONArray();
+  auto* components = new nexa::VJSONArray();
+  auto* descriptions = new nexa::VJSONArray();
+  for (sLONG i = 0; errors && i < errors->GetErrorCount(); ++i) {
+    const nexa::VErrorBase* error = errors->GetErrorAt(i);
+    nexa::VError value = error->GetError();
+    codes->Push(nexa::VJSONValue(sLONG(value & 0xFFFFFFFF)));
+    nexa::uLONG component = nexa::uLONG(nexa::uLONG8(value) >> 32);
+    char name[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component), 0};
+    components->Push(nexa::VJSONValue(name));
+    VString description;
+    error->GetErrorDescription(description);
+    descriptions->Push(nexa::VJSONValue(description));
+  }
+  struct Target {
+    uint8_t arrayType;
+    nexa::VJSONArray* values;
+  } targets[] = {{VT_ARRAY_LONGINT, codes}, {VT_ARRAY_UNITEXT, components}, {VT_ARRAY_UNITEXT, descriptions}};
+  for (sLONG n = 1; n <= 3; ++n) {
+    if (!SetArrayParameterFromJSON(call, n, targets[n - 1].arrayType, targets[n - 1].values)) break;
+  }
+  for (const Target& target : targets) target.values->Release();
+}

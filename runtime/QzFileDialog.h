@@ -1,0 +1,18 @@
+#pragma once
+// The document dialog of the language commands. Headless it asks the dialog responder: the
+// request (form "file_dialog") carries the starting folder, the proposed name, the file types
+// and the prompt; the answer's "path" values are the chosen documents, confirmed by the "ok"
+// choice.
+#include <vector>
+
+#include "app/base/VQzWindowManager.h"
+#include "platform/fundus/VFilePath.h"
+
+// The options byte only shapes a shown dialog (0x20 save dialog, 0x10 attached to the parent...);
+// the headless request always carries the proposed name.
+
+// True when the user confirmed with at least one document whose extension matches one of the
+// file types (types separated by ";" or ","; none given: any). Only full paths are taken.
+bool ShowFileDialog(const nexa::VFilePath& startFolder, const nexa::VString& defaultName, const nexa::VString& fileTypes,
+                    const nexa::VString& prompt, uint8_t options, std::vector<nexa::VFilePath>& outPaths,
+                    QzWindowRef parent);
