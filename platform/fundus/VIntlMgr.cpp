@@ -1,5 +1,7 @@
 #include "platform/fundus/VIntlMgr.h"
 
+#include "platform/fundus/VCalendar.h"
+
 #include <unicode/ubrk.h>
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
@@ -116,16 +118,6 @@ UDateFormatStyle StyleOf(EOSFormats style) {
   }
 }
 
-// Days from 1970-01-01 in the proleptic Gregorian calendar.
-double DaysFromCivil(sLONG year, sLONG month, sLONG day) {
-  sLONG8 y = sLONG8(year) - (month <= 2 ? 1 : 0);
-  sLONG8 era = (y >= 0 ? y : y - 399) / 400;
-  sLONG8 yoe = y - era * 400;
-  sLONG8 m = month;
-  sLONG8 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + sLONG8(day) - 1;
-  sLONG8 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return double(era * 146097 + doe - 719468);
-}
 
 // The pattern with every month name field (three letters M or L or more) replaced by a quoted
 // literal.
@@ -317,7 +309,7 @@ void VIntlMgr::FormatUDate(double udate, sLONG dateStyle, sLONG timeStyle, VStri
 }
 
 void VIntlMgr::FormatDate(sLONG year, sLONG month, sLONG day, EOSFormats style, VString& out) const {
-  FormatUDate(DaysFromCivil(year, month, day) * 86400000.0, StyleOf(style), UDAT_NONE, out);
+  FormatUDate(double(DaysFromCivil(year, month, day)) * 86400000.0, StyleOf(style), UDAT_NONE, out);
 }
 
 void VIntlMgr::FormatTime(sLONG hour, sLONG minute, sLONG second, EOSFormats style, VString& out) const {
@@ -336,7 +328,7 @@ void VIntlMgr::FormatDateTimeWithPattern(const VString& pattern, sLONG year, sLO
     return;
   }
   double udate =
-      DaysFromCivil(year, month, day) * 86400000.0 + (double(hour) * 3600 + double(minute) * 60 + second) * 1000.0;
+      double(DaysFromCivil(year, month, day)) * 86400000.0 + (double(hour) * 3600 + double(minute) * 60 + second) * 1000.0;
   ReadICUString(out,
                 [&](UChar* buf, int32_t cap, UErrorCode* e) { return udat_format(fmt, udate, buf, cap, nullptr, e); });
   udat_close(fmt);

@@ -1,5 +1,7 @@
 #include "platform/fundus/VTime.h"
 
+#include "platform/fundus/VCalendar.h"
+
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -57,15 +59,7 @@ Parts PartsFromStamp(sLONG8 stamp) {
   Parts p;
   sLONG8 days = FloorDiv(stamp, kMsPerDay);
   sLONG8 ms = stamp - days * kMsPerDay;
-  sLONG8 z = days - kUnixEpochDays + 719468;
-  sLONG8 era = (z >= 0 ? z : z - 146096) / 146097;
-  sLONG8 doe = z - era * 146097;
-  sLONG8 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  sLONG8 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  sLONG8 mp = (5 * doy + 2) / 153;
-  p.day = doy - (153 * mp + 2) / 5 + 1;
-  p.month = mp < 10 ? mp + 3 : mp - 9;
-  p.year = yoe + era * 400 + (p.month <= 2);
+  CivilFromDays(days - kUnixEpochDays, p.year, p.month, p.day);
   p.hour = ms / 3600000;
   p.minute = ms / 60000 % 60;
   p.second = ms / 1000 % 60;
