@@ -2,6 +2,7 @@
 // The command implementations built so far. Each is listed once in QZ_BUILT_COMMANDS, which
 // binds it to its handler name in the command table.
 #include "language/interpreter/CommandCall.h"
+#include "commands/DatabaseCommandLists.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -44,7 +45,8 @@
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
   /* database parameters */                                                                        \
-  QZ_BUILT_COMMAND(Command_642)
+  QZ_BUILT_COMMAND(Command_642)                                                                     \
+  QZ_DATABASE_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -1,0 +1,3 @@
+#pragma once
+// Commands of record navigation, entry, form choice and transactions.
+#define QZ_RECORD_COMMANDS

@@ -1,0 +1,3 @@
+#pragma once
+// Commands of records sent and received over the communication channel.
+#define QZ_RECORD_TRANSFER_COMMANDS

@@ -1,0 +1,3 @@
+#pragma once
+// Commands of statistics, queries by formula, query destination, relation and trigger information.
+#define QZ_STATISTICS_COMMANDS
