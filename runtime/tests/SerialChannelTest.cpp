@@ -9,32 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "runtime/tests/PseudoTerminal.h"
+
 using nexa::sLONG;
 
 namespace {
-
-// A pseudo-terminal: the channel opens the terminal side as its port, the test talks on the other.
-struct PseudoTerminal {
-  int master = -1;
-  std::string terminalPath;
-  PseudoTerminal() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) terminalPath = ::ptsname(master);
-  }
-  ~PseudoTerminal() {
-    if (master >= 0) ::close(master);
-  }
-  std::string ReadExactly(size_t count) const {
-    std::string bytes;
-    char buffer[64];
-    while (bytes.size() < count) {
-      ssize_t n = ::read(master, buffer, std::min(sizeof buffer, count - bytes.size()));
-      if (n <= 0) break;
-      bytes.append(buffer, size_t(n));
-    }
-    return bytes;
-  }
-};
 
 struct Result {
   sLONG kind = 0, code = 0;

@@ -1,0 +1,252 @@
+#include "commands/CommunicationChannel.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "app/base/taskuser.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzFileManager.h"
+#include "language/interpreter/calcblock.h"
+#include "platform/fundus/VFileDesc.h"
+#include "platform/fundus/VSystem.h"
+#include "runtime/QzErrorCodeTexts.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/SerialChannel.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uBYTE;
+using nexa::uLONG;
+using nexa::VError;
+using nexa::VE_OK;
+
+namespace {
+
+// Serial slots of the process channels, apart from the numbered channels of other commands.
+constexpr sLONG kProcessSerialSlotBase = 0x4000;
+constexpr sLONG kWaitStepTicks = 10;
+constexpr sWORD kMacIOError = -36;
+constexpr sWORD kMacFileNotOpen = -38;
+// The toolbox's error for a document reference that names no open document.
+constexpr VError kErrNoSuchDocument = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 600);
+
+// Channels by process serial (0 for the main task); serials are never reused, so a new process
+// never finds the channel of an ended one.
+std::map<sLONG, QzProcessChannel>& Channels() {
+  static std::map<sLONG, QzProcessChannel> channels;
+  return channels;
+}
+
+bool gStopFlag = false;
+
+// A toolbox error as a Mac code, never 0 for a failure.
+sWORD MacCodeOf(VError err, sWORD fallback) {
+  sWORD code = ToolboxErrorToMacError(err);
+  return code != 0 ? code : fallback;
+}
+
+void ReportChannelError(const CommandCall& call, sLONG index, sWORD code) {
+  ReportIndexedLanguageError(call.block, index, code);
+  gStopFlag = true;
+}
+
+// The serial service's last failure, reported; false when there was none.
+bool ReportSerialFailure(const CommandCall& call) {
+  sLONG index = 0, code = 0;
+  std::string routine;
+  if (!GetSerialResult(&index, &code, &routine)) return false;
+  ReportChannelError(call, index, sWORD(code));
+  return true;
+}
+
+// The byte of a nibble pair.
+uBYTE DecodeNibbles(const uBYTE* pair) { return uBYTE((pair[0] << 4) | uBYTE(pair[1] - 0x40)); }
+
+// Without any channel the serial side would wait for bytes that never come.
+bool CheckChannelOpen(const CommandCall& call) {
+  if (GetProcessChannel().channelReference != 0) return true;
+  ReportChannelError(call, kChannelMsgSerialFailed, kChannelErrNotOpen);
+  return false;
+}
+
+bool HasTimedOut(uLONG since) {
+  sLONG timeout = GetProcessChannel().timeout;
+  return timeout > 0 && uLONG(nexa::VSystem::GetCurrentTicks() - since) > uLONG(timeout);
+}
+
+bool WriteToSerialPort(const void* data, sLONG length, const CommandCall& call) {
+  if (!CheckChannelOpen(call)) return false;
+  uLONG start = nexa::VSystem::GetCurrentTicks();
+  sLONG count = length;
+  SetSerialResult(0, 0, "");
+  sLONG written = WriteChannel(GetProcessChannel().serialSlot, &count, data);
+  if (ReportSerialFailure(call)) return false;
+  if (written != length) {
+    ReportChannelError(call, kChannelMsgWriteFailed, kMacIOError);
+    return false;
+  }
+  YieldToSchedulerIfDue();
+  if (HasTimedOut(start)) {
+    ReportChannelError(call, kChannelMsgSerialFailed, kChannelErrTimeout);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QzProcessChannel& GetProcessChannel() {
+  taskuser* process = GetCurrentTaskUser();
+  return Channels()[process ? process->GetSerial() : 0];
+}
+
+VQzFileManager* GetCallFileManager(const CommandCall& call) {
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  return context ? context->GetFileManager() : nullptr;
+}
+
+nexa::VFileDesc* GetChannelDocument(const CommandCall& call) {
+  VQzFileManager* manager = GetCallFileManager(call);
+  const QzProcessChannel& channel = GetProcessChannel();
+  return manager && channel.isDocument ? manager->GetFileDesc(channel.channelReference) : nullptr;
+}
+
+bool GetChannelStopFlag() { return gStopFlag; }
+void SetChannelStopFlag(bool stop) { gStopFlag = stop; }
+
+bool WriteToChannel(const void* data, sLONG length, const CommandCall& call) {
+  QzProcessChannel& channel = GetProcessChannel();
+  if (!channel.isDocument) return WriteToSerialPort(data, length, call);
+  nexa::VFileDesc* document = GetChannelDocument(call);
+  VError err = document ? document->PutData(data, nexa::VSize(length)) : kErrNoSuchDocument;
+  if (err != VE_OK) {
+    ReportChannelError(call, kChannelMsgWriteFailed, MacCodeOf(err, document ? kMacIOError : kMacFileNotOpen));
+    return false;
+  }
+  return true;
+}
+
+sWORD ReadFromChannel(void* buffer, sLONG length, const CommandCall& call, sLONG* outCount, bool silentEnd) {
+  *outCount = 0;
+  nexa::VFileDesc* document = GetChannelDocument(call);
+  if (!document) {
+    ReportChannelError(call, kChannelMsgReadFailed, kChannelErrNoDocument);
+    return kChannelErrNoDocument;
+  }
+  nexa::sLONG8 position = document->GetPos();
+  nexa::sLONG8 size = document->GetSize();
+  if (position >= size) {
+    gStopFlag = true;
+    return 1;
+  }
+  length = sLONG(std::min<nexa::sLONG8>(std::max<sLONG>(length, 0), size - position));
+  nexa::VSize read = 0;
+  VError err = document->GetData(buffer, nexa::VSize(length), &read);
+  if (err != VE_OK && err != nexa::VE_STREAM_EOF) {
+    sWORD code = MacCodeOf(err, kMacIOError);
+    if (silentEnd)
+      gStopFlag = true;
+    else
+      ReportChannelError(call, kChannelMsgReadFailed, code);
+    return code;
+  }
+  *outCount = sLONG(read);
+  return read == 0 ? 1 : 0;
+}
+
+bool ReadFromSerialPort(void* buffer, sLONG length, const CommandCall& call) {
+  if (!CheckChannelOpen(call)) return false;
+  auto* bytes = static_cast<uBYTE*>(buffer);
+  sWORD slot = GetProcessChannel().serialSlot;
+  sLONG done = 0;
+  uLONG lastByte = nexa::VSystem::GetCurrentTicks();
+  while (done < length && GetPendingLanguageErrorCode() == 0) {
+    if (HasTimedOut(lastByte)) {
+      ReportChannelError(call, kChannelMsgSerialFailed, kChannelErrTimeout);
+      break;
+    }
+    sLONG waiting = 0;
+    SetSerialResult(0, 0, "");
+    GetChannelInputCount(slot, &waiting);
+    if (ReportSerialFailure(call)) break;
+    if (waiting > 0) {
+      sLONG count = std::min(waiting, length - done);
+      ReadChannel(slot, &count, bytes + done);
+      if (ReportSerialFailure(call)) break;
+      done += count;
+      lastByte = nexa::VSystem::GetCurrentTicks();
+    } else {
+      DelayProcess(CurrentProcessNumber(), kWaitStepTicks);
+      YieldToScheduler();
+    }
+  }
+  if (done < length) gStopFlag = true;
+  return done == length;
+}
+
+bool WriteChannelLong(sLONG value, const CommandCall& call) {
+  uBYTE bytes[4] = {uBYTE(uLONG(value) >> 24), uBYTE(uLONG(value) >> 16), uBYTE(uLONG(value) >> 8), uBYTE(value)};
+  if (GetProcessChannel().isDocument) return WriteToChannel(bytes, 4, call);
+  Handle text = NibbleEncode(bytes, 4);
+  if (!text) {
+    ReportChannelError(call, kChannelMsgSerialFailed, GetLastMemoryError());
+    return false;
+  }
+  bool written = WriteToChannel(*text, 8, call);
+  DisposeHandleChecked(text);
+  return written;
+}
+
+sLONG ReadChannelLong(const CommandCall& call) {
+  uBYTE bytes[8] = {};
+  if (GetProcessChannel().isDocument) {
+    sLONG count = 0;
+    ReadFromChannel(bytes, 4, call, &count);
+    if (count < 4) {
+      gStopFlag = true;
+      return 0;
+    }
+  } else {
+    if (!ReadFromSerialPort(bytes, 8, call)) return 0;
+    for (int i = 0; i < 4; ++i) bytes[i] = DecodeNibbles(bytes + 2 * i);
+  }
+  return sLONG((uLONG(bytes[0]) << 24) | (uLONG(bytes[1]) << 16) | (uLONG(bytes[2]) << 8) | uLONG(bytes[3]));
+}
+
+Handle NibbleEncode(const void* data, sLONG length) {
+  if (length < 0) length = 0;
+  Handle text = NewHandleChecked(nexa::sLONG8(length) * 2);
+  if (!text) return nullptr;
+  const auto* in = static_cast<const uBYTE*>(data);
+  for (sLONG i = 0; i < length; ++i) {
+    (*text)[2 * i] = char(0x40 | (in[i] >> 4));
+    (*text)[2 * i + 1] = char(0x40 | (in[i] & 0x0F));
+  }
+  return text;
+}
+
+Handle NibbleDecode(const void* data, sLONG length) {
+  sLONG count = length > 0 ? length / 2 : 0;
+  Handle bytes = NewHandleChecked(count);
+  if (!bytes) return nullptr;
+  const auto* in = static_cast<const uBYTE*>(data);
+  for (sLONG i = 0; i < count; ++i) (*bytes)[i] = char(DecodeNibbles(in + 2 * i));
+  return bytes;
+}
+
+void CloseProcessChannel(const CommandCall& call) {
+  QzProcessChannel& channel = GetProcessChannel();
+  if (channel.isDocument) {
+    if (VQzFileManager* manager = GetCallFileManager(call)) manager->CloseDocument(channel.documentReference);
+    channel.isDocument = false;
+  } else {
+    CloseChannelByNumber(channel.serialSlot);
+  }
+  channel.channelReference = 0;
+  channel.documentReference = 0;
+}
+
+sWORD GetProcessSerialSlot() { return sWORD(kProcessSerialSlotBase + (CurrentProcessNumber() & 0x3FFF)); }
