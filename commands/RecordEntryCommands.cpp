@@ -33,11 +33,21 @@ bool IsCallingProcessPrinting() {
   return record && record->IsPrinting();
 }
 
-// The table's context (null when there is no table) and the index after the table.
-VDBTableContext* ReadEntryTable(CommandCall& call, sLONG* outTable, sLONG* outNext) {
-  *outTable = 0;
-  *outNext = ReadTableParameter(call, 1, outTable, true);
-  return *outTable ? TableContextForNumber(call, *outTable) : nullptr;
+struct RecordEntry {
+  VDBTableContext* context = nullptr;
+  sLONG table = 0;
+  bool withMenuBar = true;
+};
+
+// Reads the table and the "*" after it; false when no entry is to be shown: editing is
+// forbidden (error raised), there is no table, or the process prints.
+bool BeginRecordEntry(CommandCall& call, RecordEntry& entry) {
+  if (!CheckRecordEditingAllowed(call)) return false;
+  sLONG next = ReadTableParameter(call, 1, &entry.table, true);
+  entry.context = entry.table ? TableContextForNumber(call, entry.table) : nullptr;
+  if (!entry.context) return false;
+  entry.withMenuBar = !IsStarParameter(call, next);
+  return !IsCallingProcessPrinting();
 }
 
 bool ShowInputForm(VDBTableContext* context, sLONG recordNumber, sLONG table, bool withMenuBar) {
@@ -65,66 +75,20 @@ bool EnterCurrentRecord(VDBTableContext* context, sLONG table, bool withMenuBar)
   return ShowInputForm(context, number, table, withMenuBar);
 }
 
-}  // namespace
-
-// 56
-void DoNewRecordEntry(CommandCall& call, sLONG) {
-  if (!CheckRecordEditingAllowed(call)) {
-    SetOKVariable(call, false);
-    return;
-  }
-  sLONG table = 0, next = 1;
-  VDBTableContext* context = ReadEntryTable(call, &table, &next);
-  if (!context) {
-    SetOKVariable(call, false);
-    return;
-  }
-  bool withMenuBar = !IsStarParameter(call, next);
-  bool validated = false;
-  if (!IsCallingProcessPrinting()) {
-    context->CreateRecord(3);
-    validated = ShowInputForm(context, kNewRecordNumber, table, withMenuBar);
-  }
-  SetOKVariable(call, validated);
-}
-
-// 57
-void DoCurrentRecordEntry(CommandCall& call, sLONG) {
-  if (!CheckRecordEditingAllowed(call)) {
-    SetOKVariable(call, false);
-    return;
-  }
-  sLONG table = 0, next = 1;
-  VDBTableContext* context = ReadEntryTable(call, &table, &next);
-  if (!context) {
-    SetOKVariable(call, false);
-    return;
-  }
-  bool withMenuBar = !IsStarParameter(call, next);
-  bool validated = !IsCallingProcessPrinting() && EnterCurrentRecord(context, table, withMenuBar);
-  SetOKVariable(call, validated);
-}
-
-// 59 (selector 0, for display) and 204 (selector 1, for modification).
-void DoSelectionList(CommandCall& call, sLONG modify) {
-  if (!CheckRecordEditingAllowed(call)) {
-    SetOKVariable(call, false);
-    return;
-  }
+// The table, then an optional selection mode (0 to 2), an optional list entry flag and up to two
+// "*"; anything else raises 48 and shows nothing. True when the list was validated.
+bool ShowSelection(CommandCall& call, sLONG modify) {
+  if (!CheckRecordEditingAllowed(call)) return false;
   SetPendingLanguageErrorCode(0);
   sLONG table = 0;
   sLONG n = ReadTableParameter(call, 1, &table, true);
-  if (table == 0) {
-    SetOKVariable(call, false);
-    return;
-  }
+  if (table == 0) return false;
   sLONG selectionMode = kSelectionModeByDefault;
   if (IsNumericParameter(call, n)) {
     selectionMode = GetLongParameter(call, n++);
     if (selectionMode < 0 || selectionMode > 2) {
       RaiseCallError(kCmdErrBadParameter, call);
-      SetOKVariable(call, false);
-      return;
+      return false;
     }
   }
   bool listEntry = false;
@@ -133,23 +97,45 @@ void DoSelectionList(CommandCall& call, sLONG modify) {
   if (firstStar) ++n;
   bool secondStar = firstStar && IsStarParameter(call, n);
   if (secondStar) ++n;
-  // Anything left is not a parameter of the command.
   if (n <= call.parameterCount) {
     RaiseCallError(kCmdErrBadParameter, call);
-    SetOKVariable(call, false);
-    return;
+    return false;
   }
   sLONG freeStack = GetCurrentFreeStackSize();
   if (freeStack >= 0 && freeStack < kListFormStack) {
     ReportIndexedLanguageError(call.block, kNoStackMessage, kErrNotEnoughStack);
-    SetOKVariable(call, false);
-    return;
+    return false;
   }
   EnterEntryMode();
   HideCurrentProcessDebugger();
   bool validated = ShowSelectionListForm(table, modify, firstStar, secondStar || !firstStar, selectionMode, listEntry);
   LeaveEntryMode();
+  return validated;
+}
+
+}  // namespace
+
+// 56
+void DoNewRecordEntry(CommandCall& call, sLONG) {
+  RecordEntry entry;
+  bool validated = false;
+  if (BeginRecordEntry(call, entry)) {
+    entry.context->CreateRecord(3);
+    validated = ShowInputForm(entry.context, kNewRecordNumber, entry.table, entry.withMenuBar);
+  }
   SetOKVariable(call, validated);
+}
+
+// 57
+void DoCurrentRecordEntry(CommandCall& call, sLONG) {
+  RecordEntry entry;
+  bool validated = BeginRecordEntry(call, entry) && EnterCurrentRecord(entry.context, entry.table, entry.withMenuBar);
+  SetOKVariable(call, validated);
+}
+
+// 59 (selector 0, for display) and 204 (selector 1, for modification).
+void DoSelectionList(CommandCall& call, sLONG modify) {
+  SetOKVariable(call, ShowSelection(call, modify));
 }
 
 // 897
