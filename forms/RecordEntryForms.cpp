@@ -3,8 +3,6 @@
 #include "app/base/taskuser.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
-#include "language/interpreter/VDBLanguageContext.h"
-#include "language/interpreter/calcblock.h"
 #include "runtime/QzAlerts.h"
 
 using nexa::sLONG;
@@ -13,9 +11,6 @@ using nexa::VString;
 namespace {
 
 VDBBaseContext* CurrentBaseContext() {
-  if (calcblock* block = GetCurrentCalcBlock())
-    if (VDBLanguageContext* context = block->GetLanguageContext())
-      if (VDBBaseContext* base = context->GetBaseContext()) return base;
   taskuser* record = GetCurrentTaskUser();
   return record ? record->GetBaseContext() : nullptr;
 }

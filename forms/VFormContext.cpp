@@ -5,6 +5,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "language/interpreter/calcblock.h"
+#include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 
 using nexa::sLONG;
@@ -31,9 +32,13 @@ bool VFormContext::LoadFormFromReference(const VCurrentForm& form, sLONG, sLONG,
   sLONG key = form.GetFormKey();
   // Definitions are resources with 16-bit ids.
   if (key == 0 || key < -32767 || key > 32767 || !fDatabase) return false;
-  VResourceChain* resources = fDatabase->GetResourceChain();
+  // The structure's resources, then the resource files of the database.
   std::vector<nexa::uBYTE> data;
-  if (!resources || !resources->GetResource(kResType_Form, key, data) || !IsFormDefinition(data)) return false;
+  CPseudoResManager* structure = fDatabase->GetPseudoResourceManager();
+  VResourceChain* files = fDatabase->GetResourceChain();
+  bool found = (structure && structure->GetResource(kResType_Form, key, data)) ||
+               (files && files->GetResource(kResType_Form, key, data));
+  if (!found || !IsFormDefinition(data)) return false;
   fFormKey = key;
   if (!fTable) fTable = form.GetTable();
   return true;

@@ -24,8 +24,9 @@ class VFormContext : public nexa::VObject {
   VDBQzTableProxy* GetTable() const { return fTable; }
   nexa::sLONG GetFlags() const { return fFlags; }
 
-  // Reads the form's definition (its 'FOQZ' resource, an IFF 'FORM' block); false when the
-  // form is unknown. The load flags are the form runtime's.
+  // Reads the form's definition (its 'FOQZ' resource in the structure or the database's
+  // resource files, an IFF 'FORM' block); false when the form is unknown. The load flags are
+  // the form runtime's.
   bool LoadFormFromReference(const VCurrentForm& form, nexa::sLONG flags, nexa::sLONG pageFlags, nexa::sLONG options);
   bool IsLoaded() const { return fFormKey != 0; }
   // The form's size in pixels; 0 by 0 until the layout of the definition is read.
