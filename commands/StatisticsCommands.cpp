@@ -15,6 +15,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzPointer.h"
 #include "language/interpreter/VariableToken.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/ArrayStatistics.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCellToolboxValues.h"
@@ -61,6 +62,8 @@ ArrayOutcome ComputeOverArray(CommandCall& call, sLONG kind) {
   VDBLanguageContext* context = GetCallLanguageContext(call);
   nexa::VValue* value = nullptr;
   sWORD code = ArrayAggregate(&array, kind, context ? context->GetCollator() : nullptr, &value);
+  // Elements and no value: the array's kind has no such statistic (a text array's sum).
+  if (code == 0 && !value && GetArrayValueCount(&array) > 0) code = kErrWrongKind;
   if (!RaiseCommandError(call.block, code, VT_ARRAY_2D)) {
     delete value;
     return ArrayOutcome::kFailed;
@@ -128,10 +131,11 @@ void Command_1(CommandCall& call, sLONG kind) {
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
     if (!ReadFieldReferenceParameter(call, 1, &proxy, &field, false)) {
+      SetRealResult(call, 0);
       SetOKVariable(call, false);
       return;
     }
-    if (IsProcessPrinting() && !proxy->GetParent()) {
+    if (IsProcessPrinting()) {
       accumulateCode = GetPrintingAccumulateContext(true)->ComputeForField(language, kind, GetTableNumber(proxy),
                                                                           field, &value.cell);
       computed = true;

@@ -74,12 +74,15 @@ bool VPrintingAccumulateContext::Totals::Compute(sLONG kind, double* out) const 
 }
 
 std::string VPrintingAccumulateContext::VariableKey(const VariableReference& reference) {
-  // Only the meaningful bytes: the name's unused characters may hold anything.
+  // Only the meaningful bytes: the name's unused characters may hold anything. The context is
+  // the process's own, so a process or interprocess variable is known by its name; a local one
+  // also by its call level.
   const uint8_t length = std::min<uint8_t>(reference.u.variable.name[0], kMaxVariableNameLength);
   std::string key(1, char(reference.scope));
   key.append(reinterpret_cast<const char*>(reference.u.variable.name), size_t(length) + 1);
   key.append(reinterpret_cast<const char*>(&reference.u.variable.elementIndex), sizeof(sLONG));
-  key.append(reinterpret_cast<const char*>(&reference.u.variable.owner), sizeof(sLONG));
+  if (reference.scope == kScopeLocal)
+    key.append(reinterpret_cast<const char*>(&reference.u.variable.owner), sizeof(sLONG));
   return key;
 }
 
