@@ -2,13 +2,9 @@
 
 #include "app/base/taskuser.h"
 #include "language/interpreter/VDBLanguageContext.h"
-#include "language/interpreter/calcblock.h"
 
 void HideCurrentProcessDebugger() {
-  VDBLanguageContext* context = nullptr;
-  if (taskuser* record = GetCurrentTaskUser()) context = record->GetLanguageContext();
-  if (!context) {
-    if (calcblock* block = GetCurrentCalcBlock()) context = block->GetLanguageContext();
-  }
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
   if (context) context->HideDebugWindow();
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The debugger as commands of a running process reach it.
+// The debugger window of the running process.
 
-// Hides the debugger window of the current process when it shows one (a dialog is about to
-// take the screen).
+// Hides it, when the process shows one.
 void HideCurrentProcessDebugger();
