@@ -49,6 +49,12 @@ TEST_F(FormulaQueryCommandsTest, TheFormulaSeesTheValuesOfTheCallersVariablesAnd
   ASSERT_TRUE(db.Define("AboveParameter", "Query by formula([Invoice];[Invoice]total>$1)")) << db.ParseErrors();
   ASSERT_TRUE(db.Define("AboveLocal", "$limit:=$1\rQuery by formula([Invoice];[Invoice]total>$limit)"))
       << db.ParseErrors();
+  // Formulas that call a method run once per record, in a block of their own.
+  ASSERT_TRUE(db.Define("Twice", "$0:=$1*2")) << db.ParseErrors();
+  ASSERT_TRUE(db.Define("TwiceAboveLocal", "$limit:=$1\rQuery by formula([Invoice];Twice([Invoice]total)>$limit)"))
+      << db.ParseErrors();
+  // Moves the limit at each record: the query still compares with the limit it was called with.
+  ASSERT_TRUE(db.Define("Bump", "vLimit:=vLimit+100\r$0:=$1")) << db.ParseErrors();
   struct Case {
     const char* script;
     nexa::sLONG selected;
@@ -58,6 +64,7 @@ TEST_F(FormulaQueryCommandsTest, TheFormulaSeesTheValuesOfTheCallersVariablesAnd
       {"AboveParameter(3)", 2},
       {"Query by formula([Invoice];[Invoice]total<4.5)", 2},
       {"AboveLocal(1)", 3},
+      {"TwiceAboveLocal(8)", 1},
       {"Query by formula([Invoice];([Invoice]total>2) & ([Invoice]total<(3*3)))", 1},
       {"vLow:=2\rvHigh:=9\rQuery by formula([Invoice];([Invoice]total>=vLow) & ([Invoice]total<vHigh))", 2},
   };
@@ -68,6 +75,10 @@ TEST_F(FormulaQueryCommandsTest, TheFormulaSeesTheValuesOfTheCallersVariablesAnd
     EXPECT_EQ(Selected(), c.selected) << c.script;
     EXPECT_EQ(db.Number("vOK"), 1) << c.script;
   }
+  db.Table(kInvoice)->SelectAllRecords(0);
+  ASSERT_EQ(Run("vLimit:=3\rQuery by formula([Invoice];Bump([Invoice]total)>vLimit)"), 0);
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(db.Number("vLimit"), 303);  // the formula ran for each of the three records
 }
 
 TEST_F(FormulaQueryCommandsTest, AMissingMethodParameterIsAnError) {

@@ -111,6 +111,7 @@ TEST_F(RelationInfoCommandsTest, TheRelationThatStartsAtAField) {
     const char* expected;  // table/field/choice/many-to-one automatic/one-to-many automatic
   } cases[] = {
       {"Field relation properties(2;1;vT;vF;vC;vA;vB)", "1/2/1/True/False"},
+      {"Field relation properties(->[Invoice]customer;vT;vF;vC;vA;vB)", "1/2/1/True/False"},
       // Only the parameters given are written.
       {"Field relation properties(2;1;vT;vF)", "1/2/7/False/True"},
       {"Field relation properties(2;2;vT;vF;vC;vA;vB)", "0/0/0/False/False"},
@@ -130,10 +131,10 @@ TEST_F(RelationInfoCommandsTest, StoredValueAndNullStateOfAField) {
   ASSERT_TRUE(AddNumericRecord(db, kCustomer, {{kCode, 5}}));
   VDBTableContext* customers = db.Table(kCustomer);
   ASSERT_TRUE(customers->GotoSelectedRecord(0, 0));
-  ASSERT_TRUE(SetNumericField(db, kCustomer, kCode, 7));
   // The value as stored, not the one changed since the load; after the save, the new one.
-  ASSERT_EQ(Run("vOld:=Old field value([Customer]code)"), 0);
+  ASSERT_EQ(Run("[Customer]code:=7\rvOld:=Old field value([Customer]code)\rvNow:=[Customer]code"), 0);
   EXPECT_EQ(db.Number("vOld"), 5);
+  EXPECT_EQ(db.Number("vNow"), 7);
   ASSERT_TRUE(customers->SaveCurrentRecord(0));
   ASSERT_EQ(Run("vOld:=Old field value([Customer]code)"), 0);
   EXPECT_EQ(db.Number("vOld"), 7);
