@@ -336,6 +336,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
       default:
         break;
     }
+    // A reference is the parameter only when the parameter ends there: "[T]f>3" is an expression.
+    accepted = accepted && IsSeparatorOrParenthesis(PeekToken(link)[0]);
     if (accepted) {
       RecordEnding(ps);
       StoreReference(ps, record.kind, &record, 0);
