@@ -201,3 +201,31 @@ TEST(ExpressionParameter, CompiledFormulaLineIsTakenAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statement runs on each selected record and each record is saved; records outside the
+// selection are left alone.
+TEST_F(FormulaQueryCommandsTest, ApplyToSelectionChangesAndSavesEverySelectedRecord) {
+  ASSERT_EQ(Run("Query by formula([Invoice];[Invoice]total>3)\r"
+                "Apply to selection([Invoice];[Invoice]total:=[Invoice]total*10)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  ASSERT_EQ(Run("All records([Invoice])\rvSum:=Sum([Invoice]total)"), 0);
+  EXPECT_EQ(db.Number("vSum"), 2 + 40 + 90);
+  // An empty selection runs nothing and still succeeds.
+  ASSERT_EQ(Run("Query by formula([Invoice];[Invoice]total>1000)\r"
+                "Apply to selection([Invoice];vRuns:=vRuns+1)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db.Number("vRuns"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+}
+
+// A formula that starts with a field is the formula, not the optional table.
+TEST_F(FormulaQueryCommandsTest, AFormulaMayStartWithAFieldWhenTheTableIsLeftOut) {
+  db.LanguageContext()->SetDefaultTable(kInvoice);
+  ASSERT_EQ(Run("Query by formula([Invoice]total<4.5)"), 0);
+  EXPECT_EQ(Selected(), 2);
+}
+
+}  // namespace
