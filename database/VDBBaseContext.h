@@ -12,6 +12,7 @@
 // (its virtual operations are pure or defined here, its destructor pure), so that its type
 // information goes with every user instead of with this library.
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,7 @@ class VDBLanguageContext;
 class VDBQzTableProxy;
 class VDBRecord;
 class VDBTableContext;
+class VQuerySettings;
 class VQzDatabase;
 
 class VDBBaseContext : public nexa::VRefCountable {
@@ -111,6 +113,8 @@ class VDBBaseContext : public nexa::VRefCountable {
   nexa::uBYTE GetQueryByFormulaJoinsMode() const { return fJoinsMode; }
   bool UsesJoinsForQueryByFormula() const;
   void ResetProcessState();
+  // Where the process's searches go and how they run, until a command changes it.
+  VQuerySettings& GetDefaultQuerySettings() { return *fDefaultQuerySettings; }
 
   // Empties the cache (each context runs its own ReleaseDependencies); breaks the references
   // between the base context and its table contexts.
@@ -144,6 +148,7 @@ class VDBBaseContext : public nexa::VRefCountable {
   nexa::uBYTE fJoinsMode = 0;
   nexa::sLONG fAllTablesReadOnly = 0;
   std::map<const VDBTableContext*, nexa::sLONG> fHoldCounts;
+  std::unique_ptr<VQuerySettings> fDefaultQuerySettings;
 };
 
 class VDBBaseContext_dbqz : public VDBBaseContext {
