@@ -135,8 +135,10 @@ bool VVirtualStructure::SetFieldTitles(VDBQzTableProxy* table, VectorOfStVirtual
 
 // --- iterators -----------------------------------------------------------------------------------
 
-VVirtualTableIterator::VVirtualTableIterator(const VVirtualStructure* structure)
-    : fStructure(structure), fUseEntries(structure && structure->IsMarkedDefined()) {}
+VVirtualTableIterator::VVirtualTableIterator(const VVirtualStructure* structure, VQzDatabase* database)
+    : fStructure(structure),
+      fDatabase(database ? database : VQzDatabase::GetCurrentDatabase()),
+      fUseEntries(structure && structure->IsMarkedDefined()) {}
 
 bool VVirtualTableIterator::Next() {
   fTable = nullptr;
@@ -144,9 +146,9 @@ bool VVirtualTableIterator::Next() {
     if (fPosition <= fStructure->CountEntries()) ++fPosition;
     if (VRefPtr<VVirtualTable> entry = fStructure->RetainEntryAt(fPosition)) fTable = entry->GetTable();
   } else {
-    fPosition = fPosition < 0 ? fPosition : GetNextTableNumberInCurrent(fPosition);
+    fPosition = fPosition < 0 ? fPosition : GetNextTableNumber(fDatabase, fPosition);
     if (fPosition == 0) fPosition = -1;
-    if (fPosition > 0) fTable = GetTableProxy(fPosition);
+    if (fPosition > 0) fTable = GetDatabaseTableProxy(fDatabase, fPosition);
   }
   return fTable != nullptr;
 }

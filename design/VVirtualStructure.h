@@ -87,17 +87,18 @@ class VVirtualStructure : public nexa::VObject {
   std::vector<nexa::VRefPtr<VVirtualTable>> fEntries;
 };
 
-// The tables of a defined structure in entry order; otherwise those of the current database in
-// number order.
+// The tables of a defined structure in entry order; otherwise those of the database (the current
+// one when none is given) in number order.
 class VVirtualTableIterator : public nexa::VObject {
  public:
-  explicit VVirtualTableIterator(const VVirtualStructure* structure);
+  explicit VVirtualTableIterator(const VVirtualStructure* structure, VQzDatabase* database = nullptr);
   // False at the end.
   bool Next();
   VDBQzTableProxy* GetTable() const { return fTable; }  // null before the first and at the end
 
  private:
   const VVirtualStructure* fStructure;
+  VQzDatabase* fDatabase;
   bool fUseEntries;
   nexa::sLONG fPosition = 0;
   VDBQzTableProxy* fTable = nullptr;
