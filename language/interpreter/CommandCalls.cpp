@@ -346,8 +346,9 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     link.fPosition = ps.start;
     return false;
   }
-  // Operators.
+  // Operators. A value kind tried before may have read past the token.
   static const uint8_t kOperatorCodes[] = {3, 5, 4, 12, 11, 7, 8, 9, 6, 13};
+  if (ps.evaluated) link.fPosition = ps.start;
   const uint8_t* token = PeekToken(link);
   if (token[0] != kTokenOperator) return false;
   bool match = false;

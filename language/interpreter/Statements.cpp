@@ -134,6 +134,7 @@ void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, sLONG o
     GetElementForRead(&current, element, block, &item, second, &owned);
     if (!IsLanguageErrorPending()) {
       ValueCell copy;
+      copy.type = VT_UNDEFINED;
       if (owned) {
         copy = item;
       } else if (!CopyValueCell(&item, &copy)) {
@@ -274,6 +275,7 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
       return;
     }
     ValueCell converted;
+    converted.type = VT_UNDEFINED;  // the copy clears its target first
     if (!CopyValueCell(&current, &converted)) {
       ClearValueCell(value);
       return;
