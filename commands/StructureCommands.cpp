@@ -27,7 +27,7 @@ void Command_258(CommandCall& call, sLONG) {
   if (GetParameterType(call, 1) == VT_POINTER) {
     // A pointer to a field; a table or a variable gives no field.
     VariableReference pointer;
-    if (GetPointerParameter(call, 1, &pointer) && !pointer.isVariable && pointer.u.field.field != 0)
+    if (ReadPointerParameter(call, 1, &pointer) && !pointer.isVariable && pointer.u.field.field != 0)
       ResolveFieldPointer(call, pointer, &proxy, &field);
     next = 2;
   } else {

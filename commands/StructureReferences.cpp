@@ -3,12 +3,23 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/TableProxyHelpers.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VQzPointer.h"
 #include "language/values/VDataSource.h"
 #include "legacy/compat/MacCharset.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
+
+bool ReadPointerParameter(const CommandCall& call, sLONG n, VariableReference* out) {
+  ClearVariableReference(out);
+  if (GetParameterType(call, n) != VT_POINTER) return GetPointerParameter(call, n, out);
+  ValueCell value;
+  if (!CopyParameterValue(call, n, &value)) return false;
+  if (const VariableReference* reference = PointerReference(&value)) *out = *reference;
+  ClearValueCell(&value);
+  return true;
+}
 
 VDBQzTableProxy* GetCallTableProxy(const CommandCall& call, sLONG table) {
   VQzDatabase* database = GetCallDatabase(call);

@@ -6,6 +6,9 @@
 
 class VDBQzTableProxy;
 
+// The pointer of parameter N; an empty pointer value reads as the nil reference (no variable, no
+// table). False, with the type error raised, when the parameter is not a pointer.
+bool ReadPointerParameter(const CommandCall& call, nexa::sLONG n, VariableReference* out);
 // The proxy of a table number between 1 and the table count; null outside or for an empty slot.
 VDBQzTableProxy* GetCallTableProxy(const CommandCall& call, nexa::sLONG table);
 // A pointer to a table or a field (not a variable): its proxy and field number (0 for a table);

@@ -40,7 +40,7 @@ void Command_252(CommandCall& call, sLONG selector) {
     }
   } else {
     VariableReference pointer;
-    if (!GetPointerParameter(call, 1, &pointer) || pointer.isVariable) return;
+    if (!ReadPointerParameter(call, 1, &pointer) || pointer.isVariable) return;
     proxy = GetCallTableProxy(call, pointer.u.field.table);
     if (!proxy) {
       RaiseCallError(kCmdErrNotATableReference, call);
@@ -73,7 +73,7 @@ void Command_253(CommandCall& call, sLONG selector) {
     VariableReference pointer;
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
-    const bool resolved = GetPointerParameter(call, 1, &pointer) && ResolveFieldPointer(call, pointer, &proxy, &field);
+    const bool resolved = ReadPointerParameter(call, 1, &pointer) && ResolveFieldPointer(call, pointer, &proxy, &field);
     if (selector == kFieldReference) {
       // A subfield answers its subtable field in the parent table.
       if (resolved) SetLongResult(call, pointer.u.field.field);
@@ -133,7 +133,7 @@ void Command_1000(CommandCall& call, sLONG) {
   } else {
     // A pointer names a table whatever its state.
     VariableReference pointer;
-    if (GetPointerParameter(call, 1, &pointer) && !pointer.isVariable)
+    if (ReadPointerParameter(call, 1, &pointer) && !pointer.isVariable)
       proxy = GetCallTableProxy(call, pointer.u.field.table);
   }
   const sLONG field = GetLongParameter(call, 2);
