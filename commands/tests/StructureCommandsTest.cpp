@@ -190,6 +190,11 @@ TEST_F(StructureCommands, FieldPointersNumbersAndNames) {
   EXPECT_EQ(db.Text("vTableName"), "");
   EXPECT_EQ(db.Text("vPlain"), "city");
   EXPECT_EQ(db.Text("vSubName"), "qty");
+  // Pointers written in the method.
+  EXPECT_EQ(NumbersAfter(db, "vTable:=Table(->[Line])\rvField:=Field(->[Customer]city)\r"
+                             "vSubfield:=Field(->[Customer]lines'qty)",
+                         {"vTable", "vField", "vSubfield"}),
+            "3 5 4");
   // A pointer to a variable designates no field.
   db.SetNumber("vField", -1);
   ASSERT_EQ(Run("Field(->vField)\rvName:=Field name(->vField)"), 0);
