@@ -47,7 +47,7 @@ class RecordStateCommands : public ::testing::Test {
     return NumbersAfter(db,
                         "vEnd:=End of selection([Member])\rvBefore:=Before selection([Member])\r"
                         "vLoaded:=Is record loaded([Member])\rvNew:=Is new record([Member])\r"
-                        "vSelected:=Records in table([Member])\rvAll:=Total records in table([Member])\r"
+                        "vSelected:=Records in selection([Member])\rvAll:=Records in table([Member])\r"
                         "vIndex:=Selected record number([Member])",
                         {"vEnd", "vBefore", "vLoaded", "vNew", "vSelected", "vAll", "vIndex"});
   }
