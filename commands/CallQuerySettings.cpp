@@ -5,16 +5,11 @@ VQuerySettings& DefaultQuerySettingsOrLocal(const CommandCall& call, VQuerySetti
   return defaults ? *defaults : local;
 }
 
-void NoteQuerySettingsChange(VQuerySettings&) {}
+void NoteQuerySettingsChange(VQuerySettings& settings) { settings.IncrementChangeCount(); }
 
 void CopyDefaultQuerySettings(const CommandCall& call, VQuerySettings& out) {
   const VQuerySettings* defaults = GetDefaultQuerySettings(call);
-  if (!defaults) return;
-  out.SetDestination(defaults->GetDestinationKind(), defaults->GetDestinationName(),
-                     defaults->GetDestinationVariable());
-  out.SetRecordLimit(defaults->GetRecordLimit());
-  out.SetLockFound(defaults->GetLockFound());
-  out.SetSearchIn(defaults->GetSearchIn());
+  if (defaults) out.CopyFrom(*defaults);
 }
 
 void FreshQuerySettings(const CommandCall& call, VQuerySettings& out) {

@@ -146,6 +146,17 @@ void Command_644(CommandCall& call, sLONG selector) {
     settings.SetSearchIn(kSearchIn_Selection);
   }
   VDataSource_array array(source.fSource);
+  if (arrayType == VT_ARRAY_LONGINT && GetFieldValueType(proxy, field, nullptr, 0) == kQzType_Time) {
+    // The numbers are seconds, as a time's are: searched as times.
+    VDataSource_array times(VT_ARRAY_TIME, array.GetCount());
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      sLONG seconds = 0;
+      array.GetLongElement(i, &seconds);
+      times.SetLongElement(i, seconds);
+    }
+    SetOKVariable(call, context->QueryWithArray(GetCallLanguageContext(call), field, &times, &settings));
+    return;
+  }
   SetOKVariable(call, context->QueryWithArray(GetCallLanguageContext(call), field, &array, &settings));
 }
 

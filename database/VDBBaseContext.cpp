@@ -1,6 +1,7 @@
 #include "database/VDBBaseContext.h"
 
 #include "database/VArrayTransferSettings.h"
+#include "database/VQuerySettings.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_dbqz.h"
@@ -35,7 +36,8 @@ constexpr sLONG kMaxReadOnlyBitsLength = 32768 / 8 + 1;
 
 }  // namespace
 
-VDBBaseContext::VDBBaseContext(VQzDatabase* database) : fDatabase(database) {}
+VDBBaseContext::VDBBaseContext(VQzDatabase* database)
+    : fDatabase(database), fDefaultQuerySettings(std::make_unique<VQuerySettings>()) {}
 
 VDBBaseContext::~VDBBaseContext() { DropTableContexts(); }
 

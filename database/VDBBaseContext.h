@@ -34,6 +34,7 @@ class VDBLanguageContext;
 class VDBQzTableProxy;
 class VDBRecord;
 class VDBTableContext;
+class VQuerySettings;
 class VQzDatabase;
 
 class VDBBaseContext : public nexa::VRefCountable {
@@ -115,6 +116,8 @@ class VDBBaseContext : public nexa::VRefCountable {
   nexa::uBYTE GetQueryByFormulaJoinsMode() const { return fJoinsMode; }
   bool UsesJoinsForQueryByFormula() const;
   void ResetProcessState();
+  // Where the process's searches go and how they run, until a command changes it.
+  VQuerySettings& GetDefaultQuerySettings() { return *fDefaultQuerySettings; }
 
   // --- transfers between arrays and the selection --------------------------------------------
   // The (array, field) pairs of the process wait here until a call runs them. The adders answer
@@ -161,6 +164,7 @@ class VDBBaseContext : public nexa::VRefCountable {
   std::map<const VDBTableContext*, nexa::sLONG> fHoldCounts;
   std::unique_ptr<VArrayToSelectionSettings> fArrayToSelection;
   std::unique_ptr<VSelectionToArraySettings> fSelectionToArray;
+  std::unique_ptr<VQuerySettings> fDefaultQuerySettings;
 };
 
 class VDBBaseContext_dbqz : public VDBBaseContext {

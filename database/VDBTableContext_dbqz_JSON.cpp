@@ -5,7 +5,10 @@
 
 #include "database/EngineFieldValues.h"
 #include "database/VDBTableContext_dbqz.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBRecord.h"
 #include "language/values/VJSONObject_pointer.h"
+#include "language/values/ValueCellJSON.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VTime.h"
@@ -81,6 +84,33 @@ VError JSONObjectToRecord(const nexa::VJSONObject& object, nexa::CDBQzTable& tab
   return VE_OK;
 }
 
+// A copy of the template for the records loaded now: a property that points at a field takes the
+// field's value in the record its table's context holds; the other values are cloned, pointers
+// within them resolved by the cloner.
+VError InstantiateTemplate(VDBBaseContext* base, const nexa::VJSONObject& pattern, VJSONClonerQz& cloner,
+                           VJSONValue& out) {
+  auto object = VRefPtr<nexa::VJSONObject>::Adopt(new nexa::VJSONObject);
+  for (sLONG i = 0; i < pattern.GetPropertyCount(); ++i) {
+    const VJSONValue& value = pattern.GetNthValue(i);
+    VariableReference reference;
+    VJSONValue resolved;
+    if (GetJSONPointerReference(value, &reference) && !reference.isVariable && reference.u.field.field != 0 &&
+        reference.u.field.pathLength == 0) {
+      VDBTableContext* table = base ? base->GetTableContextByNumber(reference.u.field.table, true) : nullptr;
+      ValueCell cell{};
+      cell.type = VT_UNDEFINED;
+      if (table && table->GetCurrentRecord()->GetFieldValue(reference.u.field.field, 0, &cell) == 0)
+        ValueCellToJSONValue(&cell, resolved, false);
+      ClearValueCell(&cell);
+    } else if (VError err = cloner.CloneValue(value, resolved); err != VE_OK) {
+      return err;
+    }
+    object->SetProperty(pattern.GetNthName(i), resolved);
+  }
+  out.SetObject(object.Get());
+  return VE_OK;
+}
+
 }  // namespace
 
 bool VDBTableContext_dbqz_Table::SelectionToJSON(VDBLanguageContext* context, const nexa::VJSONObject* pattern,
@@ -92,18 +122,14 @@ bool VDBTableContext_dbqz_Table::SelectionToJSON(VDBLanguageContext* context, co
   bool result = true;
   {
     VJSONClonerQz cloner(context, true);
+    auto empty = VRefPtr<nexa::VJSONObject>::Adopt(new nexa::VJSONObject);
     for (sLONG i = 0; result && i < count; ++i) {
       if (!GotoSelectedRecord(i, kLoad_ManyToOne)) {
         result = false;
         break;
       }
       VJSONValue element;
-      VError err = VE_OK;
-      if (pattern) {
-        err = cloner.CloneObject(pattern, element);
-      } else {
-        element.SetObject(VRefPtr<nexa::VJSONObject>::Adopt(new nexa::VJSONObject).Get());
-      }
+      VError err = InstantiateTemplate(GetBaseContext(), pattern ? *pattern : *empty, cloner, element);
       if (err != VE_OK || GetSelectionChangeCount() != changeCount) {
         result = false;
       } else {

@@ -21,3 +21,11 @@ void VQuerySettings::SetDestination(nexa::sLONG kind, const nexa::VString& name,
 bool VQuerySettings::SkipsSearch(bool hasSelection) const {
   return (fSearchIn == kSearchIn_Selection || fSearchIn == kSearchIn_SelectionCombined) && !hasSelection;
 }
+
+void VQuerySettings::CopyFrom(const VQuerySettings& other) {
+  if (&other == this) return;
+  SetDestination(other.fKind, other.fName, other.fVariable);
+  fLimit = other.fLimit;
+  fLockFound = other.fLockFound;
+  fSearchIn = other.fSearchIn;
+}

@@ -45,6 +45,12 @@ class VQuerySettings : public nexa::VObject {
   // A search within the selection when there is none finds nothing without running.
   bool SkipsSearch(bool hasSelection) const;
 
+  // Counts the changes, so that holders of a copy can tell theirs is stale.
+  void IncrementChangeCount() { ++fChangeCount; }
+  nexa::sLONG GetChangeCount() const { return fChangeCount; }
+  // Takes the other's destination, limit, lock flag and search mode (not its change count).
+  void CopyFrom(const VQuerySettings& other);
+
  private:
   nexa::sLONG fKind = kQueryTo_CurrentSelection;
   nexa::VString fName;
@@ -52,4 +58,5 @@ class VQuerySettings : public nexa::VObject {
   nexa::sLONG fLimit = 0;
   nexa::uBYTE fLockFound = 0;
   nexa::uBYTE fSearchIn = kSearchIn_Table;
+  nexa::sLONG fChangeCount = 0;
 };

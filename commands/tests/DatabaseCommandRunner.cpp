@@ -1,0 +1,254 @@
+#include "commands/tests/DatabaseCommandRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "app/base/taskuser.h"
+#include "commands/tests/CommandTestSupport.h"
+#include "database/OpenHostDatabase.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "design/CParser.h"
+#include "design/VMethodList.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzConstantsManager.h"
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VTask.h"
+#include "platform/tagwork/VLocalizationManager.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+using nexa::sLONG;
+using nexa::VString;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the program loads besides the catalog and the dispatcher: its texts (alerts, error
+// texts), its constants, and the method lists of opened structures.
+void InstallProgramServices() {
+  static bool done = [] {
+    InstallShippedCatalog();
+    const std::string resources = QZ_SOURCE_DIR "/app/Resources";
+    auto texts = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+    texts->LoadLocalizationFolder(resources);
+    VQzLocalizationManager::SetApplicationManager(texts.Get());
+    auto localizer = nexa::VRefPtr<nexa::VLocalizationManager>::Adopt(new nexa::VLocalizationManager(1033));
+    localizer->LoadDefaultLocalizationFolders(resources);
+    if (VQzConstantList* constants = CreateConstantList(localizer.Get())) {
+      VQzConstantsManager::Get()->AddConstantList(constants);
+      constants->Release();
+    }
+    CParser::FlushLanguageTexts();
+    InstallMethodListServices();
+    return true;
+  }();
+  (void)done;
+}
+
+std::string NewTemporaryFolder() {
+  std::string pattern = (fs::temp_directory_path() / "qzdbrunXXXXXX").string();
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// A length-prefixed name as the language contexts take it.
+std::string PascalName(const char* name) {
+  size_t length = std::min<size_t>(std::strlen(name), 31);
+  return std::string(1, char(length)) + std::string(name, length);
+}
+
+}  // namespace
+
+// The structure as the parser sees it: the database's tables and fields, and its project methods.
+class DatabaseCommandRunner::Structure : public IQzDatabase {
+ public:
+  explicit Structure(VQzDatabase* database) : fDatabase(database), fView(database) {}
+  sLONG CountTables() const override { return fView.CountTables(); }
+  const IQzTableProxy* GetTableProxy(sLONG table) const override { return fView.GetTableProxy(table); }
+  sLONG GetTableNumber(const VString& name) const override { return fView.GetTableNumber(name); }
+  VMethodInfo* RetainMethodInfoByName(const VString& name) const override { return fDatabase->FindMethodInfo(name); }
+  const IPluginCommandTable* GetPluginCommandTable() const override { return nullptr; }
+
+ private:
+  VQzDatabase* fDatabase;
+  VQzDatabaseDesignView fView;
+};
+
+DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml) {
+  InstallProgramServices();
+  fFolder = NewTemporaryFolder();
+  if (fFolder.empty()) {
+    fProblems = "no temporary folder";
+    return;
+  }
+  const fs::path source = fs::path(fFolder) / "source";
+  fs::create_directory(source);
+  std::ofstream(source / "structure.xml", std::ios::binary) << structureXml;
+  const std::string structureFile = (fs::path(fFolder) / "Test.QZB").string();
+  std::vector<std::string> problems;
+  if (!BuildStructure(source.string(), structureFile, problems)) {
+    for (const std::string& p : problems) fProblems += p + "\n";
+    return;
+  }
+
+  // The process that opens the database gets its language context of it.
+  fProcess = std::make_unique<taskuser>(false, VString("Test process"), -1, 0);
+  fProcess->SetProcessNumber(1);
+  fPreviousProcess = GetCurrentTaskUser();
+  SetCurrentTaskUser(fProcess.get());
+  auto parameters = nexa::VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  parameters->fStructureFile = VString(structureFile.c_str());
+  parameters->fDataFile = VString((fs::path(fFolder) / "Test.QZD").string().c_str());
+  parameters->fCreateDataFile = true;
+  fDatabase = OpenHostDatabase(parameters.Get(), false);
+  if (!fDatabase || !fProcess->GetLanguageContext()) {
+    fProblems = "the database does not open";
+    return;
+  }
+  fStructure = std::make_unique<Structure>(fDatabase.Get());
+  CParser::SetHostDatabase(fStructure.get());
+  Define("OnErr", "vError:=Error");
+  fProcess->GetLanguageContext()->SetErrorHandlerName(VString("OnErr"));
+  fProcess->GetLanguageContext()->SetErrorHandlerFlag(true);
+}
+
+DatabaseCommandRunner::~DatabaseCommandRunner() {
+  if (fStructure) CParser::SetHostDatabase(nullptr);
+  if (fProcess) ReleaseProcessLanguage(fProcess.get());
+  fStructure = nullptr;
+  if (fDatabase) {
+    SetDatabaseOpen(false);
+    SetCurrentParameterResource(nullptr);
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    fDatabase = nullptr;
+  }
+  if (fProcess) {
+    SetCurrentTaskUser(fPreviousProcess);
+    fProcess = nullptr;
+  }
+  nexa::VTask::GetCurrent()->FlushErrors();
+  if (!fFolder.empty()) {
+    std::error_code ec;
+    fs::remove_all(fFolder, ec);
+  }
+}
+
+bool DatabaseCommandRunner::IsOpen() const { return fDatabase && fStructure; }
+
+bool DatabaseCommandRunner::Define(const char* name, const std::string& text) {
+  if (!IsOpen()) return false;
+  fParseErrors.clear();
+  nexa::VRefPtr<VQzTokens> tokens;
+  std::vector<MethodSourceError> errors;
+  if (!TokeniseMethodSource(VString(text.c_str()), fStructure.get(), tokens, errors)) {
+    for (const MethodSourceError& e : errors) fParseErrors += std::to_string(e.line) + ": " + e.message + "\n";
+    return false;
+  }
+  VMethodList* list = fDatabase->GetMethodList();
+  if (!list) {
+    fParseErrors = "the structure has no method list";
+    return false;
+  }
+  sLONG id = list->FindIdByName(VString(name));
+  if (id == 0) {
+    // Code ids of methods are taken above those a new structure uses.
+    id = 1000 + list->CountMethods();
+    if (!list->AddMethod(id, VString(name))) return false;
+  }
+  return fDatabase->SaveMethodTokens(*tokens, id) == 0;
+}
+
+double DatabaseCommandRunner::Run(const std::string& text) {
+  if (!Define("Script", "vError:=0\r" + text)) return -1;
+  VDBLanguageContext* context = LanguageContext();
+  context->SetErrorHandlerFlag(true);
+  ValueCell result;
+  result.type = VT_UNDEFINED;
+  nexa::sWORD status =
+      VDBLanguageContext::CallProjectMethodByName(context, VString("Script"), 0, &result, nullptr, nullptr, 0, 0);
+  ClearValueCell(&result);
+  double error = Number("vError");
+  return error != 0 ? error : status;
+}
+
+bool DatabaseCommandRunner::ReadVariable(const char* name, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  if (!IsOpen()) return false;
+  std::string pname = PascalName(name);
+  return VDBLanguageContext::RouteGetVariableInfo(LanguageContext(), kScopeProcess,
+                                                  reinterpret_cast<const uint8_t*>(pname.data()), 0, out, nullptr,
+                                                  nullptr, nullptr);
+}
+
+void DatabaseCommandRunner::StoreVariable(const char* name, ValueCell* value) {
+  std::string pname = PascalName(name);
+  if (IsOpen()) {
+    VDBLanguageContext::RouteSetVariableInfo(LanguageContext(), kScopeProcess,
+                                             reinterpret_cast<const uint8_t*>(pname.data()), 0, value,
+                                             kAssignTake, nullptr, nullptr);
+  }
+  ClearValueCell(value);
+}
+
+// The cells read below are borrowed from the variable: they are not cleared.
+std::string DatabaseCommandRunner::Text(const char* name) {
+  ValueCell cell;
+  VString text;
+  if (ReadVariable(name, &cell)) TextCellToString(&cell, text);
+  return text.ToUTF8();
+}
+
+double DatabaseCommandRunner::Number(const char* name) {
+  ValueCell cell;
+  double value = 0;
+  if (ReadVariable(name, &cell)) ValueCellToReal(&cell, &value, true);
+  return value;
+}
+
+DateRecord DatabaseCommandRunner::Date(const char* name) {
+  ValueCell cell;
+  DateRecord date{0, 0, 0};
+  if (ReadVariable(name, &cell) && cell.type == VT_DATE) date = cell.u.date;
+  return date;
+}
+
+void DatabaseCommandRunner::SetText(const char* name, const std::string& value) {
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  StringToTextCell(VString(value.c_str()), &cell);
+  StoreVariable(name, &cell);
+}
+
+void DatabaseCommandRunner::SetNumber(const char* name, double value) {
+  ValueCell cell;
+  cell.type = VT_REAL;
+  cell.u.real = value;
+  StoreVariable(name, &cell);
+}
+
+VQzDatabase_application_impl* DatabaseCommandRunner::Database() const { return fDatabase.Get(); }
+
+nexa::CDBQzBase* DatabaseCommandRunner::Engine() const { return fDatabase ? fDatabase->GetEngineDatabase() : nullptr; }
+
+VDBBaseContext* DatabaseCommandRunner::BaseContext() const { return fProcess ? fProcess->GetBaseContext() : nullptr; }
+
+VDBLanguageContext* DatabaseCommandRunner::LanguageContext() const {
+  return fProcess ? fProcess->GetLanguageContext() : nullptr;
+}
+
+VDBTableContext* DatabaseCommandRunner::Table(sLONG number) const {
+  VDBBaseContext* base = BaseContext();
+  return base ? base->GetTableContextByNumber(number, true) : nullptr;
+}
+
+sLONG DatabaseCommandRunner::TableNumber(const char* name) const {
+  return fStructure ? fStructure->GetTableNumber(VString(name)) : 0;
+}

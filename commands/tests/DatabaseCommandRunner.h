@@ -1,0 +1,78 @@
+#pragma once
+// Runs methods written as text against a real database: a structure file built from a structure
+// definition (the XML that qzbuild reads, root "base"), opened with a new data file as the
+// application opens its host database, and a process whose language context has the program's
+// catalog and command dispatcher. Method text is parsed against that structure, so
+// "[Customer]name" is a field of table Customer.
+//
+//   DatabaseCommandRunner db(R"(<base name="T"><table name="Customer">
+//                                 <field name="name" type="10"/></table></base>)");
+//   ASSERT_TRUE(db.IsOpen());
+//   EXPECT_EQ(db.Run("vCount:=1+1"), 0);
+//   EXPECT_EQ(db.Number("vCount"), 2);
+#include <memory>
+#include <string>
+
+#include "app/base/VQzDialogResponder.h"
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class taskuser;
+class VDBBaseContext;
+class VDBLanguageContext;
+class VDBTableContext;
+class VQzDatabase_application_impl;
+namespace nexa {
+class CDBQzBase;
+}
+
+class DatabaseCommandRunner {
+ public:
+  // Builds and opens the database; IsOpen() says whether it worked (Problems() why not).
+  explicit DatabaseCommandRunner(const std::string& structureXml);
+  ~DatabaseCommandRunner();
+  DatabaseCommandRunner(const DatabaseCommandRunner&) = delete;
+  DatabaseCommandRunner& operator=(const DatabaseCommandRunner&) = delete;
+
+  bool IsOpen() const;
+  const std::string& Problems() const { return fProblems; }
+
+  // Parses and runs the text as a method of the process: the last language error its error
+  // method saw (0 for none), or -1 when the text does not read as code (ParseErrors() says why).
+  double Run(const std::string& text);
+  // Defines (or redefines) a project method that other methods may call by name.
+  bool Define(const char* name, const std::string& text);
+  const std::string& ParseErrors() const { return fParseErrors; }
+
+  // A process variable as text, number or date (empty, 0, the empty date when missing).
+  std::string Text(const char* name);
+  double Number(const char* name);
+  DateRecord Date(const char* name);
+  void SetText(const char* name, const std::string& value);
+  void SetNumber(const char* name, double value);
+
+  VQzDatabase_application_impl* Database() const;
+  nexa::CDBQzBase* Engine() const;
+  VDBBaseContext* BaseContext() const;
+  VDBLanguageContext* LanguageContext() const;
+  // The process's table context of a table (made on first use); null for no table.
+  VDBTableContext* Table(nexa::sLONG number) const;
+  // The number of the table of that name; 0 when none.
+  nexa::sLONG TableNumber(const char* name) const;
+
+ private:
+  class Structure;
+  bool ReadVariable(const char* name, ValueCell* out);
+  void StoreVariable(const char* name, ValueCell* value);
+
+  std::string fFolder;
+  std::string fProblems;
+  std::string fParseErrors;
+  std::unique_ptr<taskuser> fProcess;
+  taskuser* fPreviousProcess = nullptr;
+  nexa::VRefPtr<VQzDatabase_application_impl> fDatabase;
+  std::unique_ptr<Structure> fStructure;
+  VQzScriptedDialogResponder fResponder;
+  StDialogResponderInstaller fInstaller{&fResponder};
+};
