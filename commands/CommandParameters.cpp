@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "database/VDBFieldAccess.h"
+#include "database/VDataSource_field.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -152,6 +154,16 @@ VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allow
         return new VDataSource_interpreterVariable(context, token);
       }
       return nullptr;
+    }
+    case kTokenKindField: {
+      // Field 16-bit at 2, table at 4 (0: the default table), subtable depth at 6, path from 8.
+      FieldDesignation field;
+      std::memcpy(&field.field, reference + 2, 2);
+      std::memcpy(&field.table, reference + 4, 2);
+      std::memcpy(&field.levels, reference + 6, 2);
+      if (field.levels < 0 || field.levels > 5) return nullptr;
+      std::memcpy(field.path, reference + 8, size_t(2 * field.levels));
+      return NewFieldDataSource(call.block->GetLanguageContext(), call.block, field, ParameterOptions(call));
     }
     case kReferenceParameterKind: {
       sWORD number = 0;

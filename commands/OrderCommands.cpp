@@ -66,7 +66,7 @@ void Command_49(CommandCall& call, sLONG) {
     SetOKVariable(call, read);
     return;
   }
-  if (lines.CountLines() == 0 && !ShowOrderByEditor(context->GetTableProxy(), &lines, 0, nullptr)) {
+  if (lines.CountLines() == 0 && !ShowOrderByEditor(context->GetTableProxy(), &lines, 0, 0)) {
     SetOKVariable(call, false);
     return;
   }

@@ -61,7 +61,7 @@ bool RunPendingQuery(const CommandCall& call, VDBTableContext* context, nexa::uB
   {
     StDefaultSearchIn scope(settings, searchIn);
     bool run = lines.CountLines() > 0 || lines.GetFormula() ||
-               ShowQueryEditor(context->GetTableProxy(), &lines, &settings, kQueryEditorAllowsFormula, nullptr);
+               ShowQueryEditor(context->GetTableProxy(), &lines, &settings, kQueryEditorAllowsFormula, 0);
     if (run) done = context->QueryByFormula(GetCallLanguageContext(call), &lines, &settings);
   }
   lines.Clear();

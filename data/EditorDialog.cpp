@@ -9,8 +9,8 @@ bool RunEditorDialog(const std::string& form, VDBQzTableProxy* table) {
   nexa::VString name;
   GetTableName(table, name);
   request.texts.emplace_back("table", name);
-  request.choices = {"OK", "Cancel"};
-  request.defaultChoice = "Cancel";
-  QzDialogAnswer answer = RunHeadlessDialog(request);
-  return !answer.cancelled && answer.hit == "OK";
+  request.choices = {"cancel"};
+  request.defaultChoice = "cancel";
+  RunHeadlessDialog(request);
+  return false;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The headless run of the data editors' dialogs.
+// The headless run of the data editors that have no window yet.
 #include <string>
 
 class VDBQzTableProxy;
 
-// Asks the dialog responder for the form with the table's name in its "table" text; true when
-// the validating button was hit. Without a responder the dialog is cancelled.
+// Makes the editor's request to the dialog responder (the form, the table's name under "table")
+// and answers cancelled: the editor cannot be shown.
 bool RunEditorDialog(const std::string& form, VDBQzTableProxy* table);

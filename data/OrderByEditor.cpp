@@ -2,6 +2,6 @@
 
 #include "data/EditorDialog.h"
 
-bool ShowOrderByEditor(VDBQzTableProxy* table, VSortLines*, nexa::sLONG, void*) {
-  return RunEditorDialog("OrderByEditor", table);
+bool ShowOrderByEditor(VDBQzTableProxy* table, VSortLines*, nexa::sLONG, QzWindowRef) {
+  return RunEditorDialog("order_by_editor", table);
 }

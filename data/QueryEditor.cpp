@@ -2,6 +2,6 @@
 
 #include "data/EditorDialog.h"
 
-bool ShowQueryEditor(VDBQzTableProxy* table, VQueryLines*, VQuerySettings*, nexa::sLONG, void*) {
-  return RunEditorDialog("QueryEditor", table);
+bool ShowQueryEditor(VDBQzTableProxy* table, VQueryLines*, VQuerySettings*, nexa::sLONG, QzWindowRef) {
+  return RunEditorDialog("query_lines_editor", table);
 }

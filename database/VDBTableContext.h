@@ -215,6 +215,10 @@ class VDBTableContext : public nexa::VRefCountable {
   VQueryLines& GetQueryLines(int which) { return fQueryLines[which ? 1 : 0]; }
   // The two handles the editors keep with the table; owned and disposed by the context.
   Handle& GetEditorHandle(int which) { return fHandles[which ? 1 : 0]; }
+  // The forms in use, slot 0 the first and 1 the second: objects of the form layer (a
+  // VCurrentForm), retained and released with the context; null until a form is chosen.
+  nexa::VRefCountable* GetFormSlot(int which) const { return fFormSlots[which ? 1 : 0].Get(); }
+  void SetFormSlot(int which, nexa::VRefCountable* form) { fFormSlots[which ? 1 : 0].Set(form); }
 
  protected:
   ~VDBTableContext() override;
@@ -225,6 +229,7 @@ class VDBTableContext : public nexa::VRefCountable {
   nexa::sWORD fTableNumber;
   nexa::VRefPtr<VUserSet> fUserSet;
   Handle fHandles[2] = {nullptr, nullptr};
+  nexa::VRefPtr<nexa::VRefCountable> fFormSlots[2];
   VSortLines fSortLines;
   bool fSortLinesUsed = false;
   VQueryLines fQueryLines[2];

@@ -156,7 +156,8 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   bool RelateOneByValue(bool relateAfter, nexa::sLONG field, nexa::sLONG option, nexa::sLONG displayField,
                         bool recurse, calcblock* block) override;
 
-  // Work on the whole selection (VDBTableContext_dbqz_Selection.cpp).
+  // Work on the whole selection (VDBTableContext_dbqz_Selection.cpp, VDBTableContext_dbqz_Apply.cpp).
+  bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
   bool OrderSelection(VSortLines* lines) override;
   bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
   bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;

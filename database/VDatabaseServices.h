@@ -20,6 +20,8 @@ class VMethodInfo;
 class VFormList;
 class VMenuList;
 class VFilterManager_resource;
+class VVirtualStructure;
+class VEnumManager_resource;
 
 struct VDatabaseServices {
   // --- the project method list ---
@@ -48,6 +50,13 @@ struct VDatabaseServices {
   bool (*upgradeFormListFormat)(VFormList& list) = nullptr;
   VFilterManager_resource* (*newFilterManager)(VQzDatabase& database) = nullptr;
   void (*deleteFilterManager)(VFilterManager_resource* manager) = nullptr;
+
+  // --- the virtual structures (the application kind has two) and the choice lists ---
+  VVirtualStructure* (*newVirtualStructure)(VQzDatabase& database) = nullptr;
+  void (*deleteVirtualStructure)(VVirtualStructure* structure) = nullptr;
+  // The database's choice lists read from its structure; null when they cannot be read.
+  VEnumManager_resource* (*newEnumManager)(VQzDatabase& database) = nullptr;
+  void (*deleteEnumManager)(VEnumManager_resource* manager) = nullptr;
 
   // --- menus and dialogs ---
   VMenuList* (*newMenuList)(VQzDatabase& database) = nullptr;

@@ -459,6 +459,15 @@ sLONG VQzDatabase::NextTableNumber(sLONG after) const {
 
 VDBQzTableProxy* VQzDatabase::GetTableProxy(sLONG) const { return nullptr; }
 
+VVirtualStructure* VQzDatabase::GetVirtualStructure(sLONG) { return nullptr; }
+
+VEnumManager_resource* VQzDatabase::GetEnumManager() {
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!fEnumManager && services.newEnumManager && services.deleteEnumManager)
+    fEnumManager = Owned<VEnumManager_resource>(services.newEnumManager(*this), services.deleteEnumManager);
+  return fEnumManager.get();
+}
+
 // --- the parameter resource -----------------------------------------------------------------------
 
 bool VQzDatabase::CheckParameterResource(VParameterData& data) {

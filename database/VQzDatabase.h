@@ -33,6 +33,8 @@ class VQzLocalizationManager;
 class VQzPictureManager;
 class VStyleSheetManager_resource;
 class VTipsManager_resource;
+class VVirtualStructure;
+class VEnumManager_resource;
 class VQzDatabase;
 class VQzDatabase_application_impl;
 class taskuser;
@@ -181,6 +183,15 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   virtual nexa::sLONG CountTableProxies() const { return 0; }
   virtual nexa::sLONG NextTableNumber(nexa::sLONG after) const;  // 0 at the end
   virtual VDBQzTableProxy* GetTableProxy(nexa::sLONG number) const;  // null outside or for an empty slot
+  // Structure 0 serves the dialogs and editors, 1 the language text; made on first use by the
+  // subsystem that owns them. Null for another index, for a kind without them, or while that
+  // subsystem is not installed.
+  virtual VVirtualStructure* GetVirtualStructure(nexa::sLONG index);
+
+  // --- choice lists ---
+  // Made on first use (see VDatabaseServices); null while the lists subsystem is not installed
+  // or when they cannot be read.
+  VEnumManager_resource* GetEnumManager();
 
   // --- the parameter resource ---
   const VParameterData& GetParameterResource() const { return fParameters; }
@@ -276,6 +287,7 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   bool fNoServerFlush = false;
   Owned<VFormList> fProjectFormList{nullptr, nullptr};
   Owned<VMethodList> fMethodList{nullptr, nullptr};
+  Owned<VEnumManager_resource> fEnumManager{nullptr, nullptr};
   nexa::VRefPtr<VResourceChain> fResourceChain;
   nexa::VRefPtr<nexa::VRefCountable> fPluginList;
   std::map<std::u16string, VNativeMethodHandler> fNativeMethods;
@@ -334,6 +346,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
   VFormList* GetTableFormList(const VDBQzTableProxy* table) const override;
   nexa::sLONG CountTableProxies() const override { return nexa::sLONG(fProxies.size()); }
   VDBQzTableProxy* GetTableProxy(nexa::sLONG number) const override;
+  VVirtualStructure* GetVirtualStructure(nexa::sLONG index) override;
   // One proxy per engine table, then the subtable links, without the open's parameter resource
   // work. False when a subtable got no view.
   bool SetEngineDatabase(nexa::CDBQzBase* engine);
@@ -413,6 +426,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
   bool CreateNewStructureResources();
   bool CheckCriticalResources();
   void LinkProxies();
+  void ReleaseVirtualStructures();
 
   nexa::VString fName;
   nexa::VRefPtr<nexa::CDBQzBase> fEngine;
@@ -442,6 +456,8 @@ class VQzDatabase_application_impl : public VQzDatabase {
   std::vector<nexa::sLONG> fOrphanedTriggers;
   nexa::VRefPtr<nexa::VPreferences> fDatabaseSettings;
   nexa::VRefPtr<nexa::VPreferences> fUserSettings;
+  // They name table proxies: released before the proxies go.
+  Owned<VVirtualStructure> fVirtualStructures[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
 };
 
 // A component: a structure of the host's Components folder opened beside it, read-only, whose

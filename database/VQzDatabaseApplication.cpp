@@ -46,6 +46,8 @@ VQzDatabase_application_impl::~VQzDatabase_application_impl() {
   fPreferences = nullptr;
   fUserPreferences = nullptr;
   fMenuList.reset();
+  ReleaseVirtualStructures();
+  fEnumManager.reset();
   fSubDatabases.clear();
   fProjectFormList.reset();
   fMethodList.reset();
@@ -152,6 +154,19 @@ VFormList* VQzDatabase_application_impl::GetTableFormList(const VDBQzTableProxy*
 VDBQzTableProxy* VQzDatabase_application_impl::GetTableProxy(sLONG number) const {
   if (number < 1 || number > sLONG(fProxies.size())) return nullptr;
   return fProxies[size_t(number - 1)].get();
+}
+
+VVirtualStructure* VQzDatabase_application_impl::GetVirtualStructure(sLONG index) {
+  if (index != 0 && index != 1) return nullptr;
+  Owned<VVirtualStructure>& slot = fVirtualStructures[index];
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (!slot && services.newVirtualStructure && services.deleteVirtualStructure)
+    slot = Owned<VVirtualStructure>(services.newVirtualStructure(*this), services.deleteVirtualStructure);
+  return slot.get();
+}
+
+void VQzDatabase_application_impl::ReleaseVirtualStructures() {
+  for (Owned<VVirtualStructure>& slot : fVirtualStructures) slot.reset();
 }
 
 void VQzDatabase_application_impl::LinkProxies() {

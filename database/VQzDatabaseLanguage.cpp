@@ -3,6 +3,7 @@
 
 #include "app/base/taskuser.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBFieldAccess.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
@@ -127,6 +128,8 @@ void VQzDatabase::RegisterMethod(const VString& name, VMethodInfo* method) {
 }
 
 bool VQzDatabase::Init_LanguageRuntime() {
+  // Running code reaches the fields of its records through the table contexts.
+  InstallFieldAccess();
   VQzDatabase* host = IsComponent() ? GetHostDatabase() : nullptr;
   VDBLanguageRoot* root = NewModeInterpRoot(this, host ? host->GetLanguageRoot() : nullptr);
   fLanguageRoot = nexa::VRefPtr<nexa::VRefCountable>::Adopt(root);

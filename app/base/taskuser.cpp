@@ -16,5 +16,11 @@ taskuser::~taskuser() {
   if (tCurrentTaskUser == this) tCurrentTaskUser = nullptr;
 }
 
+void taskuser::SetChosenFormSize(nexa::sWORD width, nexa::sWORD height, const nexa::VString& name) {
+  fChosenFormWidth = width;
+  fChosenFormHeight = height;
+  fChosenFormName = name;
+}
+
 taskuser* GetCurrentTaskUser() { return tCurrentTaskUser; }
 void SetCurrentTaskUser(taskuser* record) { tCurrentTaskUser = record; }

@@ -53,6 +53,16 @@ class taskuser : public TaskUserBasic {
   void* GetCurrentSOAPCall() const { return fCurrentSOAPCall; }
   void SetCurrentSOAPCall(void* call) { fCurrentSOAPCall = call; }
 
+  // Set by the print paths while the process prints.
+  bool IsPrinting() const { return fPrinting; }
+  void SetPrinting(bool printing) { fPrinting = printing; }
+  // The size and name of the form last chosen with its size kept (for the form runtime and the
+  // printing code).
+  void SetChosenFormSize(nexa::sWORD width, nexa::sWORD height, const nexa::VString& name);
+  nexa::sWORD GetChosenFormWidth() const { return fChosenFormWidth; }
+  nexa::sWORD GetChosenFormHeight() const { return fChosenFormHeight; }
+  const nexa::VString& GetChosenFormName() const { return fChosenFormName; }
+
   VDBBaseContext* GetBaseContext() const { return fBaseContext; }
   void SetBaseContext(VDBBaseContext* context) { fBaseContext = context; }
   VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
@@ -72,6 +82,10 @@ class taskuser : public TaskUserBasic {
   void* fCurrentSOAPCall = nullptr;
   VDBBaseContext* fBaseContext = nullptr;
   VDBLanguageContext* fLanguageContext = nullptr;
+  bool fPrinting = false;
+  nexa::sWORD fChosenFormWidth = 0;
+  nexa::sWORD fChosenFormHeight = 0;
+  nexa::VString fChosenFormName;
 };
 
 // The record of the process that runs now (null on the main task). The scheduler swaps it on

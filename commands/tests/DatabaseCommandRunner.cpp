@@ -143,15 +143,21 @@ DatabaseCommandRunner::~DatabaseCommandRunner() {
 
 bool DatabaseCommandRunner::IsOpen() const { return fDatabase && fStructure; }
 
-bool DatabaseCommandRunner::Define(const char* name, const std::string& text) {
-  if (!IsOpen()) return false;
+nexa::VRefPtr<VQzTokens> DatabaseCommandRunner::Parse(const std::string& text) {
   fParseErrors.clear();
   nexa::VRefPtr<VQzTokens> tokens;
+  if (!IsOpen()) return tokens;
   std::vector<MethodSourceError> errors;
   if (!TokeniseMethodSource(VString(text.c_str()), fStructure.get(), tokens, errors)) {
     for (const MethodSourceError& e : errors) fParseErrors += std::to_string(e.line) + ": " + e.message + "\n";
-    return false;
+    tokens = nullptr;
   }
+  return tokens;
+}
+
+bool DatabaseCommandRunner::Define(const char* name, const std::string& text) {
+  nexa::VRefPtr<VQzTokens> tokens = Parse(text);
+  if (!tokens) return false;
   VMethodList* list = fDatabase->GetMethodList();
   if (!list) {
     fParseErrors = "the structure has no method list";

@@ -22,6 +22,7 @@ class taskuser;
 class VDBBaseContext;
 class VDBLanguageContext;
 class VDBTableContext;
+class VQzTokens;
 class VQzDatabase_application_impl;
 namespace nexa {
 class CDBQzBase;
@@ -44,6 +45,9 @@ class DatabaseCommandRunner {
   // Defines (or redefines) a project method that other methods may call by name.
   bool Define(const char* name, const std::string& text);
   const std::string& ParseErrors() const { return fParseErrors; }
+  // The text parsed against the structure (a formula is its first line); null when it does not
+  // read as code.
+  nexa::VRefPtr<VQzTokens> Parse(const std::string& text);
 
   // A process variable as text, number or date (empty, 0, the empty date when missing).
   std::string Text(const char* name);

@@ -61,8 +61,8 @@ TEST_F(Dispatcher, TrueAndFalseWriteTheCellDirectly) {
 }
 
 TEST_F(Dispatcher, UnbuiltCommandsSayNotAvailableNever33) {
-  // Print form and Add record: their subsystems are not built.
-  for (sLONG command : {5, 56}) {
+  // Print form: its subsystem is not built.
+  for (sLONG command : {5}) {
     ASSERT_FALSE(IsCommandAvailable(command));
     EXPECT_EQ(Execute(command), kErrCommandNotAvailable) << command;
   }
@@ -82,8 +82,8 @@ TEST_F(Dispatcher, EveryNumberHasExactlyOneRow) {
   }
   EXPECT_EQ(refused, 101);
   EXPECT_EQ(noop, 14);
-  EXPECT_EQ(inlineActions, 15);
-  EXPECT_EQ(handlers, 1182);
+  EXPECT_EQ(inlineActions, 11);
+  EXPECT_EQ(handlers, 1186);
   EXPECT_EQ(GetCommandTableEntry(0), nullptr);
   EXPECT_EQ(GetCommandTableEntry(1313), nullptr);
 }

@@ -42,7 +42,7 @@ TEST_F(QueryCommandsTest, WithoutLinesTheQueryEditorIsAskedAndCancelled) {
   Customers()->SelectAllRecords(0);
   ASSERT_EQ(db.Run("Query([Customer])"), 0) << db.ParseErrors();
   ASSERT_EQ(responder.GetRequests().size(), 1u);
-  EXPECT_EQ(responder.GetRequests()[0].form, "QueryEditor");
+  EXPECT_EQ(responder.GetRequests()[0].form, "query_lines_editor");
   EXPECT_EQ(responder.GetRequests()[0].Text("table").ToUTF8(), "Customer");
   EXPECT_EQ(db.Number("OK"), 0);
   EXPECT_EQ(Customers()->GetSelectionCount(), 4);
@@ -159,8 +159,12 @@ TEST_F(QueryCommandsTest, OrderByFieldsAscendingAndDescending) {
   // A picture cannot sort; without a criterion the editor is asked, and cancelled.
   EXPECT_EQ(db.Run("Order by([Customer];[Customer]photo)"), 18);
   EXPECT_EQ(db.Number("OK"), 0);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
   ASSERT_EQ(db.Run("Order by([Customer])"), 0);
   EXPECT_EQ(db.Number("OK"), 0);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "order_by_editor");
   EXPECT_EQ(SelectionValues(db, "[Customer]rating"), "1,2.5,3.5,4");
 }
 

@@ -112,7 +112,7 @@ TEST_F(ValueCommands, AddToDate) {
 
 TEST_F(ValueCommands, WrongParameterKindsRaiseTheirErrors) {
   // A command whose subsystem is not built says so, and a refused kind stops the method.
-  EXPECT_EQ(fRunner.Run("Modify record"), kErrCommandNotAvailable);
+  EXPECT_EQ(fRunner.Run("Page break"), kErrCommandNotAvailable);
   EXPECT_EQ(fRunner.Run("vR:=Day of(\"x\")"), 59);
 }
 

@@ -226,7 +226,7 @@ TEST_F(MethodTextTest, NumberModeSurvivesRenaming) {
   VRefPtr<VQzTokens> tokens = Tokens(source, kInvoices);
   const VString numbered = Text(*tokens, kInvoices, true);
   EXPECT_EQ(numbered.ToUTF8(),
-            "$n:=Records in selection:C7([Invoices:2])\r"
+            "$n:=Records in selection:C76([Invoices:2])\r"
             "Alert:C41(String:C10([Invoices:2]Total:2)+String:C10(Total:2))\r"
             "$d:=[Invoices:2]Date:3");
 

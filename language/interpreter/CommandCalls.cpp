@@ -263,7 +263,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   if (ps.listEnded) return false;
   if (kind == 32) {
     ps.slots.push_back({link.GetLine(), false, true});
-    ps.slots.push_back({reinterpret_cast<void*>(intptr_t(link.fAfterLast)), false, true});
+    ps.slots.push_back({reinterpret_cast<void*>(intptr_t(link.fPosition)), false, true});
     ps.slots.push_back({nullptr, false, true});
     ps.listEnded = true;
     return true;
@@ -336,6 +336,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
       default:
         break;
     }
+    // A reference is the parameter only when the parameter ends there: "[T]f>3" is an expression.
+    accepted = accepted && IsSeparatorOrParenthesis(PeekToken(link)[0]);
     if (accepted) {
       RecordEnding(ps);
       StoreReference(ps, record.kind, &record, 0);
@@ -346,8 +348,9 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     link.fPosition = ps.start;
     return false;
   }
-  // Operators.
+  // Operators. A value kind tried before may have read past the token.
   static const uint8_t kOperatorCodes[] = {3, 5, 4, 12, 11, 7, 8, 9, 6, 13};
+  if (ps.evaluated) link.fPosition = ps.start;
   const uint8_t* token = PeekToken(link);
   if (token[0] != kTokenOperator) return false;
   bool match = false;

@@ -105,10 +105,10 @@ void ReadPointerOperand(calculLink& link, ValueCell* operand) {
   IInterpreterContext* context = link.GetContext();
   VariableReference reference{};
   if (token[0] == kTokenField) {
-    // Field references need the database layer; without a table the reference is empty.
-    reference.isVariable = 1;
-    reference.scope = 1;
-    reference.u.variable.elementIndex = -1;
+    ReferenceRecord field;
+    ReadFieldToken(token, field);
+    reference.u.field.field = field.field;
+    reference.u.field.table = field.table;
     MakePointerCell(reference, operand);
     return;
   }
@@ -143,6 +143,17 @@ void DereferencePostfix(calculLink& link, ValueCell* operand, bool parameterMode
   while (!parameterMode && operand->type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
     ReadToken(link);
     const VariableReference* reference = PointerReference(operand);
+    if (reference && !reference->isVariable && reference->u.field.field != 0) {
+      ReferenceRecord field;
+      field.kind = kReferenceField;
+      field.field = reference->u.field.field;
+      field.table = reference->u.field.table;
+      ValueCell value;
+      ReadFieldOfReference(link, field, 0, &value);
+      ClearValueCell(operand);
+      *operand = value;
+      continue;
+    }
     if (!reference || !reference->isVariable || reference->u.variable.name[0] == 0) return;
     VariableReference copy = *reference;
     sLONG element = copy.u.variable.elementIndex;

@@ -287,7 +287,8 @@ void SetFormulaEvaluator(FormulaEvaluator evaluator) { gFormulaEvaluator = evalu
 
 sWORD EvaluateFormula(calcblock& block, VQzTokens* tokens, ValueCell* result) {
   if (gFormulaEvaluator) return gFormulaEvaluator(block, tokens, result);
-  result->type = VT_UNDEFINED;
+  // Without a result cell the line runs as a statement.
+  if (result) result->type = VT_UNDEFINED;
   Handle line = tokens ? tokens->GetLine(1) : nullptr;
   if (!line) return 0;
   calculLink link(&block, line);

@@ -1,6 +1,7 @@
 #include "language/interpreter/LanguageHooksInstaller.h"
 
 #include "app/base/taskuser.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -14,10 +15,16 @@ calcblock* CurrentCalcblock() {
   return context ? context->GetCurrentCalcblock() : nullptr;
 }
 
-// Field references get their data source from the record layer once it exists.
+// Field references get their data source from the record layer, through the field access.
 VDataSource* NewReferenceDataSource(VDBLanguageContext* context, const VariableReference* reference) {
-  if (!context || !reference->isVariable || IsNilVariableReference(reference)) return nullptr;
-  return new VDataSource_variable(context, *reference, kDataSourceConvert);
+  if (!context || IsNilVariableReference(reference)) return nullptr;
+  if (reference->isVariable) return new VDataSource_variable(context, *reference, kDataSourceConvert);
+  IFieldAccess* access = GetFieldAccess();
+  if (!access) return nullptr;
+  FieldDesignation field;
+  field.table = reference->u.field.table;
+  field.field = reference->u.field.field;
+  return access->NewFieldDataSource(context, nullptr, field, kDataSourceConvert);
 }
 
 }  // namespace

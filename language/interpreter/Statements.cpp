@@ -5,6 +5,7 @@
 
 #include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
@@ -13,6 +14,7 @@
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/QzErrorReporting.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/LegacyUtilities.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -96,6 +98,20 @@ void RecordFromPointer(calculLink& link, const ValueCell* pointer, ReferenceReco
   }
 }
 
+}  // namespace
+
+void ReadFieldToken(const uint8_t* token, ReferenceRecord& record) {
+  record.kind = kReferenceField;
+  record.field = TokenWord(token);
+  std::memcpy(&record.table, token + 4, 2);
+  sWORD levels;
+  std::memcpy(&levels, token + 6, 2);
+  record.levels = levels < 0 ? 0 : levels > 5 ? 5 : levels;
+  for (sWORD i = 0; i < record.levels; ++i) std::memcpy(&record.path[i], token + 8 + 2 * i, 2);
+}
+
+namespace {
+
 void StoreIntoParameter(calculLink& link, sLONG number, sLONG charIndex, ValueCell* value) {
   if (number < 0 || number > link.fParameterCount || !link.fParameters) {
     ClearValueCell(value);
@@ -134,6 +150,7 @@ void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, sLONG o
     GetElementForRead(&current, element, block, &item, second, &owned);
     if (!IsLanguageErrorPending()) {
       ValueCell copy;
+      copy.type = VT_UNDEFINED;
       if (owned) {
         copy = item;
       } else if (!CopyValueCell(&item, &copy)) {
@@ -173,13 +190,7 @@ bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
     }
     case kTokenField: {
       ReadToken(link);
-      record.kind = kReferenceField;
-      record.field = TokenWord(token);
-      std::memcpy(&record.table, token + 4, 2);
-      sWORD levels;
-      std::memcpy(&levels, token + 6, 2);
-      record.levels = levels > 5 ? 5 : levels;
-      for (sWORD i = 0; i < record.levels; ++i) std::memcpy(&record.path[i], token + 8 + 2 * i, 2);
+      ReadFieldToken(token, record);
       sLONG index;
       if (ReadIndex(link, kTokenOpenBrace, &index)) record.element = index;
       break;
@@ -274,6 +285,7 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
       return;
     }
     ValueCell converted;
+    converted.type = VT_UNDEFINED;  // the copy clears its target first
     if (!CopyValueCell(&current, &converted)) {
       ClearValueCell(value);
       return;
@@ -341,12 +353,83 @@ void SetCharacter(calculLink& link, ValueCell* cell, sLONG index, const ValueCel
   }
 }
 
-void ReadFieldValue(calculLink&, const uint8_t*, ValueCell* out) {
-  out->type = VT_UNDEFINED;
-  SetPendingLanguageErrorCode(-1);
+namespace {
+
+// The reader's and writer's failures: a value the field refuses is error 18, a position outside
+// the value 53, anything else (no such field, no table) is reported with its own code.
+void RaiseFieldError(calculLink& link, sLONG code) {
+  calcblock* block = link.GetBlock();
+  if (code == kErrWrongKind) {
+    RaiseOnBlock(block, kLangErrFieldType);
+  } else if (code == kErrOutOfRange) {
+    RaiseOnBlock(block, kLangErrOutOfRange);
+  } else {
+    ReportIndexedLanguageError(block, kLangErrCannotConvert, sWORD(code));
+  }
 }
 
-void WriteFieldValue(calculLink&) { SetPendingLanguageErrorCode(-1); }
+FieldDesignation FieldOfReference(const ReferenceRecord& record) {
+  FieldDesignation field;
+  field.table = record.table;
+  field.field = record.field;
+  field.levels = record.levels;
+  std::memcpy(field.path, record.path, sizeof field.path);
+  return field;
+}
+
+}  // namespace
+
+void ReadFieldOfReference(calculLink& link, const ReferenceRecord& record, sLONG position, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  // A table alone is no value.
+  if (record.field == 0) return;
+  IFieldAccess* access = GetFieldAccess();
+  sLONG code = access ? access->ReadField(link.GetBlock(), FieldOfReference(record), position, false, out)
+                      : sLONG(kFieldAccessNoTable);
+  if (code != 0) {
+    ClearValueCell(out);
+    RaiseFieldError(link, code);
+  }
+}
+
+void ReadFieldValue(calculLink& link, const uint8_t* token, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  ReferenceRecord record;
+  ReadFieldToken(token, record);
+  // A BLOB field's byte: [Table]field{index}, the index from 0.
+  sLONG position = 0;
+  if (PeekToken(link)[0] == kTokenOpenBrace) {
+    sLONG index;
+    if (!ReadIndex(link, kTokenOpenBrace, &index)) return;
+    position = index + 1;
+  }
+  ReadFieldOfReference(link, record, position, out);
+}
+
+void WriteFieldValue(calculLink& link, const ReferenceRecord& record, sLONG charIndex, ValueCell* value) {
+  sLONG position = 0;
+  bool asCharacter = false;
+  if (charIndex != -1) {
+    IInterpreterContext* context = link.GetContext();
+    position = charIndex;
+    asCharacter = context && context->IsUnicodeMode();
+  } else if (record.element != -1) {
+    position = record.element + 1;
+  }
+  if ((charIndex != -1 || record.element != -1) && position < 1) {
+    ClearValueCell(value);
+    RaiseOnBlock(link.GetBlock(), kLangErrOutOfRange);
+    return;
+  }
+  IFieldAccess* access = GetFieldAccess();
+  sLONG code = kFieldAccessNoTable;
+  if (access) {
+    code = access->WriteField(link.GetBlock(), FieldOfReference(record), position, asCharacter, value);
+  } else {
+    ClearValueCell(value);
+  }
+  if (code != 0) RaiseFieldError(link, code);
+}
 
 sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result) {
   result->type = VT_UNDEFINED;
@@ -551,8 +634,8 @@ void ExecuteStatement(calculLink& link) {
           StoreIntoParameter(link, parameterNumber, charIndex, &value);
         } else if (isField) {
           // A field without a field number (a table alone) stores nothing.
+          if (record.field != 0) WriteFieldValue(link, record, charIndex, &value);
           ClearValueCell(&value);
-          if (record.field != 0) WriteFieldValue(link);
         } else if (record.scope == 0 && context && context->IsStrictOptionSet()) {
           ClearValueCell(&value);
           RaiseExpressionError(link, kLangErrStrict);

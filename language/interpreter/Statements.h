@@ -40,9 +40,17 @@ void SetElementFromCell(calcblock* block, ValueCell* value, nexa::sLONG index, V
                         nexa::sLONG second);
 // Replaces the character at a 1-based index of a text cell (error 8 for another kind).
 void SetCharacter(calculLink& link, ValueCell* cell, nexa::sLONG index, const ValueCell* value);
-// Fields need the database layer: without one the operand is undefined and the pending code -1.
+// A field of the current record of its table (through the installed field access, see
+// FieldAccess.h), read from its token (and a BLOB byte index in braces after it) into a cell the
+// caller owns. A failure raises its language error and leaves the cell undefined.
 void ReadFieldValue(calculLink& link, const uint8_t* token, ValueCell* out);
-void WriteFieldValue(calculLink& link);
+// The same for a field the record names (a pointer's); a position from 1 reads one byte of a BLOB.
+void ReadFieldOfReference(calculLink& link, const ReferenceRecord& record, nexa::sLONG position, ValueCell* out);
+// A field token: field, table, level count and levels (16-bit each from byte 2).
+void ReadFieldToken(const uint8_t* token, ReferenceRecord& record);
+// Stores the value (consumed) into the field the record names: the whole field, one character
+// of it with a character index, or one byte of a BLOB with the record's element index.
+void WriteFieldValue(calculLink& link, const ReferenceRecord& record, nexa::sLONG charIndex, ValueCell* value);
 // Calls the project method named by the token with the parameters in parentheses after it;
 // its result goes into the result cell (which must own nothing). Returns the call's code.
 nexa::sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result);

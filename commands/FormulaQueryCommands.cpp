@@ -1,0 +1,220 @@
+// Queries by formula and by the query editor, a statement applied to every selected record, and
+// where query results go (the destination of the process's default query settings).
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/ExpressionParameter.h"
+#include "commands/FormulaArguments.h"
+#include "data/QueryEditors.h"
+#include "database/VDBTableContext.h"
+#include "database/VQueryLines.h"
+#include "database/VQuerySettings.h"
+#include "design/ProcessDebugger.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/VariableToken.h"
+#include "language/values/VDataSource.h"
+#include "runtime/LegacyHandles.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+#include <cstring>
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VRefPtr;
+using nexa::VString;
+
+namespace {
+
+// The search runs in the mode for the command's own duration, whichever way it ends; the
+// change count moves on entry and on exit.
+class StSearchInMode {
+ public:
+  StSearchInMode(VQuerySettings* settings, nexa::uBYTE mode) : fSettings(settings), fPrevious(settings->GetSearchIn()) {
+    fSettings->IncrementChangeCount();
+    fSettings->SetSearchIn(mode);
+  }
+  ~StSearchInMode() {
+    fSettings->IncrementChangeCount();
+    fSettings->SetSearchIn(fPrevious);
+  }
+  StSearchInMode(const StSearchInMode&) = delete;
+  StSearchInMode& operator=(const StSearchInMode&) = delete;
+
+ private:
+  VQuerySettings* fSettings;
+  nexa::uBYTE fPrevious;
+};
+
+// The formula to run for a compiled call: the one read, or the numbered compiled formula whose
+// arguments follow its number. Null when the number is unknown.
+VQzTokens* CompiledFormulaToRun(const CommandCall& call, sLONG formulaIndex, VQzTokens* formula,
+                                FormulaArgumentBlock* arguments) {
+  const sLONG numberIndex = formulaIndex + 3;
+  if (call.parameterCount < numberIndex) {
+    formula->Retain();
+    return formula;
+  }
+  const sLONG number = GetLongParameter(call, numberIndex);
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  VDBLanguageRoot* root = language ? language->GetRoot() : nullptr;
+  auto* compiled = root ? dynamic_cast<VDBLanguageRoot_compiled*>(root->GetCompiledRoot()) : nullptr;
+  Handle line = compiled && number > 0 ? compiled->GetCompiledFormula(number) : nullptr;
+  Handle copy = nullptr;
+  if (!line || !CollectArgumentValues(call, numberIndex + 1, arguments) || !DuplicateHandleData(line, copy))
+    return nullptr;
+  return NewTokensWithLine(copy);
+}
+
+bool QueryByFormula(CommandCall& call, nexa::uBYTE searchIn) {
+  sLONG table = 0;
+  const sLONG formulaIndex = ReadTableParameter(call, 1, &table, false);
+  if (table <= 0) return false;
+  VDBTableContext* context = TableContextForNumber(call, table);
+  VQuerySettings* settings = GetDefaultQuerySettings(call);
+  if (!context || !settings) return false;
+  bool compiled = false;
+  auto formula = VRefPtr<VQzTokens>::Adopt(ReadExpressionParameter(call, formulaIndex, &compiled));
+  StSearchInMode mode(settings, searchIn);
+  if (!formula) {
+    VQzTokens* entered = nullptr;
+    if (!ShowQueryByFormulaEditor(context->GetTableProxy(), &entered, settings, kQueryByFormulaEditorOptions, 0) ||
+        !entered)
+      return false;
+    formula = VRefPtr<VQzTokens>::Adopt(entered);
+    compiled = false;
+  }
+  FormulaArgumentBlock arguments;
+  VRefPtr<VQzTokens> toRun;
+  if (compiled) {
+    toRun = VRefPtr<VQzTokens>::Adopt(CompiledFormulaToRun(call, formulaIndex, formula.Get(), &arguments));
+    if (!toRun) return false;
+  } else {
+    VQzTokens* rewritten = nullptr;
+    const sWORD code = ExtractFormulaArguments(call, formula.Get(), &rewritten, &arguments);
+    toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
+    if (!RaiseCommandError(call.block, code, VT_UNTYPED)) return false;
+  }
+  return context->QueryByFormulaPerRecord(GetCallLanguageContext(call), toRun.Get(), arguments.GetCountForQuery(),
+                                          arguments.GetCells(), settings);
+}
+
+// The variable that receives the count for destination kind 3: the pointer of parameter 3 when
+// the call has exactly three parameters, else parameter 2 written as a variable. Null after
+// raising 30 otherwise.
+VDataSource* DestinationVariable(const CommandCall& call) {
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  if (call.parameterCount == 3) {
+    VariableReference reference;
+    if (!GetPointerParameter(call, 3, &reference)) return nullptr;
+    if (!reference.isVariable || !language) {
+      RaiseCallError(kCmdErrNotAVariable, call);
+      return nullptr;
+    }
+    return new VDataSource_variable(language, reference, kDataSourceConvert);
+  }
+  const uint8_t* entry = GetCommandReferenceParameter(call, 2);
+  if (!entry || entry[0] != kTokenKindVariable || !language) {
+    RaiseCallError(kCmdErrNotAVariable, call);
+    return nullptr;
+  }
+  VariableToken token;
+  std::memcpy(&token, entry, sizeof token);
+  return new VDataSource_variable(language, token, kDataSourceConvert);
+}
+
+}  // namespace
+
+// A statement applied to every record of the table's selection.
+void Command_70(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  const sLONG statementIndex = ReadTableParameter(call, 1, &table, false);
+  bool applied = false;
+  if (table > 0) {
+    auto statement = VRefPtr<VQzTokens>::Adopt(ReadExpressionParameter(call, statementIndex, nullptr));
+    VDBTableContext* context = statement ? TableContextForNumber(call, table) : nullptr;
+    applied = context && context->ApplyToSelection(GetCallLanguageContext(call), statement.Get());
+  }
+  SetOKVariable(call, applied);
+}
+
+// Query by formula in the whole table (selector 0) or within the selection (selector 1).
+void Command_48(CommandCall& call, sLONG selector) {
+  SetOKVariable(call, QueryByFormula(call, selector == 1 ? kSearchIn_Selection : kSearchIn_Table));
+}
+
+// The query editor for the table; a star after the table leaves the destination choices out.
+void Command_292(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  const sLONG next = ReadTableParameter(call, 1, &table, false);
+  bool found = false;
+  if (table > 0) {
+    HideCurrentProcessDebugger();
+    VDBLanguageContext* language = GetCallLanguageContext(call);
+    VQueryLines lines;
+    if (ShowProcessQueryEditor(language, table, &lines, !IsStarParameter(call, next))) {
+      VQuerySettings* settings = GetDefaultQuerySettings(call);
+      VDBTableContext* context = TableContextForNumber(call, table);
+      if (settings && context) {
+        settings->IncrementChangeCount();
+        settings->SetSearchIn(kSearchIn_Table);
+        found = context->QueryByFormula(language, &lines, settings);
+      }
+    }
+  }
+  SetOKVariable(call, found);
+}
+
+// Where the results of the following queries go: 0 the current selection, 1 a named set, 2 a
+// named selection, 3 a variable that receives the count.
+void Command_396(CommandCall& call, sLONG) {
+  const sLONG kind = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VQuerySettings* settings = GetDefaultQuerySettings(call);
+  switch (kind) {
+    case kQueryTo_CurrentSelection:
+      if (settings) settings->SetDestination(kind, VString(), nullptr);
+      break;
+    case kQueryTo_NamedSet:
+    case kQueryTo_NamedSelection: {
+      VString name;
+      if (!GetTextParameter(call, 2, name)) return;
+      if (settings) settings->SetDestination(kind, name, nullptr);
+      break;
+    }
+    case kQueryTo_Variable: {
+      VDataSource* variable = DestinationVariable(call);
+      if (!variable) return;
+      if (settings) settings->SetDestination(kind, VString(), variable);
+      variable->Release();
+      break;
+    }
+    default:
+      RaiseCallError(kCmdErrBadParameter, call);
+      return;
+  }
+  if (settings) settings->IncrementChangeCount();
+}
+
+// The destination: its kind, its name (kinds 1 and 2) and a pointer to its variable (kind 3).
+void Command_1155(CommandCall& call, sLONG) {
+  VQuerySettings* settings = GetDefaultQuerySettings(call);
+  const sLONG kind = settings ? settings->GetDestinationKind() : kQueryTo_CurrentSelection;
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  VString name;
+  if (kind == kQueryTo_NamedSet || kind == kQueryTo_NamedSelection) name = settings->GetDestinationName();
+  if (kind == kQueryTo_Variable && settings->GetDestinationVariable())
+    settings->GetDestinationVariable()->GetReference(&reference);
+  if (!SetLongParameter(call, 1, kind) || !SetTextParameter(call, 2, name)) return;
+  ValueCell pointer;
+  if (!MakePointerCell(reference, &pointer)) {
+    RaiseCommandError(call.block, kCmdErrMemory, VT_POINTER, true);
+    return;
+  }
+  SetParameterValue(call, 3, &pointer, VT_POINTER);
+  ClearValueCell(&pointer);
+}

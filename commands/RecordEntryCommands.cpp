@@ -1,0 +1,151 @@
+// Record entry through the forms of a table: a new record, the current record, the selection in
+// its list form; and the row a list form is showing. The entry commands set OK to whether the
+// entry was validated (0 whenever no form was shown).
+#include "app/base/taskuser.h"
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "database/VDBTableContext.h"
+#include "design/ProcessDebugger.h"
+#include "forms/RecordEntryForms.h"
+#include "forms/VFormContext.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzLegacyGlobals.h"
+#include "ui/EntryMode.h"
+
+using nexa::sLONG;
+
+namespace {
+
+constexpr sLONG kLoadWithRelations = kLoad_OneToMany | kLoad_ManyToOne;
+// The list form runs its own event loop on the process's stack.
+constexpr sLONG kListFormStack = 12000;
+constexpr sLONG kNoStackMessage = 43;
+constexpr sLONG kSelectionModeByDefault = 2;
+
+// Print paths run with the process's printing flag set; entry forms are not shown then.
+bool IsCallingProcessPrinting() {
+  taskuser* record = GetCurrentTaskUser();
+  return record && record->IsPrinting();
+}
+
+struct RecordEntry {
+  VDBTableContext* context = nullptr;
+  sLONG table = 0;
+  bool withMenuBar = true;
+};
+
+// Reads the table and the "*" after it; false when no entry is to be shown: editing is
+// forbidden (error raised), there is no table, or the process prints.
+bool BeginRecordEntry(CommandCall& call, RecordEntry& entry) {
+  if (!CheckRecordEditingAllowed(call)) return false;
+  sLONG next = ReadTableParameter(call, 1, &entry.table, true);
+  entry.context = entry.table ? TableContextForNumber(call, entry.table) : nullptr;
+  if (!entry.context) return false;
+  entry.withMenuBar = !IsStarParameter(call, next);
+  return !IsCallingProcessPrinting();
+}
+
+bool ShowInputForm(VDBTableContext* context, sLONG recordNumber, sLONG table, bool withMenuBar) {
+  EnterEntryMode();
+  bool validated = ShowRecordInputForm(context->GetTableProxy(), recordNumber, table, 1, 0, withMenuBar);
+  LeaveEntryMode();
+  return validated;
+}
+
+bool EnterCurrentRecord(VDBTableContext* context, sLONG table, bool withMenuBar) {
+  sLONG index = context->GetSelectedRecordIndex();
+  if (index < 0 || index >= context->GetSelectionCount()) return false;
+  context->UnloadRecord(true);
+  sLONG number = context->GetSelectedRecordNumber(index);
+  if (!context->RecordExists(number)) {
+    ShowIndexedAlert(0, 103, 1);
+    return false;
+  }
+  // A record that cannot be loaded has had its error reported; there is nothing to enter.
+  if (!context->GotoSelectedRecord(index, kLoadWithRelations) || !context->HasCurrentRecord()) return false;
+  if (context->IsCurrentRecordReadOnly()) {
+    AlertRecordInUse(context, 0);
+    return false;
+  }
+  return ShowInputForm(context, number, table, withMenuBar);
+}
+
+// The table, then an optional selection mode (0 to 2), an optional list entry flag and up to two
+// "*"; anything else raises 48 and shows nothing. True when the list was validated.
+bool ShowSelection(CommandCall& call, sLONG modify) {
+  if (!CheckRecordEditingAllowed(call)) return false;
+  SetPendingLanguageErrorCode(0);
+  sLONG table = 0;
+  sLONG n = ReadTableParameter(call, 1, &table, true);
+  if (table == 0) return false;
+  sLONG selectionMode = kSelectionModeByDefault;
+  if (IsNumericParameter(call, n)) {
+    selectionMode = GetLongParameter(call, n++);
+    if (selectionMode < 0 || selectionMode > 2) {
+      RaiseCallError(kCmdErrBadParameter, call);
+      return false;
+    }
+  }
+  bool listEntry = false;
+  if (n <= call.parameterCount && GetParameterType(call, n) == VT_BOOLEAN) listEntry = GetBooleanParameter(call, n++);
+  bool firstStar = IsStarParameter(call, n);
+  if (firstStar) ++n;
+  bool secondStar = firstStar && IsStarParameter(call, n);
+  if (secondStar) ++n;
+  if (n <= call.parameterCount) {
+    RaiseCallError(kCmdErrBadParameter, call);
+    return false;
+  }
+  sLONG freeStack = GetCurrentFreeStackSize();
+  if (freeStack >= 0 && freeStack < kListFormStack) {
+    ReportIndexedLanguageError(call.block, kNoStackMessage, kErrNotEnoughStack);
+    return false;
+  }
+  EnterEntryMode();
+  HideCurrentProcessDebugger();
+  bool validated = ShowSelectionListForm(table, modify, firstStar, secondStar || !firstStar, selectionMode, listEntry);
+  LeaveEntryMode();
+  return validated;
+}
+
+}  // namespace
+
+// 56
+void DoNewRecordEntry(CommandCall& call, sLONG) {
+  RecordEntry entry;
+  bool validated = false;
+  if (BeginRecordEntry(call, entry)) {
+    entry.context->CreateRecord(3);
+    validated = ShowInputForm(entry.context, kNewRecordNumber, entry.table, entry.withMenuBar);
+  }
+  SetOKVariable(call, validated);
+}
+
+// 57
+void DoCurrentRecordEntry(CommandCall& call, sLONG) {
+  RecordEntry entry;
+  bool validated = BeginRecordEntry(call, entry) && EnterCurrentRecord(entry.context, entry.table, entry.withMenuBar);
+  SetOKVariable(call, validated);
+}
+
+// 59 (selector 0, for display) and 204 (selector 1, for modification).
+void DoSelectionList(CommandCall& call, sLONG modify) {
+  SetOKVariable(call, ShowSelection(call, modify));
+}
+
+// 897
+void DoDisplayedRow(CommandCall& call, sLONG) {
+  sLONG row = 0;
+  if (VFormContext* form = GetBlockFormContext(call.block)) {
+    if (auto* list = dynamic_cast<VFormListContext*>(form))
+      row = list->GetCurrentRowIndex() + 1;
+    else if (saisierec* controller = GetBlockFormController(call.block))
+      row = controller->GetCurrentRow();
+  }
+  SetLongResult(call, row);
+}

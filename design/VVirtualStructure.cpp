@@ -1,0 +1,193 @@
+#include "design/VVirtualStructure.h"
+
+#include <new>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+
+using nexa::sLONG;
+using nexa::VRefPtr;
+using nexa::VString;
+
+namespace {
+
+bool IsUsedField(const VDBQzTableProxy* table, sLONG field) {
+  return table && field >= 1 && field <= table->CountSlots() && !table->IsFieldSlotEmpty(field);
+}
+
+// The next used field number after `after`, 0 when none.
+sLONG NextUsedField(const VDBQzTableProxy* table, sLONG after) {
+  if (!table) return 0;
+  for (sLONG field = after + 1; field <= table->CountSlots(); ++field)
+    if (!table->IsFieldSlotEmpty(field)) return field;
+  return 0;
+}
+
+}  // namespace
+
+// --- VectorOfStVirtualField ----------------------------------------------------------------------
+
+const VectorOfStVirtualField::Entry* VectorOfStVirtualField::GetAt(sLONG position) const {
+  if (position < 1 || position > Count()) return nullptr;
+  return &fEntries[size_t(position - 1)];
+}
+
+const VectorOfStVirtualField::Entry* VectorOfStVirtualField::Find(sLONG field) const {
+  for (const Entry& entry : fEntries)
+    if (entry.field == field) return &entry;
+  return nullptr;
+}
+
+// --- VVirtualTable -------------------------------------------------------------------------------
+
+VVirtualTable::VVirtualTable(VDBQzTableProxy* table, const VString& title, VectorOfStVirtualField* fields)
+    : fTable(table), fTitle(title), fFields(fields) {}
+
+void VVirtualTable::GetName(VString& out) const {
+  if (fTitle.IsEmpty())
+    ::GetTableName(fTable, out);
+  else
+    out = fTitle;
+}
+
+void VVirtualTable::GetFieldName(sLONG field, VString& out) const {
+  if (!fFields) {
+    ::GetFieldName(fTable, field, out);
+    return;
+  }
+  const VectorOfStVirtualField::Entry* entry = fFields->Find(field);
+  if (entry)
+    out = entry->title;
+  else
+    out.Clear();
+}
+
+bool VVirtualTable::ContainsField(sLONG field) const {
+  if (fFields && !fFields->Find(field)) return false;
+  return IsUsedField(fTable, field);
+}
+
+// --- VVirtualStructure ---------------------------------------------------------------------------
+
+VRefPtr<VVirtualTable> VVirtualStructure::RetainEntryAt(sLONG position) const {
+  if (position < 1 || position > CountEntries()) return nullptr;
+  return fEntries[size_t(position - 1)];
+}
+
+VRefPtr<VVirtualTable> VVirtualStructure::RetainEntry(const VDBQzTableProxy* table) const {
+  if (!table) return nullptr;
+  for (const VRefPtr<VVirtualTable>& entry : fEntries)
+    if (entry->GetTable() == table) return entry;
+  return nullptr;
+}
+
+void VVirtualStructure::GetTableName(const VDBQzTableProxy* table, VString& out) const {
+  if (VRefPtr<VVirtualTable> entry = RetainEntry(table))
+    entry->GetName(out);
+  else if (fDefined)
+    out.Clear();
+  else
+    ::GetTableName(table, out);
+}
+
+void VVirtualStructure::GetFieldName(const VDBQzTableProxy* table, sLONG field, VString& out) const {
+  if (VRefPtr<VVirtualTable> entry = RetainEntry(table))
+    entry->GetFieldName(field, out);
+  else if (fDefined)
+    out.Clear();
+  else
+    ::GetFieldName(table, field, out);
+}
+
+bool VVirtualStructure::SetTableTitles(const std::vector<VVirtualTableTitle>& titles) {
+  try {
+    std::vector<VRefPtr<VVirtualTable>> entries;
+    entries.reserve(titles.size());
+    for (const VVirtualTableTitle& title : titles) {
+      VRefPtr<VVirtualTable> old = RetainEntry(title.table);
+      entries.push_back(VRefPtr<VVirtualTable>::Adopt(
+          new VVirtualTable(title.table, title.title, old ? old->GetFields() : nullptr)));
+    }
+    fEntries.swap(entries);
+    fDefined = true;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool VVirtualStructure::SetFieldTitles(VDBQzTableProxy* table, VectorOfStVirtualField* fields) {
+  try {
+    for (VRefPtr<VVirtualTable>& entry : fEntries) {
+      if (entry->GetTable() != table) continue;
+      VString name;
+      entry->GetName(name);
+      entry = VRefPtr<VVirtualTable>::Adopt(new VVirtualTable(table, name, fields));
+      return true;
+    }
+    fEntries.push_back(VRefPtr<VVirtualTable>::Adopt(new VVirtualTable(table, VString(), fields)));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// --- iterators -----------------------------------------------------------------------------------
+
+VVirtualTableIterator::VVirtualTableIterator(const VVirtualStructure* structure, VQzDatabase* database)
+    : fStructure(structure),
+      fDatabase(database ? database : VQzDatabase::GetCurrentDatabase()),
+      fUseEntries(structure && structure->IsMarkedDefined()) {}
+
+bool VVirtualTableIterator::Next() {
+  fTable = nullptr;
+  if (fUseEntries) {
+    if (fPosition <= fStructure->CountEntries()) ++fPosition;
+    if (VRefPtr<VVirtualTable> entry = fStructure->RetainEntryAt(fPosition)) fTable = entry->GetTable();
+  } else {
+    fPosition = fPosition < 0 ? fPosition : GetNextTableNumber(fDatabase, fPosition);
+    if (fPosition == 0) fPosition = -1;
+    if (fPosition > 0) fTable = GetDatabaseTableProxy(fDatabase, fPosition);
+  }
+  return fTable != nullptr;
+}
+
+VVirtualFieldIterator::VVirtualFieldIterator(VDBQzTableProxy* table, const VVirtualStructure* structure)
+    : fTable(table) {
+  if (structure && (structure->IsMarkedDefined() || structure->CountEntries() > 0)) fEntry = structure->RetainEntry(table);
+  // A defined structure hides a main table it has no entry for; a subtable keeps its fields.
+  if (!fEntry && structure && structure->IsMarkedDefined()) fListsNothing = !table || !table->GetParent();
+}
+
+bool VVirtualFieldIterator::Next() {
+  if (fListsNothing || fPosition < 0) {
+    fField = 0;
+    return false;
+  }
+  VectorOfStVirtualField* list = fEntry ? fEntry->GetFields() : nullptr;
+  if (list) {
+    const VectorOfStVirtualField::Entry* entry = list->GetAt(++fPosition);
+    fField = entry ? entry->field : 0;
+  } else {
+    fField = NextUsedField(fTable, fPosition);
+    fPosition = fField;
+  }
+  if (fField == 0) fPosition = -1;
+  return fField != 0;
+}
+
+// --- the database's structures -------------------------------------------------------------------
+
+void InstallVirtualStructureServices() {
+  VDatabaseServices& services = GetDatabaseServices();
+  if (services.newVirtualStructure) return;
+  services.deleteVirtualStructure = [](VVirtualStructure* structure) { delete structure; };
+  services.newVirtualStructure = [](VQzDatabase&) { return new VVirtualStructure(); };
+}
+
+VVirtualStructure* GetDatabaseVirtualStructure(VQzDatabase* database, sLONG index) {
+  if (!database) return nullptr;
+  InstallVirtualStructureServices();
+  return database->GetVirtualStructure(index);
+}

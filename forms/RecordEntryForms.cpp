@@ -1,0 +1,55 @@
+#include "forms/RecordEntryForms.h"
+
+#include "app/base/taskuser.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "runtime/QzAlerts.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+VDBBaseContext* CurrentBaseContext() {
+  taskuser* record = GetCurrentTaskUser();
+  return record ? record->GetBaseContext() : nullptr;
+}
+
+// An entry that could not be shown ends as a cancelled one: a new record is dropped unsaved.
+void CancelEntry(VDBQzTableProxy* table, sLONG recordNumber) {
+  if (recordNumber != kNewRecordNumber) return;
+  VDBBaseContext* base = CurrentBaseContext();
+  VDBTableContext* context = base && table ? base->GetTableContext(table, false) : nullptr;
+  if (context && context->IsCurrentRecordNew()) context->UnloadRecord(true);
+}
+
+}  // namespace
+
+bool ShowRecordInputForm(VDBQzTableProxy* table, sLONG recordNumber, sLONG, sLONG, sLONG, bool) {
+  // No window can be opened for the form.
+  CancelEntry(table, recordNumber);
+  return false;
+}
+
+bool ShowSelectionListForm(sLONG, sLONG, bool, bool, sLONG, bool) { return false; }
+
+void AlertRecordInUse(VDBTableContext* context, QzWindowRef window) {
+  VString user, host, process;
+  VString message("The record is in use by another process");
+  if (context && context->GetLockInfo(nullptr, nullptr, &user, &host, &process) == 1 && !process.IsEmpty()) {
+    message += VString(" (\"");
+    message += process;
+    message += VString("\"");
+    if (!user.IsEmpty()) {
+      message += VString(", user ");
+      message += user;
+    }
+    if (!host.IsEmpty()) {
+      message += VString(", on ");
+      message += host;
+    }
+    message += VString(")");
+  }
+  message += VString(".");
+  ShowAlert(message, window);
+}
