@@ -1,7 +1,7 @@
 #include "database/VDBBaseContext.h"
 
+#include "database/VArrayTransferSettings.h"
 #include "database/VQuerySettings.h"
-
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_dbqz.h"
@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "database/VSettingKey.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VStream.h"
@@ -234,6 +235,36 @@ void VDBBaseContext::ResetProcessState() {
   fJoinsMode = 0;
   fAllTablesReadOnly = 0;
   for (auto& [proxy, context] : fTableContexts) context->ResetTableContext();
+  ClearArrayToSelection();
+  ClearSelectionToArray();
+}
+
+sWORD VDBBaseContext::AddArrayToSelectionPair(VDataSource* source, VDBQzTableProxy* table, sWORD field) {
+  if (!fArrayToSelection) fArrayToSelection = std::make_unique<VArrayToSelectionSettings>();
+  return fArrayToSelection->AddPair(source, table, field);
+}
+
+bool VDBBaseContext::RunArrayToSelection(VDBLanguageContext* context, sLONG a, sLONG b, sWORD* outError) {
+  if (outError) *outError = 0;
+  return fArrayToSelection && fArrayToSelection->Run(context, this, a, b, outError);
+}
+
+void VDBBaseContext::ClearArrayToSelection() {
+  if (fArrayToSelection) fArrayToSelection->Clear();
+}
+
+sWORD VDBBaseContext::AddSelectionToArrayPair(VDataSource* source, VDBQzTableProxy* table, sWORD field) {
+  if (!fSelectionToArray) fSelectionToArray = std::make_unique<VSelectionToArraySettings>();
+  return fSelectionToArray->AddPair(source, table, field);
+}
+
+bool VDBBaseContext::RunSelectionToArray(sLONG first, sLONG last, sWORD* outError) {
+  if (outError) *outError = 0;
+  return fSelectionToArray && fSelectionToArray->Run(this, first, last, outError);
+}
+
+void VDBBaseContext::ClearSelectionToArray() {
+  if (fSelectionToArray) fSelectionToArray->Clear();
 }
 
 // --- VDBBaseContext_dbqz ----------------------------------------------------------------------

@@ -27,6 +27,9 @@ class VString;
 }  // namespace nexa
 
 class taskuser;
+class VArrayToSelectionSettings;
+class VDataSource;
+class VSelectionToArraySettings;
 class VDBLanguageContext;
 class VDBQzTableProxy;
 class VDBRecord;
@@ -116,6 +119,17 @@ class VDBBaseContext : public nexa::VRefCountable {
   // Where the process's searches go and how they run, until a command changes it.
   VQuerySettings& GetDefaultQuerySettings() { return *fDefaultQuerySettings; }
 
+  // --- transfers between arrays and the selection --------------------------------------------
+  // The (array, field) pairs of the process wait here until a call runs them. The adders answer
+  // 0 or the language error that refused the pair; a run that stops answers false with the
+  // error in outError (0 when there was nothing to run).
+  nexa::sWORD AddArrayToSelectionPair(VDataSource* source, VDBQzTableProxy* table, nexa::sWORD field);
+  bool RunArrayToSelection(VDBLanguageContext* context, nexa::sLONG a, nexa::sLONG b, nexa::sWORD* outError);
+  void ClearArrayToSelection();
+  nexa::sWORD AddSelectionToArrayPair(VDataSource* source, VDBQzTableProxy* table, nexa::sWORD field);
+  bool RunSelectionToArray(nexa::sLONG first, nexa::sLONG last, nexa::sWORD* outError);
+  void ClearSelectionToArray();
+
   // Empties the cache (each context runs its own ReleaseDependencies); breaks the references
   // between the base context and its table contexts.
   virtual void ReleaseDependencies() { DropTableContexts(); }
@@ -148,6 +162,8 @@ class VDBBaseContext : public nexa::VRefCountable {
   nexa::uBYTE fJoinsMode = 0;
   nexa::sLONG fAllTablesReadOnly = 0;
   std::map<const VDBTableContext*, nexa::sLONG> fHoldCounts;
+  std::unique_ptr<VArrayToSelectionSettings> fArrayToSelection;
+  std::unique_ptr<VSelectionToArraySettings> fSelectionToArray;
   std::unique_ptr<VQuerySettings> fDefaultQuerySettings;
 };
 

@@ -265,6 +265,8 @@ void VDBTableContext::ResetTableContext() {
   ReduceSelection(0);
   fUserSet = nullptr;
   fSortLines.Clear();
+  fSortLinesUsed = false;
+  for (VQueryLines& lines : fQueryLines) lines.Clear();
   for (Handle& h : fHandles) DisposeHandleIfAny(h);
   fQueryOnServer = fOrderOnServer = 0;
 }

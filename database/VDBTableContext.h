@@ -13,6 +13,7 @@
 // an engine table; the engine kinds are VDBTableContext_dbqz and its kinds.
 #include <set>
 
+#include "database/VQueryLines.h"
 #include "database/VSortLines.h"
 #include "platform/fundus/VObject.h"
 #include "runtime/LegacyHandles.h"
@@ -206,6 +207,12 @@ class VDBTableContext : public nexa::VRefCountable {
   void ResetTableContext();
 
   VSortLines& GetSortLines() { return fSortLines; }
+  // A sort ran with the lines: the next order command starts them afresh.
+  bool AreSortLinesUsed() const { return fSortLinesUsed; }
+  void SetSortLinesUsed(bool used) { fSortLinesUsed = used; }
+  // The two sets of query criteria kept with the table (0 or 1); the search commands fill the
+  // first one until a search runs it.
+  VQueryLines& GetQueryLines(int which) { return fQueryLines[which ? 1 : 0]; }
   // The two handles the editors keep with the table; owned and disposed by the context.
   Handle& GetEditorHandle(int which) { return fHandles[which ? 1 : 0]; }
   // The forms in use, slot 0 the first and 1 the second: objects of the form layer (a
@@ -224,6 +231,8 @@ class VDBTableContext : public nexa::VRefCountable {
   Handle fHandles[2] = {nullptr, nullptr};
   nexa::VRefPtr<nexa::VRefCountable> fFormSlots[2];
   VSortLines fSortLines;
+  bool fSortLinesUsed = false;
+  VQueryLines fQueryLines[2];
   nexa::VRefPtr<VDBRecord> fCurrentRecord;  // never null
   nexa::VRefPtr<VDBRecord> fNullRecord;
   nexa::uBYTE fQueryOnServer = 0;  // 0 the database preference, 1 off, 2 on

@@ -165,6 +165,10 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,
                          nexa::sLONG b) override;
 
+  // The selection as JSON and back (VDBTableContext_dbqz_JSON.cpp).
+  bool SelectionToJSON(VDBLanguageContext* context, const nexa::VJSONObject* pattern, nexa::VString& out) override;
+  bool JSONToSelection(VDBLanguageContext* owner, const nexa::VString& text) override;
+
   nexa::VRefPtr<nexa::CDBQzSelection> DetachCurrentSelection() override;
   void SetCurrentRecord(nexa::sLONG8 position, nexa::CDBQzRecord* record) override;
   // Saves the current engine records of the contexts of the one tables this table's records

@@ -1,0 +1,122 @@
+// Sorting the selection of the calling process: by fields given as parameters (kept with the
+// table while calls end with "*"), or by criteria written as formulas.
+#include <cstdint>
+#include <memory>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/NextSortItem.h"
+#include "data/OrderByEditor.h"
+#include "database/VDBTableContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+constexpr nexa::uBYTE kAscending = 1, kDescending = 0;
+
+// Sorts by the table's lines and loads the first record; the lines are then used.
+bool SortByLines(VDBTableContext* context) {
+  bool done = context->OrderSelection(&context->GetSortLines());
+  context->GotoFirstSelectedRecord(0);
+  context->SetSortLinesUsed(true);
+  return done;
+}
+
+// The table of an order: a table reference at 1, else the default table, else the table of a
+// field reference at 1. `outFirst` is where the criteria start.
+VDBTableContext* OrderTableContext(const CommandCall& call, sLONG* outFirst) {
+  *outFirst = 1;
+  sLONG table = 0;
+  if (ReadTableReferenceParameter(call, 1, &table, false)) {
+    *outFirst = 2;
+  } else if (VDBLanguageContext* language = GetCallLanguageContext(call)) {
+    table = language->GetDefaultTable();
+  }
+  if (table > 0) return TableContextForNumber(call, table);
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG field = 0;
+  if (ReadFieldReferenceParameter(call, 1, &proxy, &field, false)) return TableContextForProxy(call, proxy);
+  return nullptr;
+}
+
+}  // namespace
+
+// Order by: optional table or field; fields each optionally followed by ">" or "<"; optional
+// "*" that keeps the lines for the next call.
+void Command_49(CommandCall& call, sLONG) {
+  sLONG first = 1;
+  VDBTableContext* context = OrderTableContext(call, &first);
+  if (!context) {
+    RaiseCallError(kCmdErrNoTable, call);
+    SetOKVariable(call, false);
+    return;
+  }
+  VSortLines& lines = context->GetSortLines();
+  if (context->AreSortLinesUsed()) {
+    lines.Clear();
+    context->SetSortLinesUsed(false);
+  }
+  bool star = false;
+  bool read = ReadSortCriteria(call, first, &lines, &star);
+  if (!read || star) {
+    SetOKVariable(call, read);
+    return;
+  }
+  if (lines.CountLines() == 0 && !ShowOrderByEditor(context->GetTableProxy(), &lines, 0, 0)) {
+    SetOKVariable(call, false);
+    return;
+  }
+  SetOKVariable(call, SortByLines(context));
+}
+
+// Order by formula: table; criteria as the rest of the line, each a field, an expression, or a
+// ">" or "<" that sets the direction of the criterion before it.
+void Command_300(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  sLONG n = ReadTableParameter(call, 1, &table, true);
+  VDBTableContext* context = table > 0 ? TableContextForNumber(call, table) : nullptr;
+  if (!context) return;
+  VSortLines& lines = context->GetSortLines();
+  lines.Clear();
+  context->SetSortLinesUsed(false);
+  // The rest of the line arrives as three entries: the token line, the position, nothing.
+  if (n + 2 <= call.parameterCount && call.parameters[n - 1] && !call.parameters[n + 1]) {
+    Handle line = static_cast<Handle>(call.parameters[n - 1]);
+    auto position = sWORD(reinterpret_cast<intptr_t>(call.parameters[n]));
+    SortItem item;
+    while (NextSortItem(line, &position, &item) != kSortItemEnd) {
+      bool added = true;
+      switch (item.kind) {
+        case kSortItemField: {
+          VDBQzTableProxy* proxy = nullptr;
+          sLONG field = 0;
+          added = ResolveFieldReference(item.field, context->GetTableProxy(), &proxy, &field) && field != 0 &&
+                  lines.AddField(proxy, sWORD(field), kAscending, 0);
+          if (!added) RaiseCallError(kCmdErrFieldRefused, call);
+          break;
+        }
+        case kSortItemDirection:
+          lines.SetLastDirection(item.ascending ? kAscending : kDescending);
+          break;
+        case kSortItemExpression:
+          added = lines.AddFormula(GetCallDatabase(call), std::make_unique<VTokenBlock>(std::move(item.tokens)),
+                                   kAscending, 0);
+          if (!added) RaiseCallError(kCmdErrBadParameter, call);
+          break;
+        default:
+          RaiseCallError(kCmdErrBadParameter, call);
+          added = false;
+          break;
+      }
+      if (!added) {
+        SetOKVariable(call, false);
+        return;
+      }
+    }
+  }
+  if (lines.CountLines() > 0) SetOKVariable(call, SortByLines(context));
+}
