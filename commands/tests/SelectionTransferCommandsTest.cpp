@@ -148,3 +148,15 @@ TEST_F(SelectionTransferTest, EmptySelectionGivesAnEmptyArray) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arrays that do not exist yet are made with the kind the field asks for.
+TEST_F(SelectionTransferTest, ArraysThatDoNotExistYetAreMade) {
+  ASSERT_EQ(db.Run("Selection to array([Customer]code;aNewCodes)"), 0);
+  EXPECT_EQ(ArrayText("aNewCodes"), "4:3,1,4,2");
+  ASSERT_EQ(db.Run("Distinct values([Customer]code;aNewDistinct)\rvSize:=Size of array(aNewDistinct)"), 0);
+  EXPECT_EQ(db.Number("vSize"), 4);
+}
+
+}  // namespace

@@ -120,7 +120,12 @@ sWORD VDataSource_array::InsertElements(sLONG position, sLONG count) {
 }
 
 sWORD VDataSource_array::EnsureArrayKind(uint8_t arrayType, sLONG width) {
-  if (!EnsureLoaded()) return kErrWrongKind;
+  if (!EnsureLoaded()) {
+    // A variable that does not exist yet is made by storing the new array into it.
+    if (!fSource || fDetached || !fSource->CanChangeType()) return kErrWrongKind;
+    fCell.type = VT_UNDEFINED;
+    fLoaded = true;
+  }
   if (fCell.type == arrayType && (arrayType != VT_ARRAY_STRING || GetStringArrayStride(&fCell) == StringArrayStride(width))) {
     return 0;
   }
