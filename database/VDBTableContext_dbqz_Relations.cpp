@@ -79,10 +79,10 @@ sLONG VDBTableContext_dbqz_Table::GetOneToManyMode(sLONG field) {
 
 bool VDBTableContext_dbqz_Table::SetFieldRelationModes(sLONG field, sLONG manyToOne, sLONG oneToMany) {
   VRefPtr<CDBQzRelation> relation = GetRelationOfField(GetTableProxy(), field);
-  if (relation && GetEngineContext()) {
-    if (manyToOne != 0) GetEngineContext()->SetRelationMode(*relation, true, LanguageToEngineRelationMode(manyToOne));
-    if (oneToMany != 0) GetEngineContext()->SetRelationMode(*relation, false, LanguageToEngineRelationMode(oneToMany));
-  }
+  // A field that starts no relation sets nothing, and says so.
+  if (!relation || !GetEngineContext()) return false;
+  if (manyToOne != 0) GetEngineContext()->SetRelationMode(*relation, true, LanguageToEngineRelationMode(manyToOne));
+  if (oneToMany != 0) GetEngineContext()->SetRelationMode(*relation, false, LanguageToEngineRelationMode(oneToMany));
   return true;
 }
 

@@ -73,6 +73,8 @@ TEST_F(RelationInfoCommandsTest, RelationModesOfAFieldAndOfATable) {
       {"Set field relation([Invoice]customer;0;0)", 0, "3/2/0"},
       {"Set field relation([Invoice]customer;4;1)", 48, "3/2/0"},
       {"Set field relation([Invoice]customer;1;-1)", 48, "3/2/0"},
+      // A field that starts no relation has no modes to set.
+      {"Set field relation([Invoice]total;1;1)", 16, "3/2/0"},
       // A table: every relation that starts there (many-to-one) or ends there (one-to-many).
       {"Set field relation([Invoice];2;0)", 0, "2/2/1"},
       {"Set field relation([Customer];0;3)", 0, "2/3/1"},
