@@ -201,6 +201,13 @@ bool ParseDateString(const VString& text, DateRecord& outDate) {
   if (ReadNumbers(text, 3, numbers) < 3) return false;
   DatePartPlaces places = PlacesInDateOrder(VIntlMgr::GetCurrentMgr()->GetDateOrder());
   sLONG8 day = numbers[places.day], month = numbers[places.month], year = numbers[places.year];
+  // A first part of three digits or more can only be a year: "1990-03-01" reads year first
+  // whatever the system order (it would otherwise become month 1990).
+  if (places.year != 0 && numbers[0] >= 100) {
+    year = numbers[0];
+    month = numbers[1];
+    day = numbers[2];
+  }
   if (day == 0 && month == 0 && year == 0) return true;
   if (year < 100) {
     sLONG base, pivot;

@@ -65,6 +65,7 @@ TEST_F(DateTimeText, DatesAreReadInTheSystemOrderWithTheDefaultCentury) {
       {"0/0/0", {}},                    {"31/12", {}},
       {"0/5/2010", {}},                 {"5/0/2010", {}},
       {"1/2/0", {2, 1, 2000}},          {"2010-05-03T07:08:09", {3, 5, 2010}},
+      {"1990-03-01", {1, 3, 1990}},     {"2010/12/25", {25, 12, 2010}},
       {"\u0661/\u0662/\u0662\u0660\u0661\u0660", {2, 1, 2010}},  // Arabic-Indic digits
       {"1/2/99999", {}},                // no 16-bit year
       {"", {}},
@@ -90,6 +91,8 @@ TEST_F(DateTimeText, DefaultCenturyAndDateOrderChangeTheReading) {
   UseDialect(nexa::DC_FRENCH);
   ParseDateString(VString("31/12/2010"), date);
   EXPECT_EQ(Date(date), "31/12/2010");
+  ParseDateString(VString("1990-03-01"), date);
+  EXPECT_EQ(Date(date), "1/3/1990");
   uint8_t pstring[] = "\x08" "1/2/2003";
   ParsePStringDate(pstring, date);
   EXPECT_EQ(Date(date), "1/2/2003");
