@@ -10,6 +10,7 @@
 #include "database/VQuerySettings.h"
 #include "database/VSortLines.h"
 #include "language/interpreter/Statements.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -49,16 +50,12 @@ sLONG DefaultTable(const CommandCall& call) {
   return call.block ? call.block->GetTableNumber() : 0;
 }
 
-bool IsValidTable(const CommandCall& call, sLONG table) {
-  VQzDatabase* database = GetCallDatabase(call);
-  return table >= 1 && table <= CountDatabaseTables(database) && GetDatabaseTableProxy(database, table) != nullptr;
-}
+bool IsValidTable(const CommandCall& call, sLONG table) { return GetCallTableProxy(call, table) != nullptr; }
 
 // The field entry resolved: the default table stands for table 0, subtable paths are followed.
 bool ResolveEntry(const CommandCall& call, const uint8_t* entry, VDBQzTableProxy** outProxy, sLONG* outField) {
   VFieldToken token = VFieldToken::Read(entry);
-  VDBQzTableProxy* defaultProxy = nullptr;
-  if (token.table == 0) defaultProxy = GetDatabaseTableProxy(GetCallDatabase(call), DefaultTable(call));
+  VDBQzTableProxy* defaultProxy = token.table == 0 ? GetCallTableProxy(call, DefaultTable(call)) : nullptr;
   return ResolveFieldReference(token, defaultProxy, outProxy, outField);
 }
 
@@ -168,12 +165,55 @@ VQuerySettings* GetDefaultQuerySettings(const CommandCall& call) {
 
 // --- tables and fields ------------------------------------------------------------------------
 
+bool ReadPointerParameter(const CommandCall& call, sLONG n, VariableReference* out) {
+  ClearVariableReference(out);
+  if (GetParameterType(call, n) != VT_POINTER) return GetPointerParameter(call, n, out);
+  ValueCell value;
+  if (!CopyParameterValue(call, n, &value)) return false;
+  if (const VariableReference* reference = PointerReference(&value)) *out = *reference;
+  ClearValueCell(&value);
+  return true;
+}
+
+VDBQzTableProxy* GetCallTableProxy(const CommandCall& call, sLONG table) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (table < 1 || table > CountDatabaseTables(database)) return nullptr;
+  return GetDatabaseTableProxy(database, table);
+}
+
+bool ResolveFieldPointer(const CommandCall& call, const VariableReference& pointer, VDBQzTableProxy** outProxy,
+                         sLONG* outField) {
+  *outProxy = nullptr;
+  *outField = 0;
+  if (pointer.isVariable) return false;
+  VDBQzTableProxy* proxy = GetCallTableProxy(call, pointer.u.field.table);
+  if (!proxy) return false;
+  const sWORD field = pointer.u.field.field;
+  if (field == 0) {
+    *outProxy = proxy;
+    return true;
+  }
+  if (pointer.u.field.pathLength == 0) {
+    if (!FieldExists(proxy, field)) return false;
+    *outProxy = proxy;
+    *outField = field;
+    return true;
+  }
+  // A subfield: one level below a subtable field.
+  VDBQzTableProxy* subtable = pointer.u.field.pathLength == 1 ? GetSubtableProxyOfField(proxy, field) : nullptr;
+  const sWORD subfield = pointer.u.field.path[0];
+  if (!subtable || !FieldExists(subtable, subfield)) return false;
+  *outProxy = subtable;
+  *outField = subfield;
+  return true;
+}
+
 sLONG ReadTableParameter(const CommandCall& call, sLONG n, sLONG* outTable, bool required) {
   *outTable = 0;
   sLONG next = n;
   const uint8_t* entry = FieldEntry(call, n);
-  if (entry && VFieldToken::Read(entry).field == 0) {
-    VFieldToken token = VFieldToken::Read(entry);
+  const VFieldToken token = entry ? VFieldToken::Read(entry) : VFieldToken();
+  if (entry && token.field == 0) {
     *outTable = token.table == 0 ? DefaultTable(call) : token.table;
     next = n + 1;
   } else {
@@ -201,15 +241,15 @@ sLONG ReadTableProxyParameter(const CommandCall& call, sLONG n, VDBQzTableProxy*
   }
   sLONG table = 0;
   sLONG next = ReadTableParameter(call, n, &table, required);
-  if (table) *outProxy = GetDatabaseTableProxy(GetCallDatabase(call), table);
+  if (table) *outProxy = GetCallTableProxy(call, table);
   return next;
 }
 
 bool ReadTableReferenceParameter(const CommandCall& call, sLONG n, sLONG* outTable, bool required) {
   *outTable = 0;
   const uint8_t* entry = FieldEntry(call, n);
-  if (entry && VFieldToken::Read(entry).field == 0) {
-    VFieldToken token = VFieldToken::Read(entry);
+  const VFieldToken token = entry ? VFieldToken::Read(entry) : VFieldToken();
+  if (entry && token.field == 0) {
     sLONG table = token.table == 0 ? DefaultTable(call) : token.table;
     if (IsValidTable(call, table)) {
       *outTable = table;
@@ -267,20 +307,12 @@ sLONG ReadFieldNumbersOrPointer(const CommandCall& call, sLONG n, VDBQzTableProx
   *outField = 0;
   if (GetParameterType(call, n) == VT_POINTER) {
     VariableReference pointer;
-    if (GetPointerParameter(call, n, &pointer) && !pointer.isVariable) {
-      VFieldToken token;
-      token.field = pointer.u.field.field;
-      token.table = pointer.u.field.table;
-      token.depth = pointer.u.field.pathLength;
-      token.subfield = pointer.u.field.pathLength > 0 ? pointer.u.field.path[0] : 0;
-      ResolveFieldReference(token, nullptr, outProxy, outField);
-    }
+    if (ReadPointerParameter(call, n, &pointer)) ResolveFieldPointer(call, pointer, outProxy, outField);
     return n + 1;
   }
   sLONG table = 0, field = 0;
   if (!ReadCheckedWord(call, n, &table) || !ReadCheckedWord(call, n + 1, &field)) return n + 2;
-  if (table >= 1 && table <= CountDatabaseTables(GetCallDatabase(call)))
-    *outProxy = GetDatabaseTableProxy(GetCallDatabase(call), table);
+  *outProxy = GetCallTableProxy(call, table);
   *outField = *outProxy ? field : 0;
   return n + 2;
 }
@@ -290,12 +322,11 @@ sLONG ReadTableNumberOrPointer(const CommandCall& call, sLONG n, VDBQzTableProxy
   sLONG table = 0;
   if (GetParameterType(call, n) == VT_POINTER) {
     VariableReference pointer;
-    if (GetPointerParameter(call, n, &pointer) && !pointer.isVariable) table = pointer.u.field.table;
+    if (ReadPointerParameter(call, n, &pointer) && !pointer.isVariable) table = pointer.u.field.table;
   } else if (!ReadCheckedWord(call, n, &table)) {
     return n + 1;
   }
-  if (table >= 1 && table <= CountDatabaseTables(GetCallDatabase(call)))
-    *outProxy = GetDatabaseTableProxy(GetCallDatabase(call), table);
+  *outProxy = GetCallTableProxy(call, table);
   return n + 1;
 }
 

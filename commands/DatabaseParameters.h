@@ -9,6 +9,8 @@
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/Kernel.h"
 
+struct VariableReference;
+
 class VDBBaseContext;
 class VDBLanguageContext;
 class VDBQzTableProxy;
@@ -90,6 +92,15 @@ VDBTableContext* TableContextForCallProxy(const CommandCall& call, VDBQzTablePro
 VQuerySettings* GetDefaultQuerySettings(const CommandCall& call);
 
 // --- tables and fields ------------------------------------------------------------------------
+// The pointer of parameter N; an empty pointer value reads as the nil reference (no variable, no
+// table). False, with the type error raised, when the parameter is not a pointer.
+bool ReadPointerParameter(const CommandCall& call, nexa::sLONG n, VariableReference* out);
+// The proxy of a table number between 1 and the table count; null outside or for an empty slot.
+VDBQzTableProxy* GetCallTableProxy(const CommandCall& call, nexa::sLONG table);
+// A pointer to a table or a field (not a variable): its proxy and field number (0 for a table);
+// a subfield's proxy is the subtable view holding it. False when it designates neither.
+bool ResolveFieldPointer(const CommandCall& call, const VariableReference& pointer, VDBQzTableProxy** outProxy,
+                         nexa::sLONG* outField);
 // A table reference at N gives its table and answers N + 1; otherwise the default table of the
 // calling context and N. `outTable` is 0 when there is none; with `required` that raises 5.
 nexa::sLONG ReadTableParameter(const CommandCall& call, nexa::sLONG n, nexa::sLONG* outTable, bool required);

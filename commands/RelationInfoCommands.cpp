@@ -211,10 +211,7 @@ void Command_686(CommandCall& call, sLONG) {
 // The depth of the process's trigger stack; 0 outside a trigger.
 void Command_398(CommandCall& call, sLONG) {
   VDBBaseContext* base = GetCallBaseContext(call);
-  sLONG depth = 0;
-  VDBBaseContext::TriggerEntry entry;
-  while (base && base->GetTriggerEntry(depth + 1, entry)) ++depth;
-  SetLongResult(call, depth);
+  SetLongResult(call, base ? base->GetTriggerDepth() : 0);
 }
 
 // The event of the innermost trigger being run; 0 outside a trigger.

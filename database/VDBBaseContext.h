@@ -105,6 +105,7 @@ class VDBBaseContext : public nexa::VRefCountable {
   // trigger is not active.
   nexa::sWORD RunTrigger(VDBLanguageContext* context, VDBRecord* record, nexa::sLONG event);
   nexa::sLONG GetCurrentTriggerEvent() const;
+  nexa::sLONG GetTriggerDepth() const { return nexa::sLONG(fTriggerStack.size()); }
   // Level 1 is the outermost trigger; false outside 1..depth.
   bool GetTriggerEntry(nexa::sLONG level, TriggerEntry& out) const;
   void SuspendTriggers(bool suspend) { fTriggersSuspended += suspend ? 1 : -1; }
