@@ -5,8 +5,6 @@ VQuerySettings& DefaultQuerySettingsOrLocal(const CommandCall& call, VQuerySetti
   return defaults ? *defaults : local;
 }
 
-void NoteQuerySettingsChange(VQuerySettings& settings) { settings.IncrementChangeCount(); }
-
 void CopyDefaultQuerySettings(const CommandCall& call, VQuerySettings& out) {
   const VQuerySettings* defaults = GetDefaultQuerySettings(call);
   if (defaults) out.CopyFrom(*defaults);
@@ -17,12 +15,13 @@ void FreshQuerySettings(const CommandCall& call, VQuerySettings& out) {
   out.SetLockFound(defaults && defaults->GetLockFound());
 }
 
-StDefaultSearchIn::StDefaultSearchIn(VQuerySettings& settings, nexa::uBYTE mode) : fSettings(settings) {
-  NoteQuerySettingsChange(fSettings);
+StDefaultSearchIn::StDefaultSearchIn(VQuerySettings& settings, nexa::uBYTE mode)
+    : fSettings(settings), fPrevious(settings.GetSearchIn()) {
+  fSettings.IncrementChangeCount();
   fSettings.SetSearchIn(mode);
 }
 
 StDefaultSearchIn::~StDefaultSearchIn() {
-  NoteQuerySettingsChange(fSettings);
-  fSettings.SetSearchIn(kSearchIn_Table);
+  fSettings.IncrementChangeCount();
+  fSettings.SetSearchIn(fPrevious);
 }

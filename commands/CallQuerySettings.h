@@ -6,15 +6,13 @@
 
 // The process's default settings; a neutral set of the caller's when the process has none.
 VQuerySettings& DefaultQuerySettingsOrLocal(const CommandCall& call, VQuerySettings& local);
-// Every change of the defaults is counted, so that the editors see it.
-void NoteQuerySettingsChange(VQuerySettings& settings);
 // Destination, record limit, lock flag and search-in mode of the defaults.
 void CopyDefaultQuerySettings(const CommandCall& call, VQuerySettings& out);
 // Only the lock flag of the defaults.
 void FreshQuerySettings(const CommandCall& call, VQuerySettings& out);
 
-// The defaults search within the current selection (or not) for the life of the object, and
-// search the whole table again after it; each change is counted.
+// The settings search within the current selection (or not) for the life of the object, and as
+// before after it, whichever way the command ends; each change is counted.
 class StDefaultSearchIn {
  public:
   StDefaultSearchIn(VQuerySettings& settings, nexa::uBYTE mode);
@@ -24,4 +22,5 @@ class StDefaultSearchIn {
 
  private:
   VQuerySettings& fSettings;
+  nexa::uBYTE fPrevious;
 };

@@ -1,5 +1,6 @@
 // Queries by formula and by the query editor, a statement applied to every selected record, and
 // where query results go (the destination of the process's default query settings).
+#include "commands/CallQuerySettings.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
@@ -28,26 +29,6 @@ using nexa::VRefPtr;
 using nexa::VString;
 
 namespace {
-
-// The search runs in the mode for the command's own duration, whichever way it ends; the
-// change count moves on entry and on exit.
-class StSearchInMode {
- public:
-  StSearchInMode(VQuerySettings* settings, nexa::uBYTE mode) : fSettings(settings), fPrevious(settings->GetSearchIn()) {
-    fSettings->IncrementChangeCount();
-    fSettings->SetSearchIn(mode);
-  }
-  ~StSearchInMode() {
-    fSettings->IncrementChangeCount();
-    fSettings->SetSearchIn(fPrevious);
-  }
-  StSearchInMode(const StSearchInMode&) = delete;
-  StSearchInMode& operator=(const StSearchInMode&) = delete;
-
- private:
-  VQuerySettings* fSettings;
-  nexa::uBYTE fPrevious;
-};
 
 // The formula to run for a compiled call: the one read, or the numbered compiled formula whose
 // arguments follow its number. Null when the number is unknown.
@@ -78,7 +59,7 @@ bool QueryByFormula(CommandCall& call, nexa::uBYTE searchIn) {
   if (!context || !settings) return false;
   bool compiled = false;
   auto formula = VRefPtr<VQzTokens>::Adopt(ReadExpressionParameter(call, formulaIndex, &compiled));
-  StSearchInMode mode(settings, searchIn);
+  StDefaultSearchIn mode(*settings, searchIn);
   if (!formula) {
     VQzTokens* entered = nullptr;
     if (!ShowQueryByFormulaEditor(context->GetTableProxy(), &entered, settings, kQueryByFormulaEditorOptions, 0) ||

@@ -142,7 +142,7 @@ void Command_644(CommandCall& call, sLONG selector) {
   VQuerySettings settings;
   CopyDefaultQuerySettings(call, settings);
   if (selector) {
-    NoteQuerySettingsChange(settings);
+    settings.IncrementChangeCount();
     settings.SetSearchIn(kSearchIn_Selection);
   }
   VDataSource_array array(source.fSource);
