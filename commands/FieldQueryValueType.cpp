@@ -7,6 +7,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "commands/CommandParameters.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
@@ -131,24 +132,13 @@ bool ConvertToFieldQueryValue(VDBLanguageContext* context, VDBQzTableProxy* tabl
 
 uint8_t ArrayTypeForValueType(uint8_t type, bool unicode) {
   switch (type) {
-    case VT_REAL: return VT_ARRAY_REAL;
-    case VT_INTEGER: return VT_ARRAY_INTEGER;
-    case VT_LONGINT: return VT_ARRAY_LONGINT;
-    case VT_DATE: return VT_ARRAY_DATE;
-    case VT_BOOLEAN: return VT_ARRAY_BOOLEAN;
-    case VT_TIME: return VT_ARRAY_TIME;
-    case VT_LONG8: return VT_ARRAY_LONG8;
-    case VT_PICTURE_OLD:
-    case VT_PICTURE: return VT_ARRAY_PICTURE;
-    case VT_BLOB: return VT_ARRAY_BLOB;
-    case VT_OBJECT: return VT_ARRAY_OBJECT;
     case VT_STRING:
     case VT_FIXED_STRING: return unicode ? VT_ARRAY_UNITEXT : VT_ARRAY_STRING;
     case VT_TEXT:
     case VT_UNITEXT:
     case VT_ARRAY_TEXT:
     case VT_ARRAY_UNITEXT: return unicode ? VT_ARRAY_UNITEXT : VT_ARRAY_TEXT;
-    default: return 0;
+    default: return ArrayKindForType(&type, 0) ? type : 0;
   }
 }
 
