@@ -1,5 +1,6 @@
 #include "commands/CommandTable.h"
 
+#include <array>
 #include <cstring>
 
 #include "commands/CommandHandlers.h"
@@ -22,6 +23,17 @@ const BoundHandler kBuiltHandlers[] = {
 #undef QZ_BUILT_COMMAND
 };
 
+// Each row's implementation, looked up by name once: dispatching is then an index.
+const std::array<CommandHandler, kLastCommandNumber>& BoundHandlers() {
+  static const std::array<CommandHandler, kLastCommandNumber> bound = [] {
+    std::array<CommandHandler, kLastCommandNumber> table{};
+    for (size_t i = 0; i < table.size(); ++i)
+      if (kCommandTable[i].form == kCommandHandler) table[i] = FindCommandHandler(kCommandTable[i].handler);
+    return table;
+  }();
+  return bound;
+}
+
 }  // namespace
 
 const CommandTableEntry* GetCommandTableEntry(nexa::sLONG command) {
@@ -36,11 +48,16 @@ CommandHandler FindCommandHandler(const char* handler) {
   return nullptr;
 }
 
+CommandHandler GetCommandHandler(nexa::sLONG command) {
+  if (nexa::uLONG(command - 1) > nexa::uLONG(kLastCommandNumber - 1)) return nullptr;
+  return BoundHandlers()[size_t(command - 1)];
+}
+
 bool IsCommandAvailable(nexa::sLONG command) {
   const CommandTableEntry* entry = GetCommandTableEntry(command);
   if (!entry) return false;
   switch (entry->form) {
-    case kCommandHandler: return FindCommandHandler(entry->handler) != nullptr;
+    case kCommandHandler: return GetCommandHandler(command) != nullptr;
     case kCommandInline: return IsInlineCommandBuilt(command);
     default: return true;
   }

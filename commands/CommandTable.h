@@ -1,6 +1,7 @@
 #pragma once
 // The command table: for every command number 1..1312 how the dispatcher runs it, and the
-// implementations built so far, bound by handler name. A handler row whose name has no
+// implementations built so far, bound by handler name. The rows are written at build time from
+// tools/catalog/commands.txt. A handler row whose name has no
 // implementation yet answers with kErrCommandNotAvailable naming the command.
 #include "language/interpreter/CommandCall.h"
 
@@ -26,5 +27,7 @@ const CommandTableEntry* GetCommandTableEntry(nexa::sLONG command);
 using CommandHandler = void (*)(CommandCall& call, nexa::sLONG selector);
 // The implementation bound to a handler name; null while it is not built.
 CommandHandler FindCommandHandler(const char* handler);
+// The implementation of a handler row, bound once; null for other rows and unbuilt handlers.
+CommandHandler GetCommandHandler(nexa::sLONG command);
 // Whether the command runs something (a built handler or a built inline action).
 bool IsCommandAvailable(nexa::sLONG command);

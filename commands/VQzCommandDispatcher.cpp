@@ -38,7 +38,7 @@ void RunTableEntry(CommandCall& call) {
         RaiseNotAvailable(call, nullptr);
       break;
     case kCommandHandler:
-      if (CommandHandler handler = FindCommandHandler(entry->handler))
+      if (CommandHandler handler = GetCommandHandler(call.command))
         handler(call, entry->selector);
       else
         RaiseNotAvailable(call, entry->handler);
