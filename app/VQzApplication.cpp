@@ -13,6 +13,7 @@
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/VQzCommandDispatcher.h"
+#include "platform/components/VZipComponent.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
@@ -61,6 +62,7 @@ bool VQzApplication::Init() {
   InstallDatabaseServices();
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();
+  nexa::RegisterZipComponent();
   InstallPluginHost();
   InstallScheduler();
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
