@@ -12,6 +12,7 @@
 #include "commands/DocumentParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "language/interpreter/VQzFileManager.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/fenestra/VFileIcon.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFileDesc.h"
@@ -47,6 +48,12 @@ constexpr sLONG kDefaultIconSize = 32;
 
 void ReportFile(const CommandCall& call, sLONG message, sWORD code, const VString& path) {
   ReportFileError(call.block, message, code, path);
+}
+
+// A generic error of the code, stopping the method now.
+void RaiseGenericError(const CommandCall& call, sWORD code) {
+  ReportErrorCode(call.block, code);
+  SetPendingLanguageErrorCode(call.block ? call.block->CheckPushedError() : code);
 }
 
 // The kind a type text stands for ("TEXT", a four-character type, or an extension).
@@ -156,7 +163,7 @@ nexa::VFileDesc* DocumentParameter(const CommandCall& call, sLONG n, bool report
   sLONG reference = GetLongParameter(call, n);
   if (GetPendingLanguageErrorCode() != 0) return nullptr;
   nexa::VFileDesc* document = GetDocumentOfReference(call, reference);
-  if (!document && reportUnknown) ReportErrorCode(call.block, kErrUnknownDocument);
+  if (!document && reportUnknown) RaiseGenericError(call, kErrUnknownDocument);
   return document;
 }
 
@@ -276,7 +283,7 @@ void Command_480(CommandCall& call, sLONG) {
   if (document) {
     VError err = size < 0 ? nexa::VE_INVALID_PARAMETER : document->SetSize(sLONG8(size));
     ok = err == nexa::VE_OK;
-    if (!ok) ReportErrorCode(call.block, FileErrorCode(err));
+    if (!ok) RaiseGenericError(call, FileErrorCode(err));
   }
   SetOKVariable(call, ok);
 }

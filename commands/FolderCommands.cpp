@@ -54,8 +54,6 @@ VString NameOf(const VFilePath& path) {
   return name;
 }
 
-bool IsHiddenName(const VString& name) { return name.BeginsWith(VString(".")); }
-
 // Appends the documents of `current` (and, with the option, of every folder below it, depth
 // first) to the list; false when a folder could not be read.
 bool AppendFolderDocuments(const VFilePath& top, const VFilePath& current, sLONG options, std::vector<VString>& out) {

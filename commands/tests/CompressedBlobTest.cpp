@@ -58,7 +58,8 @@ TEST(CompressedBlob, HeaderAndChunkRecordsAreLaidOutBigEndian) {
 
   TestHandle ar(data);
   CompressBlobHandle(kBlobMethodAR, ar.h);
-  EXPECT_EQ(Bytes(ar.Get().begin() + 4, ar.Get().begin() + 8), (Bytes{0x4C, 0x5A, 0x53, 0x53}));
+  Bytes arBlob = ar.Get();
+  EXPECT_EQ(Bytes(arBlob.begin() + 4, arBlob.begin() + 8), (Bytes{0x4C, 0x5A, 0x53, 0x53}));
 }
 
 TEST(CompressedBlob, EachMethodExpandsBackToTheSameBytes) {
@@ -84,7 +85,11 @@ TEST(CompressedBlob, SmallAndCompressedBlobsAreRefused) {
   EXPECT_EQ(CompressBlobHandle(kBlobMethodAR, small.h), kBlobErrTooSmall);
   TestHandle enough(TextLike(255));
   EXPECT_GT(CompressBlobHandle(kBlobMethodAR, enough.h), 0);
-  EXPECT_EQ(CompressBlobHandle(kBlobMethodAR, enough.h), kBlobErrAlreadyCompressed);
+  // A container shorter than 255 bytes is too small before it is compressed.
+  EXPECT_EQ(CompressBlobHandle(kBlobMethodAR, enough.h), kBlobErrTooSmall);
+  TestHandle random(RandomBytes(1000, 2));
+  EXPECT_GT(CompressBlobHandle(kBlobMethodLZ3A, random.h), 0);
+  EXPECT_EQ(CompressBlobHandle(kBlobMethodAR, random.h), kBlobErrAlreadyCompressed);
   EXPECT_EQ(CompressBlobHandle(kBlobMethodAR, nullptr), 0);
   EXPECT_EQ(ExpandBlobHandle(nullptr), 0);
 }
