@@ -208,32 +208,44 @@ class AREncoder {
     if (c > 1) fWriter.Put(c - 1, p & (0xFFFFu >> (17 - c)));
   }
 
-  void CountCodeLengthFreq() {
-    std::fill(std::begin(fCodeLengthFreq), std::end(fCodeLengthFreq), 0u);
+  // The symbol lengths up to the last one used, as the code-length code writes them: each
+  // length k > 0 as symbol k + 2, each run of zeros as symbols 0, 1 or 2 (with its count).
+  template <class Visit>
+  int VisitSymbolLengths(Visit visit) const {
     int n = kSymbolCount;
     while (n > 0 && fSymbolLen[n - 1] == 0) --n;
     int i = 0;
     while (i < n) {
       int k = fSymbolLen[i++];
-      if (k == 0) {
-        int count = 1;
-        while (i < n && fSymbolLen[i] == 0) {
-          ++i;
-          ++count;
-        }
-        if (count <= 2)
-          fCodeLengthFreq[0] += unsigned(count);
-        else if (count <= 18)
-          ++fCodeLengthFreq[1];
-        else if (count == 19) {
-          ++fCodeLengthFreq[0];
-          ++fCodeLengthFreq[1];
-        } else
-          ++fCodeLengthFreq[2];
-      } else {
-        ++fCodeLengthFreq[k + 2];
+      if (k != 0) {
+        visit(k, 1);
+        continue;
       }
+      int count = 1;
+      while (i < n && fSymbolLen[i] == 0) {
+        ++i;
+        ++count;
+      }
+      visit(0, count);
     }
+    return n;
+  }
+
+  void CountCodeLengthFreq() {
+    std::fill(std::begin(fCodeLengthFreq), std::end(fCodeLengthFreq), 0u);
+    VisitSymbolLengths([&](int k, int count) {
+      if (k != 0)
+        ++fCodeLengthFreq[k + 2];
+      else if (count <= 2)
+        fCodeLengthFreq[0] += unsigned(count);
+      else if (count <= 18)
+        ++fCodeLengthFreq[1];
+      else if (count == 19) {
+        ++fCodeLengthFreq[0];
+        ++fCodeLengthFreq[1];
+      } else
+        ++fCodeLengthFreq[2];
+    });
   }
 
   void WritePtLen(int n, int nbit, int special) {
@@ -257,32 +269,23 @@ class AREncoder {
     int n = kSymbolCount;
     while (n > 0 && fSymbolLen[n - 1] == 0) --n;
     fWriter.Put(kSymbolBits, unsigned(n));
-    int i = 0;
-    while (i < n) {
-      int k = fSymbolLen[i++];
-      if (k == 0) {
-        int count = 1;
-        while (i < n && fSymbolLen[i] == 0) {
-          ++i;
-          ++count;
-        }
-        if (count <= 2) {
-          for (int j = 0; j < count; ++j) fWriter.Put(fPtLen[0], fPtCode[0]);
-        } else if (count <= 18) {
-          fWriter.Put(fPtLen[1], fPtCode[1]);
-          fWriter.Put(4, unsigned(count - 3));
-        } else if (count == 19) {
-          fWriter.Put(fPtLen[0], fPtCode[0]);
-          fWriter.Put(fPtLen[1], fPtCode[1]);
-          fWriter.Put(4, 15);
-        } else {
-          fWriter.Put(fPtLen[2], fPtCode[2]);
-          fWriter.Put(kSymbolBits, unsigned(count - 20));
-        }
-      } else {
+    VisitSymbolLengths([&](int k, int count) {
+      if (k != 0) {
         fWriter.Put(fPtLen[k + 2], fPtCode[k + 2]);
+      } else if (count <= 2) {
+        for (int j = 0; j < count; ++j) fWriter.Put(fPtLen[0], fPtCode[0]);
+      } else if (count <= 18) {
+        fWriter.Put(fPtLen[1], fPtCode[1]);
+        fWriter.Put(4, unsigned(count - 3));
+      } else if (count == 19) {
+        fWriter.Put(fPtLen[0], fPtCode[0]);
+        fWriter.Put(fPtLen[1], fPtCode[1]);
+        fWriter.Put(4, 15);
+      } else {
+        fWriter.Put(fPtLen[2], fPtCode[2]);
+        fWriter.Put(kSymbolBits, unsigned(count - 20));
       }
-    }
+    });
   }
 
   void SendBlock() {
@@ -501,16 +504,23 @@ class ARDecoder {
   }
 
  private:
+  // The number of lengths that follow; 0 after a code of one symbol, which it sets; -1 when
+  // damaged.
+  int ReadLengthCount(int count, int bits, HuffmanDecoder& decoder) {
+    int n = int(fReader.Get(bits));
+    if (n == 0) {
+      int c = int(fReader.Get(bits));
+      if (c >= count) return -1;
+      decoder.SetSingle(c);
+      return 0;
+    }
+    return n > count ? -1 : n;
+  }
+
   bool ReadPtLen(int nn, int nbit, int special, HuffmanDecoder& decoder) {
     uint8_t len[kCodeLengthCount] = {};
-    int n = int(fReader.Get(nbit));
-    if (n == 0) {
-      int c = int(fReader.Get(nbit));
-      if (c >= nn) return false;
-      decoder.SetSingle(c);
-      return true;
-    }
-    if (n > nn) return false;
+    int n = ReadLengthCount(nn, nbit, decoder);
+    if (n <= 0) return n == 0;
     int i = 0;
     while (i < n) {
       int c = int(fReader.Get(3));
@@ -530,14 +540,8 @@ class ARDecoder {
 
   bool ReadSymbolLen() {
     uint8_t len[kSymbolCount] = {};
-    int n = int(fReader.Get(kSymbolBits));
-    if (n == 0) {
-      int c = int(fReader.Get(kSymbolBits));
-      if (c >= kSymbolCount) return false;
-      fSymbols.SetSingle(c);
-      return true;
-    }
-    if (n > kSymbolCount) return false;
+    int n = ReadLengthCount(kSymbolCount, kSymbolBits, fSymbols);
+    if (n <= 0) return n == 0;
     int i = 0;
     while (i < n) {
       int c = fCodeLengths.Decode(fReader);

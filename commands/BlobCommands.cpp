@@ -71,6 +71,12 @@ void WriteInteger(CommandCall& call, int width) {
   SetOKVariable(call, WriteBytesToBlobParameter(call, bytes, width));
 }
 
+// Error 53 for a range the BLOB cannot have, and OK 0.
+void RefuseRange(const CommandCall& call) {
+  RaiseCallError(kCmdErrOutOfRange, call);
+  SetOKVariable(call, false);
+}
+
 sLONG ReadInteger(CommandCall& call, int width) {
   bool big = WantsBigEndian(OptionalCode(call, 2, 0));
   if (GetPendingLanguageErrorCode() != 0) return 0;
@@ -198,8 +204,7 @@ void Command_555(CommandCall& call, sLONG) {
   VDataSource_blob_link blob(call, 1);
   if (!blob.EnsureBlob(false)) return;
   if (offset < 0) {
-    RaiseCallError(kCmdErrOutOfRange, call);
-    SetOKVariable(call, false);
+    RefuseRange(call);
     return;
   }
   Handle block = blob.GetBlobHandle();
@@ -289,8 +294,7 @@ void Command_533(CommandCall& call, sLONG) {
   VDataSource_blob_link blob(call, 1);
   if (!blob.EnsureBlob(false)) return;
   if (offset < 0) {
-    RaiseCallError(kCmdErrOutOfRange, call);
-    SetOKVariable(call, false);
+    RefuseRange(call);
     return;
   }
   Handle block = blob.GetBlobHandle();
@@ -327,8 +331,7 @@ void Command_558(CommandCall& call, sLONG) {
   sLONG sourceSize = 0;
   source.GetSize(&sourceSize);
   if (length < 0 || sourceOffset < 0 || targetOffset < 0 || sLONG8(sourceOffset) + length > sourceSize) {
-    RaiseCallError(kCmdErrOutOfRange, call);
-    SetOKVariable(call, false);
+    RefuseRange(call);
     return;
   }
   bool ok = true;
@@ -356,8 +359,7 @@ void Command_559(CommandCall& call, sLONG) {
   VDataSource_blob_link blob(call, 1);
   if (!blob.EnsureBlob(false)) return;
   if (offset < 0 || length < 0) {
-    RaiseCallError(kCmdErrOutOfRange, call);
-    SetOKVariable(call, false);
+    RefuseRange(call);
     return;
   }
   sWORD err = blob.InsertAt(offset, length);
@@ -374,8 +376,7 @@ void Command_560(CommandCall& call, sLONG) {
   sLONG size = 0;
   blob.GetSize(&size);
   if (offset < 0 || length < 0 || offset > size) {
-    RaiseCallError(kCmdErrOutOfRange, call);
-    SetOKVariable(call, false);
+    RefuseRange(call);
     return;
   }
   SetOKVariable(call, RaiseCommandError(call.block, blob.DeleteAt(offset, length), VT_BLOB, true, kBlobWriteMessage));

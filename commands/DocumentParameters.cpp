@@ -36,6 +36,12 @@ VString NormalizePathText(const VString& text) {
 // full paths start with a drive; only "/" starts a full path.
 bool IsRelativePath(const VString& text) { return text.IsEmpty() || text[0] != u'/'; }
 
+VString GetPathName(const nexa::VFilePath& path) {
+  VString name;
+  path.GetName(name);
+  return name;
+}
+
 nexa::VFilePath GetDatabaseFolderPath(const CommandCall& call) {
   std::filesystem::path folder = GetStandardFolder(kStructureFolderKind, false, GetCallDatabase(call));
   if (folder.empty()) return nexa::VFilePath();

@@ -38,6 +38,8 @@ enum : nexa::sWORD {
 // "\" becomes "/".
 nexa::VString NormalizePathText(const nexa::VString& text);
 bool IsRelativePath(const nexa::VString& text);
+// The last part of a path: a file name with its extension, or a folder name.
+nexa::VString GetPathName(const nexa::VFilePath& path);
 // The folder of the calling database's structure file; empty when there is none.
 nexa::VFilePath GetDatabaseFolderPath(const CommandCall& call);
 // The path a text designates; false (and an empty path) for an empty text, or a relative one

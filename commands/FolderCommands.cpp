@@ -44,16 +44,6 @@ namespace {
 enum : sLONG { kListRecursive = 1, kListFullPaths = 2, kListPosix = 4, kListNoHidden = 8 };
 constexpr sWORD kErrNoSuchVolume = -35;
 
-void ReportFile(const CommandCall& call, sLONG message, sWORD code, const VString& path) {
-  ReportFileError(call.block, message, code, path);
-}
-
-VString NameOf(const VFilePath& path) {
-  VString name;
-  path.GetName(name);
-  return name;
-}
-
 // Appends the documents of `current` (and, with the option, of every folder below it, depth
 // first) to the list; false when a folder could not be read.
 bool AppendFolderDocuments(const VFilePath& top, const VFilePath& current, sLONG options, std::vector<VString>& out) {
@@ -63,7 +53,7 @@ bool AppendFolderDocuments(const VFilePath& top, const VFilePath& current, sLONG
     if (options & kListFullPaths) {
       out.push_back(file.GetPath());
     } else if (current == top) {
-      out.push_back(NameOf(file));
+      out.push_back(GetPathName(file));
     } else {
       VString relative;
       file.GetRelativePath(top, relative);
@@ -158,7 +148,7 @@ void Command_472(CommandCall& call, sLONG) {
   sLONG8 size = 0, available = 0;
   VError err = known ? nexa::GetVolumeSpace(wanted, &size, &available) : nexa::VE_FOLDER_NOT_FOUND;
   if (err != nexa::VE_OK) {
-    ReportFile(call, kFileMsgMissing, kErrNoSuchVolume, volume);
+    ReportFileError(call.block, kFileMsgMissing, kErrNoSuchVolume, volume);
     size = available = 0;
   }
   bool ok = err == nexa::VE_OK;
@@ -177,7 +167,7 @@ void Command_473(CommandCall& call, sLONG) {
   std::vector<VFilePath> folders;
   folder->GetContents(nullptr, &folders, true);
   std::vector<VString> names;
-  for (const VFilePath& path : folders) names.push_back(NameOf(path));
+  for (const VFilePath& path : folders) names.push_back(GetPathName(path));
   SetOKVariable(call, SetTextArrayParameter(call, 2, names));
 }
 
@@ -200,9 +190,9 @@ void Command_475(CommandCall& call, sLONG) {
   if (GetPendingLanguageErrorCode() != 0) return;
   VFilePath path;
   bool valid = ResolvePath(call, text, path);
-  VString name = NameOf(path);
+  VString name = GetPathName(path);
   if (!valid || name.IsEmpty()) {
-    ReportFile(call, kFileMsgCreateFolder, kFileErrBadName, text);
+    ReportFileError(call.block, kFileMsgCreateFolder, kFileErrBadName, text);
     SetOKVariable(call, false);
     return;
   }
@@ -212,7 +202,7 @@ void Command_475(CommandCall& call, sLONG) {
     err = folder.CreateRecursive();
   else
     err = folder.Exists() ? nexa::VE_FILE_ALREADY_EXISTS : folder.Create();
-  if (err != nexa::VE_OK) ReportFile(call, kFileMsgCreateFolder, FileErrorCode(err), text);
+  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCreateFolder, FileErrorCode(err), text);
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -238,7 +228,7 @@ void Command_693(CommandCall& call, sLONG) {
     return;
   }
   VError err = folder->Delete(false);
-  if (err != nexa::VE_OK) ReportFile(call, kFileMsgCopyOrDelete, FileErrorCode(err), folder->GetPath().GetPath());
+  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCopyOrDelete, FileErrorCode(err), folder->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -335,7 +325,7 @@ void Command_695(CommandCall& call, sLONG) {
     // A name given the Windows extension of shortcuts.
     if (target.IsEmpty() && shortcut.IsFile() && !shortcut.MatchExtension(VString("lnk"))) {
       VFilePath withExtension = shortcut;
-      VString name = NameOf(shortcut);
+      VString name = GetPathName(shortcut);
       name.AppendString(VString(".lnk"));
       if (withExtension.SetFileName(name)) target = ReadLink(withExtension);
     }

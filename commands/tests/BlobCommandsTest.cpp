@@ -5,34 +5,11 @@
 
 #include "commands/CommandParameters.h"
 #include "commands/CompressedBlob.h"
-#include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/SharedDatabaseTest.h"
 
 namespace {
 
-const char* kStructure = R"(<base name="Blobs"><table name="Item"><field name="name" type="10"/></table></base>)";
-
-class BlobCommands : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { sRunner = new DatabaseCommandRunner(kStructure); }
-  static void TearDownTestSuite() {
-    delete sRunner;
-    sRunner = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(sRunner->IsOpen()) << sRunner->Problems(); }
-
-  double Run(const std::string& text) {
-    double result = sRunner->Run(text);
-    EXPECT_EQ(sRunner->ParseErrors(), "");
-    return result;
-  }
-  std::string Bytes(const char* name) { return sRunner->Bytes(name); }
-  double Number(const char* name) { return sRunner->Number(name); }
-  std::string Text(const char* name) { return sRunner->Text(name); }
-
-  static DatabaseCommandRunner* sRunner;
-};
-
-DatabaseCommandRunner* BlobCommands::sRunner = nullptr;
+class BlobCommands : public SharedDatabaseTest {};
 
 std::string B(std::initializer_list<int> bytes) {
   std::string out;

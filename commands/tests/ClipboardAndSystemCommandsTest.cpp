@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/URLPreparation.h"
-#include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/SharedDatabaseTest.h"
 #include "platform/fenestra/VFileBrowser.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VIntlMgr.h"
@@ -17,34 +17,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kStructure = R"(<base name="Clipboard"><table name="Item"><field name="name" type="10"/></table></base>)";
-
-class ClipboardCommands : public ::testing::Test {
+class ClipboardCommands : public SharedDatabaseTest {
  protected:
-  static void SetUpTestSuite() { sRunner = new DatabaseCommandRunner(kStructure); }
-  static void TearDownTestSuite() {
-    delete sRunner;
-    sRunner = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(sRunner->IsOpen()) << sRunner->Problems();
+    SharedDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
     nexa::VScrap::SetPublicScrap(nullptr);
     nexa::VScrap::GetPublicScrap()->Clear();
   }
   void TearDown() override { nexa::VDragAndDrop::SetScrap(nullptr); }
-
-  double Run(const std::string& text) {
-    double result = sRunner->Run(text);
-    EXPECT_NE(result, -1) << sRunner->ParseErrors();
-    return result;
-  }
-  double Number(const char* name) { return sRunner->Number(name); }
-  std::string Text(const char* name) { return sRunner->Text(name); }
-
-  static DatabaseCommandRunner* sRunner;
 };
-
-DatabaseCommandRunner* ClipboardCommands::sRunner = nullptr;
 
 TEST_F(ClipboardCommands, TextGoesOnAndComesBack) {
   ASSERT_EQ(Run("Set text to clipboard(\"h\xC3\xA9llo\")\rvT:=Get text from clipboard\rvOK:=OK\r"

@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "commands/CompressedBlob.h"
+#include "commands/tests/RandomBytes.h"
 #include "forms/RotatingXorChecksum.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes RandomBytes(size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes bytes(count);
-  for (uint8_t& b : bytes) b = uint8_t(generator());
-  return bytes;
-}
 
 Bytes TextLike(size_t count) {
   const char* text = "The customers of Paris and Berlin sent 42 invoices; ";

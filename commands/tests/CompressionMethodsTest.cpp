@@ -7,18 +7,12 @@
 
 #include "commands/ARCompression.h"
 #include "commands/LZ3ACompression.h"
+#include "commands/tests/RandomBytes.h"
 #include "forms/RotatingXorChecksum.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes RandomBytes(size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  Bytes bytes(count);
-  for (uint8_t& b : bytes) b = uint8_t(generator());
-  return bytes;
-}
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

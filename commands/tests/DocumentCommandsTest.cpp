@@ -7,36 +7,23 @@
 #include <iterator>
 #include <string>
 
-#include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/SharedDatabaseTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* kStructure = R"(<base name="Documents"><table name="Item"><field name="name" type="10"/></table></base>)";
-
-class DocumentCommands : public ::testing::Test {
+class DocumentCommands : public SharedDatabaseTest {
  protected:
-  static void SetUpTestSuite() { sRunner = new DatabaseCommandRunner(kStructure); }
-  static void TearDownTestSuite() {
-    delete sRunner;
-    sRunner = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(sRunner->IsOpen()) << sRunner->Problems();
+    SharedDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
     // Each test works in a folder of its own beside the structure.
     fName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(Path(""));
     fs::create_directories(Path(""));
   }
 
-  double Run(const std::string& text) {
-    double result = sRunner->Run(text);
-    EXPECT_NE(result, -1) << sRunner->ParseErrors();
-    return result;
-  }
-  double Number(const char* name) { return sRunner->Number(name); }
-  std::string Text(const char* name) { return sRunner->Text(name); }
   // The test's folder, as a method names it, and as a full path.
   std::string Rel(const std::string& name) { return fName + "/" + name; }
   fs::path Path(const std::string& name) { return fs::path(sRunner->Folder()) / fName / name; }
@@ -50,11 +37,8 @@ class DocumentCommands : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  static DatabaseCommandRunner* sRunner;
   std::string fName;
 };
-
-DatabaseCommandRunner* DocumentCommands::sRunner = nullptr;
 
 TEST_F(DocumentCommands, CreatingCompletesTheNameAndSetsDocument) {
   ASSERT_EQ(Run("vD:=Create document(" + Quoted("report") + ")\rvOK:=OK\rvDoc:=Document\rClose document(vD)"), 0);
