@@ -21,7 +21,7 @@ sLONG SizeOf(const ValueCell& cell) { return sLONG(GetHandleSizeOrZero(cell.u.bl
 }  // namespace
 
 VDataSource_blob_link::VDataSource_blob_link(const CommandCall& call, sLONG n)
-    : fCall(call), fSource(GetParameterDataSource(call, n, true)) {}
+    : fCall(call), fSource(GetParameterDataSource(call, n, true)), fWritable(IsReferenceParameter(call, n)) {}
 
 VDataSource_blob_link::~VDataSource_blob_link() {
   if (fSource) fSource->Release();
@@ -44,7 +44,8 @@ bool VDataSource_blob_link::EnsureBlob(bool forWrite) {
 // The edit works on the value's own block and the cell is stored back with it.
 template <class Edit>
 sWORD VDataSource_blob_link::Change(Edit edit) {
-  if (!fSource) return kErrNotAssignable;
+  // A literal's block belongs to the method's code: it is never edited.
+  if (!fSource || !fWritable) return kErrNotAssignable;
   ValueCell value;
   if (sWORD err = fSource->GetValue(&value)) return err;
   if (value.type != VT_BLOB) return kErrWrongKind;
@@ -144,7 +145,7 @@ sWORD VDataSource_blob_link::DeleteAt(sLONG offset, sLONG count) {
 }
 
 sWORD VDataSource_blob_link::MakeEmpty() {
-  if (!fSource) return kErrNotAssignable;
+  if (!fSource || !fWritable) return kErrNotAssignable;
   ValueCell empty;
   InitValueCell(VT_BLOB, 0, &empty);
   return fSource->SetValue(&empty, fSource->GetOptions() | kDataSourceTake);

@@ -54,4 +54,5 @@ class VDataSource_blob_link {
 
   const CommandCall& fCall;
   VDataSource* fSource;
+  bool fWritable;  // a reference, not a literal
 };
