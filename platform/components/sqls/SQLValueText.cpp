@@ -1,0 +1,45 @@
+#include "platform/components/sqls/SQLValueText.h"
+
+#include <cstdio>
+
+namespace nexa {
+
+std::string SQLDateText(const DBQzDate& d) {
+  char buffer[64];
+  if (d.milliseconds == 0) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
+  } else {
+    const sLONG ms = d.milliseconds;
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year, d.month, d.day, ms / 3600000,
+                  (ms / 60000) % 60, (ms / 1000) % 60, ms % 1000);
+  }
+  return buffer;
+}
+
+std::string SQLTimeText(sLONG8 ms) {
+  const bool negative = ms < 0;
+  if (negative) ms = -ms;
+  char buffer[64];
+  const long long h = ms / 3600000, m = (ms / 60000) % 60, s = (ms / 1000) % 60, rest = ms % 1000;
+  if (rest == 0)
+    std::snprintf(buffer, sizeof buffer, "%s%02lld:%02lld:%02lld", negative ? "-" : "", h, m, s);
+  else
+    std::snprintf(buffer, sizeof buffer, "%s%02lld:%02lld:%02lld.%03lld", negative ? "-" : "", h, m, s, rest);
+  return buffer;
+}
+
+bool ParseSQLTimeText(const std::string& text, sLONG8& out) {
+  long long h = 0, m = 0, s = 0, ms = 0;
+  const char* p = text.c_str();
+  while (*p == ' ') ++p;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char tail = 0;
+  const int n = std::sscanf(p, "%lld:%lld:%lld.%3lld%c", &h, &m, &s, &ms, &tail);
+  if (n < 2 || n > 4 || m > 59 || s > 59 || h < 0 || m < 0 || s < 0) return false;
+  out = ((h * 60 + m) * 60 + s) * 1000 + ms;
+  if (negative) out = -out;
+  return true;
+}
+
+}  // namespace nexa
