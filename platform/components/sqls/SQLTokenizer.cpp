@@ -1,5 +1,7 @@
 #include "platform/components/sqls/SQLTokenizer.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 namespace nexa {
@@ -40,7 +42,8 @@ class Scanner {
       if (IsBlank(At(i))) {
         ++i;
       } else if (At(i) == '-' && At(i + 1) == '-') {
-        while (i < n && At(i) != '\n') ++i;
+        // Methods join the lines of a block with returns: a return ends a comment as well.
+        while (i < n && At(i) != '\n' && At(i) != '\r') ++i;
       } else if (At(i) == '/' && At(i + 1) == '*') {
         size_t close = fText.find("*/", i + 2);
         i = close == std::string::npos ? n : close + 2;
@@ -272,6 +275,8 @@ std::string SQLTokenText(const std::string& text, const SQLToken& token) {
   }
   return out;
 }
+
+bool IsCompleteSQLStatement(const VString& text) { return sqlite3_complete(text.ToUTF8().c_str()) != 0; }
 
 std::string QuoteSQLIdentifier(const std::string& name) {
   std::string out = "\"";

@@ -43,6 +43,8 @@ std::vector<SQLToken> TokenizeSQL(const std::string& text);
 bool IsSQLKeyword(const std::string& text, const SQLToken& token, const char* upper);
 // The text of a token: an identifier without its quotes, a word as written.
 std::string SQLTokenText(const std::string& text, const SQLToken& token);
+// Whether the text ends a statement (a semicolon outside literals, names and comments).
+bool IsCompleteSQLStatement(const VString& text);
 // "name" with the quote doubled inside: always a valid SQLite identifier.
 std::string QuoteSQLIdentifier(const std::string& name);
 std::string QuoteSQLIdentifier(const VString& name);

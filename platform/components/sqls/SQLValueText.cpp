@@ -28,6 +28,21 @@ std::string SQLTimeText(sLONG8 ms) {
   return buffer;
 }
 
+bool ParseSQLDateText(const std::string& text, DBQzDate& out) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) != 3) return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+  const char* rest = text.c_str() + used;
+  if (*rest == ' ' || *rest == 'T') {
+    const int n = std::sscanf(rest + 1, "%2d:%2d:%2d.%3d", &h, &mi, &s, &ms);
+    if (n < 2 || h > 23 || mi > 59 || s > 59) return false;
+  } else if (*rest != 0) {
+    return false;
+  }
+  out = DBQzDate{sWORD(y), sWORD(mo), sWORD(d), ((h * 60 + mi) * 60 + s) * 1000 + ms};
+  return true;
+}
+
 bool ParseSQLTimeText(const std::string& text, sLONG8& out) {
   long long h = 0, m = 0, s = 0, ms = 0;
   const char* p = text.c_str();

@@ -10,6 +10,8 @@ namespace nexa {
 
 std::string SQLDateText(const DBQzDate& date);
 std::string SQLTimeText(sLONG8 milliseconds);
+// "yyyy-mm-dd", then optionally a time of day after a blank or "T"; false for any other text.
+bool ParseSQLDateText(const std::string& text, DBQzDate& out);
 // "hh:mm[:ss[.mmm]]", optionally negative; false for any other text.
 bool ParseSQLTimeText(const std::string& text, sLONG8& outMilliseconds);
 

@@ -100,6 +100,18 @@ std::shared_ptr<const VSQLCatalog> VSQLCatalog::Make(const CDBQzBase& base, bool
   return catalog;
 }
 
+std::shared_ptr<const VSQLCatalog> VSQLCatalog::FromTables(std::vector<Table> tables) {
+  auto catalog = std::make_shared<VSQLCatalog>();
+  catalog->fKey = "described";
+  for (Table& table : tables) {
+    if (IsReservedSQLTableName(table.name) || catalog->FindTable(table.name) || table.columns.empty()) continue;
+    for (Column& column : table.columns)
+      if (column.expression.empty()) column.expression = DataColumnName(column.field);
+    catalog->fTables.push_back(std::move(table));
+  }
+  return catalog;
+}
+
 const VSQLCatalog::Table* VSQLCatalog::FindTable(const std::string& name) const {
   for (const Table& table : fTables)
     if (SameIdentifier(table.name, name.c_str())) return &table;

@@ -36,6 +36,8 @@ class VSQLCatalog {
   // caseSensitive: texts compare code unit by code unit; otherwise with the engine's collation,
   // which ignores case and diacritics.
   static std::shared_ptr<const VSQLCatalog> Make(const CDBQzBase& base, bool caseSensitive);
+  // From a description of the tables; columns without an expression read their field as stored.
+  static std::shared_ptr<const VSQLCatalog> FromTables(std::vector<Table> tables);
 
   // What the views depend on: the base, its structure stamp and the comparison mode.
   static std::string MakeKey(const CDBQzBase& base, bool caseSensitive);

@@ -124,6 +124,45 @@ bool ConvertSQLCellForField(const VSQLResult& rows, sLONG8 row, sLONG column, DB
 VSQLExecutor::VSQLExecutor(CDBQzBaseContext* context, std::shared_ptr<const VSQLCatalog> catalog)
     : fContext(context), fCatalog(std::move(catalog)) {}
 
+VSQLExecutor::VSQLExecutor(sqlite3* db, std::shared_ptr<const VSQLCatalog> catalog)
+    : fContext(nullptr), fCatalog(std::move(catalog)), fDB(db) {}
+
+VSQLTextChecker::VSQLTextChecker(std::shared_ptr<const VSQLCatalog> catalog) : fCatalog(std::move(catalog)) {
+  if (sqlite3_open_v2(":memory:", &fDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    sqlite3_close(fDB);
+    fDB = nullptr;
+    return;
+  }
+  std::string sql;
+  for (const VSQLCatalog::Table& table : fCatalog->GetTables()) {
+    sql += "CREATE TABLE main." + DataTableName(table.number) + "(rn INTEGER PRIMARY KEY, st";
+    for (const VSQLCatalog::Column& column : table.columns) sql += ", " + DataColumnName(column.field);
+    sql += ");";
+  }
+  if (sqlite3_exec(fDB, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || fCatalog->InstallViews(fDB) != VE_OK) {
+    sqlite3_close(fDB);
+    fDB = nullptr;
+  }
+}
+
+VSQLTextChecker::~VSQLTextChecker() { sqlite3_close(fDB); }
+
+VError VSQLTextChecker::Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd) {
+  std::vector<VSQLStatement> statements;
+  VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
+  if (err != VE_OK) return err;
+  if (!fDB) return VE_OK;  // nothing to check against
+  VSQLExecutor executor(fDB, fCatalog);
+  for (const VSQLStatement& statement : statements) {
+    if ((err = executor.Check(statement, outMessage)) != VE_OK) {
+      outStart = statement.textStart;
+      outEnd = statement.textStart + statement.text.GetLength();
+      return err;
+    }
+  }
+  return VE_OK;
+}
+
 int VSQLExecutor::Authorize(int action, const char* a, const char* b, const char* database, const char* view) const {
   switch (action) {
     case SQLITE_SELECT:

@@ -27,6 +27,8 @@ class VValue;
 class VSQLExecutor {
  public:
   VSQLExecutor(CDBQzBaseContext* context, std::shared_ptr<const VSQLCatalog> catalog);
+  // Over a connection that already has the catalog's views: only Check runs there.
+  VSQLExecutor(sqlite3* db, std::shared_ptr<const VSQLCatalog> catalog);
 
   // Reads the statement as SQLite and the catalog would, without running it.
   VError Check(const VSQLStatement& statement, VString& outMessage);
@@ -58,6 +60,23 @@ class VSQLExecutor {
                           const std::vector<std::string>& expressions) const;
 
   CDBQzBaseContext* fContext;
+  std::shared_ptr<const VSQLCatalog> fCatalog;
+  sqlite3* fDB = nullptr;
+};
+
+// Checks SQL texts against a catalog without a data file: an in-memory database holds empty
+// data tables of the catalog's tables and the views over them.
+class VSQLTextChecker {
+ public:
+  explicit VSQLTextChecker(std::shared_ptr<const VSQLCatalog> catalog);
+  ~VSQLTextChecker();
+  VSQLTextChecker(const VSQLTextChecker&) = delete;
+  VSQLTextChecker& operator=(const VSQLTextChecker&) = delete;
+
+  // 0, or the error with a message and the range of the text (UTF-16 units) it is about.
+  VError Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd);
+
+ private:
   std::shared_ptr<const VSQLCatalog> fCatalog;
   sqlite3* fDB = nullptr;
 };

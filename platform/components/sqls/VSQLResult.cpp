@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/fundus/VBlob.h"
+#include "platform/fundus/VLong.h"
 #include "platform/fundus/VLong8.h"
 #include "platform/fundus/VReal.h"
 
@@ -67,7 +68,9 @@ VString VSQLResult::GetCellText(sLONG8 row, sLONG column) const {
 VValue* VSQLResult::NewValue(sLONG8 row, sLONG column) const {
   const CellData& cell = Cell(row, column);
   switch (cell.type) {
-    case kSQLInteger: return new VLong8(cell.integer);
+    case kSQLInteger:
+      if (cell.integer >= INT32_MIN && cell.integer <= INT32_MAX) return new VLong(sLONG(cell.integer));
+      return new VLong8(cell.integer);
     case kSQLReal: return new VReal(cell.real);
     case kSQLText: return new VString(fTexts[cell.index]);
     case kSQLBytes: {

@@ -32,8 +32,8 @@ class VSQLResult : public VRefCountable {
   const std::vector<uBYTE>& GetBytes(sLONG8 row, sLONG column) const;
   // Any cell as text: numbers written as SQLite writes them, bytes in hexadecimal.
   VString GetCellText(sLONG8 row, sLONG column) const;
-  // A toolbox value for the cell, owned by the caller: VLong8, VReal, VString, VBlobWithPtr,
-  // or a null VEmpty.
+  // A toolbox value for the cell, owned by the caller: VLong (VLong8 beyond 32 bits), VReal,
+  // VString, VBlobWithPtr, or a null VEmpty.
   VValue* NewValue(sLONG8 row, sLONG column) const;
 
   // The table and record numbers of the rows, when the statement selected records of one table.

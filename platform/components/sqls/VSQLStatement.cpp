@@ -36,6 +36,14 @@ bool Is(const OutToken& t, const char* upper) {
 
 bool IsName(const OutToken& t) { return t.kind == kSQLWord || t.kind == kSQLQuoted; }
 
+// The blanks before a token as SQLite gets them: comments become one space, since SQLite would
+// read a comment that a return ends (as methods join lines) as going on to the end of the text.
+std::string Blank(const std::string& space) {
+  for (char c : space)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return " ";
+  return space;
+}
+
 std::string Upper(const std::string& s) {
   std::string out = s;
   for (char& c : out)
@@ -140,8 +148,8 @@ class StatementReader {
     for (size_t i = fFirst; i < fLast; ++i) {
       if (dropped[i - fFirst]) continue;
       const SQLToken& t = fTokens[i];
-      OutToken o{fText.substr(t.spaceStart, t.start - t.spaceStart), fText.substr(t.start, t.end - t.start), t.kind,
-                 t.start, t.end};
+      OutToken o{Blank(fText.substr(t.spaceStart, t.start - t.spaceStart)), fText.substr(t.start, t.end - t.start),
+                 t.kind, t.start, t.end};
       if (t.kind == kSQLReference) {
         out.inputs.push_back(t.reference);
         o.text = "?" + std::to_string(out.inputs.size());
@@ -475,6 +483,7 @@ VError ParseSQLText(const VString& text, std::vector<VSQLStatement>& out, VStrin
         outEnd = UTF16Offset(utf8, failure.end);
         return MakeSQLSError(kSQLSErr_Parse);
       }
+      statement.textStart = UTF16Offset(utf8, tokens[first].start);
       out.push_back(std::move(statement));
     }
     first = i + 1;

@@ -28,6 +28,7 @@ enum : sLONG { kSQLKindExecuteImmediate = 0, kSQLKindStructure = 5, kSQLKindPlai
 
 struct VSQLStatement {
   VString text;     // as written, for messages
+  sLONG textStart = 0;  // where it starts in the parsed text, in UTF-16 units
   sLONG kind = kSQLKindPlain;
   SQLVerb verb = kSQLSelect;
   std::vector<VString> inputs;   // one per parameter ?N, in order: "$x", "<>x", "x", "[Table]Field"

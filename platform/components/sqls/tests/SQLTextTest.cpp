@@ -159,6 +159,12 @@ TEST(SQLText, WhatCannotRunIsRefusedWithItsPlace) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(SQLText, CommentsEndAtAReturnAsMethodsJoinLines) {
+  auto s = Parse("SELECT a -- the first\rFROM t /* where */ WHERE b = :$x");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].sql, "SELECT a FROM t WHERE b = ?1");
+}
+
 TEST(SQLText, IdentifiersAreQuotedWhateverTheyHold) {
   EXPECT_EQ(QuoteSQLIdentifier(std::string("My \"odd\" name")), "\"My \"\"odd\"\" name\"");
 }
