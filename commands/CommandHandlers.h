@@ -3,6 +3,7 @@
 // binds it to its handler name in the command table.
 #include "language/interpreter/CommandCall.h"
 #include "commands/DatabaseCommandLists.h"
+#include "commands/SQLCommandList.h"
 #include "commands/DocumentCommandLists.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
@@ -48,6 +49,7 @@
   /* database parameters */                                                                        \
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \
+  QZ_SQL_COMMANDS                                                                                    \
   QZ_DOCUMENT_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
