@@ -15,6 +15,7 @@
   QZ_BUILT_COMMAND(DoDatePart) QZ_BUILT_COMMAND(DoAddToDate) QZ_BUILT_COMMAND(DoCurrentDate)         \
   QZ_BUILT_COMMAND(DoCurrentTime) QZ_BUILT_COMMAND(DoDateFromText) QZ_BUILT_COMMAND(DoTimeFromValue) \
   QZ_BUILT_COMMAND(DoTimeString) QZ_BUILT_COMMAND(DoSetDefaultCentury)                               \
+  QZ_BUILT_COMMAND(DoTickcount) QZ_BUILT_COMMAND(DoMilliseconds)                                     \
   /* text */                                                                                         \
   QZ_BUILT_COMMAND(DoSubstring) QZ_BUILT_COMMAND(DoChangeCase) QZ_BUILT_COMMAND(DoPosition)          \
   QZ_BUILT_COMMAND(DoLength) QZ_BUILT_COMMAND(DoCharacter) QZ_BUILT_COMMAND(DoCharacterCode)         \

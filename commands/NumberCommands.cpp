@@ -7,6 +7,7 @@
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
+#include "platform/fundus/VSystem.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/NumberText.h"
 
@@ -291,6 +292,12 @@ void DoCurrentTime(CommandCall& call, sLONG) {
   LocalNow(date, seconds);
   SetTimeResult(call, seconds);
 }
+
+// The machine's clock since it started, read through the program's clock (which tests replace),
+// wrapping at 32 bits: ticks of 1/60 second, and milliseconds.
+void DoTickcount(CommandCall& call, sLONG) { SetLongResult(call, sLONG(nexa::VSystem::GetCurrentTicks())); }
+
+void DoMilliseconds(CommandCall& call, sLONG) { SetLongResult(call, sLONG(nexa::VSystem::GetTickCount())); }
 
 void DoDateFromText(CommandCall& call, sLONG) {
   VString text;

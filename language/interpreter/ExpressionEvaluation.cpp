@@ -3,15 +3,18 @@
 #include <cstring>
 
 #include "language/interpreter/CommandCalls.h"
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCellToolboxValues.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
 #include "app/base/taskuser.h"
 #include "legacy/compat/MacCharset.h"
 #include "runtime/LegacyHandles.h"
@@ -205,14 +208,23 @@ void ReadParameterOperand(calculLink& link, const uint8_t* token, ValueCell* ope
 
 void ReadVariableOperand(calculLink& link, const uint8_t* token, ValueCell* operand) {
   operand->type = VT_UNDEFINED;
-  uint8_t name[32];
-  TokenName(token, name);
   uint8_t scope = ScopeOfVariableKind(token[0]);
   IInterpreterContext* context = link.GetContext();
   if (scope == 0 && context && context->IsStrictOptionSet()) {
     RaiseExpressionError(link, kLangErrStrict);
     return;
   }
+  // A whole variable this call has met before is read from its record.
+  const DecodedToken* decoded = link.fLastRead;
+  if (decoded && decoded->token == token && PeekToken(link)[0] != kTokenOpenBrace) {
+    VQzVariables* table;
+    if (Handle record = FindSlotVariable(link.GetState(), context, decoded->slot, &table)) {
+      DetachValue(&SlotRecord(record)->value, operand);
+      return;
+    }
+  }
+  uint8_t name[32];
+  TokenName(token, name);
   sLONG element = -1;
   sLONG second = -1;
   if (PeekToken(link)[0] == kTokenOpenBrace) {
@@ -357,6 +369,14 @@ void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell
       const uint8_t* pstring = token + (token[2] == kTokenString ? 4 : 6);
       IInterpreterContext* context = link.GetContext();
       if (!context || context->IsUnicodeMode()) {
+        // The method's constant, made a text once, is shared.
+        const DecodedToken* decoded = link.fLastRead;
+        if (decoded && decoded->token == token && decoded->slot != kNoDecodedSlot && link.GetState()) {
+          const ValueCell& text = link.GetState()->code->GetDecoded()->GetStringConstant(decoded->slot);
+          cell->type = VT_UNITEXT;
+          RetainTextPayload(&cell->u.unitext, &text.u.unitext);
+          return;
+        }
         nexa::VString text;
         MacStringToVString(pstring + 1, pstring[0], text);
         StringToTextCell(text, cell);

@@ -20,7 +20,8 @@ constexpr double kRealPrecision = 1e-6;
 
 class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
  public:
-  explicit VDBInterpreterContext(VDBLanguageContext* context) : fContext(context) {}
+  explicit VDBInterpreterContext(VDBLanguageContext* context)
+      : fContext(context), fInterpreted(dynamic_cast<VDBLanguageContext_interpreted*>(context)) {}
 
   bool GetVariable(uint8_t scope, const uint8_t* name, sLONG owner, ValueCell* out, bool* outDeclared) override {
     out->type = VT_UNDEFINED;
@@ -47,6 +48,13 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     }
     return VDBLanguageContext::RouteSetVariableInfo(fContext, scope, name, owner, value, options, nullptr, nullptr);
   }
+
+  // Only a context that keeps the variables itself: a mode wrapper asks its kinds in turn.
+  VQzVariables* GetVariableTable(uint8_t scope) override {
+    return fInterpreted ? fInterpreted->GetVariableTable(scope, 0) : nullptr;
+  }
+
+  const nexa::VCollator* GetVariableCollator() override { return fContext ? fContext->GetCollator() : nullptr; }
 
   sLONG GetVariableOwner(uint8_t scope) override {
     if (!fContext) return 0;
@@ -123,6 +131,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
 
  private:
   VDBLanguageContext* fContext;
+  VDBLanguageContext_interpreted* fInterpreted;
 };
 
 }  // namespace
