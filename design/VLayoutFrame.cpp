@@ -2,6 +2,7 @@
 
 #include "design/LayoutChunkIO.h"
 #include "design/VLayoutStreamContext.h"
+#include "design/VLayoutWebView.h"
 #include "forms/records/VFormRecords.h"
 
 using namespace nexa;
@@ -154,7 +155,6 @@ VLayoutGrid::VLayoutGrid(const VLayoutGrid& s)
       inputFormName(s.inputFormName),
       doubleClickAction(s.doubleClickAction),
       selectWithElement0(s.selectWithElement0),
-      scriptFlags(s.scriptFlags),
       hidden(s.hidden),
       platform(s.platform),
       borderStyle(s.borderStyle),
@@ -282,7 +282,8 @@ sLONG VLayoutGrid::SaveToBag(VValueBag& bag, VString& outElementName) const {
   SetBoolWithDefault(*drag, "droppable", droppable, false);
   VValueBag* language = Element(bag, "language");
   SetLongWithDefault(*language, "script", objectMethodId, 0);
-  language->SetString(VString("script_flags"), scriptFlags);
+  // The method's events travel as its flags, one character "0" or "1" per event.
+  language->SetString(VString("script_flags"), EventMaskToText(eventMask));
   VValueBag* properties = Element(bag, "object_properties");
   SetBoolWithDefault(*properties, "visible", !hidden, true);
   SetLongWithDefault(*properties, "platform", platform, 0);
@@ -324,7 +325,8 @@ sLONG VLayoutGrid::LoadFromBag(const VValueBag& bag) {
   droppable = flag;
   const VValueBag* language = bag.GetElement(VString("language"));
   GetLongIfAny(language, "script", objectMethodId, 0);
-  if (language) language->GetString(VString("script_flags"), scriptFlags);
+  VString flags;
+  if (language && language->GetString(VString("script_flags"), flags)) eventMask = EventMaskFromText(flags);
   const VValueBag* properties = bag.GetElement(VString("object_properties"));
   bool visible = true;
   GetBoolIfAny(properties, "visible", visible, true);

@@ -114,7 +114,6 @@ class VLayoutGrid : public VLayoutFrame {
   nexa::VString inputFormName;
   nexa::sLONG doubleClickAction = 0;
   bool selectWithElement0 = false;
-  nexa::VString scriptFlags;
   bool hidden = false;
   nexa::sLONG platform = 0;
   nexa::sLONG borderStyle = 0;

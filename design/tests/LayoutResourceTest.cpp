@@ -219,7 +219,7 @@ Bytes ExpectedLayout() {
     dimension->SetLong(VString("bottom"), 470);
     box.AddElement(VString("resizing"));
     box.AddElement(VString("drag_and_drop"));
-    box.AddElement(VString("language"))->SetString(VString("script_flags"), VString(""));
+    box.AddElement(VString("language"))->SetString(VString("script_flags"), VString(std::string(64, '0').c_str()));
     box.AddElement(VString("object_properties"))->SetLong(VString("dialect"), 0);
     VValueBag* column = box.AddElement(VString("view"))->AddElement(VString("column"));
     column->SetString(VString("name"), VString("Col1"));
