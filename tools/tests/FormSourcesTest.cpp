@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "database/VDBQzTableProxy.h"
+#include "database/VParameterResource.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/VInMemoryDatabase.h"
 #include "forms/VFormContext.h"
@@ -196,4 +197,50 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   EXPECT_EQ(json(written / "forms" / "Home.json"), nlohmann::json::parse(kHome));
   EXPECT_EQ(json(written / "tables" / "Customer" / "forms" / "Entry.json"), nlohmann::json::parse(kEntry));
   EXPECT_EQ(FileBytes((written / "forms" / "Home.bOK.txt").string()), "Alert(\"ok\")\n");
+}
+
+TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens) {
+  // A project form whose name is 26 characters, then its definition lost: its entry keeps the
+  // key 1, the mark of a form whose layout is gone.
+  WriteText(source / "forms" / "Home.json",
+            R"({"name": "AFormWithAVeryLongName26", "pages": [{"objects": []}]})");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  std::vector<uBYTE> parameters = ReadResource(target, kResType_Parameters, 0);
+  sLONG listID = GetParameterLong(parameters, kParameterProjectFormListOffset);
+  std::vector<uBYTE> list = ReadResource(target, kResType_FormList, listID);
+  ASSERT_GE(list.size(), kFormListHeaderSize + kFormEntrySize);
+  const uBYTE* key = list.data() + kFormListHeaderSize + kFormEntryKey;
+  sLONG lost = sLONG(key[0] << 24 | key[1] << 16 | key[2] << 8 | key[3]);
+  if (lost != 1) {
+    list[kFormListHeaderSize + kFormEntryKey + 3] = 1;
+    for (int i = 0; i < 3; ++i) list[kFormListHeaderSize + kFormEntryKey + size_t(i)] = 0;
+    WriteResource(target, kResType_FormList, listID, list);
+  }
+  {
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->DeleteResource(kResType_Form, lost), VE_OK);
+    base->Close();
+  }
+
+  auto parametersForOpen = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parametersForOpen.Get());
+  ASSERT_TRUE(database.database);
+  VFormList* project = database->GetProjectFormList();
+  ASSERT_NE(project, nullptr);
+  sLONG recovered = 0;
+  VString name;
+  ASSERT_TRUE(project->GetFormAt(1, &recovered, &name));
+  EXPECT_NE(recovered, 1);
+  std::string expected = "AFormWithAVeryLongName26_Recover_" + std::to_string(recovered);
+  EXPECT_EQ(name.ToUTF8(), expected.substr(0, 31));
+  // Its new layout is an empty form of one page.
+  VFormInfo* info = project->NewFormInfoByKey(recovered);
+  ASSERT_NE(info, nullptr);
+  VFormContext form(database.database.Get(), nullptr, nullptr, 0);
+  form.LoadForm(info, nullptr, true, true, false);
+  info->Release();
+  ASSERT_TRUE(form.IsLoaded()) << form.GetLoadErrorText().ToUTF8();
+  EXPECT_EQ(form.GetFormDefinition()->GetLastPageIndex(), 1);
 }
