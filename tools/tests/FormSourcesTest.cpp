@@ -244,3 +244,40 @@ TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens)
   ASSERT_TRUE(form.IsLoaded()) << form.GetLoadErrorText().ToUTF8();
   EXPECT_EQ(form.GetFormDefinition()->GetLastPageIndex(), 1);
 }
+
+TEST_F(FormSources, ADamagedLayoutIsAnErrorThatNamesTheForm) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  // The layout of Entry cut in its middle.
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+  ASSERT_TRUE(base);
+  sLONG key = 0;
+  for (sLONG id : base->GetResourceIDs(kResType_Form)) {
+    VString name;
+    std::vector<uBYTE> data;
+    base->GetResource(kResType_Form, id, data, &name);
+    if (name.ToUTF8() != "Entry") continue;
+    key = id;
+    data.resize(data.size() / 2);
+    ASSERT_EQ(base->SetResource(kResType_Form, id, data.data(), data.size(), name), VE_OK);
+  }
+  base->Close();
+  ASSERT_NE(key, 0);
+  auto parameters = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  VFormInfo* entry = customer->GetFormList()->NewFormInfoByKey(key);
+  ASSERT_NE(entry, nullptr);
+  VFormContext form(database.database.Get(), nullptr, customer, 0);
+  EXPECT_FALSE(form.LoadForm(entry, nullptr, true, true, false));
+  entry->Release();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(form.GetLoadErrorText().ToUTF8().rfind("The form \"Entry\" cannot be loaded: its layout is damaged", 0), 0u)
+      << form.GetLoadErrorText().ToUTF8();
+  // The other forms still load.
+  VFormInfo* home = database->GetProjectFormList()->NewFormInfoByName(VString("Home"));
+  VFormContext homeForm(database.database.Get(), nullptr, nullptr, 0);
+  EXPECT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false));
+  home->Release();
+}
