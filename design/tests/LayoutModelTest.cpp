@@ -150,7 +150,9 @@ TEST(LayoutIterator, GroupsListsAndSelection) {
   EXPECT_TRUE(Walk(first, true, true, false).empty());
   // A group last in its chain: after its last member the walk ends.
   EXPECT_EQ(Walk(g->next, false, true, false), std::vector<std::string>({"X"}));
-  doc.d->Unlink(g->next);
+  LayoutObject* x = g->next;
+  doc.d->Unlink(x);
+  delete x;  // unlinking hands the object to the caller
   EXPECT_EQ(Walk(g, false, true, false), std::vector<std::string>({"G", "M1", "M2"}));
 }
 
