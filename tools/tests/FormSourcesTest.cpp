@@ -1,0 +1,283 @@
+// Forms in an application's source folder: built by qzbuild, loaded by the runtime's form loader,
+// refused with the file and the object named, and written back to the same JSON.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "database/VDBQzTableProxy.h"
+#include "database/VParameterResource.h"
+#include "database/tests/OpenTestSupport.h"
+#include "design/VInMemoryDatabase.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/storex/CDBQzManager.h"
+#include "resources/CPseudoResContainer.h"
+#include "tools/FormSources.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+namespace {
+
+using namespace open_test;
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// The sources are in the form the builder writes back: keys in its order, defaults left out.
+const char* kHome = R"({
+  "name": "Home",
+  "events": ["load", "clicked"],
+  "everyPage": [
+    {"class": "text", "name": "Title", "rect": [5, 10, 25, 300], "text": "Shop"}
+  ],
+  "pages": [
+    {"objects": [
+      {"class": "button", "name": "bOK", "rect": [40, 10, 60, 90], "variable": "bOK", "title": "OK", "events": ["clicked"]},
+      {"class": "variable", "name": "vName", "rect": [70, 10, 90, 200], "variable": "vName", "type": "text"},
+      {"class": "matrix", "name": "Grid", "rect": [100, 10, 160, 160], "rows": 3}
+    ]},
+    {"objects": [
+      {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems",
+       "columns": [{"name": "Column1", "variable": "aItems"}]},
+      {"class": "webArea", "name": "Web", "rect": [210, 10, 400, 300], "variable": "vWeb", "url": "vURL", "progress": "vProgress"}
+    ]}
+  ]
+})";
+
+const char* kEntry = R"({
+  "name": "Entry",
+  "pages": [
+    {"objects": [
+      {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name", "font": {"name": "Helvetica", "size": 14, "bold": true}},
+      {"class": "field", "name": "fTotal", "rect": [40, 10, 60, 200], "field": "[Invoice]total", "enterable": false, "format": "###0.00"},
+      {"class": "group", "name": "Frame", "rect": [70, 10, 120, 200], "objects": [
+        {"class": "rectangle", "name": "Box", "rect": [70, 10, 120, 200], "lineColor": "#FF0000"},
+        {"class": "line", "name": "Rule", "rect": [95, 10, 95, 200]}
+      ]},
+      {"class": "subform", "name": "Invoices", "rect": [130, 10, 300, 400], "table": "Invoice", "listForm": "Rows"}
+    ]}
+  ]
+})";
+
+class FormSources : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    source = fs::path(dir.File("src"));
+    target = dir.File("Shop.QZB");
+    WriteText(source / "structure.xml",
+              "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table>"
+              "<table name=\"Invoice\"><field name=\"total\" type=\"6\"/></table></base>");
+    WriteText(source / "forms" / "Home.json", kHome);
+    WriteText(source / "forms" / "Home.bOK.txt", "Alert(\"ok\")\n");
+    WriteText(source / "tables" / "Customer" / "forms" / "Entry.json", kEntry);
+  }
+
+  bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
+
+  TempDir dir;
+  fs::path source;
+  std::string target;
+};
+
+// The names of the records of a loaded form, every page from page 0.
+std::vector<std::string> RecordNames(const VFormContext& context) {
+  std::vector<std::string> names;
+  for (VFormObjectIterator it(&context); it.GetCurrent(); it.Next()) names.push_back(it.GetCurrent()->name.ToUTF8());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  auto parameters = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+
+  VFormList* project = database->GetProjectFormList();
+  ASSERT_NE(project, nullptr);
+  ASSERT_EQ(project->CountForms(), 1);
+  VFormInfo* home = project->NewFormInfoByName(VString("Home"));
+  ASSERT_NE(home, nullptr);
+  VFormContext homeForm(database.database.Get(), nullptr, nullptr, 0);
+  ASSERT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false)) << homeForm.GetLoadErrorText().ToUTF8();
+  home->Release();
+  EXPECT_EQ(homeForm.GetFormDefinition()->GetLastPageIndex(), 2);
+  EXPECT_EQ(RecordNames(homeForm), std::vector<std::string>({"Title", "bOK", "vName", "Grid", "Items", "Web"}));
+  EXPECT_EQ(homeForm.GetFormDefinition()->eventMask, 0x12u);
+  auto* button = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("bOK")));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->controlKind, 2);
+  EXPECT_EQ(button->eventMask, 0x10u);
+  ASSERT_NE(button->methodID, 0);
+  std::vector<uBYTE> code;
+  EXPECT_TRUE(database->GetPseudoResourceManager()->GetResource(kResType_MethodCode, button->methodID, code));
+  // The current object list is page 0's records followed by the current page's.
+  EXPECT_EQ(homeForm.GetCurrentObjects()->name.ToUTF8(), "Title");
+  EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "bOK");
+  homeForm.SetPage(2);
+  EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "Items");
+
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  ASSERT_NE(customer, nullptr);
+  ASSERT_NE(customer->GetFormList(), nullptr);
+  VFormInfo* entry = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+  ASSERT_NE(entry, nullptr);
+  VFormContext entryForm(database.database.Get(), nullptr, customer, 0);
+  ASSERT_TRUE(entryForm.LoadForm(entry, nullptr, true, true, false)) << entryForm.GetLoadErrorText().ToUTF8();
+  entry->Release();
+  EXPECT_EQ(RecordNames(entryForm), std::vector<std::string>({"fName", "fTotal", "Frame", "Box", "Rule", "Invoices"}));
+  auto* total = static_cast<VActiveObjectRecord*>(entryForm.FindObjectRecordByName(VString("fTotal")));
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->tableNumber, 2);
+  EXPECT_EQ(total->fieldNumber, 1);
+  EXPECT_EQ(total->fieldReference.ToUTF8(), "[Invoice]total");
+  auto* name = static_cast<VActiveObjectRecord*>(entryForm.FindObjectRecordByName(VString("f@")));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->font.fontName.ToUTF8(), "Helvetica");
+}
+
+TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
+  struct Case {
+    const char* objects;
+    const char* problem;
+  } cases[] = {
+      {R"([{"class": "blinker", "name": "b1", "rect": [0, 0, 10, 10]}])", "object \"b1\": \"blinker\" is not a class"},
+      {R"([{"class": "oval", "name": "same", "rect": [0, 0, 10, 10]}, {"class": "line", "name": "same", "rect": [0, 0, 1, 1]}])",
+       "object \"same\": another object of the form has this name"},
+      {R"([{"class": "rectangle", "name": "r1", "rect": [0, 0, 10]}])", "object \"r1\": \"rect\" is not four numbers"},
+      {R"([{"class": "rectangle", "name": "r2", "rect": [0, "a", 10, 10]}])", "object \"r2\": \"rect\" is not four numbers"},
+      {R"([{"class": "field", "name": "f1", "rect": [0, 0, 10, 10], "field": "nothing"}])", "object \"f1\": \"nothing\" is not a field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    fs::path file = source / "forms" / "Bad.json";
+    WriteText(file, std::string(R"({"pages": [{"objects": )") + c.objects + "}]}");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Build(problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].rfind(file.string() + ": " + c.problem, 0), 0u) << problems[0];
+    EXPECT_FALSE(fs::exists(target));
+    for (const auto& entry : fs::directory_iterator(dir.File("")))
+      EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
+    fs::remove(file);
+  }
+}
+
+TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
+  ASSERT_TRUE(base);
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
+  VInMemoryDatabase structure;
+  DescribeTables(*base, structure);
+  fs::path written = dir.File("written");
+  ASSERT_TRUE(WriteFormSources(*container, structure, written, problems)) << (problems.empty() ? "" : problems[0]);
+  container->Close(true);
+  base->Close();
+  auto json = [](const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+  };
+  EXPECT_EQ(json(written / "forms" / "Home.json"), nlohmann::json::parse(kHome));
+  EXPECT_EQ(json(written / "tables" / "Customer" / "forms" / "Entry.json"), nlohmann::json::parse(kEntry));
+  EXPECT_EQ(FileBytes((written / "forms" / "Home.bOK.txt").string()), "Alert(\"ok\")\n");
+}
+
+TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens) {
+  // A project form whose name is 26 characters, then its definition lost: its entry keeps the
+  // key 1, the mark of a form whose layout is gone.
+  WriteText(source / "forms" / "Home.json",
+            R"({"name": "AFormWithAVeryLongName26", "pages": [{"objects": []}]})");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  std::vector<uBYTE> parameters = ReadResource(target, kResType_Parameters, 0);
+  sLONG listID = GetParameterLong(parameters, kParameterProjectFormListOffset);
+  std::vector<uBYTE> list = ReadResource(target, kResType_FormList, listID);
+  ASSERT_GE(list.size(), kFormListHeaderSize + kFormEntrySize);
+  const uBYTE* key = list.data() + kFormListHeaderSize + kFormEntryKey;
+  sLONG lost = sLONG(key[0] << 24 | key[1] << 16 | key[2] << 8 | key[3]);
+  if (lost != 1) {
+    list[kFormListHeaderSize + kFormEntryKey + 3] = 1;
+    for (int i = 0; i < 3; ++i) list[kFormListHeaderSize + kFormEntryKey + size_t(i)] = 0;
+    WriteResource(target, kResType_FormList, listID, list);
+  }
+  {
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->DeleteResource(kResType_Form, lost), VE_OK);
+    base->Close();
+  }
+
+  auto parametersForOpen = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parametersForOpen.Get());
+  ASSERT_TRUE(database.database);
+  VFormList* project = database->GetProjectFormList();
+  ASSERT_NE(project, nullptr);
+  sLONG recovered = 0;
+  VString name;
+  ASSERT_TRUE(project->GetFormAt(1, &recovered, &name));
+  EXPECT_NE(recovered, 1);
+  std::string expected = "AFormWithAVeryLongName26_Recover_" + std::to_string(recovered);
+  EXPECT_EQ(name.ToUTF8(), expected.substr(0, 31));
+  // Its new layout is an empty form of one page.
+  VFormInfo* info = project->NewFormInfoByKey(recovered);
+  ASSERT_NE(info, nullptr);
+  VFormContext form(database.database.Get(), nullptr, nullptr, 0);
+  form.LoadForm(info, nullptr, true, true, false);
+  info->Release();
+  ASSERT_TRUE(form.IsLoaded()) << form.GetLoadErrorText().ToUTF8();
+  EXPECT_EQ(form.GetFormDefinition()->GetLastPageIndex(), 1);
+}
+
+TEST_F(FormSources, ADamagedLayoutIsAnErrorThatNamesTheForm) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  // The layout of Entry cut in its middle.
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+  ASSERT_TRUE(base);
+  sLONG key = 0;
+  for (sLONG id : base->GetResourceIDs(kResType_Form)) {
+    VString name;
+    std::vector<uBYTE> data;
+    base->GetResource(kResType_Form, id, data, &name);
+    if (name.ToUTF8() != "Entry") continue;
+    key = id;
+    data.resize(data.size() / 2);
+    ASSERT_EQ(base->SetResource(kResType_Form, id, data.data(), data.size(), name), VE_OK);
+  }
+  base->Close();
+  ASSERT_NE(key, 0);
+  auto parameters = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  VFormInfo* entry = customer->GetFormList()->NewFormInfoByKey(key);
+  ASSERT_NE(entry, nullptr);
+  VFormContext form(database.database.Get(), nullptr, customer, 0);
+  EXPECT_FALSE(form.LoadForm(entry, nullptr, true, true, false));
+  entry->Release();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(form.GetLoadErrorText().ToUTF8().rfind("The form \"Entry\" cannot be loaded: its layout is damaged", 0), 0u)
+      << form.GetLoadErrorText().ToUTF8();
+  // The other forms still load.
+  VFormInfo* home = database->GetProjectFormList()->NewFormInfoByName(VString("Home"));
+  VFormContext homeForm(database.database.Get(), nullptr, nullptr, 0);
+  EXPECT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false));
+  home->Release();
+}
