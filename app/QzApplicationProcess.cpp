@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/QzCommandLine.h"
+#include "app/QzWebServerRun.h"
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
@@ -36,6 +37,7 @@ void ApplicationProcessEntry(taskuser* record) {
   DatabaseOpeningFlag = true;
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
   if (gHostDatabase) {
+    AttachWebServerAtOpening();
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;

@@ -7,8 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
+#include "app/QzWebServerRun.h"
+#include "app/base/QzEventSource.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
@@ -17,6 +21,7 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/VQzScheduler.h"
+#include "web/VWebServer.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
@@ -34,6 +39,13 @@ std::string CheckReadableFile(const std::string& path) {
   if (!f) return std::strerror(errno);
   std::fclose(f);
   return {};
+}
+
+// The folder of the executable, where cert.pem and key.pem may be.
+std::string ProgramFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
 }
 
 }  // namespace
@@ -63,6 +75,10 @@ bool VQzApplication::Init() {
   InstallCommandDispatcher();
   InstallPluginHost();
   InstallScheduler();
+  // Web requests reach the language from the HTTP engine's threads as messages.
+  InstallMessageWakeHook();
+  SetCommandLineWebPort(fCommandLine.webPort);
+  VWebServer::SetProgramFolder(ProgramFolder());
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;
 }
@@ -95,6 +111,7 @@ void VQzApplication::DoRun() {
     SetExitStatus(1);
     return;
   }
+  RunWhileWebServerListens(*this);
   RunServiceUntilStopped(*this);
   if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
 }

@@ -252,45 +252,46 @@ VError VQzTagsParser::StructurePass(const std::string& text, std::string& out, i
   }
   // Loops first: a loop and its end at nesting depth 0; a condition that holds a loop is resolved
   // by the condition pass, which brings the chosen branch back here.
-  size_t at = 0;
-  while (at < text.size()) {
-    Tag tag = NextTag(text, at);
+  size_t at = 0;    // the text before `at` is done
+  size_t scan = 0;  // where the next block is looked for
+  while (scan < text.size()) {
+    Tag tag = NextTag(text, scan);
     if (tag.kind == Kind::Text) break;
-    if (tag.kind == Kind::If || tag.kind == Kind::Loop) {
-      // Find the matching end of this block.
-      int level = 0;
-      size_t scan = tag.end;
-      Tag end;
-      bool found = false;
-      Kind open = tag.kind, close = tag.kind == Kind::If ? Kind::EndIf : Kind::EndLoop;
-      while (true) {
-        Tag t = NextTag(text, scan);
-        if (t.kind == Kind::Text) break;
-        scan = t.end;
-        if (t.kind == open) ++level;
-        else if (t.kind == close && level-- == 0) {
-          end = t;
-          found = true;
-          break;
-        }
-      }
-      if (!tag.closed || !found) {
-        if (VError err = ConditionPass(text.substr(at, tag.start - at), out, depth)) return err;
-        out += std::string(EscapedPrefix(tag.kind)) + Escape(tag.argument) + "--&gt; : block without its end tag " +
-               (close == Kind::EndIf ? "QZENDIF" : "QZENDLOOP");
-        at = tag.closed ? tag.end : text.size();
-        continue;
-      }
-      if (VError err = ConditionPass(text.substr(at, tag.start - at), out, depth)) return err;
-      if (tag.kind == Kind::Loop) {
-        if (VError err = RunLoop(tag.argument, text.substr(tag.end, end.start - tag.end), out, depth + 1)) return err;
-      } else {
-        if (VError err = ConditionPass(text.substr(tag.start, end.end - tag.start), out, depth + 1)) return err;
-      }
-      at = end.end;
+    if (tag.kind != Kind::If && tag.kind != Kind::Loop) {
+      scan = tag.end;
       continue;
     }
-    at = tag.end;
+    // Find the matching end of this block.
+    int level = 0;
+    size_t next = tag.end;
+    Tag end;
+    bool found = false;
+    Kind open = tag.kind, close = tag.kind == Kind::If ? Kind::EndIf : Kind::EndLoop;
+    while (tag.closed) {
+      Tag t = NextTag(text, next);
+      if (t.kind == Kind::Text) break;
+      next = t.end;
+      if (t.kind == open) {
+        ++level;
+      } else if (t.kind == close && level-- == 0) {
+        end = t;
+        found = true;
+        break;
+      }
+    }
+    if (VError err = ConditionPass(text.substr(at, tag.start - at), out, depth)) return err;
+    if (!found) {
+      out += std::string(EscapedPrefix(tag.kind)) + Escape(tag.argument) + "--&gt; : block without its end tag " +
+             (close == Kind::EndIf ? "QZENDIF" : "QZENDLOOP");
+      at = scan = tag.closed ? tag.end : text.size();
+      continue;
+    }
+    if (tag.kind == Kind::Loop) {
+      if (VError err = RunLoop(tag.argument, text.substr(tag.end, end.start - tag.end), out, depth + 1)) return err;
+    } else {
+      if (VError err = ConditionPass(text.substr(tag.start, end.end - tag.start), out, depth + 1)) return err;
+    }
+    at = scan = end.end;
   }
   if (at < text.size()) return ConditionPass(text.substr(at), out, depth);
   return 0;

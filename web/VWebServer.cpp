@@ -134,7 +134,12 @@ bool VWebServer::StartServer() {
   }
   fLastError.clear();
   fRunning = fProject->IsListening();
-  if (fRunning) CreateWebFolder(s.htmlRoot, s.homePage);
+  if (fRunning) {
+    CreateWebFolder(s.htmlRoot, s.homePage);
+    std::cout << "qzdeskrun: web server listening on port " << fProject->GetListeningPort();
+    if (fProject->GetListeningSSLPort()) std::cout << ", HTTPS on port " << fProject->GetListeningSSLPort();
+    std::cout << std::endl;
+  }
   return fRunning;
 }
 
