@@ -20,6 +20,16 @@ void OnStopSignal(int) { gStopSignal = 1; }
 
 void SetCommandLineWebPort(int port) { gCommandLinePort = port; }
 
+void InstallStopSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool IsStopSignalled() { return gStopSignal != 0; }
+
 void AttachWebServerAtOpening() {
   VWebServer& server = VWebServer::Get();
   server.AttachToEngine();
@@ -29,11 +39,6 @@ void AttachWebServerAtOpening() {
 
 void RunWhileWebServerListens(VQzCoreApplication& app) {
   if (!IsWebServerRunning()) return;
-  struct sigaction action {}, oldTerm {}, oldInt {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, &oldTerm);
-  ::sigaction(SIGINT, &action, &oldInt);
   std::cout << "qzdeskrun: serving the web until SIGTERM" << std::endl;
   // The wait of each round is at most a second, so a signal is seen within one.
   while (!gStopSignal && !app.IsQuitRequested() && IsWebServerRunning()) WaitNextProcessEvent(60, 0xFFFF);
@@ -42,6 +47,4 @@ void RunWhileWebServerListens(VQzCoreApplication& app) {
   // The web processes end after their current message; the run goes on until they are gone.
   VQzWebSessionManager::Get().DisableWebProcesses();
   RunLanguageProcesses([] { return false; });
-  ::sigaction(SIGTERM, &oldTerm, nullptr);
-  ::sigaction(SIGINT, &oldInt, nullptr);
 }

@@ -7,4 +7,8 @@ class VQzCoreApplication;
 // The port of the command line's --web (-1: none): the server starts at opening on it.
 void SetCommandLineWebPort(int port);
 void AttachWebServerAtOpening();
+// SIGTERM and SIGINT ask for the ordered quit (outside service mode, where the service manager's
+// controls do); the run loops test the request.
+void InstallStopSignalHandlers();
+bool IsStopSignalled();
 void RunWhileWebServerListens(VQzCoreApplication& app);

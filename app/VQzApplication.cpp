@@ -78,6 +78,7 @@ bool VQzApplication::Init() {
   // Web requests reach the language from the HTTP engine's threads as messages.
   InstallMessageWakeHook();
   SetCommandLineWebPort(fCommandLine.webPort);
+  if (!fCommandLine.serviceMode) InstallStopSignalHandlers();
   VWebServer::SetProgramFolder(ProgramFolder());
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
   return true;
@@ -102,7 +103,7 @@ void VQzApplication::DoRun() {
       break;
     }
     if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
-    RunLanguageProcesses([this] { return IsQuitRequested(); });
+    RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
     if (run.opened || !run.restart || restarts == kMaxRestarts) break;
     parameters = run.restart;
   }

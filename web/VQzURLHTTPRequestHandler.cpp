@@ -54,7 +54,7 @@ VError RunInSessionProcess(nexa::VHTTPResponse* response, VWebMessage* message) 
   VQzWebSession* process = VQzWebSessionManager::Get().AcquireProcess(response, err);
   if (!process) return err;
   err = VQzURLHTTPRequestHandler::PostWebMessage(message, process);
-  VQzWebSessionManager::Get().ReleaseSessionProcess(process);
+  VQzWebSessionManager::Get().ReleaseSessionProcess(process, err);
   return err;
 }
 
@@ -204,7 +204,7 @@ VError VQzURLHTTPRequestHandler::ProcessHTTPError(VError error, nexa::VHTTPRespo
   }
   auto message = nexa::VRefPtr<VWebMessage_CallQzCGI>::Adopt(new VWebMessage_CallQzCGI(response));
   err = PostWebMessage(message.Get(), process);
-  VQzWebSessionManager::Get().ReleaseSessionProcess(process);
+  VQzWebSessionManager::Get().ReleaseSessionProcess(process, err);
   if (err) {
     if (response->GetResponseStatusCode() == 0)
       response->SetResponseStatusCode(nexa::ErrorComponent(err) == nexa::kCOMPONENT_HTTP ? nexa::ErrorCode(err) : 500);

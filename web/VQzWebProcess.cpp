@@ -105,7 +105,11 @@ VError VQzWebProcess::StartProcess() {
   nexa::VTask* main = nexa::VTask::GetMain();
   if (!main) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
   auto message = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this));
-  if (!message->SendTo(main, kCreationTimeoutMs)) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+  if (!message->SendTo(main, kCreationTimeoutMs)) {
+    // Not taken in time: withdrawn, or, when it has begun, waited for so that it ends cleanly.
+    if (message->Cancel()) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+    message->WaitExecuted(-1);
+  }
   if (VError err = message->GetResult()) return err;
   // The start-up handshake: the new process signals once it runs its loop.
   if (!fStarted->Lock(kCreationTimeoutMs)) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);

@@ -179,10 +179,13 @@ VQzWebSession* VQzWebSessionManager::CreateSessionProcess(const std::string& cli
   return process.Get();
 }
 
-void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process) {
+void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError result) {
   if (!process) return;
   if (nexa::VHTTPResponse* response = process->GetCurrentResponse()) {
-    sLONG family = response->GetResponseStatusCode() / 100;
+    sLONG status = response->GetResponseStatusCode();
+    if (status == 0 && nexa::ErrorComponent(result) == nexa::kCOMPONENT_HTTP) status = nexa::ErrorCode(result);
+    else if (status == 0 && result) status = 500;
+    sLONG family = status / 100;
     // A session whose first answer was an error is not kept.
     if (process->GetRequestCount() == 1 && (family == 4 || family == 5)) process->MarkToEnd();
   }

@@ -44,7 +44,9 @@ class VQzWebSessionManager {
   // The session process for the request, retained and busy; null with the error set ('HTTP' 500
   // without a response, 400 for a session cookie of another client address, 503 when none).
   VQzWebSession* AcquireProcess(nexa::VHTTPResponse* response, nexa::VError& error);
-  void ReleaseSessionProcess(VQzWebSession*& process);
+  // The request's result counts as its answer's status: a new session whose first answer is an
+  // error is not kept.
+  void ReleaseSessionProcess(VQzWebSession*& process, nexa::VError result = 0);
 
   // Pooled processes (idle timeout: negative for the inactive-process time-out).
   VQzWebProcess* RetainIdleOrNewProcess(nexa::sLONG idleTimeout, const std::string& name);

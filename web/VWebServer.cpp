@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "database/VQzDatabase.h"
+#include "platform/fundus/VTask.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
 #include "platform/components/VHTTPVirtualHost.h"
@@ -145,7 +147,16 @@ bool VWebServer::StartServer() {
 
 void VWebServer::StopServer(bool release) {
   if (fProject && fProject->IsListening()) {
-    fProject->StopListening();
+    // Requests being answered may wait for web processes, which run on this thread: the engine
+    // stops on a thread of its own while the processes go on running here.
+    std::atomic<bool> stopped{false};
+    nexa::VRefPtr<nexa::VHTTPServerProject> project = fProject;
+    std::thread stopper([&] {
+      project->StopListening();
+      stopped = true;
+    });
+    while (!stopped) nexa::VTask::Sleep(10);
+    stopper.join();
     nexa::VHTTPServer::Get()->UnregisterProject(fProject.Get());
     fRunning = false;
   }

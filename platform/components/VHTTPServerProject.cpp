@@ -328,8 +328,11 @@ std::string AddressText(const tcp::endpoint& endpoint) {
 template <class Derived>
 class Connection {
  public:
+  // The read buffer bounds what a client may send ahead of the request being answered
+  // (pipelined requests wait there, answered one at a time and in order).
   Connection(VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep, bool secure)
-      : fProject(project), fKeep(std::move(keep)), fSecure(secure) {}
+      : fProject(project), fKeep(std::move(keep)), fSecure(secure),
+        fBuffer(size_t(std::max<int32_t>(project->settings.maxHeaderSize, 1024)) + (size_t(1) << 20)) {}
 
   ~Connection() { --fProject->connections; }
 
@@ -372,7 +375,7 @@ class Connection {
 
   void OnReadError(beast::error_code ec) {
     if (ec == http::error::body_limit) return SendStatusAndClose(413);
-    if (ec == http::error::header_limit) return SendStatusAndClose(431);
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return SendStatusAndClose(431);
     if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
         ec == net::error::operation_aborted || ec == net::error::connection_reset || fParser->got_some() == false)
       return Close();
