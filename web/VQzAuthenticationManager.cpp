@@ -60,7 +60,9 @@ VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool ha
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
   bool withPasswords = settings.GetWithPlatformPasswords();
-  bool check = withPasswords && security && security->IsPasswordSystemActive();
+  // A known user's password is always checked when the database's passwords are used, even while
+  // the Designer has none: a login is never taken unchecked.
+  bool check = withPasswords && security;
   out.userName = user;
   if (user.empty() && !hasMethod) {
     out.result = (!withPasswords || check) ? nexa::MakeHTTPError(401) : 0;

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <vector>
 
+#include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VQzDatabaseDesignView.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -20,7 +22,9 @@
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPVirtualHost.h"
 #include "platform/fundus/VChecksumMD5.h"
+#include "runtime/DateTimeText.h"
 #include "runtime/LegacyHandles.h"
+#include "runtime/NumberText.h"
 #include "web/VWebServer.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +151,28 @@ bool ReadFile(const fs::path& file, std::string& out) {
   return true;
 }
 
+// A value as a page shows it: numbers in decimal, dates and times as text.
+std::string CellText(const ValueCell& cell) {
+  VString text;
+  switch (cell.type) {
+    case VT_REAL: RealToString(cell.u.real, text, false); break;
+    case VT_INTEGER: text.FromLong(cell.u.integer); break;
+    case VT_LONGINT: text.FromLong(cell.u.longint); break;
+    case VT_LONG8: return std::to_string(cell.u.long8);
+    case VT_TIME: FormatTimeSeconds(cell.u.time, 1, text); break;
+    case VT_DATE: FormatDate(cell.u.date, 0, 1, text); break;
+    default:
+      if (IsTextValueType(cell.type)) {
+        TextCellToString(&cell, text);
+      } else {
+        ValueCell converted {};
+        if (ConvertValueCellToType(&cell, &converted, VT_UNITEXT, 0, 0)) TextCellToString(&converted, text);
+        ClearValueCell(&converted);
+      }
+  }
+  return text.ToUTF8();
+}
+
 bool IsInside(const fs::path& file, const fs::path& folder) {
   std::error_code ec;
   std::string f = fs::weakly_canonical(file, ec).string();
@@ -178,6 +204,8 @@ std::string VQzTagsParser::Escape(const std::string& text) {
 VQzTagsParser::VQzTagsParser(VDBLanguageContext* context, fs::path pageFile, bool noInclude, bool hasRequest)
     : fContext(context), fPageFile(std::move(pageFile)), fNoInclude(noInclude), fHasRequest(hasRequest) {}
 
+VQzTagsParser::~VQzTagsParser() = default;
+
 VError VQzTagsParser::Parse(const std::string& source, std::string& out) {
   out.clear();
   fLanguageError = 0;
@@ -193,7 +221,11 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
   if (paren != std::string::npos && semicolon != std::string::npos && last != std::string::npos && last < semicolon)
     expr.erase(semicolon);
   value.clear();
-  Handle line = ParseFormulaText(0, VString(expr.c_str()), nullptr, fHasRequest);
+  if (CallMethodFormula(expr, value, error, isBoolean, boolean)) return error.empty();
+  if (!fStructure)
+    if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase())
+      fStructure = std::make_unique<VQzDatabaseDesignView>(database);
+  Handle line = ParseFormulaText(0, VString(expr.c_str()), fStructure.get(), fHasRequest);
   if (!line) {
     error = "the expression cannot be read";
     return false;
@@ -223,17 +255,80 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
   } else if (cell.type == VT_BLOB) {
     if (cell.u.blob.block && cell.u.blob.size) value.assign(*cell.u.blob.block, cell.u.blob.size);
   } else {
-    VString text;
-    if (IsTextValueType(cell.type)) {
-      TextCellToString(&cell, text);
-    } else {
-      ValueCell converted {};
-      if (ConvertValueCellToType(&cell, &converted, VT_UNITEXT, 0, 0)) TextCellToString(&converted, text);
-      ClearValueCell(&converted);
-    }
-    value = text.ToUTF8();
+    value = CellText(cell);
   }
   ClearValueCell(&cell);
+  return true;
+}
+
+bool VQzTagsParser::CallMethodFormula(const std::string& expression, std::string& value, std::string& error,
+                                      bool* isBoolean, bool* boolean) {
+  // "Name" or "Name(argument; ...)" where Name is a project method: the method is called with the
+  // arguments' values, each argument a formula of its own.
+  std::string text = Trim(expression);
+  size_t open = text.find('(');
+  std::string name = Trim(text.substr(0, open));
+  if (name.empty() || !fContext || (open != std::string::npos && text.back() != ')')) return false;
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '_' || c == ' ' || c >= 0x80)) return false;
+  IQzLanguageDatabase* database = fContext->GetRoot() ? fContext->GetRoot()->GetDatabase() : nullptr;
+  VMethodInfo* info = database ? database->FindMethodInfo(VString(name.c_str())) : nullptr;
+  if (!info) return false;
+  bool allowed = !fHasRequest || info->IsAvailableThroughActionURL();
+  std::vector<std::string> arguments;
+  if (open != std::string::npos) {
+    std::string inside = text.substr(open + 1, text.size() - open - 2);
+    int depth = 0;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= inside.size(); ++i) {
+      char c = i < inside.size() ? inside[i] : ';';
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ';' && depth == 0) {
+        std::string argument = Trim(inside.substr(start, i - start));
+        if (!argument.empty() || i < inside.size()) arguments.push_back(argument);
+        start = i + 1;
+      }
+    }
+    if (depth != 0 || quoted) {
+      info->Release();
+      return false;
+    }
+  }
+  if (!allowed) {
+    info->Release();
+    error = "the method is not available";
+    return true;
+  }
+  std::vector<ValueCell> cells(arguments.size() + 1);
+  for (ValueCell& c : cells) c.type = VT_UNDEFINED;
+  bool ok = true;
+  for (size_t i = 0; i < arguments.size() && ok; ++i) {
+    Handle line = ParseFormulaText(0, VString(arguments[i].c_str()), fStructure.get(), fHasRequest);
+    VQzTokens* tokens = line ? NewEmptyTokens() : nullptr;
+    if (!tokens || !tokens->AppendLine(line)) {
+      if (tokens) tokens->Release();
+      ok = false;
+      break;
+    }
+    ok = EvaluateFormulaInContext(fContext, nullptr, tokens, &cells[i + 1]) == 0;
+    tokens->Release();
+  }
+  nexa::sWORD err = ok ? VDBLanguageContext::CallProjectMethod(fContext, info, sLONG(arguments.size()), cells.data(),
+                                                               nullptr, nullptr, 0, 0)
+                       : nexa::sWORD(-1);
+  info->Release();
+  if (!ok || err) {
+    error = ok ? "error " + std::to_string(err) + " in the method" : "an argument cannot be computed";
+  } else {
+    if (isBoolean) *isBoolean = cells[0].type == VT_BOOLEAN;
+    if (boolean) *boolean = cells[0].type == VT_BOOLEAN && cells[0].u.boolean != 0;
+    value = cells[0].type == VT_BOOLEAN ? std::string(cells[0].u.boolean ? "1" : "0") : CellText(cells[0]);
+  }
+  for (ValueCell& c : cells) ClearValueCell(&c);
   return true;
 }
 
@@ -578,15 +673,7 @@ void VQzTagsParser::MethodCall(const std::string& tagText, std::string& out) {
   if (err) {
     comment("the method failed");
   } else if (cells[0].type != VT_UNDEFINED) {
-    VString text;
-    if (IsTextValueType(cells[0].type)) {
-      TextCellToString(&cells[0], text);
-    } else {
-      ValueCell converted {};
-      if (ConvertValueCellToType(&cells[0], &converted, VT_UNITEXT, 0, 0)) TextCellToString(&converted, text);
-      ClearValueCell(&converted);
-    }
-    out += Escape(text.ToUTF8());
+    out += Escape(CellText(cells[0]));
   }
   ClearValueCell(&cells[0]);
   ClearValueCell(&cells[1]);

@@ -6,6 +6,7 @@
 // Values are written once: text that a value brings in (which may come from a request) is never
 // read again as tags, and includes stay inside the web folder.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/fundus/Kernel.h"
@@ -14,12 +15,14 @@ namespace nexa {
 class VHTTPResponse;
 }
 class VDBLanguageContext;
+class VQzDatabaseDesignView;
 
 class VQzTagsParser {
  public:
   // pageFile: the page's own file (empty for a text without file); hasRequest: a web request is
   // served, which confines includes to the web folder.
   VQzTagsParser(VDBLanguageContext* context, std::filesystem::path pageFile, bool noInclude, bool hasRequest);
+  ~VQzTagsParser();
 
   // 0 and the processed text; a language error stops the parse.
   nexa::VError Parse(const std::string& source, std::string& out);
@@ -37,6 +40,9 @@ class VQzTagsParser {
   bool Evaluate(const std::string& expression, std::string& value, std::string& error, bool* isBoolean = nullptr,
                 bool* boolean = nullptr);
   bool EvaluateCondition(const std::string& expression, bool& result);
+  // True when the expression is a project method call, which it then runs.
+  bool CallMethodFormula(const std::string& expression, std::string& value, std::string& error, bool* isBoolean,
+                         bool* boolean);
   void Include(const std::string& argument, std::string& out, int depth);
   bool SetBase(const std::string& argument);
   void MethodCall(const std::string& tagText, std::string& out);
@@ -50,6 +56,7 @@ class VQzTagsParser {
   bool fReplaced = false;
   bool fUseCommentTags = true;
   nexa::VError fLanguageError = 0;
+  std::unique_ptr<VQzDatabaseDesignView> fStructure;  // the names formulas are read with
 };
 
 // Runs the page tags of the answer's body in the calling web process.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -205,6 +206,29 @@ void VWebServer::ApplyMaxRequestSize() {
 bool StartWebServer() { return VWebServer::Get().StartServer(); }
 void StopWebServer(bool release) { VWebServer::Get().StopServer(release); }
 bool IsWebServerRunning() { return VWebServer::Get().IsRunning(); }
+
+nexa::sLONG GetWebServerHits() { return VWebServer::Get().GetHitCount(); }
+int64_t GetWebServerStartTime() { return VWebServer::Get().GetStartTime(); }
+
+nexa::sLONG GetWebServerUptimeSeconds() {
+  int64_t start = GetWebServerStartTime();
+  return start ? nexa::sLONG(int64_t(std::time(nullptr)) - start) : 0;
+}
+
+nexa::sLONG CountWebProcesses() {
+  VQzWebSessionManager& manager = VQzWebSessionManager::Get();
+  return manager.CountSessionProcesses() + manager.CountPooledProcesses();
+}
+
+nexa::sLONG GetWebProcessCounts(nexa::sLONG* current, nexa::sLONG* maximum) {
+  static std::atomic<nexa::sLONG> highest{0};
+  if (!current || !maximum) return 0;
+  *current = CountWebProcesses();
+  nexa::sLONG seen = highest;
+  while (*current > seen && !highest.compare_exchange_weak(seen, *current)) {}
+  *maximum = highest;
+  return *current;
+}
 
 std::string GetServerHeader(bool bare) {
   char value[32];

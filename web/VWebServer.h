@@ -61,6 +61,12 @@ class VWebServer {
 bool StartWebServer();
 void StopWebServer(bool release);
 bool IsWebServerRunning();
+nexa::sLONG GetWebServerHits();
+int64_t GetWebServerStartTime();   // Unix seconds; 0 when not running
+nexa::sLONG GetWebServerUptimeSeconds();
+// Web processes alive now; the counts function also keeps the highest number seen in the run.
+nexa::sLONG CountWebProcesses();
+nexa::sLONG GetWebProcessCounts(nexa::sLONG* current, nexa::sLONG* maximum);
 // "Qz/14.0.5"; with "Server: " in front unless bare.
 std::string GetServerHeader(bool bare);
 void RegisterServerIdentity();

@@ -164,7 +164,9 @@ std::string VWebSettings::ResolveWebFolderPath(const std::string& text, const st
   if (text.empty()) return base;
   if (text[0] == '/') return text.back() == '/' ? text : text + "/";
   std::string rest = text;
-  fs::path folder(base);
+  std::string trimmed = base;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  fs::path folder(trimmed);
   if (rest.rfind("./", 0) == 0) rest.erase(0, 2);
   while (rest.rfind("../", 0) == 0) {
     rest.erase(0, 3);

@@ -152,6 +152,7 @@ VError VHTTPVirtualHost::SendFile(const fs::path& file, VHTTPResponse* response)
   response->GetHeaders().SetHeaderValue(kHTTPHeader_LastModified, FormatHTTPDate(int64_t(st.st_mtime)));
   response->SetBody(std::move(bytes));
   response->SetResponseStatusCode(200);
+  response->AllowCompression(IsTextualMediaType(type));
   return VE_OK;
 }
 

@@ -36,7 +36,7 @@ build_app() {
 </standalone_server></web></preferences>
 XML
   if [ "$users" = yes ]; then
-    printf '<users>\n<user name="Designer" password="designer-pw"/>\n<user name="alice" password="secret"/>\n</users>\n' > "src-$name/users.xml"
+    printf '<users>\n<user name="alice" password="secret"/>\n</users>\n' > "src-$name/users.xml"
   fi
   if [ "$method" = yes ]; then
     printf '// Accepts alice whatever the password it is told about.\n$0:=($5="alice")\n' > "src-$name/database-methods/onWebAuthentication.txt"
@@ -50,6 +50,7 @@ M
   printf '<html><body><!--#QZINCLUDE ../secret.txt--></body></html>\n' > "src-$name/WebFolder/escape.shtml"
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
   cp -r "src-$name/WebFolder" "$name/"
+  head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
   echo "TOPSECRET" > "$name/secret.txt"
   openssl req -x509 -newkey rsa:2048 -nodes -keyout "$name/key.pem" -out "$name/cert.pem" -days 1 \
     -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" 2>/dev/null
@@ -95,9 +96,9 @@ expect_in "page with tags: the true branch" "More than two customers." "$page"
 expect_not_in "page with tags: not the false branch" "Two customers or fewer" "$page"
 expect "/qzblank: the 54-byte body" "200 54 <html><head><title></title></head><body></body></html>" \
   "$(curl -s -w '%{http_code} %{size_download} ' -o blank.out "$(URL /qzblank)"; cat blank.out)"
-urls=(); for _ in $(seq 1 100); do urls+=("$(URL /qzblank)"); done
+urls=(); for _ in $(seq 1 100); do urls+=(-o /dev/null "$(URL /qzblank)"); done
 expect "100 requests on one keep-alive connection" "100 1" \
-  "$(curl -s -o /dev/null -w '%{http_code} %{num_connects}\n' "${urls[@]}" | awk '{n++; c+=$2} $1==200 {ok++} END {print ok, c}')"
+  "$(curl -s -w '%{http_code} %{num_connects}\n' "${urls[@]}" | awk '{n++; c+=$2} $1==200 {ok++} END {print ok, c}')"
 expect "HTTPS with the generated certificate" "200 54" \
   "$(curl -s --cacert sample/cert.pem -o /dev/null -w '%{http_code} %{size_download}' "https://localhost:$SSL_PORT/qzblank")"
 expect "HTTPS refuses TLS 1.1" "fail" \
@@ -128,7 +129,8 @@ expect "the server keeps serving" "200" "$(curl -s -o /dev/null -w '%{http_code}
 expect "a chunked request body" "Hello, BO! Greetings to Rome." \
   "$(curl -s -H 'Transfer-Encoding: chunked' -d city=Rome "$(URL '/qzaction/web_hello?name=bo')" | sed 's/<[^>]*>//g')"
 expect_in "a compressed answer" "Content-Encoding: gzip" \
-  "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /invoices.shtml)" | tr -d '\r')"
+  "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /big.txt)" | tr -d '\r')"
+expect "a compressed answer comes back whole" "5000" "$(curl -s --compressed "$(URL /big.txt)" | wc -c)"
 expect "an unknown path" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /no-such-page.html)")"
 stop_server sample
 
