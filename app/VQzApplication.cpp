@@ -89,8 +89,8 @@ void VQzApplication::DoRun() {
     std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
     return;
   }
-  std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
-  std::cout.flush();
+  // Standard output is the application's own (alerts, errors); what is opened goes beside it.
+  std::cerr << "qzdeskrun: " << fCommandLine.structurePath << "\n";
   // A data file that cannot be used asks for another run with changed parameters; a few are
   // enough, and a run that keeps asking ends.
   constexpr int kMaxRestarts = 2;
