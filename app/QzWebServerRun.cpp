@@ -39,10 +39,10 @@ void AttachWebServerAtOpening() {
 
 void RunWhileWebServerListens(VQzCoreApplication& app) {
   if (!IsWebServerRunning()) return;
-  std::cout << "qzdeskrun: serving the web until SIGTERM" << std::endl;
+  std::cerr << "qzdeskrun: serving the web until SIGTERM" << std::endl;
   // The wait of each round is at most a second, so a signal is seen within one.
   while (!gStopSignal && !app.IsQuitRequested() && IsWebServerRunning()) WaitNextProcessEvent(60, 0xFFFF);
-  std::cout << "qzdeskrun: stopping the web server" << std::endl;
+  std::cerr << "qzdeskrun: stopping the web server" << std::endl;
   StopWebServer(true);
   // The web processes end after their current message; the run goes on until they are gone.
   VQzWebSessionManager::Get().DisableWebProcesses();

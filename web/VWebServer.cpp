@@ -139,9 +139,9 @@ bool VWebServer::StartServer() {
   fRunning = fProject->IsListening();
   if (fRunning) {
     CreateWebFolder(s.htmlRoot, s.homePage);
-    std::cout << "qzdeskrun: web server listening on port " << fProject->GetListeningPort();
-    if (fProject->GetListeningSSLPort()) std::cout << ", HTTPS on port " << fProject->GetListeningSSLPort();
-    std::cout << std::endl;
+    std::cerr << "qzdeskrun: web server listening on port " << fProject->GetListeningPort();
+    if (fProject->GetListeningSSLPort()) std::cerr << ", HTTPS on port " << fProject->GetListeningSSLPort();
+    std::cerr << std::endl;
   }
   return fRunning;
 }
