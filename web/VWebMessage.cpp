@@ -69,11 +69,13 @@ VError RaiseHTTPError(sLONG status, const std::string& text) {
   return nexa::MakeHTTPError(status);
 }
 
-// Runs the shared preparation of the action and CGI roads; a refusal as the result.
+// Runs the shared preparation of the action and CGI roads; a refusal as the result. The form
+// reaches the process's variables only once the request is authenticated.
 VError PrepareLanguageRoad(nexa::VHTTPResponse* response, VDBLanguageContext* context) {
   RunCompilerWebMethod(context);
+  if (VError refused = RunWebDatabaseMethod(response, kWebMethod_OnWebAuthentication)) return refused;
   AssignFormVariables(response, context);
-  return RunWebDatabaseMethod(response, kWebMethod_OnWebAuthentication);
+  return 0;
 }
 
 }  // namespace
