@@ -8,6 +8,7 @@
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
+#include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
@@ -37,6 +38,7 @@ void ApplicationProcessEntry(taskuser* record) {
   DatabaseOpeningFlag = true;
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
   if (gHostDatabase) {
+    OpenApplicationSQL(gHostDatabase.Get());
     AttachWebServerAtOpening();
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
@@ -92,6 +94,7 @@ sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicat
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
 
 void CloseHostDatabase() {
+  CloseApplicationSQL();
   SetDatabaseOpen(false);
   SetCurrentParameterResource(nullptr);
   VQzDatabase::SetCurrentDatabase(nullptr);
