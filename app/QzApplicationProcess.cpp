@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/QzCommandLine.h"
+#include "app/QzWebServerRun.h"
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
@@ -38,6 +39,7 @@ void ApplicationProcessEntry(taskuser* record) {
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
   if (gHostDatabase) {
     OpenApplicationSQL(gHostDatabase.Get());
+    AttachWebServerAtOpening();
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;

@@ -3,6 +3,7 @@
 // binds it to its handler name in the command table.
 #include "language/interpreter/CommandCall.h"
 #include "commands/DatabaseCommandLists.h"
+#include "commands/WebCommandList.h"
 #include "commands/SQLCommandList.h"
 #include "commands/DocumentCommandLists.h"
 
@@ -51,7 +52,8 @@
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \
   QZ_SQL_COMMANDS                                                                                    \
-  QZ_DOCUMENT_COMMANDS
+  QZ_DOCUMENT_COMMANDS                                                                               \
+  QZ_WEB_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

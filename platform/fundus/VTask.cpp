@@ -349,8 +349,12 @@ sLONG VTask::GetFreeStackSize() const {
 
 void VTask::PostMessage(VMessage* message) {
   if (!message) return;
-  std::lock_guard<std::mutex> lock(fMessagesMutex);
-  fMessages.emplace_back(message);
+  {
+    std::lock_guard<std::mutex> lock(fMessagesMutex);
+    fMessages.emplace_back(message);
+  }
+  // From another thread the target's thread may be asleep in its event wait.
+  if (fThreadKey != CurrentThreadKey()) VTaskMgr::Get()->WakeForMessage();
 }
 
 bool VTask::HasPendingMessages() const {
