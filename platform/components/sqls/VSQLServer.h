@@ -7,6 +7,7 @@
 //
 // A session works on the connection of the engine context it was opened with: statements see
 // that context's uncommitted changes and take part in its transactions.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,13 +88,14 @@ class VSQLServer : public VRefCountable {
   sLONG fNextSession = 1;
   std::map<std::string, std::shared_ptr<const VSQLCatalog>> fCatalogs;  // by base UUID
 
-  bool fLaunchAtStartup = false;
-  sLONG fPort = 19812;
-  sLONG fAddress = -1;
-  bool fEncryption = false;
-  bool fAutoCommit = false;
-  bool fCaseSensitive = true;
-  bool fPolicyFileRequests = false;
+  // Set by the application's task, read by the server's threads.
+  std::atomic<bool> fLaunchAtStartup{false};
+  std::atomic<sLONG> fPort{19812};
+  std::atomic<sLONG> fAddress{-1};
+  std::atomic<bool> fEncryption{false};
+  std::atomic<bool> fAutoCommit{false};
+  std::atomic<bool> fCaseSensitive{true};
+  std::atomic<bool> fPolicyFileRequests{false};
 };
 
 }  // namespace nexa
