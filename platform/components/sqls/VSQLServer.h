@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/fundus_ipc/VComponentManager.h"
 
 namespace nexa {
 
@@ -25,12 +26,17 @@ class VSQLResult;
 class VValue;
 struct VSQLStatement;
 
-class VSQLServer : public VRefCountable {
+constexpr OsType kSQLServerComponentType = MakeOsType('S', 'Q', 'L', 'S');
+
+class VSQLServer : public CComponent {
  public:
   VSQLServer();
+  OsType GetComponentType() const override { return kSQLServerComponentType; }
 
-  // The application's component; null when none is registered.
+  // The application's component, as the component manager hands it out for 'SQLS'; null when
+  // none is registered.
   static VRefPtr<VSQLServer> RetainComponent();
+  // The one component the manager gives for 'SQLS' from now on (null: none).
   static void RegisterComponent(VSQLServer* server);
 
   // --- sessions ---
