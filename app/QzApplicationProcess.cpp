@@ -7,6 +7,7 @@
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
+#include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
@@ -36,6 +37,7 @@ void ApplicationProcessEntry(taskuser* record) {
   DatabaseOpeningFlag = true;
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
   if (gHostDatabase) {
+    OpenApplicationSQL(gHostDatabase.Get());
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;
@@ -90,6 +92,7 @@ sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicat
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
 
 void CloseHostDatabase() {
+  CloseApplicationSQL();
   SetDatabaseOpen(false);
   SetCurrentParameterResource(nullptr);
   VQzDatabase::SetCurrentDatabase(nullptr);

@@ -13,6 +13,9 @@
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/VQzCommandDispatcher.h"
+#include "design/MethodText.h"
+#include "platform/components/sqls/SQLTokenizer.h"
+#include "sql/SQLServerControl.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
@@ -64,6 +67,9 @@ bool VQzApplication::Init() {
   InstallPluginHost();
   InstallScheduler();
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  // The SQL component; the method editor asks it where the statements of a block start.
+  InstallSQLComponent();
+  SetSQLStatementChecker([](const nexa::VString& sql) { return nexa::IsCompleteSQLStatement(sql); });
   return true;
 }
 
@@ -72,8 +78,8 @@ void VQzApplication::DoRun() {
     std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
     return;
   }
-  std::cout << "qzdeskrun: " << fCommandLine.structurePath << "\n";
-  std::cout.flush();
+  // Standard output is the application's own (alerts, errors); what is opened goes beside it.
+  std::cerr << "qzdeskrun: " << fCommandLine.structurePath << "\n";
   // A data file that cannot be used asks for another run with changed parameters; a few are
   // enough, and a run that keeps asking ends.
   constexpr int kMaxRestarts = 2;

@@ -3,6 +3,7 @@
 // binds it to its handler name in the command table.
 #include "language/interpreter/CommandCall.h"
 #include "commands/DatabaseCommandLists.h"
+#include "commands/SQLCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -46,7 +47,8 @@
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
   /* database parameters */                                                                        \
   QZ_BUILT_COMMAND(Command_642)                                                                     \
-  QZ_DATABASE_COMMANDS
+  QZ_DATABASE_COMMANDS                                                                              \
+  QZ_SQL_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

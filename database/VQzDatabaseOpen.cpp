@@ -350,7 +350,9 @@ bool VQzDatabase_application_impl::InitLocalizationManager() {
 }
 
 bool VQzDatabase_application_impl::InitPictureManager() {
-  fs::path folder = GetStandardFolder(36, !fMaintenance, this);
+  // The pictures folder is made by whoever first stores a picture: opening leaves no empty
+  // folder beside the structure.
+  fs::path folder = GetResourcesFolder();
   if (fUsesHostResources) folder = GetStandardFolder(35, false, this);
   fPictures = VRefPtr<VQzPictureManager>::Adopt(new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage()));
   return true;

@@ -3,10 +3,12 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "design/CParser.h"
 #include "design/MethodText.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/tagwork/VLocalizationManager.h"
+#include "tools/SQLBlockCheck.h"
 
 using namespace nexa;
 
@@ -68,7 +70,11 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
   }
   bool ok = true;
   CParser parser(false, database);
+  SQLBlockCheck sql(database);
+  const size_t problemsBefore = errors.size();
   for (size_t n = 0; n < lines.size(); ++n) {
+    // The lines of an SQL block are SQL, checked as the SQL engine reads them.
+    if (sql.TakeLine(lines[n], sLONG(n + 1), errors)) continue;
     const size_t first = n;
     VString statement = lines[n];
     while (statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' && n + 1 < lines.size()) {
@@ -76,12 +82,15 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
       statement.AppendString(lines[++n]);
     }
     parser.ParseString(0, statement);
+    if (parser.GetFirstTokenKind() == kTokenBeginSQL) sql.Begin(sLONG(first + 1));
     VString message;
     if (parser.CheckLine(message, 0, nullptr, false)) {
       errors.push_back({sLONG(first + 1), message.ToUTF8() + ": " + statement.ToUTF8()});
       ok = false;
     }
   }
+  sql.Finish(errors);
+  ok = ok && errors.size() == problemsBefore;
   if (ok) out = tokens;
   return ok;
 }

@@ -113,9 +113,7 @@ TEST(QzServiceRun, StopSignalEndsTheRunThroughTheOrderedQuit) {
     EXPECT_EQ(service.NextState(), "STATUS=Stopped");
     std::string text;
     EXPECT_EQ(service.Wait(&text), 0) << strsignal(signal);
-    std::string expected = "qzdeskrun: " + (service.folder / "Base.QZB").string() +
-                           "\n"
-                           "qzdeskrun: running as a service until the service manager stops it\n"
+    std::string expected = "qzdeskrun: running as a service until the service manager stops it\n"
                            "qzdeskrun: stop requested by the service manager; quitting\n"
                            "qzdeskrun: service stopped\n";
     EXPECT_EQ(text, expected) << strsignal(signal);
@@ -137,7 +135,7 @@ TEST(QzServiceRun, WithoutServiceModeTheRunEndsByItself) {
   ASSERT_GT(run.pid, 0);
   std::string text;
   EXPECT_EQ(run.Wait(&text), 0);
-  EXPECT_EQ(text, "qzdeskrun: " + (run.folder / "Base.QZB").string() + "\n");
+  EXPECT_EQ(text, "");  // standard output is the application's: the banner goes to standard error
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""Runs one language test file: builds each of its cases with qzbuild, runs it with qzdeskrun
+and compares what it prints with what the file expects.
+
+    run_language_test.py QZBUILD QZDESKRUN TEST_FILE WORK_FOLDER
+
+The file format is described in the README ("Language tests").
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+DEFAULT_STRUCTURE = """<?xml version="1.0" encoding="UTF-8"?>
+<base name="Test" uuid="5A1E0C0DE00000000000000000007E57">
+  <table name="Item">
+    <field name="id" type="4"/>
+    <field name="name" type="10" limiting_length="80"/>
+  </table>
+</base>
+"""
+
+HEADER = re.compile(r"^== (.*?)\s*$")
+RUN_TIMEOUT = 120
+
+
+class TestFileError(Exception):
+    pass
+
+
+class Case:
+    def __init__(self, name, line):
+        self.name = name
+        self.line = line
+        self.structure = None
+        self.methods = {}           # name -> text
+        self.database_methods = {}  # name -> text
+        self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line)
+
+    def inherit(self, shared):
+        if self.structure is None:
+            self.structure = shared.structure
+        for name, text in shared.methods.items():
+            self.methods.setdefault(name, text)
+        for name, text in shared.database_methods.items():
+            self.database_methods.setdefault(name, text)
+
+
+def parse(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    shared = Case("", 0)
+    cases = []
+    current = shared
+    section = None  # (kind, argument, first line number, body lines)
+
+    def close(section):
+        if section is None:
+            return
+        kind, argument, line, body = section
+        # Blank lines between sections belong to no one.
+        while body and body[-1].strip() == "":
+            body.pop()
+        text = "\n".join(body) + ("\n" if body else "")
+        if kind == "structure":
+            current.structure = text
+        elif kind == "method":
+            current.methods[argument] = text
+        elif kind == "database method":
+            current.database_methods[argument] = text
+        elif kind == "startup":
+            current.database_methods["onStartup"] = text
+        else:
+            if current is shared:
+                raise TestFileError(f"{path}:{line}: \"== {kind}\" belongs to a case")
+            current.steps.append((kind, body, line))
+
+    for number, text in enumerate(lines, 1):
+        m = HEADER.match(text)
+        if not m:
+            if section is None:
+                continue  # the file's description
+            section[3].append(text)
+            continue
+        close(section)
+        section = None
+        words = m.group(1)
+        if words.startswith("case"):
+            current = Case(words[4:].strip() or f"line {number}", number)
+            cases.append(current)
+            continue
+        for kind in ("structure", "startup", "run fails", "run", "build fails", "database method", "method"):
+            if words == kind or words.startswith(kind + " "):
+                argument = words[len(kind):].strip()
+                if kind in ("method", "database method") and not argument:
+                    raise TestFileError(f"{path}:{number}: \"== {kind}\" needs a name")
+                section = (kind, argument, number, [])
+                break
+        else:
+            raise TestFileError(f"{path}:{number}: unknown section \"== {words}\"")
+    close(section)
+    if not cases:
+        if not shared.steps and not shared.database_methods:
+            raise TestFileError(f"{path}: no case")
+        shared.name = os.path.splitext(os.path.basename(path))[0]
+        cases = [shared]
+    for case in cases:
+        if case is not shared:
+            case.inherit(shared)
+        if not case.steps:
+            raise TestFileError(f"{path}:{case.line}: the case \"{case.name}\" expects nothing (no \"== run\")")
+    return cases
+
+
+def write_sources(case, folder):
+    os.makedirs(os.path.join(folder, "methods"))
+    os.makedirs(os.path.join(folder, "database-methods"))
+    with open(os.path.join(folder, "structure.xml"), "w", encoding="utf-8") as f:
+        f.write(case.structure if case.structure is not None else DEFAULT_STRUCTURE)
+    for name, text in case.methods.items():
+        with open(os.path.join(folder, "methods", name + ".txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+    for name, text in case.database_methods.items():
+        with open(os.path.join(folder, "database-methods", name + ".txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def matches(expected, actual):
+    """Line by line, trailing blanks ignored; a line "..." stands for any number of lines."""
+    expected = [e.rstrip() for e in expected]
+    actual = [a.rstrip() for a in actual]
+
+    def match(i, j):
+        if i == len(expected):
+            return j == len(actual)
+        if expected[i] == "...":
+            return any(match(i + 1, k) for k in range(j, len(actual) + 1))
+        return j < len(actual) and expected[i] == actual[j] and match(i + 1, j + 1)
+
+    return match(0, 0)
+
+
+def run(command, cwd):
+    try:
+        p = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return None, "", f"(no end after {RUN_TIMEOUT} s)"
+    return (p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"))
+
+
+def report(case, line, what, expected, stdout, stderr, code):
+    print(f"FAILED case \"{case.name}\" (line {line}): {what}")
+    print("--- expected")
+    print("\n".join(expected))
+    print(f"--- standard output (exit {code})")
+    print(stdout, end="" if stdout.endswith("\n") or not stdout else "\n")
+    if stderr.strip():
+        print("--- standard error")
+        print(stderr, end="" if stderr.endswith("\n") else "\n")
+
+
+def run_case(case, qzbuild, qzdeskrun, work):
+    source = os.path.join(work, "source")
+    write_sources(case, source)
+    app = os.path.join(work, "app")
+    os.makedirs(app)
+    structure = os.path.join(app, "Test.QZB")
+    code, stdout, stderr = run([qzbuild, source, structure], work)
+    stderr = stderr.replace(source + os.sep, "")
+    steps = case.steps
+    if steps[0][0] == "build fails":
+        kind, expected, line = steps[0]
+        printed = [s[len("qzbuild: "):] if s.startswith("qzbuild: ") else s for s in stderr.splitlines()]
+        same = matches(expected, printed)
+        left = sorted(os.listdir(app))
+        if code in (0, None) or not same or left:
+            why = "qzbuild succeeded" if code == 0 else "its messages differ" if not same else f"it left {left}"
+            report(case, line, why, expected, stdout, stderr, code)
+            return False
+        return True
+    if code != 0:
+        report(case, case.line, "qzbuild failed", [], stdout, stderr, code)
+        return False
+    for kind, expected, line in steps:
+        if kind == "build fails":
+            report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)
+            return False
+        code, stdout, stderr = run([qzdeskrun, structure], work)
+        ok_exit = (code == 0) if kind == "run" else (code not in (0, None))
+        if not ok_exit or not matches(expected, stdout.splitlines()):
+            what = "output differs" if ok_exit else f"exit status {code}"
+            report(case, line, what, expected, stdout, stderr, code)
+            return False
+    return True
+
+
+def main(argv):
+    if len(argv) != 5:
+        print(__doc__)
+        return 2
+    qzbuild, qzdeskrun, path, work = (os.path.abspath(a) for a in argv[1:])
+    try:
+        cases = parse(path)
+    except TestFileError as e:
+        print(e)
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    failed = 0
+    for n, case in enumerate(cases, 1):
+        folder = os.path.join(work, f"{n:02d}")
+        os.makedirs(folder)
+        if run_case(case, qzbuild, qzdeskrun, folder):
+            shutil.rmtree(folder, ignore_errors=True)
+        else:
+            failed += 1
+    print(f"{len(cases) - failed} of {len(cases)} cases passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
