@@ -25,6 +25,7 @@ constexpr uWORD kContainerVersion = 1;
 constexpr uWORD kMaxEncodings = 256;
 
 VPictureQDBridgeBase* gQDBridge = nullptr;
+VMacHandleAllocatorBase* gMacAllocator = nullptr;
 
 const std::vector<uint8_t>& EmptyBytes() {
   static const std::vector<uint8_t>* empty = new std::vector<uint8_t>;
@@ -321,6 +322,10 @@ bool VPicture::GetPicHandle(std::vector<uBYTE>& out) const {
 void VPicture::InitQDBridge(VPictureQDBridgeBase* bridge) { gQDBridge = bridge; }
 
 VPictureQDBridgeBase* VPicture::GetQDBridge() { return gQDBridge; }
+
+void VPicture::Init(VMacHandleAllocatorBase* allocator) { gMacAllocator = allocator; }
+
+VMacHandleAllocatorBase* VPicture::GetMacAllocator() { return gMacAllocator; }
 
 // ---- Stored form
 

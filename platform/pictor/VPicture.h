@@ -27,6 +27,7 @@ class VColor;
 class VFile;
 class VGraphicContext;
 class VPictureData;
+class VMacHandleAllocatorBase;
 class VPictureQDBridgeBase;
 
 class VPicture : public VValue {
@@ -88,6 +89,7 @@ class VPicture : public VValue {
   sLONG GetWidth(bool ignored = false) const;
   sLONG GetHeight(bool ignored = false) const;
   VRect GetBounds() const;
+  void GetCoords(VRect& out) const { out = GetBounds(); }
 
   // The picture's own settings.
   VPictureDrawSettings_Base& GetSettings() { return fSettings; }
@@ -118,6 +120,9 @@ class VPicture : public VValue {
   bool GetPicHandle(std::vector<uBYTE>& outPict) const;
   static void InitQDBridge(VPictureQDBridgeBase* bridge);  // not owned
   static VPictureQDBridgeBase* GetQDBridge();
+  // The legacy layer's handle allocator, given once at start-up (not owned).
+  static void Init(VMacHandleAllocatorBase* allocator);
+  static VMacHandleAllocatorBase* GetMacAllocator();
 
   VError SaveToBlob(std::vector<uint8_t>& out) const;
   static bool IsVPictureData(const void* data, VSize size);

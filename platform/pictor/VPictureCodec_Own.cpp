@@ -32,13 +32,21 @@ class VPictureCodec_PICT : public VPictureCodec {
   }
 };
 
+// Stored pictures may hold stored pictures: a crafted file may not nest deeper than this.
+constexpr int kMaxNativeDepth = 16;
+thread_local int tNativeDepth = 0;
+
 // The stored form of a whole picture; decoding answers its display data.
 class VPictureCodec_Native : public VPictureCodec {
  public:
   VPictureCodec_Native() : VPictureCodec("Picture", {"pic"}, {"application/x-qz-picture"}, true, true) {}
   bool ValidateData(const uBYTE* data, VSize size) const override { return VPicture::IsVPictureData(data, size); }
   VPictureData* CreatePictDataFromDataProvider(VPictureDataProvider* provider) const override {
-    if (!provider) return nullptr;
+    if (!provider || tNativeDepth >= kMaxNativeDepth) return nullptr;
+    struct DepthGuard {
+      DepthGuard() { ++tNativeDepth; }
+      ~DepthGuard() { --tNativeDepth; }
+    } guard;
     VPicture picture;
     if (picture.ReadFromBlob(provider->GetDataPtr(), provider->GetDataSize()) != VE_OK) return nullptr;
     VPictureData* display = picture.RetainPictDataForDisplay();

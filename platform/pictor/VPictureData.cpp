@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/fundus/VBlob.h"
 #include "platform/pictor/PictorErrors.h"
 #include "platform/pictor/PictorPrivate.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -109,6 +110,16 @@ const std::vector<uBYTE>& VPictureData::GetData() const {
     if (png) png->Encode(*this, nullptr, fEncoded);
   }
   return fEncoded;
+}
+
+VError VPictureData::Save(VBlob* blob, VSize offset, VSize& outSize) const {
+  outSize = 0;
+  if (!blob) return VE_INVALID_PARAMETER;
+  const std::vector<uBYTE>& bytes = GetData();
+  if (bytes.empty()) return PictorFail(kPictorErr_Empty, "no stored form");
+  if (VError err = blob->PutData(bytes.data(), bytes.size(), offset); err != VE_OK) return err;
+  outSize = bytes.size();
+  return VE_OK;
 }
 
 VError VPictureData::DrawInCairo(cairo_t* cr, const VRect& rect, const VPictureDrawSettings_Base& s, bool printing) const {

@@ -17,6 +17,7 @@ typedef struct _cairo cairo_t;
 
 namespace nexa {
 
+class VBlob;
 class VColor;
 class VDrawSurface;
 class VPictureCodec;
@@ -45,6 +46,8 @@ class VPictureData : public VRefCountable {
   // The stored form: the provider's bytes, or for memory bitmaps their PNG encoding, made once.
   // Empty when there is none.
   const std::vector<uBYTE>& GetData() const;
+  // The stored form into a blob at an offset; outSize says how many bytes.
+  VError Save(VBlob* blob, VSize offset, VSize& outSize) const;
 
   // Draws within the rectangle as the settings say (used by the Cairo context, which has set
   // the clip and opacity around it).

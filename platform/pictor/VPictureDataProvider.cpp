@@ -10,6 +10,11 @@ VPictureDataProvider* VPictureDataProvider::Create(const void* data, VSize size)
   return p;
 }
 
+VPictureDataProvider* VPictureDataProvider::Create(const void* data, sLONG, VSize size, VSize offset) {
+  if (!data || offset > size) return Create(nullptr, 0);
+  return Create(static_cast<const uBYTE*>(data) + offset, size - offset);
+}
+
 VPictureDataProvider* VPictureDataProvider::Create(std::vector<uBYTE>&& data) {
   auto* p = new VPictureDataProvider;
   p->fData = std::move(data);

@@ -13,6 +13,8 @@ class VFile;
 class VPictureDataProvider : public VRefCountable {
  public:
   static VPictureDataProvider* Create(const void* data, VSize size);  // copies
+  // The toolbox's long form: the bytes from offset on (the kind is not used here).
+  static VPictureDataProvider* Create(const void* data, sLONG kind, VSize size, VSize offset);
   static VPictureDataProvider* Create(std::vector<uBYTE>&& data);
   // Reads the whole file; null and the file's error when it cannot.
   static VPictureDataProvider* Create(const VFile& file, VError* outError = nullptr);

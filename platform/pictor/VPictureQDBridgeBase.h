@@ -24,4 +24,16 @@ class VPictureQDBridgeBase : public VObject {
                                          std::vector<uBYTE>& outPict) = 0;
 };
 
+// The legacy layer's relocatable handles, handed to the picture layer at start-up
+// (VPicture::Init), for code that gives legacy code its pictures as Mac handles.
+class VMacHandleAllocatorBase {
+ public:
+  virtual ~VMacHandleAllocatorBase() = default;
+  virtual void* Allocate(VSize size) = 0;  // null when memory runs out
+  virtual void Free(void* handle) = 0;
+  virtual VSize GetSize(void* handle) = 0;
+  virtual void* Lock(void* handle) = 0;
+  virtual void Unlock(void* handle) = 0;
+};
+
 }  // namespace nexa

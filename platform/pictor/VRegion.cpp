@@ -14,6 +14,8 @@ using Band = VRegion::Band;
 
 // Whole coordinates stay well inside 32 bits so that edges can be subtracted safely.
 constexpr GReal kCoordLimit = 1 << 28;
+// Shapes are rasterised row by row: one taller than this gives nothing rather than exhaust memory.
+constexpr GReal kMaxShapeRows = 1 << 20;
 
 sLONG ToCoord(GReal v) {
   if (!(v > -kCoordLimit)) return -sLONG(kCoordLimit);
@@ -88,7 +90,7 @@ VRegion VRegion::FromOval(const VRect& bounds) { return FromRoundRect(bounds, bo
 VRegion VRegion::FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalHeight) {
   VRect b(bounds);
   b.NormalizeToInt();
-  if (b.IsEmpty() || b.GetHeight() > kCoordLimit || b.GetWidth() > kCoordLimit) return {};
+  if (b.IsEmpty() || b.GetHeight() > kMaxShapeRows || b.GetWidth() > kCoordLimit) return {};
   const GReal rx = std::clamp(ovalWidth, GReal(0), b.GetWidth()) / 2;
   const GReal ry = std::clamp(ovalHeight, GReal(0), b.GetHeight()) / 2;
   const sLONG top = sLONG(b.GetTop());
@@ -116,7 +118,7 @@ VRegion VRegion::FromPolygon(const VPolygon& polygon) {
   if (pts.size() < 3) return {};
   VRect b = polygon.GetBounds();
   b.NormalizeToInt();
-  if (b.IsEmpty() || b.GetHeight() > kCoordLimit || b.GetWidth() > kCoordLimit) return {};
+  if (b.IsEmpty() || b.GetHeight() > kMaxShapeRows || b.GetWidth() > kCoordLimit) return {};
   const sLONG top = sLONG(b.GetTop());
   std::vector<std::vector<Span>> rows(size_t(b.GetHeight()));
   std::vector<std::pair<GReal, int>> crossings;

@@ -10,6 +10,8 @@
 // differences are written beside the test binary ("NAME.actual.png", "NAME.diff.png").
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -48,6 +50,13 @@ inline void ExpectMatchesGolden(const VDrawSurface& actual, const std::string& d
   ADD_FAILURE() << name << ": " << (different < 0 ? std::string("the size differs from the golden")
                                                    : std::to_string(different) + " pixels differ")
                 << "; see " << name << ".actual.png and " << name << ".diff.png";
+}
+
+// A fresh folder under /tmp for files a test writes (never the working folder).
+inline std::string PictorTempFolder() {
+  char pattern[] = "/tmp/pictor-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  return made ? made : "/tmp";
 }
 
 // One pixel of a surface, not premultiplied, as #RRGGBBAA text for readable failures.

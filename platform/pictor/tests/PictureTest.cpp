@@ -46,11 +46,6 @@ VRefPtr<VDrawSurface> Draw(const VPicture& picture, const VRect& rect, sWORD mod
   return VRefPtr<VDrawSurface>(gc->GetDrawSurface());
 }
 
-std::string TempDir() {
-  char pattern[] = "/tmp/pictor-test-XXXXXX";
-  return mkdtemp(pattern);
-}
-
 }  // namespace
 
 TEST(Picture, ScaleModesPlaceThePicture) {
@@ -207,7 +202,7 @@ TEST(Picture, StoredFormKeepsEncodingsSettingsAndName) {
 }
 
 TEST(Picture, FilesCodecsAndTheProgramsOwnForms) {
-  const std::string dir = TempDir();
+  const std::string dir = PictorTempFolder();
   VPicture p = TwoColours(6, 6);
   p.SetPicEndPos(1, 2);
   VPictureCodecFactoryRef factory;
@@ -336,7 +331,7 @@ TEST(Picture, QuickDrawPicturesNeedTheCompatibilityLayer) {
 }
 
 TEST(Picture, FolderCacheFollowsFilesAndWashesUnusedBlocks) {
-  const std::string dir = TempDir();
+  const std::string dir = PictorTempFolder();
   VPictureCodecFactoryRef factory;
   const VFile file(VString((dir + "/logo.png").c_str()));
   ASSERT_EQ(factory->Encode(TwoColours(4, 4), VString(".png"), file), VE_OK);
@@ -375,4 +370,33 @@ TEST(Picture, FolderCacheFollowsFilesAndWashesUnusedBlocks) {
   VFile(VFilePath(VString((dir + "/logo.png").c_str()))).Delete();
   EXPECT_EQ(cache->GetPicture(VString("logo.png"), p, false), VPictureProxyCache::kErrNotFound);
   VFolder(VFilePath(VString((dir + "/").c_str()))).Delete(true);
+}
+
+TEST(Picture, DeeplyNestedStoredPicturesAreCutShort) {
+  // A stored picture whose one encoding is a stored picture, 300 deep, as a crafted file could
+  // be: read without exhausting the stack.
+  std::vector<uBYTE> blob;
+  ASSERT_EQ(TwoColours(2, 2).SaveToBlob(blob), VE_OK);
+  std::vector<uBYTE> settings;
+  VPictureDrawSettings_Base().ToBytes(settings);
+  auto be32 = [](std::vector<uBYTE>& out, uLONG v) {
+    for (int i = 3; i >= 0; --i) out.push_back(uBYTE(v >> (8 * i)));
+  };
+  for (int level = 0; level < 300; ++level) {
+    std::vector<uBYTE> payload = {0, 1, 0, 1};
+    be32(payload, uLONG(settings.size()));
+    payload.insert(payload.end(), settings.begin(), settings.end());
+    be32(payload, 0);
+    payload.insert(payload.end(), {1, 4, '.', 'p', 'i', 'c'});
+    be32(payload, uLONG(blob.size()));
+    payload.insert(payload.end(), blob.begin(), blob.end());
+    std::vector<uBYTE> outer = {'V', 'P', 'i', 'c', 3, 0, 0, 0};
+    be32(outer, uLONG(payload.size()));
+    outer.insert(outer.end(), payload.begin(), payload.end());
+    blob.swap(outer);
+  }
+  VPicture p;
+  ASSERT_EQ(p.ReadFromBlob(blob.data(), blob.size()), VE_OK);
+  EXPECT_EQ(p.CountPictData(), 1);
+  EXPECT_EQ(p.GetWidth(), 0);  // kept as bytes past the depth the reader follows
 }

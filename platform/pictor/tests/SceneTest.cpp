@@ -177,7 +177,8 @@ TEST(Scene, PdfPageShowsTheScene) {
   GTEST_SKIP() << "pdftoppm is not installed";
 #else
   const VPicture tile = MakeTile();
-  const std::string pdf = "scene.pdf", png = "scene-page";
+  const std::string dir = PictorTempFolder();
+  const std::string pdf = dir + "/scene.pdf", png = dir + "/scene-page";
   {
     VRefPtr<VDrawSurface> page = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::CreatePDF(VFilePath(VString(pdf.c_str())), kWidth, kHeight));
     ASSERT_TRUE(page);
@@ -205,5 +206,8 @@ TEST(Scene, PdfPageShowsTheScene) {
     EXPECT_NEAR(a.GetBlue(), b.GetBlue(), 6) << x << "," << y;
   }
   EXPECT_LT(VDrawSurface::CountDifferentPixels(*shown, *bitmap, 96), 400 * 300 / 25);
+  std::remove(pdf.c_str());
+  std::remove((png + ".png").c_str());
+  rmdir(dir.c_str());
 #endif
 }
