@@ -16,6 +16,7 @@
 #include "design/MethodText.h"
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "sql/SQLServerControl.h"
+#include "platform/components/VZipComponent.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
@@ -64,6 +65,7 @@ bool VQzApplication::Init() {
   InstallDatabaseServices();
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();
+  nexa::RegisterZipComponent();
   InstallPluginHost();
   InstallScheduler();
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
