@@ -12,6 +12,7 @@
 
 namespace nexa {
 
+class VAffineTransform;
 class VColor;
 
 // Sets the layer up with the machine's fonts when PictorSetup was not called.
@@ -32,5 +33,6 @@ void PictorToUTF8(const VString& text, PictorUTF8Text& out);
 sLONG PictorUTF16Index(const PictorUTF8Text& text, int byteOffset);
 
 void PictorSetSourceColor(cairo_t* cr, const VColor& color);
+cairo_matrix_t PictorToCairoMatrix(const VAffineTransform& transform);
 
 }  // namespace nexa

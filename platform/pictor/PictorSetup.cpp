@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/pictor/PictorPrivate.h"
+#include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
 
@@ -164,6 +165,12 @@ sLONG PictorUTF16Index(const PictorUTF8Text& text, int byteOffset) {
 
 void PictorSetSourceColor(cairo_t* cr, const VColor& c) {
   cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0, c.GetAlpha() / 255.0);
+}
+
+cairo_matrix_t PictorToCairoMatrix(const VAffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.GetScaleX(), t.GetShearY(), t.GetShearX(), t.GetScaleY(), t.GetTranslateX(), t.GetTranslateY());
+  return m;
 }
 
 }  // namespace nexa

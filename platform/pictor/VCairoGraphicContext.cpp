@@ -13,12 +13,6 @@ namespace nexa {
 
 namespace {
 
-cairo_matrix_t ToCairo(const VAffineTransform& t) {
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, t.GetScaleX(), t.GetShearY(), t.GetShearX(), t.GetScaleY(), t.GetTranslateX(), t.GetTranslateY());
-  return m;
-}
-
 VAffineTransform FromCairo(const cairo_matrix_t& m) { return VAffineTransform(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0); }
 
 void AddRect(cairo_t* cr, const VRect& r) { cairo_rectangle(cr, r.GetX(), r.GetY(), r.GetWidth(), r.GetHeight()); }
@@ -78,7 +72,7 @@ VCairoGraphicContext::VCairoGraphicContext(VDrawSurface* surface, Role role)
   PictorEnsureSetUp();
   const GReal scale = surface->GetKind() == VDrawSurface::kImage ? surface->GetResolution() / 72.0 : 1.0;
   fBase.Scale(scale, scale);
-  cairo_matrix_t m = ToCairo(fBase);
+  cairo_matrix_t m = PictorToCairoMatrix(fBase);
   cairo_set_matrix(fCairo, &m);
   fState.fillColor = VColor(255, 255, 255);
   fState.font = VRefPtr<VFont>::Adopt(VFont::RetainStdFont(VFont::STDF_APPLICATION));
@@ -192,14 +186,14 @@ void VCairoGraphicContext::GetTransform(VAffineTransform& out) const {
 void VCairoGraphicContext::SetTransform(const VAffineTransform& transform) {
   VAffineTransform full(transform);
   full.Multiply(fBase, kAffineAppend);
-  cairo_matrix_t m = ToCairo(full);
+  cairo_matrix_t m = PictorToCairoMatrix(full);
   if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // a singular transform would break Cairo
-  m = ToCairo(full);
+  m = PictorToCairoMatrix(full);
   cairo_set_matrix(fCairo, &m);
 }
 
 void VCairoGraphicContext::ConcatTransform(const VAffineTransform& transform) {
-  cairo_matrix_t m = ToCairo(transform), check = m;
+  cairo_matrix_t m = PictorToCairoMatrix(transform), check = m;
   if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
   cairo_transform(fCairo, &m);
 }

@@ -19,19 +19,20 @@ namespace {
 
 std::atomic<sLONG8> gAllocatedPixelBytes{0};
 
-// Where the transformed picture (its bounds B) goes in the rectangle: cairo calls in order, so
-// that the picture's points go through the last first.
-void ApplyPlacement(cairo_t* cr, const VRect& rect, const VRect& b, const VPictureDrawSettings_Base& s) {
+// Where the transformed picture (its bounds b) goes in the rectangle: from the transformed
+// picture's coordinates to the drawing's.
+VAffineTransform Placement(const VRect& rect, const VRect& b, const VPictureDrawSettings_Base& s) {
+  VAffineTransform t;
   const sWORD mode = s.GetScaleMode();
   if (mode == PM_MATRIX) {
-    cairo_translate(cr, rect.GetX(), rect.GetY());
-    return;
+    t.Translate(rect.GetX(), rect.GetY());
+    return t;
   }
   if (mode == PM_SCALE_TO_FIT) {
-    cairo_translate(cr, rect.GetX(), rect.GetY());
-    cairo_scale(cr, rect.GetWidth() / b.GetWidth(), rect.GetHeight() / b.GetHeight());
-    cairo_translate(cr, -b.GetX(), -b.GetY());
-    return;
+    t.Translate(rect.GetX(), rect.GetY());
+    t.Scale(rect.GetWidth() / b.GetWidth(), rect.GetHeight() / b.GetHeight());
+    t.Translate(-b.GetX(), -b.GetY());
+    return t;
   }
   const GReal fit = std::min(rect.GetWidth() / b.GetWidth(), rect.GetHeight() / b.GetHeight());
   GReal scale = 1;
@@ -39,14 +40,20 @@ void ApplyPlacement(cairo_t* cr, const VRect& rect, const VRect& b, const VPictu
   if (mode == PM_SHRINK_CENTER || mode == PM_SHRINK_TOPLEFT) scale = std::min(GReal(1), fit);
   const bool centred = mode == PM_CENTER || mode == PM_SHRINK_CENTER || mode == PM_SCALE_EVEN_CENTER;
   if (centred) {
-    cairo_translate(cr, rect.GetX() + rect.GetWidth() / 2, rect.GetY() + rect.GetHeight() / 2);
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -(b.GetX() + b.GetWidth() / 2), -(b.GetY() + b.GetHeight() / 2));
+    t.Translate(rect.GetX() + rect.GetWidth() / 2, rect.GetY() + rect.GetHeight() / 2);
+    t.Scale(scale, scale);
+    t.Translate(-(b.GetX() + b.GetWidth() / 2), -(b.GetY() + b.GetHeight() / 2));
   } else {
-    cairo_translate(cr, rect.GetX() - s.GetOriginX(), rect.GetY() - s.GetOriginY());
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -b.GetX(), -b.GetY());
+    t.Translate(rect.GetX() - s.GetOriginX(), rect.GetY() - s.GetOriginY());
+    t.Scale(scale, scale);
+    t.Translate(-b.GetX(), -b.GetY());
   }
+  return t;
+}
+
+void ApplyPlacement(cairo_t* cr, const VRect& rect, const VRect& b, const VPictureDrawSettings_Base& s) {
+  const cairo_matrix_t m = PictorToCairoMatrix(Placement(rect, b, s));
+  cairo_transform(cr, &m);
 }
 
 // Pixels of the transparent colour (alpha ignored) become transparent.
@@ -157,14 +164,34 @@ VError VPictureData::DrawInCairo(cairo_t* cr, const VRect& rect, const VPictureD
     cairo_pattern_destroy(pattern);
   } else {
     ApplyPlacement(cr, rect, b, s);
-    const VAffineTransform& m = s.GetPictureMatrix();
-    cairo_matrix_t cm;
-    cairo_matrix_init(&cm, m.GetScaleX(), m.GetShearY(), m.GetShearX(), m.GetScaleY(), m.GetTranslateX(), m.GetTranslateY());
+    const cairo_matrix_t cm = PictorToCairoMatrix(s.GetPictureMatrix());
     cairo_transform(cr, &cm);
     err = DoDraw(cr, printing);
   }
   cairo_restore(cr);
   return err;
+}
+
+bool VPictureData::MapPoint(VPoint& ioPoint, const VRect& rect, const VPictureDrawSettings_Base& s) const {
+  if (Load() != VE_OK || !IsRenderable() || fWidth <= 0 || fHeight <= 0 || rect.IsEmpty()) return false;
+  const VRect natural(0, 0, fWidth, fHeight);
+  const VRect b = s.GetPictureMatrix().TransformRect(natural);
+  if (b.IsEmpty()) return false;
+  const VPoint original = ioPoint;
+  VPoint p = ioPoint;
+  VAffineTransform toPicture;
+  if (s.GetScaleMode() == PM_TILE) {
+    // Every tile shows the transformed picture's pixels from its top-left corner.
+    const GReal w = std::ceil(b.GetWidth() - 1e-9), h = std::ceil(b.GetHeight() - 1e-9);
+    p = VPoint(b.GetX() + std::fmod(std::fmod(p.GetX() - rect.GetX(), w) + w, w),
+               b.GetY() + std::fmod(std::fmod(p.GetY() - rect.GetY(), h) + h, h));
+  } else {
+    toPicture = Placement(rect, b, s);
+  }
+  toPicture.Multiply(s.GetPictureMatrix());
+  if (!toPicture.Inverse()) return false;
+  ioPoint = toPicture.TransformPoint(p);
+  return rect.HitTest(original) && natural.HitTest(ioPoint);
 }
 
 VDrawSurface* VPictureData::CreateBitmap(const VPictureDrawSettings_Base* settings, const VColor* background,
@@ -184,8 +211,7 @@ VDrawSurface* VPictureData::CreateBitmap(const VPictureDrawSettings_Base* settin
   }
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, -b.GetX(), -b.GetY());
-  cairo_matrix_t cm;
-  cairo_matrix_init(&cm, m.GetScaleX(), m.GetShearY(), m.GetShearX(), m.GetScaleY(), m.GetTranslateX(), m.GetTranslateY());
+  const cairo_matrix_t cm = PictorToCairoMatrix(m);
   cairo_transform(cr, &cm);
   DoDraw(cr, false);
   cairo_destroy(cr);

@@ -52,6 +52,9 @@ class VPictureData : public VRefCountable {
   // Draws within the rectangle as the settings say (used by the Cairo context, which has set
   // the clip and opacity around it).
   VError DrawInCairo(cairo_t* cr, const VRect& rect, const VPictureDrawSettings_Base& settings, bool printing) const;
+  // A point of the drawing (the picture drawn in the rectangle as the settings say) turned into
+  // the picture's own coordinates in place; true when it falls on the picture.
+  bool MapPoint(VPoint& ioPoint, const VRect& rect, const VPictureDrawSettings_Base& settings) const;
   // The picture as pixels: its natural size through the settings' matrix (none: the identity)
   // times scale, over a background (null: transparent). Null when it cannot be drawn.
   VDrawSurface* CreateBitmap(const VPictureDrawSettings_Base* settings = nullptr, const VColor* background = nullptr,

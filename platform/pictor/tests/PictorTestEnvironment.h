@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -67,4 +68,22 @@ inline std::string PixelText(const VDrawSurface& surface, sLONG x, sLONG y) {
   return buf;
 }
 
+// Whether a pixel of a surface (not premultiplied) is the colour, each channel within tolerance;
+// the failure shows both as #RRGGBBAA. EXPECT_PIXEL reports the caller's line.
+inline ::testing::AssertionResult PixelIs(const VDrawSurface& surface, sLONG x, sLONG y, const VColor& expected,
+                                          sLONG tolerance = 0) {
+  const VColor c = surface.GetPixelColor(x, y);
+  const auto near = [tolerance](sLONG a, sLONG b) { return a - b <= tolerance && b - a <= tolerance; };
+  if (near(c.GetRed(), expected.GetRed()) && near(c.GetGreen(), expected.GetGreen()) &&
+      near(c.GetBlue(), expected.GetBlue()) && near(c.GetAlpha(), expected.GetAlpha()))
+    return ::testing::AssertionSuccess();
+  char want[16];
+  std::snprintf(want, sizeof want, "#%02X%02X%02X%02X", expected.GetRed(), expected.GetGreen(), expected.GetBlue(),
+                expected.GetAlpha());
+  return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << PixelText(surface, x, y) << ", not "
+                                       << want << " (tolerance " << tolerance << ")";
+}
+
 }  // namespace nexa
+
+#define EXPECT_PIXEL(surface, x, y, ...) EXPECT_TRUE(::nexa::PixelIs((surface), (x), (y), __VA_ARGS__))

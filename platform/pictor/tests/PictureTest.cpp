@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -76,6 +77,47 @@ TEST(Picture, ScaleModesPlaceThePicture) {
   EXPECT_EQ(PixelText(*s, 5, 15), "#00000000");  // 40 x 10
 }
 
+TEST(Picture, MapPointAgreesWithWhatIsDrawn) {
+  // At every pixel centre of a cell, in every mode and with a flipped picture: where the point
+  // maps onto the picture, the drawn pixel has the colour of the picture there; elsewhere nothing
+  // is drawn.
+  VPicture p = TwoColours(20, 10);
+  const VRect cell(3, 2, 34, 36);
+  for (bool flipped : {false, true}) {
+    if (flipped) {
+      VAffineTransform flip;
+      flip.Scale(-1, 1);
+      p.MultiplyMatrix(flip);
+    }
+    for (sWORD mode : {PM_TOPLEFT, PM_CENTER, PM_TILE, PM_SCALE_TO_FIT, PM_SCALE_EVEN, PM_SCALE_EVEN_CENTER,
+                       PM_SHRINK_CENTER, PM_MATRIX}) {
+      VRefPtr<VDrawSurface> s = Draw(p, cell, mode);
+      VPictureDrawSettings settings(&p);
+      settings.SetScaleMode(mode);
+      VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(p.RetainPictDataForDisplay());
+      sLONG compared = 0;
+      for (sLONG y = 0; y < 40; ++y) {
+        for (sLONG x = 0; x < 40; ++x) {
+          VPoint pt(x + 0.5, y + 0.5);
+          const bool on = data->MapPoint(pt, cell, settings);
+          // Pixels along the picture's edges are blended: only clear-cut ones are compared.
+          if (on && (std::fabs(pt.GetX() - 10) < 0.75 || pt.GetX() < 0.75 || pt.GetX() > 19.25 || pt.GetY() < 0.75 ||
+                     pt.GetY() > 9.25))
+            continue;
+          const std::string expected = !on ? "#00000000" : pt.GetX() < 10 ? "#FF0000FF" : "#0000FFFF";
+          if (!on && s->GetPixelColor(x, y).GetAlpha() != 0 && s->GetPixelColor(x, y).GetAlpha() != 255) continue;
+          ASSERT_EQ(PixelText(*s, x, y), expected) << "mode " << mode << (flipped ? " flipped" : "") << " at " << x << "," << y;
+          compared += on;
+        }
+      }
+      // Flipped through its matrix alone, the picture lies left of the cell.
+      if (!(flipped && mode == PM_MATRIX)) {
+        EXPECT_GT(compared, 40) << "mode " << mode;
+      }
+    }
+  }
+}
+
 TEST(Picture, MatrixOpacityAndTransparentColour) {
   VPicture p = TwoColours(20, 10);
   VAffineTransform flip;
@@ -106,7 +148,7 @@ TEST(Picture, MatrixOpacityAndTransparentColour) {
   gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(20, 10));
   gc->DrawPicture(p, VRect(0, 0, 20, 10), &settings);
   gc->Flush();
-  EXPECT_NEAR(gc->GetDrawSurface()->GetPixelColor(2, 2).GetAlpha(), 128, 1);
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 2, 2, VColor(255, 0, 0, 128), 1);
 }
 
 TEST(Picture, ThumbnailsGreySubPicturesAndComparison) {
