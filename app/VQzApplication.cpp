@@ -17,7 +17,6 @@
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
-#include "platform/pictor/PictorSetup.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
@@ -54,9 +53,6 @@ bool VQzApplication::Init() {
     }
   }
   InitSystemNumberSeparatorsFromSettings();
-  // Headless runs measure and draw text with the fonts shipped with the program, so that
-  // snapshots and measures are the same on every machine.
-  if (fCommandLine.headless) nexa::PictorSetup(nexa::PictorGetBuiltInFontConfigFile());
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
   // Methods are read and run through the language catalog shipped beside the program.

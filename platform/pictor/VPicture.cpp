@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/fundus/VBlob.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VStream.h"
 #include "platform/pictor/PictorErrors.h"
@@ -86,6 +87,17 @@ VPictureData* NewDataFromBytes(const void* data, VSize size, VPicture::DataKind 
   return new VPictureData_Opaque(provider.Get(), blob.Get());
 }
 
+// Bare bytes are read back by what they look like: bytes kept undecoded (a BLOB, data of an
+// unknown identifier) that a codec would claim need the container form, which keeps the
+// identifier.
+bool ReadsBackAlike(const VPictureData& d) {
+  if (d.GetKind() != VPictureData::kOpaque) return true;
+  const std::vector<uBYTE>& bytes = d.GetData();
+  VPictureCodecFactoryRef factory;
+  VRefPtr<VPictureCodec> claimer = VRefPtr<VPictureCodec>::Adopt(factory->RetainDecoder(bytes.data(), bytes.size()));
+  return !claimer;
+}
+
 VPicture::DataKind KindOf(const VPictureData* d) {
   return d->GetKind() == VPictureData::kMacPicture ? VPicture::DataKind::MacPict : VPicture::DataKind::Native;
 }
@@ -162,6 +174,18 @@ void VPicture::FromMacHandle(const void* data, VSize size, bool, bool) {
 }
 
 void VPicture::FromMacPicHandle(const void* pict, VSize size, bool) { FromData(pict, size, DataKind::MacPict); }
+
+void VPicture::EncapsulateBlob(const VBlob& blob) {
+  Clear();
+  const VSize size = blob.GetSize();
+  if (size == 0) return;
+  std::vector<uBYTE> bytes(size);
+  if (blob.GetData(bytes.data(), size) != VE_OK) return;
+  VRefPtr<VPictureDataProvider> provider = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(std::move(bytes)));
+  VRefPtr<VPictureCodec> codec = VRefPtr<VPictureCodec>::Adopt(RetainBlobCodec());
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(new VPictureData_Opaque(provider.Get(), codec.Get()));
+  SetSingle(data.Get());
+}
 
 void VPicture::FromVPictureData(const VPictureData* data) { SetSingle(const_cast<VPictureData*>(data)); }
 
@@ -333,7 +357,7 @@ VError VPicture::SaveToBlob(std::vector<uint8_t>& out) const {
   out.clear();
   std::vector<uint8_t> payload;
   uint8_t kind = uint8_t(DataKind::None);
-  if (fDatas.size() == 1 && fSettings.IsDefault() && fSourceFileName.IsEmpty()) {
+  if (fDatas.size() == 1 && fSettings.IsDefault() && fSourceFileName.IsEmpty() && ReadsBackAlike(*fDatas[0])) {
     kind = uint8_t(KindOf(fDatas[0]));
     payload = fDatas[0]->GetData();
   } else if (!fDatas.empty() || !fSettings.IsDefault() || !fSourceFileName.IsEmpty()) {

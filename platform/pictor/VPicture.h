@@ -23,6 +23,7 @@
 
 namespace nexa {
 
+class VBlob;
 class VColor;
 class VFile;
 class VGraphicContext;
@@ -57,6 +58,9 @@ class VPicture : public VValue {
   void FromMacHandle(const void* data, VSize size, bool ignored1 = true, bool ignored2 = false);
   void FromMacPicHandle(const void* pict, VSize size, bool ignored = true);
   void FromVPictureData(const VPictureData* data);
+  // A copy of a BLOB's bytes kept as one encoding that is never decoded nor drawn (a picture
+  // variable holding a BLOB); an empty BLOB gives an empty picture.
+  void EncapsulateBlob(const VBlob& blob);
   // A file: the stored form of ".pic" files, else one encoding of the file's bytes; the source
   // file name becomes the file's name. An error, and an empty picture, when the file cannot be
   // read or no codec knows it.
