@@ -8,6 +8,7 @@
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VariableSlots.h"
@@ -23,6 +24,7 @@
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
+using nexa::sLONG8;
 using nexa::sWORD;
 
 namespace {
@@ -264,6 +266,11 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
   VQzVariables* table = nullptr;
   Handle record = owner == 0 ? FindSlotVariable(link.GetState(), context, slot, &table) : nullptr;
   auto set = [&](ValueCell* cell, sLONG options) {
+    if (!record && table) {
+      // The table was searched: the variable is new and made there at once.
+      table->SetVariable(context->GetVariableCollator(), name, cell, options, nullptr, nullptr);
+      return;
+    }
     if (!record) {
       context->SetVariable(scope, name, owner, cell, options);
       return;
@@ -282,6 +289,8 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
     CopyValueCellRaw(&variable->value, &current);
     declared = (variable->flags & kVariableDeclaredBit) != 0;
     exists = true;
+  } else if (table) {
+    exists = false;
   } else {
     exists = context->GetVariable(scope, name, owner, &current, &declared);
   }
@@ -539,6 +548,65 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   return code;
 }
 
+namespace {
+
+// `$t:=$t+A+B...` where each of A, B... is a text constant or a whole variable other than $t: the
+// operands are appended to $t's text, in place when the variable is its only holder, instead of
+// copying the whole text at each `+`. False, with nothing read or changed, for any other shape or
+// kind of value: the line then runs the general way.
+bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
+  const DecodedLine* line = link.fDecoded;
+  IInterpreterContext* context = link.GetContext();
+  InterpreterState* state = link.GetState();
+  if (!line || !state || record.owner != 0 || record.slot == kNoDecodedSlot || !context ||
+      !context->IsUnicodeMode() || context->IsStrictOptionSet()) {
+    return false;
+  }
+  uint32_t cursor = link.fCursor;
+  const DecodedToken* token = line->At(link.fPosition, cursor);
+  if (!token || !IsVariableKind(token->kind) || token->slot != record.slot) return false;
+  VQzVariables* table = nullptr;
+  Handle target = FindSlotVariable(state, context, record.slot, &table);
+  if (!target || SlotRecord(target)->value.type != VT_UNITEXT) return false;
+  constexpr int kMostParts = 8;
+  const TextPayload* parts[kMostParts];
+  int count = 0;
+  sLONG8 added = 0;
+  ++token;
+  while (token->kind == kTokenOperator && token->token[2] == kOpPlus && count < kMostParts) {
+    const DecodedToken* operand = token + 1;
+    if (operand->kind == kTokenConstant && operand->token[2] == kTokenString && operand->slot != kNoDecodedSlot) {
+      parts[count] = &state->code->GetDecoded()->GetStringConstant(operand->slot).u.unitext;
+    } else if (IsVariableKind(operand->kind) && operand->slot != record.slot) {
+      VQzVariables* other = nullptr;
+      Handle source = FindSlotVariable(state, context, operand->slot, &other);
+      if (!source || SlotRecord(source)->value.type != VT_UNITEXT) return false;
+      parts[count] = &SlotRecord(source)->value.u.unitext;
+    } else {
+      return false;
+    }
+    added += parts[count++]->length;
+    token = operand + 1;
+  }
+  if (count == 0 || token->kind != kTokenEndOfLine || added == 0) return false;
+
+  // The variable lets go of its text first: alone, the text then grows where it is.
+  TextPayload& held = SlotRecord(target)->value.u.unitext;
+  nexa::VString text;
+  TextPayloadToString(&held, text);
+  ReleaseTextPayload(&held);
+  InitEmptyTextPayload(&held);
+  for (int i = 0; i < count; ++i) text.AppendUniChars(parts[i]->buffer, parts[i]->length);
+  ValueCell value;
+  value.marker = 0;
+  StringToTextCell(text, &value);
+  link.fPosition = token->position;
+  AssignVariable(&value, 0, link, record.scope, record.name, record.slot);
+  return true;
+}
+
+}  // namespace
+
 Handle ExtractFirstParameter(Handle line) {
   VQzFormulaBuilder builder;
   const uint8_t* token;
@@ -695,6 +763,8 @@ void ExecuteStatement(calculLink& link) {
         return;
       case kTokenAssignment: {
         if (!targetRead) return;
+        if (!isParameter && !isField && record.element == -1 && charIndex == -1 && AppendTextInPlace(link, record))
+          return;
         ValueCell value;
         EvaluateExpression(&value, link, false);
         if (IsLanguageErrorPending()) {

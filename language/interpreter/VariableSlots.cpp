@@ -15,6 +15,7 @@ Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* context, u
   const DecodedVariable& variable = state->code->GetDecoded()->GetVariable(slot);
   VQzVariables* table = context->GetVariableTable(variable.scope);
   Handle record = table ? table->FindVariableHandle(context->GetVariableCollator(), variable.name) : nullptr;
+  *outTable = table;
   if (!record) return nullptr;
   entry = VariableSlot{table, record, table->GetGeneration()};
   *outTable = table;

@@ -20,7 +20,8 @@ struct VariableSlot {
 
 // The record of the slot's variable for the running call, and its table. Null when the run has
 // no slots, the context keeps no variable tables, or the variable does not exist yet: the
-// caller then goes by name.
+// caller then goes by name. A null record with a table means the table was searched and does not
+// hold the variable.
 Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* context, uint16_t slot,
                         VQzVariables** outTable);
 inline VariableRecord* SlotRecord(Handle record) { return reinterpret_cast<VariableRecord*>(*record); }
