@@ -152,6 +152,8 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
   process->fStarted->Unlock();
   bool ranOne = false;
   while (!self->IsDying() && !record->IsAbortRequested()) {
+    // The kind is written here, on the process's own task, where the process lists read it.
+    if (record->GetKind() != process->fKind) record->SetKind(process->fKind);
     bool executed = false;
     if (self->HasPendingMessages()) {
       self->ExecuteMessages();
