@@ -98,11 +98,10 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
   if (StartsWithNoCase(path, "/qzsync/") && VWebServer::Get().GetSettings().GetAllowSyncURLs())
     return HandleCooperativeAction(response, kCooperativeAction_Sync);
   if (StartsWithNoCase(path, "/qzsqlauth/")) {
-    // Answered only once SQL over HTTP has registered its authentication.
+    // Answered only once SQL over HTTP has registered its authentication. No process is made
+    // for the refusal: one that never gets a message would never end.
     if (GetCooperativeActionHandler(kCooperativeAction_SQLAuthentication))
       return HandleCooperativeAction(response, kCooperativeAction_SQLAuthentication);
-    VQzWebSessionManager& manager = VQzWebSessionManager::Get();
-    manager.ReleasePooledProcess(manager.RetainIdleOrNewProcess(0, std::string()));
     return nexa::MakeHTTPError(503);
   }
   if (EqualsNoCase(path, "/qzstats") || EqualsNoCase(path, "/qzhtmlstats") || EqualsNoCase(path, "/qzcacheclear"))
