@@ -167,6 +167,8 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
       ranOne = true;
       continue;
     }
+    // A process marked to end goes, even one that never had a message.
+    if (process->fIdleTimeout == -2) break;
     if (!ranOne) continue;  // a new process never ends by idleness before its first message
     if (process->fIdleTimeout == -1) continue;
     if (process->HasIdleDeadlinePassed()) break;
