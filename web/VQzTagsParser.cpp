@@ -2,11 +2,14 @@
 
 #include <strings.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VQzDatabaseDesignView.h"
@@ -221,6 +224,7 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
   if (paren != std::string::npos && semicolon != std::string::npos && last != std::string::npos && last < semicolon)
     expr.erase(semicolon);
   value.clear();
+  fPictureValue = false;
   if (CallMethodFormula(expr, value, error, isBoolean, boolean)) return error.empty();
   if (!fStructure)
     if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase())
@@ -248,6 +252,9 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
   if (boolean) *boolean = cell.type == VT_BOOLEAN && cell.u.boolean != 0;
   if (cell.type == VT_UNDEFINED) {
     // nothing
+  } else if (cell.type == VT_PICTURE) {
+    value = PictureElement(Trim(expr));
+    fPictureValue = true;
   } else if (cell.type == VT_BOOLEAN) {
     value = cell.u.boolean ? "1" : "0";
   } else if (IsArrayValueType(cell.type)) {
@@ -259,6 +266,27 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
   }
   ClearValueCell(&cell);
   return true;
+}
+
+std::string VQzTagsParser::PictureElement(const std::string& expression) {
+  // An img element whose URL the picture answers serve; the tags write it raw.
+  const std::string random = std::to_string(std::rand() % 1000000);
+  std::string url;
+  if (!expression.empty() && expression[0] == '[') {
+    size_t close = expression.find(']');
+    std::string table, field, record, error;
+    if (close == std::string::npos || !Evaluate("Table(->" + expression + ")", table, error) ||
+        !Evaluate("Field(->" + expression + ")", field, error) ||
+        !Evaluate("Record number(" + expression.substr(0, close + 1) + ")", record, error))
+      return {};
+    url = "/QzImgField/" + table + "." + field + "." + record + "-" + random;
+    return "<img src=\"" + url + "\" alt=\"Image Field\" >";
+  }
+  if (!fHasRequest) return {};
+  bool interprocess = expression.rfind("<>", 0) == 0;
+  std::string name = Escape(interprocess ? expression.substr(2) : expression);
+  url = std::string("Qzimg/") + (interprocess ? "QzVar-" : "QzVar.") + name + "/" + random;
+  return "<img src=\"" + url + "\" alt=\"Image Variable\" >";
 }
 
 bool VQzTagsParser::CallMethodFormula(const std::string& expression, std::string& value, std::string& error,
@@ -482,7 +510,7 @@ VError VQzTagsParser::TagExecutor(const std::string& text, std::string& out, int
         fReplaced = true;
         if (!Evaluate(tag.argument, value, error)) {
           out += std::string(EscapedPrefix(tag.kind)) + Escape(tag.argument) + "--&gt; : " + error;
-        } else if (tag.kind == Kind::Html || tag.kind == Kind::HtmlVar) {
+        } else if (tag.kind == Kind::Html || tag.kind == Kind::HtmlVar || fPictureValue) {
           out += value;
         } else if (tag.kind == Kind::Var && !value.empty() && value[0] == '\x01') {
           out += value.substr(1);
@@ -535,7 +563,7 @@ void VQzTagsParser::BracketValues(const std::string& text, std::string& out) {
     out.append(text, at, open - at);
     std::string expr = text.substr(open + 1, close - open - 1), value, error;
     if (Evaluate(expr, value, error))
-      out += !value.empty() && value[0] == '\x01' ? value.substr(1) : Escape(value);
+      out += fPictureValue ? value : !value.empty() && value[0] == '\x01' ? value.substr(1) : Escape(value);
     else
       out += "[" + Escape(expr) + "]" + error;
     fReplaced = true;
@@ -552,6 +580,8 @@ VError VQzTagsParser::RunLoop(const std::string& expression, const std::string& 
     return VError(0);
   };
   if (!fContext) return fail("no language context");
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']' && name.find(']') == name.size() - 1)
+    return RunTableLoop(name, body, out, depth);
   // An array variable: each element in turn becomes its current element.
   auto* variable = new VDataSource_variable(fContext, 1, VString(name.c_str()), 0);
   nexa::VRefPtr<VDataSource_variable> keep = nexa::VRefPtr<VDataSource_variable>::Adopt(variable);
@@ -591,6 +621,28 @@ VError VQzTagsParser::RunLoop(const std::string& expression, const std::string& 
     if (!more) return 0;
     if (n > 0)
       if (VError e = StructurePass(body, out, depth)) return e;
+  }
+  return 0;
+}
+
+VError VQzTagsParser::RunTableLoop(const std::string& table, const std::string& body, std::string& out, int depth) {
+  auto fail = [&](const char* why) {
+    out += "&lt;!--QZLOOP " + Escape(table) + "--&gt; : " + why;
+    return VError(0);
+  };
+  std::string number, error;
+  if (!Evaluate("Table(->" + table + ")", number, error)) return fail("the table does not exist");
+  sLONG tableNumber = std::atoi(number.c_str());
+  if (tableNumber < 1) return fail("the table does not exist");
+  VDBBaseContext* base = fContext->GetBaseContext();
+  VDBTableContext* context = base ? base->GetTableContextByNumber(tableNumber, true) : nullptr;
+  if (!context) return fail("the table cannot be reached in this process");
+  // Each record of the selection in turn, loaded read-only; the body sees it as the current record.
+  for (sLONG n = 1; n <= context->GetSelectionCount(); ++n) {
+    if (!context->GotoSelectedRecord(n - 1, kLoad_ReadOnly)) break;
+    VError err = StructurePass(body, out, depth);
+    context->ResetCurrentRecordState();
+    if (err) return err;
   }
   return 0;
 }

@@ -36,9 +36,13 @@ class VQzTagsParser {
   nexa::VError ConditionPass(const std::string& text, std::string& out, int depth);
   nexa::VError TagExecutor(const std::string& text, std::string& out, int depth);
   nexa::VError RunLoop(const std::string& expression, const std::string& body, std::string& out, int depth);
+  // "[Table]": the body once for each record of the table's current selection.
+  nexa::VError RunTableLoop(const std::string& table, const std::string& body, std::string& out, int depth);
   // The value of a formula as text; false when it cannot be computed (error text in `error`).
   bool Evaluate(const std::string& expression, std::string& value, std::string& error, bool* isBoolean = nullptr,
                 bool* boolean = nullptr);
+  // The img element of a picture value, for a field or a variable expression.
+  std::string PictureElement(const std::string& expression);
   bool EvaluateCondition(const std::string& expression, bool& result);
   // True when the expression is a project method call, which it then runs.
   bool CallMethodFormula(const std::string& expression, std::string& value, std::string& error, bool* isBoolean,
@@ -55,6 +59,7 @@ class VQzTagsParser {
   bool fHasRequest;
   bool fReplaced = false;
   bool fUseCommentTags = true;
+  bool fPictureValue = false;  // the last value computed was a picture's img element
   nexa::VError fLanguageError = 0;
   std::unique_ptr<VQzDatabaseDesignView> fStructure;  // the names formulas are read with
 };

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServer.h"
@@ -12,6 +14,7 @@
 #include "web/VQzWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
+#include "xml/XSLTCommands.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -92,11 +95,15 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
     AnswerText(response, kBlankPageBody, "text/html");
     return 0;
   }
-  if (StartsWithNoCase(path, "/qzsync/") && VWebServer::Get().GetSettings().GetAllowSyncURLs()) {
-    // SQL over HTTP plugs in through its own handler; without it nothing answers here.
+  if (StartsWithNoCase(path, "/qzsync/") && VWebServer::Get().GetSettings().GetAllowSyncURLs())
+    return HandleCooperativeAction(response, kCooperativeAction_Sync);
+  if (StartsWithNoCase(path, "/qzsqlauth/")) {
+    // Answered only once SQL over HTTP has registered its authentication. No process is made
+    // for the refusal: one that never gets a message would never end.
+    if (GetCooperativeActionHandler(kCooperativeAction_SQLAuthentication))
+      return HandleCooperativeAction(response, kCooperativeAction_SQLAuthentication);
     return nexa::MakeHTTPError(503);
   }
-  if (StartsWithNoCase(path, "/qzsqlauth/")) return nexa::MakeHTTPError(503);
   if (EqualsNoCase(path, "/qzstats") || EqualsNoCase(path, "/qzhtmlstats") || EqualsNoCase(path, "/qzcacheclear"))
     return HandleStatistics(response, EqualsNoCase(path, "/qzhtmlstats"), EqualsNoCase(path, "/qzcacheclear"));
   if (StartsWithNoCase(path, "/qzlangcmd/")) {
@@ -111,6 +118,14 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
       response->ReplyWithStatusCode(404);
     }
     return 0;
+  }
+  if (StartsWithNoCase(path, "/qzimgfield/")) {
+    auto message = nexa::VRefPtr<VWebMessage_SendImgField>::Adopt(new VWebMessage_SendImgField(response));
+    return RunInSessionProcess(response, message.Get());
+  }
+  if (StartsWithNoCase(path, "/qzimg/")) {
+    auto message = nexa::VRefPtr<VWebMessage_SendImgVar>::Adopt(new VWebMessage_SendImgVar(response));
+    return RunInSessionProcess(response, message.Get());
   }
   if (StartsWithNoCase(path, "/qzcgi/")) return HandleCGI(response);
   if (path.find(".shtm") != std::string::npos && path.find(".shtm") >= 1) return HandleSemiDynamicPage(response);
@@ -141,6 +156,16 @@ VError VQzURLHTTPRequestHandler::CallMethodInWebProcess(nexa::VHTTPResponse* res
   return RunInSessionProcess(response, message.Get());
 }
 
+VError VQzURLHTTPRequestHandler::HandleCooperativeAction(nexa::VHTTPResponse* response, sLONG kind) {
+  VQzWebSessionManager& manager = VQzWebSessionManager::Get();
+  VQzWebProcess* process = manager.RetainIdleOrNewProcess(0, std::string());
+  if (!process) return nexa::MakeHTTPError(503);
+  auto message = nexa::VRefPtr<VWebMessage_CallCooperativeAction>::Adopt(new VWebMessage_CallCooperativeAction(response, kind));
+  VError err = process->ExecuteMessage(message.Get());
+  manager.ReleasePooledProcess(process);
+  return err;
+}
+
 VError VQzURLHTTPRequestHandler::HandleCGI(nexa::VHTTPResponse* response) {
   if (!HasWebConnectionMethods()) return nexa::MakeHTTPError(404);
   response->GetRequest()->GetFormData();
@@ -166,20 +191,14 @@ VError VQzURLHTTPRequestHandler::HandleSemiDynamicPage(nexa::VHTTPResponse* resp
 
 VError VQzURLHTTPRequestHandler::HandleStatistics(nexa::VHTTPResponse* response, bool html, bool clear) {
   nexa::VHTTPServer* engine = nexa::VHTTPServer::Get();
+  if (!engine) return nexa::MakeHTTPError(500);
+  std::filesystem::path sheet = std::filesystem::path(GetApplicationResourcesFolder()) / "en.lproj" / "web_stats_to_html.xsl";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(sheet, ec)) return nexa::MakeHTTPError(500);
   if (clear) engine->ClearCache();
-  std::string stats = engine->GetCacheStatistics(html ? "text/html" : "");
-  if (!html) {
-    AnswerText(response, stats, "application/xml");
-    return 0;
-  }
-  std::string page = "<html><head><title>Statistics</title></head><body><h1>Web server statistics</h1><pre>";
-  for (char c : stats) {
-    if (c == '<') page += "&lt;";
-    else if (c == '>') page += "&gt;";
-    else if (c == '&') page += "&amp;";
-    else page += c;
-  }
-  page += "</pre></body></html>";
+  std::string page;
+  if (XSLTCommands::TransformBlobWithStylesheet(engine->GetCacheStatistics(html ? "text/html" : ""), sheet, page) != 0)
+    return nexa::MakeHTTPError(500);
   AnswerText(response, page, "text/html");
   response->AllowCompression(true, -1, -1);
   return 0;

@@ -30,6 +30,8 @@ class VQzURLHTTPRequestHandler : public nexa::VRefCountedImpl<nexa::IHTTPRequest
   nexa::VError CallMethodInWebProcess(nexa::VHTTPResponse* response, const std::string& method,
                                       const std::string& parameters);
   nexa::VError HandleCGI(nexa::VHTTPResponse* response);
+  // "/qzsync/" and "/qzsqlauth/" in a pooled process.
+  nexa::VError HandleCooperativeAction(nexa::VHTTPResponse* response, nexa::sLONG kind);
   nexa::VError HandleSemiDynamicPage(nexa::VHTTPResponse* response);
   nexa::VError HandleStatistics(nexa::VHTTPResponse* response, bool html, bool clear);
 

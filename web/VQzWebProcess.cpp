@@ -152,6 +152,8 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
   process->fStarted->Unlock();
   bool ranOne = false;
   while (!self->IsDying() && !record->IsAbortRequested()) {
+    // The kind is written here, on the process's own task, where the process lists read it.
+    if (record->GetKind() != process->fKind) record->SetKind(process->fKind);
     bool executed = false;
     if (self->HasPendingMessages()) {
       self->ExecuteMessages();
@@ -165,6 +167,8 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
       ranOne = true;
       continue;
     }
+    // A process marked to end goes, even one that never had a message.
+    if (process->fIdleTimeout == -2) break;
     if (!ranOne) continue;  // a new process never ends by idleness before its first message
     if (process->fIdleTimeout == -1) continue;
     if (process->HasIdleDeadlinePassed()) break;

@@ -44,6 +44,10 @@ class VQzWebProcess : public nexa::VRefCountable {
   void RenewIdleDeadline();
   bool HasIdleDeadlinePassed() const;
   nexa::sLONG GetProcessNumber() const { return fProcessNumber; }
+  // In use (kWebProcessKindBusy) or idle in the pool (kWebProcessKindIdle); the process takes it
+  // on before it runs its next message.
+  void SetProcessKind(nexa::sLONG kind) { fKind = kind; }
+  nexa::sLONG GetProcessKind() const { return fKind; }
 
   // The busy lock: taken by the request that uses the process.
   void TakeBusyLock();
@@ -70,6 +74,7 @@ class VQzWebProcess : public nexa::VRefCountable {
   std::mutex fBusyLock;
   std::atomic<bool> fBusy{false};
   std::atomic<nexa::sLONG> fProcessNumber{-1};
+  std::atomic<nexa::sLONG> fKind{kWebProcessKindBusy};
 };
 
 // Waits for the message, asking the process to abort when the time runs out, so that the

@@ -226,6 +226,7 @@ VQzWebProcess* VQzWebSessionManager::RetainIdleOrNewProcess(sLONG idleTimeout, c
     fPool.push_back(process);
   }
   if (nexa::VRefPtr<nexa::VTask> task = process->RetainTask(); task && !task->IsDying()) process->TakeBusyLock();
+  process->SetProcessKind(kWebProcessKindBusy);
   return process.Forget();
 }
 
@@ -236,6 +237,7 @@ void VQzWebSessionManager::ReleasePooledProcess(VQzWebProcess* process) {
     for (const auto& p : fPool)
       if (p.Get() == process) {
         fIdle.push_back(process);
+        process->SetProcessKind(kWebProcessKindIdle);
         break;
       }
   }

@@ -2,9 +2,15 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "app/base/taskuser.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -13,6 +19,7 @@
 #include "language/values/ValueConversions.h"
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
+#include "platform/pictor/VPicture.h"
 #include "runtime/LegacyHandles.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
@@ -252,6 +259,138 @@ void VWebMessage_CallQzTagsParser::DoExecute() {
   if (fResult) return;
   StCurrentWebRequest current(fResponse);
   fResult = ProcessSemiDynamicPage(context, fResponse, std::string(), false);
+}
+
+namespace {
+
+std::atomic<CooperativeActionHandler> gCooperativeActions[2];
+
+// The MIME type of image file bytes the answer can send as they are; null for any other.
+const char* ImageBytesType(const std::vector<uint8_t>& bytes) {
+  static const uint8_t kPNG[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto starts = [&](const void* magic, size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0; };
+  if (starts(kPNG, sizeof kPNG)) return "image/png";
+  if (starts("\xFF\xD8\xFF", 3)) return "image/jpeg";
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "image/gif";
+  return nullptr;
+}
+
+// The digits of `text` from `at` up to the separator; false when they are missing.
+bool ReadNumber(const std::string& text, size_t at, size_t end, sLONG& out) {
+  if (at >= end || end == std::string::npos) return false;
+  out = 0;
+  for (size_t i = at; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9' || out > 100000000) return false;
+    out = out * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* response, bool expireNow) {
+  response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_LastModified, nexa::FormatHTTPDate(int64_t(std::time(nullptr))));
+  if (expireNow && !response->GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) response->SetExpiresHeader(0);
+  if (!picture || picture->IsEmpty()) {
+    response->SetBody(std::string());
+    response->SetContentLengthHeader(0);
+    return 0;
+  }
+  const char* type = picture->GetDataKind() == nexa::VPicture::DataKind::Native ? ImageBytesType(picture->GetData()) : nullptr;
+  // Pictures kept in another form would have to be encoded first, which the answer does not do.
+  if (!type) return nexa::MakeHTTPError(415);
+  const std::vector<uint8_t>& bytes = picture->GetData();
+  response->SetContentTypeHeader(type, std::string());
+  response->SetContentLengthHeader(int64_t(bytes.size()));
+  response->SetBody(std::string(bytes.begin(), bytes.end()));
+  return 0;
+}
+
+void VWebMessage_SendImgField::DoExecute() {
+  VDBLanguageContext* context = CurrentContext();
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  if (!base) return;
+  // "/qzimgfield/" table "." field "." record "-" anything.
+  const std::string& path = fResponse->GetRequest()->GetURLPath();
+  const size_t prefix = 12;
+  size_t dot1 = path.find('.', prefix), dot2 = dot1 == std::string::npos ? dot1 : path.find('.', dot1 + 1);
+  size_t dash = dot2 == std::string::npos ? dot2 : path.find('-', dot2 + 1);
+  sLONG table = 0, field = 0, record = 0;
+  if (!ReadNumber(path, prefix, dot1, table) || !ReadNumber(path, dot1 + 1, dot2, field) ||
+      !ReadNumber(path, dot2 + 1, dash, record))
+    return;
+  StCurrentWebRequest current(fResponse);
+  VDBTableContext* tableContext = table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
+  if (!tableContext || !tableContext->GotoRecordNumber(record, kLoad_ReadOnly | kLoad_Quiet)) {
+    fResult = nexa::MakeHTTPError(404);
+    return;
+  }
+  ValueCell cell {};
+  cell.type = VT_UNDEFINED;
+  VDBRecord* loaded = tableContext->GetCurrentRecord();
+  if (loaded && loaded->GetFieldValue(field, 0, &cell) == 0 && cell.type == VT_PICTURE)
+    fResult = AnswerPicture(cell.u.picture, fResponse, true);
+  else
+    fResult = nexa::MakeHTTPError(404);
+  ClearValueCell(&cell);
+  tableContext->UnloadRecord(false);
+}
+
+void VWebMessage_SendImgVar::DoExecute() {
+  VDBLanguageContext* context = CurrentContext();
+  if (!context) {
+    fResult = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+    return;
+  }
+  // After the first "." a process variable; without one, after the first "-" an interprocess one.
+  const std::string& path = fResponse->GetRequest()->GetURLPath();
+  size_t dot = path.find('.');
+  bool interprocess = dot == std::string::npos;
+  size_t start = interprocess ? path.find('-') : dot;
+  std::string name;
+  if (start != std::string::npos) {
+    size_t end = path.find('/', start + 1);
+    name = path.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+  }
+  if (name.empty()) {
+    fResult = nexa::MakeHTTPError(500);
+    return;
+  }
+  if (interprocess && name.rfind("<>", 0) != 0) name = "<>" + name;
+  StCurrentWebRequest current(fResponse);
+  auto source = nexa::VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(context, interprocess ? 2 : 1, VString(name.c_str()), 0));
+  ValueCell cell {};
+  cell.type = VT_UNDEFINED;
+  if (source->GetValueType(nullptr) != VT_PICTURE || source->GetValue(&cell) != 0 || cell.type != VT_PICTURE)
+    fResult = nexa::MakeHTTPError(404);
+  else
+    fResult = AnswerPicture(cell.u.picture, fResponse, true);
+  ClearValueCell(&cell);
+}
+
+void SetCooperativeActionHandler(sLONG kind, CooperativeActionHandler handler) {
+  if (kind >= 0 && kind < 2) gCooperativeActions[kind] = handler;
+}
+
+CooperativeActionHandler GetCooperativeActionHandler(sLONG kind) {
+  return kind >= 0 && kind < 2 ? gCooperativeActions[kind].load() : nullptr;
+}
+
+void VWebMessage_CallCooperativeAction::DoExecute() {
+  if (!CurrentContext()) return;
+  CooperativeActionHandler handler = GetCooperativeActionHandler(fKind);
+  if (!handler) {
+    fResult = nexa::MakeHTTPError(503);
+    return;
+  }
+  StCurrentWebRequest current(fResponse);
+  // Synchronisation passes the web authentication first; SQL authentication is its own check.
+  if (fKind == kCooperativeAction_Sync) {
+    fResult = RunWebDatabaseMethod(fResponse, kWebMethod_OnWebAuthentication);
+    if (fResult) return;
+  }
+  if (handler()) fResult = nexa::MakeHTTPError(500);
 }
 
 VWebMessage_CreateQzWebTask::VWebMessage_CreateQzWebTask(VQzWebProcess* process) : VWebMessage(nullptr), fProcess(process) {

@@ -8,6 +8,7 @@
 
 namespace nexa {
 class VHTTPResponse;
+class VPicture;
 }
 class taskuser;
 class VDBLanguageContext;
@@ -66,6 +67,47 @@ class VWebMessage_CallQzTagsParser : public VWebMessage {
 
  protected:
   void DoExecute() override;
+};
+
+// "/qzimgfield/<table>.<field>.<record>-<any>": the picture of a field of a record.
+class VWebMessage_SendImgField : public VWebMessage {
+ public:
+  using VWebMessage::VWebMessage;
+
+ protected:
+  void DoExecute() override;
+};
+
+// "/qzimg/QzVar.<name>/<any>" (process variable) or "/qzimg/QzVar-<name>/<any>" (interprocess).
+class VWebMessage_SendImgVar : public VWebMessage {
+ public:
+  using VWebMessage::VWebMessage;
+
+ protected:
+  void DoExecute() override;
+};
+
+// Answers a picture: its stored image bytes as they are when they are JPEG, PNG or GIF.
+nexa::VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* response, bool expireNow);
+
+// The cooperative actions of the platform's own URLs: 0 SQL authentication ("/qzsqlauth/"),
+// 1 synchronisation ("/qzsync/"). Their handlers belong to SQL over HTTP, which registers them;
+// each answers into the process's current web request and returns true when it could not.
+constexpr nexa::sLONG kCooperativeAction_SQLAuthentication = 0;
+constexpr nexa::sLONG kCooperativeAction_Sync = 1;
+using CooperativeActionHandler = bool (*)();
+void SetCooperativeActionHandler(nexa::sLONG kind, CooperativeActionHandler handler);
+CooperativeActionHandler GetCooperativeActionHandler(nexa::sLONG kind);
+
+class VWebMessage_CallCooperativeAction : public VWebMessage {
+ public:
+  VWebMessage_CallCooperativeAction(nexa::VHTTPResponse* response, nexa::sLONG kind) : VWebMessage(response), fKind(kind) {}
+
+ protected:
+  void DoExecute() override;
+
+ private:
+  nexa::sLONG fKind;
 };
 
 class VWebMessage_CreateQzWebTask : public VWebMessage {

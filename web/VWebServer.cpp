@@ -112,6 +112,12 @@ bool VWebServer::StartServer() {
     s.logFileName = "HTTPServer.log";
     s.logFormat = fSettings.GetLogFormat();
     s.logTokens.assign(fSettings.GetLogTokens().begin(), fSettings.GetLogTokens().end());
+    const VWebLogBackupSettings& backup = fSettings.GetLogBackupSettings();
+    s.logBackup.criterion = backup.criterion;
+    s.logBackup.size = backup.size;
+    s.logBackup.every = backup.every;
+    s.logBackup.hour = backup.hour;
+    s.logBackup.days = backup.days;
   } else {
     s.logFolder.clear();
     s.logFormat = 0;
@@ -120,6 +126,7 @@ bool VWebServer::StartServer() {
   database->GetName(name, true);
   s.name = name.ToUTF8();
   s.authenticationKind = fSettings.GetWebPasswordKind();
+  for (const auto& extra : fExtraHandlers) fProject->AddRequestHandler(extra.Get());
   auto handler = nexa::VRefPtr<VQzURLHTTPRequestHandler>::Adopt(new VQzURLHTTPRequestHandler());
   fProject->AddRequestHandler(handler.Get());
   auto auth = nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager());
@@ -187,6 +194,12 @@ std::string VWebServer::GetWebFolder() const {
   if (fProject)
     if (nexa::VHTTPVirtualHost* host = fProject->GetVirtualHost()) return host->GetRoot().string();
   return fSettings.GetHTMLRoot();
+}
+
+void VWebServer::AddRequestHandler(nexa::IHTTPRequestHandler* handler) {
+  if (!handler) return;
+  std::lock_guard<std::mutex> lock(fStartLock);
+  fExtraHandlers.emplace_back(handler);
 }
 
 void VWebServer::ApplyHTMLRoot(const std::string& root) {

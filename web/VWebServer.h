@@ -5,7 +5,9 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/components/IHTTPHandlers.h"
 #include "platform/fundus/VObject.h"
 #include "web/VWebSettings.h"
 
@@ -43,6 +45,9 @@ class VWebServer {
   void ApplyHTMLRoot(const std::string& root);
   void ApplyHomePage(const std::string& page);
   void ApplyMaxRequestSize();
+  // URL handlers of other parts of the program (SQL over HTTP...) for URLs of their own: tried
+  // before the program's URL handler from the next start on.
+  void AddRequestHandler(nexa::IHTTPRequestHandler* handler);
   // The text of the last start failure, empty when it started.
   const std::string& GetLastError() const { return fLastError; }
 
@@ -54,6 +59,7 @@ class VWebServer {
   nexa::VRefPtr<nexa::VHTTPServerProject> fProject;
   std::atomic<bool> fRunning{false};
   std::mutex fStartLock;
+  std::vector<nexa::VRefPtr<nexa::IHTTPRequestHandler>> fExtraHandlers;  // guarded by fStartLock
   std::string fLastError;
 };
 

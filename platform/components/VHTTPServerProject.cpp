@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -16,6 +17,7 @@
 #include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -116,6 +118,7 @@ struct VHTTPServerProject::Impl {
   std::function<void()> startedCallback, stoppedCallback;
   std::mutex logLock;
   std::ofstream log;
+  int64_t nextLogBackup = 0;  // guarded by logLock
 
   // --- dispatch ---------------------------------------------------------------------------------
 
@@ -239,12 +242,37 @@ struct VHTTPServerProject::Impl {
 
   // --- log --------------------------------------------------------------------------------------
 
+  std::string LogPath() const {
+    return settings.logFolder + "/" + (settings.logFileName.empty() ? std::string("HTTPServer.log") : settings.logFileName);
+  }
+
   void OpenLog() {
     std::lock_guard<std::mutex> guard(logLock);
     if (log.is_open()) log.close();
     if (settings.logFormat <= 0 || settings.logFolder.empty()) return;
-    std::string name = settings.logFileName.empty() ? std::string("HTTPServer.log") : settings.logFileName;
-    log.open(settings.logFolder + "/" + name, std::ios::app);
+    log.open(LogPath(), std::ios::app);
+    nextLogBackup = NextLogBackupTime(settings.logBackup, int64_t(std::time(nullptr)));
+  }
+
+  // Sets the log aside as "<name>_<date>_<time>.log" beside it and begins a new one; the caller
+  // holds the log lock.
+  void BackUpLogIfDue(std::time_t now) {
+    const VHTTPLogBackup& b = settings.logBackup;
+    bool due = b.criterion == 1 ? int64_t(log.tellp()) >= b.size : nextLogBackup > 0 && int64_t(now) >= nextLogBackup;
+    if (!due) return;
+    log.close();
+    std::filesystem::path current = LogPath();
+    std::tm tm {};
+    ::localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "_%Y%m%d_%H%M%S", &tm);
+    std::filesystem::path backup = current.parent_path() / (current.stem().string() + stamp + current.extension().string());
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(backup, ec) && n < 100; ++n)
+      backup = current.parent_path() / (current.stem().string() + stamp + "_" + std::to_string(n) + current.extension().string());
+    std::filesystem::rename(current, backup, ec);  // on failure the log goes on in the same file
+    log.open(current, std::ios::app);
+    if (b.criterion != 1) nextLogBackup = NextLogBackupTime(b, int64_t(now));
   }
 
   void WriteLog(const Exchange& ex) {
@@ -270,6 +298,7 @@ struct VHTTPServerProject::Impl {
     if (settings.logFormat >= 3 && !settings.logTokens.empty()) line = TokenLine(ex, status, tm);
     log << line << "\n";
     log.flush();
+    BackUpLogIfDue(now);
   }
 
   std::string TokenLine(const Exchange& ex, sLONG status, const std::tm& tm) {
@@ -641,6 +670,51 @@ void VHTTPServerProject::Impl::Stop() {
     if (log.is_open()) log.close();
   }
   if (stoppedCallback) stoppedCallback();
+}
+
+int64_t NextLogBackupTime(const VHTTPLogBackup& backup, int64_t after) {
+  if (backup.criterion < 2 || backup.criterion > 5) return 0;
+  if ((backup.criterion >= 4) && backup.days.empty()) return 0;
+  const sLONG every = std::clamp<sLONG>(backup.every, 1, 24);
+  // The gap between backups of the same kind: the schedule's slots closer than that are skipped.
+  int64_t gap = 0;
+  switch (backup.criterion) {
+    case 3: gap = int64_t(every - 1) * 86400; break;
+    case 4: gap = int64_t(every - 1) * 7 * 86400; break;
+    case 5: gap = int64_t(every - 1) * 28 * 86400; break;
+    default: break;
+  }
+  // Whole hours from the one after `after` + gap, for at most two years of slots.
+  std::time_t t = std::time_t(after + gap);
+  std::tm tm {};
+  ::localtime_r(&t, &tm);
+  tm.tm_min = 0;
+  tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  for (int step = 1; step <= 24 * 366 * 2; ++step) {
+    std::tm slot = tm;
+    slot.tm_hour += step;
+    slot.tm_isdst = -1;
+    std::time_t when = std::mktime(&slot);  // normalises the fields
+    if (when <= after) continue;
+    bool match = false;
+    switch (backup.criterion) {
+      case 2: match = slot.tm_hour >= backup.hour && (slot.tm_hour - backup.hour) % every == 0; break;
+      case 3: match = slot.tm_hour == backup.hour; break;
+      case 4: {
+        auto it = backup.days.find(slot.tm_wday);
+        match = it != backup.days.end() && it->second == slot.tm_hour;
+        break;
+      }
+      case 5: {
+        auto it = backup.days.find(slot.tm_mday);
+        match = it != backup.days.end() && it->second == slot.tm_hour;
+        break;
+      }
+    }
+    if (match) return int64_t(when);
+  }
+  return 0;
 }
 
 // --- the project -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // handler may block while the language answers.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@
 namespace nexa {
 
 class VHTTPVirtualHost;
+
+// When the access log is set aside and a new one begun. Hours and days are local time.
+struct VHTTPLogBackup {
+  sLONG criterion = 0;         // 0 never, 1 by size, 2 hourly, 3 daily, 4 weekly, 5 monthly
+  int64_t size = 1048576;      // criterion 1: bytes
+  sLONG every = 1;             // hours, days, weeks or months between backups
+  sLONG hour = 0;              // criterion 2: first hour of the day; 3: the hour
+  std::map<sLONG, sLONG> days; // 4: weekday (0 Sunday) to hour; 5: day of the month to hour
+};
+
+// The first scheduled backup strictly after `after` (criteria 2 to 5); 0 when none is scheduled.
+int64_t NextLogBackupTime(const VHTTPLogBackup& backup, int64_t after);
 
 // The settings of a project; read when it starts listening. Defaults are safe for a server
 // facing a network: bounded requests, connections and waits.
@@ -46,6 +59,7 @@ struct VHTTPServerProjectSettings {
   std::string logFolder, logFileName;
   sLONG logFormat = 0;
   std::vector<uint32_t> logTokens;
+  VHTTPLogBackup logBackup;
   // Cache of small static files.
   bool useCache = false;
   int64_t cacheMaxSize = 536870912;

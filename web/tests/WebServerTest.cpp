@@ -1,10 +1,14 @@
 // The web server's own computations: Digest, escaping, settings rules, log tokens and backups.
 #include <gtest/gtest.h>
 
+#include "platform/components/IHTTPHandlers.h"
+#include "platform/components/VHTTPMessage.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/tagwork/VPreferences.h"
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/VQzTagsParser.h"
+#include "web/VWebMessage.h"
 #include "web/VWebLogSettings.h"
 #include "web/VWebSettings.h"
 
@@ -45,6 +49,42 @@ TEST(TagsParserTest, TextWithoutTagsIsCopied) {
   EXPECT_EQ(out, "<p>&lt;!--#QZVAR ... : tag without its end --&gt;<!--#QZVAR x");
   EXPECT_EQ(parser.Parse("a<!--#QZIF x-->b", out), 0);
   EXPECT_EQ(out, "a&lt;!--QZIF x--&gt; : block without its end tag QZENDIFb");
+}
+
+TEST(PictureAnswerTest, StoredImageBytesAreSentAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* type;  // null: refused
+  } cases[] = {
+      {"PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
+      {"JPEG", "\xFF\xD8\xFF\xE0rest", "image/jpeg"},
+      {"GIF", "GIF89a....", "image/gif"},
+      {"bytes of no known image", "BM......", nullptr},
+  };
+  for (const Case& c : cases) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPResponse response(&request, nullptr);
+    nexa::VPicture picture;
+    picture.FromData(c.bytes.data(), c.bytes.size());
+    nexa::VError err = AnswerPicture(&picture, &response, true);
+    EXPECT_TRUE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) << c.what;
+    if (!c.type) {
+      EXPECT_EQ(err, nexa::MakeHTTPError(415)) << c.what;
+      EXPECT_TRUE(response.GetBody().empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(err, 0) << c.what;
+    EXPECT_EQ(response.GetBody(), c.bytes) << c.what;
+    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), c.type) << c.what;
+    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), std::to_string(c.bytes.size())) << c.what;
+  }
+  nexa::VHTTPRequest request;
+  nexa::VHTTPResponse response(&request, nullptr);
+  nexa::VPicture empty;
+  EXPECT_EQ(AnswerPicture(&empty, &response, false), 0);
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "0");
+  EXPECT_FALSE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires));
 }
 
 TEST(WebSettingsTest, SettersKeepValuesInRange) {

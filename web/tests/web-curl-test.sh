@@ -92,6 +92,9 @@ expect_in "method: query parameter and posted field" "Hello, ADA! Greetings to P
 page=$(curl -s "$(URL /invoices.shtml)")
 expect_in "page with tags: a value" "Hello, INVOICES!" "$page"
 expect_in "page with tags: a formula" "holds 7 invoices; they come to 1344 in all" "$page"
+expect_in "page with tags: a loop over the selection" "<li>Invoice 1: 48</li>
+<li>Invoice 2: 96</li>" "$page"
+expect "page with tags: one line per record" "7" "$(grep -c '<li>Invoice' <<< "$page")"
 expect_in "page with tags: the true branch" "More than two customers." "$page"
 expect_not_in "page with tags: not the false branch" "Two customers or fewer" "$page"
 expect "/qzblank: the 54-byte body" "200 54 <html><head><title></title></head><body></body></html>" \
@@ -131,6 +134,14 @@ expect "a chunked request body" "Hello, BO! Greetings to Rome." \
 expect_in "a compressed answer" "Content-Encoding: gzip" \
   "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /big.txt)" | tr -d '\r')"
 expect "a compressed answer comes back whole" "5000" "$(curl -s --compressed "$(URL /big.txt)" | wc -c)"
+stats=$(curl -s -D stats.head "$(URL /qzhtmlstats)")
+expect_in "/qzhtmlstats: the page made by the stylesheet" "<th>Requests served</th>" "$stats"
+expect_in "/qzhtmlstats: as HTML" "Content-Type: text/html; charset=UTF-8" "$(tr -d '\r' < stats.head)"
+expect_in "/qzcacheclear: the statistics after clearing" "<th>Cached pages</th><td class=\"entries\">0</td>" \
+  "$(curl -s "$(URL /qzcacheclear)")"
+expect "/qzsync/ while sync URLs are not allowed" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsync/\$catalog)")"
+expect "/qzsqlauth/ without SQL over HTTP" "503" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsqlauth/x)")"
+expect "/qzscript/ is served by nothing" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzscript/x)")"
 expect "an unknown path" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /no-such-page.html)")"
 stop_server sample
 

@@ -1,11 +1,16 @@
 // The HTTP engine against curl on loopback, and its message parsing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServer.h"
@@ -205,4 +210,59 @@ TEST(HTTPMessageTest, CookiesCannotCarryOtherAttributes) {
   EXPECT_EQ(response.GetHeaders().GetHeaderValue("Set-Cookie"), "ROZIZ=idDomain=evil; Path=/; Max-Age=60; HttpOnly");
   EXPECT_TRUE(response.IsCookieSet("ROZIZ"));
   EXPECT_FALSE(response.IsCookieSet("ROZ"));
+}
+
+TEST(HTTPLogBackupTest, NextBackupFollowsTheSchedule) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const int64_t after = 1797489000;  // Thursday 2026-12-17 06:30 UTC
+  struct Case {
+    const char* what;
+    VHTTPLogBackup backup;
+    int64_t expected;
+  } cases[] = {
+      {"every 12 hours from 0", {2, 0, 12, 0, {}}, 1797508800},             // 12:00
+      {"every 5 hours from 3", {2, 0, 5, 3, {}}, 1797494400},               // 08:00
+      {"daily at 3", {3, 0, 1, 3, {}}, 1797562800},                         // Friday 03:00
+      {"daily at 7", {3, 0, 1, 7, {}}, 1797490800},                         // 07:00 the same day
+      {"every 2 days at 3", {3, 0, 2, 3, {}}, 1797649200},                  // Saturday 03:00
+      {"Monday at 3 and Friday at 22", {4, 0, 1, 0, {{1, 3}, {5, 22}}}, 1797631200},
+      {"the first of the month at 0", {5, 0, 1, 0, {{1, 0}}}, 1798761600},  // 2027-01-01
+      {"by size", {1, 100, 1, 0, {}}, 0},
+      {"weekly without days", {4, 0, 1, 0, {}}, 0},
+      {"never", {0, 0, 1, 0, {}}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextLogBackupTime(c.backup, after), c.expected) << c.what;
+}
+
+TEST_F(HTTPEngineTest, SetsTheLogAsideWhenItReachesItsSize) {
+  fProject->StopListening();
+  VHTTPServerProjectSettings& s = fProject->GetSettings();
+  fs::path logs = fRoot / "Logs";
+  fs::create_directories(logs);
+  s.logFolder = logs.string();
+  s.logFileName = "HTTPServer.log";
+  s.logFormat = 1;
+  s.logBackup.criterion = 1;
+  s.logBackup.size = 10;  // every line reaches it
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  fBase = "http://127.0.0.1:" + std::to_string(fProject->GetListeningPort());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/index.html'"), "200");
+  // The line is written once the answer has gone: wait for the third backup.
+  std::vector<fs::path> backups;
+  for (int tries = 0; tries < 500 && backups.size() < 3; ++tries) {
+    backups.clear();
+    for (const auto& entry : fs::directory_iterator(logs))
+      if (entry.path().filename() != "HTTPServer.log") backups.push_back(entry.path());
+    if (backups.size() < 3) ::usleep(10000);
+  }
+  ASSERT_EQ(backups.size(), 3u);
+  for (const fs::path& backup : backups) {
+    EXPECT_EQ(backup.filename().string().rfind("HTTPServer_", 0), 0u) << backup;
+    std::ifstream in(backup);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"GET /index.html HTTP/1.1\" 200"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+  EXPECT_EQ(fs::file_size(logs / "HTTPServer.log"), 0u);
 }
