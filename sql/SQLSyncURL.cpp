@@ -56,8 +56,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Percent escapes to their bytes, read as UTF-8; a "%" without two digits stays.
-VString Decoded(const VString& text) {
+}  // namespace
+
+VString DecodeURLText(const VString& text) {
   const std::string in = text.ToUTF8();
   std::string out;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -74,6 +75,8 @@ VString Decoded(const VString& text) {
   decoded.FromUTF8(out);
   return decoded;
 }
+
+namespace {
 
 sLONG8 Number(const VString& text) { return std::strtoll(text.ToUTF8().c_str(), nullptr, 10); }
 
@@ -109,7 +112,7 @@ bool ParseSyncRequest(const VString& rest, const VSyncNames& names, VSyncRequest
     break;
   }
   // The path is decoded, the query is not: its values are read as they were sent.
-  path = Decoded(path);
+  path = DecodeURLText(path);
   VString tableName;
   NextURLToken(path, u'/', tableName);
   out.table = names.findTable ? names.findTable(tableName) : 0;
