@@ -1,6 +1,7 @@
 #include "sql/SQLOverHTTP.h"
 
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VURLText.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 
@@ -35,7 +36,7 @@ void AnswerCatalog(ISQLHTTPExchange* exchange, const VSQLHTTPSync& sync, VString
     exchange->ReplyConflict("Malformed URL.");
     return;
   }
-  VString name = DecodeURLText(rest);
+  VString name = nexa::DecodeURLText(rest);
   name.Remove(1, 1);
   const sLONG table = sync.names.findTable ? sync.names.findTable(name) : 0;
   if (table < 1 || !sync.names.hasTable || !sync.names.hasTable(table)) {

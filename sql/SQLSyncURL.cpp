@@ -8,6 +8,7 @@
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTime.h"
+#include "platform/fundus/VURLText.h"
 
 using nexa::sLONG;
 using nexa::sLONG8;
@@ -49,35 +50,6 @@ void MakeSessionToken(const VString& user, const VString& password, VString& out
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-VString DecodeURLText(const VString& text) {
-  const std::string in = text.ToUTF8();
-  std::string out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const int high = in[i] == '%' && i + 2 < in.size() ? HexDigit(in[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(in[i + 2]) : -1;
-    if (low >= 0) {
-      out += char(high * 16 + low);
-      i += 2;
-    } else {
-      out += in[i];
-    }
-  }
-  VString decoded;
-  decoded.FromUTF8(out);
-  return decoded;
-}
-
-namespace {
-
 sLONG8 Number(const VString& text) { return std::strtoll(text.ToUTF8().c_str(), nullptr, 10); }
 
 bool TakeParameter(const VString& parameter, const char* name, VString& outRest) {
@@ -112,7 +84,7 @@ bool ParseSyncRequest(const VString& rest, const VSyncNames& names, VSyncRequest
     break;
   }
   // The path is decoded, the query is not: its values are read as they were sent.
-  path = DecodeURLText(path);
+  path = nexa::DecodeURLText(path);
   VString tableName;
   NextURLToken(path, u'/', tableName);
   out.table = names.findTable ? names.findTable(tableName) : 0;

@@ -11,9 +11,6 @@
 // and the separator from the text. A text that begins with "[" gives nothing and stays.
 void NextURLToken(nexa::VString& ioText, nexa::UniChar separator, nexa::VString& out);
 
-// Percent escapes to their bytes, read as UTF-8; a "%" without two hexadecimal digits stays.
-nexa::VString DecodeURLText(const nexa::VString& text);
-
 // Appends a token of 16 to 48 digits: each byte of a digest of the user, the password, the time
 // and fresh random bytes, in decimal.
 void MakeSessionToken(const nexa::VString& user, const nexa::VString& password, nexa::VString& out);
