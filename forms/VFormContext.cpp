@@ -8,6 +8,7 @@
 #include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
 #include "forms/records/VFormList.h"
+#include "forms/VScriptRef.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/calcblock.h"
 #include "resources/CPseudoResManager.h"
@@ -111,7 +112,7 @@ VFormContext::~VFormContext() {
 void VFormContext::SetFormObjectFactory(FormObjectFactory factory) { gFactory = factory; }
 void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) { gEventHandler = handler; }
 
-bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool, bool measureOnly) {
+bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool createFormMethod, bool measureOnly) {
   if (!fDefinition && info) {
     info->Retain();
     if (fFormInfo) fFormInfo->Release();
@@ -124,6 +125,10 @@ bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool, bo
     if (definition && definition->kind == kRecordForm) {
       fDefinition = definition;
       CreatePageObjects(measureOnly);
+      if (createFormMethod && info->GetFormMethodID() != 0)
+        fFormMethod = std::make_unique<VScriptRef>(fDatabase, info->GetName(), info->GetFormMethodID(),
+                                                   nexa::uLONG(definition->eventMask),
+                                                   nexa::uLONG(definition->eventMask >> 32));
       if (IsList()) {
         fFormBoundA = sWORD(info->GetFormBoundA());
         fFormBoundB = sWORD(info->GetFormBoundB());
@@ -286,11 +291,28 @@ VObjectRecord* VFormContext::GetPreviousRecord(const VObjectRecord* record, bool
 }
 
 sWORD VFormContext::BroadcastEvent(sLONG event) {
-  if (!fCurrentObjects || fClosing) return 0;
+  sLONG delivered = event;
+  if (!fCurrentObjects || fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
   sWORD result = 0;
   for (VFormObjectIterator it(this); it.GetCurrent() && result == 0; it.Next())
     if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event);
+  if (result == 0) result = CallFormMethod(delivered);
   return result;
+}
+
+sWORD VFormContext::CallFormMethod(sLONG event) {
+  if (!fFormMethod || fClosing || !fDatabase) return 0;
+  return fDatabase->RunFormMethodCode(fLanguageContext, this, nullptr, fTable, fFormMethod->GetMethodID(), event);
+}
+
+bool IsFormEventEnabled(const VFormRecord* definition, sLONG code, sLONG* outDelivered) {
+  if (outDelivered) *outDelivered = code;
+  if (code == 0 || code == 2 || code < 0) return true;
+  if (!definition || definition->kind != kRecordForm || code > 63) return false;
+  if (definition->eventMask >> code & 1) return true;
+  if (code != 13) return false;
+  if (outDelivered) *outDelivered = 4;
+  return (definition->eventMask >> 4 & 1) != 0;
 }
 
 void VFormContext::ComputeSize() {

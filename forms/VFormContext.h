@@ -5,6 +5,7 @@
 // VFormListContext is the context of a list form, sousrec the list form of a table's records.
 //
 // The interpreter keeps a block's form context untyped; it is always one of these.
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -18,6 +19,7 @@ class VFormInfo;
 class VFormRecord;
 class VObjectRecord;
 class VQzDatabase;
+class VScriptRef;
 
 class VFormContext : public nexa::VObject {
  public:
@@ -83,9 +85,15 @@ class VFormContext : public nexa::VObject {
   // when none is given. With wrap the list goes round, except that the head is not its own next.
   VObjectRecord* GetNextRecord(const VObjectRecord* record, bool wrap) const;
   VObjectRecord* GetPreviousRecord(const VObjectRecord* record, bool wrap) const;
-  // Gives the event to every object of every page, then to the form; stops at the first object
-  // that answers something else than 0. The form objects run the object methods.
+  // Gives the event to every object of every page, then to the form method; stops at the first
+  // object that answers something else than 0. The form objects run the object methods. Nothing
+  // runs for an event the form does not take.
   nexa::sWORD BroadcastEvent(nexa::sLONG event);
+  // The form method, made at load when asked and the form has one; null otherwise.
+  VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
+  // Runs the form method for the event (the caller tests the form's events); 0 without a method
+  // or once the form is closing.
+  nexa::sWORD CallFormMethod(nexa::sLONG event);
   using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
   static void SetObjectEventHandler(ObjectEventHandler handler);
 
@@ -119,6 +127,7 @@ class VFormContext : public nexa::VObject {
   nexa::sLONG fCurrentPage = 0;
   VObjectRecord* fCurrentObjects = nullptr;
   nexa::VString fLoadError;
+  std::unique_ptr<VScriptRef> fFormMethod;
   nexa::sWORD fWidth = 0;
   nexa::sWORD fHeight = 0;
   nexa::uLONG fSerialNumber;
@@ -169,6 +178,11 @@ class VFormObjectIterator {
   nexa::VString fFilter;
   bool fFiltered;
 };
+
+// Whether the form takes the event and with which code its method gets it: codes 0 and 2 and
+// negative codes always; else the code's bit of the form's mask, a double click the form does not
+// take going as a click when it takes clicks.
+bool IsFormEventEnabled(const VFormRecord* definition, nexa::sLONG code, nexa::sLONG* outDelivered);
 
 // The block's form context; null when it runs outside a form.
 VFormContext* GetBlockFormContext(const calcblock* block);

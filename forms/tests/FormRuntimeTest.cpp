@@ -13,6 +13,7 @@
 #include "forms/DesignNamingServices.h"
 #include "forms/FormRuntimeServices.h"
 #include "forms/VFormContext.h"
+#include "forms/VScriptRef.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/fundus/VFile.h"
@@ -189,6 +190,39 @@ TEST(FormContext, BroadcastStopsAtTheFirstAnswerAndNotWhileClosing) {
   EXPECT_EQ(context.BroadcastEvent(7), 0);
   EXPECT_TRUE(gReached.empty());
   VFormContext::SetObjectEventHandler(nullptr);
+}
+
+TEST(FormEvents, MasksOfTheFormAndOfAMethod) {
+  // Events 1 (load), 4 (click) and 40 in the masks.
+  const uLONG8 mask = 1ull << 1 | 1ull << 4 | 1ull << 40;
+  VScriptRef method(nullptr, VString("Form"), 12, uLONG(mask), uLONG(mask >> 32));
+  VScriptRef none(nullptr, VString("Form"), 0, uLONG(mask), uLONG(mask >> 32));
+  VFormRecord* form = NewFormRecord();
+  form->eventMask = mask;
+  struct Case {
+    sLONG code;
+    bool method, form;
+    sLONG delivered;
+  } cases[] = {
+      {1, true, true, 1},   {3, false, false, 3},  {40, true, true, 40}, {13, true, true, 4},
+      {0, true, true, 0},   {2, true, true, 2},    {-5, true, true, -5}, {60, true, false, 60},
+      {64, true, false, 64},
+  };
+  for (const Case& c : cases) {
+    sLONG delivered = -100;
+    EXPECT_EQ(method.IsEventEnabled(c.code, &delivered), c.method) << c.code;
+    EXPECT_EQ(delivered, c.delivered) << c.code;
+    delivered = -100;
+    EXPECT_EQ(IsFormEventEnabled(form, c.code, &delivered), c.form) << c.code;
+    EXPECT_EQ(delivered, c.delivered) << c.code;
+    EXPECT_FALSE(none.IsEventEnabled(c.code, nullptr)) << "no method takes nothing";
+  }
+  // Without clicks a double click is refused, still given as a click.
+  form->eventMask = 1ull << 1;
+  sLONG delivered = 0;
+  EXPECT_FALSE(IsFormEventEnabled(form, 13, &delivered));
+  EXPECT_EQ(delivered, 4);
+  DisposeFormDefinition(form, true);
 }
 
 TEST(FormContext, UniqueNamesContinueTheTrailingNumber) {

@@ -7,12 +7,16 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/base/taskuser.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VParameterResource.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/VInMemoryDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
+#include "forms/VScriptRef.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/storex/CDBQzManager.h"
 #include "resources/CPseudoResContainer.h"
@@ -391,4 +395,77 @@ TEST_F(FormSources, AListFormTakesItsBandsFromItsEntry) {
     std::vector<sWORD> markers(g, g + 4), expected = {60, 20, 40, 40};
     EXPECT_EQ(markers, isList ? expected : std::vector<sWORD>({0, 0, 0, 0}));
   }
+}
+
+namespace {
+
+// The interpreter's main loop as the language calls it: the methods it was asked to run.
+struct MethodRun {
+  sLONG id = 0, event = 0;
+  void* form = nullptr;
+  void* eventForm = nullptr;
+  void* table = nullptr;
+};
+std::vector<MethodRun> gRuns;
+
+sWORD RecordRun(InterpreterState& state) {
+  gRuns.push_back({state.methodIdentifier, state.callOption, state.block->GetFormContext(),
+                   state.context->GetEventFormContext(), state.tableProxy});
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(FormSources, TheFormMethodRunsForTheEventsItTakes) {
+  // Entry takes load (1) and clicks (4), not double clicks (13) nor outside calls (10).
+  std::string entry = kEntry;
+  entry.insert(entry.find("\"bands\""), R"("events": ["load", "clicked"], )");
+  WriteText(source / "tables" / "Customer" / "forms" / "Entry.json", entry);
+  WriteText(source / "tables" / "Customer" / "forms" / "Entry.txt", "vLoaded:=1\n");
+  taskuser record(false, VString("Application process"), -1, 0);
+  SetCurrentTaskUser(&record);
+  {
+    std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+    ASSERT_TRUE(opened);
+    VQzDatabase* database = opened->database.Get();
+    ASSERT_NE(record.GetLanguageContext(), nullptr);
+    VDBQzTableProxy* customer = database->GetTableProxy(1);
+    VFormInfo* info = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->GetFormMethodID(), 0);
+
+    // Without asking for it, the form has no method.
+    VFormContext bare(database, record.GetLanguageContext(), customer, 0);
+    ASSERT_TRUE(bare.LoadForm(info, nullptr, true, false, false));
+    EXPECT_EQ(bare.GetFormMethod(), nullptr);
+
+    VFormContext form(database, record.GetLanguageContext(), customer, 0);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false));
+    ASSERT_NE(form.GetFormMethod(), nullptr);
+    EXPECT_EQ(form.GetFormMethod()->GetMethodID(), info->GetFormMethodID());
+    sLONG delivered = 0;
+    EXPECT_TRUE(form.GetFormMethod()->IsEventEnabled(13, &delivered));
+    EXPECT_EQ(delivered, 4);
+
+    gRuns.clear();
+    SetMethodLinesExecutor(RecordRun);
+    EXPECT_EQ(form.BroadcastEvent(1), 0);
+    EXPECT_EQ(form.BroadcastEvent(10), 0);
+    EXPECT_EQ(form.BroadcastEvent(13), 0);
+    form.SetClosing(true);
+    EXPECT_EQ(form.BroadcastEvent(1), 0);
+    SetMethodLinesExecutor(nullptr);
+    ASSERT_EQ(gRuns.size(), 2u) << "load and the double click as a click; nothing once closing";
+    for (const MethodRun& run : gRuns) {
+      EXPECT_EQ(run.id, info->GetFormMethodID());
+      EXPECT_EQ(run.form, &form);
+      EXPECT_EQ(run.eventForm, &form);
+      EXPECT_EQ(run.table, customer);
+    }
+    EXPECT_EQ(gRuns[0].event, 1);
+    EXPECT_EQ(gRuns[1].event, 4);
+    EXPECT_EQ(record.GetLanguageContext()->GetEventFormContext(), nullptr) << "the event is over";
+    info->Release();
+  }
+  SetCurrentTaskUser(nullptr);
 }
