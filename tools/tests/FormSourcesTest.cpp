@@ -15,6 +15,7 @@
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/VScriptRef.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "forms/records/VFormRecords.h"
@@ -466,6 +467,7 @@ TEST_F(FormSources, TheFormMethodRunsForTheEventsItTakes) {
     EXPECT_EQ(gRuns[1].event, 4);
     EXPECT_EQ(record.GetLanguageContext()->GetEventFormContext(), nullptr) << "the event is over";
     info->Release();
+    ReleaseProcessLanguage(&record);
   }
   SetCurrentTaskUser(nullptr);
 }
