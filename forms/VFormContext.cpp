@@ -8,6 +8,7 @@
 #include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
 #include "forms/records/VFormList.h"
+#include "forms/VScriptRef.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/calcblock.h"
 #include "resources/CPseudoResManager.h"
@@ -95,8 +96,13 @@ void MergeInheritedForm(VQzDatabase* database, VFormRecord* definition, std::vec
 
 // --- the context -----------------------------------------------------------------------------------
 
+namespace {
+// Contexts are made on the GUI thread only.
+nexa::uLONG gContextSerial = 0;
+}  // namespace
+
 VFormContext::VFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, sLONG flags)
-    : fDatabase(database), fLanguageContext(context), fTable(table), fFlags(flags) {}
+    : fDatabase(database), fLanguageContext(context), fTable(table), fFlags(flags), fSerialNumber(++gContextSerial) {}
 
 VFormContext::~VFormContext() {
   DisposeFormDefinition(fDefinition, true);
@@ -106,7 +112,7 @@ VFormContext::~VFormContext() {
 void VFormContext::SetFormObjectFactory(FormObjectFactory factory) { gFactory = factory; }
 void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) { gEventHandler = handler; }
 
-bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool, bool measureOnly) {
+bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool createFormMethod, bool measureOnly) {
   if (!fDefinition && info) {
     info->Retain();
     if (fFormInfo) fFormInfo->Release();
@@ -119,6 +125,15 @@ bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool, bo
     if (definition && definition->kind == kRecordForm) {
       fDefinition = definition;
       CreatePageObjects(measureOnly);
+      if (createFormMethod && info->GetFormMethodID() != 0)
+        fFormMethod = std::make_unique<VScriptRef>(fDatabase, info->GetName(), info->GetFormMethodID(),
+                                                   nexa::uLONG(definition->eventMask),
+                                                   nexa::uLONG(definition->eventMask >> 32));
+      if (IsList()) {
+        fFormBoundA = sWORD(info->GetFormBoundA());
+        fFormBoundB = sWORD(info->GetFormBoundB());
+        info->GetGeometryBlock(fGeometry);
+      }
     } else {
       DisposeFormDefinition(definition, true);
       fLoadError = VString("The form \"");
@@ -134,8 +149,20 @@ bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool, bo
     if (fCurrentPage == 0) fCurrentPage = 1;
     fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
     ComputeSize();
+    FormLoaded(fGeometry);
   }
   return fCurrentObjects != nullptr;
+}
+
+void VFormContext::FormLoaded(sWORD geometry[23]) {
+  sWORD& header = geometry[kHeaderMarker];
+  sWORD& detail = geometry[kDetailMarker];
+  sWORD& breakMarker = geometry[kBreakMarker];
+  sWORD& footer = geometry[kFooterMarker];
+  if (header < 0) header = 0;
+  if (detail < header) detail = sWORD(header + 1);
+  if (breakMarker < detail) breakMarker = detail;
+  if (footer < breakMarker) footer = breakMarker;
 }
 
 bool VFormContext::LoadFormFromReference(const VCurrentForm& form, sLONG resolve, sLONG createFormMethod,
@@ -160,6 +187,7 @@ bool VFormContext::LoadFormFromLayout(const std::vector<nexa::uBYTE>& layout) {
   if (fCurrentPage == 0) fCurrentPage = 1;
   fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
   ComputeSize();
+  FormLoaded(fGeometry);
   return true;
 }
 
@@ -172,6 +200,7 @@ bool VFormContext::ReloadForm() {
   if (fDefinition) {
     if (fCurrentPage == 0) fCurrentPage = 1;
     fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
+    FormLoaded(fGeometry);
   }
   return fCurrentObjects != nullptr;
 }
@@ -203,12 +232,87 @@ VObjectRecord* VFormContext::FindObjectRecordByName(const VString& name) const {
   return it.GetCurrent();
 }
 
+VString VFormContext::MakeUniqueObjectName(const VString& base) const {
+  if (base.IsEmpty()) return VString();
+  sLONG stem = base.GetLength();
+  while (stem > 0 && base[stem - 1] >= '0' && base[stem - 1] <= '9') --stem;
+  // A run of digits too long for a number starts again from its value capped.
+  nexa::sLONG8 number = 0;
+  for (sLONG i = stem; i < base.GetLength(); ++i) number = std::min<nexa::sLONG8>(number * 10 + (base[i] - '0'), 1LL << 40);
+  VString prefix = base.GetSubString(1, stem);
+  auto taken = [this](const VString& name) {
+    for (VFormObjectIterator it(this); VObjectRecord* r = it.GetCurrent(); it.Next())
+      if (r->name.EqualToString(name)) return true;
+    return false;
+  };
+  VString name;
+  do {
+    name = prefix;
+    name.AppendLong8(++number);
+  } while (taken(name));
+  return name;
+}
+
+void VFormContext::InsertObjectRecord(VObjectRecord* record, sLONG page, VObjectRecord* position, bool atFront) {
+  if (!fDefinition || !record || page < 0 || page > fDefinition->GetLastPageIndex()) return;
+  VFormRecord::Page& p = fDefinition->pages[size_t(page)];
+  // A position outside the page would tie two pages' chains together: the record goes last.
+  VObjectRecord* after = nullptr;
+  for (VObjectRecord* r = position ? p.first : nullptr; r; r = r == p.last ? nullptr : r->next)
+    if (r == position) after = r;
+  if (!after && !atFront) after = p.last;
+  if (after) {
+    record->next = after->next;
+    after->next = record;
+    if (after == p.last) p.last = record;
+  } else {
+    record->next = p.first;
+    p.first = record;
+    if (!p.last) p.last = record;
+  }
+  // Page 0's new end, or a new head of either page, changes the current object list.
+  fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
+}
+
+VObjectRecord* VFormContext::GetNextRecord(const VObjectRecord* record, bool wrap) const {
+  if (!fCurrentObjects) return nullptr;
+  if (!record) return fCurrentObjects;
+  if (record->next) return record->next;
+  return wrap && record != fCurrentObjects ? fCurrentObjects : nullptr;
+}
+
+VObjectRecord* VFormContext::GetPreviousRecord(const VObjectRecord* record, bool wrap) const {
+  VObjectRecord* last = nullptr;
+  for (VObjectRecord* r = fCurrentObjects; r; r = r->next) {
+    if (r->next == record && record) return r;
+    last = r;
+  }
+  return wrap ? last : nullptr;
+}
+
 sWORD VFormContext::BroadcastEvent(sLONG event) {
-  if (!fCurrentObjects) return 0;
+  sLONG delivered = event;
+  if (!fCurrentObjects || fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
   sWORD result = 0;
   for (VFormObjectIterator it(this); it.GetCurrent() && result == 0; it.Next())
     if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event);
+  if (result == 0) result = CallFormMethod(delivered);
   return result;
+}
+
+sWORD VFormContext::CallFormMethod(sLONG event) {
+  if (!fFormMethod || fClosing || !fDatabase) return 0;
+  return fDatabase->RunFormMethodCode(fLanguageContext, this, nullptr, fTable, fFormMethod->GetMethodID(), event);
+}
+
+bool IsFormEventEnabled(const VFormRecord* definition, sLONG code, sLONG* outDelivered) {
+  if (outDelivered) *outDelivered = code;
+  if (code == 0 || code == 2 || code < 0) return true;
+  if (!definition || definition->kind != kRecordForm || code > 63) return false;
+  if (definition->eventMask >> code & 1) return true;
+  if (code != 13) return false;
+  if (outDelivered) *outDelivered = 4;
+  return (definition->eventMask >> 4 & 1) != 0;
 }
 
 void VFormContext::ComputeSize() {

@@ -5,6 +5,7 @@
 // VFormListContext is the context of a list form, sousrec the list form of a table's records.
 //
 // The interpreter keeps a block's form context untyped; it is always one of these.
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -18,6 +19,7 @@ class VFormInfo;
 class VFormRecord;
 class VObjectRecord;
 class VQzDatabase;
+class VScriptRef;
 
 class VFormContext : public nexa::VObject {
  public:
@@ -31,6 +33,12 @@ class VFormContext : public nexa::VObject {
   VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
   VDBQzTableProxy* GetTable() const { return fTable; }
   nexa::sLONG GetFlags() const { return fFlags; }
+  bool IsList() const { return fFlags != 0; }
+  // Taken from a process-wide count of the contexts made: the language knows a context by it.
+  nexa::uLONG GetSerialNumber() const { return fSerialNumber; }
+  // Once closing, the form and object methods are no longer called.
+  void SetClosing(bool closing) { fClosing = closing; }
+  bool IsClosing() const { return fClosing; }
 
   // --- loading ---
   // Loads the form's definition once (a second call selects the page again); false when the
@@ -67,9 +75,25 @@ class VFormContext : public nexa::VObject {
   static void SetFormObjectFactory(FormObjectFactory factory);
   // The first record of any page whose object name matches (wildcards allowed); null when none.
   VObjectRecord* FindObjectRecordByName(const nexa::VString& name) const;
-  // Gives the event to every object of every page, then to the form; stops at the first object
-  // that answers something else than 0. The form objects run the object methods.
+  // A name no object of the form has: the base's trailing number goes up until one is free
+  // ("group" gives "group1", "Button3" gives "Button4"); an empty base gives an empty name.
+  nexa::VString MakeUniqueObjectName(const nexa::VString& base) const;
+  // Links a new record into a page: in front with atFront (or into an empty page), after the
+  // position's record when the position is in that page, else at the page's end.
+  void InsertObjectRecord(VObjectRecord* record, nexa::sLONG page, VObjectRecord* position, bool atFront = false);
+  // The record after (before) one in the current object list; the head (with wrap, the last)
+  // when none is given. With wrap the list goes round, except that the head is not its own next.
+  VObjectRecord* GetNextRecord(const VObjectRecord* record, bool wrap) const;
+  VObjectRecord* GetPreviousRecord(const VObjectRecord* record, bool wrap) const;
+  // Gives the event to every object of every page, then to the form method; stops at the first
+  // object that answers something else than 0. The form objects run the object methods. Nothing
+  // runs for an event the form does not take.
   nexa::sWORD BroadcastEvent(nexa::sLONG event);
+  // The form method, made at load when asked and the form has one; null otherwise.
+  VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
+  // Runs the form method for the event (the caller tests the form's events); 0 without a method
+  // or once the form is closing.
+  nexa::sWORD CallFormMethod(nexa::sLONG event);
   using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
   static void SetObjectEventHandler(ObjectEventHandler handler);
 
@@ -77,8 +101,17 @@ class VFormContext : public nexa::VObject {
   // until a definition is loaded.
   void GetSize(nexa::sWORD* outWidth, nexa::sWORD* outHeight) const;
 
+  // A list form's bands: the form bounds and geometry block of its form list entry, copied at
+  // load; the first four words are the footer, header, detail and break markers.
+  nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
+  nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
+  const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
+  enum { kFooterMarker = 0, kHeaderMarker = 1, kDetailMarker = 2, kBreakMarker = 3 };
+
  protected:
   void SetSize(nexa::sWORD width, nexa::sWORD height);
+  // Keeps the markers in order (0 <= header < detail <= break <= footer) whatever the entry held.
+  virtual void FormLoaded(nexa::sWORD geometry[23]);
 
  private:
   void ComputeSize();
@@ -94,8 +127,14 @@ class VFormContext : public nexa::VObject {
   nexa::sLONG fCurrentPage = 0;
   VObjectRecord* fCurrentObjects = nullptr;
   nexa::VString fLoadError;
+  std::unique_ptr<VScriptRef> fFormMethod;
   nexa::sWORD fWidth = 0;
   nexa::sWORD fHeight = 0;
+  nexa::uLONG fSerialNumber;
+  bool fClosing = false;
+  nexa::sWORD fFormBoundA = 0;
+  nexa::sWORD fFormBoundB = 0;
+  nexa::sWORD fGeometry[23] = {};
 };
 
 class VFormListContext : public VFormContext {
@@ -139,6 +178,11 @@ class VFormObjectIterator {
   nexa::VString fFilter;
   bool fFiltered;
 };
+
+// Whether the form takes the event and with which code its method gets it: codes 0 and 2 and
+// negative codes always; else the code's bit of the form's mask, a double click the form does not
+// take going as a click when it takes clicks.
+bool IsFormEventEnabled(const VFormRecord* definition, nexa::sLONG code, nexa::sLONG* outDelivered);
 
 // The block's form context; null when it runs outside a form.
 VFormContext* GetBlockFormContext(const calcblock* block);

@@ -230,6 +230,7 @@ class FormReader {
   bool ReadColor(const Json& j, const char* key, VQzColor& color, bool& none, const std::string& object);
   bool ReadMethod(const Json& j, LayoutObject& o, const std::string& object);
   bool String(const Json& j, const char* key, std::string& out, const std::string& object);
+  bool ReadBands(const Json& bands, nexa::sWORD geometry[23]);
 
   fs::path fFile;
   IQzDatabase& fStructure;
@@ -243,6 +244,26 @@ bool FormReader::String(const Json& j, const char* key, std::string& out, const 
   if (!j.contains(key)) return true;
   if (!j[key].is_string()) return Fail(object, std::string("\"") + key + "\" is not a text");
   out = j[key].get<std::string>();
+  return true;
+}
+
+// A list form's bands, by their lower edge: the header, one record's row, the break and the
+// footer. They go to the markers at the head of the geometry block.
+const std::pair<const char*, int> kBandMarkers[] = {{"header", 1}, {"detail", 2}, {"break", 3}, {"footer", 0}};
+
+bool FormReader::ReadBands(const Json& bands, sWORD geometry[23]) {
+  const char* rule = "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
+  if (!bands.is_object()) return Fail("", rule);
+  sLONG value[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const char* key = kBandMarkers[i].first;
+    if (!bands.contains(key) || !bands[key].is_number_integer()) return Fail("", rule);
+    nexa::sLONG8 v = bands[key].get<nexa::sLONG8>();
+    if (v < 0 || v > 32767) return Fail("", rule);
+    value[i] = sLONG(v);
+  }
+  if (!(value[0] < value[1] && value[1] <= value[2] && value[2] <= value[3])) return Fail("", rule);
+  for (int i = 0; i < 4; ++i) geometry[kBandMarkers[i].second] = sWORD(value[i]);
   return true;
 }
 
@@ -584,9 +605,15 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
             return nullptr;
           }
           for (const Json& c : j["columns"]) {
+            std::string columnName, columnVariable;
+            if (!c.is_object()) {
+              Fail(name, "a column is not an object");
+              return nullptr;
+            }
+            if (!String(c, "name", columnName, name) || !String(c, "variable", columnVariable, name)) return nullptr;
             VValueBag* column = l->view->AddElement(VString("column"));
-            column->SetString(VString("name"), V(c.value("name", std::string())));
-            column->SetString(VString("variable"), V(c.value("variable", std::string())));
+            column->SetString(VString("name"), V(columnName));
+            column->SetString(VString("variable"), V(columnVariable));
           }
         }
         l->RebuildParts();
@@ -653,11 +680,16 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
   }
   if (ok && form.contains("inherits")) {
     const Json& i = form["inherits"];
-    std::string table = i.value("table", std::string()), inherited = i.value("form", std::string());
+    std::string table, inherited;
+    if (!i.is_object()) ok = Fail("", "\"inherits\" is not an object");
+    if (ok) ok = String(i, "table", table, "") && String(i, "form", inherited, "");
+    if (ok && (inherited.empty() || V(inherited).GetLength() > 31))
+      ok = Fail("", "\"inherits\" names no \"form\" of 1 to 31 characters");
     p.inheritedName = V(inherited);
     p.inheritedTable = sWORD(table.empty() ? 0 : fStructure.GetTableNumber(V(table)));
     if (!table.empty() && p.inheritedTable == 0) ok = Fail("", "there is no table \"" + table + "\"");
   }
+  if (ok && form.contains("bands")) ok = ReadBands(form["bands"], p.geometry);
   if (ok && !form.contains("pages")) ok = Fail("", "the form has no \"pages\"");
   if (ok && (!form["pages"].is_array() || form["pages"].empty())) ok = Fail("", "\"pages\" is a list of one page or more");
   if (ok) {
@@ -1114,6 +1146,11 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
         }
         inherits["form"] = U8(p.inheritedName);
         form["inherits"] = inherits;
+      }
+      if (p.geometry[0] || p.geometry[1] || p.geometry[2] || p.geometry[3]) {
+        Json bands;
+        for (auto [key, index] : kBandMarkers) bands[key] = p.geometry[index];
+        form["bands"] = bands;
       }
       if (document->GetPageFirstObject(0)) form["everyPage"] = writer.Objects(document->GetPageFirstObject(0));
       Json pages = Json::array();

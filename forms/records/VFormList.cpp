@@ -57,6 +57,13 @@ sLONG VFormInfo::AdjustGroupId(sLONG group) {
 void VFormInfo::GetName(VString& out) const { out = EntryName(fDescriptor); }
 VString VFormInfo::GetName() const { return EntryName(fDescriptor); }
 sLONG VFormInfo::GetFormKey() const { return ReadBE(fDescriptor + kFormEntryKey); }
+sLONG VFormInfo::GetFormBoundA() const { return ReadBE(fDescriptor + 228); }
+sLONG VFormInfo::GetFormBoundB() const { return ReadBE(fDescriptor + 232); }
+
+void VFormInfo::GetGeometryBlock(sWORD out[23]) const {
+  for (size_t i = 0; i < 22; ++i) out[i] = ReadBE16(fDescriptor + 236 + 2 * i);
+  out[22] = fTrailingWord;
+}
 sLONG VFormInfo::GetFormMethodID() const { return ReadBE(fDescriptor + kFormEntryMethod); }
 sWORD VFormInfo::GetFormKind() const { return ReadBE16(fDescriptor + 88); }
 sLONG VFormInfo::GetHelpReference() const { return ReadBE(fDescriptor + 64); }

@@ -35,6 +35,11 @@ class VFormInfo : public nexa::VRefCountable {
   nexa::sWORD GetFormKind() const;  // the form type, 0 to 6; list forms are 2
   nexa::uBYTE GetListOption() const { return fDescriptor[90]; }
   nexa::sLONG GetHelpReference() const;
+  // What a list form takes at load: the two form bounds and the 23 words of the geometry block
+  // (footer, header, detail and break markers first).
+  nexa::sLONG GetFormBoundA() const;
+  nexa::sLONG GetFormBoundB() const;
+  void GetGeometryBlock(nexa::sWORD out[23]) const;
   // The access groups moved 15000 away from zero (0 and values beyond 15000 stay).
   nexa::sLONG GetDesignGroup() const { return fDesignGroup; }
   nexa::sLONG GetUseGroup() const { return fUseGroup; }

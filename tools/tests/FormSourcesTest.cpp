@@ -4,14 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/base/taskuser.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VParameterResource.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/VInMemoryDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
+#include "forms/VScriptRef.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/storex/CDBQzManager.h"
 #include "resources/CPseudoResContainer.h"
@@ -52,6 +58,7 @@ const char* kHome = R"({
 
 const char* kEntry = R"({
   "name": "Entry",
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
   "pages": [
     {"objects": [
       {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name", "font": {"name": "Helvetica", "size": 14, "bold": true}},
@@ -86,9 +93,22 @@ class FormSources : public ::testing::Test {
 
   bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
 
+  // Builds the sources and opens the structure with a new data file; null when either fails.
+  std::unique_ptr<StHostDatabase> BuildAndOpen() {
+    std::vector<std::string> problems;
+    bool built = Build(problems);
+    EXPECT_TRUE(built) << (problems.empty() ? "" : problems[0]);
+    if (!built) return nullptr;
+    parameters = Parameters(target, dir.File("Shop.QZD"), true);
+    auto database = std::make_unique<StHostDatabase>(parameters.Get());
+    EXPECT_TRUE(database->database);
+    return database->database ? std::move(database) : nullptr;
+  }
+
   TempDir dir;
   fs::path source;
   std::string target;
+  VRefPtr<VDatabaseStartupParameters> parameters;  // of the database BuildAndOpen opened
 };
 
 // The names of the records of a loaded form, every page from page 0.
@@ -101,11 +121,9 @@ std::vector<std::string> RecordNames(const VFormContext& context) {
 }  // namespace
 
 TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
-  std::vector<std::string> problems;
-  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
-  auto parameters = Parameters(target, dir.File("Shop.QZD"), true);
-  StHostDatabase database(parameters.Get());
-  ASSERT_TRUE(database.database);
+  std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+  ASSERT_TRUE(opened);
+  StHostDatabase& database = *opened;
 
   VFormList* project = database->GetProjectFormList();
   ASSERT_NE(project, nullptr);
@@ -150,10 +168,14 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   EXPECT_EQ(name->font.fontName.ToUTF8(), "Helvetica");
 }
 
+const char* kBandsRule =
+    "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
+
 TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
   struct Case {
     const char* objects;
     const char* problem;
+    const char* form = "";  // more keys of the form
   } cases[] = {
       {R"([{"class": "blinker", "name": "b1", "rect": [0, 0, 10, 10]}])", "object \"b1\": \"blinker\" is not a class"},
       {R"([{"class": "oval", "name": "same", "rect": [0, 0, 10, 10]}, {"class": "line", "name": "same", "rect": [0, 0, 1, 1]}])",
@@ -161,11 +183,22 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {R"([{"class": "rectangle", "name": "r1", "rect": [0, 0, 10]}])", "object \"r1\": \"rect\" is not four numbers"},
       {R"([{"class": "rectangle", "name": "r2", "rect": [0, "a", 10, 10]}])", "object \"r2\": \"rect\" is not four numbers"},
       {R"([{"class": "field", "name": "f1", "rect": [0, 0, 10, 10], "field": "nothing"}])", "object \"f1\": \"nothing\" is not a field"},
+      {R"([{"class": "listBox", "name": "l1", "rect": [0, 0, 10, 10], "columns": [7]}])", "object \"l1\": a column is not an object"},
+      {R"([{"class": "listBox", "name": "l2", "rect": [0, 0, 10, 10], "columns": [{"name": 7}]}])",
+       "object \"l2\": \"name\" is not a text"},
+      {"[]", "\"inherits\" is not an object", R"(, "inherits": "Home")"},
+      {"[]", "\"form\" is not a text", R"(, "inherits": {"form": 3})"},
+      {"[]", "there is no table \"Nowhere\"", R"(, "inherits": {"table": "Nowhere", "form": "Home"})"},
+      {"[]", "\"inherits\" names no \"form\" of 1 to 31 characters", R"(, "inherits": {})"},
+      {"[]", kBandsRule, R"(, "bands": [1, 2, 3, 4])"},
+      {"[]", kBandsRule, R"(, "bands": {"header": 10, "detail": 20, "break": 30})"},
+      {"[]", kBandsRule, R"(, "bands": {"header": 20, "detail": 20, "break": 30, "footer": 40})"},
+      {"[]", kBandsRule, R"(, "bands": {"header": 0, "detail": 20, "break": 30, "footer": 40000})"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.objects);
+    SCOPED_TRACE(c.problem);
     fs::path file = source / "forms" / "Bad.json";
-    WriteText(file, std::string(R"({"pages": [{"objects": )") + c.objects + "}]}");
+    WriteText(file, std::string(R"({"pages": [{"objects": )") + c.objects + "}]" + c.form + "}");
     std::vector<std::string> problems;
     EXPECT_FALSE(Build(problems));
     ASSERT_FALSE(problems.empty());
@@ -280,4 +313,161 @@ TEST_F(FormSources, ADamagedLayoutIsAnErrorThatNamesTheForm) {
   VFormContext homeForm(database.database.Get(), nullptr, nullptr, 0);
   EXPECT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false));
   home->Release();
+}
+
+TEST_F(FormSources, InheritedFormsGoBehindPageZeroOnceAndKeepTheirOrigin) {
+  // Top inherits Child, Child inherits Base, and Base inherits Child again: the loop stops there.
+  // The table form Sheet inherits the project form Base.
+  WriteText(source / "forms" / "Base.json", R"({"inherits": {"form": "Child"},
+    "everyPage": [{"class": "oval", "name": "b0", "rect": [0, 0, 10, 10]}],
+    "pages": [{"objects": [{"class": "oval", "name": "b1", "rect": [0, 0, 10, 10]}]},
+              {"objects": [{"class": "oval", "name": "b2", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "forms" / "Child.json", R"({"inherits": {"form": "Base"},
+    "everyPage": [{"class": "oval", "name": "c0", "rect": [0, 0, 10, 10]}],
+    "pages": [{"objects": [{"class": "oval", "name": "c1", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "forms" / "Top.json", R"({"inherits": {"form": "Child"},
+    "pages": [{"objects": [{"class": "oval", "name": "t1", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "tables" / "Invoice" / "forms" / "Sheet.json", R"({"inherits": {"form": "Base"},
+    "everyPage": [{"class": "oval", "name": "s0", "rect": [0, 0, 10, 10]}],
+    "pages": [{"objects": [{"class": "oval", "name": "s1", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "tables" / "Invoice" / "forms" / "Sheet2.json", R"({"inherits": {"table": "Invoice", "form": "Sheet"},
+    "pages": [{"objects": [{"class": "oval", "name": "x1", "rect": [0, 0, 10, 10]}]}]})");
+  std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+  ASSERT_TRUE(opened);
+  StHostDatabase& database = *opened;
+  VFormList* project = database->GetProjectFormList();
+  sLONG base = project->GetEntryValueByName(VString("Base")), child = project->GetEntryValueByName(VString("Child"));
+  ASSERT_NE(base, 0);
+  ASSERT_NE(child, 0);
+
+  struct Expected {
+    const char* name;
+    sLONG originEntry;
+    sWORD originTable = 0;
+  };
+  auto check = [&](VDBQzTableProxy* table, const char* formName, std::vector<Expected> expected) {
+    SCOPED_TRACE(formName);
+    VFormList* list = table ? table->GetFormList() : project;
+    VFormInfo* info = list->NewFormInfoByName(VString(formName));
+    ASSERT_NE(info, nullptr);
+    VFormContext form(database.database.Get(), nullptr, table, 0);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false)) << form.GetLoadErrorText().ToUTF8();
+    info->Release();
+    std::vector<std::string> wanted;
+    for (const Expected& e : expected) wanted.push_back(e.name);
+    EXPECT_EQ(RecordNames(form), wanted);
+    size_t i = 0;
+    for (VFormObjectIterator it(&form); VObjectRecord* r = it.GetCurrent(); it.Next(), ++i) {
+      if (i >= expected.size()) break;
+      EXPECT_EQ(r->originEntry, expected[i].originEntry) << r->name.ToUTF8();
+      EXPECT_EQ(r->originTable, expected[i].originTable) << r->name.ToUTF8();
+    }
+  };
+  // Base's pages 0 and 1 go in front of Child's page 0, then Child's own objects; Base's page 2
+  // is not inherited.
+  check(nullptr, "Child", {{"b0", base}, {"b1", base}, {"c0", 0}, {"c1", 0}});
+  // Through Child, Base's objects keep the mark of the deepest form they came from.
+  check(nullptr, "Top", {{"b0", base}, {"b1", base}, {"c0", child}, {"c1", child}, {"t1", 0}});
+  // Base inherits Child, which inherits Base again: Child is merged once.
+  check(nullptr, "Base", {{"c0", child}, {"c1", child}, {"b0", 0}, {"b1", 0}, {"b2", 0}});
+  VDBQzTableProxy* invoice = database->GetTableProxy(2);
+  ASSERT_NE(invoice, nullptr);
+  check(invoice, "Sheet", {{"c0", child}, {"c1", child}, {"b0", base}, {"b1", base}, {"s0", 0}, {"s1", 0}});
+  // A table form inherited by a form of the same table marks its objects with the table.
+  sLONG sheet = invoice->GetFormList()->GetEntryValueByName(VString("Sheet"));
+  check(invoice, "Sheet2",
+        {{"c0", child}, {"c1", child}, {"b0", base}, {"b1", base}, {"s0", sheet, 2}, {"s1", sheet, 2}, {"x1", 0}});
+}
+
+TEST_F(FormSources, AListFormTakesItsBandsFromItsEntry) {
+  std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+  ASSERT_TRUE(opened);
+  StHostDatabase& database = *opened;
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  for (sLONG isList : {1, 0}) {
+    SCOPED_TRACE(isList);
+    VFormInfo* info = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+    ASSERT_NE(info, nullptr);
+    VFormContext form(database.database.Get(), nullptr, customer, isList);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false)) << form.GetLoadErrorText().ToUTF8();
+    info->Release();
+    const sWORD* g = form.GetGeometryBlock();
+    // Only a list context takes them; the others keep the ordered zeros.
+    std::vector<sWORD> markers(g, g + 4), expected = {60, 20, 40, 40};
+    EXPECT_EQ(markers, isList ? expected : std::vector<sWORD>({0, 0, 0, 0}));
+  }
+}
+
+namespace {
+
+// The interpreter's main loop as the language calls it: the methods it was asked to run.
+struct MethodRun {
+  sLONG id = 0, event = 0;
+  void* form = nullptr;
+  void* eventForm = nullptr;
+  void* table = nullptr;
+};
+std::vector<MethodRun> gRuns;
+
+sWORD RecordRun(InterpreterState& state) {
+  gRuns.push_back({state.methodIdentifier, state.callOption, state.block->GetFormContext(),
+                   state.context->GetEventFormContext(), state.tableProxy});
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(FormSources, TheFormMethodRunsForTheEventsItTakes) {
+  // Entry takes load (1) and clicks (4), not double clicks (13) nor outside calls (10).
+  std::string entry = kEntry;
+  entry.insert(entry.find("\"bands\""), R"("events": ["load", "clicked"], )");
+  WriteText(source / "tables" / "Customer" / "forms" / "Entry.json", entry);
+  WriteText(source / "tables" / "Customer" / "forms" / "Entry.txt", "vLoaded:=1\n");
+  taskuser record(false, VString("Application process"), -1, 0);
+  SetCurrentTaskUser(&record);
+  {
+    std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+    ASSERT_TRUE(opened);
+    VQzDatabase* database = opened->database.Get();
+    ASSERT_NE(record.GetLanguageContext(), nullptr);
+    VDBQzTableProxy* customer = database->GetTableProxy(1);
+    VFormInfo* info = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->GetFormMethodID(), 0);
+
+    // Without asking for it, the form has no method.
+    VFormContext bare(database, record.GetLanguageContext(), customer, 0);
+    ASSERT_TRUE(bare.LoadForm(info, nullptr, true, false, false));
+    EXPECT_EQ(bare.GetFormMethod(), nullptr);
+
+    VFormContext form(database, record.GetLanguageContext(), customer, 0);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false));
+    ASSERT_NE(form.GetFormMethod(), nullptr);
+    EXPECT_EQ(form.GetFormMethod()->GetMethodID(), info->GetFormMethodID());
+    sLONG delivered = 0;
+    EXPECT_TRUE(form.GetFormMethod()->IsEventEnabled(13, &delivered));
+    EXPECT_EQ(delivered, 4);
+
+    gRuns.clear();
+    SetMethodLinesExecutor(RecordRun);
+    EXPECT_EQ(form.BroadcastEvent(1), 0);
+    EXPECT_EQ(form.BroadcastEvent(10), 0);
+    EXPECT_EQ(form.BroadcastEvent(13), 0);
+    form.SetClosing(true);
+    EXPECT_EQ(form.BroadcastEvent(1), 0);
+    SetMethodLinesExecutor(nullptr);
+    ASSERT_EQ(gRuns.size(), 2u) << "load and the double click as a click; nothing once closing";
+    for (const MethodRun& run : gRuns) {
+      EXPECT_EQ(run.id, info->GetFormMethodID());
+      EXPECT_EQ(run.form, &form);
+      EXPECT_EQ(run.eventForm, &form);
+      EXPECT_EQ(run.table, customer);
+    }
+    EXPECT_EQ(gRuns[0].event, 1);
+    EXPECT_EQ(gRuns[1].event, 4);
+    EXPECT_EQ(record.GetLanguageContext()->GetEventFormContext(), nullptr) << "the event is over";
+    info->Release();
+    ReleaseProcessLanguage(&record);
+  }
+  SetCurrentTaskUser(nullptr);
 }
