@@ -1,6 +1,7 @@
 #include "app/QzApplicationProcess.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "app/QzCommandLine.h"
 #include "app/base/QzApplicationFlags.h"
@@ -8,6 +9,9 @@
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
 #include "database/VDatabaseServices.h"
+#include "design/CParser.h"
+#include "design/CTokens2Text.h"
+#include "design/VQzDatabaseDesignView.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -23,6 +27,7 @@ namespace {
 constexpr size_t kProcessStack = 4 * 1024 * 1024;
 
 VRefPtr<VQzDatabase_application_impl> gHostDatabase;
+std::unique_ptr<VQzDatabaseDesignView> gHostDesignView;  // the open database as the parser sees it
 QzApplicationRun* gPendingOutcome = nullptr;
 
 struct ApplicationProcessData {
@@ -35,6 +40,9 @@ void ApplicationProcessEntry(taskuser* record) {
   gPendingOutcome = data->outcome;
   DatabaseOpeningFlag = true;
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  // Formulas, and the lines that error messages show, read against the open database.
+  if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
+  CParser::SetHostDatabase(gHostDesignView.get());
   if (gHostDatabase) {
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
@@ -51,6 +59,8 @@ void QuitProcessEntry(taskuser* record) {
   // The process's contexts hold the database's language root: they go before the database.
   ReleaseProcessLanguage(record);
   UnloadPlugins();
+  CParser::SetHostDatabase(nullptr);
+  gHostDesignView.reset();
   CloseHostDatabase();
 }
 
@@ -62,6 +72,7 @@ void InstallDatabaseServices() {
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();
+  InstallTokenLinePrinter();
   // A data file that cannot be used makes the open ask for another run with changed parameters.
   GetDatabaseServices().restartWithParameters = [](VDatabaseStartupParameters* parameters) {
     if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);

@@ -6,6 +6,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/CommandTable.h"
 #include "language/interpreter/calcblock.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -69,6 +70,9 @@ sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
     proc(call);
   else
     RunTableEntry(call);
+  // An error the command left on the task's stack is its failure, reported at its own line.
+  if (GetPendingLanguageErrorCode() == 0 && call.block && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+    SetPendingLanguageErrorCode(call.block->CheckPushedError());
   return GetPendingLanguageErrorCode();
 }
 

@@ -1,12 +1,16 @@
 #include "tools/MethodSourceTokens.h"
 
+#include <algorithm>
+
 #include "app/base/VQzLocalizationManager.h"
 #include "design/CParser.h"
+#include "design/MethodChecks.h"
 #include "design/MethodText.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/tagwork/VLocalizationManager.h"
+#include "runtime/QzStringLists.h"
 
 using namespace nexa;
 
@@ -68,20 +72,44 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
   }
   bool ok = true;
   CParser parser(false, database);
+  std::vector<uint8_t> statementKinds;
+  std::vector<size_t> statementLines;  // the source line each statement starts on
+  auto fail = [&](size_t line, const VString& message) {
+    VString shown = lines[line];
+    while (shown.GetLength() > 0 && (shown[0] == u' ' || shown[0] == u'\t')) shown.Remove(1, 1);
+    errors.push_back({sLONG(line + 1), message.ToUTF8() + "\n  " + shown.ToUTF8()});
+    ok = false;
+  };
+  bool inSQL = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     const size_t first = n;
     VString statement = lines[n];
-    while (statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' && n + 1 < lines.size()) {
+    // In a SQL block a backslash at the end of a line is SQL, not a continuation.
+    while (!inSQL && statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' &&
+           n + 1 < lines.size()) {
       statement.Truncate(statement.GetLength() - 1);
       statement.AppendString(lines[++n]);
     }
     parser.ParseString(0, statement);
+    uint8_t kind = parser.GetFirstTokenKind();
+    if (inSQL && kind != kTokenEndSQL) kind = kTokenSQLText;
+    inSQL = kind == kTokenBeginSQL || kind == kTokenSQLText;
+    statementKinds.push_back(kind);
+    statementLines.push_back(first);
+    if (kind == kTokenSQLText) continue;  // SQL is the SQL engine's to read
     VString message;
-    if (parser.CheckLine(message, 0, nullptr, false)) {
-      errors.push_back({sLONG(first + 1), message.ToUTF8() + ": " + statement.ToUTF8()});
-      ok = false;
+    if (HasOpenTextLiteral(statement)) {
+      LookupIndexedString(message, kLineCheckMessageList, 7);
+      fail(first, message);
+    } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message)) {
+      fail(first, message);
     }
   }
+  std::vector<MethodCheckError> blockErrors;
+  CheckBlockStructure(statementKinds, blockErrors);
+  for (const MethodCheckError& e : blockErrors) fail(statementLines[size_t(e.line)], e.message);
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const MethodSourceError& a, const MethodSourceError& b) { return a.line < b.line; });
   if (ok) out = tokens;
   return ok;
 }

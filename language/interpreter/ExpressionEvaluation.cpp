@@ -356,14 +356,17 @@ void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell
     case kTokenDeclaredString: {
       const uint8_t* pstring = token + (token[2] == kTokenString ? 4 : 6);
       IInterpreterContext* context = link.GetContext();
+      nexa::VString text;
+      DecodeTokenText(link.GetLine(), pstring + 1, pstring[0], text);
       if (!context || context->IsUnicodeMode()) {
-        nexa::VString text;
-        MacStringToVString(pstring + 1, pstring[0], text);
         StringToTextCell(text, cell);
       } else {
+        std::string bytes;
+        VStringToMacBytes(text, bytes, 255);
         cell->type = VT_FIXED_STRING;
         cell->u.fixedString.declaredLength = 255;
-        std::memcpy(cell->u.fixedString.string, pstring, size_t(pstring[0]) + 1);
+        cell->u.fixedString.string[0] = uint8_t(bytes.size());
+        std::memcpy(cell->u.fixedString.string + 1, bytes.data(), bytes.size());
       }
       return;
     }

@@ -41,6 +41,7 @@ enum : nexa::sWORD {
   kOpErrTexts = 13,
   kOpErrDates = 14,
   kOpErrTypes = 15,
+  kOpErrDivisionByZero = 20,
   kOpErrPictures = 70,
 };
 

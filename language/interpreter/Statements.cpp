@@ -436,7 +436,7 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   IInterpreterContext* context = link.GetContext();
   calcblock* block = link.GetBlock();
   nexa::VString name;
-  MacStringToVString(nameToken + 3, nameToken[2], name);
+  DecodeTokenText(link.GetLine(), nameToken + 3, nameToken[2], name);
 
   std::vector<ValueCell> cells(21);
   for (ValueCell& c : cells) c.type = VT_UNDEFINED;
