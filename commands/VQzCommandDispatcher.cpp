@@ -5,6 +5,7 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/CommandTable.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -14,10 +15,13 @@ using nexa::sWORD;
 
 namespace {
 
-void RaiseNotAvailable(const CommandCall& call, const char* handler) {
-  std::string text = "Command " + std::to_string(call.command) + " (" + (handler ? handler : "inline action") +
-                     ") is not available yet";
-  RaiseCallErrorWithText(kErrCommandNotAvailable, call, nexa::VString(text.c_str()));
+// Names the command as methods write it, with its number.
+void RaiseNotAvailable(const CommandCall& call) {
+  nexa::VString name;
+  GetCommandName(call.command, name);
+  nexa::VString text("The command \"");
+  text.AppendString(name).AppendCString("\" (").AppendLong(call.command).AppendCString(") is not available yet.");
+  RaiseCallErrorWithText(kErrCommandNotAvailable, call, text);
 }
 
 void RunTableEntry(CommandCall& call) {
@@ -36,13 +40,13 @@ void RunTableEntry(CommandCall& call) {
       if (IsInlineCommandBuilt(call.command))
         RunInlineCommand(call);
       else
-        RaiseNotAvailable(call, nullptr);
+        RaiseNotAvailable(call);
       break;
     case kCommandHandler:
       if (CommandHandler handler = GetCommandHandler(call.command))
         handler(call, entry->selector);
       else
-        RaiseNotAvailable(call, entry->handler);
+        RaiseNotAvailable(call);
       break;
   }
 }
@@ -70,8 +74,9 @@ sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
     proc(call);
   else
     RunTableEntry(call);
-  // An error the command left on the task's stack is its failure, reported at its own line.
-  if (GetPendingLanguageErrorCode() == 0 && call.block && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+  // An error the command left on the task's stack is its failure, reported at its own line (to
+  // the error method, or shown), whether or not the command also stored its code.
+  if (call.block && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
     SetPendingLanguageErrorCode(call.block->CheckPushedError());
   return GetPendingLanguageErrorCode();
 }

@@ -216,7 +216,7 @@ void CheckBlockStructure(const std::vector<uint8_t>& kinds, std::vector<MethodCh
   for (const auto& [line, key] : found) out.push_back({line, FoldingErrorText(key)});
 }
 
-bool CheckStatementShape(const CParser& parser, VString& message) {
+bool CheckStatementShape(const CParser& parser, VString& message, bool formula) {
   message.Clear();
   const sLONG count = parser.GetTokenCount();
   const TokenTextEncoding encoding = TokenTextEncoding::ForVersion(parser.GetTokenLineVersion());
@@ -337,7 +337,7 @@ bool CheckStatementShape(const CParser& parser, VString& message) {
     message = MessageText(kIncompleteItem);
     return false;
   }
-  if (target >= 0 && target < count && !assigned) {
+  if (!formula && target >= 0 && target < count && !assigned) {
     // A lone process variable is most likely a method or command whose name is mistyped.
     const std::vector<uint8_t>& token = parser.GetToken(target)->fRecord;
     VString name;

@@ -21,9 +21,9 @@ struct MethodCheckError {
 // The texts are the localized "foldingErrors" texts of the block folding pass.
 void CheckBlockStructure(const std::vector<uint8_t>& statementKinds, std::vector<MethodCheckError>& out);
 
-// The shape of the statement of the parser's last parse; false with the message when it is
-// wrong. Lines of SQL are not looked at.
-bool CheckStatementShape(const CParser& parser, nexa::VString& message);
+// The shape of the statement (or, with `formula`, of the expression) of the parser's last parse;
+// false with the message when it is wrong. Lines of SQL are not looked at.
+bool CheckStatementShape(const CParser& parser, nexa::VString& message, bool formula = false);
 
 // Whether a text literal of the line (source text) runs to its end without a closing quote.
 bool HasOpenTextLiteral(const nexa::VString& line);

@@ -37,7 +37,7 @@ bool LoadProgramLanguage(const std::string& resourcesFolder) {
 }
 
 bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQzTokens>& out,
-                          std::vector<MethodSourceError>& errors) {
+                          std::vector<MethodSourceError>& errors, bool formula) {
   // A source file's last line ends with a line break, which opens no further line.
   VString source = text;
   if (source.GetLength() > 0 && source.GetUniChar(source.GetLength()) == u'\n') source.Truncate(source.GetLength() - 1);
@@ -101,7 +101,7 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
     if (HasOpenTextLiteral(statement)) {
       LookupIndexedString(message, kLineCheckMessageList, 7);
       fail(first, message);
-    } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message)) {
+    } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message, formula)) {
       fail(first, message);
     }
   }

@@ -142,6 +142,10 @@ void DereferencePostfix(calculLink& link, ValueCell* operand, bool parameterMode
   // In parameter mode the pointer token is given back to the caller.
   while (!parameterMode && operand->type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
     ReadToken(link);
+    if (IsNilPointerValue(operand)) {
+      RaiseExpressionError(link, kLangErrBadPointer);
+      return;
+    }
     const VariableReference* reference = PointerReference(operand);
     if (reference && !reference->isVariable && reference->u.field.field != 0) {
       ReferenceRecord field;
@@ -409,6 +413,13 @@ void NamedConstantToCell(const uint8_t* token, ValueCell* cell) {
   if (const nexa::VValueSingle* value = manager->FindConstantValueByName(text)) {
     if (VValueToValueCell(value, cell) != 0) cell->type = VT_UNDEFINED;
   }
+}
+
+bool IsNilPointerValue(const ValueCell* pointer) {
+  const VariableReference* reference = PointerReference(pointer);
+  if (!reference) return true;
+  return reference->isVariable ? reference->u.variable.name[0] == 0
+                               : reference->u.field.table == 0 && reference->u.field.field == 0;
 }
 
 bool MakePointerCell(const VariableReference& reference, ValueCell* out) {

@@ -437,6 +437,8 @@ sWORD UnicodeTexts(const ValueCell* left, const ValueCell* right, uint8_t op, Va
   TextCellToString(left, l);
   TextCellToString(right, r);
   if (op == kOpPlus) {
+    // A text past the most a text holds is an error, never a silently shorter text.
+    if (sLONG8(l.GetLength()) + r.GetLength() > VString::kMaxLength) return kOpErrTextTooLong;
     l.AppendString(r);
     StringToTextCell(l, result);
     return 0;
@@ -509,14 +511,17 @@ sWORD TextWithText(const ValueCell* left, const ValueCell* right, uint8_t op, bo
 
 sWORD RepeatText(const ValueCell* text, const ValueCell* number, bool unicodeMode, ValueCell* result) {
   sLONG count = RoundRealToLong(AsReal(number));
+  // A result past the most a text holds is an error, found before anything is allocated.
   if (text->type == VT_UNITEXT || unicodeMode) {
     VString s;
     TextCellToString(text, s);
+    if (count > 0 && sLONG8(count) * s.GetLength() > VString::kMaxLength) return kOpErrTextTooLong;
     RepeatUnicodeText(result, count, s.GetCPointer(), s.GetLength());
   } else {
     const uint8_t* bytes;
     sLONG length;
     LegacyBytes(text, bytes, length);
+    if (count > 0 && sLONG8(count) * length > kMaxLegacyTextLength) return kOpErrTextTooLong;
     RepeatLegacyText(result, count, bytes, length);
   }
   return 0;

@@ -42,6 +42,7 @@ enum : nexa::sWORD {
   kOpErrDates = 14,
   kOpErrTypes = 15,
   kOpErrDivisionByZero = 20,
+  kOpErrTextTooLong = 27,
   kOpErrPictures = 70,
 };
 

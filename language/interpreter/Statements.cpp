@@ -49,6 +49,13 @@ void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
       pointer = value;
     }
     const VariableReference* reference = PointerReference(&pointer);
+    if (pointer.type == VT_POINTER && IsNilPointerValue(&pointer)) {
+      // Following a pointer that designates nothing assigns nothing: an error.
+      if (owned) ClearValueCell(&pointer);
+      ReadToken(link);
+      RaiseExpressionError(link, kLangErrBadPointer);
+      return;
+    }
     if (!reference) {
       if (owned) ClearValueCell(&pointer);
       return;
