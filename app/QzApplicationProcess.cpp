@@ -8,6 +8,7 @@
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
+#include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
 #include "design/CParser.h"
 #include "design/CTokens2Text.h"
@@ -44,6 +45,7 @@ void ApplicationProcessEntry(taskuser* record) {
   if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
   CParser::SetHostDatabase(gHostDesignView.get());
   if (gHostDatabase) {
+    OpenApplicationSQL(gHostDatabase.Get());
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;
@@ -101,6 +103,7 @@ sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicat
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
 
 void CloseHostDatabase() {
+  CloseApplicationSQL();
   SetDatabaseOpen(false);
   SetCurrentParameterResource(nullptr);
   VQzDatabase::SetCurrentDatabase(nullptr);

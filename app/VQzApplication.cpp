@@ -13,6 +13,10 @@
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/VQzCommandDispatcher.h"
+#include "design/MethodText.h"
+#include "platform/components/sqls/SQLTokenizer.h"
+#include "sql/SQLServerControl.h"
+#include "platform/components/VZipComponent.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
@@ -62,9 +66,13 @@ bool VQzApplication::Init() {
   InstallDatabaseServices();
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();
+  nexa::RegisterZipComponent();
   InstallPluginHost();
   InstallScheduler();
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  // The SQL component; the method editor asks it where the statements of a block start.
+  InstallSQLComponent();
+  SetSQLStatementChecker([](const nexa::VString& sql) { return nexa::IsCompleteSQLStatement(sql); });
   return true;
 }
 

@@ -3,6 +3,8 @@
 // binds it to its handler name in the command table.
 #include "language/interpreter/CommandCall.h"
 #include "commands/DatabaseCommandLists.h"
+#include "commands/SQLCommandList.h"
+#include "commands/DocumentCommandLists.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -47,7 +49,9 @@
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
   /* database parameters */                                                                        \
   QZ_BUILT_COMMAND(Command_642)                                                                     \
-  QZ_DATABASE_COMMANDS
+  QZ_DATABASE_COMMANDS                                                                               \
+  QZ_SQL_COMMANDS                                                                                    \
+  QZ_DOCUMENT_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -46,7 +46,7 @@ bool MatchesTypes(const VFilePath& path, const std::vector<std::string>& types) 
 }  // namespace
 
 bool ShowFileDialog(const VFilePath& startFolder, const VString& defaultName, const VString& fileTypes,
-                    const VString& prompt, uint8_t, std::vector<VFilePath>& outPaths, QzWindowRef) {
+                    const VString& prompt, uint8_t options, std::vector<VFilePath>& outPaths, QzWindowRef) {
   outPaths.clear();
   VFilePath folder = startFolder;
   if (!folder.IsEmpty()) {
@@ -70,7 +70,29 @@ bool ShowFileDialog(const VFilePath& startFolder, const VString& defaultName, co
     outPaths.emplace_back(value);
   }
   const std::vector<std::string> types = SplitTypes(fileTypes);
-  for (const VFilePath& path : outPaths)
+  for (const VFilePath& path : outPaths) {
+    // A name typed without extension into a save dialog receives the caller's.
+    VString extension;
+    path.GetExtension(extension);
+    if ((options & kFileDialogSave) && extension.IsEmpty()) continue;
     if (!MatchesTypes(path, types)) return false;
+  }
   return !outPaths.empty();
+}
+
+bool ShowFolderDialog(const VFilePath& startFolder, const VString& prompt, VFilePath& outFolder, QzWindowRef) {
+  outFolder = VFilePath();
+  QzDialogRequest request;
+  request.form = "folder_dialog";
+  request.texts = {{"folder", startFolder.GetPath()}, {"prompt", prompt}};
+  request.choices = {"ok", "cancel"};
+  request.defaultChoice = "cancel";
+  QzDialogAnswer answer = RunHeadlessDialog(request);
+  if (answer.cancelled || answer.hit != "ok") return false;
+  for (const auto& [name, value] : answer.values) {
+    if (name != "path" || value.IsEmpty() || value.ToUTF8()[0] != '/') continue;
+    outFolder = VFilePath(value).ToFolder();
+    return true;
+  }
+  return false;
 }

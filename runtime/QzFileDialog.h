@@ -10,9 +10,15 @@
 
 // The options byte only shapes a shown dialog (0x20 save dialog, 0x10 attached to the parent...);
 // the headless request always carries the proposed name.
+constexpr uint8_t kFileDialogSave = 0x20;
 
 // True when the user confirmed with at least one document whose extension matches one of the
 // file types (types separated by ";" or ","; none given: any). Only full paths are taken.
 bool ShowFileDialog(const nexa::VFilePath& startFolder, const nexa::VString& defaultName, const nexa::VString& fileTypes,
                     const nexa::VString& prompt, uint8_t options, std::vector<nexa::VFilePath>& outPaths,
                     QzWindowRef parent);
+
+// The folder chooser (form "folder_dialog": the starting folder and the prompt); its answer's
+// "path" is the chosen folder, a full path. False when cancelled.
+bool ShowFolderDialog(const nexa::VFilePath& startFolder, const nexa::VString& prompt, nexa::VFilePath& outFolder,
+                      QzWindowRef parent);

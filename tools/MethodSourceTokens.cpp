@@ -6,11 +6,13 @@
 #include "design/CParser.h"
 #include "design/MethodChecks.h"
 #include "design/MethodText.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/QzStringLists.h"
+#include "tools/SQLBlockCheck.h"
 
 using namespace nexa;
 
@@ -80,23 +82,26 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
     errors.push_back({sLONG(line + 1), message.ToUTF8() + "\n  " + shown.ToUTF8()});
     ok = false;
   };
-  bool inSQL = false;
+  SQLBlockCheck sql(database);
+  const size_t problemsBefore = errors.size();
   for (size_t n = 0; n < lines.size(); ++n) {
+    // The lines of an SQL block are SQL, checked as the SQL engine reads them.
+    if (sql.TakeLine(lines[n], sLONG(n + 1), errors)) {
+      statementKinds.push_back(sql.IsInBlock() ? kTokenSQLText : kTokenEndSQL);
+      statementLines.push_back(n);
+      continue;
+    }
     const size_t first = n;
     VString statement = lines[n];
-    // In a SQL block a backslash at the end of a line is SQL, not a continuation.
-    while (!inSQL && statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' &&
-           n + 1 < lines.size()) {
+    while (statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' && n + 1 < lines.size()) {
       statement.Truncate(statement.GetLength() - 1);
       statement.AppendString(lines[++n]);
     }
     parser.ParseString(0, statement);
-    uint8_t kind = parser.GetFirstTokenKind();
-    if (inSQL && kind != kTokenEndSQL) kind = kTokenSQLText;
-    inSQL = kind == kTokenBeginSQL || kind == kTokenSQLText;
+    const uint8_t kind = parser.GetFirstTokenKind();
+    if (kind == kTokenBeginSQL) sql.Begin(sLONG(first + 1));
     statementKinds.push_back(kind);
     statementLines.push_back(first);
-    if (kind == kTokenSQLText) continue;  // SQL is the SQL engine's to read
     VString message;
     if (HasOpenTextLiteral(statement)) {
       LookupIndexedString(message, kLineCheckMessageList, 7);
@@ -105,11 +110,18 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
       fail(first, message);
     }
   }
+  if (sql.IsInBlock()) {
+    // The open block is reported once, by the SQL check.
+    statementKinds.push_back(kTokenEndSQL);
+    statementLines.push_back(lines.size() - 1);
+  }
+  sql.Finish(errors);
   std::vector<MethodCheckError> blockErrors;
   CheckBlockStructure(statementKinds, blockErrors);
   for (const MethodCheckError& e : blockErrors) fail(statementLines[size_t(e.line)], e.message);
   std::stable_sort(errors.begin(), errors.end(),
                    [](const MethodSourceError& a, const MethodSourceError& b) { return a.line < b.line; });
+  ok = ok && errors.size() == problemsBefore;
   if (ok) out = tokens;
   return ok;
 }

@@ -1,6 +1,7 @@
 #include "app/base/VQzLocalizationManager.h"
 
 #include <algorithm>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,8 +79,18 @@ void VQzLocalizationManager::LoadGroup(const VValueBag& container) {
   for (nexa::VIndex g = 1; g <= container.GetElementsCount(kGroup); ++g) {
     const VValueBag* group = container.GetElement(kGroup, g);
     if (sLONG list = StringListID(*group); list != 0) {
-      for (nexa::VIndex u = 1; u <= group->GetElementsCount(kUnit); ++u)
-        fIndexed[{list, sLONG(u)}] = UnitText(*group->GetElement(kUnit, u));
+      for (nexa::VIndex u = 1; u <= group->GetElementsCount(kUnit); ++u) {
+        // A unit's numeric name is its index, so that a list may leave gaps; else its place.
+        const VValueBag* unit = group->GetElement(kUnit, u);
+        sLONG index = sLONG(u);
+        VString name;
+        if (unit->GetString(kResname, name) && !name.IsEmpty()) {
+          std::string digits = name.ToUTF8();
+          if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 9)
+            index = sLONG(std::stol(digits));
+        }
+        fIndexed[{list, index}] = UnitText(*unit);
+      }
     } else {
       LoadGroup(*group);
     }

@@ -9,6 +9,7 @@
 #include "design/MethodText.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/ValueConversions.h"
+#include "platform/components/VZipComponent.h"
 #include "platform/tagwork/VLocalizationManager.h"
 
 using nexa::VString;
@@ -20,6 +21,7 @@ void InstallShippedCatalog() {
     localizer->LoadDefaultLocalizationFolders(resources);
     EXPECT_TRUE(VLegacyLanguage::Get().Init(localizer.Get(), false, resources));
     InstallCommandDispatcher();
+    nexa::RegisterZipComponent();
     return true;
   }();
   (void)done;

@@ -219,6 +219,23 @@ double DatabaseCommandRunner::Number(const char* name) {
   return value;
 }
 
+std::string DatabaseCommandRunner::Bytes(const char* name) {
+  ValueCell cell;
+  if (!ReadVariable(name, &cell) || cell.type != VT_BLOB || !cell.u.blob.block) return std::string();
+  return std::string(*cell.u.blob.block, size_t(GetHandleSizeOrZero(cell.u.blob.block)));
+}
+
+void DatabaseCommandRunner::SetBytes(const char* name, const std::string& bytes) {
+  ValueCell cell;
+  InitValueCell(VT_BLOB, 0, &cell);
+  if (!bytes.empty()) {
+    cell.u.blob.block = NewHandleChecked(nexa::sLONG8(bytes.size()));
+    std::memcpy(*cell.u.blob.block, bytes.data(), bytes.size());
+    cell.u.blob.size = nexa::uLONG(bytes.size());
+  }
+  StoreVariable(name, &cell);
+}
+
 DateRecord DatabaseCommandRunner::Date(const char* name) {
   ValueCell cell;
   DateRecord date{0, 0, 0};

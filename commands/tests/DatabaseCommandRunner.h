@@ -55,6 +55,13 @@ class DatabaseCommandRunner {
   DateRecord Date(const char* name);
   void SetText(const char* name, const std::string& value);
   void SetNumber(const char* name, double value);
+  // A BLOB variable's bytes (empty when missing), and a new BLOB value of the bytes.
+  std::string Bytes(const char* name);
+  void SetBytes(const char* name, const std::string& bytes);
+  // The folder of the structure file, where relative paths of methods lead.
+  const std::string& Folder() const { return fFolder; }
+  // The responder that answers the process's dialogs.
+  VQzScriptedDialogResponder& Responder() { return fResponder; }
 
   VQzDatabase_application_impl* Database() const;
   nexa::CDBQzBase* Engine() const;

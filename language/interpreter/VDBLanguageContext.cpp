@@ -356,6 +356,10 @@ bool VDBLanguageContext::GetWebSessionText(VString& out) {
 
 void VDBLanguageContext::SetWebSessionText(const VString& text) { GetMainContext()->fWebSessionText = text; }
 
+nexa::VRefCountable* VDBLanguageContext::GetSQLState() { return GetMainContext()->fSQLState.Get(); }
+
+void VDBLanguageContext::SetSQLState(nexa::VRefCountable* state) { GetMainContext()->fSQLState.Set(state); }
+
 sLONG VDBLanguageContext::GetExecuteCodeDepth() { return GetMainContext()->fExecuteCodeDepth; }
 
 void VDBLanguageContext::AdjustExecuteCodeDepth(bool raise) { GetMainContext()->fExecuteCodeDepth += raise ? 1 : -1; }
@@ -400,6 +404,7 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fNamedSets = nullptr;
   fNamedSelections = nullptr;
   fLastErrors = nullptr;
+  fSQLState = nullptr;
 }
 
 void VDBLanguageContext::ResetProcessContexts() {

@@ -155,6 +155,10 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::VCollator* GetCollator();
   bool GetWebSessionText(nexa::VString& out);
   void SetWebSessionText(const nexa::VString& text);
+  // The process's SQL state (sessions, login), whose kind the SQL layer defines; released with
+  // the process's resources.
+  nexa::VRefCountable* GetSQLState();
+  void SetSQLState(nexa::VRefCountable* state);
   // Raised while a command evaluates a formula through ExecuteCode.
   nexa::sLONG GetExecuteCodeDepth();
   void AdjustExecuteCodeDepth(bool raise);
@@ -236,6 +240,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::sLONG fDynamicVariableCounter = 0;
   bool fProcessOption;
   nexa::VString fWebSessionText;
+  nexa::VRefPtr<nexa::VRefCountable> fSQLState;
   std::vector<MenuSelection> fMenuSelections;
   nexa::sLONG fExecuteCodeDepth = 0;
   std::unique_ptr<VQzLanguageErrorContext> fErrorContext;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -286,9 +287,19 @@ VError VFile::Open(FileAccess access, VFileDesc** outDesc, int options) const {
     ::close(fd);
     return VE_FILE_CANNOT_OPEN;
   }
+  // A shared advisory lock for as long as it is open: IsInUse sees it, from any process.
+  ::flock(fd, LOCK_SH | LOCK_NB);
   // The descriptor keeps its own file object: it may outlive this one.
   *outDesc = new VFileDesc(new VFile(fPath), fd, access);
   return VE_OK;
+}
+
+bool VFile::IsInUse() const {
+  int fd = ::open(fPath.GetPosixPathUTF8().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return busy;
 }
 
 VError VFile::GetContent(std::vector<uBYTE>& outData) const {

@@ -44,7 +44,11 @@ class VFile : public VRefCountable {
   VError SetTimeAttributes(const VTime* lastModification, const VTime* creation = nullptr,
                            const VTime* lastAccess = nullptr) const;
 
+  // The open file holds a shared advisory lock (flock) until it is closed.
   VError Open(FileAccess access, VFileDesc** outDesc, int options = FO_DEFAULT) const;
+  // Whether a descriptor opened by Open holds the file, in this process or another; the system
+  // itself lets open files be deleted, so the commands that must not ask first.
+  bool IsInUse() const;
 
   // Whole-file reads and writes. Writes replace the file atomically: the bytes go to a temporary
   // file in the same folder, which is flushed and renamed over the file, so a crash leaves the

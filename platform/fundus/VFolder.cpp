@@ -72,6 +72,23 @@ VError VFolder::Delete(bool withContent) const {
   return errno == ENOTEMPTY || errno == EEXIST ? VE_FOLDER_NOT_EMPTY : VE_FILE_CANNOT_DELETE;
 }
 
+VError VFolder::CopyTo(const VFilePath& destination, bool overwrite) const {
+  if (fPath.IsEmpty() || destination.IsEmpty()) return VE_FILE_BAD_NAME;
+  if (!Exists()) return VE_FOLDER_NOT_FOUND;
+  namespace fs = std::filesystem;
+  fs::path from(fPath.ToFile().GetPosixPathUTF8()), to(destination.ToFile().GetPosixPathUTF8());
+  std::error_code ec;
+  // Never into itself: the copy would go on for ever.
+  std::string fromText = fPath.GetPosixPathUTF8(), toText = destination.ToFolder().GetPosixPathUTF8();
+  if (toText.compare(0, fromText.size(), fromText) == 0) return VE_FILE_BAD_NAME;
+  if (!overwrite && fs::exists(fs::symlink_status(to, ec))) return VE_FILE_ALREADY_EXISTS;
+  if (!VFolder(destination.GetParent()).Exists()) return VE_FOLDER_NOT_FOUND;
+  fs::copy_options options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+  if (overwrite) options |= fs::copy_options::overwrite_existing;
+  fs::copy(from, to, options, ec);
+  return ec ? VE_FILE_CANNOT_WRITE : VE_OK;
+}
+
 VError VFolder::Rename(const VString& newName, VFolder** outFolder) const {
   if (outFolder) *outFolder = nullptr;
   VFilePath destination = fPath.GetParent();

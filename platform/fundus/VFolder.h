@@ -28,6 +28,10 @@ class VFolder : public VRefCountable {
   // are removed, never followed.
   VError Delete(bool withContent = false) const;
   VError Rename(const VString& newName, VFolder** outFolder = nullptr) const;
+  // Copies the folder and all it holds to the folder `destination` (made; its parent must
+  // exist), symbolic links as links. An existing destination is VE_FILE_ALREADY_EXISTS unless
+  // overwrite, which merges into it and replaces files of the same names.
+  VError CopyTo(const VFilePath& destination, bool overwrite = false) const;
   bool IsEmpty() const;  // true for a missing folder
 
   // The files and sub-folders, each sorted by name. Names starting with "." are left out unless

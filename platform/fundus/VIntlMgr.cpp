@@ -308,6 +308,20 @@ void VIntlMgr::FormatUDate(double udate, sLONG dateStyle, sLONG timeStyle, VStri
   udat_close(fmt);
 }
 
+void VIntlMgr::GetDatePattern(EOSFormats style, VString& out) const {
+  UErrorCode err = U_ZERO_ERROR;
+  UDateFormat* fmt = udat_open(UDAT_NONE, StyleOf(style), fLocale.c_str(), u"UTC", -1, nullptr, 0, &err);
+  out = U_SUCCESS(err) ? VString(std::u16string_view(PatternOf(fmt))) : VString();
+  if (fmt) udat_close(fmt);
+}
+
+void VIntlMgr::GetTimePattern(EOSFormats style, VString& out) const {
+  UErrorCode err = U_ZERO_ERROR;
+  UDateFormat* fmt = udat_open(StyleOf(style), UDAT_NONE, fLocale.c_str(), u"UTC", -1, nullptr, 0, &err);
+  out = U_SUCCESS(err) ? VString(std::u16string_view(PatternOf(fmt))) : VString();
+  if (fmt) udat_close(fmt);
+}
+
 void VIntlMgr::FormatDate(sLONG year, sLONG month, sLONG day, EOSFormats style, VString& out) const {
   FormatUDate(double(DaysFromCivil(year, month, day)) * 86400000.0, StyleOf(style), UDAT_NONE, out);
 }

@@ -84,6 +84,10 @@ class VIntlMgr : public VRefCountable {
   void GetTimeSeparator(VString& out) const { out = fTimeSeparator; }
   bool UseAmPm() const { return fUseAmPm; }
 
+  // The ICU patterns of the locale's date and time formats ("d/M/yy", "HH:mm:ss"...).
+  void GetDatePattern(EOSFormats style, VString& out) const;
+  void GetTimePattern(EOSFormats style, VString& out) const;
+
   // Formatting of a calendar date and a time of day, taken as given (no time zone applies).
   void FormatDate(sLONG year, sLONG month, sLONG day, EOSFormats style, VString& out) const;
   void FormatTime(sLONG hour, sLONG minute, sLONG second, EOSFormats style, VString& out) const;

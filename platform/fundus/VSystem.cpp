@@ -1,6 +1,13 @@
 #include "platform/fundus/VSystem.h"
 
+#include "platform/fundus/VString.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace nexa {
@@ -31,6 +38,24 @@ IClock* VSystem::GetClock() { return gClock; }
 
 void VSystem::Sleep(sLONG milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void VSystem::GetHostName(VString& out) {
+  char name[256] = {};
+  out = ::gethostname(name, sizeof name - 1) == 0 ? VString(name) : VString();
+}
+
+void VSystem::GetLoginUserName(VString& out) {
+  // The account the program runs as; the environment only when the system has no entry for it.
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::string buffer(16384, '\0');
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
+    out = VString(found->pw_name);
+    return;
+  }
+  const char* user = std::getenv("USER");
+  out = VString(user ? user : "");
 }
 
 }  // namespace nexa

@@ -3,6 +3,8 @@
 
 namespace nexa {
 
+class VString;
+
 // The one source of elapsed time. Tests install a VVirtualClock in its place.
 class IClock {
  public:
@@ -42,6 +44,9 @@ class VSystem {
   static IClock* SetClock(IClock* clock);
   static IClock* GetClock();
   static void Sleep(sLONG milliseconds);
+  // The machine's name, and the name of the user the program runs as.
+  static void GetHostName(VString& out);
+  static void GetLoginUserName(VString& out);
 };
 
 // Installs a clock for the life of a scope.

@@ -1,0 +1,188 @@
+#include "commands/DocumentParameters.h"
+
+#include <filesystem>
+
+#include "commands/CommandParameters.h"
+#include "commands/CommunicationChannel.h"
+#include "commands/DatabaseParameters.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/VQzFileManager.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFolder.h"
+#include "runtime/QzErrorCodeTexts.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/StandardFolder.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kStructureFolderKind = 43;
+
+}  // namespace
+
+VString NormalizePathText(const VString& text) {
+  VString out = text;
+  nexa::UniChar* p = out.GetCPointerForWrite(out.GetLength());
+  for (sLONG i = 0; i < out.GetLength(); ++i)
+    if (p[i] == u'\\') p[i] = u'/';
+  out.Validate(text.GetLength());
+  return out;
+}
+
+// A text that starts with one backslash is relative to the database folder, as it was where
+// full paths start with a drive; only "/" starts a full path.
+bool IsRelativePath(const VString& text) { return text.IsEmpty() || text[0] != u'/'; }
+
+VString GetPathName(const nexa::VFilePath& path) {
+  VString name;
+  path.GetName(name);
+  return name;
+}
+
+nexa::VFilePath GetDatabaseFolderPath(const CommandCall& call) {
+  std::filesystem::path folder = GetStandardFolder(kStructureFolderKind, false, GetCallDatabase(call));
+  if (folder.empty()) return nexa::VFilePath();
+  return nexa::VFilePath(VString(folder.string().c_str())).ToFolder();
+}
+
+bool ResolvePath(const CommandCall& call, const VString& text, nexa::VFilePath& out) {
+  out = nexa::VFilePath();
+  bool relative = IsRelativePath(text);
+  VString normal = NormalizePathText(text);
+  if (normal.IsEmpty()) return false;
+  if (relative) {
+    while (!normal.IsEmpty() && normal[0] == u'/') normal.Remove(1, 1);
+    nexa::VFilePath base = GetDatabaseFolderPath(call);
+    if (base.IsEmpty()) return false;
+    VString full = base.GetPath();
+    full.AppendString(normal);
+    normal = full;
+  }
+  out.FromFullPath(normal);
+  return !out.IsEmpty();
+}
+
+bool ResolveFileOrFolder(const CommandCall& call, const VString& text, nexa::VRefPtr<nexa::VFile>& outFile,
+                         nexa::VRefPtr<nexa::VFolder>& outFolder) {
+  outFile = nullptr;
+  outFolder = nullptr;
+  nexa::VFilePath path;
+  if (!ResolvePath(call, text, path)) return false;
+  auto folder = nexa::VRefPtr<nexa::VFolder>::Adopt(new nexa::VFolder(path.ToFolder()));
+  if (folder->Exists()) {
+    outFolder = folder;
+    return true;
+  }
+  if (path.IsFile()) {
+    auto file = nexa::VRefPtr<nexa::VFile>::Adopt(new nexa::VFile(path));
+    if (file->Exists()) {
+      outFile = file;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GetFileParameter(const CommandCall& call, sLONG n, bool mustExist, nexa::VRefPtr<nexa::VFile>& out) {
+  out = nullptr;
+  VString text;
+  if (!GetTextParameter(call, n, text)) return false;
+  nexa::VFilePath path;
+  if (ResolvePath(call, text, path) && path.IsFile()) {
+    out = nexa::VRefPtr<nexa::VFile>::Adopt(new nexa::VFile(path));
+    if (!out->Exists() && text.GetLength() > 1 && text[text.GetLength() - 1] == u'.') {
+      nexa::VFilePath shorter;
+      if (ResolvePath(call, text.GetSubString(1, text.GetLength() - 1), shorter) && shorter.IsFile()) {
+        auto file = nexa::VRefPtr<nexa::VFile>::Adopt(new nexa::VFile(shorter));
+        if (file->Exists()) out = file;
+      }
+    }
+  }
+  if (mustExist && (!out || !out->Exists())) {
+    ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, text);
+    out = nullptr;
+    return false;
+  }
+  return out != nullptr;
+}
+
+bool GetFolderParameter(const CommandCall& call, sLONG n, bool mustExist, nexa::VRefPtr<nexa::VFolder>& out) {
+  out = nullptr;
+  VString text;
+  if (!GetTextParameter(call, n, text)) return false;
+  nexa::VFilePath path;
+  if (ResolvePath(call, text, path)) out = nexa::VRefPtr<nexa::VFolder>::Adopt(new nexa::VFolder(path.ToFolder()));
+  if (mustExist && (!out || !out->Exists())) {
+    ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, text);
+    out = nullptr;
+    return false;
+  }
+  return out != nullptr;
+}
+
+nexa::CharSet GetCharSetParameter(const CommandCall& call, sLONG n) {
+  nexa::VTextConverters* converters = nexa::VTextConverters::Get();
+  if (IsTextValueType(GetParameterType(call, n))) {
+    VString name;
+    GetTextParameter(call, n, name);
+    return converters->GetCharSetFromName(name);
+  }
+  sLONG number = GetLongParameter(call, n);
+  nexa::CharSet byMIB = converters->GetCharSetFromMIBEnum(number);
+  if (byMIB != nexa::VTC_UNKNOWN) return byMIB;
+  // One of the toolbox's own numbers that has a MIB enum.
+  sLONG mib = converters->GetMIBEnumFromCharSet(nexa::CharSet(number));
+  if (mib > 0) {
+    nexa::CharSet set = converters->GetCharSetFromMIBEnum(mib);
+    if (set != nexa::VTC_UNKNOWN) return set;
+  }
+  return nexa::CharSet(number);
+}
+
+ELineEnding GetLineEndingParameter(const CommandCall& call, sLONG n) {
+  switch (GetLongParameter(call, n)) {
+    case 1: return kLineEndingNative;
+    case 2: return kLineEndingCRLF;
+    case 3: return kLineEndingCR;
+    case 4: return kLineEndingLF;
+    default: return kLineEndingUnchanged;
+  }
+}
+
+void ConvertLineEndings(VString& text, ELineEnding ending) {
+  if (ending == kLineEndingUnchanged) return;
+  std::u16string_view breakText = ending == kLineEndingCR ? u"\r" : ending == kLineEndingCRLF ? u"\r\n" : u"\n";
+  std::u16string_view in = text.View();
+  if (in.find_first_of(u"\r\n") == std::u16string_view::npos) return;
+  std::u16string out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    char16_t c = in[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < in.size() && in[i + 1] == u'\n') ++i;
+      out += breakText;
+    } else {
+      out += c;
+    }
+  }
+  text = VString(std::u16string_view(out));
+}
+
+void SetDocumentRefResult(CommandCall& call, sLONG reference) { SetTimeResult(call, reference); }
+
+nexa::VFileDesc* GetDocumentOfReference(const CommandCall& call, sLONG reference) {
+  VQzFileManager* manager = GetCallFileManager(call);
+  return manager ? manager->GetFileDesc(reference) : nullptr;
+}
+
+sWORD FileErrorCode(nexa::VError error, sWORD fallback) {
+  if (error == nexa::VE_OK) return 0;
+  if (sWORD code = ToolboxErrorToMacError(error)) return code;
+  if (error == nexa::VE_FILE_ALREADY_EXISTS) return kFileErrDuplicate;
+  if (error == nexa::VE_FILE_BAD_NAME) return kFileErrBadName;
+  if (error == nexa::VE_FOLDER_NOT_EMPTY) return kFileErrBusy;
+  return fallback;
+}

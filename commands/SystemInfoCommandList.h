@@ -1,0 +1,7 @@
+#pragma once
+// Commands of system and application information.
+#define QZ_SYSTEM_INFO_COMMANDS                                                                      \
+  QZ_BUILT_COMMAND(Command_483) QZ_BUILT_COMMAND(Command_484) QZ_BUILT_COMMAND(Command_491)          \
+  QZ_BUILT_COMMAND(Command_489) QZ_BUILT_COMMAND(Command_492) QZ_BUILT_COMMAND(Command_494)          \
+  QZ_BUILT_COMMAND(Command_493) QZ_BUILT_COMMAND(Command_699) QZ_BUILT_COMMAND(Command_366)          \
+  QZ_BUILT_COMMAND(Command_994) QZ_BUILT_COMMAND(Command_991) QZ_BUILT_COMMAND(Command_1009)

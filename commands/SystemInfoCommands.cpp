@@ -1,0 +1,204 @@
+// Facts of the machine, the user, the running program and its database, the system's regional
+// settings, localized texts, and document types registered with the file kinds.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "database/VQzDatabase.h"
+#include "platform/fundus/VFileKind.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VSystem.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr nexa::sWORD kErrBadFourCharacterCode = 65;
+constexpr sLONG kHostDatabaseKind = 4;
+constexpr sLONG kLocalDatabaseKind = 1;
+// The program's own texts are English.
+constexpr nexa::DialectCode kProgramDialect = nexa::DC_ENGLISH_US;
+
+// The program's version: the major number in the high byte of the low word, the minor and
+// bug-fix numbers in its nibbles below; the high word is 0 for a final release.
+nexa::uLONG ProgramVersionNumber() {
+  auto nibble = [](int value) { return nexa::uLONG(value < 0 ? 0 : value > 15 ? 15 : value); };
+  nexa::uLONG major = nexa::uLONG(QZ_VERSION_MAJOR / 10 * 16 + QZ_VERSION_MAJOR % 10) & 0xFF;
+  return major << 8 | nibble(QZ_VERSION_MINOR) << 4 | nibble(QZ_VERSION_PATCH);
+}
+
+VString HexDigits(nexa::uLONG value, int digits) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (int i = digits - 1; i >= 0; --i) text += kHex[(value >> (4 * i)) & 15];
+  return VString(text.c_str());
+}
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : path.string();
+}
+
+// The calling database, or with the star its host.
+VQzDatabase* DatabaseOfCall(const CommandCall& call, bool host) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (host && database && database->GetHostDatabase()) database = database->GetHostDatabase();
+  return database;
+}
+
+bool StarIsLast(const CommandCall& call) { return call.parameterCount >= 1 && IsStarParameter(call, call.parameterCount); }
+
+VString DialectText(nexa::DialectCode dialect) {
+  VString code;
+  if (!nexa::VIntlMgr::GetBCP47LanguageCode(dialect, code)) code.Clear();
+  return code;
+}
+
+// The position (1-3) of the day, month and year in each date order.
+const sLONG kDatePositions[6][3] = {{2, 1, 3}, {1, 2, 3}, {3, 2, 1}, {3, 1, 2}, {1, 3, 2}, {2, 3, 1}};
+
+}  // namespace
+
+void Command_483(CommandCall& call, sLONG) {
+  VString name;
+  nexa::VSystem::GetHostName(name);
+  SetTextResult(call, name);
+}
+
+void Command_484(CommandCall& call, sLONG) {
+  VString name;
+  nexa::VSystem::GetLoginUserName(name);
+  SetTextResult(call, name);
+}
+
+void Command_491(CommandCall& call, sLONG) { SetTextResult(call, VString(ExecutablePath().c_str())); }
+
+void Command_489(CommandCall& call, sLONG) {
+  VQzDatabase* database = DatabaseOfCall(call, StarIsLast(call));
+  VString path;
+  if (database) {
+    path = database->GetStructureFile();
+    // A component without a structure file of its own answers its host's.
+    if (path.IsEmpty() && database->GetHostDatabase() && database->GetHostDatabase() != database)
+      path = database->GetHostDatabase()->GetStructureFile();
+  }
+  // Here the structure is always a file of its own; the program's path only stands in for none.
+  if (path.IsEmpty()) path = VString(ExecutablePath().c_str());
+  SetTextResult(call, path);
+}
+
+void Command_492(CommandCall& call, sLONG) {
+  VQzDatabase* database = DatabaseOfCall(call, StarIsLast(call));
+  SetBooleanResult(call, database ? database->GetEffectiveUnicodeMode() : IsUnicodeCall(call));
+}
+
+void Command_494(CommandCall& call, sLONG) {
+  VQzDatabase* database = DatabaseOfCall(call, true);
+  SetLongResult(call, database && database->IsRemote() ? kHostDatabaseKind : kLocalDatabaseKind);
+}
+
+void Command_493(CommandCall& call, sLONG) {
+  int digits = 4;
+  bool build = false;
+  if (call.parameterCount == 1) {
+    if (IsStarParameter(call, 1))
+      digits = 8;
+    else
+      build = true;
+  } else if (call.parameterCount == 2) {
+    build = true;
+    digits = 8;
+  }
+  if (build && !SetLongParameter(call, 1, QZ_BUILD_NUMBER)) return;
+  SetTextResult(call, HexDigits(ProgramVersionNumber(), digits));
+}
+
+void Command_699(CommandCall& call, sLONG) { SetLongResult(call, GetLongParameter(call, 3)); }
+
+void Command_366(CommandCall& call, sLONG) {
+  VString type, extension, description;
+  GetTextParameter(call, 1, type);
+  GetTextParameter(call, 2, extension);
+  GetTextParameter(call, 3, description);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::OsType osType = 0;
+  if (!nexa::VFileKindManager::OsTypeFromText(type, osType)) {
+    RaiseCallError(kErrBadFourCharacterCode, call);
+    return;
+  }
+  nexa::VFileKindManager* kinds = nexa::VFileKindManager::Get();
+  nexa::VFileKind known;
+  if (kinds->FindKindByOsType(osType, known)) return;
+  VString identifier("dyn.private.Qz.OsKind.");
+  identifier.AppendString(type);
+  kinds->RegisterPrivateFileKind(identifier, description, {osType}, {extension}, {});
+}
+
+void Command_994(CommandCall& call, sLONG) {
+  sLONG selector = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VIntlMgr* intl = nexa::VIntlMgr::GetCurrentMgr();
+  VString text;
+  bool ok = true;
+  switch (selector) {
+    case 0: intl->GetDecimalSeparator(text); break;
+    case 1: intl->GetThousandsSeparator(text); break;
+    case 2: intl->GetCurrency(text); break;
+    case 3: intl->GetTimePattern(nexa::eOS_SHORT_FORMAT, text); break;
+    case 4: intl->GetTimePattern(nexa::eOS_MEDIUM_FORMAT, text); break;
+    case 5: intl->GetTimePattern(nexa::eOS_LONG_FORMAT, text); break;
+    case 6: intl->GetDatePattern(nexa::eOS_SHORT_FORMAT, text); break;
+    case 7: intl->GetDatePattern(nexa::eOS_MEDIUM_FORMAT, text); break;
+    case 8: intl->GetDatePattern(nexa::eOS_LONG_FORMAT, text); break;
+    case 13: intl->GetDateSeparator(text); break;
+    case 14: intl->GetTimeSeparator(text); break;
+    case 15:
+    case 16:
+    case 17: {
+      sLONG order = intl->GetDateOrder();
+      if (order >= 0 && order <= 5) text = VString(std::to_string(kDatePositions[order][selector - 15]).c_str());
+      break;
+    }
+    case 18: intl->GetAMString(text); break;
+    case 19: intl->GetPMString(text); break;
+    default: ok = false; break;
+  }
+  SetTextParameter(call, 2, text);
+  SetOKVariable(call, ok);
+}
+
+void Command_991(CommandCall& call, sLONG) {
+  VString key;
+  GetTextParameter(call, 1, key);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VQzDatabase* database = GetCallDatabase(call);
+  VQzLocalizationManager* localization = database ? database->GetLocalizationManager() : nullptr;
+  VString text;
+  bool found = localization && !key.IsEmpty() && localization->LocalizeKey(key, text);
+  if (!found) text.Clear();
+  SetTextResult(call, text);
+  SetOKVariable(call, found);
+}
+
+void Command_1009(CommandCall& call, sLONG) {
+  sLONG kind = call.parameterCount >= 1 && !IsStarParameter(call, 1) ? GetLongParameter(call, 1) : 0;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VQzDatabase* database = DatabaseOfCall(call, StarIsLast(call));
+  VString code;
+  if (database && database->GetLocalizationManager()) {
+    nexa::DialectCode dialect = kProgramDialect;
+    if (kind == 2)
+      dialect = nexa::VIntlMgr::GetSystemDefaultDialectCode();
+    else if (kind == 3)
+      dialect = nexa::VIntlMgr::GetCurrentMgr()->GetCurrentDialectCode();
+    code = DialectText(dialect);
+  }
+  SetTextResult(call, code);
+}

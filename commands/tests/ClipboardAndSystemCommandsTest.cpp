@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/URLPreparation.h"
+#include "commands/tests/SharedDatabaseTest.h"
+#include "platform/fenestra/VFileBrowser.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/pictor/VPicture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClipboardCommands : public SharedDatabaseTest {
+ protected:
+  void SetUp() override {
+    SharedDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    nexa::VScrap::SetPublicScrap(nullptr);
+    nexa::VScrap::GetPublicScrap()->Clear();
+  }
+  void TearDown() override { nexa::VDragAndDrop::SetScrap(nullptr); }
+};
+
+TEST_F(ClipboardCommands, TextGoesOnAndComesBack) {
+  ASSERT_EQ(Run("Set text to clipboard(\"h\xC3\xA9llo\")\rvT:=Get text from clipboard\rvOK:=OK\r"
+                "vSize:=Clipboard data size(\"TEXT\")\rGet clipboard data(\"TEXT\";vB)"),
+            0);
+  EXPECT_EQ(Text("vT"), "h\xC3\xA9llo");
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vSize"), 6) << "UTF-8 bytes";
+  EXPECT_EQ(sRunner->Bytes("vB"), "h\xC3\xA9llo");
+  ASSERT_EQ(Run("Clear clipboard\rvT:=Get text from clipboard\rvOK:=OK\rvSize:=Clipboard data size(\"TEXT\")"), 0);
+  EXPECT_EQ(Text("vT"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Number("vSize"), -102);
+}
+
+TEST_F(ClipboardCommands, DataOfAKindAlreadyThereReplacesEverything) {
+  sRunner->SetBytes("vA", "alpha");
+  sRunner->SetBytes("vB", "beta");
+  ASSERT_EQ(Run("Set text to clipboard(\"words\")\rAppend clipboard data(\"com.example.alpha\";vA)\r"
+                "Append clipboard data(\"com.example.beta\";vB)\rvText1:=Clipboard data size(\"TEXT\")\r"
+                "Append clipboard data(\"com.example.alpha\";vB)\rvText2:=Clipboard data size(\"TEXT\")\r"
+                "vBeta:=Clipboard data size(\"com.example.beta\")\rGet clipboard data(\"com.example.alpha\";vBack)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(Number("vText1"), 5);
+  EXPECT_EQ(Number("vText2"), -102);
+  EXPECT_EQ(Number("vBeta"), -102);
+  EXPECT_EQ(sRunner->Bytes("vBack"), "beta");
+  EXPECT_EQ(Number("vOK"), 1);
+  ASSERT_EQ(Run("Get clipboard data(\"com.example.none\";vBack)\rvOK:=OK"), 0);
+  EXPECT_EQ(sRunner->Bytes("vBack"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
+TEST_F(ClipboardCommands, KindsAreListedWithCodesAndFormatNames) {
+  sRunner->SetBytes("vA", "a");
+  ASSERT_EQ(Run("Set text to clipboard(\"t\")\rAppend clipboard data(\"com.example.listed\";vA)\r"
+                "Clipboard data kinds(aKinds;aCodes;aNames)\rvOK:=OK\rvN:=Size of array(aKinds)\r"
+                "vK1:=aKinds{1}\rvC1:=aCodes{1}\rvF1:=aNames{1}\rvK2:=aKinds{2}\rvC2:=aCodes{2}"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vN"), 2);
+  EXPECT_EQ(Text("vK1"), "public.utf8-plain-text");
+  EXPECT_EQ(Text("vC1"), "1");
+  EXPECT_EQ(Text("vF1"), "UTF8_STRING");
+  EXPECT_EQ(Text("vK2"), "com.example.listed");
+  EXPECT_GE(std::stoi(Text("vC2")), 0xC000);
+}
+
+TEST_F(ClipboardCommands, FilePaths) {
+  ASSERT_EQ(Run("Set file to clipboard(\"/tmp/one.txt\")\rSet file to clipboard(\"/tmp/two.txt\";*)\r"
+                "vP1:=Get file from clipboard(1)\rvP2:=Get file from clipboard(2)\rvP3:=Get file from clipboard(3)\rvOK3:=OK\r"
+                "vP0:=Get file from clipboard(0)\rvOK0:=OK"),
+            0);
+  EXPECT_EQ(Text("vP1"), "/tmp/one.txt");
+  EXPECT_EQ(Text("vP2"), "/tmp/two.txt");
+  EXPECT_EQ(Text("vP3"), "");
+  EXPECT_EQ(Number("vOK3"), 0);
+  EXPECT_EQ(Text("vP0"), "");
+  EXPECT_EQ(Number("vOK0"), 0);
+  ASSERT_EQ(Run("Set file to clipboard(\"/tmp/three.txt\")\rvP2:=Get file from clipboard(2)\rvP1:=Get file from clipboard(1)"), 0);
+  EXPECT_EQ(Text("vP1"), "/tmp/three.txt");
+  EXPECT_EQ(Text("vP2"), "");
+  // A relative path is taken from the database folder.
+  ASSERT_EQ(Run("Set file to clipboard(\"rel.txt\")\rvP1:=Get file from clipboard(1)"), 0);
+  EXPECT_EQ(Text("vP1"), sRunner->Folder() + "/rel.txt");
+}
+
+TEST_F(ClipboardCommands, PicturesAnswerOneNotASize) {
+  nexa::VPicture picture;
+  const char png[] = "\x89PNG\r\n\x1a\n not really a png but bytes";
+  std::vector<uint8_t> data;
+  picture.FromData(png, sizeof png);
+  picture.SaveToBlob(data);
+  nexa::VScrap::GetPublicScrap()->PutPicture(data);
+  ASSERT_EQ(Run("vHas:=Clipboard data size(\"QPCT\")\rGet picture from clipboard(vPict)\rvOK:=OK\r"
+                "Set picture to clipboard(vPict)\rvOK2:=OK\rvHas2:=Clipboard data size(\"QPCT\")\r"
+                "Clear clipboard\rGet picture from clipboard(vPict)\rvOK3:=OK"),
+            0);
+  EXPECT_EQ(Number("vHas"), 1);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vOK2"), 1);
+  EXPECT_EQ(Number("vHas2"), 1);
+  EXPECT_EQ(Number("vOK3"), 0);
+}
+
+TEST_F(ClipboardCommands, DuringADropTheDraggedDataIsRead) {
+  nexa::VScrap::GetPublicScrap()->PutText(nexa::VString("clipboard"));
+  auto dragged = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VScrap);
+  dragged->PutText(nexa::VString("dragged"));
+  nexa::VDragAndDrop::SetScrap(dragged.Get());
+  ASSERT_EQ(Run("vT:=Get text from clipboard"), 0);
+  EXPECT_EQ(Text("vT"), "dragged");
+  nexa::VDragAndDrop::SetScrap(nullptr);
+  ASSERT_EQ(Run("vT:=Get text from clipboard"), 0);
+  EXPECT_EQ(Text("vT"), "clipboard");
+}
+
+// --- system information ---------------------------------------------------------------------
+
+TEST_F(ClipboardCommands, SystemFormatsFollowTheRegionalSettings) {
+  nexa::VIntlMgr* saved = nexa::VIntlMgr::GetDefaultMgr();
+  saved->Retain();
+  nexa::VIntlMgr* french = nexa::VIntlMgr::Create(nexa::DC_FRENCH);
+  ASSERT_NE(french, nullptr);
+  nexa::VIntlMgr::SetDefaultMgr(french);
+  ASSERT_EQ(Run("System format(15;vDay)\rSystem format(16;vMonth)\rSystem format(17;vYear)\r"
+                "System format(0;vDecimal)\rSystem format(6;vShort)\rSystem format(9;vNone)\rvOK:=OK"),
+            0);
+  nexa::VIntlMgr::SetDefaultMgr(saved);
+  saved->Release();
+  french->Release();
+  EXPECT_EQ(Text("vDay"), "1");
+  EXPECT_EQ(Text("vMonth"), "2");
+  EXPECT_EQ(Text("vYear"), "3");
+  EXPECT_EQ(Text("vDecimal"), ",");
+  EXPECT_EQ(Text("vShort"), "dd/MM/y");
+  EXPECT_EQ(Text("vNone"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
+TEST_F(ClipboardCommands, FileTypesNeedFourCharacters) {
+  EXPECT_EQ(Run("Map file type(\"ABC\";\"abc\";\"Three\")"), 65);
+  ASSERT_EQ(Run("Map file type(\"QZT1\";\"qzt\";\"Test kind\")\rMap file type(\"QZT1\";\"other\";\"Second\")\r"
+                "vType:=Document type(\"x.qzt\")\rvType2:=Document type(\"x.other\")"),
+            0);
+  EXPECT_EQ(Text("vType"), "QZT1");
+  EXPECT_EQ(Text("vType2"), "other") << "the first registration stays";
+}
+
+TEST_F(ClipboardCommands, ProgramFacts) {
+  ASSERT_EQ(Run("vV4:=Application version\rvV8:=Application version(*)\rvV4b:=Application version(vBuild)\r"
+                "vV8b:=Application version(vBuild2;*)\rvHost:=Host name\rvUser:=System user name\r"
+                "vExe:=Application file path\rvStructure:=Structure file path\rvUnicode:=Is Unicode mode\r"
+                "vKind:=Application type\rvThird:=Third parameter value(1;\"x\";42)\rvLang:=Database language(2)"),
+            0);
+  EXPECT_EQ(Text("vV4").size(), 4u);
+  EXPECT_EQ(Text("vV8").size(), 8u);
+  EXPECT_EQ(Text("vV4b").size(), 4u);
+  EXPECT_EQ(Text("vV8b").size(), 8u);
+  EXPECT_FALSE(Text("vHost").empty());
+  EXPECT_FALSE(Text("vUser").empty());
+  EXPECT_TRUE(fs::exists(Text("vExe")));
+  EXPECT_EQ(Text("vStructure"), sRunner->Folder() + "/Test.QZB");
+  EXPECT_EQ(Number("vKind"), 1);
+  EXPECT_EQ(Number("vThird"), 42);
+  ASSERT_EQ(Run("vMissing:=Localized text(\"no.such.key\")\rvOK:=OK"), 0);
+  EXPECT_EQ(Text("vMissing"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
+// --- dialogs and the file manager -------------------------------------------------------------
+
+std::vector<std::vector<std::string>> gLaunched;
+bool RecordLaunch(const std::vector<std::string>& arguments) {
+  gLaunched.push_back(arguments);
+  return true;
+}
+
+TEST_F(ClipboardCommands, ChoosingAFolderRemembersItUnderItsNumber) {
+  QzDialogAnswer answer;
+  answer.hit = "ok";
+  answer.values = {{"path", nexa::VString("/tmp")}};
+  sRunner->Responder().Push(answer);
+  ASSERT_EQ(Run("vF:=Select folder(\"Where?\";5)\rvOK:=OK"), 0);
+  EXPECT_EQ(Text("vF"), "/tmp/");
+  EXPECT_EQ(Number("vOK"), 1);
+  sRunner->Responder().PushHit("cancel");
+  ASSERT_EQ(Run("vF:=Select folder(\"Again?\";5)\rvOK:=OK"), 0);
+  EXPECT_EQ(Text("vF"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+  const auto& requests = sRunner->Responder().GetRequests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests.back().form, "folder_dialog");
+  EXPECT_EQ(requests.back().Text("folder").ToUTF8(), "/tmp/");
+  EXPECT_EQ(requests.back().Text("prompt").ToUTF8(), "Again?");
+}
+
+TEST_F(ClipboardCommands, ShowingAnItemOpensTheFolderThatHoldsIt) {
+  fs::path folder = fs::path(sRunner->Folder()) / "shown";
+  fs::create_directories(folder / "first");
+  std::ofstream(folder / "doc.txt") << "x";
+  gLaunched.clear();
+  auto previous = nexa::VFileBrowser::SetLauncher(RecordLaunch);
+  ASSERT_EQ(Run("Show in file browser(\"shown/doc.txt\")\rvOK1:=OK\rShow in file browser(\"shown\";*)\r"
+                "Show in file browser(\"shown\")\rShow in file browser(\"missing\")\rvOK4:=OK"),
+            0);
+  nexa::VFileBrowser::SetLauncher(previous);
+  ASSERT_EQ(gLaunched.size(), 3u);
+  EXPECT_EQ(gLaunched[0], (std::vector<std::string>{"xdg-open", folder.string() + "/"}));
+  EXPECT_EQ(gLaunched[1][1], folder.string() + "/");
+  EXPECT_EQ(gLaunched[2][1], sRunner->Folder() + "/");
+  EXPECT_EQ(Number("vOK1"), 1);
+  EXPECT_EQ(Number("vOK4"), 0);
+}
+
+TEST_F(ClipboardCommands, IconsComeFromTheIconTheme) {
+  fs::path data = fs::path(sRunner->Folder()) / "share";
+  fs::create_directories(data / "icons/hicolor/32x32/mimetypes");
+  fs::create_directories(data / "icons/hicolor/48x48/places");
+  std::ofstream(data / "icons/hicolor/32x32/mimetypes/text-x-generic.png") << "PNG32";
+  std::ofstream(data / "icons/hicolor/48x48/places/folder.png") << "PNG48";
+  const char* saved = std::getenv("XDG_DATA_DIRS");
+  std::string savedText = saved ? saved : "";
+  ::setenv("XDG_DATA_DIRS", data.c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (data / "nothing").c_str(), 1);
+  std::ofstream(fs::path(sRunner->Folder()) / "icon.txt") << "x";
+  ASSERT_EQ(Run("Get document icon(\"icon.txt\";vIcon)\rvOK1:=OK\rGet document icon(\"share\";vIcon2;16)\rvOK2:=OK\r"
+                "Get document icon(\"absent.txt\";vIcon3)\rvOK3:=OK"),
+            0);
+  if (saved)
+    ::setenv("XDG_DATA_DIRS", savedText.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_DIRS");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(Number("vOK1"), 1);
+  EXPECT_EQ(Number("vOK2"), 1);
+  EXPECT_EQ(Number("vOK3"), 0);
+}
+
+TEST(URLPreparation, SchemesAreLoweredAndTheRestEncodedWhenAsked) {
+  EXPECT_EQ(PrepareURLText(nexa::VString("HTTP://Example.com/A B"), true, false), "http://Example.com/A%20B");
+  EXPECT_EQ(PrepareURLText(nexa::VString("HTTP://Example.com/A B"), false, false), "http://Example.com/A B");
+  EXPECT_EQ(PrepareURLText(nexa::VString("MailTo:Someone Else@x.org"), true, false), "mailto:Someone Else@x.org");
+  EXPECT_EQ(PrepareURLText(nexa::VString("no separator here"), false, false), "no separator here");
+  EXPECT_EQ(PrepareURLText(nexa::VString("no separator here"), true, false), "no%20separator%20here");
+  EXPECT_EQ(PrepareURLText(nexa::VString("C:\\My Files\\a.txt"), false, false), "C:%5CMy%20Files%5Ca.txt");
+  EXPECT_EQ(PrepareURLText(nexa::VString("http://x.org/a?b=c&d"), true, true), "http://x.org%2Fa%3Fb%3Dc%26d");
+  EXPECT_EQ(PrepareURLText(nexa::VString(""), true, false), "");
+}
+
+}  // namespace

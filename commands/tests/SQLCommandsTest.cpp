@@ -1,0 +1,208 @@
+// SQL of methods against the shop: Begin SQL blocks with bound variables, writes seen by the
+// database commands and the reverse, EXECUTE IMMEDIATE, query by SQL, errors with SQLite's
+// message, values that stay values, and transactions.
+#include <gtest/gtest.h>
+
+#include "commands/tests/ShopDatabase.h"
+#include "database/VDBTableContext.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/components/sqls/VSQLServer.h"
+
+namespace {
+
+class SQLCommandsTest : public ShopCommandsTest {
+ protected:
+  void SetUp() override {
+    ShopCommandsTest::SetUp();
+    nexa::VSQLServer::RegisterComponent(server.Get());
+    db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
+  }
+  void TearDown() override { nexa::VSQLServer::RegisterComponent(nullptr); }
+
+  // The first error of the last failed run: "component code: text".
+  std::string LastError() {
+    if (db.Run("vErr:=aErrComponents{1}+\" \"+String(aErrCodes{1})+\": \"+aErrTexts{1}") != 0) return "<none>";
+    return db.Text("vErr");
+  }
+  double Count(const char* table) {
+    db.Run(std::string("vCount:=Records in table([") + table + "])");
+    return db.Number("vCount");
+  }
+
+  nexa::VRefPtr<nexa::VSQLServer> server = nexa::VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+};
+
+TEST_F(SQLCommandsTest, ASelectFillsBothArraysWithTheRowsItFinds) {
+  ASSERT_EQ(db.Run("Text array(aNames;0)\rLongint array(aCodes;0)\r$min:=1\r"
+                   "Begin SQL\r"
+                   "  SELECT name, code FROM Customer\r"
+                   "  WHERE code > :$min ORDER BY code\r"
+                   "  INTO :aNames, :aCodes;\r"
+                   "End SQL\r"
+                   "vOK:=OK"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(JoinedArray(db, "aNames"), "Bob,Cy,Dora");
+  EXPECT_EQ(JoinedArray(db, "aCodes"), "2,3,4");
+  EXPECT_EQ(db.Number("vOK"), 1);
+
+  // Local arrays, the targets written before FROM, and no row at all.
+  ASSERT_EQ(db.Run("Text array($n;3)\rReal array($r;2)\r"
+                   "Begin SQL\r SELECT name, rating INTO :$n, :$r FROM Customer WHERE code = 2\rEnd SQL\r"
+                   "vFirst:=$n{1}+\"/\"+String($r{1})+\"/\"+String(Size of array($n))\r"
+                   "Begin SQL\r SELECT name, rating FROM Customer WHERE code > 100 INTO :$n, :$r\rEnd SQL\r"
+                   "vEmpty:=String(Size of array($n))+String(Size of array($r))"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vFirst"), "Bob/3.5/1");
+  EXPECT_EQ(db.Text("vEmpty"), "00");
+}
+
+TEST_F(SQLCommandsTest, ScalarTargetsTakeTheFirstRowAndKeepTheirValueWithoutOne) {
+  ASSERT_EQ(db.Run("vName:=\"unchanged\"\rvTotal:=0\r"
+                   "Begin SQL\r SELECT COUNT(*), SUM(rating) FROM Customer INTO :vCount, :vTotal;\r"
+                   " SELECT name FROM Customer WHERE code = 99 INTO :vName;\rEnd SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vCount"), 4);
+  EXPECT_EQ(db.Number("vTotal"), 11);
+  EXPECT_EQ(db.Text("vName"), "unchanged");
+}
+
+TEST_F(SQLCommandsTest, WritesThroughSQLAreSeenByTheDatabaseCommandsAndTheReverse) {
+  ASSERT_EQ(db.Run("vName:=\"Eve\"\rvCode:=5\r"
+                   "Begin SQL\r INSERT INTO Customer (name, code, born, visit) VALUES (:vName, :vCode, '1972-03-04', '07:30:00');\r"
+                   " UPDATE Customer SET rating = rating + 1 WHERE code < 3;\r"
+                   " DELETE FROM Invoice WHERE total > 25;\rEnd SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(Count("Customer"), 5);
+  EXPECT_EQ(Count("Invoice"), 2);
+  ASSERT_EQ(db.Run("Query([Customer];[Customer]name;=;\"Eve\")\rvBorn:=[Customer]born\rvVisit:=String([Customer]visit)\r"
+                   "Query([Customer];[Customer]code;<;3)\rvRatings:=String(Sum([Customer]rating))"),
+            0)
+      << db.ParseErrors() << LastError();
+  const DateRecord born = db.Date("vBorn");
+  EXPECT_EQ(born.year * 10000 + born.month * 100 + born.day, 19720304);
+  EXPECT_EQ(db.Text("vVisit"), "07:30:00");
+  EXPECT_EQ(db.Text("vRatings"), "9.5");
+
+  // A record the method saves is read by the next statement, dates and times as SQL writes them.
+  ASSERT_EQ(db.Run("Create record([Customer])\r[Customer]name:=\"Fay\"\r[Customer]code:=6\r"
+                   "[Customer]born:=!2001-02-03!\r[Customer]visit:=?18:45:00?\rSave record([Customer])\r"
+                   "Begin SQL\r SELECT born, visit, code INTO :vBornText, :vVisitText, :vSix FROM Customer WHERE name = 'Fay'\r"
+                   "End SQL\r"
+                   "vBornDate:=!2000-01-01!\rvVisitTime:=?00:00:00?\r"
+                   "Begin SQL\r SELECT born, visit INTO :vBornDate, :vVisitTime FROM Customer WHERE name = 'Fay'\rEnd SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vBornText"), "2001-02-03");
+  EXPECT_EQ(db.Text("vVisitText"), "18:45:00");
+  EXPECT_EQ(db.Number("vSix"), 6);
+  const DateRecord bornDate = db.Date("vBornDate");
+  EXPECT_EQ(bornDate.year * 10000 + bornDate.month * 100 + bornDate.day, 20010203);
+  ASSERT_EQ(db.Run("vVisitBack:=String(vVisitTime)"), 0);
+  EXPECT_EQ(db.Text("vVisitBack"), "18:45:00");
+}
+
+TEST_F(SQLCommandsTest, RowsBecomeRecordsOfTheTableOfTheTargetFields) {
+  ASSERT_EQ(db.Run("Begin SQL\r SELECT code, rating FROM Customer WHERE code < 3 INTO :[Invoice]customer, :[Invoice]total\r"
+                   "End SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(Count("Invoice"), 5);
+  ASSERT_EQ(db.Run("Query([Invoice];[Invoice]total;>;3)"), 0);
+  EXPECT_EQ(SelectionValues(db, "[Invoice]total"), "10,20,30,4,3.5");
+}
+
+TEST_F(SQLCommandsTest, ExecuteImmediateRunsATextMadeAtRunTime) {
+  ASSERT_EQ(db.Run("$sql:=\"UPDATE Customer SET level = 9 WHERE code = \"+String(2)+\"; SELECT COUNT(*) FROM Customer \"+"
+                   "\"WHERE level = 9 INTO :vNine\"\r"
+                   "Begin SQL\r EXECUTE IMMEDIATE :$sql;\r SELECT name FROM Customer WHERE level = 9 INTO :vWho;\rEnd SQL"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vNine"), 1);
+  EXPECT_EQ(db.Text("vWho"), "Bob");
+}
+
+TEST_F(SQLCommandsTest, QueryBySQLSelectsTheRecordsOfTheCondition) {
+  ASSERT_EQ(db.Run("vMin:=2\rQuery by SQL([Customer];\"code >= :vMin AND rating > 2\")\rvOK:=OK"), 0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(Customers()->GetSelectionCount(), 2);
+  EXPECT_EQ(SelectionValues(db, "[Customer]name"), "Cy,Bob");
+  ASSERT_EQ(db.Run("Query by SQL([Customer];\"  \")"), 0);
+  EXPECT_EQ(Customers()->GetSelectionCount(), 4);
+  // A failing condition leaves the selection as it was.
+  EXPECT_NE(db.Run("Query by SQL([Customer];\"nowhere > 1\")\rvOK:=OK"), 0);
+  EXPECT_EQ(Customers()->GetSelectionCount(), 4);
+  EXPECT_NE(LastError().find("no such column: nowhere"), std::string::npos) << LastError();
+}
+
+TEST_F(SQLCommandsTest, ASyntaxErrorRaisesTheSQLErrorWithSQLitesMessage) {
+  EXPECT_EQ(db.Run("vName:=\"\"\r$bad:=\"SELEC name FROM Customer\"\r"
+                   "Begin SQL\r SELECT name FROM Customer WHERE code = 1 INTO :vName;\r EXECUTE IMMEDIATE :$bad;\rEnd SQL\r"
+                   "vOK:=OK"),
+            9918)
+      << db.ParseErrors();
+  const std::string error = LastError();
+  EXPECT_NE(error.find("SQLS 1301: "), std::string::npos) << error;
+  EXPECT_NE(error.find("near \"SELEC\": syntax error"), std::string::npos) << error;
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Text("vName"), "Ann");  // the statement before the failing one ran
+
+  // An unknown table, and a reference to a variable that does not exist, say so.
+  EXPECT_EQ(db.Run("$bad:=\"DELETE FROM Nobody\"\rBegin SQL\r EXECUTE IMMEDIATE :$bad\rEnd SQL"), 9918);
+  EXPECT_NE(LastError().find("no such table: Nobody"), std::string::npos) << LastError();
+  EXPECT_EQ(db.Run("Begin SQL\r SELECT name FROM Customer WHERE code = :vNeverSet\rEnd SQL"), 9918);
+  EXPECT_NE(LastError().find("Variable 'vNeverSet' does not exist."), std::string::npos) << LastError();
+
+  // The next block starts afresh.
+  ASSERT_EQ(db.Run("Begin SQL\r SELECT COUNT(*) FROM Customer INTO :vCount\rEnd SQL"), 0) << LastError();
+  EXPECT_EQ(db.Number("vCount"), 4);
+}
+
+TEST_F(SQLCommandsTest, SQLThatCannotRunIsRefusedWhenTheMethodIsRead) {
+  EXPECT_FALSE(db.Parse("vA:=1\rBegin SQL\r SELECT name\r FROM Customer;\r SELEC name FROM Customer;\rEnd SQL"));
+  EXPECT_NE(db.ParseErrors().find("5: the SQL cannot run: near \"SELEC\": syntax error"), std::string::npos)
+      << db.ParseErrors();
+  EXPECT_FALSE(db.Parse("Begin SQL\r SELECT nom FROM Customer\rEnd SQL"));
+  EXPECT_NE(db.ParseErrors().find("2: the SQL cannot run: no such column: nom"), std::string::npos) << db.ParseErrors();
+  EXPECT_FALSE(db.Parse("Begin SQL\r SELECT * FROM Customer WHERE code = ?\rEnd SQL"));
+  EXPECT_FALSE(db.Parse("Begin SQL\r SELECT * FROM Customer"));
+  EXPECT_NE(db.ParseErrors().find("1: the SQL block has no End SQL"), std::string::npos) << db.ParseErrors();
+  // What the engine accepts reads, with the application's names and references of every form.
+  EXPECT_TRUE(db.Parse("Begin SQL\r"
+                       " SELECT name FROM Customer WHERE code > :$min ORDER BY code INTO :$names;\r"
+                       " INSERT INTO Customer (name, code) VALUES (:$bad, 1);\r"
+                       " UPDATE [Customer] SET rating = :[Invoice]total WHERE name = <<vName>>;\r"
+                       " SELECT c.name, SUM(i.total) FROM Customer c JOIN Invoice i ON i.customer = c.code\r"
+                       "   GROUP BY c.name HAVING SUM(i.total) > :<>vLimit INTO :aNames, :aTotals;\r"
+                       " EXECUTE IMMEDIATE :$text;\r"
+                       "End SQL"))
+      << db.ParseErrors();
+}
+
+TEST_F(SQLCommandsTest, ABoundValueIsStoredAsTextAndTheTableSurvives) {
+  ASSERT_EQ(db.Run("vEvil:=\"'; DROP TABLE Customer; --\"\r"
+                   "Begin SQL\r INSERT INTO Customer (name, code) VALUES (:vEvil, 7)\rEnd SQL\r"
+                   "Query([Customer];[Customer]code;=;7)\rvStored:=[Customer]name"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vStored"), "'; DROP TABLE Customer; --");
+  EXPECT_EQ(Count("Customer"), 5);
+}
+
+TEST_F(SQLCommandsTest, ACancelledTransactionKeepsNothingOfTheStatements) {
+  ASSERT_EQ(db.Run("Start transaction\r"
+                   "Begin SQL\r INSERT INTO Customer (name, code) VALUES ('Gus', 8);\r DELETE FROM Invoice;\rEnd SQL\r"
+                   "vInside:=Records in table([Customer])+Records in table([Invoice])\r"
+                   "Cancel transaction"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vInside"), 5);
+  EXPECT_EQ(Count("Customer"), 4);
+  EXPECT_EQ(Count("Invoice"), 3);
+}
+
+}  // namespace

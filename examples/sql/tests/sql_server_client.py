@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The People sample run as a service with its SQL server on loopback, and an outside client.
+
+The client is this script: it speaks the SQL server's protocol (a 4-byte big-endian length, then
+UTF-8 JSON) over TCP, logs in as the Administrator with the password whose digest the settings
+hold, reads and writes people with bound parameters, and is refused with a wrong password. After
+the service stops, a normal run of the application reports the person the client added.
+
+usage: sql_server_client.py QZBUILD QZDESKRUN SAMPLE_SOURCE
+"""
+import base64
+import hashlib
+import json
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def fail(message, output=""):
+    print("FAILED: " + message)
+    if output:
+        print(output)
+    sys.exit(1)
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def send(sock, message):
+    data = json.dumps(message).encode()
+    sock.sendall(struct.pack(">I", len(data)) + data)
+
+
+def receive(sock):
+    def exactly(n):
+        data = b""
+        while len(data) < n:
+            chunk = sock.recv(n - len(data))
+            if not chunk:
+                return None
+            data += chunk
+        return data
+
+    header = exactly(4)
+    if header is None:
+        return None
+    return json.loads(exactly(struct.unpack(">I", header)[0]))
+
+
+def ask(sock, message):
+    send(sock, message)
+    return receive(sock)
+
+
+def main():
+    qzbuild, qzdeskrun, source = sys.argv[1:4]
+    work = tempfile.mkdtemp(prefix="qzsql")
+    try:
+        app = os.path.join(work, "source")
+        shutil.copytree(source, app, ignore=shutil.ignore_patterns("tests"))
+        port = free_port()
+        password = "pw-" + os.urandom(8).hex()
+        salt = os.urandom(16)
+        digest = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, 100000, 32)
+        hashed = "pbkdf2-sha256$100000$%s$%s" % (base64.b64encode(salt).decode(), base64.b64encode(digest).decode())
+        with open(os.path.join(app, "settings.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
+                    '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"/>'
+                    '<access administrator_password_hash="%s"/></sql></preferences>\n' % (port, hashed))
+        structure = os.path.join(work, "People.QZB")
+        built = subprocess.run([qzbuild, app, structure], capture_output=True, text=True)
+        if built.returncode != 0:
+            fail("qzbuild", built.stdout + built.stderr)
+
+        service = subprocess.Popen([qzdeskrun, "-s", structure], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   text=True)
+        output = ""
+        for line in service.stdout:
+            output += line
+            if "running as a service" in line:
+                break
+        if service.poll() is not None:
+            fail("the service ended before serving", output + service.stdout.read())
+
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+            answer = ask(sock, {"request": "login", "user": "Administrator", "password": "wrong"})
+            if answer.get("ok") or answer["error"]["code"] != 1501:
+                fail("a wrong password was not refused: %r" % answer)
+            answer = ask(sock, {"request": "execute", "sql": "SELECT 1"})
+            if answer.get("ok"):
+                fail("a statement ran before login")
+            answer = ask(sock, {"request": "login", "user": "Administrator", "password": password})
+            if not answer.get("ok"):
+                fail("the Administrator was refused: %r" % answer)
+            answer = ask(sock, {"request": "execute",
+                                "sql": "SELECT name, age FROM Person WHERE age > :min ORDER BY age",
+                                "parameters": {"min": 40}})
+            rows = answer["results"][0]["rows"] if answer.get("ok") else answer
+            if rows != [["David Roux", 41], ["Bruno Keller", 52]]:
+                fail("unexpected rows: %r" % rows)
+            answer = ask(sock, {"request": "execute",
+                                "sql": "INSERT INTO Person (name, age, city) VALUES (:name, :age, 'Lyon')",
+                                "parameters": {"name": "Eve Client", "age": 29}})
+            if not answer.get("ok") or answer["results"][0]["changes"] != 1:
+                fail("the insert failed: %r" % answer)
+            answer = ask(sock, {"request": "execute", "sql": "SELECT * FROM t1"})
+            if answer.get("ok"):
+                fail("the engine's own table was readable")
+            send(sock, {"request": "close"})
+            sock.close()
+        finally:
+            service.send_signal(signal.SIGTERM)
+            rest, _ = service.communicate(timeout=60)
+            output += rest
+        if service.returncode != 0 or "Goodbye." not in output:
+            fail("the service did not stop in order", output)
+
+        again = subprocess.run([qzdeskrun, structure], capture_output=True, text=True)
+        if "6 people in 3 cities." not in again.stdout:
+            fail("the next run does not see the client's person", again.stdout + again.stderr)
+        print("the SQL server served an outside client; the next run sees its person")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

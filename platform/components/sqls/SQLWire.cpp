@@ -1,0 +1,115 @@
+#include "platform/components/sqls/SQLWire.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace nexa {
+
+namespace {
+
+// A write on a connection the peer closed must fail, not stop the program with SIGPIPE: TLS
+// writes cannot say so as send does with MSG_NOSIGNAL, so the signal is blocked for this thread
+// while they run and a SIGPIPE they raise is taken away.
+class StNoBrokenPipeSignal {
+ public:
+  StNoBrokenPipeSignal() {
+    sigemptyset(&fPipe);
+    sigaddset(&fPipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    fWasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &fPipe, &fOld);
+  }
+  ~StNoBrokenPipeSignal() {
+    if (!fWasPending) {
+      const timespec zero{};
+      while (sigtimedwait(&fPipe, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
+  }
+
+ private:
+  sigset_t fPipe;
+  sigset_t fOld;
+  bool fWasPending = false;
+};
+
+}  // namespace
+
+VSQLWireStream::~VSQLWireStream() {
+  if (fSSL) {
+    StNoBrokenPipeSignal noSignal;
+    SSL_shutdown(fSSL);
+    SSL_free(fSSL);
+  }
+  if (fSocket >= 0) ::close(fSocket);
+}
+
+bool VSQLWireStream::Handshake(bool server) {
+  if (!fSSL) return true;
+  StNoBrokenPipeSignal noSignal;
+  return (server ? SSL_accept(fSSL) : SSL_connect(fSSL)) == 1;
+}
+
+void VSQLWireStream::Shutdown() {
+  if (fSocket >= 0) ::shutdown(fSocket, SHUT_RDWR);
+}
+
+bool VSQLWireStream::ReadExactly(void* buffer, size_t count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (count > 0) {
+    ssize_t n;
+    if (fSSL) {
+      StNoBrokenPipeSignal noSignal;
+      n = SSL_read(fSSL, bytes, int(std::min<size_t>(count, 1 << 20)));
+    } else {
+      n = ::recv(fSocket, bytes, count, 0);
+      if (n < 0 && errno == EINTR) continue;
+    }
+    if (n <= 0) return false;
+    bytes += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
+bool VSQLWireStream::WriteAll(const void* buffer, size_t count) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  while (count > 0) {
+    ssize_t n;
+    if (fSSL) {
+      StNoBrokenPipeSignal noSignal;
+      n = SSL_write(fSSL, bytes, int(std::min<size_t>(count, 1 << 20)));
+    } else {
+      n = ::send(fSocket, bytes, count, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+    }
+    if (n <= 0) return false;
+    bytes += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
+bool VSQLWireStream::ReadMessage(std::string& out) {
+  unsigned char header[4];
+  if (!ReadExactly(header, 4)) return false;
+  const size_t length = (size_t(header[0]) << 24) | (size_t(header[1]) << 16) | (size_t(header[2]) << 8) | header[3];
+  if (length > kSQLWireMaxMessage) return false;
+  out.resize(length);
+  return length == 0 || ReadExactly(out.data(), length);
+}
+
+bool VSQLWireStream::WriteMessage(const std::string& message) {
+  if (message.size() > kSQLWireMaxMessage) return false;
+  const size_t n = message.size();
+  const unsigned char header[4] = {uBYTE(n >> 24), uBYTE(n >> 16), uBYTE(n >> 8), uBYTE(n)};
+  return WriteAll(header, 4) && WriteAll(message.data(), n);
+}
+
+}  // namespace nexa

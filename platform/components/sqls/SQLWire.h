@@ -1,0 +1,49 @@
+#pragma once
+// The SQL server's protocol, spoken over TCP (with TLS when the server asks for it): every
+// message is a 4-byte big-endian length followed by that many bytes of UTF-8 JSON.
+//
+//   {"request":"login","user":...,"password":...}       -> {"ok":true} or {"ok":false,"error":{...}}
+//   {"request":"execute","sql":...,"parameters":{...}}   -> {"ok":true,"results":[{"columns":[...],
+//                                                            "rows":[[...]...],"changes":n}...]}
+//   {"request":"close"}                                  -> {"ok":true}, then the server closes
+//
+// References in the SQL (":name", ":$name"...) take their values from "parameters" by the name
+// as written after the colon; they are bound, never pasted into the text. Values are JSON
+// numbers, strings, booleans and null; bytes travel as {"base64": "..."}. An error is
+// {"component": "SQLS", "code": n, "message": "..."}.
+#include <openssl/ssl.h>
+
+#include <string>
+
+#include "platform/fundus/Kernel.h"
+
+namespace nexa {
+
+// Messages larger than this are refused: a peer cannot make the other side allocate without
+// bound.
+constexpr size_t kSQLWireMaxMessage = 64 * 1024 * 1024;
+
+// One end of a connection: a socket, with TLS when it has an SSL object. Owns both.
+class VSQLWireStream {
+ public:
+  VSQLWireStream(int socket, SSL* ssl) : fSocket(socket), fSSL(ssl) {}
+  ~VSQLWireStream();
+  VSQLWireStream(const VSQLWireStream&) = delete;
+  VSQLWireStream& operator=(const VSQLWireStream&) = delete;
+
+  // The TLS handshake as the server (or the client) when the stream has TLS; true without.
+  bool Handshake(bool server);
+  bool ReadMessage(std::string& out);
+  bool WriteMessage(const std::string& message);
+  // Ends the connection from another thread: the reads and writes fail.
+  void Shutdown();
+
+ private:
+  bool ReadExactly(void* buffer, size_t count);
+  bool WriteAll(const void* buffer, size_t count);
+
+  int fSocket;
+  SSL* fSSL;
+};
+
+}  // namespace nexa

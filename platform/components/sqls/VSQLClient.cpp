@@ -1,0 +1,80 @@
+#include "platform/components/sqls/VSQLClient.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <cstring>
+
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLWire.h"
+
+namespace nexa {
+
+VSQLClient::VSQLClient() = default;
+
+VSQLClient::~VSQLClient() { Close(); }
+
+VError VSQLClient::Connect(const std::string& host, sLONG port, bool tls, const std::string& trustFile,
+                           VString& outMessage) {
+  Close();
+  auto fail = [&](const std::string& why) {
+    outMessage = VString(why.c_str());
+    return MakeSQLSError(kSQLSErr_Network);
+  };
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+    return fail("the address " + host + " cannot be found");
+  int s = -1;
+  for (addrinfo* a = found; a && s < 0; a = a->ai_next) {
+    s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (s >= 0 && ::connect(s, a->ai_addr, a->ai_addrlen) != 0) {
+      ::close(s);
+      s = -1;
+    }
+  }
+  ::freeaddrinfo(found);
+  if (s < 0) return fail("no SQL server answers at " + host + " port " + service + ": " + std::strerror(errno));
+  SSL* ssl = nullptr;
+  if (tls) {
+    fTLS = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(fTLS, TLS1_2_VERSION);
+    SSL_CTX_set_verify(fTLS, SSL_VERIFY_PEER, nullptr);
+    if (trustFile.empty() ? SSL_CTX_set_default_verify_paths(fTLS) != 1
+                          : SSL_CTX_load_verify_locations(fTLS, trustFile.c_str(), nullptr) != 1) {
+      ::close(s);
+      return fail("the trusted certificates cannot be read");
+    }
+    ssl = SSL_new(fTLS);
+    SSL_set_fd(ssl, s);
+    SSL_set_tlsext_host_name(ssl, host.c_str());
+    SSL_set1_host(ssl, host.c_str());
+  }
+  fStream = std::make_unique<VSQLWireStream>(s, ssl);
+  if (!fStream->Handshake(false)) {
+    char text[256] = "";
+    ERR_error_string_n(ERR_get_error(), text, sizeof text);
+    Close();
+    return fail(std::string("the TLS handshake failed: ") + text);
+  }
+  return VE_OK;
+}
+
+bool VSQLClient::Request(const std::string& request, std::string& outAnswer) {
+  return fStream && fStream->WriteMessage(request) && fStream->ReadMessage(outAnswer);
+}
+
+void VSQLClient::Close() {
+  fStream.reset();
+  SSL_CTX_free(fTLS);
+  fTLS = nullptr;
+}
+
+}  // namespace nexa

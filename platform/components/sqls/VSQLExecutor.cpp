@@ -1,0 +1,513 @@
+#include "platform/components/sqls/VSQLExecutor.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLTokenizer.h"
+#include "platform/components/sqls/SQLValueText.h"
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VDuration.h"
+#include "platform/fundus/VTime.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzSQLite.h"
+#include "platform/storex/DBQzUUID.h"
+#include "platform/storex/DBQzValue.h"
+
+namespace nexa {
+
+namespace {
+
+int AuthorizerCallback(void* self, int action, const char* a, const char* b, const char* database, const char* view) {
+  return static_cast<const VSQLExecutor*>(self)->Authorize(action, a, b, database, view);
+}
+
+// Sets the authorizer for the prepares of one statement and removes it afterwards, so that the
+// engine's own statements on the connection are never checked.
+class StAuthorizer {
+ public:
+  StAuthorizer(sqlite3* db, const VSQLExecutor* executor) : fDB(db) {
+    sqlite3_set_authorizer(db, AuthorizerCallback, const_cast<VSQLExecutor*>(executor));
+  }
+  ~StAuthorizer() { sqlite3_set_authorizer(fDB, nullptr, nullptr); }
+
+ private:
+  sqlite3* fDB;
+};
+
+class StFinalize {
+ public:
+  explicit StFinalize(sqlite3_stmt* stmt) : fStmt(stmt) {}
+  ~StFinalize() { sqlite3_finalize(fStmt); }
+
+ private:
+  sqlite3_stmt* fStmt;
+};
+
+VError EngineError(VError err, VString& outMessage) {
+  if ((err >> 32) == kCOMPONENT_DBMG) outMessage = VString(GetDBErrorText(sLONG(err & 0xFFFFFFFF)));
+  return err;
+}
+
+std::string DateText(const VTime& time) {
+  sWORD y, mo, d, h, mi, s, ms;
+  time.GetUTCTime(y, mo, d, h, mi, s, ms);
+  return SQLDateText(DBQzDate{y, mo, d, ((h * 60 + mi) * 60 + s) * 1000 + ms});
+}
+
+bool TextIsTrue(const VString& text, bool& out) {
+  const std::string t = text.ToUTF8();
+  if (t == "1" || sqlite3_stricmp(t.c_str(), "true") == 0) {
+    out = true;
+    return true;
+  }
+  out = false;
+  return t == "0" || t.empty() || sqlite3_stricmp(t.c_str(), "false") == 0;
+}
+
+// One cell of the computed rows into a field of the record.
+VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCatalog::Table& table,
+                 const VSQLCatalog::Column& target, CDBQzRecord& record, VString& outMessage) {
+  DBQzValue value;
+  if (!ConvertSQLCellForField(rows, row, column, target.kind, value)) {
+    outMessage = VString(("the value " + rows.GetCellText(row, column).ToUTF8() + " cannot be stored in " + table.name +
+                          "." + target.name).c_str());
+    return MakeSQLSError(kSQLSErr_Conversion);
+  }
+  return record.SetFieldValue(target.field, value);
+}
+
+}  // namespace
+
+bool ConvertSQLCellForField(const VSQLResult& rows, sLONG8 row, sLONG column, DBQzFieldKind kind, DBQzValue& out) {
+  const SQLCellType type = rows.GetType(row, column);
+  if (type == kSQLNull) {
+    out = DBQzValue();
+    return true;
+  }
+  switch (kind) {
+    case DB_DURATION: {
+      // Numbers count seconds, as the language's times do.
+      sLONG8 ms = 0;
+      if (type == kSQLInteger) ms = rows.GetInteger(row, column) * 1000;
+      else if (type == kSQLReal) ms = std::llround(rows.GetReal(row, column) * 1000);
+      else if (type != kSQLText || !ParseSQLTimeText(rows.GetText(row, column).ToUTF8(), ms)) return false;
+      out = DBQzValue::Duration(ms);
+      return true;
+    }
+    case DB_BOOLEAN: {
+      bool value = false;
+      if (type == kSQLInteger || type == kSQLReal) value = rows.GetReal(row, column) != 0;
+      else if (type != kSQLText || !TextIsTrue(rows.GetText(row, column), value)) return false;
+      out = DBQzValue::Boolean(value);
+      return true;
+    }
+    default: break;
+  }
+  DBQzValue value;
+  switch (type) {
+    case kSQLInteger: value = DBQzValue::Integer(rows.GetInteger(row, column)); break;
+    case kSQLReal: value = DBQzValue::FromReal(rows.GetReal(row, column)); break;
+    case kSQLText: value = DBQzValue::String(rows.GetText(row, column)); break;
+    case kSQLBytes: value = DBQzValue::Bytes(rows.GetBytes(row, column)); break;
+    default: break;
+  }
+  return value.ConvertTo(kind, out);
+}
+
+VSQLExecutor::VSQLExecutor(CDBQzBaseContext* context, std::shared_ptr<const VSQLCatalog> catalog)
+    : fContext(context), fCatalog(std::move(catalog)) {}
+
+VSQLExecutor::VSQLExecutor(sqlite3* db, std::shared_ptr<const VSQLCatalog> catalog)
+    : fContext(nullptr), fCatalog(std::move(catalog)), fDB(db) {}
+
+VSQLTextChecker::VSQLTextChecker(std::shared_ptr<const VSQLCatalog> catalog) : fCatalog(std::move(catalog)) {
+  if (sqlite3_open_v2(":memory:", &fDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    sqlite3_close(fDB);
+    fDB = nullptr;
+    return;
+  }
+  std::string sql;
+  for (const VSQLCatalog::Table& table : fCatalog->GetTables()) {
+    sql += "CREATE TABLE main." + DataTableName(table.number) + "(rn INTEGER PRIMARY KEY, st";
+    for (const VSQLCatalog::Column& column : table.columns) sql += ", " + DataColumnName(column.field);
+    sql += ");";
+  }
+  if (sqlite3_exec(fDB, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || fCatalog->InstallViews(fDB) != VE_OK) {
+    sqlite3_close(fDB);
+    fDB = nullptr;
+  }
+}
+
+VSQLTextChecker::~VSQLTextChecker() { sqlite3_close(fDB); }
+
+VError VSQLTextChecker::Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd) {
+  std::vector<VSQLStatement> statements;
+  VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
+  if (err != VE_OK) return err;
+  if (!fDB) return VE_OK;  // nothing to check against
+  VSQLExecutor executor(fDB, fCatalog);
+  for (const VSQLStatement& statement : statements) {
+    if ((err = executor.Check(statement, outMessage)) != VE_OK) {
+      outStart = statement.textStart;
+      outEnd = statement.textStart + statement.text.GetLength();
+      return err;
+    }
+  }
+  return VE_OK;
+}
+
+int VSQLExecutor::Authorize(int action, const char* a, const char* b, const char* database, const char* view) const {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_READ:
+      if (database && std::strcmp(database, "temp") == 0) return a && fCatalog->FindTable(a) ? SQLITE_OK : SQLITE_DENY;
+      if (database && std::strcmp(database, "main") == 0)
+        return fCatalog->IsTableReadAllowed(a, b, view) ? SQLITE_OK : SQLITE_DENY;
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      for (const char* refused : {"load_extension", "fts3_tokenizer", "qz_inset", "qz_pos"})
+        if (b && sqlite3_stricmp(b, refused) == 0) return SQLITE_DENY;
+      return SQLITE_OK;
+    default: return SQLITE_DENY;
+  }
+}
+
+VError VSQLExecutor::Connect(VString& outMessage) {
+  if (fDB) return VE_OK;
+  if (!fContext) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  VError err;
+  DBQzConnection* connection = fContext->GetConnection(err);
+  if (!connection) return EngineError(err, outMessage);
+  if ((err = fCatalog->InstallViews(connection->Get())) != VE_OK) {
+    outMessage = VString(sqlite3_errmsg(connection->Get()));
+    return err;
+  }
+  fDB = connection->Get();
+  return VE_OK;
+}
+
+VError VSQLExecutor::Prepare(const std::string& sql, sqlite3_stmt** out, VString& outMessage) {
+  *out = nullptr;
+  VError err = Connect(outMessage);
+  if (err != VE_OK) return err;
+  int rc;
+  {
+    StAuthorizer authorizer(fDB, this);
+    rc = sqlite3_prepare_v2(fDB, sql.c_str(), int(sql.size()), out, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    outMessage = VString(sqlite3_errmsg(fDB));
+    sqlite3_finalize(*out);
+    *out = nullptr;
+    return MakeSQLSError(kSQLSErr_Parse);
+  }
+  if (!*out) {
+    outMessage = "the statement is empty";
+    return MakeSQLSError(kSQLSErr_Parse);
+  }
+  return VE_OK;
+}
+
+VError VSQLExecutor::Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage) {
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i) {
+    const VValue* value = size_t(i) <= inputs.size() ? inputs[size_t(i - 1)] : nullptr;
+    const auto* single = dynamic_cast<const VValueSingle*>(value);
+    int rc = SQLITE_OK;
+    if (!single || single->IsNull()) {
+      rc = sqlite3_bind_null(stmt, i);
+    } else {
+      switch (single->GetValueKind()) {
+        case VK_EMPTY: rc = sqlite3_bind_null(stmt, i); break;
+        case VK_BOOLEAN: rc = sqlite3_bind_int(stmt, i, single->GetBoolean() ? 1 : 0); break;
+        case VK_BYTE:
+        case VK_WORD:
+        case VK_LONG:
+        case VK_LONG8:
+        case VK_SUBTABLE_KEY: rc = sqlite3_bind_int64(stmt, i, single->GetLong8()); break;
+        case VK_REAL:
+        case VK_FLOAT: rc = sqlite3_bind_double(stmt, i, single->GetReal()); break;
+        case VK_TIME: {
+          const auto* time = static_cast<const VTime*>(single);
+          rc = time->GetStamp() == 0 ? sqlite3_bind_null(stmt, i)
+                                     : sqlite3_bind_text(stmt, i, DateText(*time).c_str(), -1, SQLITE_TRANSIENT);
+          break;
+        }
+        case VK_DURATION: {
+          VDuration d;
+          single->GetDuration(d);
+          rc = sqlite3_bind_text(stmt, i, SQLTimeText(d.ConvertToMilliseconds()).c_str(), -1, SQLITE_TRANSIENT);
+          break;
+        }
+        case VK_STRING:
+        case VK_TEXT:
+        case VK_UUID: {
+          VString text;
+          single->GetString(text);
+          rc = sqlite3_bind_text16(stmt, i, text.GetCPointer(), int(text.GetLength()) * 2, SQLITE_TRANSIENT);
+          break;
+        }
+        case VK_BLOB: {
+          const auto* blob = static_cast<const VBlob*>(single);
+          std::vector<uBYTE> bytes(size_t(blob->GetSize()));
+          if (!bytes.empty()) blob->GetData(bytes.data(), VSize(bytes.size()));
+          rc = sqlite3_bind_blob64(stmt, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+          break;
+        }
+        default:
+          outMessage = VString::Printf("parameter %d has a kind of value that SQL cannot take", i);
+          return MakeSQLSError(kSQLSErr_Conversion);
+      }
+    }
+    if (rc != SQLITE_OK) return StepError(rc, outMessage);
+  }
+  return VE_OK;
+}
+
+VError VSQLExecutor::StepError(int rc, VString& outMessage) {
+  outMessage = VString(fDB ? sqlite3_errmsg(fDB) : sqlite3_errstr(rc));
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return MakeDBError(kDBErr_Busy);
+  return MakeSQLSError(kSQLSErr_Execution);
+}
+
+VError VSQLExecutor::Collect(sqlite3_stmt* stmt, VSQLResult& out, bool recordNumbersFirst, VString& outMessage) {
+  const int count = sqlite3_column_count(stmt);
+  const int first = recordNumbersFirst ? 1 : 0;
+  std::vector<VString> names;
+  for (int c = first; c < count; ++c) {
+    const char* name = sqlite3_column_name(stmt, c);
+    names.emplace_back(name ? name : "");
+  }
+  out.SetColumnNames(std::move(names));
+  std::vector<sLONG> records;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (recordNumbersFirst) records.push_back(sLONG(sqlite3_column_int64(stmt, 0)));
+    for (int c = first; c < count; ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER: out.AppendInteger(sqlite3_column_int64(stmt, c)); break;
+        case SQLITE_FLOAT: out.AppendReal(sqlite3_column_double(stmt, c)); break;
+        case SQLITE_TEXT: {
+          const void* text = sqlite3_column_text16(stmt, c);
+          const int bytes = sqlite3_column_bytes16(stmt, c);
+          out.AppendText(VString(static_cast<const UniChar*>(text), bytes / 2));
+          break;
+        }
+        case SQLITE_BLOB: out.AppendBytes(sqlite3_column_blob(stmt, c), size_t(sqlite3_column_bytes(stmt, c))); break;
+        default: out.AppendNull(); break;
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) return StepError(rc, outMessage);
+  if (recordNumbersFirst) out.SetSelection(out.GetSelectionTable(), std::move(records));
+  return VE_OK;
+}
+
+VError VSQLExecutor::Check(const VSQLStatement& statement, VString& outMessage) {
+  VError err = Connect(outMessage);
+  if (err != VE_OK) return err;
+  sqlite3_stmt* stmt = nullptr;
+  const VSQLCatalog::Table* table = nullptr;
+  std::vector<const VSQLCatalog::Column*> columns;
+  switch (statement.verb) {
+    case kSQLSelect: err = Prepare(statement.sql, &stmt, outMessage); break;
+    case kSQLInsert:
+      if ((err = TargetOf(statement, table, columns, outMessage)) != VE_OK || statement.source.empty()) break;
+      err = Prepare(WithPrefix(statement, *table) + statement.source, &stmt, outMessage);
+      if (err == VE_OK && size_t(sqlite3_column_count(stmt)) != columns.size()) {
+        outMessage = VString::Printf("table %s has %d columns but %d values were supplied", table->name.c_str(),
+                                     int(columns.size()), sqlite3_column_count(stmt));
+        err = MakeSQLSError(kSQLSErr_Parse);
+      }
+      break;
+    case kSQLUpdate:
+    case kSQLDelete:
+      if ((err = TargetOf(statement, table, columns, outMessage)) != VE_OK) break;
+      err = Prepare(RecordQuery(statement, *table, statement.expressions), &stmt, outMessage);
+      break;
+    default: break;
+  }
+  sqlite3_finalize(stmt);
+  return err;
+}
+
+VError VSQLExecutor::Execute(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                             VString& outMessage) {
+  switch (statement.verb) {
+    case kSQLSelect: return Query(statement, inputs, out, outMessage);
+    case kSQLInsert: return Insert(statement, inputs, out, outMessage);
+    case kSQLUpdate:
+    case kSQLDelete: return UpdateOrDelete(statement, inputs, out, outMessage);
+    case kSQLBegin:
+    case kSQLCommit:
+    case kSQLRollback: return Transaction(statement, outMessage);
+    default:
+      outMessage = "EXECUTE IMMEDIATE runs through the statements of its session";
+      return MakeSQLSError(kSQLSErr_Unsupported);
+  }
+}
+
+VError VSQLExecutor::Query(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                           VString& outMessage) {
+  VError err = Connect(outMessage);
+  if (err != VE_OK) return err;
+  std::string sql = statement.sql;
+  const VSQLCatalog::Table* selection =
+      statement.selectionTable.empty() ? nullptr : fCatalog->FindTable(statement.selectionTable);
+  if (selection) sql = "WITH " + VSQLCatalog::RecordCTE(*selection) + " " + sql;
+  sqlite3_stmt* stmt = nullptr;
+  if ((err = Prepare(sql, &stmt, outMessage)) != VE_OK) return err;
+  StFinalize finalize(stmt);
+  if ((err = Bind(stmt, inputs, outMessage)) != VE_OK) return err;
+  if (selection) out.SetSelection(selection->number, {});
+  return Collect(stmt, out, selection != nullptr, outMessage);
+}
+
+VError VSQLExecutor::TargetOf(const VSQLStatement& statement, const VSQLCatalog::Table*& outTable,
+                              std::vector<const VSQLCatalog::Column*>& outColumns, VString& outMessage) const {
+  outTable = fCatalog->FindTable(statement.table);
+  if (!outTable) {
+    outMessage = VString(("no such table: " + statement.table).c_str());
+    return MakeSQLSError(kSQLSErr_NoSuchTable);
+  }
+  outColumns.clear();
+  if (statement.verb == kSQLInsert && statement.columns.empty()) {
+    for (const VSQLCatalog::Column& column : outTable->columns) outColumns.push_back(&column);
+    return VE_OK;
+  }
+  for (const std::string& name : statement.columns) {
+    const VSQLCatalog::Column* column = VSQLCatalog::FindColumn(*outTable, name);
+    if (!column) {
+      outMessage = VString(("table " + outTable->name + " has no column named " + name).c_str());
+      return MakeSQLSError(kSQLSErr_NoSuchField);
+    }
+    outColumns.push_back(column);
+  }
+  return VE_OK;
+}
+
+std::string VSQLExecutor::WithPrefix(const VSQLStatement& statement, const VSQLCatalog::Table&) const {
+  if (statement.with.empty()) return std::string();
+  return std::string("WITH ") + (statement.recursive ? "RECURSIVE " : "") + statement.with + " ";
+}
+
+std::string VSQLExecutor::RecordQuery(const VSQLStatement& statement, const VSQLCatalog::Table& table,
+                                      const std::vector<std::string>& expressions) const {
+  std::string sql = std::string("WITH ") + (statement.recursive ? "RECURSIVE " : "");
+  if (!statement.with.empty()) sql += statement.with + ", ";
+  sql += VSQLCatalog::RecordCTE(table);
+  const std::string qualifier = statement.alias.empty() ? QuoteSQLIdentifier(table.name) : statement.alias;
+  sql += " SELECT " + qualifier + "." + VSQLCatalog::kRecordColumn;
+  for (const std::string& expression : expressions) sql += ", " + expression;
+  sql += " FROM " + QuoteSQLIdentifier(table.name);
+  if (!statement.alias.empty()) sql += " AS " + statement.alias;
+  if (!statement.where.empty()) sql += " WHERE " + statement.where;
+  return sql;
+}
+
+VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                            VString& outMessage) {
+  const VSQLCatalog::Table* target = nullptr;
+  std::vector<const VSQLCatalog::Column*> columns;
+  VError err = TargetOf(statement, target, columns, outMessage);
+  if (err != VE_OK) return err;
+  VSQLResult rows;
+  if (!statement.source.empty()) {
+    sqlite3_stmt* stmt = nullptr;
+    if ((err = Prepare(WithPrefix(statement, *target) + statement.source, &stmt, outMessage)) != VE_OK) return err;
+    StFinalize finalize(stmt);
+    if (size_t(sqlite3_column_count(stmt)) != columns.size()) {
+      outMessage = VString::Printf("table %s has %d columns but %d values were supplied", target->name.c_str(),
+                                   int(columns.size()), sqlite3_column_count(stmt));
+      return MakeSQLSError(kSQLSErr_Execution);
+    }
+    if ((err = Bind(stmt, inputs, outMessage)) != VE_OK) return err;
+    if ((err = Collect(stmt, rows, false, outMessage)) != VE_OK) return err;
+  }
+  const sLONG8 count = statement.source.empty() ? 1 : rows.GetRowCount();
+  CDBQzBase* base = fContext->GetBase();
+  VRefPtr<CDBQzTable> table = base ? base->RetainTable(target->number) : nullptr;
+  if (!table) return EngineError(MakeDBError(kDBErr_NoSuchTable), outMessage);
+  if ((err = fContext->StartTransaction()) != VE_OK) return EngineError(err, outMessage);
+  for (sLONG8 r = 0; r < count && err == VE_OK; ++r) {
+    VRefPtr<CDBQzRecord> record = table->NewRecord(fContext, err);
+    for (size_t c = 0; record && c < columns.size() && err == VE_OK; ++c) {
+      err = StoreCell(rows, r, sLONG(c), *target, *columns[c], *record, outMessage);
+    }
+    if (record && err == VE_OK) err = record->Save();
+  }
+  if (err != VE_OK) {
+    fContext->CancelTransaction();
+    return outMessage.IsEmpty() ? EngineError(err, outMessage) : err;
+  }
+  if ((err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
+  out.SetChangeCount(count);
+  return VE_OK;
+}
+
+VError VSQLExecutor::UpdateOrDelete(const VSQLStatement& statement, const std::vector<const VValue*>& inputs,
+                                    VSQLResult& out, VString& outMessage) {
+  const VSQLCatalog::Table* target = nullptr;
+  std::vector<const VSQLCatalog::Column*> columns;
+  VError err = TargetOf(statement, target, columns, outMessage);
+  if (err != VE_OK) return err;
+  VSQLResult rows;
+  {
+    sqlite3_stmt* stmt = nullptr;
+    if ((err = Prepare(RecordQuery(statement, *target, statement.expressions), &stmt, outMessage)) != VE_OK) return err;
+    StFinalize finalize(stmt);
+    if ((err = Bind(stmt, inputs, outMessage)) != VE_OK) return err;
+    if ((err = Collect(stmt, rows, false, outMessage)) != VE_OK) return err;
+  }
+  CDBQzBase* base = fContext->GetBase();
+  VRefPtr<CDBQzTable> table = base ? base->RetainTable(target->number) : nullptr;
+  if (!table) return EngineError(MakeDBError(kDBErr_NoSuchTable), outMessage);
+  if ((err = fContext->StartTransaction()) != VE_OK) return EngineError(err, outMessage);
+  sLONG8 changes = 0;
+  for (sLONG8 r = 0; r < rows.GetRowCount() && err == VE_OK; ++r) {
+    const sLONG recordNumber = sLONG(rows.GetInteger(r, 0));
+    if (statement.verb == kSQLDelete) {
+      err = table->DeleteRecord(recordNumber, fContext);
+      ++changes;
+      continue;
+    }
+    VRefPtr<CDBQzRecord> record = table->LoadRecord(recordNumber, true, fContext, err);
+    if (!record) continue;  // deleted since the rows were read
+    if (record->IsReadOnly()) {
+      err = MakeDBError(kDBErr_RecordLocked);
+      break;
+    }
+    for (size_t c = 0; c < columns.size() && err == VE_OK; ++c) {
+      err = StoreCell(rows, r, sLONG(c + 1), *target, *columns[c], *record, outMessage);
+    }
+    if (err == VE_OK) err = record->Save();
+    ++changes;
+  }
+  if (err != VE_OK) {
+    fContext->CancelTransaction();
+    return outMessage.IsEmpty() ? EngineError(err, outMessage) : err;
+  }
+  if ((err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
+  out.SetChangeCount(changes);
+  return VE_OK;
+}
+
+VError VSQLExecutor::Transaction(const VSQLStatement& statement, VString& outMessage) {
+  VError err;
+  switch (statement.verb) {
+    case kSQLBegin: err = fContext->StartTransaction(); break;
+    case kSQLCommit: err = fContext->ValidateTransaction(); break;
+    default: err = fContext->CancelTransaction(); break;
+  }
+  return err == VE_OK ? VE_OK : EngineError(err, outMessage);
+}
+
+}  // namespace nexa

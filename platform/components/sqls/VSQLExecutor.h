@@ -1,0 +1,87 @@
+#pragma once
+// Runs parsed statements in one engine context, on that context's own SQLite connection, so
+// that SQL and the engine see the same data, uncommitted changes included. Queries run on
+// SQLite over the catalog's views with every input bound; an authorizer lets them read the
+// application's tables through those views only and write nothing. INSERT, UPDATE and DELETE
+// compute their rows with SQLite and write them through the engine's records (sequence numbers,
+// record locks, relations and the engine's checks apply), as one transaction level, so that a
+// failing statement leaves nothing behind. Transaction statements drive the context's
+// transactions.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components/sqls/VSQLCatalog.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLStatement.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace nexa {
+
+class CDBQzBaseContext;
+class DBQzValue;
+class VValue;
+
+class VSQLExecutor {
+ public:
+  VSQLExecutor(CDBQzBaseContext* context, std::shared_ptr<const VSQLCatalog> catalog);
+  // Over a connection that already has the catalog's views: only Check runs there.
+  VSQLExecutor(sqlite3* db, std::shared_ptr<const VSQLCatalog> catalog);
+
+  // Reads the statement as SQLite and the catalog would, without running it.
+  VError Check(const VSQLStatement& statement, VString& outMessage);
+  // Inputs: one value per parameter ?N (null entries and null values bind NULL).
+  VError Execute(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                 VString& outMessage);
+
+  // SQLite's authorizer over the catalog: public for the callback.
+  int Authorize(int action, const char* a, const char* b, const char* database, const char* view) const;
+
+ private:
+  VError Connect(VString& outMessage);
+  VError Prepare(const std::string& sql, sqlite3_stmt** out, VString& outMessage);
+  VError Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& inputs, VString& outMessage);
+  VError StepError(int rc, VString& outMessage);
+  // Steps a prepared statement to its end, every row into out.
+  VError Collect(sqlite3_stmt* stmt, VSQLResult& out, bool recordNumbersFirst, VString& outMessage);
+  VError Query(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+               VString& outMessage);
+  VError Insert(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                VString& outMessage);
+  VError UpdateOrDelete(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                        VString& outMessage);
+  VError Transaction(const VSQLStatement& statement, VString& outMessage);
+  VError TargetOf(const VSQLStatement& statement, const VSQLCatalog::Table*& outTable,
+                  std::vector<const VSQLCatalog::Column*>& outColumns, VString& outMessage) const;
+  std::string WithPrefix(const VSQLStatement& statement, const VSQLCatalog::Table& table) const;
+  std::string RecordQuery(const VSQLStatement& statement, const VSQLCatalog::Table& table,
+                          const std::vector<std::string>& expressions) const;
+
+  CDBQzBaseContext* fContext;
+  std::shared_ptr<const VSQLCatalog> fCatalog;
+  sqlite3* fDB = nullptr;
+};
+
+// Checks SQL texts against a catalog without a data file: an in-memory database holds empty
+// data tables of the catalog's tables and the views over them.
+class VSQLTextChecker {
+ public:
+  explicit VSQLTextChecker(std::shared_ptr<const VSQLCatalog> catalog);
+  ~VSQLTextChecker();
+  VSQLTextChecker(const VSQLTextChecker&) = delete;
+  VSQLTextChecker& operator=(const VSQLTextChecker&) = delete;
+
+  // 0, or the error with a message and the range of the text (UTF-16 units) it is about.
+  VError Check(const VString& text, VString& outMessage, sLONG& outStart, sLONG& outEnd);
+
+ private:
+  std::shared_ptr<const VSQLCatalog> fCatalog;
+  sqlite3* fDB = nullptr;
+};
+
+// A cell of a query's result in the form a field of that kind stores; false when it has none.
+bool ConvertSQLCellForField(const VSQLResult& rows, sLONG8 row, sLONG column, DBQzFieldKind kind, DBQzValue& out);
+
+}  // namespace nexa

@@ -1,0 +1,304 @@
+#include "platform/components/sqls/VSQLListener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <cstring>
+
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLWire.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VLong8.h"
+#include "platform/fundus/VReal.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzManager.h"
+
+namespace nexa {
+
+using json = nlohmann::json;
+
+struct VSQLListener::Connection {
+  std::unique_ptr<VSQLWireStream> stream;
+  std::thread thread;
+  std::atomic<bool> done{false};
+  bool loggedIn = false;
+  sLONG failures = 0;
+  VRefPtr<CDBQzContext> context;
+  VRefPtr<CDBQzBaseContext> baseContext;
+  sLONG8 session = -1;
+};
+
+namespace {
+
+constexpr sLONG kMaxLoginFailures = 3;
+
+json ErrorJSON(VError err, const VString& message) {
+  const OsType component = OsType(uint64_t(err) >> 32);
+  std::string name;
+  for (int shift = 24; shift >= 0; shift -= 8) name += char((component >> shift) & 0xFF);
+  return {{"ok", false}, {"error", {{"component", name}, {"code", ErrorCode(err)}, {"message", message.ToUTF8()}}}};
+}
+
+// A JSON value as the value of a reference; null when it has no form.
+VValue* ValueOfJSON(const json& value) {
+  if (value.is_null()) return new VEmpty;
+  if (value.is_boolean()) return new VBoolean(value.get<bool>());
+  if (value.is_number_integer()) return new VLong8(value.get<sLONG8>());
+  if (value.is_number()) return new VReal(value.get<double>());
+  if (value.is_string()) return new VString(std::string_view(value.get_ref<const std::string&>()));
+  if (value.is_object() && value.contains("base64") && value["base64"].is_string()) {
+    std::vector<char> bytes;
+    if (!VString(std::string_view(value["base64"].get_ref<const std::string&>())).DecodeBase64(bytes)) return nullptr;
+    return new VBlobWithPtr(bytes.data(), VSize(bytes.size()));
+  }
+  return nullptr;
+}
+
+json CellJSON(const VSQLResult& result, sLONG8 row, sLONG column) {
+  switch (result.GetType(row, column)) {
+    case kSQLInteger: return result.GetInteger(row, column);
+    case kSQLReal: return result.GetReal(row, column);
+    case kSQLText: return result.GetText(row, column).ToUTF8();
+    case kSQLBytes: {
+      const std::vector<uBYTE>& bytes = result.GetBytes(row, column);
+      VString text;
+      text.EncodeBase64(bytes.data(), VSize(bytes.size()));
+      return {{"base64", text.ToUTF8()}};
+    }
+    default: return nullptr;
+  }
+}
+
+json ResultJSON(const VSQLResult& result) {
+  json columns = json::array(), rows = json::array();
+  for (sLONG c = 0; c < result.GetColumnCount(); ++c) columns.push_back(result.GetColumnName(c).ToUTF8());
+  for (sLONG8 r = 0; r < result.GetRowCount(); ++r) {
+    json row = json::array();
+    for (sLONG c = 0; c < result.GetColumnCount(); ++c) row.push_back(CellJSON(result, r, c));
+    rows.push_back(std::move(row));
+  }
+  return {{"columns", std::move(columns)}, {"rows", std::move(rows)}, {"changes", result.GetChangeCount()}};
+}
+
+std::string TLSErrorText() {
+  char text[256] = "";
+  ERR_error_string_n(ERR_get_error(), text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+VSQLListener::VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate)
+    : fServer(server), fBase(base), fAuthenticate(std::move(authenticate)) {}
+
+VSQLListener::~VSQLListener() { Stop(); }
+
+VError VSQLListener::Start(const Settings& settings, VString& outMessage) {
+  if (IsRunning()) return MakeSQLSError(kSQLSErr_ServerRunning);
+  auto fail = [&](const std::string& why) {
+    outMessage = VString(why.c_str());
+    return MakeSQLSError(kSQLSErr_Network);
+  };
+  if (!fServer || !fBase) return fail("there is no database to publish");
+  if (settings.tls) {
+    fTLS = SSL_CTX_new(TLS_server_method());
+    if (!fTLS || !SSL_CTX_set_min_proto_version(fTLS, TLS1_2_VERSION) ||
+        SSL_CTX_use_certificate_chain_file(fTLS, settings.certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(fTLS, settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(fTLS) != 1) {
+      const std::string why = "the certificate or its key cannot be used: " + TLSErrorText();
+      SSL_CTX_free(fTLS);
+      fTLS = nullptr;
+      return fail(why);
+    }
+  }
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  const std::string host = settings.address.empty() ? "::" : settings.address;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+  if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(uint16_t(settings.port));
+    length = sizeof(sockaddr_in);
+  } else if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(uint16_t(settings.port));
+    length = sizeof(sockaddr_in6);
+  } else {
+    return fail("\"" + host + "\" is not an address");
+  }
+  const int s = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1, no = 0;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (address.ss_family == AF_INET6) ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &no, sizeof no);
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(s, 16) != 0) {
+    const std::string why = std::strerror(errno);
+    if (s >= 0) ::close(s);
+    SSL_CTX_free(fTLS);
+    fTLS = nullptr;
+    return fail("cannot listen on " + host + " port " + std::to_string(settings.port) + ": " + why);
+  }
+  sockaddr_storage bound{};
+  socklen_t boundLength = sizeof bound;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+  fPort = ntohs(bound.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&bound)->sin_port
+                                           : reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
+  fSocket = s;
+  fAcceptor = std::thread([this] { AcceptLoop(); });
+  return VE_OK;
+}
+
+void VSQLListener::Stop() {
+  const int s = fSocket.exchange(-1);
+  if (s >= 0) {
+    ::shutdown(s, SHUT_RDWR);
+    ::close(s);
+  }
+  if (fAcceptor.joinable()) fAcceptor.join();
+  std::vector<std::shared_ptr<Connection>> connections;
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    connections.swap(fConnections);
+  }
+  for (const auto& connection : connections) connection->stream->Shutdown();
+  for (const auto& connection : connections)
+    if (connection->thread.joinable()) connection->thread.join();
+  SSL_CTX_free(fTLS);
+  fTLS = nullptr;
+}
+
+void VSQLListener::AcceptLoop() {
+  while (true) {
+    const int listening = fSocket;
+    if (listening < 0) break;
+    const int client = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      break;
+    }
+    SSL* ssl = nullptr;
+    if (fTLS) {
+      ssl = SSL_new(fTLS);
+      SSL_set_fd(ssl, client);
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->stream = std::make_unique<VSQLWireStream>(client, ssl);
+    std::lock_guard<std::mutex> lock(fMutex);
+    // Connections that ended are joined here, so that their threads do not pile up.
+    for (auto it = fConnections.begin(); it != fConnections.end();) {
+      if ((*it)->done) {
+        (*it)->thread.join();
+        it = fConnections.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    connection->thread = std::thread([this, connection] { Serve(connection); });
+    fConnections.push_back(connection);
+  }
+}
+
+void VSQLListener::Serve(const std::shared_ptr<Connection>& connection) {
+  // The TLS handshake runs on the connection's own thread, so that a slow peer holds up no other.
+  bool ok = connection->stream->Handshake(true);
+  std::string request;
+  while (ok && connection->stream->ReadMessage(request)) {
+    const std::string answer = Answer(*connection, request);
+    if (answer.empty() || !connection->stream->WriteMessage(answer)) break;
+  }
+  if (connection->session > 0) fServer->CloseSession(connection->session);
+  connection->session = -1;
+  connection->baseContext = nullptr;  // an open transaction is cancelled with its connection
+  connection->context = nullptr;
+  connection->stream->Shutdown();
+  connection->done = true;
+}
+
+std::string VSQLListener::Answer(Connection& connection, const std::string& text) {
+  const json request = json::parse(text, nullptr, false);
+  if (!request.is_object() || !request.contains("request") || !request["request"].is_string())
+    return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the request is not one of the SQL server's")).dump();
+  const std::string& kind = request["request"].get_ref<const std::string&>();
+  if (kind == "close") return std::string();
+  if (kind == "login") {
+    const VString user(std::string_view(request.value("user", std::string())));
+    const VString password(std::string_view(request.value("password", std::string())));
+    sLONG userID = 0;
+    if (connection.loggedIn || !fAuthenticate || !fAuthenticate(user, password, userID)) {
+      if (++connection.failures >= kMaxLoginFailures) return std::string();
+      return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication), VString("the user name or the password is refused"))
+          .dump();
+    }
+    connection.context = CDBQzManager::RetainManager()->NewContext();
+    connection.baseContext = connection.context->RetainBaseContext(fBase.Get());
+    VError err = fServer->CreateSession(connection.baseContext.Get(), userID, connection.session);
+    if (err != VE_OK) return ErrorJSON(err, VString("the session cannot be opened")).dump();
+    connection.loggedIn = true;
+    return json{{"ok", true}}.dump();
+  }
+  if (kind == "execute") {
+    if (!connection.loggedIn)
+      return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication), VString("log in first")).dump();
+    const json parameters = request.contains("parameters") ? request["parameters"] : json::object();
+    return Execute(connection, VString(std::string_view(request.value("sql", std::string()))), parameters.dump());
+  }
+  return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("unknown request")).dump();
+}
+
+std::string VSQLListener::Execute(Connection& connection, const VString& sql, const std::string& parametersText) {
+  const json parameters = json::parse(parametersText, nullptr, false);
+  if (!parameters.is_object())
+    return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the parameters must be an object")).dump();
+  sLONG count = 0, start = -1, end = -1;
+  VString message;
+  VError err = fServer->ParseText(connection.session, sql, count, message, start, end);
+  if (IsSQLSError(err, kSQLSErr_EmptyText)) return json{{"ok", true}, {"results", json::array()}}.dump();
+  if (err != VE_OK) return ErrorJSON(err, message).dump();
+  json results = json::array();
+  for (sLONG i = 0; i < count; ++i) {
+    sLONG kind = 0;
+    std::vector<VString> inputs, outputs;
+    if ((err = fServer->GetStatement(connection.session, i, kind, inputs, outputs)) != VE_OK) break;
+    std::vector<std::unique_ptr<VValue>> values;
+    for (const VString& name : inputs) {
+      const std::string key = name.ToUTF8();
+      VValue* value = parameters.contains(key) ? ValueOfJSON(parameters[key]) : nullptr;
+      if (!value) {
+        message = VString(("no value for the parameter :" + key).c_str());
+        return ErrorJSON(MakeSQLSError(kSQLSErr_BadReference), message).dump();
+      }
+      values.emplace_back(value);
+    }
+    if (kind == 0) {
+      VString text;
+      if (auto* single = dynamic_cast<const VValueSingle*>(values.front().get())) single->GetString(text);
+      sLONG added = 0;
+      err = fServer->ReplaceStatement(connection.session, i, text, added, message, start, end);
+      if (err != VE_OK && !IsSQLSError(err, kSQLSErr_EmptyText)) break;
+      count += added - 1;
+      --i;
+      continue;
+    }
+    std::vector<const VValue*> bound;
+    for (const auto& value : values) bound.push_back(value.get());
+    sLONG8 rows = 0, columns = 0;
+    if ((err = fServer->ExecuteStatement(connection.session, i, bound, rows, columns, message)) != VE_OK) break;
+    if (VRefPtr<VSQLResult> result = fServer->RetainResult(connection.session)) results.push_back(ResultJSON(*result));
+  }
+  if (err != VE_OK) return ErrorJSON(err, message).dump();
+  return json{{"ok", true}, {"results", std::move(results)}}.dump();
+}
+
+}  // namespace nexa

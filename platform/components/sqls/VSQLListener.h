@@ -1,0 +1,66 @@
+#pragma once
+// The SQL server: listens for outside SQL clients on TCP (TLS when its settings say so) and runs
+// their statements on the application's data, one engine context per connection, so that each
+// client has its own transactions. A client logs in first; the authenticator the application
+// gives decides. The protocol is SQLWire's.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace nexa {
+
+class CDBQzBase;
+class VSQLServer;
+
+class VSQLListener {
+ public:
+  struct Settings {
+    std::string address = "127.0.0.1";  // an IPv4 or IPv6 address; empty for every address
+    sLONG port = 19812;                  // 0: a free port, which GetPort then tells
+    bool tls = false;
+    std::string certificateFile;  // PEM, for TLS
+    std::string keyFile;
+  };
+  // Whether the user name and password may log in; the user's number into outUser.
+  using Authenticator = std::function<bool(const VString& user, const VString& password, sLONG& outUser)>;
+
+  VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate);
+  ~VSQLListener();
+  VSQLListener(const VSQLListener&) = delete;
+  VSQLListener& operator=(const VSQLListener&) = delete;
+
+  // Binds and listens; 'SQLS' 1504 when it listens already, 1503 when the address or the TLS
+  // files cannot be used (the message says why).
+  VError Start(const Settings& settings, VString& outMessage);
+  // Closes the listening socket and every connection; their open transactions are cancelled.
+  void Stop();
+  bool IsRunning() const { return fSocket >= 0; }
+  sLONG GetPort() const { return fPort; }
+
+ private:
+  struct Connection;
+  void AcceptLoop();
+  void Serve(const std::shared_ptr<Connection>& connection);
+  std::string Answer(Connection& connection, const std::string& request);
+  std::string Execute(Connection& connection, const VString& sql, const std::string& parameters);
+
+  VRefPtr<VSQLServer> fServer;
+  VRefPtr<CDBQzBase> fBase;
+  Authenticator fAuthenticate;
+  std::atomic<int> fSocket{-1};
+  sLONG fPort = 0;
+  SSL_CTX* fTLS = nullptr;
+  std::thread fAcceptor;
+  std::mutex fMutex;
+  std::vector<std::shared_ptr<Connection>> fConnections;
+};
+
+}  // namespace nexa

@@ -1,0 +1,77 @@
+#pragma once
+// The rows a statement gave, kept by its session until the next statement: column names and
+// cells as SQLite typed them (integer, real, text, bytes, null). A statement that wrote records
+// keeps its count of changed rows; a statement that selected the records of one table keeps
+// their record numbers, so that they can become a selection.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+namespace nexa {
+
+class VValue;
+
+enum SQLCellType : uBYTE { kSQLNull = 0, kSQLInteger, kSQLReal, kSQLText, kSQLBytes };
+
+class VSQLResult : public VRefCountable {
+ public:
+  VSQLResult() = default;
+
+  sLONG GetColumnCount() const { return sLONG(fColumnNames.size()); }
+  sLONG8 GetRowCount() const { return fColumnNames.empty() ? 0 : sLONG8(fCells.size() / fColumnNames.size()); }
+  const VString& GetColumnName(sLONG column) const { return fColumnNames[size_t(column)]; }
+  const std::vector<VString>& GetColumnNames() const { return fColumnNames; }
+  sLONG8 GetChangeCount() const { return fChanges; }
+
+  // Cells; row and column from 0 and in range.
+  SQLCellType GetType(sLONG8 row, sLONG column) const { return SQLCellType(Cell(row, column).type); }
+  sLONG8 GetInteger(sLONG8 row, sLONG column) const;  // integers, reals truncated, else 0
+  Real GetReal(sLONG8 row, sLONG column) const;
+  // The text of a text cell; an empty string for any other kind.
+  const VString& GetText(sLONG8 row, sLONG column) const;
+  const std::vector<uBYTE>& GetBytes(sLONG8 row, sLONG column) const;
+  // Any cell as text: numbers written as SQLite writes them, bytes in hexadecimal.
+  VString GetCellText(sLONG8 row, sLONG column) const;
+  // A toolbox value for the cell, owned by the caller: VLong (VLong8 beyond 32 bits), VReal,
+  // VString, VBlobWithPtr, or a null VEmpty.
+  VValue* NewValue(sLONG8 row, sLONG column) const;
+
+  // The table and record numbers of the rows, when the statement selected records of one table.
+  sLONG GetSelectionTable() const { return fSelectionTable; }
+  const std::vector<sLONG>& GetRecordNumbers() const { return fRecordNumbers; }
+
+  // --- filling ---
+  void SetColumnNames(std::vector<VString> names) { fColumnNames = std::move(names); }
+  void Reserve(size_t rows) { fCells.reserve(rows * fColumnNames.size()); }
+  void AppendNull();
+  void AppendInteger(sLONG8 value);
+  void AppendReal(Real value);
+  void AppendText(VString&& text);
+  void AppendBytes(const void* bytes, size_t count);
+  void SetChangeCount(sLONG8 changes) { fChanges = changes; }
+  void SetSelection(sLONG table, std::vector<sLONG> records) {
+    fSelectionTable = table;
+    fRecordNumbers = std::move(records);
+  }
+
+ private:
+  struct CellData {
+    uBYTE type;
+    union {
+      sLONG8 integer;
+      Real real;
+      size_t index;  // into the texts or the byte strings
+    };
+  };
+  const CellData& Cell(sLONG8 row, sLONG column) const { return fCells[size_t(row) * fColumnNames.size() + size_t(column)]; }
+
+  std::vector<VString> fColumnNames;
+  std::vector<CellData> fCells;  // row by row
+  std::vector<VString> fTexts;
+  std::vector<std::vector<uBYTE>> fBytes;
+  sLONG8 fChanges = 0;
+  sLONG fSelectionTable = -1;
+  std::vector<sLONG> fRecordNumbers;
+};
+
+}  // namespace nexa

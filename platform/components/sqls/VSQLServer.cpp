@@ -1,0 +1,173 @@
+#include "platform/components/sqls/VSQLServer.h"
+
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/VSQLCatalog.h"
+#include "platform/components/sqls/VSQLExecutor.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLStatement.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzSelection.h"
+
+namespace nexa {
+
+struct VSQLServer::Session {
+  VRefPtr<CDBQzBaseContext> context;
+  sLONG user = 0;
+  std::vector<VSQLStatement> statements;
+  VRefPtr<VSQLResult> result;
+};
+
+namespace {
+
+std::mutex gComponentMutex;
+VRefPtr<VSQLServer> gComponent;
+
+}  // namespace
+
+VSQLServer::VSQLServer() = default;
+VSQLServer::~VSQLServer() = default;
+
+VRefPtr<VSQLServer> VSQLServer::RetainComponent() {
+  std::lock_guard<std::mutex> lock(gComponentMutex);
+  return gComponent;
+}
+
+void VSQLServer::RegisterComponent(VSQLServer* server) {
+  std::lock_guard<std::mutex> lock(gComponentMutex);
+  gComponent.Set(server);
+}
+
+std::shared_ptr<const VSQLCatalog> VSQLServer::GetCatalog(const CDBQzBase& base) {
+  const std::string key = VSQLCatalog::MakeKey(base, fCaseSensitive);
+  std::lock_guard<std::mutex> lock(fMutex);
+  std::shared_ptr<const VSQLCatalog>& slot = fCatalogs[base.GetUUID().ToText()];
+  if (!slot || slot->GetKey() != key) slot = VSQLCatalog::Make(base, fCaseSensitive);
+  return slot;
+}
+
+std::shared_ptr<VSQLServer::Session> VSQLServer::FindSession(sLONG8 session) const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  auto it = fSessions.find(session);
+  return it == fSessions.end() ? nullptr : it->second;
+}
+
+VError VSQLServer::CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession) {
+  outSession = -1;
+  if (!context || !context->GetBase()) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  auto session = std::make_shared<Session>();
+  session->context.Set(context);
+  session->user = userID;
+  std::lock_guard<std::mutex> lock(fMutex);
+  outSession = (sLONG8(1) << 32) | sLONG8(uLONG(fNextSession++));
+  fSessions[outSession] = std::move(session);
+  return VE_OK;
+}
+
+VError VSQLServer::CloseSession(sLONG8 session) {
+  std::shared_ptr<Session> closed;
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fSessions.find(session);
+    if (it == fSessions.end()) return MakeSQLSError(kSQLSErr_NoSuchSession);
+    closed = std::move(it->second);
+    fSessions.erase(it);
+  }
+  return VE_OK;  // the context and the result go with the last reference, outside the lock
+}
+
+bool VSQLServer::HasSession(sLONG8 session) const { return FindSession(session) != nullptr; }
+
+VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage,
+                             sLONG& outStart, sLONG& outEnd) {
+  outCount = 0;
+  outStart = outEnd = -1;
+  outMessage.Clear();
+  std::shared_ptr<Session> s = FindSession(session);
+  if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  s->statements.clear();
+  std::vector<VSQLStatement> statements;
+  VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
+  if (err != VE_OK) return err;
+  if (statements.empty()) return MakeSQLSError(kSQLSErr_EmptyText);
+  VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  for (const VSQLStatement& statement : statements) {
+    if ((err = executor.Check(statement, outMessage)) != VE_OK) return err;
+  }
+  s->statements = std::move(statements);
+  outCount = sLONG(s->statements.size());
+  return VE_OK;
+}
+
+sLONG VSQLServer::CountStatements(sLONG8 session) const {
+  std::shared_ptr<Session> s = FindSession(session);
+  return s ? sLONG(s->statements.size()) : 0;
+}
+
+VError VSQLServer::GetStatement(sLONG8 session, sLONG index, sLONG& outKind, std::vector<VString>& outInputs,
+                                std::vector<VString>& outOutputs, VString* outText) const {
+  std::shared_ptr<Session> s = FindSession(session);
+  if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
+  const VSQLStatement& statement = s->statements[size_t(index)];
+  outKind = statement.kind;
+  outInputs = statement.inputs;
+  outOutputs = statement.outputs;
+  if (outText) *outText = statement.text;
+  return VE_OK;
+}
+
+VError VSQLServer::ReplaceStatement(sLONG8 session, sLONG index, const VString& text, sLONG& outCount,
+                                    VString& outMessage, sLONG& outStart, sLONG& outEnd) {
+  outCount = 0;
+  outStart = outEnd = -1;
+  outMessage.Clear();
+  std::shared_ptr<Session> s = FindSession(session);
+  if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
+  std::vector<VSQLStatement> statements;
+  VError err = ParseSQLText(text, statements, outMessage, outStart, outEnd);
+  if (err != VE_OK) return err;
+  VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  for (const VSQLStatement& statement : statements) {
+    if ((err = executor.Check(statement, outMessage)) != VE_OK) return err;
+  }
+  auto at = s->statements.begin() + index;
+  at = s->statements.erase(at);
+  s->statements.insert(at, std::make_move_iterator(statements.begin()), std::make_move_iterator(statements.end()));
+  outCount = sLONG(statements.size());
+  return statements.empty() ? MakeSQLSError(kSQLSErr_EmptyText) : VE_OK;
+}
+
+VError VSQLServer::ExecuteStatement(sLONG8 session, sLONG index, const std::vector<const VValue*>& inputs,
+                                    sLONG8& outRows, sLONG8& outColumns, VString& outMessage) {
+  outRows = outColumns = 0;
+  outMessage.Clear();
+  std::shared_ptr<Session> s = FindSession(session);
+  if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
+  auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
+  s->result = nullptr;
+  VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  VError err = executor.Execute(s->statements[size_t(index)], inputs, *result, outMessage);
+  if (err != VE_OK) return err;
+  outRows = result->GetRowCount();
+  outColumns = result->GetColumnCount();
+  s->result = result;
+  return VE_OK;
+}
+
+VRefPtr<VSQLResult> VSQLServer::RetainResult(sLONG8 session) const {
+  std::shared_ptr<Session> s = FindSession(session);
+  return s ? s->result : nullptr;
+}
+
+VRefPtr<CDBQzSelection> VSQLServer::RetainSelection(sLONG8 session, sLONG table) const {
+  std::shared_ptr<Session> s = FindSession(session);
+  if (!s || !s->result || s->result->GetSelectionTable() != table) return nullptr;
+  VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(table);
+  selection->Assign(s->result->GetRecordNumbers());
+  return selection;
+}
+
+}  // namespace nexa

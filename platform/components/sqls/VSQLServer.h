@@ -1,0 +1,99 @@
+#pragma once
+// The SQL component ('SQLS'): the SQL engine of the application's own data. Language processes
+// and the clients of the SQL server open sessions on an engine context; a session parses a text
+// into its statements, runs them one by one with the values of their references, and keeps the
+// last statement's result. The component also keeps the SQL server's settings; the server that
+// listens for outside clients is VSQLListener.
+//
+// A session works on the connection of the engine context it was opened with: statements see
+// that context's uncommitted changes and take part in its transactions.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+namespace nexa {
+
+class CDBQzBase;
+class CDBQzBaseContext;
+class CDBQzSelection;
+class VSQLCatalog;
+class VSQLResult;
+class VValue;
+struct VSQLStatement;
+
+class VSQLServer : public VRefCountable {
+ public:
+  VSQLServer();
+
+  // The application's component; null when none is registered.
+  static VRefPtr<VSQLServer> RetainComponent();
+  static void RegisterComponent(VSQLServer* server);
+
+  // --- sessions ---
+  // Session numbers are positive, with a high half above 0.
+  VError CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8& outSession);
+  VError CloseSession(sLONG8 session);
+  bool HasSession(sLONG8 session) const;
+  // Replaces the session's statements by those of the text; errors come with a message and the
+  // range of the text where reading stopped. A text without statements gives 'SQLS' 1417.
+  VError ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage, sLONG& outStart,
+                   sLONG& outEnd);
+  sLONG CountStatements(sLONG8 session) const;
+  // Kind (0 EXECUTE IMMEDIATE, 6 any other), the names of the inputs and of the outputs.
+  VError GetStatement(sLONG8 session, sLONG index, sLONG& outKind, std::vector<VString>& outInputs,
+                      std::vector<VString>& outOutputs, VString* outText = nullptr) const;
+  // EXECUTE IMMEDIATE: statement `index` gives way to the statements of the text.
+  VError ReplaceStatement(sLONG8 session, sLONG index, const VString& text, sLONG& outCount, VString& outMessage,
+                          sLONG& outStart, sLONG& outEnd);
+  // Runs statement `index` with one value per input; its result replaces the session's.
+  VError ExecuteStatement(sLONG8 session, sLONG index, const std::vector<const VValue*>& inputs, sLONG8& outRows,
+                          sLONG8& outColumns, VString& outMessage);
+  VRefPtr<VSQLResult> RetainResult(sLONG8 session) const;
+  // The records the last statement selected in a table (SELECT * FROM table ...), as a new
+  // selection; null when it selected none of that table.
+  VRefPtr<CDBQzSelection> RetainSelection(sLONG8 session, sLONG table) const;
+
+  // --- settings ---
+  void SetLaunchAtStartup(bool on) { fLaunchAtStartup = on; }
+  bool GetLaunchAtStartup() const { return fLaunchAtStartup; }
+  void SetPort(sLONG port) { fPort = port; }
+  sLONG GetPort() const { return fPort; }
+  // An IPv4 address in host order; -1 for every address.
+  void SetAddress(sLONG address) { fAddress = address; }
+  sLONG GetAddress() const { return fAddress; }
+  void SetEncryption(bool on) { fEncryption = on; }
+  bool GetEncryption() const { return fEncryption; }
+  void SetAutoCommit(bool on) { fAutoCommit = on; }
+  bool GetAutoCommit() const { return fAutoCommit; }
+  void SetCaseSensitive(bool on) { fCaseSensitive = on; }
+  bool GetCaseSensitive() const { return fCaseSensitive; }
+  void SetPolicyFileRequests(bool on) { fPolicyFileRequests = on; }
+  bool GetPolicyFileRequests() const { return fPolicyFileRequests; }
+
+  // The catalog of a base under the current comparison setting, rebuilt when its structure
+  // changes.
+  std::shared_ptr<const VSQLCatalog> GetCatalog(const CDBQzBase& base);
+
+ private:
+  struct Session;
+  ~VSQLServer() override;
+  std::shared_ptr<Session> FindSession(sLONG8 session) const;
+
+  mutable std::mutex fMutex;
+  std::map<sLONG8, std::shared_ptr<Session>> fSessions;
+  sLONG fNextSession = 1;
+  std::map<std::string, std::shared_ptr<const VSQLCatalog>> fCatalogs;  // by base UUID
+
+  bool fLaunchAtStartup = false;
+  sLONG fPort = 19812;
+  sLONG fAddress = -1;
+  bool fEncryption = false;
+  bool fAutoCommit = false;
+  bool fCaseSensitive = true;
+  bool fPolicyFileRequests = false;
+};
+
+}  // namespace nexa

@@ -1,0 +1,170 @@
+// Reading SQL texts: host references, INTO clauses, statement kinds and what is refused.
+#include <gtest/gtest.h>
+
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLTokenizer.h"
+#include "platform/components/sqls/VSQLStatement.h"
+
+using namespace nexa;
+
+namespace {
+
+std::vector<VSQLStatement> Parse(const char* text, VError expected = VE_OK, VString* message = nullptr) {
+  std::vector<VSQLStatement> out;
+  VString m;
+  sLONG start = 0, end = 0;
+  VError err = ParseSQLText(VString(text), out, m, start, end);
+  EXPECT_EQ(err, expected) << text << ": " << m.ToUTF8();
+  if (message) *message = m;
+  return out;
+}
+
+std::vector<std::string> Names(const std::vector<VString>& names) {
+  std::vector<std::string> out;
+  for (const VString& n : names) out.push_back(n.ToUTF8());
+  return out;
+}
+
+}  // namespace
+
+TEST(SQLText, ReferencesBecomeNumberedParametersInTheirOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> inputs;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"SELECT a FROM t WHERE b = :vName", {"vName"}, "SELECT a FROM t WHERE b = ?1"},
+      {"SELECT a FROM t WHERE b = :$x AND c = :<>y AND d = :z", {"$x", "<>y", "z"},
+       "SELECT a FROM t WHERE b = ?1 AND c = ?2 AND d = ?3"},
+      {"SELECT 1 WHERE x = <<$x>> OR y = <<[T]f>>", {"$x", "[T]f"}, "SELECT 1 WHERE x = ?1 OR y = ?2"},
+      {"SELECT 1 WHERE a = :[Table]Field OR b = :Table.Field OR c = :[Table].[Field] OR d = :Table.[Field]",
+       {"[Table]Field", "[Table]Field", "[Table]Field", "[Table]Field"},
+       "SELECT 1 WHERE a = ?1 OR b = ?2 OR c = ?3 OR d = ?4"},
+      {"SELECT 1 WHERE a = :[My Table]Total OR b = :[my var]", {"[My Table]Total", "my var"},
+       "SELECT 1 WHERE a = ?1 OR b = ?2"},
+      {"SELECT ':x', \"col:y\", [a:b] FROM t WHERE c = :$1", {"$1"}, "SELECT ':x', \"col:y\", [a:b] FROM t WHERE c = ?1"},
+      {"SELECT 1 << 2, 3 >> 1", {}, "SELECT 1 << 2, 3 >> 1"},
+  };
+  for (const Case& c : cases) {
+    auto statements = Parse(c.text);
+    ASSERT_EQ(statements.size(), 1u) << c.text;
+    EXPECT_EQ(Names(statements[0].inputs), c.inputs) << c.text;
+    EXPECT_EQ(statements[0].sql, c.sql) << c.text;
+  }
+}
+
+TEST(SQLText, IntoTakesTheTargetsOutOfAQueryWhereverItStands) {
+  auto s = Parse("SELECT name, age FROM Person WHERE age > :$min ORDER BY age INTO :$names, :$ages;");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Names(s[0].inputs), (std::vector<std::string>{"$min"}));
+  EXPECT_EQ(Names(s[0].outputs), (std::vector<std::string>{"$names", "$ages"}));
+  EXPECT_EQ(s[0].sql, "SELECT name, age FROM Person WHERE age > ?1 ORDER BY age");
+
+  s = Parse("SELECT COUNT(*) INTO :$n FROM Person WHERE name = :$who");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Names(s[0].outputs), (std::vector<std::string>{"$n"}));
+  EXPECT_EQ(Names(s[0].inputs), (std::vector<std::string>{"$who"}));
+  EXPECT_EQ(s[0].sql, "SELECT COUNT(*) FROM Person WHERE name = ?1");
+
+  s = Parse("SELECT name FROM Person INTO <<[Archive]name>>");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Names(s[0].outputs), (std::vector<std::string>{"[Archive]name"}));
+}
+
+TEST(SQLText, SemicolonsInsideLiteralsAndNamesDoNotSplit) {
+  auto s = Parse(";;\n SELECT 'a;b' FROM t;\n\nSELECT [x;y] FROM t; SELECT \"p;q\" FROM t;");
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].sql, "SELECT 'a;b' FROM t");
+  EXPECT_EQ(s[1].sql, "SELECT [x;y] FROM t");
+  EXPECT_TRUE(Parse("  ;  -- nothing\n").empty());
+}
+
+TEST(SQLText, DataStatementsAreTakenApart) {
+  auto s = Parse("INSERT INTO Person (name, age) VALUES (:$bad, 1), ('b', :$n)");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].verb, kSQLInsert);
+  EXPECT_EQ(s[0].table, "Person");
+  EXPECT_EQ(s[0].columns, (std::vector<std::string>{"name", "age"}));
+  EXPECT_EQ(s[0].source, "VALUES (?1, 1), ('b', ?2)");
+
+  s = Parse("UPDATE [Person] AS p SET age = age + :$d, name = upper(name) WHERE p.age > 3");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].verb, kSQLUpdate);
+  EXPECT_EQ(s[0].table, "Person");
+  EXPECT_EQ(s[0].alias, "p");
+  EXPECT_EQ(s[0].columns, (std::vector<std::string>{"age", "name"}));
+  EXPECT_EQ(s[0].expressions, (std::vector<std::string>{"age + ?1", "upper(name)"}));
+  EXPECT_EQ(s[0].where, "p.age > 3");
+
+  s = Parse("WITH old AS (SELECT name FROM Person WHERE age > 90) DELETE FROM Person WHERE name IN (SELECT name FROM old)");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].verb, kSQLDelete);
+  EXPECT_EQ(s[0].with, "old AS (SELECT name FROM Person WHERE age > 90)");
+  EXPECT_EQ(s[0].where, "name IN (SELECT name FROM old)");
+
+  s = Parse("INSERT INTO Person DEFAULT VALUES; begin; COMMIT TRANSACTION; ROLLBACK; START TRANSACTION");
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[0].verb, kSQLInsert);
+  EXPECT_TRUE(s[0].source.empty());
+  EXPECT_EQ(s[1].verb, kSQLBegin);
+  EXPECT_EQ(s[2].verb, kSQLCommit);
+  EXPECT_EQ(s[3].verb, kSQLRollback);
+  EXPECT_EQ(s[4].verb, kSQLBegin);
+}
+
+TEST(SQLText, ExecuteImmediateNamesItsText) {
+  auto s = Parse("EXECUTE IMMEDIATE :$sql");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].kind, kSQLKindExecuteImmediate);
+  EXPECT_EQ(Names(s[0].inputs), (std::vector<std::string>{"$sql"}));
+  Parse("EXECUTE IMMEDIATE 'SELECT 1'", MakeSQLSError(kSQLSErr_Parse));
+}
+
+TEST(SQLText, SelectStarFromOneTableKeepsItsRecords) {
+  EXPECT_EQ(Parse("SELECT * FROM [Person] WHERE age > 3")[0].selectionTable, "Person");
+  EXPECT_EQ(Parse("SELECT * FROM Person")[0].selectionTable, "Person");
+  EXPECT_TRUE(Parse("SELECT * FROM Person, Company")[0].selectionTable.empty());
+  EXPECT_TRUE(Parse("SELECT name FROM Person")[0].selectionTable.empty());
+}
+
+TEST(SQLText, WhatCannotRunIsRefusedWithItsPlace) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SELECT a FROM t WHERE b = ?", "parameters are written"},
+      {"SELECT a FROM t WHERE b = :1", "a variable or a field must follow"},
+      {"SELECT 'open", "unrecognized token"},
+      {"CREATE TABLE x (a)", "CREATE statement is not supported"},
+      {"DROP TABLE Person", "DROP statement is not supported"},
+      {"PRAGMA table_info(t1)", "PRAGMA statement is not supported"},
+      {"INSERT OR REPLACE INTO Person VALUES (1)", "INSERT OR is not supported"},
+      {"UPDATE Person SET a = 1 RETURNING a", "RETURNING here is not supported"},
+      {"INSERT INTO Person VALUES (1) RETURNING *", "RETURNING is not supported"},
+      {"UPDATE Person SET a = 1 WHERE a IN (1) INTO :$x", "INTO names variables"},
+  };
+  for (const Case& c : cases) {
+    VString message;
+    Parse(c.text, MakeSQLSError(kSQLSErr_Parse), &message);
+    EXPECT_NE(message.ToUTF8().find(c.message), std::string::npos) << c.text << ": " << message.ToUTF8();
+  }
+  std::vector<VSQLStatement> out;
+  VString message;
+  sLONG start = 0, end = 0;
+  ParseSQLText(VString("SELECT 1; SELECT é FROM t WHERE x = ?"), out, message, start, end);
+  EXPECT_EQ(start, 36);
+  EXPECT_EQ(end, 37);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(SQLText, CommentsEndAtAReturnAsMethodsJoinLines) {
+  auto s = Parse("SELECT a -- the first\rFROM t /* where */ WHERE b = :$x");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].sql, "SELECT a FROM t WHERE b = ?1");
+}
+
+TEST(SQLText, IdentifiersAreQuotedWhateverTheyHold) {
+  EXPECT_EQ(QuoteSQLIdentifier(std::string("My \"odd\" name")), "\"My \"\"odd\"\" name\"");
+}

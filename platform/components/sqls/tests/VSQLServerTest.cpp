@@ -1,0 +1,243 @@
+// Statements run through sessions on a real data file: queries over the views, the engine's
+// records written by INSERT, UPDATE and DELETE, transactions shared with the engine context,
+// bound values that stay values, and what SQL may not reach.
+#include <gtest/gtest.h>
+
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VTime.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+using namespace nexa;
+using namespace storex_test;
+
+namespace {
+
+class SQLSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = CreateBase(dir.File("s.QZB"));
+    ASSERT_EQ(base->CreateTable(Table("Person", {Field("name", DB_STRING, 40), Field("age", DB_LONG),
+                                                 Field("born", DB_TIME), Field("active", DB_BOOLEAN),
+                                                 Field("wake", DB_DURATION), Field("note", DB_TEXT)}),
+                                nullptr, &person),
+              VE_OK);
+    ASSERT_EQ(base->CreateTable(Table("Company", {Field("name", DB_STRING, 40), Field("boss", DB_STRING, 40)}), nullptr,
+                                &company),
+              VE_OK);
+    ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+    context = CDBQzManager::RetainManager()->NewContext();
+    a = context->RetainBaseContext(base.Get());
+    AddRecord(*person, a.Get(), {Str("Ann"), Int(31)});
+    AddRecord(*person, a.Get(), {Str("Bob"), Int(17)});
+    AddRecord(*person, a.Get(), {Str("Cid"), Int(45)});
+    server = VRefPtr<VSQLServer>::Adopt(new VSQLServer);
+    ASSERT_EQ(server->CreateSession(a.Get(), 0, session), VE_OK);
+  }
+
+  // Parses the text and runs every statement with the values; the last result.
+  VError Run(const char* text, std::vector<const VValue*> inputs = {}, VString* message = nullptr) {
+    sLONG count = 0, start = 0, end = 0;
+    VString m;
+    VError err = server->ParseText(session, VString(text), count, m, start, end);
+    for (sLONG i = 0; err == VE_OK && i < count; ++i) {
+      sLONG8 rows = 0, columns = 0;
+      err = server->ExecuteStatement(session, i, inputs, rows, columns, m);
+    }
+    if (message) *message = m;
+    else if (err != VE_OK) ADD_FAILURE() << text << ": " << m.ToUTF8();
+    return err;
+  }
+
+  std::vector<std::string> Column(sLONG column) {
+    std::vector<std::string> out;
+    VRefPtr<VSQLResult> result = server->RetainResult(session);
+    for (sLONG8 r = 0; result && r < result->GetRowCount(); ++r) out.push_back(result->GetCellText(r, column).ToUTF8());
+    return out;
+  }
+
+  TempDir dir;
+  VRefPtr<CDBQzBase> base;
+  VRefPtr<CDBQzTable> person, company;
+  VRefPtr<CDBQzContext> context;
+  VRefPtr<CDBQzBaseContext> a;
+  VRefPtr<VSQLServer> server;
+  sLONG8 session = 0;
+};
+
+}  // namespace
+
+TEST_F(SQLSession, QueriesReadTheTablesByTheirNamesWithBoundValues) {
+  VLong min(20);
+  ASSERT_EQ(Run("SELECT name, age FROM Person WHERE age > :$min ORDER BY age", {&min}), VE_OK);
+  VRefPtr<VSQLResult> result = server->RetainResult(session);
+  ASSERT_EQ(result->GetColumnCount(), 2);
+  EXPECT_EQ(result->GetColumnName(0).ToUTF8(), "name");
+  EXPECT_EQ(result->GetColumnName(1).ToUTF8(), "age");
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann", "Cid"}));
+  EXPECT_EQ(result->GetType(0, 1), kSQLInteger);
+  EXPECT_EQ(result->GetInteger(1, 1), 45);
+}
+
+TEST_F(SQLSession, WritesGoThroughTheEngineAndQueriesSeeThem) {
+  VString name("Dee");
+  VLong age(52);
+  ASSERT_EQ(Run("INSERT INTO Person (name, age, born, active, wake) VALUES (:$n, :$a, '1972-03-04', 1, '07:30:00')",
+                {&name, &age}),
+            VE_OK);
+  EXPECT_EQ(person->CountRecords(a.Get()), 4);
+  VError err;
+  VRefPtr<CDBQzRecord> record = person->LoadRecord(4, false, a.Get(), err);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->GetFieldValue(1)->GetString().ToUTF8(), "Dee");
+  EXPECT_EQ(record->GetFieldValue(2)->GetInteger(), 52);
+  EXPECT_EQ(record->GetFieldValue(3)->GetDate(), (DBQzDate{1972, 3, 4, 0}));
+  EXPECT_TRUE(record->GetFieldValue(4)->GetBoolean());
+  EXPECT_EQ(record->GetFieldValue(5)->GetDuration(), 27000000);
+
+  ASSERT_EQ(Run("SELECT born, wake, active FROM Person WHERE name = 'Dee'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1972-03-04"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"07:30:00"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"1"}));
+
+  ASSERT_EQ(Run("UPDATE Person SET age = age + 1 WHERE age < 40"), VE_OK);
+  EXPECT_EQ(server->RetainResult(session)->GetChangeCount(), 2);
+  ASSERT_EQ(Run("SELECT age FROM Person ORDER BY name"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"32", "18", "45", "52"}));
+
+  ASSERT_EQ(Run("DELETE FROM Person WHERE age > 50"), VE_OK);
+  EXPECT_EQ(person->CountRecords(a.Get()), 3);
+
+  ASSERT_EQ(Run("INSERT INTO Company SELECT name, 'self' FROM Person WHERE age < 20"), VE_OK);
+  ASSERT_EQ(Run("SELECT name, boss FROM Company"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Bob"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"self"}));
+}
+
+TEST_F(SQLSession, RecordsSavedByTheEngineAreSeenAtOnce) {
+  AddRecord(*person, a.Get(), {Str("Eve"), Int(60)});
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"4"}));
+}
+
+TEST_F(SQLSession, ABoundValueStaysAValue) {
+  VString evil("'; DROP TABLE Person; --");
+  ASSERT_EQ(Run("INSERT INTO Person (name, age) VALUES (:$evil, 1)", {&evil}), VE_OK);
+  ASSERT_EQ(Run("SELECT name FROM Person WHERE name = :$evil", {&evil}), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"'; DROP TABLE Person; --"}));
+  EXPECT_EQ(person->CountRecords(a.Get()), 4);
+}
+
+TEST_F(SQLSession, TheEnginesTransactionsHoldTheStatements) {
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  ASSERT_EQ(Run("INSERT INTO Person (name, age) VALUES ('Tmp', 9); UPDATE Person SET age = 0; DELETE FROM Person WHERE name = 'Ann'"),
+            VE_OK);
+  // Another context does not see them; this one does.
+  VRefPtr<CDBQzContext> second = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> other = second->RetainBaseContext(base.Get());
+  EXPECT_EQ(person->CountRecords(other.Get()), 3);
+  ASSERT_EQ(Run("SELECT SUM(age), COUNT(*) FROM Person"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"3"}));
+  ASSERT_EQ(a->CancelTransaction(), VE_OK);
+  ASSERT_EQ(Run("SELECT name, age FROM Person ORDER BY name"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"31", "17", "45"}));
+
+  // Transaction statements drive the same transactions.
+  ASSERT_EQ(Run("START TRANSACTION; INSERT INTO Person (name) VALUES ('Gus')"), VE_OK);
+  EXPECT_EQ(a->GetTransactionLevel(), 1);
+  ASSERT_EQ(Run("ROLLBACK"), VE_OK);
+  EXPECT_EQ(a->GetTransactionLevel(), 0);
+  EXPECT_EQ(person->CountRecords(a.Get()), 3);
+}
+
+TEST_F(SQLSession, AFailingStatementLeavesNothingBehind) {
+  VString message;
+  // The third value cannot be a date: the two rows before it are not kept either.
+  EXPECT_EQ(Run("INSERT INTO Person (name, born) VALUES ('x', '2001-01-01'), ('y', '2001-01-02'), ('z', 'soon')", {},
+                &message),
+            MakeSQLSError(kSQLSErr_Conversion));
+  EXPECT_NE(message.ToUTF8().find("Person.born"), std::string::npos) << message.ToUTF8();
+  EXPECT_EQ(person->CountRecords(a.Get()), 3);
+
+  // A record another context holds is not written.
+  VRefPtr<CDBQzContext> second = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> other = second->RetainBaseContext(base.Get());
+  VError err;
+  VRefPtr<CDBQzRecord> held = person->LoadRecord(2, true, other.Get(), err);
+  ASSERT_TRUE(held && !held->IsReadOnly());
+  EXPECT_EQ(Run("UPDATE Person SET age = 1", {}, &message), MakeDBError(kDBErr_RecordLocked));
+  ASSERT_EQ(Run("SELECT age FROM Person ORDER BY name"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"31", "17", "45"}));
+}
+
+TEST_F(SQLSession, ErrorsCarrySQLitesMessage) {
+  VString message;
+  EXPECT_EQ(Run("SELEC name FROM Person", {}, &message), MakeSQLSError(kSQLSErr_Parse));
+  EXPECT_NE(message.ToUTF8().find("syntax error"), std::string::npos) << message.ToUTF8();
+  EXPECT_EQ(Run("SELECT nom FROM Person", {}, &message), MakeSQLSError(kSQLSErr_Parse));
+  EXPECT_EQ(message.ToUTF8(), "no such column: nom");
+  EXPECT_EQ(Run("UPDATE Person SET nom = 1", {}, &message), MakeSQLSError(kSQLSErr_NoSuchField));
+  EXPECT_EQ(Run("DELETE FROM Nobody", {}, &message), MakeSQLSError(kSQLSErr_NoSuchTable));
+  sLONG count = 0, start = 0, end = 0;
+  EXPECT_EQ(server->ParseText(session, VString("  "), count, message, start, end), MakeSQLSError(kSQLSErr_EmptyText));
+}
+
+TEST_F(SQLSession, SQLReachesTheApplicationsTablesOnly) {
+  VString message;
+  for (const char* text : {"SELECT * FROM t1", "SELECT f1 FROM main.t1", "SELECT * FROM sqlite_master",
+                           "SELECT * FROM qz_meta", "WITH Person AS (SELECT * FROM t2) SELECT * FROM Person",
+                           "SELECT * FROM pragma_table_info('t1')"}) {
+    EXPECT_EQ(Run(text, {}, &message), MakeSQLSError(kSQLSErr_Parse)) << text;
+  }
+  EXPECT_EQ(Run("SELECT load_extension('x')", {}, &message), MakeSQLSError(kSQLSErr_Parse));
+  // The engine's own statements still run once SQL has used the connection.
+  EXPECT_EQ(AddRecord(*person, a.Get(), {Str("Fay"), Int(1)}), 4);
+}
+
+TEST_F(SQLSession, SelectStarFromOneTableGivesItsRecords) {
+  ASSERT_EQ(Run("SELECT * FROM [Person] WHERE age > 20 ORDER BY age DESC"), VE_OK);
+  VRefPtr<VSQLResult> result = server->RetainResult(session);
+  EXPECT_EQ(result->GetColumnName(0).ToUTF8(), "name");
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"Cid", "Ann"}));
+  VRefPtr<CDBQzSelection> selection = server->RetainSelection(session, person->GetNumber());
+  ASSERT_TRUE(selection);
+  EXPECT_EQ(selection->GetRecords(), (std::vector<sLONG>{3, 1}));
+  EXPECT_FALSE(server->RetainSelection(session, company->GetNumber()));
+}
+
+TEST_F(SQLSession, ExecuteImmediateGivesWayToTheStatementsOfItsText) {
+  sLONG count = 0, start = 0, end = 0;
+  VString message;
+  ASSERT_EQ(server->ParseText(session, VString("EXECUTE IMMEDIATE :$t; SELECT 3"), count, message, start, end), VE_OK);
+  ASSERT_EQ(count, 2);
+  sLONG kind = -1;
+  std::vector<VString> inputs, outputs;
+  ASSERT_EQ(server->GetStatement(session, 0, kind, inputs, outputs), VE_OK);
+  EXPECT_EQ(kind, 0);
+  ASSERT_EQ(server->ReplaceStatement(session, 0, VString("SELECT 1; SELECT 2"), count, message, start, end), VE_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(server->CountStatements(session), 3);
+  VString text;
+  ASSERT_EQ(server->GetStatement(session, 2, kind, inputs, outputs, &text), VE_OK);
+  EXPECT_EQ(text.ToUTF8(), "SELECT 3");
+}
+
+TEST_F(SQLSession, TextsCompareAsTheSettingSays) {
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person WHERE name = 'ANN'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"0"}));
+  server->SetCaseSensitive(false);
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person WHERE name = 'ANN'"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(SQLSession, AClosedSessionAnswersNothing) {
+  ASSERT_EQ(server->CloseSession(session), VE_OK);
+  VString message;
+  EXPECT_EQ(Run("SELECT 1", {}, &message), MakeSQLSError(kSQLSErr_NoSuchSession));
+  EXPECT_EQ(server->CloseSession(session), MakeSQLSError(kSQLSErr_NoSuchSession));
+}

@@ -1,0 +1,293 @@
+#include "sql/EmbeddedSQL.h"
+
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLTokenizer.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VValue.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzProcessAPI.h"
+#include "sql/SQLBlockCommands.h"
+#include "sql/SQLErrors.h"
+#include "sql/SQLValues.h"
+#include "sql/VBeginEndSQLSession.h"
+#include "sql/VODBC_SQL_BindingsForExecute.h"
+#include "sql/VSQLCompiledStatementInfo.h"
+
+using nexa::IsSQLSError;
+using nexa::MakeSQLSError;
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::VError;
+using nexa::VRefPtr;
+using nexa::VSQLServer;
+using nexa::VString;
+
+namespace {
+
+VDBLanguageContext* LanguageOf(const CommandCall& call) { return call.block ? call.block->GetLanguageContext() : nullptr; }
+
+nexa::CDBQzBaseContext* EngineContextOf(const CommandCall& call) {
+  VDBLanguageContext* context = LanguageOf(call);
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  return base ? base->GetEngineContext() : nullptr;
+}
+
+bool IsWarning(VError err) {
+  return IsSQLSError(err, nexa::kSQLSErr_EmptyText) || IsSQLSError(err, nexa::kSQLSErr_Warning);
+}
+
+void AppendLine(VString& message, const char* text) {
+  if (!message.IsEmpty()) message.AppendCString(" ");
+  message.AppendCString(text);
+}
+
+}  // namespace
+
+VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
+                        VODBC_SQL_BindingsForExecute& inputs, const std::vector<VString>& names, VString& message,
+                        const VSQLCompiledStatementInfo* compiled) {
+  VDBLanguageContext* context = LanguageOf(call);
+  VDBTableContext* table = nullptr;
+  sLONG8 rows = 1;
+  if (inputs.fArraySize >= 0) {
+    rows = inputs.fArraySize;
+  } else if (inputs.fInputTable > 0) {
+    VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+    table = base ? base->GetTableContextByNumber(inputs.fInputTable, true) : nullptr;
+    if (!table) return MakeSQLSError(nexa::kSQLSErr_NoSuchTable);
+    rows = table->GetSelectionCount();
+  }
+  VError err = nexa::VE_OK;
+  for (sLONG8 r = 0; r < rows && err == nexa::VE_OK; ++r) {
+    if (table && !table->GotoSelectedRecord(sLONG(r), 0)) {
+      err = MakeSQLSError(nexa::kSQLSErr_Unsupported);
+      break;
+    }
+    SQLValueList values;
+    if ((err = ComputeInputValues(call, names, inputs, values, r, compiled, false)) != nexa::VE_OK) break;
+    std::vector<const nexa::VValue*> bound;
+    for (const auto& value : values) bound.push_back(value.get());
+    sLONG8 resultRows = 0, resultColumns = 0;
+    err = server.ExecuteStatement(session, index, bound, resultRows, resultColumns, message);
+    inputs.fRowCount = resultRows;
+    inputs.fColumnCount = resultColumns;
+    inputs.fInputValues = std::move(values);
+    if (r % 10 == 0) YieldToSchedulerIfDue();
+  }
+  if (table && rows > 0) table->GotoFirstSelectedRecord(0);
+  return err;
+}
+
+VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index, sLONG kind,
+                               const std::vector<VString>& inputs, const std::vector<VString>& outputs,
+                               VString& message, const VSQLCompiledStatementInfo* compiled) {
+  VDBLanguageContext* context = LanguageOf(call);
+  VODBC_SQL_BindingsForExecute in(context), out(context);
+  VError err = nexa::VE_OK;
+  if (!inputs.empty() && (err = CheckReferences(call, kind, inputs, in, -1, &message, compiled, false)) != nexa::VE_OK)
+    return err;
+  if (!outputs.empty() && (err = CheckReferences(call, kind, outputs, out, -1, &message, compiled, true)) != nexa::VE_OK)
+    return err;
+  const sLONG outputTable = out.fInputTable;
+  const bool arrays = out.fArraySize >= 0;
+  if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
+  if ((err = PrepareOutputBindings(out, outputs, outputTable, call, arrays)) != nexa::VE_OK) return err;
+  VRefPtr<nexa::VSQLResult> result = server.RetainResult(session);
+  if (outputs.empty() || !result) return nexa::VE_OK;
+  out.fRowCount = result->GetRowCount();
+  out.fColumnCount = result->GetColumnCount();
+  if (outputTable != -1) return FetchRowsIntoRecords(call, out, *result, true);
+  if (arrays) return LoadResultIntoArrays(call, out, *result);
+  return FetchSessionRow(call, out, *result);
+}
+
+VError ExecuteImmediate(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
+                        const std::vector<VString>& inputs, sLONG& outCount, VString& message, sLONG& outStart,
+                        sLONG& outEnd, const VSQLCompiledStatementInfo* compiled) {
+  outCount = 0;
+  VODBC_SQL_BindingsForExecute in(LanguageOf(call));
+  VError err = CheckReferences(call, 0, inputs, in, -1, nullptr, compiled, false);
+  if (err != nexa::VE_OK) {
+    AppendLine(message, "Failed to validate EXECUTE IMMEDIATE parameter.");
+    return err;
+  }
+  if (in.fArraySize >= 0) {
+    AppendLine(message, "Array variable is not allowed as EXECUTE IMMEDIATE parameter.");
+    return MakeSQLSError(nexa::kSQLSErr_ImmediateArray);
+  }
+  if (in.fInputTable > 0) {
+    AppendLine(message, "Column reference is not allowed as EXECUTE IMMEDIATE parameter.");
+    return MakeSQLSError(nexa::kSQLSErr_ImmediateColumn);
+  }
+  SQLValueList values;
+  if ((err = ComputeInputValues(call, inputs, in, values, 0, compiled, false)) != nexa::VE_OK || values.empty()) {
+    AppendLine(message, "Failed to calculate EXECUTE IMMEDIATE parameter.");
+    return err != nexa::VE_OK ? err : MakeSQLSError(nexa::kSQLSErr_BadReference);
+  }
+  VString text;
+  if (const auto* single = dynamic_cast<const nexa::VValueSingle*>(values.front().get())) single->GetString(text);
+  err = server.ReplaceStatement(session, index, text, outCount, message, outStart, outEnd);
+  return IsWarning(err) ? nexa::VE_OK : err;
+}
+
+void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
+  VDBLanguageContext* context = LanguageOf(call);
+  if (star) PrepareSQLBlock(call);
+  VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(context);
+  SetCallOK(call, true);
+  if (session && !session->GetSourceName().IsEmpty()) {
+    // Pass-through needs an ODBC connection, which this program does not make.
+    ReportBlockError(call, MakeSQLSError(nexa::kSQLSErr_Unsupported), VString("Failed to execute pass-through statement."),
+                     -1, star);
+    return;
+  }
+  if (session && IsSQLSError(session->GetLastError(), nexa::kSQLSErr_NestedBlock)) {
+    SetCallOK(call, false);
+    return;
+  }
+  VRefPtr<VSQLServer> server = VSQLServer::RetainComponent();
+  if (!server) {
+    ReportBlockError(call, MakeSQLSError(nexa::kSQLSErr_NoSQLServer), VString("SQL Server is not available."), -1, star);
+    return;
+  }
+  if (!session || !session->HasServerSession()) {
+    sLONG8 id = -1;
+    VError err = server->CreateSession(EngineContextOf(call), 0, id);
+    if (err != nexa::VE_OK) {
+      ReportBlockError(call, err, VString("Failed to create SQL session"), -1, star);
+      return;
+    }
+    if (!session) {
+      session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession(id));
+      SetBlockSQLSession(context, session.Get());
+    } else {
+      session->SetSessionID(id);
+    }
+  }
+  const sLONG8 id = session->GetSessionID();
+  sLONG count = 0, start = -1, end = -1;
+  VString message;
+  VError err = server->ParseText(id, text, count, message, start, end);
+  if (err != nexa::VE_OK) {
+    if (!IsWarning(err)) {
+      ReportStatementError(call, err, message, "Parsing failed.", id, text, start, end, true);
+      SetCallOK(call, false);
+    }
+    if (star) EndSQLBlock(call);
+    return;
+  }
+  std::vector<std::unique_ptr<VSQLCompiledStatementInfo>> compiled;
+  if (star) VSQLCompiledStatementInfo::LoadCompiledStatementInfos(call, compiled);
+  size_t compiledIndex = 0;
+  sLONG skip = 0;
+  bool fresh = true;
+  VString statement;
+  for (sLONG i = 0; i < count && err == nexa::VE_OK; ++i) {
+    sLONG kind = 0;
+    std::vector<VString> inputs, outputs;
+    if ((err = server->GetStatement(id, i, kind, inputs, outputs, &statement)) != nexa::VE_OK) break;
+    const VSQLCompiledStatementInfo* info =
+        fresh && compiledIndex < compiled.size() ? compiled[compiledIndex].get() : nullptr;
+    message.Clear();
+    if (kind == 0) {
+      sLONG added = 0;
+      if ((err = ExecuteImmediate(call, *server, id, i, inputs, added, message, start, end, info)) != nexa::VE_OK) break;
+      count += added - 1;
+      skip += added - 1;
+      fresh = false;
+      --i;
+      continue;
+    }
+    start = end = -1;
+    if ((err = ExecuteStatementLocally(call, *server, id, i, kind, inputs, outputs, message, info)) != nexa::VE_OK) break;
+    if (skip > 0) {
+      --skip;
+    } else {
+      ++compiledIndex;
+      fresh = true;
+    }
+  }
+  if (err != nexa::VE_OK) {
+    const bool parse = IsSQLSError(err, nexa::kSQLSErr_Parse);
+    ReportStatementError(call, err, message, parse ? "Parsing failed." : "Execution failed.", id,
+                         statement.IsEmpty() ? text : statement, start, end, true);
+    SetCallOK(call, false);
+  }
+  if (star) EndSQLBlock(call);
+}
+
+void RunQueryBySQL(const CommandCall& call, sLONG table, const VString& condition) {
+  VDBLanguageContext* context = LanguageOf(call);
+  SetCallOK(call, true);
+  VString message;
+  auto fail = [&](VError err, const char* fallback) {
+    if (message.IsEmpty()) message = VString(fallback);
+    ReportSQLErrorMessage(call.block, err, message);
+    CheckSQLErrors(call.block);
+    SetCallOK(call, false);
+  };
+  VRefPtr<VSQLServer> server = VSQLServer::RetainComponent();
+  if (!server) return fail(MakeSQLSError(nexa::kSQLSErr_NoSQLServer), "SQL Server is not available.");
+  if (table < 1) return fail(MakeSQLSError(nexa::kSQLSErr_NoTableReference), "Failed to get table reference.");
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* tableContext = base ? base->GetTableContextByNumber(table, true) : nullptr;
+  nexa::CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
+  if (!tableContext || !engine) return fail(MakeSQLSError(nexa::kSQLSErr_NoTableContext), "Failed to get table context.");
+  VRefPtr<nexa::CDBQzTable> engineTable = engine->GetBase() ? engine->GetBase()->RetainTable(table) : nullptr;
+  if (!engineTable) return fail(MakeSQLSError(nexa::kSQLSErr_NoSuchTable), "Failed to get DBQZ table.");
+
+  // The table's name is quoted: whatever it holds, it stays one identifier.
+  VString statement("SELECT * FROM ");
+  statement.AppendString(VString(nexa::QuoteSQLIdentifier(engineTable->GetName()).c_str())).AppendCString(" ");
+  VString where = condition;
+  where.RemoveWhiteSpaces();
+  if (!where.IsEmpty()) statement.AppendCString("WHERE ").AppendString(where);
+
+  SetQuerySQLSession(context, nullptr);
+  sLONG8 id = -1;
+  VError err = server->CreateSession(engine, 0, id);
+  if (err != nexa::VE_OK) return fail(err, "Failed to create SQL session.");
+  auto session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession(id));
+  SetQuerySQLSession(context, session.Get());
+  auto finish = [&](VError error, const char* fallback) {
+    if (error != nexa::VE_OK) fail(error, fallback);
+    server->CloseSession(id);
+    session->SetSessionID(VBeginEndSQLSession::kNoSession);
+    SetQuerySQLSession(context, nullptr);
+  };
+
+  sLONG count = 0, start = -1, end = -1;
+  err = server->ParseText(id, statement, count, message, start, end);
+  if (err != nexa::VE_OK) return finish(err, "Parsing failed.");
+  sLONG kind = 0;
+  std::vector<VString> inputs, outputs;
+  if (count != 1) return finish(MakeSQLSError(nexa::kSQLSErr_StatementCount), "Parsing failed.");
+  if ((err = server->GetStatement(id, 0, kind, inputs, outputs)) != nexa::VE_OK) return finish(err, "Parsing failed.");
+  if (kind != 6 || !outputs.empty()) return finish(MakeSQLSError(nexa::kSQLSErr_Outputs), "Parsing failed.");
+  VODBC_SQL_BindingsForExecute in(context);
+  if ((err = CheckReferences(call, kind, inputs, in, -1, &message, nullptr, false)) != nexa::VE_OK)
+    return finish(err, "Input parameter validation failed.");
+  if (in.fArraySize >= 0 || in.fInputTable != -1) {
+    message = "Columns and arrays as parameters are not allowed.";
+    return finish(MakeSQLSError(nexa::kSQLSErr_MixedBindings), "");
+  }
+  if ((err = RunStatementRows(call, *server, id, 0, in, inputs, message, nullptr)) != nexa::VE_OK)
+    return finish(err, "Failed to execute statement.");
+  VRefPtr<nexa::CDBQzSelection> selection = server->RetainSelection(id, table);
+  if (!selection) return finish(MakeSQLSError(nexa::kSQLSErr_NotASelection), "Result is not a selection.");
+  tableContext->SetCurrentSelection(selection.Get());
+  if (selection->Count() > 0)
+    tableContext->GotoSelectedRecord(0, 0);
+  else
+    tableContext->UnloadRecord(false);
+  finish(nexa::VE_OK, "");
+}

@@ -1,0 +1,56 @@
+#include "sql/SQLBlockCommands.h"
+
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/VSQLServer.h"
+#include "runtime/QzErrorReporting.h"
+#include "sql/SQLErrors.h"
+#include "sql/SQLServerControl.h"
+#include "sql/VBeginEndSQLSession.h"
+#include "sql/VSQLProcessState.h"
+
+using nexa::MakeSQLSError;
+using nexa::VRefPtr;
+
+namespace {
+VDBLanguageContext* LanguageOf(const CommandCall& call) { return call.block ? call.block->GetLanguageContext() : nullptr; }
+}  // namespace
+
+void PrepareSQLBlock(const CommandCall& call) {
+  VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(LanguageOf(call));
+  if (!session || !session->GetSourceName().IsEmpty()) return;
+  const nexa::VError nested = MakeSQLSError(nexa::kSQLSErr_NestedBlock);
+  session->SetLastError(nested);
+  ReportSQLErrorMessage(call.block, nested, nexa::VString("Nested Begin/End SQL not allowed."));
+  CheckSQLErrors(call.block);
+  SetCallOK(call, false);
+}
+
+void EndSQLBlock(const CommandCall& call) {
+  VDBLanguageContext* context = LanguageOf(call);
+  VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(context);
+  if (!session || !session->GetSourceName().IsEmpty()) return;
+  if (nexa::IsSQLSError(session->GetLastError(), nexa::kSQLSErr_NestedBlock)) {
+    // The inner block ends; the outer one goes on and ends itself.
+    session->SetLastError(0);
+    SetCallOK(call, false);
+    return;
+  }
+  if (session->HasServerSession()) {
+    CloseServerSession(session->GetSessionID());
+    session->SetSessionID(VBeginEndSQLSession::kNoSession);
+  }
+  SetBlockSQLSession(context, nullptr);
+}
+
+void StartSQLServer(const CommandCall& call) {
+  VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
+  SetCallOK(call, server && StartApplicationSQLServer() == nexa::VE_OK);
+}
+
+void StopSQLServer(const CommandCall& call) {
+  VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
+  SetCallOK(call, server && StopApplicationSQLServer() == nexa::VE_OK);
+}

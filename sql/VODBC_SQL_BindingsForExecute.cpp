@@ -1,0 +1,244 @@
+#include "sql/VODBC_SQL_BindingsForExecute.h"
+
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VDataSource_field.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_parameter.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/QzLanguageHooks.h"
+#include "language/values/ValueCellToolboxValues.h"
+#include "platform/components/sqls/SQLSErrors.h"
+#include "platform/fundus/VValue.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "sql/VSQLCompiledStatementInfo.h"
+
+using nexa::MakeSQLSError;
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::VError;
+using nexa::VRefPtr;
+using nexa::VString;
+
+namespace {
+
+VDBLanguageContext* LanguageOf(const CommandCall& call) { return call.block ? call.block->GetLanguageContext() : nullptr; }
+
+// "<what> '<name>' <rest>" onto the message, when there is one.
+void Append(VString* message, const char* what, const VString& name, const char* rest) {
+  if (!message) return;
+  message->AppendCString(what).AppendCString(" '").AppendString(name).AppendCString("' ").AppendCString(rest);
+}
+
+// "[Table]Field" into its table and field numbers; false when either is missing.
+bool FindField(VDBLanguageContext* context, const VString& name, sLONG& outTable, sLONG& outField) {
+  const sLONG close = [&] {
+    for (sLONG i = 1; i < name.GetLength(); ++i)
+      if (name[i] == u']') return i;
+    return sLONG(-1);
+  }();
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  nexa::CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
+  nexa::CDBQzBase* database = engine ? engine->GetBase() : nullptr;
+  if (close < 0 || !database) return false;
+  VString tableName, fieldName;
+  name.GetSubString(2, close - 1, tableName);
+  name.GetSubString(close + 2, name.GetLength() - close - 1, fieldName);
+  outTable = database->FindTable(tableName);
+  VRefPtr<nexa::CDBQzTable> table = outTable > 0 ? database->RetainTable(outTable) : nullptr;
+  outField = table ? table->FindField(fieldName) : 0;
+  return outField > 0;
+}
+
+// The data source a name designates, before pointers are followed.
+VDataSource* NewNamedSource(const CommandCall& call, const VString& name, VSQLReference& out) {
+  VDBLanguageContext* context = LanguageOf(call);
+  if (!context || name.IsEmpty()) return nullptr;
+  constexpr sLONG kOptions = kDataSourceConvert | kDataSourceBooleanNumbers;
+  if (name[0] == u'[') {
+    sLONG table = 0, field = 0;
+    if (!FindField(context, name, table, field)) return nullptr;
+    VDBTableContext* tableContext = context->GetBaseContext()->GetTableContextByNumber(table, true);
+    if (!tableContext) return nullptr;
+    out.table = table;
+    out.field = field;
+    return new VDataSource_field(tableContext, nexa::sWORD(field), kOptions);
+  }
+  if (name[0] == u'$') {
+    VString rest;
+    name.GetSubString(2, name.GetLength() - 1, rest);
+    bool digits = !rest.IsEmpty();
+    for (sLONG i = 0; i < rest.GetLength(); ++i) digits = digits && rest[i] >= u'0' && rest[i] <= u'9';
+    if (digits) return new VDataSource_parameter(call.block, rest.GetLong(), kOptions);
+    return new VDataSource_variable(context, kScopeLocal, rest, kOptions);
+  }
+  if (name.GetLength() > 2 && name[0] == u'<' && name[1] == u'>') {
+    VString rest;
+    name.GetSubString(3, name.GetLength() - 2, rest);
+    return new VDataSource_variable(context, kScopeInterprocess, rest, kOptions);
+  }
+  return new VDataSource_variable(context, kScopeProcess, name, kOptions);
+}
+
+}  // namespace
+
+bool IsSQLArrayType(uint8_t type) { return (type >= 13 && type <= 22) || type == VT_ARRAY_TIME || type == VT_ARRAY_UNITEXT; }
+
+bool VSQLReference::IsArray() const { return IsSQLArrayType(type); }
+
+VError ResolveSQLReference(const CommandCall& call, const VString& name, VString* message, VSQLReference& out,
+                           bool target) {
+  out = VSQLReference();
+  out.source = VRefPtr<VDataSource>::Adopt(NewNamedSource(call, name, out));
+  if (!out.source) {
+    Append(message, "Field", name, "does not exist.");
+    return MakeSQLSError(nexa::kSQLSErr_BadReference);
+  }
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  nexa::sWORD read = out.source->GetValue(&cell);
+  if (read == 0 && cell.type == VT_POINTER) {
+    VariableReference target;
+    VDataSource* pointed = out.source->GetPointer(&target) == 0 ? NewFieldOrVariableDataSource(LanguageOf(call), &target)
+                                                                 : nullptr;
+    if (!pointed) {
+      Append(message, "Pointer", name, "is not pointing to a variable.");
+      return MakeSQLSError(nexa::kSQLSErr_BadPointer);
+    }
+    out.source = VRefPtr<VDataSource>::Adopt(pointed);
+    if (!target.isVariable) {
+      out.table = target.u.field.table;
+      out.field = target.u.field.field;
+    }
+    cell.type = VT_UNDEFINED;
+    read = out.source->GetValue(&cell);
+  }
+  if (read == -1 && !out.IsField()) {
+    if (target) {
+      out.type = VT_UNDEFINED;
+      return nexa::VE_OK;
+    }
+    Append(message, "Variable", name, "does not exist.");
+    return MakeSQLSError(nexa::kSQLSErr_NoSuchVariable);
+  }
+  if (read != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
+  out.type = cell.type;
+  if (out.IsArray()) out.elementCount = GetArrayValueCount(&cell);
+  return nexa::VE_OK;
+}
+
+VODBC_SQL_BindingsForExecute::VODBC_SQL_BindingsForExecute(VDBLanguageContext* owner) : fOwner(owner) {}
+
+VODBC_SQL_BindingsForExecute::~VODBC_SQL_BindingsForExecute() = default;
+
+void VODBC_SQL_BindingsForExecute::Clear() {
+  fArraySize = -1;
+  fInputTable = -1;
+  fOutputTable = -1;
+  fCurrentRow = -1;
+  fRowCount = -1;
+  fColumnCount = 0;
+  fFetchCounter = 0;
+  fTargetsAreArrays = false;
+  fOutputs.clear();
+  fOutputFields.clear();
+  fInputValues.clear();
+}
+
+VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VString>& names,
+                       VODBC_SQL_BindingsForExecute& bindings, sLONG table, VString* message,
+                       const VSQLCompiledStatementInfo*, bool outputs) {
+  if (outputs && kind == 1 && table != -1) return nexa::VE_OK;
+  sLONG arraySize = -1;
+  bool arrays = false, scalars = false, fields = table != -1;
+  for (const VString& name : names) {
+    if (name.IsEmpty()) return MakeSQLSError(nexa::kSQLSErr_NoBoundParameter);
+    VSQLReference reference;
+    VError err = ResolveSQLReference(call, name, message, reference, outputs);
+    if (err != nexa::VE_OK) return err;
+    if (reference.IsField()) {
+      if (fields && table != -1 && table != reference.table) return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
+      fields = true;
+      table = reference.table;
+    } else if (reference.IsArray()) {
+      arrays = true;
+      if (arraySize == -1) {
+        arraySize = reference.elementCount;
+      } else if (arraySize != reference.elementCount && !outputs) {
+        return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
+      }
+      // Outputs of other sizes are resized to the result.
+    } else {
+      scalars = true;
+    }
+  }
+  if ((scalars && (arrays || fields)) || (arrays && fields)) return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
+  bindings.fArraySize = arraySize;
+  bindings.fInputTable = table;
+  return nexa::VE_OK;
+}
+
+VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& names, VODBC_SQL_BindingsForExecute&,
+                          SQLValueList& out, sLONG8 row, const VSQLCompiledStatementInfo*, bool) {
+  out.clear();
+  for (const VString& name : names) {
+    VSQLReference reference;
+    if (ResolveSQLReference(call, name, nullptr, reference) != nexa::VE_OK)
+      return MakeSQLSError(nexa::kSQLSErr_BadReference);
+    ValueCell cell;
+    cell.type = VT_UNDEFINED;
+    if (reference.source->GetValue(&cell) != 0) return MakeSQLSError(nexa::kSQLSErr_BadReference);
+    nexa::VValue* value = nullptr;
+    nexa::sWORD err = 0;
+    if (reference.IsArray()) {
+      ValueCell element;
+      element.type = VT_UNDEFINED;
+      bool owned = false;
+      err = GetArrayElementCell(&cell, sLONG(row + 1), -1, &element, &owned);
+      if (err == 0) err = ValueCellToVValue(&element, &value);
+      if (owned) ClearValueCell(&element);
+    } else if (cell.type == VT_UNDEFINED) {
+      value = new nexa::VEmpty;
+    } else {
+      err = ValueCellToVValue(&cell, &value);
+    }
+    if (err != 0 || !value) {
+      delete value;
+      return MakeSQLSError(nexa::kSQLSErr_BadReference);
+    }
+    out.emplace_back(value);
+  }
+  return nexa::VE_OK;
+}
+
+VError BindOutputVariables(VODBC_SQL_BindingsForExecute& bindings, const std::vector<VString>& names,
+                           const CommandCall& call, bool arrays) {
+  bindings.fOutputs.clear();
+  for (const VString& name : names) {
+    VSQLReference reference;
+    if (ResolveSQLReference(call, name, nullptr, reference, true) != nexa::VE_OK || reference.IsField())
+      return MakeSQLSError(nexa::kSQLSErr_NotAVariable);
+    bindings.fOutputs.push_back(reference.source);
+  }
+  bindings.fTargetsAreArrays = arrays;
+  return nexa::VE_OK;
+}
+
+VError PrepareOutputBindings(VODBC_SQL_BindingsForExecute& bindings, const std::vector<VString>& names, sLONG table,
+                             const CommandCall& call, bool arrays) {
+  if (table == -1) return names.empty() ? nexa::VE_OK : BindOutputVariables(bindings, names, call, arrays);
+  bindings.fOutputTable = table;
+  bindings.fOutputFields.clear();
+  for (const VString& name : names) {
+    VSQLReference reference;
+    if (ResolveSQLReference(call, name, nullptr, reference) != nexa::VE_OK || !reference.IsField())
+      return MakeSQLSError(nexa::kSQLSErr_NoSuchField);
+    if (reference.table != table) return MakeSQLSError(nexa::kSQLSErr_NoSuchTable);
+    bindings.fOutputFields.push_back(reference.field);
+  }
+  return nexa::VE_OK;
+}

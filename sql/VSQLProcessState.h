@@ -1,0 +1,32 @@
+#pragma once
+// What one language process keeps for SQL, held by its main language context: the session of
+// its current SQL block, the session of a running query by SQL, its SQL login and its XML
+// output options. When the process ends the state goes, and with it the sessions the SQL
+// server opened for it.
+#include <memory>
+
+#include "platform/fundus/VString.h"
+
+class VBeginEndSQLSession;
+class VDBLanguageContext;
+class VODBC_SQL_BindingsForExecute;
+class VXMLSettings;
+
+class VSQLProcessState : public nexa::VRefCountable {
+ public:
+  // The state of the context's process; made on first use unless `create` is false.
+  static VSQLProcessState* Get(VDBLanguageContext* context, bool create = true);
+
+  nexa::VRefPtr<VBeginEndSQLSession> fBlockSession;
+  nexa::VRefPtr<VBeginEndSQLSession> fQuerySession;
+  std::unique_ptr<VODBC_SQL_BindingsForExecute> fLogin;
+  std::unique_ptr<VXMLSettings> fXMLSettings;
+  nexa::sLONG fIdleTimeout = 0;  // milliseconds; 0 when never set
+  nexa::sLONG fSQLCallDepth = 0;  // methods running on behalf of a statement
+
+ protected:
+  ~VSQLProcessState() override;
+};
+
+// Closes a session of the SQL server of this machine, when there is one and the id names one.
+void CloseServerSession(nexa::sLONG8 sessionID);
