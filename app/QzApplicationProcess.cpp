@@ -24,8 +24,10 @@ using namespace nexa;
 
 namespace {
 
-// The open and the close run the engine, the XML reader and the settings on the process's stack.
-constexpr size_t kProcessStack = 4 * 1024 * 1024;
+// The open and the close run the engine, the XML reader and the settings on the process's stack,
+// and recursive methods need thousands of levels. Pages of a stack are taken only as they are
+// touched, so a large one costs address space only.
+constexpr size_t kProcessStack = 256 * 1024 * 1024;
 
 VRefPtr<VQzDatabase_application_impl> gHostDatabase;
 std::unique_ptr<VQzDatabaseDesignView> gHostDesignView;  // the open database as the parser sees it

@@ -5,6 +5,8 @@
 #include "commands/DatabaseCommandLists.h"
 #include "commands/SQLCommandList.h"
 #include "commands/DocumentCommandLists.h"
+#include "commands/LanguageCommandList.h"
+#include "commands/SelectionCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -43,7 +45,7 @@
   /* execution and assertions */                                                                    \
   QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)    \
   QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled) \
-  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoCommandName)        \
+  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoExecuteFormula) QZ_BUILT_COMMAND(DoCommandName)        \
   QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
@@ -51,7 +53,9 @@
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \
   QZ_SQL_COMMANDS                                                                                    \
-  QZ_DOCUMENT_COMMANDS
+  QZ_DOCUMENT_COMMANDS                                                                              \
+  QZ_LANGUAGE_COMMANDS                                                                              \
+  QZ_SELECTION_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

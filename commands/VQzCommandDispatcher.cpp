@@ -8,6 +8,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -19,9 +20,15 @@ namespace {
 void RaiseNotAvailable(const CommandCall& call) {
   nexa::VString name;
   GetCommandName(call.command, name);
-  nexa::VString text("The command \"");
-  text.AppendString(name).AppendCString("\" (").AppendLong(call.command).AppendCString(") is not available yet.");
-  RaiseCallErrorWithText(kErrCommandNotAvailable, call, text);
+  nexa::VString action("Command ");
+  action.AppendLong(call.command).AppendCString(": ").AppendString(name);
+  if (!call.block) {
+    SetPendingLanguageErrorCode(kErrCommandNotAvailable);
+    return;
+  }
+  nexa::VTask::GetCurrent()->PushRetainedError(
+      new VErrorQz_generic(kErrCommandNotAvailable, action, nexa::VString(), nexa::VString()));
+  SetPendingLanguageErrorCode(call.block->CheckPushedError());
 }
 
 void RunTableEntry(CommandCall& call) {

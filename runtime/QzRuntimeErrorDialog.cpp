@@ -82,6 +82,8 @@ void SetErrorStackArraysFiller(ErrorStackArraysFiller filler) { gArraysFiller = 
 
 sLONG CountMethodsAbortedByErrors() { return gAbortedByErrors; }
 
+void NoteMethodAbortedByError() { ++gAbortedByErrors; }
+
 void GetErrorLineText(const nexa::VErrorBase* error, VString& text, sLONG& start, IQzLanguageErrorContext* context,
                       sLONG& end) {
   start = end = -1;

@@ -14,6 +14,8 @@ bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context);
 // How many methods the dialog stopped (its abort answer) since the program started: a run that
 // stopped one has failed.
 nexa::sLONG CountMethodsAbortedByErrors();
+// Counts a method stopped by an error shown another way (the stack overflow alert).
+void NoteMethodAbortedByError();
 
 // Fills the error stack arrays of the context from the errors shown; installed by the layer that
 // knows the language's arrays (none: the arrays are not made).

@@ -536,6 +536,12 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
         atStart = false;
         sWORD code = CallMethodFromTokens(link, token, &operand);
         SetPendingLanguageErrorCode(code);
+        // A method that stopped on an error gives no value: the expression stops with it,
+        // rather than raising errors of its own about the missing value.
+        if (code != 0) {
+          ClearValueCell(&operand);
+          break;
+        }
         DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();
