@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,7 +58,9 @@ struct Raw {
   Raw() {
     sqlite3_open((folder + "/raw.db").c_str(), &db);
     sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 // The engine's connections' settings, so that both sides read from the same cache size.
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
+                 "PRAGMA cache_size=-65536;"
                  "CREATE TABLE t1(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
                  "CREATE INDEX ix1 ON t1(f2);",
                  nullptr, nullptr, nullptr);
@@ -213,5 +216,5 @@ void BM_SelectIntoArrays(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SelectIntoArrays)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SelectIntoArrays)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_MAIN();

@@ -194,8 +194,7 @@ VError FetchSessionRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& bi
   return nexa::VE_OK;
 }
 
-VError LoadResultIntoArrays(const CommandCall&, VODBC_SQL_BindingsForExecute& bindings,
-                            const nexa::VSQLResult& result) {
+VError LoadResultIntoArrays(const CommandCall&, VODBC_SQL_BindingsForExecute& bindings, nexa::VSQLResult& result) {
   const sLONG8 first = bindings.fCurrentRow + 1;
   const sLONG8 rows = std::max<sLONG8>(0, result.GetRowCount() - first);
   if (rows > INT32_MAX) return MakeSQLSError(nexa::kSQLSErr_Conversion);
@@ -213,14 +212,29 @@ VError LoadResultIntoArrays(const CommandCall&, VODBC_SQL_BindingsForExecute& bi
       if (r % 5000 == 4999) YieldToSchedulerIfDue();
       const sLONG8 row = first + r;
       if (result.GetType(row, c) == nexa::kSQLNull) continue;  // the new element is already empty
-      ValueCell cell;
-      cell.type = VT_UNDEFINED;
-      if (result.GetType(row, c) == nexa::kSQLText) {
-        const nexa::VString& text = result.GetText(row, c);
-        if (type == VT_ARRAY_UNITEXT) {
-          InitTextPayload(&UniTextElement(&array, sLONG(r + 1)), text);
+      // The common kinds go straight into their elements.
+      const nexa::SQLCellType cellType = result.GetType(row, c);
+      if (type == VT_ARRAY_UNITEXT && cellType == nexa::kSQLText) {
+        TextPayload& element = UniTextElement(&array, sLONG(r + 1));
+        element.buffer = result.TakeText(row, c, element.length, element.capacity);
+        continue;
+      }
+      if (type == VT_ARRAY_LONGINT && cellType == nexa::kSQLInteger) {
+        const sLONG8 value = result.GetInteger(row, c);
+        if (value >= INT32_MIN && value <= INT32_MAX) {
+          *reinterpret_cast<sLONG*>(ArrayElementAddress(&array, kLongElementWidth, sLONG(r + 1))) = sLONG(value);
           continue;
         }
+      }
+      if (type == VT_ARRAY_REAL && (cellType == nexa::kSQLReal || cellType == nexa::kSQLInteger)) {
+        *reinterpret_cast<double*>(ArrayElementAddress(&array, kRealElementWidth, sLONG(r + 1))) =
+            result.GetReal(row, c);
+        continue;
+      }
+      ValueCell cell;
+      cell.type = VT_UNDEFINED;
+      if (cellType == nexa::kSQLText) {
+        const nexa::VString text = result.GetText(row, c);
         if (type == VT_ARRAY_DATE && SQLTextAsDate(text, cell.u.date)) cell.type = VT_DATE;
         if (type == VT_ARRAY_TIME && SQLTextAsSeconds(text, cell.u.time)) cell.type = VT_TIME;
       }

@@ -26,8 +26,9 @@ nexa::VError FetchSessionRow(const CommandCall& call, VODBC_SQL_BindingsForExecu
                              const nexa::VSQLResult& result);
 // Every remaining row into the output arrays, each array sized to the rows; column i goes to
 // array i. The process yields to the others every 5000 rows.
+// The texts are taken from the result, which then reads them empty.
 nexa::VError LoadResultIntoArrays(const CommandCall& call, VODBC_SQL_BindingsForExecute& bindings,
-                                  const nexa::VSQLResult& result);
+                                  nexa::VSQLResult& result);
 // Every remaining row (or the first only) as a new record of the output table, column i into
 // output field i.
 nexa::VError FetchRowsIntoRecords(const CommandCall& call, VODBC_SQL_BindingsForExecute& bindings,

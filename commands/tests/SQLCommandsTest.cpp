@@ -6,7 +6,10 @@
 #include "commands/tests/ShopDatabase.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VQzTokens.h"
+#include "database/VQzDatabase.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/tagwork/VPreferences.h"
+#include "sql/SQLServerControl.h"
 
 namespace {
 
@@ -203,6 +206,25 @@ TEST_F(SQLCommandsTest, ACancelledTransactionKeepsNothingOfTheStatements) {
   EXPECT_EQ(db.Number("vInside"), 5);
   EXPECT_EQ(Count("Customer"), 4);
   EXPECT_EQ(Count("Invoice"), 3);
+}
+
+TEST_F(SQLCommandsTest, TheSQLServerStartsAndStopsByCommand) {
+  // On loopback and a free port, as the database's settings say.
+  nexa::VPreferences* settings = db.Database()->GetPreferences();
+  ASSERT_NE(settings, nullptr);
+  settings->SetLongPref("sql/publication", "port_number", 0);
+  settings->SetLongPref("sql/publication", "ip_address", 0x7F000001);
+  OpenApplicationSQL(db.Database());
+  ASSERT_EQ(db.Run("Start SQL server\rvStarted:=OK\rStart SQL server\rvAgain:=OK"), 0);
+  EXPECT_EQ(db.Number("vStarted"), 1);
+  EXPECT_EQ(db.Number("vAgain"), 0);  // it runs already
+  EXPECT_TRUE(IsApplicationSQLServerRunning());
+  ASSERT_EQ(db.Run("Stop SQL server\rvStopped:=OK"), 0);
+  EXPECT_EQ(db.Number("vStopped"), 1);
+  EXPECT_FALSE(IsApplicationSQLServerRunning());
+  CloseApplicationSQL();
+  ASSERT_EQ(db.Run("Start SQL server\rvNoDatabase:=OK"), 0);
+  EXPECT_EQ(db.Number("vNoDatabase"), 0);
 }
 
 }  // namespace

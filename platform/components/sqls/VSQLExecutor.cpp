@@ -298,7 +298,7 @@ VError VSQLExecutor::Collect(sqlite3_stmt* stmt, VSQLResult& out, bool recordNum
         case SQLITE_TEXT: {
           const void* text = sqlite3_column_text16(stmt, c);
           const int bytes = sqlite3_column_bytes16(stmt, c);
-          out.AppendText(VString(static_cast<const UniChar*>(text), bytes / 2));
+          out.AppendText(static_cast<const UniChar*>(text), bytes / 2);
           break;
         }
         case SQLITE_BLOB: out.AppendBytes(sqlite3_column_blob(stmt, c), size_t(sqlite3_column_bytes(stmt, c))); break;

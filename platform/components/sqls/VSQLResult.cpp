@@ -1,6 +1,7 @@
 #include "platform/components/sqls/VSQLResult.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
@@ -10,15 +11,19 @@
 namespace nexa {
 
 namespace {
-const VString kEmptyText;
 const std::vector<uBYTE> kNoBytes;
 }  // namespace
+
+VSQLResult::~VSQLResult() {
+  for (const TextData& text : fTexts)
+    if (text.buffer) VString::ReleaseBuffer(text.buffer, text.capacity);
+}
 
 sLONG8 VSQLResult::GetInteger(sLONG8 row, sLONG column) const {
   const CellData& cell = Cell(row, column);
   if (cell.type == kSQLInteger) return cell.integer;
   if (cell.type == kSQLReal) return sLONG8(cell.real);
-  if (cell.type == kSQLText) return fTexts[cell.index].GetLong8();
+  if (cell.type == kSQLText) return GetText(row, column).GetLong8();
   return 0;
 }
 
@@ -26,13 +31,30 @@ Real VSQLResult::GetReal(sLONG8 row, sLONG column) const {
   const CellData& cell = Cell(row, column);
   if (cell.type == kSQLInteger) return Real(cell.integer);
   if (cell.type == kSQLReal) return cell.real;
-  if (cell.type == kSQLText) return fTexts[cell.index].GetReal();
+  if (cell.type == kSQLText) return GetText(row, column).GetReal();
   return 0;
 }
 
-const VString& VSQLResult::GetText(sLONG8 row, sLONG column) const {
+VString VSQLResult::GetText(sLONG8 row, sLONG column) const {
   const CellData& cell = Cell(row, column);
-  return cell.type == kSQLText ? fTexts[cell.index] : kEmptyText;
+  VString out;
+  if (cell.type == kSQLText) {
+    const TextData& text = fTexts[cell.index];
+    if (text.buffer) out.ShareBuffer(text.buffer, text.length, text.capacity);
+  }
+  return out;
+}
+
+UniChar* VSQLResult::TakeText(sLONG8 row, sLONG column, sLONG& outLength, sLONG& outCapacity) {
+  const CellData& cell = Cell(row, column);
+  outLength = outCapacity = 0;
+  if (cell.type != kSQLText) return nullptr;
+  TextData& text = fTexts[cell.index];
+  UniChar* buffer = text.buffer;
+  outLength = text.length;
+  outCapacity = text.capacity;
+  text = TextData{nullptr, 0, 0};
+  return buffer;
 }
 
 const std::vector<uBYTE>& VSQLResult::GetBytes(sLONG8 row, sLONG column) const {
@@ -51,7 +73,7 @@ VString VSQLResult::GetCellText(sLONG8 row, sLONG column) const {
       out = buffer;
       break;
     }
-    case kSQLText: out = fTexts[cell.index]; break;
+    case kSQLText: out = GetText(row, column); break;
     case kSQLBytes: {
       static const char kHex[] = "0123456789ABCDEF";
       for (uBYTE b : fBytes[cell.index]) {
@@ -72,7 +94,7 @@ VValue* VSQLResult::NewValue(sLONG8 row, sLONG column) const {
       if (cell.integer >= INT32_MIN && cell.integer <= INT32_MAX) return new VLong(sLONG(cell.integer));
       return new VLong8(cell.integer);
     case kSQLReal: return new VReal(cell.real);
-    case kSQLText: return new VString(fTexts[cell.index]);
+    case kSQLText: return new VString(GetText(row, column));
     case kSQLBytes: {
       const std::vector<uBYTE>& bytes = fBytes[cell.index];
       return new VBlobWithPtr(bytes.data(), VSize(bytes.size()));
@@ -102,11 +124,16 @@ void VSQLResult::AppendReal(Real value) {
   fCells.push_back(cell);
 }
 
-void VSQLResult::AppendText(VString&& text) {
+void VSQLResult::AppendText(const UniChar* text, sLONG length) {
+  UniChar* buffer = nullptr;
+  if (length > 0) {
+    buffer = VString::AllocateBuffer(length);
+    if (buffer) std::memcpy(buffer, text, size_t(length) * sizeof(UniChar));
+  }
   CellData cell;
   cell.type = kSQLText;
   cell.index = fTexts.size();
-  fTexts.push_back(std::move(text));
+  fTexts.push_back(TextData{buffer, buffer ? length : 0, buffer ? length : 0});
   fCells.push_back(cell);
 }
 

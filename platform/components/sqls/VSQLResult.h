@@ -16,6 +16,8 @@ enum SQLCellType : uBYTE { kSQLNull = 0, kSQLInteger, kSQLReal, kSQLText, kSQLBy
 class VSQLResult : public VRefCountable {
  public:
   VSQLResult() = default;
+  VSQLResult(const VSQLResult&) = delete;
+  VSQLResult& operator=(const VSQLResult&) = delete;
 
   sLONG GetColumnCount() const { return sLONG(fColumnNames.size()); }
   sLONG8 GetRowCount() const { return fColumnNames.empty() ? 0 : sLONG8(fCells.size() / fColumnNames.size()); }
@@ -27,8 +29,12 @@ class VSQLResult : public VRefCountable {
   SQLCellType GetType(sLONG8 row, sLONG column) const { return SQLCellType(Cell(row, column).type); }
   sLONG8 GetInteger(sLONG8 row, sLONG column) const;  // integers, reals truncated, else 0
   Real GetReal(sLONG8 row, sLONG column) const;
-  // The text of a text cell; an empty string for any other kind.
-  const VString& GetText(sLONG8 row, sLONG column) const;
+  // The text of a text cell (sharing its buffer); an empty string for any other kind.
+  VString GetText(sLONG8 row, sLONG column) const;
+  // The buffer of a text cell, handed over with its reference (VString's shared buffer form):
+  // the cell reads empty afterwards. Null for an empty text or another kind. For the one reader
+  // that consumes the rows, so that no text is copied twice.
+  UniChar* TakeText(sLONG8 row, sLONG column, sLONG& outLength, sLONG& outCapacity);
   const std::vector<uBYTE>& GetBytes(sLONG8 row, sLONG column) const;
   // Any cell as text: numbers written as SQLite writes them, bytes in hexadecimal.
   VString GetCellText(sLONG8 row, sLONG column) const;
@@ -46,7 +52,7 @@ class VSQLResult : public VRefCountable {
   void AppendNull();
   void AppendInteger(sLONG8 value);
   void AppendReal(Real value);
-  void AppendText(VString&& text);
+  void AppendText(const UniChar* text, sLONG length);
   void AppendBytes(const void* bytes, size_t count);
   void SetChangeCount(sLONG8 changes) { fChanges = changes; }
   void SetSelection(sLONG table, std::vector<sLONG> records) {
@@ -67,11 +73,20 @@ class VSQLResult : public VRefCountable {
 
   std::vector<VString> fColumnNames;
   std::vector<CellData> fCells;  // row by row
-  std::vector<VString> fTexts;
+  struct TextData {
+    UniChar* buffer;  // VString's shared buffer; null for the empty text
+    sLONG length;
+    sLONG capacity;
+  };
+  std::vector<TextData> fTexts;
   std::vector<std::vector<uBYTE>> fBytes;
   sLONG8 fChanges = 0;
   sLONG fSelectionTable = -1;
   std::vector<sLONG> fRecordNumbers;
+
+ public:
+  // Statements that compute rows for themselves keep them on the stack.
+  ~VSQLResult() override;
 };
 
 }  // namespace nexa

@@ -23,19 +23,30 @@ namespace {
 std::mutex gComponentMutex;
 VRefPtr<VSQLServer> gComponent;
 
+// The application keeps one SQL server: every caller gets that one.
+CComponent* RetainRegisteredComponent() {
+  std::lock_guard<std::mutex> lock(gComponentMutex);
+  if (gComponent) gComponent->Retain();
+  return gComponent.Get();
+}
+
 }  // namespace
 
 VSQLServer::VSQLServer() = default;
 VSQLServer::~VSQLServer() = default;
 
 VRefPtr<VSQLServer> VSQLServer::RetainComponent() {
-  std::lock_guard<std::mutex> lock(gComponentMutex);
-  return gComponent;
+  CComponent* component = VComponentManager::RetainComponent(kSQLServerComponentType);
+  auto retained = VRefPtr<CComponent>::Adopt(component);
+  return VRefPtr<VSQLServer>(dynamic_cast<VSQLServer*>(component));
 }
 
 void VSQLServer::RegisterComponent(VSQLServer* server) {
-  std::lock_guard<std::mutex> lock(gComponentMutex);
-  gComponent.Set(server);
+  {
+    std::lock_guard<std::mutex> lock(gComponentMutex);
+    gComponent.Set(server);
+  }
+  VComponentManager::RegisterComponentCreator(kSQLServerComponentType, server ? RetainRegisteredComponent : nullptr);
 }
 
 std::shared_ptr<const VSQLCatalog> VSQLServer::GetCatalog(const CDBQzBase& base) {

@@ -7,12 +7,14 @@
 //
 // A session works on the connection of the engine context it was opened with: statements see
 // that context's uncommitted changes and take part in its transactions.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/fundus_ipc/VComponentManager.h"
 
 namespace nexa {
 
@@ -24,12 +26,17 @@ class VSQLResult;
 class VValue;
 struct VSQLStatement;
 
-class VSQLServer : public VRefCountable {
+constexpr OsType kSQLServerComponentType = MakeOsType('S', 'Q', 'L', 'S');
+
+class VSQLServer : public CComponent {
  public:
   VSQLServer();
+  OsType GetComponentType() const override { return kSQLServerComponentType; }
 
-  // The application's component; null when none is registered.
+  // The application's component, as the component manager hands it out for 'SQLS'; null when
+  // none is registered.
   static VRefPtr<VSQLServer> RetainComponent();
+  // The one component the manager gives for 'SQLS' from now on (null: none).
   static void RegisterComponent(VSQLServer* server);
 
   // --- sessions ---
@@ -87,13 +94,14 @@ class VSQLServer : public VRefCountable {
   sLONG fNextSession = 1;
   std::map<std::string, std::shared_ptr<const VSQLCatalog>> fCatalogs;  // by base UUID
 
-  bool fLaunchAtStartup = false;
-  sLONG fPort = 19812;
-  sLONG fAddress = -1;
-  bool fEncryption = false;
-  bool fAutoCommit = false;
-  bool fCaseSensitive = true;
-  bool fPolicyFileRequests = false;
+  // Set by the application's task, read by the server's threads.
+  std::atomic<bool> fLaunchAtStartup{false};
+  std::atomic<sLONG> fPort{19812};
+  std::atomic<sLONG> fAddress{-1};
+  std::atomic<bool> fEncryption{false};
+  std::atomic<bool> fAutoCommit{false};
+  std::atomic<bool> fCaseSensitive{true};
+  std::atomic<bool> fPolicyFileRequests{false};
 };
 
 }  // namespace nexa

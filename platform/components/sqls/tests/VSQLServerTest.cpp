@@ -241,3 +241,14 @@ TEST_F(SQLSession, AClosedSessionAnswersNothing) {
   EXPECT_EQ(Run("SELECT 1", {}, &message), MakeSQLSError(kSQLSErr_NoSuchSession));
   EXPECT_EQ(server->CloseSession(session), MakeSQLSError(kSQLSErr_NoSuchSession));
 }
+
+TEST(SQLComponent, TheComponentManagerHandsOutTheRegisteredServer) {
+  auto server = VRefPtr<VSQLServer>::Adopt(new VSQLServer);
+  VSQLServer::RegisterComponent(server.Get());
+  auto found = VRefPtr<CComponent>::Adopt(VComponentManager::RetainComponent(kSQLServerComponentType));
+  EXPECT_EQ(found.Get(), server.Get());
+  EXPECT_EQ(VSQLServer::RetainComponent().Get(), server.Get());
+  VSQLServer::RegisterComponent(nullptr);
+  EXPECT_EQ(VComponentManager::RetainComponent(kSQLServerComponentType), nullptr);
+  EXPECT_FALSE(VSQLServer::RetainComponent());
+}
