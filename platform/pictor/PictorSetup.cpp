@@ -1,0 +1,176 @@
+#include "platform/pictor/PictorSetup.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/pictor/PictorPrivate.h"
+#include "platform/pictor/VAffineTransform.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VFont.h"
+
+namespace nexa {
+
+namespace {
+
+struct PictorState {
+  std::recursive_mutex mutex;
+  PangoFontMap* fontMap = nullptr;
+  cairo_font_options_t* fontOptions = nullptr;
+};
+
+PictorState& State() {
+  static PictorState* state = new PictorState;  // never destroyed: shutdown may run at exit
+  return *state;
+}
+
+void SetUpLocked(PictorState& s) {
+  s.fontOptions = cairo_font_options_create();
+  cairo_font_options_set_antialias(s.fontOptions, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(s.fontOptions, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(s.fontOptions, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_subpixel_order(s.fontOptions, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  s.fontMap = pango_cairo_font_map_new();
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(s.fontMap), 72.0);
+}
+
+}  // namespace
+
+VError PictorSetup(const VString& fontConfigFile) {
+  PictorState& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  if (s.fontMap) return VE_OK;
+  if (!fontConfigFile.IsEmpty()) {
+    const std::string path = fontConfigFile.ToUTF8();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return VE_FILE_NOT_FOUND;
+    // Read by fontconfig when it loads its configuration, which happens on first use below.
+    ::setenv("FONTCONFIG_FILE", path.c_str(), 1);
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return VE_FILE_CANNOT_READ;
+    FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // the current configuration holds its own reference
+  }
+  SetUpLocked(s);
+  return VE_OK;
+}
+
+void PictorEnsureSetUp() {
+  PictorState& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  if (!s.fontMap) SetUpLocked(s);
+}
+
+bool IsPictorSetUp() {
+  PictorState& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  return s.fontMap != nullptr;
+}
+
+void PictorShutdown() {
+  PictorState& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  VFont::ClearFontCache();
+  if (s.fontMap) {
+    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(s.fontMap));
+    g_object_unref(s.fontMap);
+    s.fontMap = nullptr;
+  }
+  // Libraries that draw text on their own (the SVG renderer) use the thread's default map.
+  pango_cairo_font_map_set_default(nullptr);
+  if (s.fontOptions) {
+    cairo_font_options_destroy(s.fontOptions);
+    s.fontOptions = nullptr;
+  }
+  cairo_debug_reset_static_data();
+  // Not FcFini: Pango sorts fonts on a thread of its own, which may still hold fontconfig's
+  // caches when the map is gone (FcFini then aborts). What fontconfig keeps stays reachable
+  // from its globals, so the leak checker has nothing to report.
+}
+
+VString PictorGetBuiltInFontConfigFile() {
+#ifdef QZ_PICTOR_FONTS_CONF
+  struct stat st;
+  if (::stat(QZ_PICTOR_FONTS_CONF, &st) == 0) return VString(QZ_PICTOR_FONTS_CONF);
+#endif
+  return VString();
+}
+
+PangoFontMap* PictorGetFontMap() {
+  PictorEnsureSetUp();
+  return State().fontMap;
+}
+
+const cairo_font_options_t* PictorGetFontOptions() {
+  PictorEnsureSetUp();
+  return State().fontOptions;
+}
+
+PangoContext* PictorNewPangoContext(bool legacyAdvances) {
+  PangoContext* context = pango_font_map_create_context(PictorGetFontMap());
+  pango_cairo_context_set_font_options(context, PictorGetFontOptions());
+  pango_cairo_context_set_resolution(context, 72.0);
+  pango_context_set_round_glyph_positions(context, legacyAdvances);
+  return context;
+}
+
+void PictorToUTF8(const VString& text, PictorUTF8Text& out) {
+  out.utf8.clear();
+  out.byteOffsets.clear();
+  const sLONG n = text.GetLength();
+  const UniChar* p = text.GetCPointer();
+  out.utf8.reserve(size_t(n) + 8);
+  out.byteOffsets.reserve(size_t(n) + 1);
+  for (sLONG i = 0; i < n; ++i) {
+    out.byteOffsets.push_back(int(out.utf8.size()));
+    uLONG c = p[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+      out.byteOffsets.push_back(int(out.utf8.size()));  // the low surrogate maps to the same char
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    } else if (c == 0) {
+      c = 0x20;  // Pango stops at a zero byte
+    }
+    if (c < 0x80) {
+      out.utf8 += char(c);
+    } else if (c < 0x800) {
+      out.utf8 += char(0xC0 | (c >> 6));
+      out.utf8 += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out.utf8 += char(0xE0 | (c >> 12));
+      out.utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      out.utf8 += char(0x80 | (c & 0x3F));
+    } else {
+      out.utf8 += char(0xF0 | (c >> 18));
+      out.utf8 += char(0x80 | ((c >> 12) & 0x3F));
+      out.utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      out.utf8 += char(0x80 | (c & 0x3F));
+    }
+  }
+  out.byteOffsets.push_back(int(out.utf8.size()));
+}
+
+sLONG PictorUTF16Index(const PictorUTF8Text& text, int byteOffset) {
+  const auto& v = text.byteOffsets;
+  auto it = std::lower_bound(v.begin(), v.end(), byteOffset);
+  if (it != v.end() && *it == byteOffset) return sLONG(it - v.begin());
+  return it == v.begin() ? 0 : sLONG(it - v.begin() - 1);
+}
+
+void PictorSetSourceColor(cairo_t* cr, const VColor& c) {
+  cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0, c.GetAlpha() / 255.0);
+}
+
+cairo_matrix_t PictorToCairoMatrix(const VAffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.GetScaleX(), t.GetShearY(), t.GetShearX(), t.GetScaleY(), t.GetTranslateX(), t.GetTranslateY());
+  return m;
+}
+
+}  // namespace nexa

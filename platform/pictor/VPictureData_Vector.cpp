@@ -1,0 +1,73 @@
+#include "platform/pictor/VPictureData_Vector.h"
+
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/pictor/PictorErrors.h"
+#include "platform/pictor/PictorPrivate.h"
+#include "platform/pictor/VDrawSurface.h"
+
+namespace nexa {
+
+VPictureData_Vector::VPictureData_Vector(VPictureDataProvider* provider, const VPictureCodec* decoder)
+    : VPictureData(kVector, provider, decoder) {}
+
+VPictureData_Vector::~VPictureData_Vector() {
+  if (fHandle) g_object_unref(fHandle);
+}
+
+VError VPictureData_Vector::DoLoad(sLONG& outWidth, sLONG& outHeight) {
+  const VPictureDataProvider* provider = GetDataProvider();
+  if (!provider || provider->GetDataSize() == 0) return PictorFail(kPictorErr_BadData, "SVG: no data");
+  PictorEnsureSetUp();
+  GError* error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(provider->GetDataPtr(), provider->GetDataSize(), &error);
+  if (!handle) {
+    std::string detail = std::string("SVG: ") + (error && error->message ? error->message : "unreadable");
+    if (error) g_error_free(error);
+    return PictorFail(kPictorErr_BadData, detail.c_str());
+  }
+  rsvg_handle_set_dpi(handle, 72);
+  double w = 0, h = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+    gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, nullptr, &hasHeight, nullptr, &hasViewBox, &viewBox);
+    if (hasViewBox) {
+      w = viewBox.width;
+      h = viewBox.height;
+    } else {
+      w = h = 100;
+    }
+  }
+  if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) {
+    g_object_unref(handle);
+    return PictorFail(kPictorErr_BadData, "SVG: the document has no size");
+  }
+  if (w > VDrawSurface::kMaxSide || h > VDrawSurface::kMaxSide) {
+    g_object_unref(handle);
+    return PictorFail(kPictorErr_TooLarge, "SVG: the document is larger than allowed");
+  }
+  fHandle = handle;
+  fWidth = w;
+  fHeight = h;
+  outWidth = sLONG(std::ceil(w));
+  outHeight = sLONG(std::ceil(h));
+  return VE_OK;
+}
+
+VError VPictureData_Vector::DoDraw(cairo_t* cr, bool) const {
+  std::lock_guard<std::mutex> lock(fDrawMutex);
+  RsvgRectangle viewport{0, 0, fWidth, fHeight};
+  GError* error = nullptr;
+  if (!rsvg_handle_render_document(fHandle, cr, &viewport, &error)) {
+    std::string detail = std::string("SVG: ") + (error && error->message ? error->message : "cannot draw");
+    if (error) g_error_free(error);
+    return PictorFail(kPictorErr_BadData, detail.c_str());
+  }
+  return VE_OK;
+}
+
+}  // namespace nexa

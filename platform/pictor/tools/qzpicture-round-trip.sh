@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs qzpicture as a user would: a picture through every encoder, a thumbnail, an SVG, a
+# printed page read back by pdftoppm, and a damaged file. Prints "round trip done" at the end.
+set -eu
+qzpicture=$1
+data=$2
+rm -rf round-trip && mkdir round-trip && cd round-trip
+
+expect() {  # expect PATTERN COMMAND...: the command's output must hold the pattern
+  pattern=$1
+  shift
+  out=$("$@" 2>&1) || { echo "failed: $* -> $out"; exit 1; }
+  echo "$out"
+  echo "$out" | grep -q -- "$pattern" || { echo "expected \"$pattern\" from: $*"; exit 1; }
+}
+
+expect ".png 400 x 300" "$qzpicture" info "$data/scene.png"
+expect ".jpg 400 x 300" "$qzpicture" convert "$data/scene.png" scene.jpg --quality 0.9
+expect ".bmp 400 x 300" "$qzpicture" convert scene.jpg scene.bmp
+expect ".gif 400 x 300" "$qzpicture" convert scene.bmp scene.gif
+expect ".gif 400 x 300, 1 encoding" "$qzpicture" convert scene.gif scene.pic
+expect ".png 48 x 48" "$qzpicture" convert scene.pic thumb.png --thumbnail 48x48 --mode 8
+cat > shapes.svg <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="20" height="20" fill="red"/><text x="22" y="15" font-family="Arial" font-size="12">Q</text></svg>
+SVG
+expect ".svg 40 x 20" "$qzpicture" info shapes.svg
+expect ".png 40 x 20" "$qzpicture" convert shapes.svg shapes.png
+expect "1 page of 400 x 300 points" "$qzpicture" print scene.pic scene.pdf
+if command -v pdftoppm >/dev/null; then
+  pdftoppm -png -r 72 -singlefile scene.pdf page
+  expect ".png 400 x 300" "$qzpicture" info page.png
+fi
+head -c 200 "$data/scene.png" > broken.png
+if "$qzpicture" info broken.png > broken.out 2>&1; then echo "a damaged file was read"; exit 1; fi
+grep -q "damaged or truncated" broken.out || { cat broken.out; exit 1; }
+if "$qzpicture" convert "$data/scene.png" out.nosuchformat > unknown.out 2>&1; then echo "an unknown format was written"; exit 1; fi
+grep -q "no encoder" unknown.out || { cat unknown.out; exit 1; }
+echo "round trip done"
