@@ -405,7 +405,7 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
   if (!target) return 0;
   VRefPtr<VCodeDescriptor> descriptor =
-      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID))
+      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID, VString(GetDatabaseMethodName(kind))))
            : VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(this, methodID));
   // A database method runs as an event of no form.
   if (kind) {
