@@ -15,9 +15,9 @@ int HexDigit(char c) {
 
 }  // namespace
 
-VString DecodeURLText(const VString& text) {
-  const std::string in = text.ToUTF8();
+std::string DecodeURLBytes(std::string_view in, bool plusIsBlank) {
   std::string out;
+  out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     const int high = in[i] == '%' && i + 2 < in.size() ? HexDigit(in[i + 1]) : -1;
     const int low = high >= 0 ? HexDigit(in[i + 2]) : -1;
@@ -25,11 +25,15 @@ VString DecodeURLText(const VString& text) {
       out += char(high * 16 + low);
       i += 2;
     } else {
-      out += in[i];
+      out += plusIsBlank && in[i] == '+' ? ' ' : in[i];
     }
   }
+  return out;
+}
+
+VString DecodeURLText(const VString& text) {
   VString decoded;
-  decoded.FromUTF8(out);
+  decoded.FromUTF8(DecodeURLBytes(text.ToUTF8(), false));
   return decoded;
 }
 
