@@ -99,30 +99,30 @@ void GCVI_Handler::DrawLine(VGraphicContext* context, VIObj& obj) {
 
 void GCVI_Handler::DrawRectangle(VGraphicContext* context, VIObj& obj) {
   context->FillRect(obj.GetBounds());
-  context->FrameRect(obj.GetBounds());
+  context->QDFrameRect(obj.GetBounds());
 }
 
 void GCVI_Handler::DrawOval(VGraphicContext* context, VIObj& obj) {
   context->FillOval(obj.GetBounds());
-  context->FrameOval(obj.GetBounds());
+  context->QDFrameOval(obj.GetBounds());
 }
 
 void GCVI_Handler::DrawRoundRectangle(VGraphicContext* context, VIObj& obj) {
   context->FillRoundRect(obj.GetBounds(), 6, 6);
-  context->FrameRoundRect(obj.GetBounds(), 6, 6);
+  context->QDFrameRoundRect(obj.GetBounds(), 6, 6);
 }
 
 void GCVI_Handler::DrawPushButton(VGraphicContext* context, VIObj& obj) {
   VRect face = obj.GetBounds();
   if (obj.state & kVIDefaultButton) {
     context->SetLineColor(kBlack);
-    context->FrameRect(face);
+    context->QDFrameRect(face);
     face.Inset(1, 1);
   }
   context->SetFillColor(obj.state & kVIPressed ? kPressedGrey : kFaceGrey);
   context->FillRect(face);
   context->SetLineColor(kShadowGrey);
-  context->FrameRect(face);
+  context->QDFrameRect(face);
   VColor fore, back;
   GetColors(obj, fore, back);
   context->SetTextColor(fore);
@@ -136,10 +136,10 @@ void GCVI_Handler::DrawCheckRadio(VGraphicContext* context, VIObj& obj) {
   bool radio = obj.drawKind == kDrawRadioButton;
   if (radio) {
     context->FillOval(box);
-    context->FrameOval(box);
+    context->QDFrameOval(box);
   } else {
     context->FillRect(box);
-    context->FrameRect(box);
+    context->QDFrameRect(box);
   }
   VColor fore, back;
   GetColors(obj, fore, back);
@@ -169,10 +169,10 @@ void GCVI_Handler::DrawFrame(VGraphicContext* context, VIObj& obj) {
   VRect frame = obj.GetBounds();
   bool highlighted = obj.state & (kVIFocused | kVIDropHighlight);
   context->SetLineColor(highlighted ? kHighlight : kShadowGrey);
-  context->FrameRect(frame);
+  context->QDFrameRect(frame);
   if (highlighted) {
     frame.Inset(1, 1);
-    context->FrameRect(frame);
+    context->QDFrameRect(frame);
   }
 }
 
@@ -185,7 +185,7 @@ void GCVI_Handler::DrawButtonGrid(VGraphicContext* context, VIObj& obj) {
     VRect r(b.GetLeft() + w * ((cell - 1) % columns), b.GetTop() + h * ((cell - 1) / columns), w, h);
     context->SetFillColor(cell == obj.value ? kPressedGrey : kFaceGrey);
     context->FillRect(r);
-    context->FrameRect(r);
+    context->QDFrameRect(r);
   }
 }
 

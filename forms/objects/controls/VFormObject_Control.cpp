@@ -60,7 +60,8 @@ bool StripInterprocessPrefix(VString& name) {
   return false;
 }
 
-// The element type an array type stands for when text is turned into a value.
+}  // namespace
+
 uint8_t EntryValueType(uint8_t type) {
   switch (type) {
     case VT_ARRAY_REAL: return VT_REAL;
@@ -76,6 +77,8 @@ uint8_t EntryValueType(uint8_t type) {
     default: return type;
   }
 }
+
+namespace {
 
 // The draw kind of a control kind in the base painter.
 sLONG DrawKindOf(sLONG kind) {

@@ -10,6 +10,9 @@ class VActiveObjectRecord;
 class VIObj;
 class VTree;
 
+// The value type a typed text becomes: an array type stands for its element type.
+uint8_t EntryValueType(uint8_t type);
+
 class VFormObject_Control : public VFormObject {
  public:
   // The data source is retained; null binds the record's default source.

@@ -16,25 +16,6 @@
 using nexa::sLONG;
 using nexa::VString;
 
-namespace {
-// The element type an array type stands for when text is turned into a value.
-uint8_t ElementType(uint8_t type) {
-  switch (type) {
-    case VT_ARRAY_REAL: return VT_REAL;
-    case VT_ARRAY_INTEGER: return VT_INTEGER;
-    case VT_ARRAY_LONGINT: return VT_LONGINT;
-    case VT_ARRAY_DATE: return VT_DATE;
-    case VT_ARRAY_TEXT: return VT_TEXT;
-    case VT_ARRAY_STRING: return VT_STRING;
-    case VT_ARRAY_BOOLEAN: return VT_BOOLEAN;
-    case VT_ARRAY_LONG8: return VT_LONG8;
-    case VT_ARRAY_TIME: return VT_TIME;
-    case VT_ARRAY_UNITEXT: return VT_UNITEXT;
-    default: return type;
-  }
-}
-}  // namespace
-
 bool VFormObject_Control::CommitEntry(sLONG mode, bool validate) {
   if (!IsModified(true, mode)) return true;
   saisierec* controller = GetInputController();
@@ -62,7 +43,7 @@ bool VFormObject_Control::CommitEntry(sLONG mode, bool validate) {
 
 bool VFormObject_Control::ValidateAndStore(const VString& text) {
   fRefusal.Clear();
-  uint8_t type = ElementType(GetValueType());
+  uint8_t type = EntryValueType(GetValueType());
   saisierec* controller = GetInputController();
   if (controller) ++controller->validationNesting;
   VString value = text;
