@@ -455,8 +455,18 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
   bool negate = false;
   bool atStart = true;
   uint8_t lastKind = kTokenEndOfLine;
+  bool first = true;
 
   auto combine = [&]() {
+    // The first operand is the value so far as it stands: it moves in instead of being copied.
+    if (first && !negate && pending == kOpMultiply) {
+      first = false;
+      CopyValueCellRaw(&operand, result);
+      operand.type = VT_UNDEFINED;
+      expectOperand = false;
+      return;
+    }
+    first = false;
     ValueCell combined;
     sWORD err = ApplyOperator(result, &operand, pending, negate, &combined, context);
     ClearValueCell(result);
