@@ -1,5 +1,7 @@
 #include "app/QzCommandLine.h"
 
+#include <cstdlib>
+
 #ifndef QZ_VERSION_TEXT
 #define QZ_VERSION_TEXT "0.1.0"
 #endif
@@ -29,6 +31,18 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.dataPath = args[++i];
     } else if (a.rfind("--data=", 0) == 0) {
       cl.dataPath = a.substr(7);
+    } else if (a == "--web" || a.rfind("--web=", 0) == 0) {
+      std::string value;
+      if (a == "--web") {
+        if (i + 1 >= args.size()) return fail("--web needs a port number");
+        value = args[++i];
+      } else {
+        value = a.substr(6);
+      }
+      char* end = nullptr;
+      long port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port < 0 || port > 65535) return fail("--web needs a port number from 0 to 65535");
+      cl.webPort = int(port);
     } else if (a == "--headless") {
       cl.headless = true;
     } else if (a == "--") {
@@ -56,6 +70,7 @@ std::string QzCommandLine::Usage() {
          "Options:\n"
          "  --data FILE   the data file to open (default: beside the structure, same name)\n"
          "  -s            run as a service, in the foreground, under a service manager\n"
+         "  --web PORT    publish the web server on PORT (0: the port of the database settings)\n"
          "  --headless    run without windows (the default on a machine without a display)\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";

@@ -10,6 +10,7 @@ struct QzCommandLine {
   std::string dataPath;
   bool serviceMode = false;  // -s: run under a service manager
   bool headless = true;
+  int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
   std::string error;  // for Action::Error
 
   static QzCommandLine Parse(const std::vector<std::string>& args);

@@ -7,8 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
+#include "app/QzWebServerRun.h"
+#include "app/base/QzEventSource.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
@@ -20,7 +24,9 @@
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
+#include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VQzScheduler.h"
+#include "web/VWebServer.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
@@ -38,6 +44,13 @@ std::string CheckReadableFile(const std::string& path) {
   if (!f) return std::strerror(errno);
   std::fclose(f);
   return {};
+}
+
+// The folder of the executable, where cert.pem and key.pem may be.
+std::string ProgramFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
 }
 
 }  // namespace
@@ -68,6 +81,11 @@ bool VQzApplication::Init() {
   nexa::RegisterZipComponent();
   InstallPluginHost();
   InstallScheduler();
+  // Web requests reach the language from the HTTP engine's threads as messages.
+  InstallMessageWakeHook();
+  SetCommandLineWebPort(fCommandLine.webPort);
+  if (!fCommandLine.serviceMode) InstallStopSignalHandlers();
+  VWebServer::SetProgramFolder(ProgramFolder());
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
   // The SQL component; the method editor asks it where the statements of a block start.
   InstallSQLComponent();
@@ -94,7 +112,7 @@ void VQzApplication::DoRun() {
       break;
     }
     if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
-    RunLanguageProcesses([this] { return IsQuitRequested(); });
+    RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
     if (run.opened || !run.restart || restarts == kMaxRestarts) break;
     parameters = run.restart;
   }
@@ -103,8 +121,13 @@ void VQzApplication::DoRun() {
     SetExitStatus(1);
     return;
   }
+  RunWhileWebServerListens(*this);
   RunServiceUntilStopped(*this);
   if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
+  if (nexa::sLONG aborted = CountMethodsAbortedByErrors(); aborted > 0) {
+    std::cerr << "qzdeskrun: " << aborted << (aborted == 1 ? " method" : " methods") << " stopped on a runtime error\n";
+    SetExitStatus(1);
+  }
 }
 
 void VQzApplication::DoQuit() {

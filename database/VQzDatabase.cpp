@@ -405,7 +405,7 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
   if (!target) return 0;
   VRefPtr<VCodeDescriptor> descriptor =
-      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID))
+      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID, VString(GetDatabaseMethodName(kind))))
            : VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(this, methodID));
   // A database method runs as an event of no form.
   if (kind) {
@@ -417,6 +417,18 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
     target->PopFormEvent();
     target->SetRunningDatabaseMethod(0);
   }
+  return result;
+}
+
+sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
+                                     VDBQzTableProxy* table, sLONG methodID, sLONG event) {
+  VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
+  if (!target || methodID == 0) return 0;
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(this, methodID));
+  target->PushFormEvent(formContext, formObject);
+  sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0, nullptr,
+                           descriptor.Get());
+  target->PopFormEvent();
   return result;
 }
 

@@ -8,6 +8,7 @@ enum : nexa::sWORD {
   kCodeProjectMethod = 1,
   kCodeDatabaseMethod = 2,
   kCodeExecuteOnServer = 3,
+  kCodeFormMethod = 4,  // the method of a form or of a form object
 };
 
 class VCodeDescriptor : public nexa::VRefCountable {
@@ -46,9 +47,26 @@ class VProjectMethodDesc : public VCodeDescriptor {
 
 class VDatabaseMethodDesc : public VCodeDescriptor {
  public:
-  VDatabaseMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier)
-      : VCodeDescriptor(kCodeDatabaseMethod, identifier, database) {}
+  // A database method is known by the name of its kind ("onStartup"...), not by the method list.
+  VDatabaseMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier, const nexa::VString& name = nexa::VString())
+      : VCodeDescriptor(kCodeDatabaseMethod, identifier, database), fName(name) {}
+
+  void GetName(nexa::VString& out, nexa::sLONG flags) const override {
+    if (fName.IsEmpty()) VCodeDescriptor::GetName(out, flags); else out = fName;
+  }
 
  protected:
   ~VDatabaseMethodDesc() override = default;
+
+ private:
+  nexa::VString fName;
+};
+
+class VFormMethodDesc : public VCodeDescriptor {
+ public:
+  VFormMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier)
+      : VCodeDescriptor(kCodeFormMethod, identifier, database) {}
+
+ protected:
+  ~VFormMethodDesc() override = default;
 };

@@ -137,6 +137,13 @@ bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
   return Save();
 }
 
+bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
+  sLONG position = FindPositionById(id);
+  if (!position) return false;
+  fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + kMethodRecordPublishedWeb] = available ? 1 : 0;
+  return Save();
+}
+
 bool VMethodList::DeleteMethod(sLONG id) {
   sLONG position = FindPositionById(id);
   if (!position) return false;

@@ -43,6 +43,8 @@ class VMethodList : public nexa::VObject {
 
   // Adds a record (name cut to 31 characters; shared as given) and saves the list.
   bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);
+  // Marks the method as callable through the web server's action URL, and saves the list.
+  bool SetAvailableThroughActionURL(nexa::sLONG id, bool available);
   // The information of the method of that code id (a copy of its record), retained; null when
   // the list has no such method.
   VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;

@@ -1,5 +1,6 @@
 #include "security/VSecurityManager.h"
 
+#include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VPtrStream.h"
 #include "resources/QzResourceTypes.h"
 #include "runtime/QzStringLists.h"
@@ -170,4 +171,98 @@ bool VSecurityManager::CheckUserAccess(sLONG group) const {
 void VSecurityManager::ReadSettings(const VValueBag* settings) {
   fDefaultUser = 0;
   if (settings) settings->GetLong(VString("default_user"), fDefaultUser);
+}
+
+// --- passwords --------------------------------------------------------------------------------
+
+namespace {
+
+const VString kDigestHA1("digest_ha1");
+const VString kDigestRealm("digest_realm");
+
+bool EqualInConstantTime(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+VString VSecurityManager::ComputePasswordDigest(const VString& password) {
+  if (password.IsEmpty()) return VString();
+  std::string bytes = password.ToUTF8();
+  VChecksumMD5::Digest digest;
+  VChecksumMD5::GetChecksumFromBytes(bytes.c_str(), bytes.size() + 1, digest);
+  VString out;
+  VChecksumMD5::EncodeChecksumBase64(digest, out);
+  return out;
+}
+
+std::string VSecurityManager::ComputeDigestHA1(const VString& name, const VString& realm, const VString& password) {
+  std::string text = name.ToUTF8() + ":" + realm.ToUTF8() + ":" + password.ToUTF8();
+  VString hex;
+  VChecksumMD5::GetChecksumFromBytesHexa(text.data(), text.size(), hex);
+  return hex.ToUTF8();
+}
+
+bool VSecurityManager::UserNameExists(const VString& name) const { return !name.IsEmpty() && FindUserID(1, name) != 0; }
+
+sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VString& password, sLONG* status) const {
+  if (status) *status = 1;
+  if (name.IsEmpty()) return 0;
+  sLONG id = FindUserID(1, name);
+  const VValueBag* user = id ? FindUser(id) : nullptr;
+  if (!user) return 0;
+  VString stored;
+  user->GetString(kPassword, stored);
+  if (!EqualInConstantTime(stored.ToUTF8(), ComputePasswordDigest(password).ToUTF8())) {
+    if (status) *status = 2;
+    return 0;
+  }
+  if (status) *status = 0;
+  return id;
+}
+
+bool VSecurityManager::GetUserDigestHA1(const VString& name, const VString& realm, std::string& out) const {
+  sLONG id = name.IsEmpty() ? 0 : FindUserID(1, name);
+  const VValueBag* user = id ? FindUser(id) : nullptr;
+  VString hash, storedRealm;
+  if (!user || !user->GetString(kDigestHA1, hash) || hash.IsEmpty()) return false;
+  user->GetString(kDigestRealm, storedRealm);
+  if (!storedRealm.EqualToStringRaw(realm)) return false;
+  out = hash.ToUTF8();
+  return true;
+}
+
+bool VSecurityManager::SetUserPassword(sLONG id, const VString& password, const VString& realm) {
+  VValueBag* users = fParts[0].Get();
+  if (!users) return false;
+  VIndex count = users->GetElementsCount(kUser);
+  for (VIndex i = 1; i <= count; ++i) {
+    auto* user = const_cast<VValueBag*>(users->GetElement(kUser, i));
+    sLONG userID = 0;
+    if (!user->GetLong(kID, userID) || userID != id) continue;
+    VString name;
+    user->GetString(kName, name);
+    user->SetString(kPassword, ComputePasswordDigest(password));
+    user->SetString(kDigestHA1, password.IsEmpty() ? VString() : VString(ComputeDigestHA1(name, realm, password).c_str()));
+    user->SetString(kDigestRealm, realm);
+    fModified[0] = true;
+    return true;
+  }
+  return false;
+}
+
+sLONG VSecurityManager::AddUser(const VString& name, const VString& password, const VString& realm) {
+  VValueBag* users = fParts[0].Get();
+  if (!users || name.IsEmpty() || FindUserID(1, name) != 0) return 0;
+  sLONG id = 3;
+  while (FindUser(id)) ++id;
+  VValueBag* user = users->AddElement(kUser);
+  user->SetLong(kID, id);
+  user->SetString(kName, name);
+  fModified[0] = true;
+  SetUserPassword(id, password, realm);
+  return id;
 }

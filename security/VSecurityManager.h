@@ -8,6 +8,7 @@
 // on users, groups, passwords and granters come with the users-and-groups subsystem.
 #include <array>
 #include <functional>
+#include <string>
 
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
@@ -39,6 +40,25 @@ class VSecurityManager : public nexa::VRefCountable {
   void ReadSettings(const nexa::VValueBag* settings);
 
   const nexa::VValueBag* GetPart(int part) const;
+
+  // Passwords. A user keeps the digest of its password (MD5 of the text with its terminator,
+  // in Base64) and, for HTTP Digest, the hash of "name:realm:password" for the realm it was
+  // made for; never the password itself.
+  static nexa::VString ComputePasswordDigest(const nexa::VString& password);
+  static std::string ComputeDigestHA1(const nexa::VString& name, const nexa::VString& realm,
+                                      const nexa::VString& password);
+  bool IsPasswordSystemActive() const { return !IsPasswordSystemOff(); }
+  bool UserNameExists(const nexa::VString& name) const;
+  // The id of the user of that name whose password it is; 0 with status 1 (unknown name) or 2
+  // (wrong password). Compared in constant time.
+  nexa::sLONG FindUserByNameAndPassword(const nexa::VString& name, const nexa::VString& password,
+                                        nexa::sLONG* status) const;
+  // The stored Digest hash of a user for the realm; false when there is none for that realm.
+  bool GetUserDigestHA1(const nexa::VString& name, const nexa::VString& realm, std::string& out) const;
+  // Adds a user with a password (a new id from 3 up); its id. Realm: the Digest realm.
+  nexa::sLONG AddUser(const nexa::VString& name, const nexa::VString& password, const nexa::VString& realm);
+  // Sets a user's password (both digests).
+  bool SetUserPassword(nexa::sLONG id, const nexa::VString& password, const nexa::VString& realm);
 
  private:
   ~VSecurityManager() override;

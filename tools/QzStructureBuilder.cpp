@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
 
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase.h"
@@ -17,6 +18,8 @@
 #include "platform/tagwork/VPreferences.h"
 #include "resources/PseudoResourceFolder.h"
 #include "resources/QzResourceTypes.h"
+#include "security/VSecurityManager.h"
+#include "tools/FormSources.h"
 #include "tools/MethodSourceTokens.h"
 
 using namespace nexa;
@@ -30,7 +33,31 @@ struct MethodSource {
   sLONG kind = 0;  // database method kind; 0 for a project method
   VString text;
   VRefPtr<VQzTokens> tokens;
+  bool publishedWeb = false;  // from the attributes line "//%attributes = {...}"
 };
+
+// The text of an XML attribute with its entities resolved.
+std::string XMLAttribute(const std::string& element, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(element, m, std::regex("\\b" + name + "=\"([^\"]*)\""))) return {};
+  std::string v = m[1].str(), out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '&') {
+      out += v[i];
+      continue;
+    }
+    size_t semi = v.find(';', i);
+    std::string entity = semi == std::string::npos ? std::string() : v.substr(i, semi - i + 1);
+    const char* text = entity == "&amp;" ? "&" : entity == "&quot;" ? "\"" : entity == "&lt;" ? "<" : entity == "&gt;" ? ">" : entity == "&apos;" ? "'" : nullptr;
+    if (!text) {
+      out += v[i];
+      continue;
+    }
+    out += text;
+    i = semi;
+  }
+  return out;
+}
 
 bool ReadBytes(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
@@ -111,6 +138,10 @@ bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<Metho
       continue;
     }
     method.text = VString(bytes.c_str());
+    if (bytes.rfind("//%attributes = ", 0) == 0) {
+      std::string first = bytes.substr(0, bytes.find('\n'));
+      method.publishedWeb = std::regex_search(first, std::regex("\"publishedWeb\"\\s*:\\s*true"));
+    }
     out.push_back(std::move(method));
   }
   return ok;
@@ -125,27 +156,14 @@ std::vector<uBYTE> LittleEndianLongs(const std::vector<sLONG>& values) {
 
 // The structure as the parser sees it: its tables and fields, and the project methods.
 void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& methods, VInMemoryDatabase& out) {
-  std::function<void(const CDBQzTable&, VInMemoryTable&)> addFields = [&](const CDBQzTable& table, VInMemoryTable& into) {
-    for (sLONG n = 1; n <= table.CountFields(); ++n) {
-      VRefPtr<CDBQzField> field = table.RetainField(n);
-      if (!field) continue;
-      bool subtable = field->GetKind() == DB_SUBTABLE;
-      VInMemoryTable* sub = into.AddField(n, field->GetName(), subtable);
-      VRefPtr<CDBQzTable> subTable = subtable ? base.RetainTable(field->GetSubtableTableNumber()) : nullptr;
-      if (sub && subTable) addFields(*subTable, *sub);
-    }
-  };
-  for (sLONG n = 1; n <= base.CountTables(); ++n) {
-    VRefPtr<CDBQzTable> table = base.RetainTable(n);
-    if (table && !table->IsDeleted()) addFields(*table, *out.AddTable(n, table->GetName()));
-  }
+  DescribeTables(base, out);
   for (const MethodSource& method : methods)
     if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
 }
 
 // The methods' tokens; false when one of them has lines that are not code.
-bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, std::vector<std::string>& problems) {
-  VInMemoryDatabase structure;
+bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, VInMemoryDatabase& structure,
+                     std::vector<std::string>& problems) {
   DescribeStructure(base, methods, structure);
   bool ok = true;
   for (MethodSource& method : methods) {
@@ -159,15 +177,47 @@ bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, 
 }
 
 // Stores the methods, the settings and the resources into the new structure.
-bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& settingsFile,
-                   const fs::path& resourcesIndex, std::vector<std::string>& problems) {
+// The users of "users.xml": <user name="..." password="..."/> elements; a name of an existing user
+// (the Designer, the Administrator) sets its password. Passwords are stored as digests only.
+bool StoreUsers(CPseudoResContainer* container, const fs::path& usersFile, const VString& realm,
+                std::vector<std::string>& problems) {
+  std::error_code ec;
+  if (!fs::exists(usersFile, ec)) return true;
+  std::string xml;
+  if (!ReadBytes(usersFile, xml)) {
+    problems.push_back(usersFile.string() + ": cannot be read");
+    return false;
+  }
+  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container));
+  security->LoadAll();
+  std::regex element("<user\\b[^>]*>");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it) {
+    std::string name = XMLAttribute(it->str(), "name"), password = XMLAttribute(it->str(), "password");
+    if (name.empty()) {
+      problems.push_back(usersFile.string() + ": a user without a name");
+      return false;
+    }
+    sLONG id = security->FindUserID(1, VString(name.c_str()));
+    if (id != 0)
+      security->SetUserPassword(id, VString(password.c_str()), realm);
+    else
+      security->AddUser(VString(name.c_str()), VString(password.c_str()), realm);
+  }
+  return security->SaveModifiedParts();
+}
+
+bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
+                   const fs::path& settingsFile,
+                   const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
+                   std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   if (!base) {
     problems.push_back(path + ": " + GetDBErrorText(ErrorCode(err)));
     return false;
   }
-  if (!TokeniseMethods(*base, methods, problems)) {
+  VInMemoryDatabase structure;
+  if (!TokeniseMethods(*base, methods, structure, problems)) {
     base->Close();
     return false;
   }
@@ -188,6 +238,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     }
     if (method.kind == 0) {
       list->AddMethod(id, VString(method.name.c_str()));
+      if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
     } else {
       if (databaseMethods.size() < size_t(method.kind)) databaseMethods.resize(size_t(method.kind), 0);
       databaseMethods[size_t(method.kind - 1)] = id;
@@ -199,6 +250,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     std::vector<uBYTE> ids = LittleEndianLongs(databaseMethods);
     ok = container->WriteResource(kResType_DatabaseMethods, 0, ids.data(), ids.size()) == 0;
   }
+  if (ok) ok = StoreFormSources(sourceFolder, *container, structure, problems);
   std::error_code ec;
   if (ok && fs::exists(settingsFile, ec)) {
     std::string xml;
@@ -225,6 +277,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       ok = false;
     }
   }
+  if (ok && !StoreUsers(container.Get(), usersFile, realm, problems)) ok = false;
   container->Close(true);
   base->Close();
   return ok;
@@ -235,6 +288,23 @@ void RemoveWithCompanions(const std::string& path) {
 }
 
 }  // namespace
+
+void DescribeTables(const CDBQzBase& base, VInMemoryDatabase& out) {
+  std::function<void(const CDBQzTable&, VInMemoryTable&)> addFields = [&](const CDBQzTable& table, VInMemoryTable& into) {
+    for (sLONG n = 1; n <= table.CountFields(); ++n) {
+      VRefPtr<CDBQzField> field = table.RetainField(n);
+      if (!field) continue;
+      bool subtable = field->GetKind() == DB_SUBTABLE;
+      VInMemoryTable* sub = into.AddField(n, field->GetName(), subtable);
+      VRefPtr<CDBQzTable> subTable = subtable ? base.RetainTable(field->GetSubtableTableNumber()) : nullptr;
+      if (sub && subTable) addFields(*subTable, *sub);
+    }
+  };
+  for (sLONG n = 1; n <= base.CountTables(); ++n) {
+    VRefPtr<CDBQzTable> table = base.RetainTable(n);
+    if (table && !table->IsDeleted()) addFields(*table, *out.AddTable(n, table->GetName()));
+  }
+}
 
 bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems) {
   const fs::path source(sourceFolder);
@@ -272,7 +342,9 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
     RemoveWithCompanions(temp);
     return false;
   }
-  if (!FillStructure(temp, methods, source / "settings.xml", source / "resources" / "AllResources.xml", problems)) {
+  // The HTTP Digest realm of the users' passwords is the database's name: the structure file's.
+  if (!FillStructure(temp, methods, source, source / "settings.xml", source / "resources" / "AllResources.xml",
+                     source / "users.xml", VString(target.stem().string().c_str()), problems)) {
     RemoveWithCompanions(temp);
     return false;
   }

@@ -1,18 +1,33 @@
 #include "app/base/QzEventSource.h"
 
 #include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTaskMgr.h"
 
 namespace {
 VQzHeadlessEventSource gHeadless;
 IQzEventSource* gSource = &gHeadless;
 }  // namespace
 
+void VQzHeadlessEventSource::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(fWakeLock);
+    fWoken = true;
+  }
+  fWakeCondition.notify_all();
+}
+
+void VQzHeadlessEventSource::WaitForWake(nexa::sLONG milliseconds) {
+  std::unique_lock<std::mutex> lock(fWakeLock);
+  fWakeCondition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return fWoken; });
+  fWoken = false;
+}
+
 bool VQzHeadlessEventSource::GetNextEvent(nexa::uLONG sleepTicks, QzEventRecord& event) {
   if (fEvents.empty() && sleepTicks > 0) {
     if (auto* clock = dynamic_cast<nexa::VVirtualClock*>(nexa::VSystem::GetClock()))
       clock->AdvanceTicks(sleepTicks);
     else
-      nexa::VSystem::Sleep(nexa::sLONG(sleepTicks * 1000 / 60));
+      WaitForWake(nexa::sLONG(sleepTicks * 1000 / 60));
   }
   if (fEvents.empty()) return false;
   event = fEvents.front();
@@ -29,3 +44,7 @@ void VQzHeadlessEventSource::FlushEvents(nexa::uWORD mask) {
 IQzEventSource* GetEventSource() { return gSource; }
 VQzHeadlessEventSource* GetHeadlessEventSource() { return &gHeadless; }
 void SetEventSource(IQzEventSource* source) { gSource = source ? source : &gHeadless; }
+
+void InstallMessageWakeHook() {
+  nexa::VTaskMgr::Get()->SetMessageWakeHook([] { GetEventSource()->Wake(); });
+}

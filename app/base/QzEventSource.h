@@ -1,5 +1,7 @@
 #pragma once
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include "app/base/VQzEvent.h"
 
@@ -12,6 +14,8 @@ class IQzEventSource {
   virtual bool GetNextEvent(nexa::uLONG sleepTicks, QzEventRecord& event) = 0;
   // Removes the events of the kinds the mask selects.
   virtual void FlushEvents(nexa::uWORD mask) = 0;
+  // Ends a wait of GetNextEvent early (from any thread): a message arrived for a task.
+  virtual void Wake() {}
 };
 
 // The headless event queue: events are injected (by tests, or by the program itself); with none
@@ -22,12 +26,19 @@ class VQzHeadlessEventSource : public IQzEventSource {
   bool GetNextEvent(nexa::uLONG sleepTicks, QzEventRecord& event) override;
   void FlushEvents(nexa::uWORD mask) override;
   nexa::sLONG GetPendingCount() const { return nexa::sLONG(fEvents.size()); }
+  void Wake() override;
 
  private:
+  void WaitForWake(nexa::sLONG milliseconds);
   std::deque<QzEventRecord> fEvents;
+  std::mutex fWakeLock;
+  std::condition_variable fWakeCondition;
+  bool fWoken = false;
 };
 
 // The source in use; the headless one by default. Not owned.
 IQzEventSource* GetEventSource();
 VQzHeadlessEventSource* GetHeadlessEventSource();
 void SetEventSource(IQzEventSource* source);  // null restores the headless one
+// Lets messages posted from other threads wake the event wait of the program's thread.
+void InstallMessageWakeHook();

@@ -36,6 +36,8 @@ class taskuser : public TaskUserBasic {
   nexa::sLONG GetSerial() const { return fSerial; }
   const nexa::VString& GetName() const { return fName; }
   nexa::sLONG GetKind() const { return fKind; }
+  // Web processes move between in use and idle in the pool.
+  void SetKind(nexa::sLONG kind) { fKind = kind; }
   nexa::sLONG GetOptions() const { return fOptions; }
   LanguageProcessEntry GetEntry() const { return fEntry; }
   void SetEntry(LanguageProcessEntry entry) { fEntry = entry; }

@@ -62,9 +62,9 @@ uint16_t DecodedCode::VariableSlot(const uint8_t* token) {
   return uint16_t(fVariables.size() - 1);
 }
 
-uint16_t DecodedCode::MethodSlot(const uint8_t* token) {
+uint16_t DecodedCode::MethodSlot(Handle line, const uint8_t* token) {
   nexa::VString name;
-  MacStringToVString(token + 3, token[2], name);
+  DecodeTokenText(line, token + 3, token[2], name);
   for (size_t i = 0; i < fMethodNames.size(); ++i)
     if (fMethodNames[i].EqualToStringRaw(name)) return uint16_t(i);
   if (fMethodNames.size() >= kNoDecodedSlot) return kNoDecodedSlot;
@@ -72,11 +72,11 @@ uint16_t DecodedCode::MethodSlot(const uint8_t* token) {
   return uint16_t(fMethodNames.size() - 1);
 }
 
-uint16_t DecodedCode::StringSlot(const uint8_t* token) {
+uint16_t DecodedCode::StringSlot(Handle line, const uint8_t* token) {
   if (fStrings.size() >= kNoDecodedSlot) return kNoDecodedSlot;
   const uint8_t* pstring = token + 4;
   nexa::VString text;
-  MacStringToVString(pstring + 1, pstring[0], text);
+  DecodeTokenText(line, pstring + 1, pstring[0], text);
   ValueCell cell;
   cell.marker = 0;
   StringToTextCell(text, &cell);
@@ -99,7 +99,7 @@ void DecodedCode::DecodeLine(Handle line, DecodedLine& out) {
       if (IsVariableToken(decoded.kind)) {
         decoded.slot = VariableSlot(token);
       } else if (decoded.kind == kTokenMethod) {
-        decoded.slot = MethodSlot(token);
+        decoded.slot = MethodSlot(line, token);
       } else if (decoded.kind == kTokenConstant && token[2] == kTokenReal) {
         RealToken& real = fReals.emplace_back();
         std::memcpy(real.bytes, token, 4);
@@ -108,7 +108,7 @@ void DecodedCode::DecodeLine(Handle line, DecodedLine& out) {
         std::memcpy(real.bytes + 4, &value, sizeof value);
         decoded.token = real.bytes;
       } else if (decoded.kind == kTokenConstant && token[2] == kTokenString) {
-        decoded.slot = StringSlot(token);
+        decoded.slot = StringSlot(line, token);
       }
     }
     out.tokens.push_back(decoded);

@@ -66,8 +66,8 @@ class DecodedCode {
  private:
   void DecodeLine(Handle line, DecodedLine& out);
   uint16_t VariableSlot(const uint8_t* token);
-  uint16_t MethodSlot(const uint8_t* token);
-  uint16_t StringSlot(const uint8_t* token);
+  uint16_t MethodSlot(Handle line, const uint8_t* token);
+  uint16_t StringSlot(Handle line, const uint8_t* token);
 
   std::vector<DecodedLine> fLines;
   std::vector<DecodedVariable> fVariables;

@@ -145,6 +145,10 @@ void DereferencePostfix(calculLink& link, ValueCell* operand, bool parameterMode
   // In parameter mode the pointer token is given back to the caller.
   while (!parameterMode && operand->type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
     ReadToken(link);
+    if (IsNilPointerValue(operand)) {
+      RaiseExpressionError(link, kLangErrBadPointer);
+      return;
+    }
     const VariableReference* reference = PointerReference(operand);
     if (reference && !reference->isVariable && reference->u.field.field != 0) {
       ReferenceRecord field;
@@ -378,12 +382,17 @@ void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell
           return;
         }
         nexa::VString text;
-        MacStringToVString(pstring + 1, pstring[0], text);
+        DecodeTokenText(link.GetLine(), pstring + 1, pstring[0], text);
         StringToTextCell(text, cell);
       } else {
+        nexa::VString text;
+        DecodeTokenText(link.GetLine(), pstring + 1, pstring[0], text);
+        std::string bytes;
+        VStringToMacBytes(text, bytes, 255);
         cell->type = VT_FIXED_STRING;
         cell->u.fixedString.declaredLength = 255;
-        std::memcpy(cell->u.fixedString.string, pstring, size_t(pstring[0]) + 1);
+        cell->u.fixedString.string[0] = uint8_t(bytes.size());
+        std::memcpy(cell->u.fixedString.string + 1, bytes.data(), bytes.size());
       }
       return;
     }
@@ -426,6 +435,13 @@ void NamedConstantToCell(const uint8_t* token, ValueCell* cell) {
   if (const nexa::VValueSingle* value = manager->FindConstantValueByName(text)) {
     if (VValueToValueCell(value, cell) != 0) cell->type = VT_UNDEFINED;
   }
+}
+
+bool IsNilPointerValue(const ValueCell* pointer) {
+  const VariableReference* reference = PointerReference(pointer);
+  if (!reference) return true;
+  return reference->isVariable ? reference->u.variable.name[0] == 0
+                               : reference->u.field.table == 0 && reference->u.field.field == 0;
 }
 
 bool MakePointerCell(const VariableReference& reference, ValueCell* out) {
@@ -552,6 +568,12 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
         atStart = false;
         sWORD code = CallMethodFromTokens(link, token, &operand);
         SetPendingLanguageErrorCode(code);
+        // A method that stopped on an error gives no value: the expression stops with it,
+        // rather than raising errors of its own about the missing value.
+        if (code != 0) {
+          ClearValueCell(&operand);
+          break;
+        }
         DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();

@@ -15,8 +15,10 @@
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/LegacyUtilities.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -265,6 +267,17 @@ sWORD CallErrorHandler(InterpreterState& state, sWORD code) {
   context->GetErrorHandlerName(name);
   if (name.IsEmpty()) return code;
   context->SetErrorHandlerFlag(false);
+  if (!context->HasProjectMethod(name)) {
+    // An error method that does not exist handles nothing: the error is shown as without one,
+    // with a word on the missing method.
+    nexa::VString action("The error method \"");
+    action.AppendString(name).AppendCString("\" does not exist.");
+    nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(code, action, nexa::VString(), nexa::VString()));
+    SetPendingLanguageErrorCode(0);
+    sWORD shown = state.block->CheckPushedError();
+    context->SetErrorHandlerFlag(true);
+    return shown;
+  }
   auto setProcessVariable = [&](const char* variable, ValueCell* value) {
     uint8_t pname[32];
     VStringToMacString(nexa::VString(variable), pname, 32);

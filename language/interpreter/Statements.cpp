@@ -54,6 +54,13 @@ void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
       pointer = value;
     }
     const VariableReference* reference = PointerReference(&pointer);
+    if (pointer.type == VT_POINTER && IsNilPointerValue(&pointer)) {
+      // Following a pointer that designates nothing assigns nothing: an error.
+      if (owned) ClearValueCell(&pointer);
+      ReadToken(link);
+      RaiseExpressionError(link, kLangErrBadPointer);
+      return;
+    }
     if (!reference) {
       if (owned) ClearValueCell(&pointer);
       return;
@@ -515,7 +522,7 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   if (decoded && decoded->token == nameToken && decoded->slot != kNoDecodedSlot && link.GetState()) {
     name = &link.GetState()->code->GetDecoded()->GetMethodName(decoded->slot);
   } else {
-    MacStringToVString(nameToken + 3, nameToken[2], converted);
+    DecodeTokenText(link.GetLine(), nameToken + 3, nameToken[2], converted);
   }
 
   StParameterCells parameterCells;

@@ -211,9 +211,11 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodId(sLONG* outIdentifier) {
 }
 
 bool VDBLanguageContext_interpreted::GetCurrentCodeText(VString& outText) {
-  // The text form of tokens comes with the method printer; until then there is none to give.
   outText.Clear();
-  return false;
+  AStackFrame* top = fCallChain->GetTop();
+  if (!top || !top->state || !top->state->line) return false;
+  RenderTokenLine(top->state->line, outText);
+  return !outText.IsEmpty();
 }
 
 VCodeDescriptor* VDBLanguageContext_interpreted::RetainCurrentCodeDescriptor(sLONG* outLine) {

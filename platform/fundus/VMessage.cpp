@@ -21,7 +21,14 @@ bool VMessage::CanWaitFor(VTask* task) const {
   return VTaskMgr::Get()->IsCooperative() || task->GetThreadKey() != CurrentThreadKey();
 }
 
-bool VMessage::SendTo(VTask* task) {
+bool VMessage::SendTo(VTask* task) { return SendTo(task, -1); }
+
+bool VMessage::WaitExecuted(sLONG timeoutMs) {
+  std::unique_lock<std::mutex> lock(fMutex);
+  return VTaskMgr::Get()->WaitUntil(lock, fDone, [this] { return fExecuted; }, timeoutMs);
+}
+
+bool VMessage::SendTo(VTask* task, sLONG timeoutMs) {
   if (!task) return false;
   if (task == VTask::GetCurrent()) {
     ActivateContext(task);
@@ -31,7 +38,7 @@ bool VMessage::SendTo(VTask* task) {
   PostTo(task);
   if (!CanWaitFor(task)) return false;
   std::unique_lock<std::mutex> lock(fMutex);
-  return VTaskMgr::Get()->WaitUntil(lock, fDone, [this] { return fExecuted; }, -1);
+  return VTaskMgr::Get()->WaitUntil(lock, fDone, [this] { return fExecuted; }, timeoutMs);
 }
 
 bool VMessage::PostToAndWaitExecutingMessages(VTask* task) {
@@ -64,6 +71,17 @@ void VMessage::Execute() {
     fExecuted = true;
   }
   fDone.notify_all();
+}
+
+bool VMessage::Cancel() {
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fExecuting) return false;
+    if (fExecuted) return false;
+    fExecuted = true;
+  }
+  fDone.notify_all();
+  return true;
 }
 
 bool VMessage::IsExecuted() const {

@@ -20,6 +20,11 @@ class VMessage : public VRefCountable {
   // current one. False when it cannot be waited for (no task; a fiber of this thread while no
   // scheduler runs the fibers): the message then stays queued.
   bool SendTo(VTask* task);
+  // As SendTo, waiting at most timeoutMs (-1: no limit); false when not executed by then (the
+  // message stays queued and may still run later).
+  bool SendTo(VTask* task, sLONG timeoutMs);
+  // Waits for a message already sent; false on time-out.
+  bool WaitExecuted(sLONG timeoutMs);
   // As SendTo, executing the current task's own messages while waiting.
   bool PostToAndWaitExecutingMessages(VTask* task);
   // Binds the message to the task that is to execute it without queuing it.
@@ -28,6 +33,8 @@ class VMessage : public VRefCountable {
 
   // Runs the work once and wakes whoever waits for it.
   void Execute();
+  // A message that has not begun to run never will: true when it was withdrawn so.
+  bool Cancel();
   bool IsExecuted() const;
 
  protected:

@@ -45,7 +45,9 @@ struct GuardedStack {
 bool AllocateGuardedStack(size_t size, GuardedStack& out) {
   size_t page = PageSize();
   size = (size + page - 1) / page * page;
-  void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  // Reserved, not committed: a stack sized for deep recursion costs only the pages it touches.
+  void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return false;
   if (::mprotect(p, page, PROT_NONE) != 0) {
     ::munmap(p, size + page);
@@ -349,8 +351,12 @@ sLONG VTask::GetFreeStackSize() const {
 
 void VTask::PostMessage(VMessage* message) {
   if (!message) return;
-  std::lock_guard<std::mutex> lock(fMessagesMutex);
-  fMessages.emplace_back(message);
+  {
+    std::lock_guard<std::mutex> lock(fMessagesMutex);
+    fMessages.emplace_back(message);
+  }
+  // From another thread the target's thread may be asleep in its event wait.
+  if (fThreadKey != CurrentThreadKey()) VTaskMgr::Get()->WakeForMessage();
 }
 
 bool VTask::HasPendingMessages() const {

@@ -48,6 +48,12 @@ IFiberScheduler* VTaskMgr::RetainFiberScheduler() const {
   return scheduler;
 }
 
+void VTaskMgr::SetMessageWakeHook(void (*hook)()) { fWakeHook.store(hook); }
+
+void VTaskMgr::WakeForMessage() const {
+  if (auto hook = fWakeHook.load()) hook();
+}
+
 bool VTaskMgr::IsCooperative() const {
   return fScheduler.load(std::memory_order_acquire) && fSchedulerThread.load() == CurrentThreadKey();
 }

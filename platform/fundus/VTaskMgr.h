@@ -35,6 +35,11 @@ class VTaskMgr {
   bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
                  const std::function<bool()>& ready, sLONG timeoutMs) const;
 
+  // Called after another thread posted a message to a task of the scheduler's thread, so that
+  // a thread sleeping in its event wait wakes up to run it.
+  void SetMessageWakeHook(void (*hook)());
+  void WakeForMessage() const;
+
   VTaskID RegisterTask(VTask* task);
   void UnregisterTask(VTaskID id);
 
@@ -45,6 +50,7 @@ class VTaskMgr {
   VTaskID fNextID = 1;
   std::atomic<IFiberScheduler*> fScheduler{nullptr};
   std::atomic<const void*> fSchedulerThread{nullptr};
+  std::atomic<void (*)()> fWakeHook{nullptr};
 };
 
 // Key of the calling thread, the same for every fiber it runs.

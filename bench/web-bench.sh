@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The web server under wrk over loopback, next to nginx serving the same static file, in one run.
+# Prints requests per second and the ratios. Needs wrk and nginx (QZ_BENCH_TOOLS=1 bash
+# scripts/install-deps) and a release build:
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
+#   cmake --build build/release --target qzdeskrun qzbuild
+#   bash bench/web-bench.sh [build/release/bin] [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN=${1:-build/release/bin}
+SECONDS_EACH=${2:-10}
+WORK=$(mktemp -d)
+NGINX_PID= QZ_PID=
+cleanup() {
+  [ -n "$QZ_PID" ] && kill -TERM "$QZ_PID" 2>/dev/null && wait "$QZ_PID" 2>/dev/null
+  [ -n "$NGINX_PID" ] && kill -QUIT "$NGINX_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+QZ_PORT=$(free_port)
+NGINX_PORT=$(free_port)
+
+cp -r examples/hello "$WORK/src"
+printf '<preferences><web><standalone_server><configuration ip_address="127.0.0.1"/><options><keep_alive requests_number="100000"/></options></standalone_server></web></preferences>\n' \
+  > "$WORK/src/settings.xml"
+mkdir "$WORK/app"
+"$BIN/qzbuild" "$WORK/src" "$WORK/app/Hello.QZB"
+cp -r "$WORK/src/WebFolder" "$WORK/app/"
+"$BIN/qzdeskrun" --web "$QZ_PORT" "$WORK/app/Hello.QZB" > "$WORK/qz.log" 2>&1 &
+QZ_PID=$!
+
+cat > "$WORK/nginx.conf" <<NGINX
+daemon off;
+worker_processes auto;
+pid $WORK/nginx.pid;
+error_log $WORK/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  include /etc/nginx/mime.types;
+  keepalive_requests 100000;
+  server {
+    listen 127.0.0.1:$NGINX_PORT;
+    root $WORK/app/WebFolder;
+  }
+}
+NGINX
+nginx -c "$WORK/nginx.conf" &
+NGINX_PID=$!
+for _ in $(seq 1 100); do
+  grep -q "web server listening" "$WORK/qz.log" && curl -s -o /dev/null "http://127.0.0.1:$NGINX_PORT/index.html" && break
+  sleep 0.1
+done
+
+rate() {  # URL
+  wrk -t2 -c64 -d"${SECONDS_EACH}s" "$1" | awk '/Requests\/sec/ {print $2}'
+}
+nginx_static=$(rate "http://127.0.0.1:$NGINX_PORT/index.html")
+qz_static=$(rate "http://127.0.0.1:$QZ_PORT/index.html")
+qz_method=$(rate "http://127.0.0.1:$QZ_PORT/qzaction/web_hello?name=bench")
+qz_blank=$(rate "http://127.0.0.1:$QZ_PORT/qzblank")
+printf '%-34s %12s\n' "nginx, static index.html" "$nginx_static"
+printf '%-34s %12s\n' "qzdeskrun, static index.html" "$qz_static"
+printf '%-34s %12s\n' "qzdeskrun, /qzblank" "$qz_blank"
+printf '%-34s %12s\n' "qzdeskrun, page served by a method" "$qz_method"
+awk -v q="$qz_static" -v n="$nginx_static" -v m="$qz_method" 'BEGIN {
+  printf "static ratio qzdeskrun/nginx: %.2f (target at least 0.50)\n", q / n
+  printf "method page / static: %.3f\n", m / q
+}'

@@ -1,0 +1,43 @@
+#pragma once
+// The handler interfaces a program implements for the HTTP engine. The engine calls them on its
+// own threads, several at a time.
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VObject.h"
+
+namespace nexa {
+
+class VHTTPRequest;
+class VHTTPResponse;
+
+constexpr OsType kCOMPONENT_HTTP = MakeOsType('H', 'T', 'T', 'P');
+inline VError MakeHTTPError(sLONG status) { return MakeVError(kCOMPONENT_HTTP, status); }
+
+class IHTTPRequestHandler : public IRefCountable {
+ public:
+  // Regular expressions matched against the request path; "(?i)" at the start ignores case.
+  virtual VError GetPatterns(std::vector<std::string>* patterns) const = 0;
+  // 0 when the answer is made; an 'HTTP' error asks the engine to answer with that status.
+  virtual VError HandleRequest(VHTTPResponse* response) = 0;
+  virtual bool GetEnable() const { return true; }
+  virtual void SetEnable(bool) {}
+};
+
+class IAuthenticationManager : public IRefCountable {
+ public:
+  // 0 lets the request through; 'HTTP' 401 refuses it with a challenge.
+  virtual VError ValidateAuthentication(VHTTPResponse* response) = 0;
+  virtual VError AddAuthenticationChallenge(VHTTPResponse* response) = 0;
+  // Whether validating this request may block (run the language); such requests are validated
+  // on a handler thread.
+  virtual bool MayBlock(VHTTPResponse*) { return true; }
+};
+
+class IErrorProcessingHandler : public IRefCountable {
+ public:
+  // May answer in place of the engine's error page; returns the error left to report (0: none).
+  virtual VError ProcessHTTPError(VError error, VHTTPResponse* response) = 0;
+};
+
+}  // namespace nexa

@@ -1,0 +1,842 @@
+#include "platform/components/VHTTPServerProject.h"
+
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <shared_mutex>
+#include <thread>
+
+#include "platform/components/VHTTPMessage.h"
+#include "platform/components/VHTTPVirtualHost.h"
+
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+using tcp = net::ip::tcp;
+
+namespace nexa {
+
+namespace {
+
+constexpr int64_t kNonceLifetime = 600;  // seconds
+
+bool AcceptsGzip(const VHTTPHeader& headers) {
+  std::string value;
+  if (!headers.GetHeaderValue("Accept-Encoding", value)) return false;
+  for (char& c : value) c = char(std::tolower(static_cast<unsigned char>(c)));
+  size_t at = value.find("gzip");
+  if (at == std::string::npos) return false;
+  size_t q = value.find("q=0", at);
+  size_t comma = value.find(',', at);
+  return !(q != std::string::npos && (comma == std::string::npos || q < comma) && value.find("q=0.", at) != q);
+}
+
+bool Gzip(const std::string& in, std::string& out, int level) {
+  z_stream z {};
+  if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&z, uLong(in.size())) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = uInt(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return rc == Z_STREAM_END;
+}
+
+std::string Hex(const unsigned char* bytes, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+// One request and its answer, shared by the connection and the handler thread.
+struct Exchange {
+  VHTTPRequest request;
+  std::unique_ptr<VHTTPResponse> response;
+  VError error = VE_OK;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  int64_t bytesSent = 0;
+};
+
+struct HandlerEntry {
+  VRefPtr<IHTTPRequestHandler> handler;
+  std::vector<std::regex> patterns;
+};
+
+struct VHTTPServerProject::Impl {
+  VHTTPServerProject* owner = nullptr;
+  VHTTPServerProjectSettings settings;
+  mutable std::shared_mutex lock;  // handlers, managers, virtual host
+  std::vector<HandlerEntry> handlers;
+  VRefPtr<IAuthenticationManager> authManager;
+  VRefPtr<IErrorProcessingHandler> errorHandler;
+  std::shared_ptr<VHTTPVirtualHost> virtualHost;
+  bool enabled = false;
+  std::string serverHeader = "Qz";
+  unsigned char nonceSecret[32] = {};
+
+  // Running state.
+  std::mutex runLock;
+  std::unique_ptr<net::io_context> io;
+  std::unique_ptr<net::thread_pool> handlerPool;
+  std::vector<std::thread> ioThreads;
+  std::unique_ptr<tcp::acceptor> acceptor, sslAcceptor;
+  std::unique_ptr<ssl::context> sslContext;
+  std::atomic<bool> listening{false};
+  std::atomic<uint16_t> port{0}, sslPort{0};
+  std::atomic<int64_t> startTime{0};
+  std::atomic<sLONG> hits{0};
+  std::atomic<int32_t> connections{0};
+  std::function<void()> startedCallback, stoppedCallback;
+  std::mutex logLock;
+  std::ofstream log;
+  int64_t nextLogBackup = 0;  // guarded by logLock
+
+  // --- dispatch ---------------------------------------------------------------------------------
+
+  IHTTPRequestHandler* FindHandler(const std::string& path) const {
+    std::shared_lock<std::shared_mutex> guard(lock);
+    for (const HandlerEntry& entry : handlers) {
+      if (!entry.handler->GetEnable()) continue;
+      for (const std::regex& re : entry.patterns)
+        if (std::regex_search(path, re)) return entry.handler.Get();
+    }
+    return nullptr;
+  }
+
+  // The handlers and managers in use, taken once per exchange.
+  struct Route {
+    VRefPtr<IHTTPRequestHandler> handler;
+    VRefPtr<IAuthenticationManager> auth;
+    VRefPtr<IErrorProcessingHandler> errors;
+    std::shared_ptr<VHTTPVirtualHost> host;
+  };
+
+  Route TakeRoute(const std::string& path) const {
+    Route route;
+    route.handler.Set(FindHandler(path));
+    std::shared_lock<std::shared_mutex> guard(lock);
+    route.auth = authManager;
+    route.errors = errorHandler;
+    route.host = virtualHost;
+    return route;
+  }
+
+  // False when the error still needs the error handler (which may block).
+  bool Run(Exchange& ex, const Route& route, bool mayBlock) {
+    VHTTPResponse* response = ex.response.get();
+    VError err = VE_OK;
+    if (route.auth) err = route.auth->ValidateAuthentication(response);
+    if (!err) {
+      if (route.handler)
+        err = route.handler->HandleRequest(response);
+      else if (route.host)
+        err = route.host->HandleRequest(response);
+      else
+        err = MakeHTTPError(404);
+    }
+    ex.error = err;
+    if (!err) return true;
+    if (route.errors && !mayBlock) return false;
+    Finish(ex, route);
+    return true;
+  }
+
+  void Finish(Exchange& ex, const Route& route) {
+    VHTTPResponse* response = ex.response.get();
+    VError err = ex.error;
+    if (route.errors) err = route.errors->ProcessHTTPError(err, response);
+    if (!err) return;
+    sLONG status = ErrorComponent(err) == kCOMPONENT_HTTP && ErrorCode(err) >= 400 && ErrorCode(err) < 600 ? ErrorCode(err) : 500;
+    if (ErrorComponent(err) == kCOMPONENT_HTTP && ErrorCode(err) >= 300 && ErrorCode(err) < 400) status = ErrorCode(err);
+    if (status >= 400) response->ClearBody();
+    if (status == 401 && route.auth) route.auth->AddAuthenticationChallenge(response);
+    response->ReplyWithStatusCode(status);
+  }
+
+  void Dispatch(const std::shared_ptr<Exchange>& ex, std::function<void()> done) {
+    Route route = TakeRoute(ex->request.GetURLPath());
+    if (route.handler || (route.auth && route.auth->MayBlock(ex->response.get()))) {
+      net::post(*handlerPool, [this, ex, route, done = std::move(done)] {
+        Run(*ex, route, true);
+        done();
+      });
+      return;
+    }
+    if (Run(*ex, route, false)) {
+      done();
+      return;
+    }
+    net::post(*handlerPool, [this, ex, route, done = std::move(done)] {
+      Finish(*ex, route);
+      done();
+    });
+  }
+
+  // --- answer -----------------------------------------------------------------------------------
+
+  http::response<http::string_body> BuildAnswer(Exchange& ex, bool keepAlive) {
+    VHTTPResponse& r = *ex.response;
+    VHTTPRequest& q = ex.request;
+    sLONG status = r.GetResponseStatusCode() ? r.GetResponseStatusCode() : 200;
+    http::response<http::string_body> answer;
+    answer.result(unsigned(status));
+    answer.version(q.GetHTTPVersion() == "HTTP/1.0" || r.GetHTTPVersion() == "HTTP/1.0" ? 10 : 11);
+    for (const VHTTPHeader::Field& f : r.GetHeaders().GetFields()) {
+      if (VHTTPHeader::EqualNames(f.first, "Content-Length") || VHTTPHeader::EqualNames(f.first, "Transfer-Encoding") ||
+          VHTTPHeader::EqualNames(f.first, "Connection"))
+        continue;
+      answer.insert(f.first, f.second);
+    }
+    if (answer.find(http::field::server) == answer.end()) answer.set(http::field::server, serverHeader);
+    answer.set(http::field::date, FormatHTTPDate(int64_t(std::time(nullptr))));
+    std::string body = std::move(r.GetBodyForWriting());
+    bool noBody = status == 204 || status == 304 || (status >= 100 && status < 200);
+    if (!noBody && settings.compression && r.IsCompressionAllowed() && AcceptsGzip(q.GetHeaders()) &&
+        answer.find(http::field::content_encoding) == answer.end()) {
+      int64_t min = r.GetCompressionMin() >= 0 ? r.GetCompressionMin() : settings.compressionMinSize;
+      int64_t max = r.GetCompressionMax() >= 0 ? r.GetCompressionMax() : settings.compressionMaxSize;
+      std::string zipped;
+      if (int64_t(body.size()) >= min && int64_t(body.size()) <= max && Gzip(body, zipped, settings.compressionLevel)) {
+        body = std::move(zipped);
+        answer.set(http::field::content_encoding, "gzip");
+        answer.set(http::field::vary, "Accept-Encoding");
+      }
+    }
+    if (noBody) body.clear();
+    size_t length = body.size();
+    if (q.GetMethodName() != "HEAD") answer.body() = std::move(body);
+    answer.keep_alive(keepAlive);
+    if (!noBody) answer.content_length(length);
+    ex.bytesSent = int64_t(length);
+    return answer;
+  }
+
+  // --- log --------------------------------------------------------------------------------------
+
+  std::string LogPath() const {
+    return settings.logFolder + "/" + (settings.logFileName.empty() ? std::string("HTTPServer.log") : settings.logFileName);
+  }
+
+  void OpenLog() {
+    std::lock_guard<std::mutex> guard(logLock);
+    if (log.is_open()) log.close();
+    if (settings.logFormat <= 0 || settings.logFolder.empty()) return;
+    log.open(LogPath(), std::ios::app);
+    nextLogBackup = NextLogBackupTime(settings.logBackup, int64_t(std::time(nullptr)));
+  }
+
+  // Sets the log aside as "<name>_<date>_<time>.log" beside it and begins a new one; the caller
+  // holds the log lock.
+  void BackUpLogIfDue(std::time_t now) {
+    const VHTTPLogBackup& b = settings.logBackup;
+    bool due = b.criterion == 1 ? int64_t(log.tellp()) >= b.size : nextLogBackup > 0 && int64_t(now) >= nextLogBackup;
+    if (!due) return;
+    log.close();
+    std::filesystem::path current = LogPath();
+    std::tm tm {};
+    ::localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "_%Y%m%d_%H%M%S", &tm);
+    std::filesystem::path backup = current.parent_path() / (current.stem().string() + stamp + current.extension().string());
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(backup, ec) && n < 100; ++n)
+      backup = current.parent_path() / (current.stem().string() + stamp + "_" + std::to_string(n) + current.extension().string());
+    std::filesystem::rename(current, backup, ec);  // on failure the log goes on in the same file
+    log.open(current, std::ios::app);
+    if (b.criterion != 1) nextLogBackup = NextLogBackupTime(b, int64_t(now));
+  }
+
+  void WriteLog(const Exchange& ex) {
+    if (settings.logFormat <= 0) return;
+    std::lock_guard<std::mutex> guard(logLock);
+    if (!log.is_open()) return;
+    const VHTTPRequest& q = ex.request;
+    sLONG status = ex.response->GetResponseStatusCode() ? ex.response->GetResponseStatusCode() : 200;
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    ::localtime_r(&now, &tm);
+    char when[64];
+    std::strftime(when, sizeof when, "[%d/%b/%Y:%H:%M:%S %z]", &tm);
+    std::string user;
+    std::string password;
+    sLONG kind = 0;
+    q.GetAuthenticationInfo(user, password, kind);
+    if (user.empty()) user = "-";
+    std::string line = q.GetPeerAddress() + " - " + user + " " + when + " \"" + q.GetRequestLine() + "\" " +
+                       std::to_string(status) + " " + std::to_string(ex.bytesSent);
+    if (settings.logFormat == 2)
+      line += " \"" + q.GetHeaders().GetHeaderValue("Referer") + "\" \"" + q.GetHeaders().GetHeaderValue("User-Agent") + "\"";
+    if (settings.logFormat >= 3 && !settings.logTokens.empty()) line = TokenLine(ex, status, tm);
+    log << line << "\n";
+    log.flush();
+    BackUpLogIfDue(now);
+  }
+
+  std::string TokenLine(const Exchange& ex, sLONG status, const std::tm& tm) {
+    const VHTTPRequest& q = ex.request;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ex.start).count();
+    std::string line;
+    for (uint32_t token : settings.logTokens) {
+      char buffer[32];
+      std::string v;
+      switch (token) {
+        case 0: std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm); v = buffer; break;
+        case 1: std::strftime(buffer, sizeof buffer, "%H:%M:%S", &tm); v = buffer; break;
+        case 3: case 7: case 26: v = q.GetRequestLine(); break;
+        case 4: case 17: v = q.GetURLPath(); break;
+        case 5: case 18: v = q.GetURLQuery(); break;
+        case 6: v = q.GetMethodName(); break;
+        case 8: v = std::to_string(ex.bytesSent); break;
+        case 9: v = std::to_string(ms); break;
+        case 10: case 21: v = q.GetHeaders().GetHeaderValue("User-Agent"); break;
+        case 12: case 20: v = q.GetHeaders().GetHeaderValue("Referer"); break;
+        case 14: v = std::to_string(status); break;
+        case 2: case 15: case 16: v = q.GetPeerAddress(); break;
+        case 19: v = q.GetHeaders().GetHeaderValue("Host"); break;
+        case 23: v = q.GetLocalAddress(); break;
+        case 24: v = std::to_string(q.GetBody().size()); break;
+        default: v = "-"; break;
+      }
+      if (v.empty()) v = "-";
+      for (char& c : v)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+      if (!line.empty()) line += '\t';
+      line += v;
+    }
+    return line;
+  }
+
+  // --- listening --------------------------------------------------------------------------------
+
+  VError Start();
+  void Stop();
+  void Accept(tcp::acceptor* acceptor, bool secure);
+};
+
+// --- connections ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string AddressText(const tcp::endpoint& endpoint) {
+  auto address = endpoint.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) return address.to_v6().to_v4().to_string();
+  return address.to_string();
+}
+
+// One connection: reads a request, has it answered, writes the answer, and again while
+// keep-alive allows. Requests on one connection are answered one at a time, in order.
+template <class Derived>
+class Connection {
+ public:
+  // The read buffer bounds what a client may send ahead of the request being answered
+  // (pipelined requests wait there, answered one at a time and in order).
+  Connection(VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep, bool secure)
+      : fProject(project), fKeep(std::move(keep)), fSecure(secure),
+        fBuffer(size_t(std::max<int32_t>(project->settings.maxHeaderSize, 1024)) + (size_t(1) << 20)) {}
+
+  ~Connection() { --fProject->connections; }
+
+ protected:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+
+  void ReadRequest() {
+    fParser.emplace();
+    fParser->body_limit(uint64_t(std::max<int64_t>(fProject->settings.maxRequestSize, 0)));
+    fParser->header_limit(uint32_t(std::max<int32_t>(fProject->settings.maxHeaderSize, 1024)));
+    int32_t wait = fCount == 0 ? fProject->settings.requestTimeout : fProject->settings.keepAliveTimeout;
+    beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(wait, 1)));
+    http::async_read_header(Self().Stream(), fBuffer, *fParser,
+                            [self = Self().shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+  }
+
+  void OnHeader(beast::error_code ec) {
+    if (ec) return OnReadError(ec);
+    auto& header = fParser->get();
+    beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(fProject->settings.requestTimeout, 1)));
+    if (header[http::field::expect] == "100-continue" && !fParser->is_done()) {
+      auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, header.version());
+      http::async_write(Self().Stream(), *interim, [self = Self().shared_from_this(), interim](beast::error_code e, size_t) {
+        if (e) return self->Close();
+        self->ReadBody();
+      });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    if (fParser->is_done()) return OnRequest();
+    http::async_read(Self().Stream(), fBuffer, *fParser,
+                     [self = Self().shared_from_this()](beast::error_code ec, size_t) {
+                       if (ec) return self->OnReadError(ec);
+                       self->OnRequest();
+                     });
+  }
+
+  void OnReadError(beast::error_code ec) {
+    if (ec == http::error::body_limit) return SendStatusAndClose(413);
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return SendStatusAndClose(431);
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+        ec == net::error::operation_aborted || ec == net::error::connection_reset || fParser->got_some() == false)
+      return Close();
+    SendStatusAndClose(400);
+  }
+
+  void OnRequest() {
+    ++fProject->hits;
+    auto request = fParser->release();
+    auto ex = std::make_shared<Exchange>();
+    VHTTPHeader headers;
+    for (const auto& field : request) headers.SetHeaderValue(std::string(field.name_string()), std::string(field.value()), false);
+    beast::error_code ec;
+    auto& socket = beast::get_lowest_layer(Self().Stream()).socket();
+    auto remote = socket.remote_endpoint(ec);
+    auto local = socket.local_endpoint(ec);
+    fKeepAlive = request.keep_alive();
+    std::string version = request.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+    ex->request.Init(std::string(request.method_string()), std::string(request.target()), version, std::move(headers),
+                     std::move(request.body()), ec ? std::string() : AddressText(remote),
+                     ec ? std::string() : AddressText(local), ec ? 0 : local.port(), fSecure);
+    std::shared_ptr<VHTTPVirtualHost> host;
+    {
+      std::shared_lock<std::shared_mutex> guard(fProject->lock);
+      host = fProject->virtualHost;
+    }
+    ex->response = std::make_unique<VHTTPResponse>(&ex->request, host.get());
+    fHost = host;  // keeps it alive while the exchange uses it
+    auto self = Self().shared_from_this();
+    auto executor = beast::get_lowest_layer(Self().Stream()).get_executor();
+    fProject->Dispatch(ex, [self, ex, executor] { net::post(executor, [self, ex] { self->WriteAnswer(ex); }); });
+  }
+
+  void WriteAnswer(const std::shared_ptr<Exchange>& ex) {
+    ++fCount;
+    bool keepAlive = fKeepAlive && fProject->settings.keepAlive && fCount < fProject->settings.keepAliveMaxRequests &&
+                     !ex->response->WantsToCloseConnection() && fProject->listening;
+    auto answer = std::make_shared<http::response<http::string_body>>(fProject->BuildAnswer(*ex, keepAlive));
+    beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(fProject->settings.writeTimeout, 1)));
+    http::async_write(Self().Stream(), *answer, [self = Self().shared_from_this(), answer, ex, keepAlive](beast::error_code ec, size_t) {
+      self->fProject->WriteLog(*ex);
+      if (ec || !keepAlive) return self->Close();
+      self->ReadRequest();
+    });
+  }
+
+  void SendStatusAndClose(sLONG status) {
+    auto answer = std::make_shared<http::response<http::string_body>>(http::status(unsigned(status)), 11);
+    answer->set(http::field::server, fProject->serverHeader);
+    answer->set(http::field::content_type, "text/html; charset=UTF-8");
+    std::string text = std::to_string(status) + " " + GetHTTPStatusText(status);
+    answer->body() = "<html><head><title>" + text + "</title></head><body><h1>" + text + "</h1></body></html>";
+    answer->keep_alive(false);
+    answer->prepare_payload();
+    beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(5));
+    http::async_write(Self().Stream(), *answer, [self = Self().shared_from_this(), answer](beast::error_code, size_t) {
+      self->Drain();
+    });
+  }
+
+  // After refusing a request whose body was not read: stop sending, read what the client still
+  // sends for a moment, then close, so that the answer is not lost to a reset.
+  void Drain() {
+    beast::error_code ec;
+    beast::get_lowest_layer(Self().Stream()).socket().shutdown(tcp::socket::shutdown_send, ec);
+    fDrainBuffer.resize(65536);
+    beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(2));
+    DrainSome();
+  }
+
+  void DrainSome() {
+    beast::get_lowest_layer(Self().Stream()).async_read_some(
+        net::buffer(fDrainBuffer), [self = Self().shared_from_this()](beast::error_code ec, size_t n) {
+          self->fDrained += int64_t(n);
+          if (ec || self->fDrained > (int64_t(64) << 20)) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->Stream()).socket().close(ignored);
+            return;
+          }
+          self->DrainSome();
+        });
+  }
+
+  void Close() { Self().DoClose(); }
+
+  VHTTPServerProject::Impl* fProject;
+  VRefPtr<VHTTPServerProject> fKeep;
+  bool fSecure;
+  beast::flat_buffer fBuffer;
+  std::optional<http::request_parser<http::string_body>> fParser;
+  std::shared_ptr<VHTTPVirtualHost> fHost;
+  int32_t fCount = 0;
+  bool fKeepAlive = true;
+  std::vector<char> fDrainBuffer;
+  int64_t fDrained = 0;
+};
+
+class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
+ public:
+  PlainConnection(tcp::socket&& socket, VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep)
+      : Connection(project, std::move(keep), false), fStream(std::move(socket)) {}
+  beast::tcp_stream& Stream() { return fStream; }
+  void Run() { ReadRequest(); }
+  void DoClose() {
+    beast::error_code ec;
+    fStream.socket().shutdown(tcp::socket::shutdown_both, ec);
+    fStream.socket().close(ec);
+  }
+
+ private:
+  friend class Connection<PlainConnection>;
+  beast::tcp_stream fStream;
+};
+
+class SecureConnection : public Connection<SecureConnection>, public std::enable_shared_from_this<SecureConnection> {
+ public:
+  SecureConnection(tcp::socket&& socket, ssl::context& context, VHTTPServerProject::Impl* project,
+                   VRefPtr<VHTTPServerProject> keep)
+      : Connection(project, std::move(keep), true), fStream(std::move(socket), context) {}
+  beast::ssl_stream<beast::tcp_stream>& Stream() { return fStream; }
+  void Run() {
+    beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(std::max(fProject->settings.requestTimeout, 1)));
+    fStream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return self->Abort();
+      self->ReadRequest();
+    });
+  }
+  void DoClose() {
+    beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(2));
+    fStream.async_shutdown([self = shared_from_this()](beast::error_code) { self->Abort(); });
+  }
+  void Abort() {
+    beast::error_code ec;
+    beast::get_lowest_layer(fStream).socket().close(ec);
+  }
+
+ private:
+  friend class Connection<SecureConnection>;
+  beast::ssl_stream<beast::tcp_stream> fStream;
+};
+
+}  // namespace
+
+void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
+  a->async_accept(net::make_strand(*io), [this, a, secure](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (ec == net::error::operation_aborted || !a->is_open()) return;
+      return Accept(a, secure);
+    }
+    socket.set_option(tcp::no_delay(true), ec);
+    VRefPtr<VHTTPServerProject> keep(owner);
+    if (connections.fetch_add(1) >= settings.maxConnections) {
+      // Too many connections: a short refusal, sent without waiting for the request.
+      --connections;
+      auto s = std::make_shared<tcp::socket>(std::move(socket));
+      auto text = std::make_shared<std::string>(
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\nRetry-After: 1\r\n\r\n");
+      net::async_write(*s, net::buffer(*text), [s, text](beast::error_code, size_t) {
+        beast::error_code ignored;
+        s->shutdown(tcp::socket::shutdown_both, ignored);
+        s->close(ignored);
+      });
+    } else if (secure) {
+      std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep)->Run();
+    } else {
+      std::make_shared<PlainConnection>(std::move(socket), this, keep)->Run();
+    }
+    Accept(a, secure);
+  });
+}
+
+namespace {
+
+std::unique_ptr<tcp::acceptor> OpenAcceptor(net::io_context& io, const std::string& address, uint16_t port,
+                                            beast::error_code& ec) {
+  net::ip::address ip = address.empty() ? net::ip::address(net::ip::address_v6::any()) : net::ip::make_address(address, ec);
+  if (ec) return nullptr;
+  tcp::endpoint endpoint(ip, port);
+  auto acceptor = std::make_unique<tcp::acceptor>(io);
+  acceptor->open(endpoint.protocol(), ec);
+  if (ec && address.empty()) {
+    // No IPv6 on this machine: every IPv4 address.
+    ec.clear();
+    endpoint = tcp::endpoint(net::ip::address_v4::any(), port);
+    acceptor->open(endpoint.protocol(), ec);
+  }
+  if (ec) return nullptr;
+  acceptor->set_option(net::socket_base::reuse_address(true), ec);
+  if (endpoint.protocol() == tcp::v6()) acceptor->set_option(net::ip::v6_only(false), ec);
+  ec.clear();
+  acceptor->bind(endpoint, ec);
+  if (ec) return nullptr;
+  acceptor->listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return nullptr;
+  return acceptor;
+}
+
+}  // namespace
+
+VError VHTTPServerProject::Impl::Start() {
+  std::lock_guard<std::mutex> guard(runLock);
+  if (listening) return VE_OK;
+  {
+    std::unique_lock<std::shared_mutex> w(lock);
+    virtualHost = std::make_shared<VHTTPVirtualHost>(settings.htmlRoot, settings.homePage);
+    virtualHost->SetCache(settings.useCache, settings.cacheMaxSize, settings.cacheObjectMaxSize);
+  }
+  io = std::make_unique<net::io_context>(std::max(settings.ioThreads, 1));
+  beast::error_code ec;
+  acceptor = OpenAcceptor(*io, settings.listeningAddress, settings.port, ec);
+  if (!acceptor) {
+    io.reset();
+    return MakeHTTPError(ec == net::error::address_in_use ? 1020 : 1021);
+  }
+  port = acceptor->local_endpoint().port();
+  if (settings.allowSSL && !settings.certificateFile.empty() && !settings.keyFile.empty()) {
+    sslContext = std::make_unique<ssl::context>(ssl::context::tls_server);
+    sslContext->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                            ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    SSL_CTX_set_min_proto_version(sslContext->native_handle(), TLS1_2_VERSION);
+    sslContext->use_certificate_chain_file(settings.certificateFile, ec);
+    if (!ec) sslContext->use_private_key_file(settings.keyFile, ssl::context::pem, ec);
+    if (!ec) sslAcceptor = OpenAcceptor(*io, settings.listeningAddress, settings.sslPort, ec);
+    if (!sslAcceptor) sslContext.reset();
+    else sslPort = sslAcceptor->local_endpoint().port();
+  }
+  handlerPool = std::make_unique<net::thread_pool>(size_t(std::max(settings.handlerThreads, 1)));
+  OpenLog();
+  listening = true;
+  startTime = int64_t(std::time(nullptr));
+  Accept(acceptor.get(), false);
+  if (sslAcceptor) Accept(sslAcceptor.get(), true);
+  for (int32_t i = 0; i < std::max(settings.ioThreads, 1); ++i) ioThreads.emplace_back([this] { io->run(); });
+  if (startedCallback) startedCallback();
+  return VE_OK;
+}
+
+void VHTTPServerProject::Impl::Stop() {
+  std::lock_guard<std::mutex> guard(runLock);
+  if (!listening) return;
+  listening = false;
+  beast::error_code ec;
+  net::post(*io, [this] {
+    beast::error_code e;
+    if (acceptor) acceptor->close(e);
+    if (sslAcceptor) sslAcceptor->close(e);
+  });
+  // Answers being made in the program's handlers are finished first; then the I/O stops.
+  handlerPool->join();
+  io->stop();
+  for (std::thread& t : ioThreads) t.join();
+  ioThreads.clear();
+  acceptor.reset();
+  sslAcceptor.reset();
+  io.reset();
+  handlerPool.reset();
+  sslContext.reset();
+  port = 0;
+  sslPort = 0;
+  startTime = 0;
+  {
+    std::lock_guard<std::mutex> g(logLock);
+    if (log.is_open()) log.close();
+  }
+  if (stoppedCallback) stoppedCallback();
+}
+
+int64_t NextLogBackupTime(const VHTTPLogBackup& backup, int64_t after) {
+  if (backup.criterion < 2 || backup.criterion > 5) return 0;
+  if ((backup.criterion >= 4) && backup.days.empty()) return 0;
+  const sLONG every = std::clamp<sLONG>(backup.every, 1, 24);
+  // The gap between backups of the same kind: the schedule's slots closer than that are skipped.
+  int64_t gap = 0;
+  switch (backup.criterion) {
+    case 3: gap = int64_t(every - 1) * 86400; break;
+    case 4: gap = int64_t(every - 1) * 7 * 86400; break;
+    case 5: gap = int64_t(every - 1) * 28 * 86400; break;
+    default: break;
+  }
+  // Whole hours from the one after `after` + gap, for at most two years of slots.
+  std::time_t t = std::time_t(after + gap);
+  std::tm tm {};
+  ::localtime_r(&t, &tm);
+  tm.tm_min = 0;
+  tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  for (int step = 1; step <= 24 * 366 * 2; ++step) {
+    std::tm slot = tm;
+    slot.tm_hour += step;
+    slot.tm_isdst = -1;
+    std::time_t when = std::mktime(&slot);  // normalises the fields
+    if (when <= after) continue;
+    bool match = false;
+    switch (backup.criterion) {
+      case 2: match = slot.tm_hour >= backup.hour && (slot.tm_hour - backup.hour) % every == 0; break;
+      case 3: match = slot.tm_hour == backup.hour; break;
+      case 4: {
+        auto it = backup.days.find(slot.tm_wday);
+        match = it != backup.days.end() && it->second == slot.tm_hour;
+        break;
+      }
+      case 5: {
+        auto it = backup.days.find(slot.tm_mday);
+        match = it != backup.days.end() && it->second == slot.tm_hour;
+        break;
+      }
+    }
+    if (match) return int64_t(when);
+  }
+  return 0;
+}
+
+// --- the project -----------------------------------------------------------------------------------
+
+VHTTPServerProject::VHTTPServerProject() : fImpl(std::make_unique<Impl>()) {
+  fImpl->owner = this;
+  RAND_bytes(fImpl->nonceSecret, sizeof fImpl->nonceSecret);
+}
+
+VHTTPServerProject::~VHTTPServerProject() { fImpl->Stop(); }
+
+VHTTPServerProjectSettings& VHTTPServerProject::GetSettings() { return fImpl->settings; }
+
+void VHTTPServerProject::Reset() {
+  std::unique_lock<std::shared_mutex> guard(fImpl->lock);
+  fImpl->handlers.clear();
+  fImpl->authManager = nullptr;
+  fImpl->errorHandler = nullptr;
+}
+
+void VHTTPServerProject::Enable(bool enable) { fImpl->enabled = enable; }
+bool VHTTPServerProject::IsEnabled() const { return fImpl->enabled; }
+
+VError VHTTPServerProject::AddRequestHandler(IHTTPRequestHandler* handler) {
+  if (!handler) return VE_INVALID_PARAMETER;
+  std::vector<std::string> patterns;
+  if (VError err = handler->GetPatterns(&patterns)) return err;
+  HandlerEntry entry;
+  entry.handler.Set(handler);
+  for (std::string p : patterns) {
+    auto flags = std::regex::ECMAScript | std::regex::optimize;
+    if (p.rfind("(?i)", 0) == 0) {
+      p.erase(0, 4);
+      flags |= std::regex::icase;
+    }
+    try {
+      entry.patterns.emplace_back(p, flags);
+    } catch (const std::regex_error&) {
+      // A pattern that does not compile is skipped.
+    }
+  }
+  std::unique_lock<std::shared_mutex> guard(fImpl->lock);
+  fImpl->handlers.push_back(std::move(entry));
+  return VE_OK;
+}
+
+void VHTTPServerProject::SetAuthenticationManager(IAuthenticationManager* manager) {
+  std::unique_lock<std::shared_mutex> guard(fImpl->lock);
+  fImpl->authManager.Set(manager);
+}
+
+void VHTTPServerProject::SetErrorProcessingHandler(IErrorProcessingHandler* handler) {
+  std::unique_lock<std::shared_mutex> guard(fImpl->lock);
+  fImpl->errorHandler.Set(handler);
+}
+
+VError VHTTPServerProject::StartListening() { return fImpl->Start(); }
+void VHTTPServerProject::StopListening() { fImpl->Stop(); }
+bool VHTTPServerProject::IsListening() const { return fImpl->listening; }
+uint16_t VHTTPServerProject::GetListeningPort() const { return fImpl->port; }
+uint16_t VHTTPServerProject::GetListeningSSLPort() const { return fImpl->sslPort; }
+int64_t VHTTPServerProject::GetStartTime() const { return fImpl->startTime; }
+sLONG VHTTPServerProject::GetHitCount() const { return fImpl->hits; }
+
+VHTTPVirtualHost* VHTTPServerProject::GetVirtualHost() const {
+  std::shared_lock<std::shared_mutex> guard(fImpl->lock);
+  return fImpl->virtualHost.get();
+}
+
+void VHTTPServerProject::SetListeningCallbacks(std::function<void()> started, std::function<void()> stopped) {
+  fImpl->startedCallback = std::move(started);
+  fImpl->stoppedCallback = std::move(stopped);
+}
+
+void VHTTPServerProject::SetServerHeader(const std::string& value) { fImpl->serverHeader = value; }
+
+std::vector<std::string> VHTTPServerProject::BuildAuthenticationChallenges(sLONG kind, const std::string& realm) const {
+  std::string quotedRealm;
+  for (char c : realm)
+    if (c != '"' && c != '\\' && c != '\r' && c != '\n') quotedRealm += c;
+  std::vector<std::string> out;
+  if (kind == kHTTPAuth_Digest || kind == kHTTPAuth_BasicOrDigest) {
+    // The nonce is the time it was made and its HMAC under the project's secret: no state, and
+    // only nonces of this project, younger than their lifetime, are taken.
+    std::string stamp = std::to_string(int64_t(std::time(nullptr)));
+    unsigned char mac[32];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), fImpl->nonceSecret, sizeof fImpl->nonceSecret, reinterpret_cast<const unsigned char*>(stamp.data()),
+         stamp.size(), mac, &length);
+    std::string nonce = stamp + "-" + Hex(mac, 16);
+    out.push_back("Digest realm=\"" + quotedRealm + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce + "\"");
+  }
+  if (kind == kHTTPAuth_Basic || kind == kHTTPAuth_BasicOrDigest)
+    out.push_back("Basic realm=\"" + quotedRealm + "\", charset=\"UTF-8\"");
+  return out;
+}
+
+bool VHTTPServerProject::IsDigestNonceValid(const std::string& nonce) const {
+  size_t dash = nonce.find('-');
+  if (dash == std::string::npos || dash == 0 || dash > 20) return false;
+  std::string stamp = nonce.substr(0, dash);
+  for (char c : stamp)
+    if (c < '0' || c > '9') return false;
+  int64_t when = std::stoll(stamp);
+  int64_t now = int64_t(std::time(nullptr));
+  if (when > now + 5 || now - when > kNonceLifetime) return false;
+  unsigned char mac[32];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), fImpl->nonceSecret, sizeof fImpl->nonceSecret, reinterpret_cast<const unsigned char*>(stamp.data()),
+       stamp.size(), mac, &length);
+  std::string expected = Hex(mac, 16);
+  std::string given = nonce.substr(dash + 1);
+  return given.size() == expected.size() && CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void VHTTPServerProject::ProcessExchange(VHTTPResponse* response) {
+  if (!response) return;
+  Exchange ex;
+  auto route = fImpl->TakeRoute(response->GetRequest()->GetURLPath());
+  ex.response.reset(response);
+  fImpl->Run(ex, route, true);
+  ex.response.release();
+}
+
+}  // namespace nexa

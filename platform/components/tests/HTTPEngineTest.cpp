@@ -1,0 +1,268 @@
+// The HTTP engine against curl on loopback, and its message parsing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/components/VHTTPMessage.h"
+#include "platform/components/VHTTPServer.h"
+#include "platform/components/VHTTPServerProject.h"
+#include "platform/components/VHTTPVirtualHost.h"
+#include "platform/fundus/VRefCountedImpl.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// Answers "/h/..." with the path, and "/h/fail" with 503.
+class EchoHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("(?i)^/h/");
+    return VE_OK;
+  }
+  VError HandleRequest(VHTTPResponse* response) override {
+    const VHTTPRequest* request = response->GetRequest();
+    if (request->GetURLPath() == "/h/fail") return MakeHTTPError(503);
+    std::string body = request->GetMethodName() + " " + request->GetURLPath() + " " + std::to_string(request->GetBody().size());
+    for (const VMIMEPart& part : request->GetFormData()) body += " " + part.name + "=" + part.data;
+    response->SetBody(body + std::string(size_t(request->GetURLPath() == "/h/big" ? 4096 : 0), 'x'));
+    response->SetContentTypeHeader("text/plain", "UTF-8");
+    response->AllowCompression(true);
+    return VE_OK;
+  }
+};
+
+class HTTPEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fRoot = fs::temp_directory_path() / ("qz-http-" + std::to_string(::getpid()));
+    fs::create_directories(fRoot / "www" / "sub");
+    std::ofstream(fRoot / "www" / "index.html") << "<html>home</html>";
+    std::ofstream(fRoot / "www" / "sub" / "a.css") << "body{}";
+    std::ofstream(fRoot / "secret.txt") << "secret";
+    fProject = VRefPtr<VHTTPServerProject>::Adopt(new VHTTPServerProject());
+    VHTTPServerProjectSettings& s = fProject->GetSettings();
+    s.listeningAddress = "127.0.0.1";
+    s.port = 0;
+    s.htmlRoot = (fRoot / "www").string();
+    s.maxRequestSize = 1000;
+    s.keepAliveMaxRequests = 3;
+    s.compressionMinSize = 100;
+    auto handler = VRefPtr<EchoHandler>::Adopt(new EchoHandler());
+    ASSERT_EQ(fProject->AddRequestHandler(handler.Get()), VE_OK);
+    ASSERT_EQ(fProject->StartListening(), VE_OK);
+    fBase = "http://127.0.0.1:" + std::to_string(fProject->GetListeningPort());
+  }
+  void TearDown() override {
+    fProject->StopListening();
+    fs::remove_all(fRoot);
+  }
+  std::string Curl(const std::string& options) { return RunCommand("curl -s " + options + " 2>&1"); }
+
+  fs::path fRoot;
+  VRefPtr<VHTTPServerProject> fProject;
+  std::string fBase;
+};
+
+}  // namespace
+
+TEST_F(HTTPEngineTest, ServesStaticFilesInsideTheRootOnly) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"/index.html", "200 text/html; charset=UTF-8 17"},
+      {"/", "200 text/html; charset=UTF-8 17"},
+      {"/sub/a.css", "200 text/css; charset=UTF-8 6"},
+      {"/sub/../index.html", "200 text/html; charset=UTF-8 17"},
+      {"/../secret.txt", "403"},
+      {"/sub/../../secret.txt", "403"},
+      {"/%2e%2e/secret.txt", "403"},
+      {"/missing.html", "404"},
+  };
+  for (const Case& c : cases) {
+    std::string out = Curl("--path-as-is -o /dev/null -w '%{http_code} %{content_type} %{size_download}' '" + fBase + c.path + "'");
+    EXPECT_EQ(out.substr(0, std::strlen(c.expected)), c.expected) << c.path;
+  }
+}
+
+TEST_F(HTTPEngineTest, HandlersGetTheirPatternsAndErrorsBecomeStatuses) {
+  EXPECT_EQ(Curl("'" + fBase + "/H/x'"), "GET /H/x 0");
+  EXPECT_EQ(Curl("-d 'a=1&b=two+words' '" + fBase + "/h/form'"), "POST /h/form 15 a=1 b=two words");
+  EXPECT_EQ(Curl("-F f=@/dev/null -F name=v -o /dev/null -w '%{http_code}' '" + fBase + "/h/multi'"), "200");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/h/fail'"), "503");
+  EXPECT_EQ(Curl("-H 'Transfer-Encoding: chunked' -d 'abc' '" + fBase + "/h/chunked'"), "POST /h/chunked 3 abc=");
+}
+
+TEST_F(HTTPEngineTest, LimitsRequestsAndKeepsServing) {
+  std::string big(3000, 'z');
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' --data-binary " + big + " '" + fBase + "/h/x'"), "413");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' -H 'X-Big: " + std::string(20000, 'h') + "' '" + fBase + "/h/x'"), "431");
+  EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/h/x'"), "200");
+}
+
+TEST_F(HTTPEngineTest, KeepAliveEndsAfterTheMaximumOfRequests) {
+  std::string urls;
+  for (int i = 0; i < 5; ++i) urls += " '" + fBase + "/index.html'";
+  // Three requests on the first connection, two on the second.
+  std::string out = Curl("-o /dev/null -o /dev/null -o /dev/null -o /dev/null -o /dev/null -w '%{num_connects}'" + urls);
+  EXPECT_EQ(out, "10010");
+}
+
+TEST_F(HTTPEngineTest, CompressesWhenAllowedAndAccepted) {
+  std::string headers = Curl("-D - -o /dev/null -H 'Accept-Encoding: gzip' '" + fBase + "/h/big'");
+  EXPECT_NE(headers.find("Content-Encoding: gzip"), std::string::npos) << headers;
+  EXPECT_EQ(Curl("--compressed '" + fBase + "/h/big'").size(), std::string("GET /h/big 0").size() + 4096);
+  headers = Curl("-D - -o /dev/null '" + fBase + "/h/big'");
+  EXPECT_EQ(headers.find("Content-Encoding"), std::string::npos);
+}
+
+TEST_F(HTTPEngineTest, DigestNoncesAreOnlyThoseOfTheProject) {
+  std::vector<std::string> challenges = fProject->BuildAuthenticationChallenges(kHTTPAuth_BasicOrDigest, "Shop");
+  ASSERT_EQ(challenges.size(), 2u);
+  EXPECT_EQ(challenges[1], "Basic realm=\"Shop\", charset=\"UTF-8\"");
+  size_t at = challenges[0].find("nonce=\"") + 7;
+  std::string nonce = challenges[0].substr(at, challenges[0].find('"', at) - at);
+  EXPECT_TRUE(fProject->IsDigestNonceValid(nonce));
+  std::string forged = nonce;
+  forged.back() = forged.back() == '0' ? '1' : '0';
+  EXPECT_FALSE(fProject->IsDigestNonceValid(forged));
+  EXPECT_FALSE(fProject->IsDigestNonceValid("12345-00"));
+  auto other = VRefPtr<VHTTPServerProject>::Adopt(new VHTTPServerProject());
+  EXPECT_FALSE(other->IsDigestNonceValid(nonce));
+}
+
+TEST(HTTPMessageTest, ParsesCredentialsCookiesAndHeaders) {
+  VHTTPHeader headers;
+  ASSERT_TRUE(headers.FromText("Authorization: Basic YWxpY2U6c2VjcmV0\r\nCookie: a=1; ROZIZ=\"abc\"\r\n"));
+  VHTTPRequest request;
+  request.Init("GET", "/p%20q?x=1", "HTTP/1.1", headers, "", "127.0.0.1", "127.0.0.1", 80, false);
+  std::string user, password, cookie;
+  sLONG kind = 0;
+  request.GetAuthenticationInfo(user, password, kind);
+  EXPECT_EQ(kind, kHTTPAuth_Basic);
+  EXPECT_EQ(user + ":" + password, "alice:secret");
+  EXPECT_TRUE(request.GetCookie("ROZIZ", cookie));
+  EXPECT_EQ(cookie, "abc");
+  EXPECT_FALSE(request.GetCookie("RO", cookie));
+  EXPECT_EQ(request.GetURLPath(), "/p q");
+  EXPECT_EQ(request.GetURLQuery(), "x=1");
+
+  VHTTPHeader answer;
+  EXPECT_FALSE(answer.FromText("Good: 1\r\nno colon here\r\n"));
+  EXPECT_TRUE(answer.GetFields().empty());
+  EXPECT_TRUE(answer.FromText("Set-Cookie: a=1\nSet-Cookie: b=2\nX: 1\nX: 2\n"));
+  EXPECT_EQ(answer.ToText(), "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\nX: 2\r\n");
+  answer.SetHeaderValue("Location", "/x\r\nInjected: 1");
+  EXPECT_EQ(answer.GetHeaderValue("location"), "/xInjected: 1");
+}
+
+TEST(HTTPMessageTest, ParsesDigestFieldsAndMultipartBodies) {
+  VHTTPHeader headers;
+  headers.SetHeaderValue("Authorization",
+                         "Digest username=\"Mufasa\", realm=\"a, b\", nonce=\"n1\", uri=\"/dir/index.html\", qop=auth, nc=00000001");
+  headers.SetHeaderValue("Content-Type", "multipart/form-data; boundary=XyZ");
+  std::string body =
+      "--XyZ\r\nContent-Disposition: form-data; name=\"city\"\r\n\r\nParis\r\n"
+      "--XyZ\r\nContent-Disposition: form-data; name=\"up\"; filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n\x89PNG\r\n"
+      "--XyZ--\r\n";
+  VHTTPRequest request;
+  request.Init("POST", "/dir/index.html", "HTTP/1.1", headers, body, "", "", 0, false);
+  EXPECT_EQ(request.GetAuthenticationKind(), kHTTPAuth_Digest);
+  EXPECT_EQ(request.GetAuthenticationField("realm"), "a, b");
+  EXPECT_EQ(request.GetAuthenticationField("qop"), "auth");
+  EXPECT_EQ(request.GetAuthenticationField("nc"), "00000001");
+  const std::vector<VMIMEPart>& parts = request.GetFormData();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].name + "=" + parts[0].data, "city=Paris");
+  EXPECT_TRUE(parts[0].IsText());
+  EXPECT_EQ(parts[1].fileName, "a.png");
+  EXPECT_EQ(parts[1].mediaType, "image/png");
+  EXPECT_EQ(parts[1].data, "\x89PNG");
+  EXPECT_FALSE(parts[1].IsText());
+}
+
+TEST(HTTPMessageTest, CookiesCannotCarryOtherAttributes) {
+  VHTTPRequest request;
+  VHTTPResponse response(&request, nullptr);
+  response.AddCookie("ROZIZ", "id;Domain=evil", "", "", "", false, true, 60, false);
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Set-Cookie"), "ROZIZ=idDomain=evil; Path=/; Max-Age=60; HttpOnly");
+  EXPECT_TRUE(response.IsCookieSet("ROZIZ"));
+  EXPECT_FALSE(response.IsCookieSet("ROZ"));
+}
+
+TEST(HTTPLogBackupTest, NextBackupFollowsTheSchedule) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const int64_t after = 1797489000;  // Thursday 2026-12-17 06:30 UTC
+  struct Case {
+    const char* what;
+    VHTTPLogBackup backup;
+    int64_t expected;
+  } cases[] = {
+      {"every 12 hours from 0", {2, 0, 12, 0, {}}, 1797508800},             // 12:00
+      {"every 5 hours from 3", {2, 0, 5, 3, {}}, 1797494400},               // 08:00
+      {"daily at 3", {3, 0, 1, 3, {}}, 1797562800},                         // Friday 03:00
+      {"daily at 7", {3, 0, 1, 7, {}}, 1797490800},                         // 07:00 the same day
+      {"every 2 days at 3", {3, 0, 2, 3, {}}, 1797649200},                  // Saturday 03:00
+      {"Monday at 3 and Friday at 22", {4, 0, 1, 0, {{1, 3}, {5, 22}}}, 1797631200},
+      {"the first of the month at 0", {5, 0, 1, 0, {{1, 0}}}, 1798761600},  // 2027-01-01
+      {"by size", {1, 100, 1, 0, {}}, 0},
+      {"weekly without days", {4, 0, 1, 0, {}}, 0},
+      {"never", {0, 0, 1, 0, {}}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextLogBackupTime(c.backup, after), c.expected) << c.what;
+}
+
+TEST_F(HTTPEngineTest, SetsTheLogAsideWhenItReachesItsSize) {
+  fProject->StopListening();
+  VHTTPServerProjectSettings& s = fProject->GetSettings();
+  fs::path logs = fRoot / "Logs";
+  fs::create_directories(logs);
+  s.logFolder = logs.string();
+  s.logFileName = "HTTPServer.log";
+  s.logFormat = 1;
+  s.logBackup.criterion = 1;
+  s.logBackup.size = 10;  // every line reaches it
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  fBase = "http://127.0.0.1:" + std::to_string(fProject->GetListeningPort());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/index.html'"), "200");
+  // The line is written once the answer has gone: wait for the third backup.
+  std::vector<fs::path> backups;
+  for (int tries = 0; tries < 500 && backups.size() < 3; ++tries) {
+    backups.clear();
+    for (const auto& entry : fs::directory_iterator(logs))
+      if (entry.path().filename() != "HTTPServer.log") backups.push_back(entry.path());
+    if (backups.size() < 3) ::usleep(10000);
+  }
+  ASSERT_EQ(backups.size(), 3u);
+  for (const fs::path& backup : backups) {
+    EXPECT_EQ(backup.filename().string().rfind("HTTPServer_", 0), 0u) << backup;
+    std::ifstream in(backup);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"GET /index.html HTTP/1.1\" 200"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+  EXPECT_EQ(fs::file_size(logs / "HTTPServer.log"), 0u);
+}

@@ -1,0 +1,130 @@
+#include "web/VQzAuthenticationManager.h"
+
+#include "database/VQzDatabase.h"
+#include "platform/components/VHTTPMessage.h"
+#include "platform/components/VHTTPServerProject.h"
+#include "security/VSecurityManager.h"
+#include "web/DigestAuthentication.h"
+#include "web/VQzURLHTTPRequestHandler.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+
+using nexa::sLONG;
+using nexa::VError;
+
+VQzAuthenticationManager::VQzAuthenticationManager() {
+  for (const char* pattern : {"^/qz(webtest|blank|stats|htmlstats|cacheclear)$", "^/qz(sync|sqlauth)/.*"}) {
+    try {
+      fPatterns.emplace_back(pattern, std::regex::ECMAScript | std::regex::icase);
+    } catch (const std::regex_error&) {
+    }
+  }
+}
+
+bool VQzAuthenticationManager::IsProtected(const std::string& url) const {
+  for (const std::regex& re : fPatterns)
+    if (std::regex_search(url, re)) return true;
+  return false;
+}
+
+bool VQzAuthenticationManager::MayBlock(nexa::VHTTPResponse* response) {
+  return response && IsProtected(response->GetRequest()->GetURLPath());
+}
+
+std::string GetWebRealm() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database) return "Qz";
+  nexa::VString name;
+  database->GetName(name, true);
+  return name.ToUTF8();
+}
+
+sLONG GetWebProcessUserID() {
+  sLONG id = VWebServer::Get().GetSettings().GetGenericWebUser();
+  // The Designer holds every right: web requests never run as it.
+  return id == 1 ? 0 : id;
+}
+
+VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasMethod) {
+  VWebCredentials out;
+  const VWebSettings& settings = VWebServer::Get().GetSettings();
+  const nexa::VHTTPRequest& request = *response->GetRequest();
+  std::string user, password;
+  sLONG kind = 0;
+  request.GetAuthenticationInfo(user, password, kind);
+  out.runMethod = hasMethod;
+  if (settings.GetWebPasswordKind() == 0) {
+    out.userID = GetWebProcessUserID();
+    return out;
+  }
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  bool withPasswords = settings.GetWithPlatformPasswords();
+  // A known user's password is always checked when the database's passwords are used, even while
+  // the Designer has none: a login is never taken unchecked.
+  bool check = withPasswords && security;
+  out.userName = user;
+  if (user.empty() && !hasMethod) {
+    out.result = (!withPasswords || check) ? nexa::MakeHTTPError(401) : 0;
+    out.userID = GetWebProcessUserID();
+    out.runMethod = false;
+    return out;
+  }
+  sLONG found = 0;
+  if (kind == nexa::kHTTPAuth_Digest) {
+    // Digest credentials carry no password: they are checked here against the user's stored hash,
+    // whether or not onWebAuthentication exists.
+    std::string ha1;
+    if (security && security->GetUserDigestHA1(nexa::VString(user.c_str()), nexa::VString(GetWebRealm().c_str()), ha1)) {
+      if (!CheckDigestRequest(request, VWebServer::Get().GetProject(), ha1)) {
+        out.result = nexa::MakeHTTPError(401);
+        out.runMethod = false;
+        return out;
+      }
+      found = security->FindUserID(1, nexa::VString(user.c_str()));
+    } else if (security && security->UserNameExists(nexa::VString(user.c_str()))) {
+      out.result = nexa::MakeHTTPError(401);  // a user without a Digest hash for this realm
+      out.runMethod = false;
+      return out;
+    }
+  } else if (check) {
+    sLONG status = 0;
+    found = security->FindUserByNameAndPassword(nexa::VString(user.c_str()), nexa::VString(password.c_str()), &status);
+    if (!found && status == 2) {
+      out.result = nexa::MakeHTTPError(401);
+      out.runMethod = false;
+      return out;
+    }
+  }
+  if (!found && !hasMethod) {
+    out.result = nexa::MakeHTTPError(401);
+    out.runMethod = false;
+    return out;
+  }
+  out.userID = found ? found : GetWebProcessUserID();
+  // A method checking its own users compares digests: the password itself never reaches it.
+  if (!found && !password.empty())
+    out.passwordForMethod = VSecurityManager::ComputePasswordDigest(nexa::VString(password.c_str())).ToUTF8();
+  return out;
+}
+
+VError VQzAuthenticationManager::ValidateAuthentication(nexa::VHTTPResponse* response) {
+  if (!response || !IsProtected(response->GetRequest()->GetURLPath())) return 0;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database) return nexa::MakeHTTPError(1002);
+  bool hasMethod = database->HasDatabaseMethod(kWebMethod_OnWebAuthentication);
+  VWebCredentials credentials = CheckWebCredentials(response, hasMethod);
+  if (credentials.result || !credentials.runMethod) return credentials.result;
+  return VQzURLHTTPRequestHandler::CallDBMethodForRequest(response);
+}
+
+VError VQzAuthenticationManager::AddAuthenticationChallenge(nexa::VHTTPResponse* response) {
+  if (!response || response->GetHeaders().IsHeaderSet(nexa::kHTTPHeader_WWWAuthenticate)) return 0;
+  nexa::VHTTPServerProject* project = VWebServer::Get().GetProject();
+  if (!project) return 0;
+  sLONG passwordKind = VWebServer::Get().GetSettings().GetWebPasswordKind();
+  sLONG kind = passwordKind == 1 ? nexa::kHTTPAuth_Basic : passwordKind == 3 ? nexa::kHTTPAuth_BasicOrDigest : nexa::kHTTPAuth_Digest;
+  for (const std::string& value : project->BuildAuthenticationChallenges(kind, GetWebRealm()))
+    response->GetHeaders().SetHeaderValue("WWW-Authenticate", value, false);
+  return 0;
+}

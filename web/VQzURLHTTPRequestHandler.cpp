@@ -1,0 +1,240 @@
+#include "web/VQzURLHTTPRequestHandler.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VQzDatabase.h"
+#include "platform/components/VHTTPMessage.h"
+#include "platform/components/VHTTPServer.h"
+#include "platform/components/VHTTPVirtualHost.h"
+#include "web/VQzWebSessionManager.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+#include "xml/XSLTCommands.h"
+
+using nexa::sLONG;
+using nexa::VError;
+
+const char* const kBlankPageBody = "<html><head><title></title></head><body></body></html>";
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  return text.size() >= n && ::strncasecmp(text.data(), prefix, n) == 0;
+}
+
+bool EqualsNoCase(const std::string& text, const char* other) { return ::strcasecmp(text.c_str(), other) == 0; }
+
+void NoCacheMarking(nexa::VHTTPResponse* response) {
+  if (response->GetResponseStatusCode() / 100 == 3) return;
+  response->SetCacheBodyMessage(false);
+  if (!response->GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) response->SetExpiresHeader(0);
+}
+
+void AnswerText(nexa::VHTTPResponse* response, const std::string& body, const char* type) {
+  response->SetExpiresHeader(0);
+  response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_CacheControl, "no-cache");
+  response->SetContentTypeHeader(type, "UTF-8");
+  response->SetBody(body);
+  response->SetContentLengthHeader(int64_t(body.size()));
+  response->SetResponseStatusCode(200);
+}
+
+bool HasWebConnectionMethods() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  return database && (database->HasDatabaseMethod(kWebMethod_OnWebAuthentication) ||
+                      database->HasDatabaseMethod(kWebMethod_OnWebConnection));
+}
+
+// Runs a message in a session process taken for the request.
+VError RunInSessionProcess(nexa::VHTTPResponse* response, VWebMessage* message) {
+  VError err = 0;
+  VQzWebSession* process = VQzWebSessionManager::Get().AcquireProcess(response, err);
+  if (!process) return err;
+  err = VQzURLHTTPRequestHandler::PostWebMessage(message, process);
+  VQzWebSessionManager::Get().ReleaseSessionProcess(process, err);
+  return err;
+}
+
+}  // namespace
+
+std::string GetDefaultHomePage() { return VWebServer::Get().GetSettings().GetHomePage(); }
+
+VError VQzURLHTTPRequestHandler::GetPatterns(std::vector<std::string>* patterns) const {
+  if (!patterns) return nexa::MakeHTTPError(1004);
+  patterns->push_back("(?i)^/qz(webtest|blank|stats|htmlstats|cacheclear)$");
+  patterns->push_back("(?i)^/qz(action|sync|sqlauth|cgi|script|langcmd|img(field|))/.*");
+  patterns->push_back("(?i).*.shtm(|l)$");
+  return 0;
+}
+
+VError VQzURLHTTPRequestHandler::PostWebMessage(VWebMessage* message, VQzWebProcess* process) {
+  if (!message || !process) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  return process->ExecuteMessage(message);
+}
+
+VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
+  if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  std::string path = response->GetRequest()->GetURLPath();
+  if (!path.empty() && path.back() == '/') path += GetDefaultHomePage();
+  if (StartsWithNoCase(path, "/qzaction/")) return HandleActionURL(response);
+  if (EqualsNoCase(path, "/qzwebtest")) {
+    const nexa::VHTTPRequest* request = response->GetRequest();
+    std::string body = "Date: " + nexa::FormatHTTPDate(int64_t(std::time(nullptr))) + "\nServer: " + GetServerHeader(true) +
+                       "\nUser-Agent: " + request->GetHeaders().GetHeaderValue("User-Agent") + " @ " +
+                       request->GetPeerAddress();
+    AnswerText(response, body, "text/plain");
+    return 0;
+  }
+  if (EqualsNoCase(path, "/qzblank")) {
+    AnswerText(response, kBlankPageBody, "text/html");
+    return 0;
+  }
+  if (StartsWithNoCase(path, "/qzsync/") && VWebServer::Get().GetSettings().GetAllowSyncURLs())
+    return HandleCooperativeAction(response, kCooperativeAction_Sync);
+  if (StartsWithNoCase(path, "/qzsqlauth/")) {
+    // Answered only once SQL over HTTP has registered its authentication. No process is made
+    // for the refusal: one that never gets a message would never end.
+    if (GetCooperativeActionHandler(kCooperativeAction_SQLAuthentication))
+      return HandleCooperativeAction(response, kCooperativeAction_SQLAuthentication);
+    return nexa::MakeHTTPError(503);
+  }
+  if (EqualsNoCase(path, "/qzstats") || EqualsNoCase(path, "/qzhtmlstats") || EqualsNoCase(path, "/qzcacheclear"))
+    return HandleStatistics(response, EqualsNoCase(path, "/qzhtmlstats"), EqualsNoCase(path, "/qzcacheclear"));
+  if (StartsWithNoCase(path, "/qzlangcmd/")) {
+    if (EqualsNoCase(path, "/qzlangcmd/GetTime")) {
+      char text[64];
+      std::time_t now = std::time(nullptr);
+      std::tm tm {};
+      ::gmtime_r(&now, &tm);
+      std::strftime(text, sizeof text, "{\"time\":\"%Y-%m-%dT%H:%M:%SZ\"}", &tm);
+      AnswerText(response, text, "application/json");
+    } else {
+      response->ReplyWithStatusCode(404);
+    }
+    return 0;
+  }
+  if (StartsWithNoCase(path, "/qzimgfield/")) {
+    auto message = nexa::VRefPtr<VWebMessage_SendImgField>::Adopt(new VWebMessage_SendImgField(response));
+    return RunInSessionProcess(response, message.Get());
+  }
+  if (StartsWithNoCase(path, "/qzimg/")) {
+    auto message = nexa::VRefPtr<VWebMessage_SendImgVar>::Adopt(new VWebMessage_SendImgVar(response));
+    return RunInSessionProcess(response, message.Get());
+  }
+  if (StartsWithNoCase(path, "/qzcgi/")) return HandleCGI(response);
+  if (path.find(".shtm") != std::string::npos && path.find(".shtm") >= 1) return HandleSemiDynamicPage(response);
+  return nexa::MakeHTTPError(404);
+}
+
+VError VQzURLHTTPRequestHandler::HandleActionURL(nexa::VHTTPResponse* response) {
+  const nexa::VHTTPRequest* request = response->GetRequest();
+  const std::string& path = request->GetURLPath();
+  std::string method, parameters;
+  if (path.size() > 10) {
+    std::string rest = path.substr(10);
+    size_t slash = rest.find('/');
+    method = rest.substr(0, slash);
+    if (slash != std::string::npos) parameters = rest.substr(slash);
+  }
+  if (!request->GetURLQuery().empty()) parameters += "?" + request->GetURLQuery();
+  VError err = CallMethodInWebProcess(response, method, parameters);
+  NoCacheMarking(response);
+  return err;
+}
+
+VError VQzURLHTTPRequestHandler::CallMethodInWebProcess(nexa::VHTTPResponse* response, const std::string& method,
+                                                        const std::string& parameters) {
+  if (method.empty() || method.find('@') != std::string::npos) return nexa::MakeHTTPError(404);
+  response->GetRequest()->GetFormData();  // parsed here, on the engine's thread
+  auto message = nexa::VRefPtr<VWebMessage_CallQzMethod>::Adopt(new VWebMessage_CallQzMethod(response, method, parameters));
+  return RunInSessionProcess(response, message.Get());
+}
+
+VError VQzURLHTTPRequestHandler::HandleCooperativeAction(nexa::VHTTPResponse* response, sLONG kind) {
+  VQzWebSessionManager& manager = VQzWebSessionManager::Get();
+  VQzWebProcess* process = manager.RetainIdleOrNewProcess(0, std::string());
+  if (!process) return nexa::MakeHTTPError(503);
+  auto message = nexa::VRefPtr<VWebMessage_CallCooperativeAction>::Adopt(new VWebMessage_CallCooperativeAction(response, kind));
+  VError err = process->ExecuteMessage(message.Get());
+  manager.ReleasePooledProcess(process);
+  return err;
+}
+
+VError VQzURLHTTPRequestHandler::HandleCGI(nexa::VHTTPResponse* response) {
+  if (!HasWebConnectionMethods()) return nexa::MakeHTTPError(404);
+  response->GetRequest()->GetFormData();
+  auto message = nexa::VRefPtr<VWebMessage_CallQzCGI>::Adopt(new VWebMessage_CallQzCGI(response));
+  VError err = RunInSessionProcess(response, message.Get());
+  NoCacheMarking(response);
+  return err;
+}
+
+VError VQzURLHTTPRequestHandler::HandleSemiDynamicPage(nexa::VHTTPResponse* response) {
+  nexa::VHTTPVirtualHost* host = response->GetVirtualHost();
+  if (!host) return nexa::MakeHTTPError(500);
+  VError err = host->HandleRequest(response);
+  response->SetCacheBodyMessage(false);
+  std::string now = nexa::FormatHTTPDate(int64_t(std::time(nullptr)));
+  if (!response->GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires))
+    response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_Expires, now);
+  response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_LastModified, now);
+  if (err) return err;
+  auto message = nexa::VRefPtr<VWebMessage_CallQzTagsParser>::Adopt(new VWebMessage_CallQzTagsParser(response));
+  return RunInSessionProcess(response, message.Get());
+}
+
+VError VQzURLHTTPRequestHandler::HandleStatistics(nexa::VHTTPResponse* response, bool html, bool clear) {
+  nexa::VHTTPServer* engine = nexa::VHTTPServer::Get();
+  if (!engine) return nexa::MakeHTTPError(500);
+  std::filesystem::path sheet = std::filesystem::path(GetApplicationResourcesFolder()) / "en.lproj" / "web_stats_to_html.xsl";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(sheet, ec)) return nexa::MakeHTTPError(500);
+  if (clear) engine->ClearCache();
+  std::string page;
+  if (XSLTCommands::TransformBlobWithStylesheet(engine->GetCacheStatistics(html ? "text/html" : ""), sheet, page) != 0)
+    return nexa::MakeHTTPError(500);
+  AnswerText(response, page, "text/html");
+  response->AllowCompression(true, -1, -1);
+  return 0;
+}
+
+VError VQzURLHTTPRequestHandler::CallDBMethodForRequest(nexa::VHTTPResponse* response) {
+  auto message = nexa::VRefPtr<VWebMessage_CallQzDBMethod>::Adopt(
+      new VWebMessage_CallQzDBMethod(response, nexa::sWORD(kWebMethod_OnWebAuthentication)));
+  return RunInSessionProcess(response, message.Get());
+}
+
+VError VQzURLHTTPRequestHandler::ProcessHTTPError(VError error, nexa::VHTTPResponse* response) {
+  if (nexa::ErrorComponent(error) != nexa::kCOMPONENT_HTTP || !response) return error;
+  sLONG status = nexa::ErrorCode(error);
+  if ((status != 404 && status != 405) || !HasWebConnectionMethods()) return error;
+  VError err = 0;
+  VQzWebSession* process = VQzWebSessionManager::Get().AcquireProcess(response, err);
+  if (!process) return err ? err : error;
+  if (status == 405) {
+    response->GetHeaders().RemoveHeader(nexa::kHTTPHeader_Allow);
+    response->GetHeaders().RemoveHeader(nexa::kHTTPHeader_ContentRange);
+  }
+  auto message = nexa::VRefPtr<VWebMessage_CallQzCGI>::Adopt(new VWebMessage_CallQzCGI(response));
+  err = PostWebMessage(message.Get(), process);
+  VQzWebSessionManager::Get().ReleaseSessionProcess(process, err);
+  if (err) {
+    if (response->GetResponseStatusCode() == 0)
+      response->SetResponseStatusCode(nexa::ErrorComponent(err) == nexa::kCOMPONENT_HTTP ? nexa::ErrorCode(err) : 500);
+    return err;
+  }
+  sLONG answer = response->GetResponseStatusCode();
+  if (answer / 100 == 3) return nexa::MakeHTTPError(answer);
+  if (answer == 0) response->SetResponseStatusCode(status == 405 || !response->GetBody().empty() ? 200 : 404);
+  return 0;
+}
+
+VError VQzErrorProcessingHandler::ProcessHTTPError(VError error, nexa::VHTTPResponse* response) {
+  return VQzURLHTTPRequestHandler::ProcessHTTPError(error, response);
+}

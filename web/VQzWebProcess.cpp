@@ -1,0 +1,182 @@
+#include "web/VQzWebProcess.h"
+
+#include <algorithm>
+
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
+#include "database/VQzDatabase.h"
+#include "platform/components/IHTTPHandlers.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VUUID.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
+#include "web/VQzWebSessionManager.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+
+using nexa::sLONG;
+using nexa::uLONG;
+using nexa::VError;
+
+namespace {
+
+constexpr size_t kWebProcessStack = 1024 * 1024;
+constexpr sLONG kCreationTimeoutMs = 15000;
+
+}  // namespace
+
+VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
+  message->PostTo(task);
+  // Waited for in slices, so that a process that ends before it takes the message is noticed.
+  for (sLONG waited = 0; waited < timeoutMs; waited += 250) {
+    if (message->WaitExecuted(250)) return message->GetResult();
+    if (task->GetState() >= nexa::TS_DYING && message->Cancel()) return nexa::MakeHTTPError(500);
+  }
+  // Not answered in time. A message that has not begun is withdrawn; one that runs is asked to
+  // abort, and the request waits for that, because the message writes into a response that
+  // belongs to this request.
+  if (message->Cancel()) return nexa::MakeHTTPError(500);
+  if (taskuser* record = GetTaskTaskUser(task)) record->SetAbortRequested(true);
+  message->WaitExecuted(-1);
+  return nexa::MakeHTTPError(500);
+}
+
+VQzWebProcess::VQzWebProcess(sLONG idleTimeout, const std::string& name, const std::string& contextUUID)
+    : fName(name), fStarted(nexa::VRefPtr<nexa::VSyncEvent>::Adopt(new nexa::VSyncEvent())), fIdleTimeout(idleTimeout),
+      fContextUUID(contextUUID) {
+  nexa::VUUID uuid(true);
+  nexa::VString text;
+  uuid.GetString(text);
+  fSessionID = text.ToUTF8();
+  if (idleTimeout >= 0) RenewIdleDeadline();
+}
+
+VQzWebProcess::~VQzWebProcess() { Kill(); }
+
+void VQzWebProcess::RenewIdleDeadline() {
+  sLONG timeout = fIdleTimeout;
+  if (timeout >= 0) fIdleDeadline = nexa::VSystem::GetCurrentTicks() + uLONG(timeout) * 60;
+}
+
+bool VQzWebProcess::HasIdleDeadlinePassed() const {
+  return sLONG(nexa::VSystem::GetCurrentTicks() - fIdleDeadline.load()) > 0;
+}
+
+void VQzWebProcess::MarkToEnd() {
+  fIdleTimeout = -2;
+  fIdleDeadline = 0;
+}
+
+nexa::VRefPtr<nexa::VTask> VQzWebProcess::RetainTask() const {
+  std::lock_guard<std::mutex> lock(fTaskLock);
+  return fTask;
+}
+
+bool VQzWebProcess::HasTask() const {
+  std::lock_guard<std::mutex> lock(fTaskLock);
+  return fTask && !fTask->IsDying();
+}
+
+void VQzWebProcess::Kill() {
+  std::lock_guard<std::mutex> lock(fTaskLock);
+  if (!fTask) return;
+  fBusy = true;
+  fTask->Kill();
+  fTask = nullptr;
+}
+
+bool VQzWebProcess::IsBusy() const {
+  std::lock_guard<std::mutex> lock(fTaskLock);
+  return fBusy;
+}
+
+void VQzWebProcess::TakeBusyLock() {
+  fBusyLock.lock();
+  fBusy = true;
+}
+
+void VQzWebProcess::ReleaseBusyLock() {
+  fBusy = false;
+  fBusyLock.unlock();
+}
+
+VError VQzWebProcess::StartProcess() {
+  if (fName.empty()) fName = "Web process";
+  nexa::VTask* main = nexa::VTask::GetMain();
+  if (!main) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+  auto message = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this));
+  if (!message->SendTo(main, kCreationTimeoutMs)) {
+    // Not taken in time: withdrawn, or, when it has begun, waited for so that it ends cleanly.
+    if (message->Cancel()) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+    message->WaitExecuted(-1);
+  }
+  if (VError err = message->GetResult()) return err;
+  // The start-up handshake: the new process signals once it runs its loop.
+  if (!fStarted->Lock(kCreationTimeoutMs)) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+  return 0;
+}
+
+VError VQzWebProcess::CreateLanguageProcessOnMainTask() {
+  Retain();  // the running process's reference, given back when it ends
+  sLONG number = CreateLanguageProcess(&VQzWebProcess::WebProcessMain, nexa::VString(fName.c_str()),
+                                       kWebProcessKindBusy, 77, kWebProcessStack, this, true);
+  if (number <= 0) {
+    Release();
+    return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
+  }
+  return 0;
+}
+
+VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
+  if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  nexa::VRefPtr<nexa::VTask> task = RetainTask();
+  if (!task || task->IsDying()) return nexa::MakeHTTPError(500);
+  sLONG seconds = std::max<sLONG>(VWebServer::Get().GetSettings().GetInactiveProcessTimeout(), 300);
+  return SendWebMessageAndWait(message, task.Get(), seconds * 1000);
+}
+
+void VQzWebProcess::DoEnd() { VQzWebSessionManager::Get().RemovePooledProcess(this); }
+
+void VQzWebProcess::WebProcessMain(taskuser* record) {
+  auto* process = static_cast<VQzWebProcess*>(record->GetEntryData());
+  if (!process) return;
+  nexa::VRefPtr<VQzWebProcess> keep = nexa::VRefPtr<VQzWebProcess>::Adopt(process);
+  if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase(); database && !record->GetLanguageContext())
+    database->InitProcessLanguage(record);
+  nexa::VTask* self = nexa::VTask::GetCurrent();
+  {
+    std::lock_guard<std::mutex> lock(process->fTaskLock);
+    process->fTask.Set(self);
+  }
+  process->fProcessNumber = CurrentProcessNumber();
+  process->fStarted->Unlock();
+  bool ranOne = false;
+  while (!self->IsDying() && !record->IsAbortRequested()) {
+    // The kind is written here, on the process's own task, where the process lists read it.
+    if (record->GetKind() != process->fKind) record->SetKind(process->fKind);
+    bool executed = false;
+    if (self->HasPendingMessages()) {
+      self->ExecuteMessages();
+      executed = true;
+    } else if (VQzScheduler* scheduler = VQzScheduler::Get()) {
+      scheduler->WaitForEvent(30);  // half a second
+      if (self->HasPendingMessages()) continue;
+    }
+    if (executed) {
+      process->RenewIdleDeadline();
+      ranOne = true;
+      continue;
+    }
+    // A process marked to end goes, even one that never had a message.
+    if (process->fIdleTimeout == -2) break;
+    if (!ranOne) continue;  // a new process never ends by idleness before its first message
+    if (process->fIdleTimeout == -1) continue;
+    if (process->HasIdleDeadlinePassed()) break;
+  }
+  record->SetAbortRequested(false);
+  process->DoEnd();
+  {
+    std::lock_guard<std::mutex> lock(process->fTaskLock);
+    process->fTask = nullptr;
+  }
+}

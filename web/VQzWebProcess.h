@@ -1,0 +1,82 @@
+#pragma once
+// A web process: a language process that runs web messages for the HTTP engine's threads. The
+// object is shared by the session manager's lists, the messages that create it and the running
+// process itself.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/fundus/VMessage.h"
+#include "platform/fundus/VSyncEvent.h"
+#include "platform/fundus/VTask.h"
+
+namespace nexa {
+class VHTTPResponse;
+}
+class taskuser;
+
+// Process kinds of web processes: in use, and waiting idle in the pool.
+constexpr nexa::sLONG kWebProcessKindBusy = -3;
+constexpr nexa::sLONG kWebProcessKindIdle = -32;
+
+class VQzWebProcess : public nexa::VRefCountable {
+ public:
+  // Idle timeout in seconds: -1 never, 0 after its first message, -2 marked to end.
+  VQzWebProcess(nexa::sLONG idleTimeout, const std::string& name, const std::string& contextUUID);
+
+  // Creates the language process through the main task; 0 once it runs.
+  nexa::VError StartProcess();
+  // Runs the message in the process and waits for it: at most the inactive-process time-out,
+  // never less than 300 s. The message's result.
+  virtual nexa::VError ExecuteMessage(class VWebMessage* message);
+  void Kill();
+  bool IsBusy() const;
+  void MarkToEnd();
+
+  nexa::VRefPtr<nexa::VTask> RetainTask() const;
+  bool HasTask() const;
+  const std::string& GetName() const { return fName; }
+  const std::string& GetSessionID() const { return fSessionID; }
+  const std::string& GetContextUUID() const { return fContextUUID; }
+  nexa::sLONG GetIdleTimeout() const { return fIdleTimeout; }
+  void SetIdleTimeout(nexa::sLONG seconds) { fIdleTimeout = seconds; }
+  nexa::uLONG GetIdleDeadline() const { return fIdleDeadline; }
+  void RenewIdleDeadline();
+  bool HasIdleDeadlinePassed() const;
+  nexa::sLONG GetProcessNumber() const { return fProcessNumber; }
+  // In use (kWebProcessKindBusy) or idle in the pool (kWebProcessKindIdle); the process takes it
+  // on before it runs its next message.
+  void SetProcessKind(nexa::sLONG kind) { fKind = kind; }
+  nexa::sLONG GetProcessKind() const { return fKind; }
+
+  // The busy lock: taken by the request that uses the process.
+  void TakeBusyLock();
+  void ReleaseBusyLock();
+
+  // The entry of the language process.
+  static void WebProcessMain(taskuser* record);
+  // The creation, run by the main task.
+  nexa::VError CreateLanguageProcessOnMainTask();
+
+ protected:
+  ~VQzWebProcess() override;
+  // Called when the process leaves its loop.
+  virtual void DoEnd();
+
+  mutable std::mutex fTaskLock;
+  nexa::VRefPtr<nexa::VTask> fTask;
+  std::string fName;
+  nexa::VRefPtr<nexa::VSyncEvent> fStarted;
+  std::atomic<nexa::sLONG> fIdleTimeout;
+  std::atomic<nexa::uLONG> fIdleDeadline{0};
+  std::string fSessionID;
+  std::string fContextUUID;
+  std::mutex fBusyLock;
+  std::atomic<bool> fBusy{false};
+  std::atomic<nexa::sLONG> fProcessNumber{-1};
+  std::atomic<nexa::sLONG> fKind{kWebProcessKindBusy};
+};
+
+// Waits for the message, asking the process to abort when the time runs out, so that the
+// response the message writes into never outlives the waiting request.
+nexa::VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, nexa::sLONG timeoutMs);

@@ -1,0 +1,174 @@
+// The web server's own computations: Digest, escaping, settings rules, log tokens and backups.
+#include <gtest/gtest.h>
+
+#include "platform/components/IHTTPHandlers.h"
+#include "platform/components/VHTTPMessage.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/tagwork/VPreferences.h"
+#include "security/VSecurityManager.h"
+#include "web/DigestAuthentication.h"
+#include "web/VQzTagsParser.h"
+#include "web/VWebMessage.h"
+#include "web/VWebLogSettings.h"
+#include "web/VWebSettings.h"
+
+TEST(DigestTest, WorkedExampleOfTheRFC) {
+  // RFC 2617, section 3.5.
+  EXPECT_EQ(ComputeDigestResponse("Mufasa", "Circle Of Life", "MD5", "testrealm@host.com",
+                                  "dcd98b7102dd2f0e8b11d0f600bfb0c093", "0a4f113b", "auth", "00000001",
+                                  "/dir/index.html", "GET"),
+            "6629fae49393a05397450978507c4ef1");
+}
+
+TEST(DigestTest, VariantsOfTheComputation) {
+  std::string plain = DigestHA1("MD5", "u", "r", "p", "n", "c");
+  EXPECT_EQ(DigestHA1("MD5-SESS", "u", "r", "p", "n", "c"), plain);  // only the exact spelling is the session form
+  EXPECT_NE(DigestHA1("md5-sess", "u", "r", "p", "n", "c"), plain);
+  // Without qop the RFC 2069 form: nonce count, client nonce and qop do not count.
+  EXPECT_EQ(DigestResponse(plain, "n", "1", "c", "", "GET", "/", std::string(32, '\0')),
+            DigestResponse(plain, "n", "2", "d", "", "GET", "/", std::string(32, '\0')));
+  EXPECT_EQ(MakeDigestNonce().size(), 32u);
+  EXPECT_NE(MakeDigestNonce(), MakeDigestNonce());
+  EXPECT_EQ(VSecurityManager::ComputeDigestHA1(nexa::VString("Mufasa"), nexa::VString("testrealm@host.com"),
+                                               nexa::VString("Circle Of Life")),
+            "939e7578ed9e3c518a452acee763bce9");
+}
+
+TEST(TagsParserTest, EscapesEveryCharacterThatMatters) {
+  EXPECT_EQ(VQzTagsParser::Escape("a<b>&\"c'=%"), "a&lt;b&gt;&amp;&quot;c&#39;&#61;&#37;");
+  EXPECT_EQ(VQzTagsParser::Escape("<!--#QZVAR x-->"), "&lt;!--#QZVAR x--&gt;");
+}
+
+TEST(TagsParserTest, TextWithoutTagsIsCopied) {
+  VQzTagsParser parser(nullptr, {}, false, true);
+  std::string out;
+  EXPECT_EQ(parser.Parse("<p>plain <!-- a comment --> text</p>", out), 0);
+  EXPECT_EQ(out, "<p>plain <!-- a comment --> text</p>");
+  EXPECT_FALSE(parser.HasReplaced());
+  EXPECT_EQ(parser.Parse("<p><!--#QZVAR x", out), 0);
+  EXPECT_EQ(out, "<p>&lt;!--#QZVAR ... : tag without its end --&gt;<!--#QZVAR x");
+  EXPECT_EQ(parser.Parse("a<!--#QZIF x-->b", out), 0);
+  EXPECT_EQ(out, "a&lt;!--QZIF x--&gt; : block without its end tag QZENDIFb");
+}
+
+TEST(PictureAnswerTest, StoredImageBytesAreSentAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* type;  // null: refused
+  } cases[] = {
+      {"PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
+      {"JPEG", "\xFF\xD8\xFF\xE0rest", "image/jpeg"},
+      {"GIF", "GIF89a....", "image/gif"},
+      {"bytes of no known image", "BM......", nullptr},
+  };
+  for (const Case& c : cases) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPResponse response(&request, nullptr);
+    nexa::VPicture picture;
+    picture.FromData(c.bytes.data(), c.bytes.size());
+    nexa::VError err = AnswerPicture(&picture, &response, true);
+    EXPECT_TRUE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) << c.what;
+    if (!c.type) {
+      EXPECT_EQ(err, nexa::MakeHTTPError(415)) << c.what;
+      EXPECT_TRUE(response.GetBody().empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(err, 0) << c.what;
+    EXPECT_EQ(response.GetBody(), c.bytes) << c.what;
+    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), c.type) << c.what;
+    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), std::to_string(c.bytes.size())) << c.what;
+  }
+  nexa::VHTTPRequest request;
+  nexa::VHTTPResponse response(&request, nullptr);
+  nexa::VPicture empty;
+  EXPECT_EQ(AnswerPicture(&empty, &response, false), 0);
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "0");
+  EXPECT_FALSE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires));
+}
+
+TEST(WebSettingsTest, SettersKeepValuesInRange) {
+  VWebSettings s;
+  struct {
+    nexa::sLONG in, port;
+  } ports[] = {{0, 80}, {8080, 8080}, {70000, 8080}, {-5, 8080}};
+  for (auto p : ports) {
+    s.SetPort(p.in);
+    EXPECT_EQ(s.GetPort(), p.port) << p.in;
+  }
+  s.SetMaxConcurrentProcesses(5);
+  EXPECT_EQ(s.GetMaxConcurrentProcesses(), 10);
+  s.SetMaxConcurrentProcesses(40000);
+  EXPECT_EQ(s.GetMaxConcurrentProcesses(), 32000);
+  s.SetMaxConcurrentProcesses(100);
+  s.SetMaxSessions(20);
+  EXPECT_EQ(s.GetMaxConcurrentProcesses(), 20);
+  s.SetCompressionLevel(12);
+  EXPECT_EQ(s.GetCompressionLevel(), 1);
+  s.SetCompressionThreshold(10);
+  EXPECT_EQ(s.GetCompressionThreshold(), 1024);
+  s.SetSessionCookieName("");
+  EXPECT_EQ(s.GetSessionCookieName(), "ROZIZ");
+  s.SetMaxRequestSize(500, true);
+  EXPECT_EQ(s.GetMaxRequestSize(), 102400);
+  s.SetMaxRequestSize(9000000, false);  // fixed by the language: a load keeps it
+  EXPECT_EQ(s.GetMaxRequestSize(), 102400);
+}
+
+TEST(WebSettingsTest, LoadsFromTheDatabaseSettings) {
+  auto prefs = nexa::VRefPtr<nexa::VPreferences>::Adopt(new nexa::VPreferences());
+  VWebSettings s;
+  s.LoadFromPreferences(prefs.Get());
+  EXPECT_EQ(s.GetMaxRequestSize(), 10485760);  // a bounded default
+  EXPECT_EQ(s.GetWebPasswordKind(), 0);
+  EXPECT_EQ(s.GetInactiveProcessTimeout(), 480 * 60);
+  prefs->SetLongPref("web/standalone_server/options/web_processes", "timeout_for_inactives", -5);
+  prefs->SetLongPref("web/standalone_server/options/limits", "max_request_size", 50);
+  prefs->SetStringPref("web/standalone_server/configuration/hosts/host", "home_page", nexa::VString("a/b/start.html"));
+  s.LoadFromPreferences(prefs.Get());
+  EXPECT_EQ(s.GetInactiveProcessTimeout(), -1);
+  EXPECT_EQ(s.GetMaxRequestSize(), 102400);
+  s.LoadHTMLRootAndHomePage(prefs.Get(), "/db/");
+  EXPECT_EQ(s.GetHTMLRoot(), "/db/WebFolder/a/b/");
+  EXPECT_EQ(s.GetHomePage(), "start.html");
+  EXPECT_EQ(VWebSettings::ResolveWebFolderPath("../web", "/x/db/"), "/x/web/");
+  EXPECT_EQ(VWebSettings::ResolveWebFolderPath("/srv/www", "/x/db/"), "/srv/www/");
+}
+
+TEST(WebLogTest, TokensReadAnyCaseAndWriteTheirNames) {
+  VWebSettings s;
+  s.SetLogFormat(3);
+  s.SetLogTokens("date;Time;cs(Host);no-such");
+  ASSERT_EQ(s.GetLogTokens().size(), 3u);
+  EXPECT_EQ(s.GetLogTokens()[2], 19u);
+  EXPECT_STREQ(LogTokenName(19), "CS(HOST)");
+  EXPECT_STREQ(LogTokenName(27), "UNKNWON");
+  EXPECT_EQ(ParseLogToken("TRANSFER-TIME"), 9);
+  VWebSettings none;
+  none.SetLogTokens("date");  // ignored while the format is 0
+  EXPECT_TRUE(none.GetLogTokens().empty());
+}
+
+TEST(WebLogTest, BackupSettingsKeepTheirEncoding) {
+  auto prefs = nexa::VRefPtr<nexa::VPreferences>::Adopt(new nexa::VPreferences());
+  const std::string root = "web/standalone_server";
+  prefs->SetLongPref("web/standalone_server/log/backup", "mode", 4);
+  prefs->SetStringPref("web/standalone_server/log/backup", "weekly", nexa::VString("1;1;3;5"));
+  VWebLogBackupSettings b;
+  b.LoadFromPreferences(prefs.Get(), root);
+  EXPECT_EQ(b.criterion, 4);
+  ASSERT_EQ(b.days.size(), 1u);
+  EXPECT_EQ(b.days[1], 3);
+  b.days[5] = 22;
+  b.SaveToPreferences(prefs.Get(), root);
+  nexa::VString text;
+  prefs->GetStringPref("web/standalone_server/log/backup", "weekly", text);
+  EXPECT_EQ(text.ToUTF8(), "1;1;3;5;22");
+  prefs->SetStringPref("web/standalone_server/log/backup", "weekly", nexa::VString("1"));
+  b.LoadFromPreferences(prefs.Get(), root);
+  EXPECT_EQ(b.criterion, 0);  // a weekly backup without a day
+  prefs->SetLongPref("web/standalone_server/log/backup", "mode", 1);
+  prefs->SetLongPref("web/standalone_server/log/backup", "size", 0);
+  b.LoadFromPreferences(prefs.Get(), root);
+  EXPECT_EQ(b.size, 1048576);
+}

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# End to end: the sample application served by a running qzdeskrun on loopback, asked with curl.
+#   web-curl-test.sh QZBUILD QZDESKRUN SAMPLE_SOURCE WORK_FOLDER
+set -u
+QZBUILD=$1 QZDESKRUN=$2 SAMPLE=$3 WORK=$4
+rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+failures=0
+SERVER_PID=
+cleanup() { [ -n "$SERVER_PID" ] && kill -KILL "$SERVER_PID" 2>/dev/null; }
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+expect() {  # name expected actual
+  if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
+}
+expect_in() {  # name needle haystack
+  case "$3" in *"$2"*) echo "ok   $1" ;; *) echo "FAIL $1: [$2] not in [$3]"; failures=$((failures + 1)) ;; esac
+}
+expect_not_in() {
+  case "$3" in *"$2"*) echo "FAIL $1: [$2] found in [$3]"; failures=$((failures + 1)) ;; *) echo "ok   $1" ;; esac
+}
+
+# An application folder from the sample: settings (loopback, ports, limits) and optional users
+# and authentication method. build_app NAME PASSWORD_KIND WITH_USERS WITH_METHOD
+build_app() {
+  local name=$1 kind=$2 users=$3 method=$4
+  rm -rf "src-$name" "$name" && cp -r "$SAMPLE" "src-$name" && mkdir "$name"
+  PORT=$(free_port)
+  SSL_PORT=$(free_port)
+  cat > "src-$name/settings.xml" <<XML
+<preferences><web><standalone_server>
+<configuration ip_address="127.0.0.1" port_number="$PORT" https_port_number="$SSL_PORT" allow_ssl="true"/>
+<options><keep_alive with_keep_alive="true" requests_number="200" timeout="15"/>
+<web_passwords kind="$kind" with_qz_passwords="true" generic_web_user="1"/>
+<limits max_request_size="102400"/></options>
+</standalone_server></web></preferences>
+XML
+  if [ "$users" = yes ]; then
+    printf '<users>\n<user name="alice" password="secret"/>\n</users>\n' > "src-$name/users.xml"
+  fi
+  if [ "$method" = yes ]; then
+    printf '// Accepts alice whatever the password it is told about.\n$0:=($5="alice")\n' > "src-$name/database-methods/onWebAuthentication.txt"
+  fi
+  cat > "src-$name/methods/web_body.txt" <<'M'
+//%attributes = {"publishedWeb":true}
+Web request body($text)
+$0:=$text
+M
+  printf '<html><body><p><!--#QZHTML web_body--></p></body></html>\n' > "src-$name/WebFolder/inject.shtml"
+  printf '<html><body><!--#QZINCLUDE ../secret.txt--></body></html>\n' > "src-$name/WebFolder/escape.shtml"
+  "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
+  cp -r "src-$name/WebFolder" "$name/"
+  head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
+  echo "TOPSECRET" > "$name/secret.txt"
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$name/key.pem" -out "$name/cert.pem" -days 1 \
+    -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" 2>/dev/null
+}
+
+start_server() {  # NAME
+  "$QZDESKRUN" --web "$PORT" "$1/Hello.QZB" > "$1.log" 2>&1 &
+  SERVER_PID=$!
+  for _ in $(seq 1 600); do
+    grep -q "web server listening" "$1.log" && return 0
+    kill -0 "$SERVER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "FAIL the server of $1 did not start:"; cat "$1.log"; exit 1
+}
+
+stop_server() {  # NAME
+  kill -TERM "$SERVER_PID"
+  wait "$SERVER_PID"
+  local status=$?
+  SERVER_PID=
+  expect "$1: exit status after SIGTERM" 0 "$status"
+  expect_in "$1: ordered quit stops the server" "stopping the web server" "$(cat "$1.log")"
+  expect_in "$1: ordered quit runs onExit" "Goodbye." "$(cat "$1.log")"
+}
+
+URL() { echo "http://127.0.0.1:$PORT$1"; }
+
+# --- the sample application, no passwords -------------------------------------------------------
+build_app sample 0 no no
+start_server sample
+
+size=$(stat -c %s sample/WebFolder/index.html)
+expect "static file: status, type and length" "200 text/html; charset=UTF-8 $size" \
+  "$(curl -s -o /dev/null -w '%{http_code} %{content_type} %{size_download}' "$(URL /index.html)")"
+expect_in "static file: Content-Length header" "Content-Length: $size" "$(curl -s -D - -o /dev/null "$(URL /index.html)" | tr -d '\r')"
+expect_in "method: query parameter and posted field" "Hello, ADA! Greetings to Paris." \
+  "$(curl -s -d city=Paris "$(URL '/qzaction/web_hello?name=ada')")"
+page=$(curl -s "$(URL /invoices.shtml)")
+expect_in "page with tags: a value" "Hello, INVOICES!" "$page"
+expect_in "page with tags: a formula" "holds 7 invoices; they come to 1344 in all" "$page"
+expect_in "page with tags: a loop over the selection" "<li>Invoice 1: 48</li>
+<li>Invoice 2: 96</li>" "$page"
+expect "page with tags: one line per record" "7" "$(grep -c '<li>Invoice' <<< "$page")"
+expect_in "page with tags: the true branch" "More than two customers." "$page"
+expect_not_in "page with tags: not the false branch" "Two customers or fewer" "$page"
+expect "/qzblank: the 54-byte body" "200 54 <html><head><title></title></head><body></body></html>" \
+  "$(curl -s -w '%{http_code} %{size_download} ' -o blank.out "$(URL /qzblank)"; cat blank.out)"
+urls=(); for _ in $(seq 1 100); do urls+=(-o /dev/null "$(URL /qzblank)"); done
+expect "100 requests on one keep-alive connection" "100 1" \
+  "$(curl -s -w '%{http_code} %{num_connects}\n' "${urls[@]}" | awk '{n++; c+=$2} $1==200 {ok++} END {print ok, c}')"
+expect "HTTPS with the generated certificate" "200 54" \
+  "$(curl -s --cacert sample/cert.pem -o /dev/null -w '%{http_code} %{size_download}' "https://localhost:$SSL_PORT/qzblank")"
+expect "HTTPS refuses TLS 1.1" "fail" \
+  "$(curl -s --cacert sample/cert.pem --tls-max 1.1 -o /dev/null "https://localhost:$SSL_PORT/qzblank" && echo pass || echo fail)"
+expect "a session across three requests" "1 2 3" \
+  "$(for _ in 1 2 3; do curl -s -c jar -b jar "$(URL /qzaction/web_count)"; echo -n ' '; done | sed 's/ $//')"
+old=$(awk '$6=="ROZIZ" {print $7}' jar)
+curl -s -c jar -b jar "$(URL /qzaction/web_logout)" > /dev/null
+reply=$(curl -s -D headers.out -H "Cookie: ROZIZ=$old" "$(URL /qzaction/web_count)")
+expect "an ended session is not served again" "1" "$reply"
+expect_not_in "an ended session gets a new session id" "ROZIZ=$old;" "$(cat headers.out)"
+expect "a path climbing out of the web folder" "403" \
+  "$(curl -s --path-as-is -o /dev/null -w '%{http_code}' "$(URL /../secret.txt)")"
+expect "an encoded climb out of the web folder" "403" \
+  "$(curl -s --path-as-is -o /dev/null -w '%{http_code}' "$(URL /%2e%2e/secret.txt)")"
+escape=$(curl -s "$(URL /escape.shtml)")
+expect_not_in "an include outside the web folder" "TOPSECRET" "$escape"
+expect_in "an include outside the web folder says so" "QZINCLUDE" "$escape"
+inject=$(curl -s -H 'Content-Type: text/plain' --data-binary '<!--#QZVAR 6*7-->' "$(URL /inject.shtml)")
+expect_in "a value from the request is not read as tags" "<!--#QZVAR 6*7-->" "$inject"
+expect_not_in "a value from the request is not evaluated" "42" "$inject"
+expect_not_in "a method's text is not read as tags" "Hello, 2!" \
+  "$(curl -s "$(URL '/qzaction/web_hello?name=%3C!--%23QZVAR%201%2B1--%3E')")"
+head -c 200000 /dev/zero | tr '\0' 'a' > big.txt
+expect "a body over the limit" "413" \
+  "$(curl -s -o /dev/null -w '%{http_code}' -H 'Content-Type: text/plain' --data-binary @big.txt "$(URL /qzaction/web_count)")"
+expect "the server keeps serving" "200" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzblank)")"
+expect "a chunked request body" "Hello, BO! Greetings to Rome." \
+  "$(curl -s -H 'Transfer-Encoding: chunked' -d city=Rome "$(URL '/qzaction/web_hello?name=bo')" | sed 's/<[^>]*>//g')"
+expect_in "a compressed answer" "Content-Encoding: gzip" \
+  "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /big.txt)" | tr -d '\r')"
+expect "a compressed answer comes back whole" "5000" "$(curl -s --compressed "$(URL /big.txt)" | wc -c)"
+stats=$(curl -s -D stats.head "$(URL /qzhtmlstats)")
+expect_in "/qzhtmlstats: the page made by the stylesheet" "<th>Requests served</th>" "$stats"
+expect_in "/qzhtmlstats: as HTML" "Content-Type: text/html; charset=UTF-8" "$(tr -d '\r' < stats.head)"
+expect_in "/qzcacheclear: the statistics after clearing" "<th>Cached pages</th><td class=\"entries\">0</td>" \
+  "$(curl -s "$(URL /qzcacheclear)")"
+expect "/qzsync/ while sync URLs are not allowed" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsync/\$catalog)")"
+expect "/qzsqlauth/ without SQL over HTTP" "503" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsqlauth/x)")"
+expect "/qzscript/ is served by nothing" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzscript/x)")"
+expect "an unknown path" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /no-such-page.html)")"
+stop_server sample
+
+# --- Basic and Digest, without and with onWebAuthentication ---------------------------------------
+for method in no yes; do
+  name=auth-$method
+  build_app "$name" 3 yes "$method"
+  start_server "$name"
+  u=$(URL /qzaction/web_count)
+  expect "$name: no credentials" "401" "$(curl -s -o /dev/null -w '%{http_code}' "$u")"
+  expect_in "$name: challenges offered" "WWW-Authenticate: Digest realm=\"Hello\"" "$(curl -s -D - -o /dev/null "$u" | tr -d '\r')"
+  expect "$name: Basic, right password" "200" "$(curl -s -o /dev/null -w '%{http_code}' --basic -u alice:secret "$u")"
+  expect "$name: Basic, wrong password" "401" "$(curl -s -o /dev/null -w '%{http_code}' --basic -u alice:wrong "$u")"
+  expect "$name: Digest, right password" "200" "$(curl -s -o /dev/null -w '%{http_code}' --digest -u alice:secret "$u")"
+  expect "$name: Digest, wrong password" "401" "$(curl -s -o /dev/null -w '%{http_code}' --digest -u alice:wrong "$u")"
+  expect "$name: a protected platform page" "401" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzstats)")"
+  expect "$name: a protected platform page with a password" "200" \
+    "$(curl -s -o /dev/null -w '%{http_code}' --digest -u alice:secret "$(URL /qzstats)")"
+  stop_server "$name"
+done
+
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
