@@ -142,7 +142,7 @@ sLONG OpenChosenDocument(const CommandCall& call, sLONG command, sLONG mode, con
   VQzFileManager* manager = GetCallFileManager(call);
   if (err != nexa::VE_OK || !manager) {
     delete document;
-    ReportFileError(call.block, kFileMsgOpen, FileErrorCode(err, kFileErrNotFound), path.GetPath());
+    RaiseFileError(call, kFileMsgOpen, FileErrorCode(err, kFileErrNotFound), path.GetPath());
     return 0;
   }
   return manager->RegisterFileDesc(document, CurrentProcessNumber());
@@ -224,7 +224,7 @@ void Command_264(CommandCall& call, sLONG) {
   }
   SetDocumentVariable(call, chosen ? path.GetPath() : VString());
   sLONG reference = 0;
-  if (!chosen && !pathText.IsEmpty()) ReportFileError(call.block, kFileMsgOpen, kFileErrBadName, pathText);
+  if (!chosen && !pathText.IsEmpty()) RaiseFileError(call, kFileMsgOpen, kFileErrBadName, pathText);
   if (chosen && mode != kModeChooseOnly) reference = OpenChosenDocument(call, command, mode, path);
   SetDocumentRefResult(call, reference);
   SetOKVariable(call, chosen && (mode == kModeChooseOnly || reference != 0));
@@ -247,7 +247,7 @@ void Command_479(CommandCall& call, sLONG) {
       if (ok)
         size = double(bytes);
       else
-        ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), document->GetParentVFile()->GetPath().GetPath());
+        RaiseFileError(call, kFileMsgRead, FileErrorCode(err), document->GetParentVFile()->GetPath().GetPath());
     }
   } else {
     VRefPtr<VFile> file;
@@ -259,7 +259,7 @@ void Command_479(CommandCall& call, sLONG) {
       if (ok)
         size = double(bytes);
       else
-        ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
+        RaiseFileError(call, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
     }
   }
   SetRealResult(call, size);
@@ -309,7 +309,7 @@ void Command_477(CommandCall& call, sLONG) {
   nexa::VTime modified, created;
   VError err = file->GetTimeAttributes(&modified, &created);
   if (err != nexa::VE_OK) {
-    ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
+    RaiseFileError(call, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
     SetOKVariable(call, false);
     return;
   }
@@ -352,7 +352,7 @@ void Command_478(CommandCall& call, sLONG) {
     err = file->SetTimeAttributes(&modified, &created);
     if (err == nexa::VE_OK) err = SetLocked(*file, true);
   }
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -396,7 +396,7 @@ void Command_530(CommandCall& call, sLONG) {
     name.AppendString(extension);
   }
   VError err = file->Rename(name);
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -415,7 +415,7 @@ void Command_525(CommandCall& call, sLONG) {
   if (err == nexa::VE_OK && size > kLargestBlobDocument) err = nexa::VE_MEMORY_FULL;
   if (err == nexa::VE_OK) err = file->GetContent(bytes);
   if (err != nexa::VE_OK) {
-    ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
+    RaiseFileError(call, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
     SetOKVariable(call, false);
     return;
   }
@@ -431,13 +431,13 @@ void Command_526(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
   if (!GetFileParameter(call, 1, false, file)) {
-    ReportFileError(call.block, kFileMsgWrite, kFileErrBadName, text);
+    RaiseFileError(call, kFileMsgWrite, kFileErrBadName, text);
     SetOKVariable(call, false);
     return;
   }
   Handle block = blob.GetBlobHandle();
   VError err = nexa::ReplaceFileContent(file->GetPath(), block ? *block : nullptr, nexa::VSize(GetHandleSizeOrZero(block)));
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgWrite, FileErrorCode(err), file->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgWrite, FileErrorCode(err), file->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -455,7 +455,7 @@ void Command_540(CommandCall& call, sLONG) {
     if (target.IsFolder()) target.ToSubFile(GetPathName(source->GetPath()));
     err = source->Move(target);
   }
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgMove, FileErrorCode(err), source->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgMove, FileErrorCode(err), source->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -474,31 +474,31 @@ void Command_541(CommandCall& call, sLONG) {
   VFolder sourceFolder(source.ToFolder());
   if (!source.IsEmpty() && (source.IsFolder() || sourceFolder.Exists())) {
     if (!sourceFolder.Exists()) {
-      ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, sourceText);
+      RaiseFileError(call, kFileMsgMissing, kFileErrNotFound, sourceText);
     } else if (!targetResolved) {
-      ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, targetText);
+      RaiseFileError(call, kFileMsgMissing, kFileErrNotFound, targetText);
     } else if (!target.IsFolder()) {
-      ReportFileError(call.block, kFileMsgMissing, kFileErrBadName, targetText);
+      RaiseFileError(call, kFileMsgMissing, kFileErrBadName, targetText);
     } else {
       VFilePath copy = target;
       copy.ToSubFolder(newName.IsEmpty() ? GetPathName(source) : newName);
       VError err = sourceFolder.CopyTo(copy.ToFolder(), overwrite);
-      if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCopyOrDelete, FileErrorCode(err), sourceText);
+      if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgCopyOrDelete, FileErrorCode(err), sourceText);
       ok = err == nexa::VE_OK;
     }
   } else {
     VFile sourceFile(source.IsEmpty() ? VFilePath() : source);
     if (source.IsEmpty() || !sourceFile.Exists()) {
-      ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, sourceText);
+      RaiseFileError(call, kFileMsgMissing, kFileErrNotFound, sourceText);
     } else if (!targetResolved) {
-      ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, targetText);
+      RaiseFileError(call, kFileMsgMissing, kFileErrNotFound, targetText);
     } else {
       if (target.IsFolder()) target.ToSubFile(GetPathName(source));
       if (!newName.IsEmpty() && !target.SetFileName(newName)) {
-        ReportFileError(call.block, kFileMsgCopyOrDelete, kFileErrBadName, newName);
+        RaiseFileError(call, kFileMsgCopyOrDelete, kFileErrBadName, newName);
       } else {
         VError err = sourceFile.CopyTo(target, nullptr, overwrite);
-        if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCopyOrDelete, FileErrorCode(err), sourceText);
+        if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgCopyOrDelete, FileErrorCode(err), sourceText);
         ok = err == nexa::VE_OK;
       }
     }
@@ -514,7 +514,7 @@ void Command_159(CommandCall& call, sLONG) {
   }
   // The system would delete a file that is still open; the language does not.
   VError err = file->IsInUse() ? nexa::VE_FILE_CANNOT_DELETE : file->Delete();
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCopyOrDelete, kFileErrBusy, file->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgCopyOrDelete, kFileErrBusy, file->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -564,7 +564,7 @@ void Command_1236(CommandCall& call, sLONG) {
   VError err = file->GetContent(bytes);
   VString text;
   if (err != nexa::VE_OK) {
-    ReportFileError(call.block, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
+    RaiseFileError(call, kFileMsgRead, FileErrorCode(err), file->GetPath().GetPath());
   } else {
     nexa::VTextConverters* converters = nexa::VTextConverters::Get();
     const nexa::uBYTE* start = bytes.data();
@@ -596,7 +596,7 @@ void Command_1237(CommandCall& call, sLONG) {
     return;
   }
   if (!GetFileParameter(call, 1, false, file)) {
-    ReportFileError(call.block, kFileMsgWrite, kFileErrBadName, pathText);
+    RaiseFileError(call, kFileMsgWrite, kFileErrBadName, pathText);
     return;
   }
   ConvertLineEndings(text, ending);
@@ -608,5 +608,5 @@ void Command_1237(CommandCall& call, sLONG) {
   converters->ConvertFromVString(text, charSet, encoded);
   bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   VError err = nexa::ReplaceFileContent(file->GetPath(), bytes.data(), bytes.size());
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgWrite, FileErrorCode(err), file->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgWrite, FileErrorCode(err), file->GetPath().GetPath());
 }

@@ -7,11 +7,13 @@
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VQzFileManager.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFolder.h"
 #include "runtime/QzErrorCodeTexts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/StandardFolder.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -102,7 +104,7 @@ bool GetFileParameter(const CommandCall& call, sLONG n, bool mustExist, nexa::VR
     }
   }
   if (mustExist && (!out || !out->Exists())) {
-    ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, text);
+    RaiseFileError(call, kFileMsgMissing, kFileErrNotFound, text);
     out = nullptr;
     return false;
   }
@@ -116,7 +118,7 @@ bool GetFolderParameter(const CommandCall& call, sLONG n, bool mustExist, nexa::
   nexa::VFilePath path;
   if (ResolvePath(call, text, path)) out = nexa::VRefPtr<nexa::VFolder>::Adopt(new nexa::VFolder(path.ToFolder()));
   if (mustExist && (!out || !out->Exists())) {
-    ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, text);
+    RaiseFileError(call, kFileMsgMissing, kFileErrNotFound, text);
     out = nullptr;
     return false;
   }
@@ -176,6 +178,12 @@ void SetDocumentRefResult(CommandCall& call, sLONG reference) { SetTimeResult(ca
 nexa::VFileDesc* GetDocumentOfReference(const CommandCall& call, sLONG reference) {
   VQzFileManager* manager = GetCallFileManager(call);
   return manager ? manager->GetFileDesc(reference) : nullptr;
+}
+
+void RaiseFileError(const CommandCall& call, sLONG message, sWORD code, const VString& path) {
+  ReportFileError(call.block, message, code, path);
+  sWORD checked = call.block ? call.block->CheckPushedError() : 0;
+  SetPendingLanguageErrorCode(checked ? checked : code);
 }
 
 sWORD FileErrorCode(nexa::VError error, sWORD fallback) {

@@ -79,5 +79,9 @@ void SetDocumentRefResult(CommandCall& call, nexa::sLONG reference);
 // The open document of a reference number; null when none.
 nexa::VFileDesc* GetDocumentOfReference(const CommandCall& call, nexa::sLONG reference);
 
+// Reports a file error (the message of list 91, the system's code, the path) and stops the
+// method: its error method, or the error dialog, sees it now.
+void RaiseFileError(const CommandCall& call, nexa::sLONG message, nexa::sWORD code, const nexa::VString& path);
+
 // The system's code for a toolbox file error; `fallback` when it has none.
 nexa::sWORD FileErrorCode(nexa::VError error, nexa::sWORD fallback = kFileErrGeneric);

@@ -148,7 +148,7 @@ void Command_472(CommandCall& call, sLONG) {
   sLONG8 size = 0, available = 0;
   VError err = known ? nexa::GetVolumeSpace(wanted, &size, &available) : nexa::VE_FOLDER_NOT_FOUND;
   if (err != nexa::VE_OK) {
-    ReportFileError(call.block, kFileMsgMissing, kErrNoSuchVolume, volume);
+    RaiseFileError(call, kFileMsgMissing, kErrNoSuchVolume, volume);
     size = available = 0;
   }
   bool ok = err == nexa::VE_OK;
@@ -192,7 +192,7 @@ void Command_475(CommandCall& call, sLONG) {
   bool valid = ResolvePath(call, text, path);
   VString name = GetPathName(path);
   if (!valid || name.IsEmpty()) {
-    ReportFileError(call.block, kFileMsgCreateFolder, kFileErrBadName, text);
+    RaiseFileError(call, kFileMsgCreateFolder, kFileErrBadName, text);
     SetOKVariable(call, false);
     return;
   }
@@ -202,7 +202,7 @@ void Command_475(CommandCall& call, sLONG) {
     err = folder.CreateRecursive();
   else
     err = folder.Exists() ? nexa::VE_FILE_ALREADY_EXISTS : folder.Create();
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCreateFolder, FileErrorCode(err), text);
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgCreateFolder, FileErrorCode(err), text);
   SetOKVariable(call, err == nexa::VE_OK);
 }
 
@@ -228,7 +228,7 @@ void Command_693(CommandCall& call, sLONG) {
     return;
   }
   VError err = folder->Delete(false);
-  if (err != nexa::VE_OK) ReportFileError(call.block, kFileMsgCopyOrDelete, FileErrorCode(err), folder->GetPath().GetPath());
+  if (err != nexa::VE_OK) RaiseFileError(call, kFileMsgCopyOrDelete, FileErrorCode(err), folder->GetPath().GetPath());
   SetOKVariable(call, err == nexa::VE_OK);
 }
 

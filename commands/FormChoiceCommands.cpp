@@ -1,6 +1,8 @@
 // Choosing the forms a table context uses: the selector is the slot (0 the first, 1 the second).
 // With "*" after the form, the first slot's form is also loaded once so that its size and name
 // are kept with the process for the output it prepares.
+#include <iostream>
+
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
@@ -20,7 +22,11 @@ constexpr sLONG kFirstSlot = 0;
 
 void KeepFormSize(const CommandCall& call, const VCurrentForm& form) {
   VFormContext loaded(GetCallDatabase(call), GetCallLanguageContext(call), form.GetTable(), 0);
-  if (!loaded.LoadFormFromReference(form, 1, 1, 0)) return;
+  if (!loaded.LoadFormFromReference(form, 1, 1, 0)) {
+    // A damaged layout is told; the method goes on without the form.
+    if (!loaded.GetLoadErrorText().IsEmpty()) std::cerr << "qzdeskrun: " << loaded.GetLoadErrorText().ToUTF8() << "\n";
+    return;
+  }
   sWORD width = 0, height = 0;
   loaded.GetSize(&width, &height);
   if (taskuser* record = GetCurrentTaskUser()) record->SetChosenFormSize(width, height, form.GetFormName());

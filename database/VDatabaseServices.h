@@ -48,6 +48,8 @@ struct VDatabaseServices {
   bool (*hasFormNamed)(const VFormList& list, const nexa::VString& name) = nullptr;
   bool (*addForm)(VFormList& list, nexa::sLONG id, const nexa::VString& name) = nullptr;
   bool (*upgradeFormListFormat)(VFormList& list) = nullptr;
+  // Repairs the entries that lost their definition; claimed passes from one list to the next.
+  bool (*recoverForms)(VFormList& list, bool claimed) = nullptr;
   VFilterManager_resource* (*newFilterManager)(VQzDatabase& database) = nullptr;
   void (*deleteFilterManager)(VFilterManager_resource* manager) = nullptr;
 

@@ -29,6 +29,7 @@ VDatabaseStartupParameters::VDatabaseStartupParameters(const VDatabaseStartupPar
       fResourcesImportFile(o.fResourcesImportFile),
       fFilePath(o.fFilePath),
       fText(o.fText),
+      fStructureVersion(o.fStructureVersion),
       fUserName(o.fUserName),
       fPassword(o.fPassword),
       fPasswordDigest(o.fPasswordDigest),

@@ -62,6 +62,10 @@ class VDatabaseStartupParameters : public nexa::VRefCountable {
   nexa::VString fResourcesImportFile;
   nexa::VString fFilePath;
   nexa::VString fText;
+  // The version the engine reports for the structure file, set when it is opened; every bit set
+  // marks a structure of the previous format, converted before it opens.
+  nexa::uLONG8 fStructureVersion = 0;
+  bool IsPreviousFormat() const { return fStructureVersion == ~nexa::uLONG8(0); }
 
  private:
   void Reset();

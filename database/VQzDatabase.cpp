@@ -390,6 +390,18 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
   return result;
 }
 
+sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
+                                     VDBQzTableProxy* table, sLONG methodID, sLONG event) {
+  VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
+  if (!target || methodID == 0) return 0;
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(this, methodID));
+  target->PushFormEvent(formContext, formObject);
+  sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0, nullptr,
+                           descriptor.Get());
+  target->PopFormEvent();
+  return result;
+}
+
 sWORD VQzDatabase::RunProjectMethodByName(VDBLanguageContext* context, const VString& name, sLONG count,
                                           ValueCell* arguments) {
   VQzDatabase* owner = nullptr;

@@ -173,6 +173,11 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // The method of that kind in the calling process's language context of this database: its
   // result, 0 when the database has none of that kind or the process no context.
   nexa::sWORD RunDatabaseMethod(VDBLanguageContext* context, nexa::sLONG kind, nexa::sLONG count, ValueCell* arguments);
+  // The method of a form (or of one of its objects) for an event: it runs with the form's table
+  // and the event as its call option, the form (and the object) being the current form event.
+  // 0 without a context of this database or without code.
+  nexa::sWORD RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
+                                VDBQzTableProxy* table, nexa::sLONG methodID, nexa::sLONG event);
 
   // --- form lists ---
   virtual VFormList* GetTableFormList(const VDBQzTableProxy* table) const;

@@ -485,6 +485,12 @@ bool VQzDatabase_application_impl::InitFormLists() {
     if (!list) ok = false;
     proxy->SetFormList(list);
   }
+  // Entries whose definition was lost get a new empty one, the project list first.
+  if (ok && services.recoverForms) {
+    bool claimed = services.recoverForms(*project, false);
+    for (auto& proxy : fProxies)
+      if (proxy && proxy->GetFormList()) claimed = services.recoverForms(*proxy->GetFormList(), claimed);
+  }
   if (written && fStructureWritable) SaveParameterResource();
   return ok;
 }

@@ -8,6 +8,7 @@ enum : nexa::sWORD {
   kCodeProjectMethod = 1,
   kCodeDatabaseMethod = 2,
   kCodeExecuteOnServer = 3,
+  kCodeFormMethod = 4,  // the method of a form or of a form object
 };
 
 class VCodeDescriptor : public nexa::VRefCountable {
@@ -51,4 +52,13 @@ class VDatabaseMethodDesc : public VCodeDescriptor {
 
  protected:
   ~VDatabaseMethodDesc() override = default;
+};
+
+class VFormMethodDesc : public VCodeDescriptor {
+ public:
+  VFormMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier)
+      : VCodeDescriptor(kCodeFormMethod, identifier, database) {}
+
+ protected:
+  ~VFormMethodDesc() override = default;
 };

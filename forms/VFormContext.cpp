@@ -1,47 +1,329 @@
 #include "forms/VFormContext.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstdlib>
 
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
+#include "forms/records/VFormList.h"
+#include "forms/VScriptRef.h"
+#include "forms/records/VFormRecords.h"
 #include "language/interpreter/calcblock.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VResourceChain.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
+using nexa::VString;
 
 namespace {
 
-// A definition is an IFF block: 'FORM' in either byte order.
-bool IsFormDefinition(const std::vector<nexa::uBYTE>& data) {
-  if (data.size() < 4) return false;
-  return (data[0] == 'F' && data[1] == 'O' && data[2] == 'R' && data[3] == 'M') ||
-         (data[0] == 'M' && data[1] == 'R' && data[2] == 'O' && data[3] == 'F');
+VFormContext::FormObjectFactory gFactory = nullptr;
+VFormContext::ObjectEventHandler gEventHandler = nullptr;
+
+VFormList* FormListOf(VQzDatabase* database, VDBQzTableProxy* table) {
+  if (!database) return nullptr;
+  return table ? database->GetTableFormList(table) : database->GetProjectFormList();
 }
 
 }  // namespace
 
-VFormContext::VFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, sLONG flags)
-    : fDatabase(database), fLanguageContext(context), fTable(table), fFlags(flags) {}
+// --- the definition of a form ----------------------------------------------------------------------
 
-VFormContext::~VFormContext() = default;
-
-bool VFormContext::LoadFormFromReference(const VCurrentForm& form, sLONG, sLONG, sLONG) {
-  fFormKey = 0;
-  sLONG key = form.GetFormKey();
-  // Definitions are resources with 16-bit ids.
-  if (key == 0 || key < -32767 || key > 32767 || !fDatabase) return false;
+VFormRecord* LoadFormDefinition(VQzDatabase* database, VDBQzTableProxy* table, sLONG formKey, sLONG* outError) {
+  if (outError) *outError = 0;
+  if (!database || formKey == 0) return nullptr;
   // The structure's resources, then the resource files of the database.
   std::vector<nexa::uBYTE> data;
-  CPseudoResManager* structure = fDatabase->GetPseudoResourceManager();
-  VResourceChain* files = fDatabase->GetResourceChain();
-  bool found = (structure && structure->GetResource(kResType_Form, key, data)) ||
-               (files && files->GetResource(kResType_Form, key, data));
-  if (!found || !IsFormDefinition(data)) return false;
-  fFormKey = key;
+  CPseudoResManager* structure = database->GetPseudoResourceManager();
+  VResourceChain* files = database->GetResourceChain();
+  bool found = (structure && structure->GetResource(kResType_Form, formKey, data)) ||
+               (files && files->GetResource(kResType_Form, formKey, data));
+  if (!found) {
+    if (outError) *outError = kResErr_NotFound;
+    return nullptr;
+  }
+  VFormRecord* definition = BuildRuntimeFormDefinition(database, table, formKey, formKey, data, outError);
+  if (definition) {
+    std::vector<sLONG> merged{formKey};
+    MergeInheritedForm(database, definition, merged);
+  }
+  return definition;
+}
+
+void MergeInheritedForm(VQzDatabase* database, VFormRecord* definition, std::vector<sLONG>& merged) {
+  if (!database || !definition || definition->inheritedName.IsEmpty()) return;
+  VDBQzTableProxy* table = nullptr;
+  if (!database->IsDialogDatabase() && definition->inheritedTable > 0)
+    table = database->GetTableProxy(definition->inheritedTable);
+  VFormList* list = FormListOf(database, table);
+  sLONG entry = list ? list->GetEntryValueByName(definition->inheritedName) : 0;
+  if (entry == 0 || std::find(merged.begin(), merged.end(), entry) != merged.end()) return;
+  merged.push_back(entry);
+  sLONG error = 0;
+  std::vector<nexa::uBYTE> data;
+  CPseudoResManager* structure = database->GetPseudoResourceManager();
+  if (!structure || !structure->GetResource(kResType_Form, entry, data)) return;
+  VFormRecord* inherited = BuildRuntimeFormDefinition(database, table, entry, entry, data, &error);
+  if (!inherited) return;
+  MergeInheritedForm(database, inherited, merged);
+  // Page 0's records followed by page 1's, marked with the form they came from.
+  VObjectRecord* first = GetPageObjects(inherited, 1);
+  VObjectRecord* last = nullptr;
+  for (VObjectRecord* r = first; r; r = r->next) {
+    if (r->originEntry == 0) {
+      r->originTable = table ? table->GetTableNumber() : 0;
+      r->originEntry = entry;
+    }
+    last = r;
+  }
+  inherited->pages[0] = {};
+  if (inherited->pages.size() > 1) inherited->pages[1] = {};
+  if (first) {
+    VFormRecord::Page& zero = definition->pages[0];
+    if (!zero.first) {
+      zero = {first, last};
+    } else {
+      last->next = zero.first;
+      zero.first = first;
+    }
+  }
+  DisposeFormDefinition(inherited, true);
+}
+
+// --- the context -----------------------------------------------------------------------------------
+
+namespace {
+// Contexts are made on the GUI thread only.
+nexa::uLONG gContextSerial = 0;
+}  // namespace
+
+VFormContext::VFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, sLONG flags)
+    : fDatabase(database), fLanguageContext(context), fTable(table), fFlags(flags), fSerialNumber(++gContextSerial) {}
+
+VFormContext::~VFormContext() {
+  DisposeFormDefinition(fDefinition, true);
+  if (fFormInfo) fFormInfo->Release();
+}
+
+void VFormContext::SetFormObjectFactory(FormObjectFactory factory) { gFactory = factory; }
+void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) { gEventHandler = handler; }
+
+bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool createFormMethod, bool measureOnly) {
+  if (!fDefinition && info) {
+    info->Retain();
+    if (fFormInfo) fFormInfo->Release();
+    fFormInfo = info;
+    fFormKey = info->GetFormKey();
+    fName = name ? *name : info->GetName();
+    fLoadError.Clear();
+    sLONG error = 0;
+    VFormRecord* definition = LoadFormDefinition(fDatabase, info->GetTable(), fFormKey, &error);
+    if (definition && definition->kind == kRecordForm) {
+      fDefinition = definition;
+      CreatePageObjects(measureOnly);
+      if (createFormMethod && info->GetFormMethodID() != 0)
+        fFormMethod = std::make_unique<VScriptRef>(fDatabase, info->GetName(), info->GetFormMethodID(),
+                                                   nexa::uLONG(definition->eventMask),
+                                                   nexa::uLONG(definition->eventMask >> 32));
+      if (IsList()) {
+        fFormBoundA = sWORD(info->GetFormBoundA());
+        fFormBoundB = sWORD(info->GetFormBoundB());
+        info->GetGeometryBlock(fGeometry);
+      }
+    } else {
+      DisposeFormDefinition(definition, true);
+      fLoadError = VString("The form \"");
+      fLoadError.AppendString(fName);
+      fLoadError.AppendCString(error == kResErr_NotFound ? "\" has no layout." : "\" cannot be loaded: its layout is damaged (");
+      if (error != kResErr_NotFound) {
+        fLoadError.AppendLong(error);
+        fLoadError.AppendCString(").");
+      }
+    }
+  }
+  if (fDefinition) {
+    if (fCurrentPage == 0) fCurrentPage = 1;
+    fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
+    ComputeSize();
+    FormLoaded(fGeometry);
+  }
+  return fCurrentObjects != nullptr;
+}
+
+void VFormContext::FormLoaded(sWORD geometry[23]) {
+  sWORD& header = geometry[kHeaderMarker];
+  sWORD& detail = geometry[kDetailMarker];
+  sWORD& breakMarker = geometry[kBreakMarker];
+  sWORD& footer = geometry[kFooterMarker];
+  if (header < 0) header = 0;
+  if (detail < header) detail = sWORD(header + 1);
+  if (breakMarker < detail) breakMarker = detail;
+  if (footer < breakMarker) footer = breakMarker;
+}
+
+bool VFormContext::LoadFormFromReference(const VCurrentForm& form, sLONG resolve, sLONG createFormMethod,
+                                         sLONG measureOnly) {
   if (!fTable) fTable = form.GetTable();
+  VFormList* list = FormListOf(fDatabase, form.GetTable());
+  VFormInfo* info = list ? list->NewFormInfoByKey(form.GetFormKey()) : nullptr;
+  if (!info) return false;
+  bool loaded = LoadForm(info, &form.GetFormName(), resolve != 0, createFormMethod != 0, measureOnly != 0);
+  info->Release();
+  return loaded;
+}
+
+bool VFormContext::LoadFormFromLayout(const std::vector<nexa::uBYTE>& layout) {
+  if (!fDefinition) {
+    fFormKey = 0;
+    sLONG error = 0;
+    fDefinition = BuildRuntimeFormDefinition(fDatabase, fTable, 0, 0, layout, &error);
+    if (fDefinition) CreatePageObjects(false);
+  }
+  if (!fDefinition) return false;
+  if (fCurrentPage == 0) fCurrentPage = 1;
+  fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
+  ComputeSize();
+  FormLoaded(fGeometry);
   return true;
+}
+
+bool VFormContext::ReloadForm() {
+  if (!fDefinition) return false;
+  DisposeFormDefinition(fDefinition, true);
+  fCurrentObjects = nullptr;
+  fDefinition = LoadFormDefinition(fDatabase, fFormInfo ? fFormInfo->GetTable() : fTable, fFormKey);
+  if (fDefinition) CreatePageObjects(false);
+  if (fDefinition) {
+    if (fCurrentPage == 0) fCurrentPage = 1;
+    fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
+    FormLoaded(fGeometry);
+  }
+  return fCurrentObjects != nullptr;
+}
+
+VObjectRecord* VFormContext::SetPage(sLONG page) {
+  if (!fDefinition) return nullptr;
+  if (page == fCurrentPage) return fCurrentObjects;
+  fCurrentPage = page;
+  fCurrentObjects = GetPageObjects(fDefinition, page);
+  return fCurrentObjects;
+}
+
+void VFormContext::CreatePageObjects(bool measureOnly) {
+  if (!fDefinition) return;
+  for (sLONG page = 0; page < sLONG(fDefinition->pages.size()); ++page) {
+    VFormRecord::Page& p = fDefinition->pages[size_t(page)];
+    for (VObjectRecord* r = p.first; r; r = r == p.last ? nullptr : r->next) CreateFormObject(*r, page, measureOnly);
+  }
+}
+
+nexa::VObject* VFormContext::CreateFormObject(VObjectRecord& record, sLONG page, bool measureOnly) {
+  if (record.object) return record.object;
+  record.object = gFactory ? gFactory(*this, record, page, measureOnly) : nullptr;
+  return record.object;
+}
+
+VObjectRecord* VFormContext::FindObjectRecordByName(const VString& name) const {
+  VFormObjectIterator it(this, &name);
+  return it.GetCurrent();
+}
+
+VString VFormContext::MakeUniqueObjectName(const VString& base) const {
+  if (base.IsEmpty()) return VString();
+  sLONG stem = base.GetLength();
+  while (stem > 0 && base[stem - 1] >= '0' && base[stem - 1] <= '9') --stem;
+  // A run of digits too long for a number starts again from its value capped.
+  nexa::sLONG8 number = 0;
+  for (sLONG i = stem; i < base.GetLength(); ++i) number = std::min<nexa::sLONG8>(number * 10 + (base[i] - '0'), 1LL << 40);
+  VString prefix = base.GetSubString(1, stem);
+  auto taken = [this](const VString& name) {
+    for (VFormObjectIterator it(this); VObjectRecord* r = it.GetCurrent(); it.Next())
+      if (r->name.EqualToString(name)) return true;
+    return false;
+  };
+  VString name;
+  do {
+    name = prefix;
+    name.AppendLong8(++number);
+  } while (taken(name));
+  return name;
+}
+
+void VFormContext::InsertObjectRecord(VObjectRecord* record, sLONG page, VObjectRecord* position, bool atFront) {
+  if (!fDefinition || !record || page < 0 || page > fDefinition->GetLastPageIndex()) return;
+  VFormRecord::Page& p = fDefinition->pages[size_t(page)];
+  // A position outside the page would tie two pages' chains together: the record goes last.
+  VObjectRecord* after = nullptr;
+  for (VObjectRecord* r = position ? p.first : nullptr; r; r = r == p.last ? nullptr : r->next)
+    if (r == position) after = r;
+  if (!after && !atFront) after = p.last;
+  if (after) {
+    record->next = after->next;
+    after->next = record;
+    if (after == p.last) p.last = record;
+  } else {
+    record->next = p.first;
+    p.first = record;
+    if (!p.last) p.last = record;
+  }
+  // Page 0's new end, or a new head of either page, changes the current object list.
+  fCurrentObjects = GetPageObjects(fDefinition, fCurrentPage);
+}
+
+VObjectRecord* VFormContext::GetNextRecord(const VObjectRecord* record, bool wrap) const {
+  if (!fCurrentObjects) return nullptr;
+  if (!record) return fCurrentObjects;
+  if (record->next) return record->next;
+  return wrap && record != fCurrentObjects ? fCurrentObjects : nullptr;
+}
+
+VObjectRecord* VFormContext::GetPreviousRecord(const VObjectRecord* record, bool wrap) const {
+  VObjectRecord* last = nullptr;
+  for (VObjectRecord* r = fCurrentObjects; r; r = r->next) {
+    if (r->next == record && record) return r;
+    last = r;
+  }
+  return wrap ? last : nullptr;
+}
+
+sWORD VFormContext::BroadcastEvent(sLONG event) {
+  sLONG delivered = event;
+  if (!fCurrentObjects || fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
+  sWORD result = 0;
+  for (VFormObjectIterator it(this); it.GetCurrent() && result == 0; it.Next())
+    if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event);
+  if (result == 0) result = CallFormMethod(delivered);
+  return result;
+}
+
+sWORD VFormContext::CallFormMethod(sLONG event) {
+  if (!fFormMethod || fClosing || !fDatabase) return 0;
+  return fDatabase->RunFormMethodCode(fLanguageContext, this, nullptr, fTable, fFormMethod->GetMethodID(), event);
+}
+
+bool IsFormEventEnabled(const VFormRecord* definition, sLONG code, sLONG* outDelivered) {
+  if (outDelivered) *outDelivered = code;
+  if (code == 0 || code == 2 || code < 0) return true;
+  if (!definition || definition->kind != kRecordForm || code > 63) return false;
+  if (definition->eventMask >> code & 1) return true;
+  if (code != 13) return false;
+  if (outDelivered) *outDelivered = 4;
+  return (definition->eventMask >> 4 & 1) != 0;
+}
+
+void VFormContext::ComputeSize() {
+  sLONG right = 0, bottom = 0;
+  for (VFormObjectIterator it(this); VObjectRecord* r = it.GetCurrent(); it.Next()) {
+    right = std::max<sLONG>(right, r->bounds.right);
+    bottom = std::max<sLONG>(bottom, r->bounds.bottom);
+  }
+  sWORD w = fDefinition->widthProperty, h = fDefinition->heightProperty;
+  fWidth = sWORD(w > 0 ? w : right + std::abs(w));
+  fHeight = sWORD(w > 0 ? std::abs(h) : bottom + std::abs(h));
 }
 
 void VFormContext::GetSize(sWORD* outWidth, sWORD* outHeight) const {
@@ -62,4 +344,29 @@ bool VFormListContext::CancelPendingEntry(sLONG) {
 
 VFormContext* GetBlockFormContext(const calcblock* block) {
   return block ? static_cast<VFormContext*>(block->GetFormContext()) : nullptr;
+}
+
+// --- iteration -------------------------------------------------------------------------------------
+
+VFormObjectIterator::VFormObjectIterator(const VFormContext* context, const VString* nameFilter)
+    : fDefinition(context ? context->GetFormDefinition() : nullptr), fFiltered(nameFilter != nullptr) {
+  if (nameFilter) fFilter = *nameFilter;
+  Next();
+}
+
+bool VFormObjectIterator::Matches() const { return !fFiltered || fCurrent->name.EqualToString_Like(fFilter, false); }
+
+void VFormObjectIterator::Next() {
+  do {
+    if (fCurrent) fCurrent = fCurrent->next;
+    while (fCurrent == fPageEnd && fDefinition) {
+      if (fPage >= fDefinition->GetLastPageIndex()) break;
+      ++fPage;
+      VFormRecord::Page& page = fDefinition->pages[size_t(fPage)];
+      fCurrent = page.first;
+      fPageEnd = page.last ? page.last->next : nullptr;
+      if (fCurrent != fPageEnd) break;
+    }
+    if (fCurrent == fPageEnd) fCurrent = nullptr;
+  } while (fCurrent && !Matches());
 }

@@ -1,19 +1,29 @@
 #pragma once
 // A form in use in a process: the form of a table (or a project form) loaded from its definition
-// for display, entry or printing. VFormListContext is the context of a list form, sousrec the
-// list form of a table's records.
+// for display, entry or printing. The loaded definition is a form record with one chain of object
+// records per page; the current object list is page 0's records followed by the current page's.
+// VFormListContext is the context of a list form, sousrec the list form of a table's records.
 //
 // The interpreter keeps a block's form context untyped; it is always one of these.
+#include <memory>
+#include <vector>
+
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 
 class calcblock;
 class VCurrentForm;
 class VDBLanguageContext;
 class VDBQzTableProxy;
+class VFormInfo;
+class VFormRecord;
+class VObjectRecord;
 class VQzDatabase;
+class VScriptRef;
 
 class VFormContext : public nexa::VObject {
  public:
+  // flags: the is-list flag of list forms.
   VFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, nexa::sLONG flags);
   ~VFormContext() override;
   VFormContext(const VFormContext&) = delete;
@@ -23,26 +33,108 @@ class VFormContext : public nexa::VObject {
   VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
   VDBQzTableProxy* GetTable() const { return fTable; }
   nexa::sLONG GetFlags() const { return fFlags; }
+  bool IsList() const { return fFlags != 0; }
+  // Taken from a process-wide count of the contexts made: the language knows a context by it.
+  nexa::uLONG GetSerialNumber() const { return fSerialNumber; }
+  // Once closing, the form and object methods are no longer called.
+  void SetClosing(bool closing) { fClosing = closing; }
+  bool IsClosing() const { return fClosing; }
 
-  // Reads the form's definition (its 'FOQZ' resource in the structure or the database's
-  // resource files, an IFF 'FORM' block); false when the form is unknown. The load flags are
-  // the form runtime's.
-  bool LoadFormFromReference(const VCurrentForm& form, nexa::sLONG flags, nexa::sLONG pageFlags, nexa::sLONG options);
-  bool IsLoaded() const { return fFormKey != 0; }
-  // The form's size in pixels; 0 by 0 until the layout of the definition is read.
+  // --- loading ---
+  // Loads the form's definition once (a second call selects the page again); false when the
+  // current object list is empty. A definition that cannot be read leaves the context without one
+  // and the reason in GetLoadErrorText, naming the form.
+  bool LoadForm(VFormInfo* info, const nexa::VString* name, bool resolve, bool createFormMethod, bool measureOnly);
+  // The form of a table context's slot, found in its table's form list (the project forms
+  // without a table).
+  bool LoadFormFromReference(const VCurrentForm& form, nexa::sLONG resolve, nexa::sLONG createFormMethod,
+                             nexa::sLONG measureOnly);
+  // A definition made from layout data that belongs to no form list.
+  bool LoadFormFromLayout(const std::vector<nexa::uBYTE>& layout);
+  // Reads the definition again (its objects are rebuilt).
+  bool ReloadForm();
+  bool IsLoaded() const { return fDefinition != nullptr; }
+  VFormRecord* GetFormDefinition() const { return fDefinition; }
+  VFormInfo* GetFormInfo() const { return fFormInfo; }
+  nexa::sLONG GetFormKey() const { return fFormKey; }
+  const nexa::VString& GetName() const { return fName; }
+  const nexa::VString& GetLoadErrorText() const { return fLoadError; }
+
+  // --- pages and objects ---
+  nexa::sLONG GetCurrentPage() const { return fCurrentPage; }
+  // The first record of the new current object list (page 0's records, then the page's).
+  VObjectRecord* SetPage(nexa::sLONG page);
+  VObjectRecord* GetCurrentObjects() const { return fCurrentObjects; }
+  // The factory: builds the form object of every record of every page, page 0 first.
+  void CreatePageObjects(bool measureOnly);
+  // The form object of a record, chosen by its kind; the form objects plug in their classes, and
+  // until they do every record keeps no object (null).
+  nexa::VObject* CreateFormObject(VObjectRecord& record, nexa::sLONG page, bool measureOnly);
+  using FormObjectFactory = nexa::VObject* (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG page,
+                                                bool measureOnly);
+  static void SetFormObjectFactory(FormObjectFactory factory);
+  // The first record of any page whose object name matches (wildcards allowed); null when none.
+  VObjectRecord* FindObjectRecordByName(const nexa::VString& name) const;
+  // A name no object of the form has: the base's trailing number goes up until one is free
+  // ("group" gives "group1", "Button3" gives "Button4"); an empty base gives an empty name.
+  nexa::VString MakeUniqueObjectName(const nexa::VString& base) const;
+  // Links a new record into a page: in front with atFront (or into an empty page), after the
+  // position's record when the position is in that page, else at the page's end.
+  void InsertObjectRecord(VObjectRecord* record, nexa::sLONG page, VObjectRecord* position, bool atFront = false);
+  // The record after (before) one in the current object list; the head (with wrap, the last)
+  // when none is given. With wrap the list goes round, except that the head is not its own next.
+  VObjectRecord* GetNextRecord(const VObjectRecord* record, bool wrap) const;
+  VObjectRecord* GetPreviousRecord(const VObjectRecord* record, bool wrap) const;
+  // Gives the event to every object of every page, then to the form method; stops at the first
+  // object that answers something else than 0. The form objects run the object methods. Nothing
+  // runs for an event the form does not take.
+  nexa::sWORD BroadcastEvent(nexa::sLONG event);
+  // The form method, made at load when asked and the form has one; null otherwise.
+  VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
+  // Runs the form method for the event (the caller tests the form's events); 0 without a method
+  // or once the form is closing.
+  nexa::sWORD CallFormMethod(nexa::sLONG event);
+  using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
+  static void SetObjectEventHandler(ObjectEventHandler handler);
+
+  // The form's size in pixels: a fixed size, or the objects' extent and the margins; 0 by 0
+  // until a definition is loaded.
   void GetSize(nexa::sWORD* outWidth, nexa::sWORD* outHeight) const;
+
+  // A list form's bands: the form bounds and geometry block of its form list entry, copied at
+  // load; the first four words are the footer, header, detail and break markers.
+  nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
+  nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
+  const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
+  enum { kFooterMarker = 0, kHeaderMarker = 1, kDetailMarker = 2, kBreakMarker = 3 };
 
  protected:
   void SetSize(nexa::sWORD width, nexa::sWORD height);
+  // Keeps the markers in order (0 <= header < detail <= break <= footer) whatever the entry held.
+  virtual void FormLoaded(nexa::sWORD geometry[23]);
 
  private:
+  void ComputeSize();
+
   VQzDatabase* fDatabase;              // not retained
   VDBLanguageContext* fLanguageContext;  // not retained
   VDBQzTableProxy* fTable;
   nexa::sLONG fFlags;
   nexa::sLONG fFormKey = 0;
+  VFormRecord* fDefinition = nullptr;  // owned
+  VFormInfo* fFormInfo = nullptr;      // retained
+  nexa::VString fName;
+  nexa::sLONG fCurrentPage = 0;
+  VObjectRecord* fCurrentObjects = nullptr;
+  nexa::VString fLoadError;
+  std::unique_ptr<VScriptRef> fFormMethod;
   nexa::sWORD fWidth = 0;
   nexa::sWORD fHeight = 0;
+  nexa::uLONG fSerialNumber;
+  bool fClosing = false;
+  nexa::sWORD fFormBoundA = 0;
+  nexa::sWORD fFormBoundB = 0;
+  nexa::sWORD fGeometry[23] = {};
 };
 
 class VFormListContext : public VFormContext {
@@ -69,5 +161,36 @@ class sousrec : public VFormListContext {
   using VFormListContext::VFormListContext;
 };
 
+// Walks the object records of every page from page 0, each page once (page 0's records stop
+// before the current page chained to them).
+class VFormObjectIterator {
+ public:
+  explicit VFormObjectIterator(const VFormContext* context, const nexa::VString* nameFilter = nullptr);
+  VObjectRecord* GetCurrent() const { return fCurrent; }
+  void Next();
+
+ private:
+  bool Matches() const;
+  VFormRecord* fDefinition;
+  VObjectRecord* fCurrent = nullptr;
+  VObjectRecord* fPageEnd = nullptr;
+  nexa::sLONG fPage = -1;
+  nexa::VString fFilter;
+  bool fFiltered;
+};
+
+// Whether the form takes the event and with which code its method gets it: codes 0 and 2 and
+// negative codes always; else the code's bit of the form's mask, a double click the form does not
+// take going as a click when it takes clicks.
+bool IsFormEventEnabled(const VFormRecord* definition, nexa::sLONG code, nexa::sLONG* outDelivered);
+
 // The block's form context; null when it runs outside a form.
 VFormContext* GetBlockFormContext(const calcblock* block);
+
+// The definition of a form: its layout 'FOQZ' from the structure or the database's resource
+// files, converted, with its inherited form's objects merged. Null with the reason in outError.
+VFormRecord* LoadFormDefinition(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey,
+                                nexa::sLONG* outError = nullptr);
+// The objects of the inherited form's pages 0 and 1 go in front of the form's page 0; forms
+// already merged are not merged again (a chain that loops back stops).
+void MergeInheritedForm(VQzDatabase* database, VFormRecord* definition, std::vector<nexa::sLONG>& merged);

@@ -19,6 +19,7 @@
 #include "resources/PseudoResourceFolder.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
+#include "tools/FormSources.h"
 #include "tools/MethodSourceTokens.h"
 
 using namespace nexa;
@@ -155,27 +156,14 @@ std::vector<uBYTE> LittleEndianLongs(const std::vector<sLONG>& values) {
 
 // The structure as the parser sees it: its tables and fields, and the project methods.
 void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& methods, VInMemoryDatabase& out) {
-  std::function<void(const CDBQzTable&, VInMemoryTable&)> addFields = [&](const CDBQzTable& table, VInMemoryTable& into) {
-    for (sLONG n = 1; n <= table.CountFields(); ++n) {
-      VRefPtr<CDBQzField> field = table.RetainField(n);
-      if (!field) continue;
-      bool subtable = field->GetKind() == DB_SUBTABLE;
-      VInMemoryTable* sub = into.AddField(n, field->GetName(), subtable);
-      VRefPtr<CDBQzTable> subTable = subtable ? base.RetainTable(field->GetSubtableTableNumber()) : nullptr;
-      if (sub && subTable) addFields(*subTable, *sub);
-    }
-  };
-  for (sLONG n = 1; n <= base.CountTables(); ++n) {
-    VRefPtr<CDBQzTable> table = base.RetainTable(n);
-    if (table && !table->IsDeleted()) addFields(*table, *out.AddTable(n, table->GetName()));
-  }
+  DescribeTables(base, out);
   for (const MethodSource& method : methods)
     if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
 }
 
 // The methods' tokens; false when one of them has lines that are not code.
-bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, std::vector<std::string>& problems) {
-  VInMemoryDatabase structure;
+bool TokeniseMethods(const CDBQzBase& base, std::vector<MethodSource>& methods, VInMemoryDatabase& structure,
+                     std::vector<std::string>& problems) {
   DescribeStructure(base, methods, structure);
   bool ok = true;
   for (MethodSource& method : methods) {
@@ -218,16 +206,17 @@ bool StoreUsers(CPseudoResContainer* container, const fs::path& usersFile, const
   return security->SaveModifiedParts();
 }
 
-bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& settingsFile,
-                   const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
-                   std::vector<std::string>& problems) {
+bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
+                   const fs::path& settingsFile, const fs::path& resourcesIndex, const fs::path& usersFile,
+                   const VString& realm, std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   if (!base) {
     problems.push_back(path + ": " + GetDBErrorText(ErrorCode(err)));
     return false;
   }
-  if (!TokeniseMethods(*base, methods, problems)) {
+  VInMemoryDatabase structure;
+  if (!TokeniseMethods(*base, methods, structure, problems)) {
     base->Close();
     return false;
   }
@@ -260,6 +249,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     std::vector<uBYTE> ids = LittleEndianLongs(databaseMethods);
     ok = container->WriteResource(kResType_DatabaseMethods, 0, ids.data(), ids.size()) == 0;
   }
+  if (ok) ok = StoreFormSources(sourceFolder, *container, structure, problems);
   std::error_code ec;
   if (ok && fs::exists(settingsFile, ec)) {
     std::string xml;
@@ -298,6 +288,23 @@ void RemoveWithCompanions(const std::string& path) {
 
 }  // namespace
 
+void DescribeTables(const CDBQzBase& base, VInMemoryDatabase& out) {
+  std::function<void(const CDBQzTable&, VInMemoryTable&)> addFields = [&](const CDBQzTable& table, VInMemoryTable& into) {
+    for (sLONG n = 1; n <= table.CountFields(); ++n) {
+      VRefPtr<CDBQzField> field = table.RetainField(n);
+      if (!field) continue;
+      bool subtable = field->GetKind() == DB_SUBTABLE;
+      VInMemoryTable* sub = into.AddField(n, field->GetName(), subtable);
+      VRefPtr<CDBQzTable> subTable = subtable ? base.RetainTable(field->GetSubtableTableNumber()) : nullptr;
+      if (sub && subTable) addFields(*subTable, *sub);
+    }
+  };
+  for (sLONG n = 1; n <= base.CountTables(); ++n) {
+    VRefPtr<CDBQzTable> table = base.RetainTable(n);
+    if (table && !table->IsDeleted()) addFields(*table, *out.AddTable(n, table->GetName()));
+  }
+}
+
 bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems) {
   const fs::path source(sourceFolder);
   std::error_code ec;
@@ -335,7 +342,7 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
     return false;
   }
   // The HTTP Digest realm of the users' passwords is the database's name: the structure file's.
-  if (!FillStructure(temp, methods, source / "settings.xml", source / "resources" / "AllResources.xml",
+  if (!FillStructure(temp, methods, source, source / "settings.xml", source / "resources" / "AllResources.xml",
                      source / "users.xml", VString(target.stem().string().c_str()), problems)) {
     RemoveWithCompanions(temp);
     return false;

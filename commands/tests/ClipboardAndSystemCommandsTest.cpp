@@ -177,6 +177,12 @@ TEST_F(ClipboardCommands, ProgramFacts) {
   EXPECT_EQ(Number("vOK"), 0);
 }
 
+TEST_F(ClipboardCommands, LegacyTextConversionsLeaveUnicodeTextsAlone) {
+  ASSERT_EQ(Run("vA:=Mac to ISO text(\"\xC3\xA9t\xC3\xA9\")\rvB:=ISO to Mac text(\"caf\xC3\xA9\")\rText conversion no op"), 0);
+  EXPECT_EQ(Text("vA"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(Text("vB"), "caf\xC3\xA9");
+}
+
 // --- dialogs and the file manager -------------------------------------------------------------
 
 std::vector<std::vector<std::string>> gLaunched;

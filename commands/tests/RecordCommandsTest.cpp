@@ -14,8 +14,10 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
+#include "design/DrawingObjects.h"
 #include "design/OutputFormName.h"
 #include "design/VCurrentForm.h"
+#include "design/VLayoutDocument.h"
 #include "forms/VFormList.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "resources/CPseudoResManager.h"
@@ -326,8 +328,17 @@ class FormChoice : public RecordCommands {
     Person()->GetTableProxy()->SetFormList(forms);
     CPseudoResManager* resources = db.Database()->GetPseudoResourceManager();
     ASSERT_NE(resources, nullptr);
-    const char definition[] = "FORM\0\0\0\4QZFM";
-    ASSERT_EQ(resources->WriteResource(kResType_Form, 7, definition, sizeof definition), 0);
+    // A layout of one page holding one rectangle.
+    auto* layout = new VLayoutDocument(nullptr, 7, 7, nullptr, false);
+    layout->AddPage();
+    layout->AddPage();
+    auto* box = new RectObject(layout);
+    box->bounds = {10, 10, 50, 200};
+    layout->AppendObject(box);
+    std::vector<nexa::uBYTE> definition;
+    ASSERT_TRUE(layout->Save(definition, false));
+    layout->Release();
+    ASSERT_EQ(resources->WriteResource(kResType_Form, 7, definition.data(), definition.size()), 0);
     gHandedOver.clear();
     fPreviousHandler = SetOutputFormHandler([](VDBLanguageContext*, const VString& name, VDBQzTableProxy*) {
       gHandedOver.push_back(name.ToUTF8());

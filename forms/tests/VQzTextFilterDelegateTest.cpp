@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/VQzColor.h"
+#include "forms/themes/VQzColor.h"
 #include "platform/fundus/VIntlMgr.h"
 
 using nexa::sLONG;

@@ -1,0 +1,295 @@
+#include "design/EditableObject.h"
+
+#include <cstring>
+
+#include "design/LayoutChunkIO.h"
+#include "design/VLayoutStreamContext.h"
+#include "forms/records/VFormRecords.h"
+#include "legacy/compat/MacCharset.h"
+
+using namespace nexa;
+
+EditableObject::EditableObject(VLayoutDocument* document) : LayoutObject(document) {}
+
+EditableObject::EditableObject(const EditableObject& s)
+    : LayoutObject(s),
+      value562(s.value562),
+      entryFlag272Copy(s.entryFlag272Copy),
+      flag247(s.flag247),
+      flag248(s.flag248),
+      flag255(s.flag255),
+      draggable(s.draggable),
+      droppable(s.droppable),
+      notFlag260(s.notFlag260),
+      flag515(s.flag515),
+      flag516(s.flag516),
+      flag522(s.flag522),
+      flag523(s.flag523),
+      flag559(s.flag559),
+      flag558(s.flag558),
+      flag560(s.flag560),
+      automaticDrag(s.automaticDrag),
+      automaticDrop(s.automaticDrop),
+      verticalScrollBar(s.verticalScrollBar),
+      horizontalScrollBar(s.horizontalScrollBar),
+      value542(s.value542),
+      flag247Copy(s.flag247Copy),
+      value543(s.value543),
+      objectMethodId(s.GetObjectMethodID()),
+      reservedWord(s.reservedWord),
+      eventMask(s.eventMask),
+      value283(s.value283),
+      transparent(s.transparent),
+      helpTip(s.helpTip),
+      entryFilter(s.entryFilter),
+      text274(s.text274),
+      fontSpec(s.fontSpec),
+      rotation(s.rotation),
+      text589(s.text589),
+      flag596(s.flag596) {
+  std::memcpy(format, s.format, sizeof format);
+}
+
+EditableObject::~EditableObject() = default;
+
+void EditableObject::SetEntryAttributes(std::unique_ptr<VEntryAttributes> block) {
+  entryAttributes = std::move(block);
+  if (entryAttributes && entryAttributes->IsDefault()) entryAttributes.reset();
+}
+
+VEntryAttributes& EditableObject::MakeEntryAttributes() {
+  if (!entryAttributes) entryAttributes = std::make_unique<VEntryAttributes>();
+  return *entryAttributes;
+}
+
+VString EditableObject::GetFormatString() const {
+  VString out;
+  MacStringToVString(format + 1, format[0], out);
+  return out;
+}
+
+void EditableObject::SetFormatString(const VString& text) { VStringToMacString(text, format, sizeof format); }
+
+void EditableObject::SetBuiltInFormat(uBYTE kind, uBYTE index, uBYTE option) {
+  format[0] = 4;
+  format[1] = 0;
+  format[2] = option ? 1 : 0;
+  format[3] = index;
+  format[4] = kind;
+}
+
+uBYTE EditableObject::GetPackedFlags() const {
+  return uBYTE((flag247 ? 1 : 0) | (flag248 ? 2 : 0) | (draggable ? 4 : 0) | (droppable ? 8 : 0) | (flag255 ? 16 : 0));
+}
+
+void EditableObject::SetPackedFlags(uBYTE flags) {
+  flag247 = flags & 1;
+  flag248 = (flags >> 1) & 1;
+  draggable = (flags >> 2) & 1;
+  droppable = (flags >> 3) & 1;
+  flag255 = (flags >> 4) & 1;
+}
+
+void EditableObject::ReadPackedFlags(LayoutChunkReader& chunk) {
+  if (!chunk.More()) return;
+  uBYTE flags = 0;
+  chunk.Byte(flags);
+  if (chunk.Error() == 0) SetPackedFlags(flags);
+}
+
+void EditableObject::WritePackedFlags(LayoutChunkWriter& chunk) const { chunk.Byte(GetPackedFlags()); }
+
+void EditableObject::WriteTip(LayoutChunkWriter& chunk, const VTipRef& tip) {
+  chunk.Word(tip.id);
+  if (tip.id != -1) return;
+  chunk.UniString(tip.text);
+  chunk.Long(tip.firstReference);
+  chunk.Long(tip.secondReference);
+}
+
+void EditableObject::ReadTip(LayoutChunkReader& chunk, VTipRef& tip) {
+  VTipRef read;
+  chunk.Word(read.id);
+  if (read.id == -1) {
+    chunk.UniString(read.text);
+    chunk.Long(read.firstReference);
+    chunk.Long(read.secondReference);
+  }
+  if (chunk.Error() == 0) tip = read;
+}
+
+sLONG EditableObject::WriteEditablePrefix(VLayoutWriteContext& context, LayoutChunkWriter& chunk, sLONG tag) {
+  if (sLONG err = context.WriteDrawingSpec(drawingSpec); err != 0) return err;
+  if (sLONG err = context.WriteFontSpec(fontSpec); err != 0) return err;
+  if (entryAttributes)
+    if (sLONG err = context.WriteEntryAttributes(*entryAttributes); err != 0) return err;
+  chunk.Begin(tag);
+  chunk.Rect(bounds);
+  chunk.Byte(entryFlag272Copy);
+  chunk.Byte(notFlag260);
+  chunk.Word(reservedWord);
+  chunk.Word(0);
+  chunk.Word(0);
+  chunk.PaddedPString(format);
+  return chunk.Error();
+}
+
+sLONG EditableObject::ReadEditablePrefix(VLayoutReadContext& context, LayoutChunkReader& chunk,
+                                         bool alternateDrawing) {
+  SetEntryAttributes(std::move(context.entryAttributes));
+  fontSpec = context.font;
+  context.drawing.ApplyTo(drawingSpec, alternateDrawing);
+  LegacyRect r;
+  sWORD tip = 0, method = 0;
+  chunk.Rect(r);
+  chunk.Byte(entryFlag272Copy);
+  chunk.Byte(notFlag260);
+  chunk.Word(reservedWord);
+  chunk.Word(tip);
+  chunk.Word(method);
+  if (chunk.Error() == 0) {
+    bounds = r;
+    objectMethodId = method;
+    if (tip != 0) helpTip = VTipRef{tip, VString(), 0, 0};
+  }
+  chunk.PaddedPString(format);
+  if (context.hasLegacyTexts) {
+    entryFilter = context.legacyFilter;
+    text274 = context.legacyText274;
+    context.hasLegacyTexts = false;
+    context.legacyFilter.Clear();
+    context.legacyText274.Clear();
+  }
+  return chunk.Error();
+}
+
+void EditableObject::FillActiveRecord(VActiveObjectRecord& r) const {
+  FillRecordCommon(r);
+  r.font = fontSpec;
+  r.drawing = drawingSpec;
+  if (draggable || droppable || automaticDrag || automaticDrop) {
+    r.dragDrop = std::make_unique<VDragDropSettings>();
+    if (draggable) {
+      r.dragDrop->draggable = true;
+      r.dragDrop->AddDragKind(VString("__OBJECTQZ__"));
+    }
+    if (droppable) {
+      r.dragDrop->droppable = true;
+      r.dragDrop->AddDropKind(VString("__OBJECTQZ__"));
+      r.dragDrop->sizeValue = 1024;
+    }
+    r.dragDrop->automaticDrag = automaticDrag;
+    r.dragDrop->automaticDrop = automaticDrop;
+  }
+  if (!helpTip.IsEmpty()) r.helpTip = helpTip;
+  if (!entryFilter.IsEmpty()) {
+    r.entryFilter = entryFilter;
+    if (r.entryFilter.GetLength() > 255) r.entryFilter.Truncate(255);
+  }
+  if (!text274.IsEmpty()) {
+    r.text274 = text274;
+    if (r.text274.GetLength() > 31) r.text274.Truncate(31);
+  }
+  r.eventMask = eventMask;
+  r.methodID = objectMethodId;
+  r.justification = uBYTE(fontSpec.justification);
+  r.flag255 = flag255;
+  r.flag248 = flag248;
+  r.flag515 = flag515;
+  r.flag516 = flag516;
+  r.flag559 = flag559;
+  r.flag558 = flag558;
+  r.flag560 = flag560;
+  r.value542 = value542;
+  r.value543 = value543;
+  r.value562 = uBYTE(value562);
+  r.value283 = value283;
+  if (entryAttributes || verticalScrollBar || horizontalScrollBar) {
+    r.entryAttributes = std::make_unique<VEntryAttributes>(entryAttributes ? *entryAttributes : VEntryAttributes{});
+    if (verticalScrollBar) r.entryAttributes->flag7 = verticalScrollBar;
+    if (horizontalScrollBar) r.entryAttributes->byte36 = horizontalScrollBar;
+  }
+  r.rotation = rotation;
+  if (!text589.IsEmpty()) {
+    r.text589 = text589;
+    if (r.text589.GetLength() > 255) r.text589.Truncate(255);
+  }
+  r.flag596 = flag596;
+  std::memcpy(r.format, format, sizeof format);
+}
+
+// --- properties ------------------------------------------------------------------------------------
+
+void EditableObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
+  switch (id) {
+    case 227: value.SetNumber(transparent); return;
+    case 231: value.SetText(fontSpec.fontName); return;
+    case 232: value.SetNumber(fontSpec.size); return;
+    case 233: value.SetNumber(fontSpec.style & 1 ? 1 : 0); return;
+    case 234: value.SetNumber(fontSpec.style & 2 ? 1 : 0); return;
+    case 235: value.SetNumber(fontSpec.style & 4 ? 1 : 0); return;
+    case 238: value.SetNumber(verticalScrollBar > 0 ? 1 : 0); return;
+    case 242: value.SetText(GetFormatString()); return;
+    case 247: value.SetNumber(flag247); return;
+    case 248: value.SetNumber(flag248); return;
+    case 249: value.SetNumber(draggable); return;
+    case 250: value.SetNumber(droppable); return;
+    case 255: value.SetNumber(flag255); return;
+    case 260: value.SetNumber(notFlag260 ? 0 : 1); return;
+    case 270: value.SetNumber(IsEnterable() ? 1 : 0); return;
+    case 273: value.SetText(entryFilter); return;
+    case 274: value.SetText(text274); return;
+    case 436: value.SetNumber(horizontalScrollBar > 0 ? 1 : 0); return;
+    case 534: value.SetNumber(automaticDrag); return;
+    case 536: value.SetNumber(automaticDrop); return;
+    case 589: value.SetText(text589); return;
+    case 596: value.SetNumber(flag596); return;
+    default: LayoutObject::GetPropertyValue(id, value);
+  }
+}
+
+bool EditableObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  uBYTE flag = value.GetNumber() != 0 ? 1 : 0;
+  auto set = [&](uBYTE& field) {
+    field = flag;
+    changed = redraw = true;
+    return true;
+  };
+  switch (id) {
+    case 227: return set(transparent);
+    case 231:
+      fontSpec.fontName = value.GetText();
+      fontSpec.SetStyleSheet(-1);
+      redraw = true;
+      return true;
+    case 232:
+      if (value.GetNumber() > 0) fontSpec.size = sWORD(value.GetNumber());
+      redraw = true;
+      return true;
+    case 233:
+    case 234:
+    case 235: {
+      uWORD bit = uWORD(1 << (id - 233));
+      fontSpec.ChangeStyle(flag ? bit : 0, bit);
+      redraw = true;
+      return true;
+    }
+    case 238: verticalScrollBar = flag; changed = redraw = true; return true;
+    case 242: SetFormatString(value.GetText()); changed = redraw = true; return true;
+    case 247: return set(flag247);
+    case 248: return set(flag248);
+    case 249: return set(draggable);
+    case 250: return set(droppable);
+    case 255: return set(flag255);
+    case 260: notFlag260 = flag ? 0 : 1; changed = true; return true;
+    case 270: MakeEntryAttributes().enterable = flag; SetEntryAttributes(std::move(entryAttributes)); changed = true; return true;
+    case 273: entryFilter = value.GetText(); changed = true; return true;
+    case 274: text274 = value.GetText(); changed = true; return true;
+    case 436: horizontalScrollBar = flag; changed = redraw = true; return true;
+    case 534: return set(automaticDrag);
+    case 536: return set(automaticDrop);
+    case 589: text589 = value.GetText(); changed = true; return true;
+    case 596: return set(flag596);
+    default: return LayoutObject::SetPropertyValue(id, value, changed, redraw);
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A field of a table shown on a form: the table (0 the form's own) and the field number, with
+// everything an entry object has. Stored as the chunk 'FILD'.
+#include "design/EditableObject.h"
+
+class VDBQzTableProxy;
+
+class FieldObject : public EditableObject {
+ public:
+  explicit FieldObject(VLayoutDocument* document) : EditableObject(document) {}
+  FieldObject(const FieldObject& source);
+  nexa::sLONG GetObjectType() const override { return kObjectField; }
+  nexa::sLONG GetEditorKind() const override { return 1; }
+  LayoutObject* Clone() const override { return new FieldObject(*this); }
+  const nexa::sLONG* GetTypeGroup() const override;
+  bool IsField() const override { return true; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
+  VObjectRecord* NewObjectRecord() override;
+  nexa::uBYTE GetDataKindByte() const override;
+  bool GetDataSourceName(nexa::VString& out) const override;
+
+  // The table proxy of the field's table: table N of the document's database, or the form's own
+  // table for 0 (or for a table the database does not have).
+  VDBQzTableProxy* GetFieldTable() const;
+  // The language type of the field; 5 when there is no such field.
+  nexa::uBYTE GetFieldType() const;
+  bool IsValidField() const;
+  // [Table]Field; empty for a field that does not exist.
+  nexa::VString GetFieldReference() const;
+  void SetTableNumber(nexa::uWORD number);
+  void SetFieldNumber(nexa::uWORD number);
+
+  nexa::uWORD fieldNumber = 0;
+  nexa::uWORD tableNumber = 0;  // 0: the form's own table
+  nexa::uBYTE referenceTag = 0;
+  nexa::uBYTE pictureOption = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Pictures of a form layout: a static picture holds its picture in the layout; a library
+// picture refers to a picture of the database's picture library (a negative number: a picture
+// resource), or to a file, and loads it when it is shown.
+#include <memory>
+#include <vector>
+
+#include "design/LayoutObject.h"
+
+class ImageObject : public LayoutObject {
+ public:
+  explicit ImageObject(VLayoutDocument* document) : LayoutObject(document) {}
+  nexa::sLONG GetObjectType() const override { return kObjectPicture; }
+  nexa::sLONG GetEditorKind() const override { return 10; }
+  LayoutObject* Clone() const override { return new ImageObject(*this); }
+  const nexa::sLONG* GetTypeGroup() const override;
+  bool IsImage() const override { return true; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
+  VObjectRecord* NewObjectRecord() override;
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+  void SetTransparent(bool flag);
+  // The picture's stored bytes (the toolbox's picture serialisation, or legacy picture data).
+  void SetPicture(std::vector<nexa::uBYTE> data);
+
+  std::shared_ptr<const std::vector<nexa::uBYTE>> picture;
+  nexa::uBYTE transparent = 0;
+  nexa::uBYTE displayFormat = 0;
+  nexa::uBYTE pictureOption = 0;
+
+ protected:
+  VObjectRecord* NewPictureRecord(nexa::uBYTE kind);
+};
+
+class LibraryImageObject : public ImageObject {
+ public:
+  using ImageObject::ImageObject;
+  nexa::sLONG GetObjectType() const override { return kObjectLibraryPicture; }
+  LayoutObject* Clone() const override { return new LibraryImageObject(*this); }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  VObjectRecord* NewObjectRecord() override;
+
+  nexa::uBYTE isFileReference = 0;
+  nexa::VString referenceText;  // the library picture's name, or "file:" and a file reference
+  nexa::sWORD pictureNumber = 0;
+};

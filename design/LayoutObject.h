@@ -1,0 +1,255 @@
+#pragma once
+// The objects of a form layout as the design tools see them: drawing objects, static texts and
+// group boxes, pictures, groups, subforms, fields, variables of every control kind, list boxes
+// with their parts, and web areas. This is the data half of the model: what each object holds,
+// its stored chunk and legacy record, the runtime record it gives the form runtime, and the
+// property rows the property list edits. Drawing and editing come with the form editor.
+#include <vector>
+
+#include "design/specs/VLayoutObjectDrawingSpec.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "legacy/compat/LegacyRect.h"
+#include "platform/fundus/VString.h"
+
+class VLayoutDocument;
+class VLayoutReadContext;
+class VLayoutWriteContext;
+class LayoutChunkReader;
+class LayoutChunkWriter;
+class VObjectRecord;
+
+// Object types (GetObjectType); variables answer by display type, plug-in areas 100 and above.
+enum : nexa::sLONG {
+  kObjectRect = 1,
+  kObjectRoundRect = 2,
+  kObjectOval = 3,
+  kObjectLine = 4,
+  kObjectPicture = 5,
+  kObjectLibraryPicture = 6,
+  kObjectText = 7,
+  kObjectGroupBox = 8,
+  kObjectMatrix = 9,
+  kObjectGroup = 10,
+  kObjectSubform = 11,
+  kObjectField = 12,
+  kObjectListBox = 37,
+  kObjectWebArea = 41,
+  kObjectPluginArea = 100,
+};
+
+// Record kinds of the legacy format, also the kinds of the default object names.
+enum : nexa::sLONG {
+  kKindField = 1,
+  kKindRect = 2,
+  kKindRoundRect = 3,
+  kKindOval = 4,
+  kKindText = 5,
+  kKindLine = 6,
+  kKindVariable = 9,
+  kKindPicture = 10,
+  kKindSubform = 11,
+  kKindGroup = 18,
+  kKindMatrix = 19,
+  kKindGroupBox = 20,
+  kKindListBox = 22,
+  kKindWebArea = 23,
+};
+
+// The value the property list shows or gives for one property: a 1-based choice, a number or a
+// text, or the mark that the property does not apply.
+class PropertyDisplayer {
+ public:
+  void SetChoice(nexa::sLONG index) { Set(Kind::kChoice, index); }
+  void SetNumber(nexa::sLONG value) { Set(Kind::kNumber, value); }
+  void SetText(const nexa::VString& text) {
+    Set(Kind::kText, 0);
+    fText = text;
+  }
+  void SetNotApplicable() { Set(Kind::kNotApplicable, 0); }
+  nexa::sLONG GetChoice() const { return fNumber; }
+  nexa::sLONG GetNumber() const { return fNumber; }
+  const nexa::VString& GetText() const { return fText; }
+  bool IsNotApplicable() const { return fKind == Kind::kNotApplicable; }
+
+ private:
+  enum class Kind { kNone, kChoice, kNumber, kText, kNotApplicable };
+  void Set(Kind kind, nexa::sLONG number) {
+    fKind = kind;
+    fNumber = number;
+    fText.Clear();
+  }
+  Kind fKind = Kind::kNone;
+  nexa::sLONG fNumber = 0;
+  nexa::VString fText;
+};
+
+// The property ids whose theme value the form's user may change (470 to 483).
+class CThemesEditable {
+ public:
+  bool Contains(nexa::sLONG id) const;
+  void Set(nexa::sLONG id, bool on);
+  void CopyFrom(const CThemesEditable& other) { fIds = other.fIds; }
+  const std::vector<nexa::sLONG>& GetIds() const { return fIds; }
+  bool IsEmpty() const { return fIds.empty(); }
+  // The chunk 'Thm#': a 32-bit count and the ids; nothing for an empty list.
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) const;
+  nexa::sLONG ReadFromStream(LayoutChunkReader& chunk);
+
+ private:
+  std::vector<nexa::sLONG> fIds;
+};
+
+class LayoutObject {
+ public:
+  explicit LayoutObject(VLayoutDocument* document);
+  LayoutObject(const LayoutObject& source);
+  LayoutObject& operator=(const LayoutObject&) = delete;
+  // Children are the owner's to destroy (groups and list boxes destroy theirs).
+  virtual ~LayoutObject();
+
+  // --- kind ---
+  virtual nexa::sLONG GetObjectType() const = 0;
+  virtual nexa::sLONG GetEditorKind() const = 0;
+  virtual LayoutObject* Clone() const = 0;
+  // The object types it may be turned into, or null.
+  virtual const nexa::sLONG* GetTypeGroup() const { return nullptr; }
+  bool IsInTypeGroup(nexa::sLONG type) const;
+  virtual bool IsGroup() const { return false; }
+  virtual bool IsMatrix() const { return false; }
+  virtual bool IsEditable() const { return false; }
+  virtual bool IsField() const { return false; }
+  virtual bool IsVariable() const { return false; }
+  virtual bool IsListBox() const { return false; }
+  virtual bool IsWebArea() const { return false; }
+  virtual bool IsSubForm() const { return false; }
+  virtual bool IsImage() const { return false; }
+  virtual bool IsFrame() const { return false; }
+  virtual bool IsPluginArea() const { return false; }
+  virtual bool IsTextObject() const { return false; }
+  virtual bool IsContainerOfParts() const { return false; }
+  virtual bool IsGridSubObject() const { return false; }
+  virtual nexa::sLONG GetGridPartKind() const { return -1; }
+
+  // --- stored forms ---
+  // Reads the object's chunk; the reader context holds what the chunks before it left.
+  virtual nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) = 0;
+  // Writes the object's chunks (specifications before it when they changed, the chunk, what
+  // follows it).
+  virtual nexa::sLONG WriteToStream(VLayoutWriteContext& context) = 0;
+  // WriteToStream, then the object method's code as a chunk 'CCQZ'.
+  nexa::sLONG WriteWithMethod(VLayoutWriteContext& context);
+  // Fills the object from a legacy object record; answers the length of the kind's record
+  // (negative when it cannot be read).
+  virtual nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) = 0;
+  // Adapts what an older format gave, after a successful read.
+  virtual void UpgradeFromVersion(nexa::sLONG /*version*/) {}
+  // The record through which the form runtime shows the object; null without memory.
+  virtual VObjectRecord* NewObjectRecord() = 0;
+  // Completes a new object with its kind's defaults.
+  virtual void NormalizeDrawingSpec() {}
+
+  // --- properties (ids 170 to 596) ---
+  virtual void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const;
+  virtual bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw);
+  // 1 applicable, 0 not, -1 shown disabled.
+  virtual nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const;
+  bool IsThemePropertyEditable(nexa::sLONG id) const;
+  void MarkAllThemesEditable();
+
+  // --- method, events, data source ---
+  virtual bool HasObjectMethod() const { return GetObjectMethodID() != 0; }
+  virtual nexa::sLONG GetObjectMethodID() const { return 0; }
+  virtual void SetObjectMethodID(nexa::sLONG /*id*/) {}
+  virtual void SetEventMask(nexa::uLONG8 /*mask*/) {}
+  virtual nexa::uLONG8 GetEventMask() const { return 0; }
+  virtual bool GetDataSourceName(nexa::VString& out) const;
+  virtual void SetDataSourceName(const nexa::VString& /*name*/) {}
+  virtual const VLayoutObjectFontSpec* GetFontSpec() const { return nullptr; }
+  virtual VLayoutObjectFontSpec* GetFontSpec() { return nullptr; }
+  bool HasFontSpec() const { return GetFontSpec() != nullptr; }
+
+  // --- chains ---
+  LayoutObject* GetNext() const { return next; }
+  LayoutObject* GetPrevious() const { return previous; }
+  LayoutObject* GetOwner() const { return owner; }
+  LayoutObject* GetFirstChild() const { return firstChild; }
+  LayoutObject* GetLastChild() const { return lastChild; }
+  void SetFirstChild(LayoutObject* object) { firstChild = object; }
+  void SetLastChild(LayoutObject* object) { lastChild = object; }
+  void AppendPart(LayoutObject* part);
+  // Removes a direct child from the chain and destroys it.
+  void RemoveChild(LayoutObject* child);
+  void DeleteGridParts();
+
+  // --- geometry ---
+  virtual void SetBounds(const LegacyRect& r);
+  const LegacyRect& GetBounds() const { return bounds; }
+  virtual void Offset(nexa::sWORD dh, nexa::sWORD dv);
+  virtual void Scale(nexa::sLONG percent);
+  virtual void SetLevel(nexa::uBYTE value);
+  void GetSize(nexa::sWORD& width, nexa::sWORD& height) const;
+  bool HitTest(nexa::sWORD h, nexa::sWORD v) const;
+  bool IntersectsRect(const LegacyRect& r) const;
+
+  // --- name ---
+  const nexa::VString& GetName() const { return name; }
+  virtual void SetName(const nexa::VString& text);
+  void SetNameFromPString(const nexa::uBYTE* pstring);
+  void GetNameAsPString(nexa::uBYTE* buffer32) const;
+  // The kind's default name (through the document), when the object has none.
+  void AssignDefaultName(nexa::sLONG kind);
+
+  // --- look ---
+  void SetRendererKind(nexa::sWORD kind);
+  // For the readers: 0, 6 and 7 are kept, anything else is 6; the style variant stays.
+  void SetRendererKindChecked(nexa::sLONG kind);
+  void CopyDrawingSpec(const VLayoutObjectDrawingSpec& spec) { drawingSpec = spec; }
+  void CopyAttributesFrom(const LayoutObject* source);
+  void NoteStructureEdit();
+
+  VLayoutDocument* GetDocument() const { return document; }
+  void SetDocument(VLayoutDocument* d) { document = d; }
+
+  // Fields of every kind (the stored formats refer to them by these names).
+  LayoutObject* next = nullptr;
+  LayoutObject* previous = nullptr;
+  LayoutObject* owner = nullptr;
+  nexa::sWORD rendererKind = 0;   // 0 (the document's painter), 6 or 7
+  nexa::sWORD styleVariant = 0;
+  nexa::uBYTE resizeFlags = 0;    // 1 grow horizontally, 2 move horizontally, 4 grow vertically, 8 move vertically
+  nexa::VString name;             // at most 31 characters, unique within the document
+  VLayoutDocument* document = nullptr;
+  nexa::uBYTE level = 0;          // 0..9
+  nexa::uBYTE selected = 0;
+  nexa::uBYTE option466 = 0;
+  nexa::uBYTE localizedTextMark = 0;
+  nexa::uBYTE expressionTextMark = 0;
+  nexa::uBYTE openForBuilding = 0;
+  nexa::uBYTE flag180 = 0;
+  nexa::uBYTE flag590 = 0;
+  nexa::uBYTE allThemesEditable = 0;
+  CThemesEditable themesEditable;
+  LayoutObject* firstChild = nullptr;
+  LayoutObject* lastChild = nullptr;
+  LegacyRect bounds;
+  VLayoutObjectDrawingSpec drawingSpec;
+
+ protected:
+  // The members every runtime record takes from its object.
+  void FillRecordCommon(VObjectRecord& record) const;
+  // Bounds, name, renderer kind, style variant, then while bytes are left resize flags, level,
+  // option466, flag180 and the last byte (allThemesEditable or flag590): drawing objects and
+  // groups begin their chunk this way.
+  void ReadBaseFields(LayoutChunkReader& chunk, nexa::uBYTE* lastByte);
+  void WriteBaseFields(LayoutChunkWriter& chunk, nexa::uBYTE lastByte) const;
+};
+
+// The property list's sets of the property ids that apply to each object type, read from the
+// application's resources when the form editor starts; null for a type without a set.
+const std::vector<nexa::sLONG>* GetPropertyApplicability(nexa::sLONG objectType);
+void SetPropertyApplicability(nexa::sLONG objectType, std::vector<nexa::sLONG> ids);
+
+// The defaults a new object takes and a layout stores: the form editor's current drawing and
+// font specifications.
+const VLayoutObjectDrawingSpec& GetDefaultDrawingSpec();
+const VLayoutObjectFontSpec& GetDefaultFontSpec();

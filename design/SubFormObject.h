@@ -1,0 +1,38 @@
+#pragma once
+// A rectangle of a form that shows another form: the list form of a related table or of a
+// subtable, with a detail form to edit one record, or a project form. Stored as the chunk 'MULT'.
+#include "design/LayoutObject.h"
+
+class SubFormObject : public LayoutObject {
+ public:
+  explicit SubFormObject(VLayoutDocument* document) : LayoutObject(document) {}
+  nexa::sLONG GetObjectType() const override { return kObjectSubform; }
+  nexa::sLONG GetEditorKind() const override { return 11; }
+  LayoutObject* Clone() const override { return new SubFormObject(*this); }
+  bool IsSubForm() const override { return true; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
+  VObjectRecord* NewObjectRecord() override;
+  void NormalizeDrawingSpec() override;
+  nexa::sLONG GetObjectMethodID() const override { return objectMethodId; }
+  void SetObjectMethodID(nexa::sLONG id) override { objectMethodId = id; }
+  void SetEventMask(nexa::uLONG8 mask) override { eventMask = mask; }
+  nexa::uLONG8 GetEventMask() const override { return eventMask; }
+  bool GetDataSourceName(nexa::VString& out) const override;
+  void SetDataSourceName(const nexa::VString& name) override;
+  void ApplyLegacyFlags(nexa::uWORD flags);
+
+  nexa::uWORD subformFlags = 0;
+  nexa::sWORD tableReference = 0;  // 0 none; -N table N; N the subtable of field N of the form's table
+  nexa::VString detailFormName;
+  nexa::VString listFormName;
+  nexa::VString variableName;
+  nexa::uBYTE valueType = 0;
+  nexa::uLONG8 eventMask = 0;
+  nexa::sLONG objectMethodId = 0;
+  nexa::uBYTE autoSize = 0;
+  nexa::uBYTE doubleClickAction = 0;  // 0, 12 or 30
+  nexa::uBYTE secondAction = 0;       // 0 or 14
+  nexa::sLONG selectionMode = 0;      // 0, 1 or 2
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The form's own properties, kept by its layout document: events, size rule, levels, options and
+// the inherited form, stored in the layout's chunks 'Layr', 'Rfor' and 'FLAG', and the members
+// the form list's 280-byte descriptor shares with them.
+#include "legacy/compat/LegacyRect.h"
+#include "platform/fundus/VString.h"
+
+class LayoutChunkReader;
+class LayoutChunkWriter;
+
+// The form method's events of a new form.
+constexpr nexa::uLONG8 kDefaultFormEventMask = 0xF9C061001EBD27FFull;
+constexpr size_t kFormDescriptorSize = 280;
+
+struct VFormProperties {
+  nexa::uLONG8 eventMask = kDefaultFormEventMask;
+  nexa::uBYTE noSort = 0;
+  nexa::VString sizeStringName;  // the object whose corner sets the form size; empty: automatic
+  nexa::VString secondText;
+  nexa::sWORD formHorizontalSize = 0;  // positive: fixed width; else margins around the objects
+  nexa::sWORD formVerticalSize = 0;
+  nexa::sWORD styleIndex = 0;          // the background painter
+  nexa::sLONG protectionStamp = 0;     // not 0: protected against editing
+  nexa::sWORD printVRes = 0;
+  nexa::sWORD printHRes = 0;
+  LegacyRect printPageRect{0, 0, -1, -1};
+  nexa::sWORD inheritedTable = 0;
+  nexa::VString inheritedName;         // at most 31 characters; empty: none
+  nexa::VString levelNames[10];
+  nexa::uBYTE currentLevel = 0;
+  nexa::uBYTE levelVisible[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  nexa::uBYTE levelActive[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  nexa::uBYTE showPageZero = 0;
+  nexa::sLONG modificationCount = 0;
+  nexa::sWORD sizeLimits[4] = {0, 0x7FFF, 0, 0x7FFF};  // minimum and maximum width, minimum and maximum height
+  nexa::uBYTE option[10] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0};  // option[1] .. option[9]
+  // Shared with the form list's descriptor.
+  nexa::sWORD formType = 1;
+  nexa::uBYTE listOption = 0;
+  nexa::sLONG designGroup = 0;
+  nexa::sLONG useGroup = 0;
+  nexa::sLONG helpReference = 0;
+  nexa::sLONG boundA = 0;
+  nexa::sLONG boundB = 0;
+  nexa::sWORD geometry[23] = {};  // footer, header, detail and break markers first
+  nexa::uBYTE descriptorFlags[8] = {};
+  nexa::uBYTE printRecord[120] = {};
+
+  // 'Layr': 16-bit level count (10), the current level, then per level active, visible, name.
+  void WriteLevels(LayoutChunkWriter& chunk) const;
+  void ReadLevels(LayoutChunkReader& chunk);
+  // 'Rfor': 16-bit version (1), form type, list option, a zero byte, design group, use group, help
+  // reference, bound A, bound B (32-bit each), the 23 geometry words, the 8 descriptor flags.
+  void WriteRfor(LayoutChunkWriter& chunk) const;
+  void ReadRfor(LayoutChunkReader& chunk);
+  // 'FLAG': noSort, the low mask, size limits and sizes, size code, options, strings, style
+  // index, inherited form, the full mask, option bytes and the modification count. Older chunks
+  // end early and keep the defaults of what they lack; version 1 masks lose the bits outside the
+  // default mask.
+  void WriteFlags(LayoutChunkWriter& chunk) const;
+  void ReadFlags(LayoutChunkReader& chunk, nexa::sWORD version, bool runtimeDefaults);
+
+  // The form list's descriptor (big-endian, as the list stores it).
+  void ApplyDescriptor(const nexa::uBYTE* descriptor);
+  // The descriptor of these properties; name, form key and form method id are left as given.
+  void BuildDescriptor(nexa::uBYTE* descriptor) const;
+};

@@ -1,0 +1,142 @@
+#pragma once
+// The design-side model of one form: its pages, the chain of layout objects on each page, the
+// form's properties, the naming counters and the bookkeeping of changes. It binds the form to
+// the place its layout resource 'FOQZ' is kept, reads that resource and writes it back (chunked
+// 'FORM' of type 'LAYO'; the legacy record layouts are read too). Reference counted.
+#include <memory>
+#include <vector>
+
+#include "design/VFormProperties.h"
+#include "design/specs/VLayoutObjectDrawingSpec.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "platform/fundus/VObject.h"
+
+class CPseudoResContainer;
+class ILayoutEditor;
+class LayoutObject;
+class VDBQzTableProxy;
+class VFormInfo;
+class VFormList;
+class VLayoutPageList;
+class VQzDatabase;
+
+class VLayoutDocument : public nexa::VRefCountable {
+ public:
+  // A document of the database with no form bound yet.
+  explicit VLayoutDocument(VQzDatabase* database);
+  // The form of that key in the form list of the table (the project forms when null).
+  VLayoutDocument(VDBQzTableProxy* table, nexa::sLONG formKey, VQzDatabase* database);
+  // The same with the layout read from a resource of its own id (the form key when 0).
+  VLayoutDocument(VDBQzTableProxy* table, nexa::sLONG formKey, nexa::sLONG layoutId, VQzDatabase* database);
+  // No database: the layout is read from and written to the given store.
+  VLayoutDocument(VDBQzTableProxy* table, nexa::sLONG formKey, nexa::sLONG layoutId, CPseudoResContainer* store,
+                  bool fromResourceChain);
+
+  // --- pages (page -1 is the current page) ---
+  nexa::sLONG CountPages() const;  // page 0 not counted; 0 without pages
+  LayoutObject* GetPageFirstObject(nexa::sLONG page) const;
+  LayoutObject* GetPageLastObject(nexa::sLONG page) const;
+  // Appends a page after the last one and makes it current (page 0 when there are none yet).
+  nexa::sLONG AddPage();
+  void GoToPage(nexa::sLONG page);
+  nexa::sLONG GetCurrentPage() const { return currentPage; }
+  void InsertPage(nexa::sLONG page);
+  bool DeletePage(nexa::sLONG page);
+  nexa::sLONG CountObjects(nexa::sLONG page) const;  // groups descended
+  nexa::sLONG CountAllObjects() const;
+  // Links an object into the current page after another (null: at the head; the tail when after
+  // is the page's last object or kAtTail).
+  void InsertAfter(LayoutObject* object, LayoutObject* after);
+  void AppendObject(LayoutObject* object) { InsertAfter(object, GetPageLastObject(-1)); }
+  void Unlink(LayoutObject* object);
+  LayoutObject* FindObjectByName(const nexa::VString& name) const;  // the current page, groups descended
+  void DeleteAllObjects();
+
+  // --- entry order ---
+  static bool TakesPartInEntryOrder(const LayoutObject* object);
+  // Moves the objects that take part in the entry order into reading order: top edges, left
+  // edges for tops within 4 points of each other. All pages, or the selected objects of the
+  // current page.
+  void SortObjects(bool selectedOnly);
+
+  // --- names ---
+  // The kind's localized name followed by its counter, when the object has no name yet.
+  void AssignDefaultName(nexa::sLONG kind, LayoutObject* object);
+  // Control characters removed, then a number appended until no other object of the document
+  // (nor one of the extra names) has it; the result is given to the object.
+  void EnsureUniqueName(const nexa::VString& proposed, LayoutObject* object, const std::vector<nexa::VString>* extra);
+
+  // --- changes ---
+  void NoteModification();  // a change of what the form shows
+  void NoteStructureEdit() { ++sourceChangeCount; }
+  const VFormProperties& GetProperties() const { return properties; }
+  VFormProperties& GetProperties() { return properties; }
+
+  // --- the layout resource ---
+  // Reads the form's layout from its resource; false when the resource cannot be had (a damaged
+  // layout still answers true, with what could be read, and the error in GetLoadError).
+  bool LoadFromResource(nexa::sLONG target);
+  // Reads a layout from bytes: chunked (in either byte order) or one of the legacy layouts.
+  // 0 or the code of the first error.
+  nexa::sLONG LoadFromBytes(const std::vector<nexa::uBYTE>& data, nexa::sLONG target);
+  nexa::sLONG GetLoadError() const { return loadError; }
+  // Writes the layout: the current page's chain is stored first, the objects re-sorted into
+  // reading order when asked (and noSort is clear). False when a step failed.
+  bool Save(std::vector<nexa::uBYTE>& out, bool sort, bool otherByteOrder = false);
+  // Stores the layout into the form store under layoutId (a new id when the form has none yet),
+  // removing the editor's caches; the form list's descriptor is updated by the caller.
+  bool SaveToStore();
+  // The protection stamp of a stored layout (0 when missing).
+  static nexa::sLONG ReadProtectionStamp(CPseudoResContainer* store, nexa::sLONG layoutId);
+  // The form list's entry of the form; null without database, list or entry (caller releases).
+  VFormInfo* GetFormInfo() const;
+  VFormList* GetFormList() const;
+
+  nexa::sLONG formKey = 0;
+  nexa::sLONG layoutId = 0;
+  VQzDatabase* database = nullptr;
+  CPseudoResContainer* formStore = nullptr;  // where the layout and the method code are kept
+  VDBQzTableProxy* table = nullptr;
+  VLayoutDocument* ownerDocument = nullptr;
+  ILayoutEditor* editor = nullptr;
+  nexa::sLONG sourceChangeCount = 0;
+  nexa::sLONG changeCount = 0;
+  nexa::sLONG dirtyCount = 0;
+  std::unique_ptr<VLayoutPageList> pageList;
+  nexa::sLONG currentPage = 0;
+  LayoutObject* firstObject = nullptr;
+  LayoutObject* lastObject = nullptr;
+  VFormProperties properties;
+  nexa::sLONG editTarget = -1;  // the last load's argument; bits 0-3 are the load options
+  bool showAlerts = true;
+  bool fromResourceChain = false;
+  bool userMode = false;
+  VLayoutObjectFontSpec defaultFont;
+  VLayoutObjectDrawingSpec defaultDrawing;
+  bool lockOk = true;
+  bool unprotected = false;
+  bool editable = false;
+  nexa::sWORD nameDisplayMode = 1;
+  nexa::sLONG nameCounters[25] = {};
+  nexa::sLONG listBoxGroupCounter = 0;
+  std::vector<LayoutObject*> convertedObjects;  // list boxes made from legacy scrollable areas
+
+ protected:
+  ~VLayoutDocument() override;
+
+ private:
+  friend class VLayoutResourceReader;
+  void Bind(VDBQzTableProxy* table, nexa::sLONG formKey, nexa::sLONG layoutId, CPseudoResContainer* store,
+            bool fromResourceChain);
+  void StoreCurrentChain();
+  void LoadCurrentChain();
+  void SortPage(nexa::sLONG page, bool selectedOnly);
+  bool HasName(const nexa::VString& name, const LayoutObject* except, const std::vector<nexa::VString>* extra) const;
+  nexa::sLONG ParseChunked(const std::vector<nexa::uBYTE>& data);
+  void ParseLegacy(const std::vector<nexa::uBYTE>& data, bool withPages);
+
+  nexa::sLONG loadError = 0;
+};
+
+// Writes a layout 'FORM' of type 'LAYO' from pages and properties (the writer Save uses).
+bool WriteLayout(std::vector<nexa::uBYTE>& out, VLayoutDocument& document, bool otherByteOrder);

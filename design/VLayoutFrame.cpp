@@ -1,0 +1,413 @@
+#include "design/VLayoutFrame.h"
+
+#include "design/LayoutChunkIO.h"
+#include "design/VLayoutStreamContext.h"
+#include "design/VLayoutWebView.h"
+#include "forms/records/VFormRecords.h"
+
+using namespace nexa;
+
+namespace {
+
+const VString kInterprocessPrefix("<>");
+constexpr UniChar kLozenge = 0x25CA;
+
+VValueBag* Element(VValueBag& bag, const char* name) { return bag.GetOrCreateElement(VString(name)); }
+
+void SetLongWithDefault(VValueBag& bag, const char* key, sLONG value, sLONG def) {
+  if (value != def) bag.SetLong(VString(key), value);
+}
+
+void SetBoolWithDefault(VValueBag& bag, const char* key, bool value, bool def) {
+  if (value != def) bag.SetBool(VString(key), value);
+}
+
+void GetBoolIfAny(const VValueBag* bag, const char* key, bool& out, bool def) {
+  out = def;
+  if (bag) bag->GetBool(VString(key), out);
+}
+
+void GetLongIfAny(const VValueBag* bag, const char* key, sLONG& out, sLONG def) {
+  out = def;
+  if (bag) bag->GetLong(VString(key), out);
+}
+
+}  // namespace
+
+// --- frames ----------------------------------------------------------------------------------------
+
+void VLayoutFrame::SetDataSource(const VString& text, uBYTE kind) {
+  sourceKind = kind;
+  sourceName = text;
+  if (kind == 10) {
+    std::u16string_view v = text.View();
+    if (!v.empty() && v[0] == kLozenge) {
+      sourceKind = 2;
+      sourceName = VString(std::u16string(v.substr(1)));
+    } else if (v.substr(0, 2) == u"<>") {
+      sourceKind = 2;
+      sourceName = VString(std::u16string(v.substr(2)));
+    } else {
+      sourceKind = 1;
+    }
+  }
+  NoteStructureEdit();
+}
+
+VString VLayoutFrame::GetDataSourceDisplayName() const {
+  VString out = sourceName;
+  if (sourceKind == 2) out.Insert(kInterprocessPrefix, 1);
+  return out;
+}
+
+bool VLayoutFrame::GetDataSourceName(VString& out) const {
+  out = GetDataSourceDisplayName();
+  return true;
+}
+
+void VLayoutFrame::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
+  if (id == 241) return value.SetText(GetDataSourceDisplayName());
+  EditableObject::GetPropertyValue(id, value);
+}
+
+bool VLayoutFrame::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  if (id != 241) return EditableObject::SetPropertyValue(id, value, changed, redraw);
+  SetDataSource(value.GetText(), 10);
+  changed = redraw = true;
+  return true;
+}
+
+sLONG VLayoutFrame::WriteFrameChunk(VLayoutWriteContext& context, LayoutChunkWriter& chunk, sLONG tag) {
+  if (sLONG err = context.WriteDrawingSpec(drawingSpec); err != 0) return err;
+  if (sLONG err = context.WriteFontSpec(fontSpec); err != 0) return err;
+  chunk.Begin(tag);
+  chunk.Rect(bounds);
+  chunk.PString(name);
+  chunk.Word(rendererKind);
+  chunk.Word(styleVariant);
+  chunk.Byte(resizeFlags);
+  chunk.Byte(level);
+  chunk.UniString(sourceName);
+  chunk.Byte(sourceKind);
+  return chunk.Error();
+}
+
+sLONG VLayoutFrame::ReadFrameChunk(VLayoutReadContext& context, LayoutChunkReader& chunk) {
+  fontSpec = context.font;
+  context.drawing.ApplyTo(drawingSpec, true);
+  LegacyRect r;
+  sWORD kind = 0;
+  chunk.Rect(r);
+  chunk.PString(name, 31);
+  chunk.Word(kind);
+  chunk.Word(styleVariant);
+  chunk.Byte(resizeFlags);
+  chunk.Byte(level);
+  chunk.UniString(sourceName);
+  chunk.Byte(sourceKind);
+  if (chunk.Error() != 0) return chunk.Error();
+  SetRendererKindChecked(kind);
+  if (level > 9) level = 0;
+  if (sourceKind == 10 || sourceKind == 0) sourceKind = 1;
+  SetBounds(r);
+  return 0;
+}
+
+// --- list box parts --------------------------------------------------------------------------------
+
+VGridSubObject::VGridSubObject(VLayoutDocument* document, VLayoutGrid* box, sLONG column)
+    : VarObject(document), listBox(box), columnNumber(column) {
+  owner = box;
+}
+
+sLONG VGridSubObject::GetPartTag() const {
+  switch (GetGridPartKind()) {
+    case 1: return LayoutTag("GCOL");
+    case 2: return LayoutTag("GHDR");
+    default: return LayoutTag("GFTR");
+  }
+}
+
+sLONG VGridSubObject::WriteToStream(VLayoutWriteContext& context) {
+  LayoutChunkWriter chunk(context.group);
+  chunk.Begin(GetPartTag());
+  chunk.Long(columnNumber);
+  return chunk.End();
+}
+
+sLONG VGridSubObject::ReadFromStream(VLayoutReadContext&, LayoutChunkReader& chunk) {
+  chunk.Long(columnNumber);
+  return chunk.Error();
+}
+
+// --- list boxes ------------------------------------------------------------------------------------
+
+VLayoutGrid::VLayoutGrid(const VLayoutGrid& s)
+    : VLayoutFrame(s),
+      dataKind(s.dataKind),
+      extendsSingleColumnVisibility(s.extendsSingleColumnVisibility),
+      drawScrollbarWhenLinked(s.drawScrollbarWhenLinked),
+      fromScrollArea(s.fromScrollArea),
+      dragColumn(s.dragColumn),
+      tableNumber(s.tableNumber),
+      selectionName(s.selectionName),
+      setName(s.setName),
+      inputFormName(s.inputFormName),
+      doubleClickAction(s.doubleClickAction),
+      selectWithElement0(s.selectWithElement0),
+      hidden(s.hidden),
+      platform(s.platform),
+      borderStyle(s.borderStyle),
+      visibilityMode(s.visibilityMode),
+      dialect(s.dialect),
+      hideFocusRing(s.hideFocusRing),
+      linkID(s.linkID),
+      groupNumber(s.groupNumber) {
+  s.SyncViewFromParts();
+  if (s.view) view = VRefPtr<VValueBag>::Adopt(new VValueBag(*s.view));
+  RebuildParts();
+}
+
+VLayoutGrid::VLayoutGrid(const VarObject& area) : VLayoutFrame(static_cast<const EditableObject&>(area)) {
+  name = area.name;
+  SetDataSource(area.variableName, 10);
+  fromScrollArea = true;
+  view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  VValueBag* column = view->AddElement(VString("column"));
+  column->SetString(VString("name"), area.name);
+  column->SetString(VString("variable"), area.variableName);
+  RebuildParts();
+}
+
+VLayoutGrid::~VLayoutGrid() {
+  for (LayoutObject* part = firstChild; part;) {
+    LayoutObject* following = part->next;
+    delete part;
+    part = following;
+  }
+}
+
+sLONG VLayoutGrid::CountColumns() const {
+  sLONG count = 0;
+  for (LayoutObject* part = firstChild; part; part = part->next)
+    if (part->GetGridPartKind() == 1) ++count;
+  return count;
+}
+
+VGridSubObject* VLayoutGrid::GetPart(sLONG kind, sLONG column) const {
+  for (LayoutObject* part = firstChild; part; part = part->next) {
+    auto* p = static_cast<VGridSubObject*>(part);
+    if (p->GetGridPartKind() == kind && p->GetColumnNumber() == column) return p;
+  }
+  return nullptr;
+}
+
+void VLayoutGrid::RebuildParts() {
+  DeleteGridParts();
+  const VBagArray* columns = view ? view->GetElements(VString("column")) : nullptr;
+  for (VIndex i = 1; columns && i <= columns->GetCount(); ++i) {
+    const VValueBag* c = columns->GetNth(i);
+    auto* column = new VGridSubObjectColumn(document, this, i);
+    c->GetString(VString("name"), column->name);
+    c->GetString(VString("variable"), column->variableName);
+    c->GetLong(VString("method"), column->objectMethodId);
+    AppendPart(column);
+    for (const char* which : {"header", "footer"}) {
+      VGridSubObject* part = which[0] == 'h' ? static_cast<VGridSubObject*>(new VGridSubObjectHeader(document, this, i))
+                                             : new VGridSubObjectFooter(document, this, i);
+      if (const VValueBag* b = c->GetElement(VString(which))) {
+        b->GetString(VString("name"), part->name);
+        b->GetString(VString("variable"), part->variableName);
+      }
+      AppendPart(part);
+    }
+  }
+}
+
+void VLayoutGrid::SyncViewFromParts() const {
+  if (!view) return;
+  const VBagArray* columns = view->GetElements(VString("column"));
+  for (VIndex i = 1; columns && i <= columns->GetCount(); ++i) {
+    VValueBag* c = const_cast<VBagArray*>(columns)->GetNth(i);
+    if (VGridSubObject* column = GetPart(1, i)) {
+      c->SetString(VString("name"), column->name);
+      c->SetString(VString("variable"), column->variableName);
+      if (column->objectMethodId != 0)
+        c->SetLong(VString("method"), column->objectMethodId);
+      else
+        c->RemoveAttribute(VString("method"));
+    }
+  }
+}
+
+VGridSubObject* VLayoutGrid::FindPartForChunk(LayoutChunkReader& chunk, sLONG tag) {
+  sLONG column = 0;
+  chunk.Long(column);
+  if (chunk.Error() != 0) return nullptr;
+  sLONG kind = tag == LayoutTag("GCOL") ? 1 : tag == LayoutTag("GHDR") ? 2 : 3;
+  return GetPart(kind, column);
+}
+
+sLONG VLayoutGrid::SaveToBag(VValueBag& bag, VString& outElementName) const {
+  outElementName = VString("listbox");
+  bag.SetString(VString("object_name"), name);
+  SetLongWithDefault(bag, "data_kind", dataKind, 0);
+  bag.SetLong(VString("version"), 1);
+  Element(bag, "variable")->SetString(VString("name"), GetDataSourceDisplayName());
+  VValueBag* common = Element(bag, "common");
+  SetBoolWithDefault(*common, "extends_single_col_vis", extendsSingleColumnVisibility, false);
+  SetBoolWithDefault(*common, "draw_scrollbar_when_linked", drawScrollbarWhenLinked, false);
+  SetBoolWithDefault(*common, "from_scrollarea", fromScrollArea, false);
+  SetBoolWithDefault(*common, "drag_column", dragColumn, false);
+  if (dataKind == 1 || dataKind == 2) {
+    VValueBag* database = Element(bag, "database");
+    if (dataKind == 1) database->SetLong(VString("table"), tableNumber);
+    if (dataKind == 2 && !selectionName.IsEmpty()) database->SetString(VString("selection_name"), selectionName);
+    database->SetString(VString("set_name"), setName);
+    database->SetString(VString("inputform_name"), inputFormName);
+    SetLongWithDefault(*database, "doubleclic_action", doubleClickAction, 0);
+  } else {
+    SetBoolWithDefault(*Element(bag, "arrays"), "select_with_elem0", selectWithElement0, false);
+  }
+  VValueBag* dimension = Element(bag, "dimension");
+  dimension->SetLong(VString("left"), bounds.left);
+  dimension->SetLong(VString("top"), bounds.top);
+  dimension->SetLong(VString("right"), bounds.right);
+  dimension->SetLong(VString("bottom"), bounds.bottom);
+  VValueBag* resizing = Element(bag, "resizing");
+  SetLongWithDefault(*resizing, "horizontal", resizeFlags & 3 ? 1 : 0, 0);
+  SetLongWithDefault(*resizing, "vertical", resizeFlags & 12 ? 1 : 0, 0);
+  VValueBag* drag = Element(bag, "drag_and_drop");
+  SetBoolWithDefault(*drag, "draggable", draggable, false);
+  SetBoolWithDefault(*drag, "droppable", droppable, false);
+  VValueBag* language = Element(bag, "language");
+  SetLongWithDefault(*language, "script", objectMethodId, 0);
+  // The method's events travel as its flags, one character "0" or "1" per event.
+  language->SetString(VString("script_flags"), EventMaskToText(eventMask));
+  VValueBag* properties = Element(bag, "object_properties");
+  SetBoolWithDefault(*properties, "visible", !hidden, true);
+  SetLongWithDefault(*properties, "platform", platform, 0);
+  SetLongWithDefault(*properties, "border_style", borderStyle, 0);
+  SetLongWithDefault(*properties, "visibility_mode", visibilityMode, 0);
+  properties->SetLong(VString("dialect"), dialect);
+  SetBoolWithDefault(*properties, "hide_focus_ring", hideFocusRing, false);
+  SetLongWithDefault(*properties, "linkID", linkID, -1);
+  SyncViewFromParts();
+  if (view) bag.AddElement(VString("view"), VRefPtr<VValueBag>::Adopt(new VValueBag(*view)).Get());
+  return 0;
+}
+
+sLONG VLayoutGrid::LoadFromBag(const VValueBag& bag) {
+  GetLongIfAny(&bag, "data_kind", dataKind, 0);
+  const VValueBag* common = bag.GetElement(VString("common"));
+  GetBoolIfAny(common, "extends_single_col_vis", extendsSingleColumnVisibility, false);
+  GetBoolIfAny(common, "draw_scrollbar_when_linked", drawScrollbarWhenLinked, false);
+  GetBoolIfAny(common, "from_scrollarea", fromScrollArea, false);
+  GetBoolIfAny(common, "drag_column", dragColumn, false);
+  if (dataKind == 1 || dataKind == 2) {
+    const VValueBag* database = bag.GetElement(VString("database"));
+    if (database) {
+      if (dataKind == 2) database->GetString(VString("selection_name"), selectionName);
+      if (dataKind == 1) database->GetLong(VString("table"), tableNumber);
+      database->GetString(VString("set_name"), setName);
+      database->GetString(VString("inputform_name"), inputFormName);
+    }
+    GetLongIfAny(database, "doubleclic_action", doubleClickAction, 0);
+  } else {
+    GetBoolIfAny(bag.GetElement(VString("arrays")), "select_with_elem0", selectWithElement0, false);
+  }
+  if (selectWithElement0 && extendsSingleColumnVisibility && dragColumn) fromScrollArea = true;
+  const VValueBag* drag = bag.GetElement(VString("drag_and_drop"));
+  bool flag = false;
+  GetBoolIfAny(drag, "draggable", flag, false);
+  draggable = flag;
+  GetBoolIfAny(drag, "droppable", flag, false);
+  droppable = flag;
+  const VValueBag* language = bag.GetElement(VString("language"));
+  GetLongIfAny(language, "script", objectMethodId, 0);
+  VString flags;
+  if (language && language->GetString(VString("script_flags"), flags)) eventMask = EventMaskFromText(flags);
+  const VValueBag* properties = bag.GetElement(VString("object_properties"));
+  bool visible = true;
+  GetBoolIfAny(properties, "visible", visible, true);
+  hidden = !visible;
+  GetLongIfAny(properties, "visibility_mode", visibilityMode, 0);
+  if (properties) properties->GetLong(VString("dialect"), dialect);
+  GetBoolIfAny(properties, "hide_focus_ring", hideFocusRing, false);
+  GetLongIfAny(properties, "linkID", linkID, -1);
+  GetLongIfAny(properties, "platform", platform, 0);
+  GetLongIfAny(properties, "border_style", borderStyle, 0);
+  if (const VValueBag* v = bag.GetElement(VString("view"))) view = VRefPtr<VValueBag>::Adopt(new VValueBag(*v));
+  return 0;
+}
+
+sLONG VLayoutGrid::WriteToStream(VLayoutWriteContext& context) {
+  LayoutChunkWriter chunk(context.group);
+  if (sLONG err = WriteFrameChunk(context, chunk, LayoutTag("GDTL")); err != 0) return err;
+  if (sLONG err = chunk.End(); err != 0) return err;
+  VValueBag bag;
+  VString elementName;
+  SaveToBag(bag, elementName);
+  return WriteBagChunk(context.group, LayoutTag("LBOX"), bag);
+}
+
+sLONG VLayoutGrid::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) {
+  if (sLONG err = ReadFrameChunk(context, chunk); err != 0) return err;
+  if (chunk.BytesLeft() > 0) {
+    // The additions of older list boxes; their grid chunks follow and are passed over.
+    uBYTE flags[2] = {};
+    chunk.Bytes(flags, 2);
+    draggable = flags[0];
+    droppable = flags[1];
+    if (chunk.More()) {
+      uBYTE mode = 0;
+      chunk.Byte(mode);
+      visibilityMode = mode;
+    }
+    return chunk.Error();
+  }
+  IFFGroupContext* group = chunk.GetContext();
+  if (IFFGetChunkHeader(group) == LayoutTag("LBOX")) {
+    LayoutChunkReader box(group);
+    VValueBag bag;
+    if (ReadBagChunk(box, bag) != 0) return box.Error();
+    if (!bag.IsEmpty()) LoadFromBag(bag);
+  } else if (group->chunkID < 0 && group->chunkID != kIFFEndMark) {
+    return group->chunkID;
+  }
+  RebuildParts();
+  return 0;
+}
+
+sLONG VLayoutGrid::WriteColumnMethods(VLayoutWriteContext& context) {
+  for (LayoutObject* part = firstChild; part; part = part->next) {
+    if (part->GetGridPartKind() != 1 || part->GetObjectMethodID() <= 0) continue;
+    if (sLONG err = part->WriteToStream(context); err != 0) return err;
+    if (sLONG err = context.WriteMethodCode(part->GetObjectMethodID()); err != 0) return err;
+  }
+  return 0;
+}
+
+VObjectRecord* VLayoutGrid::NewObjectRecord() {
+  VListBoxRecord* record = NewListBoxRecord();
+  if (!record) return nullptr;
+  FillRecordCommon(*record);
+  record->dataSourceName = GetDataSourceDisplayName();
+  record->dataSourceKind = sourceKind;
+  record->methodID = objectMethodId;
+  record->eventMask = eventMask;
+  record->value283 = value283;
+  record->flag255 = flag255;
+  if (draggable || droppable) {
+    record->dragDrop = std::make_unique<VDragDropSettings>();
+    record->dragDrop->draggable = draggable;
+    record->dragDrop->droppable = droppable;
+  }
+  record->bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  VString elementName;
+  SaveToBag(*record->bag, elementName);
+  record->listKind = dataKind == 0 ? 34 : 35;
+  record->groupNumber = groupNumber;
+  record->grouped = groupNumber >= 0;
+  return record;
+}

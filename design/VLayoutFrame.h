@@ -1,0 +1,130 @@
+#pragma once
+// Frames: layout objects whose content the editor shows through an embedded view, and the
+// design-mode list box, the one concrete frame, with its column, header and footer parts.
+//
+// The list box's columns live in its grid view's value bag ("view" in the list box bag, one
+// element "column" per column: attributes "name", "variable" and "method", child elements
+// "header" and "footer" with "name" and "variable"); the parts stand for them in the layout
+// object tree and are rebuilt from the bag.
+#include "design/VarObject.h"
+#include "platform/fundus/VValueBag.h"
+
+class VLayoutGrid;
+
+class VLayoutFrame : public EditableObject {
+ public:
+  explicit VLayoutFrame(VLayoutDocument* document) : EditableObject(document) {}
+  VLayoutFrame(const VLayoutFrame& source) = default;
+  // The list box made from a scrollable area takes the editable part only.
+  explicit VLayoutFrame(const EditableObject& source) : EditableObject(source), sourceKind(0) {}
+  bool IsFrame() const override { return true; }
+  nexa::uBYTE GetDataKindByte() const override { return 5; }
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE*, nexa::sLONG) override { return 0; }
+  bool GetDataSourceName(nexa::VString& out) const override;
+  void SetDataSourceName(const nexa::VString& name) override { SetDataSource(name, 10); }
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+
+  // Kind 10 finds the kind from the name: the interprocess prefix gives kind 2 (stored without
+  // it), any other name kind 1.
+  void SetDataSource(const nexa::VString& name, nexa::uBYTE kind);
+  nexa::VString GetDataSourceDisplayName() const;
+  // The specifications before the chunk, then the chunk, left open for the subclass.
+  nexa::sLONG WriteFrameChunk(VLayoutWriteContext& context, LayoutChunkWriter& chunk, nexa::sLONG tag);
+  nexa::sLONG ReadFrameChunk(VLayoutReadContext& context, LayoutChunkReader& chunk);
+
+  nexa::VString sourceName;
+  nexa::uBYTE sourceKind = 10;  // 1 process variable, 2 interprocess variable
+};
+
+class VGridSubObject : public VarObject {
+ public:
+  VGridSubObject(VLayoutDocument* document, VLayoutGrid* listBox, nexa::sLONG columnNumber);
+  bool IsGridSubObject() const override { return true; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  // The part's chunk ('GCOL', 'GHDR' or 'GFTR') with its column number.
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  VObjectRecord* NewObjectRecord() override { return nullptr; }
+  nexa::sLONG GetColumnNumber() const { return columnNumber; }
+  void SetColumnNumber(nexa::sLONG number) { columnNumber = number; }
+  VLayoutGrid* GetListBox() const { return listBox; }
+  nexa::sLONG GetPartTag() const;
+
+ protected:
+  VLayoutGrid* listBox;
+  nexa::sLONG columnNumber;
+};
+
+class VGridSubObjectColumn : public VGridSubObject {
+ public:
+  using VGridSubObject::VGridSubObject;
+  LayoutObject* Clone() const override { return new VGridSubObjectColumn(*this); }
+  nexa::sLONG GetGridPartKind() const override { return 1; }
+};
+
+class VGridSubObjectHeader : public VGridSubObject {
+ public:
+  using VGridSubObject::VGridSubObject;
+  LayoutObject* Clone() const override { return new VGridSubObjectHeader(*this); }
+  nexa::sLONG GetGridPartKind() const override { return 2; }
+};
+
+class VGridSubObjectFooter : public VGridSubObject {
+ public:
+  using VGridSubObject::VGridSubObject;
+  LayoutObject* Clone() const override { return new VGridSubObjectFooter(*this); }
+  nexa::sLONG GetGridPartKind() const override { return 3; }
+};
+
+class VLayoutGrid : public VLayoutFrame {
+ public:
+  explicit VLayoutGrid(VLayoutDocument* document) : VLayoutFrame(document) {}
+  VLayoutGrid(const VLayoutGrid& source);
+  // A list box made from a scrollable area: one column showing the area's array.
+  explicit VLayoutGrid(const VarObject& area);
+  ~VLayoutGrid() override;
+  nexa::sLONG GetObjectType() const override { return kObjectListBox; }
+  nexa::sLONG GetEditorKind() const override { return 22; }
+  LayoutObject* Clone() const override { return new VLayoutGrid(*this); }
+  bool IsListBox() const override { return true; }
+  bool IsContainerOfParts() const override { return true; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  VObjectRecord* NewObjectRecord() override;
+
+  nexa::sLONG SaveToBag(nexa::VValueBag& bag, nexa::VString& outElementName) const;
+  nexa::sLONG LoadFromBag(const nexa::VValueBag& bag);
+  // Each column's chunk followed by its method's code (columns that have a method).
+  nexa::sLONG WriteColumnMethods(VLayoutWriteContext& context);
+  // The part of a 'GCOL', 'GHDR' or 'GFTR' chunk: its column number read from the chunk.
+  VGridSubObject* FindPartForChunk(LayoutChunkReader& chunk, nexa::sLONG tag);
+  // The parts from the columns of the grid view bag.
+  void RebuildParts();
+  nexa::sLONG CountColumns() const;
+  VGridSubObject* GetPart(nexa::sLONG kind, nexa::sLONG column) const;
+
+  nexa::sLONG dataKind = 0;  // 0 arrays, 1 selection, 2 named selection
+  bool extendsSingleColumnVisibility = false;
+  bool drawScrollbarWhenLinked = false;
+  bool fromScrollArea = false;
+  bool dragColumn = false;
+  nexa::sLONG tableNumber = 1;
+  nexa::VString selectionName;
+  nexa::VString setName;
+  nexa::VString inputFormName;
+  nexa::sLONG doubleClickAction = 0;
+  bool selectWithElement0 = false;
+  bool hidden = false;
+  nexa::sLONG platform = 0;
+  nexa::sLONG borderStyle = 0;
+  nexa::sLONG visibilityMode = 0;
+  nexa::sLONG dialect = 0;
+  bool hideFocusRing = false;
+  nexa::sLONG linkID = -1;
+  nexa::sLONG groupNumber = -1;
+  nexa::VRefPtr<nexa::VValueBag> view;  // the grid view's own bag
+
+ private:
+  // The column elements of the view bag take the parts' names, variables and methods.
+  void SyncViewFromParts() const;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// A web area: the runtime shows a page in it through the standard web component ("!webv") or
+// the integrated engine ("!webk"). Stored as the chunk 'WEBV' followed by its settings bag in
+// 'WBVW'.
+#include "design/EditableObject.h"
+
+namespace nexa {
+class VValueBag;
+}
+
+class VLayoutWebView : public EditableObject {
+ public:
+  explicit VLayoutWebView(VLayoutDocument* document) : EditableObject(document) {}
+  nexa::sLONG GetObjectType() const override { return kObjectWebArea; }
+  nexa::sLONG GetEditorKind() const override { return 23; }
+  LayoutObject* Clone() const override { return new VLayoutWebView(*this); }
+  bool IsWebArea() const override { return true; }
+  nexa::uBYTE GetDataKindByte() const override { return 2; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE*, nexa::sLONG) override { return 0; }
+  VObjectRecord* NewObjectRecord() override;
+  void NormalizeDrawingSpec() override;
+  bool GetDataSourceName(nexa::VString& out) const override;
+  void SetDataSourceName(const nexa::VString& name) override;
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+
+  // "url", "progression", "numProc", "scriptFlags" (64 characters "0" and "1"),
+  // "useIntegratedWebkit", "allowMethodAccess".
+  void WriteSettings(nexa::VValueBag& bag) const;
+  void ReadSettings(const nexa::VValueBag& bag);
+
+  nexa::VString urlVariableName;
+  nexa::VString progressVariableName;
+  nexa::VString webVariableName;
+  nexa::sLONG useIntegratedEngine = 0;
+  nexa::sLONG allowMethodAccess = 0;
+};
+
+// A 64-bit event mask as 64 characters "0" and "1", character i for bit i, and back.
+nexa::VString EventMaskToText(nexa::uLONG8 mask);
+nexa::uLONG8 EventMaskFromText(const nexa::VString& text);

@@ -1,0 +1,64 @@
+#pragma once
+// Every active object that shows a variable (or an expression) rather than a field: entry
+// variables, buttons, check boxes, radio buttons, pop-up menus, scrollable areas, hierarchical
+// lists, thermometers, rulers, dials, tab controls, splitters, plug-in areas... A display type
+// selects the kind. Stored as the chunk 'VAR ' followed by 'DfPr' or 'DfSt' and 'Calc'.
+#include <vector>
+
+#include "design/EditableObject.h"
+
+class VarObject : public EditableObject {
+ public:
+  explicit VarObject(VLayoutDocument* document) : EditableObject(document) {}
+  VarObject(const VarObject& source);
+  nexa::sLONG GetObjectType() const override;
+  nexa::sLONG GetEditorKind() const override { return 9; }
+  LayoutObject* Clone() const override { return new VarObject(*this); }
+  const nexa::sLONG* GetTypeGroup() const override;
+  bool IsVariable() const override { return true; }
+  bool IsPluginArea() const override { return displayType == 11; }
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
+  VObjectRecord* NewObjectRecord() override;
+  nexa::uBYTE GetDataKindByte() const override { return dataKind; }
+  bool GetDataSourceName(nexa::VString& out) const override;
+  void SetDataSourceName(const nexa::VString& name) override;
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+
+  // The display type changes and the data kind follows the new object type; 15 is stored as 0.
+  void SetDisplayType(nexa::sLONG type, bool fromLegacy);
+  // The data kind of an object whose format tells it (legacy records).
+  void GuessDataKindFromFormat();
+  // The line height of the object's font (scrollable areas of a group share the tallest).
+  nexa::sWORD GetLineHeight() const { return fontSpec.lineHeight > 0 ? fontSpec.lineHeight : GetStandardLineHeight(); }
+  // 'STR#' resources (count and Pascal strings) or one serialised string.
+  void SetDefaultValuesFromBytes(const std::vector<nexa::uBYTE>& data, bool swapped);
+
+  nexa::VString variableName;
+  nexa::sLONG displayType = 0;
+  nexa::sLONG actionCode = 0;
+  nexa::uBYTE legacyShortcutChar = 0;
+  nexa::uBYTE legacyShortcutKey = 0;
+  nexa::uWORD legacyShortcutModifiers = 0;
+  nexa::uBYTE reservedFlag = 0;
+  nexa::uBYTE splitterOption = 0;
+  nexa::uBYTE reservedByte = 0;
+  nexa::uBYTE checkBoxOption = 0;
+  nexa::sWORD variableReservedWord = 0;
+  nexa::uBYTE scrollBarSuppressed = 0;
+  nexa::uBYTE dataKind = 0;
+  nexa::sLONG option527 = 0;
+  nexa::VString shortcutText;
+  nexa::uLONG shortcutKeyCode = 0;
+  nexa::uLONG shortcutModifiers = 0;
+  nexa::VString defaultValuesText;          // one value per line, CR between lines
+  std::vector<nexa::uBYTE> defaultValuesData;  // a plug-in area's own data
+  std::vector<nexa::uBYTE> calculationTokens;  // the stored expression of a name that is not a variable
+};
+
+// The object type of a display type (0 for types without one).
+nexa::sLONG ObjectTypeForDisplayType(nexa::sLONG displayType);
+// The display type of an object type below 100 (plug-in types give 11).
+nexa::sLONG DisplayTypeForObjectType(nexa::sLONG objectType);

@@ -1,0 +1,473 @@
+// Forms in an application's source folder: built by qzbuild, loaded by the runtime's form loader,
+// refused with the file and the object named, and written back to the same JSON.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/base/taskuser.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VParameterResource.h"
+#include "database/tests/OpenTestSupport.h"
+#include "design/VInMemoryDatabase.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/VScriptRef.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/storex/CDBQzManager.h"
+#include "resources/CPseudoResContainer.h"
+#include "tools/FormSources.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+
+namespace {
+
+using namespace open_test;
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// The sources are in the form the builder writes back: keys in its order, defaults left out.
+const char* kHome = R"({
+  "name": "Home",
+  "events": ["load", "clicked"],
+  "everyPage": [
+    {"class": "text", "name": "Title", "rect": [5, 10, 25, 300], "text": "Shop"}
+  ],
+  "pages": [
+    {"objects": [
+      {"class": "button", "name": "bOK", "rect": [40, 10, 60, 90], "variable": "bOK", "title": "OK", "events": ["clicked"]},
+      {"class": "variable", "name": "vName", "rect": [70, 10, 90, 200], "variable": "vName", "type": "text"},
+      {"class": "matrix", "name": "Grid", "rect": [100, 10, 160, 160], "rows": 3}
+    ]},
+    {"objects": [
+      {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems",
+       "columns": [{"name": "Column1", "variable": "aItems"}]},
+      {"class": "webArea", "name": "Web", "rect": [210, 10, 400, 300], "variable": "vWeb", "url": "vURL", "progress": "vProgress"}
+    ]}
+  ]
+})";
+
+const char* kEntry = R"({
+  "name": "Entry",
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "pages": [
+    {"objects": [
+      {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name", "font": {"name": "Helvetica", "size": 14, "bold": true}},
+      {"class": "field", "name": "fTotal", "rect": [40, 10, 60, 200], "field": "[Invoice]total", "enterable": false, "format": "###0.00"},
+      {"class": "group", "name": "Frame", "rect": [70, 10, 120, 200], "objects": [
+        {"class": "rectangle", "name": "Box", "rect": [70, 10, 120, 200], "lineColor": "#FF0000"},
+        {"class": "line", "name": "Rule", "rect": [95, 10, 95, 200]}
+      ]},
+      {"class": "subform", "name": "Invoices", "rect": [130, 10, 300, 400], "table": "Invoice", "listForm": "Rows"}
+    ]}
+  ]
+})";
+
+class FormSources : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    source = fs::path(dir.File("src"));
+    target = dir.File("Shop.QZB");
+    WriteText(source / "structure.xml",
+              "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table>"
+              "<table name=\"Invoice\"><field name=\"total\" type=\"6\"/></table></base>");
+    WriteText(source / "forms" / "Home.json", kHome);
+    WriteText(source / "forms" / "Home.bOK.txt", "Alert(\"ok\")\n");
+    WriteText(source / "tables" / "Customer" / "forms" / "Entry.json", kEntry);
+  }
+
+  bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
+
+  // Builds the sources and opens the structure with a new data file; null when either fails.
+  std::unique_ptr<StHostDatabase> BuildAndOpen() {
+    std::vector<std::string> problems;
+    bool built = Build(problems);
+    EXPECT_TRUE(built) << (problems.empty() ? "" : problems[0]);
+    if (!built) return nullptr;
+    parameters = Parameters(target, dir.File("Shop.QZD"), true);
+    auto database = std::make_unique<StHostDatabase>(parameters.Get());
+    EXPECT_TRUE(database->database);
+    return database->database ? std::move(database) : nullptr;
+  }
+
+  TempDir dir;
+  fs::path source;
+  std::string target;
+  VRefPtr<VDatabaseStartupParameters> parameters;  // of the database BuildAndOpen opened
+};
+
+// The names of the records of a loaded form, every page from page 0.
+std::vector<std::string> RecordNames(const VFormContext& context) {
+  std::vector<std::string> names;
+  for (VFormObjectIterator it(&context); it.GetCurrent(); it.Next()) names.push_back(it.GetCurrent()->name.ToUTF8());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
+  std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+  ASSERT_TRUE(opened);
+  StHostDatabase& database = *opened;
+
+  VFormList* project = database->GetProjectFormList();
+  ASSERT_NE(project, nullptr);
+  ASSERT_EQ(project->CountForms(), 1);
+  VFormInfo* home = project->NewFormInfoByName(VString("Home"));
+  ASSERT_NE(home, nullptr);
+  VFormContext homeForm(database.database.Get(), nullptr, nullptr, 0);
+  ASSERT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false)) << homeForm.GetLoadErrorText().ToUTF8();
+  home->Release();
+  EXPECT_EQ(homeForm.GetFormDefinition()->GetLastPageIndex(), 2);
+  EXPECT_EQ(RecordNames(homeForm), std::vector<std::string>({"Title", "bOK", "vName", "Grid", "Items", "Web"}));
+  EXPECT_EQ(homeForm.GetFormDefinition()->eventMask, 0x12u);
+  auto* button = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("bOK")));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->controlKind, 2);
+  EXPECT_EQ(button->eventMask, 0x10u);
+  ASSERT_NE(button->methodID, 0);
+  std::vector<uBYTE> code;
+  EXPECT_TRUE(database->GetPseudoResourceManager()->GetResource(kResType_MethodCode, button->methodID, code));
+  // The current object list is page 0's records followed by the current page's.
+  EXPECT_EQ(homeForm.GetCurrentObjects()->name.ToUTF8(), "Title");
+  EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "bOK");
+  homeForm.SetPage(2);
+  EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "Items");
+
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  ASSERT_NE(customer, nullptr);
+  ASSERT_NE(customer->GetFormList(), nullptr);
+  VFormInfo* entry = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+  ASSERT_NE(entry, nullptr);
+  VFormContext entryForm(database.database.Get(), nullptr, customer, 0);
+  ASSERT_TRUE(entryForm.LoadForm(entry, nullptr, true, true, false)) << entryForm.GetLoadErrorText().ToUTF8();
+  entry->Release();
+  EXPECT_EQ(RecordNames(entryForm), std::vector<std::string>({"fName", "fTotal", "Frame", "Box", "Rule", "Invoices"}));
+  auto* total = static_cast<VActiveObjectRecord*>(entryForm.FindObjectRecordByName(VString("fTotal")));
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->tableNumber, 2);
+  EXPECT_EQ(total->fieldNumber, 1);
+  EXPECT_EQ(total->fieldReference.ToUTF8(), "[Invoice]total");
+  auto* name = static_cast<VActiveObjectRecord*>(entryForm.FindObjectRecordByName(VString("f@")));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->font.fontName.ToUTF8(), "Helvetica");
+}
+
+const char* kBandsRule =
+    "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
+
+TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
+  struct Case {
+    const char* objects;
+    const char* problem;
+    const char* form = "";  // more keys of the form
+  } cases[] = {
+      {R"([{"class": "blinker", "name": "b1", "rect": [0, 0, 10, 10]}])", "object \"b1\": \"blinker\" is not a class"},
+      {R"([{"class": "oval", "name": "same", "rect": [0, 0, 10, 10]}, {"class": "line", "name": "same", "rect": [0, 0, 1, 1]}])",
+       "object \"same\": another object of the form has this name"},
+      {R"([{"class": "rectangle", "name": "r1", "rect": [0, 0, 10]}])", "object \"r1\": \"rect\" is not four numbers"},
+      {R"([{"class": "rectangle", "name": "r2", "rect": [0, "a", 10, 10]}])", "object \"r2\": \"rect\" is not four numbers"},
+      {R"([{"class": "field", "name": "f1", "rect": [0, 0, 10, 10], "field": "nothing"}])", "object \"f1\": \"nothing\" is not a field"},
+      {R"([{"class": "listBox", "name": "l1", "rect": [0, 0, 10, 10], "columns": [7]}])", "object \"l1\": a column is not an object"},
+      {R"([{"class": "listBox", "name": "l2", "rect": [0, 0, 10, 10], "columns": [{"name": 7}]}])",
+       "object \"l2\": \"name\" is not a text"},
+      {"[]", "\"inherits\" is not an object", R"(, "inherits": "Home")"},
+      {"[]", "\"form\" is not a text", R"(, "inherits": {"form": 3})"},
+      {"[]", "there is no table \"Nowhere\"", R"(, "inherits": {"table": "Nowhere", "form": "Home"})"},
+      {"[]", "\"inherits\" names no \"form\" of 1 to 31 characters", R"(, "inherits": {})"},
+      {"[]", kBandsRule, R"(, "bands": [1, 2, 3, 4])"},
+      {"[]", kBandsRule, R"(, "bands": {"header": 10, "detail": 20, "break": 30})"},
+      {"[]", kBandsRule, R"(, "bands": {"header": 20, "detail": 20, "break": 30, "footer": 40})"},
+      {"[]", kBandsRule, R"(, "bands": {"header": 0, "detail": 20, "break": 30, "footer": 40000})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    fs::path file = source / "forms" / "Bad.json";
+    WriteText(file, std::string(R"({"pages": [{"objects": )") + c.objects + "}]" + c.form + "}");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Build(problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].rfind(file.string() + ": " + c.problem, 0), 0u) << problems[0];
+    EXPECT_FALSE(fs::exists(target));
+    for (const auto& entry : fs::directory_iterator(dir.File("")))
+      EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
+    fs::remove(file);
+  }
+}
+
+TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
+  ASSERT_TRUE(base);
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
+  VInMemoryDatabase structure;
+  DescribeTables(*base, structure);
+  fs::path written = dir.File("written");
+  ASSERT_TRUE(WriteFormSources(*container, structure, written, problems)) << (problems.empty() ? "" : problems[0]);
+  container->Close(true);
+  base->Close();
+  auto json = [](const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+  };
+  EXPECT_EQ(json(written / "forms" / "Home.json"), nlohmann::json::parse(kHome));
+  EXPECT_EQ(json(written / "tables" / "Customer" / "forms" / "Entry.json"), nlohmann::json::parse(kEntry));
+  EXPECT_EQ(FileBytes((written / "forms" / "Home.bOK.txt").string()), "Alert(\"ok\")\n");
+}
+
+TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens) {
+  // A project form whose name is 26 characters, then its definition lost: its entry keeps the
+  // key 1, the mark of a form whose layout is gone.
+  WriteText(source / "forms" / "Home.json",
+            R"({"name": "AFormWithAVeryLongName26", "pages": [{"objects": []}]})");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  std::vector<uBYTE> parameters = ReadResource(target, kResType_Parameters, 0);
+  sLONG listID = GetParameterLong(parameters, kParameterProjectFormListOffset);
+  std::vector<uBYTE> list = ReadResource(target, kResType_FormList, listID);
+  ASSERT_GE(list.size(), kFormListHeaderSize + kFormEntrySize);
+  const uBYTE* key = list.data() + kFormListHeaderSize + kFormEntryKey;
+  sLONG lost = sLONG(key[0] << 24 | key[1] << 16 | key[2] << 8 | key[3]);
+  if (lost != 1) {
+    list[kFormListHeaderSize + kFormEntryKey + 3] = 1;
+    for (int i = 0; i < 3; ++i) list[kFormListHeaderSize + kFormEntryKey + size_t(i)] = 0;
+    WriteResource(target, kResType_FormList, listID, list);
+  }
+  {
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->DeleteResource(kResType_Form, lost), VE_OK);
+    base->Close();
+  }
+
+  auto parametersForOpen = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parametersForOpen.Get());
+  ASSERT_TRUE(database.database);
+  VFormList* project = database->GetProjectFormList();
+  ASSERT_NE(project, nullptr);
+  sLONG recovered = 0;
+  VString name;
+  ASSERT_TRUE(project->GetFormAt(1, &recovered, &name));
+  EXPECT_NE(recovered, 1);
+  std::string expected = "AFormWithAVeryLongName26_Recover_" + std::to_string(recovered);
+  EXPECT_EQ(name.ToUTF8(), expected.substr(0, 31));
+  // Its new layout is an empty form of one page.
+  VFormInfo* info = project->NewFormInfoByKey(recovered);
+  ASSERT_NE(info, nullptr);
+  VFormContext form(database.database.Get(), nullptr, nullptr, 0);
+  form.LoadForm(info, nullptr, true, true, false);
+  info->Release();
+  ASSERT_TRUE(form.IsLoaded()) << form.GetLoadErrorText().ToUTF8();
+  EXPECT_EQ(form.GetFormDefinition()->GetLastPageIndex(), 1);
+}
+
+TEST_F(FormSources, ADamagedLayoutIsAnErrorThatNamesTheForm) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  // The layout of Entry cut in its middle.
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+  ASSERT_TRUE(base);
+  sLONG key = 0;
+  for (sLONG id : base->GetResourceIDs(kResType_Form)) {
+    VString name;
+    std::vector<uBYTE> data;
+    base->GetResource(kResType_Form, id, data, &name);
+    if (name.ToUTF8() != "Entry") continue;
+    key = id;
+    data.resize(data.size() / 2);
+    ASSERT_EQ(base->SetResource(kResType_Form, id, data.data(), data.size(), name), VE_OK);
+  }
+  base->Close();
+  ASSERT_NE(key, 0);
+  auto parameters = Parameters(target, dir.File("Shop.QZD"), true);
+  StHostDatabase database(parameters.Get());
+  ASSERT_TRUE(database.database);
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  VFormInfo* entry = customer->GetFormList()->NewFormInfoByKey(key);
+  ASSERT_NE(entry, nullptr);
+  VFormContext form(database.database.Get(), nullptr, customer, 0);
+  EXPECT_FALSE(form.LoadForm(entry, nullptr, true, true, false));
+  entry->Release();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(form.GetLoadErrorText().ToUTF8().rfind("The form \"Entry\" cannot be loaded: its layout is damaged", 0), 0u)
+      << form.GetLoadErrorText().ToUTF8();
+  // The other forms still load.
+  VFormInfo* home = database->GetProjectFormList()->NewFormInfoByName(VString("Home"));
+  VFormContext homeForm(database.database.Get(), nullptr, nullptr, 0);
+  EXPECT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false));
+  home->Release();
+}
+
+TEST_F(FormSources, InheritedFormsGoBehindPageZeroOnceAndKeepTheirOrigin) {
+  // Top inherits Child, Child inherits Base, and Base inherits Child again: the loop stops there.
+  // The table form Sheet inherits the project form Base.
+  WriteText(source / "forms" / "Base.json", R"({"inherits": {"form": "Child"},
+    "everyPage": [{"class": "oval", "name": "b0", "rect": [0, 0, 10, 10]}],
+    "pages": [{"objects": [{"class": "oval", "name": "b1", "rect": [0, 0, 10, 10]}]},
+              {"objects": [{"class": "oval", "name": "b2", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "forms" / "Child.json", R"({"inherits": {"form": "Base"},
+    "everyPage": [{"class": "oval", "name": "c0", "rect": [0, 0, 10, 10]}],
+    "pages": [{"objects": [{"class": "oval", "name": "c1", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "forms" / "Top.json", R"({"inherits": {"form": "Child"},
+    "pages": [{"objects": [{"class": "oval", "name": "t1", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "tables" / "Invoice" / "forms" / "Sheet.json", R"({"inherits": {"form": "Base"},
+    "everyPage": [{"class": "oval", "name": "s0", "rect": [0, 0, 10, 10]}],
+    "pages": [{"objects": [{"class": "oval", "name": "s1", "rect": [0, 0, 10, 10]}]}]})");
+  WriteText(source / "tables" / "Invoice" / "forms" / "Sheet2.json", R"({"inherits": {"table": "Invoice", "form": "Sheet"},
+    "pages": [{"objects": [{"class": "oval", "name": "x1", "rect": [0, 0, 10, 10]}]}]})");
+  std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+  ASSERT_TRUE(opened);
+  StHostDatabase& database = *opened;
+  VFormList* project = database->GetProjectFormList();
+  sLONG base = project->GetEntryValueByName(VString("Base")), child = project->GetEntryValueByName(VString("Child"));
+  ASSERT_NE(base, 0);
+  ASSERT_NE(child, 0);
+
+  struct Expected {
+    const char* name;
+    sLONG originEntry;
+    sWORD originTable = 0;
+  };
+  auto check = [&](VDBQzTableProxy* table, const char* formName, std::vector<Expected> expected) {
+    SCOPED_TRACE(formName);
+    VFormList* list = table ? table->GetFormList() : project;
+    VFormInfo* info = list->NewFormInfoByName(VString(formName));
+    ASSERT_NE(info, nullptr);
+    VFormContext form(database.database.Get(), nullptr, table, 0);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false)) << form.GetLoadErrorText().ToUTF8();
+    info->Release();
+    std::vector<std::string> wanted;
+    for (const Expected& e : expected) wanted.push_back(e.name);
+    EXPECT_EQ(RecordNames(form), wanted);
+    size_t i = 0;
+    for (VFormObjectIterator it(&form); VObjectRecord* r = it.GetCurrent(); it.Next(), ++i) {
+      if (i >= expected.size()) break;
+      EXPECT_EQ(r->originEntry, expected[i].originEntry) << r->name.ToUTF8();
+      EXPECT_EQ(r->originTable, expected[i].originTable) << r->name.ToUTF8();
+    }
+  };
+  // Base's pages 0 and 1 go in front of Child's page 0, then Child's own objects; Base's page 2
+  // is not inherited.
+  check(nullptr, "Child", {{"b0", base}, {"b1", base}, {"c0", 0}, {"c1", 0}});
+  // Through Child, Base's objects keep the mark of the deepest form they came from.
+  check(nullptr, "Top", {{"b0", base}, {"b1", base}, {"c0", child}, {"c1", child}, {"t1", 0}});
+  // Base inherits Child, which inherits Base again: Child is merged once.
+  check(nullptr, "Base", {{"c0", child}, {"c1", child}, {"b0", 0}, {"b1", 0}, {"b2", 0}});
+  VDBQzTableProxy* invoice = database->GetTableProxy(2);
+  ASSERT_NE(invoice, nullptr);
+  check(invoice, "Sheet", {{"c0", child}, {"c1", child}, {"b0", base}, {"b1", base}, {"s0", 0}, {"s1", 0}});
+  // A table form inherited by a form of the same table marks its objects with the table.
+  sLONG sheet = invoice->GetFormList()->GetEntryValueByName(VString("Sheet"));
+  check(invoice, "Sheet2",
+        {{"c0", child}, {"c1", child}, {"b0", base}, {"b1", base}, {"s0", sheet, 2}, {"s1", sheet, 2}, {"x1", 0}});
+}
+
+TEST_F(FormSources, AListFormTakesItsBandsFromItsEntry) {
+  std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+  ASSERT_TRUE(opened);
+  StHostDatabase& database = *opened;
+  VDBQzTableProxy* customer = database->GetTableProxy(1);
+  for (sLONG isList : {1, 0}) {
+    SCOPED_TRACE(isList);
+    VFormInfo* info = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+    ASSERT_NE(info, nullptr);
+    VFormContext form(database.database.Get(), nullptr, customer, isList);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false)) << form.GetLoadErrorText().ToUTF8();
+    info->Release();
+    const sWORD* g = form.GetGeometryBlock();
+    // Only a list context takes them; the others keep the ordered zeros.
+    std::vector<sWORD> markers(g, g + 4), expected = {60, 20, 40, 40};
+    EXPECT_EQ(markers, isList ? expected : std::vector<sWORD>({0, 0, 0, 0}));
+  }
+}
+
+namespace {
+
+// The interpreter's main loop as the language calls it: the methods it was asked to run.
+struct MethodRun {
+  sLONG id = 0, event = 0;
+  void* form = nullptr;
+  void* eventForm = nullptr;
+  void* table = nullptr;
+};
+std::vector<MethodRun> gRuns;
+
+sWORD RecordRun(InterpreterState& state) {
+  gRuns.push_back({state.methodIdentifier, state.callOption, state.block->GetFormContext(),
+                   state.context->GetEventFormContext(), state.tableProxy});
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(FormSources, TheFormMethodRunsForTheEventsItTakes) {
+  // Entry takes load (1) and clicks (4), not double clicks (13) nor outside calls (10).
+  std::string entry = kEntry;
+  entry.insert(entry.find("\"bands\""), R"("events": ["load", "clicked"], )");
+  WriteText(source / "tables" / "Customer" / "forms" / "Entry.json", entry);
+  WriteText(source / "tables" / "Customer" / "forms" / "Entry.txt", "vLoaded:=1\n");
+  taskuser record(false, VString("Application process"), -1, 0);
+  SetCurrentTaskUser(&record);
+  {
+    std::unique_ptr<StHostDatabase> opened = BuildAndOpen();
+    ASSERT_TRUE(opened);
+    VQzDatabase* database = opened->database.Get();
+    ASSERT_NE(record.GetLanguageContext(), nullptr);
+    VDBQzTableProxy* customer = database->GetTableProxy(1);
+    VFormInfo* info = customer->GetFormList()->NewFormInfoByName(VString("Entry"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->GetFormMethodID(), 0);
+
+    // Without asking for it, the form has no method.
+    VFormContext bare(database, record.GetLanguageContext(), customer, 0);
+    ASSERT_TRUE(bare.LoadForm(info, nullptr, true, false, false));
+    EXPECT_EQ(bare.GetFormMethod(), nullptr);
+
+    VFormContext form(database, record.GetLanguageContext(), customer, 0);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false));
+    ASSERT_NE(form.GetFormMethod(), nullptr);
+    EXPECT_EQ(form.GetFormMethod()->GetMethodID(), info->GetFormMethodID());
+    sLONG delivered = 0;
+    EXPECT_TRUE(form.GetFormMethod()->IsEventEnabled(13, &delivered));
+    EXPECT_EQ(delivered, 4);
+
+    gRuns.clear();
+    SetMethodLinesExecutor(RecordRun);
+    EXPECT_EQ(form.BroadcastEvent(1), 0);
+    EXPECT_EQ(form.BroadcastEvent(10), 0);
+    EXPECT_EQ(form.BroadcastEvent(13), 0);
+    form.SetClosing(true);
+    EXPECT_EQ(form.BroadcastEvent(1), 0);
+    SetMethodLinesExecutor(nullptr);
+    ASSERT_EQ(gRuns.size(), 2u) << "load and the double click as a click; nothing once closing";
+    for (const MethodRun& run : gRuns) {
+      EXPECT_EQ(run.id, info->GetFormMethodID());
+      EXPECT_EQ(run.form, &form);
+      EXPECT_EQ(run.eventForm, &form);
+      EXPECT_EQ(run.table, customer);
+    }
+    EXPECT_EQ(gRuns[0].event, 1);
+    EXPECT_EQ(gRuns[1].event, 4);
+    EXPECT_EQ(record.GetLanguageContext()->GetEventFormContext(), nullptr) << "the event is over";
+    info->Release();
+    ReleaseProcessLanguage(&record);
+  }
+  SetCurrentTaskUser(nullptr);
+}
