@@ -1,6 +1,7 @@
 #include "app/QzApplicationProcess.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "app/QzCommandLine.h"
 #include "app/QzWebServerRun.h"
@@ -10,6 +11,9 @@
 #include "database/OpenHostDatabase.h"
 #include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
+#include "design/CParser.h"
+#include "design/CTokens2Text.h"
+#include "design/VQzDatabaseDesignView.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -21,10 +25,13 @@ using namespace nexa;
 
 namespace {
 
-// The open and the close run the engine, the XML reader and the settings on the process's stack.
-constexpr size_t kProcessStack = 4 * 1024 * 1024;
+// The open and the close run the engine, the XML reader and the settings on the process's stack,
+// and recursive methods need thousands of levels. Pages of a stack are taken only as they are
+// touched, so a large one costs address space only.
+constexpr size_t kProcessStack = 256 * 1024 * 1024;
 
 VRefPtr<VQzDatabase_application_impl> gHostDatabase;
+std::unique_ptr<VQzDatabaseDesignView> gHostDesignView;  // the open database as the parser sees it
 QzApplicationRun* gPendingOutcome = nullptr;
 
 struct ApplicationProcessData {
@@ -37,6 +44,9 @@ void ApplicationProcessEntry(taskuser* record) {
   gPendingOutcome = data->outcome;
   DatabaseOpeningFlag = true;
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  // Formulas, and the lines that error messages show, read against the open database.
+  if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
+  CParser::SetHostDatabase(gHostDesignView.get());
   if (gHostDatabase) {
     OpenApplicationSQL(gHostDatabase.Get());
     AttachWebServerAtOpening();
@@ -55,6 +65,8 @@ void QuitProcessEntry(taskuser* record) {
   // The process's contexts hold the database's language root: they go before the database.
   ReleaseProcessLanguage(record);
   UnloadPlugins();
+  CParser::SetHostDatabase(nullptr);
+  gHostDesignView.reset();
   CloseHostDatabase();
 }
 
@@ -66,6 +78,7 @@ void InstallDatabaseServices() {
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();
+  InstallTokenLinePrinter();
   // A data file that cannot be used makes the open ask for another run with changed parameters.
   GetDatabaseServices().restartWithParameters = [](VDatabaseStartupParameters* parameters) {
     if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);

@@ -24,6 +24,7 @@
 #include "plugins/host/VQzPluginHost.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
+#include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VQzScheduler.h"
 #include "web/VWebServer.h"
 
@@ -123,6 +124,10 @@ void VQzApplication::DoRun() {
   RunWhileWebServerListens(*this);
   RunServiceUntilStopped(*this);
   if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
+  if (nexa::sLONG aborted = CountMethodsAbortedByErrors(); aborted > 0) {
+    std::cerr << "qzdeskrun: " << aborted << (aborted == 1 ? " method" : " methods") << " stopped on a runtime error\n";
+    SetExitStatus(1);
+  }
 }
 
 void VQzApplication::DoQuit() {

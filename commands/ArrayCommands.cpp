@@ -1,13 +1,18 @@
 // Array commands. An array parameter is read into a private copy, changed, and written back
 // through its data source, so a failure leaves the variable as it was.
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ArraySearch.h"
 #include "language/values/ArraySort.h"
+#include "language/values/QzLanguageHooks.h"
+#include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -78,24 +83,35 @@ void DoDeclareArray(CommandCall& call, sLONG) {
   uint8_t elementType = call.command == 218 ? uint8_t(unicode ? VT_UNITEXT : VT_STRING)
                                             : ElementTypeForCommand(call.command, unicode);
   sLONG size = GetLongParameter(call, first + 1);
+  const bool twoDimensions = call.parameterCount > first + 1;
+  sLONG columns = twoDimensions ? GetLongParameter(call, first + 2) : 0;
   if (GetPendingLanguageErrorCode()) return;
-  if (call.parameterCount > first + 1) {
-    // Two dimensions are declared by the arrays of the values subsystem; one row type each.
-    RaiseCommandError(call.block, kErrNotStored, VT_UNDEFINED, true, kArrayMessageIndex);
-    return;
-  }
   uint8_t arrayType = elementType;
-  if (!ArrayKindForType(&arrayType, width) || size < 0) {
-    RaiseCommandError(call.block, size < 0 ? kErrBadCount : kErrWrongKind, VT_UNDEFINED, true, kArrayMessageIndex);
+  if (!ArrayKindForType(&arrayType, width) || size < 0 || columns < 0) {
+    RaiseCommandError(call.block, size < 0 || columns < 0 ? kErrBadCount : kErrWrongKind, VT_UNDEFINED, true,
+                      kArrayMessageIndex);
     return;
   }
   ArrayParameter array(call, first);
+  ValueCell* cell = array.Cell();
   sWORD code = kValueOK;
-  if (array.Read() && array.Cell()->type == arrayType) {
-    code = ResizeArrayCell(array.Cell(), elementType, width, size, false);
+  if (twoDimensions) {
+    // Rows are arrays of the element type: the rows kept when the variable already has them.
+    const bool same = array.Read() && cell->type == VT_ARRAY_2D && ArrayLastStoredElement(cell) >= 0 &&
+                      RowElement(cell, 0)->type == arrayType;
+    if (!same) {
+      ClearValueCell(cell);
+      code = NewTwoDimArrayCell(cell, arrayType, width);
+    }
+    if (code == kValueOK) code = ResizeArrayCell(cell, VT_UNDEFINED, 0, size, false);
+    for (sLONG row = 1; code == kValueOK && row <= size; ++row)
+      code = ResizeArrayCell(RowElement(cell, row), elementType, width, columns, false);
+    if (code != kValueOK && cell->type == VT_ARRAY_2D) ResizeArrayCell(cell, VT_UNDEFINED, 0, 0, false);
+  } else if (array.Read() && cell->type == arrayType) {
+    code = ResizeArrayCell(cell, elementType, width, size, false);
   } else {
-    ClearValueCell(array.Cell());
-    code = NewArrayCell(array.Cell(), arrayType, width, size);
+    ClearValueCell(cell);
+    code = NewArrayCell(cell, arrayType, width, size);
   }
   if (RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex)) array.WriteBack();
 }
@@ -124,20 +140,29 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
 }
 
 void DoAppendToArray(CommandCall& call, sLONG) {
-  ArrayParameter array(call, 1);
   ValueCell value;
   CopyParameterValue(call, 2, &value);
+  DataSourceRef source(GetParameterDataSource(call, 1, false));
   sWORD code = kValueOK;
-  if (!array.Read() || array.Cell()->type == VT_UNDEFINED) {
-    uint8_t type = value.type;
-    if (!ArrayKindForType(&type, 0)) code = kErrWrongKind;
-    if (code == kValueOK) code = NewArrayCell(array.Cell(), type, 0, 0);
-  } else if (!array.IsArray()) {
-    code = kErrWrongKind;
+  {
+    // The element goes on the end of the variable's own array, not of a copy: appending stays
+    // as cheap for the ten-thousandth element as for the first.
+    VDataSource_array array(source.fSource);
+    const uint8_t current = source ? array.GetValueType(nullptr) : uint8_t(VT_UNDEFINED);
+    if (!source) {
+      code = kErrNoTarget;
+    } else if (current == VT_UNDEFINED) {
+      uint8_t type = value.type;
+      code = ArrayKindForType(&type, 0) ? array.EnsureArrayKind(type, 0) : sWORD(kErrWrongKind);
+    } else if (!IsArrayValueType(current) || current == VT_ARRAY_2D) {
+      code = kErrWrongKind;
+    }
+    if (code == kValueOK) code = array.AppendValueCell(&value);
+    sWORD committed = array.Commit();
+    if (code == kValueOK) code = committed;
   }
-  if (code == kValueOK) code = AppendValueCellToArray(array.Cell(), &value);
   ClearValueCell(&value);
-  if (RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex)) array.WriteBack();
+  RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex);
 }
 
 void DoFindInArray(CommandCall& call, sLONG selector) {
@@ -187,4 +212,134 @@ void DoSortArray(CommandCall& call, sLONG) {
   }
   // The sorter moved the elements in the blocks the copies hold.
   for (ArrayParameter& array : arrays) array.WriteBack();
+}
+
+void DoCopyArray(CommandCall& call, sLONG) {
+  ValueCell value;
+  if (!CopyParameterValue(call, 1, &value)) {
+    RaiseCommandError(call.block, kErrNoTarget, VT_UNDEFINED);
+    return;
+  }
+  DataSourceRef target(GetParameterDataSource(call, 2, false));
+  sWORD code = target ? target->SetValue(&value, kDataSourceConvert | kDataSourceTake) : sWORD(kErrNoTarget);
+  if (!target) ClearValueCell(&value);
+  if (code == kErrOutOfMemory)
+    ReportCommandError(call.block, kSortMessageIndex, kCmdErrMemory);
+  else
+    RaiseCommandError(call.block, code, VT_UNDEFINED);
+}
+
+namespace {
+
+// One array of a multiple sort: a copy of its value, sorted and then written back through the
+// data source it came from.
+struct SortedArray {
+  explicit SortedArray(VDataSource* from) : source(from) { cell.type = VT_UNDEFINED; }
+  ~SortedArray() {
+    ClearValueCell(&cell);
+    if (source) source->Release();
+  }
+  SortedArray(const SortedArray&) = delete;
+  SortedArray& operator=(const SortedArray&) = delete;
+  VDataSource* source;
+  ValueCell cell;
+};
+
+constexpr sWORD kCmdErrNotOneDimension = 76;
+constexpr sWORD kCmdErrBadDirection = 78;
+constexpr uint8_t kOrderDescending = 4;
+
+}  // namespace
+
+void DoMultiSortArray(CommandCall& call, sLONG) {
+  if (call.parameterCount < 1) {
+    RaiseCallError(kCmdErrNotAnArray, call);
+    return;
+  }
+  std::vector<std::unique_ptr<SortedArray>> arrays;
+  std::vector<SortKey> keys;
+  // Takes the data source; false (with the error raised) unless it holds a one-dimensional array.
+  auto add = [&](VDataSource* source) {
+    arrays.push_back(std::make_unique<SortedArray>(source));
+    SortedArray& added = *arrays.back();
+    ValueCell value;
+    if (!source || source->GetValue(&value) != kValueOK || !IsArrayValueType(value.type) ||
+        value.type == VT_ARRAY_2D || !CopyValueCell(&value, &added.cell)) {
+      RaiseCallError(kCmdErrNotOneDimension, call);
+      return false;
+    }
+    return true;
+  };
+  DataSourceRef first(GetParameterDataSource(call, 1, false));
+  if (first && first->GetValueType(nullptr) == VT_ARRAY_POINTER) {
+    // Pointers to the arrays, and a longint array of directions: 1 ascending, -1 descending,
+    // 0 moved along.
+    ValueCell pointers, directions;
+    CopyParameterValue(call, 1, &pointers);
+    CopyParameterValue(call, 2, &directions);
+    if (directions.type == VT_ARRAY_LONGINT) {
+      const sLONG count = GetArrayValueCount(&pointers);
+      if (count != GetArrayValueCount(&directions)) RaiseCallError(kCmdErrArrayCounts, call);
+      for (sLONG i = 1; i <= count && GetPendingLanguageErrorCode() == 0; ++i) {
+        const sLONG direction = GetLongElement(&directions, i);
+        if (direction < -1 || direction > 1) {
+          RaiseCallError(kCmdErrBadDirection, call);
+          break;
+        }
+        ValueCell pointer;
+        bool owned = false;
+        VDataSource* pointed = nullptr;
+        if (GetArrayElementCell(&pointers, i, -1, &pointer, &owned) == kValueOK && pointer.type == VT_POINTER &&
+            pointer.u.pointer) {
+          VariableReference reference;
+          std::memcpy(&reference, *pointer.u.pointer, sizeof reference);
+          pointed = NewFieldOrVariableDataSource(GetCallLanguageContext(call), &reference);
+        }
+        if (owned) ClearValueCell(&pointer);
+        if (!add(pointed)) break;
+        if (direction != 0) keys.push_back(SortKey{sLONG(arrays.size() - 1), uint8_t(direction > 0 ? 1 : 0)});
+      }
+    }
+    ClearValueCell(&pointers);
+    ClearValueCell(&directions);
+    if (keys.empty()) return;  // nothing to sort by: no sort, and no error
+  } else {
+    // Arrays, each followed by an optional ">" (an ascending key) or "<" (a descending key).
+    for (sLONG n = 1; n <= call.parameterCount && GetPendingLanguageErrorCode() == 0; ++n) {
+      const uint8_t* reference = GetCommandReferenceParameter(call, n);
+      if (reference && reference[0] == 0) {
+        if (arrays.empty() || (reference[2] != kOrderAscending && reference[2] != kOrderDescending)) {
+          RaiseCallError(kCmdErrBadDirection, call);
+          break;
+        }
+        keys.push_back(SortKey{sLONG(arrays.size() - 1), uint8_t(reference[2] == kOrderAscending ? 1 : 0)});
+        continue;
+      }
+      if (!add(GetParameterDataSource(call, n, false))) break;
+    }
+    if (GetPendingLanguageErrorCode() == 0 && keys.empty()) RaiseCallError(kCmdErrBadDirection, call);
+  }
+  if (GetPendingLanguageErrorCode() != 0 || arrays.empty()) return;
+  const sLONG elements = GetArrayValueCount(&arrays.front()->cell);
+  for (const auto& sorted : arrays) {
+    if (GetArrayValueCount(&sorted->cell) != elements) {
+      RaiseCallError(kCmdErrArrayCounts, call);
+      return;
+    }
+  }
+  if (elements == 0) return;
+  MultiArraySortRequest request;
+  for (const auto& sorted : arrays) AddSortArray(&request, &sorted->cell);
+  request.keys = keys;
+  sWORD code = SortMultipleArrays(&request);
+  if (code != 0) {
+    ReportCommandError(call.block, kSortMessageIndex, code);
+    return;
+  }
+  // The sorter moved the elements in the blocks the copies hold.
+  for (const auto& sorted : arrays) {
+    sWORD written = sorted->source->SetValue(&sorted->cell, kSetValueNewStampTake);
+    sorted->cell.type = VT_UNDEFINED;
+    if (!RaiseCommandError(call.block, written, VT_UNDEFINED)) return;
+  }
 }

@@ -6,6 +6,8 @@
 #include "commands/WebCommandList.h"
 #include "commands/SQLCommandList.h"
 #include "commands/DocumentCommandLists.h"
+#include "commands/LanguageCommandList.h"
+#include "commands/SelectionCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -16,6 +18,7 @@
   QZ_BUILT_COMMAND(DoDatePart) QZ_BUILT_COMMAND(DoAddToDate) QZ_BUILT_COMMAND(DoCurrentDate)         \
   QZ_BUILT_COMMAND(DoCurrentTime) QZ_BUILT_COMMAND(DoDateFromText) QZ_BUILT_COMMAND(DoTimeFromValue) \
   QZ_BUILT_COMMAND(DoTimeString) QZ_BUILT_COMMAND(DoSetDefaultCentury)                               \
+  QZ_BUILT_COMMAND(DoTickcount) QZ_BUILT_COMMAND(DoMilliseconds)                                     \
   /* text */                                                                                         \
   QZ_BUILT_COMMAND(DoSubstring) QZ_BUILT_COMMAND(DoChangeCase) QZ_BUILT_COMMAND(DoPosition)          \
   QZ_BUILT_COMMAND(DoLength) QZ_BUILT_COMMAND(DoCharacter) QZ_BUILT_COMMAND(DoCharacterCode)         \
@@ -24,6 +27,7 @@
   /* arrays */                                                                                       \
   QZ_BUILT_COMMAND(DoDeclareArray) QZ_BUILT_COMMAND(DoArraySize) QZ_BUILT_COMMAND(DoInsertOrDeleteElements) \
   QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
+  QZ_BUILT_COMMAND(DoCopyArray) QZ_BUILT_COMMAND(DoMultiSortArray)                                     \
   /* JSON */                                                                                         \
   QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
   QZ_BUILT_COMMAND(JsonParseArrayCommand) QZ_BUILT_COMMAND(JsonStringifyArrayCommand)               \
@@ -43,7 +47,7 @@
   /* execution and assertions */                                                                    \
   QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)    \
   QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled) \
-  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoCommandName)        \
+  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoExecuteFormula) QZ_BUILT_COMMAND(DoCommandName)        \
   QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
@@ -52,7 +56,9 @@
   QZ_DATABASE_COMMANDS                                                                               \
   QZ_SQL_COMMANDS                                                                                    \
   QZ_DOCUMENT_COMMANDS                                                                               \
-  QZ_WEB_COMMANDS
+  QZ_WEB_COMMANDS                                                                                    \
+  QZ_LANGUAGE_COMMANDS                                                                               \
+  QZ_SELECTION_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -198,10 +198,12 @@ bool GetPointerParameter(const CommandCall& call, sLONG n, VariableReference* ou
   ValueCell value;
   if (!CopyParameterValue(call, n, &value)) return false;
   const VariableReference* reference = PointerReference(&value);
+  // A declared pointer that was never set holds no reference: it is the nil pointer.
+  const bool nil = !reference && value.type == VT_POINTER;
   if (reference) *out = *reference;
-  else RaiseCommandError(call.block, kErrWrongKind, VT_POINTER);
+  else if (!nil) RaiseCommandError(call.block, kErrWrongKind, VT_POINTER);
   ClearValueCell(&value);
-  return reference != nullptr;
+  return reference != nullptr || nil;
 }
 
 bool CopyParameterValue(const CommandCall& call, sLONG n, ValueCell* out) {

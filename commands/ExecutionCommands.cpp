@@ -5,9 +5,11 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "design/MethodText.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VErrorContext.h"
@@ -148,6 +150,23 @@ void DoExecuteMethod(CommandCall& call, sLONG) {
     SetParameterValue(call, 2, &cells[0], kAnyValueType);
   for (ValueCell& cell : cells) ClearValueCell(&cell);
   SetOKVariable(call, code == 0);
+}
+
+void DoExecuteFormula(CommandCall& call, sLONG) {
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (GetPendingLanguageErrorCode() != 0 || !call.block || text.IsEmpty()) return;
+  // Read against the running structure, fields without a table belonging to the block's table.
+  sWORD parsed = 0;
+  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(call.block->GetTableNumber(), text, nullptr, &parsed));
+  if (!tokens) return;  // a text that does not read runs nothing
+  // The formula runs in the caller's block: it reads and sets the caller's local variables.
+  sWORD code = 0;
+  if (VDBLanguageContext* context = call.block->GetLanguageContext())
+    code = context->ExecuteFormula(call.block, tokens.Get(), nullptr);
+  else
+    code = EvaluateFormula(*call.block, tokens.Get(), nullptr);
+  if (code != 0 && GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(code);
 }
 
 void DoCommandName(CommandCall& call, sLONG) {

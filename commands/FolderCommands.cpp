@@ -21,6 +21,7 @@
 #include "platform/fenestra/VFileBrowser.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFolder.h"
+#include "platform/fundus/VURLText.h"
 #include "platform/fundus/VVolumes.h"
 #include "platform/win32/KnownFolders.h"
 #include "runtime/QzErrorReporting.h"
@@ -108,22 +109,6 @@ VString EncodeURLPath(const VString& text) {
     }
   }
   return VString(out.c_str());
-}
-
-VString DecodeURL(const VString& text) {
-  std::string in = text.ToUTF8(), out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
-      out += char(std::stoi(in.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += in[i];
-    }
-  }
-  VString decoded;
-  decoded.FromUTF8(out);
-  return decoded;
 }
 
 }  // namespace
@@ -353,7 +338,7 @@ void Command_1107(CommandCall& call, sLONG) {
   GetTextParameter(call, 1, text);
   bool decode = IsStarParameter(call, 2);
   if (GetPendingLanguageErrorCode() != 0) return;
-  VString url = decode ? DecodeURL(text) : text;
+  VString url = decode ? nexa::DecodeURLText(text) : text;
   VString path = url;
   std::string head = url.ToUTF8().substr(0, 7);
   for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -4,10 +4,14 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
+#include "platform/fundus/VReal.h"
+#include "platform/fundus/VSystem.h"
 #include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
 
 using nexa::sLONG;
@@ -174,11 +178,25 @@ void DoString(CommandCall& call, sLONG) {
       GetTextParameter(call, 1, out);
       break;
     case VT_REAL:
-      RealToString(GetRealParameter(call, 1), out, false);
+    case VT_INTEGER:
+    case VT_LONGINT: {
+      const bool real = GetParameterType(call, 1) == VT_REAL;
+      const double value = real ? GetRealParameter(call, 1) : double(GetLongParameter(call, 1));
+      if (real)
+        RealToString(value, out, false);
+      else
+        out.FromLong(sLONG(value));
+      if (call.parameterCount < 2) break;
+      VString format;
+      GetTextParameter(call, 2, format);
+      VDBLanguageContext* context = GetCallLanguageContext(call);
+      ResolveDisplayFormat(context, format, VT_UNDEFINED);
+      if (real && format == VString("&xml"))
+        nexa::VReal::RealToXMLString(value, out);
+      else
+        ApplyDisplayFormat(format, out, context, &value);
       break;
-    case VT_INTEGER: case VT_LONGINT:
-      out.FromLong(GetLongParameter(call, 1));
-      break;
+    }
     case VT_DATE: {
       DateRecord date;
       GetDateParameter(call, 1, date);
@@ -291,6 +309,12 @@ void DoCurrentTime(CommandCall& call, sLONG) {
   LocalNow(date, seconds);
   SetTimeResult(call, seconds);
 }
+
+// The machine's clock since it started, read through the program's clock (which tests replace),
+// wrapping at 32 bits: ticks of 1/60 second, and milliseconds.
+void DoTickcount(CommandCall& call, sLONG) { SetLongResult(call, sLONG(nexa::VSystem::GetCurrentTicks())); }
+
+void DoMilliseconds(CommandCall& call, sLONG) { SetLongResult(call, sLONG(nexa::VSystem::GetTickCount())); }
 
 void DoDateFromText(CommandCall& call, sLONG) {
   VString text;

@@ -1,9 +1,12 @@
 // Text commands. Positions and lengths count UTF-16 units from 1.
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "language/values/ValueCell.h"
+#include "platform/fundus/VIntlMgr.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -148,17 +151,25 @@ void DoReplaceText(CommandCall& call, sLONG) {
     }
   }
   if (old.GetLength() && old.GetLength() <= text.GetLength() && count > 0) {
+    // The result is built as the text is read, so each match costs its own length, not the
+    // text's: a long text with many matches stays linear.
+    std::vector<std::pair<sLONG, sLONG>> matches;
+    if (exact) {
+      for (sLONG at = 1; sLONG(matches.size()) < count && (at = FindExact(text, old, at)) != 0; at += old.GetLength())
+        matches.emplace_back(at, old.GetLength());
+    } else if (const nexa::VIntlMgr* intl = nexa::VIntlMgr::GetCurrentMgr()) {
+      intl->FindAllStrings(text, old, 1, false, count, matches);
+    }
+    VString result;
     sLONG position = 1;
-    while (count > 0 && position <= text.GetLength()) {
-      sLONG found = 0, length = old.GetLength();
-      if (exact)
-        found = FindExact(text, old, position);
-      else
-        found = text.Find(old, position, false, &length);
-      if (!found || length <= 0) break;
-      text.Replace(replacement, found, length);
-      position = found + replacement.GetLength();
-      --count;
+    for (const auto& [found, length] : matches) {
+      result.AppendUniChars(text.GetCPointer() + position - 1, found - position);
+      result.AppendString(replacement);
+      position = found + length;
+    }
+    if (position > 1) {
+      result.AppendUniChars(text.GetCPointer() + position - 1, text.GetLength() - position + 1);
+      text = result;
     }
   }
   SetTextResult(call, text);

@@ -5,7 +5,10 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/CommandTable.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/calcblock.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -13,10 +16,19 @@ using nexa::sWORD;
 
 namespace {
 
-void RaiseNotAvailable(const CommandCall& call, const char* handler) {
-  std::string text = "Command " + std::to_string(call.command) + " (" + (handler ? handler : "inline action") +
-                     ") is not available yet";
-  RaiseCallErrorWithText(kErrCommandNotAvailable, call, nexa::VString(text.c_str()));
+// Names the command as methods write it, with its number.
+void RaiseNotAvailable(const CommandCall& call) {
+  nexa::VString name;
+  GetCommandName(call.command, name);
+  nexa::VString action("Command ");
+  action.AppendLong(call.command).AppendCString(": ").AppendString(name);
+  if (!call.block) {
+    SetPendingLanguageErrorCode(kErrCommandNotAvailable);
+    return;
+  }
+  nexa::VTask::GetCurrent()->PushRetainedError(
+      new VErrorQz_generic(kErrCommandNotAvailable, action, nexa::VString(), nexa::VString()));
+  SetPendingLanguageErrorCode(call.block->CheckPushedError());
 }
 
 void RunTableEntry(CommandCall& call) {
@@ -35,13 +47,13 @@ void RunTableEntry(CommandCall& call) {
       if (IsInlineCommandBuilt(call.command))
         RunInlineCommand(call);
       else
-        RaiseNotAvailable(call, nullptr);
+        RaiseNotAvailable(call);
       break;
     case kCommandHandler:
       if (CommandHandler handler = GetCommandHandler(call.command))
         handler(call, entry->selector);
       else
-        RaiseNotAvailable(call, entry->handler);
+        RaiseNotAvailable(call);
       break;
   }
 }
@@ -69,6 +81,10 @@ sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
     proc(call);
   else
     RunTableEntry(call);
+  // An error the command left on the task's stack is its failure, reported at its own line (to
+  // the error method, or shown), whether or not the command also stored its code.
+  if (call.block && nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK)
+    SetPendingLanguageErrorCode(call.block->CheckPushedError());
   return GetPendingLanguageErrorCode();
 }
 

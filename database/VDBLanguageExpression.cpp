@@ -4,6 +4,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueCell.h"
@@ -53,10 +54,41 @@ VError VDBLanguageExpression::EvaluateForRecord(nexa::CDBQzBaseContext* context,
   table->SaveRecordState();
   auto wrapped = nexa::VRefPtr<VDBRecord>::Adopt(new VDBRecord_dbqz(table, record));
   table->SetCurrentRecordObject(wrapped.Get());
+  if (!fNeedsComputed) ComputeRelationNeeds(base, table);
+  if (fManyToOne || fOneToMany) table->LoadRelatedRecords(fManyToOne, fOneToMany, 1);
   nexa::sWORD code = VDBLanguageContext::ExecuteCode(fContext, fTokens, table->GetTableProxy(), nullptr, 0, result,
                                                      fParameterCount, fParameters);
   table->RestoreRecordState();
   return code == 0 ? VE_OK : nexa::MakeVError(kLanguageComponent, code);
+}
+
+void VDBLanguageExpression::ComputeRelationNeeds(VDBBaseContext* base, VDBTableContext* table) {
+  fNeedsComputed = true;
+  VDBTableContext::ContextSet manyToOne, oneToMany;
+  table->CollectManyToOneContexts(manyToOne);
+  table->CollectOneToManyContexts(oneToMany);
+  if (manyToOne.empty() && oneToMany.empty()) return;
+  Handle line = fTokens->GetLine(1);
+  const auto* bytes = line ? reinterpret_cast<const uint8_t*>(*line) : nullptr;
+  const size_t size = size_t(GetHandleSizeOrZero(line));
+  nexa::sWORD position = 0;
+  for (const uint8_t* token; bytes && (token = StepToken(bytes, size, &position));) {
+    const nexa::sLONG code = token[2] | token[3] << 8;
+    // Calls may read any record: a method, a plug-in command, a formula or method run by name,
+    // what a pointer designates.
+    if ((token[0] == kTokenCommand && (code == 1007 || code == 63)) || token[0] == kTokenMethod ||
+        token[0] == kTokenPluginCommand || token[0] == kTokenPointer) {
+      fManyToOne = fOneToMany = true;
+      break;
+    }
+    if (token[0] != kTokenField) continue;
+    const nexa::sLONG number = token[4] | token[5] << 8;
+    VDBTableContext* reached = number > 0 ? base->GetTableContextByNumber(number, true) : nullptr;
+    if (reached && manyToOne.count(reached)) fManyToOne = true;
+    if (reached && oneToMany.count(reached)) fOneToMany = true;
+  }
+  fManyToOne = fManyToOne && !manyToOne.empty();
+  fOneToMany = fOneToMany && !oneToMany.empty();
 }
 
 bool VDBLanguageExpression::EvaluateToBoolean(nexa::CDBQzBaseContext* context, nexa::CDBQzRecord* record,

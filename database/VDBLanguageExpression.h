@@ -8,7 +8,9 @@
 #include "platform/storex/DBQzInterfaces.h"
 #include "runtime/LegacyHandles.h"
 
+class VDBBaseContext;
 class VDBLanguageContext;
+class VDBTableContext;
 class VQzTokens;
 struct ValueCell;
 
@@ -31,9 +33,15 @@ class VDBLanguageExpression : public nexa::VRefCountable, public nexa::DBQzLangu
   ~VDBLanguageExpression() override;
   // The formula's result for the record into the cell (undefined when it could not run).
   nexa::VError EvaluateForRecord(nexa::CDBQzBaseContext* context, nexa::CDBQzRecord* record, ValueCell* result);
+  // Whether the formula reads records of tables that automatic relations reach from the record's
+  // table (then they are loaded for each record): looked at once, on the first evaluation.
+  void ComputeRelationNeeds(VDBBaseContext* base, VDBTableContext* table);
 
   VDBLanguageContext* fContext;  // not retained: the expression lives within a call of its process
   VQzTokens* fTokens;            // owned
   nexa::sLONG fParameterCount;
   ValueCell* fParameters;        // the caller's
+  bool fNeedsComputed = false;
+  bool fManyToOne = false;
+  bool fOneToMany = false;
 };

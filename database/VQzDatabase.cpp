@@ -1,5 +1,6 @@
 #include "database/VQzDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -323,7 +324,34 @@ sLONG VQzDatabase::FindProjectMethod(const VString& name, VQzDatabase** outDatab
   return 0;
 }
 
+sLONG8 VQzDatabase::GetMethodCodeStamp(sLONG methodID, const void** outSource) const {
+  const void* source = nullptr;
+  sLONG8 stamp = 0;
+  if (CPseudoResManager* resources = GetPseudoResourceManager()) {
+    const CPseudoResContainer* container = nullptr;
+    stamp = std::max<sLONG8>(resources->GetResourceStamp(kResType_MethodCode, methodID, &container), 0);
+    source = container;
+  } else if (CDBQzBase* engine = GetEngineDatabase()) {
+    stamp = engine->GetResourceStamp(kResType_MethodCode, methodID);
+    source = engine;
+  }
+  if (outSource) *outSource = source;
+  return stamp;
+}
+
 VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError) const {
+  // The stamp is taken before the bytes: a change in between shows as a stamp that moved at the
+  // next call, which reads again.
+  const void* source = nullptr;
+  sLONG8 stamp = GetMethodCodeStamp(methodID, &source);
+  auto cached = fMethodCode.find(methodID);
+  if (cached != fMethodCode.end()) {
+    if (stamp != 0 && cached->second.stamp == stamp && cached->second.source == source) {
+      if (outError) *outError = 0;
+      return cached->second.tokens;
+    }
+    fMethodCode.erase(cached);
+  }
   sWORD error = kResErr_NotFound;
   std::vector<uBYTE> data;
   if (CPseudoResManager* resources = GetPseudoResourceManager()) {
@@ -338,6 +366,7 @@ VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError
     tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
     if (result != 0) tokens = nullptr;
   }
+  if (tokens && stamp != 0) fMethodCode[methodID] = CachedMethodCode{source, stamp, tokens};
   if (outError) *outError = tokens ? sWORD(0) : error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
   return tokens;
 }
@@ -355,6 +384,7 @@ sWORD VQzDatabase::SaveMethodTokens(const VQzTokens& tokens, sLONG methodID) {
 
 bool VQzDatabase::DeleteMethodResources(sLONG methodID) {
   if (methodID == 0) return true;
+  fMethodCode.erase(methodID);
   CPseudoResManager* resources = GetPseudoResourceManager();
   if (!resources) return false;
   sWORD err = resources->RemoveResource(kResType_MethodCode, methodID);
@@ -375,7 +405,7 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
   if (!target) return 0;
   VRefPtr<VCodeDescriptor> descriptor =
-      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID))
+      kind ? VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(this, methodID, VString(GetDatabaseMethodName(kind))))
            : VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(this, methodID));
   // A database method runs as an event of no form.
   if (kind) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/VDatabaseStartupParameters.h"
@@ -154,8 +155,12 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   virtual nexa::sLONG FindProjectMethod(const nexa::VString& name, VQzDatabase** outDatabase = nullptr) const;
   nexa::sLONG FindSharedMethod(const nexa::VString& name) const;
   // The method's tokens read from its 'CCQZ' resource; error -5 when it cannot be read, -1 when
-  // the store refuses it.
+  // the store refuses it. Read once: the tokens are kept with the resource's stamp and answered
+  // from memory until the stamp moves.
   virtual nexa::VRefPtr<VQzTokens> LoadMethodTokens(nexa::sLONG methodID, nexa::sWORD* outError) const;
+  // The stamp of a method's code resource (0 when there is none) and the store that holds it;
+  // from memory, no file access.
+  nexa::sLONG8 GetMethodCodeStamp(nexa::sLONG methodID, const void** outSource = nullptr) const;
   // Stores the tokens as the method's code and counts a change of the source code.
   virtual nexa::sWORD SaveMethodTokens(const VQzTokens& tokens, nexa::sLONG methodID);
   // Removes the method's code resources; false only when the code could not be removed.
@@ -242,6 +247,7 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   bool GetMethodName(nexa::sLONG identifier, nexa::VString& out) override;
   bool HasCodeResource(nexa::sLONG identifier) override;
   VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) override;
+  void CheckForCodeChanges() override;
   bool IsMethodTraceable(nexa::sLONG identifier) override;
   // The database's own settings; a component answers as its host.
   bool IsUnicodeMode() override;
@@ -302,6 +308,13 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::sLONG fParameterLockCount = 0;
   nexa::VRefPtr<nexa::VRefCountable> fLanguageRoot;
   std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fRegisteredMethods;
+  // Method code already read, with the stamp (and store) of the resource it was read from.
+  struct CachedMethodCode {
+    const void* source;
+    nexa::sLONG8 stamp;
+    nexa::VRefPtr<VQzTokens> tokens;
+  };
+  mutable std::unordered_map<nexa::sLONG, CachedMethodCode> fMethodCode;
 };
 
 // The current application database for an empty name, the component of that name otherwise.

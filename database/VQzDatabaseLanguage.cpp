@@ -70,9 +70,15 @@ bool VQzDatabase::GetMethodName(sLONG identifier, VString& out) {
   return false;
 }
 
-bool VQzDatabase::HasCodeResource(sLONG identifier) {
-  nexa::CDBQzBase* engine = GetEngineDatabase();
-  return engine && engine->GetResourceStamp(kResType_MethodCode, identifier) != 0;
+bool VQzDatabase::HasCodeResource(sLONG identifier) { return GetMethodCodeStamp(identifier) != 0; }
+
+void VQzDatabase::CheckForCodeChanges() {
+  if (CPseudoResManager* resources = GetPseudoResourceManager()) {
+    for (const auto& container : resources->GetContainers())
+      if (nexa::CDBQzBase* base = container->IsClosed() ? nullptr : container->GetBase()) base->CheckForOutsideChanges();
+  } else if (nexa::CDBQzBase* engine = GetEngineDatabase()) {
+    engine->CheckForOutsideChanges();
+  }
 }
 
 VQzTokens* VQzDatabase::LoadCodeTokens(sLONG identifier, sWORD* outError) {

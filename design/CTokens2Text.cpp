@@ -11,6 +11,7 @@
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
+#include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "runtime/NumberText.h"
@@ -406,4 +407,12 @@ void CTokens2Text::RenderToken(const uint8_t* token) {
       return;
     default: return;
   }
+}
+
+void InstallTokenLinePrinter() {
+  // Error messages show the failing line as it reads in the method.
+  SetTokenLineRenderer([](Handle line, VString& out) {
+    CTokens2Text printer(line, 0, nullptr, false, false);
+    printer.GetText(out);
+  });
 }

@@ -54,3 +54,6 @@ class CTokens2Text : public nexa::VObject {
 
 // The written form of an operator code; empty for an unknown one.
 const char* GetOperatorText(uint8_t code);
+
+// Makes the printer the one that renders token lines for error messages (RenderTokenLine).
+void InstallTokenLinePrinter();

@@ -1,6 +1,6 @@
 #pragma once
 // The purely graphic objects: rectangles, rounded rectangles, ovals, lines and matrices. What they
-// draw is their drawing specification and bounds; a line runs from the bounds' top-left corner
+// draw is their drawing description and bounds; a line runs from the bounds' top-left corner
 // to their bottom-right one (the bounds may be inverted), a matrix divides its bounds into equal
 // cells.
 #include "design/LayoutObject.h"

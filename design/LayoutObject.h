@@ -133,7 +133,7 @@ class LayoutObject {
   // --- stored forms ---
   // Reads the object's chunk; the reader context holds what the chunks before it left.
   virtual nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) = 0;
-  // Writes the object's chunks (specifications before it when they changed, the chunk, what
+  // Writes the object's chunks (descriptions before it when they changed, the chunk, what
   // follows it).
   virtual nexa::sLONG WriteToStream(VLayoutWriteContext& context) = 0;
   // WriteToStream, then the object method's code as a chunk 'CCQZ'.
@@ -250,6 +250,6 @@ const std::vector<nexa::sLONG>* GetPropertyApplicability(nexa::sLONG objectType)
 void SetPropertyApplicability(nexa::sLONG objectType, std::vector<nexa::sLONG> ids);
 
 // The defaults a new object takes and a layout stores: the form editor's current drawing and
-// font specifications.
+// font descriptions.
 const VLayoutObjectDrawingSpec& GetDefaultDrawingSpec();
 const VLayoutObjectFontSpec& GetDefaultFontSpec();

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "language/interpreter/TokenLine.h"
 #include "platform/fundus/VString.h"
-
-constexpr nexa::sWORD kUTF8TokenFormatVersion = 13;
 
 class TokenTextEncoding {
  public:

@@ -47,11 +47,19 @@ class VProjectMethodDesc : public VCodeDescriptor {
 
 class VDatabaseMethodDesc : public VCodeDescriptor {
  public:
-  VDatabaseMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier)
-      : VCodeDescriptor(kCodeDatabaseMethod, identifier, database) {}
+  // A database method is known by the name of its kind ("onStartup"...), not by the method list.
+  VDatabaseMethodDesc(IQzLanguageDatabase* database, nexa::sLONG identifier, const nexa::VString& name = nexa::VString())
+      : VCodeDescriptor(kCodeDatabaseMethod, identifier, database), fName(name) {}
+
+  void GetName(nexa::VString& out, nexa::sLONG flags) const override {
+    if (fName.IsEmpty()) VCodeDescriptor::GetName(out, flags); else out = fName;
+  }
 
  protected:
   ~VDatabaseMethodDesc() override = default;
+
+ private:
+  nexa::VString fName;
 };
 
 class VFormMethodDesc : public VCodeDescriptor {

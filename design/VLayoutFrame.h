@@ -29,7 +29,7 @@ class VLayoutFrame : public EditableObject {
   // it), any other name kind 1.
   void SetDataSource(const nexa::VString& name, nexa::uBYTE kind);
   nexa::VString GetDataSourceDisplayName() const;
-  // The specifications before the chunk, then the chunk, left open for the subclass.
+  // The descriptions before the chunk, then the chunk, left open for the subclass.
   nexa::sLONG WriteFrameChunk(VLayoutWriteContext& context, LayoutChunkWriter& chunk, nexa::sLONG tag);
   nexa::sLONG ReadFrameChunk(VLayoutReadContext& context, LayoutChunkReader& chunk);
 

@@ -69,7 +69,7 @@ sLONG ReadBagChunk(LayoutChunkReader& chunk, VValueBag& bag) {
   return chunk.Error();
 }
 
-// --- specification chunks --------------------------------------------------------------------------
+// --- description chunks ----------------------------------------------------------------------------
 
 sLONG VLayoutReadContext::ReadDrawChunk(LayoutChunkReader& chunk) {
   VValueBag bag;

@@ -1,7 +1,7 @@
 #pragma once
 // What a form layout's readers and writers keep while they walk its chunks: the current drawing
-// and font specifications, the entry attributes a 'SATT' chunk left for the next object, the
-// layout version, the chain being read; on the writing side the specifications written last.
+// and font descriptions, the entry attributes a 'SATT' chunk left for the next object, the
+// layout version, the chain being read; on the writing side the descriptions written last.
 #include <memory>
 
 #include "design/VFormProperties.h"
@@ -66,7 +66,7 @@ class VLayoutWriteContext {
  public:
   VLayoutWriteContext(VLayoutDocument* document, IFFGroupContext* group) : group(group), document(document) {}
 
-  // A 'draw' chunk unless the specification equals the last written one (or when forced).
+  // A 'draw' chunk unless the description equals the last written one (or when forced).
   nexa::sLONG WriteDrawingSpec(const VLayoutObjectDrawingSpec& spec, bool force = false);
   // A 'font' chunk unless the font source is the one written last (or when forced).
   nexa::sLONG WriteFontSpec(const VLayoutObjectFontSpec& spec, bool force = false);

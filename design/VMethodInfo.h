@@ -1,6 +1,7 @@
 #pragma once
 // A project method as the method list describes it: its name, whether it can be used, and what
 // the language needs to run it (its identifier, its database, its marks).
+#include "design/VCodeDescriptor.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
@@ -24,6 +25,11 @@ class VMethodInfo : public nexa::VRefCountable {
   void SetExecutedOnServer(bool onServer) { fExecuteOnServer = onServer; }
   // Whether the method has its code resource.
   bool GetCodeResource(nexa::sLONG /*option*/) const { return fDatabase && fDatabase->HasCodeResource(fIdentifier); }
+  // The descriptor of a call of the method: made once, shared by its calls (not retained).
+  VCodeDescriptor* GetCallDescriptor() const {
+    if (!fDescriptor) fDescriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(fDatabase, fIdentifier));
+    return fDescriptor.Get();
+  }
 
  protected:
   VMethodInfo() = default;
@@ -35,4 +41,5 @@ class VMethodInfo : public nexa::VRefCountable {
   nexa::sLONG fIdentifier = 0;
   bool fUnavailable = false;
   bool fExecuteOnServer = false;
+  mutable nexa::VRefPtr<VCodeDescriptor> fDescriptor;
 };

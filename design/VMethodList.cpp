@@ -81,9 +81,13 @@ sLONG VMethodList::FindPositionById(sLONG id) const {
 }
 
 sLONG VMethodList::FindIdByName(const VString& name) const {
-  for (sLONG i = 1; i <= CountMethods(); ++i)
-    if (RecordName(GetRecordAt(i)).EqualToString(name, false)) return Read32(GetRecordAt(i) + kMethodRecordCodeID);
-  return 0;
+  auto known = fIdByName.find(std::u16string(name.View()));
+  if (known != fIdByName.end()) return known->second;
+  sLONG id = 0;
+  for (sLONG i = 1; i <= CountMethods() && id == 0; ++i)
+    if (RecordName(GetRecordAt(i)).EqualToString(name, false)) id = Read32(GetRecordAt(i) + kMethodRecordCodeID);
+  fIdByName.emplace(std::u16string(name.View()), id);
+  return id;
 }
 
 bool VMethodList::GetMethodNameById(sLONG id, VString& out) const {
@@ -104,10 +108,20 @@ bool VMethodList::HasSharedMethods() const {
 }
 
 VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* database) const {
+  // The stored list's methods are asked for by their own database: made once.
+  const bool keep = fDatabase && database == fDatabase;
+  if (keep) {
+    auto known = fInfoById.find(id);
+    if (known != fInfoById.end()) {
+      known->second->Retain();
+      return known->second.Get();
+    }
+  }
   sLONG position = FindPositionById(id);
   if (!position) return nullptr;
   auto* info = new VMethodListInfo(database, GetRecordAt(position));
   info->SetExecutedOnServer(GetRecordAt(position)[kMethodRecordExecutedOnServer] != 0);
+  if (keep) fInfoById.emplace(id, nexa::VRefPtr<VMethodInfo>(info));
   return info;
 }
 
@@ -140,6 +154,8 @@ bool VMethodList::DeleteMethod(sLONG id) {
 }
 
 bool VMethodList::Save() {
+  fIdByName.clear();
+  fInfoById.clear();
   if (!fDatabase) return true;
   CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
   return resources && resources->WriteResource(kResType_MethodList, 0, fBlock.data(), fBlock.size()) == 0;

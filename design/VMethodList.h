@@ -7,6 +7,8 @@
 //   45 published SOAP, 46 published WSDL, 47 published web, 48 in the trash, 50 shared,
 //   51 published SQL, 52 executed on server (bytes), 53 REST scope, 54 REST table (16-bit).
 // An empty list is 84 zero bytes with the marker.
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "design/VMethodInfo.h"
@@ -57,6 +59,10 @@ class VMethodList : public nexa::VObject {
 
   VQzDatabase* fDatabase;  // not retained; null for a list that is not stored
   std::vector<nexa::uBYTE> fBlock;
+  // What calls ask again and again, answered from memory until the list changes: ids by the
+  // names asked for, and the information of the stored list's methods.
+  mutable std::unordered_map<std::u16string, nexa::sLONG> fIdByName;
+  mutable std::unordered_map<nexa::sLONG, nexa::VRefPtr<VMethodInfo>> fInfoById;
 };
 
 // The database's use of method lists (see VDatabaseServices).

@@ -67,6 +67,9 @@ sLONG VQzDatabaseDesignView::GetTableNumber(const VString& name) const {
   return 0;
 }
 
-VMethodInfo* VQzDatabaseDesignView::RetainMethodInfoByName(const VString&) const { return nullptr; }
+// Formulas read at run time call the database's project methods by name.
+VMethodInfo* VQzDatabaseDesignView::RetainMethodInfoByName(const VString& name) const {
+  return fDatabase ? fDatabase->FindMethodInfo(name) : nullptr;
+}
 
 const IPluginCommandTable* VQzDatabaseDesignView::GetPluginCommandTable() const { return nullptr; }

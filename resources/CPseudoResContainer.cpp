@@ -25,10 +25,7 @@ sWORD CPseudoResContainer::GetResource(OsType type, sLONG id, std::vector<uBYTE>
   return IsDBError(err, kDBErr_FileNotFound) ? kResErr_NotFound : kResErr_Refused;
 }
 
-bool CPseudoResContainer::HasResource(OsType type, sLONG id) const {
-  std::vector<uBYTE> data;
-  return GetResource(type, id, data) == 0;
-}
+bool CPseudoResContainer::HasResource(OsType type, sLONG id) const { return GetResourceStamp(type, id) != 0; }
 
 sWORD CPseudoResContainer::WriteResource(OsType type, sLONG id, const void* data, size_t size, const VString* name) {
   if (IsReadOnly() || !fBase) return kResErr_Refused;

@@ -69,8 +69,13 @@ sWORD CPseudoResManager::SetResourceName(OsType type, sLONG id, const VString& n
   return main ? main->SetResourceName(type, id, name) : kResErr_NotFound;
 }
 
-sLONG8 CPseudoResManager::GetResourceStamp(OsType type, sLONG id) const {
-  for (const auto& c : fContainers)
-    if (c->HasResource(type, id)) return c->GetResourceStamp(type, id);
+sLONG8 CPseudoResManager::GetResourceStamp(OsType type, sLONG id, const CPseudoResContainer** outContainer) const {
+  for (const auto& c : fContainers) {
+    if (sLONG8 stamp = c->GetResourceStamp(type, id)) {
+      if (outContainer) *outContainer = c.Get();
+      return stamp;
+    }
+  }
+  if (outContainer) *outContainer = nullptr;
   return -3;
 }

@@ -29,7 +29,10 @@ class CPseudoResManager : public nexa::VObject {
                             const nexa::VString* name = nullptr);
   nexa::sWORD RemoveResource(nexa::OsType type, nexa::sLONG id);
   nexa::sWORD SetResourceName(nexa::OsType type, nexa::sLONG id, const nexa::VString& name);
-  nexa::sLONG8 GetResourceStamp(nexa::OsType type, nexa::sLONG id) const;  // -3 when none holds it
+  // -3 when none holds it; otherwise the stamp in the first container that holds it, and that
+  // container when asked. Kept in memory by the containers: no file access.
+  nexa::sLONG8 GetResourceStamp(nexa::OsType type, nexa::sLONG id,
+                                const CPseudoResContainer** outContainer = nullptr) const;
 
  private:
   std::vector<nexa::VRefPtr<CPseudoResContainer>> fContainers;

@@ -7,6 +7,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/QzStringLists.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -121,6 +122,8 @@ void ShowStackOverflowAlert() {
   if (!nexa::VTask::GetCurrent()->IsDying()) {
     VString message("Not enough stack space to complete the current method.");
     PrintAlert(message);
+    // The methods of the chain stop without an error dialog of their own: the run has failed.
+    NoteMethodAbortedByError();
     RunForm("alert", {{"message", message}}, false);
   }
   VQzLegacyGlobals::SetMemError(-9996);

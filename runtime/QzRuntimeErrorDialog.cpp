@@ -24,6 +24,7 @@ namespace {
 std::set<std::u16string>* gIgnoredErrors = nullptr;  // created on first use, kept for the run
 ErrorStackArraysFiller gArraysFiller = nullptr;
 std::string gErrorLogPath;
+sLONG gAbortedByErrors = 0;
 bool gErrorLogFailed = false;
 
 std::string Utf8(const VString& s) { return s.ToUTF8(); }
@@ -78,6 +79,10 @@ void PrintError(const VString& description, const VString& action, const VString
 }  // namespace
 
 void SetErrorStackArraysFiller(ErrorStackArraysFiller filler) { gArraysFiller = filler; }
+
+sLONG CountMethodsAbortedByErrors() { return gAbortedByErrors; }
+
+void NoteMethodAbortedByError() { ++gAbortedByErrors; }
 
 void GetErrorLineText(const nexa::VErrorBase* error, VString& text, sLONG& start, IQzLanguageErrorContext* context,
                       sLONG& end) {
@@ -169,6 +174,7 @@ bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context) {
   if (answer.hit == "bTrace") {
     context->StartTracing(2);
   } else if (answer.hit == "bAbort") {
+    ++gAbortedByErrors;
     context->AbortExecution(false);
   } else if (answer.hit == "bEdit") {
     context->InterruptCurrentBlock();

@@ -11,6 +11,11 @@
 // True when no error was pending, false when one was, whatever became of it. The task's error
 // stack is empty afterwards, except under a silent error context, which keeps its errors.
 bool ShowRuntimeErrorDialog(IQzLanguageErrorContext* context);
+// How many methods the dialog stopped (its abort answer) since the program started: a run that
+// stopped one has failed.
+nexa::sLONG CountMethodsAbortedByErrors();
+// Counts a method stopped by an error shown another way (the stack overflow alert).
+void NoteMethodAbortedByError();
 
 // Fills the error stack arrays of the context from the errors shown; installed by the layer that
 // knows the language's arrays (none: the arrays are not made).

@@ -99,7 +99,9 @@ void VQzScheduler::SetCurrentExclusiveCount(sLONG count) {
 // --- The fiber scheduler interface ---------------------------------------------------------
 
 void VQzScheduler::YieldIfDue() {
-  if (IsBefore(VSystem::GetTickCount(), yieldDeadline)) return;
+  // Asked before every line of a method: the cheap clock does, a slice lasting a few
+  // milliseconds more at most.
+  if (IsBefore(VSystem::GetCoarseTickCount(), yieldDeadline)) return;
   if (!IsOnMainTask()) {
     Yield();  // the next switch to this process sets the deadline
     return;

@@ -2,8 +2,9 @@
 // The application's SQL: its SQL component, made at start-up, and its SQL server, the listener
 // that lets outside clients reach the data. The server starts with the host database when its
 // settings say so, by command, and stops with the database.
-#include "platform/fundus/Kernel.h"
+#include "platform/fundus/VString.h"
 
+class ISQLHTTPExchange;
 class VQzDatabase;
 
 // Registers the application's SQL component.
@@ -16,3 +17,12 @@ void CloseApplicationSQL();
 nexa::VError StartApplicationSQLServer();
 nexa::VError StopApplicationSQLServer();
 bool IsApplicationSQLServerRunning();
+
+// Whether the user name and password may use the SQL server: the Administrator account of the
+// settings. The user's number into outUser.
+bool CheckApplicationSQLUser(const nexa::VString& user, const nexa::VString& password, nexa::sLONG& outUser);
+
+// The requests of SQL over HTTP on the host database, from a web process (null: no current web
+// request); true when the caller answers 500.
+bool AnswerApplicationSQLAuthentication(ISQLHTTPExchange* exchange);
+bool AnswerApplicationSyncRequest(ISQLHTTPExchange* exchange);

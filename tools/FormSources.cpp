@@ -976,7 +976,7 @@ Json FormWriter::Object(LayoutObject& o) {
   }
   const VLayoutObjectDrawingSpec& s = o.drawingSpec;
   bool text = o.IsTextObject();
-  // Groups, subforms, pictures and web areas keep no drawing specification in their chunks.
+  // Groups, subforms, pictures and web areas keep no drawing description in their chunks.
   bool storesDrawing = drawing || o.IsMatrix() || text || (o.IsEditable() && !o.IsWebArea());
   std::string lineDefault = o.GetObjectType() == kObjectLine ? "#000000" : "auto";
   if (storesDrawing && ColorText(s.lineColor) != lineDefault) j["lineColor"] = ColorText(s.lineColor);

@@ -1,13 +1,17 @@
 #include "tools/MethodSourceTokens.h"
 
+#include <algorithm>
+
 #include "app/base/VQzLocalizationManager.h"
 #include "design/CParser.h"
+#include "design/MethodChecks.h"
 #include "design/MethodText.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/tagwork/VLocalizationManager.h"
+#include "runtime/QzStringLists.h"
 #include "tools/SQLBlockCheck.h"
 
 using namespace nexa;
@@ -35,7 +39,7 @@ bool LoadProgramLanguage(const std::string& resourcesFolder) {
 }
 
 bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQzTokens>& out,
-                          std::vector<MethodSourceError>& errors) {
+                          std::vector<MethodSourceError>& errors, bool formula) {
   // A source file's last line ends with a line break, which opens no further line.
   VString source = text;
   if (source.GetLength() > 0 && source.GetUniChar(source.GetLength()) == u'\n') source.Truncate(source.GetLength() - 1);
@@ -70,11 +74,23 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
   }
   bool ok = true;
   CParser parser(false, database);
+  std::vector<uint8_t> statementKinds;
+  std::vector<size_t> statementLines;  // the source line each statement starts on
+  auto fail = [&](size_t line, const VString& message) {
+    VString shown = lines[line];
+    while (shown.GetLength() > 0 && (shown[0] == u' ' || shown[0] == u'\t')) shown.Remove(1, 1);
+    errors.push_back({sLONG(line + 1), message.ToUTF8() + "\n  " + shown.ToUTF8()});
+    ok = false;
+  };
   SQLBlockCheck sql(database);
   const size_t problemsBefore = errors.size();
   for (size_t n = 0; n < lines.size(); ++n) {
     // The lines of an SQL block are SQL, checked as the SQL engine reads them.
-    if (sql.TakeLine(lines[n], sLONG(n + 1), errors)) continue;
+    if (sql.TakeLine(lines[n], sLONG(n + 1), errors)) {
+      statementKinds.push_back(sql.IsInBlock() ? kTokenSQLText : kTokenEndSQL);
+      statementLines.push_back(n);
+      continue;
+    }
     const size_t first = n;
     VString statement = lines[n];
     while (statement.GetLength() > 0 && statement.GetUniChar(statement.GetLength()) == u'\\' && n + 1 < lines.size()) {
@@ -82,14 +98,29 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
       statement.AppendString(lines[++n]);
     }
     parser.ParseString(0, statement);
-    if (parser.GetFirstTokenKind() == kTokenBeginSQL) sql.Begin(sLONG(first + 1));
+    const uint8_t kind = parser.GetFirstTokenKind();
+    if (kind == kTokenBeginSQL) sql.Begin(sLONG(first + 1));
+    statementKinds.push_back(kind);
+    statementLines.push_back(first);
     VString message;
-    if (parser.CheckLine(message, 0, nullptr, false)) {
-      errors.push_back({sLONG(first + 1), message.ToUTF8() + ": " + statement.ToUTF8()});
-      ok = false;
+    if (HasOpenTextLiteral(statement)) {
+      LookupIndexedString(message, kLineCheckMessageList, 7);
+      fail(first, message);
+    } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message, formula)) {
+      fail(first, message);
     }
   }
+  if (sql.IsInBlock()) {
+    // The open block is reported once, by the SQL check.
+    statementKinds.push_back(kTokenEndSQL);
+    statementLines.push_back(lines.size() - 1);
+  }
   sql.Finish(errors);
+  std::vector<MethodCheckError> blockErrors;
+  CheckBlockStructure(statementKinds, blockErrors);
+  for (const MethodCheckError& e : blockErrors) fail(statementLines[size_t(e.line)], e.message);
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const MethodSourceError& a, const MethodSourceError& b) { return a.line < b.line; });
   ok = ok && errors.size() == problemsBefore;
   if (ok) out = tokens;
   return ok;

@@ -22,5 +22,6 @@ void UseFixedInternationalSettings();
 // The tokens of a method's source text (lines separated by LF, CR LF or CR), its tables, fields
 // and methods named as the database names them. False, with the errors, when a line cannot be
 // read as code or the text does not fit a method.
+// With `formula` the text is an expression, whose lines need not be statements.
 bool TokeniseMethodSource(const nexa::VString& source, IQzDatabase* database, nexa::VRefPtr<VQzTokens>& out,
-                          std::vector<MethodSourceError>& errors);
+                          std::vector<MethodSourceError>& errors, bool formula = false);

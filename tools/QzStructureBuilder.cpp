@@ -207,8 +207,9 @@ bool StoreUsers(CPseudoResContainer* container, const fs::path& usersFile, const
 }
 
 bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
-                   const fs::path& settingsFile, const fs::path& resourcesIndex, const fs::path& usersFile,
-                   const VString& realm, std::vector<std::string>& problems) {
+                   const fs::path& settingsFile,
+                   const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
+                   std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   if (!base) {

@@ -57,7 +57,7 @@ void WriteSources(const fs::path& source) {
             "    <field name=\"total\" type=\"6\"/>\n"
             "  </table>\n"
             "</base>\n");
-  WriteText(source / "methods" / "Total.txt", "C_REAL($0)\n$0:=[Invoice]total*2\n");
+  WriteText(source / "methods" / "Total.txt", "Declare real($0)\n$0:=[Invoice]total*2\n");
   WriteText(source / "database-methods" / "onStartup.txt", "ALERT(\"Hello from start-up\")\n$t:=\"and from a variable\"\nALERT($t)\n");
   WriteText(source / "database-methods" / "onExit.txt", "// nothing to save\n");
 }

@@ -143,12 +143,12 @@ DatabaseCommandRunner::~DatabaseCommandRunner() {
 
 bool DatabaseCommandRunner::IsOpen() const { return fDatabase && fStructure; }
 
-nexa::VRefPtr<VQzTokens> DatabaseCommandRunner::Parse(const std::string& text) {
+nexa::VRefPtr<VQzTokens> DatabaseCommandRunner::Parse(const std::string& text, bool formula) {
   fParseErrors.clear();
   nexa::VRefPtr<VQzTokens> tokens;
   if (!IsOpen()) return tokens;
   std::vector<MethodSourceError> errors;
-  if (!TokeniseMethodSource(VString(text.c_str()), fStructure.get(), tokens, errors)) {
+  if (!TokeniseMethodSource(VString(text.c_str()), fStructure.get(), tokens, errors, formula)) {
     for (const MethodSourceError& e : errors) fParseErrors += std::to_string(e.line) + ": " + e.message + "\n";
     tokens = nullptr;
   }

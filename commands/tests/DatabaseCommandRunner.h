@@ -47,7 +47,7 @@ class DatabaseCommandRunner {
   const std::string& ParseErrors() const { return fParseErrors; }
   // The text parsed against the structure (a formula is its first line); null when it does not
   // read as code.
-  nexa::VRefPtr<VQzTokens> Parse(const std::string& text);
+  nexa::VRefPtr<VQzTokens> Parse(const std::string& text, bool formula = false);
 
   // A process variable as text, number or date (empty, 0, the empty date when missing).
   std::string Text(const char* name);

@@ -63,9 +63,9 @@ TEST(ExecutionCommands, AssertionsFollowTheSwitch) {
 
 TEST(ExecutionCommands, ErrorMethodIsKeptByName) {
   CommandTextRunner runner;
-  ASSERT_EQ(runner.Run("On error call(\"Other\")\rvR:=Error method"), 0);
+  ASSERT_EQ(runner.Run("On error call(\"Other\")\rvR:=Method called on error"), 0);
   EXPECT_EQ(runner.Text("vR"), "Other");
-  ASSERT_EQ(runner.Run("On error call(\"\")\rvR:=\"[\"+Error method+\"]\""), 0);
+  ASSERT_EQ(runner.Run("On error call(\"\")\rvR:=\"[\"+Method called on error+\"]\""), 0);
   EXPECT_EQ(runner.Text("vR"), "[]");
   EXPECT_FALSE(runner.fContext.GetErrorHandlerFlag());
 }

@@ -218,7 +218,7 @@ TEST_F(FieldAccessTest, FormulaQueriesReadTheFieldsOfEachRecord) {
       {"[Customer]age>40", {numbers[1], numbers[2]}},
   };
   for (const Case& c : cases) {
-    nexa::VRefPtr<VQzTokens> formula = db.Parse(c.formula);
+    nexa::VRefPtr<VQzTokens> formula = db.Parse(c.formula, true);
     ASSERT_TRUE(formula) << c.formula << db.ParseErrors();
     VQuerySettings settings;
     ASSERT_TRUE(customers->QueryByFormulaPerRecord(db.LanguageContext(), formula.Get(), 0, nullptr, &settings))

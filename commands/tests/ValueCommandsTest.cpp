@@ -4,6 +4,7 @@
 
 #include "commands/tests/CommandTestSupport.h"
 #include "language/interpreter/CommandCall.h"
+#include "platform/fundus/VSystem.h"
 
 namespace {
 
@@ -108,6 +109,18 @@ TEST_F(ValueCommands, AddToDate) {
     EXPECT_EQ(date.month, c.expected.month) << c.expression;
     EXPECT_EQ(date.year, c.expected.year) << c.expression;
   }
+}
+
+TEST_F(ValueCommands, TickcountAndMillisecondsFollowTheClock) {
+  nexa::VVirtualClock clock(5000);
+  nexa::StClockInstaller installed(&clock);
+  ASSERT_EQ(fRunner.Run("vT:=Tickcount\rvM:=Milliseconds"), 0);
+  EXPECT_EQ(fRunner.Number("vT"), 300);
+  EXPECT_EQ(fRunner.Number("vM"), 5000);
+  clock.AdvanceTicks(6);
+  ASSERT_EQ(fRunner.Run("vT:=Tickcount-vT\rvM:=Milliseconds-vM"), 0);
+  EXPECT_EQ(fRunner.Number("vT"), 6);
+  EXPECT_EQ(fRunner.Number("vM"), 100);
 }
 
 TEST_F(ValueCommands, WrongParameterKindsRaiseTheirErrors) {

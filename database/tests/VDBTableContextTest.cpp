@@ -87,9 +87,14 @@ TEST_F(TableContextTest, GoingToTheLoadedRecordOnlyMovesThePosition) {
   EXPECT_TRUE(loaded->IsFieldTouched(kAge));
   EXPECT_EQ(person->GetRecordChangeCount(), count);
   EXPECT_EQ(person->GetSelectedRecordIndex(), 3);
-  // A read-only request loads it anew.
+  // A read-only request loads it anew: the unsaved touch is gone and the change count moves. (Its
+  // address says nothing: the allocator may hand the freed record's memory to the new one.)
   EXPECT_TRUE(person->GotoSelectedRecord(0, kLoad_ReadOnly));
-  EXPECT_NE(person->GetCurrentRecord(), loaded);
+  loaded = nullptr;
+  ASSERT_TRUE(person->HasCurrentRecord());
+  EXPECT_FALSE(person->GetCurrentRecord()->IsFieldTouched(kAge));
+  EXPECT_NE(person->GetRecordChangeCount(), count);
+  EXPECT_EQ(person->GetLoadedRecordNumber(), people[0]);
   EXPECT_TRUE(person->IsCurrentRecordReadOnly());
   // GotoRecordNumber keeps the position even for a record elsewhere in the selection.
   EXPECT_TRUE(person->GotoRecordNumber(people[2], 0));

@@ -15,7 +15,7 @@ class VLayoutObjectDrawingSpec {
   VLayoutObjectDrawingSpec(const VLayoutObjectDrawingSpec&) = default;
   VLayoutObjectDrawingSpec& operator=(const VLayoutObjectDrawingSpec&) = default;
 
-  // Width 1, no hairline, dash 0, black outline, white fill, both modes 1. A new specification
+  // Width 1, no hairline, dash 0, black outline, white fill, both modes 1. A new description
   // differs from a reset one by its dash index (1).
   void Reset();
   void CopyFrom(const VLayoutObjectDrawingSpec& other) { *this = other; }
@@ -67,7 +67,7 @@ class VLayoutObjectDrawingSpec_Reader : public VLayoutObjectDrawingSpec {
   void LoadFromBag(const nexa::VValueBag& bag);
   // Converts a legacy pen and fill record into the base and the alternate.
   void ReadLegacyRecord(const LegacyPenRecord& record, bool plain);
-  // Writes the current drawing into an object's specification (mode 2 removed).
+  // Writes the current drawing into an object's description (mode 2 removed).
   void ApplyTo(VLayoutObjectDrawingSpec& target, bool useAlternate) const;
 
   VLayoutObjectDrawingSpec alternate;

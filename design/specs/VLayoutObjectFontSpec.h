@@ -29,7 +29,7 @@ class VLayoutObjectFontSpec {
   void SetLineHeight(nexa::sWORD value) { lineHeight = value; }
   nexa::sWORD GetFontNumber() const { return fontNumber; }
   bool HasStyleSheet() const { return styleSheet != -1; }
-  // The specification's own name, size and style apply (no style sheet, not automatic).
+  // The description's own name, size and style apply (no style sheet, not automatic).
   bool IsExplicitFont() const { return !automatic && styleSheet == -1; }
   void ChangeStyle(nexa::uWORD bits, nexa::uWORD mask) { style = nexa::uWORD(bits | (style & ~mask)); }
   void SetStyleSheet(nexa::sLONG id);
@@ -70,7 +70,7 @@ class LegacyFontTable {
   bool LoadFromBytes(const nexa::uBYTE* data, size_t size, bool swapped);
   std::vector<nexa::uBYTE> SaveToBytes() const;  // native order
   const nexa::VString* Find(nexa::sWORD number) const;
-  // A specification with an explicit font whose number is neither 0 nor 1 takes the table's name.
+  // A description with an explicit font whose number is neither 0 nor 1 takes the table's name.
   void ApplyTo(VLayoutObjectFontSpec& spec) const;
   size_t Count() const { return fEntries.size(); }
 

@@ -1,5 +1,5 @@
 // The layout objects' fields and properties, the iterator, the reading order and the
-// specifications, on their edge cases.
+// descriptions, on their edge cases.
 #include <gtest/gtest.h>
 
 #include "design/DrawingObjects.h"
@@ -233,7 +233,7 @@ TEST(GroupObject, ResizingScalesTheMembers) {
   EXPECT_EQ(b->bounds, (LegacyRect{10, 110, 60, 210})) << "the same size elsewhere only moves";
 }
 
-TEST(Specifications, BagsHoldWhatDiffersFromTheDefaults) {
+TEST(LayoutDescriptions, BagsHoldWhatDiffersFromTheDefaults) {
   VLayoutObjectDrawingSpec reset;
   reset.Reset();
   VValueBag bag;

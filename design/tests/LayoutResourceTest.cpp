@@ -23,7 +23,7 @@ using namespace nexa;
 
 namespace {
 
-// The bag of a drawing specification as the chunk 'draw' holds it: only what differs from the
+// The bag of a drawing description as the chunk 'draw' holds it: only what differs from the
 // keys' defaults, and the two colours.
 VValueBag DrawBag(sWORD fillIndex, sWORD lineIndex, sWORD fillMode, sWORD dash) {
   VValueBag bag;

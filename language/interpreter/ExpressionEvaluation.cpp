@@ -3,15 +3,18 @@
 #include <cstring>
 
 #include "language/interpreter/CommandCalls.h"
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCellToolboxValues.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
 #include "app/base/taskuser.h"
 #include "legacy/compat/MacCharset.h"
 #include "runtime/LegacyHandles.h"
@@ -142,6 +145,10 @@ void DereferencePostfix(calculLink& link, ValueCell* operand, bool parameterMode
   // In parameter mode the pointer token is given back to the caller.
   while (!parameterMode && operand->type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
     ReadToken(link);
+    if (IsNilPointerValue(operand)) {
+      RaiseExpressionError(link, kLangErrBadPointer);
+      return;
+    }
     const VariableReference* reference = PointerReference(operand);
     if (reference && !reference->isVariable && reference->u.field.field != 0) {
       ReferenceRecord field;
@@ -205,14 +212,23 @@ void ReadParameterOperand(calculLink& link, const uint8_t* token, ValueCell* ope
 
 void ReadVariableOperand(calculLink& link, const uint8_t* token, ValueCell* operand) {
   operand->type = VT_UNDEFINED;
-  uint8_t name[32];
-  TokenName(token, name);
   uint8_t scope = ScopeOfVariableKind(token[0]);
   IInterpreterContext* context = link.GetContext();
   if (scope == 0 && context && context->IsStrictOptionSet()) {
     RaiseExpressionError(link, kLangErrStrict);
     return;
   }
+  // A whole variable this call has met before is read from its record.
+  const DecodedToken* decoded = link.fLastRead;
+  if (decoded && decoded->token == token && PeekToken(link)[0] != kTokenOpenBrace) {
+    VQzVariables* table;
+    if (Handle record = FindSlotVariable(link.GetState(), context, decoded->slot, &table)) {
+      DetachValue(&SlotRecord(record)->value, operand);
+      return;
+    }
+  }
+  uint8_t name[32];
+  TokenName(token, name);
   sLONG element = -1;
   sLONG second = -1;
   if (PeekToken(link)[0] == kTokenOpenBrace) {
@@ -357,13 +373,26 @@ void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell
       const uint8_t* pstring = token + (token[2] == kTokenString ? 4 : 6);
       IInterpreterContext* context = link.GetContext();
       if (!context || context->IsUnicodeMode()) {
+        // The method's constant, made a text once, is shared.
+        const DecodedToken* decoded = link.fLastRead;
+        if (decoded && decoded->token == token && decoded->slot != kNoDecodedSlot && link.GetState()) {
+          const ValueCell& text = link.GetState()->code->GetDecoded()->GetStringConstant(decoded->slot);
+          cell->type = VT_UNITEXT;
+          RetainTextPayload(&cell->u.unitext, &text.u.unitext);
+          return;
+        }
         nexa::VString text;
-        MacStringToVString(pstring + 1, pstring[0], text);
+        DecodeTokenText(link.GetLine(), pstring + 1, pstring[0], text);
         StringToTextCell(text, cell);
       } else {
+        nexa::VString text;
+        DecodeTokenText(link.GetLine(), pstring + 1, pstring[0], text);
+        std::string bytes;
+        VStringToMacBytes(text, bytes, 255);
         cell->type = VT_FIXED_STRING;
         cell->u.fixedString.declaredLength = 255;
-        std::memcpy(cell->u.fixedString.string, pstring, size_t(pstring[0]) + 1);
+        cell->u.fixedString.string[0] = uint8_t(bytes.size());
+        std::memcpy(cell->u.fixedString.string + 1, bytes.data(), bytes.size());
       }
       return;
     }
@@ -406,6 +435,13 @@ void NamedConstantToCell(const uint8_t* token, ValueCell* cell) {
   if (const nexa::VValueSingle* value = manager->FindConstantValueByName(text)) {
     if (VValueToValueCell(value, cell) != 0) cell->type = VT_UNDEFINED;
   }
+}
+
+bool IsNilPointerValue(const ValueCell* pointer) {
+  const VariableReference* reference = PointerReference(pointer);
+  if (!reference) return true;
+  return reference->isVariable ? reference->u.variable.name[0] == 0
+                               : reference->u.field.table == 0 && reference->u.field.field == 0;
 }
 
 bool MakePointerCell(const VariableReference& reference, ValueCell* out) {
@@ -522,6 +558,12 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
         atStart = false;
         sWORD code = CallMethodFromTokens(link, token, &operand);
         SetPendingLanguageErrorCode(code);
+        // A method that stopped on an error gives no value: the expression stops with it,
+        // rather than raising errors of its own about the missing value.
+        if (code != 0) {
+          ClearValueCell(&operand);
+          break;
+        }
         DereferencePostfix(link, &operand, parameterMode);
         IndexPostfix(link, &operand);
         combine();

@@ -56,6 +56,9 @@ void DetachValue(const ValueCell* borrowed, ValueCell* out);
 
 // The pointer value to a variable, and what a reference designates.
 bool MakePointerCell(const VariableReference& reference, ValueCell* out);
+// Whether a pointer value designates nothing: no reference at all, a variable without a name,
+// or neither a table nor a field. Following it is an error.
+bool IsNilPointerValue(const ValueCell* pointer);
 const VariableReference* PointerReference(const ValueCell* pointer);
 
 bool IsLanguageErrorPending();

@@ -24,6 +24,9 @@ class IQzLanguageDatabase {
   // A method's tokens (new reference); null with the failure code (-5 when the resource cannot
   // be read).
   virtual VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) = 0;
+  // Code is kept in memory once read; this looks once at the stored code for a change made by
+  // another program, so that the next load sees it. For the start of a run, not for every call.
+  virtual void CheckForCodeChanges() {}
   // Whether the debugger may trace the method (0: no method).
   virtual bool IsMethodTraceable(nexa::sLONG identifier) = 0;
   // Text variables take the Unicode text kind (a component answers as its host).

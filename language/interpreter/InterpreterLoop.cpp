@@ -2,17 +2,23 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/LegacyUtilities.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -36,6 +42,7 @@ struct LoopRecord {
   bool started;
   double step;
   double end;
+  uint16_t slot;  // the loop variable's slot in the run
 };
 
 IInterpreterContext* Ctx(const InterpreterState& state) {
@@ -45,6 +52,7 @@ IInterpreterContext* Ctx(const InterpreterState& state) {
 uint8_t FirstKind(const InterpreterState& state, sLONG lineNumber) {
   Handle line = state.code->GetLine(lineNumber);
   if (!line) return kTokenEndOfLine;
+  if (const DecodedLine* decoded = state.code->GetDecoded()->GetLine(lineNumber, line)) return decoded->tokens[0].kind;
   const uint8_t* token;
   sWORD position = 0;
   NextToken(line, &token, &position);
@@ -136,6 +144,7 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
   record.step = 1.0;
   record.end = 0.0;
   record.scope = 1;
+  record.slot = kNoDecodedSlot;
   calcblock* block = state.block;
   Handle line = state.line;
   const uint8_t* token;
@@ -143,12 +152,17 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
   NextToken(line, &token, &position);  // For
   NextToken(line, &token, &position);
   if (token[0] == kTokenOpenParenthesis) {
+    sWORD variableAt = position;
     NextToken(line, &token, &position);
     if (!IsVariableKind(token[0])) {
       RaiseOnLine(state, kLangErrForHead);
     } else {
       TokenName(token, record.name);
       record.scope = ScopeOfVariableKind(token[0]);
+      if (const DecodedLine* decoded = state.code->GetDecoded()->GetLine(state.currentLine, line)) {
+        uint32_t cursor = 0;
+        if (const DecodedToken* variable = decoded->At(variableAt, cursor)) record.slot = variable->slot;
+      }
       sWORD after = position;
       NextToken(line, &token, &after);
       if (token[0] == kTokenOpenBrace || token[0] == kTokenPointer || token[0] == kTokenOpenIndex) {
@@ -203,8 +217,13 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
   }
   LoopRecord& record = loops.back();
   IInterpreterContext* context = Ctx(state);
+  // The loop variable as the run found it, else by name.
+  VQzVariables* table = nullptr;
+  Handle found = FindSlotVariable(&state, context, record.slot, &table);
   ValueCell borrowed;
-  if (!context || !context->GetVariable(record.scope, record.name, 0, &borrowed, nullptr)) {
+  if (found) {
+    CopyValueCellRaw(&SlotRecord(found)->value, &borrowed);
+  } else if (!context || !context->GetVariable(record.scope, record.name, 0, &borrowed, nullptr)) {
     borrowed.type = VT_UNDEFINED;
   }
   ValueCell value;
@@ -218,7 +237,11 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
     } else if (value.type == VT_LONG8) {
       value.u.long8 = sLONG8(uint64_t(value.u.long8) + uint64_t(sLONG8(record.step)));
     }
-    if (numeric && context) context->SetVariable(record.scope, record.name, 0, &value, 0);
+    if (numeric && found) {
+      table->SetRecordValue(found, &value, 0);
+    } else if (numeric && context) {
+      context->SetVariable(record.scope, record.name, 0, &value, 0);
+    }
   } else {
     record.started = true;
   }
@@ -244,6 +267,17 @@ sWORD CallErrorHandler(InterpreterState& state, sWORD code) {
   context->GetErrorHandlerName(name);
   if (name.IsEmpty()) return code;
   context->SetErrorHandlerFlag(false);
+  if (!context->HasProjectMethod(name)) {
+    // An error method that does not exist handles nothing: the error is shown as without one,
+    // with a word on the missing method.
+    nexa::VString action("The error method \"");
+    action.AppendString(name).AppendCString("\" does not exist.");
+    nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(code, action, nexa::VString(), nexa::VString()));
+    SetPendingLanguageErrorCode(0);
+    sWORD shown = state.block->CheckPushedError();
+    context->SetErrorHandlerFlag(true);
+    return shown;
+  }
   auto setProcessVariable = [&](const char* variable, ValueCell* value) {
     uint8_t pname[32];
     VStringToMacString(nexa::VString(variable), pname, 32);
@@ -336,6 +370,14 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   std::vector<LoopRecord> loops;
   state.currentLine = 1;
   IInterpreterContext* context = Ctx(state);
+  // The variables this run finds, kept for the whole call.
+  const DecodedCode* decoded = state.code->GetDecoded();
+  constexpr size_t kInlineSlots = 16;
+  VariableSlot inlineSlots[kInlineSlots];
+  std::unique_ptr<VariableSlot[]> moreSlots;
+  if (decoded->CountVariables() > kInlineSlots) moreSlots.reset(new VariableSlot[decoded->CountVariables()]);
+  state.slots = moreSlots ? moreSlots.get() : inlineSlots;
+  state.slotCount = sLONG(decoded->CountVariables());
 
   do {
     YieldToSchedulerIfDue();
@@ -343,8 +385,13 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     state.line = state.code->GetLine(state.currentLine);
-    state.position = 0;
-    NextToken(state.line, &state.token, &state.position);
+    if (const DecodedLine* line = decoded->GetLine(state.currentLine, state.line)) {
+      state.token = line->tokens[0].token;
+      state.position = line->tokens[0].next;
+    } else {
+      state.position = 0;
+      NextToken(state.line, &state.token, &state.position);
+    }
     uint8_t kind = state.token[0];
 
     if (GetPendingLanguageErrorCode() == 0) {

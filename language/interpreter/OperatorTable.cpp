@@ -75,7 +75,7 @@ sLONG8 WrapAdd8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) + uint64_t(b)); 
 sLONG8 WrapSub8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) - uint64_t(b)); }
 sLONG8 WrapMul8(sLONG8 a, sLONG8 b) { return sLONG8(uint64_t(a) * uint64_t(b)); }
 
-// Integer division and remainder by 0 give 0; the one overflowing quotient wraps.
+// The callers refuse a divisor of 0; the one overflowing quotient wraps.
 template <class T>
 T IntDiv(T a, T b) {
   if (b == 0) return 0;
@@ -133,15 +133,19 @@ sWORD RealWithReal(double l, double r, uint8_t op, double precision, ValueCell* 
       SetReal(result, l * r);
       return 0;
     case kOpDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, l / r);
       return 0;
     case kOpPower:
       SetReal(result, Power(l, r));
       return 0;
     case kOpIntegerDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, std::floor(l / r));
       return 0;
     case kOpModulo:
+      // Both operands are rounded first: the divisor may round to 0.
+      if (RoundRealToLong(r) == 0) return kOpErrDivisionByZero;
       SetReal(result, RealModulo(l, r));
       return 0;
     default:
@@ -190,6 +194,7 @@ sWORD LongWithLong(sLONG l, sLONG r, uint8_t op, ValueCell* result) {
       SetLong(result, WrapMul(l, r));
       return 0;
     case kOpDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, double(l) / double(r));
       return 0;
     case kOpAnd:
@@ -205,9 +210,11 @@ sWORD LongWithLong(sLONG l, sLONG r, uint8_t op, ValueCell* result) {
       SetReal(result, Power(l, r));
       return 0;
     case kOpIntegerDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetLong(result, IntDiv(l, r));
       return 0;
     case kOpModulo:
+      if (r == 0) return kOpErrDivisionByZero;
       SetLong(result, IntMod(l, r));
       return 0;
     case kOpShiftRight: {
@@ -252,15 +259,18 @@ sWORD Long8WithLong8(sLONG8 l, sLONG8 r, uint8_t op, ValueCell* result) {
       SetLong8(result, WrapMul8(l, r));
       return 0;
     case kOpDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, double(l) / double(r));
       return 0;
     case kOpPower:
       SetReal(result, Power(double(l), double(r)));
       return 0;
     case kOpIntegerDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetLong8(result, IntDiv(l, r));
       return 0;
     case kOpModulo:
+      if (r == 0) return kOpErrDivisionByZero;
       SetLong8(result, IntMod(l, r));
       return 0;
     default:
@@ -280,15 +290,18 @@ sWORD TimeWithTime(sLONG l, sLONG r, uint8_t op, ValueCell* result) {
       SetReal(result, double(l) * double(r));
       return 0;
     case kOpDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetReal(result, double(l) / double(r));
       return 0;
     case kOpPower:
       SetReal(result, Power(l, r));
       return 0;
     case kOpIntegerDivide:
+      if (r == 0) return kOpErrDivisionByZero;
       SetTime(result, IntDiv(l, r));
       return 0;
     case kOpModulo:
+      if (r == 0) return kOpErrDivisionByZero;
       SetTime(result, IntMod(l, r));
       return 0;
     default:
@@ -424,6 +437,8 @@ sWORD UnicodeTexts(const ValueCell* left, const ValueCell* right, uint8_t op, Va
   TextCellToString(left, l);
   TextCellToString(right, r);
   if (op == kOpPlus) {
+    // A text past the most a text holds is an error, never a silently shorter text.
+    if (sLONG8(l.GetLength()) + r.GetLength() > VString::kMaxLength) return kOpErrTextTooLong;
     l.AppendString(r);
     StringToTextCell(l, result);
     return 0;
@@ -496,14 +511,17 @@ sWORD TextWithText(const ValueCell* left, const ValueCell* right, uint8_t op, bo
 
 sWORD RepeatText(const ValueCell* text, const ValueCell* number, bool unicodeMode, ValueCell* result) {
   sLONG count = RoundRealToLong(AsReal(number));
+  // A result past the most a text holds is an error, found before anything is allocated.
   if (text->type == VT_UNITEXT || unicodeMode) {
     VString s;
     TextCellToString(text, s);
+    if (count > 0 && sLONG8(count) * s.GetLength() > VString::kMaxLength) return kOpErrTextTooLong;
     RepeatUnicodeText(result, count, s.GetCPointer(), s.GetLength());
   } else {
     const uint8_t* bytes;
     sLONG length;
     LegacyBytes(text, bytes, length);
+    if (count > 0 && sLONG8(count) * length > kMaxLegacyTextLength) return kOpErrTextTooLong;
     RepeatLegacyText(result, count, bytes, length);
   }
   return 0;

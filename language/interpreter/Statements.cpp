@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "language/interpreter/CommandCalls.h"
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
@@ -20,6 +24,7 @@
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
+using nexa::sLONG8;
 using nexa::sWORD;
 
 namespace {
@@ -49,6 +54,13 @@ void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
       pointer = value;
     }
     const VariableReference* reference = PointerReference(&pointer);
+    if (pointer.type == VT_POINTER && IsNilPointerValue(&pointer)) {
+      // Following a pointer that designates nothing assigns nothing: an error.
+      if (owned) ClearValueCell(&pointer);
+      ReadToken(link);
+      RaiseExpressionError(link, kLangErrBadPointer);
+      return;
+    }
     if (!reference) {
       if (owned) ClearValueCell(&pointer);
       return;
@@ -57,6 +69,7 @@ void FollowPointers(calculLink& link, ReferenceRecord& record, sLONG& second) {
     if (owned) ClearValueCell(&pointer);
     ReadToken(link);
     second = -1;
+    record.slot = 0xFFFF;
     if (!target.isVariable) {
       record.kind = kReferenceField;
       record.field = target.u.field.field;
@@ -202,6 +215,7 @@ bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
       record.kind = kReferenceVariable;
       TokenName(token, record.name);
       record.scope = ScopeOfVariableKind(token[0]);
+      if (link.fLastRead) record.slot = link.fLastRead->slot;
       sLONG index;
       if (ReadIndex(link, kTokenOpenBrace, &index)) {
         record.element = index;
@@ -245,7 +259,8 @@ bool AssignWithConversion(ValueCell* target, ValueCell* value, calculLink& link)
   return ok;
 }
 
-void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t scope, const uint8_t* name) {
+void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t scope, const uint8_t* name,
+                    uint16_t slot) {
   IInterpreterContext* context = link.GetContext();
   if (!context) {
     ClearValueCell(value);
@@ -253,14 +268,46 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
   }
   ValueCell current;
   bool declared = false;
-  bool exists = context->GetVariable(scope, name, owner, &current, &declared);
+  bool exists;
+  // A variable this call has met before is reached through its record, else by name.
+  VQzVariables* table = nullptr;
+  Handle record = owner == 0 ? FindSlotVariable(link.GetState(), context, slot, &table) : nullptr;
+  auto set = [&](ValueCell* cell, sLONG options) {
+    if (!record && table) {
+      // The table was searched: the variable is new and made there at once.
+      table->SetVariable(context->GetVariableCollator(), name, cell, options, nullptr, nullptr);
+      return;
+    }
+    if (!record) {
+      context->SetVariable(scope, name, owner, cell, options);
+      return;
+    }
+    // A value read from the variable and changed in place goes back as it is.
+    const ValueCell& stored = SlotRecord(record)->value;
+    if (stored.type == cell->type && SharesValueStorage(&stored, cell)) {
+      table->StoreRecordValue(record, cell);
+      if (options & kAssignTake) cell->type = VT_UNDEFINED;
+    } else {
+      table->SetRecordValue(record, cell, options);
+    }
+  };
+  if (record) {
+    const VariableRecord* variable = SlotRecord(record);
+    CopyValueCellRaw(&variable->value, &current);
+    declared = (variable->flags & kVariableDeclaredBit) != 0;
+    exists = true;
+  } else if (table) {
+    exists = false;
+  } else {
+    exists = context->GetVariable(scope, name, owner, &current, &declared);
+  }
   auto storeAsIs = [&]() {
     if (value->type == VT_LONG8) {
       double real = double(value->u.long8);
       value->type = VT_REAL;
       value->u.real = real;
     }
-    context->SetVariable(scope, name, owner, value, kAssignTake);
+    set(value, kAssignTake);
     ClearValueCell(value);
   };
   if (!exists || current.type == VT_UNDEFINED) {
@@ -273,14 +320,14 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
       ValueCellToReal(value, &number, false);
       sLONG selected = RoundRealPtrToLong(&number);
       SetArraySelectedElement(&current, sWORD(selected));
-      context->SetVariable(scope, name, owner, &current, 0);
+      set(&current, 0);
     }
     ClearValueCell(value);
     return;
   }
   if (declared || (current.type == VT_TEXT && IsTextValueType(value->type))) {
     if (current.type == value->type && CellsHaveSameDeclaredKind(&current, value)) {
-      context->SetVariable(scope, name, owner, value, kAssignTake);
+      set(value, kAssignTake);
       ClearValueCell(value);
       return;
     }
@@ -290,9 +337,7 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
       ClearValueCell(value);
       return;
     }
-    if (AssignWithConversion(&converted, value, link)) {
-      context->SetVariable(scope, name, owner, &converted, kAssignTake);
-    }
+    if (AssignWithConversion(&converted, value, link)) set(&converted, kAssignTake);
     ClearValueCell(&converted);
     return;
   }
@@ -431,15 +476,57 @@ void WriteFieldValue(calculLink& link, const ReferenceRecord& record, sLONG char
   if (code != 0) RaiseFieldError(link, code);
 }
 
+namespace {
+
+// The parameter cells of project method calls (cell 0 the result), made for 20 parameters and
+// grown by 20. Calls give them back for the next call instead of freeing them.
+class StParameterCells {
+ public:
+  StParameterCells() {
+    if (Free().empty()) {
+      fCells.resize(kFirst);
+    } else {
+      fCells = std::move(Free().back());
+      Free().pop_back();
+    }
+    for (size_t i = 0; i < kFirst; ++i) fCells[i].type = VT_UNDEFINED;
+  }
+  ~StParameterCells() {
+    if (Free().size() < kKept && fCells.size() == kFirst) Free().push_back(std::move(fCells));
+  }
+  StParameterCells(const StParameterCells&) = delete;
+  StParameterCells& operator=(const StParameterCells&) = delete;
+
+  std::vector<ValueCell>& Get() { return fCells; }
+
+ private:
+  static constexpr size_t kFirst = 21;
+  static constexpr size_t kKept = 64;
+  static std::vector<std::vector<ValueCell>>& Free() {
+    thread_local std::vector<std::vector<ValueCell>> free;
+    return free;
+  }
+  std::vector<ValueCell> fCells;
+};
+
+}  // namespace
+
 sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result) {
   result->type = VT_UNDEFINED;
   IInterpreterContext* context = link.GetContext();
   calcblock* block = link.GetBlock();
-  nexa::VString name;
-  MacStringToVString(nameToken + 3, nameToken[2], name);
+  // The name as decoded with the method, else converted now.
+  nexa::VString converted;
+  const nexa::VString* name = &converted;
+  const DecodedToken* decoded = link.fLastRead;
+  if (decoded && decoded->token == nameToken && decoded->slot != kNoDecodedSlot && link.GetState()) {
+    name = &link.GetState()->code->GetDecoded()->GetMethodName(decoded->slot);
+  } else {
+    DecodeTokenText(link.GetLine(), nameToken + 3, nameToken[2], converted);
+  }
 
-  std::vector<ValueCell> cells(21);
-  for (ValueCell& c : cells) c.type = VT_UNDEFINED;
+  StParameterCells parameterCells;
+  std::vector<ValueCell>& cells = parameterCells.Get();
   sLONG count = 0;
   if (PeekToken(link)[0] == kTokenOpenParenthesis) {
     ReadToken(link);
@@ -460,13 +547,72 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   }
   sWORD code = GetPendingLanguageErrorCode();
   if (code == 0 && context && block) {
-    code = context->CallProjectMethod(*block, name, count, cells.data());
+    code = context->CallProjectMethod(*block, *name, count, cells.data());
     if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
   }
   for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
   *result = cells[0];
   return code;
 }
+
+namespace {
+
+// `$t:=$t+A+B...` where each of A, B... is a text constant or a whole variable other than $t: the
+// operands are appended to $t's text, in place when the variable is its only holder, instead of
+// copying the whole text at each `+`. False, with nothing read or changed, for any other shape or
+// kind of value: the line then runs the general way.
+bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
+  const DecodedLine* line = link.fDecoded;
+  IInterpreterContext* context = link.GetContext();
+  InterpreterState* state = link.GetState();
+  if (!line || !state || record.owner != 0 || record.slot == kNoDecodedSlot || !context ||
+      !context->IsUnicodeMode() || context->IsStrictOptionSet()) {
+    return false;
+  }
+  uint32_t cursor = link.fCursor;
+  const DecodedToken* token = line->At(link.fPosition, cursor);
+  if (!token || !IsVariableKind(token->kind) || token->slot != record.slot) return false;
+  VQzVariables* table = nullptr;
+  Handle target = FindSlotVariable(state, context, record.slot, &table);
+  if (!target || SlotRecord(target)->value.type != VT_UNITEXT) return false;
+  constexpr int kMostParts = 8;
+  const TextPayload* parts[kMostParts];
+  int count = 0;
+  sLONG8 added = 0;
+  ++token;
+  while (token->kind == kTokenOperator && token->token[2] == kOpPlus && count < kMostParts) {
+    const DecodedToken* operand = token + 1;
+    if (operand->kind == kTokenConstant && operand->token[2] == kTokenString && operand->slot != kNoDecodedSlot) {
+      parts[count] = &state->code->GetDecoded()->GetStringConstant(operand->slot).u.unitext;
+    } else if (IsVariableKind(operand->kind) && operand->slot != record.slot) {
+      VQzVariables* other = nullptr;
+      Handle source = FindSlotVariable(state, context, operand->slot, &other);
+      if (!source || SlotRecord(source)->value.type != VT_UNITEXT) return false;
+      parts[count] = &SlotRecord(source)->value.u.unitext;
+    } else {
+      return false;
+    }
+    added += parts[count++]->length;
+    token = operand + 1;
+  }
+  if (count == 0 || token->kind != kTokenEndOfLine || added == 0) return false;
+
+  // The variable lets go of its text first: alone, the text then grows where it is.
+  TextPayload& held = SlotRecord(target)->value.u.unitext;
+  nexa::VString text;
+  TextPayloadToString(&held, text);
+  ReleaseTextPayload(&held);
+  InitEmptyTextPayload(&held);
+  for (int i = 0; i < count; ++i) text.AppendUniChars(parts[i]->buffer, parts[i]->length);
+  ValueCell value;
+  value.marker = 0;
+  StringToTextCell(text, &value);
+  link.fPosition = token->position;
+  AssignVariable(&value, 0, link, record.scope, record.name, record.slot);
+  return true;
+}
+
+}  // namespace
 
 Handle ExtractFirstParameter(Handle line) {
   VQzFormulaBuilder builder;
@@ -624,6 +770,8 @@ void ExecuteStatement(calculLink& link) {
         return;
       case kTokenAssignment: {
         if (!targetRead) return;
+        if (!isParameter && !isField && record.element == -1 && charIndex == -1 && AppendTextInPlace(link, record))
+          return;
         ValueCell value;
         EvaluateExpression(&value, link, false);
         if (IsLanguageErrorPending()) {
@@ -642,7 +790,7 @@ void ExecuteStatement(calculLink& link) {
         } else if (record.element != -1 || charIndex != -1) {
           StoreIntoPart(link, record.scope, record.name, record.owner, record.element, second, charIndex, &value);
         } else {
-          AssignVariable(&value, record.owner, link, record.scope, record.name);
+          AssignVariable(&value, record.owner, link, record.scope, record.name, record.slot);
         }
         return;
       }

@@ -15,6 +15,7 @@ struct ReferenceRecord {
   nexa::sWORD table = 0;
   nexa::sWORD levels = 0;
   nexa::sWORD path[5] = {0};
+  uint16_t slot = 0xFFFF;  // the variable's slot in the run (VariableSlots.h) when read from its token
 };
 
 enum : uint8_t {
@@ -26,8 +27,10 @@ enum : uint8_t {
 void ExecuteStatement(calculLink& link);
 // True when a variable was recognised; the record's kind tells what was read.
 bool ParseReference(calculLink& link, ReferenceRecord& record, nexa::sLONG& secondIndex);
-// Stores a value into a whole variable; the value is consumed.
-void AssignVariable(ValueCell* value, nexa::sLONG owner, calculLink& link, uint8_t scope, const uint8_t* name);
+// Stores a value into a whole variable; the value is consumed. With its slot, a variable the
+// call has met before is reached through its record.
+void AssignVariable(ValueCell* value, nexa::sLONG owner, calculLink& link, uint8_t scope, const uint8_t* name,
+                    uint16_t slot = 0xFFFF);
 // Stores the value into the target keeping the target's kind (error 54 when it cannot); the
 // value is consumed.
 bool AssignWithConversion(ValueCell* target, ValueCell* value, calculLink& link);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "language/values/ExtendedReal.h"
+#include "legacy/compat/MacCharset.h"
 
 using namespace nexa;
 
@@ -97,6 +98,17 @@ bool HasTokenMarker(const uint8_t* line, size_t size) {
 
 sWORD GetTokenLineVersion(const uint8_t* line, size_t size) {
   return HasTokenMarker(line, size) ? sWORD(Read16(line + 14)) : 0;
+}
+
+void DecodeTokenText(Handle line, const uint8_t* bytes, sLONG count, VString& out) {
+  out.Clear();
+  if (count <= 0) return;
+  const size_t size = size_t(GetHandleSizeOrZero(line));
+  if (line && GetTokenLineVersion(reinterpret_cast<const uint8_t*>(*line), size) >= kUTF8TokenFormatVersion) {
+    out.FromUTF8(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)));
+    return;
+  }
+  if (!MacStringToVString(bytes, count, out)) out.Clear();
 }
 
 void WriteTokenLineHeader(uint8_t* line, sWORD dataLength) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VString.h"
 #include "runtime/LegacyHandles.h"
 
 enum TokenKind : uint8_t {
@@ -94,6 +95,11 @@ nexa::sWORD GetTokenDataLength(const uint8_t* line, size_t size);
 bool HasTokenMarker(const uint8_t* line, size_t size);
 // The line's format version; 0 for a line of an older format (no marker).
 nexa::sWORD GetTokenLineVersion(const uint8_t* line, size_t size);
+// Lines of this version and later hold their texts (strings, names, comments) in UTF-8; older
+// lines hold them in the legacy 8-bit set.
+constexpr nexa::sWORD kUTF8TokenFormatVersion = 13;
+// The text of `count` bytes of a token of the line, read in the line's encoding.
+void DecodeTokenText(Handle line, const uint8_t* bytes, nexa::sLONG count, nexa::VString& out);
 // Writes a header of version 12 with the given data length.
 void WriteTokenLineHeader(uint8_t* line, nexa::sWORD dataLength);
 

@@ -5,6 +5,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VDBLanguageRoot_modeinterp.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
@@ -18,9 +19,20 @@ namespace {
 
 constexpr double kRealPrecision = 1e-6;
 
+// The context whose tables hold the variables the context reads and writes: itself when it
+// runs interpreted, the interpreted context of an interpreted mode wrapper (which hands every
+// variable to it), none otherwise (a wrapper that asks several kinds in turn).
+VDBLanguageContext_interpreted* InterpretedTablesOf(VDBLanguageContext* context) {
+  if (auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(context)) return interpreted;
+  if (auto* wrapper = dynamic_cast<VDBLanguageContext_modeinterp*>(context))
+    return dynamic_cast<VDBLanguageContext_interpreted*>(wrapper->GetInterpretedContext());
+  return nullptr;
+}
+
 class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErrorContext {
  public:
-  explicit VDBInterpreterContext(VDBLanguageContext* context) : fContext(context) {}
+  explicit VDBInterpreterContext(VDBLanguageContext* context)
+      : fContext(context), fInterpreted(InterpretedTablesOf(context)) {}
 
   bool GetVariable(uint8_t scope, const uint8_t* name, sLONG owner, ValueCell* out, bool* outDeclared) override {
     out->type = VT_UNDEFINED;
@@ -47,6 +59,13 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     }
     return VDBLanguageContext::RouteSetVariableInfo(fContext, scope, name, owner, value, options, nullptr, nullptr);
   }
+
+  // Only a context that keeps the variables itself: a mode wrapper asks its kinds in turn.
+  VQzVariables* GetVariableTable(uint8_t scope) override {
+    return fInterpreted ? fInterpreted->GetVariableTable(scope, 0) : nullptr;
+  }
+
+  const nexa::VCollator* GetVariableCollator() override { return fContext ? fContext->GetCollator() : nullptr; }
 
   sLONG GetVariableOwner(uint8_t scope) override {
     if (!fContext) return 0;
@@ -123,6 +142,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
 
  private:
   VDBLanguageContext* fContext;
+  VDBLanguageContext_interpreted* fInterpreted;
 };
 
 }  // namespace

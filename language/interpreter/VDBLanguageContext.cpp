@@ -8,7 +8,9 @@
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodInfo.h"
+#include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
+#include "language/interpreter/VDBInterpreterContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VNamedSetList.h"
@@ -349,6 +351,11 @@ VNamedSelectionList* VDBLanguageContext::GetNamedSelectionListOfProcess(bool cre
 nexa::VIntlMgr* VDBLanguageContext::GetIntlMgr() { return GetMainContext()->fIntlMgr.Get(); }
 nexa::VCollator* VDBLanguageContext::GetCollator() { return GetMainContext()->fCollator.Get(); }
 
+IInterpreterContext* VDBLanguageContext::GetInterpreterView() {
+  if (!fInterpreterView) fInterpreterView = NewDBInterpreterContext(this);
+  return fInterpreterView.get();
+}
+
 bool VDBLanguageContext::GetWebSessionText(VString& out) {
   out = GetMainContext()->fWebSessionText;
   return !out.IsEmpty();
@@ -530,11 +537,9 @@ sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethod
   if (!method->GetCodeResource(0)) return fail(kErrMethodWithoutCode);
   if (!target) return -1;
   // Methods marked to run on the server run here until the client/server layer carries them.
-  auto* descriptor = new VProjectMethodDesc(method->GetDatabase(), method->GetIdentifier());
-  sWORD err = RunMethod(target, tableProxy, formContext, tableNumber, callOption, parameterCount, parameters,
-                        descriptor);
-  descriptor->Release();
-  return err;
+  nexa::VRefPtr<VCodeDescriptor> descriptor(method->GetCallDescriptor());
+  return RunMethod(target, tableProxy, formContext, tableNumber, callOption, parameterCount, parameters,
+                   descriptor.Get());
 }
 
 sWORD VDBLanguageContext::CallProjectMethodByName(VDBLanguageContext* context, const VString& name,

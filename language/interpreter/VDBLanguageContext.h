@@ -22,6 +22,7 @@ class VErrorContext;
 class VIntlMgr;
 }  // namespace nexa
 class calcblock;
+class IInterpreterContext;
 class VCodeDescriptor;
 class VDataSource;
 class VDBBaseContext;
@@ -208,6 +209,9 @@ class VDBLanguageContext : public nexa::VRefCountable {
   void SetOK(bool ok);
   bool IsOK();
   void SetDocumentVariable(const nexa::VString& text);
+  // How the interpreter sees this context: made once, kept for the context's life, so that a
+  // call makes no object for it.
+  IInterpreterContext* GetInterpreterView();
 
  protected:
   ~VDBLanguageContext() override;
@@ -229,6 +233,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   bool fAbortForGood = false;
   nexa::sWORD fRunningDatabaseMethod = 0;
   calcblock* fCurrentBlock = nullptr;
+  std::unique_ptr<IInterpreterContext> fInterpreterView;
   std::vector<FormEvent> fFormEvents;
   nexa::sWORD fDefaultTable = 0;
   nexa::VRefPtr<VNamedSetList> fNamedSets;

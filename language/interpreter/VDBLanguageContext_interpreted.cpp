@@ -53,6 +53,7 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot_i
 
 VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() {
   for (ValueCell* cell : fFreeCells) delete cell;
+  for (VQzVariables* locals : fFreeLocals) locals->Release();
 }
 
 VDBLanguageRoot* VDBLanguageContext_interpreted::GetRoot() const { return fInterpretedRoot; }
@@ -210,9 +211,11 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodId(sLONG* outIdentifier) {
 }
 
 bool VDBLanguageContext_interpreted::GetCurrentCodeText(VString& outText) {
-  // The text form of tokens comes with the method printer; until then there is none to give.
   outText.Clear();
-  return false;
+  AStackFrame* top = fCallChain->GetTop();
+  if (!top || !top->state || !top->state->line) return false;
+  RenderTokenLine(top->state->line, outText);
+  return !outText.IsEmpty();
 }
 
 VCodeDescriptor* VDBLanguageContext_interpreted::RetainCurrentCodeDescriptor(sLONG* outLine) {
@@ -257,6 +260,9 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
 
 sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
   IQzLanguageDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
+  // The code of a process's outermost method is checked against the stored code once; the calls
+  // it makes find their code in memory.
+  if (database && fCallChain->GetCount() == 0) database->CheckForCodeChanges();
   sWORD err = 0;
   VQzTokens* code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
   if (!code) return database ? err : sWORD(kErrNoTarget);
@@ -273,7 +279,14 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   state.block = block;
   state.methodIdentifier = descriptor->GetIdentifier();
 
-  auto* locals = new VQzVariables(fInterpretedRoot->IsUnicodeMode());
+  // A new, empty table of locals: one a previous call emptied when there is one.
+  VQzVariables* locals;
+  if (!fFreeLocals.empty() && fFreeLocals.back()->IsUnicodeMode() == fInterpretedRoot->IsUnicodeMode()) {
+    locals = fFreeLocals.back();
+    fFreeLocals.pop_back();
+  } else {
+    locals = new VQzVariables(fInterpretedRoot->IsUnicodeMode());
+  }
   fCallChain->Push(&state, locals, descriptor);
   if (fCallChain->GetCount() == 1) fDebugContext->SetTracingSuppressed(false);
 
@@ -282,7 +295,14 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   err = ExecuteMethodLines(state);
   SwapCurrentCalcblock(previous);
   fCallChain->Pop();
-  locals->Release();
+  // Kept for the next call unless something else still holds it.
+  constexpr size_t kKeptLocals = 32;
+  if (locals->GetRefCount() == 1 && fFreeLocals.size() < kKeptLocals) {
+    locals->RemoveAllVariables();
+    fFreeLocals.push_back(locals);
+  } else {
+    locals->Release();
+  }
   code->Release();
   return err;
 }

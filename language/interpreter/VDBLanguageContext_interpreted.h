@@ -70,6 +70,8 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   nexa::VRefPtr<AStack> fCallChain;
   nexa::VRefPtr<VDebugContext> fDebugContext;
   std::vector<ValueCell*> fFreeCells;
+  // Local tables of calls that ended, emptied, for the next calls.
+  std::vector<VQzVariables*> fFreeLocals;
 };
 
 // Formulas being evaluated program-wide, nested.

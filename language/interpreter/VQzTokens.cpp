@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/TokenLine.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VSwapMgr.h"
@@ -145,6 +146,7 @@ VQzTokens::VQzTokens(Handle lines, sLONG count, sWORD version)
     : fLines(lines), fCount(std::abs(count)), fVersion(version) {}
 
 VQzTokens::~VQzTokens() {
+  fDecoded.reset();
   if (Handle* lines = Lines())
     for (sLONG i = 0; i < fCount; ++i) DisposeHandleChecked(lines[i]);
   DisposeHandleChecked(fLines);
@@ -154,7 +156,13 @@ Handle VQzTokens::GetLine(sLONG n) const {
   return (n >= 1 && n <= fCount && Lines()) ? Lines()[n - 1] : nullptr;
 }
 
+const DecodedCode* VQzTokens::GetDecoded() const {
+  if (!fDecoded) fDecoded = std::make_unique<DecodedCode>(*this);
+  return fDecoded.get();
+}
+
 bool VQzTokens::AppendLine(Handle line) {
+  fDecoded.reset();
   const sLONG8 needed = sLONG8(fCount + 1) * sLONG8(sizeof(Handle));
   if (!fLines || GetHandleSizeOrZero(fLines) < needed) {
     const sLONG8 grown = sLONG8(fCount + kLinesGrowth) * sLONG8(sizeof(Handle));
@@ -170,6 +178,7 @@ bool VQzTokens::AppendLine(Handle line) {
 
 bool VQzTokens::ReplaceLine(sLONG n, Handle line) {
   if (n < 1 || n > fCount || !line) return false;
+  fDecoded.reset();
   Handle& slot = Lines()[n - 1];
   if (slot != line) DisposeHandleChecked(slot);
   slot = line;

@@ -6,10 +6,13 @@
 // the version (12), the line count negated, then per line a 16-bit size s = data length + 18,
 // the 16-byte header and the tokens, and the end token 08 00. Words are little-endian.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
 #include "runtime/LegacyHandles.h"
+
+class DecodedCode;
 
 class VQzTokens : public nexa::VRefCountable {
  public:
@@ -28,6 +31,10 @@ class VQzTokens : public nexa::VRefCountable {
   // With swap, the result is in the other byte order. False when it cannot be made.
   bool Serialize(std::vector<uint8_t>& out, bool swap = false) const;
 
+  // The interpreter's form of the lines, made on first use and dropped when a line is appended
+  // or replaced.
+  const DecodedCode* GetDecoded() const;
+
  private:
   ~VQzTokens() override;
   Handle* Lines() const { return fLines ? reinterpret_cast<Handle*>(*fLines) : nullptr; }
@@ -35,6 +42,7 @@ class VQzTokens : public nexa::VRefCountable {
   Handle fLines;
   nexa::sLONG fCount;
   nexa::sWORD fVersion;
+  mutable std::unique_ptr<DecodedCode> fDecoded;
 };
 
 // A container with no lines and version 12; null when the array cannot be allocated.

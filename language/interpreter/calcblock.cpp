@@ -1,8 +1,11 @@
 #include "language/interpreter/calcblock.h"
 
+#include <memory>
+
 #include "app/base/taskuser.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBInterpreterContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VErrorQz_generic.h"
@@ -32,15 +35,20 @@ calcblock::calcblock(IInterpreterContext* context, void* formContext, sLONG para
   (void)fFlag;
 }
 
+namespace {
+// The view of no context: its answers are those of an absent context.
+IInterpreterContext* NoContextView() {
+  static const std::unique_ptr<IInterpreterContext> view = NewDBInterpreterContext(nullptr);
+  return view.get();
+}
+}  // namespace
+
 calcblock::calcblock(VDBLanguageContext* context, void* formContext)
     : fParameterCount(0),
       fParameters(nullptr),
-      fContext(nullptr),
-      fOwnedContext(NewDBInterpreterContext(context)),
+      fContext(context ? context->GetInterpreterView() : NoContextView()),
       fLanguageContext(context),
-      fFormContext(formContext) {
-  fContext = fOwnedContext.get();
-}
+      fFormContext(formContext) {}
 
 calcblock::~calcblock() = default;
 

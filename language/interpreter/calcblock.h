@@ -3,7 +3,6 @@
 // and what the error path consults. The interpreter runs a method's lines inside one block;
 // the method run state carries what the main loop needs between lines.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "language/interpreter/VQzTokens.h"
@@ -12,6 +11,7 @@
 
 class IInterpreterContext;
 class VDBLanguageContext;
+struct VariableSlot;
 
 class calcblock : public nexa::VObject {
  public:
@@ -71,7 +71,6 @@ class calcblock : public nexa::VObject {
   ValueCell* fParameters;
   bool fInterrupted = false;
   IInterpreterContext* fContext;
-  std::unique_ptr<IInterpreterContext> fOwnedContext;
   VDBLanguageContext* fLanguageContext = nullptr;
   void* fFormContext;
 };
@@ -114,6 +113,9 @@ struct InterpreterState {
   Handle line = nullptr;
   const uint8_t* token = nullptr;
   ValueCell cell{};  // conditions and loop bounds
+  // The variables this run has found, by slot of the code's decoded form (ExecuteMethodLines).
+  VariableSlot* slots = nullptr;
+  nexa::sLONG slotCount = 0;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

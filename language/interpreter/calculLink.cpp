@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
@@ -22,7 +23,10 @@ calculLink::calculLink(InterpreterState* state, Handle line)
       fParameters(state->parameters),
       fLine(line),
       fBlock(state->block),
-      fState(state) {}
+      fState(state) {
+  if (const DecodedCode* decoded = state->code ? state->code->GetDecoded() : nullptr)
+    fDecoded = decoded->GetLine(state->currentLine, line);
+}
 
 calculLink::calculLink(calcblock* block, Handle line)
     : fTableProxy(block->GetTableProxy()),
@@ -59,24 +63,45 @@ bool IsStatementKind(uint8_t kind) {
 
 namespace {
 
-const uint8_t* Walk(calculLink& link, sWORD& position) {
+// One token from the decoded line when it has one at the position; null otherwise.
+const DecodedToken* Step(calculLink& link, sWORD& position) {
+  const DecodedToken* decoded = link.fDecoded ? link.fDecoded->At(position, link.fCursor) : nullptr;
+  if (decoded) position = decoded->next;
+  return decoded;
+}
+
+const uint8_t* Walk(calculLink& link, sWORD& position, const DecodedToken** outDecoded) {
+  const DecodedToken* decoded = Step(link, position);
   const uint8_t* token;
-  NextToken(link.GetLine(), &token, &position);
-  if (IsStatementKind(token[0])) NextToken(link.GetLine(), &token, &position);
+  if (decoded) {
+    token = decoded->token;
+  } else {
+    NextToken(link.GetLine(), &token, &position);
+  }
+  if (IsStatementKind(token[0])) {
+    decoded = Step(link, position);
+    if (decoded) {
+      token = decoded->token;
+    } else {
+      NextToken(link.GetLine(), &token, &position);
+    }
+  }
+  *outDecoded = decoded;
   return token;
 }
 
 }  // namespace
 
 const uint8_t* ReadToken(calculLink& link) {
-  const uint8_t* token = Walk(link, link.fPosition);
+  const uint8_t* token = Walk(link, link.fPosition, &link.fLastRead);
   link.fAfterLast = link.fPosition;
   return token;
 }
 
 const uint8_t* PeekToken(calculLink& link) {
   sWORD position = link.fPosition;
-  return Walk(link, position);
+  const DecodedToken* decoded;
+  return Walk(link, position, &decoded);
 }
 
 void TokenName(const uint8_t* token, uint8_t* name32) {

@@ -10,6 +10,8 @@
 
 class calcblock;
 class IInterpreterContext;
+struct DecodedLine;
+struct DecodedToken;
 
 class calculLink : public nexa::VObject {
  public:
@@ -36,6 +38,11 @@ class calculLink : public nexa::VObject {
   void* fFormController = nullptr;
   nexa::sLONG fParameterCount = 0;
   ValueCell* fParameters = nullptr;
+  // The line as decoded with its method (null for a line made for the moment), where the reader
+  // is in it, and the decoded form of the token ReadToken answered last (null when none).
+  const DecodedLine* fDecoded = nullptr;
+  uint32_t fCursor = 0;
+  const DecodedToken* fLastRead = nullptr;
 
  private:
   Handle fLine;

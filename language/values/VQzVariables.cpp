@@ -357,11 +357,8 @@ sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* 
   Handle record = nullptr;
   sLONG position = 0;
   bool found = FindVariable(collator, name, &record, &position);
-  bool newStamp = (options & kSetVariableNewStamp) != 0;
-  if (!cell) {
-    if (!found) return kErrNoTarget;
-    return UpdateVariableRecord(record, nullptr, newStamp, variableFlag, stamp) ? sWORD(0) : sWORD(kErrOutOfMemory);
-  }
+  if (found) return SetRecordValue(record, cell, options, variableFlag, stamp);
+  if (!cell) return kErrNoTarget;
   // Handing over moves the contents out of the caller's cell at once, so that whatever path
   // follows, the caller is left with nothing to release.
   ValueCell taken;
@@ -373,32 +370,37 @@ sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* 
   }
   // A text of the kind the table does not use is converted; new contents are handed over.
   ValueCell incoming;
-  auto convertIncoming = [&]() {
-    CopyValueCellRaw(cell, &incoming);
-    incoming.marker = 0;
-    bool converted = false;
-    if (!ConvertTextKind(&incoming, (options & kSetVariableTake) != 0, &converted)) return false;
-    if (converted) options |= kSetVariableTake;
-    return true;
-  };
-
-  if (!found) {
-    if (!convertIncoming()) return kErrOutOfMemory;
-    ValueCell stored;
-    stored.marker = 0;
-    if (options & kSetVariableTake) {
-      CopyValueCellRaw(&incoming, &stored);
-    } else {
-      stored.type = VT_UNDEFINED;
-      if (!CopyValueCell(cell, &stored)) return kErrOutOfMemory;
-    }
-    if (!CreateVariable(name, position, &stored, variableFlag, stamp, false)) {
-      ClearValueCell(&stored);
-      return kErrOutOfMemory;
-    }
-    return 0;
+  CopyValueCellRaw(cell, &incoming);
+  incoming.marker = 0;
+  bool converted = false;
+  if (!ConvertTextKind(&incoming, (options & kSetVariableTake) != 0, &converted)) return kErrOutOfMemory;
+  if (converted) options |= kSetVariableTake;
+  ValueCell stored;
+  stored.marker = 0;
+  if (options & kSetVariableTake) {
+    CopyValueCellRaw(&incoming, &stored);
+  } else {
+    stored.type = VT_UNDEFINED;
+    if (!CopyValueCell(cell, &stored)) return kErrOutOfMemory;
   }
+  if (!CreateVariable(name, position, &stored, variableFlag, stamp, false)) {
+    ClearValueCell(&stored);
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
 
+sWORD VQzVariables::SetRecordValue(Handle record, ValueCell* cell, sLONG options, const bool* variableFlag,
+                                   const uLONG* stamp) {
+  bool newStamp = (options & kSetVariableNewStamp) != 0;
+  if (!cell) return UpdateVariableRecord(record, nullptr, newStamp, variableFlag, stamp) ? sWORD(0) : sWORD(kErrOutOfMemory);
+  ValueCell taken;
+  if (options & kSetVariableTake) {
+    CopyValueCellRaw(cell, &taken);
+    taken.marker = 0;
+    cell->type = VT_UNDEFINED;
+    cell = &taken;
+  }
   VariableRecord* rec = RecordOf(record);
   ValueCell stored;
   CopyValueCellRaw(&rec->value, &stored);
@@ -408,7 +410,13 @@ sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* 
     // The declared kind stays: the value is converted into it when the options allow.
     result = AssignValueCell(&stored, cell, false, options);
   } else {
-    if (!convertIncoming()) return kErrOutOfMemory;
+    // A text of the kind the table does not use is converted; new contents are handed over.
+    ValueCell incoming;
+    CopyValueCellRaw(cell, &incoming);
+    incoming.marker = 0;
+    bool converted = false;
+    if (!ConvertTextKind(&incoming, (options & kSetVariableTake) != 0, &converted)) return kErrOutOfMemory;
+    if (converted) options |= kSetVariableTake;
     result = AssignValueCell(&stored, &incoming, true, options);
   }
   if (!UpdateVariableRecord(record, &stored, newStamp, variableFlag, stamp) && result == 0) {
@@ -439,6 +447,19 @@ sWORD VQzVariables::StoreVariable(const nexa::VCollator* collator, const uint8_t
                 ? UpdateVariableRecord(record, &stored, true, variableFlag, stamp)
                 : CreateVariable(name, position, &stored, variableFlag, stamp, false);
   if (!ok) {
+    ClearValueCell(&stored);
+    return kErrOutOfMemory;
+  }
+  return 0;
+}
+
+sWORD VQzVariables::StoreRecordValue(Handle record, ValueCell* cell) {
+  ValueCell stored;
+  CopyValueCellRaw(cell, &stored);
+  stored.marker = 0;
+  bool converted = false;
+  if (!ConvertTextKind(&stored, true, &converted)) return kErrOutOfMemory;
+  if (!UpdateVariableRecord(record, &stored, true, nullptr, nullptr)) {
     ClearValueCell(&stored);
     return kErrOutOfMemory;
   }
@@ -490,6 +511,17 @@ bool VQzVariables::MarkVariableDeclared(const nexa::VCollator* collator, const u
   return true;
 }
 
+void VQzVariables::RemoveAllVariables() {
+  for (sLONG i = 0; i < fCount; ++i) {
+    Handle record = IndexEntries()[i];
+    DisposeValueCellContent(&RecordOf(record)->value);
+    DisposeHandleChecked(record);
+  }
+  fCount = 0;
+  fCache.clear();
+  ++fGeneration;
+}
+
 void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const VString& prefix) {
   collator = CollatorOr(collator);
   sLONG prefixLength = prefix.GetLength();
@@ -508,6 +540,7 @@ void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const
     ClearValueCell(&rec->value);
     DisposeHandleChecked(record);
     RemoveFromIndex(i);
+    ++fGeneration;
   }
 }
 

@@ -87,6 +87,14 @@ class VQzVariables : public nexa::VRefCountable {
   // The language's assignment.
   nexa::sWORD SetVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell, nexa::sLONG options,
                           const bool* variableFlag, const nexa::uLONG* stamp);
+  // The same for a variable already found (a record of this table).
+  nexa::sWORD SetRecordValue(Handle record, ValueCell* cell, nexa::sLONG options, const bool* variableFlag = nullptr,
+                             const nexa::uLONG* stamp = nullptr);
+  // StoreVariable for a variable already found.
+  nexa::sWORD StoreRecordValue(Handle record, ValueCell* cell);
+  // Moves whenever a variable is removed: a record found earlier is still this table's while
+  // the generation is the one seen then.
+  nexa::uLONG GetGeneration() const { return fGeneration; }
   // Stores the cell as it is, without type rules, taking over its contents. The record's previous
   // contents are not freed: the caller stores contents it shares with the record, or frees the
   // old ones itself.
@@ -98,6 +106,8 @@ class VQzVariables : public nexa::VRefCountable {
   bool MarkVariableDeclared(const nexa::VCollator* collator, const uint8_t* name);
   // Removes every variable whose name begins with the prefix under the collator.
   void ClearVariablesByPrefix(const nexa::VCollator* collator, const nexa::VString& prefix);
+  // Removes every variable: the table is as new (the blocks it grew are kept for reuse).
+  void RemoveAllVariables();
   // The variables changed since their creation (stamp above 1), in index order: their count and
   // the byte size of the block (32 bits each, in the stream's byte order), then the block of
   // names (length byte and characters) each followed by its value. Two zeros for a table that
@@ -118,5 +128,6 @@ class VQzVariables : public nexa::VRefCountable {
   std::unordered_map<std::string, Handle, NameHash> fCache;  // key: length byte and characters
   Handle fIndex = nullptr;
   nexa::sLONG fCount = 0;
+  nexa::uLONG fGeneration = 0;
   bool fUnicodeMode;
 };

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VURLText.h"
 
 namespace nexa {
 
@@ -107,32 +108,10 @@ void ParseMultipart(const std::string& body, const std::string& boundary, std::v
   }
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string DecodeURLComponent(const std::string& text, bool plusIsBlank) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '%' && i + 2 < text.size()) {
-      int hi = HexValue(text[i + 1]);
-      int lo = HexValue(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += char(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += plusIsBlank && c == '+' ? ' ' : c;
-  }
-  return out;
+  return nexa::DecodeURLBytes(text, plusIsBlank);
 }
 
 const char* GetHTTPStatusText(sLONG status) {

@@ -261,6 +261,34 @@ bool VCollator::FindString(const UniChar* text, sLONG textLength, sLONG start, c
   return true;
 }
 
+void VCollator::FindAllStrings(const UniChar* text, sLONG textLength, sLONG start, const UniChar* pattern,
+                               sLONG patternLength, uLONG options, sLONG maxCount,
+                               std::vector<std::pair<sLONG, sLONG>>& out) const {
+  out.clear();
+  if (start < 0) start = 0;
+  if (!text || !pattern || patternLength <= 0 || start >= textLength || maxCount <= 0) return;
+  const UCollator* col = CollatorFor(options);
+  if (IsIgnorable(col, pattern, patternLength)) return;  // it matches everywhere, with no length
+  UErrorCode err = U_ZERO_ERROR;
+  UStringSearch* search = usearch_openFromCollator(pattern, patternLength, text + start, textLength - start, col,
+                                                   nullptr, &err);
+  if (U_FAILURE(err) || !search) return;
+  usearch_setAttribute(search, USEARCH_OVERLAP, USEARCH_ON, &err);
+  // As in FindString, each candidate is confirmed by a full comparison; a confirmed match hides
+  // the candidates that overlap it.
+  sLONG after = 0;
+  for (int32_t pos = usearch_first(search, &err);
+       U_SUCCESS(err) && pos != USEARCH_DONE && sLONG(out.size()) < maxCount; pos = usearch_next(search, &err)) {
+    if (pos < after) continue;
+    int32_t len = usearch_getMatchedLength(search);
+    if (len > 0 && ucol_strcoll(col, text + start + pos, len, pattern, patternLength) == UCOL_EQUAL) {
+      out.emplace_back(start + pos, len);
+      after = pos + len;
+    }
+  }
+  usearch_close(search);
+}
+
 bool VCollator::IsPatternCompatibleWithDichotomyAndDiacritics(const UniChar* pattern, sLONG patternLength) const {
   std::vector<Span> pieces = SplitPattern(pattern, patternLength, fWildChar, fIgnoresMiddleWildChar);
   return pieces.size() == 1 || (pieces.size() == 2 && pieces.back().n == 0);

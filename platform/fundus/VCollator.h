@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -61,6 +62,12 @@ class VCollator : public VRefCountable {
   // the length of the match in the text, which may differ from the pattern's length.
   bool FindString(const UniChar* text, sLONG textLength, sLONG start, const UniChar* pattern, sLONG patternLength,
                   uLONG options, sLONG* outPosition, sLONG* outLength) const;
+
+  // Every match, as FindString finds them one after the other from `start`, each search going on
+  // after the previous match, at most `maxCount` of them: (position, length) pairs. One search
+  // walks the text once, so finding all the matches of a long text stays linear.
+  void FindAllStrings(const UniChar* text, sLONG textLength, sLONG start, const UniChar* pattern, sLONG patternLength,
+                      uLONG options, sLONG maxCount, std::vector<std::pair<sLONG, sLONG>>& out) const;
 
   // Whether a sorted list can be searched for the pattern by dichotomy: no wildcard, or one
   // wildcard at its very end.

@@ -377,6 +377,15 @@ VIndex VIntlMgr::FindString(const VString& text, const VString& pattern, VIndex 
   return found ? position + 1 : 0;
 }
 
+void VIntlMgr::FindAllStrings(const VString& text, const VString& pattern, VIndex start, bool withDiacritics,
+                              sLONG maxCount, std::vector<std::pair<VIndex, sLONG>>& out) const {
+  std::vector<std::pair<sLONG, sLONG>> found;
+  fCollator->FindAllStrings(text.GetCPointer(), text.GetLength(), (start < 1 ? 1 : start) - 1, pattern.GetCPointer(),
+                            pattern.GetLength(), withDiacritics ? uLONG(COLLATOR_DIACRITICS) : 0u, maxCount, found);
+  out.clear();
+  for (const auto& [position, length] : found) out.emplace_back(position + 1, length);
+}
+
 void VIntlMgr::ToUpperLowerCase(VString& text, bool upper, bool withLanguageRules) const {
   if (text.IsEmpty()) return;
   const char* locale = withLanguageRules ? fLocale.c_str() : "";

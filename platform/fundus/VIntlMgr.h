@@ -103,6 +103,10 @@ class VIntlMgr : public VRefCountable {
   bool EqualString_Like(const VString& text, const VString& pattern, bool withDiacritics) const;
   // 1-based position of the pattern in the text from `start`, 0 when absent; the matched
   // length may differ from the pattern's.
+  // Every match from `start` (1-based positions and lengths), at most `maxCount` of them, as
+  // FindString would find them one after the other; linear in the text.
+  void FindAllStrings(const VString& text, const VString& pattern, VIndex start, bool withDiacritics, sLONG maxCount,
+                      std::vector<std::pair<VIndex, sLONG>>& out) const;
   VIndex FindString(const VString& text, const VString& pattern, VIndex start, bool withDiacritics,
                     sLONG* outLength = nullptr) const;
 

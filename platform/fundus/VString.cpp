@@ -273,7 +273,7 @@ VString& VString::AppendUniChars(const UniChar* text, sLONG length) {
     std::u16string copy(text, size_t(length));  // appending from ourselves
     return AppendUniChars(copy.data(), length);
   }
-  if (sLONG8(fLength) + length > std::numeric_limits<sLONG>::max() / 4) return *this;
+  if (sLONG8(fLength) + length > kMaxLength) return *this;
   if (!MakePrivate(fLength + length)) return *this;
   std::memcpy(fBuffer + fLength, text, size_t(length) * sizeof(UniChar));
   fLength += length;

@@ -67,6 +67,9 @@ class VInlineString {
 // until one side is written.
 class VString : public VValueSingle {
  public:
+  // The most characters a string holds; appending beyond it leaves the string as it was.
+  static constexpr sLONG kMaxLength = 0x7FFFFFFF / 4;
+
   VString();
   VString(const VString& other);
   VString(VString&& other) noexcept;

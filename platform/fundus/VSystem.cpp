@@ -3,6 +3,7 @@
 #include "platform/fundus/VString.h"
 
 #include <pwd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,8 +24,15 @@ uLONG8 VSteadyClock::GetMicroseconds() const {
   return uLONG8(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uLONG8 VSteadyClock::GetCoarseMilliseconds() const {
+  timespec now;
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return GetMilliseconds();
+  return uLONG8(now.tv_sec) * 1000 + uLONG8(now.tv_nsec) / 1000000;
+}
+
 uLONG VSystem::GetCurrentTicks() { return uLONG(gClock->GetMicroseconds() * 60 / 1000000); }
 uLONG VSystem::GetTickCount() { return uLONG(gClock->GetMilliseconds()); }
+uLONG VSystem::GetCoarseTickCount() { return uLONG(gClock->GetCoarseMilliseconds()); }
 uLONG8 VSystem::GetMilliseconds() { return gClock->GetMilliseconds(); }
 uLONG8 VSystem::GetMicroseconds() { return gClock->GetMicroseconds(); }
 

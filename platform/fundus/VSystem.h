@@ -11,12 +11,16 @@ class IClock {
   virtual ~IClock() = default;
   virtual uLONG8 GetMilliseconds() const = 0;  // monotonic, since an arbitrary origin
   virtual uLONG8 GetMicroseconds() const { return GetMilliseconds() * 1000; }
+  // The same time read cheaply, a few milliseconds behind at most: for checks made very often
+  // that only need to know when a slice of time has gone by.
+  virtual uLONG8 GetCoarseMilliseconds() const { return GetMilliseconds(); }
 };
 
 class VSteadyClock final : public IClock {
  public:
   uLONG8 GetMilliseconds() const override;
   uLONG8 GetMicroseconds() const override;
+  uLONG8 GetCoarseMilliseconds() const override;
 };
 
 class VVirtualClock final : public IClock {
@@ -38,6 +42,8 @@ class VSystem {
   static uLONG GetCurrentTicks();
   // Milliseconds, wrapping at 32 bits.
   static uLONG GetTickCount();
+  // The tick count read cheaply, a few milliseconds behind at most (IClock::GetCoarseMilliseconds).
+  static uLONG GetCoarseTickCount();
   static uLONG8 GetMilliseconds();
   static uLONG8 GetMicroseconds();
   // Installs a clock (not owned); null restores the steady clock. Returns the previous one.

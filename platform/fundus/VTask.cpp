@@ -45,7 +45,9 @@ struct GuardedStack {
 bool AllocateGuardedStack(size_t size, GuardedStack& out) {
   size_t page = PageSize();
   size = (size + page - 1) / page * page;
-  void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  // Reserved, not committed: a stack sized for deep recursion costs only the pages it touches.
+  void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return false;
   if (::mprotect(p, page, PROT_NONE) != 0) {
     ::munmap(p, size + page);

@@ -1208,6 +1208,7 @@ VError CDBQzBase::GetResource(OsType type, sLONG id, std::vector<uBYTE>& outData
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   outData.clear();
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  ++fResourceReads;
   VError err;
   sqlite3_stmt* stmt = fStructure->Prepare("SELECT data, name FROM resources WHERE type = ?1 AND id = ?2", err);
   if (!stmt) return err;
@@ -1227,8 +1228,9 @@ VError CDBQzBase::SetResource(OsType type, sLONG id, const void* data, size_t si
   if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
   VError err;
   sqlite3_stmt* stmt = fStructure->Prepare(
-      "INSERT INTO resources(type, id, name, stamp, data) VALUES(?1, ?2, ?3, 1, ?4)"
-      " ON CONFLICT(type, id) DO UPDATE SET name = excluded.name, data = excluded.data, stamp = stamp + 1",
+      "INSERT INTO resources(type, id, name, stamp, data)"
+      " VALUES(?1, ?2, ?3, (SELECT coalesce(max(stamp), 0) + 1 FROM resources), ?4)"
+      " ON CONFLICT(type, id) DO UPDATE SET name = excluded.name, data = excluded.data, stamp = excluded.stamp",
       err);
   if (!stmt) return err;
   sqlite3_bind_int64(stmt, 1, type);
@@ -1256,6 +1258,7 @@ std::vector<sLONG> CDBQzBase::GetResourceIDs(OsType type) const {
   VError err;
   sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT id FROM resources WHERE type = ?1 ORDER BY id", err);
   if (!stmt) return ids;
+  ++fResourceReads;
   StStatementReset reset(stmt);
   sqlite3_bind_int64(stmt, 1, type);
   while (sqlite3_step(stmt) == SQLITE_ROW) ids.push_back(sqlite3_column_int(stmt, 0));
@@ -1268,6 +1271,7 @@ std::vector<OsType> CDBQzBase::GetResourceTypes() const {
   VError err;
   sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT DISTINCT type FROM resources ORDER BY type", err);
   if (!stmt) return types;
+  ++fResourceReads;
   StStatementReset reset(stmt);
   while (sqlite3_step(stmt) == SQLITE_ROW) types.push_back(OsType(sqlite3_column_int64(stmt, 0)));
   return types;
@@ -1278,19 +1282,60 @@ sLONG CDBQzBase::CountResources() const {
   VError err;
   sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT count(*) FROM resources", err);
   if (!stmt) return 0;
+  ++fResourceReads;
   StStatementReset reset(stmt);
   return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
 }
 
+namespace {
+uLONG8 ResourceKey(OsType type, sLONG id) { return uLONG8(uLONG(type)) << 32 | uLONG(id); }
+}  // namespace
+
+// The pager's count of changes to the file, in memory: no file access. It moves with every
+// write of this connection, and with another connection's writes once this one has read since.
+unsigned CDBQzBase::StructureDataVersion() const {
+  unsigned version = 0;
+  sqlite3_file_control(fStructure->Get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
+}
+
+void CDBQzBase::LoadResourceStamps() const {
+  fResourceStamps.clear();
+  fResourceStampsLoaded = false;
+  VError err;
+  sqlite3_stmt* stmt = fStructure->Prepare("SELECT type, id, stamp FROM resources", err);
+  if (!stmt) return;
+  ++fResourceReads;
+  StStatementReset reset(stmt);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    fResourceStamps[ResourceKey(OsType(sqlite3_column_int64(stmt, 0)), sqlite3_column_int(stmt, 1))] =
+        sqlite3_column_int64(stmt, 2);
+  if (rc != SQLITE_DONE) {
+    fResourceStamps.clear();
+    return;
+  }
+  fResourceStampsVersion = StructureDataVersion();
+  fResourceStampsLoaded = true;
+}
+
 sLONG8 CDBQzBase::GetResourceStamp(OsType type, sLONG id) const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed || !fStructure->IsOpen()) return 0;
+  if (!fResourceStampsLoaded || StructureDataVersion() != fResourceStampsVersion) LoadResourceStamps();
+  auto it = fResourceStamps.find(ResourceKey(type, id));
+  return it == fResourceStamps.end() ? 0 : it->second;
+}
+
+void CDBQzBase::CheckForOutsideChanges() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed || !fStructure->IsOpen() || fStructure->InTransaction()) return;
   VError err;
-  sqlite3_stmt* stmt = fClosed ? nullptr : fStructure->Prepare("SELECT stamp FROM resources WHERE type = ?1 AND id = ?2", err);
-  if (!stmt) return 0;
+  // Any read starts a transaction, which reads the file's change counter.
+  sqlite3_stmt* stmt = fStructure->Prepare("PRAGMA schema_version", err);
+  if (!stmt) return;
   StStatementReset reset(stmt);
-  sqlite3_bind_int64(stmt, 1, type);
-  sqlite3_bind_int(stmt, 2, id);
-  return sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_step(stmt);
 }
 
 // --- aggregates and maintenance -----------------------------------------------------------------

@@ -89,7 +89,16 @@ class CDBQzBase : public VRefCountable {
   std::vector<sLONG> GetResourceIDs(OsType type) const;
   std::vector<OsType> GetResourceTypes() const;  // ascending
   sLONG CountResources() const;                  // every type
+  // Every write takes the next stamp of the whole store, so a resource removed and written again
+  // never shows an old stamp. The stamps are kept in memory: asking costs no file access. They
+  // are read again after a change of the structure file, by this connection or, once the file
+  // was read since (CheckForOutsideChanges), by another one.
   sLONG8 GetResourceStamp(OsType type, sLONG id) const;  // 0 when absent
+  // Reads the structure file's change counter, so that the stamps see a change made by another
+  // connection or program. One look at the file: for the start of a run, not for every call.
+  void CheckForOutsideChanges() const;
+  // Queries run on the resources since the base was opened (the caches above keep it low).
+  sLONG8 CountResourceReads() const { return fResourceReads.load(); }
 
   // --- data operations over whole selections ---
   // Sum, average, sum of squares answer reals; minimum and maximum the field's kind; count an
@@ -198,6 +207,14 @@ class CDBQzBase : public VRefCountable {
   };
   std::unordered_map<uLONG8, LockEntry> fLocks;  // (table << 32 | record) -> holder
   std::map<DBQzUUID, CDBQzBaseContext*> fDesignLocks;
+
+  // resource stamps, (type << 32 | id) -> stamp, as of the structure file's data version
+  void LoadResourceStamps() const;
+  unsigned StructureDataVersion() const;
+  mutable std::unordered_map<uLONG8, sLONG8> fResourceStamps;
+  mutable bool fResourceStampsLoaded = false;
+  mutable unsigned fResourceStampsVersion = 0;
+  mutable std::atomic<sLONG8> fResourceReads{0};
   DBQzTriggerManager* fTriggers = nullptr;
 };
 

@@ -85,6 +85,22 @@ TEST_F(LocalizationFolder, StringListsAndKeysComeFromTheXLIFFFilesInNameOrder) {
   EXPECT_FALSE(manager->GetIndexedStringGroup(8, group));
 }
 
+TEST_F(LocalizationFolder, AListItemIsTheNumberItsUnitNames) {
+  // Lists leave out the items they do not use: item 53 is not the list's third unit.
+  Write("a.xlf", R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2"><file><body><group restype="x-STR#" resname="29">
+  <trans-unit id="STR#29.1" resname="1"><source>first</source></trans-unit>
+  <trans-unit id="STR#29.20" resname="20"><source>twentieth</source></trans-unit>
+  <trans-unit id="STR#29.53" resname="53"><source>fifty-third</source></trans-unit>
+  <trans-unit id="unnamed"><source>fourth place</source></trans-unit>
+</group></body></file></xliff>)");
+  ASSERT_EQ(manager->LoadLocalizationFolder(root.string()), nexa::VE_OK);
+  EXPECT_EQ(Indexed(29, 20), "twentieth");
+  EXPECT_EQ(Indexed(29, 53), "fifty-third");
+  EXPECT_EQ(Indexed(29, 3), "untouched");
+  EXPECT_EQ(Indexed(29, 4), "fourth place");
+}
+
 TEST_F(LocalizationFolder, UnreadableFilesAreRefusedWithoutLosingTheOthers) {
   Write("a.xlf", kFirst);
   Write("b.xlf", "<xliff><file><body>");  // cut short

@@ -75,9 +75,8 @@ double AsReal(const ValueCell& c) {
   return v;
 }
 
-// Division by zero across the numeric type pairs: integer division and remainder give 0, the
-// real division gives an infinity; shifts by 32 give 0.
-TEST(OperatorTable, DivisionByZeroAndWideShiftsAcrossTypePairs) {
+// Arithmetic across the numeric type pairs; shifts by 32 give 0.
+TEST(OperatorTable, ArithmeticAndWideShiftsAcrossTypePairs) {
   struct Case {
     const char* name;
     ValueCell left, right;
@@ -85,19 +84,6 @@ TEST(OperatorTable, DivisionByZeroAndWideShiftsAcrossTypePairs) {
     uint8_t type;
     double value;
   } cases[] = {
-      {"longint % 0", Long(7), Long(0), kOpModulo, VT_LONGINT, 0},
-      {"longint \\ 0", Long(7), Long(0), kOpIntegerDivide, VT_LONGINT, 0},
-      {"longint / 0", Long(7), Long(0), kOpDivide, VT_REAL, INFINITY},
-      {"real % 0", Real(7), Real(0), kOpModulo, VT_REAL, 0},
-      {"real % 0.4 (rounds to 0)", Real(7), Real(0.4), kOpModulo, VT_REAL, 0},
-      {"real / 0", Real(7), Real(0), kOpDivide, VT_REAL, INFINITY},
-      {"longint % real 0", Long(7), Real(0), kOpModulo, VT_REAL, 0},
-      {"long8 % 0", Long8(7), Long8(0), kOpModulo, VT_LONG8, 0},
-      {"long8 \\ longint 0", Long8(7), Long(0), kOpIntegerDivide, VT_LONG8, 0},
-      {"long8 / 0", Long8(7), Long8(0), kOpDivide, VT_REAL, INFINITY},
-      {"longint % long8 0", Long(7), Long8(0), kOpModulo, VT_LONG8, 0},
-      {"time % 0", Time(7), Time(0), kOpModulo, VT_TIME, 0},
-      {"time / 0", Time(7), Time(0), kOpDivide, VT_REAL, INFINITY},
       {"-7 % 2", Long(-7), Long(2), kOpModulo, VT_LONGINT, -1},
       {"7.4 % 2", Real(7.4), Long(2), kOpModulo, VT_REAL, 1},
       {"minimum \\ -1 wraps", Long(INT32_MIN), Long(-1), kOpIntegerDivide, VT_LONGINT, double(INT32_MIN)},
@@ -133,6 +119,20 @@ TEST(OperatorTable, ErrorCodesForOperatorsTheTypesDoNotTake) {
     nexa::sWORD code;
   } cases[] = {
       {"long8 << 32", Long8(1), Long8(32), kOpShiftLeft, 12},
+      // Division by zero is an error for every numeric pair, the remainder by a real that rounds to 0 too.
+      {"longint % 0", Long(7), Long(0), kOpModulo, kOpErrDivisionByZero},
+      {"longint \\ 0", Long(7), Long(0), kOpIntegerDivide, kOpErrDivisionByZero},
+      {"longint / 0", Long(7), Long(0), kOpDivide, kOpErrDivisionByZero},
+      {"real % 0", Real(7), Real(0), kOpModulo, kOpErrDivisionByZero},
+      {"real % 0.4 (rounds to 0)", Real(7), Real(0.4), kOpModulo, kOpErrDivisionByZero},
+      {"real / 0", Real(7), Real(0), kOpDivide, kOpErrDivisionByZero},
+      {"longint % real 0", Long(7), Real(0), kOpModulo, kOpErrDivisionByZero},
+      {"long8 % 0", Long8(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
+      {"long8 \\ longint 0", Long8(7), Long(0), kOpIntegerDivide, kOpErrDivisionByZero},
+      {"long8 / 0", Long8(7), Long8(0), kOpDivide, kOpErrDivisionByZero},
+      {"longint % long8 0", Long(7), Long8(0), kOpModulo, kOpErrDivisionByZero},
+      {"time % 0", Time(7), Time(0), kOpModulo, kOpErrDivisionByZero},
+      {"time / 0", Time(7), Time(0), kOpDivide, kOpErrDivisionByZero},
       {"real & real", Real(1), Real(2), kOpScaleHorizontal, 12},
       {"true + false", Bool(true), Bool(false), kOpPlus, 11},
       {"text - text", Text("a"), Text("b"), kOpMinus, 13},

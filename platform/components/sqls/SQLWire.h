@@ -3,6 +3,7 @@
 // message is a 4-byte big-endian length followed by that many bytes of UTF-8 JSON.
 //
 //   {"request":"login","user":...,"password":...}       -> {"ok":true} or {"ok":false,"error":{...}}
+//   {"request":"login","ticket":...}                     -> the same, with a ticket of a login over HTTP
 //   {"request":"execute","sql":...,"parameters":{...}}   -> {"ok":true,"results":[{"columns":[...],
 //                                                            "rows":[[...]...],"changes":n}...]}
 //   {"request":"close"}                                  -> {"ok":true}, then the server closes

@@ -235,14 +235,22 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
   if (kind == "login") {
     const VString user(std::string_view(request.value("user", std::string())));
     const VString password(std::string_view(request.value("password", std::string())));
+    const VString ticket(std::string_view(request.value("ticket", std::string())));
     sLONG userID = 0;
-    if (connection.loggedIn || !fAuthenticate || !fAuthenticate(user, password, userID)) {
+    // A ticket from a login over HTTP stands for the user name and password, once.
+    const bool accepted = !connection.loggedIn &&
+                          (request.contains("ticket")
+                               ? fServer->TakeTicket(ticket, connection.context, connection.baseContext, userID)
+                               : fAuthenticate && fAuthenticate(user, password, userID));
+    if (!accepted) {
       if (++connection.failures >= kMaxLoginFailures) return std::string();
       return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication), VString("the user name or the password is refused"))
           .dump();
     }
-    connection.context = CDBQzManager::RetainManager()->NewContext();
-    connection.baseContext = connection.context->RetainBaseContext(fBase.Get());
+    if (!connection.baseContext || !connection.baseContext->GetContext()) {
+      connection.context = CDBQzManager::RetainManager()->NewContext();
+      connection.baseContext = connection.context->RetainBaseContext(fBase.Get());
+    }
     VError err = fServer->CreateSession(connection.baseContext.Get(), userID, connection.session);
     if (err != VE_OK) return ErrorJSON(err, VString("the session cannot be opened")).dump();
     connection.loggedIn = true;

@@ -7,6 +7,7 @@
 #include "platform/components/sqls/VSQLStatement.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzSelection.h"
 
 namespace nexa {
@@ -18,7 +19,18 @@ struct VSQLServer::Session {
   VRefPtr<VSQLResult> result;
 };
 
+struct VSQLServer::Ticket {
+  VRefPtr<CDBQzContext> engineContext;  // keeps the base context's engine context alive
+  VRefPtr<CDBQzBaseContext> context;
+  VString user;
+  sLONG userID = 0;
+  VString salt;
+};
+
 namespace {
+
+// Tickets not used are dropped oldest first beyond this many.
+constexpr size_t kMaxTickets = 1024;
 
 std::mutex gComponentMutex;
 VRefPtr<VSQLServer> gComponent;
@@ -73,6 +85,41 @@ VError VSQLServer::CreateSession(CDBQzBaseContext* context, sLONG userID, sLONG8
   outSession = (sLONG8(1) << 32) | sLONG8(uLONG(fNextSession++));
   fSessions[outSession] = std::move(session);
   return VE_OK;
+}
+
+void VSQLServer::RegisterTicket(CDBQzBaseContext* context, const VString& user, sLONG userID, const VString& salt,
+                                const VString& ticket) {
+  auto kept = std::make_shared<Ticket>();
+  kept->context.Set(context);
+  if (context) kept->engineContext.Set(context->GetContext());
+  kept->user = user;
+  kept->userID = userID;
+  kept->salt = salt;
+  std::lock_guard<std::mutex> lock(fMutex);
+  const std::u16string key = ticket.ToU16();
+  if (fTickets.insert_or_assign(key, std::move(kept)).second) fTicketOrder.push_back(key);
+  while (fTicketOrder.size() > kMaxTickets) {
+    fTickets.erase(fTicketOrder.front());
+    fTicketOrder.erase(fTicketOrder.begin());
+  }
+}
+
+bool VSQLServer::TakeTicket(const VString& ticket, VRefPtr<CDBQzContext>& outEngineContext,
+                            VRefPtr<CDBQzBaseContext>& outContext, sLONG& outUserID) {
+  std::shared_ptr<Ticket> taken;
+  {
+    std::lock_guard<std::mutex> lock(fMutex);
+    const std::u16string key = ticket.ToU16();
+    auto it = fTickets.find(key);
+    if (ticket.IsEmpty() || it == fTickets.end()) return false;
+    taken = std::move(it->second);
+    fTickets.erase(it);
+    std::erase(fTicketOrder, key);
+  }
+  outEngineContext = taken->engineContext;
+  outContext = taken->context;
+  outUserID = taken->userID;
+  return true;
 }
 
 VError VSQLServer::CloseSession(sLONG8 session) {

@@ -20,6 +20,7 @@ namespace nexa {
 
 class CDBQzBase;
 class CDBQzBaseContext;
+class CDBQzContext;
 class CDBQzSelection;
 class VSQLCatalog;
 class VSQLResult;
@@ -63,6 +64,16 @@ class VSQLServer : public CComponent {
   // selection; null when it selected none of that table.
   VRefPtr<CDBQzSelection> RetainSelection(sLONG8 session, sLONG table) const;
 
+  // --- tickets ---
+  // A client logged in over HTTP gets a ticket that opens one session in place of the password,
+  // in the base context its login made (none: a new one). The password is not kept.
+  void RegisterTicket(CDBQzBaseContext* context, const VString& user, sLONG userID, const VString& salt,
+                      const VString& ticket);
+  // Takes the ticket out, with the base context (and its engine context) and the user it was
+  // given for; false when it is not known.
+  bool TakeTicket(const VString& ticket, VRefPtr<CDBQzContext>& outEngineContext,
+                  VRefPtr<CDBQzBaseContext>& outContext, sLONG& outUserID);
+
   // --- settings ---
   void SetLaunchAtStartup(bool on) { fLaunchAtStartup = on; }
   bool GetLaunchAtStartup() const { return fLaunchAtStartup; }
@@ -86,6 +97,7 @@ class VSQLServer : public CComponent {
 
  private:
   struct Session;
+  struct Ticket;
   ~VSQLServer() override;
   std::shared_ptr<Session> FindSession(sLONG8 session) const;
 
@@ -93,6 +105,8 @@ class VSQLServer : public CComponent {
   std::map<sLONG8, std::shared_ptr<Session>> fSessions;
   sLONG fNextSession = 1;
   std::map<std::string, std::shared_ptr<const VSQLCatalog>> fCatalogs;  // by base UUID
+  std::map<std::u16string, std::shared_ptr<Ticket>> fTickets;
+  std::vector<std::u16string> fTicketOrder;  // oldest first
 
   // Set by the application's task, read by the server's threads.
   std::atomic<bool> fLaunchAtStartup{false};

@@ -128,6 +128,16 @@ TEST(VRegion, ShapesAreRasterisedByPixelCentres) {
   EXPECT_FALSE(rr.Contains({0, 0}));
   EXPECT_TRUE(rr.Contains({0, 5}));
   EXPECT_TRUE(rr.Contains({10, 0}));
+
+  // Shapes are rasterised row by row: one taller than a million rows gives nothing instead of
+  // gigabytes of rows; a tall one within the limit is kept.
+  EXPECT_TRUE(VRegion::FromOval(VRect(0, 0, 10, 1e8)).IsEmpty());
+  VPolygon spike;
+  spike.AddPoint(0, 0);
+  spike.AddPoint(10, 0);
+  spike.AddPoint(5, 2e8);
+  EXPECT_TRUE(VRegion::FromPolygon(spike).IsEmpty());
+  EXPECT_TRUE(VRegion::FromRoundRect(VRect(0, 0, 4, 100000), 2, 2).Contains({2, 50000}));
 }
 
 TEST(VRegion, HandleFormRoundTripsAndRefusesLies) {

@@ -272,6 +272,47 @@ TEST(CDBQzBase, ResourcesKeepStampsAndNames) {
   EXPECT_EQ(base->GetResource(kForm, 1, data), MakeDBError(kDBErr_FileNotFound));
 }
 
+TEST(CDBQzBase, ResourceStampsComeFromMemoryAndFollowEveryChange) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  const OsType kCode = MakeOsType('C', 'C', 'Q', 'Z');
+  ASSERT_EQ(base->SetResource(kCode, 1, "a", 1), VE_OK);
+  ASSERT_EQ(base->SetResource(kCode, 2, "b", 1), VE_OK);
+  sLONG8 first = base->GetResourceStamp(kCode, 1);
+  sLONG8 second = base->GetResourceStamp(kCode, 2);
+  EXPECT_GT(second, first);
+  // Asking again reads nothing.
+  sLONG8 reads = base->CountResourceReads();
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(base->GetResourceStamp(kCode, 1), first);
+  EXPECT_EQ(base->GetResourceStamp(kCode, 3), 0);
+  EXPECT_EQ(base->CountResourceReads(), reads);
+  // A resource removed and written again never shows a stamp it had before.
+  ASSERT_EQ(base->DeleteResource(kCode, 1), VE_OK);
+  EXPECT_EQ(base->GetResourceStamp(kCode, 1), 0);
+  ASSERT_EQ(base->SetResource(kCode, 1, "a", 1), VE_OK);
+  EXPECT_GT(base->GetResourceStamp(kCode, 1), second);
+  EXPECT_EQ(base->GetResourceStamp(kCode, 2), second);
+}
+
+TEST(CDBQzBase, AResourceChangedByAnotherProgramIsSeenOnceTheFileIsLookedAt) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  const OsType kCode = MakeOsType('C', 'C', 'Q', 'Z');
+  ASSERT_EQ(base->SetResource(kCode, 1, "a", 1), VE_OK);
+  sLONG8 stamp = base->GetResourceStamp(kCode, 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("s.QZB").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "UPDATE resources SET data = x'62', stamp = stamp + 10 WHERE id = 1", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  base->CheckForOutsideChanges();
+  EXPECT_EQ(base->GetResourceStamp(kCode, 1), stamp + 10);
+  std::vector<uBYTE> data;
+  ASSERT_EQ(base->GetResource(kCode, 1, data), VE_OK);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "b");
+}
+
 TEST(CDBQzBase, StructureEditsAndNames) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));

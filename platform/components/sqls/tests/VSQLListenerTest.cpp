@@ -149,6 +149,24 @@ TEST_F(SQLListener, EachConnectionHasItsOwnTransactions) {
   EXPECT_EQ(Execute(second, "SELECT COUNT(*) FROM Person")["results"][0]["rows"], json::parse("[[2]]"));
 }
 
+TEST_F(SQLListener, ATicketFromALoginOverHTTPOpensOneSessionInItsContext) {
+  Start(false);
+  VRefPtr<CDBQzContext> engine = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> context = engine->RetainBaseContext(base.Get());
+  server->RegisterTicket(context.Get(), VString("reader"), 1, VString("12"), VString("345"));
+  engine = nullptr;  // the ticket keeps what its session needs
+  context = nullptr;
+  VSQLClient first, second;
+  VString message;
+  ASSERT_EQ(first.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  ASSERT_EQ(second.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  EXPECT_FALSE(Ask(first, {{"request", "login"}, {"ticket", "999"}})["ok"]);
+  EXPECT_FALSE(Ask(first, {{"request", "login"}, {"ticket", ""}})["ok"]);
+  ASSERT_TRUE(Ask(first, {{"request", "login"}, {"ticket", "345"}})["ok"]);
+  EXPECT_EQ(Execute(first, "SELECT COUNT(*) FROM Person")["results"][0]["rows"], json::parse("[[2]]"));
+  EXPECT_FALSE(Ask(second, {{"request", "login"}, {"ticket", "345"}})["ok"]) << "a ticket serves once";
+}
+
 TEST_F(SQLListener, RepeatedWrongPasswordsCloseTheConnection) {
   Start(false);
   VSQLClient client;

@@ -1,0 +1,164 @@
+// Method text run by qzdeskrun as an application runs it (a structure built by qzbuild from
+// bench/methods, opened with its data file, its start-up method timing each piece of work) next to
+// the same work in python3 when there is one, in the same run. Prints each time and the ratio
+// qzdeskrun / python3 (below 1: faster than CPython).
+//
+//   qz_method_bench [QZBUILD QZDESKRUN]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  double ms = -1;
+  double value = 0;
+};
+
+// The same work as bench/methods, best of three rounds, one line "bench NAME MS RESULT" each.
+const char* kPythonScript = R"PY(
+import time
+def Twice(n):
+    return n * 2
+def loop_work():
+    s = "cd"
+    for i in range(1, 1000001):
+        x = (i * 2 + 1) % 7
+        t = "ab" + s
+        y = Twice(i)
+    return x + y + len(t)
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+def append_work():
+    t = ""
+    for i in range(1, 100001):
+        t = t + "x"
+    return len(t)
+def array_work():
+    a = [0] * 200001
+    for i in range(1, 200001):
+        a[i] = i
+    total = 0
+    for i in range(1, 200001):
+        total = total + a[i]
+    return total
+for name, work in (("loop", loop_work), ("fib", lambda: fib(25)), ("append", append_work), ("array", array_work)):
+    best = -1
+    for _ in range(3):
+        start = time.perf_counter()
+        result = work()
+        ms = (time.perf_counter() - start) * 1000
+        if best < 0 or ms < best:
+            best = ms
+    print("bench", name, round(best, 1), result)
+)PY";
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a shell command; its standard output, and whether it ended with status 0.
+bool Capture(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = ::pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::map<std::string, Result> ReadResults(const std::string& output) {
+  std::map<std::string, Result> results;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string tag, name;
+    Result r;
+    if (words >> tag >> name >> r.ms >> r.value && tag == "bench") results[name] = r;
+  }
+  return results;
+}
+
+bool HasPython() {
+  std::string out;
+  return Capture("command -v python3 2>/dev/null", out) && !out.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string qzbuild = argc > 2 ? argv[1] : QZ_BIN_DIR "/qzbuild";
+  const std::string qzdeskrun = argc > 2 ? argv[2] : QZ_BIN_DIR "/qzdeskrun";
+  std::string pattern = (fs::temp_directory_path() / "qzmethodbenchXXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path folder = pattern;
+  const std::string structure = (folder / "Bench.QZB").string();
+  std::string out;
+  if (!Capture(Quote(qzbuild) + " " + Quote(QZ_SOURCE_DIR "/bench/methods") + " " + Quote(structure) + " 2>&1", out)) {
+    std::fprintf(stderr, "qzbuild failed:\n%s", out.c_str());
+    fs::remove_all(folder);
+    return 1;
+  }
+  bool ran = Capture(Quote(qzdeskrun) + " " + Quote(structure) + " 2>&1", out);
+  std::map<std::string, Result> qz = ReadResults(out);
+  if (!ran || qz.empty()) {
+    std::fprintf(stderr, "qzdeskrun failed:\n%s", out.c_str());
+    fs::remove_all(folder);
+    return 1;
+  }
+  std::map<std::string, Result> python;
+  if (HasPython()) {
+    const fs::path script = folder / "bench.py";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+      std::fputs(kPythonScript, f);
+      std::fclose(f);
+      if (Capture("python3 " + Quote(script.string()), out)) python = ReadResults(out);
+    }
+  }
+  fs::remove_all(folder);
+
+  std::printf("%-8s %12s %12s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "");
+  int status = 0;
+  for (const char* name : {"loop", "fib", "append", "array"}) {
+    auto q = qz.find(name);
+    auto p = python.find(name);
+    if (q == qz.end()) {
+      std::printf("%-8s %12s\n", name, "missing");
+      status = 1;
+      continue;
+    }
+    if (p == python.end()) {
+      std::printf("%-8s %12.1f %12s\n", name, q->second.ms, "-");
+      continue;
+    }
+    const char* check = std::fabs(q->second.value - p->second.value) <= 1e-6 * std::fabs(p->second.value)
+                            ? ""
+                            : "  (results differ)";
+    // A time under the clock's millisecond counts as half a millisecond.
+    double ratio = std::max(q->second.ms, 0.5) / std::max(p->second.ms, 0.05);
+    std::printf("%-8s %12.1f %12.1f %10.2f%s\n", name, q->second.ms, p->second.ms, ratio, check);
+    if (*check) status = 1;
+  }
+  return status;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Small commands of the language: clocks, the OK variable, text tests and in-place appends,
+// regular expressions.
+#define QZ_LANGUAGE_COMMANDS                                                                         \
+  QZ_BUILT_COMMAND(Command_458) QZ_BUILT_COMMAND(Command_459) QZ_BUILT_COMMAND(Command_871)         \
+  QZ_BUILT_COMMAND(Command_968) QZ_BUILT_COMMAND(DoAppendToText) QZ_BUILT_COMMAND(DoMatchRegex)

@@ -1,0 +1,97 @@
+// Project method code is read from the structure once and then served from memory; a method
+// whose resource is rewritten, here or by another program, runs its new code at the next call.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/VMethodList.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/storex/CDBQzBase.h"
+#include "resources/QzResourceTypes.h"
+
+namespace {
+
+constexpr const char* kStructure = R"(<base name="Cache"><table name="Item"><field name="n" type="8"/></table></base>)";
+
+// Runs a defined method as the outermost call of the process; its result code.
+nexa::sWORD Call(DatabaseCommandRunner& db, const char* name) {
+  ValueCell result;
+  result.type = VT_UNDEFINED;
+  nexa::sWORD code = VDBLanguageContext::CallProjectMethodByName(db.LanguageContext(), nexa::VString(name), 0,
+                                                                 &result, nullptr, nullptr, 0, 0);
+  ClearValueCell(&result);
+  return code;
+}
+
+TEST(MethodCodeCache, ACallOfLoadedCodeReadsNoResource) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Twice", "$0:=$1*2"));
+  ASSERT_TRUE(db.Define("Loop", "vSum:=0\rFor ($i;1;1000)\rvSum:=vSum+Twice($i)\rEnd for"));
+  nexa::sLONG8 before = db.Engine()->CountResourceReads();
+  ASSERT_EQ(Call(db, "Loop"), 0);
+  EXPECT_GT(db.Engine()->CountResourceReads(), before);  // the first run reads the two methods
+  EXPECT_EQ(db.Number("vSum"), 1001000);
+
+  before = db.Engine()->CountResourceReads();
+  ASSERT_EQ(Call(db, "Loop"), 0);
+  EXPECT_EQ(db.Engine()->CountResourceReads(), before);
+  EXPECT_EQ(db.Number("vSum"), 1001000);
+}
+
+TEST(MethodCodeCache, ARewrittenMethodRunsItsNewCodeAtTheNextCall) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Answer", "$0:=1"));
+  ASSERT_TRUE(db.Define("Other", "$0:=10"));
+  ASSERT_TRUE(db.Define("Sum", "vA:=Answer+Other"));
+  ASSERT_EQ(Call(db, "Sum"), 0);
+  EXPECT_EQ(db.Number("vA"), 11);
+  ASSERT_TRUE(db.Define("Answer", "$0:=2"));
+  nexa::sLONG8 before = db.Engine()->CountResourceReads();
+  ASSERT_EQ(Call(db, "Sum"), 0);
+  EXPECT_EQ(db.Number("vA"), 12);
+  // The stamps once after the write, then the rewritten method only.
+  EXPECT_EQ(db.Engine()->CountResourceReads() - before, 2);
+  // Text run as a new script sees it too.
+  ASSERT_TRUE(db.Define("Answer", "$0:=3"));
+  ASSERT_EQ(db.Run("vA:=Answer+Other"), 0);
+  EXPECT_EQ(db.Number("vA"), 13);
+}
+
+TEST(MethodCodeCache, AMethodRewrittenByAnotherProgramIsSeenAtTheNextRun) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Answer", "$0:=1"));
+  ASSERT_TRUE(db.Define("Ask", "vA:=Answer"));
+  ASSERT_EQ(Call(db, "Ask"), 0);
+  EXPECT_EQ(db.Number("vA"), 1);
+
+  nexa::VRefPtr<VQzTokens> code = db.Parse("$0:=5");
+  ASSERT_TRUE(code);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(code->Serialize(bytes));
+  nexa::sLONG id = db.Database()->GetMethodList()->FindIdByName(nexa::VString("Answer"));
+  ASSERT_NE(id, 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.Engine()->GetStructurePath().c_str(), &other), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other, "UPDATE resources SET data = ?1, stamp = stamp + 1000 WHERE type = ?2 AND id = ?3",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_blob(stmt, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(stmt, 2, kResType_MethodCode);
+  sqlite3_bind_int(stmt, 3, id);
+  EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  sqlite3_close(other);
+
+  ASSERT_EQ(Call(db, "Ask"), 0);
+  EXPECT_EQ(db.Number("vA"), 5);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "language/interpreter/DecodedCode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/values/ExtendedReal.h"
+#include "legacy/compat/MacCharset.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+
+namespace {
+
+bool IsVariableToken(uint8_t kind) {
+  return kind == kTokenProcessVariable || kind == kTokenLocalVariable || kind == kTokenInterprocessVariable;
+}
+
+uint8_t ScopeOf(uint8_t kind) {
+  return kind == kTokenLocalVariable ? 0 : (kind == kTokenInterprocessVariable ? 2 : 1);
+}
+
+}  // namespace
+
+const DecodedToken* DecodedLine::At(sWORD position, uint32_t& cursor) const {
+  if (cursor < tokens.size() && tokens[cursor].position == position) return &tokens[cursor];
+  if (cursor + 1 < tokens.size() && tokens[cursor + 1].position == position) return &tokens[++cursor];
+  auto it = std::lower_bound(tokens.begin(), tokens.end(), position,
+                             [](const DecodedToken& t, sWORD p) { return t.position < p; });
+  if (it == tokens.end() || it->position != position) return nullptr;
+  cursor = uint32_t(it - tokens.begin());
+  return &*it;
+}
+
+DecodedCode::DecodedCode(const VQzTokens& code) {
+  fLines.resize(size_t(std::max<sLONG>(code.CountLines(), 0)));
+  for (sLONG n = 1; n <= code.CountLines(); ++n) DecodeLine(code.GetLine(n), fLines[size_t(n - 1)]);
+}
+
+DecodedCode::~DecodedCode() {
+  for (ValueCell& cell : fStrings) ClearValueCell(&cell);
+}
+
+uint8_t DecodedCode::GetFirstKind(sLONG n) const {
+  if (n < 1 || size_t(n) > fLines.size() || fLines[size_t(n - 1)].tokens.empty()) return kTokenEndOfLine;
+  return fLines[size_t(n - 1)].tokens.front().kind;
+}
+
+uint16_t DecodedCode::VariableSlot(const uint8_t* token) {
+  DecodedVariable variable{};
+  variable.scope = ScopeOf(token[0]);
+  uint8_t length = std::min<uint8_t>(token[2], 31);
+  variable.name[0] = length;
+  std::memcpy(variable.name + 1, token + 3, length);
+  for (size_t i = 0; i < fVariables.size(); ++i) {
+    if (fVariables[i].scope == variable.scope && std::memcmp(fVariables[i].name, variable.name, length + 1u) == 0)
+      return uint16_t(i);
+  }
+  if (fVariables.size() >= kNoDecodedSlot) return kNoDecodedSlot;
+  fVariables.push_back(variable);
+  return uint16_t(fVariables.size() - 1);
+}
+
+uint16_t DecodedCode::MethodSlot(Handle line, const uint8_t* token) {
+  nexa::VString name;
+  DecodeTokenText(line, token + 3, token[2], name);
+  for (size_t i = 0; i < fMethodNames.size(); ++i)
+    if (fMethodNames[i].EqualToStringRaw(name)) return uint16_t(i);
+  if (fMethodNames.size() >= kNoDecodedSlot) return kNoDecodedSlot;
+  fMethodNames.push_back(name);
+  return uint16_t(fMethodNames.size() - 1);
+}
+
+uint16_t DecodedCode::StringSlot(Handle line, const uint8_t* token) {
+  if (fStrings.size() >= kNoDecodedSlot) return kNoDecodedSlot;
+  const uint8_t* pstring = token + 4;
+  nexa::VString text;
+  DecodeTokenText(line, pstring + 1, pstring[0], text);
+  ValueCell cell;
+  cell.marker = 0;
+  StringToTextCell(text, &cell);
+  fStrings.push_back(cell);
+  return uint16_t(fStrings.size() - 1);
+}
+
+void DecodedCode::DecodeLine(Handle line, DecodedLine& out) {
+  out.line = line;
+  out.bytes = line ? reinterpret_cast<const uint8_t*>(*line) : nullptr;
+  const size_t size = line && *line ? size_t(GetHandleSizeOrZero(line)) : 0;
+  sWORD position = 0;
+  for (;;) {
+    const sWORD start = position;
+    const uint8_t* token = out.bytes ? StepToken(out.bytes, size, &position) : nullptr;
+    DecodedToken decoded{EndOfLineToken(), start, position, kTokenEndOfLine, kNoDecodedSlot};
+    if (token) {
+      decoded.token = token;
+      decoded.kind = token[0];
+      if (IsVariableToken(decoded.kind)) {
+        decoded.slot = VariableSlot(token);
+      } else if (decoded.kind == kTokenMethod) {
+        decoded.slot = MethodSlot(line, token);
+      } else if (decoded.kind == kTokenConstant && token[2] == kTokenReal) {
+        RealToken& real = fReals.emplace_back();
+        std::memcpy(real.bytes, token, 4);
+        double value = 0;
+        ExtendedToDouble(token + 4, &value);
+        std::memcpy(real.bytes + 4, &value, sizeof value);
+        decoded.token = real.bytes;
+      } else if (decoded.kind == kTokenConstant && token[2] == kTokenString) {
+        decoded.slot = StringSlot(line, token);
+      }
+    }
+    out.tokens.push_back(decoded);
+    // The end of the data reads as the end token and does not move: the walk stops there.
+    if (position == start) break;
+  }
+}

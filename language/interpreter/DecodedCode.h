@@ -1,0 +1,80 @@
+#pragma once
+// The interpreter's working form of loaded code, made once beside its tokens (which stay the
+// stored form and what errors and the debugger show): each line's tokens with their positions,
+// real constants converted once, string constants made texts once, and every variable and every
+// called method given a slot. A run then walks lines without measuring tokens and finds each
+// variable and method by name once per call instead of at every use.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
+
+class VQzTokens;
+
+constexpr uint16_t kNoDecodedSlot = 0xFFFF;
+
+struct DecodedToken {
+  const uint8_t* token;  // what NextToken answers: into the line, or the real converted once
+  nexa::sWORD position;  // where it starts in the line's data
+  nexa::sWORD next;      // where reading goes on after it
+  uint8_t kind;          // token[0]
+  uint16_t slot;         // variable, method or string constant slot; kNoDecodedSlot for none
+};
+
+struct DecodedLine {
+  Handle line = nullptr;
+  const uint8_t* bytes = nullptr;  // the line's bytes when decoded
+  // In reading order; the last is the end token at the end of the data.
+  std::vector<DecodedToken> tokens;
+
+  // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
+  // token starts there.
+  const DecodedToken* At(nexa::sWORD position, uint32_t& cursor) const;
+};
+
+struct DecodedVariable {
+  uint8_t scope;     // 0 local, 1 process, 2 interprocess
+  uint8_t name[32];  // length-prefixed, cut to 31 characters
+};
+
+class DecodedCode {
+ public:
+  explicit DecodedCode(const VQzTokens& code);
+  DecodedCode(const DecodedCode&) = delete;
+  DecodedCode& operator=(const DecodedCode&) = delete;
+  ~DecodedCode();
+
+  // Line n (from 1) when it is still the handle and bytes it was decoded from; null otherwise.
+  const DecodedLine* GetLine(nexa::sLONG n, Handle line) const {
+    if (n < 1 || size_t(n) > fLines.size()) return nullptr;
+    const DecodedLine& decoded = fLines[size_t(n - 1)];
+    return decoded.line == line && line && decoded.bytes == reinterpret_cast<const uint8_t*>(*line) ? &decoded
+                                                                                                   : nullptr;
+  }
+  // The kind of the first token of line n (the end token for a missing line).
+  uint8_t GetFirstKind(nexa::sLONG n) const;
+
+  size_t CountVariables() const { return fVariables.size(); }
+  const DecodedVariable& GetVariable(uint16_t slot) const { return fVariables[slot]; }
+  const nexa::VString& GetMethodName(uint16_t slot) const { return fMethodNames[slot]; }
+  // A string constant as a Unicode text cell, to be shared (retained), never changed.
+  const ValueCell& GetStringConstant(uint16_t slot) const { return fStrings[slot]; }
+
+ private:
+  void DecodeLine(Handle line, DecodedLine& out);
+  uint16_t VariableSlot(const uint8_t* token);
+  uint16_t MethodSlot(Handle line, const uint8_t* token);
+  uint16_t StringSlot(Handle line, const uint8_t* token);
+
+  std::vector<DecodedLine> fLines;
+  std::vector<DecodedVariable> fVariables;
+  std::vector<nexa::VString> fMethodNames;
+  std::vector<ValueCell> fStrings;
+  struct RealToken {
+    uint8_t bytes[12];  // the token's first four bytes, then the value as a double
+  };
+  std::deque<RealToken> fReals;  // stable: tokens point into it
+};
