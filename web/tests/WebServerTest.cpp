@@ -8,6 +8,7 @@
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/VQzTagsParser.h"
+#include "web/VSQLHTTPExchange.h"
 #include "web/VWebMessage.h"
 #include "web/VWebLogSettings.h"
 #include "web/VWebSettings.h"
@@ -171,4 +172,56 @@ TEST(WebLogTest, BackupSettingsKeepTheirEncoding) {
   prefs->SetLongPref("web/standalone_server/log/backup", "size", 0);
   b.LoadFromPreferences(prefs.Get(), root);
   EXPECT_EQ(b.size, 1048576);
+}
+
+TEST(SQLHTTPExchangeTest, ReadsTheRequestAndFramesTheAnswers) {
+  struct Case {
+    const char* method;
+    bool get;
+  } methods[] = {{"GET", true}, {"HEAD", true}, {"POST", false}, {"PUT", false}, {"DELETE", false}};
+  for (const Case& c : methods) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPHeader headers;
+    headers.SetHeaderValue("sqlqz-username", "reader");
+    request.Init(c.method, "/qzsync/Person%20A/name?$top=2", "HTTP/1.1", headers, "", "10.0.0.7", "127.0.0.1", 80, false);
+    nexa::VHTTPResponse response(&request, nullptr);
+    VSQLHTTPExchange exchange(&response);
+    EXPECT_EQ(exchange.IsGetRequest(), c.get) << c.method;
+    EXPECT_EQ(exchange.GetRequestURL(), "/qzsync/Person%20A/name?$top=2") << "the target as received, not decoded";
+    EXPECT_EQ(exchange.GetClientAddress(), "10.0.0.7");
+    std::string user;
+    EXPECT_TRUE(exchange.GetRequestHeader("SQLQZ-UserName", user));
+    EXPECT_EQ(user, "reader");
+    EXPECT_FALSE(exchange.GetRequestHeader("SQLQZ-UserPassword", user));
+  }
+
+  nexa::VHTTPRequest request;
+  nexa::VHTTPResponse response(&request, nullptr);
+  VSQLHTTPExchange exchange(&response);
+  exchange.SetAnswer(std::string("\x01\0\0\0\0\0\0\0", 8), "application/octet-stream", "");
+  EXPECT_EQ(response.GetResponseStatusCode(), 200);
+  EXPECT_EQ(response.GetBody().size(), 8u);
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "8");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Cache-Control"), "no-cache");
+  EXPECT_FALSE(response.GetCacheBodyMessage());
+
+  // A conflict replaces what was written before it.
+  exchange.ReplyConflict("Field does not exist.");
+  EXPECT_EQ(response.GetResponseStatusCode(), 409);
+  EXPECT_EQ(response.GetBody(), "Field does not exist.");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "21");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Cache-Control"), "no-cache");
+  exchange.ReplyConflict("");
+  EXPECT_EQ(response.GetResponseStatusCode(), 409);
+  EXPECT_NE(response.GetBody().find("409 Conflict"), std::string::npos);
+}
+
+TEST(SQLHTTPExchangeTest, WithoutACurrentRequestTheCallerAnswers500) {
+  // Outside a web process there is no current request: both handlers leave the answer to the caller.
+  EXPECT_TRUE(HandleSQLAuthentication());
+  EXPECT_TRUE(HandleSyncRequest());
+  RegisterSQLOverHTTP();
+  EXPECT_EQ(GetCooperativeActionHandler(kCooperativeAction_SQLAuthentication), &HandleSQLAuthentication);
+  EXPECT_EQ(GetCooperativeActionHandler(kCooperativeAction_Sync), &HandleSyncRequest);
 }

@@ -140,7 +140,7 @@ expect_in "/qzhtmlstats: as HTML" "Content-Type: text/html; charset=UTF-8" "$(tr
 expect_in "/qzcacheclear: the statistics after clearing" "<th>Cached pages</th><td class=\"entries\">0</td>" \
   "$(curl -s "$(URL /qzcacheclear)")"
 expect "/qzsync/ while sync URLs are not allowed" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsync/\$catalog)")"
-expect "/qzsqlauth/ without SQL over HTTP" "503" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsqlauth/x)")"
+expect "/qzsqlauth/ without a user name" "500" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsqlauth/x)")"
 expect "/qzscript/ is served by nothing" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzscript/x)")"
 expect "an unknown path" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /no-such-page.html)")"
 stop_server sample
