@@ -48,6 +48,7 @@ $0:=$text
 M
   printf '<html><body><p><!--#QZHTML web_body--></p></body></html>\n' > "src-$name/WebFolder/inject.shtml"
   printf '<html><body><!--#QZINCLUDE ../secret.txt--></body></html>\n' > "src-$name/WebFolder/escape.shtml"
+  printf '<p><!--#QZVAR Invoice_total(2;3)--></p>\n' > "src-$name/WebFolder/unpublished.shtml"
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
   cp -r "src-$name/WebFolder" "$name/"
   head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
@@ -120,6 +121,9 @@ expect "an encoded climb out of the web folder" "403" \
 escape=$(curl -s "$(URL /escape.shtml)")
 expect_not_in "an include outside the web folder" "TOPSECRET" "$escape"
 expect_in "an include outside the web folder says so" "QZINCLUDE" "$escape"
+unpublished=$(curl -s "$(URL /unpublished.shtml)")
+expect_not_in "a page does not run a method that is not published" "7.2" "$unpublished"
+expect_in "a page names the formula it could not run" "QZVAR Invoice_total(2;3)" "$unpublished"
 inject=$(curl -s -H 'Content-Type: text/plain' --data-binary '<!--#QZVAR 6*7-->' "$(URL /inject.shtml)")
 expect_in "a value from the request is not read as tags" "<!--#QZVAR 6*7-->" "$inject"
 expect_not_in "a value from the request is not evaluated" "42" "$inject"
