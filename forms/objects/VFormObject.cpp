@@ -424,7 +424,7 @@ VDataSource* VFormObject::NewDynamicVariableSource(VFormContext* context, uint8_
 }
 
 bool VFormObject::FormatValueForDisplay(const ValueCell* value, const VString& format, VString& outText,
-                                        sLONG* outJustification) {
+                                        sLONG* outJustification, VDBLanguageContext* context) {
   outText.Clear();
   sLONG justification = 0;
   bool known = true;
@@ -434,7 +434,11 @@ bool VFormObject::FormatValueForDisplay(const ValueCell* value, const VString& f
     case VT_FIXED_STRING:
     case VT_UNITEXT:
       TextCellToString(value, outText);
-      if (!format.IsEmpty()) ApplyTextFormat(outText, format);
+      if (!format.IsEmpty()) {
+        VString resolved = format;
+        ResolveDisplayFormat(context, resolved, value->type);
+        ApplyTextFormat(outText, resolved);
+      }
       break;
     case VT_REAL:
     case VT_INTEGER:
@@ -448,7 +452,7 @@ bool VFormObject::FormatValueForDisplay(const ValueCell* value, const VString& f
         outText.AppendLong8(value->u.long8);
       else
         outText.AppendLong(value->type == VT_INTEGER ? value->u.integer : value->u.longint);
-      if (!format.IsEmpty()) ApplyDisplayFormatInContext(outText, format, &number);
+      if (!format.IsEmpty()) ApplyDisplayFormatInContext(context, outText, format, &number);
       justification = 9;
       break;
     }

@@ -26,6 +26,7 @@ class VScrap;
 class saisierec;
 class VDataSource;
 class VDataSource_array;
+class VDBLanguageContext;
 class VDuplicateFromObjectParam;
 class VEntryFilterMask;
 class VFormContext;
@@ -227,8 +228,9 @@ class VFormObject : public nexa::VObject {
   static VDataSource* NewDynamicVariableSource(VFormContext* context, uint8_t valueType, bool isArray);
   // Text to show a value with a format (justification 0 default, 9 right); false for kinds that
   // have no text.
+  // A format "|name" is the entry of that name of the context's database's list.
   static bool FormatValueForDisplay(const ValueCell* value, const nexa::VString& format, nexa::VString& outText,
-                                    nexa::sLONG* outJustification);
+                                    nexa::sLONG* outJustification, VDBLanguageContext* context = nullptr);
   // Text to edit a value in.
   static bool FormatValueForEdit(const ValueCell* value, const VEntryFilterMask* mask, const nexa::VString& format,
                                  nexa::VString& outText);

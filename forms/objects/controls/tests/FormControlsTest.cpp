@@ -10,6 +10,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/EntryValidation.h"
+#include "forms/VFilterManager_resource.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/VScriptRef.h"
@@ -20,6 +21,8 @@
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/static/VFormObject_Shape.h"
+#include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -44,6 +47,13 @@ const char* kStructure = R"(<base name="Forms" uuid="5A1E0C0DE000000000000000000
 // One object of every control kind that draws with the base painter, a variable and a field.
 const char* kEveryForm = R"({
   "name": "Every", "width": 320, "height": 200,
+  "everyPage": [
+    {"class": "text", "name": "Title", "rect": [184, 10, 198, 200], "text": "Every kind",
+     "font": {"name": "Helvetica", "size": 11, "bold": true}},
+    {"class": "rectangle", "name": "Box", "rect": [184, 210, 198, 240], "lineColor": "#FF0000"},
+    {"class": "oval", "name": "Ring", "rect": [184, 250, 198, 280]},
+    {"class": "line", "name": "Rule", "rect": [191, 285, 191, 315]}
+  ],
   "pages": [{"objects": [
     {"class": "button", "name": "Button1", "rect": [10, 10, 32, 90], "variable": "bPush", "title": "Push"},
     {"class": "defaultButton", "name": "bDefault", "rect": [10, 100, 32, 180], "variable": "bDefault", "title": "OK"},
@@ -182,6 +192,12 @@ TEST_F(FormControls, EveryBuiltInKindIsMadeAsItsClassAndBound) {
       {"cCheck", 4, 25, false},     {"gGrid", 22, 20, false},   {"sSplit", 29, 36, false},
       {"Field12", 0, 0, true},      {"vAmount", 0, 0, true},    {"fName", 0, 0, true},
   };
+  // Texts and shapes are made by the form's factory too.
+  ASSERT_NE(Object<VFormObject_StaticText>("Title"), nullptr);
+  EXPECT_EQ(Object<VFormObject_StaticText>("Title")->GetObjectType(), 5);
+  ASSERT_NE(Object<VFormObject_Shape>("Box"), nullptr);
+  EXPECT_EQ(Object<VFormObject_Shape>("Ring")->GetObjectType(), 4);
+  EXPECT_EQ(Object<VFormObject_Shape>("Rule")->GetObjectType(), 6);
   for (const Case& c : cases) {
     VFormObject_Control* object = Object(c.name);
     ASSERT_NE(object, nullptr) << c.name;
@@ -248,6 +264,7 @@ TEST_F(FormControls, EveryKindDrawsAsTheGolden) {
   EXPECT_PIXEL(*surface, 100, 20, VColor(0, 0, 0), 2);
   EXPECT_PIXEL(*surface, 13, 76, VColor(255, 255, 255), 2);
   EXPECT_PIXEL(*surface, 190, 140, VColor(255, 255, 255), 2);
+  EXPECT_PIXEL(*surface, 210, 190, VColor(255, 0, 0), 2);  // the rectangle's red pen
   ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_control_kind", 24, 60);
 }
 
@@ -470,6 +487,14 @@ TEST_F(FormControls, NumbersTypedIntoANumberVariableAreCheckedAndFormatted) {
   VString shown;
   amount->GetText(shown, false);
   EXPECT_EQ(shown.ToUTF8(), "1,234.50");
+  // A format named in the database's list.
+  reinterpret_cast<VQzDatabase*>(db->Database())->GetFilterManager()->AddNewFilter(VString("Money"), VString("#,##0.0"));
+  amount->SetFormat(VString("|Money"), 0);
+  amount->GetText(shown, false);
+  EXPECT_EQ(shown.ToUTF8(), "1,234.5");
+  amount->SetFormat(VString("|Unknown"), 0);
+  amount->GetText(shown, false);
+  EXPECT_EQ(shown.ToUTF8(), "1234.5") << "an unknown name is no format";
   struct Case {
     const char* typed;
     bool accepted;
@@ -543,7 +568,7 @@ TEST_F(FormControls, ReferencesFindObjectsByNameOrByWhatTheyShow) {
     if (object->MatchesReference(&byRecord)) shownField.push_back(record->name.ToUTF8());
     if (object->MatchesReference(&byVariable)) shownVariable.push_back(record->name.ToUTF8());
   }
-  EXPECT_EQ(named, (std::vector<std::string>{"rOne", "rTwo"}));
+  EXPECT_EQ(named, (std::vector<std::string>{"Ring", "Rule", "rOne", "rTwo"})) << "names compare without case";
   EXPECT_EQ(shownField, (std::vector<std::string>{"fName"}));
   EXPECT_EQ(shownVariable, (std::vector<std::string>{"Field12"}));
   // Renamed, the object is still found by the reference made from its record: by what it shows.
