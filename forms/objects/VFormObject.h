@@ -214,6 +214,16 @@ class VFormObject : public nexa::VObject {
   bool IsDropHighlighted() const { return fDropHighlight; }
   bool HasDrawnArea() const;
 
+  // --- the areas of a list form (header, detail, break, footer), between its markers ---
+  bool IsInHeaderArea(bool partial) const;
+  bool IsInDetailArea(bool partial) const;
+  bool IsInBreakArea(bool partial) const;
+  bool IsInFooterArea(bool partial, bool lenient) const;
+  // Flags -1 match every object; bits 0 to 3 header, detail, footer, break (all four: every
+  // object), bit 4 inverts, bit 5 asks for partial overlaps, bit 7 adds objects with a drawn
+  // area.
+  bool MatchesAreaFilter(nexa::sLONG flags) const;
+
   // --- values ---
   // The data source's bound object changed since the token was taken (the shown value must be
   // reloaded); with update the token is taken again.

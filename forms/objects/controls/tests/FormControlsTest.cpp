@@ -83,6 +83,20 @@ const char* kDragForm = R"({
   ]}]
 })";
 
+// A list form's bands: header above 20, rows to 40, break to 50, footer to 70.
+const char* kRowsForm = R"({
+  "name": "Rows",
+  "bands": {"header": 20, "detail": 40, "break": 50, "footer": 70},
+  "pages": [{"objects": [
+    {"class": "rectangle", "name": "Header", "rect": [5, 10, 15, 100]},
+    {"class": "rectangle", "name": "Row", "rect": [22, 10, 38, 100]},
+    {"class": "line", "name": "OnMarker", "rect": [20, 10, 20, 100]},
+    {"class": "rectangle", "name": "Break", "rect": [42, 10, 48, 100]},
+    {"class": "rectangle", "name": "Footer", "rect": [55, 10, 65, 100]},
+    {"class": "rectangle", "name": "Across", "rect": [10, 10, 45, 100]}
+  ]}]
+})";
+
 const char* kNoteEvent = "vLog:=vLog+OBJECT_NAME+String(Form event code)+\" \"\n";
 
 std::string Note(const char* name) {
@@ -112,6 +126,7 @@ class FormControls : public ::testing::Test {
     InstallFormObjectFactory();
     db = std::make_unique<DatabaseCommandRunner>(
         kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
+                                                       {"tables/Person/forms/Rows.json", kRowsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Drag.vSource.txt", Note("src")},
                                                        {"forms/Drag.vTarget.txt", Note("dst")}});
@@ -128,7 +143,7 @@ class FormControls : public ::testing::Test {
   }
 
   // Loads a form of the table (or a project form) for entry and prepares its objects.
-  VFormContext* Load(const char* name, bool ofTable) {
+  VFormContext* Load(const char* name, bool ofTable, bool listForm = false) {
     VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
     VDBQzTableProxy* table = ofTable ? database->GetTableProxy(db->TableNumber("Person")) : nullptr;
     VFormList* list = ofTable ? database->GetTableFormList(table) : database->GetProjectFormList();
@@ -137,7 +152,10 @@ class FormControls : public ::testing::Test {
     VFormInfo* info = list->NewFormInfoByName(VString(name));
     EXPECT_NE(info, nullptr);
     if (!info) return nullptr;
-    form = std::make_unique<VFormContext>(database, db->LanguageContext(), table, 0);
+    if (listForm)
+      form = std::make_unique<VFormListContext>(database, db->LanguageContext(), table, 1);
+    else
+      form = std::make_unique<VFormContext>(database, db->LanguageContext(), table, 0);
     controller = std::make_unique<saisierec>(database, db->LanguageContext(), table, 0);
     controller->SetFormContext(form.get());
     form->SetInputController(controller.get());
@@ -661,4 +679,38 @@ TEST_F(FormControls, EditCommandsAndContextMenus) {
   EXPECT_EQ(commands, (std::vector<std::string>{"kCMD_FONT", "kCMD_SIZE", "kCMD_COLOR"}));
   EXPECT_TRUE(menu->CommandTriggered(VString("kCMD_SIZE")));
   EXPECT_FALSE(entry->ShowContextMenu(VFormPoint{}, 0));
+}
+
+TEST_F(FormControls, TheAreasOfAListForm) {
+  ASSERT_TRUE(Load("Rows", true, true));
+  struct Case {
+    const char* name;
+    bool header, detail, detailPartly, breakArea, footer;
+    bool all, everything, detailOnly, notDetail;
+  } cases[] = {
+      {"Header", true, false, false, false, false, true, true, false, true},
+      {"Row", false, true, true, false, false, true, true, true, false},
+      {"OnMarker", false, true, true, false, false, true, true, true, false},
+      {"Break", false, false, false, true, false, true, true, false, true},
+      {"Footer", false, false, false, false, true, true, true, false, true},
+      {"Across", true, false, true, true, false, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    VFormObject* object = Object<VFormObject>(c.name);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->IsInHeaderArea(true), c.header) << c.name;
+    EXPECT_EQ(object->IsInDetailArea(false), c.detail) << c.name;
+    EXPECT_EQ(object->IsInDetailArea(true), c.detailPartly) << c.name;
+    EXPECT_EQ(object->IsInBreakArea(true), c.breakArea) << c.name;
+    EXPECT_EQ(object->IsInFooterArea(false, false), c.footer) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(-1), c.all) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(15), c.everything) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(2), c.detailOnly) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(0x12), c.notDetail) << c.name;
+  }
+  // Outside a list form nothing is in an area.
+  form.reset();
+  ASSERT_TRUE(Load("Every", true));
+  EXPECT_FALSE(Object("Button1")->IsInDetailArea(true));
+  EXPECT_TRUE(Object("Button1")->MatchesAreaFilter(-1));
 }
