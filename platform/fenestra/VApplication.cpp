@@ -9,7 +9,7 @@ namespace nexa {
 namespace {
 
 IEventDispatcher* gDispatcher = nullptr;
-std::function<bool()> gIdleHook;
+std::function<sLONG()> gIdleHook;
 uLONG gModifiers = 0;
 
 void HandleMouse(const WSEvent& e) {
@@ -144,16 +144,20 @@ void VApplication::RunModalLoop(const std::function<bool()>& done) {
   while (!done() && GetWindowServer()) {
     IWindowServer* server = GetWindowServer();
     VWindowMgr::Get()->UpdateAll();
-    if (!server->HasPendingEvents()) RunIdleHook();
+    sLONG timeout = 1000;
+    if (!server->HasPendingEvents()) {
+      const sLONG next = RunIdleHook();
+      if (next >= 0 && next < timeout) timeout = next;
+    }
     if (done()) break;
-    ProcessWindowEvents(1000);
+    ProcessWindowEvents(timeout);
   }
 }
 
-void VApplication::SetIdleHook(std::function<bool()> hook) { gIdleHook = std::move(hook); }
+void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
 
-bool VApplication::RunIdleHook() {
-  if (!gIdleHook) return false;
+sLONG VApplication::RunIdleHook() {
+  if (!gIdleHook) return -1;
   auto hook = gIdleHook;
   return hook();
 }

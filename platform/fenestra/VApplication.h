@@ -27,10 +27,11 @@ class VApplication : public VProcess {
   static void HandleWindowEvent(const WSEvent& event);
   // Handles events until done answers true (a modal window's loop).
   static void RunModalLoop(const std::function<bool()>& done);
-  // Called when the window server has nothing queued, before a wait; answers true when it gave
-  // the server something to do (event scripts play their next action here).
-  static void SetIdleHook(std::function<bool()> hook);
-  static bool RunIdleHook();
+  // Called when the window server has nothing queued, before a wait (event scripts play their
+  // next action here); answers the longest wait before it wants to be called again, negative
+  // when it has nothing more to do.
+  static void SetIdleHook(std::function<sLONG()> hook);
+  static sLONG RunIdleHook();
 };
 
 // What the toolbox knows of the input devices.

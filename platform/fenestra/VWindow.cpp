@@ -61,6 +61,8 @@ EWindowKind VWindow::GetKind() const {
 }
 
 void VWindow::Close() {
+  if (IsNull()) return;
+  VWindowMgr::Get()->NotifyClosing(*this);
   auto it = Windows().find(fID);
   if (it == Windows().end()) return;
   // Taken out first: frames that hear of it find the window gone.
@@ -83,6 +85,7 @@ void VWindow::Show() {
   Update();
   server->ShowWindow(fID, true);
   server->Present(fID);
+  VWindowMgr::Get()->NotifyShown(*this);
 }
 
 void VWindow::Hide() {
@@ -305,6 +308,19 @@ void VWindowMgr::CloseAll() {
   std::vector<WindowID> ids;
   for (const auto& [id, data] : Windows()) ids.push_back(id);
   for (WindowID id : ids) VWindow::FindByNativeWindow(id).Close();
+}
+
+void VWindowMgr::SetWindowListeners(std::function<void(VWindow&)> shown, std::function<void(VWindow&)> closing) {
+  fShown = std::move(shown);
+  fClosing = std::move(closing);
+}
+
+void VWindowMgr::NotifyShown(VWindow& window) {
+  if (fShown) fShown(window);
+}
+
+void VWindowMgr::NotifyClosing(VWindow& window) {
+  if (fClosing) fClosing(window);
 }
 
 }  // namespace nexa

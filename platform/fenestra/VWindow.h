@@ -93,6 +93,13 @@ class VWindowMgr {
   bool UpdateAll();
   // Closes every window (at the end of a run, and when the window server goes).
   void CloseAll();
+  // Told of each window when it is shown and when it is about to close (snapshots of a run).
+  void SetWindowListeners(std::function<void(VWindow&)> shown, std::function<void(VWindow&)> closing);
+  void NotifyShown(VWindow& window);
+  void NotifyClosing(VWindow& window);
+
+ private:
+  std::function<void(VWindow&)> fShown, fClosing;
 };
 
 }  // namespace nexa
