@@ -8,6 +8,7 @@
 #include "app/base/QzEventSource.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowServerScrap.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/PictorSetup.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -102,6 +103,8 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
   const bool pinned = !x11 || s.hasScript || !cl.snapshotsFolder.empty();
   if (PictorSetup(pinned ? PictorGetBuiltInFontConfigFile() : VString()) == VE_OK) s.pictor = true;
   SetWindowServer(s.server.get());
+  // The clipboard commands reach the window server's clipboard (the X CLIPBOARD under X11).
+  VScrap::SetPublicScrap(VRefPtr<VScrap>::Adopt(new VWindowServerScrap()).Get());
   s.snapshots = cl.snapshotsFolder;
   if (!s.snapshots.empty()) {
     State* state = &s;
@@ -143,6 +146,7 @@ void QzDisplay::Close() {
   VWindowMgr::Get()->CloseAll();
   VWindowMgr::Get()->SetWindowListeners(nullptr, nullptr);
   if (s.source) SetEventSource(nullptr);
+  VScrap::SetPublicScrap(nullptr);
   SetWindowServer(nullptr);
   s.server.reset();
   if (s.pictor) PictorShutdown();

@@ -34,6 +34,9 @@ class VFrame : public VRefCountable {
   void SetBounds(const VRect& bounds);
   void SetPosition(GReal x, GReal y);
   void SetSize(GReal width, GReal height);
+  // New bounds without drawing anything again: for a parent that moves the pixels itself (a
+  // scroll view).
+  void SetBoundsQuietly(const VRect& bounds) { fBounds = bounds; }
   // The bounds in the window's content.
   VRect GetWindowBounds() const;
   // Between the window's coordinates and the frame's.
