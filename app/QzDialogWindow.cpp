@@ -244,9 +244,15 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   window.Show();
   if (!content->fFocusOrder.empty()) content->fFocusOrder.front()->TakeFocus();
   window.Update();
-  if (fWaitForUser && fWaitForUser()) {
-    VApplication::RunModalLoop([&] { return done || window.IsNull() || !(fWaitForUser && fWaitForUser()); });
-  }
+  // Nobody is left once no user may act and what the last action gave the server is handled.
+  auto nobodyLeft = [&] {
+    if (fWaitForUser && fWaitForUser()) return false;
+    IWindowServer* current = GetWindowServer();
+    if (!current) return true;
+    current->Sync();
+    return !current->HasPendingEvents();
+  };
+  if (!nobodyLeft()) VApplication::RunModalLoop([&] { return done || window.IsNull() || nobodyLeft(); });
   if (!done) finish(std::string(), false);  // nobody to ask: the default choice
   window.Close();
   return answer;
