@@ -56,6 +56,12 @@ std::string ProgramFolder() {
 }  // namespace
 
 bool VQzApplication::Init() {
+  // Windows first: everything that draws afterwards draws with the fonts of the run.
+  int displayStatus = 0;
+  if (!fDisplay.Open(fCommandLine, displayStatus)) {
+    SetExitStatus(displayStatus);
+    return false;
+  }
   if (!fCommandLine.structurePath.empty()) {
     std::string problem = CheckReadableFile(fCommandLine.structurePath);
     if (!problem.empty()) {
@@ -130,7 +136,13 @@ void VQzApplication::DoRun() {
   }
 }
 
+void VQzApplication::CloseDisplay() {
+  fDisplay.Close();
+  if (fDisplay.ScriptFailed() && GetExitStatus() == 0) SetExitStatus(1);
+}
+
 void VQzApplication::DoQuit() {
+  CloseDisplay();
   UninstallScheduler();
   VQzCoreApplication::DoQuit();
 }
@@ -153,6 +165,9 @@ int QzStart(int argc, char** argv) {
   }
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
-  if (!app.Init()) return app.GetExitStatus() ? app.GetExitStatus() : 1;
+  if (!app.Init()) {
+    app.CloseDisplay();
+    return app.GetExitStatus() ? app.GetExitStatus() : 1;
+  }
   return app.Run();
 }
