@@ -32,13 +32,27 @@ constexpr sLONG kMaxSortArrays = 128;
 // Holds a copy of an array parameter and gives it back to the parameter.
 class ArrayParameter {
  public:
-  ArrayParameter(CommandCall& call, sLONG n) : fCall(call), fN(n) { fRead = CopyParameterValue(call, n, &fCell); }
+  ArrayParameter(CommandCall& call, sLONG n) : fCall(call), fN(n) {
+    DataSourceRef source(GetParameterDataSource(call, n, true));
+    ValueCell value;
+    fCode = source ? source->GetValue(&value) : nexa::sWORD(kErrNoTarget);
+    fRead = fCode == kValueOK && CopyValueCell(&value, &fCell);
+  }
   ~ArrayParameter() { ClearValueCell(&fCell); }
   ArrayParameter(const ArrayParameter&) = delete;
   ArrayParameter& operator=(const ArrayParameter&) = delete;
   ArrayParameter(ArrayParameter&& other) noexcept : fCall(other.fCall), fN(other.fN), fRead(other.fRead) {
     fCell = other.fCell;
+    fCode = other.fCode;
     other.fCell.type = VT_UNDEFINED;
+  }
+  // The parameter is not an array: a row or element past the end says so, anything else is
+  // the array error.
+  void RaiseNotAnArray() const {
+    if (fCode == kErrOutOfRange)
+      RaiseCommandError(fCall.block, fCode, VT_UNDEFINED);
+    else
+      RaiseCallError(kCmdErrNotAnArray, fCall);
   }
   bool IsArray() const { return fRead && IsArrayValueType(fCell.type) && fCell.type != VT_ARRAY_2D; }
   bool Read() const { return fRead; }
@@ -54,6 +68,7 @@ class ArrayParameter {
   CommandCall& fCall;
   sLONG fN;
   bool fRead = false;
+  nexa::sWORD fCode = kValueOK;
   ValueCell fCell{VT_UNDEFINED, 0, {}};
 };
 
@@ -119,7 +134,7 @@ void DoDeclareArray(CommandCall& call, sLONG) {
 void DoArraySize(CommandCall& call, sLONG) {
   ArrayParameter array(call, 1);
   if (!array.Read() || !IsArrayValueType(array.Cell()->type)) {
-    RaiseCallError(kCmdErrNotAnArray, call);
+    array.RaiseNotAnArray();
     return;
   }
   SetLongResult(call, GetArrayValueCount(array.Cell()));
@@ -131,7 +146,7 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   sLONG count = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
   if (GetPendingLanguageErrorCode()) return;
   if (!array.IsArray()) {
-    RaiseCallError(kCmdErrNotAnArray, call);
+    array.RaiseNotAnArray();
     return;
   }
   sWORD code = selector == 1 ? InsertArrayElements(array.Cell(), position, count)
@@ -199,7 +214,7 @@ void DoSortArray(CommandCall& call, sLONG) {
       continue;
     }
     arrays.emplace_back(call, n);
-    if (!arrays.back().IsArray()) RaiseCallError(kCmdErrNotAnArray, call);
+    if (!arrays.back().IsArray()) arrays.back().RaiseNotAnArray();
   }
   if (GetPendingLanguageErrorCode() != 0 || arrays.empty()) return;
   MultiArraySortRequest request;
