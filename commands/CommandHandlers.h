@@ -8,6 +8,7 @@
 #include "commands/DocumentCommandLists.h"
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
+#include "commands/XmlCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -58,7 +59,8 @@
   QZ_DOCUMENT_COMMANDS                                                                               \
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
-  QZ_SELECTION_COMMANDS
+  QZ_SELECTION_COMMANDS                                                                              \
+  QZ_XML_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS
