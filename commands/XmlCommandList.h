@@ -1,6 +1,6 @@
 #pragma once
 // The XML commands: DOM documents through element references, parsing and writing, values as
-// XML text, Base64, and XSLT.
+// XML text, Base64, and XSLT; PHP scripts and functions run with values.
 #define QZ_XML_COMMANDS                                                                              \
   QZ_BUILT_COMMAND(Command_719) QZ_BUILT_COMMAND(Command_720) QZ_BUILT_COMMAND(Command_721)          \
   QZ_BUILT_COMMAND(Command_722) QZ_BUILT_COMMAND(Command_723) QZ_BUILT_COMMAND(Command_724)          \
@@ -14,4 +14,7 @@
   QZ_BUILT_COMMAND(Command_1010) QZ_BUILT_COMMAND(Command_1053) QZ_BUILT_COMMAND(Command_1080)       \
   QZ_BUILT_COMMAND(Command_1081) QZ_BUILT_COMMAND(Command_1084) QZ_BUILT_COMMAND(Command_1088)       \
   QZ_BUILT_COMMAND(Command_1091) QZ_BUILT_COMMAND(Command_895) QZ_BUILT_COMMAND(XsltApplyTransformationCommand) \
-  QZ_BUILT_COMMAND(Command_884)
+  QZ_BUILT_COMMAND(Command_884)                                                                      \
+  /* PHP */                                                                                          \
+  QZ_BUILT_COMMAND(Command_1058) QZ_BUILT_COMMAND(Command_1059) QZ_BUILT_COMMAND(Command_1060)       \
+  QZ_BUILT_COMMAND(Command_1061)
