@@ -27,6 +27,9 @@
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VQzScheduler.h"
 #include "web/VWebServer.h"
+#include "xml/XMLMgr.h"
+#include "xml/php/VCallScriptPHP.h"
+#include "xml/php/VPHPFastCGIHandler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
@@ -142,6 +145,10 @@ void VQzApplication::CloseDisplay() {
 }
 
 void VQzApplication::DoQuit() {
+  // PHP first: its interpreters are processes of their own and must not outlive the program.
+  StopPHP(true, true);
+  VCallScriptPHP::ForgetCallObjects();
+  DestroyXMLManager();
   CloseDisplay();
   UninstallScheduler();
   VQzCoreApplication::DoQuit();

@@ -55,16 +55,6 @@ bool ReadBytesParameter(const CommandCall& call, sLONG n, std::string& out) {
   return ok;
 }
 
-bool WriteBlobParameter(const CommandCall& call, sLONG n, const std::string& bytes) {
-  ValueCell cell {};
-  cell.type = VT_BLOB;
-  if (SetBlobSize(&cell, sLONG(bytes.size()), false, 0) != 0) return false;
-  if (!bytes.empty()) std::memcpy(*cell.u.blob.block, bytes.data(), bytes.size());
-  bool done = SetParameterValue(call, n, &cell, VT_BLOB);
-  ClearValueCell(&cell);
-  return done;
-}
-
 // The texts of an array parameter; false (error raised) when it is not a text array.
 bool ReadTextArrayParameter(const CommandCall& call, sLONG n, std::vector<std::string>& out) {
   ValueCell cell {};
@@ -309,7 +299,7 @@ void Command_814(CommandCall& call, sLONG) {
   if (!response) return;
   const std::string& body = response->GetRequest()->GetBody();
   if (GetParameterType(call, 1) == VT_BLOB)
-    WriteBlobParameter(call, 1, body);
+    SetBlobParameter(call, 1, body);
   else
     SetTextParameter(call, 1, Text(body));
 }
@@ -366,7 +356,7 @@ void Command_816(CommandCall& call, sLONG) {
     return;
   }
   if (GetParameterType(call, 2) == VT_BLOB)
-    WriteBlobParameter(call, 2, out);
+    SetBlobParameter(call, 2, out);
   else
     SetTextParameter(call, 2, Text(out));
   SetOKVariable(call, true);
@@ -503,7 +493,7 @@ void Command_1212(CommandCall& call, sLONG) {
   if (index < 1 || index > sLONG(parts.size())) return;
   const nexa::VMIMEPart& part = parts[size_t(index - 1)];
   if (GetParameterType(call, 2) == VT_BLOB) {
-    WriteBlobParameter(call, 2, part.data);
+    SetBlobParameter(call, 2, part.data);
   } else if (!part.IsText()) {
     RaiseCallError(kCmdErrWrongKind, call);
     return;

@@ -1,5 +1,7 @@
 #include "xml/XSLTCommands.h"
 
+#include "xml/XMLLibraries.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
@@ -7,22 +9,15 @@
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 namespace {
 
 std::once_flag gInitialized;
 
-void EndXMLLibraries() {
-  xalanc::XalanTransformer::terminate();
-  xercesc::XMLPlatformUtils::Terminate();
-  xalanc::XalanTransformer::ICUCleanUp();
-}
-
+// Callers without an application (the web server's own tests) still end the libraries at exit.
 void StartXMLLibraries() {
-  xercesc::XMLPlatformUtils::Initialize();
-  xalanc::XalanTransformer::initialize();
-  std::atexit(EndXMLLibraries);
+  AcquireXmlLibraries();
+  std::atexit(ReleaseXmlLibraries);
 }
 
 }  // namespace
