@@ -7,13 +7,11 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 
@@ -30,6 +28,7 @@
 #include "web/VProcInfoManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
+#include "xml/XMLLibraries.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -541,8 +540,7 @@ void SOAPTextToCell(const VString& text, uint8_t type, ValueCell* cell) {
 }
 
 bool SOAP_Handlers::Parse(const std::string& body) {
-  static std::once_flag once;
-  std::call_once(once, [] { xercesc::XMLPlatformUtils::Initialize(); });
+  EnsureXmlLibrariesUntilExit();
   xercesc::XercesDOMParser parser;
   parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
   parser.setDoNamespaces(true);
