@@ -9,6 +9,7 @@
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
 #include "commands/FormEventCommandList.h"
+#include "commands/FormWindowCommandList.h"
 #include "commands/XmlCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
@@ -62,6 +63,7 @@
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
   QZ_FORM_EVENT_COMMANDS                                                                             \
+  QZ_FORM_WINDOW_COMMANDS                                                                            \
   QZ_SELECTION_COMMANDS                                                                              \
   QZ_XML_COMMANDS
 

@@ -97,6 +97,10 @@ struct Named {
   sLONG value;
 };
 
+// The standard actions a button may carry.
+const Named kActions[] = {{"cancel", 1}, {"accept", 2}, {"nextRecord", 3}, {"previousRecord", 4},
+                          {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7}};
+
 constexpr Named kEvents[] = {
     {"load", 1},           {"validate", 3},      {"clicked", 4},          {"header", 5},
     {"printingBreak", 6},  {"printingFooter", 7}, {"displayDetail", 8},  {"outsideCall", 10},
@@ -582,6 +586,12 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         v->dataKind = uBYTE(kind);
         v->displayType = -1;
         v->SetDisplayType(display, false);
+        std::string action;
+        if (!String(j, "action", action, name)) return nullptr;
+        if (!action.empty() && !ValueOf(kActions, action, v->actionCode)) {
+          Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord or deleteRecord");
+          return nullptr;
+        }
       } else if (cls->kind == Kind::kListBox) {
         auto* l = static_cast<VLayoutGrid*>(&o);
         l->SetDataSource(V(variable), 10);
@@ -1080,6 +1090,9 @@ Json FormWriter::Object(LayoutObject& o) {
     bool titled = display == 2 || display == 3 || display == 4 || (display >= 18 && display <= 20) || display == 28;
     j[titled ? "title" : "format"] = U8(format);
   }
+  if (o.IsVariable())
+    for (const Named& n : kActions)
+      if (n.value == static_cast<VarObject&>(o).actionCode) j["action"] = n.name;
   Json font = FontJSON(e.fontSpec);
   if (!font.empty() && !o.IsWebArea()) j["font"] = font;
   if (e.eventMask != kDefaultObjectEventMask) j["events"] = EventsJSON(e.eventMask);

@@ -441,8 +441,15 @@ void VFormObject_Control::ClearRadioGroup() {
 
 void VFormObject_Control::RaiseClick(sLONG event) {
   // The standard actions of buttons belong to the input form; a click reaches the methods
-  // whatever the action.
-  RaiseEvent(event, 0, true, true);
+  // whatever the action, and a method may still withdraw an end it asked for.
+  VActiveObjectRecord* r = GetActiveRecord();
+  saisierec* controller = GetInputController();
+  if (controller && r && r->actionCode != 0 && controller->GetFormContext() == GetFormContext()) {
+    controller->DoFormAction(r->actionCode);
+    controller->RaiseControlEvent(GetRecord(), event);
+  } else {
+    RaiseEvent(event, 0, true, true);
+  }
   // A push-button-like control is pressed only while its click runs.
   if (IsKindIn(GetControlKind(), {2, 7, 8, 18, 28, 29})) SetLongValue(0);
 }

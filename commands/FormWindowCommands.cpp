@@ -1,0 +1,75 @@
+// Forms shown as dialogs, and the commands that end the entry of the form a method runs for:
+// accept, cancel, reject; and the form's timer.
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/FormParameters.h"
+#include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
+#include "forms/VFormContext.h"
+#include "forms/input/InputForms.h"
+#include "forms/records/VFormList.h"
+#include "forms/saisierec.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+// A project form by its name (parameter n is a text), else the table's form of that name.
+bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
+  VString name;
+  if (call.parameterCount >= 1 && IsTextValueType(GetParameterType(call, 1)) && GetTextParameter(call, 1, name)) {
+    VQzDatabase* database = GetCallDatabase(call);
+    VFormList* forms = database ? database->GetProjectFormList() : nullptr;
+    sLONG found = forms ? forms->FindFormByName(name) : 0;
+    sLONG key = 0;
+    VString formName;
+    if (found > 0 && forms->GetFormAt(found, &key, &formName)) out->SetForm(key, formName);
+  } else {
+    ReadFormParameter(call, 1, false, out);
+  }
+  if (!out->HasForm()) RaiseCallErrorWithText(kCmdErrBadParameter, call, name);
+  return out->HasForm();
+}
+
+}  // namespace
+
+// 40: the form as a dialog; OK tells whether it was accepted.
+void Command_40(CommandCall& call, sLONG) {
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  bool accepted = false;
+  if (ReadDialogForm(call, form.Get()))
+    accepted = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kDialog);
+  SetOKVariable(call, accepted);
+}
+
+// 269: accepts the entry of the form shown (the mandatory fields permitting).
+void Command_269(CommandCall& call, sLONG) {
+  if (saisierec* controller = GetRunningFormController(call.block)) controller->DoFormAction(saisierec::kEndAccept);
+}
+
+// 270: cancels the entry of the form shown.
+void Command_270(CommandCall& call, sLONG) {
+  if (saisierec* controller = GetRunningFormController(call.block)) controller->DoFormAction(saisierec::kEndCancel);
+}
+
+// 38: the entry that is ending stays open.
+void RejectCommand(CommandCall& call, sLONG) {
+  if (saisierec* controller = GetRunningFormController(call.block)) controller->rejected = true;
+}
+
+// 645: the timer of the method's form, in ticks (0 stops it, -1 at every idle call).
+void SetFormTimerCommand(CommandCall& call, sLONG) {
+  sLONG period = GetLongParameter(call, 1);
+  VFormContext* form = GetBlockFormContext(call.block);
+  saisierec* controller = form ? form->GetInputController() : GetRunningFormController(call.block);
+  if (!form && controller) form = controller->GetFormContext();
+  if (!form) return;
+  form->SetTimerPeriod(period);
+  if (!controller) return;
+  if (period != 0)
+    controller->AddTimerContext(form);
+  else
+    controller->RemoveTimerContext(form);
+}
