@@ -1,0 +1,220 @@
+// Forms run as a user meets them, inside a method of a real database: shown in a window of a
+// headless window server on a virtual clock, acted on by injected events while the form waits.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "tools/MethodSourceTokens.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Input" uuid="5A1E0C0DE0000000000000000000F1F1">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// A form whose timer runs at 30 ticks: each timer event notes the time, the fifth cancels.
+const char* kTickForm = R"({"name": "Tick", "events": ["load", "timer"],
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Tick"}]}]})";
+const char* kTickMethod = R"(Case of
+: (Form event code=1)
+  Longint array(aTicks;0)
+  Set timer(30)
+: (Form event code=27)
+  Append to array(aTicks;Tickcount)
+  If (Size of array(aTicks)=5)
+    Cancel
+  End if
+End case
+)";
+
+// A form that takes its close box: the method accepts or keeps the form open.
+const char* kCloseForm = R"({"name": "Closing", "events": ["load", "closeBox"],
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})";
+const char* kCloseMethod = R"(If (Form event code=22)
+  vCloses:=vCloses+1
+  If (vCloses=2)
+    Accept
+  End if
+End if
+)";
+// The same without the close box event: the close box cancels.
+const char* kPlainForm = R"({"name": "Plain", "events": ["load"],
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})";
+
+class InputForms : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    InstallInputForms();
+    SetWindowServer(&server);
+    SetFormUserPresence([this] { return present; });
+    // The user's actions, one each time the form waits with nothing left to handle.
+    VApplication::SetIdleHook([this]() -> sLONG {
+      if (actions.empty()) return -1;
+      auto action = actions.front();
+      actions.pop_front();
+      action();
+      return 0;
+    });
+    db = std::make_unique<DatabaseCommandRunner>(
+        kStructure, std::map<std::string, std::string>{{"forms/Tick.json", kTickForm},
+                                                       {"forms/Tick.txt", kTickMethod},
+                                                       {"forms/Closing.json", kCloseForm},
+                                                       {"forms/Closing.txt", kCloseMethod},
+                                                       {"forms/Plain.json", kPlainForm}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+
+  void TearDown() override {
+    db.reset();
+    VApplication::SetIdleHook(nullptr);
+    VApplication::SetEventDispatcher(nullptr);
+    SetFormUserPresence(nullptr);
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(nullptr);
+  }
+
+  // The front window's native id (the form's).
+  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
+
+  VVirtualClock clock;
+  StClockInstaller clockInstaller{&clock};
+  VHeadlessWindowServer server;
+  bool present = true;
+  std::deque<std::function<void()>> actions;
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+}  // namespace
+
+TEST_F(InputForms, ATimerOfThirtyTicksRunsAtItsRateWhileTheFormWaits) {
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\")\rvOK:=OK\rvCount:=Size of array(aTicks)\r"
+                    "vFirst:=aTicks{1}\rvLast:=aTicks{5}\rvGaps:=\"\"\r"
+                    "For ($i;2;5)\r  vGaps:=vGaps+String(aTicks{$i}-aTicks{$i-1})+\" \"\rEnd for"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 0);  // cancelled by its method
+  EXPECT_EQ(db->Number("vCount"), 5);
+  // The period must be passed: each event comes at the first idle call after 30 ticks, and the
+  // form's idle calls come every 5 ticks, the divisor its timer shares with them.
+  const std::string gaps = db->Text("vGaps");
+  size_t at = 0;
+  int count = 0;
+  while (at < gaps.size()) {
+    size_t space = gaps.find(' ', at);
+    const int gap = std::stoi(gaps.substr(at, space - at));
+    EXPECT_GT(gap, 30) << gaps;
+    EXPECT_LE(gap, 36) << gaps;
+    ++count;
+    at = space + 1;
+  }
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(InputForms, TheIdlePeriodIsTheDivisorTheTimersShare) {
+  EXPECT_EQ(GreatestCommonDivisor(30, 5 % 30), 5);
+  EXPECT_EQ(GreatestCommonDivisor(12, 18), 6);
+  EXPECT_EQ(GreatestCommonDivisor(7, 0), 7);
+  // No form open in the process: the default wait.
+  EXPECT_EQ(ComputeFormIdlePeriod(), 6);
+  // While a form with a timer of 30 waits, its process sleeps 5 ticks; with -1 not at all.
+  std::vector<sLONG> seen;
+  actions.push_back([&] { seen.push_back(ComputeFormIdlePeriod()); });
+  actions.push_back([&] { ASSERT_EQ(db->Run("Set timer(-1)"), 0); });
+  actions.push_back([&] { seen.push_back(ComputeFormIdlePeriod()); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\")"), 0);
+  EXPECT_EQ(seen, (std::vector<sLONG>{5, 0}));
+}
+
+TEST_F(InputForms, TheCloseBoxCancelsUnlessTheFormTakesIt) {
+  // Without the close box event, the close box ends the entry cancelled.
+  actions.push_back([&] { server.InjectCloseRequest(Front()); });
+  ASSERT_EQ(db->Run("OK:=1\rForm dialog(\"Plain\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  // A form that takes it decides: the first close is refused, the second accepts.
+  actions.push_back([&] { server.InjectCloseRequest(Front()); });
+  actions.push_back([&] { server.InjectCloseRequest(Front()); });
+  ASSERT_EQ(db->Run("vCloses:=0\rForm dialog(\"Closing\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vCloses"), 2);
+  EXPECT_EQ(db->Number("vOK"), 1);
+}
+
+TEST_F(InputForms, TypedTextReachesTheVariableOnAcceptAndEscapeCancels) {
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vText:=\"\"\rForm dialog(\"Plain\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vText"), "Grace");
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+}
+
+TEST_F(InputForms, NobodyToAnswerCancelsOnceTheFormHasLoaded) {
+  present = false;
+  ASSERT_EQ(db->Run("OK:=1\rForm dialog(\"Tick\")\rvOK:=OK\rvSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vSize"), 0);  // loaded (the array exists), no timer event
+  // An unknown form is an error of the method, and shows nothing.
+  EXPECT_NE(db->Run("Form dialog(\"Nothing\")"), 0);
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+TEST(FormEventMasks, CodesPassTheMasksOfFormsAndObjects) {
+  VFormRecord* form = NewFormRecord();
+  // Clicks (4) and the timer (27) and code 63, nothing else.
+  form->eventMask = (uLONG8(1) << 4) | (uLONG8(1) << 27) | (uLONG8(1) << 63);
+  struct Case {
+    sLONG code;
+    bool enabled;
+    sLONG delivered;
+    bool wanted;
+  } cases[] = {
+      {0, true, 0, true},       {2, true, 2, true},     {-5, true, -5, false},  {4, true, 4, true},
+      {13, true, 4, true},      {1, false, 1, false},   {27, true, 27, true},   {63, true, 63, true},
+      {64, false, 64, false},   {15, false, 15, false},
+  };
+  for (const Case& c : cases) {
+    sLONG delivered = -99;
+    EXPECT_EQ(IsFormEventEnabled(form, c.code, &delivered), c.enabled) << c.code;
+    EXPECT_EQ(delivered, c.delivered) << c.code;
+    EXPECT_EQ(IsFormEventWanted(form, c.code), c.wanted) << c.code;
+  }
+  // Without 4, a double click is not delivered at all.
+  form->eventMask = 0;
+  sLONG delivered = 0;
+  EXPECT_FALSE(IsFormEventEnabled(form, 13, &delivered));
+  EXPECT_TRUE(IsFormEventEnabled(form, 0, &delivered));
+  EXPECT_FALSE(IsFormEventWanted(nullptr, 4));
+  EXPECT_TRUE(IsFormEventWanted(nullptr, 2));
+  EXPECT_FALSE(TestEventMaskBit(~uLONG8(0), -1));
+  EXPECT_FALSE(TestEventMaskBit(~uLONG8(0), 64));
+  EXPECT_TRUE(TestEventMaskBit(uLONG8(1) << 63, 63));
+  DisposeFormDefinition(form, false);
+}
