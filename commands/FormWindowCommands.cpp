@@ -16,6 +16,8 @@ using nexa::VString;
 
 namespace {
 
+constexpr nexa::sWORD kCmdErrNoSuchForm = 81;
+
 // A project form by its name (parameter n is a text), else the table's form of that name.
 bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
   VString name;
@@ -29,7 +31,7 @@ bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
   } else {
     ReadFormParameter(call, 1, false, out);
   }
-  if (!out->HasForm()) RaiseCallErrorWithText(kCmdErrBadParameter, call, name);
+  if (!out->HasForm()) RaiseCallErrorWithText(kCmdErrNoSuchForm, call, name);
   return out->HasForm();
 }
 
@@ -42,6 +44,21 @@ void Command_40(CommandCall& call, sLONG) {
   if (ReadDialogForm(call, form.Get()))
     accepted = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kDialog);
   SetOKVariable(call, accepted);
+}
+
+// 675: a window for the form, where the process's next form shows; its reference.
+void OpenFormWindowCommand(CommandCall& call, sLONG) {
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  sLONG window = 0;
+  if (ReadDialogForm(call, form.Get())) {
+    // The type, then the positions, each when given as a number.
+    sLONG values[3] = {8, 0x10000, 0x40000};
+    for (sLONG i = 0, n = IsTextValueType(GetParameterType(call, 1)) ? 2 : 3; i < 3 && n <= call.parameterCount; ++i, ++n) {
+      if (IsStarParameter(call, n) || !TryGetLongParameter(call, n, &values[i])) break;
+    }
+    window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2]);
+  }
+  SetLongResult(call, window);
 }
 
 // 269: accepts the entry of the form shown (the mandatory fields permitting).

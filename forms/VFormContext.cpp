@@ -115,12 +115,17 @@ VFormContext::~VFormContext() {
 }
 
 void VFormContext::SetFormObjectFactory(FormObjectFactory factory) { gFactory = factory; }
-void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) { gEventHandler = handler; }
+void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) {
+  gEventHandler = handler;
+  // A new handler answers for itself until a test comes with it.
+  gEventTest = nullptr;
+}
 void VFormContext::SetObjectEventTest(ObjectEventTest test) { gEventTest = test; }
 
 bool VFormContext::IsObjectEventEnabled(VObjectRecord& record, sLONG event, sLONG* outDelivered) const {
   if (outDelivered) *outDelivered = event;
-  return gEventTest && gEventTest(record, event, outDelivered);
+  if (!gEventHandler) return false;
+  return !gEventTest || gEventTest(record, event, outDelivered);
 }
 
 bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool createFormMethod, bool measureOnly) {

@@ -102,12 +102,13 @@ class VFormContext : public nexa::VObject {
   // or once the form is closing.
   nexa::sWORD CallFormMethod(nexa::sLONG event);
   using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
+  // Installing a handler removes the test: install the test after it.
   static void SetObjectEventHandler(ObjectEventHandler handler);
   // The method of the record's object for the event, through the installed handler; 0 without
   // one or once the form is closing.
   nexa::sWORD CallObjectMethod(VObjectRecord& record, nexa::sLONG event);
-  // Whether the record's object method runs for the event, and with which code; false without
-  // an installed test.
+  // Whether the record's object method runs for the event, and with which code: the installed
+  // test's answer; a handler installed without a test is always asked (it tests for itself).
   using ObjectEventTest = bool (*)(VObjectRecord& record, nexa::sLONG event, nexa::sLONG* outDelivered);
   static void SetObjectEventTest(ObjectEventTest test);
   bool IsObjectEventEnabled(VObjectRecord& record, nexa::sLONG event, nexa::sLONG* outDelivered) const;

@@ -140,6 +140,9 @@ class saisierec : public nexa::VObject {
   bool DispatchEvent(nexa::VEvent* event);
   bool HandleKeyDown(nexa::VKeyEvent* event);
   bool HandleShortcutKey(nexa::VKeyEvent* event);
+  // An edit command ('CUT ', 'COPY', 'PAST', 'CLER', 'UNDO', 'REDO', 'SLAL') on the focus object;
+  // false when it did not take it.
+  bool HandleEditCommand(nexa::uLONG code);
   void HandleMouseDown(nexa::VMouseEvent* event);
   void HandleMouseUp(nexa::VMouseEvent* event);
   // The close box: code 22 when the form takes it, else the entry ends cancelled. Whether the

@@ -12,6 +12,7 @@
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/winsys/WindowServer.h"
@@ -38,15 +39,45 @@ std::vector<saisierec*>& RunningControllers() {
   return controllers;
 }
 
-VRect WindowBoundsFor(const VFormContext& form) {
+// Positions from this value on place a window by the screen instead.
+constexpr sLONG kCenteredPosition = 0x10000;
+
+VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, sLONG top = kCenteredPosition) {
   sWORD width = 0, height = 0;
   form.GetSize(&width, &height);
   const GReal w = std::max<GReal>(width, 120), h = std::max<GReal>(height, 40);
   std::vector<VRect> screens;
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
   const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
-  return VRect(screen.GetX() + int((screen.GetWidth() - w) / 2), screen.GetY() + int((screen.GetHeight() - h) / 3), w,
-               h);
+  const GReal x = left >= kCenteredPosition ? screen.GetX() + int((screen.GetWidth() - w) / 2) : GReal(left);
+  const GReal y = top >= kCenteredPosition ? screen.GetY() + int((screen.GetHeight() - h) / 3) : GReal(top);
+  return VRect(x, y, w, h);
+}
+
+// The windows opened for forms, with the process that opened each, the last on top.
+struct FormWindowEntry {
+  sLONG process;
+  WindowID window;
+};
+std::vector<FormWindowEntry>& FormWindowStack() {
+  static std::vector<FormWindowEntry> stack;
+  return stack;
+}
+
+// The process's top form window that shows no form yet; a null window when none (closed windows
+// leave the stack as they are found).
+VWindow TakeTopFormWindow(sLONG process) {
+  auto& stack = FormWindowStack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (it->process != process) continue;
+    VWindow window = VWindow::FindByNativeWindow(it->window);
+    if (window.IsNull()) {
+      stack.erase(std::next(it).base());
+      return TakeTopFormWindow(process);
+    }
+    return GetWindowFormController(it->window) ? VWindow() : window;
+  }
+  return VWindow();
 }
 
 // Waits for the next event of the process and hands it to the form, or gives the form its idle
@@ -129,8 +160,12 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
     GetTableName(table, title);
   else
     title = reference.GetFormName();
-  VWindow window = VWindow::Create(kind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document,
-                                   WindowBoundsFor(*form), title);
+  // A window the process opened for its forms takes the form; else it gets one of its own.
+  VWindow window = TakeTopFormWindow(controller->ownerProcess);
+  const bool ownWindow = window.IsNull();
+  if (ownWindow)
+    window = VWindow::Create(kind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document,
+                             WindowBoundsFor(*form), title);
   if (window.IsNull()) {
     form->SetInputController(nullptr);
     return false;
@@ -167,6 +202,13 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
       controller->DoFormAction(saisierec::kEndCancel);
       break;
     }
+    if (language && language->IsAborting()) {
+      // The method was stopped (an error answered with abort): its form goes without running
+      // any more of its methods.
+      controller->DoFormAction(saisierec::kEndCancel);
+      form->SetClosing(true);
+      break;
+    }
     RunOneFormStep(*controller);
     ConfirmAcceptedForm(*controller, *form);
     if (!window.IsNull()) {
@@ -188,10 +230,30 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   auto& running = RunningControllers();
   running.erase(std::remove(running.begin(), running.end(), controller.get()), running.end());
   content->Detach();
-  if (!window.IsNull()) window.Close();
+  if (!window.IsNull() && ownWindow) {
+    window.Close();
+  } else if (!window.IsNull()) {
+    // The window stays for the process's next form, empty and with its own close box.
+    window.SetCloseHandler(nullptr);
+    window.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
+    window.Invalidate();
+    window.Update();
+  }
   const bool accepted = !controller->cancelled;
   form.reset();
   return accepted;
+}
+
+sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, sLONG,
+                     sLONG left, sLONG top) {
+  if (!GetWindowServer() || !reference.HasForm()) return 0;
+  VFormContext form(database, language, reference.GetTable(), 0);
+  if (!form.LoadFormFromReference(reference, 1, 0, 1)) return 0;
+  VWindow window = VWindow::Create(EWindowKind::Document, WindowBoundsFor(form, left, top), reference.GetFormName());
+  if (window.IsNull()) return 0;
+  window.Show();
+  FormWindowStack().push_back({CurrentProcessNumber(), window.GetNativeWindow()});
+  return sLONG(window.GetNativeWindow());
 }
 
 void InstallInputForms() {

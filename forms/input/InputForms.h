@@ -22,6 +22,13 @@ enum class EFormRunKind {
 // window server, or when the form does not load, the entry ends cancelled (false).
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
 
+// Opens a window for the form, sized to it and titled with its name, on top of the calling
+// process's form windows: the next form the process shows for entry shows in it. Positions of
+// 0x10000 and more place it in the middle of the screen across, a third of the way down. The
+// window's reference; 0 when the form does not load or there is no window server.
+nexa::sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form,
+                           nexa::sLONG kind, nexa::sLONG left, nexa::sLONG top);
+
 // Whether someone can act on a form (a person at a display, an event script still playing). The
 // program's display sets it; none: nobody.
 void SetFormUserPresence(std::function<bool()> present);

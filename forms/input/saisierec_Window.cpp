@@ -2,6 +2,7 @@
 // the focus moving between the form's objects.
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "forms/VFormContext.h"
@@ -24,6 +25,15 @@ constexpr sLONG kEventTimer = 27;
 constexpr sLONG kFocusNavigation = 2;
 constexpr sLONG kFocusShortcut = 1;
 constexpr sLONG kControlDefaultButton = 28;
+constexpr sLONG kEventAfterKey = 28;
+constexpr uLONG kCommandCut = 0x43555420;    // 'CUT '
+constexpr uLONG kCommandPaste = 0x50415354;  // 'PAST'
+constexpr uLONG kCommandClear = 0x434C4552;  // 'CLER'
+// Control and a letter: the edit commands of the standard edit menu.
+constexpr std::pair<uLONG, uLONG> kEditShortcuts[] = {
+    {'Z', 0x554E444F /* UNDO */}, {'X', kCommandCut},           {'C', 0x434F5059 /* COPY */},
+    {'V', kCommandPaste},         {'A', 0x534C414C /* SLAL */}, {'Y', 0x5245444F /* REDO */},
+};
 // The modifiers that make a key another one (Caps Lock does not).
 constexpr uLONG kKeyModifiers = kWSModShift | kWSModControl | kWSModAlt | kWSModMeta;
 
@@ -120,6 +130,11 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
     return true;
   }
   VFormObject* focus = ObjectOf(GetCurrentObject());
+  // Without a menu bar shown, the edit menu's shortcuts reach the focus object as its commands.
+  if (modifiers == kWSModControl) {
+    for (const auto& [letter, code] : kEditShortcuts)
+      if (key == letter) return HandleEditCommand(code);
+  }
   if (!editable) return focus ? focus->HandleKeyDown(FormKeyOf(event)) : false;
   std::set<sLONG> navigation;
   if (focus)
@@ -131,6 +146,17 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
     return true;
   }
   return focus ? focus->HandleKeyDown(FormKeyOf(event)) : false;
+}
+
+bool saisierec::HandleEditCommand(uLONG code) {
+  VFormObject* focus = ObjectOf(GetCurrentObject());
+  if (!focus || !focus->DoEditCommand(code)) return false;
+  // A dialog's methods hear of a cut, paste or clear as of a key.
+  if (GetFormContext() && GetFormContext()->IsDialog() &&
+      (code == kCommandCut || code == kCommandPaste || code == kCommandClear))
+    CallFormEventMethods(kEventAfterKey, nullptr, GetCurrentObject(), nullptr, true, nullptr, true);
+  focusChanged = needsUpdate = true;
+  return true;
 }
 
 // --- the mouse -----------------------------------------------------------------------------------

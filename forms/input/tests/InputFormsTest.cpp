@@ -15,6 +15,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -217,4 +218,39 @@ TEST(FormEventMasks, CodesPassTheMasksOfFormsAndObjects) {
   EXPECT_FALSE(TestEventMaskBit(~uLONG8(0), 64));
   EXPECT_TRUE(TestEventMaskBit(uLONG8(1) << 63, 63));
   DisposeFormDefinition(form, false);
+}
+
+TEST_F(InputForms, AFormWindowTakesTheProcesssNextFormAndStays) {
+  ASSERT_EQ(db->Run("vWindow:=Open form window(\"Plain\")"), 0);
+  const WindowID opened = WindowID(db->Number("vWindow"));
+  ASSERT_NE(opened, 0u);
+  VWindow window = VWindow::FindByNativeWindow(opened);
+  ASSERT_FALSE(window.IsNull());
+  EXPECT_EQ(window.GetTitle().ToUTF8(), "Plain");
+  // The dialog shows in that window (no other one opens), and leaves it open for the next.
+  std::vector<WindowID> shownIn;
+  actions.push_back([&] {
+    shownIn.push_back(Front());
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")"), 0);
+  EXPECT_EQ(shownIn, (std::vector<WindowID>{opened}));
+  EXPECT_FALSE(VWindow::FindByNativeWindow(opened).IsNull());
+  EXPECT_EQ(GetWindowFormController(opened), nullptr);
+  // An unknown form opens nothing.
+  EXPECT_NE(db->Run("vWindow:=Open form window(\"Nothing\")"), 0);
+}
+
+TEST_F(InputForms, EditShortcutsCutAndPasteTheTypedText) {
+  auto clipboard = VRefPtr<VScrap>::Adopt(new VScrap());
+  VScrap::SetPublicScrap(clipboard.Get());
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyA, kWSModControl); });
+  actions.push_back([&] { server.InjectKey(kKeyA + ('X' - 'A'), kWSModControl); });
+  actions.push_back([&] { server.InjectText("Ada "); });
+  actions.push_back([&] { server.InjectKey(kKeyA + ('V' - 'A'), kWSModControl); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vText:=\"\"\rForm dialog(\"Plain\")"), 0);
+  VScrap::SetPublicScrap(nullptr);
+  EXPECT_EQ(db->Text("vText"), "Ada Grace");
 }
