@@ -93,6 +93,8 @@ void ODBCCommands::Delete(VDBLanguageContext* context) {
   if (VSQLProcessState* state = VSQLProcessState::Get(context, false)) state->fODBCCommands.reset();
 }
 
+ODBCCommands::ODBCCommands(VDBLanguageContext* context) : fContext(context) {}
+
 ODBCCommands::~ODBCCommands() { Disconnect(); }
 
 void ODBCCommands::ResetErrorState() {

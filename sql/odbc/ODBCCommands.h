@@ -21,7 +21,7 @@ class VValue;
 
 class ODBCCommands : public nexa::VObject {
  public:
-  explicit ODBCCommands(VDBLanguageContext* context) : fContext(context) {}
+  explicit ODBCCommands(VDBLanguageContext* context);
   ~ODBCCommands() override;
 
   // The process's object; made when asked and absent.

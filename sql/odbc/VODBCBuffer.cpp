@@ -184,12 +184,15 @@ sWORD VODBCVariant::SetChars(const void* bytes, sLONG length, sWORD row, bool gr
     SetIndicator(row, 0);
     return 0;
   }
-  if (grow && Resize(length) != 0) return 1;
-  sLONG kept = length < fElementSize ? length : fElementSize;
-  if (kept == fElementSize) --kept;  // the terminating zero takes the last byte
+  const sLONG unit = fCType == kC_WCHAR ? 2 : 1;
+  // A growing element takes the whole text and its terminating zero; a fixed one keeps what
+  // fits before the zero.
+  if (grow && Resize(length + unit) != 0) return 1;
+  sLONG kept = length < fElementSize - unit + 1 ? length : fElementSize - unit;
+  if (unit == 2) kept &= ~1;
   if (kept < 0) return 1;
   std::memcpy(RowAddress(row), bytes, size_t(kept));
-  RowAddress(row)[kept] = 0;
+  std::memset(RowAddress(row) + kept, 0, size_t(fElementSize - kept < unit ? fElementSize - kept : unit));
   SetIndicator(row, kept);
   return 0;
 }

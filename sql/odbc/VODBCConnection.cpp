@@ -15,9 +15,16 @@ using nexa::VString;
 
 namespace {
 
-std::u16string Wide(const VString& text) { return std::u16string(text.GetCPointer(), size_t(text.GetLength())); }
+// The driver manager's converters read past the end of short wide texts: each text goes with
+// its length and zero padding behind it.
+std::u16string Wide(const VString& text) {
+  std::u16string out(text.GetCPointer(), size_t(text.GetLength()));
+  out.append(64, u'\0');
+  return out;
+}
 
 SQLWCHAR* W(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+SQLSMALLINT Len(const VString& text) { return SQLSMALLINT(text.GetLength()); }
 
 }  // namespace
 
@@ -88,7 +95,7 @@ sLONG VODBCConnection::Connect(const VString& dataSource, const VString& user, c
   fUserName = user;
   std::u16string source = Wide(name), uid = Wide(user), pwd = Wide(password);
   const SQLRETURN rc = ODBCCallWaiting(
-      [&] { return SQLConnectW(fConnection, W(source), SQL_NTS, W(uid), SQL_NTS, W(pwd), SQL_NTS); });
+      [&] { return SQLConnectW(fConnection, W(source), Len(name), W(uid), Len(user), W(pwd), Len(password)); });
   // The password goes no further than the driver.
   std::fill(pwd.begin(), pwd.end(), u'\0');
   return Connected(rc);
@@ -116,7 +123,7 @@ sLONG VODBCConnection::DriverConnect(const VString& connectionString) {
   }
   SQLSMALLINT outLength = 0;
   const SQLRETURN rc = ODBCCallWaiting([&] {
-    return SQLDriverConnectW(fConnection, nullptr, W(text), SQL_NTS, nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+    return SQLDriverConnectW(fConnection, nullptr, W(text), Len(connectionString), nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
   });
   std::fill(text.begin(), text.end(), u'\0');
   return Connected(rc);
@@ -308,12 +315,12 @@ sLONG VODBCConnection::GetNarrowCharSet() const {
 void VODBCConnection::EncodeText(const VString& text, std::vector<char>& out) const {
   out.clear();
   if (IsWide()) {
-    out.resize((size_t(text.GetLength()) + 1) * 2, 0);
+    out.resize((size_t(text.GetLength()) + 64) * 2, 0);
     std::memcpy(out.data(), text.GetCPointer(), size_t(text.GetLength()) * 2);
     return;
   }
   nexa::VTextConverters::Get()->ConvertFromVString(text, nexa::CharSet(GetNarrowCharSet()), out);
-  out.push_back(0);
+  out.resize(out.size() + 64, 0);
 }
 
 void VODBCConnection::DecodeText(const void* bytes, sLONG length, VString& out) const {

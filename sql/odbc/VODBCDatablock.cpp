@@ -119,6 +119,12 @@ sWORD VODBCParameter::BindParameter(void* statement, sWORD mode) {
   return 0;
 }
 
+void VODBCParameter::UpdateAtExecutionLength() {
+  if (fBound || fAtExecLength > SQL_LEN_DATA_AT_EXEC_OFFSET) return;
+  const nexa::sLONG8 total = fBuffer->GetIndicator(1) < 0 ? 0 : fBuffer->GetIndicator(1);
+  fAtExecLength = SQL_LEN_DATA_AT_EXEC(total);
+}
+
 sWORD VODBCParameter::SendData(void* statement) {
   if (fBound) return 1;
   const nexa::sLONG8 total = fBuffer->GetIndicator(1) < 0 ? 0 : fBuffer->GetIndicator(1);

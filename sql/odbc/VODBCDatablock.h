@@ -62,6 +62,9 @@ class VODBCParameter : public VODBCDatablock {
   nexa::sWORD SendData(void* statement) override;
   nexa::sWORD BindParameter(void* statement, nexa::sWORD mode);
   nexa::sLONG GetIOType() const { return fIOType; }
+  // A value sent at execution time announces its total length, which some drivers need
+  // before the first piece.
+  void UpdateAtExecutionLength();
 
  private:
   short BindBuffer(void* statement, nexa::sWORD sqlType, nexa::sLONG columnSize);

@@ -86,25 +86,28 @@ sLONG VODBCRecordSet::CountResultColumns() {
 }
 
 void VODBCRecordSet::AfterExecution(short rc) {
+  // The count of the statement that ran is read before looking for further results: once the
+  // results are exhausted a driver has no count to give.
+  fRowCountDelivered = false;
+  fRowCount = 0;
+  SQLLEN rows = 0;
+  if (!fHasResultColumns && fStatement && SQL_SUCCEEDED(ODBCCallWaiting([&] { return SQLRowCount(fStatement, &rows); })))
+    fRowCount = sLONG(rows);
   if (SQL_SUCCEEDED(rc) && !fHasResultColumns) {
     // A batch may begin with statements that only count rows: the first result with rows wins.
     for (;;) {
       const SQLRETURN more = ODBCCallWaiting([&] { return SQLMoreResults(fStatement); });
       if (!SQL_SUCCEEDED(more)) break;
       if (CountResultColumns() > 0) break;
+      if (SQL_SUCCEEDED(ODBCCallWaiting([&] { return SQLRowCount(fStatement, &rows); }))) fRowCount = sLONG(rows);
     }
   }
-  if (!fHasResultColumns || rc == SQL_NO_DATA) {
-    fRowCountDelivered = false;
-    fRowCount = 0;
-    SQLLEN rows = 0;
-    if (fStatement && SQL_SUCCEEDED(ODBCCallWaiting([&] { return SQLRowCount(fStatement, &rows); })))
-      fRowCount = sLONG(rows);
-  }
+  if (fHasResultColumns) fRowCountDelivered = true;
 }
 
 sWORD VODBCRecordSet::Execute() {
   if (!fPrepared || !fStatement) return 1;
+  for (auto& [number, parameter] : fParameters) parameter->UpdateAtExecutionLength();
   SQLRETURN rc = fDirectExecution ? fDirectResult : ODBCCallWaiting([&] { return SQLExecute(fStatement); });
   if (rc == SQL_NEED_DATA) {
     SQLPOINTER token = nullptr;

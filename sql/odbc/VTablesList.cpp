@@ -19,10 +19,12 @@ sWORD VTablesList::Execute() {
   if (!SQL_SUCCEEDED(rc)) return 1;
   if (wide) {
     std::u16string type(u"TABLE");
-    rc = SQLTablesW(fStatement, nullptr, 0, nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(type.data()), SQL_NTS);
+    type.append(64, u'\0');  // the driver manager may read past short texts
+    rc = SQLTablesW(fStatement, nullptr, 0, nullptr, 0, nullptr, 0, reinterpret_cast<SQLWCHAR*>(type.data()), 5);
   } else {
-    char type[] = "TABLE";
-    rc = SQLTables(fStatement, nullptr, 0, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(type), SQL_NTS);
+    std::string type("TABLE");
+    type.append(64, '\0');
+    rc = SQLTables(fStatement, nullptr, 0, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(type.data()), 5);
   }
   if (!SQL_SUCCEEDED(rc)) {
     ReportStatementErrors();
@@ -40,9 +42,10 @@ sWORD VColumnsList::Execute() {
   const short allocated = AllocateStatement();
   if (!SQL_SUCCEEDED(allocated) || !fStatement) return 1;
   std::string name = fTableName;
+  name.append(64, '\0');
   const short rc = ODBCCallWaiting([&] {
     return SQLColumns(fStatement, nullptr, 0, nullptr, 0,
-                      fHasTableName ? reinterpret_cast<SQLCHAR*>(name.data()) : nullptr, fHasTableName ? SQL_NTS : 0,
+                      fHasTableName ? reinterpret_cast<SQLCHAR*>(name.data()) : nullptr, fHasTableName ? SQLSMALLINT(fTableName.size()) : 0,
                       nullptr, 0);
   });
   if (!SQL_SUCCEEDED(rc)) {
