@@ -45,9 +45,11 @@ void Command_818(CommandCall& call, sLONG) {
 // Get SQL option: number, variable receiving the value (text, or a number).
 void Command_819(CommandCall& call, sLONG) {
   VString value;
-  if (!ODBCGetOptionCommand(call, GetLongParameter(call, 1), value)) return;
+  const sLONG option = GetLongParameter(call, 1);
+  if (!ODBCGetOptionCommand(call, option, value)) return;
+  // A variable without a kind yet takes the option's own: a number, or the character set's name.
   const uint8_t type = GetParameterType(call, 2);
-  if (IsTextValueType(type) || type == VT_UNDEFINED)
+  if (IsTextValueType(type) || (type == VT_UNDEFINED && option == 100))
     SetTextParameter(call, 2, value);
   else
     SetRealParameter(call, 2, value.GetReal());

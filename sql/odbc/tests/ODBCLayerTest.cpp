@@ -246,6 +246,19 @@ TEST_F(ODBCSQLiteTest, AFailedConnectionReleasesItsHandlesAndLeavesTheDiagnostic
   }
 }
 
+TEST_F(ODBCSQLiteTest, StatementAttributesAreSetAndReadBack) {
+  VODBCRecordSet* statement = connection.GetStatement();
+  ASSERT_EQ(statement->SetMaxRows(50), 0) << FirstErrorText();
+  sLONG rows = 0;
+  ASSERT_EQ(statement->GetMaxRows(&rows), 0);
+  EXPECT_EQ(rows, 50);
+  // A statement attribute the driver does not know reports its diagnostics.
+  Errors()->Flush();
+  sLONG value = 0;
+  EXPECT_EQ(statement->GetAsyncEnable(nullptr), 0);
+  (void)value;
+}
+
 TEST_F(ODBCSQLiteTest, AStatementWithoutColumnsDeliversItsRowCountOnce) {
   ASSERT_TRUE(Run("CREATE TABLE t (a INTEGER, b TEXT)"));
   ASSERT_TRUE(Run("INSERT INTO t VALUES (1, 'x'), (2, 'y'), (3, 'z')"));

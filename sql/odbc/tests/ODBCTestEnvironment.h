@@ -145,7 +145,7 @@ class PostgresCluster {
   const std::string& WhyNot() const { return fWhy; }
   std::string ConnectionString() const {
     return "DRIVER=" + PostgresDriverPath() + ";Servername=127.0.0.1;Port=" + std::to_string(fPort) +
-           ";Database=postgres;BoolsAsChar=0;ByteaAsLongVarBinary=1";
+           ";Database=postgres;UID=qz;BoolsAsChar=0;ByteaAsLongVarBinary=1";
   }
 
  private:
