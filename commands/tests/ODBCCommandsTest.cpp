@@ -243,6 +243,9 @@ TEST_F(ODBCCommandsTest, OptionsAreKeptBeforeLoginAndAppliedAfter) {
                 "Get SQL option(100;vCharSet)\rSet SQL option(100;\"106\")\rGet SQL option(100;vUTF8)\r"
                 "Set SQL option(100;\"WCHAR\")\rGet SQL option(1;vAsync)\r"
                 "Execute SQL(\"SELECT 'é'\";vWide)\rLoad SQL records\r"
+                "Execute SQL(\"CREATE TABLE three (v INTEGER)\")\rExecute SQL(\"INSERT INTO three VALUES (1), (2), (3)\")\r"
+                "Set SQL option(2;2)\rLongint array(aThree;0)\r"
+                "Execute SQL(\"SELECT v FROM three\";aThree)\rLoad SQL records(-1)\r"
                 "Set SQL option(77;\"1\")\rvBadOK:=OK\rSQL logout"),
             9903) << JoinedArray(db, "aErrTexts");
   EXPECT_EQ(db.Number("vStored"), 7);
@@ -252,6 +255,8 @@ TEST_F(ODBCCommandsTest, OptionsAreKeptBeforeLoginAndAppliedAfter) {
   EXPECT_EQ(db.Number("vAsync"), 0);
   EXPECT_EQ(db.Text("vWide"), "é");
   EXPECT_EQ(db.Number("vBadOK"), 0);
+  // The maximum of rows holds for the statements that follow.
+  EXPECT_EQ(JoinedArray(db, "aThree"), "1,2");
 }
 
 TEST_F(ODBCCommandsTest, TheLoginDialogChoosesASourceOrIsCancelled) {

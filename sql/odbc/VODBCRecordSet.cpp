@@ -34,10 +34,14 @@ short VODBCRecordSet::AllocateStatement() {
   if (fStatement || !fConnection || !fConnection->IsAllocated()) return SQL_SUCCESS;
   SQLHSTMT statement = nullptr;
   const SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, fConnection->GetConnectionHandle(), &statement);
-  if (SQL_SUCCEEDED(rc))
-    fStatement = statement;
-  else
+  if (!SQL_SUCCEEDED(rc)) {
     fConnection->ReportErrors();
+    return rc;
+  }
+  fStatement = statement;
+  if (fQueryTimeout >= 0) SQLSetStmtAttr(fStatement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(intptr_t(fQueryTimeout)), 0);
+  if (fMaxRows >= 0) SQLSetStmtAttr(fStatement, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(intptr_t(fMaxRows)), 0);
+  if (fMaxLength >= 0) SQLSetStmtAttr(fStatement, SQL_ATTR_MAX_LENGTH, reinterpret_cast<SQLPOINTER>(intptr_t(fMaxLength)), 0);
   return rc;
 }
 
@@ -190,7 +194,6 @@ sWORD VODBCRecordSet::Close() {
   fHasResultColumns = false;
   fRowCount = 0;
   fDirectExecution = false;
-  fQueryTimeout = -1;
   sWORD result = 0;
   if (fStatement) {
     if (!SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, fStatement))) result = 1;
@@ -312,9 +315,17 @@ sWORD VODBCRecordSet::SetQueryTimeout(sLONG seconds) {
   return Outcome(*this, rc);
 }
 sWORD VODBCRecordSet::GetQueryTimeout(sLONG* out) { return Outcome(*this, GetAttribute(SQL_ATTR_QUERY_TIMEOUT, out)); }
-sWORD VODBCRecordSet::SetMaxRows(sLONG rows) { return Outcome(*this, SetAttribute(SQL_ATTR_MAX_ROWS, rows)); }
+sWORD VODBCRecordSet::SetMaxRows(sLONG rows) {
+  const short rc = SetAttribute(SQL_ATTR_MAX_ROWS, rows);
+  if (SQL_SUCCEEDED(rc)) fMaxRows = rows;
+  return Outcome(*this, rc);
+}
 sWORD VODBCRecordSet::GetMaxRows(sLONG* out) { return Outcome(*this, GetAttribute(SQL_ATTR_MAX_ROWS, out)); }
-sWORD VODBCRecordSet::SetMaxLength(sLONG length) { return Outcome(*this, SetAttribute(SQL_ATTR_MAX_LENGTH, length)); }
+sWORD VODBCRecordSet::SetMaxLength(sLONG length) {
+  const short rc = SetAttribute(SQL_ATTR_MAX_LENGTH, length);
+  if (SQL_SUCCEEDED(rc)) fMaxLength = length;
+  return Outcome(*this, rc);
+}
 sWORD VODBCRecordSet::GetMaxLength(sLONG* out) { return Outcome(*this, GetAttribute(SQL_ATTR_MAX_LENGTH, out)); }
 sWORD VODBCRecordSet::SetAsyncEnable(bool on) { return SQL_SUCCEEDED(SetAttribute(SQL_ATTR_ASYNC_ENABLE, on ? 1 : 0)) ? 0 : 1; }
 sWORD VODBCRecordSet::GetAsyncEnable(bool* out) {

@@ -100,6 +100,9 @@ class VODBCRecordSet : public nexa::VObject {
   bool fPrepared = false;
   bool fEnd = true;
   nexa::sLONG fQueryTimeout = -1;
+  // Statement options outlive the handle: each new handle takes them again (-1 = not set).
+  nexa::sLONG fMaxRows = -1;
+  nexa::sLONG fMaxLength = -1;
   nexa::sLONG fPieceSize = 131072;
   bool fDatesAsWideText = false;
   std::vector<uint8_t> fReadBuffer;
