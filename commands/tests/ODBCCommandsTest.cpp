@@ -242,7 +242,7 @@ TEST_F(ODBCCommandsTest, OptionsAreKeptBeforeLoginAndAppliedAfter) {
                 "Set SQL option(2;-50)\rGet SQL option(2;vMaxRows)\r"
                 "Get SQL option(100;vCharSet)\rSet SQL option(100;\"106\")\rGet SQL option(100;vUTF8)\r"
                 "Set SQL option(100;\"WCHAR\")\rGet SQL option(1;vAsync)\r"
-                "Execute SQL(\"SELECT 'é'\";vWide)\rLoad SQL records\r"
+                "Execute SQL(\"SELECT 'é'\";vWide)\rLoad SQL records\rCancel SQL load\r"
                 "Execute SQL(\"CREATE TABLE three (v INTEGER)\")\rExecute SQL(\"INSERT INTO three VALUES (1), (2), (3)\")\r"
                 "Set SQL option(2;2)\rLongint array(aThree;0)\r"
                 "Execute SQL(\"SELECT v FROM three\";aThree)\rLoad SQL records(-1)\r"
