@@ -191,7 +191,14 @@ TEST_F(ODBCCommandsTest, AFailingStatementSetsTheErrorAndTheConnectionGoesOn) {
   EXPECT_EQ(db.Text("vState2"), "");
   // The method's error handler saw the statement error, with the driver's record under it.
   ASSERT_EQ(Run(Login() + "Execute SQL(\"SELEKT 1\")\rSQL logout"), 9922);
-  EXPECT_EQ(JoinedArray(db, "aErrCodes").find("9922") != std::string::npos, true) << JoinedArray(db, "aErrCodes");
+  EXPECT_NE(JoinedArray(db, "aErrCodes").find("9922"), std::string::npos) << JoinedArray(db, "aErrCodes");
+  // A statement whose parameters cannot all be sent leaves nothing open either.
+  ASSERT_EQ(Run(Login() + "Execute SQL(\"CREATE TABLE z (a INTEGER, b INTEGER)\")\r"
+                          "Longint array(aOne;1)\rLongint array(aTwo;2)\r"
+                          "Execute SQL(\"INSERT INTO z VALUES (:aOne, :aTwo)\")\r"
+                          "Execute SQL(\"SELECT 7\";vSeven)\rLoad SQL records\rSQL logout"),
+            9907);
+  EXPECT_EQ(db.Number("vSeven"), 7) << JoinedArray(db, "aErrCodes") << JoinedArray(db, "aErrTexts");
 }
 
 TEST_F(ODBCCommandsTest, ArraysAsParametersInsertOneRowEachAndSizesMustAgree) {

@@ -467,6 +467,12 @@ void ODBCCommands::Execute(const CommandCall& call, const VString& text, const s
   };
   if (!statement || !fConnection->IsAllocated()) return fail(kODBCErrNoConnection);
   if (statement->IsExecuted()) return fail(kODBCErrStatementOpen);
+  // A statement that failed leaves nothing open: the next one runs on a clean statement.
+  auto failAndClose = [&](sLONG code) {
+    fail(code);
+    statement->Abandon();
+    fResultTargets.clear();
+  };
 
   VStmtPreprocessor preprocessor(text, [&](const VString& name) {
     VSQLReference reference;
@@ -479,28 +485,29 @@ void ODBCCommands::Execute(const CommandCall& call, const VString& text, const s
   statement->SetDirectExecution(direct);
   if (fConnection->EnableAutoCommit() != 0) return fail(kODBCErrConnection);
   fPreparedText = preprocessor.GetOutput();
-  if (statement->Prepare(fPreparedText) != 0) return fail(kODBCErrStatement);
-  if (direct && statement->Execute() != 0) return fail(kODBCErrStatement);
+  if (statement->Prepare(fPreparedText) != 0) return failAndClose(kODBCErrStatement);
+  if (direct && statement->Execute() != 0) return failAndClose(kODBCErrStatement);
 
-  if (!BindTargets(targets)) return fail(0);
-  if (!direct && !BindParameters(call, text)) return fail(0);
+  if (!BindTargets(targets)) return failAndClose(0);
+  fParameterBindings.clear();
+  if (!direct && !BindParameters(call, text)) return failAndClose(0);
 
   fRowCount = 0;
   fArrayRows = 0;
   if (!fParameterBindings.empty()) {
     fRowCount = fParameterBindings.begin()->second->GetRowCount();
     for (auto& [n, bind] : fParameterBindings)
-      if (bind->GetRowCount() != fRowCount) return fail(kODBCErrRowCounts);
+      if (bind->GetRowCount() != fRowCount) return failAndClose(kODBCErrRowCounts);
     if (fRowCount > 1) fArrayRows = fRowCount;
   }
   fParametersUsed = true;
   if (!direct) {
-    if (fRowCount == 0 && !fParameterBindings.empty()) return fail(kODBCErrNoRows);
+    if (fRowCount == 0 && !fParameterBindings.empty()) return failAndClose(kODBCErrNoRows);
     fCurrentArrayRow = 1;
-    if (!RunRow(1)) return fail(0);
+    if (!RunRow(1)) return failAndClose(0);
     while (fCurrentArrayRow < fArrayRows && !statement->HasResultColumns()) {
       ++fCurrentArrayRow;
-      if (!RunRow(fCurrentArrayRow)) return fail(0);
+      if (!RunRow(fCurrentArrayRow)) return failAndClose(0);
     }
   }
   // A statement that returns nothing and has nowhere to put its row count is done with.

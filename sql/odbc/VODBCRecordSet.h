@@ -32,6 +32,14 @@ class VODBCRecordSet : public nexa::VObject {
   nexa::sWORD NextResult();
   bool IsEndOfData() const { return fEnd; }
   nexa::sWORD Close();
+  // Gives up the current statement without a driver call, so that its diagnostics stay
+  // readable; the next statement starts clean.
+  void Abandon() {
+    fExecuted = 0;
+    fPrepared = false;
+    fEnd = true;
+    fHasResultColumns = false;
+  }
   void ClearColumns();
   void ClearParameters();
   void ClearBlocks() {
