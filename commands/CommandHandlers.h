@@ -5,6 +5,7 @@
 #include "commands/DatabaseCommandLists.h"
 #include "commands/WebCommandList.h"
 #include "commands/SQLCommandList.h"
+#include "commands/ODBCCommandList.h"
 #include "commands/DocumentCommandLists.h"
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
@@ -59,6 +60,7 @@
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \
   QZ_SQL_COMMANDS                                                                                    \
+  QZ_ODBC_COMMANDS                                                                                   \
   QZ_DOCUMENT_COMMANDS                                                                               \
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
