@@ -372,7 +372,8 @@ sWORD OperandRunner::Call(const OperandTerm& term, ValueCell* result) {
     cell.marker = 0;
     if (IsLanguageErrorPending()) break;
   }
-  return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result);
+  return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result,
+                             &fCode->GetMethodSite(term.slot));
 }
 
 bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {

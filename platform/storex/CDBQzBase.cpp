@@ -1237,7 +1237,9 @@ VError CDBQzBase::SetResource(OsType type, sLONG id, const void* data, size_t si
   sqlite3_bind_int(stmt, 2, id);
   BindText(stmt, 3, name);
   sqlite3_bind_blob(stmt, 4, size ? data : "", int(size), SQLITE_TRANSIENT);
-  return StepDone(stmt);
+  VError result = StepDone(stmt);
+  NoteResourceChange();
+  return result;
 }
 
 VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
@@ -1249,7 +1251,9 @@ VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
   if (!stmt) return err;
   sqlite3_bind_int64(stmt, 1, type);
   sqlite3_bind_int(stmt, 2, id);
-  return StepDone(stmt);
+  VError result = StepDone(stmt);
+  NoteResourceChange();
+  return result;
 }
 
 std::vector<sLONG> CDBQzBase::GetResourceIDs(OsType type) const {
@@ -1299,7 +1303,10 @@ unsigned CDBQzBase::StructureDataVersion() const {
   return version;
 }
 
+std::atomic<uLONG8> CDBQzBase::sResourceEpoch{1};
+
 void CDBQzBase::LoadResourceStamps() const {
+  NoteResourceChange();
   fResourceStamps.clear();
   fResourceStampsLoaded = false;
   VError err;
@@ -1336,6 +1343,8 @@ void CDBQzBase::CheckForOutsideChanges() const {
   if (!stmt) return;
   StStatementReset reset(stmt);
   sqlite3_step(stmt);
+  // What was checked against the stamps before no longer holds once the file moved.
+  if (!fResourceStampsLoaded || StructureDataVersion() != fResourceStampsVersion) NoteResourceChange();
 }
 
 // --- aggregates and maintenance -----------------------------------------------------------------
@@ -1473,6 +1482,7 @@ VError CDBQzBase::Close() {
   VError err = SaveCatalogFile();
   if (fStructure) fStructure->Close();
   fClosed = true;
+  NoteResourceChange();
   return err;
 }
 

@@ -99,6 +99,12 @@ class CDBQzBase : public VRefCountable {
   void CheckForOutsideChanges() const;
   // Queries run on the resources since the base was opened (the caches above keep it low).
   sLONG8 CountResourceReads() const { return fResourceReads.load(); }
+  // A count over every base of the program that moves whenever a stamp asked of any of them may
+  // answer otherwise than before: a resource written or removed here, a base closed, the stamps
+  // read again after the structure file changed. What was checked against the stamps at one
+  // count still holds while the count stays: one load, no lock, no file.
+  static uLONG8 GetResourceEpoch() { return sResourceEpoch.load(std::memory_order_acquire); }
+  static void NoteResourceChange() { sResourceEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
   // --- data operations over whole selections ---
   // Sum, average, sum of squares answer reals; minimum and maximum the field's kind; count an
@@ -215,6 +221,7 @@ class CDBQzBase : public VRefCountable {
   mutable bool fResourceStampsLoaded = false;
   mutable unsigned fResourceStampsVersion = 0;
   mutable std::atomic<sLONG8> fResourceReads{0};
+  static std::atomic<uLONG8> sResourceEpoch;
   DBQzTriggerManager* fTriggers = nullptr;
 };
 
