@@ -7,6 +7,7 @@
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
 namespace nexa {
@@ -33,6 +34,18 @@ class HeadlessWindowsTest : public ::testing::Test {
   void Click(const VWindow& w, sLONG x, sLONG y, sLONG button = kWSButtonLeft, sLONG count = 1, uLONG mods = 0) {
     fServer.InjectClick(w.GetNativeWindow(), x, y, button, count, mods);
     PumpUntilIdle();
+  }
+  // The window's pixels are those a drawing from scratch gives (after a scroll moved them).
+  void ExpectSameAsAFreshDrawing(VWindow& window) {
+    VRefPtr<VDrawSurface> shown = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::CreateCopy(*window.GetBackSurface()));
+    window.Invalidate();
+    PumpUntilIdle();
+    EXPECT_EQ(VDrawSurface::CountDifferentPixels(*shown, *window.GetBackSurface(), 0), 0);
+  }
+  // Forgets what the server was given to present so far.
+  void ForgetPresented() {
+    std::vector<VRect> ignored;
+    fServer.TakePresentedRects(ignored);
   }
   void Type(const std::string& text) {
     fServer.InjectText(text);
