@@ -621,6 +621,11 @@ void VX11WindowServer::HandleXEvent(void* raw) {
 void VX11WindowServer::CaptureMouse(WindowID window) {
   WindowRecord* r = Find(window);
   if (!r) return;
+  // A grab of a window not yet on screen fails: a pop-up just shown is waited for.
+  if (r->visible && !fImpl->mapped[window]) {
+    WaitUntilMapped(window, 2000);
+    if (!(r = Find(window))) return;
+  }
   XGrabPointer(fImpl->display, Window(r->native), False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   XFlush(fImpl->display);

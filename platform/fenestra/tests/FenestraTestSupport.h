@@ -3,6 +3,9 @@
 // with helpers that act as a user and pump the events until nothing is left.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -11,6 +14,28 @@
 #include "platform/winsys/VHeadlessWindowServer.h"
 
 namespace nexa {
+
+// A user whose actions wait in a queue: while a modal loop (a menu, a dialog) has nothing to
+// do, the next one is played.
+class QueuedUserActions {
+ public:
+  QueuedUserActions() {
+    VApplication::SetIdleHook([this]() -> sLONG {
+      if (fActions.empty()) return -1;
+      auto action = fActions.front();
+      fActions.pop_front();
+      action();
+      return 0;
+    });
+  }
+  ~QueuedUserActions() { VApplication::SetIdleHook(nullptr); }
+  void Then(std::function<void()> action) { fActions.push_back(std::move(action)); }
+  void First(std::function<void()> action) { fActions.push_front(std::move(action)); }
+  bool IsEmpty() const { return fActions.empty(); }
+
+ private:
+  std::deque<std::function<void()>> fActions;
+};
 
 class HeadlessWindowsTest : public ::testing::Test {
  protected:
