@@ -132,6 +132,8 @@ VRefPtr<VMenuItem> VMenuTracker::Run(const VPoint& global) {
   }
   CloseLevelsFrom(0);
   if (GetWindowServer() == server) server->ReleaseMouse();
+  // A press that opened the menu ended in it: nothing in the owner tracks it any more.
+  if (VWindow owner = VWindow::FindByNativeWindow(fOwner); !owner.IsNull()) owner.SetTrackingFrame(nullptr);
   gCurrent = fOuter;
   VApplication::SetEventDispatcher(fPreviousDispatcher);
   return fChosen;
