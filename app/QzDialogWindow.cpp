@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VFont.h"
@@ -41,44 +42,27 @@ class DialogText : public VFrame {
   VString fText;
 };
 
-// A one-line entry: typed characters go at its end, Backspace takes the last one off.
-class DialogEntry : public VUserFrame {
+// A one-line entry: the toolkit's text editor (caret, selection, clipboard, undo) in a frame
+// of its own; Return, Tab and Escape go on to the dialog.
+class DialogEntry : public VStyledTextEditView {
  public:
-  DialogEntry(const VRect& bounds, const VString& text) : VUserFrame(bounds), fText(text) { SetCursorID(ECursor::IBeam); }
-  const VString& GetText() const { return fText; }
-  void DoDraw(VGraphicContext* gc, const VRect&) override {
+  DialogEntry(const VRect& bounds, const VString& text)
+      : VStyledTextEditView(nullptr, kTextSelectable | kTextEntryAllowed | kTextVisible | kTextHorizontalScrolling | kTextPlain,
+                            bounds) {
+    SetCursorID(ECursor::IBeam);
+    VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(RetainDialogFont());
+    SetFont(font.Get());
+    SetText(text);
+    Select(text.GetLength(), text.GetLength());  // typing goes on after the default
+    FinalizeInit();
+  }
+  void DoDraw(VGraphicContext* gc, const VRect& update) override {
+    VStyledTextEditView::DoDraw(gc, update);
     const VRect box(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
-    gc->SetFillColor(VColor(255, 255, 255));
-    gc->FillRect(box);
     gc->SetLineColor(IsFocused() ? VColor(40, 100, 200) : VColor(130, 130, 130));
     gc->SetLineWidth(1);
     gc->FrameRect(VRect(0.5, 0.5, box.GetWidth() - 1, box.GetHeight() - 1));
-    UseDialogFont(gc);
-    gc->SetTextColor(VColor(0, 0, 0));
-    gc->DrawText(fText, VPoint(5, box.GetHeight() / 2 + kFontSize / 3));
-    if (IsFocused()) {
-      const GReal x = 5 + gc->GetTextWidth(fText) + 1;
-      gc->DrawLine(x, 4, x, box.GetHeight() - 4);
-    }
   }
-  bool DoKeyDown(VKeyEvent* event) override {
-    if (event->GetKeyCode() == kKeyBackspace) {
-      if (!fText.IsEmpty()) fText.Truncate(fText.GetLength() - (IsLowSurrogate(fText) ? 2 : 1));
-      Invalidate();
-      return true;
-    }
-    if (event->GetText().IsEmpty()) return false;  // Return, Tab, Escape... go to the dialog
-    fText.AppendString(event->GetText());
-    Invalidate();
-    return true;
-  }
-
- private:
-  static bool IsLowSurrogate(const VString& text) {
-    const UniChar last = text.View().back();
-    return text.GetLength() >= 2 && last >= 0xDC00 && last < 0xE000;
-  }
-  VString fText;
 };
 
 // A push button; the default one has a heavier border.

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
@@ -91,6 +93,14 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
         return false;
       }
     }
+    if (action.verb == "menu") {
+      size_t parts = 1;
+      for (char c : action.argument) parts += c == '/';
+      if (parts < 3) {
+        error = where + "menu needs BAR/MENU/ITEM";
+        return false;
+      }
+    }
     if (action.verb == "key" && KeyCodeFromName(action.words[0]) == 0) {
       error = where + "\"" + action.words[0] + "\" is not a key name";
       return false;
@@ -128,6 +138,15 @@ void QzEventScript::Fail(const QzScriptAction& action, const std::string& messag
 }
 
 bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
+  if (fFailed) return false;
+  if (!fMenuItems.empty()) {
+    IWindowServer* server = GetWindowServer();
+    if (!server) return false;
+    server->Sync();
+    if (server->HasPendingEvents()) return false;
+    fActed = true;
+    return PlayMenuStep();
+  }
   if (IsFinished()) return false;
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
@@ -150,7 +169,7 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
 }
 
 bool QzEventScript::IsReady(const QzScriptAction& action) const {
-  if (action.verb == "wait" || action.verb == "menu") return true;
+  if (action.verb == "wait") return true;
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   if (front.IsNull()) return false;
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
@@ -162,10 +181,6 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   const std::string& verb = action.verb;
   if (verb == "wait") {
     fWaitUntil = VSystem::GetMilliseconds() + uLONG8(std::strtoul(action.words[0].c_str(), nullptr, 10));
-    return false;
-  }
-  if (verb == "menu") {
-    Fail(action, "menus are not shown in windows yet");
     return false;
   }
   if (front.IsNull()) {
@@ -183,6 +198,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
       Fail(action, "the snapshot \"" + path + "\" cannot be written");
     return false;
   }
+  if (verb == "menu") return PlayMenu(action);
   if (verb == "close") return server->InjectCloseRequest(front.GetNativeWindow());
   if (verb == "type") return server->InjectText(action.argument);
   uLONG modifiers = 0;
@@ -207,4 +223,75 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     y = sLONG(r.GetY() + r.GetHeight() / 2);
   }
   return server->InjectClick(front.GetNativeWindow(), x, y, button, count, modifiers);
+}
+
+bool QzEventScript::PlayMenu(const QzScriptAction& action) {
+  std::vector<std::string> path;
+  std::string part;
+  for (char c : action.argument + "/") {
+    if (c != '/') {
+      part += c;
+      continue;
+    }
+    path.push_back(Trim(part));
+    part.clear();
+  }
+  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  VMenuBar* bar = VMenuBar::FindInWindow(front);
+  const std::string title = front.GetTitle().ToUTF8();
+  if (!bar) {
+    Fail(action, "the front window \"" + title + "\" has no menu bar");
+    return false;
+  }
+  if (path[0] != "*" && !bar->GetName().IsEmpty() && bar->GetName().ToUTF8() != path[0]) {
+    Fail(action, "the menu bar of \"" + title + "\" is \"" + bar->GetName().ToUTF8() + "\", not \"" + path[0] + "\"");
+    return false;
+  }
+  const sLONG menu = bar->FindMenuByTitle(VString(path[1].c_str()));
+  if (menu < 0) {
+    Fail(action, "no menu \"" + path[1] + "\" in the menu bar of \"" + title + "\"");
+    return false;
+  }
+  fMenuItems.assign(path.begin() + 2, path.end());
+  fMenuLevel = 0;
+  fMenuAction = action;
+  VPoint p = bar->GetTitleBounds(menu).GetCenter();
+  bar->FrameToHwnd(p);
+  return GetWindowServer()->InjectClick(front.GetNativeWindow(), sLONG(p.GetX()), sLONG(p.GetY()));
+}
+
+bool QzEventScript::PlayMenuStep() {
+  const std::string item = fMenuItems.front();
+  VMenuTracker* tracker = VMenuTracker::GetCurrent();
+  if (!tracker || sLONG(fMenuLevel) >= tracker->CountLevels()) {
+    fMenuItems.clear();
+    Fail(fMenuAction, "the menu holding \"" + item + "\" did not open");
+    return false;
+  }
+  VMenu* menu = tracker->GetMenu(sLONG(fMenuLevel));
+  const sLONG index = menu->FindItemByTitle(VString(item.c_str()));
+  const VMenuItem* found = menu->GetItem(index);
+  const VRect r = tracker->GetItemBounds(sLONG(fMenuLevel), index);
+  if (!found || r.IsEmpty() || !found->IsSelectable()) {
+    fMenuItems.clear();
+    tracker->Cancel();
+    Fail(fMenuAction, "no item \"" + item + "\" that can be chosen in the menu \"" + menu->GetTitle().ToUTF8() + "\"");
+    return false;
+  }
+  IWindowServer* server = GetWindowServer();
+  const WindowID window = tracker->GetWindow(sLONG(fMenuLevel)).GetNativeWindow();
+  const sLONG x = sLONG(r.GetX() + r.GetWidth() / 2), y = sLONG(r.GetY() + r.GetHeight() / 2);
+  fMenuItems.erase(fMenuItems.begin());
+  ++fMenuLevel;
+  // An item on the way opens its sub-menu under the mouse; the last one is clicked.
+  if (!fMenuItems.empty()) {
+    if (!found->GetSubMenu()) {
+      fMenuItems.clear();
+      tracker->Cancel();
+      Fail(fMenuAction, "\"" + item + "\" has no sub-menu");
+      return false;
+    }
+    return server->InjectMouseMove(window, x, y);
+  }
+  return server->InjectClick(window, x, y);
 }

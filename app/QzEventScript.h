@@ -5,7 +5,9 @@
 //   close                wait MS                      snapshot NAME
 //   expect-window TITLE
 // Blank lines and lines starting with # are skipped. An object is found by its name in the front
-// window; X,Y are in its content. The next action waits until the window server has handled
+// window; X,Y are in its content. A menu action clicks the menu's title in the front window's
+// menu bar (BAR: the bar's name, or * for whichever it has), then, as each level opens, the
+// item of that title (hovering the items with sub-menus): BAR/MENU/SUBMENU/ITEM. The next action waits until the window server has handled
 // what the last one gave it, and until there is a window (expect-window: one of that title), at
 // most 10 seconds.
 #include <string>
@@ -29,7 +31,7 @@ class QzEventScript {
   // Plays the next action when its time has come and the window server is idle; true when it
   // gave the server something to do. Writes snapshots into the folder (the current one when empty).
   bool PlayNext(const std::string& snapshotsFolder);
-  bool IsFinished() const { return fNext >= fActions.size() || fFailed; }
+  bool IsFinished() const { return (fNext >= fActions.size() && fMenuItems.empty()) || fFailed; }
   // How long the loop may wait before the next action: the rest of a wait, a short look while
   // the window server may still be answering, negative once finished.
   nexa::sLONG MillisecondsToNextAction() const;
@@ -43,6 +45,9 @@ class QzEventScript {
   static constexpr nexa::uLONG8 kWindowWaitMs = 10000;
   bool IsReady(const QzScriptAction& action) const;
   bool Play(const QzScriptAction& action, const std::string& snapshotsFolder);
+  bool PlayMenu(const QzScriptAction& action);
+  // The next step of a menu action under way: the item of the level open now.
+  bool PlayMenuStep();
   void Fail(const QzScriptAction& action, const std::string& message);
 
   std::string fPath;
@@ -52,6 +57,10 @@ class QzEventScript {
   nexa::uLONG8 fWaitingSince = 0;
   bool fFailed = false;
   bool fActed = false;
+  // The items still to reach of the menu action under way, and the level they open at.
+  std::vector<std::string> fMenuItems;
+  size_t fMenuLevel = 0;
+  QzScriptAction fMenuAction;
 };
 
 // The file a window's snapshot goes to: its title with characters other than letters, digits,

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/tests/FenestraTestSupport.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -22,28 +22,18 @@ static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestE
 // A dialog answered by a user whose actions are played one at a time while it waits.
 class QzDialogWindowTest : public ::testing::Test {
  protected:
-  QzDialogWindowTest() {
-    SetWindowServer(&fServer);
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (fActions.empty()) return -1;
-      auto action = fActions.front();
-      fActions.pop_front();
-      action();
-      return 0;
-    });
-  }
+  QzDialogWindowTest() { SetWindowServer(&fServer); }
   ~QzDialogWindowTest() override {
-    VApplication::SetIdleHook(nullptr);
     VWindowMgr::Get()->CloseAll();
     SetWindowServer(nullptr);
   }
   QzDialogAnswer Run(const QzDialogRequest& request) {
-    QzWindowDialogResponder responder([this] { return !fActions.empty(); });
+    QzWindowDialogResponder responder([this] { return !fUser.IsEmpty(); });
     return responder.Answer(request);
   }
   WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
   void ClickObject(const char* name) {
-    fActions.push_back([this, name] {
+    fUser.Then([this, name] {
       VWindow front = VWindowMgr::Get()->GetFrontWindow();
       VFrame* frame = front.GetContentView()->FindFrameByName(VString(name));
       ASSERT_NE(frame, nullptr) << name;
@@ -63,15 +53,15 @@ class QzDialogWindowTest : public ::testing::Test {
   VVirtualClock fClock;
   StClockInstaller fClockInstaller{&fClock};
   VHeadlessWindowServer fServer;
-  std::deque<std::function<void()>> fActions;
+  QueuedUserActions fUser;
 };
 
 TEST_F(QzDialogWindowTest, TypedTextAndTheDefaultButtonByReturn) {
   std::string title;
-  fActions.push_back([&] { title = VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); });
-  fActions.push_back([this] { fServer.InjectText("ice é"); });
-  fActions.push_back([this] { fServer.InjectKey(kKeyBackspace, 0); });
-  fActions.push_back([this] { fServer.InjectKey(kKeyReturn, 0); });
+  fUser.Then([&] { title = VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); });
+  fUser.Then([this] { fServer.InjectText("ice é"); });
+  fUser.Then([this] { fServer.InjectKey(kKeyBackspace, 0); });
+  fUser.Then([this] { fServer.InjectKey(kKeyReturn, 0); });
   QzDialogAnswer answer = Run(AskRequest());
   EXPECT_EQ(title, "Request");
   EXPECT_EQ(answer.hit, "bOK");
@@ -84,9 +74,9 @@ TEST_F(QzDialogWindowTest, TypedTextAndTheDefaultButtonByReturn) {
 
 TEST_F(QzDialogWindowTest, EscapeTheCancelButtonAndTheCloseBoxCancel) {
   const std::vector<std::function<void()>> ways = {
-      [this] { fActions.push_back([this] { fServer.InjectKey(kKeyEscape, 0); }); },
+      [this] { fUser.Then([this] { fServer.InjectKey(kKeyEscape, 0); }); },
       [this] { ClickObject("bCancel"); },
-      [this] { fActions.push_back([this] { fServer.InjectCloseRequest(Front()); }); },
+      [this] { fUser.Then([this] { fServer.InjectCloseRequest(Front()); }); },
   };
   for (size_t i = 0; i < ways.size(); ++i) {
     ways[i]();
@@ -97,9 +87,9 @@ TEST_F(QzDialogWindowTest, EscapeTheCancelButtonAndTheCloseBoxCancel) {
 }
 
 TEST_F(QzDialogWindowTest, TabMovesTheFocusToTheButtonsThatSpaceThenPresses) {
-  fActions.push_back([this] { fServer.InjectKey(kKeyTab, 0); });  // entry -> bOK
-  fActions.push_back([this] { fServer.InjectKey(kKeyTab, 0); });  // -> bCancel
-  fActions.push_back([this] { fServer.InjectKey(kKeySpace, 0); });
+  fUser.Then([this] { fServer.InjectKey(kKeyTab, 0); });  // entry -> bOK
+  fUser.Then([this] { fServer.InjectKey(kKeyTab, 0); });  // -> bCancel
+  fUser.Then([this] { fServer.InjectKey(kKeySpace, 0); });
   EXPECT_EQ(Run(AskRequest()).hit, "bCancel");
 }
 

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+using namespace nexa;
+
 TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
   struct Case {
     const char* text;
@@ -10,7 +21,8 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
   } cases[] = {
       {"# a comment\n\nclick bOK\ntype Ada é\nkey Tab shift\nclose\nwait 10\nsnapshot x\nexpect-window Alert\n", 7,
        nullptr},
-      {"click 10,20 right double ctrl alt\nmenu File/Quit\n", 2, nullptr},
+      {"click 10,20 right double ctrl alt\nmenu Main/File/Quit\n", 2, nullptr},
+      {"menu File/Quit\n", 0, "line 1: menu needs BAR/MENU/ITEM"},
       {"clack bOK\n", 0, "line 1: \"clack\" is not an action"},
       {"close\nclick\n", 0, "line 2: \"click\" needs what to act on"},
       {"key Tabulator\n", 0, "line 1: \"Tabulator\" is not a key name"},
@@ -44,3 +56,75 @@ TEST(QzEventScript, SnapshotNamesKeepOnlySafeCharacters) {
   EXPECT_EQ(SnapshotPath("out", ""), "out/window.png");
   EXPECT_EQ(SnapshotPath("out", "../x"), "out/.._x.png");
 }
+
+namespace {
+
+// A window with a menu bar named "Main": File (Open, Recent with a.txt and b.txt, Save
+// disabled), played by scripts on a headless server.
+class QzEventScriptMenuTest : public ::testing::Test, public IMenuDelegate {
+ protected:
+  QzEventScriptMenuTest() {
+    SetWindowServer(&fServer);
+    fWindow = VWindow::Create(EWindowKind::Document, VRect(50, 50, 300, 200), VString("Menus"));
+    VRefPtr<VMenuBar> bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(300));
+    bar->SetName(VString("Main"));
+    bar->SetDelegate(this);
+    VRefPtr<VMenu> file = VRefPtr<VMenu>::Adopt(new VMenu(VString("File")));
+    file->AppendItem(VString("Open"), VString("open"));
+    VRefPtr<VMenu> recent = VRefPtr<VMenu>::Adopt(new VMenu(VString("Recent")));
+    recent->AppendItem(VString("a.txt"), VString("a"));
+    recent->AppendItem(VString("b.txt"), VString("b"));
+    file->AppendSubMenu(VString("Recent"), recent.Get());
+    file->AppendItem(VString("Save"), VString("save"))->SetEnabled(false);
+    bar->AppendMenu(file.Get());
+    fWindow.GetContentView()->AddChild(bar.Get());
+    fWindow.Show();
+  }
+  ~QzEventScriptMenuTest() override {
+    VApplication::SetIdleHook(nullptr);
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(nullptr);
+  }
+  void DoMenuItemChosen(VMenuItem* item) override { fChosen.push_back(item->GetCommandID().ToUTF8()); }
+  // Plays the script as qzdeskrun does: between events, and within the loops of open menus.
+  bool Play(const std::string& text) {
+    QzEventScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(text, error)) << error;
+    VApplication::SetIdleHook([&script]() -> sLONG {
+      script.PlayNext(std::string());
+      return script.MillisecondsToNextAction();
+    });
+    for (int i = 0; i < 200 && !script.IsFinished(); ++i) {
+      VApplication::RunIdleHook();
+      VApplication::ProcessWindowEvents(0);
+    }
+    VApplication::SetIdleHook(nullptr);
+    EXPECT_TRUE(script.IsFinished());
+    return !script.HasFailed();
+  }
+
+  VVirtualClock fClock;
+  StClockInstaller fClockInstaller{&fClock};
+  VHeadlessWindowServer fServer;
+  VWindow fWindow;
+  std::vector<std::string> fChosen;
+};
+
+TEST_F(QzEventScriptMenuTest, AMenuActionReachesItemsThroughSubMenus) {
+  EXPECT_TRUE(Play("menu Main/File/Open\nmenu */File/Recent/b.txt\nexpect-window Menus\n"));
+  EXPECT_EQ(fChosen, (std::vector<std::string>{"open", "b"}));
+  EXPECT_EQ(VMenuTracker::GetCurrent(), nullptr);
+}
+
+TEST_F(QzEventScriptMenuTest, AMenuActionThatCannotBePlayedFailsAndClosesTheMenu) {
+  const char* scripts[] = {"menu Other/File/Open\n", "menu Main/Edit/Copy\n", "menu Main/File/Save\n",
+                           "menu Main/File/Nothing\n", "menu Main/File/Open/Deeper\n"};
+  for (const char* text : scripts) {
+    EXPECT_FALSE(Play(text)) << text;
+    EXPECT_EQ(VMenuTracker::GetCurrent(), nullptr) << text;
+  }
+  EXPECT_TRUE(fChosen.empty());
+}
+
+}  // namespace

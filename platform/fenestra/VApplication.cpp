@@ -1,5 +1,6 @@
 #include "platform/fenestra/VApplication.h"
 
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/winsys/VWindowServerBase.h"
@@ -14,6 +15,7 @@ uLONG gModifiers = 0;
 
 void HandleMouse(const WSEvent& e) {
   VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
+  VToolTipsManager::ProcessEvent(event.Get());
   if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
   VRefPtr<VContentView> content(window.GetContentView());
@@ -69,6 +71,7 @@ void HandleMouse(const WSEvent& e) {
 
 void HandleKey(const WSEvent& e) {
   VRefPtr<VKeyEvent> event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::CreateFrom(e));
+  VToolTipsManager::ProcessEvent(event.Get());
   if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
   if (!event->IsKeyDown()) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
@@ -135,6 +138,9 @@ bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
     HandleWindowEvent(e);
     handled = true;
     while (GetWindowServer() == server && server->WaitEvent(e, 0)) HandleWindowEvent(e);
+  } else {
+    // Nothing came: a tip that has shown long enough goes.
+    VToolTipsManager::ProcessEvent(nullptr);
   }
   VWindowMgr::Get()->UpdateAll();
   return handled;

@@ -36,6 +36,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
   bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
   bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
+  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
   bool InjectKey(uLONG keyCode, uLONG modifiers) override;
   bool InjectText(const std::string& utf8) override;
   bool InjectCloseRequest(WindowID window) override;
@@ -50,6 +51,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   void SetActive(WindowID window);
   // A mouse event at a window point: to the captured window, else to the window under it.
   void PushMouse(EWSEventType type, WindowID window, sLONG x, sLONG y, sLONG button, uLONG modifiers);
+  bool PushWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX, sLONG stepsY);
   WSEvent MakeEvent(EWSEventType type, WindowID window) const;
 
   sLONG fScreenWidth, fScreenHeight;

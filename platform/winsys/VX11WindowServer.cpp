@@ -621,6 +621,11 @@ void VX11WindowServer::HandleXEvent(void* raw) {
 void VX11WindowServer::CaptureMouse(WindowID window) {
   WindowRecord* r = Find(window);
   if (!r) return;
+  // A grab of a window not yet on screen fails: a pop-up just shown is waited for.
+  if (r->visible && !fImpl->mapped[window]) {
+    WaitUntilMapped(window, 2000);
+    if (!(r = Find(window))) return;
+  }
   XGrabPointer(fImpl->display, Window(r->native), False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   XFlush(fImpl->display);
@@ -817,9 +822,16 @@ bool VX11WindowServer::InjectMouseButton(WindowID window, sLONG x, sLONG y, sLON
 }
 
 bool VX11WindowServer::InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) {
+  return InjectWheelButton(window, x, y, stepsY < 0 ? 4 : 5, std::abs(stepsY));
+}
+
+bool VX11WindowServer::InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) {
+  return InjectWheelButton(window, x, y, stepsX < 0 ? 6 : 7, std::abs(stepsX));
+}
+
+bool VX11WindowServer::InjectWheelButton(WindowID window, sLONG x, sLONG y, unsigned button, sLONG count) {
   if (!SendInputEvents(window, x, y)) return false;
-  const unsigned button = stepsY < 0 ? 4 : 5;
-  for (sLONG i = 0; i < std::abs(stepsY); ++i) {
+  for (sLONG i = 0; i < count; ++i) {
     XTestFakeButtonEvent(fImpl->display, button, True, CurrentTime);
     XTestFakeButtonEvent(fImpl->display, button, False, CurrentTime);
   }

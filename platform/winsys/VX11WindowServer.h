@@ -39,6 +39,7 @@ class VX11WindowServer : public VWindowServerBase {
   bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
   bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
   bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
+  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
   bool InjectKey(uLONG keyCode, uLONG modifiers) override;
   bool InjectText(const std::string& utf8) override;
   bool InjectCloseRequest(WindowID window) override;
@@ -59,6 +60,7 @@ class VX11WindowServer : public VWindowServerBase {
   void HandleXEvent(void* xevent);
   void PutRects(WindowRecord& record, const std::vector<VRect>& rects);
   bool SendInputEvents(WindowID window, sLONG x, sLONG y);
+  bool InjectWheelButton(WindowID window, sLONG x, sLONG y, unsigned button, sLONG count);
   // Asks the clipboard's owner for a target (an X atom); true when it was put in our property.
   bool ConvertClipboard(uLONG8 target);
 

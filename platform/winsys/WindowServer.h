@@ -113,6 +113,8 @@ class IWindowServer {
   virtual bool InjectMouseMove(WindowID window, sLONG x, sLONG y) = 0;
   virtual bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) = 0;
   virtual bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) = 0;
+  // A sideways wheel (or tilt): positive steps to the right.
+  virtual bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) = 0;
   // A key by toolbox key code, pressed and released.
   virtual bool InjectKey(uLONG keyCode, uLONG modifiers) = 0;
   // Characters typed one by one (UTF-8).

@@ -158,10 +158,12 @@ TEST_F(X11Test, NamedKeysAndWheelArriveAsHeadless) {
     server->InjectKey(kKeyF1, 0);
     server->InjectKey(kKeyA + 2, kWSModControl);
     server->InjectWheel(w, 10, 10, 2);
+    server->InjectHorizontalWheel(w, 10, 10, -1);
+    server->InjectHorizontalWheel(w, 10, 10, 1);
   }
-  const auto x = Describe(CollectEvents(*fX11, 5, 5000, kinds));
-  const auto h = Describe(CollectEvents(fHeadless, 5, 0, kinds));
-  ASSERT_EQ(h.size(), 5u);
+  const auto x = Describe(CollectEvents(*fX11, 7, 5000, kinds));
+  const auto h = Describe(CollectEvents(fHeadless, 7, 0, kinds));
+  ASSERT_EQ(h.size(), 7u);
   EXPECT_EQ(x, h);
 }
 
