@@ -8,6 +8,7 @@
 #include "commands/DocumentCommandLists.h"
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
+#include "commands/FormEventCommandList.h"
 #include "commands/XmlCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
@@ -59,6 +60,7 @@
   QZ_DOCUMENT_COMMANDS                                                                               \
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
+  QZ_FORM_EVENT_COMMANDS                                                                             \
   QZ_SELECTION_COMMANDS                                                                              \
   QZ_XML_COMMANDS
 
