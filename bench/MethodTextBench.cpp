@@ -55,7 +55,14 @@ def array_work():
     for i in range(1, 200001):
         total = total + a[i]
     return total
-for name, work in (("loop", loop_work), ("fib", lambda: fib(25)), ("append", append_work), ("array", array_work)):
+def grow_work():
+    a = []
+    for i in range(1, 30001):
+        a.append("")
+        a[len(a) - 1] = "e" + str(i)
+    return len(a) + len(a[29999])
+for name, work in (("loop", loop_work), ("fib", lambda: fib(25)), ("append", append_work), ("array", array_work),
+                   ("grow", grow_work)):
     best = -1
     for _ in range(3):
         start = time.perf_counter()
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-8s %12s %12s %10s  %s\n", "work", "qzdeskrun ms", "python3 ms", "ratio", "");
   int status = 0;
-  for (const char* name : {"loop", "fib", "append", "array"}) {
+  for (const char* name : {"loop", "fib", "append", "array", "grow"}) {
     auto q = qz.find(name);
     auto p = python.find(name);
     if (q == qz.end()) {

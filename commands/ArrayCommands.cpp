@@ -29,22 +29,52 @@ constexpr uint8_t kOrderAscending = 5;
 // The sort request has room for this many arrays.
 constexpr sLONG kMaxSortArrays = 128;
 
-// Holds a copy of an array parameter and gives it back to the parameter.
+// Holds a copy of an array parameter and gives it back to the parameter; or, for commands that
+// only read it, the variable's own array, borrowed (a copy would make every read cost the
+// array's size).
 class ArrayParameter {
  public:
-  ArrayParameter(CommandCall& call, sLONG n) : fCall(call), fN(n) { fRead = CopyParameterValue(call, n, &fCell); }
-  ~ArrayParameter() { ClearValueCell(&fCell); }
+  enum Use { kCopy, kBorrow };
+  ArrayParameter(CommandCall& call, sLONG n, Use use = kCopy)
+      : fCall(call), fN(n), fOwned(use == kCopy),
+        fSource(std::make_unique<DataSourceRef>(GetParameterDataSource(call, n, true))) {
+    ValueCell value;
+    fCode = *fSource ? (*fSource)->GetValue(&value) : nexa::sWORD(kErrNoTarget);
+    if (fCode != kValueOK) return;
+    // A borrowed cell may live in the data source: the source is kept as long as the cell.
+    if (fOwned) {
+      fRead = CopyValueCell(&value, &fCell);
+      fSource.reset();
+    } else {
+      fCell = value;
+      fRead = true;
+    }
+  }
+  ~ArrayParameter() {
+    if (fOwned) ClearValueCell(&fCell);
+  }
   ArrayParameter(const ArrayParameter&) = delete;
   ArrayParameter& operator=(const ArrayParameter&) = delete;
-  ArrayParameter(ArrayParameter&& other) noexcept : fCall(other.fCall), fN(other.fN), fRead(other.fRead) {
+  ArrayParameter(ArrayParameter&& other) noexcept
+      : fCall(other.fCall), fN(other.fN), fOwned(other.fOwned), fSource(std::move(other.fSource)), fRead(other.fRead) {
     fCell = other.fCell;
+    fCode = other.fCode;
     other.fCell.type = VT_UNDEFINED;
+  }
+  // The parameter is not an array: a row or element past the end says so, anything else is
+  // the array error.
+  void RaiseNotAnArray() const {
+    if (fCode == kErrOutOfRange)
+      RaiseCommandError(fCall.block, fCode, VT_UNDEFINED);
+    else
+      RaiseCallError(kCmdErrNotAnArray, fCall);
   }
   bool IsArray() const { return fRead && IsArrayValueType(fCell.type) && fCell.type != VT_ARRAY_2D; }
   bool Read() const { return fRead; }
   ValueCell* Cell() { return &fCell; }
-  // The variable takes the contents over.
+  // The variable takes the contents over (a copy only).
   bool WriteBack() {
+    if (!fOwned) return false;
     bool written = SetParameterValue(fCall, fN, &fCell, VT_UNDEFINED);
     if (written) fCell.type = VT_UNDEFINED;
     return written;
@@ -53,7 +83,10 @@ class ArrayParameter {
  private:
   CommandCall& fCall;
   sLONG fN;
+  bool fOwned;
+  std::unique_ptr<DataSourceRef> fSource;
   bool fRead = false;
+  nexa::sWORD fCode = kValueOK;
   ValueCell fCell{VT_UNDEFINED, 0, {}};
 };
 
@@ -117,26 +150,37 @@ void DoDeclareArray(CommandCall& call, sLONG) {
 }
 
 void DoArraySize(CommandCall& call, sLONG) {
-  ArrayParameter array(call, 1);
+  ArrayParameter array(call, 1, ArrayParameter::kBorrow);
   if (!array.Read() || !IsArrayValueType(array.Cell()->type)) {
-    RaiseCallError(kCmdErrNotAnArray, call);
+    array.RaiseNotAnArray();
     return;
   }
   SetLongResult(call, GetArrayValueCount(array.Cell()));
 }
 
 void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
-  ArrayParameter array(call, 1);
   sLONG position = GetLongParameter(call, 2);
   sLONG count = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
   if (GetPendingLanguageErrorCode()) return;
-  if (!array.IsArray()) {
-    RaiseCallError(kCmdErrNotAnArray, call);
-    return;
+  {
+    ArrayParameter array(call, 1, ArrayParameter::kBorrow);
+    if (!array.IsArray()) {
+      array.RaiseNotAnArray();
+      return;
+    }
   }
-  sWORD code = selector == 1 ? InsertArrayElements(array.Cell(), position, count)
-                             : DeleteArrayElements(array.Cell(), position, count);
-  if (RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex)) array.WriteBack();
+  if (selector == 0 && count == 0) return;
+  // In the variable's own array, as appending: growing an array one element at a time stays
+  // linear.
+  DataSourceRef source(GetParameterDataSource(call, 1, false));
+  sWORD code = kErrNoTarget;
+  if (source) {
+    VDataSource_array array(source.fSource);
+    code = selector == 1 ? array.InsertElements(position, count) : array.DeleteElements(position, count);
+    const sWORD committed = array.Commit();
+    if (code == kValueOK) code = committed;
+  }
+  RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex);
 }
 
 void DoAppendToArray(CommandCall& call, sLONG) {
@@ -166,7 +210,7 @@ void DoAppendToArray(CommandCall& call, sLONG) {
 }
 
 void DoFindInArray(CommandCall& call, sLONG selector) {
-  ArrayParameter array(call, 1);
+  ArrayParameter array(call, 1, ArrayParameter::kBorrow);
   ValueCell value;
   CopyParameterValue(call, 2, &value);
   sLONG start = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
@@ -199,7 +243,7 @@ void DoSortArray(CommandCall& call, sLONG) {
       continue;
     }
     arrays.emplace_back(call, n);
-    if (!arrays.back().IsArray()) RaiseCallError(kCmdErrNotAnArray, call);
+    if (!arrays.back().IsArray()) arrays.back().RaiseNotAnArray();
   }
   if (GetPendingLanguageErrorCode() != 0 || arrays.empty()) return;
   MultiArraySortRequest request;

@@ -53,6 +53,7 @@
   QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
+  QZ_BUILT_COMMAND(Command_163)                                                                     \
   /* database parameters */                                                                        \
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \

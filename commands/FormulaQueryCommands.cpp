@@ -122,6 +122,32 @@ void Command_70(CommandCall& call, sLONG) {
   SetOKVariable(call, applied);
 }
 
+// A table or a subtable field, then a formula: applied to every selected record (selector 1),
+// or the records of the table (the subrecords of the current record) for which it is true
+// become the selection (selector 0).
+void Command_73(CommandCall& call, sLONG selector) {
+  VDBQzTableProxy* proxy = nullptr;
+  const sLONG formulaIndex = ReadTableProxyParameter(call, 1, &proxy, true);
+  VDBTableContext* context = proxy && GetPendingLanguageErrorCode() == 0 ? TableContextForProxy(call, proxy) : nullptr;
+  auto formula = VRefPtr<VQzTokens>::Adopt(context ? ReadExpressionParameter(call, formulaIndex, nullptr) : nullptr);
+  bool done = false;
+  if (formula && selector == 1) {
+    done = context->ApplyToSelection(GetCallLanguageContext(call), formula.Get());
+  } else if (formula) {
+    VQuerySettings* settings = GetDefaultQuerySettings(call);
+    FormulaArgumentBlock arguments;
+    VQzTokens* rewritten = nullptr;
+    const sWORD code = ExtractFormulaArguments(call, formula.Get(), &rewritten, &arguments);
+    auto toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
+    if (settings && RaiseCommandError(call.block, code, VT_UNTYPED)) {
+      StDefaultSearchIn mode(*settings, kSearchIn_Table);
+      done = context->QueryByFormulaPerRecord(GetCallLanguageContext(call), toRun.Get(),
+                                              arguments.GetCountForQuery(), arguments.GetCells(), settings);
+    }
+  }
+  SetOKVariable(call, done);
+}
+
 // Query by formula in the whole table (selector 0) or within the selection (selector 1).
 void Command_48(CommandCall& call, sLONG selector) {
   SetOKVariable(call, QueryByFormula(call, selector == 1 ? kSearchIn_Selection : kSearchIn_Table));

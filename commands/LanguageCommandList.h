@@ -1,6 +1,7 @@
 #pragma once
 // Small commands of the language: clocks, the OK variable, text tests and in-place appends,
-// regular expressions.
+// regular expressions, scripts.
 #define QZ_LANGUAGE_COMMANDS                                                                         \
   QZ_BUILT_COMMAND(Command_458) QZ_BUILT_COMMAND(Command_459) QZ_BUILT_COMMAND(Command_871)         \
-  QZ_BUILT_COMMAND(Command_968) QZ_BUILT_COMMAND(DoAppendToText) QZ_BUILT_COMMAND(DoMatchRegex)
+  QZ_BUILT_COMMAND(Command_968) QZ_BUILT_COMMAND(DoAppendToText) QZ_BUILT_COMMAND(DoMatchRegex)  \
+  QZ_BUILT_COMMAND(Command_1057)

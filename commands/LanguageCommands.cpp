@@ -1,14 +1,19 @@
 // Small commands of the language: the clocks, clearing OK, the text test, appending to a text
-// in place and regular expressions.
+// in place, regular expressions and scripts.
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/ValueCellToolboxValues.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VRegexMatcher.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/scriptor/VJSGlobalContext.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/NumberText.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -23,6 +28,8 @@ namespace {
 constexpr sLONG kXMLDateFormat = 8;
 // The expected kind a failed write of a match output reports.
 constexpr uint8_t kMatchOutputKind = 9;
+// The expected kind a script result that cannot be stored reports.
+constexpr uint8_t kAnyValueKind = 12;
 
 // A value as the XML commands write it: numbers with a period, Booleans and dates in XML form.
 void AppendValueText(const CommandCall& call, sLONG n, VString& out) {
@@ -132,4 +139,26 @@ void DoMatchRegex(CommandCall& call, sLONG) {
   SetMatchOutput(call, 4, groups, groupCount, false);
   if (GetPendingLanguageErrorCode() == 0) SetMatchOutput(call, 5, groups, groupCount, true);
   SetBooleanResult(call, found);
+}
+
+// A JavaScript text run in the process's script context; its value is the result, OK tells
+// whether it ran to its end.
+void Command_1057(CommandCall& call, sLONG) {
+  VString script;
+  GetTextParameter(call, 1, script);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  nexa::VJSGlobalContext* context = language ? language->GetJSGlobalContext() : nullptr;
+  nexa::VValueSingle* value = nullptr;
+  const bool ran = context && context->EvaluateScript(script, nullptr, &value);
+  std::unique_ptr<nexa::VValueSingle> owned(value);
+  SetOKVariable(call, ran);
+  if (!owned) return;
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  const sWORD code = VValueToValueCell(owned.get(), &cell);
+  if (code == kValueOK)
+    SetValueResult(call, &cell, kAnyValueKind);
+  else
+    RaiseCommandError(call.block, code, kAnyValueKind);
 }

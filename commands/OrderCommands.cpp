@@ -8,8 +8,10 @@
 #include "commands/DatabaseParameters.h"
 #include "commands/NextSortItem.h"
 #include "data/OrderByEditor.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -71,6 +73,24 @@ void Command_49(CommandCall& call, sLONG) {
     return;
   }
   SetOKVariable(call, SortByLines(context));
+}
+
+// A table or a subtable field, then fields each optionally followed by ">" or "<": the selection
+// (the current record's subrecords) is sorted and its first record loaded; no editor, no kept lines.
+void Command_107(CommandCall& call, sLONG) {
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG field = 0;
+  sLONG first = 1;
+  // Without a table, the first criterion's table.
+  if (!ReadFieldReferenceParameter(call, 1, &proxy, &field, false) || field == 0 || IsSubtableField(proxy, field))
+    first = ReadTableProxyParameter(call, 1, &proxy, true);
+  VDBTableContext* context = proxy && GetPendingLanguageErrorCode() == 0 ? TableContextForProxy(call, proxy) : nullptr;
+  if (!context) return;
+  VSortLines lines;
+  bool star = false;
+  if (!ReadSortCriteria(call, first, &lines, &star) || lines.CountLines() == 0) return;
+  context->OrderSelection(&lines);
+  context->GotoFirstSelectedRecord(0);
 }
 
 // Order by formula: table; criteria as the rest of the line, each a field, an expression, or a

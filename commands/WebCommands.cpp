@@ -19,6 +19,7 @@
 #include "platform/components/VHTTPVirtualHost.h"
 #include "runtime/DateRecord.h"
 #include "web/DigestAuthentication.h"
+#include "web/SOAPServer.h"
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzTagsParser.h"
 #include "web/VQzWebSessionManager.h"
@@ -504,4 +505,46 @@ void Command_1212(CommandCall& call, sLONG) {
     SetTextParameter(call, 4, Text(part.mediaType));
     SetTextParameter(call, 5, Text(part.fileName));
   }
+}
+
+// Set web service fault: a code (1 client, another number server, or a text of its own) and a
+// text, returned by the SOAP answer in place of the method's results.
+void Command_781(CommandCall& call, sLONG) {
+  SOAP_Handlers* soap = GetCurrentSOAPCall();
+  if (!soap) return;
+  ValueCell code {};
+  if (!CopyParameterValue(call, 1, &code)) return;
+  VString text;
+  GetTextParameter(call, 2, text);
+  if (IsTextValueType(code.type)) {
+    VString custom;
+    TextCellToString(&code, custom);
+    if (!custom.IsEmpty() && !text.IsEmpty()) {
+      soap->fFaultCode = custom;
+      soap->fFaultString = text;
+    }
+  } else if (!text.IsEmpty()) {
+    soap->fFaultCode = SOAPFaultCode(ValueCellToLongOrZero(&code) == 1 ? kSOAPFault_Client : kSOAPFault_Server, soap->fVersion);
+    soap->fFaultString = text;
+  }
+  ClearValueCell(&code);
+}
+
+// Web service declaration: read from the method's code by the web services, nothing at run time.
+void Command_782(CommandCall&, sLONG) {}
+
+// Is web service request.
+void Command_783(CommandCall& call, sLONG) { SetBooleanResult(call, GetCurrentSOAPCall() != nullptr); }
+
+// Web service request info: 1 the method called, 2 empty, 3 the SOAPAction header.
+void Command_784(CommandCall& call, sLONG) {
+  SOAP_Handlers* soap = GetCurrentSOAPCall();
+  nexa::VHTTPResponse* response = CurrentResponse();
+  VString text;
+  if (soap) {
+    const sLONG what = GetLongParameter(call, 1);
+    if (what == 1) text = soap->fMethodName;
+    if (what == 3 && response) text = Text(response->GetRequest()->GetHeaders().GetHeaderValue("SOAPAction"));
+  }
+  SetTextResult(call, text);
 }

@@ -1,5 +1,6 @@
 #include "xml/XMLLibraries.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
@@ -36,4 +37,12 @@ void ReleaseXmlLibraries() {
     xalanc::XalanTransformer::ICUCleanUp();
   } catch (...) {
   }
+}
+
+void EnsureXmlLibrariesUntilExit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AcquireXmlLibraries();
+    std::atexit(ReleaseXmlLibraries);
+  });
 }

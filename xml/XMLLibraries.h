@@ -4,3 +4,6 @@
 
 void AcquireXmlLibraries();
 void ReleaseXmlLibraries();
+// One use held until the program exits, taken on first call: for callers that may run without an
+// application (the web server's pages and SOAP requests, and their tests).
+void EnsureXmlLibrariesUntilExit();

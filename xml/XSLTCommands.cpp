@@ -2,25 +2,11 @@
 
 #include "xml/XMLLibraries.h"
 
-#include <cstdlib>
-#include <mutex>
 #include <sstream>
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
-
-namespace {
-
-std::once_flag gInitialized;
-
-// Callers without an application (the web server's own tests) still end the libraries at exit.
-void StartXMLLibraries() {
-  AcquireXmlLibraries();
-  std::atexit(ReleaseXmlLibraries);
-}
-
-}  // namespace
 
 nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, const std::filesystem::path& stylesheet,
                                                        std::string& out, std::string* error) {
@@ -31,7 +17,7 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
     return nexa::VE_FILE_NOT_FOUND;
   }
   try {
-    std::call_once(gInitialized, StartXMLLibraries);
+    EnsureXmlLibrariesUntilExit();
     xalanc::XalanTransformer transformer;
     std::istringstream input(xml);
     std::ostringstream output;

@@ -248,6 +248,16 @@ bool AcceptWholeArray(ParseState& ps) {
   return true;
 }
 
+// "$a{2}" where $a is a two-dimensional array names its row, itself an array.
+bool IsRowOfTwoDimArray(ParseState& ps, const ReferenceRecord& record) {
+  if (!ps.context || record.kind != kReferenceVariable || record.element < 0) return false;
+  ValueCell current;
+  bool declared = false;
+  sLONG owner = record.owner ? record.owner : ps.context->GetVariableOwner(record.scope);
+  return ps.context->GetVariable(record.scope, record.name, owner, &current, &declared) &&
+         current.type == VT_ARRAY_2D;
+}
+
 bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   calculLink& link = *ps.link;
   if (sLONG(ps.slots.size()) >= kMaxCommandParameters) {
@@ -314,6 +324,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     bool isTable = record.kind == kReferenceField && record.table != 0 && record.element == -1;
     switch (kind) {
       case 12:
+        accepted = isVariable || (second == -1 && IsRowOfTwoDimArray(ps, record));
+        break;
       case 20:
         accepted = isVariable;
         break;

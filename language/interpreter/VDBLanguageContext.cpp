@@ -22,6 +22,7 @@
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VTask.h"
+#include "platform/scriptor/VJSGlobalContext.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorCodeTexts.h"
 #include "runtime/QzErrorReporting.h"
@@ -375,6 +376,13 @@ nexa::VRefCountable* VDBLanguageContext::GetSQLState() { return GetMainContext()
 
 void VDBLanguageContext::SetSQLState(nexa::VRefCountable* state) { GetMainContext()->fSQLState.Set(state); }
 
+nexa::VJSGlobalContext* VDBLanguageContext::GetJSGlobalContext() {
+  VDBLanguageContext* main = GetMainContext();
+  if (!main->fJSGlobalContext)
+    main->fJSGlobalContext = nexa::VRefPtr<nexa::VRefCountable>::Adopt(nexa::VJSGlobalContext::Create());
+  return static_cast<nexa::VJSGlobalContext*>(main->fJSGlobalContext.Get());
+}
+
 sLONG VDBLanguageContext::GetExecuteCodeDepth() { return GetMainContext()->fExecuteCodeDepth; }
 
 void VDBLanguageContext::AdjustExecuteCodeDepth(bool raise) { GetMainContext()->fExecuteCodeDepth += raise ? 1 : -1; }
@@ -420,6 +428,7 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fNamedSelections = nullptr;
   fLastErrors = nullptr;
   fSQLState = nullptr;
+  fJSGlobalContext = nullptr;
 }
 
 void VDBLanguageContext::ResetProcessContexts() {

@@ -20,6 +20,7 @@ namespace nexa {
 class VCollator;
 class VErrorContext;
 class VIntlMgr;
+class VJSGlobalContext;
 }  // namespace nexa
 class calcblock;
 class IInterpreterContext;
@@ -163,6 +164,9 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // the process's resources.
   nexa::VRefCountable* GetSQLState();
   void SetSQLState(nexa::VRefCountable* state);
+  // The process's JavaScript context, made on first use and kept while the process runs, so that
+  // what one script sets is there for the next; null when the engine cannot start.
+  nexa::VJSGlobalContext* GetJSGlobalContext();
   // Raised while a command evaluates a formula through ExecuteCode.
   nexa::sLONG GetExecuteCodeDepth();
   void AdjustExecuteCodeDepth(bool raise);
@@ -250,6 +254,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   bool fProcessOption;
   nexa::VString fWebSessionText;
   nexa::VRefPtr<nexa::VRefCountable> fSQLState;
+  nexa::VRefPtr<nexa::VRefCountable> fJSGlobalContext;
   std::vector<MenuSelection> fMenuSelections;
   nexa::sLONG fExecuteCodeDepth = 0;
   std::unique_ptr<VQzLanguageErrorContext> fErrorContext;

@@ -37,7 +37,11 @@ bool VProcessLauncher::Start() {
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  int failed = posix_spawn(&pid, fBinaryPath.c_str(), nullptr, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (fStandardInput >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardInput, STDIN_FILENO);
+  int failed = posix_spawn(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) return false;
   fPid = pid;

@@ -24,6 +24,8 @@ class VProcessLauncher {
   void AddArgument(const VString& argument) { fArguments.push_back(argument.ToUTF8()); }
   // Added to the inherited environment, replacing variables of the same name.
   void SetEnvironmentVariables(const std::map<std::string, std::string>& variables) { fEnvironment = variables; }
+  // A descriptor the child gets as its standard input (-1: the parent's own).
+  void SetStandardInput(int fd) { fStandardInput = fd; }
 
   // Starts the child without waiting for it; false when it cannot be started.
   bool Start();
@@ -37,6 +39,7 @@ class VProcessLauncher {
   std::string fBinaryPath;
   std::vector<std::string> fArguments;
   std::map<std::string, std::string> fEnvironment;
+  int fStandardInput = -1;
   pid_t fPid = -1;
 };
 

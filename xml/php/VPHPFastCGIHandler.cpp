@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,10 +43,37 @@ bool VFastCGILauncher::SetupAndLaunch(const std::map<std::string, std::string>& 
   return Launch();
 }
 
+VFastCGILauncher::~VFastCGILauncher() {
+  VProcessLauncher::Shutdown(true);
+  if (fListenSocket >= 0) ::close(fListenSocket);
+}
+
+bool VFastCGILauncher::ListenOnPort() {
+  if (fListenSocket >= 0) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(fAddress.c_str(), std::to_string(fPort).c_str(), &hints, &found) != 0 || !found) return false;
+  int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  int on = 1;
+  bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+               ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 128) == 0;
+  ::freeaddrinfo(found);
+  if (!bound) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  fListenSocket = fd;
+  SetStandardInput(fd);
+  return true;
+}
+
 bool VFastCGILauncher::Launch() {
   if (fRunning && IsRunning()) return true;
   std::error_code error;
   if (!fs::is_regular_file(fBinaryPath, error)) return false;
+  if (!ListenOnPort()) return false;
   fBusy = false;
   fRequestCount = 0;
   SetEnvironmentVariables(fEnvironment);
@@ -78,6 +106,9 @@ bool VFastCGILauncher::RestartIfWorn() {
 
 void VFastCGILauncher::Shutdown() {
   if (fRunning) VProcessLauncher::Shutdown(true);
+  if (fListenSocket >= 0) ::close(fListenSocket);
+  fListenSocket = -1;
+  SetStandardInput(-1);
   fRunning = false;
   fBusy = false;
   fRequestCount = 0;
@@ -183,7 +214,6 @@ bool VPHPFastCGIHandler::LaunchInterpreter(VFastCGILauncher* launcher) {
   std::error_code error;
   if (!fIniPath.empty() && fs::is_regular_file(fIniPath, error)) arguments.insert(arguments.end(), {"-c", fIniPath});
   for (const std::string& value : fForcedValues) arguments.insert(arguments.end(), {"-d", value});
-  arguments.insert(arguments.end(), {"-b", fRunning.address + ":" + std::to_string(launcher->GetPort())});
   if (!launcher->SetupAndLaunch(environment, arguments)) return false;
   VFastCGI* client = GetOrMakeClient(launcher->GetPort());
   if (!client) return false;

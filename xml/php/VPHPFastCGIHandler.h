@@ -42,6 +42,7 @@ class VFastCGILauncher : public nexa::VProcessLauncher {
   bool Relaunch();
   bool RestartIfWorn();
   void Shutdown();
+  ~VFastCGILauncher() override;
 
   uint16_t GetPort() const { return fPort; }
   bool IsRunningFlag() const { return fRunning; }
@@ -52,7 +53,12 @@ class VFastCGILauncher : public nexa::VProcessLauncher {
  private:
   std::string fAddress;
   uint16_t fPort;
+  bool ListenOnPort();
+
   bool fRunning = false;
+  // Bound and listening before the interpreter starts, which takes it as its standard input: the
+  // port is ours the moment the bind succeeds, so two programs starting at once never share one.
+  int fListenSocket = -1;
   std::map<std::string, std::string> fEnvironment;
   std::vector<std::string> fArguments;
   std::string fBinaryPath;
