@@ -9,6 +9,7 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DocumentParameters.h"
+#include "commands/XmlCommandSupport.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VFile.h"
@@ -29,40 +30,7 @@ using namespace xercesc;
 
 namespace {
 
-// XML error codes.
-enum : sWORD {
-  kXmlErrNode = -9760,
-  kXmlErrNoDocument = -9915,
-  kXmlErrArray = -9917,
-  kXmlErrName = -9918,
-  kXmlErrEncoding = -9919,
-  kXmlErrNoValue = -9922,
-  kXmlErrAttributeName = -9923,
-  kXmlErrPath = -9925,
-  kXmlErrReference = -9926,
-  kXmlErrDocumentReference = -9927,
-  kXmlErrNoChild = -9928,
-  kXmlErrIndex = -9929,
-  kXmlErrNoAttribute = -9930,
-  kXmlErrNoAttributeAt = -9931,
-  kXmlErrParse = -9935,
-  kXsltError = 9980,
-};
-constexpr sLONG kParseProblems = 1, kCommandProblems = 2;  // titles of list 93
 constexpr uint8_t kAnyType = 12;
-
-// Parse problems and the other XML errors: the code's text with the detail, and what was being
-// done as the action.
-void ReportXMLError(const CommandCall& call, sLONG category, sWORD code, const VString& text = VString()) {
-  VString action(category == kParseProblems ? "Reading the XML document." : "Working on the XML document.");
-  ReportError(call.block, new VErrorQz_generic(code, action, text, VString()), false);
-}
-
-VString Text(const CommandCall& call, sLONG n) {
-  VString text;
-  GetTextParameter(call, n, text);
-  return text;
-}
 
 XMLReference ReferenceParameter(const CommandCall& call, sLONG n, bool documentOption = true) {
   return DecodeElementReference(Text(call, n), documentOption);
@@ -92,25 +60,6 @@ void RefuseReference(CommandCall& call, bool withResult) {
   if (withResult) SetNullResult(call);
 }
 
-// The XML text into parameter N, converted to its kind.
-bool StoreXMLText(const CommandCall& call, sLONG n, const VString& text) {
-  if (n > call.parameterCount) return true;
-  uint8_t type = GetParameterType(call, n);
-  ValueCell cell{};
-  if (!XMLTextToCell(text, type, &cell)) return false;
-  bool stored = SetParameterValue(call, n, &cell, kAnyType);
-  ClearValueCell(&cell);
-  return stored;
-}
-
-bool ParameterToXMLText(const CommandCall& call, sLONG n, VString& out, const VXMLSettings& settings,
-                        bool blobAsUTF8 = false) {
-  ValueCell cell{};
-  if (!CopyParameterValue(call, n, &cell)) return false;
-  bool done = ValueToXMLText(&cell, out, true, settings, blobAsUTF8);
-  ClearValueCell(&cell);
-  return done;
-}
 
 // Text and CDATA of a node: a text or CDATA node alone, else its children (entity references
 // walked into).
