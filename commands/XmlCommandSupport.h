@@ -2,6 +2,7 @@
 // What the XML command files share: error reports and values as XML text in parameters.
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
+#include "xml/XMLQzSaxWriter.h"
 
 struct VXMLSettings;
 
@@ -42,3 +43,9 @@ nexa::VString Text(const CommandCall& call, nexa::sLONG n);
 bool StoreXMLText(const CommandCall& call, nexa::sLONG n, const nexa::VString& text);
 bool ParameterToXMLText(const CommandCall& call, nexa::sLONG n, nexa::VString& out, const VXMLSettings& settings,
                         bool blobAsUTF8 = false);
+// Attribute pairs from a names array and a values array (parameters `names` and `values`; no
+// values array when `values` is past the last parameter). Reading stops after an empty name, or
+// with `error` -9922 at a value that cannot be read. False, with language error 52 raised, when
+// an array is of an unusable kind.
+bool ReadArrayPairs(const CommandCall& call, nexa::sLONG names, nexa::sLONG values, const VXMLSettings& settings,
+                    XMLAttributePairs& pairs, nexa::sWORD& error);

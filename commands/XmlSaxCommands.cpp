@@ -135,50 +135,6 @@ bool ReadPairValue(const CommandCall& call, sLONG n, const VXMLSettings& setting
   return ParameterToXMLText(call, n, out, settings);
 }
 
-// Attribute pairs of the array form: names (and values) as arrays. False stops the command.
-bool ReadArrayPairs(const CommandCall& call, sLONG names, sLONG values, const VXMLSettings& settings,
-                    XMLAttributePairs& pairs, sWORD& error) {
-  ValueCell nameArray{}, valueArray{};
-  CopyParameterValue(call, names, &nameArray);
-  bool withValues = values <= call.parameterCount;
-  if (withValues) CopyParameterValue(call, values, &valueArray);
-  auto done = [&](bool result) {
-    ClearValueCell(&nameArray);
-    ClearValueCell(&valueArray);
-    return result;
-  };
-  if (!IsTextValueType(ElementTypeOfArray(nameArray.type))) {
-    RaiseLanguageError(call.block, kXmlErrLanguageArray);
-    return done(false);
-  }
-  if (withValues) {
-    uint8_t type = valueArray.type;
-    if (type == VT_ARRAY_POINTER || type == VT_ARRAY_OBJECT || type == VT_ARRAY_2D) {
-      RaiseLanguageError(call.block, kXmlErrLanguageArray);
-      return done(false);
-    }
-  }
-  sLONG count = GetArrayValueCount(&nameArray);
-  sLONG valueCount = withValues ? GetArrayValueCount(&valueArray) : 0;
-  for (sLONG i = 1; i <= count && error == 0; ++i) {
-    VString name, value;
-    GetTextElement(&nameArray, i, name);
-    if (withValues) {
-      ValueCell element{};
-      bool owned = false;
-      if (i > valueCount || GetArrayElementCell(&valueArray, i, 0, &element, &owned) != 0 ||
-          !ValueToXMLText(&element, value, true, settings, false)) {
-        error = kXmlErrNoValue;
-      }
-      if (owned) ClearValueCell(&element);
-      if (error != 0) break;
-    }
-    pairs.emplace_back(name, value);
-    if (name.IsEmpty()) break;
-  }
-  return done(true);
-}
-
 // Opens an element with its attributes: single pairs only (853) or arrays as well (921).
 void OpenElement(CommandCall& call, bool arrays) {
   WithWriter(call, [&](XMLQzSaxWriter& writer) {
