@@ -10,7 +10,7 @@
 class VBeginEndSQLSession;
 class VDBLanguageContext;
 class VODBC_SQL_BindingsForExecute;
-class VXMLSettings;
+struct VXMLSettings;
 
 class VSQLProcessState : public nexa::VRefCountable {
  public:

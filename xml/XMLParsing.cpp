@@ -242,6 +242,8 @@ bool ExpansionWithinLimit(const XMLParseSource& source) {
 
 }  // namespace
 
+SecurityManager& GetXMLSecurityManager() { return GetSecurityManager(); }
+
 bool DOMQzImplErrorHandler::handleError(const DOMError& error) {
   try {
     fMessage = XMLToVString(error.getMessage());

@@ -16,6 +16,13 @@
 constexpr nexa::sLONG kMaxEntityExpansions = 10000;
 constexpr nexa::sLONG kMaxElementDepth = 1000;
 
+XERCES_CPP_NAMESPACE_BEGIN
+class SecurityManager;
+XERCES_CPP_NAMESPACE_END
+
+// The limits every parser of the program runs with.
+xercesc::SecurityManager& GetXMLSecurityManager();
+
 class DOMQzImplErrorHandler : public xercesc::DOMErrorHandler {
  public:
   bool handleError(const xercesc::DOMError& error) override;

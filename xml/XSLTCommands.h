@@ -1,15 +1,62 @@
 #pragma once
-// The XSLT transformer of the XML commands: an XML text through a stylesheet file. Safe to call
-// from several threads; the XML libraries are set up on first use and ended at exit.
+// The XSLT transformer of the XML commands. A language process keeps one object: its stylesheet
+// parameters, its last error and its compiled stylesheets, each kept until its file changes. The
+// static form transforms once for callers that keep nothing (the web server's pages).
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VObject.h"
 
-class XSLTCommands {
+#include <xalanc/Include/XalanVersion.hpp>
+
+namespace XALAN_CPP_NAMESPACE {
+class XalanTransformer;
+class XalanCompiledStylesheet;
+}  // namespace XALAN_CPP_NAMESPACE
+
+class XSLTCommands : public nexa::VRefCountable {
  public:
+  XSLTCommands();
+
   // 0 and the transformed bytes; non-zero (out emptied) when the XML, the stylesheet or the
   // transformation fails, with the processor's message in `error` when asked.
   static nexa::VError TransformBlobWithStylesheet(const std::string& xml, const std::filesystem::path& stylesheet,
                                                   std::string& out, std::string* error = nullptr);
+
+  void ClearError();
+  bool NoError() const { return fNoError; }
+  const std::string& GetErrorMessage() const { return fErrorMessage; }
+
+  // The parameter's value is an XPath expression (a text needs its own quotes). 0 or 1.
+  int SetParameter(const std::string& name, const std::string& expression);
+  // Compiles the stylesheet file unless the cache holds it unchanged (same modification time and
+  // size). 0, 1 for a missing file, or the processor's result.
+  int CompileStylesheet(const std::filesystem::path& stylesheet);
+  // Drops the file's compiled stylesheet; 0 also when none was cached.
+  int ForgetStylesheet(const std::filesystem::path& stylesheet);
+  size_t CountCachedStylesheets() const { return fCache.size(); }
+  // The XML bytes through the stylesheet file, compiled once through the cache. 0 or non-zero
+  // with the error recorded.
+  int Transform(const std::string& xml, const std::filesystem::path& stylesheet, std::string& out);
+
+ protected:
+  ~XSLTCommands() override;
+
+ private:
+  struct Entry {
+    int64_t stamp = 0;
+    int64_t size = 0;
+    const XALAN_CPP_NAMESPACE::XalanCompiledStylesheet* compiled = nullptr;
+  };
+  void SetError(const std::string& message);
+  // After an exception: a new transformer, its parameters and cache gone with the old one.
+  void ResetTransformer();
+
+  std::unique_ptr<XALAN_CPP_NAMESPACE::XalanTransformer> fTransformer;
+  std::map<std::string, Entry> fCache;
+  std::string fErrorMessage;
+  bool fNoError = true;
 };
