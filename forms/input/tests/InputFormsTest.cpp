@@ -64,6 +64,10 @@ const char* kPlainForm = R"({"name": "Plain", "events": ["load"],
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})";
 
+// A person's name, in a form of the table.
+const char* kPersonForm = R"({"name": "Entry",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+
 // A form and three objects whose methods note every event they get; each mask takes some.
 const char* kOrderForm = R"({"name": "Order",
   "events": ["load", "validate", "clicked", "gettingFocus", "dataChange", "unload"],
@@ -111,6 +115,7 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Closing.txt", kCloseMethod},
                                                        {"forms/Plain.json", kPlainForm},
                                                        {"forms/Order.json", kOrderForm},
+                                                       {"tables/Person/forms/Entry.json", kPersonForm},
                                                        {"forms/Order.txt", kOrderMethod},
                                                        {"forms/Order.vFirst.txt", NoteMethod("vFirst")},
                                                        {"forms/Order.vSecond.txt", NoteMethod("vSecond")},
@@ -331,4 +336,25 @@ TEST_F(InputForms, EventsReachTheFormAndItsObjectsInOrderUnderTheirMasks) {
     EXPECT_EQ(db->Text("vLog"), c.log) << c.name;
     EXPECT_EQ(db->Number("vOK"), c.ok) << c.name;
   }
+}
+
+TEST_F(InputForms, ModifyingARecordSavesItOnAcceptAndLeavesItOnCancel) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  // Escape: the record keeps its name, in memory too (a later save stores nothing typed).
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rvName:=[Person]name"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vName"), "Ada");
+  // The whole name selected as the field takes the focus: typing replaces it; Enter saves.
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rUnload record([Person])\rAll records([Person])\r"
+                    "First record([Person])\rvName:=[Person]name\rvCount:=Records in table([Person])"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vName"), "Grace");
+  EXPECT_EQ(db->Number("vCount"), 1);
 }
