@@ -64,6 +64,31 @@ const char* kPlainForm = R"({"name": "Plain", "events": ["load"],
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})";
 
+// A person's name, in a form of the table.
+const char* kPersonForm = R"({"name": "Entry",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+
+// A form and three objects whose methods note every event they get; each mask takes some.
+const char* kOrderForm = R"({"name": "Order",
+  "events": ["load", "validate", "clicked", "gettingFocus", "dataChange", "unload"],
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vFirst", "rect": [20, 20, 40, 200], "variable": "vFirst", "type": "text",
+     "events": ["load", "losingFocus", "gettingFocus", "dataChange"]},
+    {"class": "variable", "name": "vSecond", "rect": [50, 20, 70, 200], "variable": "vSecond", "type": "text",
+     "events": ["gettingFocus", "losingFocus"]},
+    {"class": "button", "name": "bGo", "rect": [80, 20, 100, 100], "variable": "bGo", "title": "Go",
+     "events": ["clicked"]}]}]})";
+// The form method notes its event; an accept is rejected once when asked.
+const char* kOrderMethod = R"(vLog:=vLog+"form:"+String(Form event code)+" "
+If ((Form event code=3) & (vRejectOnce=1))
+  vRejectOnce:=0
+  Reject
+End if
+)";
+std::string NoteMethod(const char* name) {
+  return std::string("vLog:=vLog+\"") + name + ":\"+String(Form event code)+\" \"\n";
+}
+
 class InputForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -88,7 +113,13 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Tick.txt", kTickMethod},
                                                        {"forms/Closing.json", kCloseForm},
                                                        {"forms/Closing.txt", kCloseMethod},
-                                                       {"forms/Plain.json", kPlainForm}});
+                                                       {"forms/Plain.json", kPlainForm},
+                                                       {"forms/Order.json", kOrderForm},
+                                                       {"tables/Person/forms/Entry.json", kPersonForm},
+                                                       {"forms/Order.txt", kOrderMethod},
+                                                       {"forms/Order.vFirst.txt", NoteMethod("vFirst")},
+                                                       {"forms/Order.vSecond.txt", NoteMethod("vSecond")},
+                                                       {"forms/Order.bGo.txt", NoteMethod("bGo")}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
@@ -253,4 +284,77 @@ TEST_F(InputForms, EditShortcutsCutAndPasteTheTypedText) {
   ASSERT_EQ(db->Run("vText:=\"\"\rForm dialog(\"Plain\")"), 0);
   VScrap::SetPublicScrap(nullptr);
   EXPECT_EQ(db->Text("vText"), "Ada Grace");
+}
+
+TEST_F(InputForms, EventsReachTheFormAndItsObjectsInOrderUnderTheirMasks) {
+  using Actions = std::vector<std::function<void(VHeadlessWindowServer&)>>;
+  auto key = [](uLONG code, uLONG modifiers = 0) {
+    return [code, modifiers](VHeadlessWindowServer& s) { s.InjectKey(code, modifiers); };
+  };
+  auto type = [](const char* text) { return [text](VHeadlessWindowServer& s) { s.InjectText(text); }; };
+  // Centres of the objects in the window: vFirst, vSecond, bGo.
+  auto click = [](sLONG x, sLONG y, sLONG count = 1) {
+    return [x, y, count](VHeadlessWindowServer& s) { s.InjectClick(Front(), x, y, kWSButtonLeft, count); };
+  };
+  // Load: vFirst's and the form's 1, then the focus on vFirst (15). Unload: the form's 24 (not
+  // in vFirst's mask). 14 is in no mask but vFirst's; 13 in none, so a double click is a click.
+  const std::string open = "vFirst:1 form:1 vFirst:15 form:15 ";
+  struct Case {
+    const char* name;
+    Actions actions;
+    bool rejectOnce;
+    std::string log;
+    double ok;
+  } cases[] = {
+      {"Escape cancels: the form alone hears the key as a click", {key(kKeyEscape)}, false,
+       open + "form:4 form:24 ", 0},
+      {"Enter accepts: click, then the confirmation of a form without table", {key(kKeyEnter)}, false,
+       open + "form:4 form:3 form:24 ", 1},
+      {"typed text changes the data when Tab leaves it, the next field gets the focus",
+       {type("Ada"), key(kKeyTab), key(kKeyEnter)}, false,
+       open + "vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 ", 1},
+      {"Shift-Tab goes round backwards to the button", {key(kKeyTab, kWSModShift), key(kKeyEscape)}, false,
+       open + "vFirst:14 form:15 form:4 form:24 ", 0},
+      // A double click is a click and then a second one of count 2, which falls back to 4.
+      {"a click on the button takes the focus, then clicks; a double click falls back to a click",
+       {click(60, 90), click(60, 90, 2), key(kKeyEscape)}, false,
+       open + "vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 form:4 form:24 ", 0},
+      {"a rejected accept keeps the form open until the next", {key(kKeyEnter), key(kKeyEnter)}, true,
+       open + "form:4 form:3 form:4 form:3 form:24 ", 1},
+      {"text typed and escaped is still stored as the form closes", {type("Bo"), key(kKeyEscape)}, false,
+       open + "form:4 vFirst:20 form:20 form:24 ", 0},
+  };
+  for (const Case& c : cases) {
+    for (const auto& action : c.actions) actions.push_back([this, action] { action(server); });
+    actions.push_back([this] { present = false; });  // a script that runs out cancels
+    ASSERT_EQ(db->Run(std::string("vLog:=\"\"\rvFirst:=\"\"\rvRejectOnce:=") + (c.rejectOnce ? "1" : "0") +
+                      "\rForm dialog(\"Order\")\rvOK:=OK"),
+              0)
+        << c.name;
+    present = true;
+    actions.clear();
+    EXPECT_EQ(db->Text("vLog"), c.log) << c.name;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << c.name;
+  }
+}
+
+TEST_F(InputForms, ModifyingARecordSavesItOnAcceptAndLeavesItOnCancel) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  // Escape: the record keeps its name, in memory too (a later save stores nothing typed).
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rvName:=[Person]name"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vName"), "Ada");
+  // The whole name selected as the field takes the focus: typing replaces it; Enter saves.
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rUnload record([Person])\rAll records([Person])\r"
+                    "First record([Person])\rvName:=[Person]name\rvCount:=Records in table([Person])"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vName"), "Grace");
+  EXPECT_EQ(db->Number("vCount"), 1);
 }
