@@ -5,6 +5,7 @@
 # runs print the same and take the same snapshots.
 #   forms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/forms-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -31,11 +32,4 @@ run() {  # MODE FOLDER
   done
 }
 
-run headless headless
-echo "headless run done"
-if [ "${QZ_X11_TESTS:-0}" != 1 ]; then exit 0; fi
-run x11 x11
-for png in "$work"/headless/*.png; do
-  cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
-done
-echo "x11 run done, same snapshots"
+play_headless_and_x11 || exit 0
