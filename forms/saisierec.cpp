@@ -11,6 +11,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
@@ -27,8 +28,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kEventClick = 4;
-constexpr sLONG kEventTimer = 27;
 constexpr sLONG kDefaultIdlePeriod = 5;
 constexpr sLONG kIdlePeriodWithoutForms = 6;
 constexpr sLONG kMandatoryTexts = 146;
@@ -90,7 +89,7 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   bool formEnabled = formFlag && IsFormEventEnabled(own->GetFormDefinition(), code, &formCode);
   bool subformEnabled = subform && IsFormEventEnabled(subform->GetFormDefinition(), code, &subformCode);
   bool objectEnabled = object && own->IsObjectEventEnabled(*object, code, &objectCode);
-  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kEventTimer) {
+  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) {
     if (refresh && deliveryDepth == 0) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
     return 0;
   }
@@ -111,15 +110,15 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
     result = status;
   }
   if (status == 0 && subformEnabled && !own->IsClosing()) status = subform->CallFormMethod(subformCode);
-  if (code == kEventTimer) {
+  if (code == kFormEventTimer) {
     if (status == 0) {
       // Every registered context whose timer is due is taken first, then each gets the event.
       std::vector<VFormContext*> due;
       for (VFormContext* context : fTimerContexts)
         if (context->CheckTimer()) due.push_back(context);
       for (VFormContext* context : due)
-        if (status == 0) status = context->CallFormMethod(kEventTimer);
-      if (status == 0 && own->CheckTimer()) status = own->CallFormMethod(kEventTimer);
+        if (status == 0) status = context->CallFormMethod(kFormEventTimer);
+      if (status == 0 && own->CheckTimer()) status = own->CallFormMethod(kFormEventTimer);
     }
   } else if (formEnabled && status == 0 && !own->IsClosing()) {
     status = own->CallFormMethod(formCode);
@@ -192,7 +191,7 @@ sLONG FoldPeriod(sLONG base, sLONG period) {
 
 bool WantsTimer(const VFormContext* context) {
   return context && context->GetFormMethod() && context->GetFormDefinition() &&
-         TestEventMaskBit(context->GetFormDefinition()->eventMask, kEventTimer);
+         TestEventMaskBit(context->GetFormDefinition()->eventMask, kFormEventTimer);
 }
 
 }  // namespace
@@ -244,7 +243,7 @@ sLONG ComputeFormIdlePeriod() {
 void saisierec::RaiseKeyAction() {
   if (quiet) return;
   rejected = false;
-  CallFormEventMethods(kEventClick, nullptr, nullptr, nullptr, true, nullptr, true);
+  CallFormEventMethods(kFormEventClick, nullptr, nullptr, nullptr, true, nullptr, true);
   if (rejected) finished = false;
 }
 

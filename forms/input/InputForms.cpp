@@ -9,6 +9,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/saisierec.h"
@@ -26,9 +27,6 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kEventLoad = 1;
-constexpr sLONG kEventAccepted = 3;
-constexpr sLONG kEventUnload = 24;
 
 std::function<bool()> gUserPresence;
 
@@ -110,7 +108,7 @@ void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
   if (!controller.finished || controller.endType != saisierec::kEndAccept || form.GetTable()) return;
   controller.rejected = false;
   ++controller.deliveryDepth;
-  form.BroadcastEvent(kEventAccepted);
+  form.BroadcastEvent(kFormEventAccepted);
   --controller.deliveryDepth;
   if (controller.rejected) controller.finished = false;
 }
@@ -184,7 +182,7 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   controller->BeginEventHandling(true);
   if (!controller->quiet) {
     ++controller->deliveryDepth;
-    form->BroadcastEvent(kEventLoad);
+    form->BroadcastEvent(kFormEventLoad);
     --controller->deliveryDepth;
   }
   content->RebuildFrames();
@@ -221,7 +219,7 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   controller->BeginEventHandling(true);
   ++controller->deliveryDepth;
   controller->ValidateFocusChain(false);
-  form->BroadcastEvent(kEventUnload);
+  form->BroadcastEvent(kFormEventUnload);
   --controller->deliveryDepth;
   controller->LeaveEventHandling(false);
   form->SetClosing(true);

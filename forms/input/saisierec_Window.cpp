@@ -20,12 +20,9 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kEventCloseBox = 22;
-constexpr sLONG kEventTimer = 27;
 constexpr sLONG kFocusNavigation = 2;
 constexpr sLONG kFocusShortcut = 1;
 constexpr sLONG kControlDefaultButton = 28;
-constexpr sLONG kEventAfterKey = 28;
 constexpr uLONG kCommandCut = 0x43555420;    // 'CUT '
 constexpr uLONG kCommandPaste = 0x50415354;  // 'PAST'
 constexpr uLONG kCommandClear = 0x434C4552;  // 'CLER'
@@ -154,7 +151,7 @@ bool saisierec::HandleEditCommand(uLONG code) {
   // A dialog's methods hear of a cut, paste or clear as of a key.
   if (GetFormContext() && GetFormContext()->IsDialog() &&
       (code == kCommandCut || code == kCommandPaste || code == kCommandClear))
-    CallFormEventMethods(kEventAfterKey, nullptr, GetCurrentObject(), nullptr, true, nullptr, true);
+    CallFormEventMethods(kFormEventAfterKey, nullptr, GetCurrentObject(), nullptr, true, nullptr, true);
   focusChanged = needsUpdate = true;
   return true;
 }
@@ -190,10 +187,10 @@ bool saisierec::HandleCloseBox() {
   if (!AcceptsEvents()) return false;
   BeginEventHandling(true);
   VFormContext* form = GetFormContext();
-  sLONG delivered = kEventCloseBox;
-  if (form && IsFormEventEnabled(form->GetFormDefinition(), kEventCloseBox, &delivered) && form->GetFormMethod()) {
+  sLONG delivered = kFormEventCloseBox;
+  if (form && IsFormEventEnabled(form->GetFormDefinition(), kFormEventCloseBox, &delivered) && form->GetFormMethod()) {
     // The form decides: it ends the entry itself (Cancel, Accept) or keeps it open.
-    CallFormEventMethods(kEventCloseBox, nullptr, nullptr, nullptr, true, nullptr, true);
+    CallFormEventMethods(kFormEventCloseBox, nullptr, nullptr, nullptr, true, nullptr, true);
   } else {
     finished = cancelled = true;
     endType = kEndCancel;
@@ -206,7 +203,7 @@ bool saisierec::HandleCloseBox() {
 void saisierec::IdleStep() {
   if (!AcceptsEvents()) return;
   BeginEventHandling(true);
-  if (HasDueTimer()) CallFormEventMethods(kEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
+  if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
   LeaveEventHandling(true);
 }
 
