@@ -192,7 +192,8 @@ VRefPtr<CDBQzRecord> CDBQzTable::LoadRecord(sLONG recordNumber, bool lock, CDBQz
   DBQzConnection* connection = context->GetConnection(outErr);
   if (!connection) return nullptr;
   auto layout = GetDataStatements();
-  sqlite3_stmt* stmt = connection->Prepare(layout->load, outErr);
+  sqlite3_stmt* stmt =
+      context->GetKeptStatement(fNumber, layout->version, CDBQzBaseContext::kLoadStatement, layout->load, outErr);
   if (!stmt) return nullptr;
   StStatementReset reset(stmt);
   sqlite3_bind_int64(stmt, 1, recordNumber);

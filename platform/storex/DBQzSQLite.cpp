@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -162,6 +163,10 @@ VError DBQzConnection::Exec(const char* sql) {
   if (!fDB) return MakeDBError(kDBErr_NoDataFile);
   int rc = sqlite3_exec(fDB, sql, nullptr, nullptr, nullptr);
   return DBQzErrorFromSQLite(rc);
+}
+
+VError DBQzConnection::SetCacheSize(sLONG8 bytes) {
+  return Exec("PRAGMA cache_size=-" + std::to_string(std::max<sLONG8>(1, bytes / 1024)));
 }
 
 sqlite3_stmt* DBQzConnection::Prepare(const std::string& sql, VError& err) {

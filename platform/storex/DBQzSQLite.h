@@ -54,6 +54,7 @@ class DBQzConnection {
 
   VError Exec(const char* sql);
   VError Exec(const std::string& sql) { return Exec(sql.c_str()); }
+  VError SetCacheSize(sLONG8 bytes);  // the page cache, in whole KiB
   // A cached statement, reset and with its bindings cleared; null with an error.
   sqlite3_stmt* Prepare(const std::string& sql, VError& err);
   void ClearCache();
