@@ -71,9 +71,7 @@ sqlite3_stmt* CDBQzBaseContext::GetKeptStatement(sLONG table, uLONG layoutVersio
 sqlite3_stmt* CDBQzBaseContext::GetKeptQuery(uLONG8 key, uLONG layoutVersion) {
   auto it = fKeptQueries.find(key);
   if (it == fKeptQueries.end() || it->second.first != layoutVersion) return nullptr;
-  sqlite3_stmt* stmt = it->second.second;
-  if (sqlite3_stmt_busy(stmt)) sqlite3_reset(stmt);
-  return stmt;
+  return it->second.second;
 }
 
 void CDBQzBaseContext::KeepQuery(uLONG8 key, uLONG layoutVersion, sqlite3_stmt* statement) {

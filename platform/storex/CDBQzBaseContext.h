@@ -76,7 +76,9 @@ class CDBQzBaseContext : public VRefCountable {
   sqlite3_stmt* GetKeptStatement(sLONG table, uLONG layoutVersion, KeptStatement which, const std::string& sql,
                                  VError& outErr);
   // Statements of one-line searches, by the search's shape (a key the query makes) and the
-  // table's layout version; null when none is kept. The connection's cache owns them.
+  // table's layout version; null when none is kept. The connection's cache owns them. A kept
+  // statement may be stepping further up the stack (a load trigger searching again): the caller
+  // checks sqlite3_stmt_busy.
   sqlite3_stmt* GetKeptQuery(uLONG8 key, uLONG layoutVersion);
   void KeepQuery(uLONG8 key, uLONG layoutVersion, sqlite3_stmt* statement);
   void DetachContext() { fContext = nullptr; }

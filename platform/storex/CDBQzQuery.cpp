@@ -208,7 +208,9 @@ class QueryRun {
             (item.kind == CDBQzQuery::Item::kFieldCriterion ? 8u : 0u);
     VError err;
     sqlite3_stmt* stmt = key ? fContext->GetKeptQuery(key, version) : nullptr;
-    if (!stmt) {
+    bool nested = stmt && sqlite3_stmt_busy(stmt);  // stepping up the stack: leave it alone
+    StStatementFinalize uncached;
+    if (!stmt || nested) {
       std::string sql, columns;
       if (layout) {
         columns = ", a.st";
@@ -216,12 +218,13 @@ class QueryRun {
       }
       if (!LineSQL(item, shape, sql, columns)) return true;
       if (limit > 0) sql += " LIMIT " + std::to_string(limit);
-      stmt = fConnection->Prepare(sql, err);
+      stmt = nested ? fConnection->PrepareUncached(sql, err) : fConnection->Prepare(sql, err);
       if (!stmt) {
         fErr = err;
         return true;
       }
-      if (key) fContext->KeepQuery(key, version, stmt);
+      if (nested) uncached.Adopt(stmt);
+      else if (key) fContext->KeepQuery(key, version, stmt);
     }
     StStatementReset reset(stmt);
     for (size_t i = 0; i < binds.size(); ++i) BindValue(stmt, int(i) + 1, binds[i]);

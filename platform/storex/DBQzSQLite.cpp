@@ -191,6 +191,14 @@ sqlite3_stmt* DBQzConnection::Prepare(const std::string& sql, VError& err) {
   return stmt;
 }
 
+sqlite3_stmt* DBQzConnection::PrepareUncached(const std::string& sql, VError& err) {
+  err = VE_OK;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = fDB ? sqlite3_prepare_v2(fDB, sql.c_str(), int(sql.size()), &stmt, nullptr) : SQLITE_MISUSE;
+  if (rc != SQLITE_OK) err = fDB ? DBQzErrorFromSQLite(rc) : MakeDBError(kDBErr_NoDataFile);
+  return stmt;
+}
+
 void DBQzConnection::ClearCache() {
   for (auto& [sql, stmt] : fCache) sqlite3_finalize(stmt);
   fCache.clear();

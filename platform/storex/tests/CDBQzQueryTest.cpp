@@ -239,6 +239,61 @@ TEST_F(QueryFixture, EveryOperatorMatchesABruteForceScan) {
   }
 }
 
+namespace {
+
+// On load, searches the same table the same way with another value, as a load trigger may.
+class SearchingOnLoad : public DBQzTriggerManager {
+ public:
+  SearchingOnLoad(CDBQzTable& table, const CDBQzField& field) : fTable(table), fField(field) {}
+  bool HasTrigger(sLONG, DBQzTriggerEvent event) const override { return event == DB_TriggerLoad; }
+  VError RunTrigger(CDBQzBaseContext* context, CDBQzRecord*, DBQzTriggerEvent) override {
+    if (fDepth > 0) return VE_OK;
+    ++fDepth;
+    VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+    query->AddCriterion(&fField, DB_Equal, Int(fInnerAge));
+    DBQzQueryOptions options;
+    options.wantsFirstRecord = true;
+    options.lockFirstRecord = false;
+    VError err;
+    VRefPtr<CDBQzQueryResult> result = fTable.ExecuteQuery(*query, context, options, err);
+    if (result && result->selection) inner = result->selection->GetRecords();
+    --fDepth;
+    return err;
+  }
+  sLONG fInnerAge = 0;
+  std::vector<sLONG> inner;
+
+ private:
+  CDBQzTable& fTable;
+  const CDBQzField& fField;
+  int fDepth = 0;
+};
+
+}  // namespace
+
+TEST_F(QueryFixture, ASearchInsideTheLoadOfAFoundRecordLeavesTheOuterSearchWhole) {
+  auto byAge = [&](sLONG age) { return Expected([&](const Person& p) { return p.age == age; }); };
+  sLONG outerAge = people[5].age, innerAge = people[6].age == outerAge ? people[7].age : people[6].age;
+  ASSERT_GT(byAge(outerAge).size(), 1u);
+  SearchingOnLoad trigger(*table, *F(kAge));
+  trigger.fInnerAge = innerAge;
+  base->SetTriggerManager(&trigger);
+  VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+  ASSERT_EQ(query->AddCriterion(F(kAge).Get(), DB_Equal, Int(outerAge)), VE_OK);
+  DBQzQueryOptions options;
+  options.wantsFirstRecord = true;
+  options.lockFirstRecord = false;
+  for (int run = 0; run < 2; ++run) {  // the second time with the statement kept
+    VError err;
+    VRefPtr<CDBQzQueryResult> result = table->ExecuteQuery(*query, bc.Get(), options, err);
+    ASSERT_EQ(err, VE_OK);
+    ASSERT_TRUE(result && result->selection);
+    EXPECT_EQ(result->selection->GetRecords(), byAge(outerAge));
+    EXPECT_EQ(trigger.inner, byAge(innerAge));
+  }
+  base->SetTriggerManager(nullptr);
+}
+
 TEST_F(QueryFixture, ConjunctionsGroupsAndArrays) {
   auto like = [](const Person& p, const char* pattern) { return TextMatches(p.name, DB_Equal, U16(pattern)); };
   struct Case {
