@@ -99,7 +99,8 @@ struct Named {
 
 // The standard actions a button may carry.
 const Named kActions[] = {{"cancel", 1}, {"accept", 2}, {"nextRecord", 3}, {"previousRecord", 4},
-                          {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7}};
+                          {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7},
+                          {"nextPage", 8}, {"previousPage", 9}, {"firstPage", 10}, {"lastPage", 11}};
 
 constexpr Named kEvents[] = {
     {"load", 1},           {"validate", 3},      {"clicked", 4},          {"header", 5},
@@ -589,7 +590,8 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         std::string action;
         if (!String(j, "action", action, name)) return nullptr;
         if (!action.empty() && !ValueOf(kActions, action, v->actionCode)) {
-          Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord or deleteRecord");
+          Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord, deleteRecord, "
+               "nextPage, previousPage, firstPage or lastPage");
           return nullptr;
         }
       } else if (cls->kind == Kind::kListBox) {
