@@ -207,11 +207,15 @@ void saisierec::HandleMouseMoved(VMouseEvent* event) {
   if (mouse.where.h == fMouseH && mouse.where.v == fMouseV) return;
   fMouseH = mouse.where.h;
   fMouseV = mouse.where.v;
-  if (VFormObject* object = ObjectOf(fHovered))
-    object->HandleMouseMove(mouse.where);
-  else
+  // Only methods that ask for the moves hear of them: each delivery redraws the form.
+  sLONG delivered = kFormEventMouseMove;
+  const bool formWants = IsFormEventEnabled(form->GetFormDefinition(), kFormEventMouseMove, &delivered);
+  if (VFormObject* object = ObjectOf(fHovered)) {
+    if (formWants || form->IsObjectEventEnabled(*fHovered, kFormEventMouseMove, &delivered))
+      object->HandleMouseMove(mouse.where);
+  } else if (formWants) {
     CallFormEventMethods(kFormEventMouseMove, nullptr, nullptr, nullptr, true, nullptr, true);
-  needsUpdate = true;
+  }
 }
 
 // --- the window's size ----------------------------------------------------------------------

@@ -12,11 +12,15 @@
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/ArrayControls.h"
+#include "language/values/VDataSource_proxy.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -146,6 +150,16 @@ const char* kPagesForm = R"j({"name": "Pages", "events": ["load", "pageChange"],
                  {"class": "button", "name": "bBack", "rect": [70, 10, 90, 100], "variable": "bBack",
                   "title": "Back", "events": ["clicked"], "method": "Go to page(1)"}]}]})j";
 
+// A pop-up menu of an array, and radio buttons grouped by their names' first letter.
+const char* kChoicesForm = R"j({"name": "Choices", "width": 300, "height": 200, "events": ["clicked"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "popupMenu", "name": "pChoice", "rect": [10, 10, 30, 150], "variable": "aChoices",
+     "events": ["clicked"]},
+    {"class": "radioButton", "name": "rA", "rect": [40, 10, 60, 90], "variable": "rA", "title": "A"},
+    {"class": "radioButton", "name": "rB", "rect": [40, 100, 60, 180], "variable": "rB", "title": "B"},
+    {"class": "radioButton", "name": "xC", "rect": [70, 10, 90, 90], "variable": "xC", "title": "C"}]}]})j";
+
 class InputForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -179,6 +193,7 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Order.bGo.txt", NoteMethod("bGo")},
                                                        {"forms/Outer.json", kOuterForm},
                                                        {"forms/Hover.json", kHoverForm},
+                                                       {"forms/Choices.json", kChoicesForm},
                                                        {"forms/Pages.json", kPagesForm},
                                                        {"forms/Sizes.json", kResizeForm},
                                                        {"forms/Hover.bA.txt", NoteMethod("bA")},
@@ -591,4 +606,83 @@ TEST_F(InputForms, AFormShownWithAStarStaysWhileItsMethodGoesOnAndRunsBesideAMod
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(db->Number("vSize"), 5);
   EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+TEST_F(InputForms, ArrayControlsStepOverSeparatorsAndChooseFromTheirMenu) {
+  std::vector<std::string> seen;
+  sLONG menuItems = 0, menuSeparators = 0;
+  std::string groups;
+  actions.push_back([&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    auto* popup = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(form->FindObjectRecordByName(VString("pChoice"))));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(IsArrayControlType(popup));
+    VString text;
+    EXPECT_TRUE(GetArrayItemText(popup, 3, text, nullptr, false));
+    seen.push_back(text.ToUTF8());
+    EXPECT_FALSE(IsSelectableArrayItem(popup, 2));
+    EXPECT_FALSE(GetArrayItemText(popup, 9, text, nullptr, false));
+    // From element 1 the next ones are 3 (over the separator) and 4, then nothing further;
+    // back from 3 over the separator to 1.
+    auto selected = [&] {
+      VDataSource_array_ptr array(popup);
+      return std::to_string(array->GetSelectedElement());
+    };
+    SelectNextArrayItem(popup);
+    seen.push_back(selected());
+    SelectNextArrayItem(popup);
+    SelectNextArrayItem(popup);
+    seen.push_back(selected());
+    SelectPreviousArrayItem(popup);
+    SelectPreviousArrayItem(popup);
+    seen.push_back(selected());
+    VRefPtr<VMenu> menu = VRefPtr<VMenu>::Adopt(NewArrayPopupMenu(popup, nullptr, false, nullptr));
+    ASSERT_TRUE(menu);
+    menuItems = menu->CountItems();
+    for (sLONG i = 0; i < menuItems; ++i) menuSeparators += menu->GetItem(i)->IsSeparator() ? 1 : 0;
+    // Radio buttons: rA and rB together, going round; xC alone.
+    VObjectRecord* list = form->GetCurrentObjects();
+    VObjectRecord* rA = form->FindObjectRecordByName(VString("rA"));
+    VObjectRecord* rB = form->FindObjectRecordByName(VString("rB"));
+    VObjectRecord* xC = form->FindObjectRecordByName(VString("xC"));
+    groups += FindRadioButtonInGroup(rB, list, false) == rA ? "rB>rA " : "? ";
+    groups += FindRadioButtonInGroup(rA, list, true) == rB ? "rA<rB " : "? ";
+    groups += FindRadioButtonInGroup(xC, list, false) == nullptr ? "xC alone" : "?";
+    // The menu under the control: down to "One", down over the separator to "Three", chosen.
+    server.InjectClick(Front(), 50, 20);
+  });
+  actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Text array(aChoices;4)\raChoices{1}:=\"One\"\raChoices{2}:=\"-\"\raChoices{3}:=\"Three\"\r"
+                    "aChoices{4}:=\"Four\"\raChoices:=1\rvLog:=\"\"\rForm dialog(\"Choices\")"),
+            0);
+  ASSERT_EQ(db->Run("vChosen:=aChoices"), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Three", "3", "4", "1"}));
+  EXPECT_EQ(menuItems, 4);
+  EXPECT_EQ(menuSeparators, 1);
+  EXPECT_EQ(groups, "rB>rA rA<rB xC alone");
+  EXPECT_EQ(db->Number("vChosen"), 3);
+  EXPECT_EQ(db->Text("vLog"), "4 4 ");  // the choice, then Escape (the form hears it as a click)
+}
+
+TEST(PictureCells, CellsShareThePictureAndTheLastPixelGoesToEach) {
+  VRect cell;
+  // 101 pixels in 4 columns: the division is made on 100, each cell one wider.
+  ASSERT_TRUE(GetPictureCellRect(1, VRect(0, 0, 101, 50), cell, 4, 2, 0, 0));
+  EXPECT_EQ(cell, VRect(0, 0, 26, 25));
+  ASSERT_TRUE(GetPictureCellRect(6, VRect(0, 0, 101, 50), cell, 4, 2, 0, 0));
+  EXPECT_EQ(cell, VRect(25, 25, 26, 25));
+  // Gaps between cells.
+  ASSERT_TRUE(GetPictureCellRect(2, VRect(10, 10, 40, 20), cell, 2, 1, 4, 0));
+  EXPECT_EQ(cell, VRect(34, 10, 20, 20));
+  EXPECT_FALSE(GetPictureCellRect(0, VRect(0, 0, 100, 50), cell, 4, 2, 0, 0));
+  EXPECT_FALSE(GetPictureCellRect(9, VRect(0, 0, 100, 50), cell, 4, 2, 0, 0));
+  const VRect grid(0, 0, 100, 50);
+  EXPECT_EQ(FindPictureCellAt(VPoint(1, 1), grid, 4, 2, 0), 1);
+  EXPECT_EQ(FindPictureCellAt(VPoint(30, 10), grid, 4, 2, 0), 2);
+  EXPECT_EQ(FindPictureCellAt(VPoint(10, 30), grid, 4, 2, 0), 5);
+  EXPECT_EQ(FindPictureCellAt(VPoint(99, 49), grid, 4, 2, 0), 8);
+  EXPECT_EQ(FindPictureCellAt(VPoint(120, 10), grid, 4, 2, 0), 0);
 }
