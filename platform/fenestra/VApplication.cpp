@@ -3,6 +3,7 @@
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/VWindowServerBase.h"
 
 namespace nexa {
@@ -115,6 +116,11 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
     case EWSEventType::CloseRequest: {
       VWindow window = VWindow::FindByNativeWindow(e.window);
       window.HandleCloseRequest();
+      return;
+    }
+    case EWSEventType::Activated:
+    case EWSEventType::Deactivated: {
+      NotifyWindowActivation(e.window, e.type == EWSEventType::Activated);
       return;
     }
     case EWSEventType::Resized: {
