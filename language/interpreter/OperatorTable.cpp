@@ -566,6 +566,46 @@ void RepeatUnicodeText(ValueCell* result, sLONG count, const nexa::UniChar* char
   StringToTextCell(text, result);
 }
 
+bool CombineNumbersInPlace(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
+                           IInterpreterContext* context, sWORD* err) {
+  const uint8_t lt = left->type, rt = right->type;
+  if ((lt != VT_REAL && lt != VT_LONGINT) || (rt != VT_REAL && rt != VT_LONGINT)) return false;
+  switch (op) {
+    case kOpPlus:
+    case kOpMinus:
+    case kOpDivide:
+    case kOpMultiply:
+    case kOpPower:
+    case kOpIntegerDivide:
+    case kOpModulo:
+    case kOpLess:
+    case kOpGreater:
+    case kOpEqual:
+    case kOpNotEqual:
+    case kOpLessOrEqual:
+    case kOpGreaterOrEqual:
+      break;
+    default:
+      return false;
+  }
+  if (lt == VT_LONGINT && rt == VT_LONGINT) {
+    const sLONG r = negate ? WrapSub(0, right->u.longint) : right->u.longint;
+    const sLONG l = left->u.longint;
+    *err = LongWithLong(l, r, op, left);
+  } else {
+    double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
+    if (negate) r = -r;
+    const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
+    // Only the comparisons ask the precision.
+    const bool compares = op != kOpPlus && op != kOpMinus && op != kOpDivide && op != kOpMultiply &&
+                          op != kOpPower && op != kOpIntegerDivide && op != kOpModulo;
+    const double precision = compares && context ? context->GetRealPrecision() : kDefaultPrecision;
+    *err = RealWithReal(l, r, op, precision, left);
+  }
+  if (*err != 0) left->type = VT_UNDEFINED;
+  return true;
+}
+
 sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, ValueCell* result,
                     IInterpreterContext* context) {
   result->type = VT_UNDEFINED;
