@@ -543,11 +543,14 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       }
       // A number replacing a number of its kind in a variable the call has met is written where
       // it is: no conversion can apply and nothing is held.
-      if (value.type == VT_REAL || value.type == VT_LONGINT || value.type == VT_BOOLEAN) {
+      // So is a Unicode text replacing one: it is handed over.
+      if (value.type == VT_REAL || value.type == VT_LONGINT || value.type == VT_BOOLEAN || value.type == VT_UNITEXT) {
         VQzVariables* table;
         Handle record = FindSlotVariable(fState, fContext, line.slot, &table);
-        if (record && SlotRecord(record)->value.type == value.type) {
-          table->SetRecordValue(record, &value, 0);
+        if (record && SlotRecord(record)->value.type == value.type &&
+            (value.type != VT_UNITEXT || !(SlotRecord(record)->flags & kVariableDeclaredBit))) {
+          table->SetRecordValue(record, &value, kSetVariableTake);
+          ClearValueCell(&value);
           return;
         }
       }

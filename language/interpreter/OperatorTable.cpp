@@ -433,6 +433,16 @@ bool CompareTextsBy(int order, bool equal, uint8_t op, ValueCell* result) {
 }
 
 sWORD UnicodeTexts(const ValueCell* left, const ValueCell* right, uint8_t op, ValueCell* result) {
+  if (op == kOpPlus && left->type == VT_UNITEXT && right->type == VT_UNITEXT) {
+    // A text past the most a text holds is an error, never a silently shorter text.
+    if (sLONG8(left->u.unitext.length) + right->u.unitext.length > VString::kMaxLength) return kOpErrTextTooLong;
+    result->type = VT_UNITEXT;
+    if (!JoinTextPayloads(&left->u.unitext, &right->u.unitext, &result->u.unitext)) {
+      result->type = VT_UNDEFINED;
+      return kOpErrMemory;
+    }
+    return 0;
+  }
   VString l, r;
   TextCellToString(left, l);
   TextCellToString(right, r);
