@@ -12,6 +12,7 @@ namespace {
 
 IEventDispatcher* gDispatcher = nullptr;
 std::function<sLONG()> gIdleHook;
+std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
 
 void HandleMouse(const WSEvent& e) {
@@ -167,6 +168,26 @@ void VApplication::RunModalLoop(const std::function<bool()>& done) {
 }
 
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
+
+std::function<bool()> VApplication::SetUserPresence(std::function<bool()> present) {
+  std::swap(gUserPresence, present);
+  return present;
+}
+
+bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present) {
+  const std::function<bool()> someone = present ? present : gUserPresence;
+  auto nobodyLeft = [&] {
+    if (someone && someone()) return false;
+    IWindowServer* server = GetWindowServer();
+    if (!server) return true;
+    server->Sync();
+    return !server->HasPendingEvents();
+  };
+  if (done()) return true;
+  if (nobodyLeft()) return false;
+  RunModalLoop([&] { return done() || nobodyLeft(); });
+  return done();
+}
 
 sLONG VApplication::RunIdleHook() {
   if (!gIdleHook) return -1;
