@@ -17,6 +17,7 @@
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include "platform/fundus/VFile.h"
+#include "xml/XMLLibraries.h"
 #include "xml/XMLStrings.h"
 
 using nexa::VString;
@@ -385,6 +386,8 @@ XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidatio
 
 DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, VString& problem) {
   problem.Clear();
+  // Its callers may run before the application, or without one.
+  EnsureXmlLibrariesUntilExit();
   DOMQzImplErrorHandler handler;
   DOMLSParser* parser = nullptr;
   DOMDocument* document = ParseWithLimits(source, XMLValidation{}, true, handler, parser);
