@@ -206,7 +206,9 @@ TEST_F(X11Test, ClipboardTextReachesAnotherClientAndBack) {
 // window accepts. What the window answered is written down.
 class DndPeer {
  public:
-  DndPeer(unsigned long target, int rootX, int rootY) : fTarget(target), fX(rootX), fY(rootY) {}
+  // manyTypes: more than three kinds offered, listed on the peer's window.
+  DndPeer(unsigned long target, int rootX, int rootY, bool manyTypes = false)
+      : fTarget(target), fX(rootX), fY(rootY), fMany(manyTypes) {}
   std::vector<std::string> answers;
   std::atomic<bool> done{false};
 
@@ -233,7 +235,13 @@ class DndPeer {
       XSendEvent(d, fTarget, False, NoEventMask, &ev);
       XFlush(d);
     };
-    send("XdndEnter", 5L << 24, long(atom("text/plain;charset=utf-8")), long(atom("text/uri-list")), 0);
+    if (fMany) {
+      Atom types[] = {atom("image/png"), atom("text/html"), atom("text/uri-list"), atom("text/plain;charset=utf-8")};
+      XChangeProperty(d, w, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(types), 4);
+      send("XdndEnter", (5L << 24) | 1, long(types[0]), long(types[1]), long(types[2]));
+    } else {
+      send("XdndEnter", 5L << 24, long(atom("text/plain;charset=utf-8")), long(atom("text/uri-list")), 0);
+    }
     send("XdndPosition", 0, (long(fX) << 16) | fY, CurrentTime, long(atom("XdndActionCopy")));
     const std::string text = "dropped é€", files = "file:///tmp/one%20file.txt\r\n";
     for (int waited = 0; waited < 5000 && !done; waited += 5) {
@@ -273,31 +281,34 @@ class DndPeer {
  private:
   unsigned long fTarget;
   int fX, fY;
+  bool fMany;
 };
 
 TEST_F(X11Test, AnotherProgramsDragArrivesWithItsDataAndHearsTheAnswers) {
   OpenBoth(VRect(100, 100, 200, 150));
-  DndPeer peer(fX11->GetNativeWindow(fXWindow), 130, 140);
-  std::thread thread([&peer] { peer.Run(); });
-  std::vector<std::string> seen;
-  while (!peer.done) {
-    WSEvent e;
-    if (!fX11->WaitEvent(e, 20)) continue;
-    if (e.type == EWSEventType::OutsideDragEnter) {
-      std::string what = "enter at " + std::to_string(e.x) + "," + std::to_string(e.y);
-      for (const WSClipboardItem& item : e.dragItems) what += " " + item.mimeType + "=" + std::string(item.data.begin(), item.data.end());
-      seen.push_back(what);
-      fX11->AnswerOutsideDrag(e.window, true, false);
-    } else if (e.type == EWSEventType::OutsideDrop) {
-      seen.push_back("drop at " + std::to_string(e.x) + "," + std::to_string(e.y));
-      fX11->AnswerOutsideDrag(e.window, true, true);
+  for (bool many : {false, true}) {
+    DndPeer peer(fX11->GetNativeWindow(fXWindow), 130, 140, many);
+    std::thread thread([&peer] { peer.Run(); });
+    std::vector<std::string> seen;
+    while (!peer.done) {
+      WSEvent e;
+      if (!fX11->WaitEvent(e, 20)) continue;
+      if (e.type == EWSEventType::OutsideDragEnter) {
+        std::string what = "enter at " + std::to_string(e.x) + "," + std::to_string(e.y);
+        for (const WSClipboardItem& item : e.dragItems) what += " " + item.mimeType + "=" + std::string(item.data.begin(), item.data.end());
+        seen.push_back(what);
+        fX11->AnswerOutsideDrag(e.window, true, false);
+      } else if (e.type == EWSEventType::OutsideDrop) {
+        seen.push_back("drop at " + std::to_string(e.x) + "," + std::to_string(e.y));
+        fX11->AnswerOutsideDrag(e.window, true, true);
+      }
     }
+    thread.join();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "enter at 30,40 text/plain;charset=utf-8=dropped é€ text/uri-list=file:///tmp/one%20file.txt\r\n",
+                        "drop at 30,40"}));
+    EXPECT_EQ(peer.answers, (std::vector<std::string>{"status accept", "finished accepted"}));
   }
-  thread.join();
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "enter at 30,40 text/plain;charset=utf-8=dropped é€ text/uri-list=file:///tmp/one%20file.txt\r\n",
-                      "drop at 30,40"}));
-  EXPECT_EQ(peer.answers, (std::vector<std::string>{"status accept", "finished accepted"}));
 }
 
 }  // namespace
