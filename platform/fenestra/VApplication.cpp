@@ -1,5 +1,7 @@
 #include "platform/fenestra/VApplication.h"
 
+#include "platform/fenestra/VSystemDragAndDrop.h"
+
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -93,9 +95,15 @@ void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gDispatche
 IEventDispatcher* VApplication::GetEventDispatcher() { return gDispatcher; }
 
 void VApplication::HandleWindowEvent(const WSEvent& e) {
+  const bool outsideDrag = e.type == EWSEventType::OutsideDragEnter || e.type == EWSEventType::OutsideDragOver ||
+                           e.type == EWSEventType::OutsideDragLeave || e.type == EWSEventType::OutsideDrop;
   if (e.type != EWSEventType::Activated && e.type != EWSEventType::Deactivated && e.type != EWSEventType::Resized &&
-      e.type != EWSEventType::CloseRequest)
+      e.type != EWSEventType::CloseRequest && !outsideDrag)
     gModifiers = e.modifiers;
+  if (outsideDrag) {
+    VSystemDragAndDrop::HandleOutsideDrag(e);
+    return;
+  }
   switch (e.type) {
     case EWSEventType::MouseDown:
     case EWSEventType::MouseUp:
