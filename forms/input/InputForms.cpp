@@ -66,6 +66,17 @@ VObject* FindWindowController(WindowID window) { return GetWindowFormController(
 // A form marked to close with the stack ends, and its window closes with it.
 void EndControllerWindow(VObject* object) { EndFormWindow(static_cast<saisierec*>(object)); }
 
+// Without a scheduler the window server is waited on directly, at most the idle period in ticks
+// (less when the idle hook wants to run sooner); false when no event came.
+bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
+  sLONG timeout = sLONG((idleTicks * 1000 + 59) / 60);
+  if (!server.HasPendingEvents()) {
+    const sLONG next = VApplication::RunIdleHook();
+    if (next >= 0 && next < timeout) timeout = next;
+  }
+  return VApplication::ProcessWindowEvents(timeout);
+}
+
 // Waits for the next event of the process and hands it to the form, or gives the form its idle
 // step when none came within the idle period. Inside a language process the wait goes through
 // the scheduler (other processes run meanwhile); a method run without one waits on the window
@@ -85,12 +96,7 @@ void RunOneFormStep(saisierec& controller) {
     controller.DoFormAction(saisierec::kEndCancel);
     return;
   }
-  sLONG timeout = sLONG((idle * 1000 + 59) / 60);
-  if (!server->HasPendingEvents()) {
-    const sLONG next = VApplication::RunIdleHook();
-    if (next >= 0 && next < timeout) timeout = next;
-  }
-  if (!VApplication::ProcessWindowEvents(timeout)) {
+  if (!ProcessServerEventsWithin(*server, idle)) {
     controller.IdleStep();
     IdleProcessFormWindows();
   }
@@ -401,12 +407,7 @@ void RunFormWindowsLoop() {
       VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(ComputeFormIdlePeriod()), 0xFFFF);
       if (event) HandleFormWindowEvent(nullptr, event.Get());
     } else if (IWindowServer* server = GetWindowServer()) {
-      sLONG timeout = sLONG((ComputeFormIdlePeriod() * 1000 + 59) / 60);
-      if (!server->HasPendingEvents()) {
-        const sLONG next = VApplication::RunIdleHook();
-        if (next >= 0 && next < timeout) timeout = next;
-      }
-      VApplication::ProcessWindowEvents(timeout);
+      ProcessServerEventsWithin(*server, ComputeFormIdlePeriod());
     }
     IdleProcessFormWindows();
   }
