@@ -86,7 +86,9 @@ void PictorShutdown() {
     cairo_font_options_destroy(s.fontOptions);
     s.fontOptions = nullptr;
   }
-  cairo_debug_reset_static_data();
+  // Not cairo_debug_reset_static_data: it aborts when a font face is still referenced, and the
+  // SVG renderer or Pango's font-sorting thread may hold one at exit. Cairo's caches stay
+  // reachable from its globals, as fontconfig's do.
   // Not FcFini: Pango sorts fonts on a thread of its own, which may still hold fontconfig's
   // caches when the map is gone (FcFini then aborts). What fontconfig keeps stays reachable
   // from its globals, so the leak checker has nothing to report.
