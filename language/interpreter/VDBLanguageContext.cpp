@@ -548,7 +548,7 @@ sWORD VDBLanguageContext::ExecuteCode(VDBLanguageContext* context, VQzTokens* to
 
 sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, sLONG parameterCount,
                                             ValueCell* parameters, void* tableProxy, void* formContext,
-                                            sWORD tableNumber, sLONG callOption) {
+                                            sWORD tableNumber, sLONG callOption, bool hasCode) {
   auto fail = [&](sWORD code) {
     calcblock block(context, formContext);
     ReportIndexedLanguageError(&block, kMethodErrorItem, code);
@@ -556,12 +556,12 @@ sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethod
   };
   if (!method || method->IsUnavailable()) return fail(kErrMethodMissing);
   VDBLanguageContext* target = context->FindContextForDatabase(method->GetDatabase());
-  if (!method->GetCodeResource(0)) return fail(kErrMethodWithoutCode);
+  if (!hasCode && !method->GetCodeResource(0)) return fail(kErrMethodWithoutCode);
   if (!target) return -1;
   // Methods marked to run on the server run here until the client/server layer carries them.
-  nexa::VRefPtr<VCodeDescriptor> descriptor(method->GetCallDescriptor());
+  // The method keeps its descriptor, and every caller holds the method for the call.
   return RunMethod(target, tableProxy, formContext, tableNumber, callOption, parameterCount, parameters,
-                   descriptor.Get());
+                   method->GetCallDescriptor());
 }
 
 sWORD VDBLanguageContext::CallProjectMethodByName(VDBLanguageContext* context, const VString& name,

@@ -197,9 +197,11 @@ class VDBLanguageContext : public nexa::VRefCountable {
   static nexa::sWORD ExecuteCode(VDBLanguageContext* context, VQzTokens* tokens, void* tableProxy,
                                  void* formContext, nexa::sLONG callOption, ValueCell* result,
                                  nexa::sLONG parameterCount, ValueCell* parameters);
+  // The caller holds the method for the call. `hasCode`: the caller knows the method has code
+  // (a call site found it at the current code epoch).
   static nexa::sWORD CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, nexa::sLONG parameterCount,
                                        ValueCell* parameters, void* tableProxy, void* formContext,
-                                       nexa::sWORD tableNumber, nexa::sLONG callOption);
+                                       nexa::sWORD tableNumber, nexa::sLONG callOption, bool hasCode = false);
   static nexa::sWORD CallProjectMethodByName(VDBLanguageContext* context, const nexa::VString& name,
                                              nexa::sLONG parameterCount, ValueCell* parameters, void* tableProxy,
                                              void* formContext, nexa::sWORD tableNumber, nexa::sLONG callOption);
