@@ -128,8 +128,9 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
     if (state->hasScript && !state->script.IsFinished()) return true;
     return x11 && !state->hasScript;
   };
-  // Forms wait for the same people as dialogs.
+  // Forms and the toolkit's panels wait for the same people as dialogs.
   SetFormUserPresence(someoneActs);
+  VApplication::SetUserPresence(someoneActs);
   if (x11 || s.hasScript || !s.snapshots.empty()) {
     s.responder = std::make_unique<QzWindowDialogResponder>(someoneActs);
     s.previousResponder = SetDialogResponder(s.responder.get());
@@ -147,6 +148,7 @@ void QzDisplay::Close() {
   }
   VApplication::SetIdleHook(nullptr);
   SetFormUserPresence(nullptr);
+  VApplication::SetUserPresence(nullptr);
   if (s.responder) SetDialogResponder(s.previousResponder);
   VWindowMgr::Get()->CloseAll();
   VWindowMgr::Get()->SetWindowListeners(nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include "commands/FormEventCommandList.h"
 #include "commands/FormWindowCommandList.h"
 #include "commands/XmlCommandList.h"
+#include "commands/ProcessCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -67,7 +68,8 @@
   QZ_FORM_EVENT_COMMANDS                                                                             \
   QZ_FORM_WINDOW_COMMANDS                                                                            \
   QZ_SELECTION_COMMANDS                                                                              \
-  QZ_XML_COMMANDS
+  QZ_XML_COMMANDS                                                                                    \
+  QZ_PROCESS_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -37,12 +37,18 @@ bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
 
 }  // namespace
 
-// 40: the form as a dialog; OK tells whether it was accepted.
+// 40: the form as a dialog; OK tells whether it was accepted. With a last `*` the dialog stays
+// while the method goes on, and OK tells whether it showed.
 void Command_40(CommandCall& call, sLONG) {
   auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
   bool accepted = false;
-  if (ReadDialogForm(call, form.Get()))
-    accepted = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kDialog);
+  const bool modeless = call.parameterCount >= 2 && IsStarParameter(call, call.parameterCount);
+  if (ReadDialogForm(call, form.Get())) {
+    if (modeless)
+      accepted = OpenFormModeless(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kDialog);
+    else
+      accepted = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kDialog);
+  }
   SetOKVariable(call, accepted);
 }
 
@@ -89,4 +95,45 @@ void SetFormTimerCommand(CommandCall& call, sLONG) {
     controller->AddTimerContext(form);
   else
     controller->RemoveTimerContext(form);
+}
+
+namespace {
+
+// The controller of the method's form, or of the innermost form the process shows.
+saisierec* PageController(const CommandCall& call) {
+  VFormContext* form = GetBlockFormContext(call.block);
+  saisierec* controller = form ? form->GetInputController() : nullptr;
+  return controller ? controller : GetRunningFormController(call.block);
+}
+
+}  // namespace
+
+// 247: the page shows once the method's event has been handled.
+void Command_247(CommandCall& call, sLONG) {
+  const sLONG page = GetLongParameter(call, 1);
+  if (saisierec* controller = PageController(call)) controller->RequestPage(page);
+}
+
+// 248 to 251: the next, previous, first and last page, by the standard page actions.
+void Command_248(CommandCall& call, sLONG) {
+  if (saisierec* controller = PageController(call)) controller->PageAction(8);
+}
+void Command_249(CommandCall& call, sLONG) {
+  if (saisierec* controller = PageController(call)) controller->PageAction(9);
+}
+void Command_250(CommandCall& call, sLONG) {
+  if (saisierec* controller = PageController(call)) controller->PageAction(10);
+}
+void Command_251(CommandCall& call, sLONG) {
+  if (saisierec* controller = PageController(call)) controller->PageAction(11);
+}
+
+// 276: the page the form shows (1 outside a form).
+void GetCurrentPageCommand(CommandCall& call, sLONG) {
+  VFormContext* form = GetBlockFormContext(call.block);
+  if (!form) {
+    saisierec* controller = GetRunningFormController(call.block);
+    form = controller ? controller->GetFormContext() : nullptr;
+  }
+  SetLongResult(call, form && form->GetCurrentPage() > 0 ? form->GetCurrentPage() : 1);
 }

@@ -1090,10 +1090,47 @@ XSLTCommands* ProcessXSLT(const CommandCall& call, bool create) {
   return made.Get();
 }
 
+// 16 uppercase hexadecimal digits: no XML text looks like that.
+bool IsElementReferenceText(const VString& text) {
+  if (text.GetLength() != 16) return false;
+  for (sLONG i = 0; i < 16; ++i) {
+    nexa::UniChar c = text.GetCPointer()[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// An open document through the stylesheet into a new open document, whose root element's
+// reference goes to parameter 3. The source is read where it lies, never written out and parsed
+// again.
+void TransformOpenDocument(CommandCall& call, XSLTCommands* xslt, const VString& reference) {
+  XMLReference ref = DecodeElementReference(reference, true);
+  if (!ref.doc) return RefuseReference(call, false);
+  if (GetParameterType(call, 3) == VT_BLOB) return (void)RaiseCommandError(call.block, kErrWrongKind, VT_TEXT);
+  nexa::VRefPtr<nexa::VFile> sheet;
+  if (!GetFileParameter(call, 2, true, sheet) || !sheet) return;
+  VString sheetPath;
+  sheet->GetPath(sheetPath);
+  DOMDocument* made = nullptr;
+  if (xslt->TransformDocument(ref.doc->GetDocument(), sheetPath.ToUTF8(), made) != 0) {
+    ReportXMLError(call, kCommandProblems, kXsltError, VString(xslt->GetErrorMessage().c_str()));
+    return;
+  }
+  DOMElement* root = made->getDocumentElement();
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(nullptr, made, root, nullptr);
+  doc->RegisterNode(root);
+  if (!SetTextParameter(call, 3, MakeElementReference(doc, root))) {
+    GetXMLManager()->CloseDocument(doc);
+    return;
+  }
+  SetOKVariable(call, true);
+}
+
 }  // namespace
 
 // Apply XSLT: source (BLOB or text), stylesheet file, result (BLOB or text variable). The
-// stylesheet is compiled once and kept while its file stays the same.
+// stylesheet is compiled once and kept while its file stays the same. A source that is an element
+// reference transforms its open document into a new one, whose reference is the result.
 void XsltApplyTransformationCommand(CommandCall& call, sLONG) {
   SetOKVariable(call, false);
   XSLTCommands* xslt = ProcessXSLT(call, true);
@@ -1101,6 +1138,8 @@ void XsltApplyTransformationCommand(CommandCall& call, sLONG) {
   xslt->ClearError();
   XMLParseSource source;
   if (!ReadBytesOrText(call, 1, source)) return (void)RaiseCommandError(call.block, kErrWrongKind, VT_BLOB);
+  if (source.kind == XMLParseSource::kText && IsElementReferenceText(source.text))
+    return TransformOpenDocument(call, xslt, source.text);
   std::string xml = source.kind == XMLParseSource::kBytes ? source.bytes : source.text.ToUTF8();
   if (source.kind == XMLParseSource::kText) {
     // The text is Unicode whatever its declaration says; it travels as UTF-8.

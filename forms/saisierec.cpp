@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/base/VWindowStack.h"
 #include "app/base/taskuser.h"
 #include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
@@ -125,6 +126,9 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   }
   --eventNesting;
   --deliveryDepth;
+  // Windows the methods opened above the form's own close once the outermost delivery is over.
+  if (deliveryDepth == 0 && windowLevel > 0 && !own->IsDialog())
+    VWindowStack::OfProcess(ownerProcess).CloseWindowsAbove(windowLevel, false);
   if (refresh && deliveryDepth == 0) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
   if (outResult) *outResult = result;
   ShowRuntimeErrorDialog(nullptr);
@@ -324,9 +328,35 @@ bool saisierec::DoFormAction(sLONG action) {
       finished = cancelled = true;
       endType = kEndDelete;
       return true;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+      return PageAction(action);
     default:
       return false;
   }
+}
+
+sLONG saisierec::GetPageCount() const {
+  return fFormContext && fFormContext->GetFormDefinition() ? fFormContext->GetFormDefinition()->GetLastPageIndex() : 0;
+}
+
+bool saisierec::PageAction(sLONG action) {
+  if (!fFormContext) return false;
+  const sLONG current = fFormContext->GetCurrentPage(), count = GetPageCount();
+  sLONG page = 0;
+  switch (action) {
+    case 8: page = current < count ? current + 1 : 0; break;
+    case 9: page = current >= 2 ? current - 1 : 0; break;
+    case 10: page = 1; break;
+    case 11: page = count; break;
+    default: break;
+  }
+  if (page < 1 || page == current) return false;
+  // The page changes once the click or the key that asked for it has been handled.
+  RequestPage(page);
+  return true;
 }
 
 sLONG saisierec::RaiseControlEvent(VObjectRecord* object, sLONG code) {

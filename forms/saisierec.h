@@ -124,9 +124,24 @@ class saisierec : public nexa::VObject {
   void RaiseKeyAction();
   // True when a mandatory field of the record or of the form's fields is empty (its alert shown).
   bool CheckMandatoryFields();
-  // The window side: whether the controller's window may take user events now.
-  bool AcceptsEvents() const { return fAcceptsEvents; }
+  // --- the window stack (forms/input) ---
+  // Whether the controller's window may take user events now: only the form in the top form
+  // window of its process's stack does. A form under it, when asked, brings that one forward.
+  bool AcceptsEvents(bool bringForward);
+  // The answer of the last check.
+  bool GetAcceptsEvents() const { return fAcceptsEvents; }
   void SetAcceptsEvents(bool accepts) { fAcceptsEvents = accepts; }
+  // The front-most window of the stack is not its top one.
+  bool IsStackOutOfOrder() const;
+  // Shown as a modal dialog (a window of its own outside the stack still takes events).
+  bool modal = false;
+  // A nested entry runs over the form, or it waits: it takes no events.
+  bool suspended = false;
+  // Close window asked for the form's window: it closes when the entry has ended.
+  bool closeWindowOnEnd = false;
+  // The number of windows in the process's stack when the form opened; the windows its methods
+  // open above it close after each outermost delivery.
+  nexa::sLONG windowLevel = 0;
 
   // The standard actions of buttons and menu items (1 cancel, 2 accept, 3 to 6 record moves,
   // 7 delete...); false when the action did not run (a refused check, an unknown action).
@@ -145,9 +160,45 @@ class saisierec : public nexa::VObject {
   bool HandleEditCommand(nexa::uLONG code);
   void HandleMouseDown(nexa::VMouseEvent* event);
   void HandleMouseUp(nexa::VMouseEvent* event);
+  // The mouse moving over the form: the object under it is told when the mouse enters and leaves
+  // it (35, 36) and while it moves over it (37); over no object the form hears 37.
+  void HandleMouseMoved(nexa::VMouseEvent* event);
+  VObjectRecord* GetHoveredObject() const { return fHovered; }
   // The close box: code 22 when the form takes it, else the entry ends cancelled. Whether the
   // entry ended.
   bool HandleCloseBox();
+  // The window became active or inactive: with an activation event the form hears of it (11,
+  // 12); a window that goes to the back stops the mouse tracking.
+  void Activate(bool active, bool activationEvent);
+  bool IsActive() const { return fActive; }
+  // The window's content changed size: the objects follow their resizing rules (grow or move
+  // with the window's right and bottom edges) and, with raise, the form hears 29. Unless forced,
+  // nothing while the window is hidden.
+  void CheckWindowSize(bool raise, bool force);
+  // The size the form was laid out for (the window's content when it showed).
+  void SetFrameSize(nexa::sLONG width, nexa::sLONG height) {
+    fFrameWidth = width;
+    fFrameHeight = height;
+  }
+  // --- standard action states ---
+  // One byte per standard action: 1 enabled, 0 disabled, 255 left as the control has it.
+  static constexpr nexa::sLONG kActionStateCount = 41;
+  void ComputeActionStates(nexa::uBYTE states[kActionStateCount]) const;
+  // The controls with a standard action are enabled or disabled by it; whether one changed.
+  bool UpdateControlActionStates();
+
+  // --- pages ---
+  // Shows the page (1 to the last page): the entry is validated first, the objects of the page
+  // and those of every page show, the form hears 56 and the first enterable object takes the
+  // focus. False when the entry was refused or there is no such page.
+  bool GotoPage(nexa::sLONG page);
+  // 8 next, 9 previous, 10 first, 11 last page, shown once the step is over; false when there
+  // is no such page.
+  bool PageAction(nexa::sLONG action);
+  // A page a method asked for (Go to page) shows once the step is over.
+  void RequestPage(nexa::sLONG page) { fRequestedPage = page; }
+  void ApplyRequestedPage();
+  nexa::sLONG GetPageCount() const;
   // An idle call as a step: the due timers' event.
   void IdleStep();
   // Focus: the object (null: none) gets it with the mode (0 restored, 1 shortcut, 2 navigation
@@ -180,6 +231,11 @@ class saisierec : public nexa::VObject {
   nexa::sLONG fEditedRecord = -3;
   std::vector<VFormContext*> fTimerContexts;  // not owned
   bool fAcceptsEvents = true;
+  bool fActive = false;
+  nexa::sLONG fFrameWidth = 0, fFrameHeight = 0;
+  VObjectRecord* fHovered = nullptr;
+  nexa::sLONG fRequestedPage = 0;  // not owned: an object of the shown page
+  nexa::sLONG fMouseH = -1, fMouseV = -1;
   bool fStartedWhileQuitting = false;
   nexa::sLONG fNativeWindow = 0;
 };

@@ -13,6 +13,7 @@
 #include "database/VParameterResource.h"
 #include "design/VInMemoryDatabase.h"
 #include "design/VMethodList.h"
+#include "design/CParser.h"
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
 #include "design/GroupObject.h"
@@ -99,7 +100,8 @@ struct Named {
 
 // The standard actions a button may carry.
 const Named kActions[] = {{"cancel", 1}, {"accept", 2}, {"nextRecord", 3}, {"previousRecord", 4},
-                          {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7}};
+                          {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7},
+                          {"nextPage", 8}, {"previousPage", 9}, {"firstPage", 10}, {"lastPage", 11}};
 
 constexpr Named kEvents[] = {
     {"load", 1},           {"validate", 3},      {"clicked", 4},          {"header", 5},
@@ -589,7 +591,8 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         std::string action;
         if (!String(j, "action", action, name)) return nullptr;
         if (!action.empty() && !ValueOf(kActions, action, v->actionCode)) {
-          Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord or deleteRecord");
+          Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord, deleteRecord, "
+               "nextPage, previousPage, firstPage or lastPage");
           return nullptr;
         }
       } else if (cls->kind == Kind::kListBox) {
@@ -956,11 +959,23 @@ std::string FormWriter::MethodText(sLONG id) {
   sWORD result = 0;
   auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(code.data(), code.size(), &result));
   if (!tokens || result != 0) return {};
-  VString text;
-  GetTokensText(*tokens, fTable, text, &fStructure);
-  std::string out = U8(text);
-  std::replace(out.begin(), out.end(), '\r', '\n');
-  return out + "\n";
+  std::vector<VString> lines;
+  GetTokensLines(*tokens, fTable, lines, &fStructure);
+  // The tokens keep no indentation: the blocks are indented again, two spaces a level, as the
+  // method editor lays them out.
+  CParser parser(false, &fStructure);
+  std::string out;
+  sLONG level = 0;
+  for (const VString& line : lines) {
+    parser.ParseString(fTable, line);
+    const sLONG self = parser.GetIndentDelta(1), after = parser.GetIndentDelta(0);
+    // The printer leaves a space after some keywords; a line ends with its last word.
+    std::string text = U8(line);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += std::string(size_t(std::max<sLONG>(level + self, 0)) * 2, ' ') + text + "\n";
+    level = std::max<sLONG>(level + self + after, 0);
+  }
+  return out;
 }
 
 Json FormWriter::Objects(LayoutObject* first) {

@@ -2,6 +2,10 @@
 // The XSLT transformer of the XML commands. A language process keeps one object: its stylesheet
 // parameters, its last error and its compiled stylesheets, each kept until its file changes. The
 // static form transforms once for callers that keep nothing (the web server's pages).
+//
+// Sources given as bytes are parsed by the program's own parser, with its limits (no outside
+// entity or DTD is read, expansion and depth are bounded); the processor only ever reads a DOM
+// document, never source text.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,10 +16,17 @@
 
 #include <xalanc/Include/XalanVersion.hpp>
 
+#include <xercesc/util/XercesDefs.hpp>
+
 namespace XALAN_CPP_NAMESPACE {
 class XalanTransformer;
 class XalanCompiledStylesheet;
+class XSLTResultTarget;
 }  // namespace XALAN_CPP_NAMESPACE
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+XERCES_CPP_NAMESPACE_END
 
 class XSLTCommands : public nexa::VRefCountable {
  public:
@@ -41,6 +52,12 @@ class XSLTCommands : public nexa::VRefCountable {
   // The XML bytes through the stylesheet file, compiled once through the cache. 0 or non-zero
   // with the error recorded.
   int Transform(const std::string& xml, const std::filesystem::path& stylesheet, std::string& out);
+  // The DOM document, read in place, through the stylesheet file into a new DOM document that the
+  // caller owns (released with `release`). The result must be a document: one root element, with
+  // only comments, instructions and blanks beside it. 0, or non-zero with the error recorded and
+  // `result` null.
+  int TransformDocument(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
+                        xercesc::DOMDocument*& result);
 
  protected:
   ~XSLTCommands() override;
@@ -54,6 +71,9 @@ class XSLTCommands : public nexa::VRefCountable {
   void SetError(const std::string& message);
   // After an exception: a new transformer, its parameters and cache gone with the old one.
   void ResetTransformer();
+  // The cached stylesheet applied to the document; exceptions are the caller's.
+  int TransformCompiled(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
+                        const XALAN_CPP_NAMESPACE::XSLTResultTarget& target);
 
   std::unique_ptr<XALAN_CPP_NAMESPACE::XalanTransformer> fTransformer;
   std::map<std::string, Entry> fCache;

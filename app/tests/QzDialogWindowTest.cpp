@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/fenestra/VApplication.h"
@@ -116,6 +118,49 @@ TEST_F(QzDialogWindowTest, AButtonClickedByNameAnswersItsChoice) {
   request.defaultChoice = "bCreate";
   ClickObject("bOpen");
   EXPECT_EQ(Run(request).hit, "bOpen");
+}
+
+}  // namespace
+
+namespace {
+
+// The runtime's document and folder requests show the toolkit's file dialogs.
+TEST_F(QzDialogWindowTest, FileRequestsAreAnsweredByTheFileDialogs) {
+  const std::string root = PictorTempFolder();
+  {
+    std::ofstream(root + "/a.txt") << "a";
+  }
+  std::filesystem::create_directory(root + "/sub");
+  struct Case {
+    const char* form;
+    const char* kind;
+    const char* typed;  // then Return
+    std::string path;   // the answer; empty: cancelled
+  } cases[] = {
+      {"file_dialog", "open", "a.txt", root + "/a.txt"},
+      {"file_dialog", "save", "b.txt", root + "/b.txt"},
+      {"file_dialog", "open", nullptr, ""},  // Escape
+      {"folder_dialog", "open", "sub", root + "/sub/"},
+  };
+  for (const Case& c : cases) {
+    QzDialogRequest request;
+    request.form = c.form;
+    request.texts = {{"folder", VString(root.c_str())}, {"name", VString()}, {"types", VString("txt")},
+                     {"prompt", VString("Which?")}, {"kind", VString(c.kind)}};
+    request.choices = {"ok", "cancel"};
+    request.defaultChoice = "cancel";
+    std::string title;
+    fUser.Then([&] { title = VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); });
+    if (c.typed) fUser.Then([this, &c] { fServer.InjectText(c.typed); });
+    fUser.Then([this, &c] { fServer.InjectKey(c.typed ? kKeyReturn : kKeyEscape, 0); });
+    QzDialogAnswer answer = Run(request);
+    EXPECT_EQ(title, std::string(c.form) == "folder_dialog" ? "Choose a folder" : std::string(c.kind) == "save" ? "Save" : "Open");
+    VString path;
+    EXPECT_EQ(answer.Value("path", path) ? path.ToUTF8() : std::string(), c.path) << c.form << " " << c.kind;
+    EXPECT_EQ(answer.hit, c.path.empty() ? "cancel" : "ok");
+    EXPECT_EQ(answer.cancelled, c.path.empty());
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -30,6 +32,14 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"click bOK twice\n", 0, "line 1: \"twice\" is not a modifier"},
       {"wait soon\n", 0, "line 1: wait needs a number of milliseconds"},
       {"wait -5\n", 0, "line 1: wait needs a number of milliseconds"},
+      {"wheel pad down\nwheel 10,20 left 3\ndrag a b\ndrag 1,2 3,4 shift alt\n", 4, nullptr},
+      {"wheel pad\n", 0, "line 1: wheel needs OBJECT|X,Y up|down|left|right [STEPS]"},
+      {"wheel pad sideways\n", 0, "line 1: wheel needs"},
+      {"wheel pad up 0\n", 0, "line 1: wheel needs"},
+      {"wheel pad up 2x\n", 0, "line 1: wheel needs"},
+      {"wheel pad up 2 3\n", 0, "line 1: wheel needs"},
+      {"drag a\n", 0, "line 1: drag needs FROM and TO"},
+      {"drag a b right\n", 0, "line 1: \"right\" is not a modifier"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
@@ -59,34 +69,16 @@ TEST(QzEventScript, SnapshotNamesKeepOnlySafeCharacters) {
 
 namespace {
 
-// A window with a menu bar named "Main": File (Open, Recent with a.txt and b.txt, Save
-// disabled), played by scripts on a headless server.
-class QzEventScriptMenuTest : public ::testing::Test, public IMenuDelegate {
+// Scripts played on a headless server, as qzdeskrun plays them: between events, and within the
+// loops of open menus and drags.
+class QzEventScriptPlayTest : public ::testing::Test {
  protected:
-  QzEventScriptMenuTest() {
-    SetWindowServer(&fServer);
-    fWindow = VWindow::Create(EWindowKind::Document, VRect(50, 50, 300, 200), VString("Menus"));
-    VRefPtr<VMenuBar> bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(300));
-    bar->SetName(VString("Main"));
-    bar->SetDelegate(this);
-    VRefPtr<VMenu> file = VRefPtr<VMenu>::Adopt(new VMenu(VString("File")));
-    file->AppendItem(VString("Open"), VString("open"));
-    VRefPtr<VMenu> recent = VRefPtr<VMenu>::Adopt(new VMenu(VString("Recent")));
-    recent->AppendItem(VString("a.txt"), VString("a"));
-    recent->AppendItem(VString("b.txt"), VString("b"));
-    file->AppendSubMenu(VString("Recent"), recent.Get());
-    file->AppendItem(VString("Save"), VString("save"))->SetEnabled(false);
-    bar->AppendMenu(file.Get());
-    fWindow.GetContentView()->AddChild(bar.Get());
-    fWindow.Show();
-  }
-  ~QzEventScriptMenuTest() override {
+  QzEventScriptPlayTest() { SetWindowServer(&fServer); }
+  ~QzEventScriptPlayTest() override {
     VApplication::SetIdleHook(nullptr);
     VWindowMgr::Get()->CloseAll();
     SetWindowServer(nullptr);
   }
-  void DoMenuItemChosen(VMenuItem* item) override { fChosen.push_back(item->GetCommandID().ToUTF8()); }
-  // Plays the script as qzdeskrun does: between events, and within the loops of open menus.
   bool Play(const std::string& text) {
     QzEventScript script;
     std::string error;
@@ -107,6 +99,30 @@ class QzEventScriptMenuTest : public ::testing::Test, public IMenuDelegate {
   VVirtualClock fClock;
   StClockInstaller fClockInstaller{&fClock};
   VHeadlessWindowServer fServer;
+};
+
+// A window with a menu bar named "Main": File (Open, Recent with a.txt and b.txt, Save
+// disabled).
+class QzEventScriptMenuTest : public QzEventScriptPlayTest, public IMenuDelegate {
+ protected:
+  QzEventScriptMenuTest() {
+    fWindow = VWindow::Create(EWindowKind::Document, VRect(50, 50, 300, 200), VString("Menus"));
+    VRefPtr<VMenuBar> bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(300));
+    bar->SetName(VString("Main"));
+    bar->SetDelegate(this);
+    VRefPtr<VMenu> file = VRefPtr<VMenu>::Adopt(new VMenu(VString("File")));
+    file->AppendItem(VString("Open"), VString("open"));
+    VRefPtr<VMenu> recent = VRefPtr<VMenu>::Adopt(new VMenu(VString("Recent")));
+    recent->AppendItem(VString("a.txt"), VString("a"));
+    recent->AppendItem(VString("b.txt"), VString("b"));
+    file->AppendSubMenu(VString("Recent"), recent.Get());
+    file->AppendItem(VString("Save"), VString("save"))->SetEnabled(false);
+    bar->AppendMenu(file.Get());
+    fWindow.GetContentView()->AddChild(bar.Get());
+    fWindow.Show();
+  }
+  void DoMenuItemChosen(VMenuItem* item) override { fChosen.push_back(item->GetCommandID().ToUTF8()); }
+
   VWindow fWindow;
   std::vector<std::string> fChosen;
 };
@@ -125,6 +141,114 @@ TEST_F(QzEventScriptMenuTest, AMenuActionThatCannotBePlayedFailsAndClosesTheMenu
     EXPECT_EQ(VMenuTracker::GetCurrent(), nullptr) << text;
   }
   EXPECT_TRUE(fChosen.empty());
+}
+
+// Writes down the mouse traffic and the wheel it gets.
+class Pad : public VUserFrame {
+ public:
+  Pad(const VRect& bounds, std::vector<std::string>* log) : VUserFrame(bounds), fLog(log) {}
+  bool DoMouseDown(const VPoint& p, VMouseEvent* e) override { return Log("down", p, e); }
+  bool DoMouseMoved(const VPoint& p, VMouseEvent* e) override {
+    return fDown ? Log("move", p, e) : false;
+  }
+  bool DoMouseUp(const VPoint& p, VMouseEvent* e) override { return Log("up", p, e); }
+  bool DoMouseWheel(VMouseEvent* e) override {
+    fLog->push_back("wheel " + std::to_string(int(e->GetWheelDeltaX())) + "," + std::to_string(int(e->GetWheelDeltaY())));
+    return true;
+  }
+
+ private:
+  bool Log(const char* what, const VPoint& p, VMouseEvent* e) {
+    if (std::string(what) == "down") fDown = true;
+    if (std::string(what) == "up") fDown = false;
+    fLog->push_back(std::string(what) + " " + std::to_string(int(p.GetX())) + "," + std::to_string(int(p.GetY())) +
+                    (e->IsShiftKeyDown() ? " shift" : ""));
+    return true;
+  }
+  std::vector<std::string>* fLog;
+  bool fDown = false;
+};
+
+// Starts a drag of a text at a press.
+class TextSource : public VUserFrame {
+ public:
+  explicit TextSource(const VRect& bounds) : VUserFrame(bounds) {}
+  bool DoMouseDown(const VPoint&, VMouseEvent* event) override {
+    VRefPtr<VSystemDragAndDrop> drag = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+    drag->GetScrap()->PutText(VString("dragged"));
+    result = drag->DoDragDrop(event, kDragEffectCopy);
+    return true;
+  }
+  sLONG result = -1;
+};
+
+// Takes texts dropped on it.
+class TextBin : public VUserFrame, public IDropable {
+ public:
+  explicit TextBin(const VRect& bounds) : VUserFrame(bounds) {}
+  std::string dropped;
+
+ protected:
+  bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) override { return drag->GetScrap()->HasText(); }
+  void DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG& out) override { out = kDragEffectCopy; }
+  void DoReceiveDrag(VMouseEvent*, VSystemDragAndDrop*, sLONG& out) override {
+    VString text;
+    VDragAndDrop::GetScrap()->GetText(text);
+    dropped = text.ToUTF8();
+    out = kDragEffectCopy;
+  }
+};
+
+// Window A at 50,50 holds "pad" (0,0 150 x 200) and "source" (200,20 40 x 40); window B at
+// 450,50 holds "bin" (20,20 100 x 100).
+class QzEventScriptInputTest : public QzEventScriptPlayTest {
+ protected:
+  QzEventScriptInputTest() {
+    fB = VWindow::Create(EWindowKind::Document, VRect(450, 50, 300, 200), VString("B"));
+    fBin = VRefPtr<TextBin>::Adopt(new TextBin(VRect(20, 20, 100, 100)));
+    fBin->SetName(VString("bin"));
+    fB.GetContentView()->AddChild(fBin.Get());
+    fB.Show();
+    fA = VWindow::Create(EWindowKind::Document, VRect(50, 50, 300, 200), VString("A"));
+    VRefPtr<Pad> pad = VRefPtr<Pad>::Adopt(new Pad(VRect(0, 0, 150, 200), &fLog));
+    pad->SetName(VString("pad"));
+    fA.GetContentView()->AddChild(pad.Get());
+    fSource = VRefPtr<TextSource>::Adopt(new TextSource(VRect(200, 20, 40, 40)));
+    fSource->SetName(VString("source"));
+    fA.GetContentView()->AddChild(fSource.Get());
+    fA.Show();
+  }
+  VWindow fA, fB;
+  VRefPtr<TextBin> fBin;
+  VRefPtr<TextSource> fSource;
+  std::vector<std::string> fLog;
+};
+
+TEST_F(QzEventScriptInputTest, TheWheelTurnsOverAnObjectOrAPointStepByStep) {
+  EXPECT_TRUE(Play("wheel pad down 3\nwheel pad left\nwheel 10,10 up 2\nwheel 10,10 right 1\n"));
+  EXPECT_EQ(fLog, (std::vector<std::string>{"wheel 0,1", "wheel 0,1", "wheel 0,1", "wheel -1,0", "wheel 0,-1",
+                                            "wheel 0,-1", "wheel 1,0"}));
+}
+
+TEST_F(QzEventScriptInputTest, ADragPressesMovesInStepsAndReleasesAtItsTarget) {
+  EXPECT_TRUE(Play("drag pad 115,140 shift\n"));
+  EXPECT_EQ(fLog, (std::vector<std::string>{"down 75,100 shift", "move 85,110", "move 95,120", "move 105,130",
+                                            "move 115,140", "up 115,140 shift"}));
+}
+
+TEST_F(QzEventScriptInputTest, ADragReachesAnObjectOfAnotherWindow) {
+  EXPECT_TRUE(Play("drag source bin\nexpect-window A\n"));
+  EXPECT_EQ(fBin->dropped, "dragged");
+  EXPECT_EQ(fSource->result, kDragEffectCopy);
+  EXPECT_EQ(VDragAndDrop::GetScrap(), nullptr);
+}
+
+TEST_F(QzEventScriptInputTest, AWheelOrDragWithoutItsObjectFails) {
+  for (const char* text : {"wheel nothing down\n", "drag nothing pad\n", "drag pad nothing\n"}) {
+    EXPECT_FALSE(Play(text)) << text;
+  }
+  EXPECT_TRUE(fLog.empty());
+  EXPECT_EQ(fServer.GetMouseCapture(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/VWindowStack.h"
 #include "database/TableProxyHelpers.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
@@ -16,6 +17,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzProcessAPI.h"
@@ -52,30 +54,27 @@ VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, 
   return VRect(x, y, w, h);
 }
 
-// The windows opened for forms, with the process that opened each, the last on top.
-struct FormWindowEntry {
-  sLONG process;
-  WindowID window;
-};
-std::vector<FormWindowEntry>& FormWindowStack() {
-  static std::vector<FormWindowEntry> stack;
-  return stack;
+// The process's top window, when it shows no form yet: the next form shows there. A null
+// window otherwise.
+VWindow TakeTopFormWindow(sLONG process) {
+  VWindow top = VWindowStack::OfProcess(process).GetTopWindow();
+  return top.IsNull() || GetWindowFormController(top.GetNativeWindow()) ? VWindow() : top;
 }
 
-// The process's top form window that shows no form yet; a null window when none (closed windows
-// leave the stack as they are found).
-VWindow TakeTopFormWindow(sLONG process) {
-  auto& stack = FormWindowStack();
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-    if (it->process != process) continue;
-    VWindow window = VWindow::FindByNativeWindow(it->window);
-    if (window.IsNull()) {
-      stack.erase(std::next(it).base());
-      return TakeTopFormWindow(process);
-    }
-    return GetWindowFormController(it->window) ? VWindow() : window;
+VObject* FindWindowController(WindowID window) { return GetWindowFormController(window); }
+
+// A form marked to close with the stack ends, and its window closes with it.
+void EndControllerWindow(VObject* object) { EndFormWindow(static_cast<saisierec*>(object)); }
+
+// Without a scheduler the window server is waited on directly, at most the idle period in ticks
+// (less when the idle hook wants to run sooner); false when no event came.
+bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
+  sLONG timeout = sLONG((idleTicks * 1000 + 59) / 60);
+  if (!server.HasPendingEvents()) {
+    const sLONG next = VApplication::RunIdleHook();
+    if (next >= 0 && next < timeout) timeout = next;
   }
-  return VWindow();
+  return VApplication::ProcessWindowEvents(timeout);
 }
 
 // Waits for the next event of the process and hands it to the form, or gives the form its idle
@@ -86,7 +85,10 @@ void RunOneFormStep(saisierec& controller) {
   const sLONG idle = ComputeFormIdlePeriod();
   if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
-    if (!event || !HandleFormWindowEvent(&controller, event.Get())) controller.IdleStep();
+    if (!event || !HandleFormWindowEvent(&controller, event.Get())) {
+      controller.IdleStep();
+      IdleProcessFormWindows();
+    }
     return;
   }
   IWindowServer* server = GetWindowServer();
@@ -94,12 +96,10 @@ void RunOneFormStep(saisierec& controller) {
     controller.DoFormAction(saisierec::kEndCancel);
     return;
   }
-  sLONG timeout = sLONG((idle * 1000 + 59) / 60);
-  if (!server->HasPendingEvents()) {
-    const sLONG next = VApplication::RunIdleHook();
-    if (next >= 0 && next < timeout) timeout = next;
+  if (!ProcessServerEventsWithin(*server, idle)) {
+    controller.IdleStep();
+    IdleProcessFormWindows();
   }
-  if (!VApplication::ProcessWindowEvents(timeout)) controller.IdleStep();
 }
 
 // A form that accepts without a record: its objects and form method confirm it (code 3), and a
@@ -127,20 +127,59 @@ saisierec* GetRunningFormController(const calcblock* block) {
   return nullptr;
 }
 
-bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
-                  EFormRunKind kind) {
-  if (!GetWindowServer() || !reference.HasForm()) return false;
-  VDBQzTableProxy* table = reference.GetTable();
-  // The controller outlives the form's objects, which ask it for the focus as they go.
-  auto controller = std::make_unique<saisierec>(database, language, table, 0);
-  auto form = std::make_unique<VFormContext>(database, language, table, 0);
-  controller->SetFormContext(form.get());
+namespace {
+
+// A form shown for entry in a window, from its opening to its closing. The controller outlives
+// the form's objects, which ask it for the focus as they go.
+class FormRun {
+ public:
+  FormRun(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, EFormRunKind kind,
+          bool modeless)
+      : fLanguage(language),
+        fReference(VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(reference.GetTable()))),
+        fKind(kind),
+        fModeless(modeless) {
+    // The run keeps its own copy: the caller's may go while a form runs on.
+    fReference->SetForm(reference.GetFormKey(), reference.GetFormName());
+    VDBQzTableProxy* table = reference.GetTable();
+    fController = std::make_unique<saisierec>(database, language, table, 0);
+    fForm = std::make_unique<VFormContext>(database, language, table, 0);
+  }
+  saisierec* GetController() const { return fController.get(); }
+  bool Open();
+  // One event or idle call; false once the entry has ended.
+  bool Step();
+  // After an event handled elsewhere (another form's loop): what the end of a step does.
+  void AfterStep();
+  // The unload event, then the window goes (or stays for the next form); whether it was accepted.
+  bool Close();
+
+ private:
+  VDBLanguageContext* fLanguage;
+  VRefPtr<VCurrentForm> fReference;
+  EFormRunKind fKind;
+  bool fModeless;
+  std::unique_ptr<saisierec> fController;
+  std::unique_ptr<VFormContext> fForm;
+  VWindow fWindow;
+  bool fOwnWindow = false;
+  WindowID fNative = 0;
+  VRefPtr<VSaisierecContentView> fContent;
+};
+
+bool FormRun::Open() {
+  saisierec* controller = fController.get();
+  VFormContext* form = fForm.get();
+  VDBQzTableProxy* table = fReference->GetTable();
+  controller->SetFormContext(form);
   controller->ownerProcess = CurrentProcessNumber();
   controller->editable = true;
-  controller->SetEditedRecord(kind == EFormRunKind::kRecord ? -3 : -1);
-  form->SetInputController(controller.get());
-  form->SetDialog(kind == EFormRunKind::kDialog);
-  if (!form->LoadFormFromReference(reference, 1, 1, 0)) {
+  controller->modeless = fModeless;
+  controller->SetEditedRecord(fKind == EFormRunKind::kRecord ? -3 : -1);
+  form->SetInputController(controller);
+  form->SetDialog(fKind == EFormRunKind::kDialog);
+  controller->modal = fKind == EFormRunKind::kDialog && !fModeless;
+  if (!form->LoadFormFromReference(*fReference, 1, 1, 0)) {
     VString message;
     if (!LookupIndexedString(message, 91, 14)) message = VString("The form could not be loaded.");
     if (!form->GetLoadErrorText().IsEmpty()) {
@@ -154,28 +193,43 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   PrepareFormObjects(*form);
 
   VString title;
-  if (kind == EFormRunKind::kRecord && table)
+  if (fKind == EFormRunKind::kRecord && table)
     GetTableName(table, title);
   else
-    title = reference.GetFormName();
+    title = fReference->GetFormName();
   // A window the process opened for its forms takes the form; else it gets one of its own.
-  VWindow window = TakeTopFormWindow(controller->ownerProcess);
-  const bool ownWindow = window.IsNull();
-  if (ownWindow)
-    window = VWindow::Create(kind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document,
-                             WindowBoundsFor(*form), title);
-  if (window.IsNull()) {
-    form->SetInputController(nullptr);
-    return false;
+  VWindowStack& stack = VWindowStack::OfProcess(controller->ownerProcess);
+  fWindow = TakeTopFormWindow(controller->ownerProcess);
+  fOwnWindow = fWindow.IsNull();
+  if (fOwnWindow) {
+    fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document,
+                              WindowBoundsFor(*form), title);
+    if (fWindow.IsNull()) {
+      form->SetInputController(nullptr);
+      return false;
+    }
+    if (!fModeless) {
+      // The window joins the process's windows: a form its methods show goes on top of it.
+      VWindowStack::Entry entry;
+      entry.window = fWindow;
+      entry.title = title;
+      stack.Push(entry);
+    }
+  } else if (fModeless) {
+    // A form that stays while its method goes on owns its window: it leaves the stack.
+    stack.Remove(fWindow);
   }
-  const WindowID native = window.GetNativeWindow();
-  auto content = VRefPtr<VSaisierecContentView>::Adopt(new VSaisierecContentView(controller.get()));
-  window.AttachContentView(content.Get());
+  controller->windowLevel = stack.GetLevel();
+  fNative = fWindow.GetNativeWindow();
+  const WindowID native = fNative;
+  fContent = VRefPtr<VSaisierecContentView>::Adopt(new VSaisierecContentView(controller));
+  fWindow.AttachContentView(fContent.Get());
   controller->SetNativeWindow(sLONG(native));
-  SetWindowFormController(native, controller.get());
-  window.SetCloseHandler([native](VWindow&) { RouteFormWindowEvent(native, nullptr); });
-  RegisterProcessController(controller.get());
-  RunningControllers().push_back(controller.get());
+  SetWindowFormController(native, controller);
+  fWindow.SetCloseHandler([native](VWindow&) { RouteFormWindowEvent(native, nullptr); });
+  SetWindowActivationHandler(native, [native](VWindow&, bool active) { RouteFormWindowActivation(native, active); });
+  RegisterProcessController(controller);
+  RunningControllers().push_back(controller);
 
   // Opening: the load event to every object and the form, then the focus on the first object
   // that takes it.
@@ -185,36 +239,61 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
     form->BroadcastEvent(kFormEventLoad);
     --controller->deliveryDepth;
   }
-  content->RebuildFrames();
-  window.Invalidate();
-  window.Update();
-  window.Show();
+  fContent->RebuildFrames();
+  const VRect laidOut = fWindow.GetContentRect();
+  controller->SetFrameSize(sLONG(laidOut.GetWidth()), sLONG(laidOut.GetHeight()));
+  fWindow.Invalidate();
+  fWindow.Update();
+  fWindow.Show();
   if (!controller->finished) controller->RestoreFocus();
+  controller->UpdateControlActionStates();
   controller->LeaveEventHandling(true);
-  window.Invalidate();
-  window.Update();
+  if (!controller->finished) controller->ApplyRequestedPage();
+  fWindow.Invalidate();
+  fWindow.Update();
+  return true;
+}
 
-  while (!controller->finished) {
-    if (!IsFormUserPresent()) {
-      // Nobody can answer: the entry ends as a cancelled one once the form has shown.
-      controller->DoFormAction(saisierec::kEndCancel);
-      break;
-    }
-    if (language && language->IsAborting()) {
-      // The method was stopped (an error answered with abort): its form goes without running
-      // any more of its methods.
-      controller->DoFormAction(saisierec::kEndCancel);
-      form->SetClosing(true);
-      break;
-    }
-    RunOneFormStep(*controller);
-    ConfirmAcceptedForm(*controller, *form);
-    if (!window.IsNull()) {
-      window.Invalidate();
-      window.Update();
-    }
+void FormRun::AfterStep() {
+  saisierec* controller = fController.get();
+  ConfirmAcceptedForm(*controller, *fForm);
+  if (!controller->finished) controller->ApplyRequestedPage();
+  if (!controller->finished) controller->UpdateControlActionStates();
+  if (!controller->finished && controller->GetAcceptsEvents()) {
+    // A window resized by its user: the objects follow, and the form hears of it.
+    controller->BeginEventHandling(true);
+    controller->CheckWindowSize(true, false);
+    controller->LeaveEventHandling(true);
   }
+  if (!fWindow.IsNull()) {
+    fWindow.Invalidate();
+    fWindow.Update();
+  }
+}
 
+bool FormRun::Step() {
+  saisierec* controller = fController.get();
+  if (controller->finished) return false;
+  if (!IsFormUserPresent()) {
+    // Nobody can answer: the entry ends as a cancelled one once the form has shown.
+    controller->DoFormAction(saisierec::kEndCancel);
+    return false;
+  }
+  if (fLanguage && fLanguage->IsAborting()) {
+    // The method was stopped (an error answered with abort): its form goes without running
+    // any more of its methods.
+    controller->DoFormAction(saisierec::kEndCancel);
+    fForm->SetClosing(true);
+    return false;
+  }
+  RunOneFormStep(*controller);
+  AfterStep();
+  return !controller->finished;
+}
+
+bool FormRun::Close() {
+  saisierec* controller = fController.get();
+  VFormContext* form = fForm.get();
   // Closing: the objects let the focus go without checks, then the unload event.
   controller->BeginEventHandling(true);
   ++controller->deliveryDepth;
@@ -223,23 +302,115 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   --controller->deliveryDepth;
   controller->LeaveEventHandling(false);
   form->SetClosing(true);
-  SetWindowFormController(native, nullptr);
-  UnregisterProcessController(controller.get());
+  SetWindowFormController(fNative, nullptr);
+  SetWindowActivationHandler(fNative, nullptr);
+  UnregisterProcessController(controller);
   auto& running = RunningControllers();
-  running.erase(std::remove(running.begin(), running.end(), controller.get()), running.end());
-  content->Detach();
-  if (!window.IsNull() && ownWindow) {
-    window.Close();
-  } else if (!window.IsNull()) {
+  running.erase(std::remove(running.begin(), running.end(), controller), running.end());
+  fContent->Detach();
+  if (!fWindow.IsNull() && (fOwnWindow || fModeless || controller->closeWindowOnEnd)) {
+    VWindowStack::OfProcess(controller->ownerProcess).Remove(fWindow);
+    fWindow.Close();
+  } else if (!fWindow.IsNull()) {
     // The window stays for the process's next form, empty and with its own close box.
-    window.SetCloseHandler(nullptr);
-    window.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
-    window.Invalidate();
-    window.Update();
+    fWindow.SetCloseHandler(nullptr);
+    fWindow.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
+    fWindow.Invalidate();
+    fWindow.Update();
   }
   const bool accepted = !controller->cancelled;
-  form.reset();
+  fForm.reset();
   return accepted;
+}
+
+// The forms shown while their methods go on, in the order they opened.
+std::vector<std::unique_ptr<FormRun>>& ModelessRuns() {
+  static std::vector<std::unique_ptr<FormRun>> runs;
+  return runs;
+}
+
+FormRun* FindModelessRun(const saisierec* controller) {
+  for (auto& run : ModelessRuns())
+    if (run->GetController() == controller) return run.get();
+  return nullptr;
+}
+
+bool HasModelessForms(sLONG process) {
+  for (auto& run : ModelessRuns())
+    if (run->GetController()->ownerProcess == process) return true;
+  return false;
+}
+
+}  // namespace
+
+bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
+                  EFormRunKind kind) {
+  if (!GetWindowServer() || !reference.HasForm()) return false;
+  FormRun run(database, language, reference, kind, false);
+  if (!run.Open()) return false;
+  while (run.Step()) {
+  }
+  return run.Close();
+}
+
+bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
+                      EFormRunKind kind) {
+  if (!GetWindowServer() || !reference.HasForm()) return false;
+  auto run = std::make_unique<FormRun>(database, language, reference, kind, true);
+  if (!run->Open()) return false;
+  ModelessRuns().push_back(std::move(run));
+  return true;
+}
+
+void AfterModelessStep(saisierec* controller) {
+  if (!controller || controller->deliveryDepth > 0 || controller->stepDepth > 0) return;
+  FormRun* run = FindModelessRun(controller);
+  if (!run) return;
+  // A form without a table confirms its accept (code 3); a rejection keeps it open.
+  run->AfterStep();
+  FinishIfEnded(controller);
+}
+
+bool FinishIfEnded(saisierec* controller) {
+  if (!controller || !controller->finished || controller->deliveryDepth > 0 || controller->stepDepth > 0) return false;
+  FormRun* run = FindModelessRun(controller);
+  if (!run) return false;
+  auto& runs = ModelessRuns();
+  auto it = std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.get() == run; });
+  std::unique_ptr<FormRun> owned = std::move(*it);
+  runs.erase(it);
+  owned->Close();
+  return true;
+}
+
+void IdleProcessFormWindows() {
+  const sLONG process = CurrentProcessNumber();
+  std::vector<saisierec*> controllers;
+  for (auto& run : ModelessRuns())
+    if (run->GetController()->ownerProcess == process) controllers.push_back(run->GetController());
+  for (saisierec* controller : controllers) {
+    if (!FindModelessRun(controller)) continue;
+    if (!controller->finished) {
+      if (!IsFormUserPresent())
+        controller->DoFormAction(saisierec::kEndCancel);
+      else
+        controller->IdleStep();
+    }
+    AfterModelessStep(controller);
+  }
+}
+
+void RunFormWindowsLoop() {
+  const sLONG process = CurrentProcessNumber();
+  while (HasModelessForms(process)) {
+    if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
+      VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(ComputeFormIdlePeriod()), 0xFFFF);
+      if (event) HandleFormWindowEvent(nullptr, event.Get());
+    } else if (IWindowServer* server = GetWindowServer()) {
+      ProcessServerEventsWithin(*server, ComputeFormIdlePeriod());
+    }
+    IdleProcessFormWindows();
+  }
 }
 
 sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, sLONG,
@@ -250,11 +421,21 @@ sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* language, const 
   VWindow window = VWindow::Create(EWindowKind::Document, WindowBoundsFor(form, left, top), reference.GetFormName());
   if (window.IsNull()) return 0;
   window.Show();
-  FormWindowStack().push_back({CurrentProcessNumber(), window.GetNativeWindow()});
+  VWindowStack::Entry entry;
+  entry.window = window;
+  entry.title = reference.GetFormName();
+  VWindowStack::OfProcess(CurrentProcessNumber()).Push(entry);
   return sLONG(window.GetNativeWindow());
+}
+
+void EndFormWindow(saisierec* controller) {
+  if (!controller) return;
+  controller->closeWindowOnEnd = true;
+  if (!controller->finished) controller->DoFormAction(saisierec::kEndCancel);
 }
 
 void InstallInputForms() {
   InstallFormObjectFactory();
+  VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());
 }

@@ -22,6 +22,21 @@ enum class EFormRunKind {
 // window server, or when the form does not load, the entry ends cancelled (false).
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
 
+// Shows the form in a window and returns at once: the form runs while its method goes on, its
+// events handled whenever the process waits, and closes when its entry ends. False when it
+// could not be shown.
+bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
+// A form shown that way whose entry ended is closed; whether it was.
+bool FinishIfEnded(saisierec* controller);
+// What follows each event of a form shown that way: a requested page, the action states, the
+// end of its entry.
+void AfterModelessStep(saisierec* controller);
+// The idle calls of the process's forms shown that way (timers), and the end of those that ended.
+void IdleProcessFormWindows();
+// Waits for and handles the events of the process's forms shown that way until none is left:
+// a process whose method has ended keeps its forms running.
+void RunFormWindowsLoop();
+
 // Opens a window for the form, sized to it and titled with its name, on top of the calling
 // process's form windows: the next form the process shows for entry shows in it. Positions of
 // 0x10000 and more place it in the middle of the screen across, a third of the way down. The
@@ -33,6 +48,9 @@ nexa::sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* context, c
 // program's display sets it; none: nobody.
 void SetFormUserPresence(std::function<bool()> present);
 bool IsFormUserPresent();
+
+// Ends the form shown in its window, which closes once the entry has ended.
+void EndFormWindow(saisierec* controller);
 
 // Installs the event dispatcher of form windows and the runner of the record entry forms.
 void InstallInputForms();

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "forms/input/InputForms.h"
 #include "forms/saisierec.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -44,6 +45,9 @@ VQzFormWindowEvent::VQzFormWindowEvent(WindowID window, VEvent* event)
       fNativeWindow(window),
       fEvent(event) {}
 
+VQzFormWindowEvent::VQzFormWindowEvent(WindowID window, bool active)
+    : VQzEvent(kQzMouseTag, kQzActivateEvent), fNativeWindow(window), fActivation(active ? 1 : 2) {}
+
 VQzFormWindowEvent::~VQzFormWindowEvent() = default;
 
 VQzEventDispatcher* VQzEventDispatcher::Get() {
@@ -56,22 +60,34 @@ bool VQzEventDispatcher::DispatchEvent(VEvent* event) {
   saisierec* controller = GetWindowFormController(event->GetNativeWindow());
   if (!controller) return false;  // not a form window: the toolkit's own handling
   const uLONG kind = event->GetKind();
-  // Moves and releases of keys do nothing in a form yet; they go no further.
-  if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventKeyDown) return true;
+  // Releases of keys do nothing in a form; they go no further.
+  if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventKeyDown) return true;
   RouteFormWindowEvent(event->GetNativeWindow(), event);
   return true;
 }
 
-void RouteFormWindowEvent(WindowID window, VEvent* event) {
+namespace {
+
+// Handled at once in the process that shows the form, else posted to it.
+void RoutePostedEvent(WindowID window, VQzFormWindowEvent* posted) {
   saisierec* controller = GetWindowFormController(window);
   if (!controller) return;
-  if (controller->ownerProcess == CurrentProcessNumber()) {
-    auto posted = VRefPtr<VQzFormWindowEvent>::Adopt(new VQzFormWindowEvent(window, event));
-    HandleFormWindowEvent(controller, posted.Get());
-    return;
-  }
+  if (controller->ownerProcess == CurrentProcessNumber())
+    HandleFormWindowEvent(controller, posted);
+  else
+    PostEventToProcess(posted, controller->ownerProcess);
+}
+
+}  // namespace
+
+void RouteFormWindowEvent(WindowID window, VEvent* event) {
   auto posted = VRefPtr<VQzFormWindowEvent>::Adopt(new VQzFormWindowEvent(window, event));
-  PostEventToProcess(posted.Get(), controller->ownerProcess);
+  RoutePostedEvent(window, posted.Get());
+}
+
+void RouteFormWindowActivation(WindowID window, bool active) {
+  auto posted = VRefPtr<VQzFormWindowEvent>::Adopt(new VQzFormWindowEvent(window, active));
+  RoutePostedEvent(window, posted.Get());
 }
 
 bool HandleFormWindowEvent(saisierec* given, VQzEvent* event) {
@@ -80,6 +96,14 @@ bool HandleFormWindowEvent(saisierec* given, VQzEvent* event) {
   saisierec* controller = GetWindowFormController(formEvent->GetNativeWindow());
   // The window closed meanwhile, or it shows another process's form.
   if (!controller || controller->ownerProcess != (given ? given->ownerProcess : CurrentProcessNumber())) return false;
-  if (!formEvent->GetToolboxEvent()) return controller->HandleCloseBox() || true;
-  return controller->DispatchEvent(formEvent->GetToolboxEvent());
+  bool handled = true;
+  if (formEvent->GetActivation())
+    controller->Activate(formEvent->GetActivation() == 1, true);
+  else if (!formEvent->GetToolboxEvent())
+    controller->HandleCloseBox();
+  else
+    handled = controller->DispatchEvent(formEvent->GetToolboxEvent());
+  // A form shown while its method goes on has no loop of its own to end it.
+  if (controller->modeless) AfterModelessStep(controller);
+  return handled;
 }

@@ -19,7 +19,11 @@ class VQzEventDispatcher : public nexa::IEventDispatcher {
 class VQzFormWindowEvent : public VQzEvent {
  public:
   VQzFormWindowEvent(nexa::WindowID window, nexa::VEvent* event);
+  // The window became the active one (true) or stopped being it.
+  VQzFormWindowEvent(nexa::WindowID window, bool active);
   nexa::WindowID GetNativeWindow() const { return fNativeWindow; }
+  // 0 for a toolbox event or the close box; 1 activated, 2 deactivated.
+  nexa::sLONG GetActivation() const { return fActivation; }
   nexa::VEvent* GetToolboxEvent() const { return fEvent.Get(); }
 
  protected:
@@ -29,6 +33,7 @@ class VQzFormWindowEvent : public VQzEvent {
  private:
   nexa::WindowID fNativeWindow;
   nexa::VRefPtr<nexa::VEvent> fEvent;
+  nexa::sLONG fActivation = 0;
 };
 
 // The controller that shows its form in a window; null when none does.
@@ -41,3 +46,5 @@ bool HandleFormWindowEvent(saisierec* controller, VQzEvent* event);
 // Handles the toolbox event in the window's process: at once when it is the running one, else
 // posted there. The close box comes as a null event.
 void RouteFormWindowEvent(nexa::WindowID window, nexa::VEvent* event);
+// The same for the window's activation and deactivation.
+void RouteFormWindowActivation(nexa::WindowID window, bool active);

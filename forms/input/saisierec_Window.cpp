@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/VFormContext.h"
+#include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
@@ -13,6 +14,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
 
@@ -72,6 +74,7 @@ bool saisierec::DispatchEvent(VEvent* event) {
     case kEventKeyDown: handled = HandleKeyDown(static_cast<VKeyEvent*>(event)); break;
     case kEventMouseDown: HandleMouseDown(static_cast<VMouseEvent*>(event)); break;
     case kEventMouseUp: HandleMouseUp(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseMoved: HandleMouseMoved(static_cast<VMouseEvent*>(event)); break;
     default: handled = false; break;
   }
   LeaveEventHandling(true);
@@ -106,7 +109,7 @@ bool saisierec::HandleShortcutKey(VKeyEvent* event) {
 }
 
 bool saisierec::HandleKeyDown(VKeyEvent* event) {
-  if (!AcceptsEvents() || !IsEntryEnabled()) return false;
+  if (!AcceptsEvents(false) || !IsEntryEnabled()) return false;
   if (HandleShortcutKey(event)) return true;
   const uLONG key = event->GetKeyCode();
   const uLONG modifiers = event->GetModifiers() & kKeyModifiers;
@@ -160,7 +163,7 @@ bool saisierec::HandleEditCommand(uLONG code) {
 
 void saisierec::HandleMouseDown(VMouseEvent* event) {
   mouseDownTime = VSystem::GetCurrentTicks();
-  if (!AcceptsEvents() || !IsEntryEnabled()) return;
+  if (!AcceptsEvents(true) || !IsEntryEnabled()) return;
   VFormContext* form = GetFormContext();
   if (!form) return;
   const VFormMouseEvent mouse = FormMouseOf(event);
@@ -181,10 +184,127 @@ void saisierec::HandleMouseUp(VMouseEvent* event) {
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->MouseUpForward(FormMouseOf(event));
 }
 
+void saisierec::HandleMouseMoved(VMouseEvent* event) {
+  if (!AcceptsEvents(false)) return;
+  VFormContext* form = GetFormContext();
+  if (!form) return;
+  const VFormMouseEvent mouse = FormMouseOf(event);
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) {
+    tracking->HandleTrackMouse(mouse.where);
+    return;
+  }
+  VObjectRecord* found = nullptr;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    VFormObject* object = ObjectOf(r);
+    if (object && !object->IsHidden() && object->IsActiveKind() && object->HitTest(mouse.where, -1)) found = r;
+  }
+  if (found != fHovered) {
+    VObjectRecord* left = fHovered;
+    fHovered = found;
+    if (VFormObject* object = ObjectOf(left)) object->HandleMouseLeave(mouse.where);
+    if (VFormObject* object = ObjectOf(found)) object->HandleMouseEnter(mouse.where, 0);
+  }
+  if (mouse.where.h == fMouseH && mouse.where.v == fMouseV) return;
+  fMouseH = mouse.where.h;
+  fMouseV = mouse.where.v;
+  // Only methods that ask for the moves hear of them: each delivery redraws the form.
+  sLONG delivered = kFormEventMouseMove;
+  const bool formWants = IsFormEventEnabled(form->GetFormDefinition(), kFormEventMouseMove, &delivered);
+  if (VFormObject* object = ObjectOf(fHovered)) {
+    if (formWants || form->IsObjectEventEnabled(*fHovered, kFormEventMouseMove, &delivered))
+      object->HandleMouseMove(mouse.where);
+  } else if (formWants) {
+    CallFormEventMethods(kFormEventMouseMove, nullptr, nullptr, nullptr, true, nullptr, true);
+  }
+}
+
+// --- the window's size ----------------------------------------------------------------------
+
+namespace {
+
+// The record's edges after the window grew by dx, dy: flags 1 and 4 stretch the right and bottom
+// edges, 2 and 8 move the object.
+LegacyRect FollowResize(LegacyRect r, uBYTE flags, sLONG dx, sLONG dy) {
+  if (flags & 2) r.left = sWORD(r.left + dx);
+  if (flags & (1 | 2)) r.right = sWORD(std::max<sLONG>(r.right + dx, r.left));
+  if (flags & 8) r.top = sWORD(r.top + dy);
+  if (flags & (4 | 8)) r.bottom = sWORD(std::max<sLONG>(r.bottom + dy, r.top));
+  return r;
+}
+
+}  // namespace
+
+void saisierec::CheckWindowSize(bool raise, bool force) {
+  VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
+  VFormContext* form = GetFormContext();
+  if (window.IsNull() || !form || !form->GetFormDefinition() || (!force && !window.IsVisible())) return;
+  const VRect content = window.GetContentRect();
+  const sLONG width = sLONG(content.GetWidth()), height = sLONG(content.GetHeight());
+  const sLONG dx = width - fFrameWidth, dy = height - fFrameHeight;
+  if (dx == 0 && dy == 0) return;
+  fFrameWidth = width;
+  fFrameHeight = height;
+  // Every page's objects follow, so that a page shown later is laid out for the new size.
+  for (const VFormRecord::Page& page : form->GetFormDefinition()->pages) {
+    for (VObjectRecord* r = page.first; r; r = r == page.last ? nullptr : r->next) {
+      if (!(r->resizeFlags & 0x0F)) continue;
+      const LegacyRect moved = FollowResize(r->bounds, r->resizeFlags, dx, dy);
+      if (VFormObject* object = ObjectOf(r))
+        object->SetBounds(moved, false);
+      else
+        r->bounds = moved;
+    }
+  }
+  if (auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView())) view->RebuildFrames();
+  form->InvalidateRect(VRect(0, 0, 32767, 32767));
+  window.Invalidate();
+  if (raise) CallFormEventMethods(kFormEventResize, nullptr, nullptr, nullptr, true, nullptr, true);
+  needsUpdate = true;
+}
+
+// --- pages -------------------------------------------------------------------------------------
+
+bool saisierec::GotoPage(sLONG page) {
+  VFormContext* form = GetFormContext();
+  if (!form || page < 1 || page > GetPageCount()) return false;
+  if (!ValidateFocusChain(true)) return false;
+  // The focus leaves the page, unless it is on an object every page shows.
+  if (GetCurrentObject()) {
+    bool onEveryPage = false;
+    const VFormRecord::Page& shared = form->GetFormDefinition()->pages[0];
+    for (VObjectRecord* r = shared.first; r && !onEveryPage; r = r == shared.last ? nullptr : r->next)
+      onEveryPage = r == GetCurrentObject();
+    if (!onEveryPage && !SetFocusTo(nullptr, 0)) return false;
+  }
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
+  fHovered = nullptr;
+  form->SetPage(page);
+  VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
+  if (auto* view = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView()))
+    view->RebuildFrames();
+  CallFormEventMethods(kFormEventPageChange, nullptr, nullptr, nullptr, true, nullptr, true);
+  form->InvalidateRect(VRect(0, 0, 32767, 32767));
+  if (!window.IsNull()) window.Invalidate();
+  if (!finished) RestoreFocus();
+  focusChanged = needsUpdate = true;
+  return true;
+}
+
+void saisierec::ApplyRequestedPage() {
+  const sLONG page = fRequestedPage;
+  fRequestedPage = 0;
+  VFormContext* form = GetFormContext();
+  if (page > 0 && form && page <= GetPageCount() && page != form->GetCurrentPage() && deliveryDepth == 0) {
+    BeginEventHandling(true);
+    GotoPage(page);
+    LeaveEventHandling(true);
+  }
+}
+
 // --- the close box and idle calls ---------------------------------------------------------------
 
 bool saisierec::HandleCloseBox() {
-  if (!AcceptsEvents()) return false;
+  if (!AcceptsEvents(false)) return false;
   BeginEventHandling(true);
   VFormContext* form = GetFormContext();
   sLONG delivered = kFormEventCloseBox;
@@ -200,9 +320,25 @@ bool saisierec::HandleCloseBox() {
   return finished;
 }
 
-void saisierec::IdleStep() {
-  if (!AcceptsEvents()) return;
+void saisierec::Activate(bool active, bool activationEvent) {
   BeginEventHandling(true);
+  if (!active) {
+    if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
+    SetTrackingObject(nullptr);
+  }
+  if (activationEvent) {
+    fActive = active;
+    CallFormEventMethods(active ? kFormEventActivate : kFormEventDeactivate, nullptr, nullptr, nullptr, true, nullptr,
+                         true);
+  }
+  focusChanged = needsUpdate = true;
+  LeaveEventHandling(true);
+}
+
+void saisierec::IdleStep() {
+  if (!AcceptsEvents(false)) return;
+  BeginEventHandling(true);
+  CheckWindowSize(true, false);
   if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
   LeaveEventHandling(true);
 }

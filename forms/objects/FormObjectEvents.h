@@ -26,6 +26,8 @@ struct VFormKeyEvent {
 enum : nexa::sLONG {
   kFormEventLoad = 1,
   kFormEventAccepted = 3,
+  kFormEventActivate = 11,
+  kFormEventDeactivate = 12,
   kFormEventClick = 4,
   kFormEventDoubleClick = 13,
   kFormEventLosingFocus = 14,
@@ -38,10 +40,12 @@ enum : nexa::sLONG {
   kFormEventUnload = 24,
   kFormEventTimer = 27,
   kFormEventAfterKey = 28,
+  kFormEventResize = 29,
   kFormEventSelectionChange = 31,
   kFormEventMouseEnter = 35,
   kFormEventMouseLeave = 36,
   kFormEventMouseMove = 37,
   kFormEventAfterEdit = 45,
   kFormEventBeginDrag = 46,
+  kFormEventPageChange = 56,
 };

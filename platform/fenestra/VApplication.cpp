@@ -1,8 +1,11 @@
 #include "platform/fenestra/VApplication.h"
 
+#include "platform/fenestra/VSystemDragAndDrop.h"
+
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/VWindowServerBase.h"
 
 namespace nexa {
@@ -11,6 +14,7 @@ namespace {
 
 IEventDispatcher* gDispatcher = nullptr;
 std::function<sLONG()> gIdleHook;
+std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
 
 void HandleMouse(const WSEvent& e) {
@@ -91,9 +95,15 @@ void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gDispatche
 IEventDispatcher* VApplication::GetEventDispatcher() { return gDispatcher; }
 
 void VApplication::HandleWindowEvent(const WSEvent& e) {
+  const bool outsideDrag = e.type == EWSEventType::OutsideDragEnter || e.type == EWSEventType::OutsideDragOver ||
+                           e.type == EWSEventType::OutsideDragLeave || e.type == EWSEventType::OutsideDrop;
   if (e.type != EWSEventType::Activated && e.type != EWSEventType::Deactivated && e.type != EWSEventType::Resized &&
-      e.type != EWSEventType::CloseRequest)
+      e.type != EWSEventType::CloseRequest && !outsideDrag)
     gModifiers = e.modifiers;
+  if (outsideDrag) {
+    VSystemDragAndDrop::HandleOutsideDrag(e);
+    return;
+  }
   switch (e.type) {
     case EWSEventType::MouseDown:
     case EWSEventType::MouseUp:
@@ -115,6 +125,11 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
     case EWSEventType::CloseRequest: {
       VWindow window = VWindow::FindByNativeWindow(e.window);
       window.HandleCloseRequest();
+      return;
+    }
+    case EWSEventType::Activated:
+    case EWSEventType::Deactivated: {
+      NotifyWindowActivation(e.window, e.type == EWSEventType::Activated);
       return;
     }
     case EWSEventType::Resized: {
@@ -161,6 +176,26 @@ void VApplication::RunModalLoop(const std::function<bool()>& done) {
 }
 
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
+
+std::function<bool()> VApplication::SetUserPresence(std::function<bool()> present) {
+  std::swap(gUserPresence, present);
+  return present;
+}
+
+bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present) {
+  const std::function<bool()> someone = present ? present : gUserPresence;
+  auto nobodyLeft = [&] {
+    if (someone && someone()) return false;
+    IWindowServer* server = GetWindowServer();
+    if (!server) return true;
+    server->Sync();
+    return !server->HasPendingEvents();
+  };
+  if (done()) return true;
+  if (nobodyLeft()) return false;
+  RunModalLoop([&] { return done() || nobodyLeft(); });
+  return done();
+}
 
 sLONG VApplication::RunIdleHook() {
   if (!gIdleHook) return -1;

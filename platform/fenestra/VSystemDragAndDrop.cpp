@@ -1,6 +1,8 @@
 #include "platform/fenestra/VSystemDragAndDrop.h"
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VView.h"
@@ -28,7 +30,114 @@ class VDragImageFrame : public VFrame {
   VRefPtr<VDrawSurface> fImage;
 };
 
+VRefPtr<VSystemDragAndDrop> gOutside;
+
+// "file:///a%20b" to "/a b"; empty for anything but a local file.
+std::string PathFromURI(const std::string& uri) {
+  std::string rest;
+  if (uri.rfind("file://", 0) != 0) return rest;
+  rest = uri.substr(7);
+  if (!rest.empty() && rest[0] != '/') {
+    // file://host/path: only this machine's files.
+    const size_t slash = rest.find('/');
+    const std::string host = rest.substr(0, slash);
+    if (host != "localhost" || slash == std::string::npos) return std::string();
+    rest = rest.substr(slash);
+  }
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const auto hex = [](char c) { return std::isdigit(uint8_t(c)) ? c - '0' : (std::tolower(uint8_t(c)) - 'a' + 10); };
+    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(uint8_t(rest[i + 1])) && std::isxdigit(uint8_t(rest[i + 2]))) {
+      path += char(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  // A name with a NUL in it names no file.
+  return path.find('\0') == std::string::npos ? path : std::string();
+}
+
 }  // namespace
+
+VSystemDragAndDrop* VSystemDragAndDrop::GetOutsideDrag() { return gOutside.Get(); }
+
+void VSystemDragAndDrop::HandleOutsideDrag(const WSEvent& e) {
+  IWindowServer* server = GetWindowServer();
+  if (!server) return;
+  if (e.type == EWSEventType::OutsideDragEnter) {
+    gOutside = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+    gOutside->fAllowed = kDragEffectCopy;
+    // Another program's data: not marked as this process's.
+    gOutside->fScrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+    VScrap* scrap = gOutside->GetScrap();
+    for (const WSClipboardItem& item : e.dragItems) {
+      const std::string text(item.data.begin(), item.data.end());
+      if (item.mimeType == "text/uri-list") {
+        bool first = true;
+        std::string line;
+        for (char c : text + "\n") {
+          if (c != '\n' && c != '\r') {
+            line += c;
+            continue;
+          }
+          if (!line.empty() && line[0] != '#') {
+            const std::string path = PathFromURI(line);
+            if (!path.empty()) {
+              const VFilePath file{VString(path.c_str())};
+              first ? scrap->PutFilePath(file) : scrap->AppendFilePath(file);
+              first = false;
+            }
+          }
+          line.clear();
+        }
+      } else if (item.mimeType.rfind("text/plain", 0) == 0) {
+        scrap->PutText(VString(text.c_str()));
+      }
+    }
+  }
+  VRefPtr<VSystemDragAndDrop> drag = gOutside;
+  if (!drag) {
+    // A move or drop without its enter: nothing is known of it.
+    if (e.type != EWSEventType::OutsideDragLeave) server->AnswerOutsideDrag(e.window, false, e.type == EWSEventType::OutsideDrop);
+    return;
+  }
+  VPoint local(e.x, e.y);
+  VRefPtr<VMouseEvent> at = VRefPtr<VMouseEvent>::Adopt(
+      VMouseEvent::Create(kEventMouseMoved, local, VMouseEvent::kMainButton, 0, 0, e.window, e.time));
+  at->SetGlobalPosition(VPoint(e.globalX, e.globalY));
+  switch (e.type) {
+    case EWSEventType::OutsideDragEnter:
+    case EWSEventType::OutsideDragOver:
+      drag->MoveTo(at.Get());
+      server->AnswerOutsideDrag(e.window, drag->fAccepted && drag->fAnswer != kDragEffectNone, false);
+      return;
+    case EWSEventType::OutsideDragLeave:
+      drag->LeaveTarget(at.Get());
+      gOutside = VRefPtr<VSystemDragAndDrop>();
+      return;
+    case EWSEventType::OutsideDrop: {
+      drag->MoveTo(at.Get());
+      bool dropped = false;
+      if (drag->fAccepted && drag->fAnswer != kDragEffectNone) {
+        sLONG answer = drag->fAnswer;
+        VDragAndDrop::SetScrap(drag->GetScrap());
+        drag->fTarget->ReceiveDrag(at.Get(), drag.Get(), answer);
+        VDragAndDrop::SetScrap(nullptr);
+        dropped = (answer & drag->fAllowed) != 0;
+      } else {
+        drag->LeaveTarget(at.Get());
+      }
+      drag->fTarget = nullptr;
+      drag->fTargetFrame = VRefPtr<VFrame>();
+      gOutside = VRefPtr<VSystemDragAndDrop>();
+      server->AnswerOutsideDrag(e.window, dropped, true);
+      return;
+    }
+    default:
+      return;
+  }
+}
 
 VSystemDragAndDrop::VSystemDragAndDrop(sLONG dragType)
     : fType(dragType), fScrap(VRefPtr<VScrap>::Adopt(new VPrivateScrap())) {

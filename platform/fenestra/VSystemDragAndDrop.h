@@ -41,6 +41,13 @@ class VSystemDragAndDrop : public VRefCountable, public IEventDispatcher {
 
   bool DispatchEvent(VEvent* event) override;
 
+  // Another program's drag over the program's windows (the window server's outside drag events):
+  // its texts and files fill the drag's scrap, the targets under it are told as for a drag of
+  // ours, and the server gets the answers.
+  static void HandleOutsideDrag(const WSEvent& event);
+  // The outside drag under way, null when none.
+  static VSystemDragAndDrop* GetOutsideDrag();
+
  protected:
   ~VSystemDragAndDrop() override;
 

@@ -964,17 +964,42 @@ VError CDBQzBase::SetDataInfo(const DBQzBag& info) {
 
 // --- data file ----------------------------------------------------------------------------------
 
-VError CDBQzBase::OpenDataConnection(DBQzConnection& connection) const {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
+std::atomic<uLONG> CDBQzBase::sCacheEpoch{1};
+
+VError CDBQzBase::ConnectData(DBQzConnection& connection, sLONG8 cacheBytes) const {
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
   if (fDataPath.empty()) return MakeDBError(kDBErr_NoDataFile);
   VError err = connection.Open(fDataPath, fDataWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
   if (err != VE_OK) return err;
   connection.InstallFunctions(fCollator.Get());
-  sLONG8 kb = CDBQzManager::RetainManager()->GetCacheSize() / 1024;
-  return connection.Exec("PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-" +
-                         std::to_string(kb > 0 ? kb : 2000));
+  err = connection.Exec("PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY");
+  return err == VE_OK ? connection.SetCacheSize(cacheBytes) : err;
 }
+
+VError CDBQzBase::OpenDataConnection(DBQzConnection& connection) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  ++fCacheUsers;
+  VError err = ConnectData(connection, GetCacheShare());
+  if (err != VE_OK) {
+    connection.Close();
+    --fCacheUsers;
+  }
+  NoteCacheChange();
+  return err;
+}
+
+void CDBQzBase::ReleaseDataConnection() {
+  --fCacheUsers;
+  NoteCacheChange();
+}
+
+sLONG8 CDBQzBase::GetCacheShare() const {
+  sLONG8 budget = CDBQzManager::RetainManager()->GetCacheSize();
+  sLONG users = std::max<sLONG>(1, fCacheUsers.load(std::memory_order_relaxed));
+  return std::max(CDBQzManager::kCacheShareFloor, budget / users);
+}
+
+VError CDBQzBase::ApplyCacheShare(DBQzConnection& connection) const { return connection.SetCacheSize(GetCacheShare()); }
 
 VError CDBQzBase::SyncTableSchema(DBQzConnection& connection, const CDBQzTable& table) {
   std::string name = DataTableName(table.fNumber);
@@ -1150,7 +1175,8 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
   fDataPath = path;
   fDataWritable = writable;
   auto connection = std::make_unique<DBQzConnection>();
-  err = OpenDataConnection(*connection);
+  // Schema and meta only: the base's own connection keeps the floor out of the shared budget.
+  err = ConnectData(*connection, CDBQzManager::kCacheShareFloor);
   if (err == VE_OK && writable && sqlite3_db_readonly(connection->Get(), "main") == 1)
     err = MakeDBError(kDBErr_DataNotWritable);
   if (err == VE_OK && writable) err = connection->Exec("PRAGMA journal_mode=WAL");

@@ -272,6 +272,30 @@ bool VHeadlessWindowServer::InjectText(const std::string& utf8) {
   return true;
 }
 
+bool VHeadlessWindowServer::InjectOutsideDrag(EWSEventType type, WindowID window, sLONG x, sLONG y,
+                                              const std::vector<WSClipboardItem>& items) {
+  const WindowRecord* r = Find(window);
+  if (!r) return false;
+  WSEvent e = MakeEvent(type, window);
+  e.x = x;
+  e.y = y;
+  e.globalX = sLONG(r->bounds.GetX()) + x;
+  e.globalY = sLONG(r->bounds.GetY()) + y;
+  e.dragItems = items;
+  PushEvent(e);
+  return true;
+}
+
+void VHeadlessWindowServer::AnswerOutsideDrag(WindowID, bool accepted, bool dropped) {
+  fDragAnswers.push_back(dropped ? (accepted ? "dropped" : "not dropped") : (accepted ? "accept" : "refuse"));
+}
+
+std::vector<std::string> VHeadlessWindowServer::TakeOutsideDragAnswers() {
+  std::vector<std::string> out;
+  out.swap(fDragAnswers);
+  return out;
+}
+
 bool VHeadlessWindowServer::InjectCloseRequest(WindowID window) {
   if (!Find(window)) return false;
   PushEvent(MakeEvent(EWSEventType::CloseRequest, window));

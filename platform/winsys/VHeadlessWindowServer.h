@@ -41,6 +41,13 @@ class VHeadlessWindowServer : public VWindowServerBase {
   bool InjectText(const std::string& utf8) override;
   bool InjectCloseRequest(WindowID window) override;
 
+  // Another program's drag as it would come: enter with its items, move, leave or drop at a
+  // window point. The answers are kept in order: "accept", "refuse", "dropped", "not dropped".
+  bool InjectOutsideDrag(EWSEventType type, WindowID window, sLONG x, sLONG y,
+                         const std::vector<WSClipboardItem>& items = {});
+  void AnswerOutsideDrag(WindowID window, bool accepted, bool dropped) override;
+  std::vector<std::string> TakeOutsideDragAnswers();
+
   // What Present showed, for tests: the rectangles of every call since the last look.
   void TakePresentedRects(std::vector<VRect>& out);
   ECursor GetCursor(WindowID window) const;
@@ -59,6 +66,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   WindowID fPointerWindow = 0;
   WindowID fActive = 0;
   std::vector<VRect> fPresented;
+  std::vector<std::string> fDragAnswers;
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;
   bool fWoken = false;

@@ -54,6 +54,9 @@ class VX11WindowServer : public VWindowServerBase {
   // Waits until the window is shown on the display (mapped), at most timeoutMs.
   bool WaitUntilMapped(WindowID window, sLONG timeoutMs);
 
+ public:
+  void AnswerOutsideDrag(WindowID window, bool accepted, bool dropped) override;
+
  private:
   struct Impl;
   explicit VX11WindowServer(std::unique_ptr<Impl> impl);
@@ -63,6 +66,9 @@ class VX11WindowServer : public VWindowServerBase {
   bool InjectWheelButton(WindowID window, sLONG x, sLONG y, unsigned button, sLONG count);
   // Asks the clipboard's owner for a target (an X atom); true when it was put in our property.
   bool ConvertClipboard(uLONG8 target);
+  // Another program's drag (XDND): its messages, and the data it offers, read at its first move.
+  void HandleDndMessage(void* xclient);
+  bool FetchDndData(uLONG8 target, std::vector<uint8_t>& out);
 
   std::unique_ptr<Impl> fImpl;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the forms sample and plays its event script as a user would, headless, and under X11
 # when a display is there (scripts/with-xvfb): records entered, escaped and refused for an empty
-# mandatory field, dialogs accepted and cancelled, and the events of a form in their order. Both
+# mandatory field, dialogs accepted and cancelled, the events of a form in their order, and a
+# second process's form running on its timer meanwhile. Both
 # runs print the same and take the same snapshots.
 #   forms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -17,7 +18,8 @@ Completed: OK=1, 2 in the table
 Ada 36; Eve 40; 
 Accepted: OK=1, vName=Zoé
 Cancelled: OK=0, vName=Xavier
-vFirst:1 form:1 vFirst:15 form:15 vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 vFirst:15 form:15 vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 OK=1 vFirst=Ada'
+vFirst:1 form:1 vFirst:15 form:15 vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 vFirst:15 form:15 vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 OK=1 vFirst=Ada
+First: OK=1, vName=Ada; second: 1 27 27 27 3 24 '
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"

@@ -8,19 +8,26 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "app/base/VWindowStack.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/ArrayControls.h"
+#include "language/values/VDataSource_proxy.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
 #include "tools/MethodSourceTokens.h"
 
 using namespace nexa;
@@ -89,6 +96,70 @@ std::string NoteMethod(const char* name) {
   return std::string("vLog:=vLog+\"") + name + ":\"+String(Form event code)+\" \"\n";
 }
 
+// A form whose button shows another form over it.
+const char* kOuterForm = R"j({"name": "Outer", "events": ["activate", "deactivate"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [{"class": "button", "name": "bInner", "rect": [10, 10, 30, 100], "variable": "bInner",
+                          "title": "Inner", "events": ["clicked"], "method": "Form dialog(\"Plain\")"}]}]})j";
+// A person's form whose button opens a window of the method's own.
+const char* kOpenerForm = R"j({"name": "Opener",
+  "pages": [{"objects": [{"class": "button", "name": "bOpen", "rect": [10, 10, 30, 100], "variable": "bOpen",
+                          "title": "Open", "events": ["clicked"],
+                          "method": "vWin:=Open window(300;300;400;400;1;\"Extra\")\rvSeen:=vWin"}]}]})j";
+// A form that closes its own window at its first timer event.
+const char* kCloserForm = R"j({"name": "Closer", "events": ["load", "timer"],
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Closing"}]}]})j";
+const char* kCloserMethod = R"(Case of
+: (Form event code=1)
+  Set timer(1)
+: (Form event code=27)
+  Close window(vClose)
+End case
+)";
+
+// Two buttons that note the mouse entering, moving over and leaving them; the form notes moves
+// over no button.
+const char* kHoverForm = R"j({"name": "Hover", "width": 300, "height": 200, "events": ["mouseMove"],
+  "method": "vLog:=vLog+\"form:\"+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "button", "name": "bA", "rect": [10, 10, 30, 100], "variable": "bA", "title": "A",
+     "events": ["mouseEnter", "mouseLeave", "mouseMove"]},
+    {"class": "button", "name": "bB", "rect": [40, 10, 60, 100], "variable": "bB", "title": "B",
+     "events": ["mouseEnter", "mouseLeave", "mouseMove"]}]}]})j";
+
+// A fixed-size form with a field that stretches across and a button that stays at the bottom
+// right; the form notes its size when resized.
+const char* kResizeForm = R"j({"name": "Sizes", "width": 300, "height": 200, "events": ["resize"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vWide", "rect": [10, 10, 30, 290], "variable": "vWide", "type": "text",
+     "resize": {"horizontal": "grow"}},
+    {"class": "button", "name": "bCorner", "rect": [170, 200, 190, 290], "variable": "bCorner", "title": "OK",
+     "resize": {"horizontal": "move", "vertical": "move"}}]}]})j";
+
+// Two pages with a field each; the button of every page goes on, the second page's goes back.
+const char* kPagesForm = R"j({"name": "Pages", "events": ["load", "pageChange"],
+  "method": "vLog:=vLog+String(Form event code)+\":\"+String(Current page)+\" \"",
+  "everyPage": [{"class": "button", "name": "bNext", "rect": [5, 220, 25, 300], "variable": "bNext",
+                 "title": "Next", "action": "nextPage"},
+                {"class": "button", "name": "bPrevious", "rect": [5, 130, 25, 210], "variable": "bPrevious",
+                 "title": "Previous", "action": "previousPage"}],
+  "pages": [
+    {"objects": [{"class": "variable", "name": "vP1", "rect": [40, 10, 60, 200], "variable": "vP1", "type": "text"}]},
+    {"objects": [{"class": "variable", "name": "vP2", "rect": [40, 10, 60, 200], "variable": "vP2", "type": "text"},
+                 {"class": "button", "name": "bBack", "rect": [70, 10, 90, 100], "variable": "bBack",
+                  "title": "Back", "events": ["clicked"], "method": "Go to page(1)"}]}]})j";
+
+// A pop-up menu of an array, and radio buttons grouped by their names' first letter.
+const char* kChoicesForm = R"j({"name": "Choices", "width": 300, "height": 200, "events": ["clicked"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "popupMenu", "name": "pChoice", "rect": [10, 10, 30, 150], "variable": "aChoices",
+     "events": ["clicked"]},
+    {"class": "radioButton", "name": "rA", "rect": [40, 10, 60, 90], "variable": "rA", "title": "A"},
+    {"class": "radioButton", "name": "rB", "rect": [40, 100, 60, 180], "variable": "rB", "title": "B"},
+    {"class": "radioButton", "name": "xC", "rect": [70, 10, 90, 90], "variable": "xC", "title": "C"}]}]})j";
+
 class InputForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -119,7 +190,17 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Order.txt", kOrderMethod},
                                                        {"forms/Order.vFirst.txt", NoteMethod("vFirst")},
                                                        {"forms/Order.vSecond.txt", NoteMethod("vSecond")},
-                                                       {"forms/Order.bGo.txt", NoteMethod("bGo")}});
+                                                       {"forms/Order.bGo.txt", NoteMethod("bGo")},
+                                                       {"forms/Outer.json", kOuterForm},
+                                                       {"forms/Hover.json", kHoverForm},
+                                                       {"forms/Choices.json", kChoicesForm},
+                                                       {"forms/Pages.json", kPagesForm},
+                                                       {"forms/Sizes.json", kResizeForm},
+                                                       {"forms/Hover.bA.txt", NoteMethod("bA")},
+                                                       {"forms/Hover.bB.txt", NoteMethod("bB")},
+                                                       {"forms/Closer.json", kCloserForm},
+                                                       {"forms/Closer.txt", kCloserMethod},
+                                                       {"tables/Person/forms/Opener.json", kOpenerForm}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
@@ -357,4 +438,251 @@ TEST_F(InputForms, ModifyingARecordSavesItOnAcceptAndLeavesItOnCancel) {
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Text("vName"), "Grace");
   EXPECT_EQ(db->Number("vCount"), 1);
+}
+
+TEST_F(InputForms, OnlyTheTopFormOfTheProcessTakesEventsAndHearsOfItsActivation) {
+  WindowID outer = 0, inner = 0;
+  bool outerAccepts = true, innerAccepts = false;
+  WindowID frontAfterClick = 0;
+  actions.push_back([&] {
+    outer = Front();
+    server.InjectClick(outer, 50, 20);
+  });
+  actions.push_back([&] {
+    inner = Front();
+    outerAccepts = GetWindowFormController(outer)->AcceptsEvents(false);
+    innerAccepts = GetWindowFormController(inner)->AcceptsEvents(false);
+    // Put the lower form in front and click it: the click does nothing there and the upper one
+    // comes back to the front.
+    VWindow::FindByNativeWindow(outer).Raise();
+    server.InjectClick(outer, 50, 20);
+  });
+  actions.push_back([&] {
+    frontAfterClick = Front();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Outer\")\rvOK:=OK"), 0);
+  // Shown: active; under the inner form: inactive; raised by hand, then sent back; active again
+  // once the inner form has gone.
+  EXPECT_EQ(db->Text("vLog"), "11 12 11 12 11 ");
+  ASSERT_NE(outer, 0u);
+  EXPECT_NE(inner, outer);
+  EXPECT_FALSE(outerAccepts);
+  EXPECT_TRUE(innerAccepts);
+  EXPECT_EQ(frontAfterClick, inner);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  // Both windows went with their forms, and the stack with them.
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+  EXPECT_EQ(VWindowStack::OfProcess(CurrentProcessNumber()).GetLevel(), 0);
+}
+
+TEST_F(InputForms, WindowsOfTheMethodCloseFromTheTopAndAfterTheEventThatOpenedThem) {
+  // Open and close without a form: the top window, or the one given when it is on top.
+  ASSERT_EQ(db->Run("vA:=Open window(10;10;110;110;1;\"A\")\rvB:=Open window(20;20;120;120;1;\"B\")"), 0);
+  const VWindowStack& stack = VWindowStack::OfProcess(CurrentProcessNumber());
+  EXPECT_EQ(stack.GetLevel(), 2);
+  EXPECT_EQ(stack.GetTopTitle().ToUTF8(), "B");
+  EXPECT_NE(db->Run("Close window(vA)"), 0);  // not on top: error 69
+  ASSERT_EQ(db->Run("Close window(vB)\rClose window"), 0);
+  EXPECT_EQ(stack.GetLevel(), 0);
+  EXPECT_TRUE(stack.GetTopTitle().IsEmpty());
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+  ASSERT_EQ(db->Run("Close window"), 0);  // nothing to close: nothing happens
+  // A window a record form's method opens goes once the click that opened it is handled.
+  WindowID extraWhileOpen = 0;
+  actions.push_back([&] { server.InjectClick(Front(), 50, 20); });
+  actions.push_back([&] {
+    extraWhileOpen = WindowID(db->Number("vSeen"));
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vSeen:=0\rSet input form([Person];\"Opener\")\rAdd record([Person])"), 0);
+  EXPECT_NE(extraWhileOpen, 0u);
+  EXPECT_TRUE(VWindow::FindByNativeWindow(extraWhileOpen).IsNull());
+  // Close window on a form's window ends the form, and the window goes with it.
+  ASSERT_EQ(db->Run("vClose:=Open form window(\"Closer\")\rOK:=1\rForm dialog(\"Closer\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_TRUE(VWindow::FindByNativeWindow(WindowID(db->Number("vClose"))).IsNull());
+  EXPECT_EQ(stack.GetLevel(), 0);
+  // A window that is neither on top nor a form's: error 69.
+  EXPECT_NE(db->Run("Close window(123456)"), 0);
+}
+
+TEST_F(InputForms, TheMouseEntersMovesOverAndLeavesTheObjects) {
+  auto move = [this](sLONG x, sLONG y) { actions.push_back([=, this] { server.InjectMouseMove(Front(), x, y); }); };
+  move(150, 80);  // over no object: the form hears the move
+  move(50, 20);   // into bA
+  move(51, 21);   // within bA
+  move(51, 21);   // not moved: nothing
+  move(50, 50);   // from bA into bB
+  move(150, 80);  // out of bB
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Hover\")"), 0);
+  EXPECT_EQ(db->Text("vLog"),
+            "form:37 bA:35 bA:37 form:37 bA:37 form:37 bA:36 bB:35 bB:37 form:37 bB:36 form:37 ");
+}
+
+TEST_F(InputForms, AResizedWindowMovesAndStretchesItsObjectsAndTellsTheForm) {
+  LegacyRect wide, corner;
+  actions.push_back([&] {
+    VWindow window = VWindowMgr::Get()->GetFrontWindow();
+    VRect bounds = window.GetBounds();
+    bounds.SetWidth(bounds.GetWidth() + 100);
+    bounds.SetHeight(bounds.GetHeight() + 50);
+    window.SetBounds(bounds);
+  });
+  actions.push_back([&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    wide = form->FindObjectRecordByName(VString("vWide"))->bounds;
+    corner = form->FindObjectRecordByName(VString("bCorner"))->bounds;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Sizes\")"), 0);
+  EXPECT_EQ(db->Text("vLog"), "29 ");
+  EXPECT_EQ(wide, (LegacyRect{10, 10, 30, 390}));
+  EXPECT_EQ(corner, (LegacyRect{220, 300, 240, 390}));
+}
+
+TEST_F(InputForms, PagesChangeWithTheirObjectsAndThoseOfEveryPage) {
+  std::vector<std::string> shown;
+  // The objects shown, the disabled ones marked with a minus.
+  auto note = [&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    std::string names;
+    for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false))
+      names += (GetRecordFormObject(r)->IsEnabled() ? "" : "-") + r->name.ToUTF8() + " ";
+    shown.push_back(names);
+  };
+  actions.push_back([&] {
+    note();
+    server.InjectText("one");
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 260, 15); });
+  actions.push_back([&] {
+    note();
+    server.InjectText("two");
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 55, 80); });
+  actions.push_back([&] {
+    note();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rvP1:=\"\"\rvP2:=\"\"\rForm dialog(\"Pages\")"), 0);
+  EXPECT_EQ(db->Text("vLog"), "1:1 56:2 56:1 ");
+  EXPECT_EQ(shown, (std::vector<std::string>{"bNext -bPrevious vP1 ", "-bNext bPrevious vP2 bBack ",
+                                             "bNext -bPrevious vP1 "}));
+  // Each page's field took the focus as its page showed.
+  EXPECT_EQ(db->Text("vP1"), "one");
+  EXPECT_EQ(db->Text("vP2"), "two");
+}
+
+TEST_F(InputForms, AFormShownWithAStarStaysWhileItsMethodGoesOnAndRunsBesideAModalOne) {
+  // The method goes on at once; the form's timer runs when the process waits for its forms.
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\";*)\rvOK:=OK\rvSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vSize"), 0);
+  const WindowID tick = Front();
+  ASSERT_NE(tick, 0u);
+  ASSERT_NE(GetWindowFormController(tick), nullptr);
+  EXPECT_TRUE(GetWindowFormController(tick)->modeless);
+  RunFormWindowsLoop();
+  EXPECT_TRUE(VWindow::FindByNativeWindow(tick).IsNull());
+  ASSERT_EQ(db->Run("vSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vSize"), 5);
+  // While a modal form waits, the other form's timer goes on; it ends on its own, then the modal
+  // one is escaped.
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\";*)"), 0);
+  const WindowID second = Front();
+  std::function<void()> waitForTicks = [&] {
+    if (VWindow::FindByNativeWindow(second).IsNull()) {
+      server.InjectKey(kKeyEscape, 0);
+      return;
+    }
+    clock.AdvanceTicks(5);
+    actions.push_back(waitForTicks);
+  };
+  actions.push_back(waitForTicks);
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")\rvOK:=OK\rvSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vSize"), 5);
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+TEST_F(InputForms, ArrayControlsStepOverSeparatorsAndChooseFromTheirMenu) {
+  std::vector<std::string> seen;
+  sLONG menuItems = 0, menuSeparators = 0;
+  std::string groups;
+  actions.push_back([&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    auto* popup = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(form->FindObjectRecordByName(VString("pChoice"))));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(IsArrayControlType(popup));
+    VString text;
+    EXPECT_TRUE(GetArrayItemText(popup, 3, text, nullptr, false));
+    seen.push_back(text.ToUTF8());
+    EXPECT_FALSE(IsSelectableArrayItem(popup, 2));
+    EXPECT_FALSE(GetArrayItemText(popup, 9, text, nullptr, false));
+    // From element 1 the next ones are 3 (over the separator) and 4, then nothing further;
+    // back from 3 over the separator to 1.
+    auto selected = [&] {
+      VDataSource_array_ptr array(popup);
+      return std::to_string(array->GetSelectedElement());
+    };
+    SelectNextArrayItem(popup);
+    seen.push_back(selected());
+    SelectNextArrayItem(popup);
+    SelectNextArrayItem(popup);
+    seen.push_back(selected());
+    SelectPreviousArrayItem(popup);
+    SelectPreviousArrayItem(popup);
+    seen.push_back(selected());
+    VRefPtr<VMenu> menu = VRefPtr<VMenu>::Adopt(NewArrayPopupMenu(popup, nullptr, false, nullptr));
+    ASSERT_TRUE(menu);
+    menuItems = menu->CountItems();
+    for (sLONG i = 0; i < menuItems; ++i) menuSeparators += menu->GetItem(i)->IsSeparator() ? 1 : 0;
+    // Radio buttons: rA and rB together, going round; xC alone.
+    VObjectRecord* list = form->GetCurrentObjects();
+    VObjectRecord* rA = form->FindObjectRecordByName(VString("rA"));
+    VObjectRecord* rB = form->FindObjectRecordByName(VString("rB"));
+    VObjectRecord* xC = form->FindObjectRecordByName(VString("xC"));
+    groups += FindRadioButtonInGroup(rB, list, false) == rA ? "rB>rA " : "? ";
+    groups += FindRadioButtonInGroup(rA, list, true) == rB ? "rA<rB " : "? ";
+    groups += FindRadioButtonInGroup(xC, list, false) == nullptr ? "xC alone" : "?";
+    // The menu under the control: down to "One", down over the separator to "Three", chosen.
+    server.InjectClick(Front(), 50, 20);
+  });
+  actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Text array(aChoices;4)\raChoices{1}:=\"One\"\raChoices{2}:=\"-\"\raChoices{3}:=\"Three\"\r"
+                    "aChoices{4}:=\"Four\"\raChoices:=1\rvLog:=\"\"\rForm dialog(\"Choices\")"),
+            0);
+  ASSERT_EQ(db->Run("vChosen:=aChoices"), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Three", "3", "4", "1"}));
+  EXPECT_EQ(menuItems, 4);
+  EXPECT_EQ(menuSeparators, 1);
+  EXPECT_EQ(groups, "rB>rA rA<rB xC alone");
+  EXPECT_EQ(db->Number("vChosen"), 3);
+  EXPECT_EQ(db->Text("vLog"), "4 4 ");  // the choice, then Escape (the form hears it as a click)
+}
+
+TEST(PictureCells, CellsShareThePictureAndTheLastPixelGoesToEach) {
+  VRect cell;
+  // 101 pixels in 4 columns: the division is made on 100, each cell one wider.
+  ASSERT_TRUE(GetPictureCellRect(1, VRect(0, 0, 101, 50), cell, 4, 2, 0, 0));
+  EXPECT_EQ(cell, VRect(0, 0, 26, 25));
+  ASSERT_TRUE(GetPictureCellRect(6, VRect(0, 0, 101, 50), cell, 4, 2, 0, 0));
+  EXPECT_EQ(cell, VRect(25, 25, 26, 25));
+  // Gaps between cells.
+  ASSERT_TRUE(GetPictureCellRect(2, VRect(10, 10, 40, 20), cell, 2, 1, 4, 0));
+  EXPECT_EQ(cell, VRect(34, 10, 20, 20));
+  EXPECT_FALSE(GetPictureCellRect(0, VRect(0, 0, 100, 50), cell, 4, 2, 0, 0));
+  EXPECT_FALSE(GetPictureCellRect(9, VRect(0, 0, 100, 50), cell, 4, 2, 0, 0));
+  const VRect grid(0, 0, 100, 50);
+  EXPECT_EQ(FindPictureCellAt(VPoint(1, 1), grid, 4, 2, 0), 1);
+  EXPECT_EQ(FindPictureCellAt(VPoint(30, 10), grid, 4, 2, 0), 2);
+  EXPECT_EQ(FindPictureCellAt(VPoint(10, 30), grid, 4, 2, 0), 5);
+  EXPECT_EQ(FindPictureCellAt(VPoint(99, 49), grid, 4, 2, 0), 8);
+  EXPECT_EQ(FindPictureCellAt(VPoint(120, 10), grid, 4, 2, 0), 0);
 }

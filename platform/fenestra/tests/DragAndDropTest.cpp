@@ -206,3 +206,80 @@ TEST(PrivateScrap, TheProcessMarkAndTheScrapsApart) {
 
 }  // namespace
 }  // namespace nexa
+
+namespace nexa {
+namespace {
+
+// Takes texts and files from anyone, and writes down what it gets.
+class OpenBin : public VUserFrame, public IDropable {
+ public:
+  explicit OpenBin(const VRect& bounds) : VUserFrame(bounds) {}
+  std::vector<std::string> got;
+
+ protected:
+  bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) override {
+    return drag->GetScrap()->HasText() || drag->GetScrap()->HasFilePaths();
+  }
+  void DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG& out) override { out = kDragEffectCopy; }
+  void DoReceiveDrag(VMouseEvent* e, VSystemDragAndDrop*, sLONG& out) override {
+    VScrap* scrap = VDragAndDrop::GetScrap();
+    VString text;
+    if (scrap->GetText(text)) got.push_back("text '" + text.ToUTF8() + "'");
+    for (sLONG i = 1; i <= scrap->CountFilePaths(); ++i) {
+      VFilePath path;
+      scrap->GetFilePath(i, path);
+      got.push_back("file " + path.GetPath().ToUTF8());
+    }
+    got.push_back("at " + std::to_string(int(e->GetPosition().GetX())) + "," + std::to_string(int(e->GetPosition().GetY())));
+    out = kDragEffectCopy;
+  }
+};
+
+WSClipboardItem Item(const char* mime, const std::string& text) { return {mime, std::vector<uint8_t>(text.begin(), text.end())}; }
+
+// Window W at 100,100: the open bin at 10,10 (100 x 100), the same-process bin at 150,10.
+class OutsideDragTest : public HeadlessWindowsTest {
+ protected:
+  void SetUp() override {
+    fWindow = OpenWindow(VRect(100, 100, 300, 200), "W");
+    fOpen = VRefPtr<OpenBin>::Adopt(new OpenBin(VRect(10, 10, 100, 100)));
+    fOwn = VRefPtr<Bin>::Adopt(new Bin(VRect(150, 10, 100, 100), &fLog));
+    fWindow.GetContentView()->AddChild(fOpen.Get());
+    fWindow.GetContentView()->AddChild(fOwn.Get());
+  }
+  void Drag(EWSEventType type, sLONG x, sLONG y, std::vector<WSClipboardItem> items = {}) {
+    fServer.InjectOutsideDrag(type, fWindow.GetNativeWindow(), x, y, items);
+    PumpUntilIdle();
+  }
+  VWindow fWindow;
+  VRefPtr<OpenBin> fOpen;
+  VRefPtr<Bin> fOwn;
+  std::vector<std::string> fLog;
+};
+
+TEST_F(OutsideDragTest, AnotherProgramsTextAndFilesDropOnATargetThatTakesThem) {
+  Drag(EWSEventType::OutsideDragEnter, 170, 20,
+       {Item("text/plain;charset=utf-8", "café €"), Item("text/uri-list", "# a comment\r\nfile:///tmp/a%20b.txt\r\nhttp://x/y\r\nfile://localhost/etc/hosts\r\n")});
+  Drag(EWSEventType::OutsideDragOver, 180, 30);  // still over the bin that wants this process's drags
+  Drag(EWSEventType::OutsideDragOver, 40, 50);
+  EXPECT_NE(VSystemDragAndDrop::GetOutsideDrag(), nullptr);
+  Drag(EWSEventType::OutsideDrop, 45, 55);
+  EXPECT_EQ(fServer.TakeOutsideDragAnswers(), (std::vector<std::string>{"refuse", "refuse", "accept", "dropped"}));
+  EXPECT_EQ(fOpen->got, (std::vector<std::string>{"text 'café €'", "file /tmp/a b.txt", "file /etc/hosts", "at 45,55"}));
+  EXPECT_TRUE(fLog.empty()) << "another program's drag is not this process's";
+  EXPECT_EQ(VSystemDragAndDrop::GetOutsideDrag(), nullptr);
+  EXPECT_EQ(VDragAndDrop::GetScrap(), nullptr);
+}
+
+TEST_F(OutsideDragTest, ADropOutsideAnyTargetOrAfterALeaveIsRefused) {
+  Drag(EWSEventType::OutsideDragEnter, 40, 50, {Item("text/plain;charset=utf-8", "x")});
+  Drag(EWSEventType::OutsideDragLeave, 40, 50);
+  Drag(EWSEventType::OutsideDrop, 40, 50);  // its enter is gone
+  Drag(EWSEventType::OutsideDragEnter, 280, 190, {Item("image/png", "not text")});
+  Drag(EWSEventType::OutsideDrop, 40, 50);  // nothing the bin takes
+  EXPECT_EQ(fServer.TakeOutsideDragAnswers(), (std::vector<std::string>{"accept", "not dropped", "refuse", "not dropped"}));
+  EXPECT_TRUE(fOpen->got.empty());
+}
+
+}  // namespace
+}  // namespace nexa
