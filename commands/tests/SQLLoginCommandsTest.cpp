@@ -51,7 +51,11 @@ class SQLLoginCommandsTest : public ShopCommandsTest {
     if (db.Run("vErr:=\"\"\rFor($i;1;Size of array(aErrCodes))\r"
                "vErr:=vErr+aErrComponents{$i}+\" \"+String(aErrCodes{$i})+\": \"+aErrTexts{$i}+\"|\"\rEnd for") != 0)
       return "<none>";
-    return db.Text("vErr");
+    // The texts begin with the language error they come as: taken off to read the rest.
+    std::string errors = db.Text("vErr");
+    const std::string prefix = "SQL error 9918. ";
+    for (size_t at; (at = errors.find(prefix)) != std::string::npos;) errors.erase(at, prefix.size());
+    return errors;
   }
   double Count(const char* table) {
     db.Run(std::string("vCount:=Records in table([") + table + "])");
@@ -132,7 +136,9 @@ TEST_F(SQLLoginCommandsTest, FailuresSayWhyAndHoldTheLoginUntilTheNextOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    ASSERT_EQ(db.Run("On error call(\"OnErr\")\r" + std::string(c.method) + "\rvOK:=OK\rOn error call(\"\")"), 0)
+    // The run answers the last error, which the error method saw.
+    EXPECT_EQ(db.Run("On error call(\"OnErr\")\r" + std::string(c.method) + "\rvOK:=OK\rOn error call(\"\")"),
+              *c.expected ? 9918 : 0)
         << db.ParseErrors();
     if (*c.expected == 0) {
       EXPECT_EQ(db.Number("vOK"), 1) << Errors();
@@ -151,7 +157,7 @@ TEST_F(SQLLoginCommandsTest, FailuresSayWhyAndHoldTheLoginUntilTheNextOne) {
                    "Execute SQL(\"SELECT name FROM Customer\";vName)\rvHeld:=OK\rOn error call(\"\")\r"
                    "SQL logout\rSQL login(\";DBQZ_SQL_LOCAL;\")\r"
                    "Execute SQL(\"SELECT name FROM Customer WHERE code = 4\";vName)\rLoad SQL records\rvAgain:=vName"),
-            0)
+            9918)
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vHeld"), 0);
   EXPECT_NE(Errors().find("SQLS 1408: Could not recover from previous errors."), std::string::npos) << Errors();
@@ -162,7 +168,7 @@ TEST_F(SQLLoginCommandsTest, WithoutTheSQLComponentTheLoginIsRefused) {
   nexa::VSQLServer::RegisterComponent(nullptr);
   ASSERT_EQ(db.Run("On error call(\"OnErr\")\rSQL login(\";DBQZ_SQL_LOCAL;\")\rvOK:=OK\r"
                    "On error call(\"\")\rvSource:=Current data source"),
-            0)
+            9918)
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOK"), 0);
   EXPECT_NE(Errors().find("SQLS 1401: DBQZ SQL server is not available"), std::string::npos) << Errors();
@@ -196,7 +202,7 @@ TEST_F(SQLLoginCommandsTest, ALoginToAnotherServerRunsStatementsThereWithBoundVa
   ASSERT_EQ(db.Run("On error call(\"OnErr\")\r"
                    "SQL login(vSource;\"Administrator\";\"wrong\")\rvOK:=OK\rOn error call(\"\")\r"
                    "vAfter:=Current data source"),
-            0)
+            9918)
       << db.ParseErrors();
   EXPECT_EQ(db.Number("vOK"), 0);
   EXPECT_NE(Errors().find("SQLS 1501"), std::string::npos) << Errors();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "language/interpreter/CommandCall.h"
 #include "language/values/VDataSource.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "sql/SQLErrors.h"
