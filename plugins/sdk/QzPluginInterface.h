@@ -126,7 +126,9 @@ struct QzHostCallBlockUni {
  *   Mac character set (texts cut to 255 bytes)
  * 9 (P): QzBlock holding the picture in its stored form
  * 15 (Y, X): QzArray
- * The result area of a command has the layout of its result code. */
+ * A command with a result finds its result area after its parameters' (params[count]), in the
+ * layout of its result code: 1 int16_t, 2 int32_t, 4/5/21 as the strings above, 6 QzDate,
+ * 9 QzBlock, 13 10-byte extended real, 14 double. */
 
 typedef struct QzDate {
   int16_t day;
