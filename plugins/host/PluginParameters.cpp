@@ -62,8 +62,13 @@ void BlockToPicture(const QzBlock& block, ValueCell& out) {
   auto* picture = new nexa::VPicture;
   if (block.data && block.size > 0 && block.size <= kMaxExchangedBytes) {
     nexa::VConstPtrStream stream(block.data, nexa::VSize(block.size));
-    if (stream.OpenReading() != nexa::VE_OK || picture->ReadFromStream(&stream) != nexa::VE_OK) picture->Clear();
+    const bool stored = stream.OpenReading() == nexa::VE_OK && picture->ReadFromStream(&stream) == nexa::VE_OK;
     stream.CloseReading();
+    if (!stored) {
+      // Not the stored form: an encoded image (PNG, JPEG...) as a plug-in makes one.
+      picture->Clear();
+      picture->FromData(block.data, nexa::VSize(block.size));
+    }
   }
   out.type = VT_PICTURE;
   out.u.picture = picture;

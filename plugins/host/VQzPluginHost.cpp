@@ -7,6 +7,7 @@
 #include "language/interpreter/TokenLine.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/MacStringCompare.h"
+#include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
@@ -90,6 +91,51 @@ const PluginCommandEntry* VQzPluginHost::GetEntry(sLONG index) const {
   return index >= 1 && index <= sLONG(fEntries.size()) ? &fEntries[size_t(index - 1)] : nullptr;
 }
 
+namespace {
+
+// The name of a syntax into `name`; answers the delimiter's position (npos: none).
+size_t SyntaxName(const std::string& syntax, uint8_t* name) {
+  size_t delimiter = syntax.find('(');
+  if (delimiter == std::string::npos) delimiter = syntax.find(':');
+  // The whole syntax cut to 30 bytes, or what comes before the delimiter, cut to 29 when the
+  // delimiter lies after position 30.
+  size_t nameLength = delimiter == std::string::npos ? std::min<size_t>(syntax.size(), 30)
+                                                     : (delimiter > 30 ? 29 : delimiter);
+  std::memcpy(name + 1, syntax.data(), nameLength);
+  name[0] = uint8_t(nameLength);
+  SetMacStringLength(name, sLONG(nameLength));
+  return delimiter;
+}
+
+}  // namespace
+
+VString PluginCommandNameOfSyntax(const VString& syntaxText) {
+  std::string syntax;
+  VStringToMacBytes(syntaxText, syntax, 255);
+  uint8_t name[32] = {0};
+  SyntaxName(syntax, name);
+  VString out;
+  MacStringToVString(name + 1, name[0], out);
+  return out;
+}
+
+std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands() {
+  std::vector<DescribedPluginCommand> out;
+  for (const PluginFolder& folder : GetPluginFolders(std::filesystem::path())) {
+    for (const std::filesystem::path& path : ListPluginsOfFolder(folder.path)) {
+      std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
+      if (!manifest) continue;
+      for (sLONG n = 1; n <= manifest->CountCommands(); ++n) {
+        VString syntax;
+        sLONG theme = 0;
+        manifest->GetCommand(n, syntax, theme);
+        if (!syntax.IsEmpty()) out.push_back({manifest->GetID(), n, PluginCommandNameOfSyntax(syntax)});
+      }
+    }
+  }
+  return out;
+}
+
 void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPlugin& plugin, sWORD resourceListID,
                                           sWORD number) {
   std::string syntax;
@@ -99,16 +145,7 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
   e.resourceListID = resourceListID;
   e.pluginIndex = plugin.fIndex;
   e.commandNumber = number;
-  size_t delimiter = syntax.find('(');
-  if (delimiter == std::string::npos) delimiter = syntax.find(':');
-  // The name: the whole syntax cut to 30 bytes, or what comes before the delimiter, cut to 29
-  // when the delimiter lies after position 30.
-  size_t nameLength = delimiter == std::string::npos ? std::min<size_t>(syntax.size(), 30)
-                                                     : (delimiter > 30 ? 29 : delimiter);
-  e.name[0] = 0;
-  std::memcpy(e.name + 1, syntax.data(), nameLength);
-  e.name[0] = uint8_t(nameLength);
-  SetMacStringLength(e.name, sLONG(nameLength));
+  const size_t delimiter = SyntaxName(syntax, e.name);
   if (e.name[0] > 0 && (e.name[1] == '_' || e.name[1] == '%')) e.flagP = 1;
   if (e.name[0] > 0 && e.name[1] == '_') e.flagM = 1;
   if (delimiter != std::string::npos) {

@@ -67,5 +67,18 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   mutable bool fIndexBuilt = false;
 };
 
+// The command name that a syntax registers (what comes before "(" or ":", cut as the table cuts
+// it).
+nexa::VString PluginCommandNameOfSyntax(const nexa::VString& syntax);
+
+// The commands of the plug-ins in the program's and the configured plug-in folders, read from
+// their manifests (no code is loaded): for the method parser of the structure builder.
+struct DescribedPluginCommand {
+  nexa::sLONG pluginID;
+  nexa::sLONG number;
+  nexa::VString name;
+};
+std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands();
+
 // Makes the host the interpreter's and the method parser's table.
 void InstallPluginHost();
