@@ -22,6 +22,7 @@
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
 #include "plugins/host/VQzPluginHost.h"
+#include "legacy/compat/VSwapMgr.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -89,6 +90,8 @@ bool VQzApplication::Init() {
   InstallCommandDispatcher();
   nexa::RegisterZipComponent();
   InstallPluginHost();
+  // The layouts of legacy structures; without the file nothing is swapped by template.
+  LoadByteSwapTemplates();
   InstallScheduler();
   // Web requests reach the language from the HTTP engine's threads as messages.
   InstallMessageWakeHook();
