@@ -424,6 +424,7 @@ class SpellingTest : public TextEditViewTest {
     });
   }
   FewWordsClient* fClient = nullptr;
+  QueuedUserActions fUser;
 };
 
 TEST_F(SpellingTest, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
