@@ -77,11 +77,28 @@ bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
   return VApplication::ProcessWindowEvents(timeout);
 }
 
+
+// A form that accepts without a record: its objects and form method confirm it (code 3), and a
+// rejection keeps it open.
+void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
+  if (!controller.finished || controller.endType != saisierec::kEndAccept || form.GetTable()) return;
+  controller.rejected = false;
+  ++controller.deliveryDepth;
+  form.BroadcastEvent(kFormEventAccepted);
+  --controller.deliveryDepth;
+  if (controller.rejected) controller.finished = false;
+}
+
+}  // namespace
+
+void SetFormUserPresence(std::function<bool()> present) { gUserPresence = std::move(present); }
+bool IsFormUserPresent() { return gUserPresence && gUserPresence(); }
+
 // Waits for the next event of the process and hands it to the form, or gives the form its idle
 // step when none came within the idle period. Inside a language process the wait goes through
 // the scheduler (other processes run meanwhile); a method run without one waits on the window
 // server itself.
-void RunOneFormStep(saisierec& controller) {
+void RunFormStep(saisierec& controller) {
   const sLONG idle = ComputeFormIdlePeriod();
   if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
@@ -101,22 +118,6 @@ void RunOneFormStep(saisierec& controller) {
     IdleProcessFormWindows();
   }
 }
-
-// A form that accepts without a record: its objects and form method confirm it (code 3), and a
-// rejection keeps it open.
-void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
-  if (!controller.finished || controller.endType != saisierec::kEndAccept || form.GetTable()) return;
-  controller.rejected = false;
-  ++controller.deliveryDepth;
-  form.BroadcastEvent(kFormEventAccepted);
-  --controller.deliveryDepth;
-  if (controller.rejected) controller.finished = false;
-}
-
-}  // namespace
-
-void SetFormUserPresence(std::function<bool()> present) { gUserPresence = std::move(present); }
-bool IsFormUserPresent() { return gUserPresence && gUserPresence(); }
 
 saisierec* GetRunningFormController(const calcblock* block) {
   if (saisierec* controller = GetBlockFormController(block)) return controller;
@@ -242,6 +243,7 @@ bool FormRun::Open() {
   fContent->RebuildFrames();
   const VRect laidOut = fWindow.GetContentRect();
   controller->SetFrameSize(sLONG(laidOut.GetWidth()), sLONG(laidOut.GetHeight()));
+  controller->UpdateWindowLimits();
   fWindow.Invalidate();
   fWindow.Update();
   fWindow.Show();
@@ -286,7 +288,7 @@ bool FormRun::Step() {
     fForm->SetClosing(true);
     return false;
   }
-  RunOneFormStep(*controller);
+  RunFormStep(*controller);
   AfterStep();
   return !controller->finished;
 }

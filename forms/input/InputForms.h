@@ -44,6 +44,10 @@ void RunFormWindowsLoop();
 nexa::sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form,
                            nexa::sLONG kind, nexa::sLONG left, nexa::sLONG top);
 
+// Waits for the process's next event and hands it to the controller's window, or gives the
+// controller its idle step when none came within the idle period.
+void RunFormStep(saisierec& controller);
+
 // Whether someone can act on a form (a person at a display, an event script still playing). The
 // program's display sets it; none: nobody.
 void SetFormUserPresence(std::function<bool()> present);

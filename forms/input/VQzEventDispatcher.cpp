@@ -61,7 +61,9 @@ bool VQzEventDispatcher::DispatchEvent(VEvent* event) {
   if (!controller) return false;  // not a form window: the toolkit's own handling
   const uLONG kind = event->GetKind();
   // Releases of keys do nothing in a form; they go no further.
-  if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventKeyDown) return true;
+  if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventKeyDown &&
+      kind != kEventMouseWheel)
+    return true;
   RouteFormWindowEvent(event->GetNativeWindow(), event);
   return true;
 }
