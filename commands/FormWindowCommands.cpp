@@ -65,10 +65,14 @@ void OpenFormWindowCommand(CommandCall& call, sLONG) {
   if (ReadDialogForm(call, form.Get())) {
     // The type, then the positions, each when given as a number.
     sLONG values[3] = {8, 0x10000, 0x40000};
-    for (sLONG i = 0, n = IsTextValueType(GetParameterType(call, 1)) ? 2 : 3; i < 3 && n <= call.parameterCount; ++i, ++n) {
+    sLONG n = AfterDialogForm(call);
+    for (sLONG i = 0; i < 3 && n <= call.parameterCount; ++i, ++n) {
       if (IsStarParameter(call, n) || !TryGetLongParameter(call, n, &values[i])) break;
     }
-    window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2]);
+    // A last "*": the window keeps its geometry from one opening to the next.
+    const bool saveGeometry = n <= call.parameterCount && IsStarParameter(call, n);
+    window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2],
+                            saveGeometry);
   }
   SetLongResult(call, window);
 }

@@ -206,6 +206,7 @@ void FillFormRecord(VFormRecord& r, const VFormProperties& p) {
   r.resizable = p.option[4] ? 1 : 0;
   r.fixedWidth = p.option[2] ? 1 : 0;
   r.fixedHeight = p.option[3] ? 1 : 0;
+  r.geometryStamp = nexa::uLONG(p.modificationCount);
   if (r.inheritedName.GetLength() > 31) r.inheritedName.Truncate(31);
 }
 

@@ -152,7 +152,7 @@ class saisierec : public nexa::VObject {
 
   // --- the window side, built with the form windows (forms/input) ---
   // Key and mouse events of the form's window, handled in the process that shows the form.
-  virtual bool DispatchEvent(nexa::VEvent* event);
+  bool DispatchEvent(nexa::VEvent* event);
   bool HandleKeyDown(nexa::VKeyEvent* event);
   bool HandleShortcutKey(nexa::VKeyEvent* event);
   // An edit command ('CUT ', 'COPY', 'PAST', 'CLER', 'UNDO', 'REDO', 'SLAL') on the focus object;
@@ -166,7 +166,7 @@ class saisierec : public nexa::VObject {
   VObjectRecord* GetHoveredObject() const { return fHovered; }
   // The close box: code 22 when the form takes it, else the entry ends cancelled. Whether the
   // entry ended.
-  virtual bool HandleCloseBox();
+  bool HandleCloseBox();
   // The window became active or inactive: with an activation event the form hears of it (11,
   // 12); a window that goes to the back stops the mouse tracking.
   void Activate(bool active, bool activationEvent);
@@ -180,6 +180,12 @@ class saisierec : public nexa::VObject {
     fFrameWidth = width;
     fFrameHeight = height;
   }
+  // --- saved geometry ---
+  // The window's geometry (and, with includeObjects, the form's page) goes to the form's
+  // geometry file; nothing without a window or a loaded form.
+  void SaveFormGeometry(bool includeObjects);
+  // The window was opened to keep its geometry: it is saved when the form closes.
+  bool saveGeometry = false;
   // --- size limits ---
   // Whether the user may change the width, and its limits: a resizable form's own (false when
   // its width is fixed); 0 to 32000 for a form that is not resizable. Heights the same.

@@ -12,6 +12,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
@@ -122,29 +123,32 @@ VRect saisierec_list::GetRowRect(sLONG row) const {
 
 bool saisierec_list::IsRowSelected(sLONG row) const { return fSelected.count(row) != 0; }
 
-void saisierec_list::SelectOnly(sLONG row) {
-  fSelected.clear();
-  if (row >= 0 && row < GetRowCount() && fSelectionMode != 0) fSelected.insert(row);
-  fAnchor = row;
-  SyncUserSet();
-  Invalidate();
-}
+void saisierec_list::SelectOnly(sLONG row) { ChangeSelection(row, 0, false); }
 
 void saisierec_list::ClickRow(sLONG row, bool extend, bool toggle) {
-  if (row < 0 || row >= GetRowCount() || fSelectionMode == 0) return;
-  if (fSelectionMode == 1 || (!extend && !toggle) || (extend && fAnchor < 0)) {
-    SelectOnly(row);
-    return;
-  }
-  if (extend) {
+  if (row < 0 || row >= GetRowCount()) return;
+  ChangeSelection(row, extend ? 2 : toggle ? 1 : 0, true);
+}
+
+void saisierec_list::ChangeSelection(sLONG row, int kind, bool send) {
+  if (fSelectionMode == 0) return;
+  const std::set<sLONG> before = fSelected;
+  const bool inRange = row >= 0 && row < GetRowCount();
+  if (fSelectionMode == 1 || kind == 0 || (kind == 2 && fAnchor < 0) || !inRange) {
+    fSelected.clear();
+    if (inRange) fSelected.insert(row);
+    fAnchor = row;
+  } else if (kind == 2) {
     fSelected.clear();
     for (sLONG r = std::min(fAnchor, row); r <= std::max(fAnchor, row); ++r) fSelected.insert(r);
   } else if (!fSelected.erase(row)) {
     fSelected.insert(row);
     fAnchor = row;
   }
+  if (fSelected == before) return;
   SyncUserSet();
   Invalidate();
+  if (send) CallFormEventMethods(kFormEventSelectionChange, nullptr, nullptr, nullptr, false, nullptr, true);
 }
 
 void saisierec_list::SyncUserSet() {
@@ -158,11 +162,13 @@ bool saisierec_list::OpenRow(sLONG row) {
   if (!fTableContext || !fInputForm || row < 0 || row >= GetRowCount()) return false;
   fTableContext->UnloadRecord(true);
   if (!fTableContext->GotoSelectedRecord(row, fModify ? kLoadForEntry : kLoadForEntry | kLoad_ReadOnly)) return false;
+  CallFormEventMethods(kFormEventOpenDetail, nullptr, nullptr, nullptr, false, nullptr, true);
   suspended = true;
   bool accepted = RunFormModal(GetDatabase(), GetLanguageContext(), *fInputForm, EFormRunKind::kRecord);
   suspended = false;
   if (accepted && fModify) accepted = fTableContext->SaveCurrentRecord(0);
   fTableContext->UnloadRecord(true);
+  CallFormEventMethods(kFormEventCloseDetail, nullptr, nullptr, nullptr, false, nullptr, true);
   Invalidate();
   return accepted;
 }
@@ -187,14 +193,35 @@ void saisierec_list::DrawBandObjects(VGraphicContext* gc, EBand band, GReal dy) 
 }
 
 bool saisierec_list::LoadRow(sLONG row) {
+  // A record that could not be loaded is not tried again while the list shows.
+  if (!fTableContext || fUnloadable.count(row)) return false;
   ++fRowLoads;
-  return fTableContext && fTableContext->GotoSelectedRecord(row, kLoadForList);
+  if (fTableContext->GotoSelectedRecord(row, kLoadForList)) return true;
+  fUnloadable.insert(row);
+  return false;
+}
+
+sLONG saisierec_list::SendBandEvent(EBand band, sLONG code) {
+  sLONG result = 0;
+  ++deliveryDepth;
+  for (VObjectRecord* record = fList->GetCurrentObjects(); record && result == 0; record = record->next) {
+    sLONG delivered = code;
+    if (BandOf(record) == band && fList->IsObjectEventEnabled(*record, code, &delivered))
+      result = fList->CallObjectMethod(*record, delivered);
+  }
+  if (result == 0 && IsFormEventWanted(fList->GetFormDefinition(), code)) result = fList->CallFormMethod(code);
+  --deliveryDepth;
+  return result;
 }
 
 void saisierec_list::DrawList(VGraphicContext* gc) {
   if (!fList->IsLoaded()) return;
   const sWORD* markers = fList->GetGeometryBlock();
   const GReal header = GetHeaderBottom(), detailBottom = GetDetailBottom();
+  // The header's methods hear of each drawing, until one of them stops the drawing events.
+  const bool events = !suspended && !fStopEvents;
+  if (events && SendBandEvent(EBand::kHeader, kFormEventHeader) != 0) fStopEvents = true;
+  bool rowEvents = events && !fStopEvents;
   DrawBandObjects(gc, EBand::kHeader, 0);
   // Each visible row: its record loaded, then the detail band's objects drawn over its place.
   const sLONG last = std::min(GetRowCount(), fFirstRow + GetVisibleRowCapacity());
@@ -209,8 +236,13 @@ void saisierec_list::DrawList(VGraphicContext* gc) {
     }
     // A record opened from the list is being entered: the rows wait until it is done.
     if (suspended || !LoadRow(row)) continue;
+    fList->SetCurrentRowIndex(row);
+    // The detail's methods prepare each row once its record is loaded.
+    if (rowEvents && SendBandEvent(EBand::kDetail, kFormEventDisplayDetail) != 0) rowEvents = false;
     DrawBandObjects(gc, EBand::kDetail, place.GetY() - markers[VFormContext::kHeaderMarker]);
   }
+  fList->SetCurrentRowIndex(-1);
+  if (events && !rowEvents) fStopEvents = true;
   gc->RestoreClip();
   // The record that was current before the drawing is current again.
   if (fTableContext && !suspended) {
@@ -227,7 +259,7 @@ void saisierec_list::Invalidate() {
 
 // --- events -----------------------------------------------------------------------------------------
 
-bool saisierec_list::DispatchEvent(VEvent* event) {
+bool saisierec_list::DispatchListEvent(VEvent* event) {
   if (!event || !AcceptsEvents(event->GetKind() == kEventMouseDown)) return false;
   BeginEventHandling(false);
   bool handled = true;
@@ -270,28 +302,36 @@ void saisierec_list::HandleListKey(VKeyEvent* event) {
     default: return;
   }
   if (target < 0 || count == 0) return;
-  if (event->IsShiftKeyDown() && fSelectionMode == 2) {
-    const sLONG anchor = fAnchor;
-    ClickRow(target, true, false);
-    fAnchor = anchor;
-  } else {
-    SelectOnly(target);
-  }
+  ChangeSelection(target, event->IsShiftKeyDown() && fSelectionMode == 2 ? 2 : 0, true);
   ShowRow(target);
 }
 
 void saisierec_list::HandleListMouseDown(VMouseEvent* event) {
-  const sLONG row = RowAt(event->GetPosition());
-  if (row < 0) return;
-  if (event->GetClickCount() >= 2) {
-    SelectOnly(row);
-    OpenRow(row);
+  const VPoint& where = event->GetPosition();
+  const sLONG row = RowAt(where);
+  if (row < 0) {
+    // Below the last row: nothing is chosen any more, and the form hears of the click.
+    if (where.GetY() >= GetHeaderBottom() && where.GetY() < GetDetailBottom()) {
+      ChangeSelection(-1, 0, true);
+      CallFormEventMethods(kFormEventClick, nullptr, nullptr, nullptr, false, nullptr, true);
+    }
     return;
   }
-  ClickRow(row, event->IsShiftKeyDown(), event->IsControlKeyDown());
+  if (event->GetClickCount() < 2 || event->IsControlKeyDown()) {
+    ClickRow(row, event->IsShiftKeyDown(), event->IsControlKeyDown());
+    return;
+  }
+  ChangeSelection(row, 0, true);
+  // The form may look at the record double-clicked before it opens.
+  if (TestEventMaskBit(fList->GetFormDefinition()->eventMask, kFormEventDoubleClick) && fTableContext &&
+      fTableContext->GotoSelectedRecord(row, kLoadForList)) {
+    CallFormEventMethods(kFormEventDoubleClick, nullptr, nullptr, nullptr, false, nullptr, true);
+    fTableContext->UnloadRecord(true);
+  }
+  OpenRow(row);
 }
 
-bool saisierec_list::HandleCloseBox() {
+bool saisierec_list::HandleListCloseBox() {
   finished = cancelled = true;
   endType = kEndCancel;
   return true;

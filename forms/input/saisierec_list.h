@@ -53,8 +53,10 @@ class saisierec_list : public saisierec {
 
   // --- selection ---
   bool IsRowSelected(nexa::sLONG row) const;
-  // A click on a row: alone, extending from the anchor row (shift) or toggling it (control).
+  // A click on a row: alone, extending from the anchor row (shift) or toggling it (control);
+  // the form hears of the change.
   void ClickRow(nexa::sLONG row, bool extend, bool toggle);
+  // The row alone is chosen (-1: none), without telling the form.
   void SelectOnly(nexa::sLONG row);
   // Opens the row's record in the input form; with modification, an accepted entry saves it.
   bool OpenRow(nexa::sLONG row);
@@ -64,18 +66,25 @@ class saisierec_list : public saisierec {
   // The header, the visible rows and the footer.
   void DrawList(nexa::VGraphicContext* gc);
 
-  bool DispatchEvent(nexa::VEvent* event) override;
-  bool HandleCloseBox() override;
+  // The list's own handling of its window's events and close box.
+  bool DispatchListEvent(nexa::VEvent* event);
+  bool HandleListCloseBox();
 
  private:
   enum class EBand { kHeader, kDetail, kFooter };
   EBand BandOf(const VObjectRecord* record) const;
   void DrawBandObjects(nexa::VGraphicContext* gc, EBand band, nexa::GReal dy);
   bool LoadRow(nexa::sLONG row);
+  // Event 5 (8) to the objects of the header (detail) band, then to the form method; the first
+  // answer that is not 0.
+  nexa::sLONG SendBandEvent(EBand band, nexa::sLONG code);
   void Invalidate();
   void HandleListKey(nexa::VKeyEvent* event);
   void HandleListMouseDown(nexa::VMouseEvent* event);
   void SyncUserSet();
+  // kind 0: the row alone; 1: the row on or off; 2: the rows from the anchor to it. With send,
+  // the form hears of a change (31).
+  void ChangeSelection(nexa::sLONG row, int kind, bool send);
 
   std::unique_ptr<VFormListContext> fList;
   VDBTableContext* fTableContext;  // not retained
@@ -87,6 +96,8 @@ class saisierec_list : public saisierec {
   nexa::sLONG fFirstRow = 0;
   nexa::GReal fWidth = 0, fHeight = 0;
   nexa::sLONG fRowLoads = 0;
+  std::set<nexa::sLONG> fUnloadable;
+  bool fStopEvents = false;  // a method stopped the drawing events
 };
 
 // Shows the table context's selection in the list form until the user ends the list: true when

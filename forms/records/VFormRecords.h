@@ -256,6 +256,9 @@ class VFormRecord : public VObjectRecord {
   // fixed bytes keep one direction at the form's size.
   nexa::uBYTE resizable = 0;
   nexa::uBYTE fixedWidth = 0, fixedHeight = 0;
+  // Changes with the form's layout: a window geometry saved for another layout is not applied.
+  nexa::uLONG geometryStamp = 0;
+  nexa::uBYTE saveObjectGeometry = 0;  // the saved geometry keeps the objects' state too
   nexa::sWORD styleIndex = 0;       // the background painter
   nexa::sWORD inheritedTable = 0;
   nexa::VString inheritedName;      // at most 31 characters

@@ -18,6 +18,9 @@
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/saisierec_list.h"
+#include "forms/VFormGeometry.h"
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
@@ -155,6 +158,8 @@ const char* kLimitsForm = R"j({"name": "Limits", "width": 300, "height": 200,
 // A list of people: a title over the rows, one name a row, a note under them.
 const char* kPersonList = R"j({"name": "List", "width": 240,
   "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "events": ["header", "displayDetail", "openDetail", "closeDetail", "selectionChange"],
+  "method": "vLog:=vLog+String(Form event code)+\":\"+String(Displayed row number)+\" \"",
   "pages": [{"objects": [
     {"class": "text", "name": "Title", "rect": [2, 5, 18, 200], "text": "People"},
     {"class": "field", "name": "fName", "rect": [22, 5, 38, 200], "field": "name"},
@@ -607,6 +612,35 @@ TEST_F(InputForms, TheWindowStaysWithinTheFormsSizeLimits) {
   EXPECT_EQ(db->Run("Set horizontal resizing(True;-1)"), 53);
 }
 
+TEST_F(InputForms, AFormWindowOpenedToKeepItsGeometryOpensWhereItWasLeft) {
+  const VRect moved(150, 120, 260, 90);
+  actions.push_back([&] { VWindowMgr::Get()->GetFrontWindow().SetBounds(moved); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vWin:=Open form window(\"Plain\";8;100;100;*)\rForm dialog(\"Plain\")\rClose window(vWin)"), 0);
+  // The document names the window's place and the form's sizing rules, for this layout only.
+  const std::string file = db->Folder() + "/Preferences/FormGeometry/Plain.json";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << file;
+  const nlohmann::json saved = nlohmann::json::parse(in);
+  EXPECT_EQ(saved["bounds"], (nlohmann::json{{"left", 150}, {"top", 120}, {"width", 260}, {"height", 90}}));
+  EXPECT_EQ(saved["resizeX"], true);
+  EXPECT_TRUE(saved.contains("geometryStamp"));
+  EXPECT_FALSE(saved.contains("objects"));
+  EXPECT_FALSE(saved.contains("maximized"));
+  // Opened again to keep its geometry, the window is where it was left; otherwise where asked.
+  ASSERT_EQ(db->Run("vAgain:=Open form window(\"Plain\";8;100;100;*)\rvPlain:=Open form window(\"Plain\";8;100;100)"), 0);
+  EXPECT_EQ(VWindow::FindByNativeWindow(WindowID(db->Number("vAgain"))).GetBounds(), moved);
+  EXPECT_EQ(VWindow::FindByNativeWindow(WindowID(db->Number("vPlain"))).GetBounds().GetX(), 100);
+  // A document saved for another layout of the form is not applied.
+  auto stale = VRefPtr<VFormGeometry>::Adopt(VFormGeometry::LoadFromFile(file, 12345));
+  EXPECT_FALSE(stale);
+  auto kept = VRefPtr<VFormGeometry>::Adopt(VFormGeometry::LoadFromFile(file, uLONG(saved["geometryStamp"].get<double>())));
+  ASSERT_TRUE(kept);
+  VRect bounds;
+  EXPECT_TRUE(kept->GetBounds(bounds));
+  EXPECT_EQ(bounds, moved);
+}
+
 TEST_F(InputForms, AnEndedProcessTakesItsWindowsAndItsStackWithIt) {
   const sLONG process = 42;
   taskuser record(false, VString("Ending"), -1, 0);
@@ -674,7 +708,16 @@ TEST_F(InputForms, ASelectionListDrawsItsVisibleRowsAndChoosesAndOpensThem) {
     loadsAtEnd = list->GetRowLoadCount();
     server.InjectKey(kKeyEnter, 0);
   });
-  ASSERT_EQ(db->Run("Display selection([Person])\rvOK:=OK"), 0);
+  ASSERT_EQ(db->Run("vLog:=\"\"\rDisplay selection([Person])\rvOK:=OK"), 0);
+  // The first drawing: the header, then each visible row as its record is loaded.
+  std::string firstDrawing = "5:0 ";
+  for (int row = 1; row <= 15; ++row) firstDrawing += "8:" + std::to_string(row) + " ";
+  const std::string log = db->Text("vLog");
+  EXPECT_EQ(log.substr(0, firstDrawing.size()), firstDrawing);
+  // The form hears of the record opened from it and of the return.
+  EXPECT_NE(log.find("25:0 "), std::string::npos) << log;
+  EXPECT_LT(log.find("25:0 "), log.find("26:0 ")) << log;
+  EXPECT_NE(log.find("31:0 "), std::string::npos) << log;
   EXPECT_EQ(capacity, 15);
   // Only the rows that show are loaded to be drawn, not the thousand records.
   EXPECT_GT(loadsWhenShown, 0);
