@@ -1,7 +1,8 @@
 // Searches and sorts through a process's table context against raw SQLite statements doing the
 // same work in the same run, over 100,000 records: a query on an indexed field (1,000 searches
 // into the current selection) and an order by a text field with an ICU collation that ignores
-// case and accents. "vs_raw" is the table context's time over the raw time.
+// case and accents. "vs_raw" is the table context's time over the raw time, "cpu_vs_raw" the same in CPU
+// time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "app/base/taskuser.h"
+#include "bench/BenchTimer.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext_dbqz.h"
@@ -33,8 +35,6 @@ namespace {
 constexpr int kRecords = 100000;
 constexpr int kSearches = 1000;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::u16string NameOf(int i) {
   static const char16_t* stems[] = {u"\u00e9cole", u"Ecole", u"zebra", u"Z\u00e8bre", u"apple", u"\u00c4pfel"};
@@ -180,22 +180,25 @@ void BM_IndexedQuery(benchmark::State& state) {
   Raw raw;
   Process process;
   std::vector<sLONG> keys = Keys();
-  double mine = 0, theirs = 0;
+  TimeSum mine, theirs;
   for (auto _ : state) {
     state.PauseTiming();
-    auto start = Clock::now();
     sLONG8 expected = 0;
-    for (sLONG key : keys) expected += raw.Collect("SELECT rn FROM t1 WHERE f1 = ?1 ORDER BY rn", key);
-    theirs += Seconds(Clock::now() - start);
+    {
+      StTimed timed(theirs);
+      for (sLONG key : keys) expected += raw.Collect("SELECT rn FROM t1 WHERE f1 = ?1 ORDER BY rn", key);
+    }
     state.ResumeTiming();
-    start = Clock::now();
     sLONG8 got = 0;
-    for (sLONG key : keys) got += process.Search(key);
-    mine += Seconds(Clock::now() - start);
+    {
+      StTimed timed(mine);
+      for (sLONG key : keys) got += process.Search(key);
+    }
     if (got != expected) state.SkipWithError("the table context found other records than SQLite");
   }
-  state.counters["raw_s"] = theirs / double(state.iterations());
-  state.counters["vs_raw"] = mine / theirs;
+  state.counters["raw_s"] = theirs.wall / double(state.iterations());
+  state.counters["vs_raw"] = mine.wall / theirs.wall;
+  state.counters["cpu_vs_raw"] = mine.cpu / theirs.cpu;
 }
 
 void BM_OrderByText(benchmark::State& state) {
@@ -203,20 +206,23 @@ void BM_OrderByText(benchmark::State& state) {
   Process process;
   VSortLines lines;
   lines.AddField(GetTableProxy(1), 2, 1, 0);
-  double mine = 0, theirs = 0;
+  TimeSum mine, theirs;
   for (auto _ : state) {
     state.PauseTiming();
-    auto start = Clock::now();
-    benchmark::DoNotOptimize(raw.Collect("SELECT rn FROM t1 ORDER BY f2 COLLATE icu, rn", -1));
-    theirs += Seconds(Clock::now() - start);
+    {
+      StTimed timed(theirs);
+      benchmark::DoNotOptimize(raw.Collect("SELECT rn FROM t1 ORDER BY f2 COLLATE icu, rn", -1));
+    }
     process.table->SelectAllRecords(0);
     state.ResumeTiming();
-    start = Clock::now();
-    if (!process.table->OrderSelection(&lines)) state.SkipWithError("the order failed");
-    mine += Seconds(Clock::now() - start);
+    {
+      StTimed timed(mine);
+      if (!process.table->OrderSelection(&lines)) state.SkipWithError("the order failed");
+    }
   }
-  state.counters["raw_s"] = theirs / double(state.iterations());
-  state.counters["vs_raw"] = mine / theirs;
+  state.counters["raw_s"] = theirs.wall / double(state.iterations());
+  state.counters["vs_raw"] = mine.wall / theirs.wall;
+  state.counters["cpu_vs_raw"] = mine.cpu / theirs.cpu;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The engine against raw SQLite doing the same work in the same run: 100,000 record inserts in
 // one transaction, and 10,000 lookups through an index that each read the found record. The
-// "vs_raw" counter is the engine's time over the raw time (the goal is at most 1.5).
+// "vs_raw" counter is the engine's time over the raw time (the goal is at most 1.5), "cpu_vs_raw" the same
+// in CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchTimer.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzQuery.h"
@@ -22,8 +24,6 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kLookups = 10000;
-
-using Clock = std::chrono::steady_clock;
 
 class Scratch {
  public:
@@ -152,32 +152,33 @@ std::vector<int> LookupKeys() {
   return keys;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void BM_Insert100k(benchmark::State& state) {
-  double engine = 0, raw = 0;
+  TimeSum engine, raw;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Scratch scratch;
       sqlite3* db = RawOpen(scratch.File("raw.db"));
-      auto start = Clock::now();
-      RawInsert(db);
-      raw += Seconds(Clock::now() - start);
+      {
+        StTimed timed(raw);
+        RawInsert(db);
+      }
       sqlite3_close(db);
     }
     Scratch scratch;
     Engine e(scratch);
     state.ResumeTiming();
-    auto start = Clock::now();
-    e.Insert();
-    engine += Seconds(Clock::now() - start);
+    {
+      StTimed timed(engine);
+      e.Insert();
+    }
     state.PauseTiming();
     e.base->Close();
     state.ResumeTiming();
   }
-  state.counters["raw_s"] = raw / double(state.iterations());
-  state.counters["vs_raw"] = engine / raw;
+  state.counters["raw_s"] = raw.wall / double(state.iterations());
+  state.counters["vs_raw"] = engine.wall / raw.wall;
+  state.counters["cpu_vs_raw"] = engine.cpu / raw.cpu;
 }
 
 void BM_IndexedLookups10k(benchmark::State& state) {
@@ -187,23 +188,27 @@ void BM_IndexedLookups10k(benchmark::State& state) {
   Engine e(engineScratch);
   e.Insert();
   std::vector<int> keys = LookupKeys();
-  double engine = 0, raw = 0;
+  TimeSum engine, raw;
   sLONG8 check = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto start = Clock::now();
-    sLONG8 expected = RawLookups(db, keys);
-    raw += Seconds(Clock::now() - start);
+    sLONG8 expected;
+    {
+      StTimed timed(raw);
+      expected = RawLookups(db, keys);
+    }
     state.ResumeTiming();
-    start = Clock::now();
-    check = e.Lookups(keys);
-    engine += Seconds(Clock::now() - start);
+    {
+      StTimed timed(engine);
+      check = e.Lookups(keys);
+    }
     if (check != expected) state.SkipWithError("the engine found other records than SQLite");
   }
   benchmark::DoNotOptimize(check);
   sqlite3_close(db);
-  state.counters["raw_s"] = raw / double(state.iterations());
-  state.counters["vs_raw"] = engine / raw;
+  state.counters["raw_s"] = raw.wall / double(state.iterations());
+  state.counters["vs_raw"] = engine.wall / raw.wall;
+  state.counters["cpu_vs_raw"] = engine.cpu / raw.cpu;
 }
 
 }  // namespace

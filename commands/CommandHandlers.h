@@ -8,6 +8,7 @@
 #include "commands/DocumentCommandLists.h"
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
+#include "commands/FormEventCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -58,6 +59,7 @@
   QZ_DOCUMENT_COMMANDS                                                                               \
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
+  QZ_FORM_EVENT_COMMANDS                                                                             \
   QZ_SELECTION_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);

@@ -425,7 +425,7 @@ sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formCont
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
   if (!target || methodID == 0) return 0;
   auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(this, methodID));
-  target->PushFormEvent(formContext, formObject);
+  target->PushFormEvent(formContext, formObject, event);
   sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0, nullptr,
                            descriptor.Get());
   target->PopFormEvent();

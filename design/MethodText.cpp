@@ -172,7 +172,9 @@ Handle ParseFormulaText(sLONG defaultTable, const VString& text, IQzDatabase* da
                         bool virtualStructure) {
   CParser parser(true, database, virtualStructure);
   parser.SetActionURLMethodsOnly(actionURLMethodsOnly);
-  parser.ParseString(defaultTable, text, 1);
+  // A name it may not use (a method not published to the web) makes no formula: read as mere
+  // text it would still compute something.
+  if (parser.ParseString(defaultTable, text, 1) == kParseNameRefused) return nullptr;
   return parser.NewTokenHandle();
 }
 

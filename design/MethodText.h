@@ -50,8 +50,8 @@ VQzTokens* ReparseTokens(const VQzTokens& tokens, nexa::sLONG defaultTable, IQzD
                          nexa::sWORD* outResult = nullptr);
 
 // A formula: one line of text into a new token line that the caller owns. Only methods marked
-// for the action URL count with `actionURLMethodsOnly`. Null when the tokens do not fit a
-// token line or memory runs out.
+// for the action URL count with `actionURLMethodsOnly`. Null when a name is refused, the tokens
+// do not fit a token line or memory runs out.
 Handle ParseFormulaText(nexa::sLONG defaultTable, const nexa::VString& text, IQzDatabase* database = nullptr,
                         bool actionURLMethodsOnly = false, bool virtualStructure = false);
 // A formula's token line as text; empty without a line.

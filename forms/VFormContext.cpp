@@ -11,6 +11,8 @@
 #include "forms/VScriptRef.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/calcblock.h"
+#include "legacy/compat/LegacyRect.h"
+#include "platform/fundus/VJSONValue.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VResourceChain.h"
@@ -106,6 +108,7 @@ VFormContext::VFormContext(VQzDatabase* database, VDBLanguageContext* context, V
 
 VFormContext::~VFormContext() {
   DisposeFormDefinition(fDefinition, true);
+  if (fStoredProperties) fStoredProperties->Release();
   if (fFormInfo) fFormInfo->Release();
 }
 
@@ -213,12 +216,39 @@ VObjectRecord* VFormContext::SetPage(sLONG page) {
   return fCurrentObjects;
 }
 
+void VFormContext::SetStoredObjectProperties(nexa::VJSONObject* properties) {
+  if (properties) properties->Retain();
+  if (fStoredProperties) fStoredProperties->Release();
+  fStoredProperties = properties;
+}
+
+void VFormContext::ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const {
+  LegacyRect r = formRect.Normalized();
+  outWindowRect.Assign(fOriginX + r.left, fOriginY + r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void VFormContext::InvalidateRect(const nexa::VRect& rect) {
+  if (rect.IsEmpty()) return;
+  if (fInvalid.IsEmpty())
+    fInvalid = rect;
+  else
+    fInvalid.Union(rect);
+}
+
+nexa::VRect VFormContext::TakeInvalidRect() {
+  nexa::VRect taken = fInvalid;
+  fInvalid = nexa::VRect();
+  return taken;
+}
+
 void VFormContext::CreatePageObjects(bool measureOnly) {
   if (!fDefinition) return;
+  fLoadingObjects = true;
   for (sLONG page = 0; page < sLONG(fDefinition->pages.size()); ++page) {
     VFormRecord::Page& p = fDefinition->pages[size_t(page)];
     for (VObjectRecord* r = p.first; r; r = r == p.last ? nullptr : r->next) CreateFormObject(*r, page, measureOnly);
   }
+  fLoadingObjects = false;
 }
 
 nexa::VObject* VFormContext::CreateFormObject(VObjectRecord& record, sLONG page, bool measureOnly) {
@@ -298,6 +328,11 @@ sWORD VFormContext::BroadcastEvent(sLONG event) {
     if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event);
   if (result == 0) result = CallFormMethod(delivered);
   return result;
+}
+
+sWORD VFormContext::CallObjectMethod(VObjectRecord& record, sLONG event) {
+  if (!gEventHandler || fClosing) return 0;
+  return gEventHandler(*this, record, event);
 }
 
 sWORD VFormContext::CallFormMethod(sLONG event) {

@@ -10,6 +10,13 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+class VJSONObject;
+}
+struct LegacyRect;
+class saisierec;
 
 class calcblock;
 class VCurrentForm;
@@ -96,6 +103,9 @@ class VFormContext : public nexa::VObject {
   nexa::sWORD CallFormMethod(nexa::sLONG event);
   using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
   static void SetObjectEventHandler(ObjectEventHandler handler);
+  // The method of the record's object for the event, through the installed handler; 0 without
+  // one or once the form is closing.
+  nexa::sWORD CallObjectMethod(VObjectRecord& record, nexa::sLONG event);
 
   // The form's size in pixels: a fixed size, or the objects' extent and the margins; 0 by 0
   // until a definition is loaded.
@@ -103,6 +113,28 @@ class VFormContext : public nexa::VObject {
 
   // A list form's bands: the form bounds and geometry block of its form list entry, copied at
   // load; the first four words are the footer, header, detail and break markers.
+  // --- what the form objects ask of the form they belong to ---
+  // The input controller that shows the form for entry; null for printing and display (not
+  // owned).
+  saisierec* GetInputController() const { return fInputController; }
+  void SetInputController(saisierec* controller) { fInputController = controller; }
+  // A form shown by a dialog keeps the values of its variables at load.
+  bool IsDialog() const { return fDialog; }
+  void SetDialog(bool dialog) { fDialog = dialog; }
+  // Set while the objects of the form are being made.
+  bool IsLoadingObjects() const { return fLoadingObjects; }
+  // The stored properties of the objects (one JSON object per object name), retained; null
+  // when none.
+  nexa::VJSONObject* GetStoredObjectProperties() const { return fStoredProperties; }
+  void SetStoredObjectProperties(nexa::VJSONObject* properties);
+  // Form coordinates to window coordinates: the form's origin in its window.
+  void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const;
+  void SetOrigin(nexa::GReal x, nexa::GReal y) { fOriginX = x, fOriginY = y; }
+  // The part of the window to draw again; it grows until the window takes it.
+  void InvalidateRect(const nexa::VRect& rect);
+  nexa::VRect TakeInvalidRect();
+  const nexa::VRect& GetInvalidRect() const { return fInvalid; }
+
   nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
   nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
   const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
@@ -135,6 +167,12 @@ class VFormContext : public nexa::VObject {
   nexa::sWORD fFormBoundA = 0;
   nexa::sWORD fFormBoundB = 0;
   nexa::sWORD fGeometry[23] = {};
+  saisierec* fInputController = nullptr;
+  nexa::VJSONObject* fStoredProperties = nullptr;  // retained
+  nexa::GReal fOriginX = 0, fOriginY = 0;
+  nexa::VRect fInvalid;
+  bool fDialog = false;
+  bool fLoadingObjects = false;
 };
 
 class VFormListContext : public VFormContext {

@@ -20,3 +20,9 @@ bool VScriptRef::IsEventEnabled(sLONG code, sLONG* outDelivered) const {
   if (outDelivered) *outDelivered = kEventClicked;
   return (fEventMask >> kEventClicked & 1) != 0;
 }
+
+bool VScriptRef::SetEventMask(uLONG maskLow, uLONG maskHigh) {
+  if (fMethodID == 0) return false;
+  fEventMask = nexa::uLONG8(maskHigh) << 32 | maskLow;
+  return true;
+}

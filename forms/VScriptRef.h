@@ -18,6 +18,8 @@ class VScriptRef {
   // of the mask (negative, 0, 2 and above 59) always reach a method; a double click the method
   // does not take reaches it as a click when it takes clicks.
   bool IsEventEnabled(nexa::sLONG code, nexa::sLONG* outDelivered) const;
+  // Only a reference to a method takes a mask; answers whether there is one.
+  bool SetEventMask(nexa::uLONG maskLow, nexa::uLONG maskHigh);
   // What the method returned the last time it ran.
   nexa::sLONG GetReturnedValue() const { return fReturnedValue; }
   void SetReturnedValue(nexa::sLONG value) { fReturnedValue = value; }

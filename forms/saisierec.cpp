@@ -7,6 +7,11 @@ saisierec::saisierec(VQzDatabase* database, VDBLanguageContext* context, VDBQzTa
 
 saisierec::~saisierec() = default;
 
+bool saisierec::SetTrackingObject(nexa::VObject* object) {
+  fTrackingObject = object;
+  return object != nullptr;
+}
+
 VFormContext* saisierec::GetListContext() const { return fSubformList ? fSubformList : fOwnList; }
 
 saisierec* GetBlockFormController(const calcblock* block) {

@@ -1,5 +1,6 @@
 #include "security/VSecurityManager.h"
 
+#include "app/base/taskuser.h"
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VPtrStream.h"
 #include "resources/QzResourceTypes.h"
@@ -164,8 +165,14 @@ bool VSecurityManager::SetProcessUser(sLONG userID) {
   return true;
 }
 
+sLONG VSecurityManager::GetCurrentUserID() const {
+  const taskuser* record = GetCurrentTaskUser();
+  return record && record->HasProcessUser() ? record->GetProcessUserID() : fCurrentUser;
+}
+
 bool VSecurityManager::CheckUserAccess(sLONG group) const {
-  return group == 0 || fCurrentUser == 1 || fCurrentUser == 2;
+  const sLONG user = GetCurrentUserID();
+  return group == 0 || user == 1 || user == 2;
 }
 
 void VSecurityManager::ReadSettings(const VValueBag* settings) {

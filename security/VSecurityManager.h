@@ -33,7 +33,8 @@ class VSecurityManager : public nexa::VRefCountable {
   bool GetUserName(nexa::sLONG id, nexa::VString& out) const;
   // The user becomes the current user of the language processes; false for an unknown user.
   bool SetProcessUser(nexa::sLONG userID);
-  nexa::sLONG GetCurrentUserID() const { return fCurrentUser; }
+  // The user of the running process: its own (a web process's), else the one of SetProcessUser.
+  nexa::sLONG GetCurrentUserID() const;
   // True for group 0, and for the designer and the administrator, who belong to every group.
   bool CheckUserAccess(nexa::sLONG group) const;
   void Refresh() {}

@@ -83,7 +83,7 @@ bool RunAuthenticationMethod(VQzDatabase* host, const VString& user, const VStri
 VSyncNames NamesOf(VQzDatabase* host) {
   VSyncNames names;
   names.findTable = [host](const VString& name) -> nexa::sLONG {
-    VVirtualStructure* structure = host->GetVirtualStructure(0);
+    VVirtualStructure* structure = GetDatabaseVirtualStructure(host, 0);
     for (nexa::sLONG n = 1; structure && n <= host->CountTableProxies(); ++n) {
       VString title;
       if (VDBQzTableProxy* table = host->GetTableProxy(n)) structure->GetTableName(table, title);
@@ -93,7 +93,7 @@ VSyncNames NamesOf(VQzDatabase* host) {
   };
   names.hasTable = [host](nexa::sLONG table) { return host->GetTableProxy(table) != nullptr; };
   names.findField = [host](nexa::sLONG number, const VString& name) -> nexa::sLONG {
-    VVirtualStructure* structure = host->GetVirtualStructure(0);
+    VVirtualStructure* structure = GetDatabaseVirtualStructure(host, 0);
     VDBQzTableProxy* table = host->GetTableProxy(number);
     for (nexa::sLONG field = 1; structure && table && field <= table->CountSlots(); ++field) {
       VString title;

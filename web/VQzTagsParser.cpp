@@ -225,7 +225,6 @@ bool VQzTagsParser::Evaluate(const std::string& expression, std::string& value, 
     expr.erase(semicolon);
   value.clear();
   fPictureValue = false;
-  if (CallMethodFormula(expr, value, error, isBoolean, boolean)) return error.empty();
   if (!fStructure)
     if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase())
       fStructure = std::make_unique<VQzDatabaseDesignView>(database);
@@ -287,77 +286,6 @@ std::string VQzTagsParser::PictureElement(const std::string& expression) {
   std::string name = Escape(interprocess ? expression.substr(2) : expression);
   url = std::string("Qzimg/") + (interprocess ? "QzVar-" : "QzVar.") + name + "/" + random;
   return "<img src=\"" + url + "\" alt=\"Image Variable\" >";
-}
-
-bool VQzTagsParser::CallMethodFormula(const std::string& expression, std::string& value, std::string& error,
-                                      bool* isBoolean, bool* boolean) {
-  // "Name" or "Name(argument; ...)" where Name is a project method: the method is called with the
-  // arguments' values, each argument a formula of its own.
-  std::string text = Trim(expression);
-  size_t open = text.find('(');
-  std::string name = Trim(text.substr(0, open));
-  if (name.empty() || !fContext || (open != std::string::npos && text.back() != ')')) return false;
-  for (unsigned char c : name)
-    if (!(std::isalnum(c) || c == '_' || c == ' ' || c >= 0x80)) return false;
-  IQzLanguageDatabase* database = fContext->GetRoot() ? fContext->GetRoot()->GetDatabase() : nullptr;
-  VMethodInfo* info = database ? database->FindMethodInfo(VString(name.c_str())) : nullptr;
-  if (!info) return false;
-  bool allowed = !fHasRequest || info->IsAvailableThroughActionURL();
-  std::vector<std::string> arguments;
-  if (open != std::string::npos) {
-    std::string inside = text.substr(open + 1, text.size() - open - 2);
-    int depth = 0;
-    bool quoted = false;
-    size_t start = 0;
-    for (size_t i = 0; i <= inside.size(); ++i) {
-      char c = i < inside.size() ? inside[i] : ';';
-      if (c == '"') quoted = !quoted;
-      if (quoted) continue;
-      if (c == '(') ++depth;
-      if (c == ')') --depth;
-      if (c == ';' && depth == 0) {
-        std::string argument = Trim(inside.substr(start, i - start));
-        if (!argument.empty() || i < inside.size()) arguments.push_back(argument);
-        start = i + 1;
-      }
-    }
-    if (depth != 0 || quoted) {
-      info->Release();
-      return false;
-    }
-  }
-  if (!allowed) {
-    info->Release();
-    error = "the method is not available";
-    return true;
-  }
-  std::vector<ValueCell> cells(arguments.size() + 1);
-  for (ValueCell& c : cells) c.type = VT_UNDEFINED;
-  bool ok = true;
-  for (size_t i = 0; i < arguments.size() && ok; ++i) {
-    Handle line = ParseFormulaText(0, VString(arguments[i].c_str()), fStructure.get(), fHasRequest);
-    VQzTokens* tokens = line ? NewEmptyTokens() : nullptr;
-    if (!tokens || !tokens->AppendLine(line)) {
-      if (tokens) tokens->Release();
-      ok = false;
-      break;
-    }
-    ok = EvaluateFormulaInContext(fContext, nullptr, tokens, &cells[i + 1]) == 0;
-    tokens->Release();
-  }
-  nexa::sWORD err = ok ? VDBLanguageContext::CallProjectMethod(fContext, info, sLONG(arguments.size()), cells.data(),
-                                                               nullptr, nullptr, 0, 0)
-                       : nexa::sWORD(-1);
-  info->Release();
-  if (!ok || err) {
-    error = ok ? "error " + std::to_string(err) + " in the method" : "an argument cannot be computed";
-  } else {
-    if (isBoolean) *isBoolean = cells[0].type == VT_BOOLEAN;
-    if (boolean) *boolean = cells[0].type == VT_BOOLEAN && cells[0].u.boolean != 0;
-    value = cells[0].type == VT_BOOLEAN ? std::string(cells[0].u.boolean ? "1" : "0") : CellText(cells[0]);
-  }
-  for (ValueCell& c : cells) ClearValueCell(&c);
-  return true;
 }
 
 bool VQzTagsParser::EvaluateCondition(const std::string& expression, bool& result) {

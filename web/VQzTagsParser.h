@@ -45,8 +45,6 @@ class VQzTagsParser {
   std::string PictureElement(const std::string& expression);
   bool EvaluateCondition(const std::string& expression, bool& result);
   // True when the expression is a project method call, which it then runs.
-  bool CallMethodFormula(const std::string& expression, std::string& value, std::string& error, bool* isBoolean,
-                         bool* boolean);
   void Include(const std::string& argument, std::string& out, int depth);
   bool SetBase(const std::string& argument);
   void MethodCall(const std::string& tagText, std::string& out);

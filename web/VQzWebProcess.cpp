@@ -10,6 +10,7 @@
 #include "platform/fundus/VUUID.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
+#include "web/VQzAuthenticationManager.h"
 #include "web/VQzWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -143,6 +144,8 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
   nexa::VRefPtr<VQzWebProcess> keep = nexa::VRefPtr<VQzWebProcess>::Adopt(process);
   if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase(); database && !record->GetLanguageContext())
     database->InitProcessLanguage(record);
+  // Never the database's user, who may be the designer: the web user, or nobody.
+  if (!record->HasProcessUser()) record->SetProcessUserID(GetWebProcessUserID());
   nexa::VTask* self = nexa::VTask::GetCurrent();
   {
     std::lock_guard<std::mutex> lock(process->fTaskLock);

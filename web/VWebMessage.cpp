@@ -20,6 +20,8 @@
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/pictor/VPictureData.h"
 #include "runtime/LegacyHandles.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
@@ -42,8 +44,11 @@ class StCurrentWebRequest {
   explicit StCurrentWebRequest(nexa::VHTTPResponse* response) : fRecord(GetCurrentTaskUser()) {
     if (fRecord) fRecord->SetCurrentHTTPRequest(response);
   }
+  // The user a request logged in as does not stay for the next request the process serves.
   ~StCurrentWebRequest() {
-    if (fRecord) fRecord->SetCurrentHTTPRequest(nullptr);
+    if (!fRecord) return;
+    fRecord->SetCurrentHTTPRequest(nullptr);
+    fRecord->SetProcessUserID(GetWebProcessUserID());
   }
   StCurrentWebRequest(const StCurrentWebRequest&) = delete;
   StCurrentWebRequest& operator=(const StCurrentWebRequest&) = delete;
@@ -170,6 +175,7 @@ VError RunWebDatabaseMethod(nexa::VHTTPResponse* response, sLONG method) {
   if (method == kWebMethod_OnWebAuthentication) {
     VWebCredentials credentials = CheckWebCredentials(response, exists);
     if (credentials.result) return credentials.result;
+    if (taskuser* record = GetCurrentTaskUser()) record->SetProcessUserID(credentials.userID);
     if (!credentials.runMethod) return 0;
     user = credentials.userName;
     password = credentials.passwordForMethod;
@@ -265,16 +271,6 @@ namespace {
 
 std::atomic<CooperativeActionHandler> gCooperativeActions[2];
 
-// The MIME type of image file bytes the answer can send as they are; null for any other.
-const char* ImageBytesType(const std::vector<uint8_t>& bytes) {
-  static const uint8_t kPNG[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  auto starts = [&](const void* magic, size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0; };
-  if (starts(kPNG, sizeof kPNG)) return "image/png";
-  if (starts("\xFF\xD8\xFF", 3)) return "image/jpeg";
-  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "image/gif";
-  return nullptr;
-}
-
 // The digits of `text` from `at` up to the separator; false when they are missing.
 bool ReadNumber(const std::string& text, size_t at, size_t end, sLONG& out) {
   if (at >= end || end == std::string::npos) return false;
@@ -288,7 +284,8 @@ bool ReadNumber(const std::string& text, size_t at, size_t end, sLONG& out) {
 
 }  // namespace
 
-VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* response, bool expireNow) {
+VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* response, const nexa::VString& codec,
+                     bool expireNow) {
   response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_LastModified, nexa::FormatHTTPDate(int64_t(std::time(nullptr))));
   if (expireNow && !response->GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) response->SetExpiresHeader(0);
   if (!picture || picture->IsEmpty()) {
@@ -296,13 +293,38 @@ VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* respons
     response->SetContentLengthHeader(0);
     return 0;
   }
-  const char* type = picture->GetDataKind() == nexa::VPicture::DataKind::Native ? ImageBytesType(picture->GetData()) : nullptr;
-  // Pictures kept in another form would have to be encoded first, which the answer does not do.
-  if (!type) return nexa::MakeHTTPError(415);
-  const std::vector<uint8_t>& bytes = picture->GetData();
-  response->SetContentTypeHeader(type, std::string());
+  nexa::VString identifier = codec;
+  std::string bytes, mediaType;
+  if (identifier.IsEmpty()) {
+    // A browser reads JPEG, PNG and GIF: one stored in the picture goes out as it is, unless the
+    // picture's own matrix changes how it looks.
+    nexa::VRefPtr<nexa::VPictureData> stored;
+    for (const char* kind : {nexa::sCodec_jpg, nexa::sCodec_png, nexa::sCodec_gif}) {
+      stored = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture->RetainPictDataByIdentifier(nexa::VString(kind)));
+      if (stored) break;
+    }
+    if (!stored) {
+      identifier = nexa::VString(nexa::sCodec_jpg);
+    } else if (picture->GetSettings().GetPictureMatrix().IsIdentity() && !stored->GetData().empty() &&
+               stored->GetDecoder() && !stored->GetDecoder()->GetMimeTypes().empty()) {
+      bytes.assign(stored->GetData().begin(), stored->GetData().end());
+      mediaType = stored->GetDecoder()->GetMimeTypes().front().ToUTF8();
+    } else {
+      identifier = stored->GetIdentifier();
+    }
+  }
+  if (!identifier.IsEmpty()) {
+    nexa::VPictureCodecFactoryRef factory;
+    std::vector<nexa::uBYTE> encoded;
+    if (VError err = factory->Encode(*picture, identifier, encoded)) return err;
+    nexa::VRefPtr<nexa::VPictureCodec> encoder =
+        nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainEncoderByIdentifier(identifier));
+    if (encoder && !encoder->GetMimeTypes().empty()) mediaType = encoder->GetMimeTypes().front().ToUTF8();
+    bytes.assign(encoded.begin(), encoded.end());
+  }
+  if (!mediaType.empty()) response->SetContentTypeHeader(mediaType, std::string());
   response->SetContentLengthHeader(int64_t(bytes.size()));
-  response->SetBody(std::string(bytes.begin(), bytes.end()));
+  response->SetBody(std::move(bytes));
   return 0;
 }
 
@@ -329,7 +351,7 @@ void VWebMessage_SendImgField::DoExecute() {
   cell.type = VT_UNDEFINED;
   VDBRecord* loaded = tableContext->GetCurrentRecord();
   if (loaded && loaded->GetFieldValue(field, 0, &cell) == 0 && cell.type == VT_PICTURE)
-    fResult = AnswerPicture(cell.u.picture, fResponse, true);
+    fResult = AnswerPicture(cell.u.picture, fResponse, nexa::VString(), true);
   else
     fResult = nexa::MakeHTTPError(404);
   ClearValueCell(&cell);
@@ -365,7 +387,7 @@ void VWebMessage_SendImgVar::DoExecute() {
   if (source->GetValueType(nullptr) != VT_PICTURE || source->GetValue(&cell) != 0 || cell.type != VT_PICTURE)
     fResult = nexa::MakeHTTPError(404);
   else
-    fResult = AnswerPicture(cell.u.picture, fResponse, true);
+    fResult = AnswerPicture(cell.u.picture, fResponse, nexa::VString(), true);
   ClearValueCell(&cell);
 }
 

@@ -9,6 +9,7 @@
 namespace nexa {
 class VHTTPResponse;
 class VPicture;
+class VString;
 }
 class taskuser;
 class VDBLanguageContext;
@@ -87,8 +88,10 @@ class VWebMessage_SendImgVar : public VWebMessage {
   void DoExecute() override;
 };
 
-// Answers a picture: its stored image bytes as they are when they are JPEG, PNG or GIF.
-nexa::VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* response, bool expireNow);
+// Answers a picture encoded by the codec of the identifier. Without one: the JPEG, PNG or GIF the
+// picture holds, as it is, else the picture encoded as JPEG.
+nexa::VError AnswerPicture(const nexa::VPicture* picture, nexa::VHTTPResponse* response, const nexa::VString& codec,
+                           bool expireNow);
 
 // The cooperative actions of the platform's own URLs: 0 SQL authentication ("/qzsqlauth/"),
 // 1 synchronisation ("/qzsync/"). Their handlers belong to SQL over HTTP, which registers them;

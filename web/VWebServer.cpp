@@ -14,6 +14,7 @@
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzURLHTTPRequestHandler.h"
 #include "web/VQzWebSessionManager.h"
+#include "web/VSQLHTTPExchange.h"
 
 using nexa::sLONG;
 namespace fs = std::filesystem;
@@ -126,6 +127,7 @@ bool VWebServer::StartServer() {
   database->GetName(name, true);
   s.name = name.ToUTF8();
   s.authenticationKind = fSettings.GetWebPasswordKind();
+  RegisterSQLOverHTTP();
   for (const auto& extra : fExtraHandlers) fProject->AddRequestHandler(extra.Get());
   auto handler = nexa::VRefPtr<VQzURLHTTPRequestHandler>::Adopt(new VQzURLHTTPRequestHandler());
   fProject->AddRequestHandler(handler.Get());

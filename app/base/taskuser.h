@@ -52,6 +52,14 @@ class taskuser : public TaskUserBasic {
 
   void* GetCurrentHTTPRequest() const { return fCurrentHTTPRequest; }
   void SetCurrentHTTPRequest(void* request) { fCurrentHTTPRequest = request; }
+  // The user the process runs as, when it has one of its own (web processes); without one it
+  // runs as the database's current user.
+  bool HasProcessUser() const { return fHasProcessUser; }
+  nexa::sLONG GetProcessUserID() const { return fProcessUserID; }
+  void SetProcessUserID(nexa::sLONG id) {
+    fProcessUserID = id;
+    fHasProcessUser = true;
+  }
   void* GetCurrentSOAPCall() const { return fCurrentSOAPCall; }
   void SetCurrentSOAPCall(void* call) { fCurrentSOAPCall = call; }
 
@@ -82,6 +90,8 @@ class taskuser : public TaskUserBasic {
   nexa::sLONG fSilentEvaluationDepth = 0;
   void* fCurrentHTTPRequest = nullptr;
   void* fCurrentSOAPCall = nullptr;
+  nexa::sLONG fProcessUserID = 0;
+  bool fHasProcessUser = false;
   VDBBaseContext* fBaseContext = nullptr;
   VDBLanguageContext* fLanguageContext = nullptr;
   bool fPrinting = false;

@@ -82,7 +82,11 @@ class DatabaseCommandRunner::Structure : public IQzDatabase {
   VQzDatabaseDesignView fView;
 };
 
-DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml) {
+DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml)
+    : DatabaseCommandRunner(structureXml, {}) {}
+
+DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml,
+                                             const std::map<std::string, std::string>& sourceFiles) {
   InstallProgramServices();
   fFolder = NewTemporaryFolder();
   if (fFolder.empty()) {
@@ -92,6 +96,10 @@ DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml) {
   const fs::path source = fs::path(fFolder) / "source";
   fs::create_directory(source);
   std::ofstream(source / "structure.xml", std::ios::binary) << structureXml;
+  for (const auto& [path, text] : sourceFiles) {
+    fs::create_directories((source / path).parent_path());
+    std::ofstream(source / path, std::ios::binary) << text;
+  }
   const std::string structureFile = (fs::path(fFolder) / "Test.QZB").string();
   std::vector<std::string> problems;
   if (!BuildStructure(source.string(), structureFile, problems)) {

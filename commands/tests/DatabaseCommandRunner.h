@@ -10,6 +10,7 @@
 //   ASSERT_TRUE(db.IsOpen());
 //   EXPECT_EQ(db.Run("vCount:=1+1"), 0);
 //   EXPECT_EQ(db.Number("vCount"), 2);
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ class DatabaseCommandRunner {
  public:
   // Builds and opens the database; IsOpen() says whether it worked (Problems() why not).
   explicit DatabaseCommandRunner(const std::string& structureXml);
+  // With more files of the application's source folder (forms, methods...), by relative path.
+  DatabaseCommandRunner(const std::string& structureXml, const std::map<std::string, std::string>& sourceFiles);
   ~DatabaseCommandRunner();
   DatabaseCommandRunner(const DatabaseCommandRunner&) = delete;
   DatabaseCommandRunner& operator=(const DatabaseCommandRunner&) = delete;

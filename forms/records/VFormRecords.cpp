@@ -7,6 +7,22 @@ using nexa::uBYTE;
 
 VObjectRecord::~VObjectRecord() { delete object; }
 
+VObjectRecord::VObjectRecord(const VObjectRecord& o)
+    : kind(o.kind), resizeFlags(o.resizeFlags), option466(o.option466), originTable(o.originTable),
+      originEntry(o.originEntry), flags(o.flags), name(o.name), bounds(o.bounds), borderStyle(o.borderStyle),
+      rendererKind(o.rendererKind), styleVariant(o.styleVariant) {}
+
+VObjectRecord* CopyObjectRecord(const VObjectRecord& record) {
+  if (auto* r = dynamic_cast<const VShapeRecord*>(&record)) return new VShapeRecord(*r);
+  if (auto* r = dynamic_cast<const VStaticTextRecord*>(&record)) return new VStaticTextRecord(*r);
+  if (auto* r = dynamic_cast<const VStaticPictureRecord*>(&record)) return new VStaticPictureRecord(*r);
+  if (auto* r = dynamic_cast<const VSubformRecord*>(&record)) return new VSubformRecord(*r);
+  if (auto* r = dynamic_cast<const VActiveObjectRecord*>(&record)) return new VActiveObjectRecord(*r);
+  if (auto* r = dynamic_cast<const VListBoxRecord*>(&record)) return new VListBoxRecord(*r);
+  if (auto* r = dynamic_cast<const VComponentAreaRecord*>(&record)) return new VComponentAreaRecord(*r);
+  return nullptr;
+}
+
 VObjectGroupRecord::~VObjectGroupRecord() {
   while (members) {
     VObjectRecord* next = members->next;

@@ -41,12 +41,30 @@ constexpr nexa::uLONG8 kDefaultObjectEventMaskWithEvents = 0x9801FA;
 // The event mask of a new form record (events 0 to 13, 16, 18 to 21, 23 and 25 to 28).
 constexpr nexa::uLONG8 kDefaultFormRecordEventMask = 0x1EBD3FFF;
 
+// An owned object that a copy of its holder copies too.
+template <class T>
+class OwnedCopy : public std::unique_ptr<T> {
+ public:
+  OwnedCopy() = default;
+  OwnedCopy(std::unique_ptr<T>&& p) : std::unique_ptr<T>(std::move(p)) {}
+  OwnedCopy(const OwnedCopy& o) : std::unique_ptr<T>(o ? new T(*o) : nullptr) {}
+  OwnedCopy(OwnedCopy&&) noexcept = default;
+  OwnedCopy& operator=(const OwnedCopy& o) {
+    if (this != &o) this->reset(o ? new T(*o) : nullptr);
+    return *this;
+  }
+  OwnedCopy& operator=(OwnedCopy&&) noexcept = default;
+  OwnedCopy& operator=(std::unique_ptr<T>&& p) {
+    std::unique_ptr<T>::operator=(std::move(p));
+    return *this;
+  }
+};
+
 // The common header. The object built for the record (the form objects' factory) is owned.
 class VObjectRecord {
  public:
   explicit VObjectRecord(nexa::uBYTE kind) : kind(kind) {}
   virtual ~VObjectRecord();
-  VObjectRecord(const VObjectRecord&) = delete;
   VObjectRecord& operator=(const VObjectRecord&) = delete;
 
   VObjectRecord* next = nullptr;
@@ -59,10 +77,16 @@ class VObjectRecord {
   nexa::uBYTE flags = 0;            // bit 1: flag180 (left out of the drawing passes)
   nexa::VString name;
   LegacyRect bounds;
+  nexa::sWORD borderStyle = 0;     // 0 none; 1 to 7 the frame drawn around the object
   // The themed look: a painter is used when either is not 0.
   nexa::sWORD rendererKind = 0;
   nexa::sWORD styleVariant = 0;
   bool HasPainter() const { return rendererKind != 0 || styleVariant != 0; }
+
+ protected:
+  // Copies of records (duplicated objects) are chained and built apart: neither the chain
+  // link nor the object is copied.
+  VObjectRecord(const VObjectRecord& other);
 };
 
 // Rectangles, rounded rectangles, ovals, lines and matrices (kinds 2, 3, 4, 6, 19).
@@ -122,6 +146,7 @@ class VObjectGroupRecord : public VObjectRecord {
  public:
   using VObjectRecord::VObjectRecord;
   ~VObjectGroupRecord() override;
+  VObjectGroupRecord(const VObjectGroupRecord&) = delete;
   VObjectRecord* members = nullptr;  // a chain of its own (groups made at run time); owned
 };
 
@@ -131,7 +156,7 @@ class VActiveObjectRecord : public VObjectRecord {
   using VObjectRecord::VObjectRecord;
   VLayoutObjectFontSpec font;
   VLayoutObjectDrawingSpec drawing;
-  std::unique_ptr<VDragDropSettings> dragDrop;
+  OwnedCopy<VDragDropSettings> dragDrop;
   VTipRef helpTip;
   nexa::VString entryFilter;
   nexa::VString text274;
@@ -145,7 +170,7 @@ class VActiveObjectRecord : public VObjectRecord {
   nexa::uBYTE transparent = 0;
   nexa::uBYTE option527 = 0;
   nexa::sLONG value283 = 0;
-  std::unique_ptr<VEntryAttributes> entryAttributes;
+  OwnedCopy<VEntryAttributes> entryAttributes;
   nexa::VString variableName;
   nexa::uBYTE dataKind = 0;
   nexa::uBYTE controlKind = 0;  // the display type
@@ -182,7 +207,7 @@ class VListBoxRecord : public VObjectRecord {
   nexa::uLONG8 eventMask = 0;
   nexa::sLONG value283 = 0;
   nexa::uBYTE flag255 = 0;
-  std::unique_ptr<VDragDropSettings> dragDrop;
+  OwnedCopy<VDragDropSettings> dragDrop;
   nexa::VRefPtr<nexa::VValueBag> bag;  // the list box and its grid view
   nexa::uBYTE listKind = 34;           // 34 array list box, 35 selection list box
   nexa::sLONG groupNumber = -1;
@@ -211,6 +236,7 @@ class VComponentAreaRecord : public VObjectRecord {
 class VFormRecord : public VObjectRecord {
  public:
   VFormRecord();
+  VFormRecord(const VFormRecord&) = delete;
   struct Page {
     VObjectRecord* first = nullptr;
     VObjectRecord* last = nullptr;
@@ -242,6 +268,9 @@ VObjectGroupRecord* NewObjectGroupRecord();
 VListBoxRecord* NewListBoxRecord();
 VComponentAreaRecord* NewComponentAreaRecord();
 
+// A copy of an object record and what it owns (an object group's members and a form record are
+// not copied: null). Neither the chain link nor the object is copied.
+VObjectRecord* CopyObjectRecord(const VObjectRecord& record);
 // Disposes a record with what it owns; null is accepted.
 void DisposeObjectRecord(VObjectRecord* record);
 // Page 0's chain ends at its own last record, or, for another page, continues with that page's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ExtendedReal.h"
@@ -35,7 +36,14 @@ const DecodedToken* DecodedLine::At(sWORD position, uint32_t& cursor) const {
 
 DecodedCode::DecodedCode(const VQzTokens& code) {
   fLines.resize(size_t(std::max<sLONG>(code.CountLines(), 0)));
-  for (sLONG n = 1; n <= code.CountLines(); ++n) DecodeLine(code.GetLine(n), fLines[size_t(n - 1)]);
+  for (sLONG n = 1; n <= code.CountLines(); ++n) {
+    DecodedLine& line = fLines[size_t(n - 1)];
+    DecodeLine(code.GetLine(n), line);
+    if (auto operands = CompileOperandLine(line)) {
+      line.operands = operands.get();
+      fOperands.push_back(std::move(operands));
+    }
+  }
 }
 
 DecodedCode::~DecodedCode() {

@@ -6,6 +6,7 @@
 // variable and method by name once per call instead of at every use.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "language/values/ValueCell.h"
@@ -13,6 +14,7 @@
 #include "runtime/LegacyHandles.h"
 
 class VQzTokens;
+struct OperandLine;
 
 constexpr uint16_t kNoDecodedSlot = 0xFFFF;
 
@@ -29,6 +31,8 @@ struct DecodedLine {
   const uint8_t* bytes = nullptr;  // the line's bytes when decoded
   // In reading order; the last is the end token at the end of the data.
   std::vector<DecodedToken> tokens;
+  // The line compiled into operands (OperandTree.h); null when it is read from its tokens.
+  const OperandLine* operands = nullptr;
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.
@@ -77,4 +81,5 @@ class DecodedCode {
     uint8_t bytes[12];  // the token's first four bytes, then the value as a double
   };
   std::deque<RealToken> fReals;  // stable: tokens point into it
+  std::vector<std::unique_ptr<OperandLine>> fOperands;
 };

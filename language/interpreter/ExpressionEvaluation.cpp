@@ -268,7 +268,9 @@ void CharacterIndexOnAccumulator(calculLink& link, ValueCell* accumulator) {
   TextCharacterPostfix(link, accumulator, n);
 }
 
-bool StackIsShort(calculLink& link) {
+}  // namespace
+
+bool ExpressionStackIsShort(calculLink& link) {
   if (GetCurrentFreeStackSize() >= kMinimumStack) return false;
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->IsEnded()) ShowStackOverflowAlert();
@@ -278,8 +280,6 @@ bool StackIsShort(calculLink& link) {
   link.fEndedAtParenthesis = true;
   return true;
 }
-
-}  // namespace
 
 bool IsLanguageErrorPending() { return GetPendingLanguageErrorCode() != 0; }
 
@@ -299,13 +299,18 @@ bool ReadIndex(calculLink& link, uint8_t openingKind, sLONG* index) {
   ReadToken(link);
   ValueCell value;
   EvaluateExpression(&value, link, false);
+  return TakeIndexValue(link, &value, index);
+}
+
+bool TakeIndexValue(calculLink& link, ValueCell* value, sLONG* index) {
+  *index = -1;
   if (IsLanguageErrorPending()) {
-    ClearValueCell(&value);
+    ClearValueCell(value);
     return false;
   }
   sLONG n = -1;
-  bool ok = IndexValue(&value, &n);
-  ClearValueCell(&value);
+  bool ok = IndexValue(value, &n);
+  ClearValueCell(value);
   if (!ok) {
     RaiseExpressionError(link, kLangErrIndexNotNumeric);
     return false;
@@ -356,7 +361,11 @@ void ReadVariableValue(calculLink& link, ValueCell* operand, const uint8_t* name
     DetachValue(&value, operand);
     return;
   }
-  ElementOf(link, &value, element, second, operand);
+  ReadElementValue(link, &value, element, second, operand);
+}
+
+void ReadElementValue(calculLink& link, const ValueCell* container, sLONG element, sLONG second, ValueCell* operand) {
+  ElementOf(link, container, element, second, operand);
   if (IsArrayValueType(operand->type)) {
     // A row taken whole gives its current element number.
     double selected = GetArraySelectedElement(operand);
@@ -462,7 +471,7 @@ const VariableReference* PointerReference(const ValueCell* pointer) {
 
 void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode) {
   result->type = VT_UNDEFINED;
-  if (StackIsShort(link)) return;
+  if (ExpressionStackIsShort(link)) return;
   IInterpreterContext* context = link.GetContext();
   ValueCell operand;
   operand.type = VT_UNDEFINED;
@@ -471,8 +480,20 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
   bool negate = false;
   bool atStart = true;
   uint8_t lastKind = kTokenEndOfLine;
+  bool first = true;
 
   auto combine = [&]() {
+    // An operand that failed has raised its error: nothing more is raised about its value.
+    if (IsLanguageErrorPending()) return;
+    // The first operand is the value so far as it stands: it moves in instead of being copied.
+    if (first && !negate && pending == kOpMultiply) {
+      first = false;
+      CopyValueCellRaw(&operand, result);
+      operand.type = VT_UNDEFINED;
+      expectOperand = false;
+      return;
+    }
+    first = false;
     ValueCell combined;
     sWORD err = ApplyOperator(result, &operand, pending, negate, &combined, context);
     ClearValueCell(result);

@@ -37,11 +37,21 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
 // Reads an index in braces (24) or a character index (33) when one follows: false and -1 when
 // none does, or when the index is not a number (error 7) or is -1 (error 53).
 bool ReadIndex(calculLink& link, uint8_t openingKind, nexa::sLONG* index);
+// The same checks on an index already evaluated (the value is consumed).
+bool TakeIndexValue(calculLink& link, ValueCell* value, nexa::sLONG* index);
 
 // A variable's value made independent of the variable (an array gives its current element
 // number as a real); with an element index, the element.
 void ReadVariableValue(calculLink& link, ValueCell* operand, const uint8_t* name, uint8_t scope, nexa::sLONG owner,
                        nexa::sLONG element, nexa::sLONG second);
+
+// An element of an array (or a byte of a BLOB) container made independent; a row taken whole
+// gives its current element number. Error 53 outside the container.
+void ReadElementValue(calculLink& link, const ValueCell* container, nexa::sLONG element, nexa::sLONG second,
+                      ValueCell* operand);
+
+// Raises the stack error and ends the expression when too little stack is left to go deeper.
+bool ExpressionStackIsShort(calculLink& link);
 
 void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell);
 // A named constant token's value through the constant manager; undefined when unknown.

@@ -577,8 +577,9 @@ sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, 
     }
     return 0;
   }
-  const double precision = context ? context->GetRealPrecision() : kDefaultPrecision;
-  const bool unicodeMode = context ? context->IsUnicodeMode() : true;
+  // Asked only by the operations that need them: numbers, the most frequent, need neither.
+  auto precision = [context]() { return context ? context->GetRealPrecision() : kDefaultPrecision; };
+  auto unicodeMode = [context]() { return context ? context->IsUnicodeMode() : true; };
 
   // The operands' copies that promotion changes; the callers' cells keep their types.
   ValueCell l, r;
@@ -615,11 +616,11 @@ sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, 
             op == kOpScaleVertical || op > kOpModulo) {
           return kOpErrNumbers;
         }
-        return RealWithReal(L->u.real, AsReal(R), op, precision, result);
+        return RealWithReal(L->u.real, AsReal(R), op, precision(), result);
       }
       if (R->type == VT_DATE) return DateWith(R->u.date, L, op, result);
-      if (R->type == VT_TIME) return TimeWithNumber(L->u.real, R->u.time, op, precision, result);
-      if (IsText(R->type)) return op == kOpMultiply ? RepeatText(R, L, unicodeMode, result) : sWORD(kOpErrTypes);
+      if (R->type == VT_TIME) return TimeWithNumber(L->u.real, R->u.time, op, precision(), result);
+      if (IsText(R->type)) return op == kOpMultiply ? RepeatText(R, L, unicodeMode(), result) : sWORD(kOpErrTypes);
       return kOpErrTypes;
     }
     case VT_LONGINT:
@@ -635,7 +636,7 @@ sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, 
         return kOpErrNumbers;
       }
       if (R->type == VT_TIME) return TimeWithTime(L->u.time, R->u.time, op, result);
-      if (IsNumber(R->type)) return TimeWithNumber(L->u.time, AsReal(R), op, precision, result);
+      if (IsNumber(R->type)) return TimeWithNumber(L->u.time, AsReal(R), op, precision(), result);
       return kOpErrTypes;
     case VT_DATE:
       return DateWith(L->u.date, R, op, result);
@@ -673,8 +674,8 @@ sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, 
     case VT_TEXT:
     case VT_FIXED_STRING:
     case VT_UNITEXT:
-      if (IsText(R->type)) return TextWithText(L, R, op, unicodeMode, result);
-      if (IsNumber(R->type)) return op == kOpMultiply ? RepeatText(L, R, unicodeMode, result) : sWORD(kOpErrTypes);
+      if (IsText(R->type)) return TextWithText(L, R, op, unicodeMode(), result);
+      if (IsNumber(R->type)) return op == kOpMultiply ? RepeatText(L, R, unicodeMode(), result) : sWORD(kOpErrTypes);
       return kOpErrTypes;
     case VT_PICTURE:
       return R->type == VT_PICTURE ? kOpErrPictures : kOpErrTypes;

@@ -9,6 +9,7 @@
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/ParameterCells.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VariableSlots.h"
@@ -123,8 +124,6 @@ void ReadFieldToken(const uint8_t* token, ReferenceRecord& record) {
   for (sWORD i = 0; i < record.levels; ++i) std::memcpy(&record.path[i], token + 8 + 2 * i, 2);
 }
 
-namespace {
-
 void StoreIntoParameter(calculLink& link, sLONG number, sLONG charIndex, ValueCell* value) {
   if (number < 0 || number > link.fParameterCount || !link.fParameters) {
     ClearValueCell(value);
@@ -179,8 +178,6 @@ void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, sLONG o
   ClearValueCell(value);
   if (context) context->SetVariable(scope, name, owner, &current, 0);
 }
-
-}  // namespace
 
 bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
   record = ReferenceRecord();
@@ -476,45 +473,8 @@ void WriteFieldValue(calculLink& link, const ReferenceRecord& record, sLONG char
   if (code != 0) RaiseFieldError(link, code);
 }
 
-namespace {
-
-// The parameter cells of project method calls (cell 0 the result), made for 20 parameters and
-// grown by 20. Calls give them back for the next call instead of freeing them.
-class StParameterCells {
- public:
-  StParameterCells() {
-    if (Free().empty()) {
-      fCells.resize(kFirst);
-    } else {
-      fCells = std::move(Free().back());
-      Free().pop_back();
-    }
-    for (size_t i = 0; i < kFirst; ++i) fCells[i].type = VT_UNDEFINED;
-  }
-  ~StParameterCells() {
-    if (Free().size() < kKept && fCells.size() == kFirst) Free().push_back(std::move(fCells));
-  }
-  StParameterCells(const StParameterCells&) = delete;
-  StParameterCells& operator=(const StParameterCells&) = delete;
-
-  std::vector<ValueCell>& Get() { return fCells; }
-
- private:
-  static constexpr size_t kFirst = 21;
-  static constexpr size_t kKept = 64;
-  static std::vector<std::vector<ValueCell>>& Free() {
-    thread_local std::vector<std::vector<ValueCell>> free;
-    return free;
-  }
-  std::vector<ValueCell> fCells;
-};
-
-}  // namespace
-
 sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result) {
   result->type = VT_UNDEFINED;
-  IInterpreterContext* context = link.GetContext();
-  calcblock* block = link.GetBlock();
   // The name as decoded with the method, else converted now.
   nexa::VString converted;
   const nexa::VString* name = &converted;
@@ -525,8 +485,7 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
     DecodeTokenText(link.GetLine(), nameToken + 3, nameToken[2], converted);
   }
 
-  StParameterCells parameterCells;
-  std::vector<ValueCell>& cells = parameterCells.Get();
+  ParameterCells cells;
   sLONG count = 0;
   if (PeekToken(link)[0] == kTokenOpenParenthesis) {
     ReadToken(link);
@@ -534,28 +493,28 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
       ReadToken(link);
     } else {
       do {
-        ++count;
-        if (sLONG(cells.size()) <= count) {
-          size_t old = cells.size();
-          cells.resize(old + 20);
-          for (size_t i = old; i < cells.size(); ++i) cells[i].type = VT_UNDEFINED;
-        }
-        EvaluateExpression(&cells[size_t(count)], link, false);
-        cells[size_t(count)].marker = 0;
+        ValueCell& cell = cells.At(++count);
+        EvaluateExpression(&cell, link, false);
+        cell.marker = 0;
       } while (!IsLanguageErrorPending() && link.fEndedAtSeparator);
     }
   }
-  sWORD code = GetPendingLanguageErrorCode();
-  if (code == 0 && context && block) {
-    code = context->CallProjectMethod(*block, *name, count, cells.data());
-    if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
-  }
-  for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
-  *result = cells[0];
-  return code;
+  return CallMethodWithCells(link, *name, count, cells, result);
 }
 
-namespace {
+sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, sLONG count, ParameterCells& cells,
+                          ValueCell* result) {
+  IInterpreterContext* context = link.GetContext();
+  calcblock* block = link.GetBlock();
+  sWORD code = GetPendingLanguageErrorCode();
+  if (code == 0 && context && block) {
+    code = context->CallProjectMethod(*block, name, count, cells.Data());
+    if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
+  }
+  for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells.At(i));
+  CopyValueCellRaw(&cells.At(0), result);
+  return code;
+}
 
 // `$t:=$t+A+B...` where each of A, B... is a text constant or a whole variable other than $t: the
 // operands are appended to $t's text, in place when the variable is its only holder, instead of
@@ -611,8 +570,6 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   AssignVariable(&value, 0, link, record.scope, record.name, record.slot);
   return true;
 }
-
-}  // namespace
 
 Handle ExtractFirstParameter(Handle line) {
   VQzFormulaBuilder builder;

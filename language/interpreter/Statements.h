@@ -4,6 +4,8 @@
 // and reference parameters; project method calls from tokens.
 #include "language/interpreter/calculLink.h"
 
+class ParameterCells;
+
 // What the reference parser read: a variable (kind 9), a field or table (3) or nothing (22).
 struct ReferenceRecord {
   uint8_t kind = 22;
@@ -57,6 +59,19 @@ void WriteFieldValue(calculLink& link, const ReferenceRecord& record, nexa::sLON
 // Calls the project method named by the token with the parameters in parentheses after it;
 // its result goes into the result cell (which must own nothing). Returns the call's code.
 nexa::sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result);
+// Calls the project method with parameters 1..count of the cells once no error is pending, then
+// clears them; the result moves into the result cell. Returns the call's code.
+nexa::sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, nexa::sLONG count, ParameterCells& cells,
+                                ValueCell* result);
+// Stores a value (consumed) into parameter n, or into one character of it.
+void StoreIntoParameter(calculLink& link, nexa::sLONG number, nexa::sLONG charIndex, ValueCell* value);
+// Stores a value (consumed) into an element or a character of a variable, written back after.
+void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, nexa::sLONG owner, nexa::sLONG element,
+                   nexa::sLONG second, nexa::sLONG charIndex, ValueCell* value);
+// `$t:=$t+A+B...` where each of A, B... is a text constant or a whole variable other than $t,
+// read from the link's position after the assignment: the texts are appended in place when $t
+// is the only holder of its text. False, with nothing read or changed, for any other line.
+bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record);
 // A new line (the caller's) of the tokens of the first parameter of the first call in the line;
 // null when there are none.
 Handle ExtractFirstParameter(Handle line);

@@ -297,13 +297,21 @@ sWORD VDBLanguageContext::CollectLastErrors() {
 
 nexa::VErrorContext* VDBLanguageContext::GetLastErrors() { return GetMainContext()->fLastErrors.Get(); }
 
-void VDBLanguageContext::PushFormEvent(void* formContext, void* formObject) {
+void VDBLanguageContext::PushFormEvent(void* formContext, void* formObject, sLONG event) {
   GetMainContext()->fFormEvents.emplace_back(formContext, formObject);
+  GetMainContext()->fFormEventCodes.push_back(event);
 }
 
 void VDBLanguageContext::PopFormEvent() {
   auto& events = GetMainContext()->fFormEvents;
   if (!events.empty()) events.pop_back();
+  auto& codes = GetMainContext()->fFormEventCodes;
+  if (!codes.empty()) codes.pop_back();
+}
+
+sLONG VDBLanguageContext::GetEventCode() {
+  auto& codes = GetMainContext()->fFormEventCodes;
+  return codes.empty() ? 0 : codes.back();
 }
 
 void* VDBLanguageContext::GetEventFormContext() {

@@ -142,8 +142,11 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // code of those errors, 0 when there are none.
   nexa::sWORD CollectLastErrors();
   nexa::VErrorContext* GetLastErrors();
-  void PushFormEvent(void* formContext, void* formObject);
+  // The event code goes with the form event for the language's "Form event code".
+  void PushFormEvent(void* formContext, void* formObject, nexa::sLONG event = 0);
   void PopFormEvent();
+  // The code of the form event running; 0 outside one.
+  nexa::sLONG GetEventCode();
   void* GetEventFormContext();
   void* GetEventFormObject();
   void PushMenuSelection(nexa::sLONG value, uint8_t flag);
@@ -239,6 +242,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   calcblock* fCurrentBlock = nullptr;
   std::unique_ptr<IInterpreterContext> fInterpreterView;
   std::vector<FormEvent> fFormEvents;
+  std::vector<nexa::sLONG> fFormEventCodes;  // beside fFormEvents
   nexa::sWORD fDefaultTable = 0;
   nexa::VRefPtr<VNamedSetList> fNamedSets;
   nexa::VRefPtr<VNamedSelectionList> fNamedSelections;

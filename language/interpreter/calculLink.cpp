@@ -5,6 +5,7 @@
 
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/OperandTree.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/calcblock.h"
@@ -48,11 +49,11 @@ sWORD calculLink::Run(ValueCell* result) {
   }
   Handle previous = fBlock ? fBlock->GetCurrentLine() : nullptr;
   if (fBlock) fBlock->SetCurrentLine(fLine);
-  if (result) {
-    EvaluateExpression(result, *this, false);
-  } else {
-    ExecuteStatement(*this);
-  }
+  // A line compiled with its method runs from its operands; any other is read from its tokens.
+  const bool compiled =
+      fDecoded && fDecoded->operands && fPosition == 0 && RunOperandLine(*this, *fDecoded->operands, result);
+  if (!compiled && result) EvaluateExpression(result, *this, false);
+  if (!compiled && !result) ExecuteStatement(*this);
   if (fBlock) fBlock->SetCurrentLine(previous);
   return GetPendingLanguageErrorCode();
 }

@@ -394,6 +394,18 @@ sWORD VQzVariables::SetRecordValue(Handle record, ValueCell* cell, sLONG options
                                    const uLONG* stamp) {
   bool newStamp = (options & kSetVariableNewStamp) != 0;
   if (!cell) return UpdateVariableRecord(record, nullptr, newStamp, variableFlag, stamp) ? sWORD(0) : sWORD(kErrOutOfMemory);
+  // A number replacing a number of the same kind, the most frequent assignment of running code,
+  // goes straight into the record: no conversion can apply and nothing is held.
+  if (!variableFlag && !stamp && cell->type == RecordOf(record)->value.type &&
+      (cell->type == VT_REAL || cell->type == VT_LONGINT || cell->type == VT_LONG8 || cell->type == VT_BOOLEAN ||
+       cell->type == VT_TIME)) {
+    VariableRecord* rec = RecordOf(record);
+    if (newStamp || ValueCellsDiffer(&rec->value, cell)) ++rec->stamp;
+    CopyValueCellRaw(cell, &rec->value);
+    rec->value.marker = 0;
+    if (options & kSetVariableTake) cell->type = VT_UNDEFINED;
+    return 0;
+  }
   ValueCell taken;
   if (options & kSetVariableTake) {
     CopyValueCellRaw(cell, &taken);

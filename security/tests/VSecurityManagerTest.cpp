@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/base/taskuser.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
@@ -50,6 +51,35 @@ TEST(VSecurityManager, ReadOnlyStructureKeepsItsPartsInMemory) {
   EXPECT_EQ(security->FindUserID(1, VString()), 1);
   EXPECT_EQ(storage->CountResources(), 0);
   base->Close();
+}
+
+TEST(VSecurityManager, AProcessWithItsOwnUserRunsAsIt) {
+  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(nullptr));
+  ASSERT_TRUE(security->CreateEmptyAll());
+  ASSERT_TRUE(security->SetProcessUser(1));  // the designer opened the database
+  taskuser web(true, VString("Web process"), -3, 0);
+  taskuser other(true, VString("Other"), 1, 0);
+  taskuser* const before = GetCurrentTaskUser();
+  struct Case {
+    taskuser* running;
+    sLONG own;  // -1: no user of its own
+    sLONG expected;
+    bool groupAccess;
+  } cases[] = {
+      {nullptr, -1, 1, true},  // the main task: the database's user
+      {&other, -1, 1, true},   // a process without its own user
+      {&web, 0, 0, false},     // a web process as nobody: not the designer
+      {&web, 3, 3, false},
+      {&web, 2, 2, true},      // the administrator belongs to every group
+  };
+  for (const Case& c : cases) {
+    if (c.running && c.own >= 0) c.running->SetProcessUserID(c.own);
+    SetCurrentTaskUser(c.running);
+    EXPECT_EQ(security->GetCurrentUserID(), c.expected) << c.own;
+    EXPECT_EQ(security->CheckUserAccess(15001), c.groupAccess) << c.own;
+    EXPECT_TRUE(security->CheckUserAccess(0)) << "everybody";
+  }
+  SetCurrentTaskUser(before);
 }
 
 }  // namespace

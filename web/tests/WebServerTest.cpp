@@ -4,10 +4,12 @@
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/tagwork/VPreferences.h"
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/VQzTagsParser.h"
+#include "web/VSQLHTTPExchange.h"
 #include "web/VWebMessage.h"
 #include "web/VWebLogSettings.h"
 #include "web/VWebSettings.h"
@@ -51,40 +53,84 @@ TEST(TagsParserTest, TextWithoutTagsIsCopied) {
   EXPECT_EQ(out, "a&lt;!--QZIF x--&gt; : block without its end tag QZENDIFb");
 }
 
-TEST(PictureAnswerTest, StoredImageBytesAreSentAsTheyAre) {
+namespace {
+
+// A 2 x 2 picture, 24-bit BMP: a kind a browser is not sent as it is.
+std::string TinyBMP() {
+  std::string b = "BM";
+  auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); };
+  auto le16 = [&](uint16_t v) { b += char(v & 0xFF); b += char(v >> 8); };
+  le32(54 + 16); le32(0); le32(54);
+  le32(40); le32(2); le32(2); le16(1); le16(24); le32(0); le32(16); le32(2835); le32(2835); le32(0); le32(0);
+  for (int row = 0; row < 2; ++row) b += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // red, green, padding
+  return b;
+}
+
+struct PictureAnswer {
+  nexa::VError err;
+  std::string type, body, length;
+};
+
+PictureAnswer Answer(const nexa::VPicture& picture, const char* codec = "") {
+  nexa::VHTTPRequest request;
+  nexa::VHTTPResponse response(&request, nullptr);
+  nexa::VError err = AnswerPicture(&picture, &response, nexa::VString(codec), true);
+  EXPECT_TRUE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires));
+  EXPECT_TRUE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_LastModified));
+  return {err, response.GetHeaders().GetHeaderValue("Content-Type"), response.GetBody(),
+          response.GetHeaders().GetHeaderValue("Content-Length")};
+}
+
+}  // namespace
+
+TEST(PictureAnswerTest, BrowserKindsGoAsTheyAreOtherKindsAreEncoded) {
+  nexa::VPicture bmp;
+  const std::string bmpBytes = TinyBMP();
+  bmp.FromData(bmpBytes.data(), bmpBytes.size());
+  std::vector<nexa::uBYTE> png, jpeg, gif;
+  nexa::VPictureCodecFactoryRef factory;
+  ASSERT_EQ(factory->Encode(bmp, nexa::VString(".png"), png), 0);
+  ASSERT_EQ(factory->Encode(bmp, nexa::VString(".jpg"), jpeg), 0);
+  ASSERT_EQ(factory->Encode(bmp, nexa::VString(".gif"), gif), 0);
   struct Case {
     const char* what;
     std::string bytes;
-    const char* type;  // null: refused
+    bool moved;         // the picture's own matrix is not the identity
+    const char* codec;  // "" : none asked
+    const char* type;
+    bool same;          // the stored bytes are sent as they are
+    const char* magic;  // else the encoded answer starts so
   } cases[] = {
-      {"PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
-      {"JPEG", "\xFF\xD8\xFF\xE0rest", "image/jpeg"},
-      {"GIF", "GIF89a....", "image/gif"},
-      {"bytes of no known image", "BM......", nullptr},
+      {"PNG", std::string(png.begin(), png.end()), false, "", "image/png", true, ""},
+      {"JPEG", std::string(jpeg.begin(), jpeg.end()), false, "", "image/jpeg", true, ""},
+      {"GIF", std::string(gif.begin(), gif.end()), false, "", "image/gif", true, ""},
+      {"a moved PNG is encoded again", std::string(png.begin(), png.end()), true, "", "image/png", false, "\x89PNG"},
+      {"BMP goes as JPEG", bmpBytes, false, "", "image/jpeg", false, "\xFF\xD8\xFF"},
+      {"a codec asked for", std::string(png.begin(), png.end()), false, ".gif", "image/gif", false, "GIF8"},
   };
   for (const Case& c : cases) {
-    nexa::VHTTPRequest request;
-    nexa::VHTTPResponse response(&request, nullptr);
     nexa::VPicture picture;
     picture.FromData(c.bytes.data(), c.bytes.size());
-    nexa::VError err = AnswerPicture(&picture, &response, true);
-    EXPECT_TRUE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) << c.what;
-    if (!c.type) {
-      EXPECT_EQ(err, nexa::MakeHTTPError(415)) << c.what;
-      EXPECT_TRUE(response.GetBody().empty()) << c.what;
-      continue;
-    }
-    EXPECT_EQ(err, 0) << c.what;
-    EXPECT_EQ(response.GetBody(), c.bytes) << c.what;
-    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), c.type) << c.what;
-    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), std::to_string(c.bytes.size())) << c.what;
+    if (c.moved) picture.Translate(3, 4);
+    PictureAnswer a = Answer(picture, c.codec);
+    EXPECT_EQ(a.err, 0) << c.what;
+    EXPECT_EQ(a.type, c.type) << c.what;
+    EXPECT_EQ(a.length, std::to_string(a.body.size())) << c.what;
+    if (c.same)
+      EXPECT_EQ(a.body, c.bytes) << c.what;
+    else
+      EXPECT_EQ(a.body.rfind(c.magic, 0), 0u) << c.what;
   }
-  nexa::VHTTPRequest request;
-  nexa::VHTTPResponse response(&request, nullptr);
+
+  nexa::VPicture broken;
+  broken.FromData("BM......", 8);
+  PictureAnswer a = Answer(broken);
+  EXPECT_NE(a.err, 0) << "bytes no codec can draw are an error, not an empty image";
+  EXPECT_TRUE(a.body.empty());
   nexa::VPicture empty;
-  EXPECT_EQ(AnswerPicture(&empty, &response, false), 0);
-  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "0");
-  EXPECT_FALSE(response.GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires));
+  a = Answer(empty);
+  EXPECT_EQ(a.err, 0);
+  EXPECT_EQ(a.length, "0");
 }
 
 TEST(WebSettingsTest, SettersKeepValuesInRange) {
@@ -171,4 +217,56 @@ TEST(WebLogTest, BackupSettingsKeepTheirEncoding) {
   prefs->SetLongPref("web/standalone_server/log/backup", "size", 0);
   b.LoadFromPreferences(prefs.Get(), root);
   EXPECT_EQ(b.size, 1048576);
+}
+
+TEST(SQLHTTPExchangeTest, ReadsTheRequestAndFramesTheAnswers) {
+  struct Case {
+    const char* method;
+    bool get;
+  } methods[] = {{"GET", true}, {"HEAD", true}, {"POST", false}, {"PUT", false}, {"DELETE", false}};
+  for (const Case& c : methods) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPHeader headers;
+    headers.SetHeaderValue("sqlqz-username", "reader");
+    request.Init(c.method, "/qzsync/Person%20A/name?$top=2", "HTTP/1.1", headers, "", "10.0.0.7", "127.0.0.1", 80, false);
+    nexa::VHTTPResponse response(&request, nullptr);
+    VSQLHTTPExchange exchange(&response);
+    EXPECT_EQ(exchange.IsGetRequest(), c.get) << c.method;
+    EXPECT_EQ(exchange.GetRequestURL(), "/qzsync/Person%20A/name?$top=2") << "the target as received, not decoded";
+    EXPECT_EQ(exchange.GetClientAddress(), "10.0.0.7");
+    std::string user;
+    EXPECT_TRUE(exchange.GetRequestHeader("SQLQZ-UserName", user));
+    EXPECT_EQ(user, "reader");
+    EXPECT_FALSE(exchange.GetRequestHeader("SQLQZ-UserPassword", user));
+  }
+
+  nexa::VHTTPRequest request;
+  nexa::VHTTPResponse response(&request, nullptr);
+  VSQLHTTPExchange exchange(&response);
+  exchange.SetAnswer(std::string("\x01\0\0\0\0\0\0\0", 8), "application/octet-stream", "");
+  EXPECT_EQ(response.GetResponseStatusCode(), 200);
+  EXPECT_EQ(response.GetBody().size(), 8u);
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "8");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Cache-Control"), "no-cache");
+  EXPECT_FALSE(response.GetCacheBodyMessage());
+
+  // A conflict replaces what was written before it.
+  exchange.ReplyConflict("Field does not exist.");
+  EXPECT_EQ(response.GetResponseStatusCode(), 409);
+  EXPECT_EQ(response.GetBody(), "Field does not exist.");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Length"), "21");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Cache-Control"), "no-cache");
+  exchange.ReplyConflict("");
+  EXPECT_EQ(response.GetResponseStatusCode(), 409);
+  EXPECT_NE(response.GetBody().find("409 Conflict"), std::string::npos);
+}
+
+TEST(SQLHTTPExchangeTest, WithoutACurrentRequestTheCallerAnswers500) {
+  // Outside a web process there is no current request: both handlers leave the answer to the caller.
+  EXPECT_TRUE(HandleSQLAuthentication());
+  EXPECT_TRUE(HandleSyncRequest());
+  RegisterSQLOverHTTP();
+  EXPECT_EQ(GetCooperativeActionHandler(kCooperativeAction_SQLAuthentication), &HandleSQLAuthentication);
+  EXPECT_EQ(GetCooperativeActionHandler(kCooperativeAction_Sync), &HandleSyncRequest);
 }

@@ -48,6 +48,7 @@ $0:=$text
 M
   printf '<html><body><p><!--#QZHTML web_body--></p></body></html>\n' > "src-$name/WebFolder/inject.shtml"
   printf '<html><body><!--#QZINCLUDE ../secret.txt--></body></html>\n' > "src-$name/WebFolder/escape.shtml"
+  printf '<p><!--#QZVAR Invoice_total(2;3)--></p>\n' > "src-$name/WebFolder/unpublished.shtml"
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
   cp -r "src-$name/WebFolder" "$name/"
   head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
@@ -120,6 +121,9 @@ expect "an encoded climb out of the web folder" "403" \
 escape=$(curl -s "$(URL /escape.shtml)")
 expect_not_in "an include outside the web folder" "TOPSECRET" "$escape"
 expect_in "an include outside the web folder says so" "QZINCLUDE" "$escape"
+unpublished=$(curl -s "$(URL /unpublished.shtml)")
+expect_not_in "a page does not run a method that is not published" "7.2" "$unpublished"
+expect_in "a page names the formula it could not run" "QZVAR Invoice_total(2;3)" "$unpublished"
 inject=$(curl -s -H 'Content-Type: text/plain' --data-binary '<!--#QZVAR 6*7-->' "$(URL /inject.shtml)")
 expect_in "a value from the request is not read as tags" "<!--#QZVAR 6*7-->" "$inject"
 expect_not_in "a value from the request is not evaluated" "42" "$inject"
@@ -140,7 +144,7 @@ expect_in "/qzhtmlstats: as HTML" "Content-Type: text/html; charset=UTF-8" "$(tr
 expect_in "/qzcacheclear: the statistics after clearing" "<th>Cached pages</th><td class=\"entries\">0</td>" \
   "$(curl -s "$(URL /qzcacheclear)")"
 expect "/qzsync/ while sync URLs are not allowed" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsync/\$catalog)")"
-expect "/qzsqlauth/ without SQL over HTTP" "503" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsqlauth/x)")"
+expect "/qzsqlauth/ without a user name" "500" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzsqlauth/x)")"
 expect "/qzscript/ is served by nothing" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzscript/x)")"
 expect "an unknown path" "404" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /no-such-page.html)")"
 stop_server sample

@@ -1,0 +1,43 @@
+#pragma once
+// What the form hands its objects for the mouse and the keyboard. Points are legacy points in
+// window coordinates: vertical, then horizontal.
+#include "platform/fundus/Kernel.h"
+
+struct VFormPoint {
+  nexa::sWORD v = 0;
+  nexa::sWORD h = 0;
+};
+
+struct VFormMouseEvent {
+  VFormPoint where;
+  nexa::sLONG clickCount = 1;
+  bool rightButton = false;
+  bool altKey = false;  // held, a click on a draggable object starts a drag
+  bool shiftKey = false;
+};
+
+struct VFormKeyEvent {
+  nexa::UniChar character = 0;  // the text the key gives; 0 for none
+  nexa::sLONG keyCode = 0;      // 9 Tab, 13 Return, 32 space, 37 to 40 the arrows
+  bool shiftKey = false;
+};
+
+// Form event codes that the objects raise.
+enum : nexa::sLONG {
+  kFormEventLoad = 1,
+  kFormEventClick = 4,
+  kFormEventDoubleClick = 13,
+  kFormEventLosingFocus = 14,
+  kFormEventGettingFocus = 15,
+  kFormEventDrop = 16,
+  kFormEventBeforeKey = 17,
+  kFormEventDataChange = 20,
+  kFormEventDragOver = 21,
+  kFormEventAfterKey = 28,
+  kFormEventSelectionChange = 31,
+  kFormEventMouseEnter = 35,
+  kFormEventMouseLeave = 36,
+  kFormEventMouseMove = 37,
+  kFormEventAfterEdit = 45,
+  kFormEventBeginDrag = 46,
+};

@@ -1,0 +1,341 @@
+#pragma once
+// A form object at run time: what a displayed or printed form holds for each object record of
+// its definition. The form's factory makes one per record (the record owns it); the object
+// draws itself into a graphic context, takes the mouse and the keyboard as calls from the form,
+// reads and writes its value through its data source and raises form events towards its object
+// method and the form method.
+//
+// Coordinates: the record's rectangle is in form coordinates; the form context converts it to
+// window coordinates (GetWindowBounds), in which points and drawing are given.
+#include <cstdint>
+#include <set>
+
+#include "forms/objects/FormObjectEvents.h"
+#include "legacy/compat/LegacyRect.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+class VGraphicContext;
+class VJSONObject;
+class VJSONValue;
+class VScrap;
+}  // namespace nexa
+class saisierec;
+class VDataSource;
+class VDataSource_array;
+class VDuplicateFromObjectParam;
+class VEntryFilterMask;
+class VFormContext;
+class VFormObjectRef;
+class VFormObject_ContextMenu;
+class VLayoutObjectFontSpec;
+class VObjectRecord;
+class VQzColor;
+class VQzDatabase;
+class VScriptRef;
+struct ValueCell;
+struct VariableReference;
+struct VDragDropSettings;
+
+// The kind of the private drag of form objects.
+extern const char* const kFormObjectDragKind;
+
+class VFormObject : public nexa::VObject {
+ public:
+  VFormObject(VFormContext* context, VObjectRecord* record, nexa::sLONG page);
+  ~VFormObject() override;
+  VFormObject(const VFormObject&) = delete;
+  VFormObject& operator=(const VFormObject&) = delete;
+
+  // --- the object's virtual operations ---
+  virtual nexa::sLONG GetObjectType() const { return 0; }
+  virtual nexa::sLONG GetVScrollBarWidth() const { return 0; }
+  virtual nexa::sLONG GetHScrollBarHeight() const { return 0; }
+  // The window bounds grown by the border's outset.
+  virtual void GetDisplayBounds(nexa::VRect& outRect, nexa::sLONG mode) const;
+  virtual void SetModified(bool) {}
+  virtual bool IsHidden(nexa::sLONG mode = 0) const;
+  virtual void SetHidden(bool hidden, bool notify);
+  virtual bool GetText(nexa::VString& outText, bool styled) const;
+  virtual void SetText(const nexa::VString&, bool, bool) {}
+  virtual bool IsEnabled() const { return !fDisabled; }
+  // Answers the new disabled state.
+  virtual bool SetEnabled(bool enabled);
+  virtual nexa::sLONG GetBorderStyle() const;
+  virtual void SetBorderStyle(nexa::sLONG style);
+  virtual void SetTextAlignment(nexa::sLONG) {}
+  virtual nexa::sLONG GetTextAlignment() const { return 0; }
+  virtual void GetFormat(nexa::VString& outText, nexa::sLONG mode) const;
+  virtual void SetFormat(const nexa::VString& text, nexa::sLONG mode);
+  virtual void GetTitle(nexa::VString& outText) const { outText = fTitle; }
+  virtual void SetTitle(const nexa::VString& text, nexa::sLONG mode);
+  virtual bool IsEntryAllowed(nexa::sLONG = 0) const { return false; }
+  virtual void SetEntryAllowed(bool, nexa::sLONG = 0) {}
+  virtual void GetEntryFilter(nexa::VString& outText, nexa::sLONG = 0) const { outText.Clear(); }
+  virtual void SetEntryFilter(const nexa::VString&, nexa::sLONG = 0) {}
+  virtual void SetChoiceListRef(nexa::sLONG, nexa::sLONG = 0) {}
+  virtual nexa::sLONG GetChoiceListId(nexa::sLONG = 0) const { return -1; }
+  virtual void SetSecondListName(nexa::sLONG, nexa::sLONG = 0) {}
+  virtual nexa::sLONG GetSecondList(nexa::sLONG = 0) const { return 0; }
+  virtual void SetThirdListName(nexa::sLONG, nexa::sLONG = 0) {}
+  virtual nexa::sLONG GetThirdList(nexa::sLONG = 0) const { return 0; }
+  virtual void SetChoiceListName(nexa::sLONG, nexa::sLONG = 0) {}
+  virtual nexa::sLONG GetChoiceList(nexa::sLONG = 0) const { return 0; }
+  virtual bool MatchesReference(const VFormObjectRef* reference) const;
+  // Retained for the caller; null when none is installed.
+  virtual VEntryFilterMask* GetEntryFilterMask() const;
+  virtual void GetColors(VQzColor& outFore, VQzColor& outBack) const;
+  // The keys after which the input controller moves the focus on.
+  virtual void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const;
+  // The object method for the event: its answer (0 when it did not run); the 32-bit result it
+  // set goes to outResult when given.
+  virtual nexa::sWORD CallObjectMethod(nexa::sLONG event, nexa::sLONG* outResult);
+  virtual bool IsEventEnabled(nexa::sLONG event, nexa::sLONG* outDelivered) const;
+  virtual bool GetVariableReference(VariableReference* outReference) const;
+  virtual void GetHelpTip(nexa::VString& outText, nexa::sLONG mode) const;
+  virtual void SetHelpTip(const nexa::VString& text, nexa::sLONG mode);
+  virtual VScriptRef* GetScriptRef() { return nullptr; }
+  virtual bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const;
+  virtual bool SetEventMask(uint64_t mask, nexa::sLONG mode);
+  virtual bool IsSameRadioGroup(const VFormObject*) const { return false; }
+  virtual bool Undo() { return false; }
+  virtual bool Redo() { return false; }
+  virtual bool Cut();
+  virtual bool Copy() { return false; }
+  virtual bool Paste() { return false; }
+  virtual bool Clear() { return false; }
+  virtual bool SelectAll() { return false; }
+  virtual void SetSelection(nexa::sLONG, nexa::sLONG) {}
+  virtual void Draw(nexa::VGraphicContext*, nexa::sLONG) {}
+  virtual bool DrawForPrint(nexa::VGraphicContext* context);
+  virtual VDataSource* GetDataSource() const { return fDataSource; }
+  virtual VDragDropSettings* GetDragDropSettings() const { return nullptr; }
+  virtual bool IsDroppable() const;
+  virtual bool IsAutomaticDrop() const;
+  virtual void FillDragScrap(const VFormMouseEvent&, nexa::VScrap*, nexa::sLONG*) {}
+  // Raises the drag over event: the method's result (non-zero refuses the drop).
+  virtual nexa::sLONG DragOverEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  virtual void GetDropPosition(nexa::sLONG* outFirst, nexa::sLONG* outSecond) const;
+  virtual bool ExportJSON(nexa::VJSONObject* parent);
+  virtual bool GetBestSize(nexa::VGraphicContext* context, nexa::GReal* outWidth, nexa::GReal* outHeight,
+                           nexa::sLONG mode);
+  virtual bool CanShowContextMenu() const { return false; }
+  virtual VLayoutObjectFontSpec* GetFontSpec() const { return nullptr; }
+  virtual nexa::sLONG GetButtonStyle() const { return 0; }
+  virtual void SetButtonStyle(nexa::sLONG) {}
+  // Retains the new source, releases the old one.
+  virtual void SetDataSource(VDataSource* source, nexa::sLONG mode);
+  virtual VFormObject* Duplicate(VDuplicateFromObjectParam& parameters);
+  virtual bool KeyDownPreview(const VFormKeyEvent&) { return false; }
+  virtual void DoWindowActivated(bool, bool) {}
+  virtual bool CanLoseFocus(bool) { return true; }
+  virtual void Idle() {}
+  virtual void MouseDown(const VFormMouseEvent&) {}
+  virtual void MouseUp(const VFormMouseEvent&) {}
+  virtual void TrackingDone(const VFormPoint&) {}
+  virtual void MouseEnter(const VFormPoint& point);
+  virtual void MouseLeave(const VFormPoint& point);
+  virtual void MouseMove(const VFormPoint& point);
+  virtual void TrackMouse(const VFormPoint&) {}
+  virtual bool KeyDown(const VFormKeyEvent&) { return false; }
+  virtual nexa::sLONG GotFocus(nexa::sLONG cause);
+  virtual bool LostFocus(bool raiseEvent);
+  virtual void Loaded(nexa::sLONG) {}
+  virtual void Attach(nexa::sLONG) {}
+  virtual void Detach(nexa::sLONG) {}
+  virtual void HiddenChanged(bool, bool) {}
+  virtual void EntryStateChanged(bool, bool) {}
+  virtual void BoundsChanged(const nexa::VRect&, const nexa::VRect&) {}
+  virtual bool HitTest(const VFormPoint& point, nexa::sLONG mode) const;
+  virtual bool StopTracking();
+  virtual void ExportGeometry(nexa::VJSONObject* object);
+  virtual void ExportValue(nexa::VJSONObject* object);
+  virtual void ApplyJSONBounds(nexa::sLONG mode, const nexa::VJSONObject* object);
+  virtual bool IsValueSaved() const;
+  virtual void FontChanged(const nexa::VString*, const nexa::sLONG*, const nexa::sLONG*) {}
+  virtual VFormObject_ContextMenu* NewContextMenu();
+  // States of the edit commands by position (1 to 40, 255 undecided); useDefaults tells that
+  // the menu's own states stand.
+  virtual void GetEditCommandStates(uint8_t* states, bool* outUseDefaults);
+  virtual bool IsActiveKind() const;
+  virtual bool CanFocusInRow(nexa::sLONG) const { return false; }
+  virtual bool CanTakeFocus(nexa::sLONG) const { return true; }
+  virtual void DrawFocus(nexa::VGraphicContext*) {}
+  // The object draws itself again when it must; false when it leaves that to the form.
+  virtual bool Update(bool) { return false; }
+  virtual bool ShowContextMenu(const VFormPoint& point, nexa::sLONG mode);
+  virtual VDragDropSettings* GetDragDropSettingsForEdit(bool) { return nullptr; }
+  // After a drop its methods accepted: an object that takes dropped values takes the drag's.
+  virtual void ReceiveDroppedValue(nexa::VScrap*) {}
+  // The value as the text a drag of the object carries; false when it has none.
+  virtual bool GetDragText(nexa::VString& outText) const { return GetText(outText, false); }
+
+  // --- identity and geometry ---
+  VObjectRecord* GetRecord() const { return fRecord; }
+  VFormContext* GetFormContext() const { return fContext; }
+  nexa::sLONG GetPage() const { return fPage; }
+  void GetName(nexa::VString& outText) const;
+  bool IsNameLike(const nexa::VString& pattern) const;
+  LegacyRect GetDefinitionRect() const;
+  void GetWindowBounds(nexa::VRect& outRect, nexa::sLONG mode = -1) const;
+  saisierec* GetInputController() const;
+  VQzDatabase* GetContextDatabase() const;
+  bool IsControllerCurrentObject() const;
+  bool IsOnCurrentPage() const;
+  const nexa::VUUID& GetUniqueId() const { return fUniqueId; }
+  bool HasUniqueId(const nexa::VUUID& id) const { return id == fUniqueId; }
+  bool IsLoaded() const { return fLoaded; }
+  nexa::sLONG GetHorizontalSizing() const { return fHorizontalSizing; }
+  nexa::sLONG GetVerticalSizing() const { return fVerticalSizing; }
+  nexa::sLONG GetKeyboardDialect() const { return fKeyboardDialect; }
+
+  // --- redraw ---
+  bool IsDrawable(bool force) const;
+  void Invalidate(bool force, bool direct);
+  bool MarkForRedraw(bool force);
+  void AddDirtyRect(const LegacyRect& rect, bool force);
+  bool IsUpdatePending() const { return fUpdatePending; }
+  const LegacyRect& GetDirtyBox() const { return fDirtyBox; }
+  void FlushPendingUpdate();
+  void SetBounds(const LegacyRect& rect, bool redraw);
+  void UpdateBounds();
+  void Load(nexa::sLONG page);
+  bool Unload(nexa::sLONG mode);
+  void SetEntryState(bool allowed, bool notify);
+  bool GetEntryState() const { return fEntryAllowed; }
+  // Outset of the border style around the window bounds.
+  static nexa::sLONG GetBorderOutset(nexa::sLONG borderStyle);
+  void ApplyBorderOutset(nexa::VRect& ioRect) const;
+  bool SetDropHighlight(bool flag);
+  bool IsDropHighlighted() const { return fDropHighlight; }
+  bool HasDrawnArea() const;
+
+  // --- values ---
+  // The data source's bound object changed since the token was taken (the shown value must be
+  // reloaded); with update the token is taken again.
+  bool DataSourceChanged(bool update);
+  void ReloadBoundToken(bool force);
+  VDataSource_array* AcquireArrayView();
+  void ReleaseArrayView();
+  uint8_t GetValueType() const;
+  bool IsReadOnly() const;
+  // The variable an object without a variable name shows: a process variable named after the
+  // form and a counter, declared with the type (an array of it when asked).
+  static VDataSource* NewDynamicVariableSource(VFormContext* context, uint8_t valueType, bool isArray);
+  // Text to show a value with a format (justification 0 default, 9 right); false for kinds that
+  // have no text.
+  static bool FormatValueForDisplay(const ValueCell* value, const nexa::VString& format, nexa::VString& outText,
+                                    nexa::sLONG* outJustification);
+  // Text to edit a value in.
+  static bool FormatValueForEdit(const ValueCell* value, const VEntryFilterMask* mask, const nexa::VString& format,
+                                 nexa::VString& outText);
+
+  // --- events ---
+  // Runs the form's event methods for this object: the object method, then the form method.
+  nexa::sLONG RaiseEvent(nexa::sLONG event, nexa::sLONG commitMode, bool flagA, bool flagB);
+  nexa::sLONG RaiseAfterEdit();
+  bool DoEditCommand(nexa::uLONG code);
+  void GetEditCommandStatesWithOverrides(uint8_t* states);
+  void SetEditCommandOverrides(const uint8_t block[41]);
+  void HandleMouseEnter(const VFormPoint& point, nexa::sLONG mode);
+  void HandleMouseLeave(const VFormPoint& point);
+  void HandleMouseMove(const VFormPoint& point) { MouseMove(point); }
+  void HandleTrackMouse(const VFormPoint& point) { TrackMouse(point); }
+  bool HandleKeyDown(const VFormKeyEvent& event) { return KeyDown(event); }
+  bool HandleKeyPreview(const VFormKeyEvent& event) { return KeyDownPreview(event); }
+  void MouseUpForward(const VFormMouseEvent& event) { MouseUp(event); }
+  // A click: a drag when an Alt-click on a draggable object starts one, else the activation of
+  // the object and its MouseDown. Answers true.
+  // A started drag is put in the drag layer's scrap (VDragAndDrop), which the window layer
+  // carries to the drop target.
+  bool MouseDownWithDrag(const VFormMouseEvent& event, bool dragDetected);
+  bool GiveFocus(nexa::sLONG cause);
+  // The input controller's activation of the object for a click: the focused object must let
+  // the focus go (its entry is committed) before this one takes it. True when the click may go
+  // on; always without a controller.
+  bool ActivateForClick();
+  bool TakeFocusAway(bool validate, bool restoreKeyboard);
+  bool CanFocusAt(nexa::sLONG row) const;
+  bool CanTakeFocusAt(nexa::sLONG cause, nexa::sLONG row) const;
+  bool IsFocusedAndActive() const;
+  void WindowActivated(bool active, bool focused);
+  nexa::sLONG GetCursor() const { return fCursor; }
+  bool IsHot() const { return fHot; }
+
+  // --- drag and drop (the toolkit's drop target hooks) ---
+  bool DoCanAcceptDrag(nexa::VScrap* drag, bool fromSameProcess);
+  void DoDragEnter(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  void DoDragOver(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  void DoDragLeave(nexa::VScrap* drag);
+  void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  nexa::sLONG DropEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  nexa::sLONG BeginDragEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  bool IsDragAccepted() const { return fDragAccepted; }
+  nexa::sLONG GetDropAnswer() const { return fDropAnswer; }
+  void SetDraggable(bool flag);
+  void SetDroppable(bool flag);
+  bool IsObjectDragKindAccepted() const;
+
+  // --- JSON description ---
+  void ApplyJSONProperties(nexa::sLONG mode);
+  void ApplyJSONGeometry(nexa::sLONG mode);
+  nexa::VJSONObject* GetJSONProperties() const { return fJSONProperties; }
+  void GetJSONValue(nexa::VJSONValue& outValue) const;
+
+  // --- references and duplication ---
+  // A copy with a free name ("Button1" gives "Button2"); null when the copy cannot be made.
+  VFormObject* DuplicateObject(VDuplicateFromObjectParam& parameters);
+  // A deep copy of the record under the parameters' name; null when it cannot be made.
+  VObjectRecord* DuplicateRecord(VDuplicateFromObjectParam& parameters) const;
+
+  VFormObject_ContextMenu* GetContextMenu() const { return fContextMenu; }
+
+ protected:
+  // The state a copy takes from its source (title, flags, help tip, sizing...).
+  void CopyStateFrom(const VFormObject& other);
+  VDataSource* fDataSource = nullptr;  // retained; never null after construction
+  nexa::VString fTitle;
+  bool fDisabled = false;
+  bool fHot = false;
+  nexa::sLONG fHotPart = -1;
+  nexa::sLONG fCursor = 26;
+  bool fWantsIdle = false;
+  VEntryFilterMask* fEntryFilterMask = nullptr;  // retained; installed while focused
+
+ private:
+  VObjectRecord* fRecord;  // not owned: the record owns the object
+  VFormContext* fContext;  // not owned
+  nexa::sLONG fPage;
+  LegacyRect fDirtyBox;
+  nexa::sLONG fKeyboardDialect = -2;
+  VFormObject_ContextMenu* fContextMenu = nullptr;  // owned
+  nexa::VJSONObject* fJSONProperties = nullptr;    // retained
+  bool fUpdatePending = false;
+  bool fOwnWindow = false;
+  bool fLoaded = false;
+  nexa::VRect fLastWindowBounds;
+  int64_t fBoundToken = -1;
+  VDataSource_array* fArrayView = nullptr;  // owned
+  nexa::sLONG fArrayViewUses = 0;
+  bool fEntryAllowed = true;
+  bool fDragAccepted = false;
+  nexa::sLONG fDropAnswer = 0;
+  bool fDropHighlight = false;
+  nexa::VUUID fUniqueId;
+  bool fFocusLossGuard = false;
+  nexa::sLONG fHorizontalSizing = 0;
+  nexa::sLONG fVerticalSizing = 0;
+  bool fHasHelpTip = false;
+  nexa::VString fHelpTip;
+  uint8_t* fEditCommandOverrides = nullptr;  // owned block of 41 bytes
+};
+
+// The default content of a form object's drag: the private kind naming the object (its unique
+// id) and its value as text.
+void PutObjectDragData(nexa::VScrap* scrap, const VFormObject& object);
+
+// The form object built for a record; null when the record has none.
+VFormObject* GetRecordFormObject(const VObjectRecord* record);

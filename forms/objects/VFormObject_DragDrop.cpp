@@ -1,0 +1,161 @@
+// Drag and drop on form objects: the drop target's hooks answer through the drag events of the
+// object's method (21 passing over, 16 dropped, 46 starting), with the drag context the language
+// reads meanwhile. The hooks run in the form's process: the window layer calls them there.
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "legacy/compat/VDragContext.h"
+#include "legacy/compat/VDragDropSettings.h"
+#include "platform/fenestra/VScrap.h"
+
+using nexa::sLONG;
+using nexa::VScrap;
+using nexa::VString;
+
+namespace {
+
+nexa::ScrapKind ObjectDragKind() {
+  return nexa::VScrapKindManager::Get()->GetCode(VString(kFormObjectDragKind));
+}
+
+bool IsPluginArea(const VObjectRecord* record) {
+  auto* active = dynamic_cast<const VActiveObjectRecord*>(record);
+  return active && (active->controlKind == 10 || active->controlKind == 11);
+}
+
+}  // namespace
+
+void PutObjectDragData(VScrap* scrap, const VFormObject& object) {
+  if (!scrap) return;
+  VString id;
+  object.GetUniqueId().GetString(id);
+  std::string bytes = id.ToUTF8();
+  scrap->PutData(ObjectDragKind(), bytes.data(), bytes.size());
+  VString text;
+  if (object.GetDragText(text)) scrap->PutText(text);
+}
+
+bool VFormObject::IsDroppable() const {
+  VDragDropSettings* settings = GetDragDropSettings();
+  return settings && settings->droppable;
+}
+
+bool VFormObject::IsAutomaticDrop() const {
+  VDragDropSettings* settings = GetDragDropSettings();
+  return settings && settings->automaticDrop;
+}
+
+void VFormObject::SetDraggable(bool flag) {
+  if (VDragDropSettings* settings = GetDragDropSettingsForEdit(true)) settings->draggable = flag;
+}
+
+void VFormObject::SetDroppable(bool flag) {
+  if (VDragDropSettings* settings = GetDragDropSettingsForEdit(true)) settings->droppable = flag;
+}
+
+bool VFormObject::IsObjectDragKindAccepted() const {
+  VDragDropSettings* settings = GetDragDropSettings();
+  if (!settings || !settings->droppable) return false;
+  for (const VString& kind : settings->dropKinds)
+    if (kind.EqualToStringRaw(VString("__OBJECTQZ__"))) return true;
+  return false;
+}
+
+void VFormObject::GetDropPosition(sLONG* outFirst, sLONG* outSecond) const {
+  if (outFirst) *outFirst = -1;
+  if (outSecond) *outSecond = -1;
+}
+
+bool VFormObject::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
+  fDropAnswer = 0;
+  fDragAccepted = false;
+  if (!IsDroppable()) return false;
+  // Drops from elsewhere are taken only as form objects' drags of this same process when the
+  // database restricts them; it does not here.
+  (void)drag;
+  (void)fromSameProcess;
+  return true;
+}
+
+void VFormObject::DoDragEnter(VScrap*, sLONG* ioAnswer) {
+  fDragAccepted = false;
+  fDropAnswer = ioAnswer ? *ioAnswer : 0;
+  if (SetDropHighlight(false)) Invalidate(false, false);
+}
+
+void VFormObject::DoDragLeave(VScrap*) {
+  fDragAccepted = false;
+  fDropAnswer = 0;
+  if (SetDropHighlight(false)) Invalidate(false, false);
+}
+
+void VFormObject::DoDragOver(VScrap* drag, sLONG* ioAnswer) {
+  if (!IsDroppable()) return;
+  sLONG box = ioAnswer ? *ioAnswer : 0;
+  sLONG result = DragOverEvent(drag, &box);
+  fDragAccepted = result == 0;
+  if (result != 0) box = 0;
+  fDropAnswer = box;
+  if (ioAnswer) *ioAnswer = fDropAnswer;
+  SetDropHighlight(fDragAccepted);
+  Invalidate(false, false);
+}
+
+sLONG VFormObject::DragOverEvent(VScrap* drag, sLONG* ioAnswer) {
+  VDragContext context(kFormEventDragOver, drag, ioAnswer ? *ioAnswer : 0, this);
+  sLONG first = -1, second = -1;
+  GetDropPosition(&first, &second);
+  context.SetPosition(first, second);
+  sLONG result = RaiseEvent(kFormEventDragOver, 0, true, true);
+  if (ioAnswer) *ioAnswer = context.GetUserValue();
+  return result;
+}
+
+sLONG VFormObject::DropEvent(VScrap* drag, sLONG* ioAnswer) {
+  VDragContext context(kFormEventDrop, drag, ioAnswer ? *ioAnswer : 0, this);
+  sLONG first = -1, second = -1;
+  GetDropPosition(&first, &second);
+  context.SetPosition(first, second);
+  sLONG result = RaiseEvent(kFormEventDrop, 0, true, true);
+  if (ioAnswer) *ioAnswer = context.GetUserValue();
+  return result;
+}
+
+sLONG VFormObject::BeginDragEvent(VScrap* drag, sLONG* ioAnswer) {
+  VDragContext context(kFormEventBeginDrag, drag, ioAnswer ? *ioAnswer : 0, this);
+  sLONG result = RaiseEvent(kFormEventBeginDrag, 0, true, true);
+  if (ioAnswer) *ioAnswer = context.GetUserValue();
+  return result;
+}
+
+void VFormObject::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
+  if (IsDroppable() && fDragAccepted) {
+    sLONG answer = ioAnswer ? *ioAnswer : 0;
+    // A drop runs in the form's process; the toolkit call does not wait for it elsewhere.
+    sLONG result = DropEvent(drag, &answer);
+    fDropAnswer = answer;
+    if (result == 0) ReceiveDroppedValue(drag);
+    if (ioAnswer) *ioAnswer = fDropAnswer;
+  }
+  fDragAccepted = false;
+  fDropAnswer = 0;
+  if (SetDropHighlight(false)) Invalidate(false, false);
+}
+
+bool VFormObject::MouseDownWithDrag(const VFormMouseEvent& event, bool dragDetected) {
+  VDragDropSettings* settings = GetDragDropSettings();
+  if (settings && settings->draggable && event.altKey && dragDetected && !IsPluginArea(fRecord)) {
+    VScrap* scrap = new VScrap();
+    sLONG answer = 2;
+    FillDragScrap(event, scrap, &answer);
+    if (BeginDragEvent(scrap, &answer) == 0) {
+      PutObjectDragData(scrap, *this);
+      StopTracking();
+      nexa::VDragAndDrop::SetScrap(scrap);
+    }
+    scrap->Release();
+    return true;
+  }
+  if (ActivateForClick()) MouseDown(event);
+  return true;
+}

@@ -1,0 +1,58 @@
+#include "forms/objects/controls/ControlFactory.h"
+
+#include "forms/VFormContext.h"
+#include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/records/VFormRecords.h"
+#include "language/values/VDataSource.h"
+
+using nexa::sLONG;
+
+namespace {
+
+// The object's method for an event of the form.
+nexa::sWORD RunObjectMethod(VFormContext&, VObjectRecord& record, sLONG event) {
+  VFormObject* object = GetRecordFormObject(&record);
+  return object ? object->CallObjectMethod(event, nullptr) : 0;
+}
+
+}  // namespace
+
+VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source) {
+  auto* active = dynamic_cast<VActiveObjectRecord*>(record);
+  if (!active) return nullptr;
+  switch (active->controlKind) {
+    case 6:
+    case 23:
+    case 36: return nullptr;
+    case 0:
+    case 1: break;
+    // The kinds whose own classes are not built yet draw and act as plain controls.
+    default: return new VFormObject_Control(context, record, page, source);
+  }
+  // Entry areas: the value type decides, so the source is made first.
+  VFormObject_Control probe(context, record, page, source);
+  VDataSource* bound = probe.GetDataSource();
+  bound->Retain();
+  uint8_t type = bound->GetValueType(nullptr);
+  VFormObject_Control* result;
+  if (type == VT_UNDEFINED || (type == VT_BOOLEAN && !active->IsField()))
+    type = active->dataKind == VT_PICTURE_OLD ? uint8_t(VT_PICTURE) : active->dataKind;
+  // Pictures (a picture field) and BLOBs (no display) stay plain controls here.
+  if (type == VT_PICTURE || type == VT_BLOB)
+    result = new VFormObject_Control(context, record, page, bound);
+  else
+    result = new VFormObject_TextEdit(context, record, page, bound);
+  bound->Release();
+  return result;
+}
+
+nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sLONG page, bool) {
+  if (record.kind == kRecordActive) return CreateControlObject(&context, &record, page, nullptr);
+  return nullptr;
+}
+
+void InstallFormObjectFactory() {
+  VFormContext::SetFormObjectFactory(&CreateFormObject);
+  VFormContext::SetObjectEventHandler(&RunObjectMethod);
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The base of every form object that shows and edits a value (entry areas, buttons, check
+// boxes, radio buttons, lists, grids, sliders...): the value through its data source, the
+// format (the title of buttons), font and colours from the record, the attached choice list,
+// the object method, and the drawing, mouse and keys of the control kinds that need no class of
+// their own.
+#include "forms/objects/VFormObject.h"
+
+class VActiveObjectRecord;
+class VIObj;
+class VTree;
+
+// The value type a typed text becomes: an array type stands for its element type.
+uint8_t EntryValueType(uint8_t type);
+
+class VFormObject_Control : public VFormObject {
+ public:
+  // The data source is retained; null binds the record's default source.
+  VFormObject_Control(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
+  ~VFormObject_Control() override;
+
+  VActiveObjectRecord* GetActiveRecord() const;
+  nexa::sLONG GetControlKind() const;
+
+  // --- values ---
+  // The cell is the caller's to dispose. False when the read failed (the cell is undefined).
+  bool GetValueCell(ValueCell* outCell) const;
+  // Writes the value (converted to the target's kind); the read-back's error.
+  nexa::sWORD SetValueCell(ValueCell* cell);
+  nexa::sLONG GetValueAsLong() const;
+  double GetValueAsReal() const;
+  bool GetValueAsText(nexa::VString& outText) const;
+  nexa::sWORD SetLongValue(nexa::sLONG value);
+  nexa::sWORD SetRealValue(double value);
+  nexa::sWORD SetBooleanValue(bool value);
+  nexa::sWORD SetTextValue(const nexa::VString& text);
+
+  // --- the control's own virtual operations ---
+  // The editing text of the value.
+  virtual bool FormatValue(nexa::VString& outText) const;
+  virtual bool IsModified(bool, nexa::sLONG) const;
+  virtual void LoadValueIntoView(bool) {}
+  virtual bool RefreshFromVariable(bool force);
+  virtual bool RefreshFromField(bool force);
+  virtual void LoadAttachedList();
+
+  // --- clicks ---
+  // Runs a click through the button's standard action.
+  void RaiseClick(nexa::sLONG event);
+  // Sets every other control of the radio group that is on to 0.
+  void ClearRadioGroup();
+
+  // --- entry and choice lists ---
+  // The text typed in the object checked and stored when it changed; true when the focus may
+  // leave. Event 20 follows a stored value.
+  bool CommitEntry(nexa::sLONG mode, bool validate);
+  bool ValidateAndStore(const nexa::VString& text);
+  bool CanEnterValue() const;
+  void FillArrayFromList(bool clearWithoutList, nexa::sLONG index);
+  void FillArrayFromItems(nexa::sLONG index);
+  void GetListValueText(nexa::VString& outText) const;
+  // Why the last entry was refused (empty when it was not).
+  const nexa::VString& GetRefusal() const { return fRefusal; }
+
+  // --- VFormObject ---
+  nexa::sLONG GetObjectType() const override;
+  void SetModified(bool modified) override;
+  void SetTextAlignment(nexa::sLONG code) override;
+  nexa::sLONG GetTextAlignment() const override;
+  void GetFormat(nexa::VString& outText, nexa::sLONG mode) const override;
+  void SetFormat(const nexa::VString& text, nexa::sLONG mode) override;
+  bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
+  void SetEntryAllowed(bool allowed, nexa::sLONG mode = 0) override;
+  void GetEntryFilter(nexa::VString& outText, nexa::sLONG mode = 0) const override;
+  void SetEntryFilter(const nexa::VString& text, nexa::sLONG mode = 0) override;
+  void SetChoiceListRef(nexa::sLONG number, nexa::sLONG mode = 0) override;
+  nexa::sLONG GetChoiceListId(nexa::sLONG mode = 0) const override;
+  void SetChoiceListName(nexa::sLONG reference, nexa::sLONG mode = 0) override;
+  nexa::sLONG GetChoiceList(nexa::sLONG = 0) const override { return fAttachedList; }
+  void GetColors(VQzColor& outFore, VQzColor& outBack) const override;
+  bool IsTransparent() const;
+  VScriptRef* GetScriptRef() override;
+  bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
+  bool SetEventMask(uint64_t mask, nexa::sLONG mode) override;
+  bool IsSameRadioGroup(const VFormObject* other) const override;
+  bool Undo() override;
+  bool Paste() override;
+  bool Clear() override;
+  void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  void DrawFocus(nexa::VGraphicContext* context) override;
+  VDragDropSettings* GetDragDropSettings() const override;
+  VDragDropSettings* GetDragDropSettingsForEdit(bool create) override;
+  void ReceiveDroppedValue(nexa::VScrap* drag) override;
+  bool GetDragText(nexa::VString& outText) const override { return GetValueAsText(outText); }
+  VLayoutObjectFontSpec* GetFontSpec() const override;
+  nexa::sLONG GetButtonStyle() const override;
+  void SetButtonStyle(nexa::sLONG style) override;
+  VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
+  bool KeyDownPreview(const VFormKeyEvent& event) override;
+  bool KeyDown(const VFormKeyEvent& event) override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  void MouseUp(const VFormMouseEvent& event) override;
+  nexa::sLONG GotFocus(nexa::sLONG cause) override;
+  bool LostFocus(bool raiseEvent) override;
+  void Loaded(nexa::sLONG mode) override;
+  void Attach(nexa::sLONG mode) override;
+  bool IsActiveKind() const override { return !IsReadOnly(); }
+  bool CanTakeFocus(nexa::sLONG cause) const override;
+  bool Update(bool force) override;
+  void GetHelpTip(nexa::VString& outText, nexa::sLONG mode) const override;
+
+ protected:
+  // A drawing state made from the object: its kind, bounds, colours, title, value and states.
+  void FillDrawingState(VIObj& obj) const;
+  // The record's default data source (dynamic variable, variable, field).
+  VDataSource* NewDefaultDataSource() const;
+  // The attached list, retained; null when none.
+  VTree* RetainAttachedList() const;
+  void AttachList(nexa::sLONG reference);
+  void ReleaseAttachedList();
+  nexa::VString fRefusal;
+  bool fPressed = false;
+
+ private:
+  void InitializeValue();
+  void NormalizeValue();
+  VScriptRef* fScriptRef = nullptr;  // owned
+  nexa::sLONG fAttachedList = 0;     // retained once
+  bool fTracking = false;            // a click is being tracked
+  bool fTrackingInside = false;
+};

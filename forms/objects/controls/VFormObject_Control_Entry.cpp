@@ -1,0 +1,206 @@
+// The entry of a control's value: the commit of typed text when the object is left, its
+// validation against the type, the filter and the lists, and the choice lists attached to the
+// control.
+#include "forms/EntryValidation.h"
+#include "forms/VEntryFilterMask.h"
+#include "forms/VFormContext.h"
+#include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/values/VDataSource.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueConversions.h"
+#include "lists/VTree.h"
+#include "runtime/DisplayFormats.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+bool VFormObject_Control::CommitEntry(sLONG mode, bool validate) {
+  if (!IsModified(true, mode)) return true;
+  saisierec* controller = GetInputController();
+  VString text;
+  GetText(text, false);
+  bool ok = true;
+  if (controller && controller->IsQueryByExample()) {
+    // A criterion: stored as typed.
+    if (GetValueType() != VT_BOOLEAN) SetTextValue(text);
+  } else {
+    if (validate) ok = ValidateAndStore(text);
+    if (ok && IsControllerCurrentObject()) {
+      controller->commitFlag = mode;
+      RaiseEvent(kFormEventDataChange, 0, true, true);
+      controller->commitFlag = 0;
+    } else if (!ok && IsControllerCurrentObject() && !IsPositional(fEntryFilterMask)) {
+      // The user corrects what was refused.
+      SetText(text, false, false);
+      SetSelection(0, text.GetLength());
+    }
+  }
+  SetModified(!ok && IsControllerCurrentObject());
+  return ok;
+}
+
+bool VFormObject_Control::ValidateAndStore(const VString& text) {
+  fRefusal.Clear();
+  uint8_t type = EntryValueType(GetValueType());
+  saisierec* controller = GetInputController();
+  if (controller) ++controller->validationNesting;
+  VString value = text;
+  // Dates and times are read from the text as typed, the filter's literals included.
+  if (type != VT_DATE && type != VT_TIME && IsPositional(fEntryFilterMask)) ExtractValue(fEntryFilterMask, text, value);
+  VTree* required = RetainTreeFromRef(GetSecondList());
+  VTree* excluded = RetainTreeFromRef(GetThirdList());
+  ValueCell cell{};
+  InitValueCell(VT_UNDEFINED, 0, &cell);
+  bool ok = ValidateEntry(value, type == VT_UNDEFINED ? uint8_t(VT_UNITEXT) : type, &cell, required, excluded, &fRefusal);
+  if (required) required->Release();
+  if (excluded) excluded->Release();
+  if (ok && GetControlKind() != 25) ok = SetValueCell(&cell) == 0;
+  DisposeValueCellContent(&cell);
+  if (controller) --controller->validationNesting;
+  return ok;
+}
+
+bool VFormObject_Control::CanEnterValue() const {
+  saisierec* controller = GetInputController();
+  if (!controller) return false;
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (!r || r->fieldNumber == 0) return true;
+  if (controller->IsQueryByExample()) {
+    uint8_t type = GetValueType();
+    return IsTextValueType(type) || type == VT_REAL || type == VT_DATE || type == VT_BOOLEAN || type == VT_INTEGER ||
+           type == VT_LONGINT || type == VT_TIME || type == VT_LONG8;
+  }
+  return controller->IsEntryEnabled() && (!r->entryAttributes || r->entryAttributes->enterable != 0);
+}
+
+// --- choice lists ------------------------------------------------------------------------------
+
+VTree* VFormObject_Control::RetainAttachedList() const { return RetainTreeFromRef(fAttachedList); }
+
+void VFormObject_Control::AttachList(sLONG reference) {
+  ReleaseAttachedList();
+  VTree* list = RetainTreeFromRef(reference);
+  if (!list) return;
+  fAttachedList = reference;  // the control keeps the lookup's retain
+}
+
+void VFormObject_Control::ReleaseAttachedList() {
+  if (VTree* list = RetainTreeFromRef(fAttachedList)) {
+    list->Release();  // the lookup's
+    list->Release();  // the attachment's
+  }
+  fAttachedList = 0;
+}
+
+void VFormObject_Control::LoadAttachedList() {
+  // Choice lists of the database become hierarchical lists through the list commands.
+}
+
+void VFormObject_Control::SetChoiceListRef(sLONG number, sLONG) {
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (!r) return;
+  ReleaseAttachedList();
+  if (!r->entryAttributes) r->entryAttributes = std::make_unique<VEntryAttributes>();
+  r->entryAttributes->choiceListID = nexa::sWORD(number);
+  r->entryAttributes->hasChoiceList = number != -1 ? 1 : 0;
+  LoadAttachedList();
+  FillArrayFromList(true, -1);
+  MarkForRedraw(false);
+}
+
+sLONG VFormObject_Control::GetChoiceListId(sLONG) const {
+  VActiveObjectRecord* r = GetActiveRecord();
+  return r && r->entryAttributes ? r->entryAttributes->choiceListID : -1;
+}
+
+void VFormObject_Control::SetChoiceListName(sLONG reference, sLONG) {
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (r && r->entryAttributes) {
+    r->entryAttributes->choiceListID = -1;
+    r->entryAttributes->hasChoiceList = 0;
+  }
+  ReleaseAttachedList();
+  if (reference != 0) {
+    AttachList(reference);
+    FillArrayFromList(false, -1);
+  }
+  MarkForRedraw(false);
+}
+
+void VFormObject_Control::FillArrayFromList(bool clearWithoutList, sLONG index) {
+  uint8_t type = GetValueType();
+  VFormContext* context = GetFormContext();
+  if (!(type == VT_UNDEFINED || (IsArrayValueType(type) && !(context && context->IsDialog())))) return;
+  VDataSource_array* array = AcquireArrayView();
+  VTree* list = RetainAttachedList();
+  if (list) {
+    if (array->EnsureArrayKind(VT_ARRAY_UNITEXT, 0) == 0) {
+      array->DeleteElements(1, array->GetCount());
+      for (sLONG i = 1; i <= list->GetItemCount(); ++i) array->AppendText(list->GetItemAt(i)->GetTextRef());
+      if (index < 0) index = array->GetSelectedElement();
+      sLONG kind = GetControlKind();
+      if (index == 0 && (kind == 21 || kind == 26)) index = 1;
+      array->SetSelectedElement(nexa::sWORD(std::min<sLONG>(index, array->GetCount())));
+      array->Commit();
+    }
+    list->Release();
+  } else if (clearWithoutList) {
+    array->EnsureArrayKind(VT_ARRAY_UNITEXT, 0);
+    array->DeleteElements(1, array->GetCount());
+    array->SetSelectedElement(0);
+    array->Commit();
+  }
+  ReleaseArrayView();
+}
+
+void VFormObject_Control::FillArrayFromItems(sLONG index) {
+  VActiveObjectRecord* r = GetActiveRecord();
+  sLONG kind = GetControlKind();
+  uint8_t type = GetValueType();
+  VFormContext* context = GetFormContext();
+  bool fillable = type == VT_UNDEFINED || type == VT_ARRAY_STRING || type == VT_ARRAY_TEXT ||
+                  type == VT_ARRAY_UNITEXT || (IsArrayValueType(type) && !(context && context->IsDialog()));
+  if (r && !r->defaultValuesText.IsEmpty() && (kind == 5 || kind == 6 || kind == 16 || kind == 21 || kind == 25 ||
+                                               kind == 26) && fillable) {
+    // Every line ending counts as one.
+    std::vector<VString> lines(1);
+    const VString& text = r->defaultValuesText;
+    for (sLONG i = 0; i < text.GetLength(); ++i) {
+      if (text[i] == u'\r' || text[i] == u'\n') {
+        if (text[i] == u'\r' && i + 1 < text.GetLength() && text[i + 1] == u'\n') ++i;
+        lines.emplace_back();
+      } else {
+        lines.back().AppendUniChar(text[i]);
+      }
+    }
+    VDataSource_array* array = AcquireArrayView();
+    if (array->EnsureArrayKind(VT_ARRAY_UNITEXT, 0) == 0) {
+      array->DeleteElements(1, array->GetCount());
+      for (const VString& line : lines) array->AppendText(line);
+      if (index < 0) index = array->GetSelectedElement();
+      sLONG count = sLONG(lines.size());
+      if (index == 0 && count > 0 && (kind == 21 || kind == 26)) index = 1;
+      if (index > count) index = count > 0 ? 1 : 0;
+      array->SetSelectedElement(nexa::sWORD(index));
+      array->Commit();
+    }
+    ReleaseArrayView();
+    return;
+  }
+  if (kind == 0 || kind == 5 || kind == 21 || kind == 25 || kind == 26) {
+    LoadAttachedList();
+    FillArrayFromList(false, index);
+  }
+}
+
+void VFormObject_Control::GetListValueText(VString& outText) const {
+  // The item's text is the value (the records keep no other binding of a list yet).
+  GetValueAsText(outText);
+  VString format;
+  GetFormat(format, 0);
+  VFormContext* context = GetFormContext();
+  ResolveDisplayFormat(context ? context->GetLanguageContext() : nullptr, format, VT_UNITEXT);
+  if (!format.IsEmpty()) ApplyTextFormat(outText, format);
+}

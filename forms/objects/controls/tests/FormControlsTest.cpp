@@ -1,0 +1,639 @@
+// Controls as an application meets them: forms built from their sources by the structure
+// builder, loaded into a form context of a real database and process, each object made by the
+// factory, bound to its variable or field, drawn, clicked, typed into and left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "forms/EntryValidation.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/VScriptRef.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "forms/objects/VDuplicateFromObjectParam.h"
+#include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/VFormObject_ContextMenu.h"
+#include "forms/objects/controls/ControlFactory.h"
+#include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/values/VDataSource.h"
+#include "lists/VTree.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "tools/MethodSourceTokens.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Forms" uuid="5A1E0C0DE0000000000000000000F0F0">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+</base>)";
+
+// One object of every control kind that draws with the base painter, a variable and a field.
+const char* kEveryForm = R"({
+  "name": "Every", "width": 320, "height": 200,
+  "pages": [{"objects": [
+    {"class": "button", "name": "Button1", "rect": [10, 10, 32, 90], "variable": "bPush", "title": "Push"},
+    {"class": "defaultButton", "name": "bDefault", "rect": [10, 100, 32, 180], "variable": "bDefault", "title": "OK"},
+    {"class": "invisibleButton", "name": "bInvisible", "rect": [10, 190, 32, 230], "variable": "bInvisible"},
+    {"class": "highlightButton", "name": "bHighlight", "rect": [10, 240, 32, 310], "variable": "bHighlight", "title": "Hi"},
+    {"class": "radioButton", "name": "rOne", "rect": [40, 10, 60, 90], "variable": "rOne", "title": "One"},
+    {"class": "radioButton", "name": "rTwo", "rect": [40, 100, 60, 180], "variable": "rTwo", "title": "Two"},
+    {"class": "radioPicture", "name": "pRadio", "rect": [40, 190, 60, 230], "variable": "pRadio"},
+    {"class": "checkBox", "name": "cCheck", "rect": [70, 10, 90, 120], "variable": "cCheck", "title": "Check"},
+    {"class": "buttonGrid", "name": "gGrid", "rect": [70, 130, 110, 230], "variable": "gGrid", "format": "2;2"},
+    {"class": "splitter", "name": "sSplit", "rect": [116, 10, 120, 310], "variable": "sSplit"},
+    {"class": "variable", "name": "Field12", "rect": [130, 10, 150, 200], "variable": "vName", "type": "text"},
+    {"class": "variable", "name": "vAmount", "rect": [130, 210, 150, 310], "variable": "vAmount", "type": "real",
+     "format": "###,##0.00"},
+    {"class": "field", "name": "fName", "rect": [160, 10, 180, 200], "field": "name"}
+  ]}]
+})";
+
+// Two variables whose methods note the events they get, for drags between them.
+const char* kDragForm = R"({
+  "name": "Drag",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vSource", "rect": [10, 10, 30, 200], "variable": "vSource", "type": "text",
+     "events": [46, 21, 16, 20]},
+    {"class": "variable", "name": "vTarget", "rect": [40, 10, 60, 200], "variable": "vTarget", "type": "text",
+     "events": [46, 21, 16, 20]}
+  ]}]
+})";
+
+const char* kNoteEvent = "vLog:=vLog+OBJECT_NAME+String(Form event code)+\" \"\n";
+
+std::string Note(const char* name) {
+  std::string text = kNoteEvent;
+  text.replace(text.find("OBJECT_NAME"), 11, std::string("\"") + name + "\"");
+  return text;
+}
+
+// The events the recording handler saw, as "name:code".
+std::vector<std::string>* gEvents = nullptr;
+sLONG gAnswer = 0;
+
+sWORD RecordEvent(VFormContext&, VObjectRecord& record, sLONG event) {
+  if (gEvents) gEvents->push_back(record.name.ToUTF8() + ":" + std::to_string(event));
+  return sWORD(gAnswer);
+}
+
+class FormControls : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Dates and numbers as the system writes them, the same on every machine.
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    InstallFormObjectFactory();
+    db = std::make_unique<DatabaseCommandRunner>(
+        kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
+                                                       {"forms/Drag.json", kDragForm},
+                                                       {"forms/Drag.vSource.txt", Note("src")},
+                                                       {"forms/Drag.vTarget.txt", Note("dst")}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+    gEvents = &events;
+    gAnswer = 0;
+  }
+
+  void TearDown() override {
+    gEvents = nullptr;
+    form.reset();
+    controller.reset();
+    db.reset();
+  }
+
+  // Loads a form of the table (or a project form) for entry and prepares its objects.
+  VFormContext* Load(const char* name, bool ofTable) {
+    VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+    VDBQzTableProxy* table = ofTable ? database->GetTableProxy(db->TableNumber("Person")) : nullptr;
+    VFormList* list = ofTable ? database->GetTableFormList(table) : database->GetProjectFormList();
+    EXPECT_NE(list, nullptr);
+    if (!list) return nullptr;
+    VFormInfo* info = list->NewFormInfoByName(VString(name));
+    EXPECT_NE(info, nullptr);
+    if (!info) return nullptr;
+    form = std::make_unique<VFormContext>(database, db->LanguageContext(), table, 0);
+    controller = std::make_unique<saisierec>(database, db->LanguageContext(), table, 0);
+    controller->SetFormContext(form.get());
+    form->SetInputController(controller.get());
+    bool loaded = form->LoadForm(info, nullptr, true, true, false);
+    info->Release();
+    EXPECT_TRUE(loaded) << form->GetLoadErrorText().ToUTF8();
+    PrepareFormObjects(*form);
+    return form.get();
+  }
+
+  template <class T = VFormObject_Control>
+  T* Object(const char* name) {
+    VObjectRecord* record = form ? form->FindObjectRecordByName(VString(name)) : nullptr;
+    return record ? dynamic_cast<T*>(GetRecordFormObject(record)) : nullptr;
+  }
+
+  // Records the events the objects raise instead of running their methods.
+  void RecordEvents() { VFormContext::SetObjectEventHandler(&RecordEvent); }
+
+  static VFormMouseEvent At(const VFormObject* object, sLONG clicks = 1, bool inside = true) {
+    VRect bounds;
+    object->GetWindowBounds(bounds);
+    VFormMouseEvent event;
+    event.where.h = sWORD(inside ? bounds.GetCenter().GetX() : bounds.GetRight() + 50);
+    event.where.v = sWORD(inside ? bounds.GetCenter().GetY() : bounds.GetBottom() + 50);
+    event.clickCount = clicks;
+    return event;
+  }
+
+  static void Click(VFormObject_Control* object, bool inside = true, sLONG clicks = 1) {
+    object->MouseDownWithDrag(At(object, clicks), false);
+    object->MouseUp(At(object, clicks, inside));
+  }
+
+  std::unique_ptr<DatabaseCommandRunner> db;
+  std::unique_ptr<VFormContext> form;
+  std::unique_ptr<saisierec> controller;
+  std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST_F(FormControls, EveryBuiltInKindIsMadeAsItsClassAndBound) {
+  ASSERT_TRUE(Load("Every", true));
+  struct Case {
+    const char* name;
+    sLONG kind, type;
+    bool textEntry;
+  } cases[] = {
+      {"Button1", 2, 15, false},   {"bDefault", 28, 15, false}, {"bInvisible", 7, 18, false},
+      {"bHighlight", 8, 17, false}, {"rOne", 3, 22, false},     {"pRadio", 9, 24, false},
+      {"cCheck", 4, 25, false},     {"gGrid", 22, 20, false},   {"sSplit", 29, 36, false},
+      {"Field12", 0, 0, true},      {"vAmount", 0, 0, true},    {"fName", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    VFormObject_Control* object = Object(c.name);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->GetControlKind(), c.kind) << c.name;
+    EXPECT_EQ(object->GetObjectType(), c.type) << c.name;
+    EXPECT_EQ(dynamic_cast<VFormObject_TextEdit*>(object) != nullptr, c.textEntry) << c.name;
+  }
+  // Variables by name, the field through the table's current record.
+  VariableReference reference{};
+  ASSERT_TRUE(Object("Field12")->GetVariableReference(&reference));
+  EXPECT_EQ(reference.isVariable, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reference.u.variable.name + 1), reference.u.variable.name[0]),
+            "vName");
+  ASSERT_TRUE(Object("fName")->GetVariableReference(&reference));
+  EXPECT_EQ(reference.isVariable, 0);
+  EXPECT_EQ(reference.u.field.table, db->TableNumber("Person"));
+  EXPECT_EQ(reference.u.field.field, 1);
+
+  db->SetText("vName", "Ada");
+  ASSERT_EQ(db->Run("CREATE RECORD([Person])\r[Person]name:=\"Bob\""), 0);
+  VString text;
+  Object("Field12")->GetValueAsText(text);
+  EXPECT_EQ(text.ToUTF8(), "Ada");
+  Object("fName")->GetValueAsText(text);
+  EXPECT_EQ(text.ToUTF8(), "Bob");
+  // Writing through the object writes the variable and the field.
+  Object("Field12")->SetTextValue(VString("Zoe"));
+  EXPECT_EQ(db->Text("vName"), "Zoe");
+  Object("fName")->SetTextValue(VString("Carl"));
+  ASSERT_EQ(db->Run("vField:=[Person]name"), 0);
+  EXPECT_EQ(db->Text("vField"), "Carl");
+}
+
+TEST_F(FormControls, ButtonsStartAtZeroOutsideDialogs) {
+  db->SetNumber("bPush", 7);
+  db->SetNumber("cCheck", 1);
+  ASSERT_TRUE(Load("Every", true));
+  EXPECT_EQ(Object("Button1")->GetValueAsLong(), 0);
+  EXPECT_EQ(Object("cCheck")->GetValueAsLong(), 0);
+  EXPECT_EQ(db->Number("bPush"), 0);
+}
+
+TEST_F(FormControls, EveryKindDrawsAsTheGolden) {
+  db->SetText("vName", "Ada");
+  db->SetNumber("vAmount", 1234.5);
+  ASSERT_EQ(db->Run("CREATE RECORD([Person])\r[Person]name:=\"Bob\""), 0);
+  ASSERT_TRUE(Load("Every", true));
+  Object("cCheck")->SetLongValue(1);
+  Object("rTwo")->SetLongValue(1);
+  Object("gGrid")->SetLongValue(3);
+
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
+  {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->FillRect(VRect(0, 0, 320, 200));
+    DrawFormObjects(*form, gc.Get());
+    gc->EndUsingContext();
+  }
+  // Probes: the push button's grey face, the default button's black outline, the check box's
+  // white box, the entry areas' white inside.
+  EXPECT_PIXEL(*surface, 20, 12, VColor(221, 221, 221), 2);
+  EXPECT_PIXEL(*surface, 100, 20, VColor(0, 0, 0), 2);
+  EXPECT_PIXEL(*surface, 13, 76, VColor(255, 255, 255), 2);
+  EXPECT_PIXEL(*surface, 190, 140, VColor(255, 255, 255), 2);
+  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_control_kind", 24, 60);
+}
+
+TEST_F(FormControls, ClicksSetTheValueAndRaiseTheClickEvent) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  VFormObject_Control* push = Object("Button1");
+  // A push button is 1 while its click runs, 0 afterwards; released outside it still clicks.
+  Click(push);
+  EXPECT_EQ(push->GetValueAsLong(), 0);
+  Click(push, false);
+  VFormObject_Control* one = Object("rOne");
+  VFormObject_Control* two = Object("rTwo");
+  Click(one);
+  Click(two);
+  EXPECT_EQ(one->GetValueAsLong(), 0);
+  EXPECT_EQ(two->GetValueAsLong(), 1);
+  VFormObject_Control* grid = Object("gGrid");
+  Click(grid);
+  sLONG cell = grid->GetValueAsLong();
+  Click(grid);  // the same cell: nothing without a double click the method asks for
+  EXPECT_EQ(grid->GetValueAsLong(), cell);
+  std::vector<std::string> expected = {"Button1:15", "Button1:4", "Button1:4", "Button1:14", "rOne:15",
+                                       "rOne:4",     "rOne:14",   "rTwo:15",   "rTwo:4",     "gGrid:4"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(FormControls, KeysActivateTheKindsTheyBelongTo) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  struct Case {
+    const char* name;
+    sLONG keyCode;
+    UniChar character;
+    bool taken;
+    sLONG valueAfter;
+  } cases[] = {
+      {"Button1", 13, 0, true, 0}, {"bDefault", 13, 0, true, 0},  {"cCheck", 13, 0, false, 0},
+      {"cCheck", 32, u' ', true, 1}, {"cCheck", 32, u' ', true, 0}, {"Button1", 32, u' ', true, 0},
+      {"rTwo", 32, u' ', true, 1},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    VFormKeyEvent key;
+    key.keyCode = c.keyCode;
+    key.character = c.character;
+    EXPECT_EQ(Object(c.name)->HandleKeyDown(key), c.taken) << c.name << " " << c.keyCode;
+    EXPECT_EQ(Object(c.name)->GetValueAsLong(), c.valueAfter) << c.name << " " << c.keyCode;
+    EXPECT_EQ(events.size(), c.taken ? 1u : 0u) << c.name << " " << c.keyCode;
+  }
+}
+
+TEST_F(FormControls, FormatsShowValuesAsTheirFormatsSay) {
+  struct Case {
+    uint8_t type;
+    double number;
+    const char* text;
+    const char* format;
+    const char* shown;
+    sLONG justification;
+  } cases[] = {
+      {VT_REAL, 1234.5, "", "###,##0.00", "1,234.50", 9},
+      {VT_REAL, 0.5, "", "", "0.5", 9},
+      {VT_LONGINT, 42, "", "###0", "42", 9},
+      {VT_LONGINT, -7, "", "", "-7", 9},
+      {VT_UNITEXT, 0, "5551234567", "(###) ###-####", "(555) 123-4567", 0},
+      {VT_BOOLEAN, 1, "", "Yes;No", "Yes", 0},
+      {VT_BOOLEAN, 0, "", "Yes;No", "No", 0},
+  };
+  for (const Case& c : cases) {
+    ValueCell cell{};
+    if (c.type == VT_UNITEXT)
+      StringToTextCell(VString(c.text), &cell);
+    else if (c.type == VT_REAL)
+      InitValueCell(VT_REAL, 0, &cell)->u.real = c.number;
+    else if (c.type == VT_LONGINT)
+      InitValueCell(VT_LONGINT, 0, &cell)->u.longint = sLONG(c.number);
+    else
+      InitValueCell(VT_BOOLEAN, 0, &cell)->u.boolean = c.number != 0;
+    VString shown;
+    sLONG justification = -1;
+    EXPECT_TRUE(VFormObject::FormatValueForDisplay(&cell, VString(c.format), shown, &justification)) << c.format;
+    EXPECT_EQ(shown.ToUTF8(), c.shown) << c.format;
+    EXPECT_EQ(justification, c.justification) << c.format;
+    DisposeValueCellContent(&cell);
+  }
+}
+
+TEST_F(FormControls, ADateShowsAndReadsInTheSystemsOrder) {
+  db->SetText("vName", "");
+  ASSERT_EQ(db->Run("vBorn:=!2024-03-05!"), 0);
+  // The entry area shows the date as the system writes it, and the text it shows reads back
+  // as the same date when it is typed.
+  ValueCell cell{};
+  InitValueCell(VT_DATE, 0, &cell)->u.date = db->Date("vBorn");
+  VString shown;
+  ASSERT_TRUE(VFormObject::FormatValueForDisplay(&cell, VString(), shown, nullptr));
+  EXPECT_EQ(shown.ToUTF8(), "3/5/24");
+  ValueCell read{};
+  ASSERT_TRUE(ValidateEntry(shown, VT_DATE, &read, nullptr, nullptr));
+  EXPECT_EQ(read.u.date.day, 5);
+  EXPECT_EQ(read.u.date.month, 3);
+  EXPECT_EQ(read.u.date.year, 2024);
+}
+
+TEST_F(FormControls, TypingGoesThroughTheEntryFilter) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  auto* entry = Object<VFormObject_TextEdit>("Field12");
+  ASSERT_NE(entry, nullptr);
+  struct Case {
+    const char* filter;
+    const char* typed;
+    const char* shown;
+    const char* stored;
+  } cases[] = {
+      // A phone number: digits only, the literals stay where they are.
+      {"&9(###) ###-####", "abc", "(___) ___-____", ""},
+      {"&9(###) ###-####", "5551234567", "(555) 123-4567", "5551234567"},
+      {"&9(###) ###-####", "555x12", "(555) 12_-____", "55512_____"},
+      // Capitals only, typed small letters taken as capitals.
+      {"~A!*###", "ab1", "AB*", "AB*"},
+      // A character filter of digits of any length.
+      {"&9", "12ab34", "1234", "1234"},
+      {"", "free text", "free text", "free text"},
+  };
+  for (const Case& c : cases) {
+    db->SetText("vName", "");
+    entry->SetEntryFilter(VString(c.filter));
+    entry->TakeFocusAway(false, false);
+    ASSERT_TRUE(entry->GiveFocus(2)) << c.filter;
+    entry->SetSelection(0, 0);
+    entry->TypeText(VString(c.typed));
+    VString text;
+    entry->GetText(text, false);
+    EXPECT_EQ(text.ToUTF8(), c.shown) << c.filter << " " << c.typed;
+    ASSERT_TRUE(entry->TakeFocusAway(true, false)) << c.filter;
+    EXPECT_EQ(db->Text("vName"), c.stored) << c.filter << " " << c.typed;
+  }
+}
+
+TEST_F(FormControls, ARefusedKeyRaisesTheKeyEventsAndKeepsTheValue) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  db->SetText("vName", "42");
+  auto* entry = Object<VFormObject_TextEdit>("Field12");
+  entry->SetEntryFilter(VString("&9"));
+  ASSERT_TRUE(entry->GiveFocus(2));
+  entry->SetSelection(2, 2);
+  events.clear();
+  VFormKeyEvent key;
+  key.character = u'x';
+  EXPECT_TRUE(entry->HandleKeyDown(key));
+  VString text;
+  entry->GetText(text, false);
+  EXPECT_EQ(text.ToUTF8(), "42");
+  EXPECT_FALSE(entry->IsModified(true, 0));
+  ASSERT_TRUE(entry->TakeFocusAway(true, false));
+  EXPECT_EQ(db->Text("vName"), "42");
+  // Before and after the key, then leaving; no data change.
+  std::vector<std::string> expected = {"Field12:17", "Field12:28", "Field12:14"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(FormControls, CommittingAnEntryValidatesItAgainstTheTypeAndTheRequiredList) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  auto* entry = Object<VFormObject_TextEdit>("Field12");
+  VTree* cities = new VTree();
+  cities->AppendItem(VString("Paris"), 1);
+  cities->AppendItem(VString("Rome"), 2);
+  entry->SetSecondListName(cities->GetListRef());
+  db->SetText("vName", "Paris");
+  struct Case {
+    const char* typed;
+    bool accepted;
+    const char* value;
+  } cases[] = {
+      {"Oslo", false, "Paris"}, {"Rome", true, "Rome"}, {"rome", true, "rome"}, {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(entry->GiveFocus(2));
+    entry->SetSelection(0, 1000);
+    entry->TypeText(VString(c.typed));
+    events.clear();
+    EXPECT_EQ(entry->TakeFocusAway(true, false), c.accepted) << c.typed;
+    EXPECT_EQ(db->Text("vName"), c.value) << c.typed;
+    if (c.accepted) {
+      EXPECT_EQ(events, (std::vector<std::string>{"Field12:20", "Field12:14"})) << c.typed;
+    } else {
+      // The refused text stays, all of it selected, for the user to correct; nothing is raised.
+      EXPECT_TRUE(events.empty()) << c.typed;
+      EXPECT_FALSE(entry->GetRefusal().IsEmpty());
+      VString text;
+      entry->GetText(text, false);
+      EXPECT_EQ(text.ToUTF8(), c.typed);
+      sLONG start = -1, end = -1;
+      entry->GetSelection(&start, &end);
+      EXPECT_EQ(start, 0);
+      EXPECT_EQ(end, text.GetLength());
+      EXPECT_TRUE(controller->GetCurrentObject() == entry->GetRecord());
+      entry->SetModified(false);
+      ASSERT_TRUE(entry->TakeFocusAway(true, false));
+    }
+  }
+  // Leaving without a change validates nothing and raises no data change.
+  ASSERT_TRUE(entry->GiveFocus(2));
+  events.clear();
+  ASSERT_TRUE(entry->TakeFocusAway(true, false));
+  EXPECT_EQ(events, (std::vector<std::string>{"Field12:14"}));
+  entry->SetSecondListName(0);
+  cities->Release();
+}
+
+TEST_F(FormControls, NumbersTypedIntoANumberVariableAreCheckedAndFormatted) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  db->SetNumber("vAmount", 1234.5);
+  auto* amount = Object<VFormObject_TextEdit>("vAmount");
+  VString shown;
+  amount->GetText(shown, false);
+  EXPECT_EQ(shown.ToUTF8(), "1,234.50");
+  struct Case {
+    const char* typed;
+    bool accepted;
+    double value;
+  } cases[] = {{"12.25", true, 12.25}, {"abc", false, 12.25}, {"-3", true, -3}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(amount->GiveFocus(2));
+    amount->SetSelection(0, 1000);
+    amount->TypeText(VString(c.typed));
+    EXPECT_EQ(amount->TakeFocusAway(true, false), c.accepted) << c.typed;
+    EXPECT_DOUBLE_EQ(db->Number("vAmount"), c.value) << c.typed;
+    if (!c.accepted) {
+      amount->SetModified(false);
+      amount->TakeFocusAway(true, false);
+    }
+  }
+}
+
+TEST_F(FormControls, DescriptionAndDuplicatesOfObjects) {
+  ASSERT_TRUE(Load("Every", true));
+  VFormObject_Control* push = Object("Button1");
+  push->SetHidden(true, false);
+  auto* description = new VJSONObject();
+  push->ExportJSON(description);
+  Object("cCheck")->ExportJSON(description);
+  VString text;
+  VJSONValue(description).Stringify(text, 0);
+  EXPECT_EQ(text.ToUTF8(),
+            "{\"Button1\":{\"hidden\":true,\"top\":10,\"left\":10,\"bottom\":32,\"right\":90},"
+            "\"cCheck\":{\"top\":70,\"left\":10,\"bottom\":90,\"right\":120}}");
+  // Applied to a form loaded again, the description hides the object again.
+  form.reset();
+  ASSERT_TRUE(Load("Every", true));
+  EXPECT_FALSE(Object("Button1")->IsHidden());
+  form->SetStoredObjectProperties(description);
+  description->Release();
+  PrepareFormObjects(*form);
+  EXPECT_TRUE(Object("Button1")->IsHidden());
+  EXPECT_FALSE(Object("cCheck")->IsHidden());
+
+  struct Case {
+    const char* source;
+    const char* copy;
+  } cases[] = {{"Button1", "Button2"}, {"Field12", "Field13"}, {"Button1", "Button3"}, {"cCheck", "cCheck1"}};
+  for (const Case& c : cases) {
+    VDuplicateFromObjectParam parameters;
+    VFormObject* copy = Object(c.source)->DuplicateObject(parameters);
+    ASSERT_NE(copy, nullptr) << c.source;
+    VString name;
+    copy->GetName(name);
+    EXPECT_EQ(name.ToUTF8(), c.copy);
+    EXPECT_EQ(Object(c.copy), copy);
+    EXPECT_EQ(typeid(*copy), typeid(*Object(c.source))) << c.source;
+  }
+  // A name already used is refused.
+  VDuplicateFromObjectParam taken(VString("cCheck"), nullptr, nullptr, nullptr);
+  EXPECT_EQ(Object("Button1")->DuplicateObject(taken), nullptr);
+}
+
+TEST_F(FormControls, ReferencesFindObjectsByNameOrByWhatTheyShow) {
+  ASSERT_TRUE(Load("Every", true));
+  VFormObjectRef byName(VString("r@"));
+  VFormObjectRef byRecord(form->FindObjectRecordByName(VString("fName")));
+  VariableReference reference{};
+  ASSERT_TRUE(Object("Field12")->GetVariableReference(&reference));
+  VFormObjectRef byVariable(reference);
+  std::vector<std::string> named, shownField, shownVariable;
+  for (VFormObjectIterator it(form.get()); VObjectRecord* record = it.GetCurrent(); it.Next()) {
+    VFormObject* object = GetRecordFormObject(record);
+    if (object->MatchesReference(&byName)) named.push_back(record->name.ToUTF8());
+    if (object->MatchesReference(&byRecord)) shownField.push_back(record->name.ToUTF8());
+    if (object->MatchesReference(&byVariable)) shownVariable.push_back(record->name.ToUTF8());
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"rOne", "rTwo"}));
+  EXPECT_EQ(shownField, (std::vector<std::string>{"fName"}));
+  EXPECT_EQ(shownVariable, (std::vector<std::string>{"Field12"}));
+  // Renamed, the object is still found by the reference made from its record: by what it shows.
+  form->FindObjectRecordByName(VString("fName"))->name = VString("fRenamed");
+  EXPECT_TRUE(Object("fRenamed")->MatchesReference(&byRecord));
+}
+
+TEST_F(FormControls, AValueDraggedToAnotherObjectRunsTheDragMethodsInOrderAndMoves) {
+  ASSERT_TRUE(Load("Drag", false));
+  db->SetText("vSource", "moved text");
+  db->SetText("vTarget", "old");
+  db->SetText("vLog", "");
+  auto* source = Object<VFormObject_TextEdit>("vSource");
+  auto* target = Object<VFormObject_TextEdit>("vTarget");
+  source->SetDraggable(true);
+  target->SetDroppable(true);
+
+  // Alt-dragging from the source starts a drag that carries its value; the window layer then
+  // takes it to the target, which the methods decide about.
+  VFormMouseEvent press = At(source);
+  press.altKey = true;
+  source->MouseDownWithDrag(press, true);
+  VScrap* drag = VDragAndDrop::GetScrap();
+  ASSERT_NE(drag, nullptr);
+  ASSERT_TRUE(target->DoCanAcceptDrag(drag, true));
+  sLONG answer = 2;
+  target->DoDragEnter(drag, &answer);
+  target->DoDragOver(drag, &answer);
+  EXPECT_TRUE(target->IsDragAccepted());
+  EXPECT_TRUE(target->IsDropHighlighted());
+  target->DoReceiveDrag(drag, &answer);
+  VDragAndDrop::SetScrap(nullptr);
+  EXPECT_FALSE(target->IsDropHighlighted());
+  EXPECT_EQ(db->Text("vLog"), "src46 dst21 dst16 dst20 ");
+  EXPECT_EQ(db->Text("vTarget"), "moved text");
+  EXPECT_EQ(db->Text("vSource"), "moved text");
+}
+
+TEST_F(FormControls, AMethodThatRefusesTheDragOverKeepsTheDropOut) {
+  ASSERT_TRUE(Load("Drag", false));
+  RecordEvents();
+  db->SetText("vTarget", "old");
+  auto* target = Object<VFormObject_TextEdit>("vTarget");
+  VScrap* drag = new VScrap();
+  drag->PutText(VString("new"));
+  // Not droppable: refused before any event.
+  EXPECT_FALSE(target->DoCanAcceptDrag(drag, true));
+  target->SetDroppable(true);
+  ASSERT_TRUE(target->DoCanAcceptDrag(drag, true));
+  gAnswer = -1;
+  sLONG answer = 2;
+  target->DoDragEnter(drag, &answer);
+  target->DoDragOver(drag, &answer);
+  EXPECT_FALSE(target->IsDragAccepted());
+  EXPECT_FALSE(target->IsDropHighlighted());
+  EXPECT_EQ(answer, 0);
+  target->DoReceiveDrag(drag, &answer);
+  drag->Release();
+  EXPECT_EQ(db->Text("vTarget"), "old");
+  EXPECT_EQ(events, (std::vector<std::string>{"vTarget:21"}));
+}
+
+TEST_F(FormControls, EditCommandsAndContextMenus) {
+  ASSERT_TRUE(Load("Every", true));
+  RecordEvents();
+  db->SetText("vName", "text");
+  VFormObject_Control* entry = Object("Field12");
+  entry->SetEntryAllowed(true);
+  struct Case {
+    uint32_t code;
+    bool answer;
+    std::vector<std::string> raised;
+  } cases[] = {
+      {0x434C4552, true, {"Field12:20", "Field12:45"}},  // "CLER" empties the value
+      {0x434F5059, false, {}},                           // "COPY" of a plain control does nothing
+      {0x20435554, false, {}},                           // " CUT" is no command
+      {0x554E444F, true, {"Field12:45"}},                // "UNDO"
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    EXPECT_EQ(entry->DoEditCommand(c.code), c.answer) << std::hex << c.code;
+    EXPECT_EQ(events, c.raised) << std::hex << c.code;
+  }
+  EXPECT_EQ(db->Text("vName"), "");
+  // The base menu knows its three commands and shows nothing.
+  VFormObject_ContextMenu* menu = entry->GetContextMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> commands;
+  for (const VString& command : menu->GetCommands()) commands.push_back(command.ToUTF8());
+  EXPECT_EQ(commands, (std::vector<std::string>{"kCMD_FONT", "kCMD_SIZE", "kCMD_COLOR"}));
+  EXPECT_TRUE(menu->CommandTriggered(VString("kCMD_SIZE")));
+  EXPECT_FALSE(entry->ShowContextMenu(VFormPoint{}, 0));
+}

@@ -1,0 +1,493 @@
+#include "language/interpreter/OperandTree.h"
+
+#include <cstring>
+
+#include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperatorTable.h"
+#include "language/interpreter/ParameterCells.h"
+#include "language/interpreter/Statements.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VariableSlots.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::sLONG8;
+using nexa::sWORD;
+
+namespace {
+
+// Deeper nesting is read from the tokens, whose reader checks the stack at every level.
+constexpr int kDeepestNesting = 24;
+
+bool IsTerminator(uint8_t kind) {
+  return kind == kTokenEndOfLine || kind == kTokenSeparator || kind == kTokenCloseParenthesis ||
+         kind == kTokenCloseBrace || kind == kTokenCloseIndex;
+}
+
+bool IsConditionKind(uint8_t kind) {
+  return kind == kTokenIf || kind == kTokenWhile || kind == kTokenUntil || kind == kTokenCaseBranch;
+}
+
+// Compiles from the decoded tokens; every method answers false for a shape it does not compile.
+class OperandCompiler {
+ public:
+  explicit OperandCompiler(const DecodedLine& line) : fTokens(line.tokens) {}
+
+  bool Line(OperandLine& out) {
+    const DecodedToken& first = fTokens[0];
+    if (IsConditionKind(first.kind)) {
+      fAt = 1;
+      out.shape = OperandLineShape::kCondition;
+      return Expression(out.value, kTokenEndOfLine, 0);
+    }
+    if (IsVariableKind(first.kind)) {
+      if (first.slot == kNoDecodedSlot) return false;
+      out.slot = first.slot;
+      fAt = 1;
+      out.shape = OperandLineShape::kAssignVariable;
+      if (Peek().kind == kTokenOpenBrace) {
+        ++fAt;
+        if (!Expression(out.index, kTokenCloseBrace, 0)) return false;
+        out.shape = OperandLineShape::kAssignElement;
+      }
+      return Assignment(out);
+    }
+    if (first.kind == kTokenParameter) {
+      out.parameter = TokenWord(first.token);
+      if (out.parameter == -1) return false;
+      fAt = 1;
+      out.shape = OperandLineShape::kAssignParameter;
+      return Assignment(out);
+    }
+    if (first.kind == kTokenMethod) {
+      out.shape = OperandLineShape::kCall;
+      OperandTerm& call = out.value.terms.emplace_back();
+      if (!Term(call, 0)) return false;
+      call.op = kOpMultiply;
+      call.negate = false;
+      out.value.end = Peek().next;
+      return Peek().kind == kTokenEndOfLine;
+    }
+    return false;
+  }
+
+ private:
+  const DecodedToken& Peek() const { return fTokens[fAt]; }
+  // The end token is last and never passed.
+  void Skip() {
+    if (fAt + 1 < fTokens.size()) ++fAt;
+  }
+
+  bool Assignment(OperandLine& out) {
+    if (Peek().kind != kTokenAssignment) return false;
+    out.valueStart = Peek().next;
+    Skip();
+    if (!Expression(out.value, kTokenEndOfLine, 0)) return false;
+    const std::vector<OperandTerm>& terms = out.value.terms;
+    out.appends = out.shape == OperandLineShape::kAssignVariable && terms.size() > 1 &&
+                  terms[0].kind == OperandKind::kVariable && terms[0].slot == out.slot && !terms[0].negate;
+    return true;
+  }
+
+  // Left to right as the token reader goes: an operand after an operand multiplies, a leading
+  // minus negates, a leading `*` is ignored, an operator left at the end is dropped.
+  // Ends at the terminator (or at `other`, which `ended` then tells).
+  bool Expression(OperandExpression& out, uint8_t terminator, int depth, uint8_t other = kTokenEndOfLine,
+                  uint8_t* ended = nullptr) {
+    if (depth > kDeepestNesting) return false;
+    uint8_t pending = kOpMultiply;
+    bool negate = false;
+    bool expectOperand = true;
+    for (;;) {
+      const DecodedToken& token = Peek();
+      if (IsTerminator(token.kind)) {
+        if (token.kind != terminator && !(ended && token.kind == other)) return false;
+        if (ended) *ended = token.kind;
+        out.end = token.next;
+        Skip();
+        return !out.terms.empty();
+      }
+      if (token.kind == kTokenOperator) {
+        const uint8_t code = token.token[2];
+        if (expectOperand) {
+          if (code == kOpMinus) {
+            negate = !negate;
+          } else if (code != kOpMultiply) {
+            return false;
+          }
+        } else {
+          pending = code;
+          expectOperand = true;
+        }
+        Skip();
+        continue;
+      }
+      OperandTerm& term = out.terms.emplace_back();
+      term.op = pending;
+      term.negate = negate;
+      if (!Term(term, depth)) return false;
+      pending = kOpMultiply;
+      negate = false;
+      expectOperand = false;
+    }
+  }
+
+  bool Term(OperandTerm& term, int depth) {
+    const DecodedToken& token = Peek();
+    term.token = token.token;
+    term.slot = token.slot;
+    term.index = 0;
+    term.number.type = VT_UNDEFINED;
+    term.number.marker = 0;
+    switch (token.kind) {
+      case kTokenConstant:
+        if (!Constant(term, token)) return false;
+        Skip();
+        break;
+      case kTokenNamedConstant:
+        term.kind = OperandKind::kNamedConstant;
+        Skip();
+        break;
+      case kTokenParameter:
+        term.kind = OperandKind::kParameter;
+        term.index = TokenWord(token.token);
+        if (term.index == -1) return false;
+        Skip();
+        break;
+      case kTokenProcessVariable:
+      case kTokenLocalVariable:
+      case kTokenInterprocessVariable:
+        if (token.slot == kNoDecodedSlot) return false;
+        term.kind = OperandKind::kVariable;
+        Skip();
+        if (Peek().kind == kTokenOpenBrace) {
+          term.kind = OperandKind::kElement;
+          Skip();
+          if (!Expression(term.parts.emplace_back(), kTokenCloseBrace, depth + 1)) return false;
+        }
+        break;
+      case kTokenOpenParenthesis:
+        term.kind = OperandKind::kGroup;
+        Skip();
+        if (!Expression(term.parts.emplace_back(), kTokenCloseParenthesis, depth + 1)) return false;
+        break;
+      case kTokenMethod:
+        if (token.slot == kNoDecodedSlot) return false;
+        term.kind = OperandKind::kMethod;
+        Skip();
+        if (Peek().kind == kTokenOpenParenthesis) {
+          Skip();
+          if (Peek().kind == kTokenCloseParenthesis) {
+            Skip();
+          } else if (!Parameters(term, depth)) {
+            return false;
+          }
+        }
+        break;
+      default:
+        return false;
+    }
+    term.end = fTokens[fAt - 1].next;
+    // What may follow an operand and change it (a character or byte index, a dereference) is
+    // left to the token reader.
+    const uint8_t next = Peek().kind;
+    return next != kTokenOpenBrace && next != kTokenOpenIndex && next != kTokenPointer;
+  }
+
+  bool Parameters(OperandTerm& term, int depth) {
+    // A parameter ends at a separator (another follows) or at the closing parenthesis.
+    uint8_t ended = kTokenSeparator;
+    while (ended == kTokenSeparator) {
+      if (!Expression(term.parts.emplace_back(), kTokenCloseParenthesis, depth + 1, kTokenSeparator, &ended))
+        return false;
+    }
+    return true;
+  }
+
+  static bool Constant(OperandTerm& term, const DecodedToken& token) {
+    const uint8_t* bytes = token.token;
+    term.kind = OperandKind::kNumber;
+    ValueCell& cell = term.number;
+    switch (bytes[2]) {
+      case kTokenString:
+        if (token.slot == kNoDecodedSlot) return false;
+        term.kind = OperandKind::kText;
+        return true;
+      case kTokenReal:
+        cell.type = VT_REAL;
+        std::memcpy(&cell.u.real, bytes + 4, 8);
+        return true;
+      case kTokenDate:
+        cell.type = VT_DATE;
+        std::memcpy(&cell.u.date, bytes + 4, 6);
+        return true;
+      case kTokenLongint:
+      case kTokenTime:
+        cell.type = bytes[2] == kTokenLongint ? VT_LONGINT : VT_TIME;
+        std::memcpy(&cell.u.longint, bytes + 4, 4);
+        return true;
+      case kTokenLong8: {
+        uint32_t low, high;
+        std::memcpy(&low, bytes + 4, 4);
+        std::memcpy(&high, bytes + 8, 4);
+        cell.type = VT_LONG8;
+        cell.u.long8 = sLONG8((uint64_t(high) << 32) | low);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  const std::vector<DecodedToken>& fTokens;
+  size_t fAt = 0;
+};
+
+// --- running -------------------------------------------------------------------------------------
+
+class OperandRunner {
+ public:
+  OperandRunner(calculLink& link, IInterpreterContext* context)
+      : fLink(link), fContext(context), fState(link.GetState()), fCode(fState->code->GetDecoded()) {}
+
+  void Evaluate(const OperandExpression& expression, ValueCell* result);
+  // The operand's value; false when the expression stops without combining it (a method that
+  // ended on an error).
+  bool Term(const OperandTerm& term, ValueCell* operand);
+  // An index expression read as the token reader reads one (errors 7 and 53); -1 when it failed.
+  bool Index(const OperandExpression& expression, sLONG* index);
+  sWORD Call(const OperandTerm& term, ValueCell* result);
+  void Run(const OperandLine& line, ValueCell* result);
+
+ private:
+  const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
+
+  calculLink& fLink;
+  IInterpreterContext* fContext;
+  InterpreterState* fState;
+  const DecodedCode* fCode;
+};
+
+void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* result) {
+  result->type = VT_UNDEFINED;
+  bool first = true;
+  for (const OperandTerm& term : expression.terms) {
+    ValueCell operand;
+    operand.type = VT_UNDEFINED;
+    // An operand that failed has raised its error: nothing more is raised about its value.
+    if (!Term(term, &operand) || IsLanguageErrorPending()) {
+      ClearValueCell(&operand);
+      break;
+    }
+    fLink.fAfterLast = term.end;
+    if (first && !term.negate && term.op == kOpMultiply) {
+      // The first operand is the value so far as it stands: it moves in.
+      CopyValueCellRaw(&operand, result);
+    } else {
+      ValueCell combined;
+      sWORD err = ApplyOperator(result, &operand, term.op, term.negate, &combined, fContext);
+      ClearValueCell(result);
+      ClearValueCell(&operand);
+      CopyValueCellRaw(&combined, result);
+      if (err != 0) {
+        ClearValueCell(result);
+        RaiseExpressionError(fLink, err);
+      }
+    }
+    first = false;
+    if (IsLanguageErrorPending()) break;
+  }
+  if (IsLanguageErrorPending()) {
+    ClearValueCell(result);
+    result->type = VT_UNDEFINED;
+    return;
+  }
+  fLink.fAfterLast = expression.end;
+}
+
+bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
+  ValueCell value;
+  Evaluate(expression, &value);
+  return TakeIndexValue(fLink, &value, index);
+}
+
+sWORD OperandRunner::Call(const OperandTerm& term, ValueCell* result) {
+  ParameterCells cells;
+  sLONG count = 0;
+  for (const OperandExpression& parameter : term.parts) {
+    ValueCell& cell = cells.At(++count);
+    Evaluate(parameter, &cell);
+    cell.marker = 0;
+    if (IsLanguageErrorPending()) break;
+  }
+  return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result);
+}
+
+bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
+  operand->type = VT_UNDEFINED;
+  switch (term.kind) {
+    case OperandKind::kNumber:
+      CopyValueCellRaw(&term.number, operand);
+      return true;
+    case OperandKind::kText:
+      if (fContext->IsUnicodeMode()) {
+        operand->type = VT_UNITEXT;
+        RetainTextPayload(&operand->u.unitext, &fCode->GetStringConstant(term.slot).u.unitext);
+      } else {
+        fLink.fLastRead = nullptr;
+        ConstantTokenToCell(fLink, term.token, operand);
+      }
+      return true;
+    case OperandKind::kNamedConstant:
+      NamedConstantToCell(term.token, operand);
+      return true;
+    case OperandKind::kParameter: {
+      const sLONG number = term.index;
+      if (number < 0 || number > fLink.fParameterCount || !fLink.fParameters) return true;
+      const ValueCell* cell = &fLink.fParameters[number];
+      if (IsArrayValueType(cell->type)) {
+        operand->type = VT_REAL;
+        operand->u.real = GetArraySelectedElement(cell);
+      } else if (!CopyValueCell(cell, operand)) {
+        operand->type = VT_UNDEFINED;
+      }
+      return true;
+    }
+    case OperandKind::kVariable: {
+      VQzVariables* table;
+      if (Handle record = FindSlotVariable(fState, fContext, term.slot, &table)) {
+        DetachValue(&SlotRecord(record)->value, operand);
+      } else {
+        const DecodedVariable& variable = Variable(term.slot);
+        ReadVariableValue(fLink, operand, variable.name, variable.scope, 0, -1, -1);
+      }
+      return true;
+    }
+    case OperandKind::kElement: {
+      sLONG element;
+      if (!Index(term.parts[0], &element)) return true;
+      const DecodedVariable& variable = Variable(term.slot);
+      VQzVariables* table;
+      ValueCell container;
+      bool exists;
+      if (Handle record = FindSlotVariable(fState, fContext, term.slot, &table)) {
+        CopyValueCellRaw(&SlotRecord(record)->value, &container);
+        exists = true;
+      } else {
+        exists = fContext->GetVariable(variable.scope, variable.name, 0, &container, nullptr);
+      }
+      if (!exists || !(IsArrayValueType(container.type) || container.type == VT_BLOB)) {
+        RaiseExpressionError(fLink, kLangErrNotArray);
+        return true;
+      }
+      ReadElementValue(fLink, &container, element, -1, operand);
+      return true;
+    }
+    case OperandKind::kGroup:
+      Evaluate(term.parts[0], operand);
+      return true;
+    case OperandKind::kMethod: {
+      sWORD code = Call(term, operand);
+      SetPendingLanguageErrorCode(code);
+      // A method that stopped on an error gives no value: the expression stops with it.
+      return code == 0;
+    }
+  }
+  return true;
+}
+
+void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
+  switch (line.shape) {
+    case OperandLineShape::kCondition:
+      Evaluate(line.value, result);
+      return;
+    case OperandLineShape::kCall: {
+      ValueCell value;
+      value.type = VT_UNDEFINED;
+      SetPendingLanguageErrorCode(Call(line.value.terms[0], &value));
+      ClearValueCell(&value);
+      return;
+    }
+    case OperandLineShape::kAssignParameter: {
+      ValueCell value;
+      Evaluate(line.value, &value);
+      if (IsLanguageErrorPending()) {
+        ClearValueCell(&value);
+        return;
+      }
+      StoreIntoParameter(fLink, line.parameter, -1, &value);
+      return;
+    }
+    case OperandLineShape::kAssignVariable: {
+      const DecodedVariable& variable = Variable(line.slot);
+      ReferenceRecord record;
+      record.kind = kReferenceVariable;
+      std::memcpy(record.name, variable.name, sizeof record.name);
+      record.scope = variable.scope;
+      record.slot = line.slot;
+      fLink.fPosition = line.valueStart;
+      if (line.appends && AppendTextInPlace(fLink, record)) return;
+      ValueCell value;
+      Evaluate(line.value, &value);
+      if (IsLanguageErrorPending()) {
+        ClearValueCell(&value);
+        return;
+      }
+      AssignVariable(&value, 0, fLink, variable.scope, variable.name, line.slot);
+      return;
+    }
+    case OperandLineShape::kAssignElement: {
+      sLONG element;
+      if (!Index(line.index, &element)) return;
+      ValueCell value;
+      Evaluate(line.value, &value);
+      if (IsLanguageErrorPending()) {
+        ClearValueCell(&value);
+        return;
+      }
+      // An array the call has met is changed where it is held.
+      VQzVariables* table;
+      if (Handle record = FindSlotVariable(fState, fContext, line.slot, &table)) {
+        if (IsArrayValueType(SlotRecord(record)->value.type)) {
+          ValueCell array;
+          CopyValueCellRaw(&SlotRecord(record)->value, &array);
+          SetElementFromCell(fLink.GetBlock(), &value, element, &array, -1);
+          ClearValueCell(&value);
+          table->StoreRecordValue(record, &array);
+          return;
+        }
+      }
+      const DecodedVariable& variable = Variable(line.slot);
+      StoreIntoPart(fLink, variable.scope, variable.name, 0, element, -1, -1, &value);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
+  if (line.tokens.empty()) return nullptr;
+  auto compiled = std::make_unique<OperandLine>();
+  OperandCompiler compiler(line);
+  if (!compiler.Line(*compiled)) return nullptr;
+  return compiled;
+}
+
+bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result) {
+  IInterpreterContext* context = link.GetContext();
+  if (!context || !link.GetState() || context->IsStrictOptionSet()) return false;
+  if ((line.shape == OperandLineShape::kCondition) != (result != nullptr)) return false;
+  if (result) result->type = VT_UNDEFINED;
+  // A call without parameters evaluates nothing before the call checks the stack itself.
+  const bool bareCall = line.shape == OperandLineShape::kCall && line.value.terms[0].parts.empty();
+  if (!bareCall && ExpressionStackIsShort(link)) return true;
+  OperandRunner(link, context).Run(line, result);
+  return true;
+}

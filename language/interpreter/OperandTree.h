@@ -1,0 +1,72 @@
+#pragma once
+// A decoded line compiled once into operands: each expression a list of terms combined from left
+// to right, with variables, methods and texts given as slots and numbers as ready cells. Only the
+// shapes of line that make up most running code are compiled (assignments to a variable, an array
+// element or a parameter, a project method call, a condition, over variables, elements, numbers,
+// texts, named constants, parameters, parentheses and project method calls); any other line, and
+// any line in a run whose context asks for strict checks, is read from its tokens as before.
+// A compiled line raises the same errors, at the same positions, as reading its tokens does.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "language/values/ValueCell.h"
+#include "platform/fundus/Kernel.h"
+
+class calculLink;
+struct DecodedLine;
+
+enum class OperandKind : uint8_t {
+  kNumber,         // constant: `number` is the value
+  kText,           // string constant: `slot` is its text in the decoded code
+  kNamedConstant,  // read through the constants manager at each use
+  kVariable,       // whole variable: `slot`
+  kElement,        // element of an array variable: `slot`, index in `parts[0]`
+  kParameter,      // $n: `index`
+  kGroup,          // parentheses: `parts[0]`
+  kMethod,         // project method call: `slot` names it, `parts` are its parameters
+};
+
+struct OperandExpression;
+
+struct OperandTerm {
+  OperandKind kind;
+  uint8_t op;           // the operator combining it with the value so far
+  bool negate;          // a minus sign before it
+  uint16_t slot;        // variable, method or text slot
+  nexa::sLONG index;    // parameter number
+  nexa::sWORD end;      // the line position after its last token, where its errors point
+  const uint8_t* token; // its (first) token in the line
+  ValueCell number;
+  std::vector<OperandExpression> parts;
+};
+
+struct OperandExpression {
+  std::vector<OperandTerm> terms;
+  nexa::sWORD end = 0;  // the position after the token that ends it
+};
+
+enum class OperandLineShape : uint8_t {
+  kCondition,        // the expression after a control statement token
+  kAssignVariable,   // variable := value
+  kAssignElement,    // variable{index} := value
+  kAssignParameter,  // $n := value
+  kCall,             // a project method call alone
+};
+
+struct OperandLine {
+  OperandLineShape shape;
+  uint16_t slot = 0;          // target variable
+  nexa::sLONG parameter = 0;  // target parameter
+  nexa::sWORD valueStart = 0; // position after the assignment token
+  bool appends = false;       // `$t:=$t+...`: may append to the text where it is
+  OperandExpression index;    // target element's index
+  OperandExpression value;    // the condition, the assigned value, or the call (one term)
+};
+
+// The line compiled, or null for a shape that is not compiled.
+std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line);
+
+// Runs the compiled line: as a condition into `result` (which must own nothing), else as a
+// statement (result null). False, with nothing done, when the line must be read from its tokens.
+bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result);

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/base/VQzDialogResponder.h"
+#include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/OperandTree.h"
+#include "language/interpreter/VStandaloneLanguageContext.h"
+#include "language/interpreter/tests/MethodFixture.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::VString;
+
+namespace {
+
+void DefineLines(VStandaloneLanguageContext& context, const char* name, const std::vector<L>& lines) {
+  VQzTokens* code = NewEmptyTokens();
+  for (const L& line : lines) code->AppendLine(line.Make());
+  context.DefineMethod(VString(name), code);
+  code->Release();
+}
+
+// Runs methods twice: from their compiled lines, then read from their tokens (a context with
+// strict checks reads every line from its tokens; the cases use no locals, which strict checks
+// would refuse). Both runs must leave the same variables and stop on the same errors.
+class OperandTree : public ::testing::Test {
+ protected:
+  struct Outcome {
+    std::vector<std::string> values;
+    double error = 0;
+    double errorLine = 0;
+  };
+
+  Outcome RunBoth(const std::vector<L>& lines, const std::vector<std::string>& watched, Outcome* tokens) {
+    Outcome compiled = RunOnce(lines, watched, false);
+    *tokens = RunOnce(lines, watched, true);
+    return compiled;
+  }
+
+  Outcome RunOnce(const std::vector<L>& lines, const std::vector<std::string>& watched, bool strict) {
+    VStandaloneLanguageContext context;
+    context.SetStrictOption(strict);
+    DefineMethod(context, "OnErr",
+                 {L().Inter("error").Assign().Var("Error"), L().Inter("errorLine").Assign().Var("Error line")});
+    DefineMethod(context, "Twice", {L().Inter("twice").Assign().Param(1).Op(kOpMultiply).Long(2)});
+    DefineMethod(context, "Join",
+                 {L().Inter("joined").Assign().Param(1).Op(kOpPlus).Str("-").Op(kOpPlus).Param(2)});
+    DefineMethod(context, "Fails", {L().Inter("x").Assign().Long(1).Op(kOpPlus).Str("a")});
+    context.SetErrorHandlerName(VString("OnErr"));
+    DefineLines(context, "Case", lines);
+    context.RunMethod(VString("Case"), 0, nullptr);
+    SetPendingLanguageErrorCode(0);
+    Outcome outcome;
+    for (const std::string& name : watched) {
+      ValueCell cell;
+      if (!context.CopyVariable(2, VString(name.c_str()), &cell)) {
+        outcome.values.push_back("<missing>");
+        continue;
+      }
+      VString text;
+      if (cell.type == VT_UNITEXT) {
+        TextCellToString(&cell, text);
+        outcome.values.push_back("text " + text.ToUTF8());
+      } else {
+        double number = NAN;
+        ValueCellToReal(&cell, &number, true);
+        outcome.values.push_back("type " + std::to_string(cell.type) + " " + std::to_string(number));
+      }
+      ClearValueCell(&cell);
+    }
+    outcome.error = VariableNumber(context, "error", 2, 0);
+    outcome.errorLine = VariableNumber(context, "errorLine", 2, 0);
+    return outcome;
+  }
+
+  VQzScriptedDialogResponder fResponder;
+  StDialogResponderInstaller fInstaller{&fResponder};
+};
+
+TEST_F(OperandTree, CompiledLinesRunAsTheirTokensRead) {
+  struct Case {
+    const char* what;
+    std::vector<L> lines;
+    std::vector<std::string> watched;
+    double error;
+  } cases[] = {
+      {"left to right, no precedence",
+       {L().Inter("a").Assign().Long(1).Op(kOpPlus).Long(2).Op(kOpMultiply).Long(3)}, {"a"}, 0},
+      {"groups, modulo and reals",
+       {L().Inter("i").Assign().Long(9),
+        L().Inter("a").Assign().Open().Inter("i").Op(kOpMultiply).Long(2).Op(kOpPlus).Long(1).Close().Op(kOpModulo).Long(7),
+        L().Inter("b").Assign().Num(10).Op(kOpDivide).Long(4)},
+       {"a", "b"}, 0},
+      {"negation, a leading * and operands side by side",
+       {L().Inter("a").Assign().Op(kOpMinus).Op(kOpMinus).Long(5).Op(kOpMinus).Op(kOpMinus).Long(2),
+        L().Inter("b").Assign().Op(kOpMultiply).Long(5),
+        L().Inter("c").Assign().Long(2).Long(3),
+        L().Inter("d").Assign().Op(kOpMinus).Long(5).Op(kOpPlus).Long(2)},
+       {"a", "b", "c", "d"}, 0},
+      {"32-bit integers wrap, long8 becomes real",
+       {L().Inter("a").Assign().Long(2147483647).Op(kOpPlus).Long(1),
+        L().Inter("b").Assign().Long8(int64_t(1) << 40).Op(kOpPlus).Long(1)},
+       {"a", "b"}, 0},
+      {"texts: constants shared, appended in place, compared",
+       {L().Inter("s").Assign().Str("cd"), L().Inter("t").Assign().Str("ab").Op(kOpPlus).Inter("s"),
+        L().Inter("t").Assign().Inter("t").Op(kOpPlus).Str("x").Op(kOpPlus).Inter("s"),
+        L().Inter("same").Assign().Inter("t").Op(kOpEqual).Str("abcdxcd"),
+        L().Inter("s").Assign().Str("changed")},
+       {"s", "t", "same"}, 0},
+      {"project method calls with parameters and in expressions",
+       {L().Method("Join").Open().Str("a").Sep().Str("b").Close(),
+        L().Method("Twice").Open().Open().Long(2).Op(kOpPlus).Long(1).Close().Op(kOpMultiply).Long(7).Close()},
+       {"twice", "joined"}, 0},
+      {"a method without result in an expression",
+       {L().Inter("n").Assign().Long(1).Op(kOpPlus).Method("Twice").Open().Long(1).Close()}, {"n", "twice"}, 15},
+      {"conditions and loops",
+       {L().Inter("k").Assign().Long(0),
+        L().While().Open().Inter("k").Op(kOpLess).Long(5).Close(),
+        L().Inter("k").Assign().Inter("k").Op(kOpPlus).Long(1),
+        L().EndWhile(),
+        L().If().Open().Inter("k").Op(kOpEqual).Long(5).Close(),
+        L().Inter("ok").Assign().Long(1),
+        L().EndIf()},
+       {"k", "ok"}, 0},
+      {"types that do not combine: 15 at its line, the target unchanged",
+       {L().Inter("x").Assign().Long(7), L().Inter("x").Assign().Long(1).Op(kOpPlus).Str("a"),
+        L().Inter("after").Assign().Long(1)},
+       {"x", "after"}, 15},
+      {"division by zero inside a group",
+       {L().Inter("x").Assign().Long(1).Op(kOpPlus).Open().Long(10).Op(kOpDivide).Long(0).Close()}, {"x"}, 20},
+      {"an undefined variable in an operation",
+       {L().Inter("x").Assign().Inter("nothing").Op(kOpPlus).Long(1)}, {"x"}, 15},
+      {"a condition that is no boolean",
+       {L().If().Open().Long(1).Close(), L().Inter("in").Assign().Long(1), L().EndIf()}, {"in"}, 55},
+      {"an error in a called method stops the caller's expression",
+       {L().Inter("y").Assign().Long(5).Op(kOpPlus).Method("Fails"), L().Inter("after").Assign().Long(1)},
+       {"y", "x", "after"}, 15},
+      {"an error in a parameter: no call",
+       {L().Method("Twice").Open().Long(1).Op(kOpPlus).Str("a").Close()}, {"twice"}, 15},
+      {"a missing method",
+       {L().Inter("y").Assign().Method("Nowhere").Open().Long(1).Close()}, {"y"}, -10508},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome tokens;
+    Outcome compiled = RunBoth(c.lines, c.watched, &tokens);
+    EXPECT_EQ(compiled.values, tokens.values);
+    EXPECT_EQ(compiled.error, c.error);
+    EXPECT_EQ(tokens.error, c.error);
+    EXPECT_EQ(compiled.errorLine, tokens.errorLine);
+  }
+}
+
+TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
+  struct Case {
+    L line;
+    bool compiled;
+  } cases[] = {
+      {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true},
+      {L().Local("a").Brace().Local("i").EndBrace().Assign().Local("a").Brace().Long(1).EndBrace(), true},
+      {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true},
+      {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true},
+      {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true},
+      {L().Inter("x").Assign().Method("M"), true},
+      // Read from the tokens: commands, pointers, character indexes, fields, two indexes,
+      // ${n}, unfinished lines and lines that end before their last token.
+      {L().Local("x").Assign().Cmd(1), false},
+      {L().Local("p").Ptr().Assign().Long(1), false},
+      {L().Local("x").Assign().Ptr().Local("y"), false},
+      {L().Local("x").Assign().Local("t").Index().Long(1).EndIndex(), false},
+      {L().Local("t").Index().Long(1).EndIndex().Assign().Str("a"), false},
+      {L().Local("a").Brace().Long(1).EndBrace().Brace().Long(2).EndBrace().Assign().Long(1), false},
+      {L().Param(-1).Brace().Long(1).EndBrace().Assign().Long(1), false},
+      {L().Local("x").Assign(), false},
+      {L().Local("x").Assign().Long(1).Close(), false},
+      {L().Local("x").Assign().Open().Long(1), false},
+      {L().Local("x").Assign().Op(kOpPlus).Long(1), false},
+      {L().Local("x"), false},
+      {L().Method("M").Open().Long(1).Sep().Sep().Close(), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n++);
+    VQzTokens* code = MakeMethod({c.line});
+    const DecodedLine* line = code->GetDecoded()->GetLine(1, code->GetLine(1));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->operands != nullptr, c.compiled);
+    code->Release();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The drag that a form event is about (drag over, drop, begin drag), made available to the
+// language while the event runs: its scrap, where in the target object it would land, and the
+// answer that the methods may change. One exists per running drag event; the innermost one is
+// current.
+#include "platform/fundus/Kernel.h"
+
+namespace nexa {
+class VScrap;
+}
+
+class VDragContext {
+ public:
+  // Becomes the current drag context until destroyed. The scrap and the object stay the
+  // caller's and must outlive it.
+  VDragContext(nexa::sLONG event, nexa::VScrap* scrap, nexa::sLONG answer, void* object);
+  ~VDragContext();
+  VDragContext(const VDragContext&) = delete;
+  VDragContext& operator=(const VDragContext&) = delete;
+
+  static VDragContext* GetCurrent();
+
+  nexa::sLONG GetEvent() const { return fEvent; }
+  nexa::VScrap* GetScrap() const { return fScrap; }
+  void* GetObject() const { return fObject; }
+  // Where a drop would land in the object (characters, rows, items); -1 when nowhere.
+  void SetPosition(nexa::sLONG first, nexa::sLONG second) { fFirst = first, fSecond = second; }
+  nexa::sLONG GetFirstPosition() const { return fFirst; }
+  nexa::sLONG GetSecondPosition() const { return fSecond; }
+  // The answer the drag gets back.
+  nexa::sLONG GetUserValue() const { return fAnswer; }
+  void SetUserValue(nexa::sLONG value) { fAnswer = value; }
+
+ private:
+  nexa::sLONG fEvent;
+  nexa::VScrap* fScrap;
+  nexa::sLONG fAnswer;
+  void* fObject;
+  nexa::sLONG fFirst = -1, fSecond = -1;
+  VDragContext* fOuter;
+};

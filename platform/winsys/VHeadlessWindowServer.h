@@ -1,0 +1,65 @@
+#pragma once
+// The window server without a display: windows live in the process, input is injected into its
+// queue, and a wait with nothing queued advances the program's clock when that is a virtual one
+// (tests), else sleeps until the time runs out or Wake is called.
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/winsys/VWindowServerBase.h"
+
+namespace nexa {
+
+class VHeadlessWindowServer : public VWindowServerBase {
+ public:
+  // The one screen's size.
+  explicit VHeadlessWindowServer(sLONG screenWidth = 1920, sLONG screenHeight = 1080);
+  ~VHeadlessWindowServer() override;
+
+  EWindowServerKind GetKind() const override { return EWindowServerKind::Headless; }
+  WindowID CreateWindow(EWindowKind kind, const VRect& bounds, const VString& title, WindowID parent) override;
+  void DestroyWindow(WindowID window) override;
+  void ShowWindow(WindowID window, bool show) override;
+  void SetWindowBounds(WindowID window, const VRect& bounds) override;
+  void SetWindowTitle(WindowID window, const VString& title) override;
+  void RaiseWindow(WindowID window) override;
+  sLONG Present(WindowID window) override;
+  bool WaitEvent(WSEvent& out, sLONG timeoutMs) override;
+  void Wake() override;
+  void CaptureMouse(WindowID window) override { fCapture = window; }
+  void ReleaseMouse() override { fCapture = 0; }
+  VPoint GetPointerPosition() const override { return VPoint(fPointerX, fPointerY); }
+  void SetCursor(WindowID window, ECursor cursor) override;
+  void GetScreenBounds(std::vector<VRect>& out) const override;
+  bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
+  bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
+  void GetClipboardTypes(std::vector<std::string>& out) override;
+  bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
+  bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
+  bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
+  bool InjectKey(uLONG keyCode, uLONG modifiers) override;
+  bool InjectText(const std::string& utf8) override;
+  bool InjectCloseRequest(WindowID window) override;
+
+  // What Present showed, for tests: the rectangles of every call since the last look.
+  void TakePresentedRects(std::vector<VRect>& out);
+  ECursor GetCursor(WindowID window) const;
+
+ private:
+  // The window that takes keys: the front visible document or dialog.
+  WindowID FocusWindow() const;
+  void SetActive(WindowID window);
+  // A mouse event at a window point: to the captured window, else to the window under it.
+  void PushMouse(EWSEventType type, WindowID window, sLONG x, sLONG y, sLONG button, uLONG modifiers);
+  WSEvent MakeEvent(EWSEventType type, WindowID window) const;
+
+  sLONG fScreenWidth, fScreenHeight;
+  sLONG fPointerX = 0, fPointerY = 0;
+  WindowID fPointerWindow = 0;
+  WindowID fActive = 0;
+  std::vector<VRect> fPresented;
+  std::mutex fWakeLock;
+  std::condition_variable fWakeCondition;
+  bool fWoken = false;
+};
+
+}  // namespace nexa

@@ -1,0 +1,907 @@
+#include "platform/winsys/VX11WindowServer.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+
+#include "platform/fundus/VSystem.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+namespace nexa {
+
+namespace {
+
+constexpr const char* kTextMime = "text/plain;charset=utf-8";
+
+// Errors the display reports for requests on windows that went away in the meantime are not
+// worth stopping the program for (Xlib's own handler would exit).
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+struct KeySymCode {
+  KeySym sym;
+  uLONG code;
+};
+
+constexpr KeySymCode kKeySyms[] = {
+    {XK_BackSpace, kKeyBackspace}, {XK_Tab, kKeyTab},           {XK_ISO_Left_Tab, kKeyTab},
+    {XK_Return, kKeyReturn},       {XK_KP_Enter, kKeyEnter},    {XK_Escape, kKeyEscape},
+    {XK_Delete, kKeyDelete},       {XK_KP_Delete, kKeyDelete},  {XK_Insert, kKeyInsert},
+    {XK_Home, kKeyHome},           {XK_KP_Home, kKeyHome},      {XK_End, kKeyEnd},
+    {XK_KP_End, kKeyEnd},          {XK_Left, kKeyLeft},         {XK_KP_Left, kKeyLeft},
+    {XK_Up, kKeyUp},               {XK_KP_Up, kKeyUp},          {XK_Right, kKeyRight},
+    {XK_KP_Right, kKeyRight},      {XK_Down, kKeyDown},         {XK_KP_Down, kKeyDown},
+    {XK_Prior, kKeyPageUp},        {XK_KP_Prior, kKeyPageUp},   {XK_Next, kKeyPageDown},
+    {XK_KP_Next, kKeyPageDown},    {XK_Help, kKeyHelp},         {XK_space, kKeySpace},
+};
+
+uLONG KeyCodeFromKeySym(KeySym sym) {
+  for (const KeySymCode& k : kKeySyms)
+    if (k.sym == sym) return k.code;
+  if (sym >= XK_F1 && sym <= XK_F15) return kKeyF1 + uLONG(sym - XK_F1);
+  if (sym >= XK_a && sym <= XK_z) return kKeyA + uLONG(sym - XK_a);
+  if (sym >= XK_A && sym <= XK_Z) return kKeyA + uLONG(sym - XK_A);
+  if (sym >= XK_0 && sym <= XK_9) return kKey0 + uLONG(sym - XK_0);
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return kKey0 + uLONG(sym - XK_KP_0);
+  return 0;
+}
+
+KeySym KeySymFromKeyCode(uLONG code) {
+  for (const KeySymCode& k : kKeySyms)
+    if (k.code == code) return k.sym;
+  if (code >= kKeyF1 && code <= kKeyF15) return XK_F1 + (code - kKeyF1);
+  if (code >= kKeyA && code < kKeyA + 26) return XK_a + (code - kKeyA);
+  if (code >= kKey0 && code < kKey0 + 10) return XK_0 + (code - kKey0);
+  return NoSymbol;
+}
+
+// The character a key symbol types; 0 for none. Latin-1 symbols are their code points, Unicode
+// symbols carry theirs in the low 24 bits.
+char32_t CodePointFromKeySym(KeySym sym) {
+  if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return char32_t(sym);
+  if ((sym & 0xFF000000) == 0x01000000) return char32_t(sym & 0x00FFFFFF);
+  if (sym == XK_EuroSign) return 0x20AC;
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return char32_t('0' + (sym - XK_KP_0));
+  return 0;
+}
+
+KeySym KeySymFromCodePoint(char32_t c) {
+  if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return KeySym(c);
+  return KeySym(0x01000000 | c);
+}
+
+uLONG ModifiersFromState(unsigned int state) {
+  uLONG m = 0;
+  if (state & ShiftMask) m |= kWSModShift;
+  if (state & ControlMask) m |= kWSModControl;
+  if (state & Mod1Mask) m |= kWSModAlt;
+  if (state & Mod4Mask) m |= kWSModMeta;
+  if (state & LockMask) m |= kWSModCapsLock;
+  return m;
+}
+
+bool IsModifierKeySym(KeySym sym) {
+  return (sym >= XK_Shift_L && sym <= XK_Hyper_R) || sym == XK_ISO_Level3_Shift || sym == XK_Mode_switch ||
+         sym == XK_Num_Lock;
+}
+
+}  // namespace
+
+struct VX11WindowServer::Impl {
+  Display* display = nullptr;
+  int screen = 0;
+  Window root = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  int wakeFD = -1;
+  Window clipboardWindow = 0;
+  std::map<std::string, Atom> atoms;
+  std::map<ECursor, Cursor> cursors;
+  std::map<WindowID, bool> mapped;
+  // The answer to the conversion of a selection being waited for.
+  bool selectionAnswered = false;
+  Atom selectionProperty = None;
+  // Key codes that had no symbol, bound to characters the keyboard has no key for; undone at the end.
+  std::vector<KeyCode> spareKeyCodes;
+  std::map<KeySym, KeyCode> boundSpares;
+  size_t nextSpare = 0;
+
+  Atom GetAtom(const std::string& name) {
+    auto it = atoms.find(name);
+    if (it != atoms.end()) return it->second;
+    Atom a = XInternAtom(display, name.c_str(), False);
+    atoms[name] = a;
+    return a;
+  }
+  std::string AtomName(Atom atom) {
+    char* name = XGetAtomName(display, atom);
+    std::string out = name ? name : "";
+    if (name) XFree(name);
+    return out;
+  }
+  bool IsTextTarget(Atom target) {
+    return target == GetAtom("UTF8_STRING") || target == XA_STRING || target == GetAtom("TEXT") ||
+           target == GetAtom(kTextMime) || target == GetAtom("text/plain");
+  }
+  // The key code that types a symbol, and whether shift is needed; binds a spare key when the
+  // keyboard has none.
+  KeyCode KeyCodeFor(KeySym sym, bool& shift) {
+    shift = false;
+    KeyCode kc = XKeysymToKeycode(display, sym);
+    if (kc != 0) {
+      if (XkbKeycodeToKeysym(display, kc, 0, 0) == sym) return kc;
+      if (XkbKeycodeToKeysym(display, kc, 0, 1) == sym) {
+        shift = true;
+        return kc;
+      }
+    }
+    auto bound = boundSpares.find(sym);
+    if (bound != boundSpares.end()) return bound->second;
+    if (spareKeyCodes.empty()) return 0;
+    kc = spareKeyCodes[nextSpare++ % spareKeyCodes.size()];
+    for (auto it = boundSpares.begin(); it != boundSpares.end(); ++it) {
+      if (it->second == kc) {
+        boundSpares.erase(it);
+        break;
+      }
+    }
+    KeySym both[2] = {sym, sym};
+    XChangeKeyboardMapping(display, kc, 2, both, 1);
+    XSync(display, False);
+    boundSpares[sym] = kc;
+    return kc;
+  }
+  void FindSpareKeyCodes() {
+    int minKC = 0, maxKC = 0, perKC = 0;
+    XDisplayKeycodes(display, &minKC, &maxKC);
+    KeySym* syms = XGetKeyboardMapping(display, KeyCode(minKC), maxKC - minKC + 1, &perKC);
+    if (!syms) return;
+    for (int kc = maxKC; kc >= minKC && spareKeyCodes.size() < 8; --kc) {
+      bool empty = true;
+      for (int i = 0; i < perKC; ++i)
+        if (syms[(kc - minKC) * perKC + i] != NoSymbol) empty = false;
+      if (empty) spareKeyCodes.push_back(KeyCode(kc));
+    }
+    XFree(syms);
+  }
+  void UnbindSpareKeyCodes() {
+    for (const auto& [sym, kc] : boundSpares) {
+      KeySym none[2] = {NoSymbol, NoSymbol};
+      XChangeKeyboardMapping(display, kc, 2, none, 1);
+    }
+    boundSpares.clear();
+  }
+  void PressModifiers(uLONG modifiers, bool down) {
+    const std::pair<uLONG, KeySym> keys[] = {
+        {kWSModShift, XK_Shift_L}, {kWSModControl, XK_Control_L}, {kWSModAlt, XK_Alt_L}, {kWSModMeta, XK_Super_L}};
+    for (const auto& [bit, sym] : keys) {
+      if (!(modifiers & bit)) continue;
+      KeyCode kc = XKeysymToKeycode(display, sym);
+      if (kc) XTestFakeKeyEvent(display, kc, down ? True : False, CurrentTime);
+    }
+  }
+};
+
+std::unique_ptr<VX11WindowServer> VX11WindowServer::Open(const std::string& displayName, std::string* outProblem) {
+  auto fail = [outProblem](const std::string& why) {
+    if (outProblem) *outProblem = why;
+    return nullptr;
+  };
+  const char* name = displayName.empty() ? nullptr : displayName.c_str();
+  const char* shown = name ? name : std::getenv("DISPLAY");
+  Display* display = XOpenDisplay(name);
+  if (!display) return fail(std::string("the display \"") + (shown ? shown : "") + "\" cannot be opened");
+  auto impl = std::make_unique<Impl>();
+  impl->display = display;
+  impl->screen = DefaultScreen(display);
+  impl->root = RootWindow(display, impl->screen);
+  XVisualInfo wanted{};
+  wanted.screen = impl->screen;
+  wanted.c_class = TrueColor;
+  wanted.red_mask = 0xFF0000;
+  wanted.green_mask = 0x00FF00;
+  wanted.blue_mask = 0x0000FF;
+  int count = 0;
+  XVisualInfo* found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask | VisualRedMaskMask |
+                                                   VisualGreenMaskMask | VisualBlueMaskMask, &wanted, &count);
+  for (int i = 0; found && i < count; ++i) {
+    if (found[i].visual == DefaultVisual(display, impl->screen) && (found[i].depth == 24 || found[i].depth == 32)) {
+      impl->visual = found[i].visual;
+      impl->depth = found[i].depth;
+    }
+  }
+  if (found) XFree(found);
+  if (!impl->visual) {
+    XCloseDisplay(display);
+    return fail("the display has no 24-bit TrueColor visual");
+  }
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  const bool hasXTest = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
+  XSetErrorHandler(IgnoreXError);
+  impl->gc = XCreateGC(display, impl->root, 0, nullptr);
+  impl->wakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  XSetWindowAttributes attrs{};
+  attrs.event_mask = PropertyChangeMask;
+  impl->clipboardWindow = XCreateWindow(display, impl->root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                        CopyFromParent, CWEventMask, &attrs);
+  if (hasXTest) impl->FindSpareKeyCodes();
+  return std::unique_ptr<VX11WindowServer>(new VX11WindowServer(std::move(impl)));
+}
+
+VX11WindowServer::VX11WindowServer(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+
+VX11WindowServer::~VX11WindowServer() {
+  Display* d = fImpl->display;
+  std::vector<WindowID> ids;
+  for (const auto& [id, record] : fWindows) ids.push_back(id);
+  for (WindowID id : ids) DestroyWindow(id);
+  fImpl->UnbindSpareKeyCodes();
+  for (const auto& [kind, cursor] : fImpl->cursors) XFreeCursor(d, cursor);
+  XDestroyWindow(d, fImpl->clipboardWindow);
+  XFreeGC(d, fImpl->gc);
+  XCloseDisplay(d);
+  if (fImpl->wakeFD >= 0) ::close(fImpl->wakeFD);
+}
+
+WindowID VX11WindowServer::CreateWindow(EWindowKind kind, const VRect& bounds, const VString& title, WindowID parent) {
+  WindowRecord* record = NewRecord(kind, bounds, title, parent);
+  if (!record) return 0;
+  Display* d = fImpl->display;
+  const bool popup = kind == EWindowKind::Popup || kind == EWindowKind::Tooltip;
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = None;  // our pixels cover it; no flash of a background
+  attrs.bit_gravity = NorthWestGravity;
+  attrs.border_pixel = 0;
+  attrs.colormap = XCreateColormap(d, fImpl->root, fImpl->visual, AllocNone);
+  attrs.override_redirect = popup ? True : False;
+  attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                     KeyReleaseMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+  const VRect& r = record->bounds;
+  Window w = XCreateWindow(d, fImpl->root, int(r.GetX()), int(r.GetY()), unsigned(record->surface->GetPixelWidth()),
+                           unsigned(record->surface->GetPixelHeight()), 0, fImpl->depth, InputOutput, fImpl->visual,
+                           CWBackPixmap | CWBitGravity | CWBorderPixel | CWColormap | CWOverrideRedirect | CWEventMask,
+                           &attrs);
+  XFreeColormap(d, attrs.colormap);
+  record->native = w;
+  Atom deleteWindow = fImpl->GetAtom("WM_DELETE_WINDOW");
+  XSetWMProtocols(d, w, &deleteWindow, 1);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = int(r.GetX());
+  hints.y = int(r.GetY());
+  hints.width = int(r.GetWidth());
+  hints.height = int(r.GetHeight());
+  XSetWMNormalHints(d, w, &hints);
+  const char* typeName = kind == EWindowKind::Dialog    ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                         : kind == EWindowKind::Popup   ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+                         : kind == EWindowKind::Tooltip ? "_NET_WM_WINDOW_TYPE_TOOLTIP"
+                                                        : "_NET_WM_WINDOW_TYPE_NORMAL";
+  Atom type = fImpl->GetAtom(typeName);
+  XChangeProperty(d, w, fImpl->GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  if (const WindowRecord* owner = Find(parent)) XSetTransientForHint(d, w, Window(owner->native));
+  SetWindowTitle(record->id, title);
+  return record->id;
+}
+
+void VX11WindowServer::DestroyWindow(WindowID window) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  if (fCapture == window) ReleaseMouse();
+  XDestroyWindow(fImpl->display, Window(r->native));
+  XFlush(fImpl->display);
+  fImpl->mapped.erase(window);
+  DeleteRecord(window);
+}
+
+void VX11WindowServer::ShowWindow(WindowID window, bool show) {
+  WindowRecord* r = Find(window);
+  if (!r || r->visible == show) return;
+  r->visible = show;
+  if (show) {
+    MoveToFront(window);
+    XMapRaised(fImpl->display, Window(r->native));
+  } else {
+    XUnmapWindow(fImpl->display, Window(r->native));
+    fImpl->mapped[window] = false;
+  }
+  XFlush(fImpl->display);
+}
+
+void VX11WindowServer::SetWindowBounds(WindowID window, const VRect& bounds) {
+  WindowRecord* r = Find(window);
+  if (!r || !ApplyBounds(*r, bounds)) return;
+  XMoveResizeWindow(fImpl->display, Window(r->native), int(r->bounds.GetX()), int(r->bounds.GetY()),
+                    unsigned(r->surface->GetPixelWidth()), unsigned(r->surface->GetPixelHeight()));
+  XFlush(fImpl->display);
+}
+
+void VX11WindowServer::SetWindowTitle(WindowID window, const VString& title) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  r->title = title;
+  const std::string utf8 = title.ToUTF8();
+  Display* d = fImpl->display;
+  XChangeProperty(d, Window(r->native), fImpl->GetAtom("_NET_WM_NAME"), fImpl->GetAtom("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+  XStoreName(d, Window(r->native), utf8.c_str());
+  XFlush(d);
+}
+
+void VX11WindowServer::RaiseWindow(WindowID window) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  MoveToFront(window);
+  XRaiseWindow(fImpl->display, Window(r->native));
+  XFlush(fImpl->display);
+}
+
+void VX11WindowServer::PutRects(WindowRecord& record, const std::vector<VRect>& rects) {
+  VDrawSurface* surface = record.surface.Get();
+  const uBYTE* pixels = surface->GetPixels();
+  const sLONG width = surface->GetPixelWidth(), height = surface->GetPixelHeight();
+  XImage* image = XCreateImage(fImpl->display, fImpl->visual, unsigned(fImpl->depth), ZPixmap, 0,
+                               const_cast<char*>(reinterpret_cast<const char*>(pixels)), unsigned(width),
+                               unsigned(height), 32, int(surface->GetStride()));
+  if (!image) return;
+  // Cairo's pixels are in the machine's byte order; Xlib swaps when the server wants the other.
+  image->byte_order = LSBFirst;
+  for (VRect rect : rects) {
+    rect.Intersect(VRect(0, 0, width, height));
+    if (rect.IsEmpty()) continue;
+    XPutImage(fImpl->display, Window(record.native), fImpl->gc, image, int(rect.GetX()), int(rect.GetY()),
+              int(rect.GetX()), int(rect.GetY()), unsigned(rect.GetWidth()), unsigned(rect.GetHeight()));
+  }
+  image->data = nullptr;  // the surface's
+  XDestroyImage(image);
+  XFlush(fImpl->display);
+}
+
+sLONG VX11WindowServer::Present(WindowID window) {
+  WindowRecord* r = Find(window);
+  if (!r) return 0;
+  VRegion damage;
+  r->surface->TakeDamage(damage);
+  if (!r->visible) return 0;
+  std::vector<VRect> rects;
+  damage.GetRects(rects);
+  PutRects(*r, rects);
+  return sLONG(rects.size());
+}
+
+bool VX11WindowServer::HasPendingEvents() {
+  ProcessPendingXEvents();
+  return !fQueue.empty();
+}
+
+void VX11WindowServer::ProcessPendingXEvents() {
+  Display* d = fImpl->display;
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    HandleXEvent(&event);
+  }
+}
+
+bool VX11WindowServer::WaitEvent(WSEvent& out, sLONG timeoutMs) {
+  ProcessPendingXEvents();
+  if (PopEvent(out)) return true;
+  if (timeoutMs <= 0) return false;
+  pollfd fds[2] = {{ConnectionNumber(fImpl->display), POLLIN, 0}, {fImpl->wakeFD, POLLIN, 0}};
+  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(timeoutMs);
+  for (;;) {
+    const uLONG8 now = VSystem::GetMilliseconds();
+    if (now >= end) break;
+    const int n = ::poll(fds, 2, int(end - now));
+    if (n < 0 && errno == EINTR) continue;
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      [[maybe_unused]] ssize_t got = ::read(fImpl->wakeFD, &count, sizeof count);
+      ProcessPendingXEvents();
+      return PopEvent(out);
+    }
+    ProcessPendingXEvents();
+    if (PopEvent(out)) return true;
+    if (n <= 0) break;
+  }
+  return false;
+}
+
+void VX11WindowServer::Wake() {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t put = ::write(fImpl->wakeFD, &one, sizeof one);
+}
+
+void VX11WindowServer::HandleXEvent(void* raw) {
+  XEvent& ev = *static_cast<XEvent*>(raw);
+  Display* d = fImpl->display;
+  switch (ev.type) {
+    case MappingNotify:
+      XRefreshKeyboardMapping(&ev.xmapping);
+      return;
+    case SelectionRequest: {
+      XSelectionRequestEvent& req = ev.xselectionrequest;
+      XSelectionEvent reply{};
+      reply.type = SelectionNotify;
+      reply.display = d;
+      reply.requestor = req.requestor;
+      reply.selection = req.selection;
+      reply.target = req.target;
+      reply.time = req.time;
+      reply.property = None;
+      const Atom property = req.property != None ? req.property : req.target;
+      const WSClipboardItem* text = nullptr;
+      for (const WSClipboardItem& item : fClipboard)
+        if (item.mimeType == kTextMime) text = &item;
+      if (req.target == fImpl->GetAtom("TARGETS")) {
+        std::vector<Atom> targets = {fImpl->GetAtom("TARGETS")};
+        for (const WSClipboardItem& item : fClipboard) {
+          if (&item == text) {
+            for (const char* t : {"UTF8_STRING", "STRING", "TEXT", kTextMime, "text/plain"})
+              targets.push_back(fImpl->GetAtom(t));
+          } else {
+            targets.push_back(fImpl->GetAtom(item.mimeType));
+          }
+        }
+        XChangeProperty(d, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(targets.data()), int(targets.size()));
+        reply.property = property;
+      } else {
+        const WSClipboardItem* item = nullptr;
+        if (fImpl->IsTextTarget(req.target)) {
+          item = text;
+        } else {
+          const std::string mime = fImpl->AtomName(req.target);
+          for (const WSClipboardItem& candidate : fClipboard)
+            if (candidate.mimeType == mime) item = &candidate;
+        }
+        // Larger data would need the incremental protocol, which is not offered.
+        const size_t maxBytes = size_t(XMaxRequestSize(d)) * 4 - 100;
+        if (item && item->data.size() <= maxBytes) {
+          const Atom type = req.target == fImpl->GetAtom("TEXT") ? fImpl->GetAtom("UTF8_STRING") : req.target;
+          XChangeProperty(d, req.requestor, property, type, 8, PropModeReplace, item->data.data(),
+                          int(item->data.size()));
+          reply.property = property;
+        }
+      }
+      XSendEvent(d, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+      XFlush(d);
+      return;
+    }
+    case SelectionClear:
+      if (ev.xselectionclear.window == fImpl->clipboardWindow) fClipboard.clear();
+      return;
+    case SelectionNotify:
+      if (ev.xselection.requestor == fImpl->clipboardWindow) {
+        fImpl->selectionAnswered = true;
+        fImpl->selectionProperty = ev.xselection.property;
+      }
+      return;
+    default:
+      break;
+  }
+  WindowRecord* r = FindByNative(ev.xany.window);
+  if (!r) return;
+  WSEvent e;
+  e.window = r->id;
+  switch (ev.type) {
+    case Expose: {
+      std::vector<VRect> rect = {VRect(ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height)};
+      PutRects(*r, rect);
+      return;
+    }
+    case MapNotify:
+      fImpl->mapped[r->id] = true;
+      // Without a window manager nobody gives the keyboard to a new window.
+      if (r->kind == EWindowKind::Document || r->kind == EWindowKind::Dialog)
+        XSetInputFocus(d, Window(r->native), RevertToParent, CurrentTime);
+      return;
+    case UnmapNotify:
+      fImpl->mapped[r->id] = false;
+      return;
+    case ConfigureNotify: {
+      int x = 0, y = 0;
+      Window child = 0;
+      XTranslateCoordinates(d, Window(r->native), fImpl->root, 0, 0, &x, &y, &child);
+      const sLONG w = ev.xconfigure.width, h = ev.xconfigure.height;
+      const bool resized = w != r->surface->GetPixelWidth() || h != r->surface->GetPixelHeight();
+      if (resized && !ResizeSurface(*r, w, h)) return;
+      r->bounds = VRect(x, y, w, h);
+      if (!resized) return;
+      e.type = EWSEventType::Resized;
+      e.width = w;
+      e.height = h;
+      e.time = VSystem::GetMilliseconds();
+      PushEvent(e);
+      return;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& b = ev.xbutton;
+      e.x = b.x;
+      e.y = b.y;
+      e.globalX = b.x_root;
+      e.globalY = b.y_root;
+      e.modifiers = ModifiersFromState(b.state);
+      e.time = b.time;
+      if (b.button >= 4 && b.button <= 7) {
+        if (ev.type == ButtonRelease) return;
+        e.type = EWSEventType::Wheel;
+        if (b.button <= 5)
+          e.wheelY = b.button == 4 ? -1 : 1;
+        else
+          e.wheelX = b.button == 6 ? -1 : 1;
+        PushEvent(e);
+        return;
+      }
+      if (b.button > 3) return;
+      e.type = ev.type == ButtonPress ? EWSEventType::MouseDown : EWSEventType::MouseUp;
+      e.button = sLONG(b.button);
+      PushEvent(e);
+      return;
+    }
+    case MotionNotify:
+      e.type = EWSEventType::MouseMove;
+      e.x = ev.xmotion.x;
+      e.y = ev.xmotion.y;
+      e.globalX = ev.xmotion.x_root;
+      e.globalY = ev.xmotion.y_root;
+      e.modifiers = ModifiersFromState(ev.xmotion.state);
+      e.time = ev.xmotion.time;
+      PushEvent(e);
+      return;
+    case EnterNotify:
+    case LeaveNotify:
+      if (ev.xcrossing.mode != NotifyNormal) return;
+      e.type = ev.type == EnterNotify ? EWSEventType::MouseEnter : EWSEventType::MouseLeave;
+      e.x = ev.xcrossing.x;
+      e.y = ev.xcrossing.y;
+      e.globalX = ev.xcrossing.x_root;
+      e.globalY = ev.xcrossing.y_root;
+      e.time = ev.xcrossing.time;
+      PushEvent(e);
+      return;
+    case FocusIn:
+    case FocusOut:
+      if (ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) return;
+      if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab) return;
+      e.type = ev.type == FocusIn ? EWSEventType::Activated : EWSEventType::Deactivated;
+      e.time = VSystem::GetMilliseconds();
+      PushEvent(e);
+      return;
+    case KeyPress:
+    case KeyRelease: {
+      XKeyEvent& k = ev.xkey;
+      char buffer[32];
+      KeySym sym = NoSymbol;
+      XLookupString(&k, buffer, sizeof buffer, &sym, nullptr);
+      if (IsModifierKeySym(sym)) return;
+      e.type = ev.type == KeyPress ? EWSEventType::KeyDown : EWSEventType::KeyUp;
+      e.modifiers = ModifiersFromState(k.state);
+      e.keyCode = KeyCodeFromKeySym(sym);
+      e.time = k.time;
+      if (ev.type == KeyPress && !(e.modifiers & (kWSModControl | kWSModAlt | kWSModMeta))) {
+        if (char32_t c = CodePointFromKeySym(sym)) e.text = UTF8FromCodePoint(c);
+      }
+      PushEvent(e);
+      return;
+    }
+    case ClientMessage:
+      if (Atom(ev.xclient.message_type) == fImpl->GetAtom("WM_PROTOCOLS") &&
+          Atom(ev.xclient.data.l[0]) == fImpl->GetAtom("WM_DELETE_WINDOW")) {
+        e.type = EWSEventType::CloseRequest;
+        e.time = VSystem::GetMilliseconds();
+        PushEvent(e);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void VX11WindowServer::CaptureMouse(WindowID window) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  XGrabPointer(fImpl->display, Window(r->native), False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  XFlush(fImpl->display);
+  fCapture = window;
+}
+
+void VX11WindowServer::ReleaseMouse() {
+  XUngrabPointer(fImpl->display, CurrentTime);
+  XFlush(fImpl->display);
+  fCapture = 0;
+}
+
+VPoint VX11WindowServer::GetPointerPosition() const {
+  Window rootReturn = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  XQueryPointer(fImpl->display, fImpl->root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+  return VPoint(rx, ry);
+}
+
+void VX11WindowServer::SetCursor(WindowID window, ECursor cursor) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  r->cursor = cursor;
+  Display* d = fImpl->display;
+  auto it = fImpl->cursors.find(cursor);
+  if (it == fImpl->cursors.end()) {
+    Cursor made = 0;
+    if (cursor == ECursor::Hidden) {
+      static const char blank[1] = {0};
+      Pixmap pixmap = XCreateBitmapFromData(d, fImpl->root, blank, 1, 1);
+      XColor black{};
+      made = XCreatePixmapCursor(d, pixmap, pixmap, &black, &black, 0, 0);
+      XFreePixmap(d, pixmap);
+    } else {
+      const unsigned int shape = cursor == ECursor::IBeam            ? XC_xterm
+                                 : cursor == ECursor::Cross           ? XC_crosshair
+                                 : cursor == ECursor::Hand            ? XC_hand2
+                                 : cursor == ECursor::Wait            ? XC_watch
+                                 : cursor == ECursor::ResizeLeftRight ? XC_sb_h_double_arrow
+                                 : cursor == ECursor::ResizeUpDown    ? XC_sb_v_double_arrow
+                                 : cursor == ECursor::Move            ? XC_fleur
+                                                                      : XC_left_ptr;
+      made = XCreateFontCursor(d, shape);
+    }
+    it = fImpl->cursors.emplace(cursor, made).first;
+  }
+  XDefineCursor(d, Window(r->native), it->second);
+  XFlush(d);
+}
+
+void VX11WindowServer::GetScreenBounds(std::vector<VRect>& out) const {
+  out.assign(1, VRect(0, 0, DisplayWidth(fImpl->display, fImpl->screen), DisplayHeight(fImpl->display, fImpl->screen)));
+}
+
+bool VX11WindowServer::SetClipboard(const std::vector<WSClipboardItem>& items) {
+  Display* d = fImpl->display;
+  const Atom clipboard = fImpl->GetAtom("CLIPBOARD");
+  XSetSelectionOwner(d, clipboard, fImpl->clipboardWindow, CurrentTime);
+  if (XGetSelectionOwner(d, clipboard) != fImpl->clipboardWindow) return false;
+  fClipboard = items;
+  return true;
+}
+
+namespace {
+
+// The bytes of a property of a window, deleted as it is read; false when none or when it comes
+// in increments.
+bool ReadProperty(Display* d, Window w, Atom property, Atom incr, std::vector<uint8_t>& out, Atom* outType) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items, &after,
+                         &data) != Success)
+    return false;
+  bool ok = type != None && type != incr;
+  if (ok) {
+    const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
+    out.assign(data, data + items * unit);
+  }
+  if (data) XFree(data);
+  if (outType) *outType = type;
+  return ok;
+}
+
+}  // namespace
+
+bool VX11WindowServer::ConvertClipboard(uLONG8 target) {
+  Display* d = fImpl->display;
+  fImpl->selectionAnswered = false;
+  XConvertSelection(d, fImpl->GetAtom("CLIPBOARD"), Atom(target), fImpl->GetAtom("QZ_SELECTION"),
+                    fImpl->clipboardWindow, CurrentTime);
+  XFlush(d);
+  // The owner answers through the display; other events wait in the queue meanwhile.
+  const uLONG8 end = VSystem::GetMilliseconds() + 2000;
+  while (!fImpl->selectionAnswered && VSystem::GetMilliseconds() < end) {
+    pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+    if (XPending(d) == 0) ::poll(&fd, 1, 50);
+    ProcessPendingXEvents();
+  }
+  return fImpl->selectionAnswered && fImpl->selectionProperty != None;
+}
+
+bool VX11WindowServer::GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) {
+  out.clear();
+  Display* d = fImpl->display;
+  const Atom clipboard = fImpl->GetAtom("CLIPBOARD");
+  const Window owner = XGetSelectionOwner(d, clipboard);
+  if (owner == None) return false;
+  if (owner == fImpl->clipboardWindow) {
+    for (const WSClipboardItem& item : fClipboard) {
+      if (item.mimeType == mimeType) {
+        out = item.data;
+        return true;
+      }
+    }
+    return false;
+  }
+  const bool text = mimeType == kTextMime;
+  std::vector<Atom> targets;
+  if (text)
+    targets = {fImpl->GetAtom("UTF8_STRING"), fImpl->GetAtom(kTextMime), XA_STRING};
+  else
+    targets = {fImpl->GetAtom(mimeType)};
+  const Atom property = fImpl->GetAtom("QZ_SELECTION");
+  for (Atom target : targets) {
+    if (!ConvertClipboard(target)) continue;
+    if (!ReadProperty(d, fImpl->clipboardWindow, property, fImpl->GetAtom("INCR"), out, nullptr)) continue;
+    if (target == XA_STRING) {
+      // Latin-1 to UTF-8.
+      std::string utf8;
+      for (uint8_t b : out) utf8 += UTF8FromCodePoint(b);
+      out.assign(utf8.begin(), utf8.end());
+    }
+    return true;
+  }
+  return false;
+}
+
+void VX11WindowServer::GetClipboardTypes(std::vector<std::string>& out) {
+  out.clear();
+  Display* d = fImpl->display;
+  const Atom clipboard = fImpl->GetAtom("CLIPBOARD");
+  const Window owner = XGetSelectionOwner(d, clipboard);
+  if (owner == None) return;
+  if (owner == fImpl->clipboardWindow) {
+    for (const WSClipboardItem& item : fClipboard) out.push_back(item.mimeType);
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  const Atom property = fImpl->GetAtom("QZ_SELECTION");
+  if (!ConvertClipboard(fImpl->GetAtom("TARGETS"))) return;
+  if (!ReadProperty(d, fImpl->clipboardWindow, property, fImpl->GetAtom("INCR"), bytes, nullptr)) return;
+  const size_t count = bytes.size() / sizeof(long);
+  bool textAdded = false;
+  for (size_t i = 0; i < count; ++i) {
+    long atom = 0;
+    std::memcpy(&atom, bytes.data() + i * sizeof(long), sizeof(long));
+    if (fImpl->IsTextTarget(Atom(atom))) {
+      if (!textAdded) out.push_back(kTextMime);
+      textAdded = true;
+      continue;
+    }
+    const std::string name = fImpl->AtomName(Atom(atom));
+    if (name.find('/') != std::string::npos) out.push_back(name);
+  }
+}
+
+bool VX11WindowServer::SendInputEvents(WindowID window, sLONG x, sLONG y) {
+  WindowRecord* r = Find(window);
+  if (!r) return false;
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(fImpl->display, Window(r->native), fImpl->root, x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(fImpl->display, fImpl->screen, rx, ry, CurrentTime);
+  return true;
+}
+
+bool VX11WindowServer::InjectMouseMove(WindowID window, sLONG x, sLONG y) {
+  if (!SendInputEvents(window, x, y)) return false;
+  XFlush(fImpl->display);
+  return true;
+}
+
+bool VX11WindowServer::InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down,
+                                         uLONG modifiers) {
+  if (button < 1 || button > 3 || !SendInputEvents(window, x, y)) return false;
+  fImpl->PressModifiers(modifiers, true);
+  XTestFakeButtonEvent(fImpl->display, unsigned(button), down ? True : False, CurrentTime);
+  fImpl->PressModifiers(modifiers, false);
+  XFlush(fImpl->display);
+  return true;
+}
+
+bool VX11WindowServer::InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) {
+  if (!SendInputEvents(window, x, y)) return false;
+  const unsigned button = stepsY < 0 ? 4 : 5;
+  for (sLONG i = 0; i < std::abs(stepsY); ++i) {
+    XTestFakeButtonEvent(fImpl->display, button, True, CurrentTime);
+    XTestFakeButtonEvent(fImpl->display, button, False, CurrentTime);
+  }
+  XFlush(fImpl->display);
+  return true;
+}
+
+bool VX11WindowServer::InjectKey(uLONG keyCode, uLONG modifiers) {
+  const KeySym sym = KeySymFromKeyCode(keyCode);
+  if (sym == NoSymbol) return false;
+  bool shift = false;
+  const KeyCode kc = fImpl->KeyCodeFor(sym, shift);
+  if (kc == 0) return false;
+  fImpl->PressModifiers(modifiers, true);
+  XTestFakeKeyEvent(fImpl->display, kc, True, CurrentTime);
+  XTestFakeKeyEvent(fImpl->display, kc, False, CurrentTime);
+  fImpl->PressModifiers(modifiers, false);
+  XFlush(fImpl->display);
+  return true;
+}
+
+bool VX11WindowServer::InjectText(const std::string& utf8) {
+  for (char32_t c : CodePointsFromUTF8(utf8)) {
+    const KeySym sym = c == '\n' || c == '\r' ? XK_Return : c == '\t' ? XK_Tab : KeySymFromCodePoint(c);
+    bool shift = false;
+    const KeyCode kc = fImpl->KeyCodeFor(sym, shift);
+    if (kc == 0) return false;
+    if (shift) fImpl->PressModifiers(kWSModShift, true);
+    XTestFakeKeyEvent(fImpl->display, kc, True, CurrentTime);
+    XTestFakeKeyEvent(fImpl->display, kc, False, CurrentTime);
+    if (shift) fImpl->PressModifiers(kWSModShift, false);
+  }
+  XFlush(fImpl->display);
+  return true;
+}
+
+bool VX11WindowServer::InjectCloseRequest(WindowID window) {
+  WindowRecord* r = Find(window);
+  if (!r) return false;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = Window(r->native);
+  ev.xclient.message_type = fImpl->GetAtom("WM_PROTOCOLS");
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(fImpl->GetAtom("WM_DELETE_WINDOW"));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fImpl->display, Window(r->native), False, NoEventMask, &ev);
+  XFlush(fImpl->display);
+  return true;
+}
+
+VDrawSurface* VX11WindowServer::CaptureWindowPixels(WindowID window) {
+  WindowRecord* r = Find(window);
+  if (!r) return nullptr;
+  XSync(fImpl->display, False);
+  const sLONG w = r->surface->GetPixelWidth(), h = r->surface->GetPixelHeight();
+  XImage* image = XGetImage(fImpl->display, Window(r->native), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+  if (!image) return nullptr;
+  VDrawSurface* out = VDrawSurface::Create(w, h);
+  if (out) {
+    uBYTE* pixels = out->GetPixelsForWrite();
+    const sLONG stride = out->GetStride();
+    for (sLONG y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
+      for (sLONG x = 0; x < w; ++x) row[x] = 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+    }
+    out->MarkDirty();
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+uLONG8 VX11WindowServer::GetNativeWindow(WindowID window) const {
+  const WindowRecord* r = Find(window);
+  return r ? r->native : 0;
+}
+
+bool VX11WindowServer::WaitUntilMapped(WindowID window, sLONG timeoutMs) {
+  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(timeoutMs);
+  for (;;) {
+    ProcessPendingXEvents();
+    if (fImpl->mapped[window]) return true;
+    const uLONG8 now = VSystem::GetMilliseconds();
+    if (now >= end) return false;
+    pollfd fd = {ConnectionNumber(fImpl->display), POLLIN, 0};
+    ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
+  }
+}
+
+}  // namespace nexa

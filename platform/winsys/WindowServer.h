@@ -1,0 +1,135 @@
+#pragma once
+// The window server: windows, their pixels and raw input, behind one interface with two
+// backends. Headless keeps windows in the process with an event queue and the program's clock;
+// X11 shows them on a display. Neither draws: each window has a back surface (an image surface
+// the server owns, the size of the window's content) that the toolkit paints; Present copies
+// its damaged rectangles to the screen. So both backends show exactly the same pixels.
+//
+// All calls but Wake are made on the thread that opened the server.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+
+enum class EWindowServerKind { Auto, Headless, X11 };
+enum class EWindowKind { Document, Dialog, Popup, Tooltip };
+
+// 0 is no window.
+using WindowID = uLONG;
+
+// Modifier keys held during an event.
+enum : uLONG { kWSModShift = 1, kWSModControl = 2, kWSModAlt = 4, kWSModMeta = 8, kWSModCapsLock = 16 };
+
+// Mouse buttons.
+enum : sLONG { kWSButtonLeft = 1, kWSButtonMiddle = 2, kWSButtonRight = 3 };
+
+enum class EWSEventType {
+  MouseDown, MouseUp, MouseMove, MouseEnter, MouseLeave, Wheel,
+  KeyDown, KeyUp,
+  CloseRequest,  // the user asked to close the window (its close box, the window manager)
+  Resized,       // the content changed size; the back surface was replaced and needs painting
+  Activated, Deactivated
+};
+
+struct WSEvent {
+  EWSEventType type = EWSEventType::MouseMove;
+  WindowID window = 0;
+  sLONG x = 0, y = 0;            // in the window's content
+  sLONG globalX = 0, globalY = 0;
+  sLONG button = 0;              // kWSButton...
+  sLONG clickCount = 0;          // 1 single, 2 double, 3 triple (mouse down and up)
+  uLONG modifiers = 0;           // kWSMod...
+  uLONG keyCode = 0;             // the toolbox key code (WindowServerKeys.h); 0 for a plain character
+  std::string text;              // UTF-8: the characters a key down types (none for control keys)
+  sLONG wheelX = 0, wheelY = 0;  // wheel steps, positive to the right and down
+  sLONG width = 0, height = 0;   // Resized
+  uLONG8 time = 0;               // milliseconds
+};
+
+enum class ECursor { Arrow, IBeam, Cross, Hand, Wait, ResizeLeftRight, ResizeUpDown, Move, Hidden };
+
+struct WSClipboardItem {
+  std::string mimeType;  // "text/plain;charset=utf-8", "image/png", or a kind of the program
+  std::vector<uint8_t> data;
+};
+
+class IWindowServer {
+ public:
+  virtual ~IWindowServer() = default;
+  virtual EWindowServerKind GetKind() const = 0;
+
+  // Windows. Bounds are the content's, in global coordinates. A new window is hidden, its back
+  // surface cleared to white. A dialog, pop-up or tooltip may name the window it belongs to.
+  virtual WindowID CreateWindow(EWindowKind kind, const VRect& bounds, const VString& title, WindowID parent = 0) = 0;
+  virtual void DestroyWindow(WindowID window) = 0;
+  virtual bool IsWindow(WindowID window) const = 0;
+  virtual void ShowWindow(WindowID window, bool show) = 0;
+  virtual bool IsWindowVisible(WindowID window) const = 0;
+  virtual void SetWindowBounds(WindowID window, const VRect& bounds) = 0;
+  virtual VRect GetWindowBounds(WindowID window) const = 0;
+  virtual void SetWindowTitle(WindowID window, const VString& title) = 0;
+  virtual VString GetWindowTitle(WindowID window) const = 0;
+  virtual EWindowKind GetWindowKind(WindowID window) const = 0;
+  virtual void RaiseWindow(WindowID window) = 0;
+  // Visible windows, front first.
+  virtual void GetWindowsFrontToBack(std::vector<WindowID>& out) const = 0;
+
+  // The back surface; null for no such window. Replaced when the window changes size.
+  virtual VDrawSurface* GetBackSurface(WindowID window) const = 0;
+  // Shows the parts of the back surface damaged since the last call (and clears the damage).
+  // Answers the rectangles presented.
+  virtual sLONG Present(WindowID window) = 0;
+
+  // The next event; false when none came within timeoutMs or Wake was called. A wait with
+  // timeoutMs 0 only looks.
+  virtual bool WaitEvent(WSEvent& out, sLONG timeoutMs) = 0;
+  // Ends a wait early; from any thread.
+  virtual void Wake() = 0;
+  virtual bool HasPendingEvents() = 0;
+
+  // Every mouse event goes to the window until released.
+  virtual void CaptureMouse(WindowID window) = 0;
+  virtual void ReleaseMouse() = 0;
+  virtual WindowID GetMouseCapture() const = 0;
+  virtual VPoint GetPointerPosition() const = 0;  // global
+  virtual void SetCursor(WindowID window, ECursor cursor) = 0;
+  virtual void GetScreenBounds(std::vector<VRect>& out) const = 0;
+
+  // The system clipboard: the data is kept by the program until another owner takes it.
+  virtual bool SetClipboard(const std::vector<WSClipboardItem>& items) = 0;
+  virtual bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) = 0;
+  virtual void GetClipboardTypes(std::vector<std::string>& out) = 0;
+
+  // Input as a user gives it: headless it is queued, under X11 it goes through the XTEST
+  // extension, so that both arrive as the same events. Coordinates are the window's.
+  virtual bool InjectMouseMove(WindowID window, sLONG x, sLONG y) = 0;
+  virtual bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) = 0;
+  virtual bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) = 0;
+  // A key by toolbox key code, pressed and released.
+  virtual bool InjectKey(uLONG keyCode, uLONG modifiers) = 0;
+  // Characters typed one by one (UTF-8).
+  virtual bool InjectText(const std::string& utf8) = 0;
+  virtual bool InjectCloseRequest(WindowID window) = 0;
+
+  // A click of one button (clickCount 2: two clicks within the double-click time).
+  bool InjectClick(WindowID window, sLONG x, sLONG y, sLONG button = kWSButtonLeft, sLONG clickCount = 1,
+                   uLONG modifiers = 0);
+};
+
+// Auto opens the X display when DISPLAY names one that opens, else is headless (one line on
+// standard error when DISPLAY was set but did not open). X11 fails (null, with the reason) when
+// the display does not open.
+std::unique_ptr<IWindowServer> OpenWindowServer(EWindowServerKind kind, std::string* outProblem = nullptr);
+
+// The server the program runs with; null until one is installed. Not owned.
+IWindowServer* GetWindowServer();
+void SetWindowServer(IWindowServer* server);
+
+const char* WindowServerKindName(EWindowServerKind kind);
+
+}  // namespace nexa
