@@ -13,9 +13,27 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     cl.error = std::move(message);
     return cl;
   };
+  if (const char* fromEnvironment = std::getenv("QZ_DISPLAY"); fromEnvironment && *fromEnvironment)
+    cl.display = fromEnvironment;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // "--name VALUE" or "--name=VALUE"; false (and the error set) when the value is missing.
+    std::string value;
+    auto optionValue = [&](const std::string& name, const char* what) {
+      if (a == name) {
+        if (i + 1 >= args.size()) {
+          fail(name + " needs " + what);
+          return false;
+        }
+        value = args[++i];
+        return true;
+      }
+      value = a.substr(name.size() + 1);
+      if (value.empty()) fail(name + " needs " + what);
+      return !value.empty();
+    };
+    auto isOption = [&a](const std::string& name) { return a == name || a.rfind(name + "=", 0) == 0; };
     if (a == "--help" || a == "-h") {
       cl.action = Action::Help;
       return cl;
@@ -43,8 +61,17 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       long port = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || port < 0 || port > 65535) return fail("--web needs a port number from 0 to 65535");
       cl.webPort = int(port);
-    } else if (a == "--headless") {
-      cl.headless = true;
+    } else if (a == "--headless" || a == "--x11") {
+      cl.display = a.substr(2);
+    } else if (isOption("--display")) {
+      if (!optionValue("--display", "auto, headless or x11")) return cl;
+      cl.display = value;
+    } else if (isOption("--snapshots")) {
+      if (!optionValue("--snapshots", "a folder")) return cl;
+      cl.snapshotsFolder = value;
+    } else if (isOption("--events")) {
+      if (!optionValue("--events", "a file")) return cl;
+      cl.eventsFile = value;
     } else if (a == "--") {
       files.insert(files.end(), args.begin() + long(i) + 1, args.end());
       break;
@@ -54,6 +81,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       files.push_back(a);
     }
   }
+  if (cl.display != "auto" && cl.display != "headless" && cl.display != "x11")
+    return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
   if (files.size() > 2) return fail("too many files: give a structure file and at most one data file");
   if (!files.empty()) cl.structurePath = files[0];
   if (files.size() == 2) {
@@ -71,7 +100,14 @@ std::string QzCommandLine::Usage() {
          "  --data FILE   the data file to open (default: beside the structure, same name)\n"
          "  -s            run as a service, in the foreground, under a service manager\n"
          "  --web PORT    publish the web server on PORT (0: the port of the database settings)\n"
-         "  --headless    run without windows (the default on a machine without a display)\n"
+         "  --display=MODE  where windows go: auto (the X display when DISPLAY opens, else\n"
+         "                headless), headless or x11; the default is $QZ_DISPLAY, else auto\n"
+         "  --headless    the same as --display=headless: windows exist without a screen\n"
+         "  --x11         the same as --display=x11: fails (status 2) without an X display\n"
+         "  --snapshots DIR  write each window as DIR/TITLE.png when shown, after each\n"
+         "                action of the event script, and when closed\n"
+         "  --events FILE  play a script of user actions (click, type, key, close, wait,\n"
+         "                snapshot, expect-window) as window events\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";
 }

@@ -9,7 +9,11 @@ struct QzCommandLine {
   std::string structurePath;
   std::string dataPath;
   bool serviceMode = false;  // -s: run under a service manager
-  bool headless = true;
+  // Where windows go: "auto" (the X display when DISPLAY opens, else headless), "headless" or
+  // "x11". The default comes from QZ_DISPLAY. A service always runs headless.
+  std::string display = "auto";
+  std::string snapshotsFolder;  // --snapshots: each window's PNG goes there
+  std::string eventsFile;       // --events: a script of user actions played as window events
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
   std::string error;  // for Action::Error
 

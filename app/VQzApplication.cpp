@@ -27,6 +27,9 @@
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VQzScheduler.h"
 #include "web/VWebServer.h"
+#include "xml/XMLMgr.h"
+#include "xml/php/VCallScriptPHP.h"
+#include "xml/php/VPHPFastCGIHandler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() = default;
@@ -56,6 +59,12 @@ std::string ProgramFolder() {
 }  // namespace
 
 bool VQzApplication::Init() {
+  // Windows first: everything that draws afterwards draws with the fonts of the run.
+  int displayStatus = 0;
+  if (!fDisplay.Open(fCommandLine, displayStatus)) {
+    SetExitStatus(displayStatus);
+    return false;
+  }
   if (!fCommandLine.structurePath.empty()) {
     std::string problem = CheckReadableFile(fCommandLine.structurePath);
     if (!problem.empty()) {
@@ -130,7 +139,17 @@ void VQzApplication::DoRun() {
   }
 }
 
+void VQzApplication::CloseDisplay() {
+  fDisplay.Close();
+  if (fDisplay.ScriptFailed() && GetExitStatus() == 0) SetExitStatus(1);
+}
+
 void VQzApplication::DoQuit() {
+  // PHP first: its interpreters are processes of their own and must not outlive the program.
+  StopPHP(true, true);
+  VCallScriptPHP::ForgetCallObjects();
+  DestroyXMLManager();
+  CloseDisplay();
   UninstallScheduler();
   VQzCoreApplication::DoQuit();
 }
@@ -153,6 +172,9 @@ int QzStart(int argc, char** argv) {
   }
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
-  if (!app.Init()) return app.GetExitStatus() ? app.GetExitStatus() : 1;
+  if (!app.Init()) {
+    app.CloseDisplay();
+    return app.GetExitStatus() ? app.GetExitStatus() : 1;
+  }
   return app.Run();
 }

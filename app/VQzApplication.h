@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "app/QzCommandLine.h"
+#include "app/QzDisplay.h"
 #include "app/base/VQzCoreApplication.h"
 
 // The runtime's application object: start-up, the run loop and the ordered shutdown.
@@ -16,9 +18,12 @@ class VQzApplication : public VQzCoreApplication {
   void DoQuit() override;
 
   const QzCommandLine& GetCommandLine() const { return fCommandLine; }
+  // Ends the windows of the run; an event script that failed makes the run fail.
+  void CloseDisplay();
 
  private:
   QzCommandLine fCommandLine;
+  QzDisplay fDisplay;
 };
 
 // The start routine: builds the application from the command line, runs it, returns the exit

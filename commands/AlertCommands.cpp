@@ -28,6 +28,20 @@ void RunConfirmCommand(CommandCall& call, sLONG) {
   SetOKVariable(call, AskConfirmationWithTitles(message, okTitle, cancelTitle, 0));
 }
 
+// Request: asks for a text, with a default one and optional button titles; the text entered
+// when accepted, else an empty text.
+void Command_163(CommandCall& call, sLONG) {
+  VString message, text, okTitle, cancelTitle;
+  GetTextParameter(call, 1, message);
+  if (call.parameterCount >= 2) GetTextParameter(call, 2, text);
+  if (call.parameterCount >= 3) GetTextParameter(call, 3, okTitle);
+  if (call.parameterCount >= 4) GetTextParameter(call, 4, cancelTitle);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  const bool accepted = AskForText(message, text, okTitle, cancelTitle, 0);
+  SetTextResult(call, accepted ? text : VString());
+  SetOKVariable(call, accepted);
+}
+
 namespace {
 
 constexpr sLONG kDocumentKeyParameter = 1;

@@ -9,6 +9,7 @@
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
 #include "commands/FormEventCommandList.h"
+#include "commands/XmlCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -52,6 +53,7 @@
   QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
   /* alerts */                                                                                       \
   QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
+  QZ_BUILT_COMMAND(Command_163)                                                                     \
   /* database parameters */                                                                        \
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \
@@ -60,7 +62,8 @@
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
   QZ_FORM_EVENT_COMMANDS                                                                             \
-  QZ_SELECTION_COMMANDS
+  QZ_SELECTION_COMMANDS                                                                              \
+  QZ_XML_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

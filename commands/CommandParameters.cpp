@@ -335,6 +335,15 @@ bool SetParameterValue(const CommandCall& call, sLONG n, ValueCell* value, uint8
   return WriteParameter(call, n, expectedType,
                         [&](VDataSource& s) { return s.SetValue(value, kDataSourceConvert | kDataSourceTake); });
 }
+bool SetBlobParameter(const CommandCall& call, sLONG n, const std::string& bytes) {
+  ValueCell cell{};
+  cell.type = VT_BLOB;
+  if (SetBlobSize(&cell, sLONG(bytes.size()), false, 0) != 0) return false;
+  if (!bytes.empty()) std::memcpy(*cell.u.blob.block, bytes.data(), bytes.size());
+  bool done = SetParameterValue(call, n, &cell, VT_BLOB);
+  ClearValueCell(&cell);
+  return done;
+}
 
 void SetLongResult(CommandCall& call, sLONG value) {
   if (!call.result) return;

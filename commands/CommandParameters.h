@@ -3,6 +3,7 @@
 // data-source result codes into language errors. N is the 1-based parameter number. Readers give
 // their empty value for an absent parameter and raise nothing then; writers raise 45 when the
 // parameter cannot be assigned.
+#include <string>
 #include <vector>
 
 #include "language/interpreter/CommandCall.h"
@@ -88,6 +89,7 @@ bool SetTextParameter(const CommandCall& call, nexa::sLONG n, const nexa::VStrin
 bool SetDateParameter(const CommandCall& call, nexa::sLONG n, const DateRecord& value);
 // Stores the cell (converted to the target's kind where it has one).
 bool SetParameterValue(const CommandCall& call, nexa::sLONG n, ValueCell* value, uint8_t expectedType);
+bool SetBlobParameter(const CommandCall& call, nexa::sLONG n, const std::string& bytes);
 
 void SetLongResult(CommandCall& call, nexa::sLONG value);
 void SetRealResult(CommandCall& call, double value);

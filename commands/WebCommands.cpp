@@ -19,6 +19,7 @@
 #include "platform/components/VHTTPVirtualHost.h"
 #include "runtime/DateRecord.h"
 #include "web/DigestAuthentication.h"
+#include "web/SOAPServer.h"
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzTagsParser.h"
 #include "web/VQzWebSessionManager.h"
@@ -52,16 +53,6 @@ bool ReadBytesParameter(const CommandCall& call, sLONG n, std::string& out) {
   }
   ClearValueCell(&cell);
   return ok;
-}
-
-bool WriteBlobParameter(const CommandCall& call, sLONG n, const std::string& bytes) {
-  ValueCell cell {};
-  cell.type = VT_BLOB;
-  if (SetBlobSize(&cell, sLONG(bytes.size()), false, 0) != 0) return false;
-  if (!bytes.empty()) std::memcpy(*cell.u.blob.block, bytes.data(), bytes.size());
-  bool done = SetParameterValue(call, n, &cell, VT_BLOB);
-  ClearValueCell(&cell);
-  return done;
 }
 
 // The texts of an array parameter; false (error raised) when it is not a text array.
@@ -308,7 +299,7 @@ void Command_814(CommandCall& call, sLONG) {
   if (!response) return;
   const std::string& body = response->GetRequest()->GetBody();
   if (GetParameterType(call, 1) == VT_BLOB)
-    WriteBlobParameter(call, 1, body);
+    SetBlobParameter(call, 1, body);
   else
     SetTextParameter(call, 1, Text(body));
 }
@@ -365,7 +356,7 @@ void Command_816(CommandCall& call, sLONG) {
     return;
   }
   if (GetParameterType(call, 2) == VT_BLOB)
-    WriteBlobParameter(call, 2, out);
+    SetBlobParameter(call, 2, out);
   else
     SetTextParameter(call, 2, Text(out));
   SetOKVariable(call, true);
@@ -502,7 +493,7 @@ void Command_1212(CommandCall& call, sLONG) {
   if (index < 1 || index > sLONG(parts.size())) return;
   const nexa::VMIMEPart& part = parts[size_t(index - 1)];
   if (GetParameterType(call, 2) == VT_BLOB) {
-    WriteBlobParameter(call, 2, part.data);
+    SetBlobParameter(call, 2, part.data);
   } else if (!part.IsText()) {
     RaiseCallError(kCmdErrWrongKind, call);
     return;
@@ -514,4 +505,46 @@ void Command_1212(CommandCall& call, sLONG) {
     SetTextParameter(call, 4, Text(part.mediaType));
     SetTextParameter(call, 5, Text(part.fileName));
   }
+}
+
+// Set web service fault: a code (1 client, another number server, or a text of its own) and a
+// text, returned by the SOAP answer in place of the method's results.
+void Command_781(CommandCall& call, sLONG) {
+  SOAP_Handlers* soap = GetCurrentSOAPCall();
+  if (!soap) return;
+  ValueCell code {};
+  if (!CopyParameterValue(call, 1, &code)) return;
+  VString text;
+  GetTextParameter(call, 2, text);
+  if (IsTextValueType(code.type)) {
+    VString custom;
+    TextCellToString(&code, custom);
+    if (!custom.IsEmpty() && !text.IsEmpty()) {
+      soap->fFaultCode = custom;
+      soap->fFaultString = text;
+    }
+  } else if (!text.IsEmpty()) {
+    soap->fFaultCode = SOAPFaultCode(ValueCellToLongOrZero(&code) == 1 ? kSOAPFault_Client : kSOAPFault_Server, soap->fVersion);
+    soap->fFaultString = text;
+  }
+  ClearValueCell(&code);
+}
+
+// Web service declaration: read from the method's code by the web services, nothing at run time.
+void Command_782(CommandCall&, sLONG) {}
+
+// Is web service request.
+void Command_783(CommandCall& call, sLONG) { SetBooleanResult(call, GetCurrentSOAPCall() != nullptr); }
+
+// Web service request info: 1 the method called, 2 empty, 3 the SOAPAction header.
+void Command_784(CommandCall& call, sLONG) {
+  SOAP_Handlers* soap = GetCurrentSOAPCall();
+  nexa::VHTTPResponse* response = CurrentResponse();
+  VString text;
+  if (soap) {
+    const sLONG what = GetLongParameter(call, 1);
+    if (what == 1) text = soap->fMethodName;
+    if (what == 3 && response) text = Text(response->GetRequest()->GetHeaders().GetHeaderValue("SOAPAction"));
+  }
+  SetTextResult(call, text);
 }

@@ -15,6 +15,9 @@ class VMethodInfo : public nexa::VRefCountable {
   virtual bool IsUsable(bool allowInvisible) const = 0;
   // Marked as callable through the web server's action URL.
   virtual bool IsAvailableThroughActionURL() const = 0;
+  // Offered as a web service (SOAP), and listed in the WSDL.
+  virtual bool IsOfferedAsWebService() const { return false; }
+  virtual bool IsPublishedInWSDL() const { return false; }
 
   // The language reads these below the design library: they stay defined here.
   nexa::sLONG GetIdentifier() const { return fIdentifier; }

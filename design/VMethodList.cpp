@@ -33,6 +33,8 @@ class VMethodListInfo : public VMethodInfo {
     return GetCodeResource(0) && fRecord[kMethodRecordTrashed] == 0 && (allowInvisible || fRecord[kMethodRecordInvisible] == 0);
   }
   bool IsAvailableThroughActionURL() const override { return fRecord[kMethodRecordPublishedWeb] != 0; }
+  bool IsOfferedAsWebService() const override { return fRecord[kMethodRecordPublishedSOAP] != 0; }
+  bool IsPublishedInWSDL() const override { return fRecord[kMethodRecordPublishedWSDL] != 0; }
 
  private:
   std::vector<uBYTE> fRecord;
@@ -141,6 +143,15 @@ bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
   sLONG position = FindPositionById(id);
   if (!position) return false;
   fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + kMethodRecordPublishedWeb] = available ? 1 : 0;
+  return Save();
+}
+
+bool VMethodList::SetPublishedAsWebService(sLONG id, bool soap, bool wsdl) {
+  sLONG position = FindPositionById(id);
+  if (!position) return false;
+  uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
+  record[kMethodRecordPublishedSOAP] = soap ? 1 : 0;
+  record[kMethodRecordPublishedWSDL] = wsdl ? 1 : 0;
   return Save();
 }
 

@@ -21,6 +21,8 @@ constexpr size_t kMethodRecordSize = 76;
 constexpr size_t kMethodRecordCodeID = 32;
 constexpr size_t kMethodRecordShared = 50;
 constexpr size_t kMethodRecordInvisible = 44;
+constexpr size_t kMethodRecordPublishedSOAP = 45;
+constexpr size_t kMethodRecordPublishedWSDL = 46;
 constexpr size_t kMethodRecordPublishedWeb = 47;
 constexpr size_t kMethodRecordTrashed = 48;
 constexpr size_t kMethodRecordExecutedOnServer = 52;
@@ -45,6 +47,8 @@ class VMethodList : public nexa::VObject {
   bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);
   // Marks the method as callable through the web server's action URL, and saves the list.
   bool SetAvailableThroughActionURL(nexa::sLONG id, bool available);
+  // Offers the method as a web service, listed in the WSDL or not, and saves the list.
+  bool SetPublishedAsWebService(nexa::sLONG id, bool soap, bool wsdl);
   // The information of the method of that code id (a copy of its record), retained; null when
   // the list has no such method.
   VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;

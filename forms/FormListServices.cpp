@@ -5,9 +5,12 @@
 #include "database/VQzDatabase.h"
 #include "design/VLayoutDocument.h"
 #include "forms/VFilterManager_resource.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "legacy/compat/MacCharset.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "runtime/LanguageContextServices.h"
 
 using namespace nexa;
 
@@ -17,6 +20,15 @@ sLONG ReadBE(const uBYTE* p) { return sLONG(uLONG(p[0]) << 24 | uLONG(p[1]) << 1
 
 void WriteBE(uBYTE* p, sLONG v) {
   for (int i = 0; i < 4; ++i) p[i] = uBYTE(uLONG(v) >> (24 - 8 * i));
+}
+
+// The list of named filters and formats of the context's database (the host database's for no
+// context).
+VFilterManager_resource* FilterManagerOf(VDBLanguageContext* context) {
+  if (!context) context = GetCurrentLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  auto* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr;
+  return database ? database->GetFilterManager() : nullptr;
 }
 
 VString EntryName(const uBYTE* entry) {
@@ -79,7 +91,19 @@ void InstallFormListServices() {
   s.addForm = [](VFormList& list, sLONG id, const VString& name) { return list.AddForm(id, name); };
   s.upgradeFormListFormat = [](VFormList& list) { return list.UpgradeFormat(); };
   s.recoverForms = [](VFormList& list, bool claimed) { return list.RecoverForms(claimed); };
-  s.newFilterManager = [](VQzDatabase& database) { return new VFilterManager_resource(database); };
+  s.newFilterManager = [](VQzDatabase& database) { return NewFilterManagerForDatabase(&database); };
   s.deleteFilterManager = [](VFilterManager_resource* manager) { delete manager; };
   VDBQzTableProxy::sDisposeFormList = [](VFormList* list) { delete list; };
+
+  // "|name" in a filter or a format names an entry of the database's list.
+  LanguageContextServices language = GetLanguageContextServices();
+  language.countNamedFormats = [](VDBLanguageContext* context) {
+    VFilterManager_resource* filters = FilterManagerOf(context);
+    return filters ? filters->GetCount() : 0;
+  };
+  language.findNamedFormat = [](VDBLanguageContext* context, const VString& name, VString& format) {
+    VFilterManager_resource* filters = FilterManagerOf(context);
+    return filters && filters->GetFilterValue(name, format);
+  };
+  SetLanguageContextServices(language);
 }

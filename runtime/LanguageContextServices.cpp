@@ -12,6 +12,8 @@ LanguageContextServices sServices;
 
 void SetLanguageContextServices(const LanguageContextServices& services) { sServices = services; }
 
+const LanguageContextServices& GetLanguageContextServices() { return sServices; }
+
 VDBLanguageContext* GetCurrentLanguageContext() {
   return sServices.currentContext ? sServices.currentContext() : nullptr;
 }

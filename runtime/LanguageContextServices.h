@@ -27,6 +27,8 @@ struct LanguageContextServices {
 
 // Replaces the services; a default-constructed set removes them.
 void SetLanguageContextServices(const LanguageContextServices& services);
+// The services in place, for a subsystem that installs some of them and keeps the others.
+const LanguageContextServices& GetLanguageContextServices();
 
 VDBLanguageContext* GetCurrentLanguageContext();
 nexa::sLONG CountNamedFormats(VDBLanguageContext* context);

@@ -86,8 +86,9 @@ void RequestProcessPause(sLONG n) {
   if (processinfo* p = Record(n)) p->pauseRequested = true;
 }
 
-void PauseIfRequested() {
-  processinfo* p = VQzScheduler::GetCurrentProcessRecord();
+void PauseIfRequested() { PauseIfRequested(VQzScheduler::GetCurrentProcessRecord()); }
+
+void PauseIfRequested(processinfo* p) {
   if (!p || !p->pauseRequested) return;
   p->paused = true;
   YieldToScheduler();
@@ -226,9 +227,10 @@ sLONG GetProcessMinFreeStack(sLONG n) {
   return p ? p->minFreeStack : VTask::GetCurrent()->GetFreeStackSize();
 }
 
-sLONG GetCurrentFreeStackSize() {
+sLONG GetCurrentFreeStackSize() { return GetCurrentFreeStackSize(VQzScheduler::GetCurrentProcessRecord()); }
+
+sLONG GetCurrentFreeStackSize(processinfo* p) {
   sLONG free = VTask::GetCurrent()->GetFreeStackSize();
-  processinfo* p = VQzScheduler::GetCurrentProcessRecord();
   if (p && free >= 0 && (p->minFreeStack == -1 || free < p->minFreeStack)) p->minFreeStack = free;
   return free;
 }

@@ -32,6 +32,8 @@ nexa::sLONG GetProcessState(nexa::sLONG n);
 nexa::sLONG PauseProcess(nexa::sLONG n);  // the number of slots
 void RequestProcessPause(nexa::sLONG n);
 void PauseIfRequested();
+// The same for the running process's record, found once by a caller that asks often.
+void PauseIfRequested(processinfo* current);
 // Clears the pause and the delay (unless in a value wait); -n resumes n keeping its delay.
 void ResumeProcess(nexa::sLONG n);
 void DelayProcess(nexa::sLONG n, nexa::sLONG ticks);
@@ -56,5 +58,7 @@ nexa::sLONG GetTotalProcessTicks();
 nexa::sLONG GetProcessRunTicks(nexa::sLONG n);
 nexa::sLONG GetProcessMinFreeStack(nexa::sLONG n);
 nexa::sLONG GetCurrentFreeStackSize();
+// The same, with the running process's record (null: none) found once by a caller that asks often.
+nexa::sLONG GetCurrentFreeStackSize(processinfo* current);
 processinfo* SuspendProcessDrawing(nexa::sLONG n, bool end);
 void SetSchedulerSyncEvent(nexa::VSyncEvent* event);

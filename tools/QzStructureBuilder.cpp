@@ -34,6 +34,8 @@ struct MethodSource {
   VString text;
   VRefPtr<VQzTokens> tokens;
   bool publishedWeb = false;  // from the attributes line "//%attributes = {...}"
+  bool publishedSoap = false;
+  bool publishedWsdl = false;
 };
 
 // The text of an XML attribute with its entities resolved.
@@ -141,6 +143,8 @@ bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<Metho
     if (bytes.rfind("//%attributes = ", 0) == 0) {
       std::string first = bytes.substr(0, bytes.find('\n'));
       method.publishedWeb = std::regex_search(first, std::regex("\"publishedWeb\"\\s*:\\s*true"));
+      method.publishedSoap = std::regex_search(first, std::regex("\"publishedSoap\"\\s*:\\s*true"));
+      method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
     }
     out.push_back(std::move(method));
   }
@@ -239,6 +243,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     if (method.kind == 0) {
       list->AddMethod(id, VString(method.name.c_str()));
       if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
+      if (method.publishedSoap) list->SetPublishedAsWebService(id, true, method.publishedWsdl);
     } else {
       if (databaseMethods.size() < size_t(method.kind)) databaseMethods.resize(size_t(method.kind), 0);
       databaseMethods[size_t(method.kind - 1)] = id;

@@ -38,25 +38,6 @@ namespace {
 
 constexpr size_t kMaxBodyForMethod = 32000;
 
-// Sets the process's current request for the time of a message.
-class StCurrentWebRequest {
- public:
-  explicit StCurrentWebRequest(nexa::VHTTPResponse* response) : fRecord(GetCurrentTaskUser()) {
-    if (fRecord) fRecord->SetCurrentHTTPRequest(response);
-  }
-  // The user a request logged in as does not stay for the next request the process serves.
-  ~StCurrentWebRequest() {
-    if (!fRecord) return;
-    fRecord->SetCurrentHTTPRequest(nullptr);
-    fRecord->SetProcessUserID(GetWebProcessUserID());
-  }
-  StCurrentWebRequest(const StCurrentWebRequest&) = delete;
-  StCurrentWebRequest& operator=(const StCurrentWebRequest&) = delete;
-
- private:
-  taskuser* fRecord;
-};
-
 VDBLanguageContext* CurrentContext() {
   taskuser* record = GetCurrentTaskUser();
   return record ? record->GetLanguageContext() : nullptr;
@@ -91,6 +72,17 @@ VError PrepareLanguageRoad(nexa::VHTTPResponse* response, VDBLanguageContext* co
 }
 
 }  // namespace
+
+StCurrentWebRequest::StCurrentWebRequest(nexa::VHTTPResponse* response) : fRecord(GetCurrentTaskUser()) {
+  if (fRecord) fRecord->SetCurrentHTTPRequest(response);
+}
+
+// The user a request logged in as does not stay for the next request the process serves.
+StCurrentWebRequest::~StCurrentWebRequest() {
+  if (!fRecord) return;
+  fRecord->SetCurrentHTTPRequest(nullptr);
+  fRecord->SetProcessUserID(GetWebProcessUserID());
+}
 
 nexa::VHTTPResponse* GetCurrentWebResponse() {
   taskuser* record = GetCurrentTaskUser();

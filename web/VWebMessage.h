@@ -135,3 +135,15 @@ void AssignFormVariables(nexa::VHTTPResponse* response, VDBLanguageContext* cont
 std::string RequestHeaderTextForLanguage(const nexa::VHTTPResponse* response);
 // The response of the request that the calling process serves, or null.
 nexa::VHTTPResponse* GetCurrentWebResponse();
+
+// Makes the response the process's current web request for the time of a message.
+class StCurrentWebRequest {
+ public:
+  explicit StCurrentWebRequest(nexa::VHTTPResponse* response);
+  ~StCurrentWebRequest();
+  StCurrentWebRequest(const StCurrentWebRequest&) = delete;
+  StCurrentWebRequest& operator=(const StCurrentWebRequest&) = delete;
+
+ private:
+  taskuser* fRecord;
+};

@@ -14,6 +14,7 @@
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzURLHTTPRequestHandler.h"
 #include "web/VQzWebSessionManager.h"
+#include "web/VSOAPRequestHandler.h"
 #include "web/VSQLHTTPExchange.h"
 
 using nexa::sLONG;
@@ -129,6 +130,8 @@ bool VWebServer::StartServer() {
   s.authenticationKind = fSettings.GetWebPasswordKind();
   RegisterSQLOverHTTP();
   for (const auto& extra : fExtraHandlers) fProject->AddRequestHandler(extra.Get());
+  auto soap = nexa::VRefPtr<VSOAPRequestHandler>::Adopt(new VSOAPRequestHandler());
+  fProject->AddRequestHandler(soap.Get());
   auto handler = nexa::VRefPtr<VQzURLHTTPRequestHandler>::Adopt(new VQzURLHTTPRequestHandler());
   fProject->AddRequestHandler(handler.Get());
   auto auth = nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager());

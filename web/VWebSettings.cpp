@@ -131,6 +131,11 @@ void VWebSettings::LoadFromPreferences(const nexa::VPreferences* prefs, bool rem
   fGenericWebUser = l("options/web_passwords", "generic_web_user", 0);
   fAllowSSL = b("configuration", "allow_ssl", true);
   SetAllowSyncURLs(b("options/filters", "allow_qzsync_urls", false));
+  fAllowWebServiceRequests = b("webservices/server", "allow_requests", true);
+  fWebServiceName = s("webservices/server", "name");
+  if (fWebServiceName.empty()) fWebServiceName = "A_WebService";
+  fWebServiceNamespace = s("webservices/server", "name_space");
+  if (fWebServiceNamespace.empty()) fWebServiceNamespace = "http://www.qz-engine.com/namespace/default";
   SetPublishAtStart(b("configuration", "publish_at_startup", false));
   fKeepAlive = b("options/keep_alive", "with_keep_alive", true);
   SetKeepAliveMaxRequests(l("options/keep_alive", "requests_number", 100));

@@ -47,6 +47,11 @@ class VWebSettings {
   bool GetAllowSSL() const { return fAllowSSL; }
   void SetAllowSSL(bool on) { fAllowSSL = on; }
   bool GetAllowSyncURLs() const { return fAllowSyncURLs; }
+  // Web services: whether SOAP requests are answered, the service's name and namespace.
+  bool GetAllowWebServiceRequests() const { return fAllowWebServiceRequests; }
+  void SetAllowWebServiceRequests(bool on) { fAllowWebServiceRequests = on; }
+  const std::string& GetWebServiceName() const { return fWebServiceName; }
+  const std::string& GetWebServiceNamespace() const { return fWebServiceNamespace; }
   void SetAllowSyncURLs(bool on) { fAllowSyncURLs = on; }
   // The user that web processes run as; never the Designer (see GetWebProcessUserID).
   nexa::sLONG GetGenericWebUser() const { return fGenericWebUser; }
@@ -118,6 +123,9 @@ class VWebSettings {
   nexa::sLONG fHTTPSPort = 443;
   bool fAllowSSL = true;
   bool fAllowSyncURLs = false;
+  bool fAllowWebServiceRequests = true;
+  std::string fWebServiceName = "A_WebService";
+  std::string fWebServiceNamespace = "http://www.qz-engine.com/namespace/default";
   nexa::sLONG fGenericWebUser = 0;
   nexa::sLONG fInactiveProcessTimeout = 28800;
   nexa::sLONG fWebPasswordKind = 2;

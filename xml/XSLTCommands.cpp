@@ -1,31 +1,12 @@
 #include "xml/XSLTCommands.h"
 
-#include <cstdlib>
-#include <mutex>
+#include "xml/XMLLibraries.h"
+
 #include <sstream>
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
-namespace {
-
-std::once_flag gInitialized;
-
-void EndXMLLibraries() {
-  xalanc::XalanTransformer::terminate();
-  xercesc::XMLPlatformUtils::Terminate();
-  xalanc::XalanTransformer::ICUCleanUp();
-}
-
-void StartXMLLibraries() {
-  xercesc::XMLPlatformUtils::Initialize();
-  xalanc::XalanTransformer::initialize();
-  std::atexit(EndXMLLibraries);
-}
-
-}  // namespace
 
 nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, const std::filesystem::path& stylesheet,
                                                        std::string& out, std::string* error) {
@@ -36,7 +17,7 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
     return nexa::VE_FILE_NOT_FOUND;
   }
   try {
-    std::call_once(gInitialized, StartXMLLibraries);
+    EnsureXmlLibrariesUntilExit();
     xalanc::XalanTransformer transformer;
     std::istringstream input(xml);
     std::ostringstream output;

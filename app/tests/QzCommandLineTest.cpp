@@ -35,3 +35,42 @@ TEST(QzCommandLine, ParsesFilesAndOptions) {
     EXPECT_EQ(cl.serviceMode, c.service);
   }
 }
+
+TEST(QzCommandLine, DisplaySnapshotsAndEvents) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;  // QZ_DISPLAY, null for none
+    Action action;
+    std::string display, snapshots, events;
+  } cases[] = {
+      {{"a.QZB"}, nullptr, Action::Run, "auto", "", ""},
+      {{"--headless", "a.QZB"}, nullptr, Action::Run, "headless", "", ""},
+      {{"--x11", "a.QZB"}, nullptr, Action::Run, "x11", "", ""},
+      {{"--display=x11", "a.QZB"}, "headless", Action::Run, "x11", "", ""},
+      {{"--display", "headless", "a.QZB"}, nullptr, Action::Run, "headless", "", ""},
+      {{"a.QZB"}, "x11", Action::Run, "x11", "", ""},
+      {{"--headless", "a.QZB"}, "x11", Action::Run, "headless", "", ""},
+      {{"--display=wayland", "a.QZB"}, nullptr, Action::Error, "", "", ""},
+      {{"a.QZB"}, "nonsense", Action::Error, "", "", ""},
+      {{"--display"}, nullptr, Action::Error, "", "", ""},
+      {{"--display=", "a.QZB"}, nullptr, Action::Error, "", "", ""},
+      {{"--snapshots", "out", "--events=play.txt", "a.QZB"}, nullptr, Action::Run, "auto", "out", "play.txt"},
+      {{"--snapshots=out", "--events", "play.txt", "a.QZB"}, nullptr, Action::Run, "auto", "out", "play.txt"},
+      {{"a.QZB", "--events"}, nullptr, Action::Error, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.environment)
+      ::setenv("QZ_DISPLAY", c.environment, 1);
+    else
+      ::unsetenv("QZ_DISPLAY");
+    QzCommandLine cl = QzCommandLine::Parse(c.args);
+    EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args) << " " << cl.error;
+    if (c.action != Action::Run) continue;
+    EXPECT_EQ(cl.display, c.display) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(cl.snapshotsFolder, c.snapshots);
+    EXPECT_EQ(cl.eventsFile, c.events);
+  }
+  ::unsetenv("QZ_DISPLAY");
+  EXPECT_EQ(QzCommandLine::Parse({"--display=wayland"}).error,
+            "the display \"wayland\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
+}

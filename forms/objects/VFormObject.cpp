@@ -225,6 +225,68 @@ bool VFormObject::HasDrawnArea() const {
   }
 }
 
+// --- list form areas --------------------------------------------------------------------------
+
+namespace {
+
+// The list form's markers, false outside a list form.
+bool ListMarkers(const VFormContext* context, sLONG& header, sLONG& detail, sLONG& breakMarker, sLONG& footer) {
+  if (!context || !context->IsList()) return false;
+  const sWORD* geometry = context->GetGeometryBlock();
+  header = geometry[VFormContext::kHeaderMarker];
+  detail = geometry[VFormContext::kDetailMarker];
+  breakMarker = geometry[VFormContext::kBreakMarker];
+  footer = geometry[VFormContext::kFooterMarker];
+  return true;
+}
+
+}  // namespace
+
+bool VFormObject::IsInHeaderArea(bool partial) const {
+  sLONG h, d, b, f;
+  if (!ListMarkers(fContext, h, d, b, f)) return false;
+  LegacyRect r = GetDefinitionRect();
+  return partial ? h > r.top : h > r.bottom;
+}
+
+bool VFormObject::IsInDetailArea(bool partial) const {
+  sLONG h, d, b, f;
+  if (!ListMarkers(fContext, h, d, b, f)) return false;
+  LegacyRect r = GetDefinitionRect();
+  // A flat line lying exactly on the header or the detail marker belongs to the rows.
+  if (fRecord && fRecord->kind == kRecordLine && r.top == r.bottom && (r.top == h || r.top == d)) return true;
+  return partial ? d > r.top && h < r.bottom : h <= r.top && d >= r.bottom;
+}
+
+bool VFormObject::IsInBreakArea(bool partial) const {
+  sLONG h, d, b, f;
+  if (!ListMarkers(fContext, h, d, b, f)) return false;
+  LegacyRect r = GetDefinitionRect();
+  return partial ? (b >= r.bottom && d < r.bottom) || (d <= r.top && r.top < b) : d <= r.top && b >= r.bottom;
+}
+
+bool VFormObject::IsInFooterArea(bool partial, bool lenient) const {
+  sLONG h, d, b, f;
+  if (!ListMarkers(fContext, h, d, b, f)) return false;
+  LegacyRect r = GetDefinitionRect();
+  if (!(partial ? b < r.bottom : b < r.top)) return false;
+  return f >= r.bottom || lenient;
+}
+
+bool VFormObject::MatchesAreaFilter(sLONG flags) const {
+  if (flags == -1) return true;
+  bool partial = (flags & 0x20) != 0;
+  bool answer = (flags & 0xF) == 0xF || ((flags & 2) && IsInDetailArea(partial)) ||
+                ((flags & 1) && IsInHeaderArea(partial)) || ((flags & 8) && IsInFooterArea(partial, true)) ||
+                ((flags & 4) && IsInBreakArea(partial));
+  if (flags & 0x10) answer = !answer;
+  if (answer && (flags & 0x40)) {
+    auto* active = dynamic_cast<const VActiveObjectRecord*>(fRecord);
+    if (active && (active->controlKind == 10 || active->controlKind == 11)) answer = false;
+  }
+  return answer || ((flags & 0x80) && HasDrawnArea());
+}
+
 // --- redraw ------------------------------------------------------------------------------------
 
 bool VFormObject::IsDrawable(bool force) const {
@@ -424,7 +486,7 @@ VDataSource* VFormObject::NewDynamicVariableSource(VFormContext* context, uint8_
 }
 
 bool VFormObject::FormatValueForDisplay(const ValueCell* value, const VString& format, VString& outText,
-                                        sLONG* outJustification) {
+                                        sLONG* outJustification, VDBLanguageContext* context) {
   outText.Clear();
   sLONG justification = 0;
   bool known = true;
@@ -434,7 +496,11 @@ bool VFormObject::FormatValueForDisplay(const ValueCell* value, const VString& f
     case VT_FIXED_STRING:
     case VT_UNITEXT:
       TextCellToString(value, outText);
-      if (!format.IsEmpty()) ApplyTextFormat(outText, format);
+      if (!format.IsEmpty()) {
+        VString resolved = format;
+        ResolveDisplayFormat(context, resolved, value->type);
+        ApplyTextFormat(outText, resolved);
+      }
       break;
     case VT_REAL:
     case VT_INTEGER:
@@ -448,7 +514,7 @@ bool VFormObject::FormatValueForDisplay(const ValueCell* value, const VString& f
         outText.AppendLong8(value->u.long8);
       else
         outText.AppendLong(value->type == VT_INTEGER ? value->u.integer : value->u.longint);
-      if (!format.IsEmpty()) ApplyDisplayFormatInContext(outText, format, &number);
+      if (!format.IsEmpty()) ApplyDisplayFormatInContext(context, outText, format, &number);
       justification = 9;
       break;
     }

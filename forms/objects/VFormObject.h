@@ -26,6 +26,7 @@ class VScrap;
 class saisierec;
 class VDataSource;
 class VDataSource_array;
+class VDBLanguageContext;
 class VDuplicateFromObjectParam;
 class VEntryFilterMask;
 class VFormContext;
@@ -213,6 +214,16 @@ class VFormObject : public nexa::VObject {
   bool IsDropHighlighted() const { return fDropHighlight; }
   bool HasDrawnArea() const;
 
+  // --- the areas of a list form (header, detail, break, footer), between its markers ---
+  bool IsInHeaderArea(bool partial) const;
+  bool IsInDetailArea(bool partial) const;
+  bool IsInBreakArea(bool partial) const;
+  bool IsInFooterArea(bool partial, bool lenient) const;
+  // Flags -1 match every object; bits 0 to 3 header, detail, footer, break (all four: every
+  // object), bit 4 inverts, bit 5 asks for partial overlaps, bit 7 adds objects with a drawn
+  // area.
+  bool MatchesAreaFilter(nexa::sLONG flags) const;
+
   // --- values ---
   // The data source's bound object changed since the token was taken (the shown value must be
   // reloaded); with update the token is taken again.
@@ -227,8 +238,9 @@ class VFormObject : public nexa::VObject {
   static VDataSource* NewDynamicVariableSource(VFormContext* context, uint8_t valueType, bool isArray);
   // Text to show a value with a format (justification 0 default, 9 right); false for kinds that
   // have no text.
+  // A format "|name" is the entry of that name of the context's database's list.
   static bool FormatValueForDisplay(const ValueCell* value, const nexa::VString& format, nexa::VString& outText,
-                                    nexa::sLONG* outJustification);
+                                    nexa::sLONG* outJustification, VDBLanguageContext* context = nullptr);
   // Text to edit a value in.
   static bool FormatValueForEdit(const ValueCell* value, const VEntryFilterMask* mask, const nexa::VString& format,
                                  nexa::VString& outText);

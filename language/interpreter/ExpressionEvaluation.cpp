@@ -271,7 +271,9 @@ void CharacterIndexOnAccumulator(calculLink& link, ValueCell* accumulator) {
 }  // namespace
 
 bool ExpressionStackIsShort(calculLink& link) {
-  if (GetCurrentFreeStackSize() >= kMinimumStack) return false;
+  InterpreterState* state = link.GetState();
+  const sLONG free = state ? GetCurrentFreeStackSize(state->process) : GetCurrentFreeStackSize();
+  if (free >= kMinimumStack) return false;
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->IsEnded()) ShowStackOverflowAlert();
   SetPendingLanguageErrorCode(kLangErrNotEnoughStack);

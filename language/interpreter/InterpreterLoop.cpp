@@ -18,6 +18,7 @@
 #include "platform/fundus/VTask.h"
 #include "runtime/LegacyUtilities.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -378,10 +379,11 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   if (decoded->CountVariables() > kInlineSlots) moreSlots.reset(new VariableSlot[decoded->CountVariables()]);
   state.slots = moreSlots ? moreSlots.get() : inlineSlots;
   state.slotCount = sLONG(decoded->CountVariables());
+  state.process = VQzScheduler::GetCurrentProcessRecord();
 
   do {
     YieldToSchedulerIfDue();
-    PauseIfRequested();
+    PauseIfRequested(state.process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     state.line = state.code->GetLine(state.currentLine);

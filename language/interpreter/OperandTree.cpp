@@ -260,6 +260,8 @@ class OperandRunner {
   // The operand's value; false when the expression stops without combining it (a method that
   // ended on an error).
   bool Term(const OperandTerm& term, ValueCell* operand);
+  // The term's value where it is held, when reading it needs no copy and can raise nothing.
+  const ValueCell* Borrow(const OperandTerm& term);
   // An index expression read as the token reader reads one (errors 7 and 53); -1 when it failed.
   bool Index(const OperandExpression& expression, sLONG* index);
   sWORD Call(const OperandTerm& term, ValueCell* result);
@@ -278,6 +280,20 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
   result->type = VT_UNDEFINED;
   bool first = true;
   for (const OperandTerm& term : expression.terms) {
+    // A constant or a variable combined with the value so far is only read: it is not copied.
+    if (const ValueCell* borrowed = first || term.negate ? nullptr : Borrow(term)) {
+      fLink.fAfterLast = term.end;
+      ValueCell combined;
+      sWORD err = ApplyOperator(result, const_cast<ValueCell*>(borrowed), term.op, false, &combined, fContext);
+      ClearValueCell(result);
+      CopyValueCellRaw(&combined, result);
+      if (err != 0) {
+        ClearValueCell(result);
+        RaiseExpressionError(fLink, err);
+      }
+      if (IsLanguageErrorPending()) break;
+      continue;
+    }
     ValueCell operand;
     operand.type = VT_UNDEFINED;
     // An operand that failed has raised its error: nothing more is raised about its value.
@@ -309,6 +325,36 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     return;
   }
   fLink.fAfterLast = expression.end;
+}
+
+const ValueCell* OperandRunner::Borrow(const OperandTerm& term) {
+  switch (term.kind) {
+    case OperandKind::kNumber:
+      return &term.number;
+    case OperandKind::kText:
+      return fContext->IsUnicodeMode() ? &fCode->GetStringConstant(term.slot) : nullptr;
+    case OperandKind::kVariable: {
+      VQzVariables* table;
+      Handle record = FindSlotVariable(fState, fContext, term.slot, &table);
+      if (!record) return nullptr;
+      // The kinds a read gives as they are held (an array gives its element number instead).
+      const ValueCell* value = &SlotRecord(record)->value;
+      switch (value->type) {
+        case VT_UNITEXT:
+        case VT_REAL:
+        case VT_LONGINT:
+        case VT_LONG8:
+        case VT_BOOLEAN:
+        case VT_TIME:
+        case VT_DATE:
+          return value;
+        default:
+          return nullptr;
+      }
+    }
+    default:
+      return nullptr;
+  }
 }
 
 bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {

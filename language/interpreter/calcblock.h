@@ -12,6 +12,7 @@
 class IInterpreterContext;
 class VDBLanguageContext;
 struct VariableSlot;
+class processinfo;
 
 class calcblock : public nexa::VObject {
  public:
@@ -116,6 +117,8 @@ struct InterpreterState {
   // The variables this run has found, by slot of the code's decoded form (ExecuteMethodLines).
   VariableSlot* slots = nullptr;
   nexa::sLONG slotCount = 0;
+  // The record of the process running the method, found once by ExecuteMethodLines (null: none).
+  processinfo* process = nullptr;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

@@ -1,10 +1,176 @@
 #include "platform/fenestra/VApplication.h"
 
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/winsys/VWindowServerBase.h"
+
 namespace nexa {
+
+namespace {
+
+IEventDispatcher* gDispatcher = nullptr;
+std::function<sLONG()> gIdleHook;
+uLONG gModifiers = 0;
+
+void HandleMouse(const WSEvent& e) {
+  VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
+  if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
+  VWindow window = VWindow::FindByNativeWindow(e.window);
+  VRefPtr<VContentView> content(window.GetContentView());
+  if (!content) return;
+  const VPoint pos(e.x, e.y);
+  VRefPtr<VFrame> hit(content->HitTest(pos));
+  VRefPtr<VFrame> tracking(window.GetTrackingFrame());
+  auto local = [&pos](VFrame* frame) {
+    VPoint p = pos;
+    frame->HwndToFrame(p);
+    return p;
+  };
+  IWindowServer* server = GetWindowServer();
+  switch (e.type) {
+    case EWSEventType::MouseDown:
+      if (!hit) return;
+      window.SetTrackingFrame(hit.Get());
+      if (server) server->CaptureMouse(e.window);
+      if (hit->AcceptsFocus()) hit->TakeFocus();
+      hit->MouseDown(local(hit.Get()), event.Get());
+      return;
+    case EWSEventType::MouseUp: {
+      VFrame* target = tracking ? tracking.Get() : hit.Get();
+      window.SetTrackingFrame(nullptr);
+      if (server && server->GetMouseCapture() == e.window) server->ReleaseMouse();
+      if (target) target->DoMouseUp(local(target), event.Get());
+      return;
+    }
+    case EWSEventType::MouseMove: {
+      if (tracking) {
+        tracking->DoMouseMoved(local(tracking.Get()), event.Get());
+        return;
+      }
+      VRefPtr<VFrame> over(window.GetMouseFrame());
+      if (over != hit) {
+        if (over) over->DoMouseLeave();
+        window.SetMouseFrame(hit.Get());
+        if (hit) hit->DoMouseEnter(local(hit.Get()));
+      }
+      if (hit) {
+        if (server) server->SetCursor(e.window, hit->GetCursorID());
+        hit->DoMouseMoved(local(hit.Get()), event.Get());
+      }
+      return;
+    }
+    case EWSEventType::Wheel:
+      if (hit) hit->MouseWheel(event.Get());
+      return;
+    default:
+      return;
+  }
+}
+
+void HandleKey(const WSEvent& e) {
+  VRefPtr<VKeyEvent> event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::CreateFrom(e));
+  if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
+  if (!event->IsKeyDown()) return;
+  VWindow window = VWindow::FindByNativeWindow(e.window);
+  VRefPtr<VFrame> target(window.GetFocusFrame());
+  if (!target) target = VRefPtr<VFrame>(window.GetContentView());
+  if (target) target->DispatchKey(event.Get());
+}
+
+}  // namespace
 
 VApplication::VApplication() = default;
 VApplication::~VApplication() = default;
 VApplication* VApplication::Get() { return dynamic_cast<VApplication*>(VProcess::Get()); }
 bool VApplication::Init() { return VProcess::Init(); }
+
+void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gDispatcher = dispatcher; }
+IEventDispatcher* VApplication::GetEventDispatcher() { return gDispatcher; }
+
+void VApplication::HandleWindowEvent(const WSEvent& e) {
+  if (e.type != EWSEventType::Activated && e.type != EWSEventType::Deactivated && e.type != EWSEventType::Resized &&
+      e.type != EWSEventType::CloseRequest)
+    gModifiers = e.modifiers;
+  switch (e.type) {
+    case EWSEventType::MouseDown:
+    case EWSEventType::MouseUp:
+    case EWSEventType::MouseMove:
+    case EWSEventType::Wheel:
+      HandleMouse(e);
+      return;
+    case EWSEventType::MouseLeave: {
+      VWindow window = VWindow::FindByNativeWindow(e.window);
+      VRefPtr<VFrame> over(window.GetMouseFrame());
+      window.SetMouseFrame(nullptr);
+      if (over) over->DoMouseLeave();
+      return;
+    }
+    case EWSEventType::KeyDown:
+    case EWSEventType::KeyUp:
+      HandleKey(e);
+      return;
+    case EWSEventType::CloseRequest: {
+      VWindow window = VWindow::FindByNativeWindow(e.window);
+      window.HandleCloseRequest();
+      return;
+    }
+    case EWSEventType::Resized: {
+      VWindow window = VWindow::FindByNativeWindow(e.window);
+      if (VContentView* content = window.GetContentView()) content->SetSize(e.width, e.height);
+      window.Invalidate();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
+  IWindowServer* server = GetWindowServer();
+  if (!server) return false;
+  VWindowMgr::Get()->UpdateAll();
+  bool handled = false;
+  WSEvent e;
+  if (server->WaitEvent(e, timeoutMs)) {
+    HandleWindowEvent(e);
+    handled = true;
+    while (GetWindowServer() == server && server->WaitEvent(e, 0)) HandleWindowEvent(e);
+  }
+  VWindowMgr::Get()->UpdateAll();
+  return handled;
+}
+
+void VApplication::RunModalLoop(const std::function<bool()>& done) {
+  while (!done() && GetWindowServer()) {
+    IWindowServer* server = GetWindowServer();
+    VWindowMgr::Get()->UpdateAll();
+    sLONG timeout = 1000;
+    if (!server->HasPendingEvents()) {
+      const sLONG next = RunIdleHook();
+      if (next >= 0 && next < timeout) timeout = next;
+    }
+    if (done()) break;
+    ProcessWindowEvents(timeout);
+  }
+}
+
+void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
+
+sLONG VApplication::RunIdleHook() {
+  if (!gIdleHook) return -1;
+  auto hook = gIdleHook;
+  return hook();
+}
+
+void VEventMgr::GetMousePosition(VPoint& global) {
+  IWindowServer* server = GetWindowServer();
+  global = server ? server->GetPointerPosition() : VPoint();
+}
+
+bool VEventMgr::IsShiftKeyDown() { return gModifiers & kWSModShift; }
+bool VEventMgr::IsControlKeyDown() { return gModifiers & kWSModControl; }
+bool VEventMgr::IsAlternateKeyDown() { return gModifiers & kWSModAlt; }
+uLONG VEventMgr::GetCurrentModifiers() { return gModifiers; }
+uLONG8 VEventMgr::GetDoubleClickTime() { return VWindowServerBase::kDoubleClickMs; }
 
 }  // namespace nexa

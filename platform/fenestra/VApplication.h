@@ -1,15 +1,49 @@
 #pragma once
+// The toolbox's application: a process with a run loop of its own, and the loop that turns the
+// window server's events into the toolbox's and hands them out.
+#include <functional>
+
+#include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VProcess.h"
 
 namespace nexa {
 
-// The toolbox's application: a process with a run loop of its own.
 class VApplication : public VProcess {
  public:
   VApplication();
   ~VApplication() override;
   static VApplication* Get();
   bool Init() override;
+
+  // The dispatcher sees every mouse and key event before the windows (not owned; null for none).
+  static void SetEventDispatcher(IEventDispatcher* dispatcher);
+  static IEventDispatcher* GetEventDispatcher();
+
+  // Waits at most timeoutMs for the window server, handles every event that came and updates
+  // the windows; true when an event was handled. Without a window server it only waits.
+  static bool ProcessWindowEvents(sLONG timeoutMs);
+  // One event of the window server: offered to the dispatcher, else taken to the window and the
+  // frame under the mouse (or tracking it, or having the focus for keys).
+  static void HandleWindowEvent(const WSEvent& event);
+  // Handles events until done answers true (a modal window's loop).
+  static void RunModalLoop(const std::function<bool()>& done);
+  // Called when the window server has nothing queued, before a wait (event scripts play their
+  // next action here); answers the longest wait before it wants to be called again, negative
+  // when it has nothing more to do.
+  static void SetIdleHook(std::function<sLONG()> hook);
+  static sLONG RunIdleHook();
+};
+
+// What the toolbox knows of the input devices.
+class VEventMgr {
+ public:
+  static void GetMousePosition(VPoint& global);
+  // The modifiers of the last event handled.
+  static bool IsShiftKeyDown();
+  static bool IsControlKeyDown();
+  static bool IsAlternateKeyDown();
+  static uLONG GetCurrentModifiers();
+  static uLONG8 GetDoubleClickTime();
 };
 
 }  // namespace nexa

@@ -388,6 +388,11 @@ bool VX11WindowServer::HasPendingEvents() {
   return !fQueue.empty();
 }
 
+void VX11WindowServer::Sync() {
+  XSync(fImpl->display, False);
+  ProcessPendingXEvents();
+}
+
 void VX11WindowServer::ProcessPendingXEvents() {
   Display* d = fImpl->display;
   while (XPending(d) > 0) {

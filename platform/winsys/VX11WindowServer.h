@@ -27,6 +27,7 @@ class VX11WindowServer : public VWindowServerBase {
   bool WaitEvent(WSEvent& out, sLONG timeoutMs) override;
   void Wake() override;
   bool HasPendingEvents() override;
+  void Sync() override;
   void CaptureMouse(WindowID window) override;
   void ReleaseMouse() override;
   VPoint GetPointerPosition() const override;

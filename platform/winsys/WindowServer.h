@@ -91,6 +91,9 @@ class IWindowServer {
   // Ends a wait early; from any thread.
   virtual void Wake() = 0;
   virtual bool HasPendingEvents() = 0;
+  // Waits until the server has handled every request sent so far, so that the events they cause
+  // are queued (under X11 a round trip; headless nothing to wait for).
+  virtual void Sync() {}
 
   // Every mouse event goes to the window until released.
   virtual void CaptureMouse(WindowID window) = 0;

@@ -49,6 +49,31 @@ M
   printf '<html><body><p><!--#QZHTML web_body--></p></body></html>\n' > "src-$name/WebFolder/inject.shtml"
   printf '<html><body><!--#QZINCLUDE ../secret.txt--></body></html>\n' > "src-$name/WebFolder/escape.shtml"
   printf '<p><!--#QZVAR Invoice_total(2;3)--></p>\n' > "src-$name/WebFolder/unpublished.shtml"
+  # Web services: a sum, a greeting with outputs in process variables, a method that answers a
+  # fault, all read from their declarations.
+  cat > "src-$name/methods/soap_add.txt" <<'M'
+//%attributes = {"publishedSoap":true,"publishedWsdl":true}
+Declare real($0;$1;$2)
+$0:=$1+$2
+M
+  cat > "src-$name/methods/soap_greet.txt" <<'M'
+//%attributes = {"publishedSoap":true,"publishedWsdl":true}
+Declare text($1)
+Web service declaration($1;Is text;1;"name")
+Web service declaration(vGreeting;Is text;2;"greeting")
+Web service declaration(vLetters;Is text array;2;"letters")
+vGreeting:="Hello, "+$1+"!"
+Text array(vLetters;0)
+For ($i;1;Length($1))
+  Append to array(vLetters;Substring($1;$i;1))
+End for
+M
+  cat > "src-$name/methods/soap_refuse.txt" <<'M'
+//%attributes = {"publishedSoap":true}
+If (Is web service request)
+  Set web service fault(1;"Nothing to refuse but this.")
+End if
+M
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
   cp -r "src-$name/WebFolder" "$name/"
   head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
@@ -138,6 +163,61 @@ expect "a chunked request body" "Hello, BO! Greetings to Rome." \
 expect_in "a compressed answer" "Content-Encoding: gzip" \
   "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /big.txt)" | tr -d '\r')"
 expect "a compressed answer comes back whole" "5000" "$(curl -s --compressed "$(URL /big.txt)" | wc -c)"
+# --- web services -------------------------------------------------------------------------------
+envelope() {  # METHOD ARGUMENTS
+  printf '<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>'
+  printf '<m:%s xmlns:m="urn:test">%s</m:%s></s:Body></s:Envelope>' "$1" "$2" "$1"
+}
+soap() {  # URL BODY [curl options]; SOAP_TYPE: the request's content type
+  local url=$1 body=$2
+  shift 2
+  curl -s -w '\n%{http_code} %{content_type}' -H "Content-Type: ${SOAP_TYPE:-text/xml; charset=UTF-8}" "$@" \
+    --data-binary "$body" "$(URL "$url")"
+}
+wsdl=$(curl -s -D wsdl.head "$(URL /qzwsdl)")
+expect_in "WSDL: typed as XML" "Content-Type: text/xml; charset=UTF-8" "$(tr -d '\r' < wsdl.head)"
+expect "WSDL: well-formed" "ok" "$(python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read()); print("ok")' <<< "$wsdl" 2>&1)"
+expect_in "WSDL: an operation per published method" '<operation name="soap_add">' "$wsdl"
+expect_in "WSDL: parameters typed from their declarations" '<part name="Quaz_arg1" type="xsd:float"/>' "$wsdl"
+expect_in "WSDL: a declared published name" '<part name="name" type="xsd:string"/>' "$wsdl"
+expect_in "WSDL: an array output" '<part name="letters" type="tns:ArrayOfstring"/>' "$wsdl"
+expect_in "WSDL: the array type, once" 'wsdl:arrayType="xsd:string[]"' "$wsdl"
+expect_in "WSDL: the service address" "<soap:address location=\"http://127.0.0.1:$PORT/QZSOAP/\"/>" "$wsdl"
+expect_not_in "WSDL: a method offered but not listed" "soap_refuse" "$wsdl"
+doc=$(curl -s "$(URL /QZWSDL/DOC/)")
+expect_in "WSDL, document style: request elements" '<element name="soap_add"> ' "$doc"
+expect_in "WSDL, document style: its address" "/QZSOAP/DOC\"/>" "$doc"
+answer=$(soap /QZSOAP/ "$(envelope soap_add '<Quaz_arg1>2.5</Quaz_arg1><Quaz_arg2>4</Quaz_arg2>')" -H 'SOAPAction: "A_WebService#soap_add"')
+expect_in "SOAP: the result of a published method" '<Quaz_arg0 xsi:type="xsd:float">6.5</Quaz_arg0>' "$answer"
+expect_in "SOAP: the answer in the request's namespace" '<ns1:soap_addResponse xmlns:ns1="urn:test">' "$answer"
+expect_in "SOAP: 1.1 answered as text/xml" "200 text/xml; charset=UTF-8" "$answer"
+answer=$(soap /QZSOAP/ "$(envelope soap_greet '<name>&lt;Ada&gt;</name>')")
+expect_in "SOAP: an output variable, escaped" '<greeting xsi:type="xsd:string">Hello, &lt;Ada&gt;!</greeting>' "$answer"
+expect_in "SOAP: an output array by reference" '<letters href="#ref-1"/>' "$answer"
+expect_in "SOAP: the referenced array" '<SOAP-ENC:Array id="ref-1" SOAP-ENC:arrayType="xsd:string[5]"><item1>&lt;</item1>' "$answer"
+answer=$(soap /qzsoap/doc "$(envelope soap_greet '<name>Bo</name>')")
+expect_in "SOAP, document style: items inline" '<ns1:letters><ns1:item>B</ns1:item>' "$answer"
+answer=$(SOAP_TYPE='application/soap+xml; charset=UTF-8; action="urn:soap_add"' \
+  soap /QZSOAP/ "$(envelope soap_add '<Quaz_arg1>1</Quaz_arg1><Quaz_arg2>2</Quaz_arg2>')")
+expect_in "SOAP 1.2: the result named first" '<rpc:result xmlns:rpc="http://www.w3.org/2003/05/soap-rpc">Quaz_arg0</rpc:result>' "$answer"
+expect_in "SOAP 1.2: answered as such" "200 application/soap+xml; charset=UTF-8" "$answer"
+faults=(
+  "a method not offered as a web service|$(envelope Greeting '<Quaz_arg1>x</Quaz_arg1>')|<faultcode>SOAP-ENV:Client</faultcode>\n\t\t<faultstring>No such function is published on this server.</faultstring>"
+  "a fault set by the method|$(envelope soap_refuse '')|<faultstring>Nothing to refuse but this.</faultstring>"
+  "a request that is not XML|<s:Envelope><s:Body>|<faultcode>SOAP-ENV:Client</faultcode>"
+  "an outside entity|<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Envelope><Body><m>&x;</m></Body></Envelope>|<faultcode>SOAP-ENV:Client</faultcode>"
+  "no call in the body|<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body/></s:Envelope>|<faultstring>Bad Request.</faultstring>"
+)
+for fault in "${faults[@]}"; do
+  IFS='|' read -r what body part <<< "$fault"
+  answer=$(soap /QZSOAP/ "$body")
+  expect_in "SOAP fault: $what" "$(printf '%b' "$part")" "$answer"
+  expect_in "SOAP fault: $what: status 500" "500 text/xml; charset=UTF-8" "$answer"
+  expect_not_in "SOAP fault: $what: nothing of the file" "root:" "$answer"
+done
+expect_in "SOAP fault: an empty request" "No XML was provided." "$(curl -s -X POST "$(URL /qzsoap)")"
+expect "SOAP: an unknown SOAP path" "404" "$(curl -s -o /dev/null -w '%{http_code}' -d x "$(URL /qzsoap/other)")"
+
 stats=$(curl -s -D stats.head "$(URL /qzhtmlstats)")
 expect_in "/qzhtmlstats: the page made by the stylesheet" "<th>Requests served</th>" "$stats"
 expect_in "/qzhtmlstats: as HTML" "Content-Type: text/html; charset=UTF-8" "$(tr -d '\r' < stats.head)"
@@ -164,6 +244,13 @@ for method in no yes; do
   expect "$name: a protected platform page" "401" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzstats)")"
   expect "$name: a protected platform page with a password" "200" \
     "$(curl -s -o /dev/null -w '%{http_code}' --digest -u alice:secret "$(URL /qzstats)")"
+  call=$(envelope soap_add '<Quaz_arg1>1</Quaz_arg1><Quaz_arg2>2</Quaz_arg2>')
+  for credentials in "none 401" "alice:secret 200" "alice:wrong 403"; do
+    read -r who status <<< "$credentials"
+    login=(); [ "$who" = none ] || login=(--basic -u "$who")
+    expect "$name: a SOAP call with credentials $who" "$status" \
+      "$(curl -s -o /dev/null -w '%{http_code}' "${login[@]}" -H 'Content-Type: text/xml' --data-binary "$call" "$(URL /qzsoap)")"
+  done
   stop_server "$name"
 done
 

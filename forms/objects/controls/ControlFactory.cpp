@@ -3,6 +3,8 @@
 #include "forms/VFormContext.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/static/VFormObject_Shape.h"
+#include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormRecords.h"
 #include "language/values/VDataSource.h"
 
@@ -48,8 +50,18 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
 }
 
 nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sLONG page, bool) {
-  if (record.kind == kRecordActive) return CreateControlObject(&context, &record, page, nullptr);
-  return nullptr;
+  switch (record.kind) {
+    case kRecordActive: return CreateControlObject(&context, &record, page, nullptr);
+    case kRecordRect:
+    case kRecordRoundRect:
+    case kRecordOval:
+    case kRecordLine:
+    case kRecordMatrix: return new VFormObject_Shape(&context, &record, page);
+    case kRecordStaticText:
+    case kRecordGroupBox: return new VFormObject_StaticText(&context, &record, page);
+    // Pictures, subforms, groups, list boxes and areas have no object yet.
+    default: return nullptr;
+  }
 }
 
 void InstallFormObjectFactory() {

@@ -13,7 +13,8 @@ class VObjectRecord;
 // the record's default source).
 VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* record, nexa::sLONG page,
                                          VDataSource* source);
-// The object of any record of a form; null for the records that have no object yet.
+// The object of any record of a form: controls, shapes and texts; null for the records that
+// have no object yet.
 nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, nexa::sLONG page, bool measureOnly);
 // Makes the form runtime build its objects with this factory and run their methods.
 void InstallFormObjectFactory();

@@ -26,7 +26,8 @@ void VFormObject_TextEdit::GetDisplayText(VString& outText, sLONG* outJustificat
   GetValueCell(&cell);
   VString format;
   GetFormat(format, 0);
-  FormatValueForDisplay(&cell, format, outText, outJustification);
+  VFormContext* context = GetFormContext();
+  FormatValueForDisplay(&cell, format, outText, outJustification, context ? context->GetLanguageContext() : nullptr);
   DisposeValueCellContent(&cell);
 }
 

@@ -132,7 +132,7 @@ TEST_F(X11Test, TypedCharactersArriveAsTheHeadlessOnes) {
   const std::string text = "Qz é€ 7";
   // xdotool binds a spare key to a character the keyboard lacks and unbinds it a moment later;
   // the delay gives this process the time to read the key while it is bound.
-  RunWhilePumping("xdotool type --delay 120 '" + text + "'");
+  RunWhilePumping("xdotool type --delay 250 '" + text + "'");
   fX11->InjectText(text);
   fHeadless.InjectText(text);
   fHeadless.InjectText(text);

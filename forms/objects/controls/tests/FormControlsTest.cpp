@@ -10,6 +10,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/EntryValidation.h"
+#include "forms/VFilterManager_resource.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/VScriptRef.h"
@@ -20,6 +21,8 @@
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/static/VFormObject_Shape.h"
+#include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -44,6 +47,13 @@ const char* kStructure = R"(<base name="Forms" uuid="5A1E0C0DE000000000000000000
 // One object of every control kind that draws with the base painter, a variable and a field.
 const char* kEveryForm = R"({
   "name": "Every", "width": 320, "height": 200,
+  "everyPage": [
+    {"class": "text", "name": "Title", "rect": [184, 10, 198, 200], "text": "Every kind",
+     "font": {"name": "Helvetica", "size": 11, "bold": true}},
+    {"class": "rectangle", "name": "Box", "rect": [184, 210, 198, 240], "lineColor": "#FF0000"},
+    {"class": "oval", "name": "Ring", "rect": [184, 250, 198, 280]},
+    {"class": "line", "name": "Rule", "rect": [191, 285, 191, 315]}
+  ],
   "pages": [{"objects": [
     {"class": "button", "name": "Button1", "rect": [10, 10, 32, 90], "variable": "bPush", "title": "Push"},
     {"class": "defaultButton", "name": "bDefault", "rect": [10, 100, 32, 180], "variable": "bDefault", "title": "OK"},
@@ -70,6 +80,20 @@ const char* kDragForm = R"({
      "events": [46, 21, 16, 20]},
     {"class": "variable", "name": "vTarget", "rect": [40, 10, 60, 200], "variable": "vTarget", "type": "text",
      "events": [46, 21, 16, 20]}
+  ]}]
+})";
+
+// A list form's bands: header above 20, rows to 40, break to 50, footer to 70.
+const char* kRowsForm = R"({
+  "name": "Rows",
+  "bands": {"header": 20, "detail": 40, "break": 50, "footer": 70},
+  "pages": [{"objects": [
+    {"class": "rectangle", "name": "Header", "rect": [5, 10, 15, 100]},
+    {"class": "rectangle", "name": "Row", "rect": [22, 10, 38, 100]},
+    {"class": "line", "name": "OnMarker", "rect": [20, 10, 20, 100]},
+    {"class": "rectangle", "name": "Break", "rect": [42, 10, 48, 100]},
+    {"class": "rectangle", "name": "Footer", "rect": [55, 10, 65, 100]},
+    {"class": "rectangle", "name": "Across", "rect": [10, 10, 45, 100]}
   ]}]
 })";
 
@@ -102,6 +126,7 @@ class FormControls : public ::testing::Test {
     InstallFormObjectFactory();
     db = std::make_unique<DatabaseCommandRunner>(
         kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
+                                                       {"tables/Person/forms/Rows.json", kRowsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Drag.vSource.txt", Note("src")},
                                                        {"forms/Drag.vTarget.txt", Note("dst")}});
@@ -118,7 +143,7 @@ class FormControls : public ::testing::Test {
   }
 
   // Loads a form of the table (or a project form) for entry and prepares its objects.
-  VFormContext* Load(const char* name, bool ofTable) {
+  VFormContext* Load(const char* name, bool ofTable, bool listForm = false) {
     VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
     VDBQzTableProxy* table = ofTable ? database->GetTableProxy(db->TableNumber("Person")) : nullptr;
     VFormList* list = ofTable ? database->GetTableFormList(table) : database->GetProjectFormList();
@@ -127,7 +152,10 @@ class FormControls : public ::testing::Test {
     VFormInfo* info = list->NewFormInfoByName(VString(name));
     EXPECT_NE(info, nullptr);
     if (!info) return nullptr;
-    form = std::make_unique<VFormContext>(database, db->LanguageContext(), table, 0);
+    if (listForm)
+      form = std::make_unique<VFormListContext>(database, db->LanguageContext(), table, 1);
+    else
+      form = std::make_unique<VFormContext>(database, db->LanguageContext(), table, 0);
     controller = std::make_unique<saisierec>(database, db->LanguageContext(), table, 0);
     controller->SetFormContext(form.get());
     form->SetInputController(controller.get());
@@ -182,6 +210,12 @@ TEST_F(FormControls, EveryBuiltInKindIsMadeAsItsClassAndBound) {
       {"cCheck", 4, 25, false},     {"gGrid", 22, 20, false},   {"sSplit", 29, 36, false},
       {"Field12", 0, 0, true},      {"vAmount", 0, 0, true},    {"fName", 0, 0, true},
   };
+  // Texts and shapes are made by the form's factory too.
+  ASSERT_NE(Object<VFormObject_StaticText>("Title"), nullptr);
+  EXPECT_EQ(Object<VFormObject_StaticText>("Title")->GetObjectType(), 5);
+  ASSERT_NE(Object<VFormObject_Shape>("Box"), nullptr);
+  EXPECT_EQ(Object<VFormObject_Shape>("Ring")->GetObjectType(), 4);
+  EXPECT_EQ(Object<VFormObject_Shape>("Rule")->GetObjectType(), 6);
   for (const Case& c : cases) {
     VFormObject_Control* object = Object(c.name);
     ASSERT_NE(object, nullptr) << c.name;
@@ -248,6 +282,7 @@ TEST_F(FormControls, EveryKindDrawsAsTheGolden) {
   EXPECT_PIXEL(*surface, 100, 20, VColor(0, 0, 0), 2);
   EXPECT_PIXEL(*surface, 13, 76, VColor(255, 255, 255), 2);
   EXPECT_PIXEL(*surface, 190, 140, VColor(255, 255, 255), 2);
+  EXPECT_PIXEL(*surface, 210, 190, VColor(255, 0, 0), 2);  // the rectangle's red pen
   ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_control_kind", 24, 60);
 }
 
@@ -470,6 +505,14 @@ TEST_F(FormControls, NumbersTypedIntoANumberVariableAreCheckedAndFormatted) {
   VString shown;
   amount->GetText(shown, false);
   EXPECT_EQ(shown.ToUTF8(), "1,234.50");
+  // A format named in the database's list.
+  reinterpret_cast<VQzDatabase*>(db->Database())->GetFilterManager()->AddNewFilter(VString("Money"), VString("#,##0.0"));
+  amount->SetFormat(VString("|Money"), 0);
+  amount->GetText(shown, false);
+  EXPECT_EQ(shown.ToUTF8(), "1,234.5");
+  amount->SetFormat(VString("|Unknown"), 0);
+  amount->GetText(shown, false);
+  EXPECT_EQ(shown.ToUTF8(), "1234.5") << "an unknown name is no format";
   struct Case {
     const char* typed;
     bool accepted;
@@ -543,7 +586,7 @@ TEST_F(FormControls, ReferencesFindObjectsByNameOrByWhatTheyShow) {
     if (object->MatchesReference(&byRecord)) shownField.push_back(record->name.ToUTF8());
     if (object->MatchesReference(&byVariable)) shownVariable.push_back(record->name.ToUTF8());
   }
-  EXPECT_EQ(named, (std::vector<std::string>{"rOne", "rTwo"}));
+  EXPECT_EQ(named, (std::vector<std::string>{"Ring", "Rule", "rOne", "rTwo"})) << "names compare without case";
   EXPECT_EQ(shownField, (std::vector<std::string>{"fName"}));
   EXPECT_EQ(shownVariable, (std::vector<std::string>{"Field12"}));
   // Renamed, the object is still found by the reference made from its record: by what it shows.
@@ -636,4 +679,38 @@ TEST_F(FormControls, EditCommandsAndContextMenus) {
   EXPECT_EQ(commands, (std::vector<std::string>{"kCMD_FONT", "kCMD_SIZE", "kCMD_COLOR"}));
   EXPECT_TRUE(menu->CommandTriggered(VString("kCMD_SIZE")));
   EXPECT_FALSE(entry->ShowContextMenu(VFormPoint{}, 0));
+}
+
+TEST_F(FormControls, TheAreasOfAListForm) {
+  ASSERT_TRUE(Load("Rows", true, true));
+  struct Case {
+    const char* name;
+    bool header, detail, detailPartly, breakArea, footer;
+    bool all, everything, detailOnly, notDetail;
+  } cases[] = {
+      {"Header", true, false, false, false, false, true, true, false, true},
+      {"Row", false, true, true, false, false, true, true, true, false},
+      {"OnMarker", false, true, true, false, false, true, true, true, false},
+      {"Break", false, false, false, true, false, true, true, false, true},
+      {"Footer", false, false, false, false, true, true, true, false, true},
+      {"Across", true, false, true, true, false, true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    VFormObject* object = Object<VFormObject>(c.name);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->IsInHeaderArea(true), c.header) << c.name;
+    EXPECT_EQ(object->IsInDetailArea(false), c.detail) << c.name;
+    EXPECT_EQ(object->IsInDetailArea(true), c.detailPartly) << c.name;
+    EXPECT_EQ(object->IsInBreakArea(true), c.breakArea) << c.name;
+    EXPECT_EQ(object->IsInFooterArea(false, false), c.footer) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(-1), c.all) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(15), c.everything) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(2), c.detailOnly) << c.name;
+    EXPECT_EQ(object->MatchesAreaFilter(0x12), c.notDetail) << c.name;
+  }
+  // Outside a list form nothing is in an area.
+  form.reset();
+  ASSERT_TRUE(Load("Every", true));
+  EXPECT_FALSE(Object("Button1")->IsInDetailArea(true));
+  EXPECT_TRUE(Object("Button1")->MatchesAreaFilter(-1));
 }

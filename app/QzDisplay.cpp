@@ -1,0 +1,154 @@
+#include "app/QzDisplay.h"
+
+#include <iostream>
+#include <map>
+
+#include "app/QzDialogWindow.h"
+#include "app/QzEventScript.h"
+#include "app/base/QzEventSource.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowServerScrap.h"
+#include "platform/fundus/VFilePath.h"
+#include "platform/pictor/PictorSetup.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/winsys/WindowServer.h"
+
+using namespace nexa;
+
+namespace {
+
+// The scheduler's wait between rounds: the window server's, which also hands out the window
+// events that came. Events the program posts itself come first.
+class WindowServerEventSource : public IQzEventSource {
+ public:
+  bool GetNextEvent(uLONG sleepTicks, QzEventRecord& event) override {
+    VQzHeadlessEventSource* own = GetHeadlessEventSource();
+    if (own->GetPendingCount() > 0) return own->GetNextEvent(0, event);
+    IWindowServer* server = GetWindowServer();
+    if (!server) return own->GetNextEvent(sleepTicks, event);
+    sLONG timeout = sLONG(uLONG8(sleepTicks) * 1000 / 60);
+    if (!server->HasPendingEvents()) {
+      const sLONG next = VApplication::RunIdleHook();
+      if (next >= 0 && next < timeout) timeout = next;
+    }
+    VApplication::ProcessWindowEvents(timeout);
+    return own->GetNextEvent(0, event);
+  }
+  void FlushEvents(uWORD mask) override { GetHeadlessEventSource()->FlushEvents(mask); }
+  void Wake() override {
+    if (IWindowServer* server = GetWindowServer()) server->Wake();
+    GetHeadlessEventSource()->Wake();
+  }
+};
+
+}  // namespace
+
+struct QzDisplay::State {
+  std::unique_ptr<IWindowServer> server;
+  std::unique_ptr<WindowServerEventSource> source;
+  std::unique_ptr<QzWindowDialogResponder> responder;
+  IQzDialogResponder* previousResponder = nullptr;
+  QzEventScript script;
+  bool hasScript = false;
+  std::string snapshots;
+  bool pictor = false;
+
+  void WriteSnapshot(VWindow& window) {
+    if (snapshots.empty() || window.IsNull()) return;
+    const std::string path = SnapshotPath(snapshots, window.GetTitle().ToUTF8());
+    if (VDrawSurface* surface = window.GetBackSurface()) surface->WritePNG(VFilePath(VString(path.c_str())));
+  }
+  void WriteAllSnapshots() {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (VWindow& w : windows) WriteSnapshot(w);
+  }
+};
+
+QzDisplay::QzDisplay() = default;
+QzDisplay::~QzDisplay() { Close(); }
+
+bool QzDisplay::ScriptFailed() const { return fScriptFailed || (fState && fState->script.HasFailed()); }
+bool QzDisplay::IsX11() const {
+  return fState && fState->server && fState->server->GetKind() == EWindowServerKind::X11;
+}
+
+bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
+  fState = std::make_unique<State>();
+  State& s = *fState;
+  if (!cl.eventsFile.empty()) {
+    std::string error;
+    if (!s.script.Load(cl.eventsFile, error)) {
+      std::cerr << "qzdeskrun: " << error << "\n";
+      exitStatus = 2;
+      return false;
+    }
+    s.hasScript = true;
+  }
+  EWindowServerKind kind = EWindowServerKind::Auto;
+  if (cl.display == "headless" || cl.serviceMode) kind = EWindowServerKind::Headless;
+  if (cl.display == "x11" && !cl.serviceMode) kind = EWindowServerKind::X11;
+  std::string problem;
+  s.server = OpenWindowServer(kind, &problem);
+  if (!s.server) {
+    std::cerr << "qzdeskrun: --x11: " << problem << "\n";
+    exitStatus = 2;
+    return false;
+  }
+  if (!problem.empty()) std::cerr << "qzdeskrun: " << problem << "; windows stay headless\n";
+  const bool x11 = s.server->GetKind() == EWindowServerKind::X11;
+  // The pinned fonts make headless pictures, snapshots and scripted runs the same everywhere;
+  // a person at a display gets the machine's own.
+  const bool pinned = !x11 || s.hasScript || !cl.snapshotsFolder.empty();
+  if (PictorSetup(pinned ? PictorGetBuiltInFontConfigFile() : VString()) == VE_OK) s.pictor = true;
+  SetWindowServer(s.server.get());
+  // The clipboard commands reach the window server's clipboard (the X CLIPBOARD under X11).
+  VScrap::SetPublicScrap(VRefPtr<VScrap>::Adopt(new VWindowServerScrap()).Get());
+  s.snapshots = cl.snapshotsFolder;
+  if (!s.snapshots.empty()) {
+    State* state = &s;
+    VWindowMgr::Get()->SetWindowListeners([state](VWindow& w) { state->WriteSnapshot(w); },
+                                          [state](VWindow& w) { state->WriteSnapshot(w); });
+  }
+  State* state = &s;
+  s.source = std::make_unique<WindowServerEventSource>();
+  SetEventSource(s.source.get());
+  // Between actions the windows are as the last one left them: their snapshots are written.
+  VApplication::SetIdleHook([state]() -> sLONG {
+    if (!state->hasScript) return -1;
+    if (state->script.TakeActed()) state->WriteAllSnapshots();
+    state->script.PlayNext(state->snapshots);
+    return state->script.MillisecondsToNextAction();
+  });
+  // Dialogs become windows where someone can answer them; headless without a script they keep
+  // answering their default choice (after showing, for the snapshots).
+  if (x11 || s.hasScript || !s.snapshots.empty()) {
+    s.responder = std::make_unique<QzWindowDialogResponder>([state, x11] {
+      if (state->hasScript && !state->script.IsFinished()) return true;
+      return x11 && !state->hasScript;
+    });
+    s.previousResponder = SetDialogResponder(s.responder.get());
+  }
+  return true;
+}
+
+void QzDisplay::Close() {
+  if (!fState) return;
+  State& s = *fState;
+  fScriptFailed = s.script.HasFailed();
+  if (s.hasScript && !s.script.IsFinished()) {
+    std::cerr << "qzdeskrun: the run ended before the event script did\n";
+    fScriptFailed = true;
+  }
+  VApplication::SetIdleHook(nullptr);
+  if (s.responder) SetDialogResponder(s.previousResponder);
+  VWindowMgr::Get()->CloseAll();
+  VWindowMgr::Get()->SetWindowListeners(nullptr, nullptr);
+  if (s.source) SetEventSource(nullptr);
+  VScrap::SetPublicScrap(nullptr);
+  SetWindowServer(nullptr);
+  s.server.reset();
+  if (s.pictor) PictorShutdown();
+  fState.reset();
+}

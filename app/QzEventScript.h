@@ -1,0 +1,59 @@
+#pragma once
+// A script of user actions played as real window events, one action a line:
+//   click OBJECT|X,Y [right|double] [shift|ctrl|alt|meta]...
+//   type TEXT            key NAME [MODIFIER]...       menu BAR/MENU/ITEM
+//   close                wait MS                      snapshot NAME
+//   expect-window TITLE
+// Blank lines and lines starting with # are skipped. An object is found by its name in the front
+// window; X,Y are in its content. The next action waits until the window server has handled
+// what the last one gave it, and until there is a window (expect-window: one of that title), at
+// most 10 seconds.
+#include <string>
+#include <vector>
+
+#include "platform/fundus/Kernel.h"
+
+struct QzScriptAction {
+  int line = 0;
+  std::string verb;
+  std::string argument;             // the rest of the line (type: the text as written)
+  std::vector<std::string> words;   // the words after the verb
+};
+
+class QzEventScript {
+ public:
+  // False, with a message naming the line, when the file cannot be read or a line is not an action.
+  bool Load(const std::string& path, std::string& error);
+  bool Parse(const std::string& text, std::string& error);
+
+  // Plays the next action when its time has come and the window server is idle; true when it
+  // gave the server something to do. Writes snapshots into the folder (the current one when empty).
+  bool PlayNext(const std::string& snapshotsFolder);
+  bool IsFinished() const { return fNext >= fActions.size() || fFailed; }
+  // How long the loop may wait before the next action: the rest of a wait, a short look while
+  // the window server may still be answering, negative once finished.
+  nexa::sLONG MillisecondsToNextAction() const;
+  bool HasFailed() const { return fFailed; }
+  // Whether an action was played since the last call (the windows then changed).
+  bool TakeActed();
+  size_t CountActions() const { return fActions.size(); }
+
+ private:
+  // How long an action waits for the window it needs (expect-window: one with its title).
+  static constexpr nexa::uLONG8 kWindowWaitMs = 10000;
+  bool IsReady(const QzScriptAction& action) const;
+  bool Play(const QzScriptAction& action, const std::string& snapshotsFolder);
+  void Fail(const QzScriptAction& action, const std::string& message);
+
+  std::string fPath;
+  std::vector<QzScriptAction> fActions;
+  size_t fNext = 0;
+  nexa::uLONG8 fWaitUntil = 0;
+  nexa::uLONG8 fWaitingSince = 0;
+  bool fFailed = false;
+  bool fActed = false;
+};
+
+// The file a window's snapshot goes to: its title with characters other than letters, digits,
+// '-', '_' and '.' as '_', in the folder, with ".png".
+std::string SnapshotPath(const std::string& folder, const std::string& name);

@@ -1,0 +1,994 @@
+// The XML commands: methods read and change DOM documents through element references, parse and
+// write XML, convert values to and from XML text, and transform with XSLT.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DocumentParameters.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VJSONValue.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
+#include "xml/VXmlPrefs.h"
+#include "xml/XMLMgr.h"
+#include "xml/XMLParsing.h"
+#include "xml/XMLStrings.h"
+#include "xml/XMLValueConversion.h"
+#include "xml/XSLTCommands.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+using namespace xercesc;
+
+namespace {
+
+// XML error codes.
+enum : sWORD {
+  kXmlErrNode = -9760,
+  kXmlErrNoDocument = -9915,
+  kXmlErrArray = -9917,
+  kXmlErrName = -9918,
+  kXmlErrEncoding = -9919,
+  kXmlErrNoValue = -9922,
+  kXmlErrAttributeName = -9923,
+  kXmlErrPath = -9925,
+  kXmlErrReference = -9926,
+  kXmlErrDocumentReference = -9927,
+  kXmlErrNoChild = -9928,
+  kXmlErrIndex = -9929,
+  kXmlErrNoAttribute = -9930,
+  kXmlErrNoAttributeAt = -9931,
+  kXmlErrParse = -9935,
+  kXsltError = 9980,
+};
+constexpr sLONG kParseProblems = 1, kCommandProblems = 2;  // titles of list 93
+constexpr uint8_t kAnyType = 12;
+
+// Parse problems and the other XML errors: the code's text with the detail, and what was being
+// done as the action.
+void ReportXMLError(const CommandCall& call, sLONG category, sWORD code, const VString& text = VString()) {
+  VString action(category == kParseProblems ? "Reading the XML document." : "Working on the XML document.");
+  ReportError(call.block, new VErrorQz_generic(code, action, text, VString()), false);
+}
+
+VString Text(const CommandCall& call, sLONG n) {
+  VString text;
+  GetTextParameter(call, n, text);
+  return text;
+}
+
+XMLReference ReferenceParameter(const CommandCall& call, sLONG n, bool documentOption = true) {
+  return DecodeElementReference(Text(call, n), documentOption);
+}
+
+// A reference that must name an element; -9926 otherwise.
+XMLReference ElementParameter(CommandCall& call, sLONG n) {
+  XMLReference ref = ReferenceParameter(call, n);
+  if (!ref.node || ref.kind != DOMNode::ELEMENT_NODE) {
+    ReportXMLError(call, kCommandProblems, kXmlErrReference);
+    SetOKVariable(call, false);
+    return XMLReference{};
+  }
+  return ref;
+}
+
+void SetReferenceResult(CommandCall& call, XMLQzDoc* doc, DOMNode* node) {
+  SetTextResult(call, MakeElementReference(doc, node));
+}
+
+void SetNullResult(CommandCall& call) { SetTextResult(call, VString(kNullElementReference)); }
+
+// An invalid reference: -9926, OK 0 and, for commands that give one, the null reference.
+void RefuseReference(CommandCall& call, bool withResult) {
+  ReportXMLError(call, kCommandProblems, kXmlErrReference);
+  SetOKVariable(call, false);
+  if (withResult) SetNullResult(call);
+}
+
+// The XML text into parameter N, converted to its kind.
+bool StoreXMLText(const CommandCall& call, sLONG n, const VString& text) {
+  if (n > call.parameterCount) return true;
+  uint8_t type = GetParameterType(call, n);
+  ValueCell cell{};
+  if (!XMLTextToCell(text, type, &cell)) return false;
+  bool stored = SetParameterValue(call, n, &cell, kAnyType);
+  ClearValueCell(&cell);
+  return stored;
+}
+
+bool ParameterToXMLText(const CommandCall& call, sLONG n, VString& out, const VXMLSettings& settings,
+                        bool blobAsUTF8 = false) {
+  ValueCell cell{};
+  if (!CopyParameterValue(call, n, &cell)) return false;
+  bool done = ValueToXMLText(&cell, out, true, settings, blobAsUTF8);
+  ClearValueCell(&cell);
+  return done;
+}
+
+// Text and CDATA of a node: a text or CDATA node alone, else its children (entity references
+// walked into).
+void CollectText(DOMNode* node, VString& text, VString* cdata) {
+  short type = node->getNodeType();
+  if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) {
+    if (type == DOMNode::TEXT_NODE)
+      text.AppendString(XMLToVString(node->getNodeValue()));
+    else if (cdata)
+      cdata->AppendString(XMLToVString(node->getNodeValue()));
+    return;
+  }
+  for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+    switch (child->getNodeType()) {
+      case DOMNode::TEXT_NODE: text.AppendString(XMLToVString(child->getNodeValue())); break;
+      case DOMNode::CDATA_SECTION_NODE:
+        if (cdata) cdata->AppendString(XMLToVString(child->getNodeValue()));
+        break;
+      case DOMNode::ENTITY_REFERENCE_NODE:
+      case DOMNode::ENTITY_NODE: CollectText(child, text, cdata); break;
+      default: break;
+    }
+  }
+}
+
+VString ElementText(DOMNode* node) {
+  VString text;
+  CollectText(node, text, nullptr);
+  return text;
+}
+
+// The element found by a walk command: its name and text into parameters 2 and 3.
+void ResultElement(CommandCall& call, XMLQzDoc* doc, DOMNode* found) {
+  if (!found) {
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  if (call.parameterCount >= 2) StoreXMLText(call, 2, XMLToVString(found->getNodeName()));
+  if (call.parameterCount >= 3) StoreXMLText(call, 3, ElementText(found));
+  SetOKVariable(call, true);
+  SetReferenceResult(call, doc, found);
+}
+
+bool SameName(DOMNode* node, const VString& name) {
+  return XMLToVString(node->getNodeName()).EqualToString(name, false);
+}
+
+// Name and value parameters in pairs from `first`; a name "path/attribute" moves the target.
+bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, DOMElement* element, sLONG first) {
+  DOMElement* target = element;
+  for (sLONG n = first; n <= call.parameterCount; n += 2) {
+    if (n + 1 > call.parameterCount) {
+      ReportXMLError(call, kCommandProblems, kXmlErrNoValue);
+      return false;
+    }
+    VString name, value;
+    if (!ParameterToXMLText(call, n, name, doc->GetSettings()) ||
+        !ParameterToXMLText(call, n + 1, value, doc->GetSettings()) || name.IsEmpty()) {
+      ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
+      return false;
+    }
+    std::u16string_view view = name.View();
+    size_t slash = view.rfind(u'/');
+    if (slash != std::u16string_view::npos) {
+      VString path(view.substr(0, slash));
+      if (VXmlPrefs::CheckElementPath(path).valid) {
+        if (DOMElement* moved = VXmlPrefs::FindElementByPath(target, path, false, false)) {
+          target = moved;
+          name = VString(view.substr(slash + 1));
+        }
+      }
+    }
+    if (!VXmlPrefs::IsValidXMLName(name)) {
+      ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
+      return false;
+    }
+    target->setAttribute(XMLText(name), XMLText(value));
+    doc->SetIdentifiersPending();
+  }
+  return true;
+}
+
+// Runs a command body; DOM failures end it with OK 0.
+template <typename Body>
+void Guarded(CommandCall& call, Body body) {
+  try {
+    body();
+  } catch (...) {
+    SetOKVariable(call, false);
+  }
+}
+
+void FinishParse(CommandCall& call, const XMLParseResult& result) {
+  if (!result.doc) {
+    ReportXMLError(call, kParseProblems, kXmlErrParse, result.problem);
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  SetOKVariable(call, true);
+  SetReferenceResult(call, result.doc, result.doc->GetRoot());
+}
+
+// Validation from parameters 2 and 3.
+XMLValidation ValidationParameters(const CommandCall& call) {
+  XMLValidation validation;
+  validation.validate = call.parameterCount >= 2 && GetBooleanParameter(call, 2);
+  nexa::VFilePath folder = GetDatabaseFolderPath(call);
+  if (!folder.IsEmpty()) {
+    VString resources;
+    folder.GetPath(resources);
+    resources.AppendCString("Resources/");
+    validation.resourcesFolder = nexa::VFilePath(resources);
+  }
+  if (validation.validate && call.parameterCount >= 3) {
+    VString grammar = Text(call, 3);
+    nexa::VFilePath path;
+    if (!grammar.IsEmpty() && ResolvePath(call, NormalizePathText(grammar), path)) {
+      VString extension;
+      path.GetExtension(extension);
+      if (extension.EqualToString(VString("dtd"), false) || extension.EqualToString(VString("xsd"), false))
+        validation.grammar = path;
+    }
+  }
+  return validation;
+}
+
+bool ReadBytesOrText(const CommandCall& call, sLONG n, XMLParseSource& source) {
+  ValueCell cell{};
+  if (!CopyParameterValue(call, n, &cell)) return false;
+  bool ok = true;
+  if (cell.type == VT_BLOB) {
+    source.kind = XMLParseSource::kBytes;
+    if (cell.u.blob.block && cell.u.blob.size) source.bytes.assign(*cell.u.blob.block, cell.u.blob.size);
+  } else if (IsTextValueType(cell.type)) {
+    source.kind = XMLParseSource::kText;
+    TextCellToString(&cell, source.text);
+  } else {
+    ok = false;
+  }
+  ClearValueCell(&cell);
+  return ok;
+}
+
+}  // namespace
+
+// Parse XML document (file path or URL; validate; grammar).
+void Command_719(CommandCall& call, sLONG) {
+  VString text = NormalizePathText(Text(call, 1));
+  XMLParseSource source;
+  source.kind = XMLParseSource::kFile;
+  std::string utf8 = text.ToUTF8();
+  if (utf8.rfind("http://", 0) == 0 || utf8.rfind("https://", 0) == 0 || utf8.rfind("ftp://", 0) == 0) {
+    // Documents are never fetched from the network.
+    VString problem("Documents are not read from the network: ");
+    problem.AppendString(text);
+    ReportXMLError(call, kParseProblems, kXmlErrParse, problem);
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  nexa::VFilePath path;
+  if (text.IsEmpty() || !ResolvePath(call, text, path)) {
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  if (!nexa::VFile(path).Exists()) {
+    VString full;
+    path.GetPath(full);
+    ReportFileError(call.block, kFileMsgMissing, kFileErrNotFound, full);
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  source.file = path;
+  FinishParse(call, ParseXMLDocument(source, ValidationParameters(call)));
+}
+
+// Parse XML variable (BLOB or text; validate; grammar).
+void Command_720(CommandCall& call, sLONG) {
+  XMLParseSource source;
+  if (!ReadBytesOrText(call, 1, source)) {
+    RaiseCommandError(call.block, kErrWrongKind, VT_BLOB);
+    return;
+  }
+  FinishParse(call, ParseXMLDocument(source, ValidationParameters(call)));
+}
+
+// XML document information.
+void Command_721(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  VString out;
+  if (ref.doc) {
+    switch (GetLongParameter(call, 2)) {
+      case 1: out = ref.doc->fPublicId; break;
+      case 2: out = ref.doc->fSystemId; break;
+      case 3: out = ref.doc->fDocTypeName; break;
+      case 4: out = ref.doc->GetSettings().encoding; break;
+      case 5: out = ref.doc->fVersion; break;
+      case 6: out = ref.doc->fURI; break;
+      default: break;
+    }
+  }
+  SetTextResult(call, out);
+}
+
+// Close XML document: only the root's reference closes it.
+void Command_722(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.doc || ref.node != ref.doc->GetRoot()) return RefuseReference(call, false);
+  GetXMLManager()->CloseDocument(ref.doc);
+  SetOKVariable(call, true);
+}
+
+namespace {
+
+// The first element met from `start`, following `step`: the walk commands.
+void WalkToElement(CommandCall& call, DOMNode* (*start)(DOMNode*), DOMNode* (*step)(DOMNode*)) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, true);
+  Guarded(call, [&] {
+    DOMNode* node = start(ref.node);
+    while (node && node->getNodeType() != DOMNode::ELEMENT_NODE) node = step(node);
+    ResultElement(call, ref.doc, node);
+  });
+}
+
+DOMNode* FirstChild(DOMNode* node) { return node->getFirstChild(); }
+DOMNode* LastChild(DOMNode* node) { return node->getLastChild(); }
+DOMNode* NextSibling(DOMNode* node) { return node->getNextSibling(); }
+DOMNode* PreviousSibling(DOMNode* node) { return node->getPreviousSibling(); }
+
+}  // namespace
+
+// First XML child, Next XML sibling, Previous XML sibling, Last XML child.
+void Command_723(CommandCall& call, sLONG) { WalkToElement(call, FirstChild, NextSibling); }
+void Command_724(CommandCall& call, sLONG) { WalkToElement(call, NextSibling, NextSibling); }
+void Command_924(CommandCall& call, sLONG) { WalkToElement(call, PreviousSibling, PreviousSibling); }
+void Command_925(CommandCall& call, sLONG) { WalkToElement(call, LastChild, PreviousSibling); }
+
+// Parent XML element: the root's parent is the document node.
+void Command_923(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1, false);
+  if (!ref.node) return RefuseReference(call, true);
+  Guarded(call, [&] { ResultElement(call, ref.doc, ref.node->getParentNode()); });
+}
+
+// Find XML child: the index-th child element of that name.
+void Command_725(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, true);
+  VString name = Text(call, 2);
+  sLONG index = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
+  if (index <= 0) {
+    ReportXMLError(call, kCommandProblems, kXmlErrIndex);
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  Guarded(call, [&] {
+    sLONG seen = 0;
+    DOMNode* found = nullptr;
+    for (DOMNode* child = ref.node->getFirstChild(); child && !found; child = child->getNextSibling()) {
+      if (child->getNodeType() != DOMNode::ELEMENT_NODE || !SameName(child, name)) continue;
+      if (++seen == index) found = child;
+    }
+    if (!found) {
+      ReportXMLError(call, kCommandProblems, seen == 0 ? kXmlErrNoChild : kXmlErrIndex);
+      SetOKVariable(call, false);
+      SetNullResult(call);
+      return;
+    }
+    if (call.parameterCount >= 4) StoreXMLText(call, 4, ElementText(found));
+    if (call.parameterCount >= 5) {
+      std::vector<VString> names, values;
+      DOMNamedNodeMap* attributes = found->getAttributes();
+      for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+        names.push_back(XMLToVString(attributes->item(i)->getNodeName()));
+        values.push_back(ElementText(attributes->item(i)));
+      }
+      if (!SetTextArrayParameter(call, 5, names) || (call.parameterCount >= 6 && !SetTextArrayParameter(call, 6, values))) {
+        ReportXMLError(call, kCommandProblems, kXmlErrArray);
+        SetOKVariable(call, false);
+        SetNullResult(call);
+        return;
+      }
+    }
+    SetOKVariable(call, true);
+    SetReferenceResult(call, ref.doc, found);
+  });
+}
+
+// Count XML children of a name.
+void Command_726(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) {
+    RefuseReference(call, false);
+    SetLongResult(call, 0);
+    return;
+  }
+  VString name = Text(call, 2);
+  sLONG count = 0;
+  for (DOMNode* child = ref.node->getFirstChild(); child; child = child->getNextSibling())
+    if (child->getNodeType() == DOMNode::ELEMENT_NODE && SameName(child, name)) ++count;
+  SetOKVariable(call, true);
+  SetLongResult(call, count);
+}
+
+// Count XML attributes.
+void Command_727(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) {
+    RefuseReference(call, false);
+    SetLongResult(call, 0);
+    return;
+  }
+  DOMNamedNodeMap* attributes = ref.node->getAttributes();
+  SetOKVariable(call, true);
+  SetLongResult(call, attributes ? sLONG(attributes->getLength()) : 0);
+}
+
+// Get XML attribute.
+void Command_728(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return;
+  auto* element = static_cast<DOMElement*>(ref.node);
+  VString name = Text(call, 2);
+  DOMAttr* attribute = element->getAttributeNode(XMLText(name));
+  if (!attribute) {
+    ReportXMLError(call, kCommandProblems, kXmlErrNoAttribute);
+    SetOKVariable(call, false);
+    return;
+  }
+  SetOKVariable(call, StoreXMLText(call, 3, XMLToVString(attribute->getValue())));
+}
+
+// Get XML attribute by index (from 1).
+void Command_729(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  sLONG index = GetLongParameter(call, 2);
+  DOMNamedNodeMap* attributes = ref.node->getAttributes();
+  if (!attributes || index < 1 || XMLSize_t(index) > attributes->getLength()) {
+    ReportXMLError(call, kCommandProblems, kXmlErrNoAttributeAt);
+    SetOKVariable(call, false);
+    return;
+  }
+  DOMNode* attribute = attributes->item(XMLSize_t(index - 1));
+  bool ok = StoreXMLText(call, 3, XMLToVString(attribute->getNodeName())) &&
+            StoreXMLText(call, 4, XMLToVString(attribute->getNodeValue()));
+  SetOKVariable(call, ok);
+}
+
+// Get XML element name.
+void Command_730(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  SetOKVariable(call, StoreXMLText(call, 2, XMLToVString(ref.node->getNodeName())));
+}
+
+// Get XML element value: its text, and its CDATA when asked.
+void Command_731(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  VString text, cdata;
+  CollectText(ref.node, text, call.parameterCount >= 3 ? &cdata : nullptr);
+  bool ok = StoreXMLText(call, 2, text);
+  if (ok && call.parameterCount >= 3) ok = StoreXMLText(call, 3, cdata);
+  SetOKVariable(call, ok);
+}
+
+// XML parse error: the last problem the parser reported for a kept document (warnings).
+void Command_732(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.doc) {
+    ReportXMLError(call, kCommandProblems, kXmlErrDocumentReference);
+    SetOKVariable(call, false);
+    return;
+  }
+  DOMQzImplErrorHandler* handler = ref.doc->GetErrorHandler();
+  VString message = handler ? handler->fMessage : VString();
+  sLONG line = handler ? handler->fLine : 0, column = handler ? handler->fColumn : 0;
+  bool ok = true;
+  if (call.parameterCount >= 2) ok = SetTextParameter(call, 2, message);
+  if (ok && call.parameterCount >= 3) ok = SetLongParameter(call, 3, line);
+  if (ok && call.parameterCount >= 4) ok = SetLongParameter(call, 4, column);
+  SetOKVariable(call, ok);
+}
+
+// Set XML document options: encoding, standalone, indentation.
+void Command_859(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  SetOKVariable(call, false);
+  if (!ref.doc) return;
+  if (!ref.doc->SetEncoding(Text(call, 2))) {
+    ReportXMLError(call, kCommandProblems, kXmlErrEncoding);
+    return;
+  }
+  if (call.parameterCount >= 3) ref.doc->GetDocument()->setXmlStandalone(GetBooleanParameter(call, 3));
+  if (call.parameterCount >= 4) ref.doc->GetSettings().indentation = GetBooleanParameter(call, 4);
+  SetOKVariable(call, true);
+}
+
+// Create XML document: root name, namespace, then attribute pairs.
+void Command_861(CommandCall& call, sLONG) {
+  VString name = Text(call, 1);
+  if (!VXmlPrefs::IsValidXMLName(name)) {
+    ReportXMLError(call, kCommandProblems, kXmlErrName);
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  VString uri = call.parameterCount >= 2 ? Text(call, 2) : VString();
+  EnsureXMLManager();
+  DOMDocument* document = nullptr;
+  try {
+    static const XMLCh kCore[] = {chLatin_C, chLatin_o, chLatin_r, chLatin_e, chNull};
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(kCore);
+    document = implementation->createDocument(uri.IsEmpty() ? nullptr : XMLText(uri), XMLText(name), nullptr);
+  } catch (...) {
+    SetOKVariable(call, false);
+    SetNullResult(call);
+    return;
+  }
+  DOMElement* root = document->getDocumentElement();
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(nullptr, document, root, nullptr);
+  doc->RegisterNode(root);
+  bool ok = true;
+  try {
+    if (call.parameterCount > 2) ok = SetAttributesFromParameters(call, doc, root, 3);
+  } catch (...) {
+    ok = false;
+  }
+  SetOKVariable(call, ok);
+  if (!ok) {
+    GetXMLManager()->CloseDocument(doc);
+    SetNullResult(call);
+    return;
+  }
+  SetReferenceResult(call, doc, root);
+}
+
+// Export XML to file: written whole, replacing the file only once every byte is out.
+void Command_862(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  SetOKVariable(call, false);
+  nexa::VFilePath path;
+  if (!ResolvePath(call, NormalizePathText(Text(call, 2)), path) || path.IsFolder()) return;
+  VString full;
+  path.GetPath(full);
+  SetDocumentVariable(call, full);
+  std::string bytes;
+  if (!SerialiseToBytes(ref.node, ref.doc->GetSettings().indentation, ref.doc->GetSettings().encoding, bytes)) return;
+  if (nexa::ReplaceFileContent(path, bytes.data(), bytes.size()) != 0) {
+    ReportXMLError(call, kCommandProblems, -45, full);
+    return;
+  }
+  SetOKVariable(call, true);
+}
+
+// Export XML to variable: a BLOB gets the bytes, a text the Unicode text naming the encoding.
+void Command_863(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  const VXMLSettings& settings = ref.doc->GetSettings();
+  if (GetParameterType(call, 2) == VT_BLOB) {
+    std::string bytes;
+    bool ok = SerialiseToBytes(ref.node, settings.indentation, settings.encoding, bytes) && SetBlobParameter(call, 2, bytes);
+    SetOKVariable(call, ok);
+    return;
+  }
+  VString text;
+  if (!SerialiseToText(ref.node, settings.indentation, text)) return SetOKVariable(call, false);
+  if (!settings.encoding.EqualToString(VString("UTF-16"), false)) {
+    nexa::VIndex at = text.Find(VString("UTF-16"), 1, true);
+    if (at > 0) text.Replace(settings.encoding, at, 6);
+  }
+  SetOKVariable(call, SetTextParameter(call, 2, text));
+}
+
+// Find XML element by path; with a third parameter every match.
+void Command_864(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return SetNullResult(call);
+  VString path = Text(call, 2);
+  if (!VXmlPrefs::CheckElementPath(path).valid) {
+    ReportXMLError(call, kCommandProblems, kXmlErrName);
+    SetOKVariable(call, false);
+    return SetNullResult(call);
+  }
+  auto* element = static_cast<DOMElement*>(ref.node);
+  if (call.parameterCount <= 2) {
+    DOMElement* found = VXmlPrefs::FindElementByPath(element, path, false, false);
+    SetOKVariable(call, found != nullptr);
+    return found ? SetReferenceResult(call, ref.doc, found) : SetNullResult(call);
+  }
+  std::vector<DOMElement*> found = VXmlPrefs::FindAllElementsByPath(element, path);
+  if (found.empty()) {
+    SetOKVariable(call, false);
+    return SetNullResult(call);
+  }
+  std::vector<VString> references;
+  for (DOMElement* each : found) references.push_back(MakeElementReference(ref.doc, each));
+  SetTextArrayParameter(call, 3, references);
+  SetOKVariable(call, true);
+  SetReferenceResult(call, ref.doc, found.front());
+}
+
+// Create XML element: a child by name, or the last element of a path; then attribute pairs.
+void Command_865(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return SetNullResult(call);
+  VString path = Text(call, 2);
+  VXmlPrefs::PathCheck check = VXmlPrefs::CheckElementPath(path);
+  if (!check.valid || (!check.isPath && !VXmlPrefs::IsValidXMLName(path))) {
+    ReportXMLError(call, kCommandProblems, kXmlErrName);
+    SetOKVariable(call, false);
+    return SetNullResult(call);
+  }
+  Guarded(call, [&] {
+    auto* parent = static_cast<DOMElement*>(ref.node);
+    DOMElement* made = nullptr;
+    if (check.isPath) {
+      made = VXmlPrefs::FindElementByPath(parent, path, true, true);
+    } else {
+      made = ref.doc->GetDocument()->createElement(XMLText(path));
+      parent->appendChild(made);
+    }
+    if (!made) {
+      SetOKVariable(call, false);
+      return SetNullResult(call);
+    }
+    bool ok = call.parameterCount <= 2 || SetAttributesFromParameters(call, ref.doc, made, 3);
+    SetOKVariable(call, ok);
+    SetReferenceResult(call, ref.doc, made);
+  });
+}
+
+// Set XML attributes.
+void Command_866(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return;
+  Guarded(call, [&] {
+    SetOKVariable(call, SetAttributesFromParameters(call, ref.doc, static_cast<DOMElement*>(ref.node), 2));
+  });
+}
+
+// Rename XML element.
+void Command_867(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  VString name = Text(call, 2);
+  Guarded(call, [&] {
+    DOMNode* renamed = ref.doc->GetDocument()->renameNode(ref.node, nullptr, XMLText(name));
+    SetOKVariable(call, renamed == ref.node);
+  });
+}
+
+// Set XML element value: [path;] value [; *].
+void Command_868(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return;
+  bool star = IsStarParameter(call, call.parameterCount);
+  sLONG count = star ? call.parameterCount - 1 : call.parameterCount;
+  sLONG valueIndex = count >= 3 ? 3 : 2;
+  VString value;
+  if (!ParameterToXMLText(call, valueIndex, value, ref.doc->GetSettings())) return SetOKVariable(call, false);
+  enum { kPlain, kCData, kXML } mode = kPlain;
+  if (star)
+    mode = kCData;
+  else if (ref.doc->GetSettings().stringMode == 2) {
+    std::u16string_view view = value.View();
+    mode = (view.find(u'<') != view.npos && view.find(u'>') != view.npos) ? kXML : kCData;
+  }
+  Guarded(call, [&] {
+    auto* target = static_cast<DOMElement*>(ref.node);
+    if (count >= 3) {
+      VString path = Text(call, 2);
+      if (!VXmlPrefs::CheckElementPath(path).valid) {
+        ReportXMLError(call, kCommandProblems, kXmlErrName);
+        return SetOKVariable(call, false);
+      }
+      target = VXmlPrefs::FindElementByPath(target, path, true, false);
+      if (!target) {
+        ReportXMLError(call, kCommandProblems, kXmlErrPath);
+        return SetOKVariable(call, false);
+      }
+    }
+    if (mode == kXML) {
+      if (ParseFragmentInto(value, target, nullptr)) return SetOKVariable(call, true);
+      mode = kCData;
+    }
+    short kind = mode == kPlain ? DOMNode::TEXT_NODE : DOMNode::CDATA_SECTION_NODE;
+    for (DOMNode* child = target->getFirstChild(); child;) {
+      DOMNode* next = child->getNextSibling();
+      if (child->getNodeType() == kind) {
+        ref.doc->ForgetSubtree(child, true);
+        target->removeChild(child)->release();
+      }
+      child = next;
+    }
+    if (!value.IsEmpty()) {
+      DOMDocument* document = target->getOwnerDocument();
+      DOMNode* made = mode == kPlain ? static_cast<DOMNode*>(document->createTextNode(XMLText(value)))
+                                     : static_cast<DOMNode*>(document->createCDATASection(XMLText(value)));
+      target->appendChild(made);
+    }
+    SetOKVariable(call, true);
+  });
+}
+
+// Remove XML element: every reference into the removed subtree stops working.
+void Command_869(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.node) return RefuseReference(call, false);
+  Guarded(call, [&] {
+    ref.doc->ForgetSubtree(ref.node, true);
+    if (DOMNode* parent = ref.node->getParentNode()) parent->removeChild(ref.node);
+    // The record's root stays known so that the document can still be closed with it.
+    if (ref.node == ref.doc->GetRoot())
+      ref.doc->RegisterNode(ref.node);
+    else
+      ref.node->release();
+    SetOKVariable(call, true);
+  });
+}
+
+// Find XML element by ID.
+void Command_1010(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return SetNullResult(call);
+  DOMElement* found = ref.doc->FindElementById(Text(call, 2));
+  SetOKVariable(call, found != nullptr);
+  found ? SetReferenceResult(call, ref.doc, found) : SetNullResult(call);
+}
+
+// XML root element.
+void Command_1053(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.doc) return RefuseReference(call, true);
+  SetOKVariable(call, true);
+  SetReferenceResult(call, ref.doc, ref.doc->GetRoot());
+}
+
+// XML document node.
+void Command_1088(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1);
+  if (!ref.doc) return RefuseReference(call, true);
+  SetOKVariable(call, true);
+  SetReferenceResult(call, ref.doc, ref.doc->GetDocument());
+}
+
+// Append XML node of a kind: 2 comment, 3 processing instruction, 6 text, 7 CDATA, 11 element.
+void Command_1080(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1, false);
+  if (!ref.node || (ref.kind != DOMNode::ELEMENT_NODE && ref.kind != DOMNode::DOCUMENT_NODE))
+    return RefuseReference(call, true);
+  sLONG kind = GetLongParameter(call, 2);
+  VString value;
+  bool converted = ParameterToXMLText(call, 3, value, ref.doc->GetSettings(), kind != 7);
+  DOMNode* made = nullptr;
+  try {
+    DOMDocument* document = ref.doc->GetDocument();
+    bool onDocument = ref.kind == DOMNode::DOCUMENT_NODE;
+    if (converted && !value.IsEmpty()) {
+      switch (kind) {
+        case 2:
+        case 3: {
+          if (kind == 2) {
+            made = document->createComment(XMLText(value));
+          } else {
+            std::u16string_view view = value.View();
+            size_t start = view.find_first_not_of(u" \t\n\f\r");
+            size_t end = view.find_first_of(u" \t\n\f\r", start);
+            if (start == view.npos || end == view.npos) break;
+            VString target(view.substr(start, end - start));
+            size_t data = view.find_first_not_of(u" \t\n\f\r", end);
+            if (data == view.npos || !VXmlPrefs::IsValidXMLName(target)) break;
+            VString rest(view.substr(data));
+            made = document->createProcessingInstruction(XMLText(target), XMLText(rest));
+          }
+          if (onDocument)
+            document->insertBefore(made, document->getDocumentElement());
+          else
+            ref.node->appendChild(made);
+          break;
+        }
+        case 6:
+          if (!onDocument) made = ref.node->appendChild(document->createTextNode(XMLText(value)));
+          break;
+        case 7:
+          if (!onDocument) made = ref.node->appendChild(document->createCDATASection(XMLText(value)));
+          break;
+        case 11:
+          if (onDocument) break;
+          if (value.View().find(u'<') != std::u16string_view::npos && ParseFragmentInto(value, ref.node, nullptr)) {
+            made = ref.node->getLastChild();
+          } else if (VXmlPrefs::IsValidXMLName(value)) {
+            made = ref.node->appendChild(document->createElement(XMLText(value)));
+          }
+          break;
+        default: break;
+      }
+    }
+  } catch (...) {
+    made = nullptr;
+  }
+  if (!made) {
+    ReportXMLError(call, kCommandProblems, kXmlErrNode);
+    SetOKVariable(call, false);
+    return SetNullResult(call);
+  }
+  SetOKVariable(call, true);
+  SetReferenceResult(call, ref.doc, made);
+}
+
+// XML child nodes: kinds and values (references for elements).
+void Command_1081(CommandCall& call, sLONG) {
+  XMLReference ref = ReferenceParameter(call, 1, false);
+  if (!ref.node || (ref.kind != DOMNode::ELEMENT_NODE && ref.kind != DOMNode::DOCUMENT_NODE))
+    return RefuseReference(call, false);
+  std::vector<VString> kinds, values;
+  for (DOMNode* child = ref.node->getFirstChild(); child; child = child->getNextSibling()) {
+    switch (child->getNodeType()) {
+      case DOMNode::ELEMENT_NODE: kinds.push_back(VString("11")); values.push_back(MakeElementReference(ref.doc, child)); break;
+      case DOMNode::TEXT_NODE: kinds.push_back(VString("6")); values.push_back(XMLToVString(child->getNodeValue())); break;
+      case DOMNode::CDATA_SECTION_NODE: kinds.push_back(VString("7")); values.push_back(XMLToVString(child->getNodeValue())); break;
+      case DOMNode::COMMENT_NODE: kinds.push_back(VString("2")); values.push_back(XMLToVString(child->getNodeValue())); break;
+      case DOMNode::PROCESSING_INSTRUCTION_NODE: {
+        VString text = XMLToVString(child->getNodeName());
+        VString data = XMLToVString(child->getNodeValue());
+        if (!data.IsEmpty()) text.AppendUniChar(' ').AppendString(data);
+        kinds.push_back(VString("3"));
+        values.push_back(text);
+        break;
+      }
+      case DOMNode::DOCUMENT_TYPE_NODE: {
+        auto* type = static_cast<DOMDocumentType*>(child);
+        VString text = XMLToVString(type->getName());
+        VString publicId = XMLToVString(type->getPublicId()), systemId = XMLToVString(type->getSystemId());
+        if (!publicId.IsEmpty())
+          text.AppendCString(" PUBLIC \"").AppendString(publicId).AppendUniChar('"');
+        else
+          text.AppendCString(" SYSTEM");
+        if (!systemId.IsEmpty()) text.AppendCString(" \"").AppendString(systemId).AppendUniChar('"');
+        kinds.push_back(VString("10"));
+        values.push_back(text);
+        break;
+      }
+      default: break;
+    }
+  }
+  bool ok = true;
+  if (call.parameterCount >= 2) {
+    auto numbers = nexa::VRefPtr<nexa::VJSONArray>::Adopt(new nexa::VJSONArray());
+    for (const VString& kind : kinds) numbers->Push(nexa::VJSONValue(nexa::sLONG(std::stol(kind.ToUTF8()))));
+    ok = SetArrayParameterFromJSON(call, 2, VT_ARRAY_LONGINT, numbers.Get());
+  }
+  if (ok && call.parameterCount >= 3) ok = SetTextArrayParameter(call, 3, values);
+  SetOKVariable(call, ok);
+}
+
+// Remove XML attribute.
+void Command_1084(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return;
+  auto* element = static_cast<DOMElement*>(ref.node);
+  VString name = Text(call, 2);
+  SetOKVariable(call, true);
+  if (!element->hasAttribute(XMLText(name))) {
+    ReportXMLError(call, kCommandProblems, kXmlErrNoAttribute);
+    return;
+  }
+  element->removeAttribute(XMLText(name));
+  ref.doc->SetIdentifiersPending();
+}
+
+// XML to variable.
+void Command_1091(CommandCall& call, sLONG) {
+  VString text;
+  bool read = GetTextParameter(call, 1, text);
+  if (read) StoreXMLText(call, 2, text);
+  SetOKVariable(call, read);
+}
+
+// Base64 encode (selector 1) and decode (selector 0).
+void Command_895(CommandCall& call, sLONG selector) {
+  ValueCell first{};
+  CopyParameterValue(call, 1, &first);
+  bool ok = false;
+  if (call.parameterCount == 1) {
+    if (first.type != VT_BLOB) {
+      ClearValueCell(&first);
+      RaiseCommandError(call.block, kErrWrongKind, VT_BLOB);
+      return;
+    }
+    std::string bytes = first.u.blob.block ? std::string(*first.u.blob.block, first.u.blob.size) : std::string();
+    std::string out;
+    if (selector == 1) {
+      if (!bytes.empty()) {
+        VString encoded;
+        encoded.EncodeBase64(bytes.data(), bytes.size());
+        out = encoded.ToUTF8();
+      }
+      ok = SetBlobParameter(call, 1, out);
+    } else {
+      std::vector<char> decoded;
+      if (VString(std::string_view(bytes)).DecodeBase64(decoded)) ok = SetBlobParameter(call, 1, std::string(decoded.begin(), decoded.end()));
+    }
+  } else if (call.parameterCount == 2) {
+    if (selector == 1) {
+      if (first.type != VT_BLOB && first.type != VT_PICTURE) {
+        ClearValueCell(&first);
+        RaiseCommandError(call.block, kErrWrongKind, VT_BLOB);
+        return;
+      }
+      VString text;
+      ok = ValueToXMLText(&first, text, false, VXMLSettings(), false) && SetTextParameter(call, 2, text);
+    } else {
+      VString text;
+      if (!IsTextValueType(first.type)) {
+        ClearValueCell(&first);
+        RaiseCommandError(call.block, kErrWrongKind, VT_UNITEXT);
+        return;
+      }
+      TextCellToString(&first, text);
+      ok = StoreXMLText(call, 2, text);
+    }
+  }
+  ClearValueCell(&first);
+  SetOKVariable(call, ok);
+}
+
+namespace {
+
+// The last XSLT problem of the process, read back by the XSLT error command.
+struct XsltErrorRecord {
+  bool used = false;
+  VString message;
+};
+XsltErrorRecord gXsltError;
+
+}  // namespace
+
+// Apply XSLT: source (BLOB or text), stylesheet file, result (BLOB or text variable).
+void XsltApplyTransformationCommand(CommandCall& call, sLONG) {
+  gXsltError.used = true;
+  gXsltError.message.Clear();
+  SetOKVariable(call, false);
+  XMLParseSource source;
+  if (!ReadBytesOrText(call, 1, source)) return (void)RaiseCommandError(call.block, kErrWrongKind, VT_BLOB);
+  std::string xml = source.kind == XMLParseSource::kBytes ? source.bytes : source.text.ToUTF8();
+  if (source.kind == XMLParseSource::kText) {
+    // The text is Unicode whatever its declaration says; it travels as UTF-8.
+    std::string::size_type end = xml.rfind("?>", 200);
+    if (xml.rfind("<?xml", 0) == 0 && end != std::string::npos) xml.erase(0, end + 2);
+  }
+  nexa::VRefPtr<nexa::VFile> sheet;
+  if (!GetFileParameter(call, 2, true, sheet) || !sheet) return;
+  VString sheetPath;
+  sheet->GetPath(sheetPath);
+  std::string out, error;
+  if (XSLTCommands::TransformBlobWithStylesheet(xml, sheetPath.ToUTF8(), out, &error) != 0) {
+    gXsltError.message = VString(error.c_str());
+    ReportXMLError(call, kCommandProblems, kXsltError, gXsltError.message);
+    return;
+  }
+  bool ok = GetParameterType(call, 3) == VT_BLOB ? SetBlobParameter(call, 3, out) : SetTextParameter(call, 3, VString(out.c_str()));
+  SetOKVariable(call, ok);
+}
+
+// XSLT error: the message of the last transformation's problem.
+void Command_884(CommandCall& call, sLONG) {
+  if (!gXsltError.used) return;
+  if (call.parameterCount >= 1) SetTextParameter(call, 1, gXsltError.message);
+  if (call.parameterCount >= 2) SetLongParameter(call, 2, 0);
+  if (call.parameterCount >= 3) SetLongParameter(call, 3, 0);
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the windows sample and plays its event script as a user would, headless, and under X11
+# when a display is there (scripts/with-xvfb): the same script gives the same output and the same
+# snapshots on both. Under X11 it also checks that a run waiting on an open window sleeps.
+#   windows_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/windows-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Windows.QZB" >/dev/null
+expected="Welcome to the guest book.
+Hello Ada é€, you are guest number 1.
+Answer: 0"
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Windows.QZD"
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/sign.events" --snapshots "$work/$2" "$work/Windows.QZB" \
+    >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
+  fi
+  for name in welcome request hello Alert Request Confirm; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+}
+
+run headless headless
+echo "headless run done"
+if [ "${QZ_X11_TESTS:-0}" != 1 ]; then exit 0; fi
+
+run x11 x11
+for png in "$work"/headless/*.png; do
+  cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
+done
+echo "x11 run done, same snapshots"
+
+# A run that waits on an open dialog (no data file yet: it asks which) uses (almost) no
+# processor time.
+rm -f "$work/Windows.QZD"
+"$qzdeskrun" --x11 "$work/Windows.QZB" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do xdotool search --name '^Data file$' >/dev/null 2>&1 && break; sleep 0.1; done
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+sleep 5
+after=$(ticks)
+kill -KILL "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+used=$((after - before))
+# Under 1% of a core over 5 seconds: fewer than 5 s * 1% ticks.
+if [ $((used * 100)) -ge $((5 * hz)) ]; then
+  echo "an idle run used $used ticks of $((5 * hz)) in 5 seconds"
+  exit 1
+fi
+echo "idle run used $used ticks in 5 seconds"

@@ -1,0 +1,81 @@
+#include "platform/fundus_ipc/VProcessLauncher.h"
+
+#include <chrono>
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace nexa {
+
+VProcessLauncher::~VProcessLauncher() { Shutdown(true); }
+
+bool VProcessLauncher::Start() {
+  if (fBinaryPath.empty()) return false;
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string text = *entry;
+    std::string name = text.substr(0, text.find('='));
+    if (!fEnvironment.count(name)) environment.push_back(text);
+  }
+  for (const auto& [name, value] : fEnvironment) environment.push_back(name + "=" + value);
+  std::vector<char*> argv{const_cast<char*>(fBinaryPath.c_str())};
+  for (std::string& argument : fArguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  // Its own process group, so that ending it also ends the workers it starts.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (fStandardInput >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardInput, STDIN_FILENO);
+  int failed = posix_spawn(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) return false;
+  fPid = pid;
+  return true;
+}
+
+bool VProcessLauncher::IsRunning() {
+  if (fPid <= 0) return false;
+  int status = 0;
+  pid_t done = ::waitpid(fPid, &status, WNOHANG);
+  if (done == fPid || (done < 0 && errno == ECHILD)) {
+    fPid = -1;
+    return false;
+  }
+  return true;
+}
+
+void VProcessLauncher::Shutdown(bool wait) {
+  if (fPid <= 0) return;
+  ::kill(-fPid, SIGTERM);
+  // A FastCGI server ends its own workers on SIGTERM; give it a moment before insisting.
+  for (int i = 0; i < 200; ++i) {
+    int status = 0;
+    pid_t done = ::waitpid(fPid, &status, WNOHANG);
+    if (done == fPid || done < 0) {
+      ::kill(-fPid, SIGKILL);  // workers that outlived their parent
+      fPid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(-fPid, SIGKILL);
+  if (wait) ::waitpid(fPid, nullptr, 0);
+  fPid = -1;
+}
+
+}  // namespace nexa

@@ -1,0 +1,818 @@
+#include "web/SOAPServer.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "platform/components/VHTTPMessage.h"
+#include "web/StStringBuffer.h"
+#include "web/VProcInfoManager.h"
+#include "web/VWebMessage.h"
+#include "web/VWebServer.h"
+#include "xml/XMLLibraries.h"
+
+using nexa::sLONG;
+using nexa::VError;
+using nexa::VString;
+
+namespace {
+
+constexpr const char* kPrologSOAP11 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<SOAP-ENV:Envelope "
+    "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+constexpr const char* kPrologSOAP12 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<SOAP-ENV:Envelope "
+    "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
+    "xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+
+const char* ContentTypeOf(sLONG version) { return version == 1 ? "application/soap+xml" : "text/xml"; }
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  return ::strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool ContainsNoCase(const std::string& text, const char* part) { return ::strcasestr(text.c_str(), part) != nullptr; }
+
+VString Escaped(const VString& text) {
+  VString copy(text);
+  return copy.TranscodeToXML(false);
+}
+
+// --- reading the request --------------------------------------------------------------------------
+
+class StoringErrorHandler : public xercesc::ErrorHandler {
+ public:
+  void warning(const xercesc::SAXParseException&) override {}
+  void error(const xercesc::SAXParseException& e) override { Keep(e); }
+  void fatalError(const xercesc::SAXParseException& e) override { Keep(e); }
+  void resetErrors() override {}
+  std::string message;
+
+ private:
+  void Keep(const xercesc::SAXParseException& e) {
+    if (!message.empty()) return;
+    message = VString(std::u16string_view(e.getMessage())).ToUTF8() + " (line " + std::to_string(e.getLineNumber()) +
+              ", column " + std::to_string(e.getColumnNumber()) + ")";
+  }
+};
+
+VString TextOf(const xercesc::DOMNode* node) {
+  const XMLCh* text = node->getTextContent();
+  return text ? VString(std::u16string_view(text)) : VString();
+}
+
+VString LocalNameOf(const xercesc::DOMNode* node) {
+  const XMLCh* local = node->getLocalName();
+  return VString(std::u16string_view(local ? local : node->getNodeName()));
+}
+
+const xercesc::DOMElement* FirstElement(const xercesc::DOMNode* parent) {
+  for (const xercesc::DOMNode* n = parent ? parent->getFirstChild() : nullptr; n; n = n->getNextSibling())
+    if (n->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) return static_cast<const xercesc::DOMElement*>(n);
+  return nullptr;
+}
+
+const xercesc::DOMElement* NextElement(const xercesc::DOMNode* node) {
+  for (const xercesc::DOMNode* n = node->getNextSibling(); n; n = n->getNextSibling())
+    if (n->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) return static_cast<const xercesc::DOMElement*>(n);
+  return nullptr;
+}
+
+// --- values ---------------------------------------------------------------------------------------
+
+VString RealText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
+  return VString(text);
+}
+
+bool ReadDate(const std::string& text, DateRecord& out) {
+  int y = 0, m = 0, d = 0;
+  out = DateRecord{0, 0, 0};
+  if (std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  out = DateRecord{nexa::sWORD(d), nexa::sWORD(m), nexa::sWORD(y)};
+  return true;
+}
+
+sLONG ReadTime(const std::string& text) {
+  int h = 0, m = 0, s = 0;
+  std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s);
+  return h * 3600 + m * 60 + s;
+}
+
+VDBLanguageContext* CurrentContext() {
+  taskuser* record = GetCurrentTaskUser();
+  return record ? record->GetLanguageContext() : nullptr;
+}
+
+uint8_t VariableScope(const VString& name) { return name.GetLength() > 2 && name[0] == u'<' && name[1] == u'>' ? 2 : 1; }
+
+// The element type of an array kind, as a scalar type.
+uint8_t ElementTypeOf(uint8_t arrayType) {
+  switch (arrayType) {
+    case VT_ARRAY_REAL: return VT_REAL;
+    case VT_ARRAY_INTEGER: return VT_INTEGER;
+    case VT_ARRAY_LONGINT: return VT_LONGINT;
+    case VT_ARRAY_DATE: return VT_DATE;
+    case VT_ARRAY_BOOLEAN: return VT_BOOLEAN;
+    case VT_ARRAY_TIME: return VT_TIME;
+    case VT_ARRAY_LONG8: return VT_LONG8;
+    default: return VT_UNITEXT;
+  }
+}
+
+// --- running the method ---------------------------------------------------------------------------
+
+// Binds the received arguments to the parameters and process variables the cell declares, runs
+// the method and leaves its result in `result`. A 16-bit error: -43 when the method cannot run.
+nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, ValueCell& result) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VMethodInfo* method = database ? database->FindMethodInfo(call.fMethodName) : nullptr;
+  if (!method || !method->IsOfferedAsWebService()) {
+    if (method) method->Release();
+    return -43;
+  }
+  RunCompilerWebMethod(context);
+  VProcInfoCell& cell = *call.fPublishedMethod;
+  const sLONG count = cell.MaxInputIndex();
+  std::vector<ValueCell> cells(size_t(count + 1));
+  for (ValueCell& c : cells) c.type = VT_UNDEFINED;
+  auto bind = [&](VProcInfoArgument& declared, const SOAPReceivedArgument* received) {
+    const bool array = IsArrayValueType(declared.fValueType);
+    if (!array) {
+      ValueCell value{};
+      SOAPTextToCell(received ? received->text : VString(), declared.fValueType, &value);
+      if (declared.IsParameter() && declared.fIndex >= 1 && declared.fIndex <= count) {
+        ClearValueCell(&cells[size_t(declared.fIndex)]);
+        cells[size_t(declared.fIndex)] = value;
+        return;
+      }
+      if (!declared.IsParameter() && !declared.GetVariableName().IsEmpty()) {
+        auto source = nexa::VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(
+            context, VariableScope(declared.GetVariableName()), declared.GetVariableName(), 0));
+        source->SetValue(&value, 0);
+      }
+      ClearValueCell(&value);
+      return;
+    }
+    if (declared.IsParameter() || !received) return;
+    auto source = nexa::VRefPtr<VDataSource_variable>::Adopt(
+        new VDataSource_variable(context, VariableScope(declared.GetVariableName()), declared.GetVariableName(), 0));
+    ValueCell borrowed{}, target{};
+    target.type = VT_UNDEFINED;
+    if (source->GetValue(&borrowed) == 0 && IsArrayValueType(borrowed.type) && CopyValueCell(&borrowed, &target)) {
+      sLONG size = 0;
+      nexa::sWORD selected = 0;
+      GetArrayCountAndSelected(&target, &size, &selected);
+      for (const VString& item : received->items) {
+        ValueCell element{};
+        SOAPTextToCell(item, ElementTypeOf(target.type), &element);
+        if (InsertArrayElements(&target, size + 1, 1) == 0) SetArrayElementFromCell(&target, ++size, 0, &element, 4);
+        ClearValueCell(&element);
+      }
+      source->SetValue(&target, 0);
+    }
+    ClearValueCell(&target);
+  };
+  const size_t rounds = std::max<size_t>(size_t(count), call.fArguments.size());
+  for (size_t i = 1; i <= rounds; ++i) {
+    if (i <= call.fArguments.size()) {
+      const SOAPReceivedArgument& received = call.fArguments[i - 1];
+      if (VProcInfoArgument* declared = cell.FindInputArgumentByName(received.name)) bind(*declared, &received);
+    } else if (VProcInfoArgument* declared = cell.FindArgumentByIndex(nexa::sWORD(i))) {
+      if (!IsArrayValueType(declared->fValueType) && !declared->IsOutput()) bind(*declared, nullptr);
+    }
+  }
+  const nexa::sWORD err = VDBLanguageContext::CallProjectMethod(context, method, count, cells.data(), nullptr, nullptr, 0, 0);
+  method->Release();
+  result = cells[0];
+  cells[0].type = VT_UNDEFINED;
+  for (ValueCell& c : cells) ClearValueCell(&c);
+  return err;
+}
+
+// --- the answer envelope --------------------------------------------------------------------------
+
+void WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const ValueCell& array, bool document) {
+  sLONG count = 0;
+  nexa::sWORD selected = 0;
+  GetArrayCountAndSelected(&array, &count, &selected);
+  const char* itemType = ArrayItemTypeName(array.type);
+  for (sLONG i = 1; i <= count; ++i) {
+    ValueCell element{};
+    bool owned = false;
+    VString text;
+    if (GetArrayElementCell(&array, i, 0, &element, &owned) == 0) text = SOAPValueText(element);
+    if (owned) ClearValueCell(&element);
+    if (document)
+      out.AppendCString("<ns1:item>");
+    else if (call.fVersion == 1)
+      out.AppendCString("<item xsi:type=\"xsd:").AppendCString(itemType).AppendCString("\">");
+    else
+      out.AppendCString("<item").AppendLong(i).AppendCString(">");
+    out.AppendXMLEscaped(text);
+    if (document || call.fVersion == 1)
+      out.AppendCString(document ? "</ns1:item>\n" : "</item>\n");
+    else
+      out.AppendCString("</item").AppendLong(i).AppendCString(">\n");
+  }
+}
+
+void WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const ValueCell& result,
+                       nexa::VHTTPResponse* response) {
+  if (!response->GetBody().empty()) return;  // the method answered by itself
+  const bool document = StartsWithNoCase(response->GetRequest()->GetURLPath(), "/qzsoap/doc");
+  const bool v12 = call.fVersion == 1;
+  const bool prefixed = !call.fMethodNamespace.IsEmpty();
+  VProcInfoCell& cell = *call.fPublishedMethod;
+  StStringBuffer body, references;
+  body.AppendCString(v12 ? kPrologSOAP12 : kPrologSOAP11).AppendCString("<SOAP-ENV:Body>\n");
+  body.AppendCString(prefixed ? "<ns1:" : "<").AppendXMLEscaped(cell.fName).AppendCString("Response");
+  if (prefixed) body.AppendCString(" xmlns:ns1=\"").AppendString(call.fMethodNamespace).AppendCString("\"");
+  if (v12) body.AppendCString(" SOAP-ENV:encodingStyle=\"http://www.w3.org/2003/05/soap-encoding\"");
+  body.AppendCString(">\n");
+  bool resultMarkerPending = cell.FindArgumentByIndex(0) == nullptr;
+  sLONG referenceCount = 0;
+  for (const auto& argument : cell.fArguments) {
+    if (!argument->IsOutput()) continue;
+    VString element = argument->GetName();
+    if (element.IsEmpty()) element = VString("res1");
+    const uint8_t declared = argument->fValueType;
+    const bool isResult = argument->fIndex == 0;
+    // The value: a process variable, or the method's result.
+    ValueCell value{};
+    value.type = VT_UNDEFINED;
+    if (!isResult) {
+      const VString& name = argument->GetVariableName();
+      if (!name.IsEmpty()) {
+        auto source = nexa::VRefPtr<VDataSource_variable>::Adopt(
+            new VDataSource_variable(context, VariableScope(name), name, 0));
+        // The read borrows the variable's value: a copy of it is ours to clear.
+        ValueCell borrowed{};
+        if (source->GetValue(&borrowed) == 0 && !CopyValueCell(&borrowed, &value)) value.type = VT_UNDEFINED;
+      }
+    } else {
+      CopyValueCell(&result, &value);
+    }
+    if (!isResult && IsArrayValueType(value.type)) {
+      ++referenceCount;
+      if (document) {
+        body.AppendCString("\t<ns1:").AppendXMLEscaped(element).AppendCString(">");
+        WriteArrayItems(body, call, value, true);
+        body.AppendCString("\t</ns1:").AppendXMLEscaped(element).AppendCString(">");
+      } else {
+        sLONG size = 0;
+        nexa::sWORD selected = 0;
+        GetArrayCountAndSelected(&value, &size, &selected);
+        body.AppendCString("\t<").AppendXMLEscaped(element).AppendCString(" href=\"#ref-").AppendLong(referenceCount);
+        body.AppendCString("\"/>");
+        references.AppendCString("<SOAP-ENC:Array id=\"ref-").AppendLong(referenceCount);
+        references.AppendCString("\" SOAP-ENC:arrayType=\"xsd:").AppendCString(ArrayItemTypeName(value.type));
+        references.AppendCString("[").AppendLong(size).AppendCString("]\">");
+        WriteArrayItems(references, call, value, false);
+        references.AppendCString("</SOAP-ENC:Array>");
+      }
+      ClearValueCell(&value);
+      continue;
+    }
+    const bool xml = declared == kSOAPType_XMLText || declared == kSOAPType_DOMReference;
+    const uint8_t type = xml ? declared : value.type;
+    if (document) {
+      body.AppendCString("\t<ns1:").AppendXMLEscaped(element).AppendCString(">");
+    } else {
+      if (v12 && (isResult || resultMarkerPending)) {
+        body.AppendCString("\t<rpc:result xmlns:rpc=\"http://www.w3.org/2003/05/soap-rpc\">").AppendXMLEscaped(element);
+        body.AppendCString("</rpc:result>\n");
+        resultMarkerPending = false;
+      }
+      const char* xsd = type == VT_BLOB && declared == VT_TEXT ? "string" : XSDTypeName(type);
+      body.AppendCString("\t<").AppendXMLEscaped(element).AppendCString(" xsi:type=\"xsd:");
+      body.AppendCString(xsd ? xsd : "string").AppendCString("\">");
+    }
+    if (type == VT_BLOB && declared != VT_TEXT) {
+      if (value.u.blob.block && value.u.blob.size) body.AppendBase64(*value.u.blob.block, value.u.blob.size);
+    } else if (value.type != VT_UNDEFINED) {
+      const VString text = SOAPValueText(value);
+      if (xml)
+        body.AppendCString("\n").AppendString(text);
+      else
+        body.AppendXMLEscaped(text);
+    }
+    body.AppendCString(document ? "</ns1:" : "</").AppendXMLEscaped(element).AppendCString(">\n");
+    ClearValueCell(&value);
+  }
+  body.AppendCString(prefixed ? "</ns1:" : "</").AppendXMLEscaped(cell.fName).AppendCString("Response>\n");
+  body.AppendBuffer(references);
+  body.AppendCString("</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>");
+  response->SetResponseStatusCode(200);
+  response->AllowCompression(ClientAcceptsCompression(response->GetRequest()), -1, -1);
+  response->SetContentTypeHeader(ContentTypeOf(call.fVersion), "UTF-8");
+  response->SetContentLengthHeader(int64_t(body.GetLength()));
+  response->SetBody(body.Take());
+}
+
+// Sets the process's current SOAP call for the time of the method.
+class StCurrentSOAPCall {
+ public:
+  explicit StCurrentSOAPCall(SOAP_Handlers* call) : fRecord(GetCurrentTaskUser()) {
+    if (fRecord) fRecord->SetCurrentSOAPCall(call);
+  }
+  ~StCurrentSOAPCall() {
+    if (fRecord) fRecord->SetCurrentSOAPCall(nullptr);
+  }
+  StCurrentSOAPCall(const StCurrentSOAPCall&) = delete;
+  StCurrentSOAPCall& operator=(const StCurrentSOAPCall&) = delete;
+
+ private:
+  taskuser* fRecord;
+};
+
+VError ExecuteSOAPCall(SOAP_Handlers& call, nexa::VHTTPResponse* response) {
+  if (call.fMethodName.IsEmpty()) return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("Bad Request."), response, 500);
+  VProcInfoManager* registry = VProcInfoManager::Get();
+  VProcInfoCell* cell = registry ? registry->FindCellByName(call.fMethodName) : nullptr;
+  if (!cell)
+    return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("No such function is published on this server."),
+                               response, 500);
+  call.fPublishedMethod = cell;
+  VDBLanguageContext* context = CurrentContext();
+  if (!context) return 0;
+  // Web authentication first: onWebAuthentication and the web passwords decide, as for a URL.
+  if (VError refused = RunWebDatabaseMethod(response, kWebMethod_OnWebAuthentication)) {
+    std::string user, password;
+    sLONG kind = 0;
+    response->GetRequest()->GetAuthenticationInfo(user, password, kind);
+    const sLONG status = !user.empty() && (!password.empty() || kind == nexa::kHTTPAuth_Digest) ? 403 : 401;
+    response->ClearBody();
+    response->SetResponseStatusCode(status);
+    return refused ? nexa::MakeHTTPError(status) : 0;
+  }
+  ValueCell result{};
+  result.type = VT_UNDEFINED;
+  nexa::sWORD err = 0;
+  {
+    StCurrentSOAPCall current(&call);
+    err = RunSOAPMethod(context, call, result);
+  }
+  VError answer = 0;
+  if (err == -43)
+    answer = SendSOAPFaultOfKind(&call, kSOAPFault_Server, VString("A problem occurred while calling the remote method."),
+                                 response, 500);
+  else if (err)
+    answer = SendSOAPFaultOfKind(&call, kSOAPFault_Server,
+                                 VString("A problem occurred while executing the web service method."), response, 500);
+  else if (!call.fFaultString.IsEmpty())
+    answer = SendSOAPFault(&call, call.fFaultCode, call.fFaultString, response, 500);
+  else
+    WriteSOAPResponse(context, call, result, response);
+  ClearValueCell(&result);
+  return answer;
+}
+
+// --- the WSDL -------------------------------------------------------------------------------------
+
+void WriteArrayTypeDefinition(StStringBuffer& out, const VString& ns, const char* item, bool document, bool& typesOpened) {
+  if (!typesOpened) {
+    typesOpened = true;
+    out.AppendCString("<types><schema targetNamespace=\"").AppendString(ns);
+    out.AppendCString(document ? "\" \t\t\t   elementFormDefault=\"qualified\" \t\t\t   xmlns=\"http://www.w3.org/2001/XMLSchema\" "
+                                 "\t\t\t   xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n"
+                               : "\"\t\t\t   xmlns=\"http://www.w3.org/2001/XMLSchema\"\t\t\t   "
+                                 "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n");
+  }
+  out.AppendCString("<complexType name=\"ArrayOf").AppendCString(item);
+  if (document) {
+    out.AppendCString("\">\t\t   <sequence>\t\t   <element minOccurs=\"0\" maxOccurs=\"unbounded\" name=\"item\" "
+                      "nillable=\"true\" type=\"");
+    out.AppendCString(item).AppendCString("\"/>\t\t   </sequence>\t\t   </complexType>\n");
+  } else {
+    out.AppendCString("\" xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\">\t\t   <complexContent>\t\t   <restriction "
+                      "base=\"SOAP-ENC:Array\">\t\t   <attribute ref=\"SOAP-ENC:arrayType\" wsdl:arrayType=\"xsd:");
+    out.AppendCString(item).AppendCString(
+        "[]\"/>\t\t   </restriction>\t\t   </complexContent>\t\t   </complexType>\n");
+  }
+}
+
+void AppendTypeReference(StStringBuffer& out, uint8_t type) {
+  if (IsArrayValueType(type)) {
+    out.AppendCString("tns:ArrayOf").AppendCString(ArrayItemTypeName(type));
+  } else {
+    const char* xsd = XSDTypeName(type);
+    out.AppendCString("xsd:").AppendCString(xsd ? xsd : "anyType");
+  }
+}
+
+}  // namespace
+
+// --- public ---------------------------------------------------------------------------------------
+
+const char* XSDTypeName(uint8_t type) {
+  switch (type) {
+    case VT_STRING: case VT_TEXT: case VT_FIXED_STRING: case VT_UNITEXT: return "string";
+    case VT_REAL: return "float";
+    case VT_INTEGER: case VT_LONGINT: case VT_LONG8: return "int";
+    case VT_DATE: return "date";
+    case VT_TIME: return "time";
+    case VT_BOOLEAN: return "boolean";
+    case VT_BLOB: return "base64Binary";
+    case kSOAPType_XMLText: case kSOAPType_DOMReference: return "anyType";
+    default: return IsArrayValueType(type) ? ArrayItemTypeName(type) : nullptr;
+  }
+}
+
+const char* ArrayItemTypeName(uint8_t type) {
+  switch (type) {
+    case VT_ARRAY_REAL: return "float";
+    case VT_ARRAY_INTEGER: case VT_ARRAY_LONGINT: return "int";
+    case VT_ARRAY_DATE: return "date";
+    case VT_ARRAY_BOOLEAN: return "boolean";
+    default: return "string";
+  }
+}
+
+VString SOAPValueText(const ValueCell& cell) {
+  VString text;
+  switch (cell.type) {
+    case VT_REAL: return RealText(cell.u.real);
+    case VT_INTEGER: text.FromLong(cell.u.integer); return text;
+    case VT_LONGINT: text.FromLong(cell.u.longint); return text;
+    case VT_LONG8: return VString(std::to_string(cell.u.long8).c_str());
+    case VT_BOOLEAN: return VString(cell.u.boolean ? "true" : "false");
+    case VT_DATE: {
+      char date[32];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", cell.u.date.year, cell.u.date.month, cell.u.date.day);
+      return VString(date);
+    }
+    case VT_TIME: {
+      char time[32];
+      const sLONG s = cell.u.time;
+      std::snprintf(time, sizeof time, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+      return VString(time);
+    }
+    case VT_BLOB:
+      if (cell.u.blob.block && cell.u.blob.size)
+        return VString(std::string_view(static_cast<const char*>(*cell.u.blob.block), cell.u.blob.size));
+      return text;
+    default:
+      if (IsTextValueType(cell.type)) {
+        TextCellToString(&cell, text);
+      } else if (IsArrayValueType(cell.type)) {
+        sLONG count = 0;
+        nexa::sWORD selected = 0;
+        GetArrayCountAndSelected(&cell, &count, &selected);
+        text.FromLong(count);
+      }
+      return text;
+  }
+}
+
+void SOAPTextToCell(const VString& text, uint8_t type, ValueCell* cell) {
+  const std::string utf8 = text.ToUTF8();
+  cell->marker = 0;
+  switch (type) {
+    case VT_REAL:
+      cell->type = VT_REAL;
+      cell->u.real = std::strtod(utf8.c_str(), nullptr);
+      return;
+    case VT_INTEGER:
+      cell->type = VT_INTEGER;
+      cell->u.integer = nexa::sWORD(std::strtol(utf8.c_str(), nullptr, 10));
+      return;
+    case VT_LONGINT:
+      cell->type = VT_LONGINT;
+      cell->u.longint = sLONG(std::strtol(utf8.c_str(), nullptr, 10));
+      return;
+    case VT_LONG8:
+      cell->type = VT_LONG8;
+      cell->u.long8 = std::strtoll(utf8.c_str(), nullptr, 10);
+      return;
+    case VT_BOOLEAN:
+      cell->type = VT_BOOLEAN;
+      cell->u.boolean = !(utf8 == "0" || ::strcasecmp(utf8.c_str(), "false") == 0);
+      return;
+    case VT_DATE:
+      cell->type = VT_DATE;
+      ReadDate(utf8, cell->u.date);
+      return;
+    case VT_TIME:
+      cell->type = VT_TIME;
+      cell->u.time = ReadTime(utf8);
+      return;
+    case VT_BLOB: {
+      cell->type = VT_BLOB;
+      cell->u.blob.size = 0;
+      cell->u.blob.block = nullptr;
+      std::vector<char> bytes;
+      // Text that is not Base64 gives an empty BLOB.
+      if (text.DecodeBase64(bytes) && !bytes.empty() && SetBlobSize(cell, sLONG(bytes.size()), false, 0) == 0)
+        std::memcpy(*cell->u.blob.block, bytes.data(), bytes.size());
+      return;
+    }
+    default:
+      cell->type = VT_UNDEFINED;
+      StringToTextCell(text, cell);
+      return;
+  }
+}
+
+bool SOAP_Handlers::Parse(const std::string& body) {
+  EnsureXmlLibrariesUntilExit();
+  xercesc::XercesDOMParser parser;
+  parser.setValidationScheme(xercesc::XercesDOMParser::Val_Never);
+  parser.setDoNamespaces(true);
+  parser.setLoadExternalDTD(false);
+  parser.setDisableDefaultEntityResolution(true);
+  parser.setCreateEntityReferenceNodes(false);
+  xercesc::SecurityManager limits;
+  limits.setEntityExpansionLimit(64);
+  parser.setSecurityManager(&limits);
+  StoringErrorHandler errors;
+  parser.setErrorHandler(&errors);
+  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(body.data()), body.size(), "SOAP request");
+  try {
+    parser.parse(source);
+  } catch (...) {
+    if (errors.message.empty()) errors.message = "The request is not well-formed XML.";
+  }
+  const xercesc::DOMDocument* document = parser.getDocument();
+  if (errors.message.empty() && document && document->getDoctype())
+    errors.message = "A SOAP message carries no document type declaration.";
+  const xercesc::DOMElement* envelope = document ? document->getDocumentElement() : nullptr;
+  if (errors.message.empty() && (!envelope || LocalNameOf(envelope) != VString("Envelope")))
+    errors.message = "The request is not a SOAP envelope.";
+  if (!errors.message.empty()) {
+    fError = true;
+    fErrorDescription = VString(errors.message.c_str());
+    return false;
+  }
+  const xercesc::DOMElement* bodyElement = FirstElement(envelope);
+  while (bodyElement && LocalNameOf(bodyElement) != VString("Body")) bodyElement = NextElement(bodyElement);
+  const xercesc::DOMElement* method = FirstElement(bodyElement);
+  if (!method) return true;  // no method name: the call answers "Bad Request."
+  fMethodName = LocalNameOf(method);
+  if (const XMLCh* ns = method->getNamespaceURI()) fMethodNamespace = VString(std::u16string_view(ns));
+  for (const xercesc::DOMElement* a = FirstElement(method); a; a = NextElement(a)) {
+    SOAPReceivedArgument argument;
+    argument.name = LocalNameOf(a);
+    argument.text = TextOf(a);
+    for (const xercesc::DOMElement* item = FirstElement(a); item; item = NextElement(item)) {
+      argument.hasItems = true;
+      argument.items.push_back(TextOf(item));
+    }
+    fArguments.push_back(std::move(argument));
+  }
+  return true;
+}
+
+VString SOAPFaultCode(sLONG kind, sLONG version) {
+  const char* name = kind == kSOAPFault_VersionMismatch ? "VersionMismatch"
+                     : kind == kSOAPFault_MustUnderstand ? "MustUnderstand"
+                     : kind == kSOAPFault_Client          ? (version == 1 ? "Sender" : "Client")
+                                                          : (version == 1 ? "Receiver" : "Server");
+  return VString((std::string("SOAP-ENV:") + name).c_str());
+}
+
+VError SendSOAPFault(const SOAP_Handlers* call, const VString& code, const VString& text, nexa::VHTTPResponse* response,
+                     sLONG status) {
+  if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  if (status == 0) status = 500;
+  const bool v12 = call && call->fVersion == 1;
+  const VString reason = text.IsEmpty() ? VString("Undefined error.") : text;
+  StStringBuffer out;
+  out.AppendCString(v12 ? kPrologSOAP12 : kPrologSOAP11).AppendCString("<SOAP-ENV:Body>\n\t<SOAP-ENV:Fault>\n");
+  if (v12) {
+    out.AppendCString("\t\t<SOAP-ENV:Code>\n\t\t\t<SOAP-ENV:Value>").AppendString(code);
+    out.AppendCString("</SOAP-ENV:Value>\n\t\t</SOAP-ENV:Code>\n\t\t<SOAP-ENV:Reason>").AppendString(reason);
+    out.AppendCString("</SOAP-ENV:Reason>\n");
+  } else {
+    out.AppendCString("\t\t<faultcode>").AppendString(code).AppendCString("</faultcode>\n\t\t<faultstring>");
+    out.AppendString(reason).AppendCString("</faultstring>\n");
+  }
+  out.AppendCString("\t</SOAP-ENV:Fault>\n</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>");
+  response->SetContentTypeHeader(ContentTypeOf(v12 ? 1 : 0), "UTF-8");
+  response->SetResponseStatusCode(status);
+  response->SetContentLengthHeader(int64_t(out.GetLength()));
+  response->SetBody(out.Take());
+  return nexa::MakeHTTPError(status);
+}
+
+VError SendSOAPFaultOfKind(const SOAP_Handlers* call, sLONG kind, const VString& text, nexa::VHTTPResponse* response,
+                           sLONG status) {
+  return SendSOAPFault(call, SOAPFaultCode(kind, call ? call->fVersion : 0), text, response, status);
+}
+
+bool ClientAcceptsCompression(const nexa::VHTTPRequest* request) {
+  const nexa::VHTTPHeader& headers = request->GetHeaders();
+  if (ContainsNoCase(headers.GetHeaderValue("User-Agent"), "Qz_HTTP_Client") ||
+      ContainsNoCase(headers.GetHeaderValue("X-QZWS-Compression"), "deflate"))
+    return true;
+  std::string accepted;
+  if (!headers.GetHeaderValue("Accept-Encoding", accepted)) return false;
+  return ContainsNoCase(accepted, "deflate") || ContainsNoCase(accepted, "gzip");
+}
+
+SOAP_Handlers* GetCurrentSOAPCall() {
+  taskuser* record = GetCurrentTaskUser();
+  return record ? static_cast<SOAP_Handlers*>(record->GetCurrentSOAPCall()) : nullptr;
+}
+
+VError CallSOAPMethod(nexa::VHTTPResponse* response) {
+  if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  const nexa::VHTTPRequest* request = response->GetRequest();
+  const std::string& body = request->GetBody();
+  const VWebSettings& settings = VWebServer::Get().GetSettings();
+  if (int64_t(body.size()) >= settings.GetMaxRequestSize())
+    return SendSOAPFaultOfKind(nullptr, kSOAPFault_Client, VString("Request too big. Processing denied."), response, 500);
+  if (body.empty()) return SendSOAPFaultOfKind(nullptr, kSOAPFault_Client, VString("No XML was provided."), response, 500);
+  SOAP_Handlers call;
+  call.Parse(body);
+  std::string action;
+  const bool hasSOAPAction = request->GetHeaders().GetHeaderValue("SOAPAction", action);
+  const std::string contentType = request->GetHeaders().GetHeaderValue("Content-Type");
+  if (!hasSOAPAction && ::strcasecmp(request->GetContentMediaType().c_str(), "application/soap+xml") == 0 &&
+      ContainsNoCase(contentType, "action="))
+    call.fVersion = 1;
+  if (call.fError) return SendSOAPFaultOfKind(nullptr, kSOAPFault_Client, call.fErrorDescription, response, 500);
+  if (!settings.GetAllowWebServiceRequests())
+    return SendSOAPFaultOfKind(&call, kSOAPFault_Server, VString("SOAP is not activated on this Server."), response, 500);
+  const std::string& url = request->GetURLPath();
+  if (url.empty()) return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("Bad Url."), response, 500);
+  if (!StartsWithNoCase(url, "/QZSOAP"))
+    return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("SOAP Urls must start with /QZSOAP"), response, 500);
+  return ExecuteSOAPCall(call, response);
+}
+
+VError GenerateWSDL(nexa::VHTTPResponse* response) {
+  const nexa::VHTTPRequest* request = response->GetRequest();
+  const VWebSettings& settings = VWebServer::Get().GetSettings();
+  if (!settings.GetAllowWebServiceRequests())
+    return SendSOAPFaultOfKind(nullptr, kSOAPFault_Server, VString("SOAP is not activated on this Server."), response,
+                               503);
+  const bool document = StartsWithNoCase(request->GetURLPath(), "/qzwsdl/doc");
+  const VString name = Escaped(VString(settings.GetWebServiceName().c_str()));
+  const VString ns = Escaped(VString(settings.GetWebServiceNamespace().c_str()));
+  StStringBuffer out;
+  out.AppendCString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- This WSDL file was automatically generated by ");
+  out.AppendCString(GetServerHeader(true).c_str()).AppendCString(" on ");
+  out.AppendCString(nexa::FormatHTTPDate(int64_t(std::time(nullptr))).c_str());
+  out.AppendCString("-->\n<definitions name=\"").AppendString(name).AppendCString("\" targetNamespace=\"").AppendString(ns);
+  out.AppendCString("\" xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:http=\"http://schemas.xmlsoap.org/wsdl/http/\" "
+                    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+                    "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" xmlns:tns=\"");
+  out.AppendString(ns).AppendCString("\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n");
+  VProcInfoManager* registry = VProcInfoManager::Get();
+  std::vector<VPublishedMethod> methods;
+  if (registry) {
+    if (registry->CollectUsedTypes()) {
+      out.AppendCString("<!--\nSome errors were encountered when generating the WSDL:\n");
+      out.AppendString(registry->GetErrors()).AppendCString("-->\n");
+    }
+    methods = registry->ListMethods(true);
+  }
+  bool typesOpened = false;
+  std::vector<std::string> written;
+  for (uint8_t type : registry ? registry->GetUsedTypes() : std::vector<uint8_t>()) {
+    if (!IsArrayValueType(type)) continue;
+    const std::string item = ArrayItemTypeName(type);
+    if (std::find(written.begin(), written.end(), item) != written.end()) continue;
+    written.push_back(item);
+    WriteArrayTypeDefinition(out, ns, item.c_str(), document, typesOpened);
+  }
+  std::vector<std::pair<VPublishedMethod, VProcInfoCell*>> cells;
+  for (const VPublishedMethod& m : methods) cells.push_back({m, registry->FindCell(registry->GetDatabase(), m.id)});
+  if (document) {
+    for (bool output : {false, true}) {
+      for (auto& [method, cell] : cells) {
+        if (!cell) continue;
+        bool opened = false;
+        for (const auto& a : cell->fArguments) {
+          if (a->IsOutput() != output) continue;
+          if (!typesOpened) {
+            typesOpened = true;
+            out.AppendCString("<types><schema targetNamespace=\"").AppendString(ns);
+            out.AppendCString("\" \t\t\t\t\t\t\t   elementFormDefault=\"qualified\" \t\t\t\t\t\t\t   "
+                              "xmlns=\"http://www.w3.org/2001/XMLSchema\" \t\t\t\t\t\t\t   "
+                              "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n");
+          }
+          if (!opened) {
+            opened = true;
+            out.AppendCString("<element name=\"").AppendXMLEscaped(cell->fName);
+            if (output) out.AppendCString("Response");
+            out.AppendCString("\"> \t\t\t\t\t\t\t   <complexType> \t\t\t\t\t\t\t   <sequence>");
+          }
+          out.AppendCString("<element minOccurs=\"1\" maxOccurs=\"1\" name=\"").AppendXMLEscaped(a->GetName());
+          out.AppendCString("\" type=\"");
+          AppendTypeReference(out, a->fValueType);
+          out.AppendCString("\"/>\n");
+        }
+        if (opened) out.AppendCString("</sequence></complexType></element>\n");
+      }
+    }
+  }
+  if (typesOpened) out.AppendCString("</schema>\t\t   </types>\n");
+  for (bool output : {false, true}) {
+    for (auto& [method, cell] : cells) {
+      if (!cell) continue;
+      out.AppendCString("\t<message name=\"").AppendXMLEscaped(cell->fName).AppendCString(output ? "Response\">\n" : "Request\">\n");
+      bool first = true;
+      for (const auto& a : cell->fArguments) {
+        if (a->IsOutput() != output) continue;
+        if (document) {
+          if (first) {
+            out.AppendCString(output ? "\t\t<part name=\"Quaz_ArgOut\" element=\"tns:" : "\t\t<part name=\"Quaz_ArgIn\" element=\"tns:");
+            out.AppendXMLEscaped(cell->fName).AppendCString(output ? "Response\"/>\n" : "\"/>\n");
+          }
+        } else {
+          out.AppendCString("\t\t<part name=\"").AppendXMLEscaped(a->GetName()).AppendCString("\" type=\"");
+          AppendTypeReference(out, a->fValueType);
+          out.AppendCString("\"/>\n");
+        }
+        first = false;
+      }
+      out.AppendCString("\t</message>\n");
+    }
+  }
+  if (methods.empty()) {
+    out.AppendCString("<!-- Sorry, no methods have been published on this server -->\n");
+  } else {
+    const char* style = document ? "Document\">\n" : "RPC\">\n";
+    out.AppendCString("\t<portType name=\"").AppendString(name).AppendCString(style);
+    for (auto& [method, cell] : cells) {
+      if (!cell) continue;
+      const VString m = Escaped(cell->fName);
+      out.AppendCString("\t\t<operation name=\"").AppendString(m).AppendCString("\">\n\t\t\t<input message=\"tns:");
+      out.AppendString(m).AppendCString("Request\"/>\n\t\t\t<output message=\"tns:").AppendString(m);
+      out.AppendCString("Response\"/>\n\t\t</operation>\n");
+    }
+    out.AppendCString("\t</portType>\n");
+    out.AppendCString("\t<binding name=\"").AppendString(name).AppendCString("Binding\" type=\"tns:").AppendString(name);
+    out.AppendCString(style);
+    out.AppendCString(document ? "\t<soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\" style=\"document\" />\n"
+                               : "\t<soap:binding transport=\"http://schemas.xmlsoap.org/soap/http\" style=\"rpc\" />\n");
+    const char* use = document ? "literal" : "encoded";
+    const char* bodyEnd = document ? "\"/>\n" : "\" encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"/>\n";
+    for (auto& [method, cell] : cells) {
+      if (!cell) continue;
+      const VString m = Escaped(cell->fName);
+      out.AppendCString("\t\t<operation name=\"").AppendString(m).AppendCString("\">\n\t\t\t<documentation>");
+      if (cell->fDocumentation.IsEmpty())
+        out.AppendCString("no documentation is available");
+      else
+        out.AppendXMLEscaped(cell->fDocumentation);
+      out.AppendCString("</documentation>\n\t\t\t<soap:operation soapAction=\"").AppendString(name).AppendCString("#");
+      out.AppendString(m).AppendCString(document ? "\" style=\"document\"/>\n" : "\"/>\n");
+      out.AppendCString("\t\t\t<input>\n\t\t\t\t<soap:body use=\"").AppendCString(use).AppendCString("\" namespace=\"");
+      out.AppendString(ns).AppendCString(bodyEnd).AppendCString("\t\t\t</input>\n\t\t\t<output>\n");
+      out.AppendCString("\t\t\t\t<soap:body use=\"").AppendCString(use).AppendCString("\" namespace=\"").AppendString(ns);
+      out.AppendCString(bodyEnd).AppendCString("\t\t\t</output>\n\t\t</operation>\n");
+    }
+    out.AppendCString("\t</binding>\n");
+    out.AppendCString("\t<service name=\"").AppendString(name).AppendCString("\">\n\t\t<documentation></documentation>\n");
+    out.AppendCString("\t\t<port name=\"").AppendString(name).AppendCString("Port\" binding=\"tns:").AppendString(name);
+    out.AppendCString(request->IsSecure() ? "Binding\">\n\t\t\t<soap:address location=\"https://"
+                                          : "Binding\">\n\t\t\t<soap:address location=\"http://");
+    const std::string host = request->GetHeaders().GetHeaderValue("Host");
+    if (!host.empty()) {
+      out.AppendCString(host.c_str());
+      const sLONG port = VWebServer::Get().GetListeningPort();
+      if (port != 80 && port != 443 && host.find(':') == std::string::npos && !request->IsSecure())
+        out.AppendCString(":").AppendLong(port);
+    }
+    out.AppendCString(document ? "/QZSOAP/DOC\"/>\n" : "/QZSOAP/\"/>\n").AppendCString("\t\t</port>\n\t</service>\n");
+  }
+  out.AppendCString("</definitions>\n");
+  response->SetResponseStatusCode(200);
+  response->SetHTTPVersion(request->GetHTTPVersion() == "HTTP/1.1" ? "HTTP/1.1" : "HTTP/1.0");
+  response->SetExpiresHeader(0);
+  response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_CacheControl, "no-cache");
+  response->SetContentTypeHeader("text/xml", "UTF-8");
+  response->AllowCompression(ClientAcceptsCompression(request), -1, -1);
+  response->SetContentLengthHeader(int64_t(out.GetLength()));
+  response->SetBody(out.Take());
+  return 0;
+}

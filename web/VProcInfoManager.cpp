@@ -1,0 +1,413 @@
+#include "web/VProcInfoManager.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "design/VMethodList.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VQzConstantsManager.h"
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VValue.h"
+#include "resources/CPseudoResManager.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+constexpr size_t kMaxUsedTypes = 100;
+constexpr sLONG kMaxMethodNameLength = 31;
+
+bool EqualNoCase(const VString& a, const VString& b) { return a.CompareToString(b, false) == nexa::CR_EQUAL; }
+
+// "$N" (a digit after the dollar): N, else -1.
+sLONG ParameterNumber(const VString& name) {
+  if (name.GetLength() < 2 || name[0] != u'$' || name[1] < u'0' || name[1] > u'9') return -1;
+  sLONG n = 0;
+  for (sLONG i = 1; i < name.GetLength() && name[i] >= u'0' && name[i] <= u'9' && n < 100000; ++i)
+    n = n * 10 + (name[i] - u'0');
+  return n;
+}
+
+// The words of a printed statement, as the declarations are read.
+struct StatementToken {
+  enum Kind { Command, Parameter, Variable, Constant, Literal, Open, Close, Separator, Other };
+  explicit StatementToken(Kind k) : kind(k) {}
+  Kind kind;
+  sLONG number = 0;   // command, parameter, constant or number literal value
+  bool isNumber = false;
+  VString text;       // variable name, text literal
+};
+
+std::vector<StatementToken> ReadStatement(const VString& line) {
+  std::vector<StatementToken> out;
+  const std::u16string s = line.ToU16();
+  size_t i = 0;
+  auto isNameChar = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c >= 0x80;
+  };
+  while (i < s.size()) {
+    const char16_t c = s[i];
+    if (c == u' ' || c == u'\t') {
+      ++i;
+    } else if (c == u'(' || c == u')' || c == u';') {
+      out.emplace_back(c == u'(' ? StatementToken::Open : c == u')' ? StatementToken::Close : StatementToken::Separator);
+      ++i;
+    } else if (c == u'"') {
+      size_t end = s.find(u'"', i + 1);
+      if (end == std::u16string::npos) end = s.size();
+      StatementToken t(StatementToken::Literal);
+      t.text = VString(std::u16string_view(s).substr(i + 1, end - i - 1));
+      out.push_back(t);
+      i = end + 1;
+    } else if (c == u'$' || (c == u'<' && i + 1 < s.size() && s[i + 1] == u'>')) {
+      size_t start = i;
+      i += c == u'$' ? 1 : 2;
+      while (i < s.size() && isNameChar(s[i])) ++i;
+      VString name(std::u16string_view(s).substr(start, i - start));
+      const sLONG n = ParameterNumber(name);
+      StatementToken t(n >= 0 ? StatementToken::Parameter : StatementToken::Variable);
+      t.number = n;
+      t.text = name;
+      out.push_back(t);
+    } else if (c >= u'0' && c <= u'9') {
+      size_t start = i;
+      while (i < s.size() && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'.')) ++i;
+      StatementToken t(StatementToken::Literal);
+      t.isNumber = true;
+      t.number = sLONG(std::stod(std::string(s.begin() + long(start), s.begin() + long(i))));
+      out.push_back(t);
+    } else if (isNameChar(c)) {
+      // Names of commands and constants hold single inner spaces.
+      size_t start = i;
+      while (i < s.size() && (isNameChar(s[i]) || (s[i] == u' ' && i + 1 < s.size() && isNameChar(s[i + 1])))) ++i;
+      VString word(std::u16string_view(s).substr(start, i - start));
+      VLegacyLanguage& catalog = VLegacyLanguage::Get();
+      const sLONG command = catalog.FindCommand(word);
+      VString commandName;
+      catalog.GetCommandName(command, commandName);
+      StatementToken t(StatementToken::Variable);
+      t.text = word;
+      if (command > 0 && EqualNoCase(commandName, word)) {
+        t.kind = StatementToken::Command;
+        t.number = command;
+      } else if (VQzConstantsManager* constants = VQzConstantsManager::Get()) {
+        if (const nexa::VValueSingle* value = constants->FindConstantValueByName(word)) {
+          t.kind = StatementToken::Constant;
+          t.number = value->GetLong();
+        }
+      }
+      out.push_back(t);
+    } else {
+      out.emplace_back(StatementToken::Other);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// What one statement declares, read so far.
+struct PendingDeclaration {
+  std::vector<bool> marked = std::vector<bool>(100, false);
+  bool anyMarked = false;
+  VString publishedName, variable;
+  uint8_t type = VT_UNDEFINED;
+  int step = 0;
+  sLONG direction = 0;
+};
+
+uint8_t TypeOfDirective(sLONG command) {
+  switch (command) {
+    case 282: case 283: return VT_LONGINT;
+    case 284: case 293: return VT_UNITEXT;
+    case 285: return VT_REAL;
+    case 305: return VT_BOOLEAN;
+    case 306: return VT_TIME;
+    case 307: return VT_DATE;
+    case 604: return VT_BLOB;
+    default: return VT_UNDEFINED;
+  }
+}
+
+constexpr sLONG kWebServiceDeclarationCommand = 782;
+
+}  // namespace
+
+bool IsPublishableName(const VString& name) {
+  if (name.IsEmpty() || (name[0] >= u'0' && name[0] <= u'9')) return false;
+  for (sLONG i = 0; i < name.GetLength(); ++i)
+    if (name[i] == u' ') return false;
+  return true;
+}
+
+const VString& VProcInfoArgument::GetName() {
+  if (fName.IsEmpty() && fIndex >= 0) fName = VString(("Quaz_arg" + std::to_string(fIndex)).c_str());
+  return fName;
+}
+
+const VString& VProcInfoArgument::GetVariableName() {
+  if (fVariableName.IsEmpty() && fIndex >= 0) fVariableName = VString(("$" + std::to_string(fIndex)).c_str());
+  return fVariableName;
+}
+
+void VProcInfoCell::ClearArguments() {
+  fDocumentation.Clear();
+  fArguments.clear();
+}
+
+VProcInfoArgument* VProcInfoCell::AddArgument() {
+  fArguments.push_back(std::make_unique<VProcInfoArgument>());
+  return fArguments.back().get();
+}
+
+VProcInfoArgument* VProcInfoCell::FindArgumentByIndex(sWORD index) const {
+  for (const auto& a : fArguments)
+    if (a->fIndex == index) return a.get();
+  return nullptr;
+}
+
+VProcInfoArgument* VProcInfoCell::FindOrAddArgumentByIndex(sWORD index) {
+  if (VProcInfoArgument* found = FindArgumentByIndex(index)) return found;
+  return AddArgument();
+}
+
+VProcInfoArgument* VProcInfoCell::FindOrAddArgumentByName(const VString& name) {
+  if (!name.IsEmpty())
+    for (const auto& a : fArguments)
+      if (EqualNoCase(a->GetName(), name)) return a.get();
+  return AddArgument();
+}
+
+VProcInfoArgument* VProcInfoCell::FindInputArgumentByName(const VString& name) const {
+  if (name.IsEmpty()) return nullptr;
+  for (const auto& a : fArguments)
+    if (!a->IsOutput() && EqualNoCase(a->GetName(), name)) return a.get();
+  return nullptr;
+}
+
+sLONG VProcInfoCell::MaxInputIndex() const {
+  sLONG highest = 0;
+  for (const auto& a : fArguments)
+    if (!a->IsOutput() && a->fIndex >= 0) highest = std::max<sLONG>(highest, a->fIndex);
+  return highest;
+}
+
+void VProcInfoCell::ScanDeclarations(const std::vector<VString>& statements) {
+  for (const VString& statement : statements) {
+    PendingDeclaration pending;
+    int opened = 0, closed = 0;
+    auto apply = [&] {
+      if (pending.anyMarked) {
+        for (sLONG n = 0; n < 100; ++n) {
+          if (!pending.marked[size_t(n)]) continue;
+          VProcInfoArgument* a = FindOrAddArgumentByIndex(sWORD(n));
+          // Only the result goes back; the declared direction never applies to parameters.
+          a->fDirection = n == 0 ? 1 : 0;
+          a->fIndex = sWORD(n);
+          a->fValueType = pending.type;
+          if (!pending.publishedName.IsEmpty()) a->fName = pending.publishedName;
+        }
+      } else if (!pending.variable.IsEmpty()) {
+        VProcInfoArgument* a = FindOrAddArgumentByName(pending.publishedName);
+        a->fDirection = pending.direction;
+        a->fValueType = pending.type;
+        a->fName = pending.publishedName.IsEmpty() ? pending.variable : pending.publishedName;
+        a->fVariableName = pending.variable;
+        const sLONG n = ParameterNumber(pending.variable);
+        if (n >= 0) a->fIndex = sWORD(n);
+      }
+    };
+    for (const StatementToken& t : ReadStatement(statement)) {
+      switch (t.kind) {
+        case StatementToken::Command:
+          if (t.number == kWebServiceDeclarationCommand)
+            pending.step = 1;
+          else
+            pending.type = TypeOfDirective(t.number);
+          break;
+        case StatementToken::Open:
+          ++opened;
+          break;
+        case StatementToken::Parameter:
+          if (pending.type == VT_UNDEFINED && pending.step != 1) break;
+          if (t.number < 100) {
+            pending.marked[size_t(t.number)] = true;
+            pending.anyMarked = true;
+          }
+          if (pending.step == 1) pending.step = 2;
+          break;
+        case StatementToken::Variable:
+          if (pending.step == 1) {
+            pending.variable = t.text;
+            pending.step = 2;
+          }
+          break;
+        case StatementToken::Constant:
+        case StatementToken::Literal:
+          if (pending.step == 2 && (t.kind == StatementToken::Constant || t.isNumber)) {
+            pending.type = uint8_t(t.number & 0xFF);
+            if (pending.type == VT_INTEGER) pending.type = VT_LONGINT;
+            pending.step = 3;
+          } else if (pending.step == 3 && (t.kind == StatementToken::Constant || t.isNumber)) {
+            pending.direction = t.number == 2 ? 1 : 0;
+            pending.step = 4;
+          } else if (pending.step == 4 && t.kind == StatementToken::Literal && !t.isNumber) {
+            pending.publishedName = t.text;
+          }
+          break;
+        case StatementToken::Separator:
+          break;
+        case StatementToken::Close:
+          ++closed;
+          if ((pending.type != VT_UNDEFINED || pending.step > 0) && closed == opened) apply();
+          pending = PendingDeclaration();
+          break;
+        case StatementToken::Other:
+          pending.type = VT_UNDEFINED;
+          break;
+      }
+    }
+  }
+}
+
+std::vector<uint8_t> VProcInfoCell::SaveArguments() {
+  std::vector<uint8_t> out;
+  auto append = [&out](const std::string& text) {
+    out.insert(out.end(), text.begin(), text.begin() + long(std::min<size_t>(text.size(), 255)));
+    out.push_back(0);
+  };
+  for (const auto& a : fArguments) {
+    append(a->IsOutput() ? "OUT" : "IN");
+    append(a->GetName().ToUTF8());
+    append(a->GetVariableName().ToUTF8());
+    append(std::to_string(a->fValueType));
+  }
+  out.push_back(0);
+  return out;
+}
+
+void VProcInfoCell::LoadArguments(const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  auto next = [&](std::string& out) {
+    out.clear();
+    if (at >= bytes.size()) return false;
+    size_t end = at;
+    while (end < bytes.size() && bytes[end] != 0) ++end;
+    out.assign(bytes.begin() + long(at), bytes.begin() + long(std::min(end, at + 255)));
+    at = end + 1;
+    return !out.empty();
+  };
+  std::string direction, name, variable, type;
+  while (next(direction)) {
+    const bool in = EqualNoCase(VString(direction.c_str()), VString("IN"));
+    if (!in && !EqualNoCase(VString(direction.c_str()), VString("OUT"))) continue;
+    next(name);
+    VProcInfoArgument* a = FindOrAddArgumentByName(VString(name.c_str()));
+    a->fName = VString(name.c_str());
+    a->fDirection = in ? 0 : 1;
+    if (!next(variable)) break;
+    a->fVariableName = VString(variable.c_str());
+    if (const sLONG n = ParameterNumber(a->fVariableName); n >= 0 && n < 100) a->fIndex = sWORD(n);
+    if (!next(type)) break;
+    a->fValueType = uint8_t(std::atoi(type.c_str()));
+  }
+}
+
+// --- the registry --------------------------------------------------------------------------------
+
+VProcInfoManager* VProcInfoManager::Get() {
+  static std::mutex mutex;
+  static std::unique_ptr<VProcInfoManager> registry;
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!host) return nullptr;
+  if (!registry || registry->fDatabase != host) {
+    registry = std::make_unique<VProcInfoManager>(host);
+    registry->LoadAllFromResources();
+  }
+  return registry.get();
+}
+
+VProcInfoCell* VProcInfoManager::FindCell(VQzDatabase* database, sLONG methodID) const {
+  auto it = fCells.find({database, methodID});
+  return it == fCells.end() ? nullptr : it->second.get();
+}
+
+void VProcInfoManager::InsertCell(std::unique_ptr<VProcInfoCell> cell) {
+  const auto key = std::make_pair(cell->fDatabase, cell->fMethodID);
+  fCells[key] = std::move(cell);
+}
+
+void VProcInfoManager::RemoveCell(VQzDatabase* database, sLONG methodID) { fCells.erase({database, methodID}); }
+
+std::vector<VPublishedMethod> VProcInfoManager::ListMethods(bool published) {
+  std::vector<VPublishedMethod> out;
+  if (!fDatabase) return out;
+  std::unique_ptr<VMethodList> list(VMethodList::Open(*fDatabase));
+  for (sLONG position = 1; list && position <= list->CountMethods(); ++position) {
+    const nexa::uBYTE* record = list->GetRecordAt(position);
+    const sLONG id = sLONG(nexa::uLONG(record[kMethodRecordCodeID]) | nexa::uLONG(record[kMethodRecordCodeID + 1]) << 8 |
+                           nexa::uLONG(record[kMethodRecordCodeID + 2]) << 16 |
+                           nexa::uLONG(record[kMethodRecordCodeID + 3]) << 24);
+    nexa::VRefPtr<VMethodInfo> info = nexa::VRefPtr<VMethodInfo>::Adopt(list->RetainMethodInfoById(id, fDatabase));
+    if (!info || !info->IsUsable(true) || !info->IsOfferedAsWebService()) continue;
+    if (published && !info->IsPublishedInWSDL()) continue;
+    VPublishedMethod method;
+    method.id = id;
+    info->GetName(method.name);
+    if (published && !IsPublishableName(method.name)) {
+      if (fCollecting)
+        fErrors += VString(("\tThe method \"" + method.name.ToUTF8() +
+                            "\" could not be published because its name is not conform to the XML specs for tags.\n")
+                               .c_str());
+      continue;
+    }
+    out.push_back(method);
+  }
+  return out;
+}
+
+VProcInfoCell* VProcInfoManager::FindCellByName(const VString& name) const {
+  if (name.IsEmpty() || name.GetLength() > kMaxMethodNameLength) return nullptr;
+  for (const VPublishedMethod& m : const_cast<VProcInfoManager*>(this)->ListMethods(false))
+    if (EqualNoCase(m.name, name)) return FindCell(fDatabase, m.id);
+  return nullptr;
+}
+
+bool VProcInfoManager::CollectUsedTypes() {
+  fErrors.Clear();
+  fCollecting = true;
+  for (const VPublishedMethod& m : ListMethods(true)) {
+    VProcInfoCell* cell = FindCell(fDatabase, m.id);
+    if (!cell) continue;
+    for (const auto& a : cell->fArguments)
+      if (std::find(fUsedTypes.begin(), fUsedTypes.end(), a->fValueType) == fUsedTypes.end() &&
+          fUsedTypes.size() < kMaxUsedTypes)
+        fUsedTypes.push_back(a->fValueType);
+  }
+  fCollecting = false;
+  return !fErrors.IsEmpty();
+}
+
+void VProcInfoManager::LoadAllFromResources() {
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  for (const VPublishedMethod& m : ListMethods(false)) {
+    auto cell = std::make_unique<VProcInfoCell>(m.id, fDatabase);
+    cell->fName = m.name;
+    std::vector<nexa::uBYTE> bytes;
+    if (resources && resources->GetResource(kResType_ProcInfo, m.id, bytes)) {
+      cell->LoadArguments(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    } else if (nexa::VRefPtr<VQzTokens> tokens = fDatabase->LoadMethodTokens(m.id, nullptr)) {
+      // Not saved by an editor: read from the method's own declarations.
+      VQzDatabaseDesignView view(fDatabase);
+      std::vector<VString> lines;
+      GetTokensLines(*tokens, 0, lines, &view);
+      cell->ScanDeclarations(lines);
+    }
+    InsertCell(std::move(cell));
+  }
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The web services' published methods: for each project method offered as a web service, the
+// SOAP arguments it takes and gives back (published name, direction, value type, and the
+// parameter or process variable each one binds to). Kept with the method as its 'PrTo'
+// resource; a method without one is read from its declarations (the typing directives of its
+// parameters and `Web service declaration`).
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+class VQzDatabase;
+
+constexpr nexa::OsType kResType_ProcInfo = nexa::MakeOsType('P', 'r', 'T', 'o');
+// Declaration types beyond the value cell types: XML as text, and a DOM element reference.
+constexpr uint8_t kSOAPType_XMLText = 36;
+constexpr uint8_t kSOAPType_DOMReference = 37;
+
+class VProcInfoArgument {
+ public:
+  bool IsParameter() const { return fDirection == 0 && fIndex >= 0; }
+  bool IsOutput() const { return fDirection != 0; }
+  // "Quaz_argN" when empty and the argument is parameter N (kept).
+  const nexa::VString& GetName();
+  // "$N" when empty and the argument is parameter N (kept).
+  const nexa::VString& GetVariableName();
+
+  nexa::VString fName;
+  nexa::VString fVariableName;
+  nexa::sWORD fIndex = -1;   // 0 the result, 1 to 99 the parameters; -1 a process variable
+  nexa::sLONG fDirection = 0;  // 0 input, 1 output
+  uint8_t fValueType = 0;
+};
+
+class VProcInfoCell {
+ public:
+  VProcInfoCell(nexa::sLONG methodID, VQzDatabase* database) : fMethodID(methodID), fDatabase(database) {}
+
+  void ClearArguments();
+  VProcInfoArgument* AddArgument();
+  VProcInfoArgument* FindOrAddArgumentByIndex(nexa::sWORD index);
+  VProcInfoArgument* FindOrAddArgumentByName(const nexa::VString& name);
+  VProcInfoArgument* FindArgumentByIndex(nexa::sWORD index) const;
+  VProcInfoArgument* FindInputArgumentByName(const nexa::VString& name) const;
+  nexa::sLONG MaxInputIndex() const;
+
+  // Rebuilds the arguments from the method's statements, as printed.
+  void ScanDeclarations(const std::vector<nexa::VString>& statements);
+  // The 'PrTo' form: per argument "IN"/"OUT", name, variable, type, each zero-terminated, then
+  // an empty text.
+  std::vector<uint8_t> SaveArguments();
+  void LoadArguments(const std::vector<uint8_t>& bytes);
+
+  nexa::sLONG fMethodID;
+  VQzDatabase* fDatabase;  // not retained
+  nexa::VString fName;
+  nexa::VString fDocumentation;
+  std::vector<std::unique_ptr<VProcInfoArgument>> fArguments;
+};
+
+// One project method as the walks of the registry meet it.
+struct VPublishedMethod {
+  nexa::sLONG id = 0;
+  nexa::VString name;
+};
+
+class VProcInfoManager {
+ public:
+  explicit VProcInfoManager(VQzDatabase* database) : fDatabase(database) {}
+
+  // The registry of the current host database, made and filled on first use (null without one).
+  static VProcInfoManager* Get();
+
+  VProcInfoCell* FindCell(VQzDatabase* database, nexa::sLONG methodID) const;
+  void InsertCell(std::unique_ptr<VProcInfoCell> cell);
+  void RemoveCell(VQzDatabase* database, nexa::sLONG methodID);
+  // The cell of the method offered as a web service of that name (case ignored); null for an
+  // empty name or one of more than 31 characters.
+  VProcInfoCell* FindCellByName(const nexa::VString& name) const;
+
+  // The methods offered as a web service; with `published`, only those also listed in the WSDL
+  // whose names can be XML element names (the others are noted in the errors while collecting).
+  std::vector<VPublishedMethod> ListMethods(bool published);
+  // Records the value types of the published methods' arguments; true when names were refused.
+  bool CollectUsedTypes();
+  const nexa::VString& GetErrors() const { return fErrors; }
+  // The types in use, in the order first met (at most 100).
+  const std::vector<uint8_t>& GetUsedTypes() const { return fUsedTypes; }
+
+  // A cell for every method offered as a web service: from its 'PrTo' resource, else from its code.
+  void LoadAllFromResources();
+  VQzDatabase* GetDatabase() const { return fDatabase; }
+
+ private:
+  VQzDatabase* fDatabase;
+  std::map<std::pair<VQzDatabase*, nexa::sLONG>, std::unique_ptr<VProcInfoCell>> fCells;
+  std::vector<uint8_t> fUsedTypes;
+  nexa::VString fErrors;
+  bool fCollecting = false;
+};
+
+// Whether a method name can be an XML element name: not empty, no space, not starting with a digit.
+bool IsPublishableName(const nexa::VString& name);

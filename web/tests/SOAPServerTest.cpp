@@ -1,0 +1,179 @@
+// The web services' own pieces: the published arguments and their stored form, reading SOAP
+// requests, faults, and values as SOAP carries them.
+#include <gtest/gtest.h>
+
+#include "language/values/ValueCell.h"
+#include "platform/components/IHTTPHandlers.h"
+#include "platform/components/VHTTPMessage.h"
+#include "web/SOAPServer.h"
+#include "web/VProcInfoManager.h"
+
+using nexa::VString;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const char* text, size_t size) { return std::vector<uint8_t>(text, text + size); }
+
+}  // namespace
+
+TEST(ProcInfoTest, ArgumentsKeepTheirDefaultNamesAndTheirStoredForm) {
+  VProcInfoCell cell(5, nullptr);
+  VProcInfoArgument* result = cell.FindOrAddArgumentByIndex(0);
+  result->fIndex = 0;
+  result->fDirection = 1;
+  result->fValueType = VT_LONGINT;
+  for (nexa::sWORD n : {1, 2}) {
+    VProcInfoArgument* a = cell.FindOrAddArgumentByIndex(n);
+    a->fIndex = n;
+    a->fValueType = VT_UNITEXT;
+  }
+  VProcInfoArgument* variable = cell.AddArgument();
+  variable->fName = VString("total");
+  variable->fVariableName = VString("vTotal");
+  variable->fDirection = 1;
+  variable->fValueType = VT_REAL;
+  EXPECT_EQ(cell.FindOrAddArgumentByIndex(2), cell.fArguments[2].get()) << "found, not added again";
+  EXPECT_EQ(cell.MaxInputIndex(), 2);
+  EXPECT_EQ(cell.FindInputArgumentByName(VString("QUAZ_ARG1")), cell.fArguments[1].get());
+  EXPECT_EQ(cell.FindInputArgumentByName(VString("total")), nullptr) << "an output is no input";
+  EXPECT_TRUE(cell.fArguments[1]->IsParameter());
+  EXPECT_FALSE(cell.fArguments[0]->IsParameter()) << "the result is an output whatever its index";
+
+  const char stored[] = "OUT\0Quaz_arg0\0$0\0" "9\0IN\0Quaz_arg1\0$1\0" "33\0IN\0Quaz_arg2\0$2\0" "33\0"
+                        "OUT\0total\0vTotal\0" "1\0";
+  EXPECT_EQ(cell.SaveArguments(), Bytes(stored, sizeof stored)) << "records, then an empty text";
+
+  VProcInfoCell read(5, nullptr);
+  read.LoadArguments(Bytes(stored, sizeof stored));
+  ASSERT_EQ(read.fArguments.size(), 4u);
+  EXPECT_EQ(read.fArguments[0]->fIndex, 0);
+  EXPECT_TRUE(read.fArguments[0]->IsOutput());
+  EXPECT_EQ(read.fArguments[2]->fIndex, 2);
+  EXPECT_EQ(read.fArguments[2]->fValueType, VT_UNITEXT);
+  EXPECT_EQ(read.fArguments[3]->fIndex, -1);
+  EXPECT_EQ(read.fArguments[3]->GetVariableName().ToUTF8(), "vTotal");
+
+  // Directions in any case; an unknown direction text is skipped on its own.
+  const char odd[] = "in\0a\0$3\0" "1\0junk\0out\0b\0vB\0" "2\0";
+  VProcInfoCell lenient(6, nullptr);
+  lenient.LoadArguments(Bytes(odd, sizeof odd));
+  ASSERT_EQ(lenient.fArguments.size(), 2u);
+  EXPECT_EQ(lenient.fArguments[0]->fIndex, 3);
+  EXPECT_FALSE(lenient.fArguments[0]->IsOutput());
+  EXPECT_TRUE(lenient.fArguments[1]->IsOutput());
+}
+
+TEST(ProcInfoTest, OnlyNamesThatCanBeXMLTagsArePublished) {
+  struct {
+    const char* name;
+    bool ok;
+  } cases[] = {{"Add", true}, {"add_2", true}, {"2add", false}, {"add two", false}, {"", false}};
+  for (auto c : cases) EXPECT_EQ(IsPublishableName(VString(c.name)), c.ok) << c.name;
+}
+
+TEST(SOAPRequestTest, ReadsTheCallOrSaysWhyNot) {
+  SOAP_Handlers call;
+  ASSERT_TRUE(call.Parse(
+      "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header/><s:Body>"
+      "<m:Add xmlns:m=\"urn:calc\"><a>2.5</a><b>4</b><list><item>x</item><item>y</item></list></m:Add>"
+      "</s:Body></s:Envelope>"));
+  EXPECT_EQ(call.fMethodName.ToUTF8(), "Add");
+  EXPECT_EQ(call.fMethodNamespace.ToUTF8(), "urn:calc");
+  ASSERT_EQ(call.fArguments.size(), 3u);
+  EXPECT_EQ(call.fArguments[1].text.ToUTF8(), "4");
+  ASSERT_EQ(call.fArguments[2].items.size(), 2u);
+  EXPECT_EQ(call.fArguments[2].items[1].ToUTF8(), "y");
+
+  struct {
+    const char* what;
+    const char* body;
+    const char* reason;  // part of the description
+  } refused[] = {
+      {"not XML", "<Envelope><Body>", "line"},
+      {"not an envelope", "<html/>", "not a SOAP envelope"},
+      {"an outside entity",
+       "<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Envelope><Body><m>&x;</m></Body></Envelope>", ""},
+      {"entities that grow",
+       "<!DOCTYPE e [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Envelope><Body><m>&c;&c;&c;</m></Body></Envelope>",
+       ""},
+  };
+  for (auto r : refused) {
+    SOAP_Handlers bad;
+    EXPECT_FALSE(bad.Parse(r.body)) << r.what;
+    EXPECT_TRUE(bad.fError) << r.what;
+    EXPECT_NE(bad.fErrorDescription.ToUTF8().find(r.reason), std::string::npos) << r.what << ": " << bad.fErrorDescription.ToUTF8();
+    EXPECT_TRUE(bad.fMethodName.IsEmpty()) << r.what;
+  }
+}
+
+TEST(SOAPFaultTest, EnvelopesOfBothVersions) {
+  nexa::VHTTPRequest request;
+  nexa::VHTTPResponse response(&request, nullptr);
+  SOAP_Handlers v12;
+  v12.fVersion = 1;
+  EXPECT_EQ(SendSOAPFaultOfKind(&v12, kSOAPFault_Client, VString("Bad Request."), &response, 0), nexa::MakeHTTPError(500));
+  EXPECT_EQ(response.GetResponseStatusCode(), 500);
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), "application/soap+xml; charset=UTF-8");
+  const std::string body12 = response.GetBody();
+  EXPECT_NE(body12.find("<SOAP-ENV:Code>\n\t\t\t<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>\n\t\t</SOAP-ENV:Code>\n"
+                        "\t\t<SOAP-ENV:Reason>Bad Request.</SOAP-ENV:Reason>\n"),
+            std::string::npos)
+      << body12;
+
+  EXPECT_EQ(SendSOAPFault(nullptr, VString("SOAP-ENV:Server"), VString(), &response, 503), nexa::MakeHTTPError(503));
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Content-Type"), "text/xml; charset=UTF-8");
+  EXPECT_NE(response.GetBody().find("\t\t<faultcode>SOAP-ENV:Server</faultcode>\n\t\t<faultstring>Undefined error.</faultstring>\n"),
+            std::string::npos);
+  const std::string end = "\t</SOAP-ENV:Fault>\n</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>";
+  EXPECT_EQ(response.GetBody().substr(response.GetBody().size() - end.size()), end) << "no line feed at the end";
+
+  struct {
+    nexa::sLONG kind, version;
+    const char* code;
+  } codes[] = {{1, 0, "SOAP-ENV:VersionMismatch"}, {2, 1, "SOAP-ENV:MustUnderstand"}, {3, 0, "SOAP-ENV:Client"},
+               {3, 1, "SOAP-ENV:Sender"},          {4, 0, "SOAP-ENV:Server"},         {9, 1, "SOAP-ENV:Receiver"}};
+  for (auto c : codes) EXPECT_EQ(SOAPFaultCode(c.kind, c.version).ToUTF8(), c.code) << c.kind << " " << c.version;
+}
+
+TEST(SOAPFaultTest, CompressionWhenTheClientTakesIt) {
+  struct {
+    const char* header;
+    const char* value;
+    bool accepted;
+  } cases[] = {{"X-QZWS-Compression", "DEFLATE", true}, {"User-Agent", "Qz_HTTP_Client/1", true},
+               {"Accept-Encoding", "gzip", true},         {"Accept-Encoding", "br", false},
+               {"X-Other", "deflate", false}};
+  for (auto c : cases) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPHeader headers;
+    headers.SetHeaderValue(c.header, c.value);
+    request.Init("POST", "/qzsoap", "HTTP/1.1", headers, "", "127.0.0.1", "127.0.0.1", 80, false);
+    EXPECT_EQ(ClientAcceptsCompression(&request), c.accepted) << c.header << ": " << c.value;
+  }
+}
+
+TEST(SOAPValueTest, TextsOfTheValueTypesBothWays) {
+  struct {
+    uint8_t type;
+    const char* text;
+    const char* back;  // the value's text after the trip
+  } cases[] = {
+      {VT_REAL, "2.5", "2.5"},          {VT_REAL, "0.1", "0.1"},       {VT_LONGINT, "-42", "-42"},
+      {VT_BOOLEAN, "false", "false"},   {VT_BOOLEAN, "0", "false"},    {VT_BOOLEAN, "yes", "true"},
+      {VT_DATE, "2024-02-29", "2024-02-29"}, {VT_DATE, "29/02/2024", "0000-00-00"},
+      {VT_TIME, "13:05:09", "13:05:09"}, {VT_UNITEXT, "a<b", "a<b"},   {VT_LONG8, "9007199254740993", "9007199254740993"},
+      {VT_BLOB, "aGVsbG8=", "hello"},   {VT_BLOB, "not base64!", ""},
+  };
+  for (auto c : cases) {
+    ValueCell cell{};
+    SOAPTextToCell(VString(c.text), c.type, &cell);
+    EXPECT_EQ(SOAPValueText(cell).ToUTF8(), c.back) << int(c.type) << " " << c.text;
+    ClearValueCell(&cell);
+  }
+  EXPECT_STREQ(XSDTypeName(VT_BLOB), "base64Binary");
+  EXPECT_STREQ(XSDTypeName(VT_ARRAY_REAL), "float");
+  EXPECT_EQ(XSDTypeName(VT_PICTURE), nullptr);
+  EXPECT_STREQ(ArrayItemTypeName(VT_ARRAY_LONGINT), "int");
+  EXPECT_STREQ(ArrayItemTypeName(VT_ARRAY_UNITEXT), "string");
+}

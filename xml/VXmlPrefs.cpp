@@ -1,0 +1,130 @@
+#include "xml/VXmlPrefs.h"
+
+#include <string>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XMLChar.hpp>
+
+#include "xml/XMLStrings.h"
+
+using nexa::VString;
+using namespace xercesc;
+
+namespace {
+
+struct Segment {
+  VString name;
+  nexa::sLONG index = 0;  // 0: any (find-all) or the first
+};
+
+bool SplitPath(const VString& text, std::vector<Segment>& out) {
+  std::u16string_view view = text.View();
+  size_t start = (!view.empty() && view[0] == u'/') ? 1 : 0;
+  while (true) {
+    size_t end = view.find(u'/', start);
+    std::u16string_view part = view.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
+    Segment segment;
+    size_t open = part.find(u'[');
+    if (open != std::u16string_view::npos) {
+      size_t close = part.find(u']', open);
+      if (close == std::u16string_view::npos) return false;
+      std::string digits;
+      for (char16_t c : part.substr(open + 1, close - open - 1)) {
+        if (c < u'0' || c > u'9' || digits.size() > 9) return false;
+        digits.push_back(char(c));
+      }
+      if (digits.empty() || std::stol(digits) <= 0) return false;
+      segment.index = nexa::sLONG(std::stol(digits));
+      part = part.substr(0, open);
+    }
+    segment.name = VString(part);
+    if (!VXmlPrefs::IsValidXMLName(segment.name)) return false;
+    out.push_back(segment);
+    if (end == std::u16string_view::npos) return true;
+    start = end + 1;
+  }
+}
+
+bool HasName(DOMElement* element, const VString& name) {
+  return XMLString::equals(element->getTagName(), XMLText(name));
+}
+
+// The n-th child element of that name (n from 1), or null.
+DOMElement* NthChild(DOMElement* parent, const VString& name, nexa::sLONG n, nexa::sLONG* found) {
+  nexa::sLONG count = 0;
+  for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling()) {
+    if (HasName(child, name) && ++count == n) return child;
+  }
+  if (found) *found = count;
+  return nullptr;
+}
+
+DOMElement* AppendElement(DOMElement* parent, const VString& name) {
+  DOMElement* element = parent->getOwnerDocument()->createElement(XMLText(name));
+  parent->appendChild(element);
+  return element;
+}
+
+}  // namespace
+
+bool VXmlPrefs::IsValidXMLName(const VString& name) {
+  return !name.IsEmpty() && XMLChar1_0::isValidName(XMLText(name), XMLSize_t(name.GetLength()));
+}
+
+VXmlPrefs::PathCheck VXmlPrefs::CheckElementPath(const VString& text) {
+  PathCheck check;
+  std::u16string_view view = text.View();
+  if (view.find(u'/') == std::u16string_view::npos && view.find(u'[') == std::u16string_view::npos) {
+    check.valid = true;
+    return check;
+  }
+  check.isPath = true;
+  std::vector<Segment> segments;
+  check.valid = SplitPath(text, segments);
+  return check;
+}
+
+DOMElement* VXmlPrefs::FindElementByPath(DOMElement* from, const VString& path, bool create, bool createLast) {
+  std::vector<Segment> segments;
+  if (!from || !SplitPath(path, segments)) return nullptr;
+  DOMElement* current = from;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const Segment& segment = segments[i];
+    nexa::sLONG wanted = segment.index > 0 ? segment.index : 1;
+    nexa::sLONG existing = 0;
+    DOMElement* next = NthChild(current, segment.name, wanted, &existing);
+    if (createLast && i + 1 == segments.size()) {
+      // Always a new element, and as many more as reaching the n-th needs.
+      if (next) existing = wanted - 1;
+      DOMElement* made = nullptr;
+      for (nexa::sLONG k = existing; k < wanted || !made; ++k) made = AppendElement(current, segment.name);
+      return made;
+    }
+    if (!next) {
+      if (!create) return nullptr;
+      for (nexa::sLONG k = existing; k < wanted; ++k) next = AppendElement(current, segment.name);
+    }
+    current = next;
+  }
+  return current;
+}
+
+std::vector<DOMElement*> VXmlPrefs::FindAllElementsByPath(DOMElement* from, const VString& path) {
+  std::vector<Segment> segments;
+  std::vector<DOMElement*> level;
+  if (!from || !SplitPath(path, segments)) return level;
+  level.push_back(from);
+  for (const Segment& segment : segments) {
+    std::vector<DOMElement*> next;
+    for (DOMElement* parent : level) {
+      nexa::sLONG count = 0;
+      for (DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling()) {
+        if (!HasName(child, segment.name)) continue;
+        ++count;
+        if (segment.index == 0 || segment.index == count) next.push_back(child);
+      }
+    }
+    level.swap(next);
+  }
+  return level;
+}

@@ -1,0 +1,457 @@
+#include "xml/XMLParsing.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/common/Grammar.hpp>
+
+#include "platform/fundus/VFile.h"
+#include "xml/XMLStrings.h"
+
+using nexa::VString;
+using namespace xercesc;
+
+namespace {
+
+const XMLCh kLS[] = {chLatin_L, chLatin_S, chNull};
+const XMLCh kBlob[] = {chLatin_B, chLatin_l, chLatin_o, chLatin_b, chNull};
+const XMLByte kNothing[] = {0};
+
+DOMImplementationLS* GetLSImplementation() {
+  return static_cast<DOMImplementationLS*>(DOMImplementationRegistry::getDOMImplementation(kLS));
+}
+
+// Shared by every parser: it only holds limits.
+SecurityManager& GetSecurityManager() {
+  static SecurityManager* manager = [] {
+    auto* made = new SecurityManager();
+    made->setEntityExpansionLimit(kMaxEntityExpansions);
+    return made;
+  }();
+  return *manager;
+}
+
+void SetParameter(DOMConfiguration* config, const XMLCh* name, bool value) {
+  if (config->canSetParameter(name, value)) config->setParameter(name, value);
+}
+
+// An input holding nothing: what a refused resource reads as.
+DOMLSInput* MakeEmptyInput(const XMLCh* systemId) {
+  auto* source = new MemBufInputSource(kNothing, 0, systemId ? systemId : kBlob, false);
+  return new Wrapper4InputSource(source, true);
+}
+
+DOMLSInput* MakeFileInput(const VString& path) {
+  return new Wrapper4InputSource(new LocalFileInputSource(XMLText(path)), true);
+}
+
+bool IsLocalFile(const VString& path) {
+  nexa::VFile file{nexa::VFilePath(path)};
+  return !path.IsEmpty() && file.Exists();
+}
+
+// The local path of a file identifier; empty for any other scheme.
+VString LocalPathOf(const VString& systemId) {
+  std::string text = systemId.ToUTF8();
+  if (text.rfind("file://", 0) == 0) return VString(text.substr(7).c_str());
+  if (text.find(':') != std::string::npos && text.find(":/") != std::string::npos) return VString();
+  return systemId;
+}
+
+VString FolderOf(const VString& uri) {
+  std::string text = LocalPathOf(uri).ToUTF8();
+  size_t slash = text.rfind('/');
+  return slash == std::string::npos ? VString() : VString(text.substr(0, slash + 1).c_str());
+}
+
+class DOMRedirectHandlers : public DOMLSResourceResolver {
+ public:
+  explicit DOMRedirectHandlers(const XMLValidation& validation) : fValidation(validation) {}
+
+  DOMLSInput* resolveResource(const XMLCh* resourceType, const XMLCh*, const XMLCh*, const XMLCh* systemId,
+                              const XMLCh* baseURI) override {
+    try {
+      VString grammar;
+      if (!fValidation.grammar.IsEmpty()) fValidation.grammar.GetPath(grammar);
+      // The grammar the method names replaces whatever the document asks for.
+      if (!grammar.IsEmpty() && IsLocalFile(grammar)) return MakeFileInput(grammar);
+      // Schemas are read from local files only; DTDs and external entities never.
+      if (fValidation.validate && resourceType && XMLString::equals(resourceType, XMLUni::fgDOMXMLSchemaType)) {
+        VString path = LocalPathOf(XMLToVString(systemId));
+        if (!path.IsEmpty()) {
+          std::string utf8 = path.ToUTF8();
+          if (utf8[0] != '/') {
+            VString besideDocument = FolderOf(XMLToVString(baseURI));
+            besideDocument.AppendString(path);
+            if (!FolderOf(XMLToVString(baseURI)).IsEmpty() && IsLocalFile(besideDocument)) return MakeFileInput(besideDocument);
+            if (!fValidation.resourcesFolder.IsEmpty()) {
+              VString inResources;
+              fValidation.resourcesFolder.GetPath(inResources);
+              if (!inResources.IsEmpty() && inResources.GetCPointer()[inResources.GetLength() - 1] != '/')
+                inResources.AppendUniChar('/');
+              inResources.AppendString(path);
+              if (IsLocalFile(inResources)) return MakeFileInput(inResources);
+            }
+          } else if (IsLocalFile(path)) {
+            return MakeFileInput(path);
+          }
+        }
+      }
+      return MakeEmptyInput(systemId);
+    } catch (...) {
+      return MakeEmptyInput(systemId);
+    }
+  }
+
+ private:
+  const XMLValidation& fValidation;
+};
+
+// Deeper nesting than the limit is refused: later walks of the tree (serialisation among them)
+// must not run out of stack.
+bool IsTooDeep(DOMNode* root) {
+  nexa::sLONG depth = 0;
+  DOMNode* node = root;
+  while (node) {
+    if (DOMNode* child = node->getFirstChild()) {
+      node = child;
+      if (++depth > kMaxElementDepth) return true;
+      continue;
+    }
+    while (node && node != root && !node->getNextSibling()) {
+      node = node->getParentNode();
+      --depth;
+    }
+    if (!node || node == root) break;
+    node = node->getNextSibling();
+  }
+  return false;
+}
+
+// The text the document's entity references would expand to, counted before the parser sees
+// the document: the parser's own count stops a bomb only after many slow expansions.
+class EntityExpansionCheck {
+ public:
+  explicit EntityExpansionCheck(const std::string& text) : fText(text) {}
+
+  // False when the references would expand past the limit (or an entity refers to itself).
+  bool WithinLimit() {
+    size_t doctype = fText.find("<!DOCTYPE");
+    if (doctype == std::string::npos) return true;
+    size_t at = doctype;
+    while ((at = fText.find("<!ENTITY", at)) != std::string::npos) {
+      at += 8;
+      at = SkipBlanks(at);
+      bool parameter = at < fText.size() && fText[at] == '%';
+      if (parameter) at = SkipBlanks(at + 1);
+      size_t nameEnd = fText.find_first_of(" \t\r\n", at);
+      if (nameEnd == std::string::npos) return true;
+      std::string name = (parameter ? "%" : "") + fText.substr(at, nameEnd - at);
+      at = SkipBlanks(nameEnd);
+      if (at < fText.size() && (fText[at] == '\'' || fText[at] == '"')) {
+        size_t close = fText.find(fText[at], at + 1);
+        if (close == std::string::npos) return true;
+        fValues.emplace(name, fText.substr(at + 1, close - at - 1));
+        at = close + 1;
+      }
+    }
+    // The references of the whole document, declarations included.
+    double total = 0;
+    return Expand(fText, total, 0) && total <= kMaxExpandedCharacters;
+  }
+
+ private:
+  static constexpr double kMaxExpandedCharacters = 10000000;
+
+  size_t SkipBlanks(size_t at) const {
+    while (at < fText.size() && std::strchr(" \t\r\n", fText[at]) && fText[at]) ++at;
+    return at;
+  }
+
+  double SizeOf(const std::string& name, int depth) {
+    auto known = fSizes.find(name);
+    if (known != fSizes.end()) return known->second;
+    auto value = fValues.find(name);
+    if (value == fValues.end()) return 0;
+    double size = 0;
+    fSizes[name] = kMaxExpandedCharacters + 1;  // a reference to itself counts as too far
+    if (!Expand(value->second, size, depth + 1)) size = kMaxExpandedCharacters + 1;
+    fSizes[name] = size;
+    return size;
+  }
+
+  bool Expand(const std::string& text, double& size, int depth) {
+    if (depth > 64) return false;
+    size += double(text.size());
+    for (size_t at = text.find_first_of("&%"); at != std::string::npos; at = text.find_first_of("&%", at + 1)) {
+      size_t end = text.find(';', at);
+      if (end == std::string::npos || end - at > 200 || text[at + 1] == '#') continue;
+      std::string name = text[at] == '%' ? text.substr(at, end - at) : text.substr(at + 1, end - at - 1);
+      if (name.find_first_of(" \t\r\n<>&") != std::string::npos) continue;
+      size += SizeOf(name, depth);
+      if (size > kMaxExpandedCharacters) return false;
+    }
+    return true;
+  }
+
+  const std::string& fText;
+  std::map<std::string, std::string> fValues;
+  std::map<std::string, double> fSizes;
+};
+
+DOMLSParser* MakeParser(bool fatalValidation) {
+  DOMLSParser* parser = GetLSImplementation()->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+  DOMConfiguration* config = parser->getDomConfig();
+  SetParameter(config, XMLUni::fgDOMNamespaces, true);
+  // Entities are replaced by their text as they are read, where every expansion counts against
+  // the limit; entity reference nodes would copy their content once more for each reference.
+  SetParameter(config, XMLUni::fgDOMEntities, false);
+  SetParameter(config, XMLUni::fgXercesValidationErrorAsFatal, fatalValidation);
+  SetParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
+  SetParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &GetSecurityManager());
+  return parser;
+}
+
+bool ExpansionWithinLimit(const XMLParseSource& source) {
+  std::string text;
+  switch (source.kind) {
+    case XMLParseSource::kBytes: text = source.bytes; break;
+    case XMLParseSource::kText: text = source.text.ToUTF8(); break;
+    case XMLParseSource::kFile: {
+      VString path;
+      source.file.GetPath(path);
+      std::ifstream file(path.ToUTF8(), std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      break;
+    }
+  }
+  return EntityExpansionCheck(text).WithinLimit();
+}
+
+}  // namespace
+
+bool DOMQzImplErrorHandler::handleError(const DOMError& error) {
+  try {
+    fMessage = XMLToVString(error.getMessage());
+    if (DOMLocator* where = error.getLocation()) {
+      fLine = nexa::sLONG(where->getLineNumber());
+      fColumn = nexa::sLONG(where->getColumnNumber());
+    }
+    fSeverity = nexa::sLONG(error.getSeverity()) + 1;
+    return error.getSeverity() == DOMError::DOM_SEVERITY_WARNING;
+  } catch (...) {
+    return false;
+  }
+}
+
+VString DOMQzImplErrorHandler::FormatProblem() const {
+  VString text = fMessage;
+  text.AppendCString(" : line ");
+  text.AppendLong(fLine);
+  text.AppendCString(", column ");
+  text.AppendLong(fColumn);
+  text.AppendCString(".");
+  return text;
+}
+
+XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidation& validation) {
+  XMLParseResult result;
+  EnsureXMLManager();
+  DOMLSParser* parser = nullptr;
+  auto handler = std::make_unique<DOMQzImplErrorHandler>();
+  DOMRedirectHandlers resolver(validation);
+  if (!ExpansionWithinLimit(source)) {
+    handler->fMessage = VString("The document's entities expand past the limit of the parser");
+    result.problem = handler->FormatProblem();
+    return result;
+  }
+  try {
+    parser = MakeParser(true);
+    DOMConfiguration* config = parser->getDomConfig();
+    config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(handler.get()));
+    config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<DOMLSResourceResolver*>(&resolver));
+    if (validation.validate) {
+      VString extension;
+      validation.grammar.GetExtension(extension);
+      bool dtd = validation.grammar.IsEmpty() || extension.EqualToString(VString("dtd"), false);
+      bool schema = validation.grammar.IsEmpty() || extension.EqualToString(VString("xsd"), false);
+      SetParameter(config, XMLUni::fgDOMValidate, true);
+      SetParameter(config, XMLUni::fgXercesLoadExternalDTD, dtd);
+      if (schema) {
+        SetParameter(config, XMLUni::fgXercesSchema, true);
+        // Validating only documents that name a schema, unless the method names one.
+        if (validation.grammar.IsEmpty()) SetParameter(config, XMLUni::fgDOMValidateIfSchema, true);
+        if (!dtd) SetParameter(config, XMLUni::fgXercesSkipDTDValidation, true);
+      }
+      // The grammar the method names is read first and serves whatever the document names.
+      if (!validation.grammar.IsEmpty()) {
+        VString grammar;
+        validation.grammar.GetPath(grammar);
+        Grammar::GrammarType type = schema ? Grammar::SchemaGrammarType : Grammar::DTDGrammarType;
+        if (IsLocalFile(grammar) && parser->loadGrammar(XMLText(grammar), type, true))
+          SetParameter(config, XMLUni::fgXercesUseCachedGrammarInParse, true);
+      }
+    } else {
+      SetParameter(config, XMLUni::fgDOMValidate, false);
+      SetParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+    }
+
+    std::unique_ptr<InputSource> input;
+    VString path;
+    switch (source.kind) {
+      case XMLParseSource::kBytes:
+        input = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(source.bytes.data()),
+                                                    source.bytes.size(), kBlob, false);
+        break;
+      case XMLParseSource::kText: {
+        input = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(source.text.GetCPointer()),
+                                                    XMLSize_t(source.text.GetLength()) * 2, kBlob, false);
+        // The text is already Unicode: whatever its declaration names is not what it holds.
+        input->setEncoding(XMLUni::fgUTF16LEncodingString);
+        break;
+      }
+      case XMLParseSource::kFile:
+        source.file.GetPath(path);
+        input = std::make_unique<LocalFileInputSource>(XMLText(path));
+        break;
+    }
+    Wrapper4InputSource wrapped(input.get(), false);
+    DOMDocument* document = parser->parse(&wrapped);
+    DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    if (root && handler->fSeverity < 3 && IsTooDeep(root)) {
+      handler->fMessage = VString("The elements are nested deeper than the limit of ");
+      handler->fMessage.AppendLong(kMaxElementDepth);
+      handler->fMessage.AppendCString(" levels");
+      handler->fSeverity = 4;
+    }
+    if (root && handler->fSeverity < 3) {
+      config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<DOMLSResourceResolver*>(nullptr));
+      config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(nullptr));
+      XMLQzDoc* doc = GetXMLManager()->AddDocument(parser, document, root, handler.release());
+      doc->RegisterNode(root);
+      result.doc = doc;
+      return result;
+    }
+  } catch (const XMLException& e) {
+    handler->fMessage = XMLToVString(e.getMessage());
+    handler->fSeverity = 4;
+  } catch (const DOMException& e) {
+    handler->fMessage = XMLToVString(e.getMessage());
+    handler->fSeverity = 4;
+  } catch (...) {
+    if (handler->fSeverity < 3) handler->fMessage = VString("The document cannot be read");
+    handler->fSeverity = 4;
+  }
+  if (handler->fMessage.IsEmpty()) handler->fMessage = VString("The document has no root element");
+  result.problem = handler->FormatProblem();
+  if (parser) parser->release();
+  return result;
+}
+
+bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {
+  if (text.IsEmpty() || !target) return false;
+  DOMLSParser* parser = nullptr;
+  try {
+    parser = MakeParser(false);
+    DOMConfiguration* config = parser->getDomConfig();
+    SetParameter(config, XMLUni::fgDOMValidate, false);
+    SetParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+    DOMQzImplErrorHandler silent;
+    config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&silent));
+    VString wrapped("<root>");
+    wrapped.AppendString(text);
+    wrapped.AppendCString("</root>");
+    MemBufInputSource input(reinterpret_cast<const XMLByte*>(wrapped.GetCPointer()), XMLSize_t(wrapped.GetLength()) * 2,
+                            kBlob, false);
+    input.setEncoding(XMLUni::fgUTF16LEncodingString);
+    Wrapper4InputSource source(&input, false);
+    DOMDocument* document = parser->parse(&source);
+    DOMElement* root = document ? document->getDocumentElement() : nullptr;
+    bool done = false;
+    if (root && root->getFirstChild() && silent.fSeverity < 3) {
+      DOMDocument* owner = target->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<DOMDocument*>(target)
+                                                                            : target->getOwnerDocument();
+      for (DOMNode* child = root->getFirstChild(); child; child = child->getNextSibling())
+        target->insertBefore(owner->importNode(child, true), before);
+      done = true;
+    }
+    parser->release();
+    return done;
+  } catch (...) {
+    if (parser) parser->release();
+    return false;
+  }
+}
+
+namespace {
+
+DOMLSSerializer* MakeSerializer(bool indentation) {
+  DOMLSSerializer* serializer = GetLSImplementation()->createLSSerializer();
+  DOMConfiguration* config = serializer->getDomConfig();
+  SetParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, indentation);
+  SetParameter(config, XMLUni::fgDOMWRTBOM, true);
+  return serializer;
+}
+
+// The root element stands for its whole document.
+DOMNode* WholeDocumentOrNode(DOMNode* node) {
+  DOMDocument* owner = node->getOwnerDocument();
+  if (owner && owner->getDocumentElement() == node) return owner;
+  return node;
+}
+
+}  // namespace
+
+bool SerialiseToBytes(DOMNode* node, bool indentation, const VString& encoding, std::string& out) {
+  out.clear();
+  if (!node) return false;
+  DOMLSSerializer* serializer = nullptr;
+  DOMLSOutput* output = nullptr;
+  try {
+    serializer = MakeSerializer(indentation);
+    MemBufFormatTarget target;
+    output = GetLSImplementation()->createLSOutput();
+    output->setByteStream(&target);
+    output->setEncoding(XMLText(encoding));
+    bool written = serializer->write(WholeDocumentOrNode(node), output);
+    if (written) out.assign(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+    output->release();
+    serializer->release();
+    return written;
+  } catch (...) {
+    if (output) output->release();
+    if (serializer) serializer->release();
+    out.clear();
+    return false;
+  }
+}
+
+bool SerialiseToText(DOMNode* node, bool indentation, VString& out) {
+  out.Clear();
+  if (!node) return false;
+  DOMLSSerializer* serializer = nullptr;
+  try {
+    serializer = MakeSerializer(indentation);
+    XMLCh* text = serializer->writeToString(WholeDocumentOrNode(node));
+    out = XMLToVString(text);
+    XMLString::release(&text);
+    serializer->release();
+    return true;
+  } catch (...) {
+    if (serializer) serializer->release();
+    out.Clear();
+    return false;
+  }
+}

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "xml/VXmlPrefs.h"
+#include "xml/XMLMgr.h"
+#include "xml/XMLParsing.h"
+#include "xml/XMLStrings.h"
+
+namespace fs = std::filesystem;
+using nexa::VString;
+
+namespace {
+
+XMLParseResult ParseText(const std::string& utf8, bool validate = false, const fs::path& grammar = {}) {
+  XMLParseSource source;
+  source.kind = XMLParseSource::kText;
+  source.text = VString(utf8.c_str());
+  XMLValidation validation;
+  validation.validate = validate;
+  if (!grammar.empty()) validation.grammar = nexa::VFilePath(VString(grammar.string().c_str()));
+  return ParseXMLDocument(source, validation);
+}
+
+std::string RootText(XMLQzDoc* doc) {
+  return XMLToVString(doc->GetRoot()->getTextContent()).ToUTF8();
+}
+
+class XMLDocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fFolder = fs::temp_directory_path() / ("qz-xmldoc-" + std::to_string(::getpid()));
+    fs::create_directories(fFolder);
+  }
+  void TearDown() override {
+    DestroyXMLManager();
+    fs::remove_all(fFolder);
+  }
+  fs::path Write(const char* name, const std::string& text) {
+    std::ofstream(fFolder / name) << text;
+    return fFolder / name;
+  }
+  fs::path fFolder;
+};
+
+TEST_F(XMLDocumentsTest, ReferencesNameRegisteredNodesOfOpenDocumentsOnly) {
+  XMLParseResult parsed = ParseText("<a><b><c/></b><d/></a>");
+  ASSERT_NE(parsed.doc, nullptr);
+  XMLQzDoc* doc = parsed.doc;
+  xercesc::DOMElement* b = doc->GetRoot()->getFirstElementChild();
+  VString rootRef = MakeElementReference(doc, doc->GetRoot());
+  VString bRef = MakeElementReference(doc, b);
+  VString cRef = MakeElementReference(doc, b->getFirstElementChild());
+  ASSERT_EQ(rootRef.GetLength(), 16);
+  EXPECT_EQ(DecodeElementReference(bRef, true).node, b);
+
+  std::string lower = bRef.ToUTF8();
+  for (char& c : lower) c = char(std::tolower(c));
+  struct Case {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"null reference", kNullElementReference},
+      {"too short", bRef.ToUTF8().substr(0, 15)},
+      {"too long", bRef.ToUTF8() + "0"},
+      {"unknown node", rootRef.ToUTF8().substr(0, 8) + "0000FFFF"},
+  };
+  for (const Case& c : refused) EXPECT_EQ(DecodeElementReference(VString(c.text.c_str()), true).node, nullptr) << c.what;
+  // Lowercase digits are skipped, which names another identity (here, none).
+  if (lower != bRef.ToUTF8()) {
+    EXPECT_NE(DecodeElementReference(VString(lower.c_str()), true).node, b);
+  }
+
+  // Removing b forgets it and everything below it, even if its identity comes round again.
+  doc->ForgetSubtree(b, true);
+  doc->GetRoot()->removeChild(b)->release();
+  EXPECT_EQ(DecodeElementReference(bRef, true).node, nullptr);
+  EXPECT_EQ(DecodeElementReference(cRef, true).node, nullptr);
+  EXPECT_NE(DecodeElementReference(rootRef, true).node, nullptr);
+
+  GetXMLManager()->CloseDocument(doc);
+  EXPECT_EQ(DecodeElementReference(rootRef, true).node, nullptr);
+}
+
+TEST_F(XMLDocumentsTest, DocumentNodeStandsForTheRootOnlyWithTheDocumentOption) {
+  XMLQzDoc* doc = ParseText("<a/>").doc;
+  ASSERT_NE(doc, nullptr);
+  VString ref = MakeElementReference(doc, doc->GetDocument());
+  EXPECT_EQ(DecodeElementReference(ref, true).node, doc->GetRoot());
+  EXPECT_EQ(DecodeElementReference(ref, false).node, doc->GetDocument());
+}
+
+TEST_F(XMLDocumentsTest, ExternalEntitiesAreNeverRead) {
+  fs::path secret = Write("secret.txt", "top secret");
+  for (const std::string& id : {secret.string(), "file://" + secret.string(), std::string("secret.txt")}) {
+    XMLParseResult parsed = ParseText("<!DOCTYPE r [<!ENTITY s SYSTEM '" + id + "'>]><r>[&s;]</r>");
+    ASSERT_NE(parsed.doc, nullptr) << id << ": " << parsed.problem.ToUTF8();
+    EXPECT_EQ(RootText(parsed.doc), "[]") << id;
+  }
+  // Nor an external DTD subset, whose entity would otherwise fill the text.
+  fs::path dtd = Write("outside.dtd", "<!ENTITY s 'from the dtd'>");
+  XMLParseResult parsed = ParseText("<!DOCTYPE r SYSTEM '" + dtd.string() + "'><r>x</r>");
+  ASSERT_NE(parsed.doc, nullptr) << parsed.problem.ToUTF8();
+  EXPECT_EQ(RootText(parsed.doc), "x");
+}
+
+TEST_F(XMLDocumentsTest, EntityExpansionAndDepthAreBounded) {
+  std::string laughs = "<!DOCTYPE l [<!ENTITY e0 'lol'>";
+  for (int i = 1; i <= 9; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) laughs += "&e" + std::to_string(i - 1) + ";";
+    laughs += "'>";
+  }
+  laughs += "]><l>&e9;</l>";
+  XMLParseResult bomb = ParseText(laughs);
+  EXPECT_EQ(bomb.doc, nullptr);
+  EXPECT_FALSE(bomb.problem.IsEmpty());
+
+  std::string deep;
+  for (int i = 0; i <= kMaxElementDepth + 1; ++i) deep += "<e>";
+  for (int i = 0; i <= kMaxElementDepth + 1; ++i) deep += "</e>";
+  XMLParseResult tooDeep = ParseText(deep);
+  EXPECT_EQ(tooDeep.doc, nullptr);
+  EXPECT_NE(tooDeep.problem.ToUTF8().find("nested deeper"), std::string::npos);
+
+  std::string fine;
+  for (int i = 0; i < 100; ++i) fine += "<e>";
+  for (int i = 0; i < 100; ++i) fine += "</e>";
+  EXPECT_NE(ParseText(fine).doc, nullptr);
+}
+
+TEST_F(XMLDocumentsTest, ProblemsCarryTheirLineAndColumn) {
+  XMLParseResult broken = ParseText("<a>\n  <b></c>\n</a>");
+  ASSERT_EQ(broken.doc, nullptr);
+  EXPECT_NE(broken.problem.ToUTF8().find(": line 2, column"), std::string::npos) << broken.problem.ToUTF8();
+
+  fs::path schema = Write("n.xsd",
+                          "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
+                          "<xs:element name='n' type='xs:integer'/></xs:schema>");
+  EXPECT_NE(ParseText("<n>12</n>", true, schema).doc, nullptr);
+  XMLParseResult invalid = ParseText("<n>twelve</n>", true, schema);
+  ASSERT_EQ(invalid.doc, nullptr);
+  EXPECT_NE(invalid.problem.ToUTF8().find("line 1, column"), std::string::npos) << invalid.problem.ToUTF8();
+  // Not validating, the same document is kept.
+  EXPECT_NE(ParseText("<n>twelve</n>").doc, nullptr);
+}
+
+TEST_F(XMLDocumentsTest, TextIgnoresTheEncodingItsDeclarationNames) {
+  XMLParseResult parsed = ParseText("<?xml version='1.0' encoding='ISO-8859-1'?><a>é東</a>");
+  ASSERT_NE(parsed.doc, nullptr);
+  EXPECT_EQ(RootText(parsed.doc), "é東");
+  EXPECT_EQ(parsed.doc->GetSettings().encoding.ToUTF8(), "ISO-8859-1");
+}
+
+TEST_F(XMLDocumentsTest, SerialisedDocumentParsesBackWithItsNonAsciiText) {
+  XMLQzDoc* doc = ParseText("<a k='Zoë'><b>Café — 東京</b><c/></a>").doc;
+  ASSERT_NE(doc, nullptr);
+  std::string bytes;
+  ASSERT_TRUE(SerialiseToBytes(doc->GetRoot(), false, VString("UTF-8"), bytes));
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(bytes.find("<?xml"), std::string::npos);
+  XMLParseSource source;
+  source.bytes = bytes;
+  XMLQzDoc* again = ParseXMLDocument(source, XMLValidation()).doc;
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(RootText(again), "Café — 東京");
+  EXPECT_EQ(XMLToVString(again->GetRoot()->getAttribute(XMLText(VString("k")))).ToUTF8(), "Zoë");
+
+  // A child element alone: no declaration.
+  VString text;
+  ASSERT_TRUE(SerialiseToText(doc->GetRoot()->getFirstElementChild(), false, text));
+  EXPECT_EQ(text.ToUTF8(), "<b>Café — 東京</b>");
+}
+
+TEST_F(XMLDocumentsTest, FragmentsInsertTheirNodes) {
+  XMLQzDoc* doc = ParseText("<a>t</a>").doc;
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(ParseFragmentInto(VString("<x/>y<z>w</z>"), doc->GetRoot(), nullptr));
+  VString text;
+  SerialiseToText(doc->GetRoot()->getFirstElementChild(), false, text);
+  EXPECT_EQ(text.ToUTF8(), "<x/>");
+  EXPECT_EQ(RootText(doc), "tyw");
+  EXPECT_FALSE(ParseFragmentInto(VString("<unclosed>"), doc->GetRoot(), nullptr));
+  EXPECT_FALSE(ParseFragmentInto(VString(), doc->GetRoot(), nullptr));
+}
+
+TEST_F(XMLDocumentsTest, ElementPaths) {
+  struct Case {
+    const char* path;
+    bool valid;
+    bool isPath;
+  } cases[] = {
+      {"name", true, false},   {"a/b", true, true},      {"/a/b[2]", true, true}, {"a[0]", false, true},
+      {"a[x]", false, true},   {"a[2", false, true},     {"a//b", false, true},   {"1a/b", false, true},
+      {"a/b[10]", true, true}, {"ns:a/ns:b", true, true},
+  };
+  for (const Case& c : cases) {
+    VXmlPrefs::PathCheck check = VXmlPrefs::CheckElementPath(VString(c.path));
+    EXPECT_EQ(check.valid, c.valid) << c.path;
+    EXPECT_EQ(check.isPath, c.isPath) << c.path;
+  }
+
+  XMLQzDoc* doc = ParseText("<r><s><t>1</t><t>2</t></s><s><t>3</t></s></r>").doc;
+  ASSERT_NE(doc, nullptr);
+  xercesc::DOMElement* root = doc->GetRoot();
+  xercesc::DOMElement* second = VXmlPrefs::FindElementByPath(root, VString("s/t[2]"), false, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(XMLToVString(second->getTextContent()).ToUTF8(), "2");
+  EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("s/t[3]"), false, false), nullptr);
+  EXPECT_EQ(VXmlPrefs::FindAllElementsByPath(root, VString("s/t")).size(), 3u);
+  // Creating reaches the n-th element by adding as many as needed.
+  xercesc::DOMElement* made = VXmlPrefs::FindElementByPath(root, VString("u/v[3]"), true, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(VXmlPrefs::FindAllElementsByPath(root, VString("u/v")).size(), 3u);
+  EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("u/v[3]"), false, false), made);
+}
+
+}  // namespace
