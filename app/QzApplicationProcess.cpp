@@ -9,6 +9,7 @@
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
+#include "forms/input/InputForms.h"
 #include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
 #include "design/CParser.h"
@@ -75,6 +76,7 @@ void QuitProcessEntry(taskuser* record) {
 void InstallDatabaseServices() {
   InstallMethodListServices();
   InstallFormListServices();
+  InstallInputForms();
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();

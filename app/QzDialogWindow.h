@@ -3,7 +3,7 @@
 // runtime error dialog...) come as requests of the dialog responder; this responder shows each
 // as a dialog window with its texts, its entry fields and its buttons, and answers what the
 // user did there. Objects carry the dialog's names (mess0, Ent0, bOK...), so event scripts
-// click them by name.
+// click them by name. The runtime's file and folder requests show the toolkit's file dialogs.
 #include <functional>
 
 #include "app/base/VQzDialogResponder.h"
@@ -19,5 +19,7 @@ class QzWindowDialogResponder : public IQzDialogResponder {
   static nexa::VString TitleOfForm(const std::string& form);
 
  private:
+  // The documents and folders the runtime asks for: the toolkit's file dialogs.
+  QzDialogAnswer AnswerFileDialog(const QzDialogRequest& request);
   std::function<bool()> fWaitForUser;
 };

@@ -6,6 +6,7 @@
 #include "app/QzDialogWindow.h"
 #include "app/QzEventScript.h"
 #include "app/base/QzEventSource.h"
+#include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowServerScrap.h"
@@ -123,11 +124,15 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
   });
   // Dialogs become windows where someone can answer them; headless without a script they keep
   // answering their default choice (after showing, for the snapshots).
+  auto someoneActs = [state, x11] {
+    if (state->hasScript && !state->script.IsFinished()) return true;
+    return x11 && !state->hasScript;
+  };
+  // Forms and the toolkit's panels wait for the same people as dialogs.
+  SetFormUserPresence(someoneActs);
+  VApplication::SetUserPresence(someoneActs);
   if (x11 || s.hasScript || !s.snapshots.empty()) {
-    s.responder = std::make_unique<QzWindowDialogResponder>([state, x11] {
-      if (state->hasScript && !state->script.IsFinished()) return true;
-      return x11 && !state->hasScript;
-    });
+    s.responder = std::make_unique<QzWindowDialogResponder>(someoneActs);
     s.previousResponder = SetDialogResponder(s.responder.get());
   }
   return true;
@@ -142,6 +147,8 @@ void QzDisplay::Close() {
     fScriptFailed = true;
   }
   VApplication::SetIdleHook(nullptr);
+  SetFormUserPresence(nullptr);
+  VApplication::SetUserPresence(nullptr);
   if (s.responder) SetDialogResponder(s.previousResponder);
   VWindowMgr::Get()->CloseAll();
   VWindowMgr::Get()->SetWindowListeners(nullptr, nullptr);

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
@@ -15,7 +17,10 @@ using namespace nexa;
 
 namespace {
 
-const char* const kVerbs[] = {"click", "type", "key", "menu", "close", "wait", "snapshot", "expect-window"};
+const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window"};
+const char* const kWheelWays[] = {"up", "down", "left", "right"};
+// The moves a drag makes between its press and its release.
+constexpr int kDragMoves = 4;
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
@@ -75,7 +80,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, close, wait, snapshot, expect-window)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, close, wait, snapshot, expect-window)";
       return false;
     }
     const bool needsArgument = action.verb != "close";
@@ -91,11 +96,35 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
         return false;
       }
     }
+    if (action.verb == "menu") {
+      size_t parts = 1;
+      for (char c : action.argument) parts += c == '/';
+      if (parts < 3) {
+        error = where + "menu needs BAR/MENU/ITEM";
+        return false;
+      }
+    }
     if (action.verb == "key" && KeyCodeFromName(action.words[0]) == 0) {
       error = where + "\"" + action.words[0] + "\" is not a key name";
       return false;
     }
-    const size_t firstModifier = action.verb == "key" ? 1 : action.verb == "click" ? 1 : action.words.size();
+    if (action.verb == "wheel") {
+      bool way = false;
+      for (const char* w : kWheelWays) way |= action.words.size() > 1 && action.words[1] == w;
+      char* end = nullptr;
+      const long steps = action.words.size() > 2 ? std::strtol(action.words[2].c_str(), &end, 10) : 1;
+      if (!way || action.words.size() > 3 || (end && *end) || steps < 1 || steps > 1000) {
+        error = where + "wheel needs OBJECT|X,Y up|down|left|right [STEPS]";
+        return false;
+      }
+    }
+    if (action.verb == "drag" && action.words.size() < 2) {
+      error = where + "drag needs FROM and TO";
+      return false;
+    }
+    const size_t firstModifier = action.verb == "key" || action.verb == "click" ? 1
+                                 : action.verb == "drag"                         ? 2
+                                                                                 : action.words.size();
     for (size_t i = firstModifier; i < action.words.size(); ++i) {
       const std::string& w = action.words[i];
       if (ModifierFromName(w) == 0 && !(action.verb == "click" && (w == "right" || w == "double"))) {
@@ -125,9 +154,21 @@ void QzEventScript::Fail(const QzScriptAction& action, const std::string& messag
   std::cerr << "qzdeskrun: " << (fPath.empty() ? std::string("events") : fPath) << ":" << action.line << ": " << message
             << "\n";
   fFailed = true;
+  fSteps.clear();
 }
 
 bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
+  if (fFailed) return false;
+  if (!fSteps.empty()) {
+    IWindowServer* server = GetWindowServer();
+    if (!server) return false;
+    server->Sync();
+    if (server->HasPendingEvents()) return false;
+    fActed = true;
+    const std::function<bool()> step = std::move(fSteps.front());
+    fSteps.pop_front();
+    return step();
+  }
   if (IsFinished()) return false;
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
@@ -150,7 +191,7 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
 }
 
 bool QzEventScript::IsReady(const QzScriptAction& action) const {
-  if (action.verb == "wait" || action.verb == "menu") return true;
+  if (action.verb == "wait") return true;
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   if (front.IsNull()) return false;
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
@@ -162,10 +203,6 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   const std::string& verb = action.verb;
   if (verb == "wait") {
     fWaitUntil = VSystem::GetMilliseconds() + uLONG8(std::strtoul(action.words[0].c_str(), nullptr, 10));
-    return false;
-  }
-  if (verb == "menu") {
-    Fail(action, "menus are not shown in windows yet");
     return false;
   }
   if (front.IsNull()) {
@@ -183,6 +220,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
       Fail(action, "the snapshot \"" + path + "\" cannot be written");
     return false;
   }
+  if (verb == "menu") return PlayMenu(action);
   if (verb == "close") return server->InjectCloseRequest(front.GetNativeWindow());
   if (verb == "type") return server->InjectText(action.argument);
   uLONG modifiers = 0;
@@ -193,18 +231,143 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     else modifiers |= ModifierFromName(action.words[i]);
   }
   if (verb == "key") return server->InjectKey(KeyCodeFromName(action.words[0]), modifiers);
+  if (verb == "wheel") return PlayWheel(action);
+  if (verb == "drag") return PlayDrag(action, modifiers);
   // click
+  WindowID window = 0;
   sLONG x = 0, y = 0;
-  if (!ParsePoint(action.words[0], x, y)) {
-    VContentView* content = front.GetContentView();
-    VFrame* frame = content ? content->FindFrameByName(VString(action.words[0].c_str())) : nullptr;
-    if (!frame || !frame->IsVisible()) {
-      Fail(action, "no object \"" + action.words[0] + "\" in the front window \"" + front.GetTitle().ToUTF8() + "\"");
-      return false;
-    }
+  if (!Locate(action, action.words[0], false, window, x, y)) return false;
+  return server->InjectClick(window, x, y, button, count, modifiers);
+}
+
+bool QzEventScript::Locate(const QzScriptAction& action, const std::string& what, bool anyWindow, WindowID& window,
+                           sLONG& x, sLONG& y) {
+  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  if (ParsePoint(what, x, y)) {
+    window = front.GetNativeWindow();
+    return true;
+  }
+  std::vector<VWindow> windows{front};
+  if (anyWindow) VWindowMgr::Get()->GetWindows(windows);
+  for (const VWindow& w : windows) {
+    if (!w.IsVisible() || (w.GetKind() != EWindowKind::Document && w.GetKind() != EWindowKind::Dialog)) continue;
+    VContentView* content = w.GetContentView();
+    VFrame* frame = content ? content->FindFrameByName(VString(what.c_str())) : nullptr;
+    if (!frame || !frame->IsVisible()) continue;
     const VRect r = frame->GetWindowBounds();
+    window = w.GetNativeWindow();
     x = sLONG(r.GetX() + r.GetWidth() / 2);
     y = sLONG(r.GetY() + r.GetHeight() / 2);
+    return true;
   }
-  return server->InjectClick(front.GetNativeWindow(), x, y, button, count, modifiers);
+  Fail(action, "no object \"" + what + "\" in the front window \"" + front.GetTitle().ToUTF8() + "\"" +
+                   (anyWindow ? " nor in another" : ""));
+  return false;
+}
+
+bool QzEventScript::PlayWheel(const QzScriptAction& action) {
+  WindowID window = 0;
+  sLONG x = 0, y = 0;
+  if (!Locate(action, action.words[0], false, window, x, y)) return false;
+  const std::string& way = action.words[1];
+  const sLONG steps = action.words.size() > 2 ? sLONG(std::strtol(action.words[2].c_str(), nullptr, 10)) : 1;
+  IWindowServer* server = GetWindowServer();
+  if (way == "up" || way == "down") return server->InjectWheel(window, x, y, way == "up" ? -steps : steps);
+  return server->InjectHorizontalWheel(window, x, y, way == "left" ? -steps : steps);
+}
+
+bool QzEventScript::PlayDrag(const QzScriptAction& action, uLONG modifiers) {
+  WindowID from = 0, to = 0;
+  sLONG fx = 0, fy = 0, tx = 0, ty = 0;
+  if (!Locate(action, action.words[0], false, from, fx, fy) || !Locate(action, action.words[1], true, to, tx, ty))
+    return false;
+  IWindowServer* server = GetWindowServer();
+  // The moves go in global coordinates, given to the server in the pressed window's: the target
+  // may be another window, and the pressed one keeps the mouse while the button is down.
+  const VRect fromBounds = server->GetWindowBounds(from), toBounds = server->GetWindowBounds(to);
+  const GReal gx0 = fromBounds.GetX() + fx, gy0 = fromBounds.GetY() + fy;
+  const GReal gx1 = toBounds.GetX() + tx, gy1 = toBounds.GetY() + ty;
+  fStepAction = action;
+  for (int i = 1; i <= kDragMoves; ++i) {
+    const sLONG mx = sLONG(gx0 + (gx1 - gx0) * i / kDragMoves - fromBounds.GetX());
+    const sLONG my = sLONG(gy0 + (gy1 - gy0) * i / kDragMoves - fromBounds.GetY());
+    fSteps.push_back([this, from, mx, my] {
+      IWindowServer* s = GetWindowServer();
+      if (s && s->InjectMouseMove(from, mx, my)) return true;
+      Fail(fStepAction, "the window the drag started in closed during the drag");
+      return false;
+    });
+  }
+  fSteps.push_back([this, to, tx, ty, modifiers] {
+    IWindowServer* s = GetWindowServer();
+    if (s && s->InjectMouseButton(to, tx, ty, kWSButtonLeft, false, modifiers)) return true;
+    Fail(fStepAction, "the drag's target window closed before the release");
+    return false;
+  });
+  return server->InjectMouseButton(from, fx, fy, kWSButtonLeft, true, modifiers);
+}
+
+bool QzEventScript::PlayMenu(const QzScriptAction& action) {
+  std::vector<std::string> path;
+  std::string part;
+  for (char c : action.argument + "/") {
+    if (c != '/') {
+      part += c;
+      continue;
+    }
+    path.push_back(Trim(part));
+    part.clear();
+  }
+  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  VMenuBar* bar = VMenuBar::FindInWindow(front);
+  const std::string title = front.GetTitle().ToUTF8();
+  if (!bar) {
+    Fail(action, "the front window \"" + title + "\" has no menu bar");
+    return false;
+  }
+  if (path[0] != "*" && !bar->GetName().IsEmpty() && bar->GetName().ToUTF8() != path[0]) {
+    Fail(action, "the menu bar of \"" + title + "\" is \"" + bar->GetName().ToUTF8() + "\", not \"" + path[0] + "\"");
+    return false;
+  }
+  const sLONG menu = bar->FindMenuByTitle(VString(path[1].c_str()));
+  if (menu < 0) {
+    Fail(action, "no menu \"" + path[1] + "\" in the menu bar of \"" + title + "\"");
+    return false;
+  }
+  fStepAction = action;
+  for (size_t i = 2; i < path.size(); ++i)
+    fSteps.push_back([this, item = path[i], level = i - 2, last = i + 1 == path.size()] {
+      return PlayMenuStep(item, level, last);
+    });
+  VPoint p = bar->GetTitleBounds(menu).GetCenter();
+  bar->FrameToHwnd(p);
+  return GetWindowServer()->InjectClick(front.GetNativeWindow(), sLONG(p.GetX()), sLONG(p.GetY()));
+}
+
+bool QzEventScript::PlayMenuStep(const std::string& item, size_t level, bool last) {
+  VMenuTracker* tracker = VMenuTracker::GetCurrent();
+  if (!tracker || sLONG(level) >= tracker->CountLevels()) {
+    Fail(fStepAction, "the menu holding \"" + item + "\" did not open");
+    return false;
+  }
+  VMenu* menu = tracker->GetMenu(sLONG(level));
+  const sLONG index = menu->FindItemByTitle(VString(item.c_str()));
+  const VMenuItem* found = menu->GetItem(index);
+  const VRect r = tracker->GetItemBounds(sLONG(level), index);
+  if (!found || r.IsEmpty() || !found->IsSelectable()) {
+    tracker->Cancel();
+    Fail(fStepAction, "no item \"" + item + "\" that can be chosen in the menu \"" + menu->GetTitle().ToUTF8() + "\"");
+    return false;
+  }
+  IWindowServer* server = GetWindowServer();
+  const WindowID window = tracker->GetWindow(sLONG(level)).GetNativeWindow();
+  const sLONG x = sLONG(r.GetX() + r.GetWidth() / 2), y = sLONG(r.GetY() + r.GetHeight() / 2);
+  if (last) return server->InjectClick(window, x, y);
+  // An item on the way opens its sub-menu under the mouse; the last one is clicked.
+  if (!found->GetSubMenu()) {
+    tracker->Cancel();
+    Fail(fStepAction, "\"" + item + "\" has no sub-menu");
+    return false;
+  }
+  return server->InjectMouseMove(window, x, y);
 }

@@ -2,16 +2,24 @@
 // A script of user actions played as real window events, one action a line:
 //   click OBJECT|X,Y [right|double] [shift|ctrl|alt|meta]...
 //   type TEXT            key NAME [MODIFIER]...       menu BAR/MENU/ITEM
+//   wheel OBJECT|X,Y up|down|left|right [STEPS]
+//   drag FROM TO [MODIFIER]...   (FROM, TO: OBJECT|X,Y)
 //   close                wait MS                      snapshot NAME
 //   expect-window TITLE
 // Blank lines and lines starting with # are skipped. An object is found by its name in the front
-// window; X,Y are in its content. The next action waits until the window server has handled
+// window; X,Y are in its content. A drag presses the button on FROM, moves the mouse to TO in a
+// few steps and releases it there; TO may be an object of another window (front first). A menu action clicks the menu's title in the front window's
+// menu bar (BAR: the bar's name, or * for whichever it has), then, as each level opens, the
+// item of that title (hovering the items with sub-menus): BAR/MENU/SUBMENU/ITEM. The next action waits until the window server has handled
 // what the last one gave it, and until there is a window (expect-window: one of that title), at
 // most 10 seconds.
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/winsys/WindowServer.h"
 
 struct QzScriptAction {
   int line = 0;
@@ -29,7 +37,7 @@ class QzEventScript {
   // Plays the next action when its time has come and the window server is idle; true when it
   // gave the server something to do. Writes snapshots into the folder (the current one when empty).
   bool PlayNext(const std::string& snapshotsFolder);
-  bool IsFinished() const { return fNext >= fActions.size() || fFailed; }
+  bool IsFinished() const { return (fNext >= fActions.size() && fSteps.empty()) || fFailed; }
   // How long the loop may wait before the next action: the rest of a wait, a short look while
   // the window server may still be answering, negative once finished.
   nexa::sLONG MillisecondsToNextAction() const;
@@ -43,6 +51,15 @@ class QzEventScript {
   static constexpr nexa::uLONG8 kWindowWaitMs = 10000;
   bool IsReady(const QzScriptAction& action) const;
   bool Play(const QzScriptAction& action, const std::string& snapshotsFolder);
+  bool PlayMenu(const QzScriptAction& action);
+  // A step of a menu action under way: the item of the level open by now.
+  bool PlayMenuStep(const std::string& item, size_t level, bool last);
+  bool PlayWheel(const QzScriptAction& action);
+  bool PlayDrag(const QzScriptAction& action, nexa::uLONG modifiers);
+  // The window and the point of an object (by name) or X,Y of the front window; for a drag's
+  // target, an object of any shown window, front first. False, failing the action, when none.
+  bool Locate(const QzScriptAction& action, const std::string& what, bool anyWindow, nexa::WindowID& window,
+              nexa::sLONG& x, nexa::sLONG& y);
   void Fail(const QzScriptAction& action, const std::string& message);
 
   std::string fPath;
@@ -52,6 +69,10 @@ class QzEventScript {
   nexa::uLONG8 fWaitingSince = 0;
   bool fFailed = false;
   bool fActed = false;
+  // The steps still to play of the action under way (a menu's items, a drag's moves), each once
+  // the server has handled the one before; a step answers whether it gave the server something.
+  std::deque<std::function<bool()>> fSteps;
+  QzScriptAction fStepAction;
 };
 
 // The file a window's snapshot goes to: its title with characters other than letters, digits,

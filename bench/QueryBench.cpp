@@ -1,8 +1,10 @@
 // Searches and sorts through a process's table context against raw SQLite statements doing the
-// same work in the same run, over 100,000 records: a query on an indexed field (1,000 searches
-// into the current selection) and an order by a text field with an ICU collation that ignores
-// case and accents. "vs_raw" is the table context's time over the raw time, "cpu_vs_raw" the same in CPU
-// time.
+// same work in the same run, over 100,000 records: a query on an indexed field (10,000 searches
+// into the current selection, each loading the first record found, as a search does) and an
+// order by a text field with an ICU collation that ignores case and accents. The raw side keeps
+// its statement prepared and reads the first row's values, as a careful SQLite program would, with
+// the page cache the table context's connection has ("cache_kb"). "vs_raw" is the table context's
+// time over the raw time, "cpu_vs_raw" the same in CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -33,7 +35,7 @@ using namespace nexa;
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr int kSearches = 1000;
+constexpr int kSearches = 10000;
 
 
 std::u16string NameOf(int i) {
@@ -90,6 +92,10 @@ struct Raw {
     std::filesystem::remove_all(folder);
   }
 
+  void SetCache(sLONG8 bytes) {
+    sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(bytes / 1024)).c_str(), nullptr, nullptr, nullptr);
+  }
+
   sLONG8 Collect(const char* sql, sLONG8 key) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
@@ -97,6 +103,21 @@ struct Raw {
     std::vector<sLONG> records;
     while (sqlite3_step(stmt) == SQLITE_ROW) records.push_back(sLONG(sqlite3_column_int64(stmt, 0)));
     sqlite3_finalize(stmt);
+    return sLONG8(records.size()) + (records.empty() ? 0 : records.front());
+  }
+
+  // The records of one key into a selection, with the first one's values read.
+  sLONG8 Search(sqlite3_stmt* stmt, sLONG8 key, std::vector<sLONG>& records) {
+    sqlite3_bind_int64(stmt, 1, key);
+    records.clear();
+    sLONG8 first = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (records.empty())
+        first = sqlite3_column_int64(stmt, 1) + sqlite3_column_int64(stmt, 2) + sqlite3_column_bytes16(stmt, 3);
+      records.push_back(sLONG(sqlite3_column_int64(stmt, 0)));
+    }
+    sqlite3_reset(stmt);
+    benchmark::DoNotOptimize(first);
     return sLONG8(records.size()) + (records.empty() ? 0 : records.front());
   }
 };
@@ -159,6 +180,8 @@ struct Process {
     std::filesystem::remove_all(folder);
   }
 
+  sLONG8 CacheShare() const { return engine->GetCacheShare(); }
+
   sLONG8 Search(sLONG key) {
     VQueryLines lines;
     lines.AddLine(GetTableProxy(1), 1, 1, 0, DBQzValue::Integer(key));
@@ -179,14 +202,19 @@ std::vector<sLONG> Keys() {
 void BM_IndexedQuery(benchmark::State& state) {
   Raw raw;
   Process process;
+  sLONG8 cache = process.CacheShare();
+  raw.SetCache(cache);
   std::vector<sLONG> keys = Keys();
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(raw.db, "SELECT rn, st, f1, f2 FROM t1 WHERE f1 = ?1 ORDER BY rn", -1, &stmt, nullptr);
+  std::vector<sLONG> records;
   TimeSum mine, theirs;
   for (auto _ : state) {
     state.PauseTiming();
     sLONG8 expected = 0;
     {
       StTimed timed(theirs);
-      for (sLONG key : keys) expected += raw.Collect("SELECT rn FROM t1 WHERE f1 = ?1 ORDER BY rn", key);
+      for (sLONG key : keys) expected += raw.Search(stmt, key, records);
     }
     state.ResumeTiming();
     sLONG8 got = 0;
@@ -196,6 +224,8 @@ void BM_IndexedQuery(benchmark::State& state) {
     }
     if (got != expected) state.SkipWithError("the table context found other records than SQLite");
   }
+  sqlite3_finalize(stmt);
+  state.counters["cache_kb"] = double(cache) / 1024;
   state.counters["raw_s"] = theirs.wall / double(state.iterations());
   state.counters["vs_raw"] = mine.wall / theirs.wall;
   state.counters["cpu_vs_raw"] = mine.cpu / theirs.cpu;
@@ -204,6 +234,7 @@ void BM_IndexedQuery(benchmark::State& state) {
 void BM_OrderByText(benchmark::State& state) {
   Raw raw;
   Process process;
+  raw.SetCache(process.CacheShare());
   VSortLines lines;
   lines.AddField(GetTableProxy(1), 2, 1, 0);
   TimeSum mine, theirs;

@@ -1,7 +1,9 @@
 // The engine against raw SQLite doing the same work in the same run: 100,000 record inserts in
-// one transaction, and 10,000 lookups through an index that each read the found record. The
-// "vs_raw" counter is the engine's time over the raw time (the goal is at most 1.5), "cpu_vs_raw" the same
-// in CPU time.
+// one transaction, and 10,000 lookups through an index that each read the found record. Each
+// runs at two page cache sizes (the argument, in KiB): SQLite's default and a large one. The
+// engine's budget is set so that its context's connection has that cache, and the raw connection
+// has the same ("cache_kb" shows the engine's share). The "vs_raw" counter is the engine's time
+// over the raw time (the goal is at most 1.5), "cpu_vs_raw" the same in CPU time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -42,9 +44,10 @@ std::string NameOf(int i) { return "customer number " + std::to_string(i); }
 
 // --- raw SQLite -----------------------------------------------------------------------------------
 
-sqlite3* RawOpen(const std::string& path) {
+sqlite3* RawOpen(const std::string& path, sLONG8 cacheKB) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(cacheKB)).c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db,
                "PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                "CREATE TABLE t1(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2, f3);"
@@ -93,8 +96,9 @@ struct Engine {
   VRefPtr<CDBQzBaseContext> bc;
   VRefPtr<CDBQzTable> table;
 
-  explicit Engine(const Scratch& scratch) {
+  Engine(const Scratch& scratch, sLONG8 cacheKB) {
     VError err;
+    CDBQzManager::RetainManager()->SetCacheSize(cacheKB * 1024);
     base = CDBQzManager::RetainManager()->CreateBase(scratch.File("b.QZB"), DBQzBaseOptions(), err);
     DBQzTableDefinition def;
     def.name = VString("Customer");
@@ -111,7 +115,10 @@ struct Engine {
     base->CreateDataFile(scratch.File("b.QZD"));
     context = CDBQzManager::RetainManager()->NewContext();
     bc = context->RetainBaseContext(base.Get());
+    bc->GetConnection(err);
   }
+
+  double CacheKB() const { return double(base->GetCacheShare()) / 1024; }
 
   void Insert() {
     bc->StartTransaction();
@@ -154,11 +161,12 @@ std::vector<int> LookupKeys() {
 
 void BM_Insert100k(benchmark::State& state) {
   TimeSum engine, raw;
+  double cacheKB = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       Scratch scratch;
-      sqlite3* db = RawOpen(scratch.File("raw.db"));
+      sqlite3* db = RawOpen(scratch.File("raw.db"), state.range(0));
       {
         StTimed timed(raw);
         RawInsert(db);
@@ -166,7 +174,8 @@ void BM_Insert100k(benchmark::State& state) {
       sqlite3_close(db);
     }
     Scratch scratch;
-    Engine e(scratch);
+    Engine e(scratch, state.range(0));
+    cacheKB = e.CacheKB();
     state.ResumeTiming();
     {
       StTimed timed(engine);
@@ -176,6 +185,7 @@ void BM_Insert100k(benchmark::State& state) {
     e.base->Close();
     state.ResumeTiming();
   }
+  state.counters["cache_kb"] = cacheKB;
   state.counters["raw_s"] = raw.wall / double(state.iterations());
   state.counters["vs_raw"] = engine.wall / raw.wall;
   state.counters["cpu_vs_raw"] = engine.cpu / raw.cpu;
@@ -183,9 +193,9 @@ void BM_Insert100k(benchmark::State& state) {
 
 void BM_IndexedLookups10k(benchmark::State& state) {
   Scratch rawScratch, engineScratch;
-  sqlite3* db = RawOpen(rawScratch.File("raw.db"));
+  sqlite3* db = RawOpen(rawScratch.File("raw.db"), state.range(0));
   RawInsert(db);
-  Engine e(engineScratch);
+  Engine e(engineScratch, state.range(0));
   e.Insert();
   std::vector<int> keys = LookupKeys();
   TimeSum engine, raw;
@@ -206,6 +216,7 @@ void BM_IndexedLookups10k(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(check);
   sqlite3_close(db);
+  state.counters["cache_kb"] = e.CacheKB();
   state.counters["raw_s"] = raw.wall / double(state.iterations());
   state.counters["vs_raw"] = engine.wall / raw.wall;
   state.counters["cpu_vs_raw"] = engine.cpu / raw.cpu;
@@ -213,6 +224,6 @@ void BM_IndexedLookups10k(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Insert100k)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IndexedLookups10k)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Insert100k)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexedLookups10k)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

@@ -5,11 +5,14 @@
 #include "commands/DatabaseCommandLists.h"
 #include "commands/WebCommandList.h"
 #include "commands/SQLCommandList.h"
+#include "commands/ODBCCommandList.h"
 #include "commands/DocumentCommandLists.h"
 #include "commands/LanguageCommandList.h"
 #include "commands/SelectionCommandList.h"
 #include "commands/FormEventCommandList.h"
+#include "commands/FormWindowCommandList.h"
 #include "commands/XmlCommandList.h"
+#include "commands/ProcessCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -58,12 +61,15 @@
   QZ_BUILT_COMMAND(Command_642)                                                                     \
   QZ_DATABASE_COMMANDS                                                                               \
   QZ_SQL_COMMANDS                                                                                    \
+  QZ_ODBC_COMMANDS                                                                                   \
   QZ_DOCUMENT_COMMANDS                                                                               \
   QZ_WEB_COMMANDS                                                                                    \
   QZ_LANGUAGE_COMMANDS                                                                               \
   QZ_FORM_EVENT_COMMANDS                                                                             \
+  QZ_FORM_WINDOW_COMMANDS                                                                            \
   QZ_SELECTION_COMMANDS                                                                              \
-  QZ_XML_COMMANDS
+  QZ_XML_COMMANDS                                                                                    \
+  QZ_PROCESS_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

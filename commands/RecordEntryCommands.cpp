@@ -6,7 +6,12 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBQzTableProxy.h"
 #include "design/ProcessDebugger.h"
+#include "design/VCurrentForm.h"
+#include "forms/input/InputForms.h"
+#include "forms/records/VFormList.h"
+#include "platform/winsys/WindowServer.h"
 #include "forms/RecordEntryForms.h"
 #include "forms/VFormContext.h"
 #include "forms/saisierec.h"
@@ -50,14 +55,44 @@ bool BeginRecordEntry(CommandCall& call, RecordEntry& entry) {
   return !IsCallingProcessPrinting();
 }
 
-bool ShowInputForm(VDBTableContext* context, sLONG recordNumber, sLONG table, bool withMenuBar) {
+// The table context's input form: the one chosen for it, else the table's default, else its
+// first form.
+nexa::VRefPtr<VCurrentForm> InputFormOf(VDBTableContext* context) {
+  VDBQzTableProxy* table = context->GetTableProxy();
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(table));
+  if (VCurrentForm* chosen = VCurrentForm::FromSlot(context->GetFormSlot(0)); chosen && chosen->HasForm()) {
+    form->SetForm(chosen->GetFormKey(), chosen->GetFormName());
+    return form;
+  }
+  VFormList* forms = table ? table->GetFormList() : nullptr;
+  if (!forms || forms->CountForms() == 0) return form;
+  sLONG index = forms->FindFormByKey(forms->GetFirstSelectedValue());
+  sLONG key = 0;
+  nexa::VString name;
+  if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);
+  return form;
+}
+
+bool ShowInputForm(const CommandCall& call, VDBTableContext* context, sLONG recordNumber, sLONG table,
+                   bool withMenuBar) {
   EnterEntryMode();
-  bool validated = ShowRecordInputForm(context->GetTableProxy(), recordNumber, table, 1, 0, withMenuBar);
+  nexa::VRefPtr<VCurrentForm> form = InputFormOf(context);
+  bool validated;
+  if (nexa::GetWindowServer() && form->HasForm()) {
+    validated = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kRecord);
+    // An accepted entry stores the record; a new record that was not accepted is dropped.
+    if (validated)
+      validated = context->SaveCurrentRecord(1);
+    else if (recordNumber == kNewRecordNumber && context->IsCurrentRecordNew())
+      context->UnloadRecord(true);
+  } else {
+    validated = ShowRecordInputForm(context->GetTableProxy(), recordNumber, table, 1, 0, withMenuBar);
+  }
   LeaveEntryMode();
   return validated;
 }
 
-bool EnterCurrentRecord(VDBTableContext* context, sLONG table, bool withMenuBar) {
+bool EnterCurrentRecord(const CommandCall& call, VDBTableContext* context, sLONG table, bool withMenuBar) {
   sLONG index = context->GetSelectedRecordIndex();
   if (index < 0 || index >= context->GetSelectionCount()) return false;
   context->UnloadRecord(true);
@@ -72,7 +107,7 @@ bool EnterCurrentRecord(VDBTableContext* context, sLONG table, bool withMenuBar)
     AlertRecordInUse(context, 0);
     return false;
   }
-  return ShowInputForm(context, number, table, withMenuBar);
+  return ShowInputForm(call, context, number, table, withMenuBar);
 }
 
 // The table, then an optional selection mode (0 to 2), an optional list entry flag and up to two
@@ -121,7 +156,7 @@ void DoNewRecordEntry(CommandCall& call, sLONG) {
   bool validated = false;
   if (BeginRecordEntry(call, entry)) {
     entry.context->CreateRecord(3);
-    validated = ShowInputForm(entry.context, kNewRecordNumber, entry.table, entry.withMenuBar);
+    validated = ShowInputForm(call, entry.context, kNewRecordNumber, entry.table, entry.withMenuBar);
   }
   SetOKVariable(call, validated);
 }
@@ -129,7 +164,7 @@ void DoNewRecordEntry(CommandCall& call, sLONG) {
 // 57
 void DoCurrentRecordEntry(CommandCall& call, sLONG) {
   RecordEntry entry;
-  bool validated = BeginRecordEntry(call, entry) && EnterCurrentRecord(entry.context, entry.table, entry.withMenuBar);
+  bool validated = BeginRecordEntry(call, entry) && EnterCurrentRecord(call, entry.context, entry.table, entry.withMenuBar);
   SetOKVariable(call, validated);
 }
 

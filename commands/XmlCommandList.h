@@ -14,7 +14,14 @@
   QZ_BUILT_COMMAND(Command_1010) QZ_BUILT_COMMAND(Command_1053) QZ_BUILT_COMMAND(Command_1080)       \
   QZ_BUILT_COMMAND(Command_1081) QZ_BUILT_COMMAND(Command_1084) QZ_BUILT_COMMAND(Command_1088)       \
   QZ_BUILT_COMMAND(Command_1091) QZ_BUILT_COMMAND(Command_895) QZ_BUILT_COMMAND(XsltApplyTransformationCommand) \
+  QZ_BUILT_COMMAND(XsltSetParameterCommand)                                                          \
   QZ_BUILT_COMMAND(Command_884)                                                                      \
+  /* event reading and writing, options */                                                           \
+  QZ_BUILT_COMMAND(Command_851) QZ_BUILT_COMMAND(Command_852) QZ_BUILT_COMMAND(Command_853)          \
+  QZ_BUILT_COMMAND(Command_854) QZ_BUILT_COMMAND(Command_855) QZ_BUILT_COMMAND(Command_856)          \
+  QZ_BUILT_COMMAND(Command_857) QZ_BUILT_COMMAND(Command_858) QZ_BUILT_COMMAND(Command_860)          \
+  QZ_BUILT_COMMAND(Command_873) QZ_BUILT_COMMAND(Command_1090) QZ_BUILT_COMMAND(Command_1096)        \
+  QZ_BUILT_COMMAND(Command_1082) QZ_BUILT_COMMAND(Command_1083) QZ_BUILT_COMMAND(Command_1097)       \
   /* PHP */                                                                                          \
   QZ_BUILT_COMMAND(Command_1058) QZ_BUILT_COMMAND(Command_1059) QZ_BUILT_COMMAND(Command_1060)       \
   QZ_BUILT_COMMAND(Command_1061)

@@ -8,7 +8,11 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
+#include "commands/XmlCommandSupport.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VFile.h"
@@ -29,40 +33,7 @@ using namespace xercesc;
 
 namespace {
 
-// XML error codes.
-enum : sWORD {
-  kXmlErrNode = -9760,
-  kXmlErrNoDocument = -9915,
-  kXmlErrArray = -9917,
-  kXmlErrName = -9918,
-  kXmlErrEncoding = -9919,
-  kXmlErrNoValue = -9922,
-  kXmlErrAttributeName = -9923,
-  kXmlErrPath = -9925,
-  kXmlErrReference = -9926,
-  kXmlErrDocumentReference = -9927,
-  kXmlErrNoChild = -9928,
-  kXmlErrIndex = -9929,
-  kXmlErrNoAttribute = -9930,
-  kXmlErrNoAttributeAt = -9931,
-  kXmlErrParse = -9935,
-  kXsltError = 9980,
-};
-constexpr sLONG kParseProblems = 1, kCommandProblems = 2;  // titles of list 93
 constexpr uint8_t kAnyType = 12;
-
-// Parse problems and the other XML errors: the code's text with the detail, and what was being
-// done as the action.
-void ReportXMLError(const CommandCall& call, sLONG category, sWORD code, const VString& text = VString()) {
-  VString action(category == kParseProblems ? "Reading the XML document." : "Working on the XML document.");
-  ReportError(call.block, new VErrorQz_generic(code, action, text, VString()), false);
-}
-
-VString Text(const CommandCall& call, sLONG n) {
-  VString text;
-  GetTextParameter(call, n, text);
-  return text;
-}
 
 XMLReference ReferenceParameter(const CommandCall& call, sLONG n, bool documentOption = true) {
   return DecodeElementReference(Text(call, n), documentOption);
@@ -92,25 +63,6 @@ void RefuseReference(CommandCall& call, bool withResult) {
   if (withResult) SetNullResult(call);
 }
 
-// The XML text into parameter N, converted to its kind.
-bool StoreXMLText(const CommandCall& call, sLONG n, const VString& text) {
-  if (n > call.parameterCount) return true;
-  uint8_t type = GetParameterType(call, n);
-  ValueCell cell{};
-  if (!XMLTextToCell(text, type, &cell)) return false;
-  bool stored = SetParameterValue(call, n, &cell, kAnyType);
-  ClearValueCell(&cell);
-  return stored;
-}
-
-bool ParameterToXMLText(const CommandCall& call, sLONG n, VString& out, const VXMLSettings& settings,
-                        bool blobAsUTF8 = false) {
-  ValueCell cell{};
-  if (!CopyParameterValue(call, n, &cell)) return false;
-  bool done = ValueToXMLText(&cell, out, true, settings, blobAsUTF8);
-  ClearValueCell(&cell);
-  return done;
-}
 
 // Text and CDATA of a node: a text or CDATA node alone, else its children (entity references
 // walked into).
@@ -159,7 +111,29 @@ bool SameName(DOMNode* node, const VString& name) {
   return XMLToVString(node->getNodeName()).EqualToString(name, false);
 }
 
-// Name and value parameters in pairs from `first`; a name "path/attribute" moves the target.
+// One attribute; a name "path/attribute" moves the target to the element at the path.
+bool SetOneAttribute(const CommandCall& call, XMLQzDoc* doc, DOMElement*& target, VString name, const VString& value) {
+  std::u16string_view view = name.View();
+  size_t slash = view.rfind(u'/');
+  if (slash != std::u16string_view::npos) {
+    VString path(view.substr(0, slash));
+    if (VXmlPrefs::CheckElementPath(path).valid) {
+      if (DOMElement* moved = VXmlPrefs::FindElementByPath(target, path, false, false)) {
+        target = moved;
+        name = VString(view.substr(slash + 1));
+      }
+    }
+  }
+  if (!VXmlPrefs::IsValidXMLName(name)) {
+    ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
+    return false;
+  }
+  target->setAttribute(XMLText(name), XMLText(value));
+  doc->SetIdentifiersPending();
+  return true;
+}
+
+// Name and value parameters in pairs from `first`.
 bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, DOMElement* element, sLONG first) {
   DOMElement* target = element;
   for (sLONG n = first; n <= call.parameterCount; n += 2) {
@@ -173,23 +147,34 @@ bool SetAttributesFromParameters(const CommandCall& call, XMLQzDoc* doc, DOMElem
       ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
       return false;
     }
-    std::u16string_view view = name.View();
-    size_t slash = view.rfind(u'/');
-    if (slash != std::u16string_view::npos) {
-      VString path(view.substr(0, slash));
-      if (VXmlPrefs::CheckElementPath(path).valid) {
-        if (DOMElement* moved = VXmlPrefs::FindElementByPath(target, path, false, false)) {
-          target = moved;
-          name = VString(view.substr(slash + 1));
-        }
-      }
-    }
-    if (!VXmlPrefs::IsValidXMLName(name)) {
-      ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
+    if (!SetOneAttribute(call, doc, target, name, value)) return false;
+  }
+  return true;
+}
+
+// Pairs of arrays (names, values) from `first`.
+bool SetAttributesFromArrays(const CommandCall& call, XMLQzDoc* doc, DOMElement* element, sLONG first) {
+  DOMElement* target = element;
+  for (sLONG n = first; n <= call.parameterCount; n += 2) {
+    if (!IsArrayValueType(GetParameterType(call, n)) ||
+        (n + 1 <= call.parameterCount && !IsArrayValueType(GetParameterType(call, n + 1)))) {
+      RaiseLanguageError(call.block, kXmlErrLanguageArray);
       return false;
     }
-    target->setAttribute(XMLText(name), XMLText(value));
-    doc->SetIdentifiersPending();
+    XMLAttributePairs pairs;
+    nexa::sWORD error = 0;
+    if (!ReadArrayPairs(call, n, n + 1, doc->GetSettings(), pairs, error)) return false;
+    for (const auto& [name, value] : pairs) {
+      if (name.IsEmpty()) {
+        ReportXMLError(call, kCommandProblems, kXmlErrAttributeName);
+        return false;
+      }
+      if (!SetOneAttribute(call, doc, target, name, value)) return false;
+    }
+    if (error != 0) {
+      ReportXMLError(call, kCommandProblems, error);
+      return false;
+    }
   }
   return true;
 }
@@ -594,16 +579,26 @@ void Command_863(CommandCall& call, sLONG) {
   SetOKVariable(call, SetTextParameter(call, 2, text));
 }
 
+namespace {
+
+// An element path from parameter N; an invalid one gives -9918, OK 0 and the null reference.
+bool PathParameter(CommandCall& call, sLONG n, VString& path) {
+  path = Text(call, n);
+  if (VXmlPrefs::CheckElementPath(path).valid) return true;
+  ReportXMLError(call, kCommandProblems, kXmlErrName);
+  SetOKVariable(call, false);
+  SetNullResult(call);
+  return false;
+}
+
+}  // namespace
+
 // Find XML element by path; with a third parameter every match.
 void Command_864(CommandCall& call, sLONG) {
   XMLReference ref = ElementParameter(call, 1);
   if (!ref.node) return SetNullResult(call);
-  VString path = Text(call, 2);
-  if (!VXmlPrefs::CheckElementPath(path).valid) {
-    ReportXMLError(call, kCommandProblems, kXmlErrName);
-    SetOKVariable(call, false);
-    return SetNullResult(call);
-  }
+  VString path;
+  if (!PathParameter(call, 2, path)) return;
   auto* element = static_cast<DOMElement*>(ref.node);
   if (call.parameterCount <= 2) {
     DOMElement* found = VXmlPrefs::FindElementByPath(element, path, false, false);
@@ -766,7 +761,61 @@ void Command_1088(CommandCall& call, sLONG) {
   SetReferenceResult(call, ref.doc, ref.doc->GetDocument());
 }
 
-// Append XML node of a kind: 2 comment, 3 processing instruction, 6 text, 7 CDATA, 11 element.
+namespace {
+
+// "name PUBLIC "public" ["system"]" or "name SYSTEM ["system"]": the document's type, made or
+// replaced. Null when the text does not read so.
+DOMNode* SetDocumentType(XMLQzDoc* doc, const VString& text) {
+  std::u16string_view view = text.View();
+  const char16_t* blanks = u" \t\n\f\r";
+  size_t at = 0;
+  auto word = [&](VString& out) {
+    at = view.find_first_not_of(blanks, at);
+    if (at == view.npos) return false;
+    size_t end = view.find_first_of(blanks, at);
+    if (end == view.npos) end = view.size();
+    out = VString(view.substr(at, end - at));
+    at = end;
+    return true;
+  };
+  auto quoted = [&](VString& out) {
+    at = view.find_first_not_of(blanks, at);
+    if (at == view.npos || view[at] != u'"') return false;
+    size_t end = view.find(u'"', at + 1);
+    if (end == view.npos) end = view.size();
+    out = VString(view.substr(at + 1, end - at - 1));
+    at = end < view.size() ? end + 1 : end;
+    return true;
+  };
+  VString name, keyword, publicId, systemId;
+  if (!word(name) || !word(keyword) || !VXmlPrefs::IsValidXMLName(name)) return nullptr;
+  bool hasPublic = false, hasSystem = false;
+  if (keyword.EqualToStringRaw(VString("PUBLIC"))) {
+    if (!quoted(publicId)) return nullptr;
+    hasPublic = true;
+    hasSystem = quoted(systemId);
+  } else if (keyword.EqualToStringRaw(VString("SYSTEM"))) {
+    hasSystem = quoted(systemId);
+  } else {
+    return nullptr;
+  }
+  DOMDocument* document = doc->GetDocument();
+  DOMDocumentType* type = document->getImplementation()->createDocumentType(
+      XMLText(name), hasPublic ? XMLText(publicId) : nullptr, hasSystem ? XMLText(systemId) : nullptr);
+  if (DOMDocumentType* old = document->getDoctype()) {
+    doc->ForgetSubtree(old, true);
+    document->replaceChild(type, old)->release();
+  } else {
+    document->insertBefore(type, document->getFirstChild());
+  }
+  doc->ReadDocumentType();
+  return type;
+}
+
+}  // namespace
+
+// Append XML node of a kind: 2 comment, 3 processing instruction, 6 text, 7 CDATA, 10 document
+// type, 11 element.
 void Command_1080(CommandCall& call, sLONG) {
   XMLReference ref = ReferenceParameter(call, 1, false);
   if (!ref.node || (ref.kind != DOMNode::ELEMENT_NODE && ref.kind != DOMNode::DOCUMENT_NODE))
@@ -807,6 +856,7 @@ void Command_1080(CommandCall& call, sLONG) {
         case 7:
           if (!onDocument) made = ref.node->appendChild(document->createCDATASection(XMLText(value)));
           break;
+        case 10: made = SetDocumentType(ref.doc, value); break;
         case 11:
           if (onDocument) break;
           if (value.View().find(u'<') != std::u16string_view::npos && ParseFragmentInto(value, ref.node, nullptr)) {
@@ -828,6 +878,86 @@ void Command_1080(CommandCall& call, sLONG) {
   }
   SetOKVariable(call, true);
   SetReferenceResult(call, ref.doc, made);
+}
+
+namespace {
+
+// Copies (mode absent or 0) or moves the source element into the target, before `before` or
+// at the end.
+void CopyOrMoveElement(CommandCall& call, sLONG modeParameter, bool insert) {
+  XMLReference target = ReferenceParameter(call, 1), source = ReferenceParameter(call, 2);
+  if (!target.node || target.kind != DOMNode::ELEMENT_NODE || !source.node || source.kind != DOMNode::ELEMENT_NODE)
+    return RefuseReference(call, true);
+  bool move = call.parameterCount >= modeParameter && GetLongParameter(call, modeParameter) != 0;
+  DOMNode* before = nullptr;
+  if (insert) {
+    sLONG index = GetLongParameter(call, 3) - 1;
+    if (index < 0 || XMLSize_t(index) >= target.node->getChildNodes()->getLength()) index = 0;
+    DOMNode* first = nullptr;
+    sLONG count = 0;
+    for (DOMNode* child = target.node->getFirstChild(); child && !before; child = child->getNextSibling()) {
+      if (child->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+      if (!first) first = child;
+      if (count++ == index) before = child;
+    }
+    if (!before) before = first;
+  }
+  DOMNode* placed = nullptr;
+  DOMNode* made = nullptr;
+  try {
+    bool sameDocument = target.doc == source.doc;
+    // An element never goes inside itself.
+    for (DOMNode* up = target.node; sameDocument && move && up; up = up->getParentNode())
+      if (up == source.node) throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
+    DOMNode* node = nullptr;
+    if (sameDocument) {
+      node = move ? source.node : (made = source.node->cloneNode(true));
+    } else {
+      node = made = target.doc->GetDocument()->importNode(source.node, true);
+    }
+    placed = target.node->insertBefore(node, before);
+    made = nullptr;
+    if (move && !sameDocument) {
+      source.doc->ForgetSubtree(source.node, true);
+      if (DOMNode* parent = source.node->getParentNode()) parent->removeChild(source.node);
+      if (source.node == source.doc->GetRoot())
+        source.doc->RegisterNode(source.node);
+      else
+        source.node->release();
+    }
+  } catch (...) {
+    placed = nullptr;
+  }
+  if (made) made->release();
+  if (!placed) {
+    ReportXMLError(call, kCommandProblems, kXmlErrNode);
+    SetOKVariable(call, false);
+    return SetNullResult(call);
+  }
+  target.doc->SetIdentifiersPending();
+  SetOKVariable(call, true);
+  SetReferenceResult(call, target.doc, placed);
+}
+
+}  // namespace
+
+// Append XML element copy (or move), Insert XML element copy (or move).
+void Command_1082(CommandCall& call, sLONG) { CopyOrMoveElement(call, 3, false); }
+void Command_1083(CommandCall& call, sLONG) { CopyOrMoveElement(call, 4, true); }
+
+// Create XML element at path: the last element of the path is always made; attributes from
+// pairs of arrays.
+void Command_1097(CommandCall& call, sLONG) {
+  XMLReference ref = ElementParameter(call, 1);
+  if (!ref.node) return SetNullResult(call);
+  VString path;
+  if (!PathParameter(call, 2, path)) return;
+  Guarded(call, [&] {
+    DOMElement* made = VXmlPrefs::FindElementByPath(static_cast<DOMElement*>(ref.node), path, true, true);
+    bool ok = made && (call.parameterCount <= 2 || SetAttributesFromArrays(call, ref.doc, made, 3));
+    SetOKVariable(call, ok);
+    ok ? SetReferenceResult(call, ref.doc, made) : SetNullResult(call);
+  });
 }
 
 // XML child nodes: kinds and values (references for elements).
@@ -949,22 +1079,67 @@ void Command_895(CommandCall& call, sLONG selector) {
 
 namespace {
 
-// The last XSLT problem of the process, read back by the XSLT error command.
-struct XsltErrorRecord {
-  bool used = false;
-  VString message;
-};
-XsltErrorRecord gXsltError;
+// The process's transformer, made by its first XSLT command when `create`.
+XSLTCommands* ProcessXSLT(const CommandCall& call, bool create) {
+  VDBLanguageContext* context = GetCallLanguageContext(call);
+  if (!context) return nullptr;
+  auto* xslt = static_cast<XSLTCommands*>(context->GetXSLTState());
+  if (xslt || !create) return xslt;
+  auto made = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  context->SetXSLTState(made.Get());
+  return made.Get();
+}
+
+// 16 uppercase hexadecimal digits: no XML text looks like that.
+bool IsElementReferenceText(const VString& text) {
+  if (text.GetLength() != 16) return false;
+  for (sLONG i = 0; i < 16; ++i) {
+    nexa::UniChar c = text.GetCPointer()[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// An open document through the stylesheet into a new open document, whose root element's
+// reference goes to parameter 3. The source is read where it lies, never written out and parsed
+// again.
+void TransformOpenDocument(CommandCall& call, XSLTCommands* xslt, const VString& reference) {
+  XMLReference ref = DecodeElementReference(reference, true);
+  if (!ref.doc) return RefuseReference(call, false);
+  if (GetParameterType(call, 3) == VT_BLOB) return (void)RaiseCommandError(call.block, kErrWrongKind, VT_TEXT);
+  nexa::VRefPtr<nexa::VFile> sheet;
+  if (!GetFileParameter(call, 2, true, sheet) || !sheet) return;
+  VString sheetPath;
+  sheet->GetPath(sheetPath);
+  DOMDocument* made = nullptr;
+  if (xslt->TransformDocument(ref.doc->GetDocument(), sheetPath.ToUTF8(), made) != 0) {
+    ReportXMLError(call, kCommandProblems, kXsltError, VString(xslt->GetErrorMessage().c_str()));
+    return;
+  }
+  DOMElement* root = made->getDocumentElement();
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(nullptr, made, root, nullptr);
+  doc->RegisterNode(root);
+  if (!SetTextParameter(call, 3, MakeElementReference(doc, root))) {
+    GetXMLManager()->CloseDocument(doc);
+    return;
+  }
+  SetOKVariable(call, true);
+}
 
 }  // namespace
 
-// Apply XSLT: source (BLOB or text), stylesheet file, result (BLOB or text variable).
+// Apply XSLT: source (BLOB or text), stylesheet file, result (BLOB or text variable). The
+// stylesheet is compiled once and kept while its file stays the same. A source that is an element
+// reference transforms its open document into a new one, whose reference is the result.
 void XsltApplyTransformationCommand(CommandCall& call, sLONG) {
-  gXsltError.used = true;
-  gXsltError.message.Clear();
   SetOKVariable(call, false);
+  XSLTCommands* xslt = ProcessXSLT(call, true);
+  if (!xslt) return;
+  xslt->ClearError();
   XMLParseSource source;
   if (!ReadBytesOrText(call, 1, source)) return (void)RaiseCommandError(call.block, kErrWrongKind, VT_BLOB);
+  if (source.kind == XMLParseSource::kText && IsElementReferenceText(source.text))
+    return TransformOpenDocument(call, xslt, source.text);
   std::string xml = source.kind == XMLParseSource::kBytes ? source.bytes : source.text.ToUTF8();
   if (source.kind == XMLParseSource::kText) {
     // The text is Unicode whatever its declaration says; it travels as UTF-8.
@@ -975,20 +1150,28 @@ void XsltApplyTransformationCommand(CommandCall& call, sLONG) {
   if (!GetFileParameter(call, 2, true, sheet) || !sheet) return;
   VString sheetPath;
   sheet->GetPath(sheetPath);
-  std::string out, error;
-  if (XSLTCommands::TransformBlobWithStylesheet(xml, sheetPath.ToUTF8(), out, &error) != 0) {
-    gXsltError.message = VString(error.c_str());
-    ReportXMLError(call, kCommandProblems, kXsltError, gXsltError.message);
+  std::string out;
+  if (xslt->Transform(xml, sheetPath.ToUTF8(), out) != 0) {
+    ReportXMLError(call, kCommandProblems, kXsltError, VString(xslt->GetErrorMessage().c_str()));
     return;
   }
   bool ok = GetParameterType(call, 3) == VT_BLOB ? SetBlobParameter(call, 3, out) : SetTextParameter(call, 3, VString(out.c_str()));
   SetOKVariable(call, ok);
 }
 
+// Set XSLT parameter: the value is an XPath expression for the following transformations.
+void XsltSetParameterCommand(CommandCall& call, sLONG) {
+  XSLTCommands* xslt = ProcessXSLT(call, true);
+  if (!xslt) return SetOKVariable(call, false);
+  xslt->ClearError();
+  SetOKVariable(call, xslt->SetParameter(Text(call, 1).ToUTF8(), Text(call, 2).ToUTF8()) == 0);
+}
+
 // XSLT error: the message of the last transformation's problem.
 void Command_884(CommandCall& call, sLONG) {
-  if (!gXsltError.used) return;
-  if (call.parameterCount >= 1) SetTextParameter(call, 1, gXsltError.message);
+  XSLTCommands* xslt = ProcessXSLT(call, false);
+  if (!xslt) return;
+  if (call.parameterCount >= 1) SetTextParameter(call, 1, VString(xslt->GetErrorMessage().c_str()));
   if (call.parameterCount >= 2) SetLongParameter(call, 2, 0);
   if (call.parameterCount >= 3) SetLongParameter(call, 3, 0);
 }

@@ -9,9 +9,11 @@ class VDBTableContext;
 void InstallFieldAccess();
 
 // The table context of the field's table in the language context's process: table 0 stands for
-// the block's table, else the context's default table. Null without a base context, for an
-// unknown table, and for a field of a subtable (levels), which are not reached this way.
-VDBTableContext* GetFieldTableContext(VDBLanguageContext* context, calcblock* block, const FieldDesignation& field);
+// the block's table, else the context's default table. A field of a subtable (levels) gives the
+// context of the subtable it is in, and its number there in `outField`. Null without a base
+// context, for an unknown table, and for a path through a field that is no subtable.
+VDBTableContext* GetFieldTableContext(VDBLanguageContext* context, calcblock* block, const FieldDesignation& field,
+                                      nexa::sLONG* outField = nullptr);
 // A data source on the field; null when GetFieldTableContext gives none or there is no field.
 VDataSource_field* NewFieldDataSource(VDBLanguageContext* context, calcblock* block, const FieldDesignation& field,
                                       nexa::sLONG options);

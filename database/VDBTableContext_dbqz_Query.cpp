@@ -49,7 +49,10 @@ bool VDBTableContext_dbqz_Table::RunQuery(CDBQzQuery* query, VQuerySettings* des
   out = nullptr;
   nexa::CDBQzTable* table = GetEngineTable();
   if (!query || !table || !destination) return false;
-  VRefPtr<CDBQzSet> filter = GetCurrentSelection() ? GetCurrentSelection()->ToSet() : nullptr;
+  // Only a search inside the selection reads it as a set.
+  nexa::uBYTE mode = destination->GetSearchIn();
+  bool within = mode == kSearchIn_Selection || mode == kSearchIn_SelectionCombined;
+  VRefPtr<CDBQzSet> filter = within && GetCurrentSelection() ? GetCurrentSelection()->ToSet() : nullptr;
   nexa::DBQzQueryOptions options = MakeQueryOptions(*destination, filter.Get(), IsReadOnly());
   VError err = VE_OK;
   out = table->ExecuteQuery(*query, GetEngineContext(), options, err);

@@ -34,6 +34,10 @@ class VDBTableContext_dbqz_SubTable : public VDBTableContext_dbqz {
   // Runs the statement on each selected subrecord in turn; they are written with the parent.
   bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
   bool OrderSelection(VSortLines* lines) override;
+  // The subrecords of the parent's current record for which the formula is true become the
+  // selection; the destination's sets and named selections are not for subrecords.
+  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,
+                               ValueCell* arguments, VQuerySettings* destination) override;
   // Over the selected subrecords; the selection argument is not used.
   bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* ignored, ValueCell* out) override;
 

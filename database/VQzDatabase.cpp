@@ -1,4 +1,5 @@
 #include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBase.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -277,6 +278,7 @@ VQzDatabase* VQzDatabase::FindSubDatabase(const VString& name) const {
 void VQzDatabase::SetMethodList(VMethodList* list) {
   if (list == fMethodList.get()) return;
   fMethodList = Owned<VMethodList>(list, GetDatabaseServices().deleteMethodList);
+  CDBQzBase::NoteResourceChange();  // names may now find other methods
 }
 
 sLONG VQzDatabase::GetMethodNumber(const VString& name) const {
@@ -339,14 +341,28 @@ sLONG8 VQzDatabase::GetMethodCodeStamp(sLONG methodID, const void** outSource) c
   return stamp;
 }
 
+const VQzDatabase::CachedMethodCode* VQzDatabase::FindCurrentMethodCode(sLONG methodID) const {
+  auto cached = fMethodCode.find(methodID);
+  return cached != fMethodCode.end() && cached->second.epoch == CDBQzBase::GetResourceEpoch() ? &cached->second
+                                                                                             : nullptr;
+}
+
 VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError) const {
+  if (const CachedMethodCode* current = FindCurrentMethodCode(methodID)) {
+    if (outError) *outError = 0;
+    return current->tokens;
+  }
   // The stamp is taken before the bytes: a change in between shows as a stamp that moved at the
   // next call, which reads again.
   const void* source = nullptr;
   sLONG8 stamp = GetMethodCodeStamp(methodID, &source);
+  // Asking the stamp may have read them again (and moved the epoch): the epoch after it is the
+  // one this answer holds for.
+  const uLONG8 epoch = CDBQzBase::GetResourceEpoch();
   auto cached = fMethodCode.find(methodID);
   if (cached != fMethodCode.end()) {
     if (stamp != 0 && cached->second.stamp == stamp && cached->second.source == source) {
+      cached->second.epoch = epoch;
       if (outError) *outError = 0;
       return cached->second.tokens;
     }
@@ -366,7 +382,7 @@ VRefPtr<VQzTokens> VQzDatabase::LoadMethodTokens(sLONG methodID, sWORD* outError
     tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
     if (result != 0) tokens = nullptr;
   }
-  if (tokens && stamp != 0) fMethodCode[methodID] = CachedMethodCode{source, stamp, tokens};
+  if (tokens && stamp != 0) fMethodCode[methodID] = CachedMethodCode{source, stamp, tokens, epoch};
   if (outError) *outError = tokens ? sWORD(0) : error == kResErr_Refused ? kResErr_Refused : kResErr_NotFound;
   return tokens;
 }

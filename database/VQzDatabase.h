@@ -248,6 +248,7 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   bool HasCodeResource(nexa::sLONG identifier) override;
   VQzTokens* LoadCodeTokens(nexa::sLONG identifier, nexa::sWORD* outError) override;
   void CheckForCodeChanges() override;
+  nexa::uLONG8 GetCodeEpoch() override;
   bool IsMethodTraceable(nexa::sLONG identifier) override;
   // The database's own settings; a component answers as its host.
   bool IsUnicodeMode() override;
@@ -308,12 +309,17 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::sLONG fParameterLockCount = 0;
   nexa::VRefPtr<nexa::VRefCountable> fLanguageRoot;
   std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fRegisteredMethods;
-  // Method code already read, with the stamp (and store) of the resource it was read from.
+  // Method code already read, with the stamp (and store) of the resource it was read from, and
+  // the resource epoch at which that stamp was last seen current (no need to ask it again while
+  // the epoch stays).
   struct CachedMethodCode {
     const void* source;
     nexa::sLONG8 stamp;
     nexa::VRefPtr<VQzTokens> tokens;
+    nexa::uLONG8 epoch;
   };
+  // The entry for the method when it is known current without asking the stamps.
+  const CachedMethodCode* FindCurrentMethodCode(nexa::sLONG methodID) const;
   mutable std::unordered_map<nexa::sLONG, CachedMethodCode> fMethodCode;
 };
 

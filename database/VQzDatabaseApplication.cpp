@@ -10,6 +10,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBase.h"
 #include "language/values/ValueCell.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
@@ -51,6 +52,7 @@ VQzDatabase_application_impl::~VQzDatabase_application_impl() {
   fSubDatabases.clear();
   fProjectFormList.reset();
   fMethodList.reset();
+  nexa::CDBQzBase::NoteResourceChange();
   fProxies.clear();
   fRemovedProxies.clear();
   // The language root goes before the engine and the files it may still reach.

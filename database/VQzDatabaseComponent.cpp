@@ -20,6 +20,7 @@ VQzDatabase_component::VQzDatabase_component(VQzDatabase* host, sLONG kind, cons
 
 VQzDatabase_component::~VQzDatabase_component() {
   fMethodList.reset();
+  nexa::CDBQzBase::NoteResourceChange();
   fProjectFormList.reset();
   fFilters.reset();
   fSecurity = nullptr;

@@ -6,6 +6,7 @@
 #include "database/VDBFieldAccess.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBase.h"
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot_modeinterp.h"
@@ -70,7 +71,11 @@ bool VQzDatabase::GetMethodName(sLONG identifier, VString& out) {
   return false;
 }
 
-bool VQzDatabase::HasCodeResource(sLONG identifier) { return GetMethodCodeStamp(identifier) != 0; }
+bool VQzDatabase::HasCodeResource(sLONG identifier) {
+  return FindCurrentMethodCode(identifier) || GetMethodCodeStamp(identifier) != 0;
+}
+
+nexa::uLONG8 VQzDatabase::GetCodeEpoch() { return nexa::CDBQzBase::GetResourceEpoch(); }
 
 void VQzDatabase::CheckForCodeChanges() {
   if (CPseudoResManager* resources = GetPseudoResourceManager()) {
@@ -131,6 +136,7 @@ sWORD VQzDatabase::CallErrorHandler(VDBLanguageContext* context, sWORD code) {
 
 void VQzDatabase::RegisterMethod(const VString& name, VMethodInfo* method) {
   fRegisteredMethods[name.ToU16()].Set(method);
+  nexa::CDBQzBase::NoteResourceChange();  // a name may now find another method
 }
 
 bool VQzDatabase::Init_LanguageRuntime() {

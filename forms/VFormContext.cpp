@@ -13,6 +13,7 @@
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VSystem.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VResourceChain.h"
@@ -25,6 +26,7 @@ namespace {
 
 VFormContext::FormObjectFactory gFactory = nullptr;
 VFormContext::ObjectEventHandler gEventHandler = nullptr;
+VFormContext::ObjectEventTest gEventTest = nullptr;
 
 VFormList* FormListOf(VQzDatabase* database, VDBQzTableProxy* table) {
   if (!database) return nullptr;
@@ -113,7 +115,18 @@ VFormContext::~VFormContext() {
 }
 
 void VFormContext::SetFormObjectFactory(FormObjectFactory factory) { gFactory = factory; }
-void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) { gEventHandler = handler; }
+void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) {
+  gEventHandler = handler;
+  // A new handler answers for itself until a test comes with it.
+  gEventTest = nullptr;
+}
+void VFormContext::SetObjectEventTest(ObjectEventTest test) { gEventTest = test; }
+
+bool VFormContext::IsObjectEventEnabled(VObjectRecord& record, sLONG event, sLONG* outDelivered) const {
+  if (outDelivered) *outDelivered = event;
+  if (!gEventHandler) return false;
+  return !gEventTest || gEventTest(record, event, outDelivered);
+}
 
 bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool createFormMethod, bool measureOnly) {
   if (!fDefinition && info) {
@@ -340,14 +353,50 @@ sWORD VFormContext::CallFormMethod(sLONG event) {
   return fDatabase->RunFormMethodCode(fLanguageContext, this, nullptr, fTable, fFormMethod->GetMethodID(), event);
 }
 
+bool TestEventMaskBit(nexa::uLONG8 mask, sLONG code) { return code >= 0 && code < 64 && (mask >> code & 1) != 0; }
+
 bool IsFormEventEnabled(const VFormRecord* definition, sLONG code, sLONG* outDelivered) {
   if (outDelivered) *outDelivered = code;
   if (code == 0 || code == 2 || code < 0) return true;
-  if (!definition || definition->kind != kRecordForm || code > 63) return false;
-  if (definition->eventMask >> code & 1) return true;
+  if (!definition || definition->kind != kRecordForm) return false;
+  if (TestEventMaskBit(definition->eventMask, code)) return true;
   if (code != 13) return false;
   if (outDelivered) *outDelivered = 4;
-  return (definition->eventMask >> 4 & 1) != 0;
+  return TestEventMaskBit(definition->eventMask, 4);
+}
+
+bool IsFormEventWanted(const VFormRecord* definition, sLONG code) {
+  if (code == 0 || code == 2) return true;
+  if (!definition) return false;
+  if (definition->kind != kRecordForm) return true;
+  if (TestEventMaskBit(definition->eventMask, code)) return true;
+  return code == 13 && TestEventMaskBit(definition->eventMask, 4);
+}
+
+// --- timer -----------------------------------------------------------------------------------------
+
+namespace {
+constexpr sLONG kTimerEvent = 27;
+}
+
+void VFormContext::SetTimerPeriod(sLONG period) {
+  fTimerPeriod = period;
+  fLastTimerTick = nexa::VSystem::GetCurrentTicks();
+}
+
+bool VFormContext::IsTimerDue(nexa::uLONG now) const {
+  if (fTimerPeriod == 0 || !fFormMethod || !fDefinition || !TestEventMaskBit(fDefinition->eventMask, kTimerEvent))
+    return false;
+  if (fTimerPeriod == -1) return true;
+  // Ticks wrap at 32 bits: the distance is taken modulo.
+  return fTimerPeriod > 0 && nexa::uLONG(now - fLastTimerTick) > nexa::uLONG(fTimerPeriod);
+}
+
+bool VFormContext::CheckTimer() {
+  nexa::uLONG now = nexa::VSystem::GetCurrentTicks();
+  if (!IsTimerDue(now)) return false;
+  fLastTimerTick = now;
+  return true;
 }
 
 void VFormContext::ComputeSize() {

@@ -102,10 +102,16 @@ class VFormContext : public nexa::VObject {
   // or once the form is closing.
   nexa::sWORD CallFormMethod(nexa::sLONG event);
   using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
+  // Installing a handler removes the test: install the test after it.
   static void SetObjectEventHandler(ObjectEventHandler handler);
   // The method of the record's object for the event, through the installed handler; 0 without
   // one or once the form is closing.
   nexa::sWORD CallObjectMethod(VObjectRecord& record, nexa::sLONG event);
+  // Whether the record's object method runs for the event, and with which code: the installed
+  // test's answer; a handler installed without a test is always asked (it tests for itself).
+  using ObjectEventTest = bool (*)(VObjectRecord& record, nexa::sLONG event, nexa::sLONG* outDelivered);
+  static void SetObjectEventTest(ObjectEventTest test);
+  bool IsObjectEventEnabled(VObjectRecord& record, nexa::sLONG event, nexa::sLONG* outDelivered) const;
 
   // The form's size in pixels: a fixed size, or the objects' extent and the margins; 0 by 0
   // until a definition is loaded.
@@ -134,6 +140,16 @@ class VFormContext : public nexa::VObject {
   void InvalidateRect(const nexa::VRect& rect);
   nexa::VRect TakeInvalidRect();
   const nexa::VRect& GetInvalidRect() const { return fInvalid; }
+
+  // --- the form's timer ---
+  // The period in ticks: 0 no timer, -1 due at every check. Setting it starts counting anew.
+  void SetTimerPeriod(nexa::sLONG period);
+  nexa::sLONG GetTimerPeriod() const { return fTimerPeriod; }
+  // Due when the form method takes the timer event and the period was strictly exceeded since
+  // the last tick (always with -1).
+  bool IsTimerDue(nexa::uLONG now) const;
+  // When due now: the last tick becomes now, and true.
+  bool CheckTimer();
 
   nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
   nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
@@ -173,6 +189,8 @@ class VFormContext : public nexa::VObject {
   nexa::VRect fInvalid;
   bool fDialog = false;
   bool fLoadingObjects = false;
+  nexa::sLONG fTimerPeriod = 0;
+  nexa::uLONG fLastTimerTick = 0;
 };
 
 class VFormListContext : public VFormContext {
@@ -216,6 +234,13 @@ class VFormObjectIterator {
   nexa::VString fFilter;
   bool fFiltered;
 };
+
+// The code's bit of a 64-bit event mask; false for codes outside 0 to 63.
+bool TestEventMaskBit(nexa::uLONG8 mask, nexa::sLONG code);
+// The test of printing and list display: codes 0 and 2 always, every code for a definition that
+// is not a form record, else the code's bit (a double click going as a click); no definition and
+// negative codes: false.
+bool IsFormEventWanted(const VFormRecord* definition, nexa::sLONG code);
 
 // Whether the form takes the event and with which code its method gets it: codes 0 and 2 and
 // negative codes always; else the code's bit of the form's mask, a double click the form does not

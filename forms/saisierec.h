@@ -1,7 +1,10 @@
 #pragma once
 // The controller of a form shown for entry in a process: it drives the form's window and knows
 // the list that the form shows.
+#include <vector>
+
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 
 class calcblock;
 class VDBLanguageContext;
@@ -9,6 +12,12 @@ class VDBQzTableProxy;
 class VFormContext;
 class VObjectRecord;
 class VQzDatabase;
+class VQzEvent;
+namespace nexa {
+class VEvent;
+class VKeyEvent;
+class VMouseEvent;
+}  // namespace nexa
 
 class saisierec : public nexa::VObject {
  public:
@@ -62,6 +71,149 @@ class saisierec : public nexa::VObject {
   bool lastClickDouble = false;
   bool noCheck = false;               // entries are stored without their checks
 
+  // --- the entry's end ---
+  // End types: 1 cancel, 2 accept, 3 next, 4 previous, 5 first, 6 last record, 7 delete.
+  enum : nexa::uBYTE { kEndCancel = 1, kEndAccept = 2, kEndDelete = 7 };
+  bool finished = false;
+  bool cancelled = false;
+  nexa::uBYTE endType = 0;
+  // A method rejected (Reject) during the current delivery: an end asked by codes 3 and 4 is
+  // withdrawn.
+  bool rejected = false;
+  bool quiet = false;            // no load event, no click event for the accept and cancel keys
+  bool skipFieldChecks = false;  // accepting does not check the mandatory fields
+  bool editable = false;         // the record may be modified
+  bool modeless = false;
+  // The accept and cancel shortcuts (toolbox key codes and modifiers).
+  nexa::uLONG acceptKey = 43, acceptModifiers = 0;
+  nexa::uLONG cancelKey = 27, cancelModifiers = 0;
+  // The process that shows the form; its events are handled there.
+  nexa::sLONG ownerProcess = -1;
+  // Steps (an event, an idle call, opening, closing) and event deliveries running.
+  nexa::sLONG stepDepth = 0;
+  nexa::sLONG deliveryDepth = 0;
+  VObjectRecord* previousFocus = nullptr;
+  // The object the mouse went down in and the last click's time (ticks).
+  nexa::uLONG mouseDownTime = 0;
+
+  // --- event delivery ---
+  // Runs, for one event, the project method of that name (when given), the object method, and
+  // the form method (unless formFlag is clear), each when its mask takes the code; the timer
+  // event also reaches the timers of the registered contexts. The status of the first method
+  // that did not end normally (0 when all did or none ran); outResult gets the object method's
+  // answer. With refresh, the window is refreshed after the outermost delivery.
+  nexa::sWORD CallFormEventMethods(nexa::sLONG code, const nexa::VString* methodName, VObjectRecord* object,
+                                   VFormContext* subform, bool refresh, nexa::sLONG* outResult, bool formFlag);
+  // Brackets of a step: the end of the outermost step does the work left for it and shows the
+  // errors the methods left; a dying process or a quitting application ends the entry.
+  void BeginEventHandling(bool updateActions);
+  void LeaveEventHandling(bool after);
+
+  // --- timers ---
+  // Other contexts (subforms) whose timers the controller runs; each once, never its own.
+  void AddTimerContext(VFormContext* context);
+  void RemoveTimerContext(VFormContext* context);
+  bool HasDueTimer() const;
+  // The longest sleep before the controller wants an idle call (ticks): 5, or the divisor that
+  // the running timers share with it; 0 when a timer is due at every check.
+  nexa::sLONG GetIdlePeriod() const;
+  nexa::sLONG CombineTimerPeriods(nexa::sLONG base) const;
+
+  // --- actions ---
+  // The accept and cancel keys: code 4 for the form alone; a rejection keeps the entry open.
+  void RaiseKeyAction();
+  // True when a mandatory field of the record or of the form's fields is empty (its alert shown).
+  bool CheckMandatoryFields();
+  // --- the window stack (forms/input) ---
+  // Whether the controller's window may take user events now: only the form in the top form
+  // window of its process's stack does. A form under it, when asked, brings that one forward.
+  bool AcceptsEvents(bool bringForward);
+  // The answer of the last check.
+  bool GetAcceptsEvents() const { return fAcceptsEvents; }
+  void SetAcceptsEvents(bool accepts) { fAcceptsEvents = accepts; }
+  // The front-most window of the stack is not its top one.
+  bool IsStackOutOfOrder() const;
+  // Shown as a modal dialog (a window of its own outside the stack still takes events).
+  bool modal = false;
+  // A nested entry runs over the form, or it waits: it takes no events.
+  bool suspended = false;
+  // Close window asked for the form's window: it closes when the entry has ended.
+  bool closeWindowOnEnd = false;
+  // The number of windows in the process's stack when the form opened; the windows its methods
+  // open above it close after each outermost delivery.
+  nexa::sLONG windowLevel = 0;
+
+  // The standard actions of buttons and menu items (1 cancel, 2 accept, 3 to 6 record moves,
+  // 7 delete...); false when the action did not run (a refused check, an unknown action).
+  bool DoFormAction(nexa::sLONG action);
+  // A control's click that may end the entry: delivered for the object; an accepted end is
+  // withdrawn when a method rejected it or a mandatory field is empty. The object's answer.
+  nexa::sLONG RaiseControlEvent(VObjectRecord* object, nexa::sLONG code);
+
+  // --- the window side, built with the form windows (forms/input) ---
+  // Key and mouse events of the form's window, handled in the process that shows the form.
+  bool DispatchEvent(nexa::VEvent* event);
+  bool HandleKeyDown(nexa::VKeyEvent* event);
+  bool HandleShortcutKey(nexa::VKeyEvent* event);
+  // An edit command ('CUT ', 'COPY', 'PAST', 'CLER', 'UNDO', 'REDO', 'SLAL') on the focus object;
+  // false when it did not take it.
+  bool HandleEditCommand(nexa::uLONG code);
+  void HandleMouseDown(nexa::VMouseEvent* event);
+  void HandleMouseUp(nexa::VMouseEvent* event);
+  // The mouse moving over the form: the object under it is told when the mouse enters and leaves
+  // it (35, 36) and while it moves over it (37); over no object the form hears 37.
+  void HandleMouseMoved(nexa::VMouseEvent* event);
+  VObjectRecord* GetHoveredObject() const { return fHovered; }
+  // The close box: code 22 when the form takes it, else the entry ends cancelled. Whether the
+  // entry ended.
+  bool HandleCloseBox();
+  // The window became active or inactive: with an activation event the form hears of it (11,
+  // 12); a window that goes to the back stops the mouse tracking.
+  void Activate(bool active, bool activationEvent);
+  bool IsActive() const { return fActive; }
+  // The window's content changed size: the objects follow their resizing rules (grow or move
+  // with the window's right and bottom edges) and, with raise, the form hears 29. Unless forced,
+  // nothing while the window is hidden.
+  void CheckWindowSize(bool raise, bool force);
+  // The size the form was laid out for (the window's content when it showed).
+  void SetFrameSize(nexa::sLONG width, nexa::sLONG height) {
+    fFrameWidth = width;
+    fFrameHeight = height;
+  }
+  // --- standard action states ---
+  // One byte per standard action: 1 enabled, 0 disabled, 255 left as the control has it.
+  static constexpr nexa::sLONG kActionStateCount = 41;
+  void ComputeActionStates(nexa::uBYTE states[kActionStateCount]) const;
+  // The controls with a standard action are enabled or disabled by it; whether one changed.
+  bool UpdateControlActionStates();
+
+  // --- pages ---
+  // Shows the page (1 to the last page): the entry is validated first, the objects of the page
+  // and those of every page show, the form hears 56 and the first enterable object takes the
+  // focus. False when the entry was refused or there is no such page.
+  bool GotoPage(nexa::sLONG page);
+  // 8 next, 9 previous, 10 first, 11 last page, shown once the step is over; false when there
+  // is no such page.
+  bool PageAction(nexa::sLONG action);
+  // A page a method asked for (Go to page) shows once the step is over.
+  void RequestPage(nexa::sLONG page) { fRequestedPage = page; }
+  void ApplyRequestedPage();
+  nexa::sLONG GetPageCount() const;
+  // An idle call as a step: the due timers' event.
+  void IdleStep();
+  // Focus: the object (null: none) gets it with the mode (0 restored, 1 shortcut, 2 navigation
+  // key, 3 pending request); the object that had it must let its entry go first.
+  bool SetFocusTo(VObjectRecord* object, nexa::sLONG mode);
+  bool MoveFocus(bool forward, nexa::sLONG mode);
+  // The first object of the page that takes the focus gets it.
+  void RestoreFocus();
+  // The focus object's entry is checked and stored (validate) or stored as typed; false when it
+  // was refused and the focus stays.
+  bool ValidateFocusChain(bool validate);
+
+  nexa::sLONG GetNativeWindow() const { return fNativeWindow; }
+  void SetNativeWindow(nexa::sLONG window) { fNativeWindow = window; }
+
  private:
   VQzDatabase* fDatabase;  // not retained
   VDBLanguageContext* fLanguageContext;
@@ -77,7 +229,26 @@ class saisierec : public nexa::VObject {
   bool fQueryByExample = false;
   bool fEntryEnabled = true;
   nexa::sLONG fEditedRecord = -3;
+  std::vector<VFormContext*> fTimerContexts;  // not owned
+  bool fAcceptsEvents = true;
+  bool fActive = false;
+  nexa::sLONG fFrameWidth = 0, fFrameHeight = 0;
+  VObjectRecord* fHovered = nullptr;
+  nexa::sLONG fRequestedPage = 0;  // not owned: an object of the shown page
+  nexa::sLONG fMouseH = -1, fMouseV = -1;
+  bool fStartedWhileQuitting = false;
+  nexa::sLONG fNativeWindow = 0;
 };
+
+// Euclid's algorithm on signed integers.
+nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);
+// The open controllers of a process (a form shown in a window), in the order they opened.
+void RegisterProcessController(saisierec* controller);
+void UnregisterProcessController(saisierec* controller);
+std::vector<saisierec*> GetProcessControllers(nexa::sLONG process);
+// How long the current process may sleep waiting for its next event (ticks): 6 without a form;
+// else the divisor the idle periods of its controllers share (0 when one wants every check).
+nexa::sLONG ComputeFormIdlePeriod();
 
 // The controller of the block's form; null outside a form shown for entry.
 saisierec* GetBlockFormController(const calcblock* block);

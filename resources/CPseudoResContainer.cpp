@@ -10,7 +10,10 @@ using namespace nexa;
 CPseudoResContainer::CPseudoResContainer(CDBQzBase* base, bool readOnly) : fBase(base), fReadOnly(readOnly) {}
 CPseudoResContainer::~CPseudoResContainer() = default;
 
-void CPseudoResContainer::Close(bool) { fClosed = true; }
+void CPseudoResContainer::Close(bool) {
+  fClosed = true;
+  CDBQzBase::NoteResourceChange();
+}
 
 void CPseudoResContainer::SetTypeAndCreator(OsType type, OsType creator) {
   fType = type;

@@ -19,6 +19,7 @@ void CPseudoResManager::AddContainer(CPseudoResContainer* container) {
   for (const auto& c : fContainers)
     if (c.Get() == container) return;
   fContainers.emplace_back(container);
+  CDBQzBase::NoteResourceChange();
 }
 
 void CPseudoResManager::SetMainContainer(CPseudoResContainer* container) {
@@ -27,6 +28,7 @@ void CPseudoResManager::SetMainContainer(CPseudoResContainer* container) {
   VRefPtr<CPseudoResContainer> keep(container);
   if (it != fContainers.end()) fContainers.erase(it);
   fContainers.insert(fContainers.begin(), keep);
+  CDBQzBase::NoteResourceChange();
 }
 
 CPseudoResContainer* CPseudoResManager::GetMainContainer() const {
@@ -36,6 +38,7 @@ CPseudoResContainer* CPseudoResManager::GetMainContainer() const {
 void CPseudoResManager::CloseAll(bool closeFlag) {
   for (auto& c : fContainers) c->Close(closeFlag);
   fContainers.clear();
+  CDBQzBase::NoteResourceChange();
 }
 
 bool CPseudoResManager::GetResource(OsType type, sLONG id, std::vector<uBYTE>& out, sWORD* outError,

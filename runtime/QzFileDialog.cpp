@@ -59,7 +59,8 @@ bool ShowFileDialog(const VFilePath& startFolder, const VString& defaultName, co
   request.texts = {{"folder", folder.GetPath()},
                    {"name", defaultName},
                    {"types", fileTypes},
-                   {"prompt", prompt}};
+                   {"prompt", prompt},
+                   {"kind", VString(options & kFileDialogSave ? "save" : "open")}};
   request.choices = {"ok", "cancel"};
   request.defaultChoice = "cancel";
   QzDialogAnswer answer = RunHeadlessDialog(request);

@@ -1,7 +1,7 @@
 #pragma once
 // The document dialog of the language commands. Headless it asks the dialog responder: the
-// request (form "file_dialog") carries the starting folder, the proposed name, the file types
-// and the prompt; the answer's "path" values are the chosen documents, confirmed by the "ok"
+// request (form "file_dialog") carries the starting folder, the proposed name, the file types,
+// the prompt and the kind ("open" or "save"); the answer's "path" values are the chosen documents, confirmed by the "ok"
 // choice.
 #include <vector>
 

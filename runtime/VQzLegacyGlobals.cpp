@@ -9,7 +9,6 @@ sWORD gMemError = 0;
 uWORD gResFile = 0;
 void* gPort = nullptr;
 uBYTE gFlag = 0;
-sWORD gPendingCode = 0;
 
 sWORD OwnMemError() { return gMemError; }
 void SetOwnMemError(sWORD e) { gMemError = e; }
@@ -32,5 +31,4 @@ void VQzLegacyGlobals::SetPort(void* port) { gAccess->setPort(port); }
 uBYTE VQzLegacyGlobals::GetFlag() { return gFlag; }
 void VQzLegacyGlobals::SetFlag(uBYTE flag) { gFlag = flag; }
 
-sWORD GetPendingLanguageErrorCode() { return gPendingCode; }
-void SetPendingLanguageErrorCode(sWORD code) { gPendingCode = code; }
+sWORD qz_legacy::gPendingLanguageErrorCode = 0;

@@ -31,5 +31,9 @@ class VQzLegacyGlobals {
 // The pending language error code of the running process (the program's 16-bit status code):
 // 0 for none, -1000 abort, -9996 out of stack... The interpreter ends a method when it is not 0
 // after a line.
-nexa::sWORD GetPendingLanguageErrorCode();
-void SetPendingLanguageErrorCode(nexa::sWORD code);
+// Read after nearly every operand of a running line: inline.
+namespace qz_legacy {
+extern nexa::sWORD gPendingLanguageErrorCode;
+}
+inline nexa::sWORD GetPendingLanguageErrorCode() { return qz_legacy::gPendingLanguageErrorCode; }
+inline void SetPendingLanguageErrorCode(nexa::sWORD code) { qz_legacy::gPendingLanguageErrorCode = code; }

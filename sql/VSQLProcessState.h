@@ -10,7 +10,7 @@
 class VBeginEndSQLSession;
 class VDBLanguageContext;
 class VODBC_SQL_BindingsForExecute;
-class VXMLSettings;
+struct VXMLSettings;
 
 class VSQLProcessState : public nexa::VRefCountable {
  public:
@@ -21,6 +21,8 @@ class VSQLProcessState : public nexa::VRefCountable {
   nexa::VRefPtr<VBeginEndSQLSession> fQuerySession;
   std::unique_ptr<VODBC_SQL_BindingsForExecute> fLogin;
   std::unique_ptr<VXMLSettings> fXMLSettings;
+  // The ODBC commands' connection, options and bindings (an ODBCCommands), null until first used.
+  std::unique_ptr<nexa::VObject> fODBCCommands;
   nexa::sLONG fIdleTimeout = 0;  // milliseconds; 0 when never set
   nexa::sLONG fSQLCallDepth = 0;  // methods running on behalf of a statement
 

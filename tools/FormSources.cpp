@@ -13,6 +13,7 @@
 #include "database/VParameterResource.h"
 #include "design/VInMemoryDatabase.h"
 #include "design/VMethodList.h"
+#include "design/CParser.h"
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
 #include "design/GroupObject.h"
@@ -96,6 +97,11 @@ struct Named {
   const char* name;
   sLONG value;
 };
+
+// The standard actions a button may carry.
+const Named kActions[] = {{"cancel", 1}, {"accept", 2}, {"nextRecord", 3}, {"previousRecord", 4},
+                          {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7},
+                          {"nextPage", 8}, {"previousPage", 9}, {"firstPage", 10}, {"lastPage", 11}};
 
 constexpr Named kEvents[] = {
     {"load", 1},           {"validate", 3},      {"clicked", 4},          {"header", 5},
@@ -582,6 +588,13 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         v->dataKind = uBYTE(kind);
         v->displayType = -1;
         v->SetDisplayType(display, false);
+        std::string action;
+        if (!String(j, "action", action, name)) return nullptr;
+        if (!action.empty() && !ValueOf(kActions, action, v->actionCode)) {
+          Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord, deleteRecord, "
+               "nextPage, previousPage, firstPage or lastPage");
+          return nullptr;
+        }
       } else if (cls->kind == Kind::kListBox) {
         auto* l = static_cast<VLayoutGrid*>(&o);
         l->SetDataSource(V(variable), 10);
@@ -946,11 +959,23 @@ std::string FormWriter::MethodText(sLONG id) {
   sWORD result = 0;
   auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(code.data(), code.size(), &result));
   if (!tokens || result != 0) return {};
-  VString text;
-  GetTokensText(*tokens, fTable, text, &fStructure);
-  std::string out = U8(text);
-  std::replace(out.begin(), out.end(), '\r', '\n');
-  return out + "\n";
+  std::vector<VString> lines;
+  GetTokensLines(*tokens, fTable, lines, &fStructure);
+  // The tokens keep no indentation: the blocks are indented again, two spaces a level, as the
+  // method editor lays them out.
+  CParser parser(false, &fStructure);
+  std::string out;
+  sLONG level = 0;
+  for (const VString& line : lines) {
+    parser.ParseString(fTable, line);
+    const sLONG self = parser.GetIndentDelta(1), after = parser.GetIndentDelta(0);
+    // The printer leaves a space after some keywords; a line ends with its last word.
+    std::string text = U8(line);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += std::string(size_t(std::max<sLONG>(level + self, 0)) * 2, ' ') + text + "\n";
+    level = std::max<sLONG>(level + self + after, 0);
+  }
+  return out;
 }
 
 Json FormWriter::Objects(LayoutObject* first) {
@@ -1080,6 +1105,9 @@ Json FormWriter::Object(LayoutObject& o) {
     bool titled = display == 2 || display == 3 || display == 4 || (display >= 18 && display <= 20) || display == 28;
     j[titled ? "title" : "format"] = U8(format);
   }
+  if (o.IsVariable())
+    for (const Named& n : kActions)
+      if (n.value == static_cast<VarObject&>(o).actionCode) j["action"] = n.name;
   Json font = FontJSON(e.fontSpec);
   if (!font.empty() && !o.IsWebArea()) j["font"] = font;
   if (e.eventMask != kDefaultObjectEventMask) j["events"] = EventsJSON(e.eventMask);

@@ -29,6 +29,8 @@
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 #include "xml/XMLLibraries.h"
+#include "xml/XMLMgr.h"
+#include "xml/XMLParsing.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -147,6 +149,23 @@ uint8_t ElementTypeOf(uint8_t arrayType) {
 
 // --- running the method ---------------------------------------------------------------------------
 
+// An argument declared as XML: its XML content as text, or the reference of the root element of a
+// new document parsed from it (the method closes it; the null reference when it does not parse).
+// An argument holding no element gives its text.
+void XMLArgumentToCell(const SOAPReceivedArgument* received, uint8_t declaredType, ValueCell* cell) {
+  VString xml;
+  if (received) xml = received->xml.IsEmpty() ? received->text : received->xml;
+  if (declaredType == kSOAPType_DOMReference) {
+    XMLParseSource source;
+    source.kind = XMLParseSource::kText;
+    source.text = xml;
+    XMLParseResult parsed = xml.IsEmpty() ? XMLParseResult() : ParseXMLDocument(source, XMLValidation());
+    xml = parsed.doc ? MakeElementReference(parsed.doc, parsed.doc->GetRoot()) : VString(kNullElementReference);
+  }
+  cell->marker = 0;
+  StringToTextCell(xml, cell);
+}
+
 // Binds the received arguments to the parameters and process variables the cell declares, runs
 // the method and leaves its result in `result`. A 16-bit error: -43 when the method cannot run.
 nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, ValueCell& result) {
@@ -165,7 +184,10 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
     const bool array = IsArrayValueType(declared.fValueType);
     if (!array) {
       ValueCell value{};
-      SOAPTextToCell(received ? received->text : VString(), declared.fValueType, &value);
+      if (declared.fValueType == kSOAPType_XMLText || declared.fValueType == kSOAPType_DOMReference)
+        XMLArgumentToCell(received, declared.fValueType, &value);
+      else
+        SOAPTextToCell(received ? received->text : VString(), declared.fValueType, &value);
       if (declared.IsParameter() && declared.fIndex >= 1 && declared.fIndex <= count) {
         ClearValueCell(&cells[size_t(declared.fIndex)]);
         cells[size_t(declared.fIndex)] = value;
@@ -583,6 +605,8 @@ bool SOAP_Handlers::Parse(const std::string& body) {
       argument.hasItems = true;
       argument.items.push_back(TextOf(item));
     }
+    if (const xercesc::DOMElement* content = FirstElement(a))
+      SerialiseToText(const_cast<xercesc::DOMElement*>(content), false, argument.xml);
     fArguments.push_back(std::move(argument));
   }
   return true;

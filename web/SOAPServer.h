@@ -28,6 +28,7 @@ struct SOAPReceivedArgument {
   nexa::VString text;
   bool hasItems = false;
   std::vector<nexa::VString> items;
+  nexa::VString xml;  // the first element inside the argument, as XML text; empty without one
 };
 
 // A SOAP request as read, and what the call records on it.

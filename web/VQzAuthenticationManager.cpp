@@ -1,5 +1,9 @@
 #include "web/VQzAuthenticationManager.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "database/VQzDatabase.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServerProject.h"
@@ -12,18 +16,17 @@
 using nexa::sLONG;
 using nexa::VError;
 
-VQzAuthenticationManager::VQzAuthenticationManager() {
-  for (const char* pattern : {"^/qz(webtest|blank|stats|htmlstats|cacheclear)$", "^/qz(sync|sqlauth)/.*"}) {
-    try {
-      fPatterns.emplace_back(pattern, std::regex::ECMAScript | std::regex::icase);
-    } catch (const std::regex_error&) {
-    }
-  }
-}
+VQzAuthenticationManager::VQzAuthenticationManager() = default;
 
+// The program's own URLs: "/qz" then webtest, blank, stats, htmlstats or cacheclear exactly, or
+// sync/ or sqlauth/ and anything; case does not count. Checked on every request, so by hand.
 bool VQzAuthenticationManager::IsProtected(const std::string& url) const {
-  for (const std::regex& re : fPatterns)
-    if (std::regex_search(url, re)) return true;
+  if (url.size() < 3 || ::strncasecmp(url.c_str(), "/qz", 3) != 0) return false;
+  const char* rest = url.c_str() + 3;
+  for (const char* exact : {"webtest", "blank", "stats", "htmlstats", "cacheclear"})
+    if (::strcasecmp(rest, exact) == 0) return true;
+  for (const char* prefix : {"sync/", "sqlauth/"})
+    if (::strncasecmp(rest, prefix, std::strlen(prefix)) == 0) return true;
   return false;
 }
 

@@ -2,7 +2,6 @@
 // The program's authentication manager for the HTTP engine. It guards the platform's own pages;
 // the application's pages and actions are authorised in the web processes by the same credential
 // check (CheckWebCredentials) followed by onWebAuthentication.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,6 @@ class VQzAuthenticationManager : public nexa::VRefCountedImpl<nexa::IAuthenticat
   nexa::VError AddAuthenticationChallenge(nexa::VHTTPResponse* response) override;
   bool MayBlock(nexa::VHTTPResponse* response) override;
   bool IsProtected(const std::string& url) const;
-
- private:
-  std::vector<std::regex> fPatterns;
 };
 
 // The outcome of checking a request's credentials against the web settings and the users.

@@ -6,6 +6,8 @@
 
 #include "xml/XMLLibraries.h"
 #include "xml/XMLParsing.h"
+#include "xml/XMLQzSaxReader.h"
+#include "xml/XMLQzSaxWriter.h"
 #include "xml/XMLStrings.h"
 
 using nexa::VString;
@@ -172,6 +174,8 @@ bool XMLQzUtils::isSupportedEncoding(const VString& name) {
 XMLMgr::XMLMgr() { AcquireXmlLibraries(); }
 
 XMLMgr::~XMLMgr() {
+  fReaders.clear();
+  fWriters.clear();
   fDocuments.clear();
   ReleaseXmlLibraries();
 }
@@ -201,6 +205,36 @@ XMLQzDoc* XMLMgr::FindDocument(uint32_t identity) const {
   auto found = fDocuments.find(identity);
   return found == fDocuments.end() ? nullptr : found->second.get();
 }
+
+XMLQzSaxReader* XMLMgr::GetSaxReader(nexa::sLONG documentReference) const {
+  auto found = fReaders.find(documentReference);
+  return found == fReaders.end() ? nullptr : found->second.get();
+}
+
+XMLQzSaxReader* XMLMgr::CreateSaxReader(nexa::sLONG documentReference, nexa::VFileDesc* document) {
+  auto reader = std::make_unique<XMLQzSaxReader>(documentReference);
+  if (reader->Init(document) != 0) return nullptr;
+  XMLQzSaxReader* made = reader.get();
+  fReaders[documentReference] = std::move(reader);
+  return made;
+}
+
+void XMLMgr::RemoveSaxReader(nexa::sLONG documentReference) { fReaders.erase(documentReference); }
+
+XMLQzSaxWriter* XMLMgr::GetSaxWriter(nexa::sLONG documentReference) const {
+  auto found = fWriters.find(documentReference);
+  return found == fWriters.end() ? nullptr : found->second.get();
+}
+
+XMLQzSaxWriter* XMLMgr::AddSaxWriter(std::unique_ptr<XMLQzSaxWriter> writer) {
+  XMLQzSaxWriter* made = writer.get();
+  fWriters[made->GetDocumentReference()] = std::move(writer);
+  return made;
+}
+
+void XMLMgr::RemoveSaxWriter(nexa::sLONG documentReference) { fWriters.erase(documentReference); }
+
+XMLMgr* FindXMLManager() { return gManager; }
 
 XMLMgr* GetXMLManager() {
   EnsureXMLManager();

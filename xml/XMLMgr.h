@@ -21,6 +21,11 @@ class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 class DOMQzImplErrorHandler;
+class XMLQzSaxReader;
+class XMLQzSaxWriter;
+namespace nexa {
+class VFileDesc;
+}
 
 extern const char kNullElementReference[];  // "0000000000000000"
 
@@ -93,13 +98,27 @@ class XMLMgr {
   XMLQzDoc* FindDocument(uint32_t identity) const;
   size_t CountDocuments() const { return fDocuments.size(); }
 
+  // The event readers and writers of the language's open documents, by document reference
+  // number; at most one of each per document.
+  XMLQzSaxReader* GetSaxReader(nexa::sLONG documentReference) const;
+  // Null when the reader cannot be set up on the document.
+  XMLQzSaxReader* CreateSaxReader(nexa::sLONG documentReference, nexa::VFileDesc* document);
+  void RemoveSaxReader(nexa::sLONG documentReference);
+  XMLQzSaxWriter* GetSaxWriter(nexa::sLONG documentReference) const;
+  XMLQzSaxWriter* AddSaxWriter(std::unique_ptr<XMLQzSaxWriter> writer);
+  void RemoveSaxWriter(nexa::sLONG documentReference);
+
  private:
   std::map<uint32_t, std::unique_ptr<XMLQzDoc>> fDocuments;
+  std::map<nexa::sLONG, std::unique_ptr<XMLQzSaxReader>> fReaders;
+  std::map<nexa::sLONG, std::unique_ptr<XMLQzSaxWriter>> fWriters;
   uint32_t fNextDocument = 1;
 };
 
 // The application's manager; made on first use.
 XMLMgr* GetXMLManager();
+// The manager when one was made, else null.
+XMLMgr* FindXMLManager();
 bool EnsureXMLManager();
 // Closes every document (a database was opened, or the application quits).
 void DestroyXMLManager();

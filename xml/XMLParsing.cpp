@@ -17,6 +17,7 @@
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include "platform/fundus/VFile.h"
+#include "xml/XMLLibraries.h"
 #include "xml/XMLStrings.h"
 
 using nexa::VString;
@@ -242,6 +243,8 @@ bool ExpansionWithinLimit(const XMLParseSource& source) {
 
 }  // namespace
 
+SecurityManager& GetXMLSecurityManager() { return GetSecurityManager(); }
+
 bool DOMQzImplErrorHandler::handleError(const DOMError& error) {
   try {
     fMessage = XMLToVString(error.getMessage());
@@ -266,21 +269,24 @@ VString DOMQzImplErrorHandler::FormatProblem() const {
   return text;
 }
 
-XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidation& validation) {
-  XMLParseResult result;
-  EnsureXMLManager();
+namespace {
+
+// The parse every document goes through. On success the parser (which owns the document, unless
+// `adopt`) is given back with the document; on failure the handler holds the problem and nothing
+// is left to release.
+DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& validation, bool adopt,
+                             DOMQzImplErrorHandler& handler, DOMLSParser*& parserOut) {
+  parserOut = nullptr;
   DOMLSParser* parser = nullptr;
-  auto handler = std::make_unique<DOMQzImplErrorHandler>();
   DOMRedirectHandlers resolver(validation);
   if (!ExpansionWithinLimit(source)) {
-    handler->fMessage = VString("The document's entities expand past the limit of the parser");
-    result.problem = handler->FormatProblem();
-    return result;
+    handler.fMessage = VString("The document's entities expand past the limit of the parser");
+    return nullptr;
   }
   try {
     parser = MakeParser(true);
     DOMConfiguration* config = parser->getDomConfig();
-    config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(handler.get()));
+    config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&handler));
     config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<DOMLSResourceResolver*>(&resolver));
     if (validation.validate) {
       VString extension;
@@ -328,36 +334,72 @@ XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidatio
         break;
     }
     Wrapper4InputSource wrapped(input.get(), false);
+    if (adopt) SetParameter(config, XMLUni::fgXercesUserAdoptsDOMDocument, true);
     DOMDocument* document = parser->parse(&wrapped);
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
-    if (root && handler->fSeverity < 3 && IsTooDeep(root)) {
-      handler->fMessage = VString("The elements are nested deeper than the limit of ");
-      handler->fMessage.AppendLong(kMaxElementDepth);
-      handler->fMessage.AppendCString(" levels");
-      handler->fSeverity = 4;
+    if (root && handler.fSeverity < 3 && IsTooDeep(root)) {
+      handler.fMessage = VString("The elements are nested deeper than the limit of ");
+      handler.fMessage.AppendLong(kMaxElementDepth);
+      handler.fMessage.AppendCString(" levels");
+      handler.fSeverity = 4;
     }
-    if (root && handler->fSeverity < 3) {
+    if (root && handler.fSeverity < 3) {
       config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<DOMLSResourceResolver*>(nullptr));
       config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(nullptr));
-      XMLQzDoc* doc = GetXMLManager()->AddDocument(parser, document, root, handler.release());
-      doc->RegisterNode(root);
-      result.doc = doc;
-      return result;
+      parserOut = parser;
+      return document;
     }
+    if (adopt && document) document->release();
   } catch (const XMLException& e) {
-    handler->fMessage = XMLToVString(e.getMessage());
-    handler->fSeverity = 4;
+    handler.fMessage = XMLToVString(e.getMessage());
+    handler.fSeverity = 4;
   } catch (const DOMException& e) {
-    handler->fMessage = XMLToVString(e.getMessage());
-    handler->fSeverity = 4;
+    handler.fMessage = XMLToVString(e.getMessage());
+    handler.fSeverity = 4;
   } catch (...) {
-    if (handler->fSeverity < 3) handler->fMessage = VString("The document cannot be read");
-    handler->fSeverity = 4;
+    if (handler.fSeverity < 3) handler.fMessage = VString("The document cannot be read");
+    handler.fSeverity = 4;
   }
-  if (handler->fMessage.IsEmpty()) handler->fMessage = VString("The document has no root element");
-  result.problem = handler->FormatProblem();
+  if (handler.fMessage.IsEmpty()) handler.fMessage = VString("The document has no root element");
   if (parser) parser->release();
+  return nullptr;
+}
+
+}  // namespace
+
+XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidation& validation) {
+  XMLParseResult result;
+  EnsureXMLManager();
+  auto handler = std::make_unique<DOMQzImplErrorHandler>();
+  DOMLSParser* parser = nullptr;
+  DOMDocument* document = ParseWithLimits(source, validation, false, *handler, parser);
+  if (!document) {
+    result.problem = handler->FormatProblem();
+    return result;
+  }
+  DOMElement* root = document->getDocumentElement();
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(parser, document, root, handler.release());
+  doc->RegisterNode(root);
+  result.doc = doc;
   return result;
+}
+
+DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, VString& problem) {
+  problem.Clear();
+  // Its callers may run before the application, or without one.
+  EnsureXmlLibrariesUntilExit();
+  DOMQzImplErrorHandler handler;
+  DOMLSParser* parser = nullptr;
+  DOMDocument* document = ParseWithLimits(source, XMLValidation{}, true, handler, parser);
+  if (!document) {
+    problem = handler.FormatProblem();
+    return nullptr;
+  }
+  try {
+    parser->release();
+  } catch (...) {
+  }
+  return document;
 }
 
 bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {

@@ -16,6 +16,13 @@
 constexpr nexa::sLONG kMaxEntityExpansions = 10000;
 constexpr nexa::sLONG kMaxElementDepth = 1000;
 
+XERCES_CPP_NAMESPACE_BEGIN
+class SecurityManager;
+XERCES_CPP_NAMESPACE_END
+
+// The limits every parser of the program runs with.
+xercesc::SecurityManager& GetXMLSecurityManager();
+
 class DOMQzImplErrorHandler : public xercesc::DOMErrorHandler {
  public:
   bool handleError(const xercesc::DOMError& error) override;
@@ -48,6 +55,9 @@ struct XMLParseResult {
 };
 
 XMLParseResult ParseXMLDocument(const XMLParseSource& source, const XMLValidation& validation);
+// The same parse, without validation, for a document used once and not registered with the
+// manager (safe on any thread): the caller releases it. Null with the formatted problem.
+xercesc::DOMDocument* ParseXMLDocumentAlone(const XMLParseSource& source, nexa::VString& problem);
 
 // Parses the text as a sequence of nodes and inserts copies of them into the target before the
 // given child (appended when null). False when the text holds no node or is not well formed.

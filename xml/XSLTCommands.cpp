@@ -1,12 +1,105 @@
 #include "xml/XSLTCommands.h"
 
-#include "xml/XMLLibraries.h"
+#include <sys/stat.h>
 
 #include <sstream>
 
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
+#include <xalanc/XalanTransformer/XercesDOMWrapperParsedSource.hpp>
+#include <xalanc/XercesParserLiaison/FormatterToXercesDOM.hpp>
+#include <xalanc/XercesParserLiaison/XercesDOMSupport.hpp>
+#include <xalanc/XercesParserLiaison/XercesParserLiaison.hpp>
+#include <xercesc/dom/DOM.hpp>
+
+#include "xml/XMLLibraries.h"
+#include "xml/XMLParsing.h"
+
+namespace {
+
+// The file's modification time in nanoseconds and its size: an edit within the same second
+// still shows.
+bool FileStamp(const std::filesystem::path& file, int64_t& stamp, int64_t& size) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  size = int64_t(st.st_size);
+  return true;
+}
+
+struct ReleaseDocument {
+  void operator()(xercesc::DOMDocument* document) const {
+    try {
+      document->release();
+    } catch (...) {
+    }
+  }
+};
+using OwnedDocument = std::unique_ptr<xercesc::DOMDocument, ReleaseDocument>;
+
+// The bytes as a DOM document, through the program's parser and its limits.
+OwnedDocument ParseSource(const std::string& xml, std::string& problem) {
+  XMLParseSource source;
+  source.kind = XMLParseSource::kBytes;
+  source.bytes = xml;
+  nexa::VString text;
+  OwnedDocument document(ParseXMLDocumentAlone(source, text));
+  if (!document) problem = text.ToUTF8();
+  return document;
+}
+
+// The processor's view of a DOM document, wrapped where it lies.
+class WrappedDocument {
+ public:
+  explicit WrappedDocument(const xercesc::DOMDocument* document)
+      : fSupport(fLiaison), fParsed(document, fLiaison, fSupport) {}
+  const xalanc::XalanParsedSource& Get() const { return fParsed; }
+
+ private:
+  xalanc::XercesParserLiaison fLiaison;
+  xalanc::XercesDOMSupport fSupport;
+  xalanc::XercesDOMWrapperParsedSource fParsed;
+};
+
+bool IsBlank(const XMLCh* text) {
+  for (; text && *text; ++text)
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  return true;
+}
+
+// Moves what the transformation wrote into the empty document; false when it is not a document.
+bool AdoptResult(xercesc::DOMDocumentFragment* fragment, xercesc::DOMDocument* document, std::string& problem) {
+  int elements = 0;
+  for (xercesc::DOMNode* node = fragment->getFirstChild(); node; node = node->getNextSibling()) {
+    switch (node->getNodeType()) {
+      case xercesc::DOMNode::ELEMENT_NODE: ++elements; break;
+      case xercesc::DOMNode::COMMENT_NODE:
+      case xercesc::DOMNode::PROCESSING_INSTRUCTION_NODE: break;
+      case xercesc::DOMNode::TEXT_NODE:
+      case xercesc::DOMNode::CDATA_SECTION_NODE:
+        if (IsBlank(node->getNodeValue())) break;
+        problem = "the transformation wrote text outside an element, which a document cannot hold";
+        return false;
+      default: problem = "the transformation wrote a node a document cannot hold"; return false;
+    }
+  }
+  if (elements != 1) {
+    problem = elements == 0 ? "the transformation wrote no element" : "the transformation wrote more than one root element";
+    return false;
+  }
+  while (xercesc::DOMNode* node = fragment->getFirstChild()) {
+    fragment->removeChild(node);
+    short type = node->getNodeType();
+    if (type == xercesc::DOMNode::TEXT_NODE || type == xercesc::DOMNode::CDATA_SECTION_NODE)
+      node->release();
+    else
+      document->appendChild(node);
+  }
+  return true;
+}
+
+}  // namespace
 
 nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, const std::filesystem::path& stylesheet,
                                                        std::string& out, std::string* error) {
@@ -18,14 +111,19 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
   }
   try {
     EnsureXmlLibrariesUntilExit();
+    std::string problem;
+    OwnedDocument document = ParseSource(xml, problem);
+    if (!document) {
+      if (error) *error = problem;
+      return nexa::VE_XML_PARSE;
+    }
     xalanc::XalanTransformer transformer;
-    std::istringstream input(xml);
     std::ostringstream output;
     const std::string sheetPath = stylesheet.string();
-    xalanc::XSLTInputSource source(input);
+    WrappedDocument parsed(document.get());
     xalanc::XSLTInputSource sheet(sheetPath.c_str());
     xalanc::XSLTResultTarget target(output);
-    if (transformer.transform(source, sheet, target) != 0) {
+    if (transformer.transform(parsed.Get(), sheet, target) != 0) {
       if (error) *error = transformer.getLastError();
       return nexa::VE_XML_PARSE;
     }
@@ -36,5 +134,146 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
     out.clear();
     return nexa::VE_XML_PARSE;
   }
+  return 0;
+}
+
+XSLTCommands::XSLTCommands() {
+  EnsureXmlLibrariesUntilExit();
+  fTransformer = std::make_unique<xalanc::XalanTransformer>();
+  fTransformer->setUseValidation(false);
+}
+
+// The compiled stylesheets belong to the transformer and go with it.
+XSLTCommands::~XSLTCommands() = default;
+
+void XSLTCommands::ClearError() {
+  fNoError = true;
+  fErrorMessage.clear();
+}
+
+void XSLTCommands::SetError(const std::string& message) {
+  if (!fNoError) return;  // the first error is the one kept
+  fNoError = false;
+  fErrorMessage = message;
+}
+
+void XSLTCommands::ResetTransformer() {
+  fCache.clear();
+  try {
+    fTransformer.reset();
+  } catch (...) {
+  }
+  fTransformer = std::make_unique<xalanc::XalanTransformer>();
+  fTransformer->setUseValidation(false);
+}
+
+int XSLTCommands::SetParameter(const std::string& name, const std::string& expression) {
+  if (name.empty()) return 1;
+  try {
+    fTransformer->setStylesheetParam(name.c_str(), expression.c_str());
+  } catch (...) {
+    return 1;
+  }
+  return 0;
+}
+
+int XSLTCommands::ForgetStylesheet(const std::filesystem::path& stylesheet) {
+  if (stylesheet.empty()) return 1;
+  auto it = fCache.find(stylesheet.string());
+  if (it == fCache.end()) return 0;
+  int result = fTransformer->destroyStylesheet(it->second.compiled);
+  fCache.erase(it);
+  return result;
+}
+
+int XSLTCommands::CompileStylesheet(const std::filesystem::path& stylesheet) {
+  int64_t stamp = 0, size = 0;
+  if (stylesheet.empty() || !FileStamp(stylesheet, stamp, size)) {
+    SetError("the stylesheet " + stylesheet.string() + " cannot be found");
+    return 1;
+  }
+  auto it = fCache.find(stylesheet.string());
+  if (it != fCache.end()) {
+    if (it->second.stamp == stamp && it->second.size == size) return 0;
+    ForgetStylesheet(stylesheet);
+  }
+  try {
+    const std::string path = stylesheet.string();
+    const xalanc::XalanCompiledStylesheet* compiled = nullptr;
+    int result = fTransformer->compileStylesheet(xalanc::XSLTInputSource(path.c_str()), compiled);
+    if (result != 0 || !compiled) {
+      SetError(fTransformer->getLastError());
+      return result != 0 ? result : 1;
+    }
+    fCache[path] = Entry{stamp, size, compiled};
+  } catch (...) {
+    SetError("the stylesheet could not be compiled");
+    ResetTransformer();
+    return 1;
+  }
+  return 0;
+}
+
+int XSLTCommands::TransformCompiled(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
+                                    const xalanc::XSLTResultTarget& target) {
+  const xalanc::XalanCompiledStylesheet* compiled = fCache[stylesheet.string()].compiled;
+  WrappedDocument parsed(document);
+  int result = fTransformer->transform(parsed.Get(), compiled, target);
+  if (result != 0) SetError(fTransformer->getLastError());
+  return result;
+}
+
+int XSLTCommands::Transform(const std::string& xml, const std::filesystem::path& stylesheet, std::string& out) {
+  out.clear();
+  if (int result = CompileStylesheet(stylesheet)) return result;
+  try {
+    std::string problem;
+    OwnedDocument document = ParseSource(xml, problem);
+    if (!document) {
+      SetError(problem);
+      return 1;
+    }
+    std::ostringstream output;
+    if (int result = TransformCompiled(document.get(), stylesheet, xalanc::XSLTResultTarget(output))) return result;
+    out = output.str();
+  } catch (...) {
+    SetError("the transformation failed");
+    ResetTransformer();
+    return 1;
+  }
+  return 0;
+}
+
+int XSLTCommands::TransformDocument(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
+                                    xercesc::DOMDocument*& result) {
+  result = nullptr;
+  if (!document || !fTransformer) return 1;
+  if (int compiled = CompileStylesheet(stylesheet)) return compiled;
+  static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
+  OwnedDocument made;
+  try {
+    xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kCore);
+    made.reset(implementation->createDocument());
+    // Written into a fragment first: the processor may write blanks beside the root element,
+    // which a document refuses.
+    xercesc::DOMDocumentFragment* fragment = made->createDocumentFragment();
+    int outcome = 0;
+    {
+      xalanc::FormatterToXercesDOM formatter(made.get(), fragment, nullptr);
+      outcome = TransformCompiled(document, stylesheet, xalanc::XSLTResultTarget(formatter));
+    }
+    std::string problem;
+    if (outcome == 0 && !AdoptResult(fragment, made.get(), problem)) {
+      SetError(problem);
+      outcome = 1;
+    }
+    fragment->release();
+    if (outcome != 0) return outcome;
+  } catch (...) {
+    SetError("the transformation failed");
+    ResetTransformer();
+    return 1;
+  }
+  result = made.release();
   return 0;
 }

@@ -1,15 +1,82 @@
 #pragma once
-// The XSLT transformer of the XML commands: an XML text through a stylesheet file. Safe to call
-// from several threads; the XML libraries are set up on first use and ended at exit.
+// The XSLT transformer of the XML commands. A language process keeps one object: its stylesheet
+// parameters, its last error and its compiled stylesheets, each kept until its file changes. The
+// static form transforms once for callers that keep nothing (the web server's pages).
+//
+// Sources given as bytes are parsed by the program's own parser, with its limits (no outside
+// entity or DTD is read, expansion and depth are bounded); the processor only ever reads a DOM
+// document, never source text.
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VObject.h"
 
-class XSLTCommands {
+#include <xalanc/Include/XalanVersion.hpp>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+namespace XALAN_CPP_NAMESPACE {
+class XalanTransformer;
+class XalanCompiledStylesheet;
+class XSLTResultTarget;
+}  // namespace XALAN_CPP_NAMESPACE
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
+XERCES_CPP_NAMESPACE_END
+
+class XSLTCommands : public nexa::VRefCountable {
  public:
+  XSLTCommands();
+
   // 0 and the transformed bytes; non-zero (out emptied) when the XML, the stylesheet or the
   // transformation fails, with the processor's message in `error` when asked.
   static nexa::VError TransformBlobWithStylesheet(const std::string& xml, const std::filesystem::path& stylesheet,
                                                   std::string& out, std::string* error = nullptr);
+
+  void ClearError();
+  bool NoError() const { return fNoError; }
+  const std::string& GetErrorMessage() const { return fErrorMessage; }
+
+  // The parameter's value is an XPath expression (a text needs its own quotes). 0 or 1.
+  int SetParameter(const std::string& name, const std::string& expression);
+  // Compiles the stylesheet file unless the cache holds it unchanged (same modification time and
+  // size). 0, 1 for a missing file, or the processor's result.
+  int CompileStylesheet(const std::filesystem::path& stylesheet);
+  // Drops the file's compiled stylesheet; 0 also when none was cached.
+  int ForgetStylesheet(const std::filesystem::path& stylesheet);
+  size_t CountCachedStylesheets() const { return fCache.size(); }
+  // The XML bytes through the stylesheet file, compiled once through the cache. 0 or non-zero
+  // with the error recorded.
+  int Transform(const std::string& xml, const std::filesystem::path& stylesheet, std::string& out);
+  // The DOM document, read in place, through the stylesheet file into a new DOM document that the
+  // caller owns (released with `release`). The result must be a document: one root element, with
+  // only comments, instructions and blanks beside it. 0, or non-zero with the error recorded and
+  // `result` null.
+  int TransformDocument(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
+                        xercesc::DOMDocument*& result);
+
+ protected:
+  ~XSLTCommands() override;
+
+ private:
+  struct Entry {
+    int64_t stamp = 0;
+    int64_t size = 0;
+    const XALAN_CPP_NAMESPACE::XalanCompiledStylesheet* compiled = nullptr;
+  };
+  void SetError(const std::string& message);
+  // After an exception: a new transformer, its parameters and cache gone with the old one.
+  void ResetTransformer();
+  // The cached stylesheet applied to the document; exceptions are the caller's.
+  int TransformCompiled(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
+                        const XALAN_CPP_NAMESPACE::XSLTResultTarget& target);
+
+  std::unique_ptr<XALAN_CPP_NAMESPACE::XalanTransformer> fTransformer;
+  std::map<std::string, Entry> fCache;
+  std::string fErrorMessage;
+  bool fNoError = true;
 };

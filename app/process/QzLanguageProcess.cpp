@@ -41,8 +41,10 @@ sLONG CreateLanguageProcess(LanguageProcessEntry entry, const nexa::VString& nam
     LanguageProcessTable::Get().Remove(record);
     return -1;
   }
-  // From a process, the new one may already have run and ended: it numbers its record itself.
-  if (onMainTask) record->SetProcessNumber(number);
+  // From a process, the new one may already have run and ended: it numbers its record itself,
+  // unless it has not run yet, when the creator's lookups by name must already find it.
+  if (onMainTask || (LanguageProcessTable::Get().Contains(record) && record->GetProcessNumber() <= 0))
+    record->SetProcessNumber(number);
   return number;
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/tests/FenestraTestSupport.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -22,28 +24,18 @@ static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestE
 // A dialog answered by a user whose actions are played one at a time while it waits.
 class QzDialogWindowTest : public ::testing::Test {
  protected:
-  QzDialogWindowTest() {
-    SetWindowServer(&fServer);
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (fActions.empty()) return -1;
-      auto action = fActions.front();
-      fActions.pop_front();
-      action();
-      return 0;
-    });
-  }
+  QzDialogWindowTest() { SetWindowServer(&fServer); }
   ~QzDialogWindowTest() override {
-    VApplication::SetIdleHook(nullptr);
     VWindowMgr::Get()->CloseAll();
     SetWindowServer(nullptr);
   }
   QzDialogAnswer Run(const QzDialogRequest& request) {
-    QzWindowDialogResponder responder([this] { return !fActions.empty(); });
+    QzWindowDialogResponder responder([this] { return !fUser.IsEmpty(); });
     return responder.Answer(request);
   }
   WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
   void ClickObject(const char* name) {
-    fActions.push_back([this, name] {
+    fUser.Then([this, name] {
       VWindow front = VWindowMgr::Get()->GetFrontWindow();
       VFrame* frame = front.GetContentView()->FindFrameByName(VString(name));
       ASSERT_NE(frame, nullptr) << name;
@@ -63,15 +55,15 @@ class QzDialogWindowTest : public ::testing::Test {
   VVirtualClock fClock;
   StClockInstaller fClockInstaller{&fClock};
   VHeadlessWindowServer fServer;
-  std::deque<std::function<void()>> fActions;
+  QueuedUserActions fUser;
 };
 
 TEST_F(QzDialogWindowTest, TypedTextAndTheDefaultButtonByReturn) {
   std::string title;
-  fActions.push_back([&] { title = VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); });
-  fActions.push_back([this] { fServer.InjectText("ice é"); });
-  fActions.push_back([this] { fServer.InjectKey(kKeyBackspace, 0); });
-  fActions.push_back([this] { fServer.InjectKey(kKeyReturn, 0); });
+  fUser.Then([&] { title = VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); });
+  fUser.Then([this] { fServer.InjectText("ice é"); });
+  fUser.Then([this] { fServer.InjectKey(kKeyBackspace, 0); });
+  fUser.Then([this] { fServer.InjectKey(kKeyReturn, 0); });
   QzDialogAnswer answer = Run(AskRequest());
   EXPECT_EQ(title, "Request");
   EXPECT_EQ(answer.hit, "bOK");
@@ -84,9 +76,9 @@ TEST_F(QzDialogWindowTest, TypedTextAndTheDefaultButtonByReturn) {
 
 TEST_F(QzDialogWindowTest, EscapeTheCancelButtonAndTheCloseBoxCancel) {
   const std::vector<std::function<void()>> ways = {
-      [this] { fActions.push_back([this] { fServer.InjectKey(kKeyEscape, 0); }); },
+      [this] { fUser.Then([this] { fServer.InjectKey(kKeyEscape, 0); }); },
       [this] { ClickObject("bCancel"); },
-      [this] { fActions.push_back([this] { fServer.InjectCloseRequest(Front()); }); },
+      [this] { fUser.Then([this] { fServer.InjectCloseRequest(Front()); }); },
   };
   for (size_t i = 0; i < ways.size(); ++i) {
     ways[i]();
@@ -97,9 +89,9 @@ TEST_F(QzDialogWindowTest, EscapeTheCancelButtonAndTheCloseBoxCancel) {
 }
 
 TEST_F(QzDialogWindowTest, TabMovesTheFocusToTheButtonsThatSpaceThenPresses) {
-  fActions.push_back([this] { fServer.InjectKey(kKeyTab, 0); });  // entry -> bOK
-  fActions.push_back([this] { fServer.InjectKey(kKeyTab, 0); });  // -> bCancel
-  fActions.push_back([this] { fServer.InjectKey(kKeySpace, 0); });
+  fUser.Then([this] { fServer.InjectKey(kKeyTab, 0); });  // entry -> bOK
+  fUser.Then([this] { fServer.InjectKey(kKeyTab, 0); });  // -> bCancel
+  fUser.Then([this] { fServer.InjectKey(kKeySpace, 0); });
   EXPECT_EQ(Run(AskRequest()).hit, "bCancel");
 }
 
@@ -126,6 +118,49 @@ TEST_F(QzDialogWindowTest, AButtonClickedByNameAnswersItsChoice) {
   request.defaultChoice = "bCreate";
   ClickObject("bOpen");
   EXPECT_EQ(Run(request).hit, "bOpen");
+}
+
+}  // namespace
+
+namespace {
+
+// The runtime's document and folder requests show the toolkit's file dialogs.
+TEST_F(QzDialogWindowTest, FileRequestsAreAnsweredByTheFileDialogs) {
+  const std::string root = PictorTempFolder();
+  {
+    std::ofstream(root + "/a.txt") << "a";
+  }
+  std::filesystem::create_directory(root + "/sub");
+  struct Case {
+    const char* form;
+    const char* kind;
+    const char* typed;  // then Return
+    std::string path;   // the answer; empty: cancelled
+  } cases[] = {
+      {"file_dialog", "open", "a.txt", root + "/a.txt"},
+      {"file_dialog", "save", "b.txt", root + "/b.txt"},
+      {"file_dialog", "open", nullptr, ""},  // Escape
+      {"folder_dialog", "open", "sub", root + "/sub/"},
+  };
+  for (const Case& c : cases) {
+    QzDialogRequest request;
+    request.form = c.form;
+    request.texts = {{"folder", VString(root.c_str())}, {"name", VString()}, {"types", VString("txt")},
+                     {"prompt", VString("Which?")}, {"kind", VString(c.kind)}};
+    request.choices = {"ok", "cancel"};
+    request.defaultChoice = "cancel";
+    std::string title;
+    fUser.Then([&] { title = VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); });
+    if (c.typed) fUser.Then([this, &c] { fServer.InjectText(c.typed); });
+    fUser.Then([this, &c] { fServer.InjectKey(c.typed ? kKeyReturn : kKeyEscape, 0); });
+    QzDialogAnswer answer = Run(request);
+    EXPECT_EQ(title, std::string(c.form) == "folder_dialog" ? "Choose a folder" : std::string(c.kind) == "save" ? "Save" : "Open");
+    VString path;
+    EXPECT_EQ(answer.Value("path", path) ? path.ToUTF8() : std::string(), c.path) << c.form << " " << c.kind;
+    EXPECT_EQ(answer.hit, c.path.empty() ? "cancel" : "ok");
+    EXPECT_EQ(answer.cancelled, c.path.empty());
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

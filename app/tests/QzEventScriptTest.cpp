@@ -2,6 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fenestra/IDropable.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+using namespace nexa;
+
 TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
   struct Case {
     const char* text;
@@ -10,7 +23,8 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
   } cases[] = {
       {"# a comment\n\nclick bOK\ntype Ada é\nkey Tab shift\nclose\nwait 10\nsnapshot x\nexpect-window Alert\n", 7,
        nullptr},
-      {"click 10,20 right double ctrl alt\nmenu File/Quit\n", 2, nullptr},
+      {"click 10,20 right double ctrl alt\nmenu Main/File/Quit\n", 2, nullptr},
+      {"menu File/Quit\n", 0, "line 1: menu needs BAR/MENU/ITEM"},
       {"clack bOK\n", 0, "line 1: \"clack\" is not an action"},
       {"close\nclick\n", 0, "line 2: \"click\" needs what to act on"},
       {"key Tabulator\n", 0, "line 1: \"Tabulator\" is not a key name"},
@@ -18,6 +32,14 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"click bOK twice\n", 0, "line 1: \"twice\" is not a modifier"},
       {"wait soon\n", 0, "line 1: wait needs a number of milliseconds"},
       {"wait -5\n", 0, "line 1: wait needs a number of milliseconds"},
+      {"wheel pad down\nwheel 10,20 left 3\ndrag a b\ndrag 1,2 3,4 shift alt\n", 4, nullptr},
+      {"wheel pad\n", 0, "line 1: wheel needs OBJECT|X,Y up|down|left|right [STEPS]"},
+      {"wheel pad sideways\n", 0, "line 1: wheel needs"},
+      {"wheel pad up 0\n", 0, "line 1: wheel needs"},
+      {"wheel pad up 2x\n", 0, "line 1: wheel needs"},
+      {"wheel pad up 2 3\n", 0, "line 1: wheel needs"},
+      {"drag a\n", 0, "line 1: drag needs FROM and TO"},
+      {"drag a b right\n", 0, "line 1: \"right\" is not a modifier"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
@@ -44,3 +66,189 @@ TEST(QzEventScript, SnapshotNamesKeepOnlySafeCharacters) {
   EXPECT_EQ(SnapshotPath("out", ""), "out/window.png");
   EXPECT_EQ(SnapshotPath("out", "../x"), "out/.._x.png");
 }
+
+namespace {
+
+// Scripts played on a headless server, as qzdeskrun plays them: between events, and within the
+// loops of open menus and drags.
+class QzEventScriptPlayTest : public ::testing::Test {
+ protected:
+  QzEventScriptPlayTest() { SetWindowServer(&fServer); }
+  ~QzEventScriptPlayTest() override {
+    VApplication::SetIdleHook(nullptr);
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(nullptr);
+  }
+  bool Play(const std::string& text) {
+    QzEventScript script;
+    std::string error;
+    EXPECT_TRUE(script.Parse(text, error)) << error;
+    VApplication::SetIdleHook([&script]() -> sLONG {
+      script.PlayNext(std::string());
+      return script.MillisecondsToNextAction();
+    });
+    for (int i = 0; i < 200 && !script.IsFinished(); ++i) {
+      VApplication::RunIdleHook();
+      VApplication::ProcessWindowEvents(0);
+    }
+    VApplication::SetIdleHook(nullptr);
+    EXPECT_TRUE(script.IsFinished());
+    return !script.HasFailed();
+  }
+
+  VVirtualClock fClock;
+  StClockInstaller fClockInstaller{&fClock};
+  VHeadlessWindowServer fServer;
+};
+
+// A window with a menu bar named "Main": File (Open, Recent with a.txt and b.txt, Save
+// disabled).
+class QzEventScriptMenuTest : public QzEventScriptPlayTest, public IMenuDelegate {
+ protected:
+  QzEventScriptMenuTest() {
+    fWindow = VWindow::Create(EWindowKind::Document, VRect(50, 50, 300, 200), VString("Menus"));
+    VRefPtr<VMenuBar> bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(300));
+    bar->SetName(VString("Main"));
+    bar->SetDelegate(this);
+    VRefPtr<VMenu> file = VRefPtr<VMenu>::Adopt(new VMenu(VString("File")));
+    file->AppendItem(VString("Open"), VString("open"));
+    VRefPtr<VMenu> recent = VRefPtr<VMenu>::Adopt(new VMenu(VString("Recent")));
+    recent->AppendItem(VString("a.txt"), VString("a"));
+    recent->AppendItem(VString("b.txt"), VString("b"));
+    file->AppendSubMenu(VString("Recent"), recent.Get());
+    file->AppendItem(VString("Save"), VString("save"))->SetEnabled(false);
+    bar->AppendMenu(file.Get());
+    fWindow.GetContentView()->AddChild(bar.Get());
+    fWindow.Show();
+  }
+  void DoMenuItemChosen(VMenuItem* item) override { fChosen.push_back(item->GetCommandID().ToUTF8()); }
+
+  VWindow fWindow;
+  std::vector<std::string> fChosen;
+};
+
+TEST_F(QzEventScriptMenuTest, AMenuActionReachesItemsThroughSubMenus) {
+  EXPECT_TRUE(Play("menu Main/File/Open\nmenu */File/Recent/b.txt\nexpect-window Menus\n"));
+  EXPECT_EQ(fChosen, (std::vector<std::string>{"open", "b"}));
+  EXPECT_EQ(VMenuTracker::GetCurrent(), nullptr);
+}
+
+TEST_F(QzEventScriptMenuTest, AMenuActionThatCannotBePlayedFailsAndClosesTheMenu) {
+  const char* scripts[] = {"menu Other/File/Open\n", "menu Main/Edit/Copy\n", "menu Main/File/Save\n",
+                           "menu Main/File/Nothing\n", "menu Main/File/Open/Deeper\n"};
+  for (const char* text : scripts) {
+    EXPECT_FALSE(Play(text)) << text;
+    EXPECT_EQ(VMenuTracker::GetCurrent(), nullptr) << text;
+  }
+  EXPECT_TRUE(fChosen.empty());
+}
+
+// Writes down the mouse traffic and the wheel it gets.
+class Pad : public VUserFrame {
+ public:
+  Pad(const VRect& bounds, std::vector<std::string>* log) : VUserFrame(bounds), fLog(log) {}
+  bool DoMouseDown(const VPoint& p, VMouseEvent* e) override { return Log("down", p, e); }
+  bool DoMouseMoved(const VPoint& p, VMouseEvent* e) override {
+    return fDown ? Log("move", p, e) : false;
+  }
+  bool DoMouseUp(const VPoint& p, VMouseEvent* e) override { return Log("up", p, e); }
+  bool DoMouseWheel(VMouseEvent* e) override {
+    fLog->push_back("wheel " + std::to_string(int(e->GetWheelDeltaX())) + "," + std::to_string(int(e->GetWheelDeltaY())));
+    return true;
+  }
+
+ private:
+  bool Log(const char* what, const VPoint& p, VMouseEvent* e) {
+    if (std::string(what) == "down") fDown = true;
+    if (std::string(what) == "up") fDown = false;
+    fLog->push_back(std::string(what) + " " + std::to_string(int(p.GetX())) + "," + std::to_string(int(p.GetY())) +
+                    (e->IsShiftKeyDown() ? " shift" : ""));
+    return true;
+  }
+  std::vector<std::string>* fLog;
+  bool fDown = false;
+};
+
+// Starts a drag of a text at a press.
+class TextSource : public VUserFrame {
+ public:
+  explicit TextSource(const VRect& bounds) : VUserFrame(bounds) {}
+  bool DoMouseDown(const VPoint&, VMouseEvent* event) override {
+    VRefPtr<VSystemDragAndDrop> drag = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+    drag->GetScrap()->PutText(VString("dragged"));
+    result = drag->DoDragDrop(event, kDragEffectCopy);
+    return true;
+  }
+  sLONG result = -1;
+};
+
+// Takes texts dropped on it.
+class TextBin : public VUserFrame, public IDropable {
+ public:
+  explicit TextBin(const VRect& bounds) : VUserFrame(bounds) {}
+  std::string dropped;
+
+ protected:
+  bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) override { return drag->GetScrap()->HasText(); }
+  void DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG& out) override { out = kDragEffectCopy; }
+  void DoReceiveDrag(VMouseEvent*, VSystemDragAndDrop*, sLONG& out) override {
+    VString text;
+    VDragAndDrop::GetScrap()->GetText(text);
+    dropped = text.ToUTF8();
+    out = kDragEffectCopy;
+  }
+};
+
+// Window A at 50,50 holds "pad" (0,0 150 x 200) and "source" (200,20 40 x 40); window B at
+// 450,50 holds "bin" (20,20 100 x 100).
+class QzEventScriptInputTest : public QzEventScriptPlayTest {
+ protected:
+  QzEventScriptInputTest() {
+    fB = VWindow::Create(EWindowKind::Document, VRect(450, 50, 300, 200), VString("B"));
+    fBin = VRefPtr<TextBin>::Adopt(new TextBin(VRect(20, 20, 100, 100)));
+    fBin->SetName(VString("bin"));
+    fB.GetContentView()->AddChild(fBin.Get());
+    fB.Show();
+    fA = VWindow::Create(EWindowKind::Document, VRect(50, 50, 300, 200), VString("A"));
+    VRefPtr<Pad> pad = VRefPtr<Pad>::Adopt(new Pad(VRect(0, 0, 150, 200), &fLog));
+    pad->SetName(VString("pad"));
+    fA.GetContentView()->AddChild(pad.Get());
+    fSource = VRefPtr<TextSource>::Adopt(new TextSource(VRect(200, 20, 40, 40)));
+    fSource->SetName(VString("source"));
+    fA.GetContentView()->AddChild(fSource.Get());
+    fA.Show();
+  }
+  VWindow fA, fB;
+  VRefPtr<TextBin> fBin;
+  VRefPtr<TextSource> fSource;
+  std::vector<std::string> fLog;
+};
+
+TEST_F(QzEventScriptInputTest, TheWheelTurnsOverAnObjectOrAPointStepByStep) {
+  EXPECT_TRUE(Play("wheel pad down 3\nwheel pad left\nwheel 10,10 up 2\nwheel 10,10 right 1\n"));
+  EXPECT_EQ(fLog, (std::vector<std::string>{"wheel 0,1", "wheel 0,1", "wheel 0,1", "wheel -1,0", "wheel 0,-1",
+                                            "wheel 0,-1", "wheel 1,0"}));
+}
+
+TEST_F(QzEventScriptInputTest, ADragPressesMovesInStepsAndReleasesAtItsTarget) {
+  EXPECT_TRUE(Play("drag pad 115,140 shift\n"));
+  EXPECT_EQ(fLog, (std::vector<std::string>{"down 75,100 shift", "move 85,110", "move 95,120", "move 105,130",
+                                            "move 115,140", "up 115,140 shift"}));
+}
+
+TEST_F(QzEventScriptInputTest, ADragReachesAnObjectOfAnotherWindow) {
+  EXPECT_TRUE(Play("drag source bin\nexpect-window A\n"));
+  EXPECT_EQ(fBin->dropped, "dragged");
+  EXPECT_EQ(fSource->result, kDragEffectCopy);
+  EXPECT_EQ(VDragAndDrop::GetScrap(), nullptr);
+}
+
+TEST_F(QzEventScriptInputTest, AWheelOrDragWithoutItsObjectFails) {
+  for (const char* text : {"wheel nothing down\n", "drag nothing pad\n", "drag pad nothing\n"}) {
+    EXPECT_FALSE(Play(text)) << text;
+  }
+  EXPECT_TRUE(fLog.empty());
+  EXPECT_EQ(fServer.GetMouseCapture(), 0u);
+}
+
+}  // namespace

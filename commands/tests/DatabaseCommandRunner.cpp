@@ -173,8 +173,10 @@ bool DatabaseCommandRunner::Define(const char* name, const std::string& text) {
   }
   sLONG id = list->FindIdByName(VString(name));
   if (id == 0) {
-    // Code ids of methods are taken above those a new structure uses.
-    id = 1000 + list->CountMethods();
+    // Code ids of methods are taken above those a new structure uses, and never one in use (a
+    // method removed leaves the count below the highest id).
+    VString taken;
+    for (id = 1000 + list->CountMethods(); list->GetMethodNameById(id, taken);) ++id;
     if (!list->AddMethod(id, VString(name))) return false;
   }
   return fDatabase->SaveMethodTokens(*tokens, id) == 0;

@@ -63,6 +63,29 @@ TEST(MethodCodeCache, ARewrittenMethodRunsItsNewCodeAtTheNextCall) {
   EXPECT_EQ(db.Number("vA"), 13);
 }
 
+// A call site keeps the method its name found; removing the method, or giving the name to
+// another method, is seen at the next call through the same site.
+TEST(MethodCodeCache, ACallSiteFindsItsNameAgainAfterTheMethodListChanges) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Answer", "$0:=1"));
+  ASSERT_TRUE(db.Define("Ask", "vA:=0\rvA:=Answer"));
+  ASSERT_EQ(Call(db, "Ask"), 0);
+  EXPECT_EQ(db.Number("vA"), 1);
+
+  nexa::sLONG id = db.Database()->GetMethodList()->FindIdByName(nexa::VString("Answer"));
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(db.Database()->LockAndDeleteMethod(id));
+  EXPECT_NE(Call(db, "Ask"), 0);  // the name finds nothing now
+  EXPECT_EQ(db.Number("vA"), 0);
+  db.LanguageContext()->ClearAbort();  // the error's dialog stopped the process
+
+  ASSERT_TRUE(db.Define("Answer", "$0:=7"));
+  ASSERT_NE(db.Database()->GetMethodList()->FindIdByName(nexa::VString("Answer")), id);
+  ASSERT_EQ(Call(db, "Ask"), 0);
+  EXPECT_EQ(db.Number("vA"), 7);
+}
+
 TEST(MethodCodeCache, AMethodRewrittenByAnotherProgramIsSeenAtTheNextRun) {
   DatabaseCommandRunner db(kStructure);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();

@@ -22,9 +22,12 @@ struct VFormKeyEvent {
   bool shiftKey = false;
 };
 
-// Form event codes that the objects raise.
+// Form event codes, as the form's and objects' methods read them.
 enum : nexa::sLONG {
   kFormEventLoad = 1,
+  kFormEventAccepted = 3,
+  kFormEventActivate = 11,
+  kFormEventDeactivate = 12,
   kFormEventClick = 4,
   kFormEventDoubleClick = 13,
   kFormEventLosingFocus = 14,
@@ -33,11 +36,16 @@ enum : nexa::sLONG {
   kFormEventBeforeKey = 17,
   kFormEventDataChange = 20,
   kFormEventDragOver = 21,
+  kFormEventCloseBox = 22,
+  kFormEventUnload = 24,
+  kFormEventTimer = 27,
   kFormEventAfterKey = 28,
+  kFormEventResize = 29,
   kFormEventSelectionChange = 31,
   kFormEventMouseEnter = 35,
   kFormEventMouseLeave = 36,
   kFormEventMouseMove = 37,
   kFormEventAfterEdit = 45,
   kFormEventBeginDrag = 46,
+  kFormEventPageChange = 56,
 };

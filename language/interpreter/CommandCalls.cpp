@@ -258,6 +258,17 @@ bool IsRowOfTwoDimArray(ParseState& ps, const ReferenceRecord& record) {
          current.type == VT_ARRAY_2D;
 }
 
+bool IsLoneStar(calculLink& link) {
+  constexpr uint8_t kStarOperator = 3;
+  const uint8_t* token = PeekToken(link);
+  if (token[0] != kTokenOperator || token[2] != kStarOperator) return false;
+  const sWORD start = link.fPosition;
+  ReadToken(link);
+  bool alone = IsSeparatorOrParenthesis(PeekToken(link)[0]);
+  link.fPosition = start;
+  return alone;
+}
+
 bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   calculLink& link = *ps.link;
   if (sLONG(ps.slots.size()) >= kMaxCommandParameters) {
@@ -280,6 +291,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   }
   if (kind >= 1 && kind <= 11) {
     if ((kind == 10 || kind == 11) && !ps.evaluated && AcceptWholeArray(ps)) return true;
+    // A lone "*" is the star operator, which a later item of the syntax may take: it is no value.
+    if (!ps.evaluated && IsLoneStar(link)) return false;
     if (!ps.evaluated) {
       ps.start = link.fPosition;
       EvaluateExpression(&ps.value, link, false);

@@ -44,6 +44,7 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
       fOperands.push_back(std::move(operands));
     }
   }
+  fMethodSites.resize(fMethodNames.size());
 }
 
 DecodedCode::~DecodedCode() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "language/values/ValueCell.h"
+#include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "runtime/LegacyHandles.h"
 
@@ -39,6 +40,16 @@ struct DecodedLine {
   const DecodedToken* At(nexa::sWORD position, uint32_t& cursor) const;
 };
 
+// What a method name of the code found (a retained method of the design layer) in one database,
+// and the database's code epoch at the time (IQzLanguageDatabase::GetCodeEpoch). The language
+// runs on the program's main thread (its processes are fibers of it), so the code's sites are
+// changed without a lock.
+struct MethodCallSite {
+  nexa::uLONG8 epoch = 0;
+  const void* database = nullptr;
+  nexa::VRefPtr<nexa::VRefCountable> method;
+};
+
 struct DecodedVariable {
   uint8_t scope;     // 0 local, 1 process, 2 interprocess
   uint8_t name[32];  // length-prefixed, cut to 31 characters
@@ -64,6 +75,7 @@ class DecodedCode {
   size_t CountVariables() const { return fVariables.size(); }
   const DecodedVariable& GetVariable(uint16_t slot) const { return fVariables[slot]; }
   const nexa::VString& GetMethodName(uint16_t slot) const { return fMethodNames[slot]; }
+  MethodCallSite& GetMethodSite(uint16_t slot) const { return fMethodSites[slot]; }
   // A string constant as a Unicode text cell, to be shared (retained), never changed.
   const ValueCell& GetStringConstant(uint16_t slot) const { return fStrings[slot]; }
 
@@ -76,6 +88,7 @@ class DecodedCode {
   std::vector<DecodedLine> fLines;
   std::vector<DecodedVariable> fVariables;
   std::vector<nexa::VString> fMethodNames;
+  mutable std::vector<MethodCallSite> fMethodSites;  // one per name, sized once made
   std::vector<ValueCell> fStrings;
   struct RealToken {
     uint8_t bytes[12];  // the token's first four bytes, then the value as a double

@@ -283,7 +283,6 @@ bool ExpressionStackIsShort(calculLink& link) {
   return true;
 }
 
-bool IsLanguageErrorPending() { return GetPendingLanguageErrorCode() != 0; }
 
 void RaiseExpressionError(calculLink& link, sWORD code) {
   calcblock* block = link.GetBlock();

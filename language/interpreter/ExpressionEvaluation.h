@@ -3,6 +3,7 @@
 // the value so far by the operator before it; parentheses are the only grouping.
 #include "language/interpreter/calculLink.h"
 #include "language/values/VariableReference.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 // Language error codes of expressions and statements.
 enum : nexa::sWORD {
@@ -71,4 +72,4 @@ bool MakePointerCell(const VariableReference& reference, ValueCell* out);
 bool IsNilPointerValue(const ValueCell* pointer);
 const VariableReference* PointerReference(const ValueCell* pointer);
 
-bool IsLanguageErrorPending();
+inline bool IsLanguageErrorPending() { return GetPendingLanguageErrorCode() != 0; }

@@ -9,6 +9,7 @@
 
 class calcblock;
 class IQzLanguageErrorContext;
+struct MethodCallSite;
 class VQzVariables;
 namespace nexa {
 class VCollator;
@@ -40,6 +41,12 @@ class IInterpreterContext {
   // that name; the method's pending code otherwise.
   virtual nexa::sWORD CallProjectMethod(calcblock& caller, const nexa::VString& name, nexa::sLONG count,
                                         ValueCell* cells) = 0;
+  // The same from a call site of loaded code, which keeps what the name found for the next calls
+  // while the code of the database stays as it was.
+  virtual nexa::sWORD CallProjectMethodAt(calcblock& caller, const nexa::VString& name, MethodCallSite& /*site*/,
+                                          nexa::sLONG count, ValueCell* cells) {
+    return CallProjectMethod(caller, name, count, cells);
+  }
   virtual bool HasProjectMethod(const nexa::VString& name) = 0;
 
   virtual bool GetErrorHandlerFlag() = 0;

@@ -27,6 +27,10 @@ class IQzLanguageDatabase {
   // Code is kept in memory once read; this looks once at the stored code for a change made by
   // another program, so that the next load sees it. For the start of a run, not for every call.
   virtual void CheckForCodeChanges() {}
+  // A count that moves whenever a method name may find another method or a method other code:
+  // what a caller resolved at one count still holds while it stays. 0: no such count, resolve
+  // at every call.
+  virtual nexa::uLONG8 GetCodeEpoch() { return 0; }
   // Whether the debugger may trace the method (0: no method).
   virtual bool IsMethodTraceable(nexa::sLONG identifier) = 0;
   // Text variables take the Unicode text kind (a component answers as its host).

@@ -314,6 +314,8 @@ void EvaluateLine(InterpreterState& state, Handle line, bool asStatement, ValueC
 
 namespace {
 MethodLinesExecutor gLinesExecutor = nullptr;
+constexpr unsigned kLinesPerClockRead = 16;
+thread_local unsigned gLinesBeforeClockRead = 0;
 FormulaEvaluator gFormulaEvaluator = nullptr;
 }  // namespace
 
@@ -382,7 +384,12 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   state.process = VQzScheduler::GetCurrentProcessRecord();
 
   do {
-    YieldToSchedulerIfDue();
+    // The clock is read every few lines, whichever calls they fall in: a line is far shorter
+    // than a slice, and a line that runs long (a query, a dialog) yields within itself.
+    if (gLinesBeforeClockRead-- == 0) {
+      gLinesBeforeClockRead = kLinesPerClockRead - 1;
+      YieldToSchedulerIfDue();
+    }
     PauseIfRequested(state.process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;

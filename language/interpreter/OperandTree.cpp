@@ -262,6 +262,8 @@ class OperandRunner {
   bool Term(const OperandTerm& term, ValueCell* operand);
   // The term's value where it is held, when reading it needs no copy and can raise nothing.
   const ValueCell* Borrow(const OperandTerm& term);
+  // The term's value where it is held when it is a plain number; null otherwise.
+  const ValueCell* Number(const OperandTerm& term);
   // An index expression read as the token reader reads one (errors 7 and 53); -1 when it failed.
   bool Index(const OperandExpression& expression, sLONG* index);
   sWORD Call(const OperandTerm& term, ValueCell* result);
@@ -276,10 +278,60 @@ class OperandRunner {
   const DecodedCode* fCode;
 };
 
+// A plain number (real or longint) as it is held; null for any other value.
+inline const ValueCell* PlainNumber(const ValueCell* cell) {
+  return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
+}
+
+const ValueCell* OperandRunner::Number(const OperandTerm& term) {
+  switch (term.kind) {
+    case OperandKind::kNumber:
+      return PlainNumber(&term.number);
+    case OperandKind::kVariable: {
+      VQzVariables* table;
+      Handle record = FindSlotVariable(fState, fContext, term.slot, &table);
+      return record ? PlainNumber(&SlotRecord(record)->value) : nullptr;
+    }
+    case OperandKind::kParameter: {
+      const sLONG number = term.index;
+      if (number < 0 || number > fLink.fParameterCount || !fLink.fParameters) return nullptr;
+      return PlainNumber(&fLink.fParameters[number]);
+    }
+    default:
+      return nullptr;
+  }
+}
+
 void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* result) {
   result->type = VT_UNDEFINED;
   bool first = true;
   for (const OperandTerm& term : expression.terms) {
+    // Numbers, the most frequent operands, are read where they are and combined in place.
+    if (const ValueCell* number = Number(term)) {
+      if (first) {
+        if (!term.negate && term.op == kOpMultiply) {
+          result->type = number->type;
+          if (number->type == VT_REAL) {
+            result->u.real = number->u.real;
+          } else {
+            result->u.longint = number->u.longint;
+          }
+          fLink.fAfterLast = term.end;
+          first = false;
+          continue;
+        }
+      } else {
+        sWORD err;
+        if (CombineNumbersInPlace(result, number, term.op, term.negate, fContext, &err)) {
+          fLink.fAfterLast = term.end;
+          if (err != 0) {
+            RaiseExpressionError(fLink, err);
+            if (IsLanguageErrorPending()) break;
+          }
+          continue;
+        }
+      }
+    }
     // A constant or a variable combined with the value so far is only read: it is not copied.
     if (const ValueCell* borrowed = first || term.negate ? nullptr : Borrow(term)) {
       fLink.fAfterLast = term.end;
@@ -302,7 +354,10 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
       break;
     }
     fLink.fAfterLast = term.end;
-    if (first && !term.negate && term.op == kOpMultiply) {
+    sWORD err;
+    if (!first && CombineNumbersInPlace(result, &operand, term.op, term.negate, fContext, &err)) {
+      if (err != 0) RaiseExpressionError(fLink, err);
+    } else if (first && !term.negate && term.op == kOpMultiply) {
       // The first operand is the value so far as it stands: it moves in.
       CopyValueCellRaw(&operand, result);
     } else {
@@ -372,7 +427,8 @@ sWORD OperandRunner::Call(const OperandTerm& term, ValueCell* result) {
     cell.marker = 0;
     if (IsLanguageErrorPending()) break;
   }
-  return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result);
+  return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result,
+                             &fCode->GetMethodSite(term.slot));
 }
 
 bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
@@ -484,6 +540,19 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       if (IsLanguageErrorPending()) {
         ClearValueCell(&value);
         return;
+      }
+      // A number replacing a number of its kind in a variable the call has met is written where
+      // it is: no conversion can apply and nothing is held.
+      // So is a Unicode text replacing one: it is handed over.
+      if (value.type == VT_REAL || value.type == VT_LONGINT || value.type == VT_BOOLEAN || value.type == VT_UNITEXT) {
+        VQzVariables* table;
+        Handle record = FindSlotVariable(fState, fContext, line.slot, &table);
+        if (record && SlotRecord(record)->value.type == value.type &&
+            (value.type != VT_UNITEXT || !(SlotRecord(record)->flags & kVariableDeclaredBit))) {
+          table->SetRecordValue(record, &value, kSetVariableTake);
+          ClearValueCell(&value);
+          return;
+        }
       }
       AssignVariable(&value, 0, fLink, variable.scope, variable.name, line.slot);
       return;

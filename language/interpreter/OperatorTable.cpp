@@ -433,6 +433,16 @@ bool CompareTextsBy(int order, bool equal, uint8_t op, ValueCell* result) {
 }
 
 sWORD UnicodeTexts(const ValueCell* left, const ValueCell* right, uint8_t op, ValueCell* result) {
+  if (op == kOpPlus && left->type == VT_UNITEXT && right->type == VT_UNITEXT) {
+    // A text past the most a text holds is an error, never a silently shorter text.
+    if (sLONG8(left->u.unitext.length) + right->u.unitext.length > VString::kMaxLength) return kOpErrTextTooLong;
+    result->type = VT_UNITEXT;
+    if (!JoinTextPayloads(&left->u.unitext, &right->u.unitext, &result->u.unitext)) {
+      result->type = VT_UNDEFINED;
+      return kOpErrMemory;
+    }
+    return 0;
+  }
   VString l, r;
   TextCellToString(left, l);
   TextCellToString(right, r);
@@ -564,6 +574,46 @@ void RepeatUnicodeText(ValueCell* result, sLONG count, const nexa::UniChar* char
     }
   }
   StringToTextCell(text, result);
+}
+
+bool CombineNumbersInPlace(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
+                           IInterpreterContext* context, sWORD* err) {
+  const uint8_t lt = left->type, rt = right->type;
+  if ((lt != VT_REAL && lt != VT_LONGINT) || (rt != VT_REAL && rt != VT_LONGINT)) return false;
+  switch (op) {
+    case kOpPlus:
+    case kOpMinus:
+    case kOpDivide:
+    case kOpMultiply:
+    case kOpPower:
+    case kOpIntegerDivide:
+    case kOpModulo:
+    case kOpLess:
+    case kOpGreater:
+    case kOpEqual:
+    case kOpNotEqual:
+    case kOpLessOrEqual:
+    case kOpGreaterOrEqual:
+      break;
+    default:
+      return false;
+  }
+  if (lt == VT_LONGINT && rt == VT_LONGINT) {
+    const sLONG r = negate ? WrapSub(0, right->u.longint) : right->u.longint;
+    const sLONG l = left->u.longint;
+    *err = LongWithLong(l, r, op, left);
+  } else {
+    double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
+    if (negate) r = -r;
+    const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
+    // Only the comparisons ask the precision.
+    const bool compares = op != kOpPlus && op != kOpMinus && op != kOpDivide && op != kOpMultiply &&
+                          op != kOpPower && op != kOpIntegerDivide && op != kOpModulo;
+    const double precision = compares && context ? context->GetRealPrecision() : kDefaultPrecision;
+    *err = RealWithReal(l, r, op, precision, left);
+  }
+  if (*err != 0) left->type = VT_UNDEFINED;
+  return true;
 }
 
 sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, ValueCell* result,

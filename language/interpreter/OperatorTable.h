@@ -52,6 +52,12 @@ enum : nexa::sWORD {
 nexa::sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, ValueCell* result,
                           IInterpreterContext* context);
 
+// The frequent pair of numbers (reals and longints, any mix) combined by an arithmetic or a
+// comparison operator straight into `left`, as ApplyOperator would give it; `*err` is its error
+// code (left undefined then). False, with nothing changed, for any other pair or operator.
+bool CombineNumbersInPlace(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
+                           IInterpreterContext* context, nexa::sWORD* err);
+
 // The bytes repeated count times as a legacy text of at most 32000 bytes.
 void RepeatLegacyText(ValueCell* result, nexa::sLONG count, const void* bytes, nexa::sLONG length);
 // The characters repeated count times as a Unicode text.

@@ -20,7 +20,8 @@ ParameterCells::ParameterCells() {
     fCells = std::move(free.back());
     free.pop_back();
   }
-  for (size_t i = 0; i < kFirst; ++i) fCells[i].type = VT_UNDEFINED;
+  fCells[0].type = VT_UNDEFINED;
+  fReady = 1;
 }
 
 ParameterCells::~ParameterCells() {
@@ -28,10 +29,7 @@ ParameterCells::~ParameterCells() {
   if (free.size() < kKept && fCells.size() == kFirst) free.push_back(std::move(fCells));
 }
 
-void ParameterCells::Grow(nexa::sLONG n) {
-  while (nexa::sLONG(fCells.size()) <= n) {
-    size_t old = fCells.size();
-    fCells.resize(old + 20);
-    for (size_t i = old; i < fCells.size(); ++i) fCells[i].type = VT_UNDEFINED;
-  }
+void ParameterCells::Ready(nexa::sLONG n) {
+  while (nexa::sLONG(fCells.size()) <= n) fCells.resize(fCells.size() + 20);
+  for (; fReady <= n; ++fReady) fCells[size_t(fReady)].type = VT_UNDEFINED;
 }

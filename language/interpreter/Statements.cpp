@@ -478,9 +478,12 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   // The name as decoded with the method, else converted now.
   nexa::VString converted;
   const nexa::VString* name = &converted;
+  MethodCallSite* site = nullptr;
   const DecodedToken* decoded = link.fLastRead;
   if (decoded && decoded->token == nameToken && decoded->slot != kNoDecodedSlot && link.GetState()) {
-    name = &link.GetState()->code->GetDecoded()->GetMethodName(decoded->slot);
+    const DecodedCode* code = link.GetState()->code->GetDecoded();
+    name = &code->GetMethodName(decoded->slot);
+    site = &code->GetMethodSite(decoded->slot);
   } else {
     DecodeTokenText(link.GetLine(), nameToken + 3, nameToken[2], converted);
   }
@@ -499,16 +502,17 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
       } while (!IsLanguageErrorPending() && link.fEndedAtSeparator);
     }
   }
-  return CallMethodWithCells(link, *name, count, cells, result);
+  return CallMethodWithCells(link, *name, count, cells, result, site);
 }
 
 sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, sLONG count, ParameterCells& cells,
-                          ValueCell* result) {
+                          ValueCell* result, MethodCallSite* site) {
   IInterpreterContext* context = link.GetContext();
   calcblock* block = link.GetBlock();
   sWORD code = GetPendingLanguageErrorCode();
   if (code == 0 && context && block) {
-    code = context->CallProjectMethod(*block, name, count, cells.Data());
+    code = site ? context->CallProjectMethodAt(*block, name, *site, count, cells.Data())
+                : context->CallProjectMethod(*block, name, count, cells.Data());
     if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
   }
   for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells.At(i));

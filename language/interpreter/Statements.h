@@ -5,6 +5,7 @@
 #include "language/interpreter/calculLink.h"
 
 class ParameterCells;
+struct MethodCallSite;
 
 // What the reference parser read: a variable (kind 9), a field or table (3) or nothing (22).
 struct ReferenceRecord {
@@ -60,9 +61,10 @@ void WriteFieldValue(calculLink& link, const ReferenceRecord& record, nexa::sLON
 // its result goes into the result cell (which must own nothing). Returns the call's code.
 nexa::sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell* result);
 // Calls the project method with parameters 1..count of the cells once no error is pending, then
-// clears them; the result moves into the result cell. Returns the call's code.
+// clears them; the result moves into the result cell. Returns the call's code. A call site of
+// loaded code keeps what the name found.
 nexa::sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, nexa::sLONG count, ParameterCells& cells,
-                                ValueCell* result);
+                                ValueCell* result, MethodCallSite* site = nullptr);
 // Stores a value (consumed) into parameter n, or into one character of it.
 void StoreIntoParameter(calculLink& link, nexa::sLONG number, nexa::sLONG charIndex, ValueCell* value);
 // Stores a value (consumed) into an element or a character of a variable, written back after.

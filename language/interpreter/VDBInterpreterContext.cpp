@@ -1,5 +1,7 @@
 #include "language/interpreter/VDBInterpreterContext.h"
 
+#include "language/interpreter/DecodedCode.h"
+
 #include "runtime/IQzLanguageErrorContext.h"
 
 #include "language/interpreter/VDBLanguageContext.h"
@@ -82,6 +84,25 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     return VDBLanguageContext::CallProjectMethodByName(calling, name, count, cells, caller.GetTableProxy(),
                                                        caller.GetFormContext(), caller.GetTableNumber(),
                                                        caller.GetCallOption());
+  }
+
+  sWORD CallProjectMethodAt(calcblock& caller, const nexa::VString& name, MethodCallSite& site, sLONG count,
+                            ValueCell* cells) override {
+    if (!fContext) return -10508;
+    VDBLanguageContext* calling = fContext->GetHostContext() ? fContext->GetHostContext() : fContext;
+    IQzLanguageDatabase* database = calling->GetRoot()->GetDatabase();
+    const nexa::uLONG8 epoch = database ? database->GetCodeEpoch() : 0;
+    if (epoch == 0 || site.epoch != epoch || site.database != database) {
+      // Found again: the name may find another method (or none) since.
+      site.method = nexa::VRefPtr<nexa::VRefCountable>::Adopt(database ? database->FindMethodInfo(name) : nullptr);
+      site.database = database;
+      site.epoch = epoch;
+    }
+    // Held for the call: a call below may find the site's name again.
+    nexa::VRefPtr<nexa::VRefCountable> method = site.method;
+    return VDBLanguageContext::CallProjectMethod(calling, static_cast<VMethodInfo*>(method.Get()), count, cells,
+                                                 caller.GetTableProxy(), caller.GetFormContext(),
+                                                 caller.GetTableNumber(), caller.GetCallOption());
   }
 
   bool HasProjectMethod(const nexa::VString& name) override {

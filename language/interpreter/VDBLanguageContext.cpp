@@ -376,6 +376,10 @@ nexa::VRefCountable* VDBLanguageContext::GetSQLState() { return GetMainContext()
 
 void VDBLanguageContext::SetSQLState(nexa::VRefCountable* state) { GetMainContext()->fSQLState.Set(state); }
 
+nexa::VRefCountable* VDBLanguageContext::GetXSLTState() { return GetMainContext()->fXSLTState.Get(); }
+
+void VDBLanguageContext::SetXSLTState(nexa::VRefCountable* state) { GetMainContext()->fXSLTState.Set(state); }
+
 nexa::VJSGlobalContext* VDBLanguageContext::GetJSGlobalContext() {
   VDBLanguageContext* main = GetMainContext();
   if (!main->fJSGlobalContext)
@@ -428,6 +432,7 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fNamedSelections = nullptr;
   fLastErrors = nullptr;
   fSQLState = nullptr;
+  fXSLTState = nullptr;
   fJSGlobalContext = nullptr;
 }
 

@@ -164,6 +164,10 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // the process's resources.
   nexa::VRefCountable* GetSQLState();
   void SetSQLState(nexa::VRefCountable* state);
+  // The process's XSLT transformer (parameters, last error, compiled stylesheets), made by its
+  // first XSLT command; released with the process's resources.
+  nexa::VRefCountable* GetXSLTState();
+  void SetXSLTState(nexa::VRefCountable* state);
   // The process's JavaScript context, made on first use and kept while the process runs, so that
   // what one script sets is there for the next; null when the engine cannot start.
   nexa::VJSGlobalContext* GetJSGlobalContext();
@@ -254,6 +258,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   bool fProcessOption;
   nexa::VString fWebSessionText;
   nexa::VRefPtr<nexa::VRefCountable> fSQLState;
+  nexa::VRefPtr<nexa::VRefCountable> fXSLTState;
   nexa::VRefPtr<nexa::VRefCountable> fJSGlobalContext;
   std::vector<MenuSelection> fMenuSelections;
   nexa::sLONG fExecuteCodeDepth = 0;

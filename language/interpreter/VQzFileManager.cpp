@@ -27,7 +27,18 @@ nexa::VFileDesc* VQzFileManager::GetFileDesc(sLONG number) const {
   return it == fDocuments.end() ? nullptr : it->second.description.get();
 }
 
-void VQzFileManager::CloseDocument(sLONG number) { fDocuments.erase(number); }
+namespace {
+VQzFileManager::ClosingObserver gClosingObserver = nullptr;
+}  // namespace
+
+void VQzFileManager::SetClosingObserver(ClosingObserver observer) { gClosingObserver = observer; }
+
+void VQzFileManager::CloseDocument(sLONG number) {
+  auto it = fDocuments.find(number);
+  if (it == fDocuments.end()) return;
+  if (gClosingObserver) gClosingObserver(number, it->second.description.get());
+  fDocuments.erase(number);
+}
 
 void VQzFileManager::CloseDocumentsOf(sLONG process) {
   std::vector<sLONG> numbers;

@@ -38,6 +38,11 @@ class VQzFileManager : public nexa::VRefCountable {
   // an empty text or one that leaves the base folder.
   static bool ResolveDocumentPath(const nexa::VString& text, const nexa::VFilePath& baseFolder, nexa::VFilePath& out);
 
+  // Called with a document's number and file just before it closes, while it can still be
+  // written: what works on open documents (the XML event readers and writers) lets go of it.
+  using ClosingObserver = void (*)(nexa::sLONG number, nexa::VFileDesc* description);
+  static void SetClosingObserver(ClosingObserver observer);
+
  protected:
   ~VQzFileManager() override;
 

@@ -152,12 +152,8 @@ VQzTokens::~VQzTokens() {
   DisposeHandleChecked(fLines);
 }
 
-Handle VQzTokens::GetLine(sLONG n) const {
-  return (n >= 1 && n <= fCount && Lines()) ? Lines()[n - 1] : nullptr;
-}
-
-const DecodedCode* VQzTokens::GetDecoded() const {
-  if (!fDecoded) fDecoded = std::make_unique<DecodedCode>(*this);
+const DecodedCode* VQzTokens::Decode() const {
+  fDecoded = std::make_unique<DecodedCode>(*this);
   return fDecoded.get();
 }
 

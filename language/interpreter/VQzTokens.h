@@ -22,7 +22,9 @@ class VQzTokens : public nexa::VRefCountable {
   nexa::sLONG CountLines() const { return fCount; }
   nexa::sWORD GetVersion() const { return fVersion; }
   // Line n (from 1); null outside. The container keeps it.
-  Handle GetLine(nexa::sLONG n) const;
+  Handle GetLine(nexa::sLONG n) const {
+    return (n >= 1 && n <= fCount && Lines()) ? Lines()[n - 1] : nullptr;
+  }
   // Takes the line; when the array cannot grow the line is disposed and false is returned.
   bool AppendLine(Handle line);
   // Takes the line for 1 <= n <= count (the old one is disposed unless it is the same handle).
@@ -33,10 +35,11 @@ class VQzTokens : public nexa::VRefCountable {
 
   // The interpreter's form of the lines, made on first use and dropped when a line is appended
   // or replaced.
-  const DecodedCode* GetDecoded() const;
+  const DecodedCode* GetDecoded() const { return fDecoded ? fDecoded.get() : Decode(); }
 
  private:
   ~VQzTokens() override;
+  const DecodedCode* Decode() const;
   Handle* Lines() const { return fLines ? reinterpret_cast<Handle*>(*fLines) : nullptr; }
 
   Handle fLines;

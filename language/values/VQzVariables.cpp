@@ -406,6 +406,17 @@ sWORD VQzVariables::SetRecordValue(Handle record, ValueCell* cell, sLONG options
     if (options & kSetVariableTake) cell->type = VT_UNDEFINED;
     return 0;
   }
+  // A Unicode text handed over to an undeclared variable holding one replaces it as it is: the
+  // table's kind of text is that one, and the old text only has to be let go.
+  if (!variableFlag && !stamp && (options & kSetVariableTake) && fUnicodeMode && cell->type == VT_UNITEXT &&
+      RecordOf(record)->value.type == VT_UNITEXT && !(RecordOf(record)->flags & kVariableDeclaredBit)) {
+    VariableRecord* rec = RecordOf(record);
+    if (newStamp || ValueCellsDiffer(&rec->value, cell)) ++rec->stamp;
+    ReleaseTextPayload(&rec->value.u.unitext);
+    rec->value.u.unitext = cell->u.unitext;
+    cell->type = VT_UNDEFINED;
+    return 0;
+  }
   ValueCell taken;
   if (options & kSetVariableTake) {
     CopyValueCellRaw(cell, &taken);

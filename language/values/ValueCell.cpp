@@ -781,6 +781,27 @@ void AssignTextPayload(TextPayload* target, const TextPayload* source) {
 
 void ReleaseTextPayload(TextPayload* payload) { VString::ReleaseBuffer(payload->buffer, payload->capacity); }
 
+bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* out) {
+  const sLONG length = a->length + b->length;
+  if (length == 0) {
+    InitEmptyTextPayload(out);
+    return true;
+  }
+  nexa::UniChar* buffer = VString::AllocateBuffer(length);
+  if (!buffer) {
+    InitEmptyTextPayload(out);
+    return false;
+  }
+  if (a->length > 0) std::memcpy(buffer, a->buffer, size_t(a->length) * sizeof(nexa::UniChar));
+  if (b->length > 0) std::memcpy(buffer + a->length, b->buffer, size_t(b->length) * sizeof(nexa::UniChar));
+  buffer[length] = 0;
+  out->buffer = buffer;
+  out->length = length;
+  out->capacity = length;
+  out->tag = TakeTextTag();
+  return true;
+}
+
 bool MakeTextPayloadPrivate(TextPayload* payload) {
   nexa::UniChar* copy = VString::AllocateBuffer(payload->length);
   if (!copy) {

@@ -191,6 +191,8 @@ void InitEmptyTextPayload(TextPayload* payload);
 void RetainTextPayload(TextPayload* target, const TextPayload* source);
 void AssignTextPayload(TextPayload* target, const TextPayload* source);
 void ReleaseTextPayload(TextPayload* payload);
+// A new payload holding a then b, made in one allocation; false (out empty) without memory.
+bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* out);
 bool MakeTextPayloadPrivate(TextPayload* payload);
 bool MakeTextPayloadExact(TextPayload* payload);
 // A string sharing the payload's buffer.

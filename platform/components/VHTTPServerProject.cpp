@@ -24,6 +24,7 @@
 #include <regex>
 #include <shared_mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPVirtualHost.h"
@@ -63,6 +64,24 @@ bool Gzip(const std::string& in, std::string& out, int level) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return rc == Z_STREAM_END;
+}
+
+// 0 asks for one I/O thread per core, from 2 to 8.
+int32_t IOThreadCount(int32_t asked) {
+  if (asked > 0) return asked;
+  return int32_t(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+}
+
+// The Date header changes once a second: each thread formats it once a second.
+const std::string& CurrentHTTPDate() {
+  thread_local int64_t second = -1;
+  thread_local std::string text;
+  int64_t now = int64_t(std::time(nullptr));
+  if (now != second) {
+    text = FormatHTTPDate(now);
+    second = now;
+  }
+  return text;
 }
 
 std::string Hex(const unsigned char* bytes, size_t n) {
@@ -122,13 +141,44 @@ struct VHTTPServerProject::Impl {
 
   // --- dispatch ---------------------------------------------------------------------------------
 
+  // The handlers whose patterns match a path are remembered by path: most requests repeat a
+  // path already seen, and the patterns are costly to run. Emptied when the handlers change.
+  mutable std::mutex routeLock;
+  mutable std::unordered_map<std::string, std::vector<uint16_t>> routeCache;
+  static constexpr size_t kRouteCacheEntries = 4096;
+
+  void ForgetRoutes() {
+    std::lock_guard<std::mutex> guard(routeLock);
+    routeCache.clear();
+  }
+
   IHTTPRequestHandler* FindHandler(const std::string& path) const {
     std::shared_lock<std::shared_mutex> guard(lock);
-    for (const HandlerEntry& entry : handlers) {
-      if (!entry.handler->GetEnable()) continue;
-      for (const std::regex& re : entry.patterns)
-        if (std::regex_search(path, re)) return entry.handler.Get();
+    std::vector<uint16_t> matching;
+    bool known = false;
+    {
+      std::lock_guard<std::mutex> routes(routeLock);
+      auto it = routeCache.find(path);
+      if (it != routeCache.end()) {
+        matching = it->second;
+        known = true;
+      }
     }
+    if (!known) {
+      for (size_t i = 0; i < handlers.size(); ++i) {
+        for (const std::regex& re : handlers[i].patterns) {
+          if (std::regex_search(path, re)) {
+            matching.push_back(uint16_t(i));
+            break;
+          }
+        }
+      }
+      std::lock_guard<std::mutex> routes(routeLock);
+      if (routeCache.size() >= kRouteCacheEntries) routeCache.clear();
+      routeCache.emplace(path, matching);
+    }
+    for (uint16_t i : matching)
+      if (i < handlers.size() && handlers[i].handler->GetEnable()) return handlers[i].handler.Get();
     return nullptr;
   }
 
@@ -217,7 +267,7 @@ struct VHTTPServerProject::Impl {
       answer.insert(f.first, f.second);
     }
     if (answer.find(http::field::server) == answer.end()) answer.set(http::field::server, serverHeader);
-    answer.set(http::field::date, FormatHTTPDate(int64_t(std::time(nullptr))));
+    answer.set(http::field::date, CurrentHTTPDate());
     std::string body = std::move(r.GetBodyForWriting());
     bool noBody = status == 204 || status == 304 || (status >= 100 && status < 200);
     if (!noBody && settings.compression && r.IsCompressionAllowed() && AcceptsGzip(q.GetHeaders()) &&
@@ -417,15 +467,23 @@ class Connection {
     auto ex = std::make_shared<Exchange>();
     VHTTPHeader headers;
     for (const auto& field : request) headers.SetHeaderValue(std::string(field.name_string()), std::string(field.value()), false);
-    beast::error_code ec;
-    auto& socket = beast::get_lowest_layer(Self().Stream()).socket();
-    auto remote = socket.remote_endpoint(ec);
-    auto local = socket.local_endpoint(ec);
+    if (!fEndpointsKnown) {
+      // The addresses of a connection do not change: asked once.
+      beast::error_code ec;
+      auto& socket = beast::get_lowest_layer(Self().Stream()).socket();
+      auto remote = socket.remote_endpoint(ec);
+      auto local = socket.local_endpoint(ec);
+      if (!ec) {
+        fRemoteAddress = AddressText(remote);
+        fLocalAddress = AddressText(local);
+        fLocalPort = local.port();
+      }
+      fEndpointsKnown = true;
+    }
     fKeepAlive = request.keep_alive();
     std::string version = request.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
     ex->request.Init(std::string(request.method_string()), std::string(request.target()), version, std::move(headers),
-                     std::move(request.body()), ec ? std::string() : AddressText(remote),
-                     ec ? std::string() : AddressText(local), ec ? 0 : local.port(), fSecure);
+                     std::move(request.body()), fRemoteAddress, fLocalAddress, fLocalPort, fSecure);
     std::shared_ptr<VHTTPVirtualHost> host;
     {
       std::shared_lock<std::shared_mutex> guard(fProject->lock);
@@ -500,6 +558,9 @@ class Connection {
   bool fKeepAlive = true;
   std::vector<char> fDrainBuffer;
   int64_t fDrained = 0;
+  bool fEndpointsKnown = false;
+  std::string fRemoteAddress, fLocalAddress;
+  uint16_t fLocalPort = 0;
 };
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
@@ -612,7 +673,8 @@ VError VHTTPServerProject::Impl::Start() {
     virtualHost = std::make_shared<VHTTPVirtualHost>(settings.htmlRoot, settings.homePage);
     virtualHost->SetCache(settings.useCache, settings.cacheMaxSize, settings.cacheObjectMaxSize);
   }
-  io = std::make_unique<net::io_context>(std::max(settings.ioThreads, 1));
+  int32_t ioCount = IOThreadCount(settings.ioThreads);
+  io = std::make_unique<net::io_context>(ioCount);
   beast::error_code ec;
   acceptor = OpenAcceptor(*io, settings.listeningAddress, settings.port, ec);
   if (!acceptor) {
@@ -637,7 +699,7 @@ VError VHTTPServerProject::Impl::Start() {
   startTime = int64_t(std::time(nullptr));
   Accept(acceptor.get(), false);
   if (sslAcceptor) Accept(sslAcceptor.get(), true);
-  for (int32_t i = 0; i < std::max(settings.ioThreads, 1); ++i) ioThreads.emplace_back([this] { io->run(); });
+  for (int32_t i = 0; i < ioCount; ++i) ioThreads.emplace_back([this] { io->run(); });
   if (startedCallback) startedCallback();
   return VE_OK;
 }
@@ -731,6 +793,7 @@ VHTTPServerProjectSettings& VHTTPServerProject::GetSettings() { return fImpl->se
 void VHTTPServerProject::Reset() {
   std::unique_lock<std::shared_mutex> guard(fImpl->lock);
   fImpl->handlers.clear();
+  fImpl->ForgetRoutes();
   fImpl->authManager = nullptr;
   fImpl->errorHandler = nullptr;
 }
@@ -758,6 +821,7 @@ VError VHTTPServerProject::AddRequestHandler(IHTTPRequestHandler* handler) {
   }
   std::unique_lock<std::shared_mutex> guard(fImpl->lock);
   fImpl->handlers.push_back(std::move(entry));
+  fImpl->ForgetRoutes();
   return VE_OK;
 }
 

@@ -52,7 +52,7 @@ struct VHTTPServerProjectSettings {
   int64_t maxRequestSize = 10485760;    // body bytes; larger requests get 413
   int32_t maxHeaderSize = 16384;        // request line and header bytes; larger get 431
   int32_t maxConnections = 1024;        // open connections; more get 503
-  int32_t ioThreads = 2;
+  int32_t ioThreads = 0;                // 0: one per core, from 2 to 8
   int32_t handlerThreads = 32;          // requests in program handlers at the same time
   sLONG authenticationKind = 2;
   // Access log: format 0 none, 1 common, 2 combined, 3 and 4 the token list.

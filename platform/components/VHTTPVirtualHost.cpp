@@ -1,9 +1,12 @@
 #include "platform/components/VHTTPVirtualHost.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -46,6 +49,15 @@ int64_t ParseHTTPDate(const std::string& text) {
   if (!::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm)) return -1;
   return int64_t(::timegm(&tm));
 }
+
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t ModificationNanos(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+// How long the check of a remembered file against the root holds.
+constexpr int64_t kStaticCheckMilliseconds = 1000;
 
 }  // namespace
 
@@ -164,8 +176,11 @@ VError VHTTPVirtualHost::HandleRequest(VHTTPResponse* response) {
     response->GetHeaders().SetHeaderValue(kHTTPHeader_Allow, "GET, HEAD, POST");
     return MakeHTTPError(405);
   }
+  const std::string& urlPath = request->GetURLPath();
+  VError answered = VE_OK;
+  if (AnswerFromStaticEntry(urlPath, response, answered)) return answered;
   fs::path file;
-  if (VError err = TranslateURLToFilePath(request->GetURLPath(), file)) return err;
+  if (VError err = TranslateURLToFilePath(urlPath, file)) return err;
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return MakeHTTPError(404);
   std::string since;
@@ -177,7 +192,96 @@ VError VHTTPVirtualHost::HandleRequest(VHTTPResponse* response) {
       return VE_OK;
     }
   }
-  return SendFile(file, response);
+  VError err = SendFile(file, response);
+  if (!err) RememberStaticEntry(urlPath, file);
+  return err;
+}
+
+bool VHTTPVirtualHost::AnswerFromStaticEntry(const std::string& urlPath, VHTTPResponse* response, VError& result) {
+  std::shared_ptr<const StaticEntry> entry;
+  {
+    std::shared_lock<std::shared_mutex> lock(fStaticMutex);
+    auto it = fStatic.find(urlPath);
+    if (it == fStatic.end()) return false;
+    entry = it->second;
+  }
+  if (!entry->bytes || SteadyMilliseconds() - entry->checkedAt > kStaticCheckMilliseconds) return false;
+  struct stat st {};
+  if (::stat(entry->file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != entry->device ||
+      st.st_ino != entry->inode || ModificationNanos(st) != entry->mtimeNanos || int64_t(st.st_size) != entry->size)
+    return false;
+  {
+    std::lock_guard<std::mutex> lock(fCacheMutex);
+    if (fCacheEnabled) ++fCacheHits;
+  }
+  VHTTPRequest* request = response->GetRequest();
+  std::string since;
+  if (!entry->withTags && request->GetHeaders().GetHeaderValue("If-Modified-Since", since)) {
+    int64_t when = ParseHTTPDate(since);
+    if (when >= 0 && int64_t(st.st_mtime) <= when) {
+      response->SetResponseStatusCode(304);
+      response->GetHeaders().SetHeaderValue(kHTTPHeader_LastModified, entry->lastModified);
+      result = VE_OK;
+      return true;
+    }
+  }
+  response->SetContentTypeHeader(entry->mediaType, entry->textual ? "UTF-8" : "");
+  response->GetHeaders().SetHeaderValue(kHTTPHeader_LastModified, entry->lastModified);
+  response->SetBody(*entry->bytes);
+  response->SetResponseStatusCode(200);
+  response->AllowCompression(entry->textual);
+  result = VE_OK;
+  return true;
+}
+
+void VHTTPVirtualHost::RememberStaticEntry(const std::string& urlPath, const fs::path& file) {
+  // The stamps come from the descriptor the bytes are read from: they belong together.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  auto entry = std::make_shared<StaticEntry>();
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && int64_t(st.st_size) <= kStaticFileMaxSize) {
+    auto bytes = std::make_shared<std::string>(size_t(st.st_size), '\0');
+    size_t done = 0;
+    while (ok && done < bytes->size()) {
+      ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (n <= 0) ok = false;
+      else done += size_t(n);
+    }
+    entry->bytes = std::move(bytes);
+  }
+  ::close(fd);
+  if (!ok) return;
+  entry->file = file;
+  entry->checkedAt = SteadyMilliseconds();
+  entry->device = st.st_dev;
+  entry->inode = st.st_ino;
+  entry->mtimeNanos = ModificationNanos(st);
+  entry->size = int64_t(st.st_size);
+  std::string name = file.filename().string();
+  entry->mediaType = GetMediaTypeForFileName(name);
+  entry->textual = IsTextualMediaType(entry->mediaType);
+  entry->withTags = IsPageWithTags(name);
+  entry->lastModified = FormatHTTPDate(int64_t(st.st_mtime));
+  int64_t size = entry->bytes ? entry->size : 0;
+  std::unique_lock<std::shared_mutex> lock(fStaticMutex);
+  auto it = fStatic.find(urlPath);
+  if (it != fStatic.end()) {
+    fStaticBytes -= it->second->bytes ? it->second->size : 0;
+    fStatic.erase(it);
+  }
+  if (fStatic.size() >= kStaticMaxEntries || fStaticBytes + size > kStaticTotalMaxSize) {
+    fStatic.clear();
+    fStaticBytes = 0;
+  }
+  fStatic.emplace(urlPath, std::move(entry));
+  fStaticBytes += size;
+}
+
+sLONG VHTTPVirtualHost::GetStaticEntryCount() const {
+  std::shared_lock<std::shared_mutex> lock(fStaticMutex);
+  return sLONG(fStatic.size());
 }
 
 void VHTTPVirtualHost::SetCache(bool enabled, int64_t maxTotal, int64_t maxObject) {
@@ -192,9 +296,14 @@ void VHTTPVirtualHost::SetCache(bool enabled, int64_t maxTotal, int64_t maxObjec
 }
 
 void VHTTPVirtualHost::ClearCache() {
-  std::lock_guard<std::mutex> lock(fCacheMutex);
-  fCache.clear();
-  fCacheSize = 0;
+  {
+    std::lock_guard<std::mutex> lock(fCacheMutex);
+    fCache.clear();
+    fCacheSize = 0;
+  }
+  std::unique_lock<std::shared_mutex> lock(fStaticMutex);
+  fStatic.clear();
+  fStaticBytes = 0;
 }
 
 sLONG VHTTPVirtualHost::GetCacheEntryCount() const {

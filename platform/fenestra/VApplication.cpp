@@ -1,7 +1,11 @@
 #include "platform/fenestra/VApplication.h"
 
+#include "platform/fenestra/VSystemDragAndDrop.h"
+
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/VWindowServerBase.h"
 
 namespace nexa {
@@ -10,10 +14,12 @@ namespace {
 
 IEventDispatcher* gDispatcher = nullptr;
 std::function<sLONG()> gIdleHook;
+std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
 
 void HandleMouse(const WSEvent& e) {
   VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
+  VToolTipsManager::ProcessEvent(event.Get());
   if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
   VRefPtr<VContentView> content(window.GetContentView());
@@ -69,6 +75,7 @@ void HandleMouse(const WSEvent& e) {
 
 void HandleKey(const WSEvent& e) {
   VRefPtr<VKeyEvent> event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::CreateFrom(e));
+  VToolTipsManager::ProcessEvent(event.Get());
   if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
   if (!event->IsKeyDown()) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
@@ -88,9 +95,15 @@ void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gDispatche
 IEventDispatcher* VApplication::GetEventDispatcher() { return gDispatcher; }
 
 void VApplication::HandleWindowEvent(const WSEvent& e) {
+  const bool outsideDrag = e.type == EWSEventType::OutsideDragEnter || e.type == EWSEventType::OutsideDragOver ||
+                           e.type == EWSEventType::OutsideDragLeave || e.type == EWSEventType::OutsideDrop;
   if (e.type != EWSEventType::Activated && e.type != EWSEventType::Deactivated && e.type != EWSEventType::Resized &&
-      e.type != EWSEventType::CloseRequest)
+      e.type != EWSEventType::CloseRequest && !outsideDrag)
     gModifiers = e.modifiers;
+  if (outsideDrag) {
+    VSystemDragAndDrop::HandleOutsideDrag(e);
+    return;
+  }
   switch (e.type) {
     case EWSEventType::MouseDown:
     case EWSEventType::MouseUp:
@@ -114,6 +127,11 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
       window.HandleCloseRequest();
       return;
     }
+    case EWSEventType::Activated:
+    case EWSEventType::Deactivated: {
+      NotifyWindowActivation(e.window, e.type == EWSEventType::Activated);
+      return;
+    }
     case EWSEventType::Resized: {
       VWindow window = VWindow::FindByNativeWindow(e.window);
       if (VContentView* content = window.GetContentView()) content->SetSize(e.width, e.height);
@@ -135,6 +153,9 @@ bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
     HandleWindowEvent(e);
     handled = true;
     while (GetWindowServer() == server && server->WaitEvent(e, 0)) HandleWindowEvent(e);
+  } else {
+    // Nothing came: a tip that has shown long enough goes.
+    VToolTipsManager::ProcessEvent(nullptr);
   }
   VWindowMgr::Get()->UpdateAll();
   return handled;
@@ -155,6 +176,26 @@ void VApplication::RunModalLoop(const std::function<bool()>& done) {
 }
 
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
+
+std::function<bool()> VApplication::SetUserPresence(std::function<bool()> present) {
+  std::swap(gUserPresence, present);
+  return present;
+}
+
+bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present) {
+  const std::function<bool()> someone = present ? present : gUserPresence;
+  auto nobodyLeft = [&] {
+    if (someone && someone()) return false;
+    IWindowServer* server = GetWindowServer();
+    if (!server) return true;
+    server->Sync();
+    return !server->HasPendingEvents();
+  };
+  if (done()) return true;
+  if (nobodyLeft()) return false;
+  RunModalLoop([&] { return done() || nobodyLeft(); });
+  return done();
+}
 
 sLONG VApplication::RunIdleHook() {
   if (!gIdleHook) return -1;

@@ -32,6 +32,14 @@ class VApplication : public VProcess {
   // when it has nothing more to do.
   static void SetIdleHook(std::function<sLONG()> hook);
   static sLONG RunIdleHook();
+
+  // Whether someone (a person at a display, an event script) may still act on a modal window;
+  // none installed: nobody. Answers the one installed before.
+  static std::function<bool()> SetUserPresence(std::function<bool()> present);
+  // A modal window's loop: until done answers true, or, once what was given to the window server
+  // is handled, nobody is left to act (present, else the installed presence). False when it
+  // ended for want of anyone: the window takes its default answer.
+  static bool RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present = nullptr);
 };
 
 // What the toolbox knows of the input devices.

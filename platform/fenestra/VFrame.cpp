@@ -33,9 +33,11 @@ bool VFrame::IsAncestorOf(const VFrame* frame) const {
 void VFrame::SetBounds(const VRect& bounds) {
   if (bounds == fBounds) return;
   Invalidate();
+  const VRect old = fBounds;
   fBounds = bounds;
   if (auto* view = dynamic_cast<VView*>(this); view && view->HasBackBuffer()) view->ClearBackBuffer();
   Invalidate();
+  DoBoundsChanged(old);
 }
 
 void VFrame::SetPosition(GReal x, GReal y) {

@@ -37,6 +37,8 @@ class VFrame : public VRefCountable {
   // New bounds without drawing anything again: for a parent that moves the pixels itself (a
   // scroll view).
   void SetBoundsQuietly(const VRect& bounds) { fBounds = bounds; }
+  // After SetBounds gave the frame new bounds (a view lays its children out again here).
+  virtual void DoBoundsChanged(const VRect& /*oldBounds*/) {}
   // The bounds in the window's content.
   VRect GetWindowBounds() const;
   // Between the window's coordinates and the frame's.

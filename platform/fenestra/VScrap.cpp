@@ -1,5 +1,9 @@
 #include "platform/fenestra/VScrap.h"
 
+#include <unistd.h>
+
+#include <cstring>
+
 #include <algorithm>
 #include <mutex>
 
@@ -179,6 +183,26 @@ VScrap* VScrap::GetPublicScrap() {
 }
 
 void VScrap::SetPublicScrap(VScrap* scrap) { PublicScrap().Set(scrap); }
+
+namespace {
+ScrapKind PIDKind() { return VScrapKindManager::Get()->GetCode(VString("dyn.private.qz.scrap.pid")); }
+}  // namespace
+
+bool VScrap::PutPID() {
+  const sLONG pid = sLONG(::getpid());
+  return PutData(PIDKind(), &pid, sizeof pid);
+}
+
+bool VScrap::SamePID() const {
+  std::vector<uint8_t> data;
+  if (!GetData(PIDKind(), data) || data.size() != sizeof(sLONG)) return false;
+  sLONG pid = 0;
+  std::memcpy(&pid, data.data(), sizeof pid);
+  return pid == sLONG(::getpid());
+}
+
+VPrivateScrap::VPrivateScrap() = default;
+VPrivateScrap::~VPrivateScrap() = default;
 
 VScrap* VDragAndDrop::GetScrap() { return DragScrap().Get(); }
 

@@ -53,6 +53,9 @@ class VScrap : public VRefCountable {
   virtual void GetAllAvailableKinds(std::vector<ScrapKind>& out) const;
 
   bool HasData(ScrapKind kind) const { return GetDataSize(kind) >= 0; }
+  // Marks the data as put by this process; SamePID answers whether the scrap holds that mark.
+  bool PutPID();
+  bool SamePID() const;
 
   bool HasText() const { return HasData(kScrapCodeText); }
   bool GetText(VString& out) const;
@@ -84,6 +87,16 @@ class VScrap : public VRefCountable {
   bool PutFilePaths(const std::vector<VString>& paths);
 
   std::vector<std::pair<ScrapKind, std::vector<uint8_t>>> fData;
+};
+
+// A scrap of the process alone, never the system's clipboard: the data of a drag, a copy made
+// within the program.
+class VPrivateScrap : public VScrap {
+ public:
+  VPrivateScrap();
+
+ protected:
+  ~VPrivateScrap() override;
 };
 
 // The scrap of the drag in progress, which the clipboard commands read during a drop.

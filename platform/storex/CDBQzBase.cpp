@@ -964,17 +964,42 @@ VError CDBQzBase::SetDataInfo(const DBQzBag& info) {
 
 // --- data file ----------------------------------------------------------------------------------
 
-VError CDBQzBase::OpenDataConnection(DBQzConnection& connection) const {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
+std::atomic<uLONG> CDBQzBase::sCacheEpoch{1};
+
+VError CDBQzBase::ConnectData(DBQzConnection& connection, sLONG8 cacheBytes) const {
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
   if (fDataPath.empty()) return MakeDBError(kDBErr_NoDataFile);
   VError err = connection.Open(fDataPath, fDataWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
   if (err != VE_OK) return err;
   connection.InstallFunctions(fCollator.Get());
-  sLONG8 kb = CDBQzManager::RetainManager()->GetCacheSize() / 1024;
-  return connection.Exec("PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA cache_size=-" +
-                         std::to_string(kb > 0 ? kb : 2000));
+  err = connection.Exec("PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY");
+  return err == VE_OK ? connection.SetCacheSize(cacheBytes) : err;
 }
+
+VError CDBQzBase::OpenDataConnection(DBQzConnection& connection) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  ++fCacheUsers;
+  VError err = ConnectData(connection, GetCacheShare());
+  if (err != VE_OK) {
+    connection.Close();
+    --fCacheUsers;
+  }
+  NoteCacheChange();
+  return err;
+}
+
+void CDBQzBase::ReleaseDataConnection() {
+  --fCacheUsers;
+  NoteCacheChange();
+}
+
+sLONG8 CDBQzBase::GetCacheShare() const {
+  sLONG8 budget = CDBQzManager::RetainManager()->GetCacheSize();
+  sLONG users = std::max<sLONG>(1, fCacheUsers.load(std::memory_order_relaxed));
+  return std::max(CDBQzManager::kCacheShareFloor, budget / users);
+}
+
+VError CDBQzBase::ApplyCacheShare(DBQzConnection& connection) const { return connection.SetCacheSize(GetCacheShare()); }
 
 VError CDBQzBase::SyncTableSchema(DBQzConnection& connection, const CDBQzTable& table) {
   std::string name = DataTableName(table.fNumber);
@@ -1150,7 +1175,8 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
   fDataPath = path;
   fDataWritable = writable;
   auto connection = std::make_unique<DBQzConnection>();
-  err = OpenDataConnection(*connection);
+  // Schema and meta only: the base's own connection keeps the floor out of the shared budget.
+  err = ConnectData(*connection, CDBQzManager::kCacheShareFloor);
   if (err == VE_OK && writable && sqlite3_db_readonly(connection->Get(), "main") == 1)
     err = MakeDBError(kDBErr_DataNotWritable);
   if (err == VE_OK && writable) err = connection->Exec("PRAGMA journal_mode=WAL");
@@ -1237,7 +1263,9 @@ VError CDBQzBase::SetResource(OsType type, sLONG id, const void* data, size_t si
   sqlite3_bind_int(stmt, 2, id);
   BindText(stmt, 3, name);
   sqlite3_bind_blob(stmt, 4, size ? data : "", int(size), SQLITE_TRANSIENT);
-  return StepDone(stmt);
+  VError result = StepDone(stmt);
+  NoteResourceChange();
+  return result;
 }
 
 VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
@@ -1249,7 +1277,9 @@ VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
   if (!stmt) return err;
   sqlite3_bind_int64(stmt, 1, type);
   sqlite3_bind_int(stmt, 2, id);
-  return StepDone(stmt);
+  VError result = StepDone(stmt);
+  NoteResourceChange();
+  return result;
 }
 
 std::vector<sLONG> CDBQzBase::GetResourceIDs(OsType type) const {
@@ -1299,7 +1329,10 @@ unsigned CDBQzBase::StructureDataVersion() const {
   return version;
 }
 
+std::atomic<uLONG8> CDBQzBase::sResourceEpoch{1};
+
 void CDBQzBase::LoadResourceStamps() const {
+  NoteResourceChange();
   fResourceStamps.clear();
   fResourceStampsLoaded = false;
   VError err;
@@ -1336,6 +1369,8 @@ void CDBQzBase::CheckForOutsideChanges() const {
   if (!stmt) return;
   StStatementReset reset(stmt);
   sqlite3_step(stmt);
+  // What was checked against the stamps before no longer holds once the file moved.
+  if (!fResourceStampsLoaded || StructureDataVersion() != fResourceStampsVersion) NoteResourceChange();
 }
 
 // --- aggregates and maintenance -----------------------------------------------------------------
@@ -1473,6 +1508,7 @@ VError CDBQzBase::Close() {
   VError err = SaveCatalogFile();
   if (fStructure) fStructure->Close();
   fClosed = true;
+  NoteResourceChange();
   return err;
 }
 

@@ -99,6 +99,12 @@ class CDBQzBase : public VRefCountable {
   void CheckForOutsideChanges() const;
   // Queries run on the resources since the base was opened (the caches above keep it low).
   sLONG8 CountResourceReads() const { return fResourceReads.load(); }
+  // A count over every base of the program that moves whenever a stamp asked of any of them may
+  // answer otherwise than before: a resource written or removed here, a base closed, the stamps
+  // read again after the structure file changed. What was checked against the stamps at one
+  // count still holds while the count stays: one load, no lock, no file.
+  static uLONG8 GetResourceEpoch() { return sResourceEpoch.load(std::memory_order_acquire); }
+  static void NoteResourceChange() { sResourceEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
   // --- data operations over whole selections ---
   // Sum, average, sum of squares answer reals; minimum and maximum the field's kind; count an
@@ -127,7 +133,17 @@ class CDBQzBase : public VRefCountable {
   bool HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) const;
   sLONG8 TakeSequenceNumber(sLONG table);
   sLONG8 PeekSequenceNumber(sLONG table) const;
-  VError OpenDataConnection(DBQzConnection& connection) const;
+  // A connection of an engine context to the data file; it takes a share of the data cache until
+  // ReleaseDataConnection. ApplyCacheShare sizes it to the current share.
+  VError OpenDataConnection(DBQzConnection& connection);
+  void ReleaseDataConnection();
+  VError ApplyCacheShare(DBQzConnection& connection) const;
+  // The page cache each context's connection has now: the manager's budget over the open ones.
+  sLONG8 GetCacheShare() const;
+  // Moves whenever a share may have changed (a connection opened or closed, a new budget):
+  // contexts compare it before each use and size their connection again when it moved.
+  static uLONG GetCacheEpoch() { return sCacheEpoch.load(std::memory_order_acquire); }
+  static void NoteCacheChange() { sCacheEpoch.fetch_add(1, std::memory_order_acq_rel); }
   void RegisterContext(CDBQzBaseContext* context);
   void UnregisterContext(CDBQzBaseContext* context);
   bool TryDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner, VRefPtr<DBQzBag>* outHolder);
@@ -198,6 +214,9 @@ class CDBQzBase : public VRefCountable {
   std::atomic<int> fDataMode{0};  // 0 no data file, 1 read-only, 2 writable: read without the lock
   int fDataLockFD = -1;
   std::unique_ptr<DBQzConnection> fData;  // the base's own connection: schema and meta
+  std::atomic<sLONG> fCacheUsers{0};      // open context connections sharing the data cache
+  static std::atomic<uLONG> sCacheEpoch;
+  VError ConnectData(DBQzConnection& connection, sLONG8 cacheBytes) const;
   std::unordered_map<sLONG, sLONG8> fSequences;
   std::set<CDBQzBaseContext*> fContexts;
 
@@ -215,6 +234,7 @@ class CDBQzBase : public VRefCountable {
   mutable bool fResourceStampsLoaded = false;
   mutable unsigned fResourceStampsVersion = 0;
   mutable std::atomic<sLONG8> fResourceReads{0};
+  static std::atomic<uLONG8> sResourceEpoch;
   DBQzTriggerManager* fTriggers = nullptr;
 };
 

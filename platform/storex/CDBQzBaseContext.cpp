@@ -2,6 +2,7 @@
 
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/DBQzSQLite.h"
 
 namespace nexa {
@@ -18,19 +19,87 @@ CDBQzBaseContext::~CDBQzBaseContext() {
 
 DBQzConnection* CDBQzBaseContext::GetConnection(VError& outErr) {
   outErr = VE_OK;
-  if (fConnection && fConnection->IsOpen()) return fConnection.get();
+  if (fConnection && fConnection->IsOpen()) {
+    if (fCacheEpoch != CDBQzBase::GetCacheEpoch()) ResizeCache();
+    return fConnection.get();
+  }
+  if (fConnection) {
+    fBase->ReleaseDataConnection();
+    fConnection.reset();
+  }
   auto connection = std::make_unique<DBQzConnection>();
   outErr = fBase->OpenDataConnection(*connection);
   if (outErr != VE_OK) return nullptr;
   fConnection = std::move(connection);
+  ResizeCache();
   return fConnection.get();
 }
 
+void CDBQzBaseContext::ResizeCache() {
+  // The epoch first: a change after it is seen at the next use.
+  fCacheEpoch = CDBQzBase::GetCacheEpoch();
+  fBase->ApplyCacheShare(*fConnection);
+}
+
 void CDBQzBaseContext::CloseConnection() {
+  if (fConnection) fBase->ReleaseDataConnection();
+  fKept.clear();
+  fKeptQueries.clear();
   fConnection.reset();
   fTransactionLevel = 0;
   fSequences.clear();
+  TakePendingLocks(false);  // the rows are gone with the rolled back transaction
   ReleaseDeferredLocks();
+}
+
+sqlite3_stmt* CDBQzBaseContext::GetKeptStatement(sLONG table, uLONG layoutVersion, KeptStatement which,
+                                                 const std::string& sql, VError& outErr) {
+  outErr = VE_OK;
+  if (table < 0 || !fConnection) {
+    outErr = MakeDBError(kDBErr_InvalidArgument);
+    return nullptr;
+  }
+  if (size_t(table) >= fKept.size()) fKept.resize(size_t(table) + 1);
+  Kept& kept = fKept[size_t(table)];
+  if (kept.version != layoutVersion) kept = Kept{layoutVersion, {nullptr, nullptr}};
+  sqlite3_stmt*& stmt = kept.statements[which];
+  if (!stmt) stmt = fConnection->Prepare(sql, outErr);
+  else if (sqlite3_stmt_busy(stmt)) sqlite3_reset(stmt);  // left stepping by an error path
+  return stmt;
+}
+
+sqlite3_stmt* CDBQzBaseContext::GetKeptQuery(uLONG8 key, uLONG layoutVersion) {
+  auto it = fKeptQueries.find(key);
+  if (it == fKeptQueries.end() || it->second.first != layoutVersion) return nullptr;
+  return it->second.second;
+}
+
+void CDBQzBaseContext::KeepQuery(uLONG8 key, uLONG layoutVersion, sqlite3_stmt* statement) {
+  if (fConnection) fKeptQueries[key] = {layoutVersion, statement};
+}
+
+void CDBQzBaseContext::AddPendingLock(CDBQzRecord* record) {
+  record->fPendingPrev = nullptr;
+  record->fPendingNext = fPendingLocks;
+  if (fPendingLocks) fPendingLocks->fPendingPrev = record;
+  fPendingLocks = record;
+  record->fLockPending = true;
+}
+
+void CDBQzBaseContext::RemovePendingLock(CDBQzRecord* record) {
+  if (!record->fLockPending) return;
+  if (record->fPendingPrev) record->fPendingPrev->fPendingNext = record->fPendingNext;
+  else fPendingLocks = record->fPendingNext;
+  if (record->fPendingNext) record->fPendingNext->fPendingPrev = record->fPendingPrev;
+  record->fPendingPrev = record->fPendingNext = nullptr;
+  record->fLockPending = false;
+}
+
+void CDBQzBaseContext::TakePendingLocks(bool keep) {
+  while (CDBQzRecord* record = fPendingLocks) {
+    RemovePendingLock(record);
+    record->fHoldsLock = keep && fBase->TryLockRecord(record->GetTable()->GetNumber(), record->GetRecordNumber(), this);
+  }
 }
 
 VError CDBQzBaseContext::BeginWrite(bool& outStarted) {
@@ -118,6 +187,7 @@ VError CDBQzBaseContext::ValidateTransaction() {
     fSequences.clear();
   }
   fTransactionLevel = 0;
+  TakePendingLocks(true);
   ReleaseDeferredLocks();
   return err;
 }
@@ -134,6 +204,7 @@ VError CDBQzBaseContext::CancelTransaction() {
   err = fConnection->Exec("ROLLBACK");
   fTransactionLevel = 0;
   fSequences.clear();
+  TakePendingLocks(true);
   ReleaseDeferredLocks();
   return err;
 }

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "platform/storex/DBQzTypes.h"
 #include "platform/storex/DBQzUUID.h"
 
+struct sqlite3_stmt;
+
 namespace nexa {
 
 class CDBQzBase;
 class CDBQzContext;
+class CDBQzRecord;
 class CDBQzField;
 class CDBQzRelation;
 class CDBQzTable;
@@ -62,6 +66,21 @@ class CDBQzBaseContext : public VRefCountable {
   VError EndWrite(bool started, VError err);
   void NoteSequenceUsed(sLONG table, sLONG8 sequence);
   void ReleaseRecordLock(sLONG table, sLONG recordNumber);
+  // A record this context created inside its open transaction: no other context can see its row
+  // before the commit, so its lock is only taken then, if the record still lives.
+  void AddPendingLock(CDBQzRecord* record);
+  void RemovePendingLock(CDBQzRecord* record);
+  // The statements of a table's layout on this context's connection, prepared once per layout
+  // (layout version), so that a record's load or insert looks nothing up by its text.
+  enum KeptStatement { kInsertStatement, kLoadStatement };
+  sqlite3_stmt* GetKeptStatement(sLONG table, uLONG layoutVersion, KeptStatement which, const std::string& sql,
+                                 VError& outErr);
+  // Statements of one-line searches, by the search's shape (a key the query makes) and the
+  // table's layout version; null when none is kept. The connection's cache owns them. A kept
+  // statement may be stepping further up the stack (a load trigger searching again): the caller
+  // checks sqlite3_stmt_busy.
+  sqlite3_stmt* GetKeptQuery(uLONG8 key, uLONG layoutVersion);
+  void KeepQuery(uLONG8 key, uLONG layoutVersion, sqlite3_stmt* statement);
   void DetachContext() { fContext = nullptr; }
 
  private:
@@ -70,13 +89,23 @@ class CDBQzBaseContext : public VRefCountable {
   ~CDBQzBaseContext() override;
   VError FlushSequences();
   void ReleaseDeferredLocks();
+  void ResizeCache();
+  void TakePendingLocks(bool keep);
 
   VRefPtr<CDBQzBase> fBase;
   CDBQzContext* fContext;
   std::unique_ptr<DBQzConnection> fConnection;
+  uLONG fCacheEpoch = 0;  // of the data cache share the connection was sized to
   sLONG fTransactionLevel = 0;
   std::map<sLONG, sLONG8> fSequences;  // table -> next sequence number to make durable
   std::vector<std::pair<sLONG, sLONG>> fDeferredUnlocks;
+  CDBQzRecord* fPendingLocks = nullptr;  // first of the list linked through the records
+  struct Kept {
+    uLONG version = 0;
+    sqlite3_stmt* statements[2] = {nullptr, nullptr};  // owned by the connection's cache
+  };
+  std::vector<Kept> fKept;  // index = table number
+  std::unordered_map<uLONG8, std::pair<uLONG, sqlite3_stmt*>> fKeptQueries;
   std::map<std::pair<DBQzUUID, bool>, DBQzRelationMode> fRelationModes;
   bool fAllManyToOne = false;
   bool fAllOneToMany = false;

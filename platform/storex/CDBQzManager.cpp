@@ -52,8 +52,9 @@ VRefPtr<DBQzBag> CDBQzManager::ReadStructureInfo(const std::string& structurePat
 }
 
 sLONG8 CDBQzManager::SetCacheSize(sLONG8 bytes) {
-  if (bytes < 1024 * 1024) bytes = 1024 * 1024;
+  if (bytes < kCacheShareFloor) bytes = kCacheShareFloor;
   fCacheSize = bytes;
+  CDBQzBase::NoteCacheChange();
   return bytes;
 }
 

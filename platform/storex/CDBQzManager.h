@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 #include "platform/storex/CDBQzBase.h"
@@ -26,9 +27,14 @@ class CDBQzManager : public VRefCountable {
   // The information bag stored with a structure file, without opening the base.
   VRefPtr<DBQzBag> ReadStructureInfo(const std::string& structurePath, VError& outErr) const;
 
-  // Page cache of every connection, in bytes; answers the size obtained.
+  // The data cache, in bytes: one budget for each open data file, shared by the engine contexts'
+  // connections to it. Each gets an equal share, never less than kCacheShareFloor, and the shares
+  // follow as connections open and close, so N processes do not take N times the memory.
+  // Answers the budget obtained.
   sLONG8 SetCacheSize(sLONG8 bytes);
-  sLONG8 GetCacheSize() const { return fCacheSize; }
+  sLONG8 GetCacheSize() const { return fCacheSize.load(std::memory_order_relaxed); }
+  // SQLite's own default: below it a bulk write spills pages to the log before its commit.
+  static constexpr sLONG8 kCacheShareFloor = 2 * 1024 * 1024;
 
   // How long a context waits for another context's write lock, and what it does meanwhile.
   static void SetBusyTimeout(sLONG milliseconds);
@@ -36,7 +42,7 @@ class CDBQzManager : public VRefCountable {
 
  private:
   CDBQzManager() = default;
-  sLONG8 fCacheSize = 64 * 1024 * 1024;
+  std::atomic<sLONG8> fCacheSize{64 * 1024 * 1024};
 };
 
 // Name rules shared by tables and fields: 1 to 31 characters, a letter or '_' first, then

@@ -1,7 +1,6 @@
 #include "platform/storex/CDBQzQuery.h"
 
 #include <cstring>
-#include <functional>
 
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -187,24 +186,45 @@ class QueryRun {
 
   // A query of one line that SQL answers alone, straight into ascending record numbers. With
   // a layout, the same statement reads the first record's row into firstRow.
+  template <class FirstRow>
   bool RunSingleLine(sLONG limit, std::vector<sLONG>& out, const CDBQzTable::DataStatements* layout,
-                     const std::function<void(sqlite3_stmt*)>& firstRow) {
+                     const FirstRow& firstRow) {
     if (fItems.size() != 1) return false;
     const CDBQzQuery::Item& item = fItems.front();
     if (item.kind != CDBQzQuery::Item::kCriterion && item.kind != CDBQzQuery::Item::kFieldCriterion) return false;
-    std::string sql, columns;
     std::vector<DBQzValue> binds;
-    if (layout) {
-      columns = ", a.st";
-      for (sWORD c : layout->columns) columns += ", a." + DataColumnName(c);
-    }
-    if (!LineSQL(item, sql, binds, columns)) return true;
-    if (limit > 0) sql += " LIMIT " + std::to_string(limit);
+    LineShape shape;
+    if (!LineValues(item, binds, shape)) return true;
+    // A line on the table's own fields keeps its statement in the context, found by its shape:
+    // a search repeated with other values builds and looks up no SQL text.
+    bool own = item.field->GetTableNumber() == fTable.GetNumber() &&
+               (!item.other || item.other->GetTableNumber() == fTable.GetNumber());
+    uLONG8 key = 0;
+    uLONG version = fTable.GetLayoutVersion();
+    if (own && limit <= 0 && (!layout || layout->version == version))
+      key = uLONG8(uWORD(fTable.GetNumber())) << 44 | uLONG8(uWORD(item.field->GetNumber())) << 28 |
+            uLONG8(item.other ? uWORD(item.other->GetNumber()) : 0) << 12 | uLONG8(uBYTE(item.op)) << 4 |
+            (shape.wildcard ? 1u : 0u) | (shape.nullMatches ? 2u : 0u) | (layout ? 4u : 0u) |
+            (item.kind == CDBQzQuery::Item::kFieldCriterion ? 8u : 0u);
     VError err;
-    sqlite3_stmt* stmt = fConnection->Prepare(sql, err);
-    if (!stmt) {
-      fErr = err;
-      return true;
+    sqlite3_stmt* stmt = key ? fContext->GetKeptQuery(key, version) : nullptr;
+    bool nested = stmt && sqlite3_stmt_busy(stmt);  // stepping up the stack: leave it alone
+    StStatementFinalize uncached;
+    if (!stmt || nested) {
+      std::string sql, columns;
+      if (layout) {
+        columns = ", a.st";
+        for (sWORD c : layout->columns) columns += ", a." + DataColumnName(c);
+      }
+      if (!LineSQL(item, shape, sql, columns)) return true;
+      if (limit > 0) sql += " LIMIT " + std::to_string(limit);
+      stmt = nested ? fConnection->PrepareUncached(sql, err) : fConnection->Prepare(sql, err);
+      if (!stmt) {
+        fErr = err;
+        return true;
+      }
+      if (nested) uncached.Adopt(stmt);
+      else if (key) fContext->KeepQuery(key, version, stmt);
     }
     StStatementReset reset(stmt);
     for (size_t i = 0; i < binds.size(); ++i) BindValue(stmt, int(i) + 1, binds[i]);
@@ -268,7 +288,8 @@ class QueryRun {
         std::string sql;
         std::vector<DBQzValue> binds;
         if (item.kind == CDBQzQuery::Item::kCriterionIn) return InLine(item);
-        if (!LineSQL(item, sql, binds)) return nullptr;
+        LineShape shape;
+        if (!LineValues(item, binds, shape) || !LineSQL(item, shape, sql)) return nullptr;
         std::vector<sLONG> records;
         if ((fErr = RunSQL(sql, binds, records)) != VE_OK) return nullptr;
         VRefPtr<CDBQzSet> set = fTable.NewSet();
@@ -326,7 +347,27 @@ class QueryRun {
     return false;
   }
 
-  bool LineSQL(const CDBQzQuery::Item& item, std::string& sql, std::vector<DBQzValue>& binds,
+  // What besides its field and operator shapes a criterion line's SQL.
+  struct LineShape {
+    bool wildcard = false;     // a text value holding the wildcard: qz_like
+    bool nullMatches = false;  // a null, read as the field's empty value, meets the criterion
+  };
+
+  // The values a criterion line binds (none for a comparison of two fields), and its shape.
+  bool LineValues(const CDBQzQuery::Item& item, std::vector<DBQzValue>& binds, LineShape& shape) {
+    if (item.kind == CDBQzQuery::Item::kFieldCriterion) return true;
+    DBQzFieldKind kind = item.field->GetKind();
+    DBQzValue value;
+    if (!item.value.ConvertTo(kind, value) || value.IsNull()) return Fail(kDBErr_ValueConversion), false;
+    shape.wildcard = IsStringKind(kind) && (item.op == DB_Equal || item.op == DB_NotEqual) &&
+                     fCollator.HasWildcard(value.GetString().View());
+    shape.nullMatches = DBQzValueMatches(DBQzValue(), kind, item.op, value, fCollator);
+    binds.push_back(std::move(value));
+    return true;
+  }
+
+  // The SQL of a criterion line, its values bound as ?1 (see LineValues).
+  bool LineSQL(const CDBQzQuery::Item& item, const LineShape& shape, std::string& sql,
                const std::string& columns = std::string()) {
     const CDBQzField& field = *item.field;
     DBQzFieldKind kind = field.GetKind();
@@ -338,18 +379,14 @@ class QueryRun {
         return Fail(kDBErr_InvalidQuery), false;
       condition = column + SQLOperator(item.op) + "a." + DataColumnName(item.other->GetNumber()) + (text ? " COLLATE qz" : "");
     } else {
-      DBQzValue value;
-      if (!item.value.ConvertTo(kind, value) || value.IsNull()) return Fail(kDBErr_ValueConversion), false;
-      binds.push_back(value);
-      if (text && (item.op == DB_Equal || item.op == DB_NotEqual) && fCollator.HasWildcard(value.GetString().View()))
+      if (shape.wildcard)
         condition = std::string(item.op == DB_NotEqual ? "NOT " : "") + "qz_like(" + column + ", ?1)";
       else if (item.op == DB_ContainsKeyword)
         condition = text ? "qz_keyword(" + column + ", ?1)" : "0";
       else
         condition = column + SQLOperator(item.op) + "?1" + (text ? " COLLATE qz" : "");
       // A null is the empty value of its field.
-      if (DBQzValueMatches(DBQzValue(), kind, item.op, value, fCollator))
-        condition = "(" + condition + " OR " + column + " IS NULL)";
+      if (shape.nullMatches) condition = "(" + condition + " OR " + column + " IS NULL)";
     }
     sql = std::string(from.find(" JOIN ") != std::string::npos ? "SELECT DISTINCT a.rn" : "SELECT a.rn") + columns +
           " FROM " + from + " WHERE " + condition + " ORDER BY a.rn";

@@ -18,7 +18,8 @@ CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout la
 }
 
 CDBQzRecord::~CDBQzRecord() {
-  if (fHoldsLock && fContext) fContext->ReleaseRecordLock(fTable->GetNumber(), fRecordNumber);
+  if (fLockPending) fContext->RemovePendingLock(this);
+  else if (fHoldsLock && fContext) fContext->ReleaseRecordLock(fTable->GetNumber(), fRecordNumber);
 }
 
 void CDBQzRecord::AdoptLayout(Layout layout) {
@@ -139,7 +140,8 @@ VError CDBQzRecord::Save() {
   if ((err = fContext->BeginWrite(started)) != VE_OK) return err;
   sLONG8 newNumber = -1;
   if (IsNew()) {
-    sqlite3_stmt* stmt = connection->Prepare(statements->insert, err);
+    sqlite3_stmt* stmt = fContext->GetKeptStatement(fTable->GetNumber(), statements->version,
+                                                    CDBQzBaseContext::kInsertStatement, statements->insert, err);
     if (stmt) {
       for (size_t i = 0; i < statements->columns.size(); ++i) BindValue(stmt, int(i) + 1, valueOf(i));
       int rc = sqlite3_step(stmt);
@@ -174,7 +176,12 @@ VError CDBQzRecord::Save() {
   if (err != VE_OK) return err;
   if (newNumber >= 0) {
     fRecordNumber = sLONG(newNumber);
-    fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
+    if (fContext->GetTransactionLevel() > 0) {
+      fContext->AddPendingLock(this);
+      fHoldsLock = true;
+    } else {
+      fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
+    }
   }
   ++fStamp;
   fModified.assign(fModified.size(), false);
@@ -197,7 +204,10 @@ VRefPtr<CDBQzRecord> CDBQzRecord::CopyForPush() const {
   VRefPtr<CDBQzRecord> copy = Clone();
   copy->fReadOnly = fReadOnly;
   CDBQzBase* base = fTable->GetBase();
-  if (fHoldsLock && base) {
+  if (fLockPending) {
+    copy->fContext->AddPendingLock(copy.Get());
+    copy->fHoldsLock = true;
+  } else if (fHoldsLock && base) {
     // The same owner takes the lock once more; each holder gives its share back.
     copy->fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
     copy->fReadOnly = !copy->fHoldsLock;

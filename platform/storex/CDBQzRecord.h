@@ -42,6 +42,7 @@ class CDBQzRecord : public VRefCountable {
 
  private:
   friend class CDBQzTable;
+  friend class CDBQzBaseContext;
   using Layout = std::shared_ptr<const CDBQzTable::DataStatements>;
   CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout);
   ~CDBQzRecord() override;
@@ -57,6 +58,9 @@ class CDBQzRecord : public VRefCountable {
   sLONG8 fStamp = 0;
   bool fReadOnly = false;
   bool fHoldsLock = false;
+  bool fLockPending = false;  // created in the context's transaction: locked at its end
+  CDBQzRecord* fPendingPrev = nullptr;
+  CDBQzRecord* fPendingNext = nullptr;
   std::vector<DBQzValue> fValues;        // index = field number - 1
   std::vector<sLONG> fFieldStamps;
   std::vector<bool> fModified;

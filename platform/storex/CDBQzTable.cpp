@@ -176,12 +176,10 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
   }
   VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, GetDataStatements()));
   record->fSequence = fBase->TakeSequenceNumber(fNumber);
+  // The other fields already hold their empty value.
   const auto& slots = record->fLayout->slots;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i]) continue;
-    record->fValues[i] = slots[i]->IsAutoSequence() ? DBQzValue::Integer(record->fSequence)
-                                                    : DBQzValue::EmptyOfKind(slots[i]->GetKind());
-  }
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i] && slots[i]->IsAutoSequence()) record->fValues[i] = DBQzValue::Integer(record->fSequence);
   return record;
 }
 
@@ -192,7 +190,8 @@ VRefPtr<CDBQzRecord> CDBQzTable::LoadRecord(sLONG recordNumber, bool lock, CDBQz
   DBQzConnection* connection = context->GetConnection(outErr);
   if (!connection) return nullptr;
   auto layout = GetDataStatements();
-  sqlite3_stmt* stmt = connection->Prepare(layout->load, outErr);
+  sqlite3_stmt* stmt =
+      context->GetKeptStatement(fNumber, layout->version, CDBQzBaseContext::kLoadStatement, layout->load, outErr);
   if (!stmt) return nullptr;
   StStatementReset reset(stmt);
   sqlite3_bind_int64(stmt, 1, recordNumber);

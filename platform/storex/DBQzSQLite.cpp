@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +165,10 @@ VError DBQzConnection::Exec(const char* sql) {
   return DBQzErrorFromSQLite(rc);
 }
 
+VError DBQzConnection::SetCacheSize(sLONG8 bytes) {
+  return Exec("PRAGMA cache_size=-" + std::to_string(std::max<sLONG8>(1, bytes / 1024)));
+}
+
 sqlite3_stmt* DBQzConnection::Prepare(const std::string& sql, VError& err) {
   err = VE_OK;
   if (!fDB) {
@@ -183,6 +188,14 @@ sqlite3_stmt* DBQzConnection::Prepare(const std::string& sql, VError& err) {
     return nullptr;
   }
   fCache.emplace(sql, stmt);
+  return stmt;
+}
+
+sqlite3_stmt* DBQzConnection::PrepareUncached(const std::string& sql, VError& err) {
+  err = VE_OK;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = fDB ? sqlite3_prepare_v2(fDB, sql.c_str(), int(sql.size()), &stmt, nullptr) : SQLITE_MISUSE;
+  if (rc != SQLITE_OK) err = fDB ? DBQzErrorFromSQLite(rc) : MakeDBError(kDBErr_NoDataFile);
   return stmt;
 }
 

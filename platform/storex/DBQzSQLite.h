@@ -54,9 +54,13 @@ class DBQzConnection {
 
   VError Exec(const char* sql);
   VError Exec(const std::string& sql) { return Exec(sql.c_str()); }
+  VError SetCacheSize(sLONG8 bytes);  // the page cache, in whole KiB
   // A cached statement, reset and with its bindings cleared; null with an error.
   sqlite3_stmt* Prepare(const std::string& sql, VError& err);
   void ClearCache();
+  // A statement of the caller's own, outside the cache (finalized by StStatementFinalize): for a
+  // search whose cached statement is still stepping further up the stack.
+  sqlite3_stmt* PrepareUncached(const std::string& sql, VError& err);
   VError ErrorOf(int rc) const { return DBQzErrorFromSQLite(rc); }
   bool InTransaction() const { return fDB && !sqlite3_get_autocommit(fDB); }
 
@@ -77,6 +81,18 @@ class StStatementReset {
   }
   StStatementReset(const StStatementReset&) = delete;
   StStatementReset& operator=(const StStatementReset&) = delete;
+
+ private:
+  sqlite3_stmt* fStmt;
+};
+
+class StStatementFinalize {
+ public:
+  explicit StStatementFinalize(sqlite3_stmt* stmt = nullptr) : fStmt(stmt) {}
+  ~StStatementFinalize() { sqlite3_finalize(fStmt); }
+  void Adopt(sqlite3_stmt* stmt) { fStmt = stmt; }
+  StStatementFinalize(const StStatementFinalize&) = delete;
+  StStatementFinalize& operator=(const StStatementFinalize&) = delete;
 
  private:
   sqlite3_stmt* fStmt;

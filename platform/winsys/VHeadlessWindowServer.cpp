@@ -199,13 +199,22 @@ bool VHeadlessWindowServer::InjectMouseButton(WindowID window, sLONG x, sLONG y,
 }
 
 bool VHeadlessWindowServer::InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) {
-  if (!Find(window)) return false;
+  return PushWheel(window, x, y, 0, stepsY);
+}
+
+bool VHeadlessWindowServer::InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) {
+  return PushWheel(window, x, y, stepsX, 0);
+}
+
+bool VHeadlessWindowServer::PushWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX, sLONG stepsY) {
   const WindowRecord* r = Find(window);
+  if (!r) return false;
   if (fPointerX != sLONG(r->bounds.GetX()) + x || fPointerY != sLONG(r->bounds.GetY()) + y)
     PushMouse(EWSEventType::MouseMove, window, x, y, 0, 0);
   // One event a step, as a wheel gives them.
-  const sLONG step = stepsY < 0 ? -1 : 1;
-  for (sLONG i = 0; i != stepsY; i += step) {
+  const sLONG steps = stepsY != 0 ? stepsY : stepsX;
+  const sLONG step = steps < 0 ? -1 : 1;
+  for (sLONG i = 0; i != steps; i += step) {
     const WindowID under = fCapture ? fCapture : WindowAtPoint(fPointerX, fPointerY);
     const WindowRecord* target = Find(under);
     if (!target) break;
@@ -214,7 +223,7 @@ bool VHeadlessWindowServer::InjectWheel(WindowID window, sLONG x, sLONG y, sLONG
     e.globalY = fPointerY;
     e.x = fPointerX - sLONG(target->bounds.GetX());
     e.y = fPointerY - sLONG(target->bounds.GetY());
-    e.wheelY = step;
+    (stepsY != 0 ? e.wheelY : e.wheelX) = step;
     PushEvent(e);
   }
   return true;
@@ -261,6 +270,30 @@ bool VHeadlessWindowServer::InjectText(const std::string& utf8) {
     PushEvent(e);
   }
   return true;
+}
+
+bool VHeadlessWindowServer::InjectOutsideDrag(EWSEventType type, WindowID window, sLONG x, sLONG y,
+                                              const std::vector<WSClipboardItem>& items) {
+  const WindowRecord* r = Find(window);
+  if (!r) return false;
+  WSEvent e = MakeEvent(type, window);
+  e.x = x;
+  e.y = y;
+  e.globalX = sLONG(r->bounds.GetX()) + x;
+  e.globalY = sLONG(r->bounds.GetY()) + y;
+  e.dragItems = items;
+  PushEvent(e);
+  return true;
+}
+
+void VHeadlessWindowServer::AnswerOutsideDrag(WindowID, bool accepted, bool dropped) {
+  fDragAnswers.push_back(dropped ? (accepted ? "dropped" : "not dropped") : (accepted ? "accept" : "refuse"));
+}
+
+std::vector<std::string> VHeadlessWindowServer::TakeOutsideDragAnswers() {
+  std::vector<std::string> out;
+  out.swap(fDragAnswers);
+  return out;
 }
 
 bool VHeadlessWindowServer::InjectCloseRequest(WindowID window) {

@@ -36,9 +36,17 @@ class VHeadlessWindowServer : public VWindowServerBase {
   bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
   bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
   bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
+  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
   bool InjectKey(uLONG keyCode, uLONG modifiers) override;
   bool InjectText(const std::string& utf8) override;
   bool InjectCloseRequest(WindowID window) override;
+
+  // Another program's drag as it would come: enter with its items, move, leave or drop at a
+  // window point. The answers are kept in order: "accept", "refuse", "dropped", "not dropped".
+  bool InjectOutsideDrag(EWSEventType type, WindowID window, sLONG x, sLONG y,
+                         const std::vector<WSClipboardItem>& items = {});
+  void AnswerOutsideDrag(WindowID window, bool accepted, bool dropped) override;
+  std::vector<std::string> TakeOutsideDragAnswers();
 
   // What Present showed, for tests: the rectangles of every call since the last look.
   void TakePresentedRects(std::vector<VRect>& out);
@@ -50,6 +58,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   void SetActive(WindowID window);
   // A mouse event at a window point: to the captured window, else to the window under it.
   void PushMouse(EWSEventType type, WindowID window, sLONG x, sLONG y, sLONG button, uLONG modifiers);
+  bool PushWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX, sLONG stepsY);
   WSEvent MakeEvent(EWSEventType type, WindowID window) const;
 
   sLONG fScreenWidth, fScreenHeight;
@@ -57,6 +66,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   WindowID fPointerWindow = 0;
   WindowID fActive = 0;
   std::vector<VRect> fPresented;
+  std::vector<std::string> fDragAnswers;
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;
   bool fWoken = false;

@@ -112,6 +112,13 @@ struct VX11WindowServer::Impl {
   std::map<std::string, Atom> atoms;
   std::map<ECursor, Cursor> cursors;
   std::map<WindowID, bool> mapped;
+  // Another program's drag over one of the windows (XDND).
+  Window dndSource = 0;
+  WindowID dndWindow = 0;
+  std::vector<Atom> dndTypes;
+  bool dndEntered = false;  // the first move was told (with the data)
+  sLONG dndX = 0, dndY = 0;  // the last position, global
+  Time dndTime = CurrentTime;
   // The answer to the conversion of a selection being waited for.
   bool selectionAnswered = false;
   Atom selectionProperty = None;
@@ -294,6 +301,12 @@ WindowID VX11WindowServer::CreateWindow(EWindowKind kind, const VRect& bounds, c
   XChangeProperty(d, w, fImpl->GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
   if (const WindowRecord* owner = Find(parent)) XSetTransientForHint(d, w, Window(owner->native));
+  if (!popup) {
+    // Other programs may drop on it (XDND version 5).
+    Atom version = 5;
+    XChangeProperty(d, w, fImpl->GetAtom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&version), 1);
+  }
   SetWindowTitle(record->id, title);
   return record->id;
 }
@@ -606,6 +619,10 @@ void VX11WindowServer::HandleXEvent(void* raw) {
       return;
     }
     case ClientMessage:
+      if (fImpl->AtomName(Atom(ev.xclient.message_type)).rfind("Xdnd", 0) == 0) {
+        HandleDndMessage(&ev.xclient);
+        return;
+      }
       if (Atom(ev.xclient.message_type) == fImpl->GetAtom("WM_PROTOCOLS") &&
           Atom(ev.xclient.data.l[0]) == fImpl->GetAtom("WM_DELETE_WINDOW")) {
         e.type = EWSEventType::CloseRequest;
@@ -621,6 +638,11 @@ void VX11WindowServer::HandleXEvent(void* raw) {
 void VX11WindowServer::CaptureMouse(WindowID window) {
   WindowRecord* r = Find(window);
   if (!r) return;
+  // A grab of a window not yet on screen fails: a pop-up just shown is waited for.
+  if (r->visible && !fImpl->mapped[window]) {
+    WaitUntilMapped(window, 2000);
+    if (!(r = Find(window))) return;
+  }
   XGrabPointer(fImpl->display, Window(r->native), False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   XFlush(fImpl->display);
@@ -687,14 +709,15 @@ bool VX11WindowServer::SetClipboard(const std::vector<WSClipboardItem>& items) {
 
 namespace {
 
-// The bytes of a property of a window, deleted as it is read; false when none or when it comes
-// in increments.
-bool ReadProperty(Display* d, Window w, Atom property, Atom incr, std::vector<uint8_t>& out, Atom* outType) {
+// The bytes of a property of a window, deleted as it is read unless it is another program's;
+// false when none or when it comes in increments.
+bool ReadProperty(Display* d, Window w, Atom property, Atom incr, std::vector<uint8_t>& out, Atom* outType,
+                  bool remove = true) {
   Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items, &after,
+  if (XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, remove ? True : False, AnyPropertyType, &type, &format, &items, &after,
                          &data) != Success)
     return false;
   bool ok = type != None && type != incr;
@@ -790,6 +813,124 @@ void VX11WindowServer::GetClipboardTypes(std::vector<std::string>& out) {
   }
 }
 
+bool VX11WindowServer::FetchDndData(uLONG8 target, std::vector<uint8_t>& out) {
+  Display* d = fImpl->display;
+  const Atom property = fImpl->GetAtom("QZ_DND");
+  XConvertSelection(d, fImpl->GetAtom("XdndSelection"), Atom(target), property, fImpl->clipboardWindow, fImpl->dndTime);
+  XFlush(d);
+  // Only the answer is taken here; the other events stay queued for their turn.
+  const uLONG8 end = VSystem::GetMilliseconds() + 2000;
+  XEvent answer;
+  while (!XCheckTypedWindowEvent(d, fImpl->clipboardWindow, SelectionNotify, &answer)) {
+    if (VSystem::GetMilliseconds() >= end) return false;
+    pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+    ::poll(&fd, 1, 20);
+  }
+  if (answer.xselection.property == None) return false;
+  return ReadProperty(d, fImpl->clipboardWindow, property, fImpl->GetAtom("INCR"), out, nullptr);
+}
+
+void VX11WindowServer::HandleDndMessage(void* raw) {
+  const XClientMessageEvent& m = *static_cast<XClientMessageEvent*>(raw);
+  Display* d = fImpl->display;
+  Impl& s = *fImpl;
+  const Atom type = Atom(m.message_type);
+  WindowRecord* r = FindByNative(m.window);
+  if (!r) return;
+  if (type == s.GetAtom("XdndEnter")) {
+    s.dndSource = Window(m.data.l[0]);
+    s.dndWindow = r->id;
+    s.dndEntered = false;
+    s.dndTypes.clear();
+    if (m.data.l[1] & 1) {
+      // More than three kinds: the list is on the source window.
+      std::vector<uint8_t> bytes;
+      Atom listType = None;
+      if (ReadProperty(d, s.dndSource, s.GetAtom("XdndTypeList"), s.GetAtom("INCR"), bytes, &listType, false)) {
+        for (size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+          long atom = 0;
+          std::memcpy(&atom, bytes.data() + i, sizeof(long));
+          s.dndTypes.push_back(Atom(atom));
+        }
+      }
+    } else {
+      for (int i = 2; i <= 4; ++i)
+        if (m.data.l[i]) s.dndTypes.push_back(Atom(m.data.l[i]));
+    }
+    return;
+  }
+  if (Window(m.data.l[0]) != s.dndSource || !s.dndSource || s.dndWindow != r->id) return;
+  WSEvent e;
+  e.window = r->id;
+  e.time = VSystem::GetMilliseconds();
+  if (type == s.GetAtom("XdndPosition")) {
+    s.dndX = sLONG((m.data.l[2] >> 16) & 0xFFFF);
+    s.dndY = sLONG(m.data.l[2] & 0xFFFF);
+    s.dndTime = Time(m.data.l[3]);
+    e.type = s.dndEntered ? EWSEventType::OutsideDragOver : EWSEventType::OutsideDragEnter;
+    if (!s.dndEntered) {
+      // What is offered, read once: text (as UTF-8) and lists of files.
+      const auto offered = [&s](const char* name) {
+        return std::find(s.dndTypes.begin(), s.dndTypes.end(), s.GetAtom(name)) != s.dndTypes.end();
+      };
+      std::vector<uint8_t> data;
+      for (const char* text : {kTextMime, "UTF8_STRING"}) {
+        if (offered(text) && FetchDndData(s.GetAtom(text), data)) {
+          e.dragItems.push_back({kTextMime, data});
+          break;
+        }
+      }
+      if (offered("text/uri-list") && FetchDndData(s.GetAtom("text/uri-list"), data)) e.dragItems.push_back({"text/uri-list", data});
+      s.dndEntered = true;
+    }
+  } else if (type == s.GetAtom("XdndLeave")) {
+    e.type = EWSEventType::OutsideDragLeave;
+    s.dndSource = 0;
+    if (!s.dndEntered) return;
+  } else if (type == s.GetAtom("XdndDrop")) {
+    e.type = EWSEventType::OutsideDrop;
+    s.dndTime = Time(m.data.l[2]);
+    if (!s.dndEntered) {
+      AnswerOutsideDrag(r->id, false, true);
+      return;
+    }
+  } else {
+    return;
+  }
+  e.globalX = s.dndX;
+  e.globalY = s.dndY;
+  e.x = s.dndX - sLONG(r->bounds.GetX());
+  e.y = s.dndY - sLONG(r->bounds.GetY());
+  PushEvent(e);
+}
+
+void VX11WindowServer::AnswerOutsideDrag(WindowID window, bool accepted, bool dropped) {
+  Impl& s = *fImpl;
+  WindowRecord* r = Find(window);
+  if (!r || !s.dndSource || s.dndWindow != window) return;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.display = s.display;
+  ev.xclient.window = s.dndSource;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(r->native);
+  const long copy = long(s.GetAtom("XdndActionCopy"));
+  if (dropped) {
+    ev.xclient.message_type = s.GetAtom("XdndFinished");
+    ev.xclient.data.l[1] = accepted ? 1 : 0;
+    ev.xclient.data.l[2] = accepted ? copy : None;
+    s.dndSource = 0;
+    s.dndEntered = false;
+  } else {
+    // Bit 1: send every move, the targets change within the window.
+    ev.xclient.message_type = s.GetAtom("XdndStatus");
+    ev.xclient.data.l[1] = (accepted ? 1 : 0) | 2;
+    ev.xclient.data.l[4] = accepted ? copy : None;
+  }
+  XSendEvent(s.display, Window(ev.xclient.window), False, NoEventMask, &ev);
+  XFlush(s.display);
+}
+
 bool VX11WindowServer::SendInputEvents(WindowID window, sLONG x, sLONG y) {
   WindowRecord* r = Find(window);
   if (!r) return false;
@@ -817,9 +958,16 @@ bool VX11WindowServer::InjectMouseButton(WindowID window, sLONG x, sLONG y, sLON
 }
 
 bool VX11WindowServer::InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) {
+  return InjectWheelButton(window, x, y, stepsY < 0 ? 4 : 5, std::abs(stepsY));
+}
+
+bool VX11WindowServer::InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) {
+  return InjectWheelButton(window, x, y, stepsX < 0 ? 6 : 7, std::abs(stepsX));
+}
+
+bool VX11WindowServer::InjectWheelButton(WindowID window, sLONG x, sLONG y, unsigned button, sLONG count) {
   if (!SendInputEvents(window, x, y)) return false;
-  const unsigned button = stepsY < 0 ? 4 : 5;
-  for (sLONG i = 0; i < std::abs(stepsY); ++i) {
+  for (sLONG i = 0; i < count; ++i) {
     XTestFakeButtonEvent(fImpl->display, button, True, CurrentTime);
     XTestFakeButtonEvent(fImpl->display, button, False, CurrentTime);
   }

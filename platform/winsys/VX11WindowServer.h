@@ -39,6 +39,7 @@ class VX11WindowServer : public VWindowServerBase {
   bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
   bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
   bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
+  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
   bool InjectKey(uLONG keyCode, uLONG modifiers) override;
   bool InjectText(const std::string& utf8) override;
   bool InjectCloseRequest(WindowID window) override;
@@ -53,14 +54,21 @@ class VX11WindowServer : public VWindowServerBase {
   // Waits until the window is shown on the display (mapped), at most timeoutMs.
   bool WaitUntilMapped(WindowID window, sLONG timeoutMs);
 
+ public:
+  void AnswerOutsideDrag(WindowID window, bool accepted, bool dropped) override;
+
  private:
   struct Impl;
   explicit VX11WindowServer(std::unique_ptr<Impl> impl);
   void HandleXEvent(void* xevent);
   void PutRects(WindowRecord& record, const std::vector<VRect>& rects);
   bool SendInputEvents(WindowID window, sLONG x, sLONG y);
+  bool InjectWheelButton(WindowID window, sLONG x, sLONG y, unsigned button, sLONG count);
   // Asks the clipboard's owner for a target (an X atom); true when it was put in our property.
   bool ConvertClipboard(uLONG8 target);
+  // Another program's drag (XDND): its messages, and the data it offers, read at its first move.
+  void HandleDndMessage(void* xclient);
+  bool FetchDndData(uLONG8 target, std::vector<uint8_t>& out);
 
   std::unique_ptr<Impl> fImpl;
 };

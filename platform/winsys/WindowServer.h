@@ -33,7 +33,15 @@ enum class EWSEventType {
   KeyDown, KeyUp,
   CloseRequest,  // the user asked to close the window (its close box, the window manager)
   Resized,       // the content changed size; the back surface was replaced and needs painting
-  Activated, Deactivated
+  Activated, Deactivated,
+  // Another program drags over the window: it enters (with what it drags), moves, leaves, or
+  // drops. The program answers each enter, move and drop with AnswerOutsideDrag.
+  OutsideDragEnter, OutsideDragOver, OutsideDragLeave, OutsideDrop
+};
+
+struct WSClipboardItem {
+  std::string mimeType;  // "text/plain;charset=utf-8", "image/png", or a kind of the program
+  std::vector<uint8_t> data;
 };
 
 struct WSEvent {
@@ -49,14 +57,11 @@ struct WSEvent {
   sLONG wheelX = 0, wheelY = 0;  // wheel steps, positive to the right and down
   sLONG width = 0, height = 0;   // Resized
   uLONG8 time = 0;               // milliseconds
+  // OutsideDragEnter: what is dragged ("text/plain;charset=utf-8", "text/uri-list").
+  std::vector<WSClipboardItem> dragItems;
 };
 
 enum class ECursor { Arrow, IBeam, Cross, Hand, Wait, ResizeLeftRight, ResizeUpDown, Move, Hidden };
-
-struct WSClipboardItem {
-  std::string mimeType;  // "text/plain;charset=utf-8", "image/png", or a kind of the program
-  std::vector<uint8_t> data;
-};
 
 class IWindowServer {
  public:
@@ -108,11 +113,17 @@ class IWindowServer {
   virtual bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) = 0;
   virtual void GetClipboardTypes(std::vector<std::string>& out) = 0;
 
+  // The answer to another program's drag over a window (enter and move: whether a drop there
+  // would be taken; drop: whether it was).
+  virtual void AnswerOutsideDrag(WindowID /*window*/, bool /*accepted*/, bool /*dropped*/) {}
+
   // Input as a user gives it: headless it is queued, under X11 it goes through the XTEST
   // extension, so that both arrive as the same events. Coordinates are the window's.
   virtual bool InjectMouseMove(WindowID window, sLONG x, sLONG y) = 0;
   virtual bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) = 0;
   virtual bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) = 0;
+  // A sideways wheel (or tilt): positive steps to the right.
+  virtual bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) = 0;
   // A key by toolbox key code, pressed and released.
   virtual bool InjectKey(uLONG keyCode, uLONG modifiers) = 0;
   // Characters typed one by one (UTF-8).

@@ -105,14 +105,14 @@ TEST(VFlashPolicyFile, TheDisabledFileWinsAndRenamingSwitchesIt) {
 
 TEST(VXMLSettings, OptionsStayInTheirRangesAndReadBackAsNumbers) {
   VXMLSettings settings;
-  EXPECT_EQ(settings.fEncoding.ToUTF8(), "UTF-8");
+  EXPECT_EQ(settings.encoding.ToUTF8(), "UTF-8");
   EXPECT_EQ(settings.GetOption(4), 1);
   EXPECT_EQ(settings.GetOption(6), 1);
   EXPECT_EQ(settings.SetOption(2, 6), VXMLSettings::kErrBadOption);
   EXPECT_EQ(settings.GetOption(2), 1);
   EXPECT_EQ(settings.SetOption(7, 1), VXMLSettings::kErrBadOption);
   EXPECT_EQ(settings.SetOption(6, 2), 0);
-  EXPECT_FALSE(settings.fPictureAsPNG);
+  EXPECT_FALSE(settings.pictureAsPNG);
   EXPECT_EQ(settings.SetOption(5, 2), 0);
   EXPECT_EQ(settings.GetOption(5), 2);
   VXMLSettings copy = settings;

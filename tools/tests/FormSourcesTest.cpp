@@ -211,6 +211,20 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
 }
 
 TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
+  // A form method with blocks inside blocks keeps them indented.
+  const std::string method =
+      "Case of\n"
+      "  : (Form event code=1)\n"
+      "    If (vName=\"\")\n"
+      "      vName:=\"none\"\n"
+      "    Else\n"
+      "      For ($i;1;2)\n"
+      "        vName:=vName+\"!\"\n"
+      "      End for\n"
+      "    End if\n"
+      "End case\n"
+      "ALERT(vName)\n";
+  WriteText(source / "forms" / "Home.txt", method);
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
   VError err = VE_OK;
@@ -230,6 +244,9 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   EXPECT_EQ(json(written / "forms" / "Home.json"), nlohmann::json::parse(kHome));
   EXPECT_EQ(json(written / "tables" / "Customer" / "forms" / "Entry.json"), nlohmann::json::parse(kEntry));
   EXPECT_EQ(FileBytes((written / "forms" / "Home.bOK.txt").string()), "Alert(\"ok\")\n");
+  std::string expected = method;
+  expected.replace(expected.find("ALERT"), 5, "Alert");
+  EXPECT_EQ(FileBytes((written / "forms" / "Home.txt").string()), expected);
 }
 
 TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens) {

@@ -68,6 +68,17 @@ For ($i;1;Length($1))
   Append to array(vLetters;Substring($1;$i;1))
 End for
 M
+  # XML arguments: one as a DOM element reference, one as text.
+  cat > "src-$name/methods/soap_xml.txt" <<'M'
+//%attributes = {"publishedSoap":true,"publishedWsdl":true}
+Declare text($0;$1;$2)
+Web service declaration($1;37;1;"order")
+Web service declaration($2;36;1;"note")
+$item:=First XML child($1;$name;$value)
+Get XML attribute($item;"qty";$quantity)
+$0:=$name+"="+$value+" x"+$quantity+" | "+$2
+Close XML document($1)
+M
   cat > "src-$name/methods/soap_refuse.txt" <<'M'
 //%attributes = {"publishedSoap":true}
 If (Is web service request)
@@ -195,6 +206,8 @@ answer=$(soap /QZSOAP/ "$(envelope soap_greet '<name>&lt;Ada&gt;</name>')")
 expect_in "SOAP: an output variable, escaped" '<greeting xsi:type="xsd:string">Hello, &lt;Ada&gt;!</greeting>' "$answer"
 expect_in "SOAP: an output array by reference" '<letters href="#ref-1"/>' "$answer"
 expect_in "SOAP: the referenced array" '<SOAP-ENC:Array id="ref-1" SOAP-ENC:arrayType="xsd:string[5]"><item1>&lt;</item1>' "$answer"
+answer=$(soap /QZSOAP/ "$(envelope soap_xml '<order><purchase><item qty="2">pain &amp; café</item></purchase></order><note><b>vite</b></note>')")
+expect_in "SOAP: XML arguments, as a document and as text" '>item=pain &amp; café x2 | &lt;b&gt;vite&lt;/b&gt;<' "$answer"
 answer=$(soap /qzsoap/doc "$(envelope soap_greet '<name>Bo</name>')")
 expect_in "SOAP, document style: items inline" '<ns1:letters><ns1:item>B</ns1:item>' "$answer"
 answer=$(SOAP_TYPE='application/soap+xml; charset=UTF-8; action="urn:soap_add"' \

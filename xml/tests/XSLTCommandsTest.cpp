@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <xercesc/dom/DOM.hpp>
+
+#include "xml/XMLParsing.h"
 #include "xml/XSLTCommands.h"
 
 namespace fs = std::filesystem;
@@ -58,4 +61,171 @@ TEST_F(XSLTCommandsTest, FailuresLeaveNoOutput) {
     EXPECT_TRUE(out.empty()) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+}
+
+// A process's transformer compiles a stylesheet once, compiles it again once the file changed,
+// passes parameters and keeps the first error.
+TEST_F(XSLTCommandsTest, TheProcessTransformerCachesStylesheetsUntilTheirFileChanges) {
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  fs::path sheet = Write("p.xsl",
+                         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:output method='text'/><xsl:param name='sep' select=\"'-'\"/>"
+                         "<xsl:template match='/'><xsl:for-each select='list/item'><xsl:value-of select='@n'/>"
+                         "<xsl:value-of select='$sep'/></xsl:for-each></xsl:template></xsl:stylesheet>");
+  std::string out;
+  ASSERT_EQ(xslt->Transform("<list><item n='a'/><item n='b'/></list>", sheet, out), 0);
+  EXPECT_EQ(out, "a-b-");
+  EXPECT_EQ(xslt->CountCachedStylesheets(), 1u);
+  ASSERT_EQ(xslt->SetParameter("sep", "'+'"), 0);
+  ASSERT_EQ(xslt->Transform("<list><item n='c'/></list>", sheet, out), 0);
+  EXPECT_EQ(out, "c+");
+
+  // The same size, another text: the modification stamp tells.
+  Write("p.xsl", kSheet);
+  ASSERT_EQ(xslt->Transform("<list><item n='d'/></list>", sheet, out), 0);
+  EXPECT_EQ(out, "d;");
+  EXPECT_EQ(xslt->CountCachedStylesheets(), 1u);
+  EXPECT_EQ(xslt->ForgetStylesheet(sheet), 0);
+  EXPECT_EQ(xslt->CountCachedStylesheets(), 0u);
+
+  EXPECT_NE(xslt->Transform("<list>", sheet, out), 0);
+  EXPECT_FALSE(xslt->NoError());
+  std::string first = xslt->GetErrorMessage();
+  EXPECT_FALSE(first.empty());
+  EXPECT_NE(xslt->Transform("<list/>", fFolder / "none.xsl", out), 0);
+  EXPECT_EQ(xslt->GetErrorMessage(), first);
+  xslt->ClearError();
+  EXPECT_TRUE(xslt->NoError());
+  EXPECT_TRUE(xslt->GetErrorMessage().empty());
+}
+
+namespace {
+
+const char* const kListToHtml =
+    "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+    "<xsl:output method='xml' indent='yes'/>"
+    "<xsl:template match='/'><xsl:comment>made</xsl:comment><ul><xsl:for-each select='list/item'><li class='{@n}'>"
+    "<xsl:value-of select='.'/></li></xsl:for-each></ul></xsl:template></xsl:stylesheet>";
+
+std::string Serialise(xercesc::DOMDocument* document) {
+  nexa::VString text;
+  SerialiseToText(document, false, text);
+  return text.ToUTF8();
+}
+
+struct Released {
+  void operator()(xercesc::DOMDocument* document) const { document->release(); }
+};
+using Document = std::unique_ptr<xercesc::DOMDocument, Released>;
+
+Document Parse(const std::string& xml) {
+  XMLParseSource source;
+  source.bytes = xml;
+  nexa::VString problem;
+  return Document(ParseXMLDocumentAlone(source, problem));
+}
+
+}  // namespace
+
+// A document built in memory (names without a namespace, as the element commands make them) and a
+// parsed one both go through the processor where they lie, into a new document.
+TEST_F(XSLTCommandsTest, TransformsADomDocumentIntoANewDocument) {
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  fs::path sheet = Write("html.xsl", kListToHtml);
+
+  static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
+  static const XMLCh kList[] = {'l', 'i', 's', 't', 0}, kItem[] = {'i', 't', 'e', 'm', 0}, kN[] = {'n', 0};
+  Document built(xercesc::DOMImplementationRegistry::getDOMImplementation(kCore)->createDocument());
+  xercesc::DOMElement* list = built->createElement(kList);
+  built->appendChild(list);
+  for (const char16_t* text : {u"pain", u"crème — 東京"}) {
+    xercesc::DOMElement* item = built->createElement(kItem);
+    item->setAttribute(kN, reinterpret_cast<const XMLCh*>(text));
+    item->appendChild(built->createTextNode(reinterpret_cast<const XMLCh*>(text)));
+    list->appendChild(item);
+  }
+  Document parsed = Parse("<list><item n='a'>1 &lt; 2</item></list>");
+  ASSERT_TRUE(parsed);
+
+  struct Case {
+    xercesc::DOMDocument* source;
+    const char* expected;
+  } cases[] = {
+      {built.get(), "<!--made--><ul><li class=\"pain\">pain</li><li class=\"crème — 東京\">crème — 東京</li></ul>"},
+      {parsed.get(), "<!--made--><ul><li class=\"a\">1 &lt; 2</li></ul>"},
+  };
+  for (const Case& c : cases) {
+    xercesc::DOMDocument* made = nullptr;
+    ASSERT_EQ(xslt->TransformDocument(c.source, sheet, made), 0) << xslt->GetErrorMessage();
+    Document result(made);
+    ASSERT_TRUE(result->getDocumentElement());
+    std::string text = Serialise(result.get());
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
+  EXPECT_TRUE(xslt->NoError());
+  EXPECT_EQ(xslt->CountCachedStylesheets(), 1u);
+}
+
+// What is not a document (text, several roots) and a broken stylesheet give no document and an
+// error; the next call starts clean.
+TEST_F(XSLTCommandsTest, ATransformationThatWritesNoDocumentFails) {
+  Document source = Parse("<list><item>a</item><item>b</item></list>");
+  ASSERT_TRUE(source);
+  struct Case {
+    const char* what;
+    std::string sheet;
+  } cases[] = {
+      {"text", kSheet},
+      {"two roots",
+       "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+       "<xsl:template match='/'><xsl:for-each select='list/item'><p/></xsl:for-each></xsl:template></xsl:stylesheet>"},
+      {"no element",
+       "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+       "<xsl:template match='/'><xsl:comment>c</xsl:comment></xsl:template></xsl:stylesheet>"},
+      {"not a stylesheet", "<xsl:stylesheet"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+    xercesc::DOMDocument* made = reinterpret_cast<xercesc::DOMDocument*>(&n);
+    EXPECT_NE(xslt->TransformDocument(source.get(), Write(("f" + std::to_string(n++) + ".xsl").c_str(), c.sheet), made),
+              0)
+        << c.what;
+    EXPECT_EQ(made, nullptr) << c.what;
+    EXPECT_FALSE(xslt->NoError()) << c.what;
+    EXPECT_FALSE(xslt->GetErrorMessage().empty()) << c.what;
+  }
+}
+
+// Source text is read by the program's parser: an outside entity naming a local file stays
+// unread, and an entity bomb is refused before any expansion.
+TEST_F(XSLTCommandsTest, SourceTextNeverReadsOutsideEntities) {
+  fs::path secret = Write("secret.txt", "top secret");
+  fs::path sheet = Write("v.xsl",
+                         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:output method='text'/><xsl:template match='/'>[<xsl:value-of select='r'/>]"
+                         "</xsl:template></xsl:stylesheet>");
+  std::string entity = "<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret.string() + "'>]><r>&s;</r>";
+  std::string out;
+  ASSERT_EQ(XSLTCommands::TransformBlobWithStylesheet(entity, sheet, out), 0);
+  EXPECT_EQ(out, "[]");
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  ASSERT_EQ(xslt->Transform(entity, sheet, out), 0);
+  EXPECT_EQ(out, "[]");
+
+  std::string bomb = "<!DOCTYPE r [<!ENTITY a 'lollollollollol'>";
+  std::string previous = "a";
+  for (int i = 1; i <= 9; ++i) {
+    std::string name = "e" + std::to_string(i);
+    bomb += "<!ENTITY " + name + " '";
+    for (int k = 0; k < 10; ++k) bomb += "&" + previous + ";";
+    bomb += "'>";
+    previous = name;
+  }
+  bomb += "]><r>&e9;</r>";
+  EXPECT_NE(xslt->Transform(bomb, sheet, out), 0);
+  EXPECT_TRUE(out.empty());
+  std::string error;
+  EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet(bomb, sheet, out, &error), 0);
+  EXPECT_NE(error.find("expand"), std::string::npos) << error;
 }

@@ -4,12 +4,15 @@
 # snapshots on both. Under X11 it also checks that a run waiting on an open window sleeps.
 #   windows_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/windows-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Windows.QZB" >/dev/null
 expected="Welcome to the guest book.
 Hello Ada é€, you are guest number 1.
+Motto: Sayan what you write, every single day
+Kept as book.txt (/book.txt)
 Answer: 0"
 
 run() {  # MODE FOLDER
@@ -20,20 +23,12 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in welcome request hello Alert Request Confirm; do
+  for name in welcome request hello motto save Save Alert Request Confirm; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }
 
-run headless headless
-echo "headless run done"
-if [ "${QZ_X11_TESTS:-0}" != 1 ]; then exit 0; fi
-
-run x11 x11
-for png in "$work"/headless/*.png; do
-  cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
-done
-echo "x11 run done, same snapshots"
+play_headless_and_x11 || exit 0
 
 # A run that waits on an open dialog (no data file yet: it asks which) uses (almost) no
 # processor time.

@@ -18,6 +18,11 @@ nexa::sWORD RunObjectMethod(VFormContext&, VObjectRecord& record, sLONG event) {
   return object ? object->CallObjectMethod(event, nullptr) : 0;
 }
 
+bool TestObjectEvent(VObjectRecord& record, sLONG event, sLONG* outDelivered) {
+  VFormObject* object = GetRecordFormObject(&record);
+  return object && object->IsEventEnabled(event, outDelivered);
+}
+
 }  // namespace
 
 VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source) {
@@ -67,4 +72,5 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
 void InstallFormObjectFactory() {
   VFormContext::SetFormObjectFactory(&CreateFormObject);
   VFormContext::SetObjectEventHandler(&RunObjectMethod);
+  VFormContext::SetObjectEventTest(&TestObjectEvent);
 }

@@ -8,6 +8,7 @@
 #include "database/VDataSource_field.h"
 #include "forms/EntryValidation.h"
 #include "forms/VEntryFilterMask.h"
+#include "forms/objects/controls/ArrayControls.h"
 #include "forms/VFormContext.h"
 #include "forms/VScriptRef.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
@@ -22,7 +23,9 @@
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "lists/VTree.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -30,8 +33,18 @@ using nexa::sLONG;
 using nexa::sWORD;
 using nexa::VRect;
 using nexa::VString;
+using nexa::VMenu;
+using nexa::VMenuItem;
+using nexa::VPoint;
+using nexa::VRefPtr;
+using nexa::VWindow;
+using nexa::WindowID;
 
 namespace {
+
+// Controls that show an array in a pop-up menu.
+constexpr sLONG kControlDropDownList = 21;
+constexpr sLONG kControlPopupMenu = 26;
 
 // Write options of the controls: converted to the target's kind, booleans taken as numbers.
 constexpr sLONG kControlWriteOptions = kDataSourceConvert | kDataSourceBooleanNumbers;
@@ -441,10 +454,18 @@ void VFormObject_Control::ClearRadioGroup() {
 
 void VFormObject_Control::RaiseClick(sLONG event) {
   // The standard actions of buttons belong to the input form; a click reaches the methods
-  // whatever the action.
-  RaiseEvent(event, 0, true, true);
-  // A push-button-like control is pressed only while its click runs.
-  if (IsKindIn(GetControlKind(), {2, 7, 8, 18, 28, 29})) SetLongValue(0);
+  // whatever the action, and a method may still withdraw an end it asked for.
+  VActiveObjectRecord* r = GetActiveRecord();
+  saisierec* controller = GetInputController();
+  if (controller && r && r->actionCode != 0 && controller->GetFormContext() == GetFormContext()) {
+    controller->DoFormAction(r->actionCode);
+    controller->RaiseControlEvent(GetRecord(), event);
+  } else {
+    RaiseEvent(event, 0, true, true);
+  }
+  // A push-button-like control is pressed only while its click runs; one whose click ended the
+  // entry keeps its value for the method that follows.
+  if (ResetsValueAfterClick(GetRecord()) && !(controller && controller->finished)) SetLongValue(0);
 }
 
 bool VFormObject_Control::KeyDownPreview(const VFormKeyEvent&) {
@@ -505,6 +526,29 @@ bool VFormObject_Control::KeyDown(const VFormKeyEvent& event) {
   return false;
 }
 
+void VFormObject_Control::PopUpArrayMenu(sLONG code) {
+  saisierec* controller = GetInputController();
+  if (!controller || !IsArrayControlType(this)) return;
+  VRefPtr<VMenu> menu = VRefPtr<VMenu>::Adopt(NewArrayPopupMenu(this, GetRecord(), true, nullptr));
+  VWindow window = VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow()));
+  if (!menu || window.IsNull()) return;
+  // Under the control, its left edges aligned.
+  VRect bounds;
+  GetWindowBounds(bounds);
+  VPoint where(bounds.GetX(), bounds.GetY() + bounds.GetHeight());
+  window.LocalToGlobal(where);
+  VRefPtr<VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
+  if (!chosen) return;
+  const sLONG element = chosen->GetCommandID().GetLong();
+  {
+    VDataSource_array_ptr array(this);
+    if (!array.Get()) return;
+    array->SetSelectedElement(sWORD(element));
+  }
+  Invalidate(false, false);
+  RaiseClick(code);
+}
+
 void VFormObject_Control::MouseDown(const VFormMouseEvent& event) {
   if (event.rightButton && ShowContextMenu(event.where, 0)) return;
   if (saisierec* controller = GetInputController()) controller->lastClickDouble = event.clickCount == 2;
@@ -515,6 +559,10 @@ void VFormObject_Control::MouseDown(const VFormMouseEvent& event) {
       SetLongValue(1);
       RaiseClick(code);
     }
+    return;
+  }
+  if (kind == kControlDropDownList || kind == kControlPopupMenu) {
+    if (!IsReadOnly()) PopUpArrayMenu(code);
     return;
   }
   if (!IsKindIn(kind, {2, 3, 4, 8, 9, 16, 18, 19, 20, 22, 27, 28, 29}) || IsReadOnly()) return;

@@ -49,6 +49,9 @@ class VFormObject_Control : public VFormObject {
   void RaiseClick(nexa::sLONG event);
   // Sets every other control of the radio group that is on to 0.
   void ClearRadioGroup();
+  // A pop-up menu or drop-down list bound to an array: the elements in a menu under the control;
+  // the one chosen becomes the selected element and the click (code) follows.
+  void PopUpArrayMenu(nexa::sLONG code);
 
   // --- entry and choice lists ---
   // The text typed in the object checked and stored when it changed; true when the focus may

@@ -10,6 +10,7 @@
 #include "forms/themes/GCVI_Handler.h"
 #include "forms/themes/VIObj.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using nexa::sLONG;
@@ -162,4 +163,44 @@ VFormObject* VFormObject_TextEdit::Duplicate(VDuplicateFromObjectParam& paramete
   copy->fThirdList = fThirdList;
   copy->ApplyJSONProperties(0);
   return copy;
+}
+
+namespace {
+VString SelectedText(const VString& text, sLONG start, sLONG end) {
+  const sLONG from = std::min(start, end), to = std::max(start, end);
+  return text.GetSubString(from + 1, to - from);
+}
+}  // namespace
+
+bool VFormObject_TextEdit::Copy() {
+  if (!fEditing) return VFormObject_Control::Copy();
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  if (!scrap || fStart == fEnd) return false;
+  return scrap->PutText(SelectedText(fEditText, fStart, fEnd));
+}
+
+bool VFormObject_TextEdit::Paste() {
+  if (!fEditing) return VFormObject_Control::Paste();
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  VString text;
+  if (IsReadOnly() || !scrap || !scrap->GetText(text)) return false;
+  TypeText(text);
+  RaiseAfterEdit();
+  return true;
+}
+
+bool VFormObject_TextEdit::Clear() {
+  if (!fEditing) return VFormObject_Control::Clear();
+  if (IsReadOnly() || fStart == fEnd) return false;
+  TypeText(VString());
+  RaiseAfterEdit();
+  return true;
+}
+
+bool VFormObject_TextEdit::SelectAll() {
+  if (!fEditing) return VFormObject_Control::SelectAll();
+  fStart = 0;
+  fEnd = fEditText.GetLength();
+  MarkForRedraw(false);
+  return true;
 }

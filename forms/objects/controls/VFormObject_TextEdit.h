@@ -32,6 +32,12 @@ class VFormObject_TextEdit : public VFormObject_Control {
   nexa::sLONG GotFocus(nexa::sLONG cause) override;
   bool LostFocus(bool raiseEvent) override;
   bool KeyDown(const VFormKeyEvent& event) override;
+  // The edit commands on the text being edited, through the public clipboard; on the value
+  // while it is not edited.
+  bool Copy() override;
+  bool Paste() override;
+  bool Clear() override;
+  bool SelectAll() override;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
 

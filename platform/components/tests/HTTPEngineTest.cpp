@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +106,34 @@ TEST_F(HTTPEngineTest, ServesStaticFilesInsideTheRootOnly) {
     std::string out = Curl("--path-as-is -o /dev/null -w '%{http_code} %{content_type} %{size_download}' '" + fBase + c.path + "'");
     EXPECT_EQ(out.substr(0, std::strlen(c.expected)), c.expected) << c.path;
   }
+}
+
+// Files are remembered between requests: a change of content, a removal or a link to outside the
+// root in place of the file shows at the next request.
+TEST_F(HTTPEngineTest, RememberedFilesFollowTheirChanges) {
+  auto get = [&](const char* path) {
+    return Curl("--path-as-is -w ' %{http_code}' '" + fBase + path + "'");
+  };
+  fs::path page = fRoot / "www" / "page.txt";
+  std::ofstream(page) << "first";
+  EXPECT_EQ(get("/page.txt"), "first 200");
+  EXPECT_EQ(get("/page.txt"), "first 200");
+  auto written = fs::last_write_time(page);
+  std::ofstream(page) << "again";  // the same size; the clock of file times may be coarse
+  fs::last_write_time(page, written + std::chrono::seconds(1));
+  EXPECT_EQ(get("/page.txt"), "again 200");
+  std::ofstream(page) << "longer text";
+  EXPECT_EQ(get("/page.txt"), "longer text 200");
+  fs::remove(page);
+  std::string missing = get("/page.txt");
+  EXPECT_EQ(missing.substr(missing.size() - 3), "404");
+  std::ofstream(page) << "back";
+  EXPECT_EQ(get("/page.txt"), "back 200");
+  fs::remove(page);
+  fs::create_symlink(fRoot / "secret.txt", page);
+  std::string refused = get("/page.txt");
+  EXPECT_EQ(refused.substr(refused.size() - 3), "403") << refused;
+  EXPECT_EQ(refused.find("secret"), std::string::npos);
 }
 
 TEST_F(HTTPEngineTest, HandlersGetTheirPatternsAndErrorsBecomeStatuses) {

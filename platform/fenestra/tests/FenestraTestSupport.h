@@ -3,13 +3,39 @@
 // with helpers that act as a user and pump the events until nothing is left.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
 namespace nexa {
+
+// A user whose actions wait in a queue: while a modal loop (a menu, a dialog) has nothing to
+// do, the next one is played.
+class QueuedUserActions {
+ public:
+  QueuedUserActions() {
+    VApplication::SetIdleHook([this]() -> sLONG {
+      if (fActions.empty()) return -1;
+      auto action = fActions.front();
+      fActions.pop_front();
+      action();
+      return 0;
+    });
+  }
+  ~QueuedUserActions() { VApplication::SetIdleHook(nullptr); }
+  void Then(std::function<void()> action) { fActions.push_back(std::move(action)); }
+  void First(std::function<void()> action) { fActions.push_front(std::move(action)); }
+  bool IsEmpty() const { return fActions.empty(); }
+
+ private:
+  std::deque<std::function<void()>> fActions;
+};
 
 class HeadlessWindowsTest : public ::testing::Test {
  protected:
@@ -33,6 +59,18 @@ class HeadlessWindowsTest : public ::testing::Test {
   void Click(const VWindow& w, sLONG x, sLONG y, sLONG button = kWSButtonLeft, sLONG count = 1, uLONG mods = 0) {
     fServer.InjectClick(w.GetNativeWindow(), x, y, button, count, mods);
     PumpUntilIdle();
+  }
+  // The window's pixels are those a drawing from scratch gives (after a scroll moved them).
+  void ExpectSameAsAFreshDrawing(VWindow& window) {
+    VRefPtr<VDrawSurface> shown = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::CreateCopy(*window.GetBackSurface()));
+    window.Invalidate();
+    PumpUntilIdle();
+    EXPECT_EQ(VDrawSurface::CountDifferentPixels(*shown, *window.GetBackSurface(), 0), 0);
+  }
+  // Forgets what the server was given to present so far.
+  void ForgetPresented() {
+    std::vector<VRect> ignored;
+    fServer.TakePresentedRects(ignored);
   }
   void Type(const std::string& text) {
     fServer.InjectText(text);

@@ -42,8 +42,7 @@ class ScrollViewTest : public HeadlessWindowsTest {
     fWindow.GetContentView()->AddChild(fView.Get());
     fWindow.Show();
     PumpUntilIdle();
-    std::vector<VRect> ignored;
-    fServer.TakePresentedRects(ignored);
+    ForgetPresented();
     fRows->drawnHeight = 0;
   }
   // The row shown at a height of the window.
@@ -51,12 +50,7 @@ class ScrollViewTest : public HeadlessWindowsTest {
     return PixelIs(*fWindow.GetBackSurface(), 100, windowY, RowColor(row));
   }
   // What a full drawing from scratch gives matches what scrolling left.
-  void ExpectSameAsAFreshDrawing() {
-    VRefPtr<VDrawSurface> scrolled = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::CreateCopy(*fWindow.GetBackSurface()));
-    fWindow.Invalidate();
-    PumpUntilIdle();
-    EXPECT_EQ(VDrawSurface::CountDifferentPixels(*scrolled, *fWindow.GetBackSurface(), 0), 0);
-  }
+  void ExpectSameAsAFreshDrawing() { HeadlessWindowsTest::ExpectSameAsAFreshDrawing(fWindow); }
 
   VWindow fWindow;
   VRefPtr<VScrollView> fView;

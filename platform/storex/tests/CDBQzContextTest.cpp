@@ -3,6 +3,7 @@
 #include "platform/storex/CDBQzQuery.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzSet.h"
+#include "platform/storex/DBQzSQLite.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -145,6 +146,82 @@ TEST_F(TwoContexts, ALockedRecordLoadsReadOnlyElsewhereAndNamesItsHolder) {
   VRefPtr<CDBQzQueryResult> result = table->ExecuteQuery(*query, a.Get(), options, err);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->lockedSet->ToVector(), std::vector<sLONG>{1});
+}
+
+TEST_F(TwoContexts, ARecordMadeInATransactionIsLockedFromTheCommitWhileItLives) {
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  VError err;
+  VRefPtr<CDBQzRecord> kept = table->NewRecord(a.Get(), err);
+  ASSERT_EQ(kept->SetFieldValue(1, Str("kept")), VE_OK);
+  ASSERT_EQ(kept->Save(), VE_OK);
+  sLONG keptNumber = kept->GetRecordNumber();
+  VRefPtr<CDBQzRecord> pushed = kept->CopyForPush();
+  sLONG gone = AddRecord(*table, a.Get(), {Str("gone"), Int(1)});
+  // The same context works on its own new records freely.
+  VRefPtr<CDBQzRecord> again = table->LoadRecord(keptNumber, true, a.Get(), err);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->IsReadOnly());
+  again = nullptr;
+  EXPECT_FALSE(table->RecordExists(keptNumber, b.Get()));
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+
+  EXPECT_EQ(table->GetLockStatus(keptNumber, b.Get()), 1);
+  VRefPtr<CDBQzRecord> seen = table->LoadRecord(keptNumber, true, b.Get(), err);
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(seen->IsReadOnly());
+  EXPECT_EQ(table->GetLockStatus(gone, b.Get()), 0);
+  kept = nullptr;
+  EXPECT_EQ(table->GetLockStatus(keptNumber, b.Get()), 1);  // the pushed copy holds its share
+  ASSERT_EQ(pushed->SetFieldValue(2, Int(5)), VE_OK);
+  EXPECT_EQ(pushed->Save(), VE_OK);
+  pushed = nullptr;
+  EXPECT_EQ(table->GetLockStatus(keptNumber, b.Get()), 0);
+  seen = table->LoadRecord(keptNumber, true, b.Get(), err);
+  EXPECT_FALSE(seen->IsReadOnly());
+  EXPECT_EQ(seen->GetFieldValue(2)->GetInteger(), 5);
+
+  // A record still waiting for its lock when the data file closes lets go of the context cleanly.
+  seen = nullptr;
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  VRefPtr<CDBQzRecord> orphan = table->NewRecord(a.Get(), err);
+  ASSERT_EQ(orphan->SetFieldValue(1, Str("orphan")), VE_OK);
+  ASSERT_EQ(orphan->Save(), VE_OK);
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);
+  orphan = nullptr;
+}
+
+TEST_F(TwoContexts, TheDataCacheIsOneBudgetSharedByTheOpenConnections) {
+  auto cacheKB = [](CDBQzBaseContext* context) -> sLONG8 {
+    VError err;
+    DBQzConnection* connection = context->GetConnection(err);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(connection->Get(), "PRAGMA cache_size", -1, &stmt, nullptr);
+    sLONG8 kb = sqlite3_step(stmt) == SQLITE_ROW ? -sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    return kb;
+  };
+  VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
+  sLONG8 budget = manager->GetCacheSize();
+  EXPECT_EQ(manager->SetCacheSize(24 << 20), 24 << 20);
+  VError err;
+  ASSERT_TRUE(b->GetConnection(err));
+  EXPECT_EQ(base->GetCacheShare(), 12 << 20);
+  EXPECT_EQ(cacheKB(a.Get()), 12 << 10);
+  EXPECT_EQ(cacheKB(b.Get()), 12 << 10);
+  {
+    VRefPtr<CDBQzContext> third = manager->NewContext();
+    VRefPtr<CDBQzBaseContext> c = third->RetainBaseContext(base.Get());
+    EXPECT_EQ(cacheKB(c.Get()), 8 << 10);
+    EXPECT_EQ(cacheKB(a.Get()), 8 << 10);  // the others follow at their next use
+    // A small budget still leaves each connection the floor.
+    manager->SetCacheSize(3 << 20);
+    EXPECT_EQ(cacheKB(b.Get()), CDBQzManager::kCacheShareFloor >> 10);
+    manager->SetCacheSize(24 << 20);
+  }
+  EXPECT_EQ(cacheKB(a.Get()), 12 << 10);
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);  // every connection gives its share back
+  EXPECT_EQ(base->GetCacheShare(), 24 << 20);
+  manager->SetCacheSize(budget);
 }
 
 TEST_F(TwoContexts, SaveErrorsLeaveTheRecordAsItWas) {

@@ -1,6 +1,7 @@
 // Queries over generated records, checked against a brute-force scan written independently of the
 // engine: case and diacritics folded with a small table of the letters used, '@' matched by a
 // plain recursive matcher.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -198,6 +199,7 @@ TEST_F(QueryFixture, EveryOperatorMatchesABruteForceScan) {
       {kName, DB_Greater, Str("n")},            {kName, DB_GreaterOrEqual, Str("\xC3\x91")},
       {kName, DB_Lower, Str("c")},              {kName, DB_LowerOrEqual, Str("\xC3\xA7")},
       {kNote, DB_Equal, Str("")},               {kNote, DB_NotEqual, Str("")},
+      {kNote, DB_Equal, Str("the")},            {kNote, DB_NotEqual, Str("the")},  // nulls differ
       {kNote, DB_Equal, Str("caf\xC3\xA9@")},   {kNote, DB_ContainsKeyword, Str("CAFE")},
       {kNote, DB_ContainsKeyword, Str("no@")},  {kNote, DB_ContainsKeyword, Str("@")},
       {kNote, DB_Lower, Str("b")},              {kAge, DB_Equal, Int(0)},
@@ -209,13 +211,87 @@ TEST_F(QueryFixture, EveryOperatorMatchesABruteForceScan) {
       {kBorn, DB_LowerOrEqual, Str("1990-06-15")},     {kBorn, DB_NotEqual, DBQzValue::Date(DBQzDate())},
       {kActive, DB_Equal, DBQzValue::Boolean(true)},   {kActive, DB_NotEqual, DBQzValue::Boolean(true)},
   };
-  for (const Line& line : lines) {
-    VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
-    ASSERT_EQ(query->AddCriterion(F(line.field).Get(), line.op, line.value), VE_OK);
-    std::vector<sLONG> expected = Expected([&](const Person& p) { return Matches(p, line.field, line.op, line.value); });
-    EXPECT_EQ(Run(*query), expected) << "field " << line.field << " op " << line.op << " value "
-                                     << line.value.GetText().ToUTF8();
+  // Twice on the same context, which keeps each search's statement by its shape: the second
+  // time after a field was added, reading the first record found as well.
+  for (bool withFirst : {false, true}) {
+    if (withFirst) {
+      ASSERT_EQ(table->AddField(Field("extra", DB_LONG), nullptr), VE_OK);
+    }
+    DBQzQueryOptions options;
+    options.wantsFirstRecord = withFirst;
+    options.lockFirstRecord = false;
+    for (const Line& line : lines) {
+      VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+      ASSERT_EQ(query->AddCriterion(F(line.field).Get(), line.op, line.value), VE_OK);
+      std::vector<sLONG> expected = Expected([&](const Person& p) { return Matches(p, line.field, line.op, line.value); });
+      VError err;
+      VRefPtr<CDBQzQueryResult> result = table->ExecuteQuery(*query, bc.Get(), options, err);
+      ASSERT_TRUE(result && result->selection);
+      EXPECT_EQ(result->selection->GetRecords(), expected)
+          << "field " << line.field << " op " << line.op << " value " << line.value.GetText().ToUTF8();
+      if (!withFirst || expected.empty()) continue;
+      ASSERT_TRUE(result->firstRecord);
+      EXPECT_EQ(result->firstRecord->GetRecordNumber(), expected.front());
+      const Person& first = *std::find_if(people.begin(), people.end(), [&](const Person& p) { return p.rn == expected.front(); });
+      EXPECT_EQ(result->firstRecord->GetFieldValue(kAge)->GetInteger(), first.age);
+      EXPECT_EQ(result->firstRecord->GetFieldValue(kActive + 1)->GetInteger(), 0);
+    }
   }
+}
+
+namespace {
+
+// On load, searches the same table the same way with another value, as a load trigger may.
+class SearchingOnLoad : public DBQzTriggerManager {
+ public:
+  SearchingOnLoad(CDBQzTable& table, const CDBQzField& field) : fTable(table), fField(field) {}
+  bool HasTrigger(sLONG, DBQzTriggerEvent event) const override { return event == DB_TriggerLoad; }
+  VError RunTrigger(CDBQzBaseContext* context, CDBQzRecord*, DBQzTriggerEvent) override {
+    if (fDepth > 0) return VE_OK;
+    ++fDepth;
+    VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+    query->AddCriterion(&fField, DB_Equal, Int(fInnerAge));
+    DBQzQueryOptions options;
+    options.wantsFirstRecord = true;
+    options.lockFirstRecord = false;
+    VError err;
+    VRefPtr<CDBQzQueryResult> result = fTable.ExecuteQuery(*query, context, options, err);
+    if (result && result->selection) inner = result->selection->GetRecords();
+    --fDepth;
+    return err;
+  }
+  sLONG fInnerAge = 0;
+  std::vector<sLONG> inner;
+
+ private:
+  CDBQzTable& fTable;
+  const CDBQzField& fField;
+  int fDepth = 0;
+};
+
+}  // namespace
+
+TEST_F(QueryFixture, ASearchInsideTheLoadOfAFoundRecordLeavesTheOuterSearchWhole) {
+  auto byAge = [&](sLONG age) { return Expected([&](const Person& p) { return p.age == age; }); };
+  sLONG outerAge = people[5].age, innerAge = people[6].age == outerAge ? people[7].age : people[6].age;
+  ASSERT_GT(byAge(outerAge).size(), 1u);
+  SearchingOnLoad trigger(*table, *F(kAge));
+  trigger.fInnerAge = innerAge;
+  base->SetTriggerManager(&trigger);
+  VRefPtr<CDBQzQuery> query = CDBQzQuery::New(1);
+  ASSERT_EQ(query->AddCriterion(F(kAge).Get(), DB_Equal, Int(outerAge)), VE_OK);
+  DBQzQueryOptions options;
+  options.wantsFirstRecord = true;
+  options.lockFirstRecord = false;
+  for (int run = 0; run < 2; ++run) {  // the second time with the statement kept
+    VError err;
+    VRefPtr<CDBQzQueryResult> result = table->ExecuteQuery(*query, bc.Get(), options, err);
+    ASSERT_EQ(err, VE_OK);
+    ASSERT_TRUE(result && result->selection);
+    EXPECT_EQ(result->selection->GetRecords(), byAge(outerAge));
+    EXPECT_EQ(trigger.inner, byAge(innerAge));
+  }
+  base->SetTriggerManager(nullptr);
 }
 
 TEST_F(QueryFixture, ConjunctionsGroupsAndArrays) {

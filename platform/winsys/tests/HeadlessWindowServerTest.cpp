@@ -249,9 +249,11 @@ TEST_F(HeadlessServerTest, WheelGivesOneEventAStep) {
   WindowID w = OpenShown(VRect(0, 0, 100, 100));
   fServer.InjectWheel(w, 10, 10, 3);
   fServer.InjectWheel(w, 10, 10, -1);
-  std::vector<sLONG> steps;
-  for (const WSEvent& e : Drain({EWSEventType::Wheel})) steps.push_back(e.wheelY);
-  EXPECT_EQ(steps, (std::vector<sLONG>{1, 1, 1, -1}));
+  fServer.InjectHorizontalWheel(w, 10, 10, -2);
+  std::vector<std::pair<sLONG, sLONG>> steps;  // x, y
+  for (const WSEvent& e : Drain({EWSEventType::Wheel})) steps.emplace_back(e.wheelX, e.wheelY);
+  EXPECT_EQ(steps, (std::vector<std::pair<sLONG, sLONG>>{{0, 1}, {0, 1}, {0, 1}, {0, -1}, {-1, 0}, {-1, 0}}));
+  EXPECT_FALSE(fServer.InjectHorizontalWheel(w + 100, 10, 10, 1)) << "no such window";
 }
 
 TEST_F(HeadlessServerTest, AWaitAdvancesTheVirtualClock) {

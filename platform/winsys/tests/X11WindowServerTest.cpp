@@ -8,6 +8,9 @@
 
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "WinsysTestSupport.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -158,10 +161,12 @@ TEST_F(X11Test, NamedKeysAndWheelArriveAsHeadless) {
     server->InjectKey(kKeyF1, 0);
     server->InjectKey(kKeyA + 2, kWSModControl);
     server->InjectWheel(w, 10, 10, 2);
+    server->InjectHorizontalWheel(w, 10, 10, -1);
+    server->InjectHorizontalWheel(w, 10, 10, 1);
   }
-  const auto x = Describe(CollectEvents(*fX11, 5, 5000, kinds));
-  const auto h = Describe(CollectEvents(fHeadless, 5, 0, kinds));
-  ASSERT_EQ(h.size(), 5u);
+  const auto x = Describe(CollectEvents(*fX11, 7, 5000, kinds));
+  const auto h = Describe(CollectEvents(fHeadless, 7, 0, kinds));
+  ASSERT_EQ(h.size(), 7u);
   EXPECT_EQ(x, h);
 }
 
@@ -194,6 +199,116 @@ TEST_F(X11Test, ClipboardTextReachesAnotherClientAndBack) {
   std::vector<std::string> types;
   fX11->GetClipboardTypes(types);
   EXPECT_NE(std::find(types.begin(), types.end(), "text/plain;charset=utf-8"), types.end());
+}
+
+// Another X program that drags a text and a file list onto a window (XDND version 5): it owns the
+// drag's selection and answers its conversions, enters, moves to a point, and drops when the
+// window accepts. What the window answered is written down.
+class DndPeer {
+ public:
+  // manyTypes: more than three kinds offered, listed on the peer's window.
+  DndPeer(unsigned long target, int rootX, int rootY, bool manyTypes = false)
+      : fTarget(target), fX(rootX), fY(rootY), fMany(manyTypes) {}
+  std::vector<std::string> answers;
+  std::atomic<bool> done{false};
+
+  void Run() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      done = true;
+      return;
+    }
+    auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XSetSelectionOwner(d, atom("XdndSelection"), w, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = fTarget;
+      ev.xclient.message_type = atom(type);
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = long(w);
+      ev.xclient.data.l[1] = l1;
+      ev.xclient.data.l[2] = l2;
+      ev.xclient.data.l[3] = l3;
+      ev.xclient.data.l[4] = l4;
+      XSendEvent(d, fTarget, False, NoEventMask, &ev);
+      XFlush(d);
+    };
+    if (fMany) {
+      Atom types[] = {atom("image/png"), atom("text/html"), atom("text/uri-list"), atom("text/plain;charset=utf-8")};
+      XChangeProperty(d, w, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(types), 4);
+      send("XdndEnter", (5L << 24) | 1, long(types[0]), long(types[1]), long(types[2]));
+    } else {
+      send("XdndEnter", 5L << 24, long(atom("text/plain;charset=utf-8")), long(atom("text/uri-list")), 0);
+    }
+    send("XdndPosition", 0, (long(fX) << 16) | fY, CurrentTime, long(atom("XdndActionCopy")));
+    const std::string text = "dropped é€", files = "file:///tmp/one%20file.txt\r\n";
+    for (int waited = 0; waited < 5000 && !done; waited += 5) {
+      while (XPending(d)) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == SelectionRequest) {
+          XSelectionRequestEvent& req = ev.xselectionrequest;
+          const std::string& data = req.target == atom("text/uri-list") ? files : text;
+          XChangeProperty(d, req.requestor, req.property, req.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+          XEvent reply{};
+          reply.xselection.type = SelectionNotify;
+          reply.xselection.requestor = req.requestor;
+          reply.xselection.selection = req.selection;
+          reply.xselection.target = req.target;
+          reply.xselection.property = req.property;
+          reply.xselection.time = req.time;
+          XSendEvent(d, req.requestor, False, NoEventMask, &reply);
+          XFlush(d);
+        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndStatus")) {
+          const bool accepted = ev.xclient.data.l[1] & 1;
+          answers.push_back(accepted ? "status accept" : "status refuse");
+          if (accepted) send("XdndDrop", 0, CurrentTime, 0, 0);
+        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom("XdndFinished")) {
+          answers.push_back(ev.xclient.data.l[1] & 1 ? "finished accepted" : "finished refused");
+          done = true;
+        }
+      }
+      ::usleep(5000);
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+    done = true;
+  }
+
+ private:
+  unsigned long fTarget;
+  int fX, fY;
+  bool fMany;
+};
+
+TEST_F(X11Test, AnotherProgramsDragArrivesWithItsDataAndHearsTheAnswers) {
+  OpenBoth(VRect(100, 100, 200, 150));
+  for (bool many : {false, true}) {
+    DndPeer peer(fX11->GetNativeWindow(fXWindow), 130, 140, many);
+    std::thread thread([&peer] { peer.Run(); });
+    std::vector<std::string> seen;
+    while (!peer.done) {
+      WSEvent e;
+      if (!fX11->WaitEvent(e, 20)) continue;
+      if (e.type == EWSEventType::OutsideDragEnter) {
+        std::string what = "enter at " + std::to_string(e.x) + "," + std::to_string(e.y);
+        for (const WSClipboardItem& item : e.dragItems) what += " " + item.mimeType + "=" + std::string(item.data.begin(), item.data.end());
+        seen.push_back(what);
+        fX11->AnswerOutsideDrag(e.window, true, false);
+      } else if (e.type == EWSEventType::OutsideDrop) {
+        seen.push_back("drop at " + std::to_string(e.x) + "," + std::to_string(e.y));
+        fX11->AnswerOutsideDrag(e.window, true, true);
+      }
+    }
+    thread.join();
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "enter at 30,40 text/plain;charset=utf-8=dropped é€ text/uri-list=file:///tmp/one%20file.txt\r\n",
+                        "drop at 30,40"}));
+    EXPECT_EQ(peer.answers, (std::vector<std::string>{"status accept", "finished accepted"}));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,441 @@
+#include "forms/input/InputForms.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/base/VWindowStack.h"
+#include "database/TableProxyHelpers.h"
+#include "design/VCurrentForm.h"
+#include "forms/VFormContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/VSaisierecContentView.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "forms/objects/controls/ControlFactory.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowActivation.h"
+#include "platform/winsys/WindowServer.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "runtime/QzStringLists.h"
+#include "runtime/VQzScheduler.h"
+
+using namespace nexa;
+
+namespace {
+
+
+std::function<bool()> gUserPresence;
+
+// The controllers running a form, innermost last: the form commands of methods that run
+// outside a form (a project method they call) act on the innermost.
+std::vector<saisierec*>& RunningControllers() {
+  static std::vector<saisierec*> controllers;
+  return controllers;
+}
+
+// Positions from this value on place a window by the screen instead.
+constexpr sLONG kCenteredPosition = 0x10000;
+
+VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, sLONG top = kCenteredPosition) {
+  sWORD width = 0, height = 0;
+  form.GetSize(&width, &height);
+  const GReal w = std::max<GReal>(width, 120), h = std::max<GReal>(height, 40);
+  std::vector<VRect> screens;
+  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
+  const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+  const GReal x = left >= kCenteredPosition ? screen.GetX() + int((screen.GetWidth() - w) / 2) : GReal(left);
+  const GReal y = top >= kCenteredPosition ? screen.GetY() + int((screen.GetHeight() - h) / 3) : GReal(top);
+  return VRect(x, y, w, h);
+}
+
+// The process's top window, when it shows no form yet: the next form shows there. A null
+// window otherwise.
+VWindow TakeTopFormWindow(sLONG process) {
+  VWindow top = VWindowStack::OfProcess(process).GetTopWindow();
+  return top.IsNull() || GetWindowFormController(top.GetNativeWindow()) ? VWindow() : top;
+}
+
+VObject* FindWindowController(WindowID window) { return GetWindowFormController(window); }
+
+// A form marked to close with the stack ends, and its window closes with it.
+void EndControllerWindow(VObject* object) { EndFormWindow(static_cast<saisierec*>(object)); }
+
+// Without a scheduler the window server is waited on directly, at most the idle period in ticks
+// (less when the idle hook wants to run sooner); false when no event came.
+bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
+  sLONG timeout = sLONG((idleTicks * 1000 + 59) / 60);
+  if (!server.HasPendingEvents()) {
+    const sLONG next = VApplication::RunIdleHook();
+    if (next >= 0 && next < timeout) timeout = next;
+  }
+  return VApplication::ProcessWindowEvents(timeout);
+}
+
+// Waits for the next event of the process and hands it to the form, or gives the form its idle
+// step when none came within the idle period. Inside a language process the wait goes through
+// the scheduler (other processes run meanwhile); a method run without one waits on the window
+// server itself.
+void RunOneFormStep(saisierec& controller) {
+  const sLONG idle = ComputeFormIdlePeriod();
+  if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
+    VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
+    if (!event || !HandleFormWindowEvent(&controller, event.Get())) {
+      controller.IdleStep();
+      IdleProcessFormWindows();
+    }
+    return;
+  }
+  IWindowServer* server = GetWindowServer();
+  if (!server) {
+    controller.DoFormAction(saisierec::kEndCancel);
+    return;
+  }
+  if (!ProcessServerEventsWithin(*server, idle)) {
+    controller.IdleStep();
+    IdleProcessFormWindows();
+  }
+}
+
+// A form that accepts without a record: its objects and form method confirm it (code 3), and a
+// rejection keeps it open.
+void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
+  if (!controller.finished || controller.endType != saisierec::kEndAccept || form.GetTable()) return;
+  controller.rejected = false;
+  ++controller.deliveryDepth;
+  form.BroadcastEvent(kFormEventAccepted);
+  --controller.deliveryDepth;
+  if (controller.rejected) controller.finished = false;
+}
+
+}  // namespace
+
+void SetFormUserPresence(std::function<bool()> present) { gUserPresence = std::move(present); }
+bool IsFormUserPresent() { return gUserPresence && gUserPresence(); }
+
+saisierec* GetRunningFormController(const calcblock* block) {
+  if (saisierec* controller = GetBlockFormController(block)) return controller;
+  const sLONG process = CurrentProcessNumber();
+  auto& running = RunningControllers();
+  for (auto it = running.rbegin(); it != running.rend(); ++it)
+    if ((*it)->ownerProcess == process) return *it;
+  return nullptr;
+}
+
+namespace {
+
+// A form shown for entry in a window, from its opening to its closing. The controller outlives
+// the form's objects, which ask it for the focus as they go.
+class FormRun {
+ public:
+  FormRun(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, EFormRunKind kind,
+          bool modeless)
+      : fLanguage(language),
+        fReference(VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(reference.GetTable()))),
+        fKind(kind),
+        fModeless(modeless) {
+    // The run keeps its own copy: the caller's may go while a form runs on.
+    fReference->SetForm(reference.GetFormKey(), reference.GetFormName());
+    VDBQzTableProxy* table = reference.GetTable();
+    fController = std::make_unique<saisierec>(database, language, table, 0);
+    fForm = std::make_unique<VFormContext>(database, language, table, 0);
+  }
+  saisierec* GetController() const { return fController.get(); }
+  bool Open();
+  // One event or idle call; false once the entry has ended.
+  bool Step();
+  // After an event handled elsewhere (another form's loop): what the end of a step does.
+  void AfterStep();
+  // The unload event, then the window goes (or stays for the next form); whether it was accepted.
+  bool Close();
+
+ private:
+  VDBLanguageContext* fLanguage;
+  VRefPtr<VCurrentForm> fReference;
+  EFormRunKind fKind;
+  bool fModeless;
+  std::unique_ptr<saisierec> fController;
+  std::unique_ptr<VFormContext> fForm;
+  VWindow fWindow;
+  bool fOwnWindow = false;
+  WindowID fNative = 0;
+  VRefPtr<VSaisierecContentView> fContent;
+};
+
+bool FormRun::Open() {
+  saisierec* controller = fController.get();
+  VFormContext* form = fForm.get();
+  VDBQzTableProxy* table = fReference->GetTable();
+  controller->SetFormContext(form);
+  controller->ownerProcess = CurrentProcessNumber();
+  controller->editable = true;
+  controller->modeless = fModeless;
+  controller->SetEditedRecord(fKind == EFormRunKind::kRecord ? -3 : -1);
+  form->SetInputController(controller);
+  form->SetDialog(fKind == EFormRunKind::kDialog);
+  controller->modal = fKind == EFormRunKind::kDialog && !fModeless;
+  if (!form->LoadFormFromReference(*fReference, 1, 1, 0)) {
+    VString message;
+    if (!LookupIndexedString(message, 91, 14)) message = VString("The form could not be loaded.");
+    if (!form->GetLoadErrorText().IsEmpty()) {
+      message += VString(" ");
+      message += form->GetLoadErrorText();
+    }
+    ShowAlert(message, 0);
+    form->SetInputController(nullptr);
+    return false;
+  }
+  PrepareFormObjects(*form);
+
+  VString title;
+  if (fKind == EFormRunKind::kRecord && table)
+    GetTableName(table, title);
+  else
+    title = fReference->GetFormName();
+  // A window the process opened for its forms takes the form; else it gets one of its own.
+  VWindowStack& stack = VWindowStack::OfProcess(controller->ownerProcess);
+  fWindow = TakeTopFormWindow(controller->ownerProcess);
+  fOwnWindow = fWindow.IsNull();
+  if (fOwnWindow) {
+    fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document,
+                              WindowBoundsFor(*form), title);
+    if (fWindow.IsNull()) {
+      form->SetInputController(nullptr);
+      return false;
+    }
+    if (!fModeless) {
+      // The window joins the process's windows: a form its methods show goes on top of it.
+      VWindowStack::Entry entry;
+      entry.window = fWindow;
+      entry.title = title;
+      stack.Push(entry);
+    }
+  } else if (fModeless) {
+    // A form that stays while its method goes on owns its window: it leaves the stack.
+    stack.Remove(fWindow);
+  }
+  controller->windowLevel = stack.GetLevel();
+  fNative = fWindow.GetNativeWindow();
+  const WindowID native = fNative;
+  fContent = VRefPtr<VSaisierecContentView>::Adopt(new VSaisierecContentView(controller));
+  fWindow.AttachContentView(fContent.Get());
+  controller->SetNativeWindow(sLONG(native));
+  SetWindowFormController(native, controller);
+  fWindow.SetCloseHandler([native](VWindow&) { RouteFormWindowEvent(native, nullptr); });
+  SetWindowActivationHandler(native, [native](VWindow&, bool active) { RouteFormWindowActivation(native, active); });
+  RegisterProcessController(controller);
+  RunningControllers().push_back(controller);
+
+  // Opening: the load event to every object and the form, then the focus on the first object
+  // that takes it.
+  controller->BeginEventHandling(true);
+  if (!controller->quiet) {
+    ++controller->deliveryDepth;
+    form->BroadcastEvent(kFormEventLoad);
+    --controller->deliveryDepth;
+  }
+  fContent->RebuildFrames();
+  const VRect laidOut = fWindow.GetContentRect();
+  controller->SetFrameSize(sLONG(laidOut.GetWidth()), sLONG(laidOut.GetHeight()));
+  fWindow.Invalidate();
+  fWindow.Update();
+  fWindow.Show();
+  if (!controller->finished) controller->RestoreFocus();
+  controller->UpdateControlActionStates();
+  controller->LeaveEventHandling(true);
+  if (!controller->finished) controller->ApplyRequestedPage();
+  fWindow.Invalidate();
+  fWindow.Update();
+  return true;
+}
+
+void FormRun::AfterStep() {
+  saisierec* controller = fController.get();
+  ConfirmAcceptedForm(*controller, *fForm);
+  if (!controller->finished) controller->ApplyRequestedPage();
+  if (!controller->finished) controller->UpdateControlActionStates();
+  if (!controller->finished && controller->GetAcceptsEvents()) {
+    // A window resized by its user: the objects follow, and the form hears of it.
+    controller->BeginEventHandling(true);
+    controller->CheckWindowSize(true, false);
+    controller->LeaveEventHandling(true);
+  }
+  if (!fWindow.IsNull()) {
+    fWindow.Invalidate();
+    fWindow.Update();
+  }
+}
+
+bool FormRun::Step() {
+  saisierec* controller = fController.get();
+  if (controller->finished) return false;
+  if (!IsFormUserPresent()) {
+    // Nobody can answer: the entry ends as a cancelled one once the form has shown.
+    controller->DoFormAction(saisierec::kEndCancel);
+    return false;
+  }
+  if (fLanguage && fLanguage->IsAborting()) {
+    // The method was stopped (an error answered with abort): its form goes without running
+    // any more of its methods.
+    controller->DoFormAction(saisierec::kEndCancel);
+    fForm->SetClosing(true);
+    return false;
+  }
+  RunOneFormStep(*controller);
+  AfterStep();
+  return !controller->finished;
+}
+
+bool FormRun::Close() {
+  saisierec* controller = fController.get();
+  VFormContext* form = fForm.get();
+  // Closing: the objects let the focus go without checks, then the unload event.
+  controller->BeginEventHandling(true);
+  ++controller->deliveryDepth;
+  controller->ValidateFocusChain(false);
+  form->BroadcastEvent(kFormEventUnload);
+  --controller->deliveryDepth;
+  controller->LeaveEventHandling(false);
+  form->SetClosing(true);
+  SetWindowFormController(fNative, nullptr);
+  SetWindowActivationHandler(fNative, nullptr);
+  UnregisterProcessController(controller);
+  auto& running = RunningControllers();
+  running.erase(std::remove(running.begin(), running.end(), controller), running.end());
+  fContent->Detach();
+  if (!fWindow.IsNull() && (fOwnWindow || fModeless || controller->closeWindowOnEnd)) {
+    VWindowStack::OfProcess(controller->ownerProcess).Remove(fWindow);
+    fWindow.Close();
+  } else if (!fWindow.IsNull()) {
+    // The window stays for the process's next form, empty and with its own close box.
+    fWindow.SetCloseHandler(nullptr);
+    fWindow.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
+    fWindow.Invalidate();
+    fWindow.Update();
+  }
+  const bool accepted = !controller->cancelled;
+  fForm.reset();
+  return accepted;
+}
+
+// The forms shown while their methods go on, in the order they opened.
+std::vector<std::unique_ptr<FormRun>>& ModelessRuns() {
+  static std::vector<std::unique_ptr<FormRun>> runs;
+  return runs;
+}
+
+FormRun* FindModelessRun(const saisierec* controller) {
+  for (auto& run : ModelessRuns())
+    if (run->GetController() == controller) return run.get();
+  return nullptr;
+}
+
+bool HasModelessForms(sLONG process) {
+  for (auto& run : ModelessRuns())
+    if (run->GetController()->ownerProcess == process) return true;
+  return false;
+}
+
+}  // namespace
+
+bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
+                  EFormRunKind kind) {
+  if (!GetWindowServer() || !reference.HasForm()) return false;
+  FormRun run(database, language, reference, kind, false);
+  if (!run.Open()) return false;
+  while (run.Step()) {
+  }
+  return run.Close();
+}
+
+bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
+                      EFormRunKind kind) {
+  if (!GetWindowServer() || !reference.HasForm()) return false;
+  auto run = std::make_unique<FormRun>(database, language, reference, kind, true);
+  if (!run->Open()) return false;
+  ModelessRuns().push_back(std::move(run));
+  return true;
+}
+
+void AfterModelessStep(saisierec* controller) {
+  if (!controller || controller->deliveryDepth > 0 || controller->stepDepth > 0) return;
+  FormRun* run = FindModelessRun(controller);
+  if (!run) return;
+  // A form without a table confirms its accept (code 3); a rejection keeps it open.
+  run->AfterStep();
+  FinishIfEnded(controller);
+}
+
+bool FinishIfEnded(saisierec* controller) {
+  if (!controller || !controller->finished || controller->deliveryDepth > 0 || controller->stepDepth > 0) return false;
+  FormRun* run = FindModelessRun(controller);
+  if (!run) return false;
+  auto& runs = ModelessRuns();
+  auto it = std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.get() == run; });
+  std::unique_ptr<FormRun> owned = std::move(*it);
+  runs.erase(it);
+  owned->Close();
+  return true;
+}
+
+void IdleProcessFormWindows() {
+  const sLONG process = CurrentProcessNumber();
+  std::vector<saisierec*> controllers;
+  for (auto& run : ModelessRuns())
+    if (run->GetController()->ownerProcess == process) controllers.push_back(run->GetController());
+  for (saisierec* controller : controllers) {
+    if (!FindModelessRun(controller)) continue;
+    if (!controller->finished) {
+      if (!IsFormUserPresent())
+        controller->DoFormAction(saisierec::kEndCancel);
+      else
+        controller->IdleStep();
+    }
+    AfterModelessStep(controller);
+  }
+}
+
+void RunFormWindowsLoop() {
+  const sLONG process = CurrentProcessNumber();
+  while (HasModelessForms(process)) {
+    if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
+      VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(ComputeFormIdlePeriod()), 0xFFFF);
+      if (event) HandleFormWindowEvent(nullptr, event.Get());
+    } else if (IWindowServer* server = GetWindowServer()) {
+      ProcessServerEventsWithin(*server, ComputeFormIdlePeriod());
+    }
+    IdleProcessFormWindows();
+  }
+}
+
+sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, sLONG,
+                     sLONG left, sLONG top) {
+  if (!GetWindowServer() || !reference.HasForm()) return 0;
+  VFormContext form(database, language, reference.GetTable(), 0);
+  if (!form.LoadFormFromReference(reference, 1, 0, 1)) return 0;
+  VWindow window = VWindow::Create(EWindowKind::Document, WindowBoundsFor(form, left, top), reference.GetFormName());
+  if (window.IsNull()) return 0;
+  window.Show();
+  VWindowStack::Entry entry;
+  entry.window = window;
+  entry.title = reference.GetFormName();
+  VWindowStack::OfProcess(CurrentProcessNumber()).Push(entry);
+  return sLONG(window.GetNativeWindow());
+}
+
+void EndFormWindow(saisierec* controller) {
+  if (!controller) return;
+  controller->closeWindowOnEnd = true;
+  if (!controller->finished) controller->DoFormAction(saisierec::kEndCancel);
+}
+
+void InstallInputForms() {
+  InstallFormObjectFactory();
+  VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
+  VApplication::SetEventDispatcher(VQzEventDispatcher::Get());
+}

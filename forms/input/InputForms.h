@@ -1,0 +1,60 @@
+#pragma once
+// Forms shown for entry in windows: a table's input form for a record, a form as a dialog. The
+// calling process shows the window, runs the form's events until the entry ends and closes it;
+// the caller learns whether it was accepted. With nobody to answer (headless without an event
+// script) the form shows, loads, and its entry ends cancelled at once.
+#include <functional>
+
+#include "platform/fundus/Kernel.h"
+
+class calcblock;
+class saisierec;
+class VCurrentForm;
+class VDBLanguageContext;
+class VQzDatabase;
+
+enum class EFormRunKind {
+  kRecord,  // a table's record: the entry commits or drops the record the table context holds
+  kDialog,  // a form as a dialog: no record is saved
+};
+
+// Shows the form modally in a window of its own; true when the entry was accepted. Without a
+// window server, or when the form does not load, the entry ends cancelled (false).
+bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
+
+// Shows the form in a window and returns at once: the form runs while its method goes on, its
+// events handled whenever the process waits, and closes when its entry ends. False when it
+// could not be shown.
+bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
+// A form shown that way whose entry ended is closed; whether it was.
+bool FinishIfEnded(saisierec* controller);
+// What follows each event of a form shown that way: a requested page, the action states, the
+// end of its entry.
+void AfterModelessStep(saisierec* controller);
+// The idle calls of the process's forms shown that way (timers), and the end of those that ended.
+void IdleProcessFormWindows();
+// Waits for and handles the events of the process's forms shown that way until none is left:
+// a process whose method has ended keeps its forms running.
+void RunFormWindowsLoop();
+
+// Opens a window for the form, sized to it and titled with its name, on top of the calling
+// process's form windows: the next form the process shows for entry shows in it. Positions of
+// 0x10000 and more place it in the middle of the screen across, a third of the way down. The
+// window's reference; 0 when the form does not load or there is no window server.
+nexa::sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form,
+                           nexa::sLONG kind, nexa::sLONG left, nexa::sLONG top);
+
+// Whether someone can act on a form (a person at a display, an event script still playing). The
+// program's display sets it; none: nobody.
+void SetFormUserPresence(std::function<bool()> present);
+bool IsFormUserPresent();
+
+// Ends the form shown in its window, which closes once the entry has ended.
+void EndFormWindow(saisierec* controller);
+
+// Installs the event dispatcher of form windows and the runner of the record entry forms.
+void InstallInputForms();
+
+// The controller showing the block's form, or the innermost form the process shows; null when
+// none.
+saisierec* GetRunningFormController(const calcblock* block);

@@ -1,0 +1,40 @@
+#pragma once
+// The view that shows an input form in its window: the form's objects drawn through their own
+// painters, and one frame per visible object, named after it, where the object lies (event
+// scripts and the window's hit tests find objects by them). The mouse and the keys of the window
+// go to the input form controller, not to the frames.
+#include "platform/fenestra/VView.h"
+
+class saisierec;
+class VObjectRecord;
+
+// The frame of one form object: its place in the window; the object draws itself.
+class VFormFrame : public nexa::VFrame {
+ public:
+  VFormFrame(VObjectRecord* record, const nexa::VRect& bounds);
+  VObjectRecord* GetObjectRecord() const { return fRecord; }
+
+ protected:
+  ~VFormFrame() override;
+
+ private:
+  VObjectRecord* fRecord;  // not owned: the form's definition owns it
+};
+
+class VSaisierecContentView : public nexa::VContentView {
+ public:
+  explicit VSaisierecContentView(saisierec* controller);
+  // The frames again, for the objects of the current page (after a page change, a hide).
+  void RebuildFrames();
+  // The form's pending invalid area goes to the window.
+  void DrawInvalidRegion();
+  void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
+  // Forgets the controller: the form is closing.
+  void Detach() { fController = nullptr; }
+
+ protected:
+  ~VSaisierecContentView() override;
+
+ private:
+  saisierec* fController;  // not owned
+};

@@ -1,0 +1,397 @@
+// The input form controller's side of its window: keys, clicks, the close box, idle calls and
+// the focus moving between the form's objects.
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "forms/VFormContext.h"
+#include "forms/input/VSaisierecContentView.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kFocusNavigation = 2;
+constexpr sLONG kFocusShortcut = 1;
+constexpr sLONG kControlDefaultButton = 28;
+constexpr uLONG kCommandCut = 0x43555420;    // 'CUT '
+constexpr uLONG kCommandPaste = 0x50415354;  // 'PAST'
+constexpr uLONG kCommandClear = 0x434C4552;  // 'CLER'
+// Control and a letter: the edit commands of the standard edit menu.
+constexpr std::pair<uLONG, uLONG> kEditShortcuts[] = {
+    {'Z', 0x554E444F /* UNDO */}, {'X', kCommandCut},           {'C', 0x434F5059 /* COPY */},
+    {'V', kCommandPaste},         {'A', 0x534C414C /* SLAL */}, {'Y', 0x5245444F /* REDO */},
+};
+// The modifiers that make a key another one (Caps Lock does not).
+constexpr uLONG kKeyModifiers = kWSModShift | kWSModControl | kWSModAlt | kWSModMeta;
+
+VFormObject* ObjectOf(VObjectRecord* record) { return record ? GetRecordFormObject(record) : nullptr; }
+
+bool TakesFocus(VObjectRecord* record, sLONG mode) {
+  VFormObject* object = ObjectOf(record);
+  return object && object->CanTakeFocusAt(mode == 0 ? 2 : mode, -1);
+}
+
+VFormKeyEvent FormKeyOf(VKeyEvent* event) {
+  VFormKeyEvent key;
+  key.keyCode = sLONG(event->GetKeyCode());
+  key.shiftKey = event->IsShiftKeyDown();
+  const VString& text = event->GetText();
+  if (!text.IsEmpty()) key.character = text.View()[0];
+  if (key.keyCode == 0 && key.character) key.keyCode = sLONG(KeyCodeForCharacter(key.character));
+  return key;
+}
+
+VFormMouseEvent FormMouseOf(VMouseEvent* event) {
+  VFormMouseEvent mouse;
+  mouse.where.h = sWORD(event->GetPosition().GetX());
+  mouse.where.v = sWORD(event->GetPosition().GetY());
+  mouse.clickCount = event->GetClickCount();
+  mouse.rightButton = event->IsRightButton();
+  mouse.altKey = event->IsAlternateKeyDown();
+  mouse.shiftKey = event->IsShiftKeyDown();
+  return mouse;
+}
+
+}  // namespace
+
+bool saisierec::DispatchEvent(VEvent* event) {
+  if (!event) return false;
+  bool handled = true;
+  BeginEventHandling(true);
+  switch (event->GetKind()) {
+    case kEventKeyDown: handled = HandleKeyDown(static_cast<VKeyEvent*>(event)); break;
+    case kEventMouseDown: HandleMouseDown(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseUp: HandleMouseUp(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseMoved: HandleMouseMoved(static_cast<VMouseEvent*>(event)); break;
+    default: handled = false; break;
+  }
+  LeaveEventHandling(true);
+  return handled;
+}
+
+// --- keys --------------------------------------------------------------------------------------
+
+bool saisierec::HandleShortcutKey(VKeyEvent* event) {
+  const uLONG key = event->GetKeyCode();
+  if ((key != kKeyReturn && key != kKeyEnter) || (event->GetModifiers() & kKeyModifiers)) return false;
+  VFormContext* form = GetFormContext();
+  if (!form) return false;
+  // Return and Enter press the default button, unless the focus is on a button that takes them.
+  VObjectRecord* target = nullptr;
+  if (auto* focus = dynamic_cast<VFormObject_Control*>(ObjectOf(GetCurrentObject()))) {
+    sLONG kind = focus->GetControlKind();
+    if (kind == 2 || kind == kControlDefaultButton) target = GetCurrentObject();
+    if (kind == 11) return false;
+  }
+  for (VObjectRecord* r = form->GetCurrentObjects(); r && !target; r = form->GetNextRecord(r, false)) {
+    auto* control = dynamic_cast<VFormObject_Control*>(ObjectOf(r));
+    if (control && control->GetControlKind() == kControlDefaultButton && !control->IsHidden() && control->IsEnabled())
+      target = r;
+  }
+  if (!target) return false;
+  if (!SetFocusTo(target, kFocusShortcut)) return true;
+  VFormObject* object = ObjectOf(target);
+  VFormKeyEvent press = FormKeyOf(event);
+  press.keyCode = kKeyReturn;
+  return object->HandleKeyPreview(press);
+}
+
+bool saisierec::HandleKeyDown(VKeyEvent* event) {
+  if (!AcceptsEvents(false) || !IsEntryEnabled()) return false;
+  if (HandleShortcutKey(event)) return true;
+  const uLONG key = event->GetKeyCode();
+  const uLONG modifiers = event->GetModifiers() & kKeyModifiers;
+  if (key == acceptKey && modifiers == acceptModifiers) {
+    if (ValidateFocusChain(true)) {
+      finished = true;
+      cancelled = false;
+      endType = kEndAccept;
+      RaiseKeyAction();
+      if (finished && !quiet && CheckMandatoryFields()) finished = false;
+    }
+    return true;
+  }
+  if (key == cancelKey && modifiers == cancelModifiers) {
+    finished = cancelled = true;
+    endType = kEndCancel;
+    RaiseKeyAction();
+    return true;
+  }
+  VFormObject* focus = ObjectOf(GetCurrentObject());
+  // Without a menu bar shown, the edit menu's shortcuts reach the focus object as its commands.
+  if (modifiers == kWSModControl) {
+    for (const auto& [letter, code] : kEditShortcuts)
+      if (key == letter) return HandleEditCommand(code);
+  }
+  if (!editable) return focus ? focus->HandleKeyDown(FormKeyOf(event)) : false;
+  std::set<sLONG> navigation;
+  if (focus)
+    focus->GetFocusMoveKeys(navigation);
+  else
+    navigation = {kKeyTab, kKeyReturn, kKeyEnter};
+  if (navigation.count(sLONG(key))) {
+    MoveFocus(!event->IsShiftKeyDown(), kFocusNavigation);
+    return true;
+  }
+  return focus ? focus->HandleKeyDown(FormKeyOf(event)) : false;
+}
+
+bool saisierec::HandleEditCommand(uLONG code) {
+  VFormObject* focus = ObjectOf(GetCurrentObject());
+  if (!focus || !focus->DoEditCommand(code)) return false;
+  // A dialog's methods hear of a cut, paste or clear as of a key.
+  if (GetFormContext() && GetFormContext()->IsDialog() &&
+      (code == kCommandCut || code == kCommandPaste || code == kCommandClear))
+    CallFormEventMethods(kFormEventAfterKey, nullptr, GetCurrentObject(), nullptr, true, nullptr, true);
+  focusChanged = needsUpdate = true;
+  return true;
+}
+
+// --- the mouse -----------------------------------------------------------------------------------
+
+void saisierec::HandleMouseDown(VMouseEvent* event) {
+  mouseDownTime = VSystem::GetCurrentTicks();
+  if (!AcceptsEvents(true) || !IsEntryEnabled()) return;
+  VFormContext* form = GetFormContext();
+  if (!form) return;
+  const VFormMouseEvent mouse = FormMouseOf(event);
+  VFormObject* target = static_cast<VFormObject*>(GetTrackingObject());
+  if (!target) {
+    // The topmost object under the point that takes clicks.
+    for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+      VFormObject* object = ObjectOf(r);
+      if (object && !object->IsHidden() && object->IsActiveKind() && object->HitTest(mouse.where, -1))
+        target = object;
+    }
+  }
+  if (target) target->MouseDownWithDrag(mouse, false);
+  focusChanged = needsUpdate = true;
+}
+
+void saisierec::HandleMouseUp(VMouseEvent* event) {
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->MouseUpForward(FormMouseOf(event));
+}
+
+void saisierec::HandleMouseMoved(VMouseEvent* event) {
+  if (!AcceptsEvents(false)) return;
+  VFormContext* form = GetFormContext();
+  if (!form) return;
+  const VFormMouseEvent mouse = FormMouseOf(event);
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) {
+    tracking->HandleTrackMouse(mouse.where);
+    return;
+  }
+  VObjectRecord* found = nullptr;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    VFormObject* object = ObjectOf(r);
+    if (object && !object->IsHidden() && object->IsActiveKind() && object->HitTest(mouse.where, -1)) found = r;
+  }
+  if (found != fHovered) {
+    VObjectRecord* left = fHovered;
+    fHovered = found;
+    if (VFormObject* object = ObjectOf(left)) object->HandleMouseLeave(mouse.where);
+    if (VFormObject* object = ObjectOf(found)) object->HandleMouseEnter(mouse.where, 0);
+  }
+  if (mouse.where.h == fMouseH && mouse.where.v == fMouseV) return;
+  fMouseH = mouse.where.h;
+  fMouseV = mouse.where.v;
+  // Only methods that ask for the moves hear of them: each delivery redraws the form.
+  sLONG delivered = kFormEventMouseMove;
+  const bool formWants = IsFormEventEnabled(form->GetFormDefinition(), kFormEventMouseMove, &delivered);
+  if (VFormObject* object = ObjectOf(fHovered)) {
+    if (formWants || form->IsObjectEventEnabled(*fHovered, kFormEventMouseMove, &delivered))
+      object->HandleMouseMove(mouse.where);
+  } else if (formWants) {
+    CallFormEventMethods(kFormEventMouseMove, nullptr, nullptr, nullptr, true, nullptr, true);
+  }
+}
+
+// --- the window's size ----------------------------------------------------------------------
+
+namespace {
+
+// The record's edges after the window grew by dx, dy: flags 1 and 4 stretch the right and bottom
+// edges, 2 and 8 move the object.
+LegacyRect FollowResize(LegacyRect r, uBYTE flags, sLONG dx, sLONG dy) {
+  if (flags & 2) r.left = sWORD(r.left + dx);
+  if (flags & (1 | 2)) r.right = sWORD(std::max<sLONG>(r.right + dx, r.left));
+  if (flags & 8) r.top = sWORD(r.top + dy);
+  if (flags & (4 | 8)) r.bottom = sWORD(std::max<sLONG>(r.bottom + dy, r.top));
+  return r;
+}
+
+}  // namespace
+
+void saisierec::CheckWindowSize(bool raise, bool force) {
+  VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
+  VFormContext* form = GetFormContext();
+  if (window.IsNull() || !form || !form->GetFormDefinition() || (!force && !window.IsVisible())) return;
+  const VRect content = window.GetContentRect();
+  const sLONG width = sLONG(content.GetWidth()), height = sLONG(content.GetHeight());
+  const sLONG dx = width - fFrameWidth, dy = height - fFrameHeight;
+  if (dx == 0 && dy == 0) return;
+  fFrameWidth = width;
+  fFrameHeight = height;
+  // Every page's objects follow, so that a page shown later is laid out for the new size.
+  for (const VFormRecord::Page& page : form->GetFormDefinition()->pages) {
+    for (VObjectRecord* r = page.first; r; r = r == page.last ? nullptr : r->next) {
+      if (!(r->resizeFlags & 0x0F)) continue;
+      const LegacyRect moved = FollowResize(r->bounds, r->resizeFlags, dx, dy);
+      if (VFormObject* object = ObjectOf(r))
+        object->SetBounds(moved, false);
+      else
+        r->bounds = moved;
+    }
+  }
+  if (auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView())) view->RebuildFrames();
+  form->InvalidateRect(VRect(0, 0, 32767, 32767));
+  window.Invalidate();
+  if (raise) CallFormEventMethods(kFormEventResize, nullptr, nullptr, nullptr, true, nullptr, true);
+  needsUpdate = true;
+}
+
+// --- pages -------------------------------------------------------------------------------------
+
+bool saisierec::GotoPage(sLONG page) {
+  VFormContext* form = GetFormContext();
+  if (!form || page < 1 || page > GetPageCount()) return false;
+  if (!ValidateFocusChain(true)) return false;
+  // The focus leaves the page, unless it is on an object every page shows.
+  if (GetCurrentObject()) {
+    bool onEveryPage = false;
+    const VFormRecord::Page& shared = form->GetFormDefinition()->pages[0];
+    for (VObjectRecord* r = shared.first; r && !onEveryPage; r = r == shared.last ? nullptr : r->next)
+      onEveryPage = r == GetCurrentObject();
+    if (!onEveryPage && !SetFocusTo(nullptr, 0)) return false;
+  }
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
+  fHovered = nullptr;
+  form->SetPage(page);
+  VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
+  if (auto* view = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView()))
+    view->RebuildFrames();
+  CallFormEventMethods(kFormEventPageChange, nullptr, nullptr, nullptr, true, nullptr, true);
+  form->InvalidateRect(VRect(0, 0, 32767, 32767));
+  if (!window.IsNull()) window.Invalidate();
+  if (!finished) RestoreFocus();
+  focusChanged = needsUpdate = true;
+  return true;
+}
+
+void saisierec::ApplyRequestedPage() {
+  const sLONG page = fRequestedPage;
+  fRequestedPage = 0;
+  VFormContext* form = GetFormContext();
+  if (page > 0 && form && page <= GetPageCount() && page != form->GetCurrentPage() && deliveryDepth == 0) {
+    BeginEventHandling(true);
+    GotoPage(page);
+    LeaveEventHandling(true);
+  }
+}
+
+// --- the close box and idle calls ---------------------------------------------------------------
+
+bool saisierec::HandleCloseBox() {
+  if (!AcceptsEvents(false)) return false;
+  BeginEventHandling(true);
+  VFormContext* form = GetFormContext();
+  sLONG delivered = kFormEventCloseBox;
+  if (form && IsFormEventEnabled(form->GetFormDefinition(), kFormEventCloseBox, &delivered) && form->GetFormMethod()) {
+    // The form decides: it ends the entry itself (Cancel, Accept) or keeps it open.
+    CallFormEventMethods(kFormEventCloseBox, nullptr, nullptr, nullptr, true, nullptr, true);
+  } else {
+    finished = cancelled = true;
+    endType = kEndCancel;
+    ValidateFocusChain(false);
+  }
+  LeaveEventHandling(true);
+  return finished;
+}
+
+void saisierec::Activate(bool active, bool activationEvent) {
+  BeginEventHandling(true);
+  if (!active) {
+    if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
+    SetTrackingObject(nullptr);
+  }
+  if (activationEvent) {
+    fActive = active;
+    CallFormEventMethods(active ? kFormEventActivate : kFormEventDeactivate, nullptr, nullptr, nullptr, true, nullptr,
+                         true);
+  }
+  focusChanged = needsUpdate = true;
+  LeaveEventHandling(true);
+}
+
+void saisierec::IdleStep() {
+  if (!AcceptsEvents(false)) return;
+  BeginEventHandling(true);
+  CheckWindowSize(true, false);
+  if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
+  LeaveEventHandling(true);
+}
+
+// --- the focus -----------------------------------------------------------------------------------
+
+bool saisierec::ValidateFocusChain(bool validate) {
+  VFormObject* focus = ObjectOf(GetCurrentObject());
+  if (!focus) return true;
+  if (validate) return focus->CanLoseFocus(true);
+  focus->CanLoseFocus(false);
+  return true;
+}
+
+bool saisierec::SetFocusTo(VObjectRecord* record, sLONG mode) {
+  if (record == GetCurrentObject()) return true;
+  if (VFormObject* current = ObjectOf(GetCurrentObject()))
+    if (!current->TakeFocusAway(true, false)) return false;
+  // The object that lost the focus may have ended the entry or moved the focus itself.
+  if (finished || GetCurrentObject()) return !finished && GetCurrentObject() == record;
+  VFormObject* object = ObjectOf(record);
+  if (!object) return true;
+  return object->GiveFocus(mode);
+}
+
+bool saisierec::MoveFocus(bool forward, sLONG mode) {
+  VFormContext* form = GetFormContext();
+  if (!form) return false;
+  std::vector<VObjectRecord*> order;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) order.push_back(r);
+  if (order.empty()) return false;
+  VObjectRecord* start = GetCurrentObject();
+  const size_t n = order.size();
+  size_t at = std::find(order.begin(), order.end(), start) - order.begin();
+  if (at == n) at = forward ? n - 1 : 0;
+  // The next object (previous one) in the form's order that takes the focus, going round.
+  for (size_t step = 1; step <= n; ++step) {
+    VObjectRecord* r = order[forward ? (at + step) % n : (at + n - step % n) % n];
+    if (r == start) break;
+    if (TakesFocus(r, mode)) return SetFocusTo(r, mode);
+  }
+  return start ? ValidateFocusChain(true) : false;
+}
+
+void saisierec::RestoreFocus() {
+  VFormContext* form = GetFormContext();
+  if (!form) return;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    VFormObject* object = ObjectOf(r);
+    // Ready for entry: a text the user types into.
+    if (dynamic_cast<VFormObject_TextEdit*>(object) && object->CanTakeFocusAt(2, -1)) {
+      SetFocusTo(r, 0);
+      return;
+    }
+  }
+}

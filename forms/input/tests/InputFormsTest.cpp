@@ -1,0 +1,688 @@
+// Forms run as a user meets them, inside a method of a real database: shown in a window of a
+// headless window server on a virtual clock, acted on by injected events while the form waits.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "app/base/VWindowStack.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/ArrayControls.h"
+#include "language/values/VDataSource_proxy.h"
+#include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
+#include "tools/MethodSourceTokens.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Input" uuid="5A1E0C0DE0000000000000000000F1F1">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// A form whose timer runs at 30 ticks: each timer event notes the time, the fifth cancels.
+const char* kTickForm = R"({"name": "Tick", "events": ["load", "timer"],
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Tick"}]}]})";
+const char* kTickMethod = R"(Case of
+: (Form event code=1)
+  Longint array(aTicks;0)
+  Set timer(30)
+: (Form event code=27)
+  Append to array(aTicks;Tickcount)
+  If (Size of array(aTicks)=5)
+    Cancel
+  End if
+End case
+)";
+
+// A form that takes its close box: the method accepts or keeps the form open.
+const char* kCloseForm = R"({"name": "Closing", "events": ["load", "closeBox"],
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})";
+const char* kCloseMethod = R"(If (Form event code=22)
+  vCloses:=vCloses+1
+  If (vCloses=2)
+    Accept
+  End if
+End if
+)";
+// The same without the close box event: the close box cancels.
+const char* kPlainForm = R"({"name": "Plain", "events": ["load"],
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})";
+
+// A person's name, in a form of the table.
+const char* kPersonForm = R"({"name": "Entry",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+
+// A form and three objects whose methods note every event they get; each mask takes some.
+const char* kOrderForm = R"({"name": "Order",
+  "events": ["load", "validate", "clicked", "gettingFocus", "dataChange", "unload"],
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vFirst", "rect": [20, 20, 40, 200], "variable": "vFirst", "type": "text",
+     "events": ["load", "losingFocus", "gettingFocus", "dataChange"]},
+    {"class": "variable", "name": "vSecond", "rect": [50, 20, 70, 200], "variable": "vSecond", "type": "text",
+     "events": ["gettingFocus", "losingFocus"]},
+    {"class": "button", "name": "bGo", "rect": [80, 20, 100, 100], "variable": "bGo", "title": "Go",
+     "events": ["clicked"]}]}]})";
+// The form method notes its event; an accept is rejected once when asked.
+const char* kOrderMethod = R"(vLog:=vLog+"form:"+String(Form event code)+" "
+If ((Form event code=3) & (vRejectOnce=1))
+  vRejectOnce:=0
+  Reject
+End if
+)";
+std::string NoteMethod(const char* name) {
+  return std::string("vLog:=vLog+\"") + name + ":\"+String(Form event code)+\" \"\n";
+}
+
+// A form whose button shows another form over it.
+const char* kOuterForm = R"j({"name": "Outer", "events": ["activate", "deactivate"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [{"class": "button", "name": "bInner", "rect": [10, 10, 30, 100], "variable": "bInner",
+                          "title": "Inner", "events": ["clicked"], "method": "Form dialog(\"Plain\")"}]}]})j";
+// A person's form whose button opens a window of the method's own.
+const char* kOpenerForm = R"j({"name": "Opener",
+  "pages": [{"objects": [{"class": "button", "name": "bOpen", "rect": [10, 10, 30, 100], "variable": "bOpen",
+                          "title": "Open", "events": ["clicked"],
+                          "method": "vWin:=Open window(300;300;400;400;1;\"Extra\")\rvSeen:=vWin"}]}]})j";
+// A form that closes its own window at its first timer event.
+const char* kCloserForm = R"j({"name": "Closer", "events": ["load", "timer"],
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Closing"}]}]})j";
+const char* kCloserMethod = R"(Case of
+: (Form event code=1)
+  Set timer(1)
+: (Form event code=27)
+  Close window(vClose)
+End case
+)";
+
+// Two buttons that note the mouse entering, moving over and leaving them; the form notes moves
+// over no button.
+const char* kHoverForm = R"j({"name": "Hover", "width": 300, "height": 200, "events": ["mouseMove"],
+  "method": "vLog:=vLog+\"form:\"+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "button", "name": "bA", "rect": [10, 10, 30, 100], "variable": "bA", "title": "A",
+     "events": ["mouseEnter", "mouseLeave", "mouseMove"]},
+    {"class": "button", "name": "bB", "rect": [40, 10, 60, 100], "variable": "bB", "title": "B",
+     "events": ["mouseEnter", "mouseLeave", "mouseMove"]}]}]})j";
+
+// A fixed-size form with a field that stretches across and a button that stays at the bottom
+// right; the form notes its size when resized.
+const char* kResizeForm = R"j({"name": "Sizes", "width": 300, "height": 200, "events": ["resize"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vWide", "rect": [10, 10, 30, 290], "variable": "vWide", "type": "text",
+     "resize": {"horizontal": "grow"}},
+    {"class": "button", "name": "bCorner", "rect": [170, 200, 190, 290], "variable": "bCorner", "title": "OK",
+     "resize": {"horizontal": "move", "vertical": "move"}}]}]})j";
+
+// Two pages with a field each; the button of every page goes on, the second page's goes back.
+const char* kPagesForm = R"j({"name": "Pages", "events": ["load", "pageChange"],
+  "method": "vLog:=vLog+String(Form event code)+\":\"+String(Current page)+\" \"",
+  "everyPage": [{"class": "button", "name": "bNext", "rect": [5, 220, 25, 300], "variable": "bNext",
+                 "title": "Next", "action": "nextPage"},
+                {"class": "button", "name": "bPrevious", "rect": [5, 130, 25, 210], "variable": "bPrevious",
+                 "title": "Previous", "action": "previousPage"}],
+  "pages": [
+    {"objects": [{"class": "variable", "name": "vP1", "rect": [40, 10, 60, 200], "variable": "vP1", "type": "text"}]},
+    {"objects": [{"class": "variable", "name": "vP2", "rect": [40, 10, 60, 200], "variable": "vP2", "type": "text"},
+                 {"class": "button", "name": "bBack", "rect": [70, 10, 90, 100], "variable": "bBack",
+                  "title": "Back", "events": ["clicked"], "method": "Go to page(1)"}]}]})j";
+
+// A pop-up menu of an array, and radio buttons grouped by their names' first letter.
+const char* kChoicesForm = R"j({"name": "Choices", "width": 300, "height": 200, "events": ["clicked"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "popupMenu", "name": "pChoice", "rect": [10, 10, 30, 150], "variable": "aChoices",
+     "events": ["clicked"]},
+    {"class": "radioButton", "name": "rA", "rect": [40, 10, 60, 90], "variable": "rA", "title": "A"},
+    {"class": "radioButton", "name": "rB", "rect": [40, 100, 60, 180], "variable": "rB", "title": "B"},
+    {"class": "radioButton", "name": "xC", "rect": [70, 10, 90, 90], "variable": "xC", "title": "C"}]}]})j";
+
+class InputForms : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    InstallInputForms();
+    SetWindowServer(&server);
+    SetFormUserPresence([this] { return present; });
+    // The user's actions, one each time the form waits with nothing left to handle.
+    VApplication::SetIdleHook([this]() -> sLONG {
+      if (actions.empty()) return -1;
+      auto action = actions.front();
+      actions.pop_front();
+      action();
+      return 0;
+    });
+    db = std::make_unique<DatabaseCommandRunner>(
+        kStructure, std::map<std::string, std::string>{{"forms/Tick.json", kTickForm},
+                                                       {"forms/Tick.txt", kTickMethod},
+                                                       {"forms/Closing.json", kCloseForm},
+                                                       {"forms/Closing.txt", kCloseMethod},
+                                                       {"forms/Plain.json", kPlainForm},
+                                                       {"forms/Order.json", kOrderForm},
+                                                       {"tables/Person/forms/Entry.json", kPersonForm},
+                                                       {"forms/Order.txt", kOrderMethod},
+                                                       {"forms/Order.vFirst.txt", NoteMethod("vFirst")},
+                                                       {"forms/Order.vSecond.txt", NoteMethod("vSecond")},
+                                                       {"forms/Order.bGo.txt", NoteMethod("bGo")},
+                                                       {"forms/Outer.json", kOuterForm},
+                                                       {"forms/Hover.json", kHoverForm},
+                                                       {"forms/Choices.json", kChoicesForm},
+                                                       {"forms/Pages.json", kPagesForm},
+                                                       {"forms/Sizes.json", kResizeForm},
+                                                       {"forms/Hover.bA.txt", NoteMethod("bA")},
+                                                       {"forms/Hover.bB.txt", NoteMethod("bB")},
+                                                       {"forms/Closer.json", kCloserForm},
+                                                       {"forms/Closer.txt", kCloserMethod},
+                                                       {"tables/Person/forms/Opener.json", kOpenerForm}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+
+  void TearDown() override {
+    db.reset();
+    VApplication::SetIdleHook(nullptr);
+    VApplication::SetEventDispatcher(nullptr);
+    SetFormUserPresence(nullptr);
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(nullptr);
+  }
+
+  // The front window's native id (the form's).
+  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
+
+  VVirtualClock clock;
+  StClockInstaller clockInstaller{&clock};
+  VHeadlessWindowServer server;
+  bool present = true;
+  std::deque<std::function<void()>> actions;
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+}  // namespace
+
+TEST_F(InputForms, ATimerOfThirtyTicksRunsAtItsRateWhileTheFormWaits) {
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\")\rvOK:=OK\rvCount:=Size of array(aTicks)\r"
+                    "vFirst:=aTicks{1}\rvLast:=aTicks{5}\rvGaps:=\"\"\r"
+                    "For ($i;2;5)\r  vGaps:=vGaps+String(aTicks{$i}-aTicks{$i-1})+\" \"\rEnd for"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 0);  // cancelled by its method
+  EXPECT_EQ(db->Number("vCount"), 5);
+  // The period must be passed: each event comes at the first idle call after 30 ticks, and the
+  // form's idle calls come every 5 ticks, the divisor its timer shares with them.
+  const std::string gaps = db->Text("vGaps");
+  size_t at = 0;
+  int count = 0;
+  while (at < gaps.size()) {
+    size_t space = gaps.find(' ', at);
+    const int gap = std::stoi(gaps.substr(at, space - at));
+    EXPECT_GT(gap, 30) << gaps;
+    EXPECT_LE(gap, 36) << gaps;
+    ++count;
+    at = space + 1;
+  }
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(InputForms, TheIdlePeriodIsTheDivisorTheTimersShare) {
+  EXPECT_EQ(GreatestCommonDivisor(30, 5 % 30), 5);
+  EXPECT_EQ(GreatestCommonDivisor(12, 18), 6);
+  EXPECT_EQ(GreatestCommonDivisor(7, 0), 7);
+  // No form open in the process: the default wait.
+  EXPECT_EQ(ComputeFormIdlePeriod(), 6);
+  // While a form with a timer of 30 waits, its process sleeps 5 ticks; with -1 not at all.
+  std::vector<sLONG> seen;
+  actions.push_back([&] { seen.push_back(ComputeFormIdlePeriod()); });
+  actions.push_back([&] { ASSERT_EQ(db->Run("Set timer(-1)"), 0); });
+  actions.push_back([&] { seen.push_back(ComputeFormIdlePeriod()); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\")"), 0);
+  EXPECT_EQ(seen, (std::vector<sLONG>{5, 0}));
+}
+
+TEST_F(InputForms, TheCloseBoxCancelsUnlessTheFormTakesIt) {
+  // Without the close box event, the close box ends the entry cancelled.
+  actions.push_back([&] { server.InjectCloseRequest(Front()); });
+  ASSERT_EQ(db->Run("OK:=1\rForm dialog(\"Plain\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  // A form that takes it decides: the first close is refused, the second accepts.
+  actions.push_back([&] { server.InjectCloseRequest(Front()); });
+  actions.push_back([&] { server.InjectCloseRequest(Front()); });
+  ASSERT_EQ(db->Run("vCloses:=0\rForm dialog(\"Closing\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vCloses"), 2);
+  EXPECT_EQ(db->Number("vOK"), 1);
+}
+
+TEST_F(InputForms, TypedTextReachesTheVariableOnAcceptAndEscapeCancels) {
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vText:=\"\"\rForm dialog(\"Plain\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vText"), "Grace");
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+}
+
+TEST_F(InputForms, NobodyToAnswerCancelsOnceTheFormHasLoaded) {
+  present = false;
+  ASSERT_EQ(db->Run("OK:=1\rForm dialog(\"Tick\")\rvOK:=OK\rvSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vSize"), 0);  // loaded (the array exists), no timer event
+  // An unknown form is an error of the method, and shows nothing.
+  EXPECT_NE(db->Run("Form dialog(\"Nothing\")"), 0);
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+TEST(FormEventMasks, CodesPassTheMasksOfFormsAndObjects) {
+  VFormRecord* form = NewFormRecord();
+  // Clicks (4) and the timer (27) and code 63, nothing else.
+  form->eventMask = (uLONG8(1) << 4) | (uLONG8(1) << 27) | (uLONG8(1) << 63);
+  struct Case {
+    sLONG code;
+    bool enabled;
+    sLONG delivered;
+    bool wanted;
+  } cases[] = {
+      {0, true, 0, true},       {2, true, 2, true},     {-5, true, -5, false},  {4, true, 4, true},
+      {13, true, 4, true},      {1, false, 1, false},   {27, true, 27, true},   {63, true, 63, true},
+      {64, false, 64, false},   {15, false, 15, false},
+  };
+  for (const Case& c : cases) {
+    sLONG delivered = -99;
+    EXPECT_EQ(IsFormEventEnabled(form, c.code, &delivered), c.enabled) << c.code;
+    EXPECT_EQ(delivered, c.delivered) << c.code;
+    EXPECT_EQ(IsFormEventWanted(form, c.code), c.wanted) << c.code;
+  }
+  // Without 4, a double click is not delivered at all.
+  form->eventMask = 0;
+  sLONG delivered = 0;
+  EXPECT_FALSE(IsFormEventEnabled(form, 13, &delivered));
+  EXPECT_TRUE(IsFormEventEnabled(form, 0, &delivered));
+  EXPECT_FALSE(IsFormEventWanted(nullptr, 4));
+  EXPECT_TRUE(IsFormEventWanted(nullptr, 2));
+  EXPECT_FALSE(TestEventMaskBit(~uLONG8(0), -1));
+  EXPECT_FALSE(TestEventMaskBit(~uLONG8(0), 64));
+  EXPECT_TRUE(TestEventMaskBit(uLONG8(1) << 63, 63));
+  DisposeFormDefinition(form, false);
+}
+
+TEST_F(InputForms, AFormWindowTakesTheProcesssNextFormAndStays) {
+  ASSERT_EQ(db->Run("vWindow:=Open form window(\"Plain\")"), 0);
+  const WindowID opened = WindowID(db->Number("vWindow"));
+  ASSERT_NE(opened, 0u);
+  VWindow window = VWindow::FindByNativeWindow(opened);
+  ASSERT_FALSE(window.IsNull());
+  EXPECT_EQ(window.GetTitle().ToUTF8(), "Plain");
+  // The dialog shows in that window (no other one opens), and leaves it open for the next.
+  std::vector<WindowID> shownIn;
+  actions.push_back([&] {
+    shownIn.push_back(Front());
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")"), 0);
+  EXPECT_EQ(shownIn, (std::vector<WindowID>{opened}));
+  EXPECT_FALSE(VWindow::FindByNativeWindow(opened).IsNull());
+  EXPECT_EQ(GetWindowFormController(opened), nullptr);
+  // An unknown form opens nothing.
+  EXPECT_NE(db->Run("vWindow:=Open form window(\"Nothing\")"), 0);
+}
+
+TEST_F(InputForms, EditShortcutsCutAndPasteTheTypedText) {
+  auto clipboard = VRefPtr<VScrap>::Adopt(new VScrap());
+  VScrap::SetPublicScrap(clipboard.Get());
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyA, kWSModControl); });
+  actions.push_back([&] { server.InjectKey(kKeyA + ('X' - 'A'), kWSModControl); });
+  actions.push_back([&] { server.InjectText("Ada "); });
+  actions.push_back([&] { server.InjectKey(kKeyA + ('V' - 'A'), kWSModControl); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vText:=\"\"\rForm dialog(\"Plain\")"), 0);
+  VScrap::SetPublicScrap(nullptr);
+  EXPECT_EQ(db->Text("vText"), "Ada Grace");
+}
+
+TEST_F(InputForms, EventsReachTheFormAndItsObjectsInOrderUnderTheirMasks) {
+  using Actions = std::vector<std::function<void(VHeadlessWindowServer&)>>;
+  auto key = [](uLONG code, uLONG modifiers = 0) {
+    return [code, modifiers](VHeadlessWindowServer& s) { s.InjectKey(code, modifiers); };
+  };
+  auto type = [](const char* text) { return [text](VHeadlessWindowServer& s) { s.InjectText(text); }; };
+  // Centres of the objects in the window: vFirst, vSecond, bGo.
+  auto click = [](sLONG x, sLONG y, sLONG count = 1) {
+    return [x, y, count](VHeadlessWindowServer& s) { s.InjectClick(Front(), x, y, kWSButtonLeft, count); };
+  };
+  // Load: vFirst's and the form's 1, then the focus on vFirst (15). Unload: the form's 24 (not
+  // in vFirst's mask). 14 is in no mask but vFirst's; 13 in none, so a double click is a click.
+  const std::string open = "vFirst:1 form:1 vFirst:15 form:15 ";
+  struct Case {
+    const char* name;
+    Actions actions;
+    bool rejectOnce;
+    std::string log;
+    double ok;
+  } cases[] = {
+      {"Escape cancels: the form alone hears the key as a click", {key(kKeyEscape)}, false,
+       open + "form:4 form:24 ", 0},
+      {"Enter accepts: click, then the confirmation of a form without table", {key(kKeyEnter)}, false,
+       open + "form:4 form:3 form:24 ", 1},
+      {"typed text changes the data when Tab leaves it, the next field gets the focus",
+       {type("Ada"), key(kKeyTab), key(kKeyEnter)}, false,
+       open + "vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 ", 1},
+      {"Shift-Tab goes round backwards to the button", {key(kKeyTab, kWSModShift), key(kKeyEscape)}, false,
+       open + "vFirst:14 form:15 form:4 form:24 ", 0},
+      // A double click is a click and then a second one of count 2, which falls back to 4.
+      {"a click on the button takes the focus, then clicks; a double click falls back to a click",
+       {click(60, 90), click(60, 90, 2), key(kKeyEscape)}, false,
+       open + "vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 form:4 form:24 ", 0},
+      {"a rejected accept keeps the form open until the next", {key(kKeyEnter), key(kKeyEnter)}, true,
+       open + "form:4 form:3 form:4 form:3 form:24 ", 1},
+      {"text typed and escaped is still stored as the form closes", {type("Bo"), key(kKeyEscape)}, false,
+       open + "form:4 vFirst:20 form:20 form:24 ", 0},
+  };
+  for (const Case& c : cases) {
+    for (const auto& action : c.actions) actions.push_back([this, action] { action(server); });
+    actions.push_back([this] { present = false; });  // a script that runs out cancels
+    ASSERT_EQ(db->Run(std::string("vLog:=\"\"\rvFirst:=\"\"\rvRejectOnce:=") + (c.rejectOnce ? "1" : "0") +
+                      "\rForm dialog(\"Order\")\rvOK:=OK"),
+              0)
+        << c.name;
+    present = true;
+    actions.clear();
+    EXPECT_EQ(db->Text("vLog"), c.log) << c.name;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << c.name;
+  }
+}
+
+TEST_F(InputForms, ModifyingARecordSavesItOnAcceptAndLeavesItOnCancel) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  // Escape: the record keeps its name, in memory too (a later save stores nothing typed).
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rvName:=[Person]name"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vName"), "Ada");
+  // The whole name selected as the field takes the focus: typing replaces it; Enter saves.
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("Modify record([Person])\rvOK:=OK\rUnload record([Person])\rAll records([Person])\r"
+                    "First record([Person])\rvName:=[Person]name\rvCount:=Records in table([Person])"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vName"), "Grace");
+  EXPECT_EQ(db->Number("vCount"), 1);
+}
+
+TEST_F(InputForms, OnlyTheTopFormOfTheProcessTakesEventsAndHearsOfItsActivation) {
+  WindowID outer = 0, inner = 0;
+  bool outerAccepts = true, innerAccepts = false;
+  WindowID frontAfterClick = 0;
+  actions.push_back([&] {
+    outer = Front();
+    server.InjectClick(outer, 50, 20);
+  });
+  actions.push_back([&] {
+    inner = Front();
+    outerAccepts = GetWindowFormController(outer)->AcceptsEvents(false);
+    innerAccepts = GetWindowFormController(inner)->AcceptsEvents(false);
+    // Put the lower form in front and click it: the click does nothing there and the upper one
+    // comes back to the front.
+    VWindow::FindByNativeWindow(outer).Raise();
+    server.InjectClick(outer, 50, 20);
+  });
+  actions.push_back([&] {
+    frontAfterClick = Front();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Outer\")\rvOK:=OK"), 0);
+  // Shown: active; under the inner form: inactive; raised by hand, then sent back; active again
+  // once the inner form has gone.
+  EXPECT_EQ(db->Text("vLog"), "11 12 11 12 11 ");
+  ASSERT_NE(outer, 0u);
+  EXPECT_NE(inner, outer);
+  EXPECT_FALSE(outerAccepts);
+  EXPECT_TRUE(innerAccepts);
+  EXPECT_EQ(frontAfterClick, inner);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  // Both windows went with their forms, and the stack with them.
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+  EXPECT_EQ(VWindowStack::OfProcess(CurrentProcessNumber()).GetLevel(), 0);
+}
+
+TEST_F(InputForms, WindowsOfTheMethodCloseFromTheTopAndAfterTheEventThatOpenedThem) {
+  // Open and close without a form: the top window, or the one given when it is on top.
+  ASSERT_EQ(db->Run("vA:=Open window(10;10;110;110;1;\"A\")\rvB:=Open window(20;20;120;120;1;\"B\")"), 0);
+  const VWindowStack& stack = VWindowStack::OfProcess(CurrentProcessNumber());
+  EXPECT_EQ(stack.GetLevel(), 2);
+  EXPECT_EQ(stack.GetTopTitle().ToUTF8(), "B");
+  EXPECT_NE(db->Run("Close window(vA)"), 0);  // not on top: error 69
+  ASSERT_EQ(db->Run("Close window(vB)\rClose window"), 0);
+  EXPECT_EQ(stack.GetLevel(), 0);
+  EXPECT_TRUE(stack.GetTopTitle().IsEmpty());
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+  ASSERT_EQ(db->Run("Close window"), 0);  // nothing to close: nothing happens
+  // A window a record form's method opens goes once the click that opened it is handled.
+  WindowID extraWhileOpen = 0;
+  actions.push_back([&] { server.InjectClick(Front(), 50, 20); });
+  actions.push_back([&] {
+    extraWhileOpen = WindowID(db->Number("vSeen"));
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vSeen:=0\rSet input form([Person];\"Opener\")\rAdd record([Person])"), 0);
+  EXPECT_NE(extraWhileOpen, 0u);
+  EXPECT_TRUE(VWindow::FindByNativeWindow(extraWhileOpen).IsNull());
+  // Close window on a form's window ends the form, and the window goes with it.
+  ASSERT_EQ(db->Run("vClose:=Open form window(\"Closer\")\rOK:=1\rForm dialog(\"Closer\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_TRUE(VWindow::FindByNativeWindow(WindowID(db->Number("vClose"))).IsNull());
+  EXPECT_EQ(stack.GetLevel(), 0);
+  // A window that is neither on top nor a form's: error 69.
+  EXPECT_NE(db->Run("Close window(123456)"), 0);
+}
+
+TEST_F(InputForms, TheMouseEntersMovesOverAndLeavesTheObjects) {
+  auto move = [this](sLONG x, sLONG y) { actions.push_back([=, this] { server.InjectMouseMove(Front(), x, y); }); };
+  move(150, 80);  // over no object: the form hears the move
+  move(50, 20);   // into bA
+  move(51, 21);   // within bA
+  move(51, 21);   // not moved: nothing
+  move(50, 50);   // from bA into bB
+  move(150, 80);  // out of bB
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Hover\")"), 0);
+  EXPECT_EQ(db->Text("vLog"),
+            "form:37 bA:35 bA:37 form:37 bA:37 form:37 bA:36 bB:35 bB:37 form:37 bB:36 form:37 ");
+}
+
+TEST_F(InputForms, AResizedWindowMovesAndStretchesItsObjectsAndTellsTheForm) {
+  LegacyRect wide, corner;
+  actions.push_back([&] {
+    VWindow window = VWindowMgr::Get()->GetFrontWindow();
+    VRect bounds = window.GetBounds();
+    bounds.SetWidth(bounds.GetWidth() + 100);
+    bounds.SetHeight(bounds.GetHeight() + 50);
+    window.SetBounds(bounds);
+  });
+  actions.push_back([&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    wide = form->FindObjectRecordByName(VString("vWide"))->bounds;
+    corner = form->FindObjectRecordByName(VString("bCorner"))->bounds;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Sizes\")"), 0);
+  EXPECT_EQ(db->Text("vLog"), "29 ");
+  EXPECT_EQ(wide, (LegacyRect{10, 10, 30, 390}));
+  EXPECT_EQ(corner, (LegacyRect{220, 300, 240, 390}));
+}
+
+TEST_F(InputForms, PagesChangeWithTheirObjectsAndThoseOfEveryPage) {
+  std::vector<std::string> shown;
+  // The objects shown, the disabled ones marked with a minus.
+  auto note = [&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    std::string names;
+    for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false))
+      names += (GetRecordFormObject(r)->IsEnabled() ? "" : "-") + r->name.ToUTF8() + " ";
+    shown.push_back(names);
+  };
+  actions.push_back([&] {
+    note();
+    server.InjectText("one");
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 260, 15); });
+  actions.push_back([&] {
+    note();
+    server.InjectText("two");
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 55, 80); });
+  actions.push_back([&] {
+    note();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rvP1:=\"\"\rvP2:=\"\"\rForm dialog(\"Pages\")"), 0);
+  EXPECT_EQ(db->Text("vLog"), "1:1 56:2 56:1 ");
+  EXPECT_EQ(shown, (std::vector<std::string>{"bNext -bPrevious vP1 ", "-bNext bPrevious vP2 bBack ",
+                                             "bNext -bPrevious vP1 "}));
+  // Each page's field took the focus as its page showed.
+  EXPECT_EQ(db->Text("vP1"), "one");
+  EXPECT_EQ(db->Text("vP2"), "two");
+}
+
+TEST_F(InputForms, AFormShownWithAStarStaysWhileItsMethodGoesOnAndRunsBesideAModalOne) {
+  // The method goes on at once; the form's timer runs when the process waits for its forms.
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\";*)\rvOK:=OK\rvSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vSize"), 0);
+  const WindowID tick = Front();
+  ASSERT_NE(tick, 0u);
+  ASSERT_NE(GetWindowFormController(tick), nullptr);
+  EXPECT_TRUE(GetWindowFormController(tick)->modeless);
+  RunFormWindowsLoop();
+  EXPECT_TRUE(VWindow::FindByNativeWindow(tick).IsNull());
+  ASSERT_EQ(db->Run("vSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vSize"), 5);
+  // While a modal form waits, the other form's timer goes on; it ends on its own, then the modal
+  // one is escaped.
+  ASSERT_EQ(db->Run("Form dialog(\"Tick\";*)"), 0);
+  const WindowID second = Front();
+  std::function<void()> waitForTicks = [&] {
+    if (VWindow::FindByNativeWindow(second).IsNull()) {
+      server.InjectKey(kKeyEscape, 0);
+      return;
+    }
+    clock.AdvanceTicks(5);
+    actions.push_back(waitForTicks);
+  };
+  actions.push_back(waitForTicks);
+  ASSERT_EQ(db->Run("Form dialog(\"Plain\")\rvOK:=OK\rvSize:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vSize"), 5);
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+TEST_F(InputForms, ArrayControlsStepOverSeparatorsAndChooseFromTheirMenu) {
+  std::vector<std::string> seen;
+  sLONG menuItems = 0, menuSeparators = 0;
+  std::string groups;
+  actions.push_back([&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    auto* popup = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(form->FindObjectRecordByName(VString("pChoice"))));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(IsArrayControlType(popup));
+    VString text;
+    EXPECT_TRUE(GetArrayItemText(popup, 3, text, nullptr, false));
+    seen.push_back(text.ToUTF8());
+    EXPECT_FALSE(IsSelectableArrayItem(popup, 2));
+    EXPECT_FALSE(GetArrayItemText(popup, 9, text, nullptr, false));
+    // From element 1 the next ones are 3 (over the separator) and 4, then nothing further;
+    // back from 3 over the separator to 1.
+    auto selected = [&] {
+      VDataSource_array_ptr array(popup);
+      return std::to_string(array->GetSelectedElement());
+    };
+    SelectNextArrayItem(popup);
+    seen.push_back(selected());
+    SelectNextArrayItem(popup);
+    SelectNextArrayItem(popup);
+    seen.push_back(selected());
+    SelectPreviousArrayItem(popup);
+    SelectPreviousArrayItem(popup);
+    seen.push_back(selected());
+    VRefPtr<VMenu> menu = VRefPtr<VMenu>::Adopt(NewArrayPopupMenu(popup, nullptr, false, nullptr));
+    ASSERT_TRUE(menu);
+    menuItems = menu->CountItems();
+    for (sLONG i = 0; i < menuItems; ++i) menuSeparators += menu->GetItem(i)->IsSeparator() ? 1 : 0;
+    // Radio buttons: rA and rB together, going round; xC alone.
+    VObjectRecord* list = form->GetCurrentObjects();
+    VObjectRecord* rA = form->FindObjectRecordByName(VString("rA"));
+    VObjectRecord* rB = form->FindObjectRecordByName(VString("rB"));
+    VObjectRecord* xC = form->FindObjectRecordByName(VString("xC"));
+    groups += FindRadioButtonInGroup(rB, list, false) == rA ? "rB>rA " : "? ";
+    groups += FindRadioButtonInGroup(rA, list, true) == rB ? "rA<rB " : "? ";
+    groups += FindRadioButtonInGroup(xC, list, false) == nullptr ? "xC alone" : "?";
+    // The menu under the control: down to "One", down over the separator to "Three", chosen.
+    server.InjectClick(Front(), 50, 20);
+  });
+  actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyDown, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Text array(aChoices;4)\raChoices{1}:=\"One\"\raChoices{2}:=\"-\"\raChoices{3}:=\"Three\"\r"
+                    "aChoices{4}:=\"Four\"\raChoices:=1\rvLog:=\"\"\rForm dialog(\"Choices\")"),
+            0);
+  ASSERT_EQ(db->Run("vChosen:=aChoices"), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Three", "3", "4", "1"}));
+  EXPECT_EQ(menuItems, 4);
+  EXPECT_EQ(menuSeparators, 1);
+  EXPECT_EQ(groups, "rB>rA rA<rB xC alone");
+  EXPECT_EQ(db->Number("vChosen"), 3);
+  EXPECT_EQ(db->Text("vLog"), "4 4 ");  // the choice, then Escape (the form hears it as a click)
+}
+
+TEST(PictureCells, CellsShareThePictureAndTheLastPixelGoesToEach) {
+  VRect cell;
+  // 101 pixels in 4 columns: the division is made on 100, each cell one wider.
+  ASSERT_TRUE(GetPictureCellRect(1, VRect(0, 0, 101, 50), cell, 4, 2, 0, 0));
+  EXPECT_EQ(cell, VRect(0, 0, 26, 25));
+  ASSERT_TRUE(GetPictureCellRect(6, VRect(0, 0, 101, 50), cell, 4, 2, 0, 0));
+  EXPECT_EQ(cell, VRect(25, 25, 26, 25));
+  // Gaps between cells.
+  ASSERT_TRUE(GetPictureCellRect(2, VRect(10, 10, 40, 20), cell, 2, 1, 4, 0));
+  EXPECT_EQ(cell, VRect(34, 10, 20, 20));
+  EXPECT_FALSE(GetPictureCellRect(0, VRect(0, 0, 100, 50), cell, 4, 2, 0, 0));
+  EXPECT_FALSE(GetPictureCellRect(9, VRect(0, 0, 100, 50), cell, 4, 2, 0, 0));
+  const VRect grid(0, 0, 100, 50);
+  EXPECT_EQ(FindPictureCellAt(VPoint(1, 1), grid, 4, 2, 0), 1);
+  EXPECT_EQ(FindPictureCellAt(VPoint(30, 10), grid, 4, 2, 0), 2);
+  EXPECT_EQ(FindPictureCellAt(VPoint(10, 30), grid, 4, 2, 0), 5);
+  EXPECT_EQ(FindPictureCellAt(VPoint(99, 49), grid, 4, 2, 0), 8);
+  EXPECT_EQ(FindPictureCellAt(VPoint(120, 10), grid, 4, 2, 0), 0);
+}

@@ -1,0 +1,8 @@
+#include "platform/fenestra/VCell.h"
+
+namespace nexa {
+
+VCell::VCell() = default;
+VCell::~VCell() = default;
+
+}  // namespace nexa

@@ -1,0 +1,566 @@
+#include "platform/fenestra/VStyledTextEditView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+#include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VTextLayout.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+namespace nexa {
+
+namespace {
+
+const UniChar kBullet = 0x2022;
+
+bool IsLineBreak(UniChar c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+VStyledTextEditView::VStyledTextEditView(VView* parent, uLONG properties, const VRect& bounds, const VPoint* scrollOrigin)
+    : VUserFrame(bounds),
+      fProperties(properties),
+      fFont(VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Arial"), 0, 12))),
+      fTextColor(0, 0, 0),
+      fBackColor(255, 255, 255) {
+  if (scrollOrigin) {
+    fScrollX = scrollOrigin->GetX();
+    fScrollY = scrollOrigin->GetY();
+  }
+  if (parent) parent->AddChild(this);
+}
+
+VStyledTextEditView::~VStyledTextEditView() = default;
+
+bool VStyledTextEditView::AllowTakeFocus() { return AcceptsFocus() && (GetProperty(kTextSelectable) || Editable()); }
+
+bool VStyledTextEditView::Editable() const { return !GetProperty(kTextReadOnly) && GetProperty(kTextEntryAllowed); }
+
+void VStyledTextEditView::SetProperty(uLONG bits, bool on) {
+  const uLONG before = fProperties;
+  fProperties = on ? fProperties | bits : fProperties & ~bits;
+  if (before == fProperties) return;
+  fLayoutDirty = true;
+  Invalidate();
+}
+
+void VStyledTextEditView::SetFont(VFont* font) {
+  if (!font) return;
+  fFont = VRefPtr<VFont>(font);
+  fLayoutDirty = true;
+  Invalidate();
+}
+
+VFont* VStyledTextEditView::GetFont() const { return fFont.Get(); }
+
+void VStyledTextEditView::SetTextColor(const VColor& color) {
+  fTextColor = color;
+  fLayoutDirty = true;
+  Invalidate();
+}
+
+void VStyledTextEditView::SetBackColor(const VColor& color) {
+  fBackColor = color;
+  Invalidate();
+}
+
+void VStyledTextEditView::SetJustification(AlignStyle align) {
+  fJustification = align;
+  fLayoutDirty = true;
+  Invalidate();
+}
+
+void VStyledTextEditView::SetPlaceHolder(const VString& text) {
+  fPlaceHolder = text;
+  Invalidate();
+}
+
+void VStyledTextEditView::FinalizeInit() {
+  fLayoutDirty = true;
+  ScrollToSelection();
+  Invalidate();
+}
+
+GReal VStyledTextEditView::GetLineHeight() const {
+  VFontMetrics metrics(fFont.Get());
+  return std::ceil(metrics.GetLineHeight());
+}
+
+VTextLayout* VStyledTextEditView::Layout() const {
+  if (!fLayout) fLayout = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
+  if (!fLayoutDirty) return fLayout.Get();
+  const VString& text = fModel.GetText();
+  if (GetProperty(kTextPassword)) {
+    // One bullet for each position, so that positions stay those of the text.
+    VString bullets;
+    for (sLONG i = 0; i < text.GetLength(); ++i) bullets.AppendUniChar(kBullet);
+    fLayout->SetText(bullets);
+  } else {
+    fLayout->SetText(text);
+  }
+  fLayout->SetDefaultFont(fFont.Get());
+  fLayout->SetDefaultTextColor(fTextColor);
+  fLayout->ClearStyles();
+  if (GetProperty(kTextStyled) && !GetProperty(kTextPassword))
+    for (const VTextStyle& run : fModel.GetStyles()) fLayout->ApplyStyle(run);
+  const bool wrap = GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap);
+  fLayout->SetMaxWidth(wrap ? std::max<GReal>(GetBounds().GetWidth() - 2 * kMargin, 1) : 0);
+  fLayout->SetTextAlign(wrap ? fJustification : AL_LEFT);
+  fLayoutDirty = false;
+  return fLayout.Get();
+}
+
+VRect VStyledTextEditView::GetTextBounds() const {
+  VRect r;
+  Layout()->GetLayoutBounds(r);
+  return r;
+}
+
+// Where the layout's corner stands in the frame: the margin, the scroll, and the alignment of a
+// line that does not wrap.
+static VPoint TextOrigin(const VStyledTextEditView& view, const VRect& textBounds, AlignStyle align, bool wraps,
+                         GReal scrollX, GReal scrollY) {
+  GReal x = VStyledTextEditView::kMargin - scrollX;
+  const GReal room = view.GetBounds().GetWidth() - 2 * VStyledTextEditView::kMargin - textBounds.GetWidth();
+  if (!wraps && room > 0) {
+    if (align == AL_CENTER) x += std::floor(room / 2);
+    if (align == AL_RIGHT) x += room;
+  }
+  return VPoint(x, VStyledTextEditView::kMargin - scrollY);
+}
+
+sLONG VStyledTextEditView::GetCharOffsetFromPos(const VPoint& pos) const {
+  VTextLayout* layout = Layout();
+  const bool wraps = layout->GetMaxWidth() > 0;
+  const VPoint origin = TextOrigin(*this, GetTextBounds(), fJustification, wraps, fScrollX, fScrollY);
+  VRect box;
+  layout->GetLayoutBounds(box);
+  // Above the text: its start; below it: its end.
+  if (pos.GetY() < origin.GetY()) return 0;
+  if (pos.GetY() >= origin.GetY() + std::max(box.GetHeight(), GetLineHeight())) return fModel.GetLength();
+  return layout->GetCharIndexFromPos(VPoint(pos.GetX() - origin.GetX(), pos.GetY() - origin.GetY()));
+}
+
+VRect VStyledTextEditView::GetCaretRect() const {
+  VTextLayout* layout = Layout();
+  const bool wraps = layout->GetMaxWidth() > 0;
+  const VPoint origin = TextOrigin(*this, GetTextBounds(), fJustification, wraps, fScrollX, fScrollY);
+  VRect r = layout->GetCharBounds(fCaret);
+  const GReal height = r.GetHeight() > 0 ? r.GetHeight() : GetLineHeight();
+  // Whole pixels: a crisp caret.
+  return VRect(std::floor(origin.GetX() + r.GetX()), std::floor(origin.GetY() + r.GetY()), 1, std::round(height));
+}
+
+void VStyledTextEditView::ScrollToSelection() {
+  const VRect caret = GetCaretRect();
+  const GReal w = GetBounds().GetWidth(), h = GetBounds().GetHeight();
+  GReal dx = 0, dy = 0;
+  if (caret.GetX() < kMargin) dx = caret.GetX() - kMargin;
+  else if (caret.GetRight() > w - kMargin) dx = caret.GetRight() - (w - kMargin);
+  if (caret.GetY() < kMargin) dy = caret.GetY() - kMargin;
+  else if (caret.GetBottom() > h - kMargin) dy = caret.GetBottom() - (h - kMargin);
+  if (dx != 0 || dy != 0) Scroll(dx, dy);
+}
+
+void VStyledTextEditView::Scroll(GReal dx, GReal dy) {
+  const VRect text = GetTextBounds();
+  const GReal maxX = std::max<GReal>(text.GetWidth() + 1 - (GetBounds().GetWidth() - 2 * kMargin), 0);
+  const GReal maxY = std::max<GReal>(text.GetHeight() - (GetBounds().GetHeight() - 2 * kMargin), 0);
+  const GReal x = std::clamp<GReal>(std::round(fScrollX + dx), 0, maxX);
+  const GReal y = std::clamp<GReal>(std::round(fScrollY + dy), 0, maxY);
+  if (x == fScrollX && y == fScrollY) return;
+  fScrollX = x;
+  fScrollY = y;
+  Invalidate();
+}
+
+void VStyledTextEditView::DoBoundsChanged(const VRect&) {
+  fLayoutDirty = true;
+  Scroll(0, 0);
+}
+
+void VStyledTextEditView::DoFocusChanged(bool focused) {
+  if (!focused) fSelecting = false;
+  Invalidate();
+}
+
+// ---- Text
+
+void VStyledTextEditView::SetText(const VString& text) {
+  fModel.SetText(text);
+  fAnchor = fCaret = std::min(fCaret, fModel.GetLength());
+  fAnchor = fCaret;
+  TextChanged(false);
+}
+
+void VStyledTextEditView::GetSelection(sLONG& start, sLONG& end) const {
+  start = std::min(fAnchor, fCaret);
+  end = std::max(fAnchor, fCaret);
+}
+
+void VStyledTextEditView::Select(sLONG start, sLONG end) {
+  const sLONG length = fModel.GetLength();
+  if (end < 0 || end > length) end = length;
+  start = std::clamp<sLONG>(start, 0, length);
+  SetSelectionInternal(start, std::max(start, end), true);
+}
+
+void VStyledTextEditView::SetSelectionInternal(sLONG anchor, sLONG caret, bool reveal) {
+  if (fFilter && !fFilter->HasNoFilter()) {
+    sLONG s = std::min(anchor, caret), e = std::max(anchor, caret);
+    fFilter->AdjustSelection(s, e, caret >= anchor ? eTextEditForward : eTextEditBackward);
+    anchor = caret >= anchor ? s : e;
+    caret = caret >= anchor ? e : s;
+  }
+  if (anchor != fAnchor || caret != fCaret) {
+    fAnchor = anchor;
+    fCaret = caret;
+    Invalidate();
+  }
+  if (reveal) ScrollToSelection();
+}
+
+void VStyledTextEditView::TextChanged(bool byUser) {
+  fLayoutDirty = true;
+  Scroll(0, 0);  // the text may be shorter now
+  ScrollToSelection();
+  Invalidate();
+  if (byUser && fOnChange) fOnChange();
+}
+
+bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
+  if (!Editable()) return false;
+  sLONG start, end;
+  GetSelection(start, end);
+  VString text = input;
+  if (!GetProperty(kTextMultiLine)) {
+    // One line: line breaks become spaces.
+    VString flat;
+    for (sLONG i = 0; i < text.GetLength(); ++i) flat.AppendUniChar(IsLineBreak(text[i]) ? UniChar(' ') : text[i]);
+    text = flat;
+  }
+  if (fFilter && !fFilter->HasNoFilter()) {
+    // The filter decides the whole text and the selection after the edit.
+    VString whole = fModel.GetText();
+    sLONG s = start, e = end;
+    fFilter->FilterEdit(whole, s, e, text, text.IsEmpty() ? eTextEditBackward : eTextEditForward);
+    if (fLimit > 0 && whole.GetLength() > fLimit) return false;
+    fModel.Replace(0, fModel.GetLength(), whole, false);
+    fAnchor = s;
+    fCaret = e;
+    TextChanged(true);
+    return true;
+  }
+  if (fLimit > 0) {
+    const sLONG room = fLimit - (fModel.GetLength() - (end - start));
+    if (room <= 0 && !text.IsEmpty()) return false;
+    if (text.GetLength() > room) text.Truncate(std::max<sLONG>(room, 0));
+  }
+  if (text.IsEmpty() && start == end) return false;
+  const sLONG after = fModel.Replace(start, end, text, typing);
+  fAnchor = fCaret = after;
+  TextChanged(true);
+  return true;
+}
+
+bool VStyledTextEditView::InsertText(const VString& text) { return ReplaceSelection(text, false); }
+
+void VStyledTextEditView::ApplyStyle(const VTextStyle& style) {
+  if (!GetProperty(kTextStyled)) return;
+  fModel.ApplyStyle(style);
+  TextChanged(false);
+}
+
+// ---- Edit commands
+
+bool VStyledTextEditView::Copy() {
+  sLONG start, end;
+  GetSelection(start, end);
+  // A password is not given away.
+  if (start == end || GetProperty(kTextPassword)) return false;
+  return VScrap::GetPublicScrap()->PutText(fModel.GetText().GetSubString(start + 1, end - start));
+}
+
+bool VStyledTextEditView::Cut() {
+  if (!Editable() || !Copy()) return false;
+  fModel.BreakTyping();
+  return ReplaceSelection(VString(), false);
+}
+
+bool VStyledTextEditView::Paste() {
+  VString text;
+  if (!Editable() || !VScrap::GetPublicScrap()->GetText(text)) return false;
+  fModel.BreakTyping();
+  return ReplaceSelection(text, false);
+}
+
+bool VStyledTextEditView::Clear() {
+  sLONG start, end;
+  GetSelection(start, end);
+  if (start == end) return false;
+  fModel.BreakTyping();
+  return ReplaceSelection(VString(), false);
+}
+
+bool VStyledTextEditView::SelectAll() {
+  SetSelectionInternal(0, fModel.GetLength(), true);
+  return true;
+}
+
+bool VStyledTextEditView::Undo() {
+  sLONG s, e;
+  if (!Editable() || !fModel.Undo(s, e)) return false;
+  fAnchor = s;
+  fCaret = e;
+  TextChanged(true);
+  return true;
+}
+
+bool VStyledTextEditView::Redo() {
+  sLONG s, e;
+  if (!Editable() || !fModel.Redo(s, e)) return false;
+  fAnchor = s;
+  fCaret = e;
+  TextChanged(true);
+  return true;
+}
+
+// ---- Keys
+
+sLONG VStyledTextEditView::MoveCaret(sLONG from, uLONG key, bool byWord) const {
+  const VString& text = fModel.GetText();
+  const sLONG length = text.GetLength();
+  switch (key) {
+    case kKeyLeft:
+      if (byWord) {
+        sLONG s, e;
+        while (from > 0 && !std::iswalnum(wint_t(text[from - 1]))) --from;
+        fModel.GetWordAt(from, s, e);
+        return s;
+      }
+      if (from > 1 && (text[from - 1] & 0xFC00) == 0xDC00) return from - 2;  // a pair of halves
+      return std::max<sLONG>(from - 1, 0);
+    case kKeyRight:
+      if (byWord) {
+        sLONG s, e;
+        while (from < length && !std::iswalnum(wint_t(text[from]))) ++from;
+        fModel.GetWordAt(from, s, e);
+        return e;
+      }
+      if (from < length - 1 && (text[from] & 0xFC00) == 0xD800) return from + 2;
+      return std::min(from + 1, length);
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyPageUp:
+    case kKeyPageDown: {
+      const VRect caret = GetCaretRect();
+      const GReal lines = key == kKeyUp || key == kKeyDown
+                              ? 1
+                              : std::max<GReal>(std::floor((GetBounds().GetHeight() - 2 * kMargin) / GetLineHeight()) - 1, 1);
+      const GReal step = lines * GetLineHeight() * (key == kKeyUp || key == kKeyPageUp ? -1 : 1);
+      return GetCharOffsetFromPos(VPoint(caret.GetX(), caret.GetY() + caret.GetHeight() / 2 + step));
+    }
+    case kKeyHome:
+    case kKeyEnd: {
+      if (byWord || !GetProperty(kTextMultiLine)) return key == kKeyHome ? 0 : length;
+      // The laid-out line of the caret.
+      std::vector<std::pair<sLONG, sLONG>> lines;
+      Layout()->GetLineRanges(lines);
+      for (const auto& [b, e] : lines)
+        if (from >= b && from <= e) return key == kKeyHome ? b : e;
+      return key == kKeyHome ? 0 : length;
+    }
+    default:
+      return from;
+  }
+}
+
+bool VStyledTextEditView::DoKeyDown(VKeyEvent* event) {
+  if (!event->IsKeyDown()) return false;
+  const uLONG key = event->GetKeyCode();
+  const bool shift = event->IsShiftKeyDown();
+  const bool command = event->IsControlKeyDown() || (event->GetModifiers() & kWSModMeta);
+  if (command) {
+    switch (key) {
+      case kKeyA + ('A' - 'A'): return SelectAll();
+      case kKeyA + ('C' - 'A'): Copy(); return true;
+      case kKeyA + ('X' - 'A'): Cut(); return true;
+      case kKeyA + ('V' - 'A'): Paste(); return true;
+      case kKeyA + ('Z' - 'A'): shift ? Redo() : Undo(); return true;
+      case kKeyA + ('Y' - 'A'): Redo(); return true;
+      default: break;
+    }
+  }
+  switch (key) {
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyHome:
+    case kKeyEnd: {
+      if (!GetProperty(kTextMultiLine) && (key == kKeyUp || key == kKeyDown || key == kKeyPageUp || key == kKeyPageDown))
+        return false;  // left to the form (the next object)
+      fModel.BreakTyping();
+      sLONG start, end;
+      GetSelection(start, end);
+      sLONG to;
+      if (!shift && start != end && (key == kKeyLeft || key == kKeyRight))
+        to = key == kKeyLeft ? start : end;  // a selection collapses to its side
+      else
+        to = MoveCaret(fCaret, key, command);
+      SetSelectionInternal(shift ? fAnchor : to, to, true);
+      return true;
+    }
+    case kKeyBackspace:
+    case kKeyDelete: {
+      if (!Editable()) return false;
+      sLONG start, end;
+      GetSelection(start, end);
+      if (start == end) {
+        // The character (or word, with control) before or after the caret.
+        const sLONG other = MoveCaret(fCaret, key == kKeyBackspace ? kKeyLeft : kKeyRight, command);
+        fAnchor = other;
+        if (other == fCaret) return true;
+      }
+      fModel.BreakTyping();
+      ReplaceSelection(VString(), false);
+      return true;
+    }
+    case kKeyReturn:
+    case kKeyEnter:
+      if (!GetProperty(kTextMultiLine) || !Editable()) return false;
+      ReplaceSelection(VString("\r"), true);
+      return true;
+    case kKeyTab:
+    case kKeyEscape:
+      return false;
+    default:
+      break;
+  }
+  if (command || (event->IsAlternateKeyDown() && event->GetText().IsEmpty())) return false;
+  if (event->GetText().IsEmpty() || !Editable()) return false;
+  ReplaceSelection(event->GetText(), true);
+  return true;
+}
+
+// ---- Mouse
+
+bool VStyledTextEditView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
+  if (!GetProperty(kTextSelectable) && !Editable()) return false;
+  if (!IsFocused()) TakeFocus();
+  if (event->GetButton() != VMouseEvent::kMainButton) return false;
+  fModel.BreakTyping();
+  const sLONG at = GetCharOffsetFromPos(pos);
+  fSelectUnit = std::clamp<sLONG>(event->GetClickCount(), 1, 3);
+  if (fSelectUnit == 1) {
+    fUnitStart = fUnitEnd = at;
+    SetSelectionInternal(event->IsShiftKeyDown() ? fAnchor : at, at, true);
+  } else {
+    if (fSelectUnit == 2)
+      fModel.GetWordAt(at, fUnitStart, fUnitEnd);
+    else
+      fModel.GetParagraphAt(at, fUnitStart, fUnitEnd);
+    SetSelectionInternal(fUnitStart, fUnitEnd, true);
+  }
+  fSelecting = true;
+  return true;
+}
+
+bool VStyledTextEditView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
+  if (!fSelecting) return false;
+  const sLONG at = GetCharOffsetFromPos(pos);
+  // Past the frame's edges the text scrolls toward the mouse.
+  GReal dx = 0, dy = 0;
+  if (pos.GetX() < 0) dx = pos.GetX();
+  if (pos.GetX() > GetBounds().GetWidth()) dx = pos.GetX() - GetBounds().GetWidth();
+  if (pos.GetY() < 0) dy = pos.GetY();
+  if (pos.GetY() > GetBounds().GetHeight()) dy = pos.GetY() - GetBounds().GetHeight();
+  if (dx != 0 || dy != 0) Scroll(dx, dy);
+  if (fSelectUnit == 1) {
+    SetSelectionInternal(fAnchor, at, false);
+    return true;
+  }
+  sLONG s, e;
+  if (fSelectUnit == 2)
+    fModel.GetWordAt(at, s, e);
+  else
+    fModel.GetParagraphAt(at, s, e);
+  // Whole words (paragraphs) from the first one to the one under the mouse.
+  if (at < fUnitStart)
+    SetSelectionInternal(fUnitEnd, s, false);
+  else
+    SetSelectionInternal(fUnitStart, std::max(e, fUnitEnd), false);
+  return true;
+}
+
+bool VStyledTextEditView::DoMouseUp(const VPoint& pos, VMouseEvent* event) {
+  if (!fSelecting) return false;
+  DoMouseMoved(pos, event);
+  fSelecting = false;
+  return true;
+}
+
+bool VStyledTextEditView::DoMouseWheel(VMouseEvent* event) {
+  GReal across = event->GetWheelDeltaX(), down = event->GetWheelDeltaY();
+  if (across == 0 && event->IsShiftKeyDown()) std::swap(across, down);
+  const bool vertical = GetProperty(kTextMultiLine) && down != 0;
+  const bool horizontal = across != 0 && !(GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap));
+  if (!vertical && !horizontal) return false;
+  const VPoint before(fScrollX, fScrollY);
+  Scroll(horizontal ? across * 3 * GetLineHeight() : 0, vertical ? down * 3 * GetLineHeight() : 0);
+  // A text at its end lets the wheel go on to what holds it.
+  return VPoint(fScrollX, fScrollY) != before;
+}
+
+// ---- Drawing
+
+void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
+  const GReal w = GetBounds().GetWidth(), h = GetBounds().GetHeight();
+  if (!GetProperty(kTextTransparent)) {
+    gc->SetFillColor(fBackColor);
+    gc->FillRect(VRect(0, 0, w, h));
+  }
+  VTextLayout* layout = Layout();
+  const bool wraps = layout->GetMaxWidth() > 0;
+  const VRect textBounds = GetTextBounds();
+  const VPoint origin = TextOrigin(*this, textBounds, fJustification, wraps, fScrollX, fScrollY);
+  gc->SaveContext();
+  gc->ClipRect(VRect(0, 0, w, h));
+  sLONG start, end;
+  GetSelection(start, end);
+  if (start != end && (IsFocused() || GetProperty(kTextSelectable))) {
+    // The selection, line by line of the layout.
+    std::vector<std::pair<sLONG, sLONG>> lines;
+    layout->GetLineRanges(lines);
+    gc->SetFillColor(IsFocused() ? VColor(179, 215, 255) : VColor(220, 220, 220));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const sLONG b = std::max(start, lines[i].first), e = std::min(end, lines[i].second);
+      const bool breakSelected = end > lines[i].second && start <= lines[i].second && i + 1 < lines.size();
+      if (b > e || (b == e && !breakSelected)) continue;
+      const VRect from = layout->GetCharBounds(b), to = layout->GetCharBounds(e);
+      const GReal right = breakSelected ? to.GetX() + 4 : to.GetX();
+      gc->FillRect(VRect(origin.GetX() + from.GetX(), origin.GetY() + from.GetY(), right - from.GetX(), from.GetHeight()));
+    }
+  }
+  if (fModel.GetLength() == 0 && !fPlaceHolder.IsEmpty() && !IsFocused()) {
+    gc->SetFont(fFont.Get());
+    gc->SetTextColor(VColor(150, 150, 150));
+    gc->DrawTextBox(fPlaceHolder, AL_LEFT, AL_TOP, VRect(origin.GetX(), origin.GetY(), w, h));
+  } else {
+    gc->DrawTextLayout(layout, origin);
+  }
+  if (IsFocused() && Editable()) {
+    gc->SetFillColor(fTextColor);
+    gc->FillRect(GetCaretRect());
+  }
+  gc->RestoreContext();
+}
+
+}  // namespace nexa

@@ -1,0 +1,146 @@
+#pragma once
+// A text editor frame: one line or many, wrapped to its width or scrolled sideways, plain or
+// styled, with a caret, a selection, the clipboard (the public scrap), undo and redo, a text
+// limit, a placeholder, a password look and read-only use. The text lives in a VTextEditModel;
+// Pango lays it out (VTextLayout). Keys: characters, Backspace, Delete, arrows (shift extends,
+// control goes by words), Home, End, PageUp, PageDown, Return in multi-line text, and the
+// control shortcuts A, C, X, V, Z, Y (shift with Z redoes). The mouse places the caret, drags a
+// selection, and selects words (double click) and paragraphs (triple click).
+#include <functional>
+
+#include "platform/fenestra/IFocusable.h"
+#include "platform/fenestra/ITextFilterDelegate.h"
+#include "platform/fenestra/VTextEditModel.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
+
+namespace nexa {
+
+class VFont;
+class VTextLayout;
+class VView;
+
+// Property bits (ENTE_properties).
+enum : uLONG {
+  kTextMultiLine = 0x1,
+  kTextVerticalScrollBar = 0x2,
+  kTextVerticalScrolling = 0x4,
+  kTextHorizontalScrollBar = 0x8,
+  kTextHorizontalScrolling = 0x10,
+  kTextTransparent = 0x40,
+  kTextRightToLeft = 0x100,
+  kTextPassword = 0x200,
+  kTextReadOnly = 0x400,
+  kTextSelectable = 0x8000,
+  kTextEntryAllowed = 0x20000,
+  kTextVisible = 0x40000,
+  kTextWordWrap = 0x80000,
+  kTextStyled = 0x200000,
+  kTextPlain = 0x20000000,
+};
+
+class VStyledTextEditView : public VUserFrame, public IFocusable {
+ public:
+  // Added to the parent when one is given; scrolled to the origin when one is given.
+  VStyledTextEditView(VView* parent, uLONG properties, const VRect& bounds, const VPoint* scrollOrigin = nullptr);
+
+  VFrame* GetFocusFrame() override { return this; }
+  bool AllowTakeFocus() override;
+
+  void SetProperty(uLONG bits, bool on);
+  bool GetProperty(uLONG bits) const { return (fProperties & bits) == bits; }
+  uLONG GetProperties() const { return fProperties; }
+  void SetFont(VFont* font);
+  VFont* GetFont() const;
+  void SetTextColor(const VColor& color);
+  void SetBackColor(const VColor& color);
+  void SetJustification(AlignStyle align);
+  void SetPlaceHolder(const VString& text);
+  // At most this many characters (0: no limit); what goes past is not taken.
+  void SetTextLimit(sLONG limit) { fLimit = limit < 0 ? 0 : limit; }
+  void SetFilterDelegate(ITextFilterDelegate* delegate) { fFilter = delegate; }
+  // Ends the settings: lays the text out and draws it.
+  void FinalizeInit();
+
+  // ---- Text and selection (positions are UTF-16 offsets from 0).
+  void SetText(const VString& text);
+  const VString& GetText() const { return fModel.GetText(); }
+  // end -1: to the end; the caret stands at the end.
+  void Select(sLONG start, sLONG end);
+  void GetSelection(sLONG& start, sLONG& end) const;
+  sLONG GetCaret() const { return fCaret; }
+  // Replaces the selection as a user's input (the filter and the limit apply); false when the
+  // view takes no input.
+  bool InsertText(const VString& text);
+  // The text's runs, when styled.
+  void ApplyStyle(const VTextStyle& style);
+  const std::vector<VTextStyle>& GetStyles() const { return fModel.GetStyles(); }
+  uLONG GetChangeStamp() const { return fModel.GetChangeStamp(); }
+  bool CanUndo() const { return fModel.CanUndo(); }
+  bool CanRedo() const { return fModel.CanRedo(); }
+  void ResetUndoRedo() { fModel.ResetUndoRedo(); }
+
+  // IFocusable's edit commands.
+  bool Cut() override;
+  bool Copy() override;
+  bool Paste() override;
+  bool Clear() override;
+  bool SelectAll() override;
+  bool Undo() override;
+  bool Redo() override;
+
+  // ---- Geometry and scrolling.
+  // The text position at a point of the frame.
+  sLONG GetCharOffsetFromPos(const VPoint& pos) const;
+  // The caret's rectangle in the frame.
+  VRect GetCaretRect() const;
+  void ScrollToSelection();
+  void Scroll(GReal dx, GReal dy);
+  VPoint GetScrollPosition() const { return VPoint(fScrollX, fScrollY); }
+  // The size of the laid-out text.
+  VRect GetTextBounds() const;
+  GReal GetLineHeight() const;
+  static constexpr GReal kMargin = 2;
+
+  // Told after every change of the text by the user.
+  void SetChangeHandler(std::function<void()> handler) { fOnChange = std::move(handler); }
+
+  void DoDraw(VGraphicContext* gc, const VRect& updateRect) override;
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
+  bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override;
+  bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override;
+  bool DoMouseWheel(VMouseEvent* event) override;
+  bool DoKeyDown(VKeyEvent* event) override;
+  void DoFocusChanged(bool focused) override;
+  void DoBoundsChanged(const VRect& oldBounds) override;
+
+ protected:
+  ~VStyledTextEditView() override;
+
+ private:
+  VTextLayout* Layout() const;
+  void TextChanged(bool byUser);
+  void SetSelectionInternal(sLONG anchor, sLONG caret, bool reveal);
+  bool Editable() const;
+  sLONG MoveCaret(sLONG from, uLONG key, bool byWord) const;
+  bool ReplaceSelection(const VString& text, bool typing);
+
+  uLONG fProperties;
+  VTextEditModel fModel;
+  mutable VRefPtr<VTextLayout> fLayout;
+  mutable bool fLayoutDirty = true;
+  VRefPtr<VFont> fFont;
+  VColor fTextColor, fBackColor;
+  AlignStyle fJustification = AL_LEFT;
+  VString fPlaceHolder;
+  sLONG fLimit = 0;
+  ITextFilterDelegate* fFilter = nullptr;
+  sLONG fAnchor = 0, fCaret = 0;
+  GReal fScrollX = 0, fScrollY = 0;
+  bool fSelecting = false;
+  sLONG fSelectUnit = 1;  // 1 characters, 2 words, 3 paragraphs (from the click count)
+  sLONG fUnitStart = 0, fUnitEnd = 0;
+  std::function<void()> fOnChange;
+};
+
+}  // namespace nexa

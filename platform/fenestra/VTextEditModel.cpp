@@ -1,0 +1,151 @@
+#include "platform/fenestra/VTextEditModel.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace nexa {
+
+namespace {
+
+bool IsWordChar(UniChar c) { return std::iswalnum(wint_t(c)) || c == '_'; }
+
+}  // namespace
+
+void VTextEditModel::SetText(const VString& text) {
+  fText = text;
+  fStyles.clear();
+  ResetUndoRedo();
+  ++fStamp;
+}
+
+void VTextEditModel::ReplaceRaw(sLONG start, sLONG end, const VString& text) {
+  const sLONG removed = end - start, added = text.GetLength();
+  fText.Replace(text, start + 1, removed);
+  std::vector<VTextStyle> kept;
+  auto removedShift = [&](sLONG p) { return p <= start ? p : p >= end ? p - removed : start; };
+  for (VTextStyle run : fStyles) {
+    sLONG b = removedShift(run.GetBegin()), e = removedShift(run.GetEnd());
+    if (e < start) {
+      // Before the edit: as it was.
+    } else if (b < start) {
+      e += added;  // reaches the edit point: the text put there takes its style
+    } else {
+      b += added;  // from the edit point on: moves along
+      e += added;
+    }
+    if (e > b) {
+      run.SetRange(b, e);
+      kept.push_back(run);
+    }
+  }
+  fStyles.swap(kept);
+  ++fStamp;
+}
+
+sLONG VTextEditModel::Replace(sLONG start, sLONG end, const VString& text, bool typing) {
+  const sLONG length = GetLength();
+  start = std::clamp<sLONG>(start, 0, length);
+  end = std::clamp<sLONG>(end, start, length);
+  if (start == end && text.IsEmpty()) return start;
+  Step step;
+  step.start = start;
+  fText.GetSubString(start + 1, end - start, step.removed);
+  step.inserted = text;
+  step.stylesBefore = fStyles;
+  ReplaceRaw(start, end, text);
+  step.stylesAfter = fStyles;
+  // A character typed right after the last one typed joins its step.
+  if (typing && fTyping && fDone == fHistory.size() && fDone > 0) {
+    Step& last = fHistory[fDone - 1];
+    if (step.removed.IsEmpty() && last.start + last.inserted.GetLength() == start) {
+      last.inserted.AppendString(text);
+      last.stylesAfter = fStyles;
+      return start + text.GetLength();
+    }
+  }
+  Record(std::move(step));
+  fTyping = typing;
+  return start + text.GetLength();
+}
+
+void VTextEditModel::Record(Step step) {
+  fHistory.resize(fDone);
+  fHistory.push_back(std::move(step));
+  fDone = fHistory.size();
+}
+
+void VTextEditModel::ApplyStyle(const VTextStyle& style) {
+  VTextStyle run = style;
+  const sLONG b = std::clamp<sLONG>(style.GetBegin(), 0, GetLength());
+  const sLONG e = std::clamp<sLONG>(style.GetEnd(), b, GetLength());
+  if (b == e) return;
+  run.SetRange(b, e);
+  Step step;
+  step.start = b;
+  step.stylesBefore = fStyles;
+  fStyles.push_back(run);
+  step.stylesAfter = fStyles;
+  Record(std::move(step));
+  fTyping = false;
+  ++fStamp;
+}
+
+void VTextEditModel::ClearStyles() {
+  if (fStyles.empty()) return;
+  fStyles.clear();
+  ++fStamp;
+}
+
+void VTextEditModel::Apply(const Step& step, bool forward, sLONG& selStart, sLONG& selEnd) {
+  const VString& out = forward ? step.removed : step.inserted;
+  const VString& in = forward ? step.inserted : step.removed;
+  fText.Replace(in, step.start + 1, out.GetLength());
+  fStyles = forward ? step.stylesAfter : step.stylesBefore;
+  fTyping = false;
+  ++fStamp;
+  selStart = step.start;
+  selEnd = step.start + in.GetLength();
+}
+
+bool VTextEditModel::Undo(sLONG& selStart, sLONG& selEnd) {
+  if (!CanUndo()) return false;
+  Apply(fHistory[--fDone], false, selStart, selEnd);
+  return true;
+}
+
+bool VTextEditModel::Redo(sLONG& selStart, sLONG& selEnd) {
+  if (!CanRedo()) return false;
+  Apply(fHistory[fDone++], true, selStart, selEnd);
+  return true;
+}
+
+void VTextEditModel::ResetUndoRedo() {
+  fHistory.clear();
+  fDone = 0;
+  fTyping = false;
+}
+
+void VTextEditModel::GetWordAt(sLONG pos, sLONG& start, sLONG& end) const {
+  const sLONG length = GetLength();
+  pos = std::clamp<sLONG>(pos, 0, length);
+  start = end = pos;
+  // At a word's end, the word before.
+  const bool word = (pos < length && IsWordChar(fText[pos])) || (pos > 0 && IsWordChar(fText[pos - 1]));
+  if (!word) {
+    if (pos < length) end = pos + 1;
+    return;
+  }
+  while (start > 0 && IsWordChar(fText[start - 1])) --start;
+  while (end < length && IsWordChar(fText[end])) ++end;
+}
+
+void VTextEditModel::GetParagraphAt(sLONG pos, sLONG& start, sLONG& end) const {
+  const sLONG length = GetLength();
+  pos = std::clamp<sLONG>(pos, 0, length);
+  start = end = pos;
+  auto isBreak = [this](sLONG i) { return fText[i] == '\r' || fText[i] == '\n'; };
+  while (start > 0 && !isBreak(start - 1)) --start;
+  while (end < length && !isBreak(end)) ++end;
+}
+
+}  // namespace nexa

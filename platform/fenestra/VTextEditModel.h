@@ -1,0 +1,63 @@
+#pragma once
+// The text of a styled text edit view: UTF-16 text, styled runs over it, and the history of
+// edits for undo and redo. An edit replaces a range with a text; the runs follow (text typed at
+// the end of a run takes its style); typing one character after another makes one undo step.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/pictor/VTextStyle.h"
+
+namespace nexa {
+
+class VTextEditModel {
+ public:
+  const VString& GetText() const { return fText; }
+  sLONG GetLength() const { return fText.GetLength(); }
+  // A new text without styles and without history.
+  void SetText(const VString& text);
+
+  // Replaces [start, end) with the text (positions clamped); typing extends the last undo step
+  // when it continues it. Answers the position after the inserted text.
+  sLONG Replace(sLONG start, sLONG end, const VString& text, bool typing = false);
+
+  const std::vector<VTextStyle>& GetStyles() const { return fStyles; }
+  // A run over its range (clamped; nothing for an empty one); undoable.
+  void ApplyStyle(const VTextStyle& style);
+  void ClearStyles();
+
+  bool CanUndo() const { return fDone > 0; }
+  bool CanRedo() const { return fDone < fHistory.size(); }
+  // Each answers the range the step touched, for the selection.
+  bool Undo(sLONG& selStart, sLONG& selEnd);
+  bool Redo(sLONG& selStart, sLONG& selEnd);
+  void ResetUndoRedo();
+  // The next typing starts a new undo step.
+  void BreakTyping() { fTyping = false; }
+  // Grows with every change of the text or its styles.
+  uLONG GetChangeStamp() const { return fStamp; }
+
+  // The start and end of the word around a position.
+  void GetWordAt(sLONG pos, sLONG& start, sLONG& end) const;
+  // The start and end (the line break excluded) of the paragraph around a position.
+  void GetParagraphAt(sLONG pos, sLONG& start, sLONG& end) const;
+
+ private:
+  struct Step {
+    sLONG start;
+    VString removed, inserted;
+    std::vector<VTextStyle> stylesBefore, stylesAfter;
+  };
+  void ReplaceRaw(sLONG start, sLONG end, const VString& text);
+  void Record(Step step);
+  // Undoes (forward false) or redoes the step; the range it touched.
+  void Apply(const Step& step, bool forward, sLONG& selStart, sLONG& selEnd);
+
+  VString fText;
+  std::vector<VTextStyle> fStyles;
+  std::vector<Step> fHistory;
+  size_t fDone = 0;
+  bool fTyping = false;
+  uLONG fStamp = 0;
+};
+
+}  // namespace nexa

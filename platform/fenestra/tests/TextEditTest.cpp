@@ -1,0 +1,351 @@
+#include <string>
+#include <vector>
+
+#include "FenestraTestSupport.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VTextLayout.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+namespace nexa {
+namespace {
+
+std::string Text(const VTextEditModel& m) { return m.GetText().ToUTF8(); }
+std::string Runs(const std::vector<VTextStyle>& runs) {
+  std::string out;
+  for (const VTextStyle& r : runs) out += "[" + std::to_string(r.GetBegin()) + "," + std::to_string(r.GetEnd()) + ")";
+  return out;
+}
+
+TEST(TextEditModel, EditsMoveTheStyledRuns) {
+  struct Case {
+    sLONG start, end;
+    const char* text;
+    const char* result;
+    const char* runs;  // of a run over [2,5) of "abcdefgh"
+  } cases[] = {
+      {5, 5, "XY", "abcdeXYfgh", "[2,7)"},       // typed at the run's end: takes its style
+      {2, 2, "XY", "abXYcdefgh", "[4,7)"},       // at its start: before it
+      {3, 3, "XY", "abcXYdefgh", "[2,7)"},       // inside
+      {0, 1, "", "bcdefgh", "[1,4)"},           // before it
+      {6, 8, "", "abcdef", "[2,5)"},            // after it
+      {3, 4, "", "abcefgh", "[2,4)"},           // inside it
+      {1, 7, "Z", "aZh", ""},                   // over it all: gone, the new text is plain
+      {2, 5, "", "abfgh", ""},                  // exactly it: gone
+      {4, 7, "Q", "abcdQh", "[2,5)"},           // from inside it on
+  };
+  for (const Case& c : cases) {
+    VTextEditModel m;
+    m.SetText(VString("abcdefgh"));
+    VTextStyle bold(2, 5);
+    bold.SetBold(true);
+    m.ApplyStyle(bold);
+    m.Replace(c.start, c.end, VString(c.text));
+    EXPECT_EQ(Text(m), c.result) << c.start << "," << c.end << " " << c.text;
+    EXPECT_EQ(Runs(m.GetStyles()), c.runs) << c.start << "," << c.end << " " << c.text;
+  }
+}
+
+TEST(TextEditModel, TypingIsOneUndoStepAndRedoComesBack) {
+  VTextEditModel m;
+  m.SetText(VString("Hi"));
+  m.Replace(2, 2, VString(" "), true);
+  m.Replace(3, 3, VString("y"), true);
+  m.Replace(4, 4, VString("o"), true);
+  m.BreakTyping();
+  m.Replace(5, 5, VString("u"), true);
+  EXPECT_EQ(Text(m), "Hi you");
+  sLONG s = -1, e = -1;
+  ASSERT_TRUE(m.Undo(s, e));
+  EXPECT_EQ(Text(m), "Hi yo");
+  ASSERT_TRUE(m.Undo(s, e));
+  EXPECT_EQ(Text(m), "Hi");
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(e, 2);
+  EXPECT_FALSE(m.Undo(s, e));
+  ASSERT_TRUE(m.Redo(s, e));
+  EXPECT_EQ(Text(m), "Hi yo");
+  EXPECT_EQ(e, 5);
+  // A new edit drops what could be redone.
+  m.Replace(0, 2, VString("Oh"));
+  EXPECT_FALSE(m.CanRedo());
+  ASSERT_TRUE(m.Undo(s, e));
+  EXPECT_EQ(Text(m), "Hi yo");
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 2) << "the text put back is selected";
+  // A style is a step of its own.
+  VTextStyle red(0, 2);
+  red.SetColor(VColor(255, 0, 0));
+  m.ApplyStyle(red);
+  ASSERT_TRUE(m.Undo(s, e));
+  EXPECT_TRUE(m.GetStyles().empty());
+  const uLONG stamp = m.GetChangeStamp();
+  m.Replace(99, 120, VString());  // clamped: nothing
+  EXPECT_EQ(m.GetChangeStamp(), stamp);
+}
+
+TEST(TextEditModel, WordsAndParagraphs) {
+  VTextEditModel m;
+  m.SetText(VString("one two_3, four\rnext line"));
+  struct Case {
+    sLONG pos;
+    sLONG ws, we, ps, pe;
+  } cases[] = {{0, 0, 3, 0, 15}, {5, 4, 9, 0, 15}, {9, 4, 9, 0, 15}, {10, 10, 11, 0, 15}, {18, 16, 20, 16, 25}, {25, 21, 25, 16, 25}};
+  for (const Case& c : cases) {
+    sLONG s, e;
+    m.GetWordAt(c.pos, s, e);
+    EXPECT_EQ(std::make_pair(s, e), std::make_pair(c.ws, c.we)) << c.pos;
+    m.GetParagraphAt(c.pos, s, e);
+    EXPECT_EQ(std::make_pair(s, e), std::make_pair(c.ps, c.pe)) << c.pos;
+  }
+}
+
+// A window with a one-line view (10,10 200x22) and a wrapped multi-line one (10,50 200x60).
+class TextEditViewTest : public HeadlessWindowsTest {
+ protected:
+  void SetUp() override {
+    fWindow = OpenWindow(VRect(100, 100, 300, 200), "Text");
+    const uLONG editable = kTextSelectable | kTextEntryAllowed | kTextVisible;
+    fLine = VRefPtr<VStyledTextEditView>::Adopt(
+        new VStyledTextEditView(fWindow.GetContentView(), editable | kTextHorizontalScrolling, VRect(10, 10, 200, 22)));
+    fLine->SetName(VString("line"));
+    fArea = VRefPtr<VStyledTextEditView>::Adopt(new VStyledTextEditView(
+        fWindow.GetContentView(), editable | kTextMultiLine | kTextWordWrap | kTextVerticalScrolling | kTextStyled,
+        VRect(10, 50, 200, 60)));
+    fLine->FinalizeInit();
+    fArea->FinalizeInit();
+    fLine->TakeFocus();
+    PumpUntilIdle();
+    VScrap::GetPublicScrap()->Clear();
+  }
+  void Key(uLONG code, uLONG mods = 0) {
+    fServer.InjectKey(code, mods);
+    PumpUntilIdle();
+  }
+  static uLONG Letter(char c) { return kKeyA + uLONG(c - 'A'); }
+  std::string Sel(VStyledTextEditView& v) {
+    sLONG s, e;
+    v.GetSelection(s, e);
+    return std::to_string(s) + "-" + std::to_string(e);
+  }
+  VWindow fWindow;
+  VRefPtr<VStyledTextEditView> fLine, fArea;
+};
+
+TEST_F(TextEditViewTest, TypingEditingAndTheCaretKeys) {
+  Type("Hello wide world");
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "Hello wide world");
+  EXPECT_EQ(Sel(*fLine), "16-16");
+  Key(kKeyLeft, kWSModControl);
+  EXPECT_EQ(Sel(*fLine), "11-11");
+  Key(kKeyLeft, kWSModShift | kWSModControl);
+  EXPECT_EQ(Sel(*fLine), "6-11");
+  Key(kKeyBackspace);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "Hello world");
+  Key(kKeyHome);
+  Key(kKeyDelete);
+  Key(kKeyRight, kWSModShift);
+  Type("J");
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "Jllo world");
+  Key(kKeyEnd);
+  Key(kKeyBackspace, kWSModControl);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "Jllo ");
+  // A selection collapses to its side with an arrow.
+  fLine->Select(1, 3);
+  Key(kKeyRight);
+  EXPECT_EQ(Sel(*fLine), "3-3");
+  // Up and down are the form's in one line; Return makes no line.
+  Key(kKeyReturn);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "Jllo ");
+  VRefPtr<VKeyEvent> down = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, kKeyDown, VString(), 0));
+  EXPECT_FALSE(fLine->DoKeyDown(down.Get()));
+  Type("é€😀");
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "Jllé€😀o ");
+  Key(kKeyLeft);
+  EXPECT_EQ(Sel(*fLine), "5-5") << "the two halves of a character go together";
+}
+
+TEST_F(TextEditViewTest, ClipboardUndoAndRedo) {
+  Type("copy me");
+  Key(Letter('A'), kWSModControl);
+  EXPECT_EQ(Sel(*fLine), "0-7");
+  Key(Letter('C'), kWSModControl);
+  VString clip;
+  ASSERT_TRUE(VScrap::GetPublicScrap()->GetText(clip));
+  EXPECT_EQ(clip.ToUTF8(), "copy me");
+  fLine->Select(0, 5);
+  Key(Letter('X'), kWSModControl);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "me");
+  Key(kKeyEnd);
+  Key(Letter('V'), kWSModControl);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "mecopy ");
+  Key(Letter('Z'), kWSModControl);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "me");
+  Key(Letter('Z'), kWSModControl);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "copy me");
+  EXPECT_EQ(Sel(*fLine), "0-5");
+  Key(Letter('Z'), kWSModControl | kWSModShift);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "me");
+  Key(Letter('Y'), kWSModControl);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "mecopy ");
+  // Pasted text with line breaks stays on one line.
+  VScrap::GetPublicScrap()->PutText(VString("a\nb"));
+  fLine->SelectAll();
+  fLine->Paste();
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "a b");
+}
+
+TEST_F(TextEditViewTest, LimitPasswordAndReadOnly) {
+  fLine->SetTextLimit(5);
+  Type("abcdefg");
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "abcde");
+  VScrap::GetPublicScrap()->PutText(VString("XYZ"));
+  fLine->Select(4, 5);
+  fLine->Paste();
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "abcdX") << "what passes the limit is cut";
+  fLine->SetProperty(kTextPassword, true);
+  fLine->SelectAll();
+  EXPECT_FALSE(fLine->Copy()) << "a password is not copied";
+  fLine->SetProperty(kTextReadOnly, true);
+  Type("q");
+  Key(kKeyBackspace);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "abcdX");
+  EXPECT_FALSE(fLine->Cut());
+  fLine->SetProperty(kTextSelectable, false);
+  EXPECT_FALSE(fLine->AllowTakeFocus());
+}
+
+TEST_F(TextEditViewTest, TheMouseSelectsCharactersWordsAndParagraphs) {
+  fArea->SetText(VString("alpha beta gamma\rsecond paragraph"));
+  PumpUntilIdle();
+  auto at = [&](sLONG index) {
+    fArea->Select(index, index);
+    const VRect caret = fArea->GetCaretRect();
+    VPoint p(caret.GetX() + 1, caret.GetY() + caret.GetHeight() / 2);
+    fArea->FrameToHwnd(p);
+    return p;
+  };
+  const VPoint beta = at(7);
+  Click(fWindow, sLONG(beta.GetX()), sLONG(beta.GetY()));
+  EXPECT_TRUE(fArea->IsFocused());
+  EXPECT_EQ(Sel(*fArea), "7-7");
+  fClock.AdvanceMilliseconds(1000);  // a new click, not the second of the last
+  Click(fWindow, sLONG(beta.GetX()), sLONG(beta.GetY()), kWSButtonLeft, 2);
+  EXPECT_EQ(Sel(*fArea), "6-10");
+  fClock.AdvanceMilliseconds(1000);
+  Click(fWindow, sLONG(beta.GetX()), sLONG(beta.GetY()), kWSButtonLeft, 3);
+  fClock.AdvanceMilliseconds(1000);
+  EXPECT_EQ(Sel(*fArea), "0-16");
+  const VPoint from = at(2), to = at(20);
+  fServer.InjectMouseButton(fWindow.GetNativeWindow(), sLONG(from.GetX()), sLONG(from.GetY()), kWSButtonLeft, true, 0);
+  fServer.InjectMouseMove(fWindow.GetNativeWindow(), sLONG(to.GetX()), sLONG(to.GetY()));
+  fServer.InjectMouseButton(fWindow.GetNativeWindow(), sLONG(to.GetX()), sLONG(to.GetY()), kWSButtonLeft, false, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(Sel(*fArea), "2-20");
+  // Shift with a click extends.
+  const VPoint end = at(30);
+  fArea->Select(2, 2);
+  Click(fWindow, sLONG(end.GetX()), sLONG(end.GetY()), kWSButtonLeft, 1, kWSModShift);
+  EXPECT_EQ(Sel(*fArea), "2-30");
+}
+
+TEST_F(TextEditViewTest, LongTextWrapsAndScrollsToTheCaret) {
+  fArea->TakeFocus();
+  Type("The quick brown fox jumps over the lazy dog and keeps on running far away");
+  EXPECT_GT(fArea->GetTextBounds().GetHeight(), 2 * fArea->GetLineHeight()) << "wrapped into three lines";
+  EXPECT_LE(fArea->GetTextBounds().GetWidth(), 200 - 2 * VStyledTextEditView::kMargin);
+  Key(kKeyReturn);
+  Key(kKeyReturn);
+  Type("end");
+  EXPECT_GT(fArea->GetScrollPosition().GetY(), 0) << "the caret is kept in view";
+  const VRect caret = fArea->GetCaretRect();
+  EXPECT_GE(caret.GetY(), 0);
+  EXPECT_LE(caret.GetBottom(), 60);
+  Key(kKeyHome, kWSModControl);
+  EXPECT_EQ(fArea->GetScrollPosition().GetY(), 0);
+  Key(kKeyDown);
+  sLONG s, e;
+  fArea->GetSelection(s, e);
+  EXPECT_GT(s, 5) << "down goes to the next laid-out line";
+  EXPECT_LT(s, 40);
+  // The wheel scrolls a multi-line text.
+  fServer.InjectWheel(fWindow.GetNativeWindow(), 50, 70, 1);
+  PumpUntilIdle();
+  EXPECT_GT(fArea->GetScrollPosition().GetY(), 0);
+  // One line scrolls sideways to its caret.
+  fLine->TakeFocus();
+  Type("a line much longer than the two hundred pixels of its frame");
+  EXPECT_GT(fLine->GetScrollPosition().GetX(), 0);
+  EXPECT_LE(fLine->GetCaretRect().GetRight(), 200);
+  Key(kKeyHome);
+  EXPECT_EQ(fLine->GetScrollPosition().GetX(), 0);
+}
+
+TEST_F(TextEditViewTest, StylesShowAndTabMovesTheFocus) {
+  fArea->SetText(VString("red text"));
+  VTextStyle red(0, 3);
+  red.SetColor(VColor(255, 0, 0));
+  red.SetBold(true);
+  fArea->ApplyStyle(red);
+  fLine->ApplyStyle(red);  // a plain text takes no style
+  EXPECT_TRUE(fLine->GetStyles().empty());
+  fArea->TakeFocus();
+  fArea->Select(3, 3);
+  Type("dish");
+  EXPECT_EQ(fArea->GetText().ToUTF8(), "reddish text");
+  ASSERT_EQ(fArea->GetStyles().size(), 1u);
+  EXPECT_EQ(fArea->GetStyles()[0].GetEnd(), 7) << "typed at the run's end, the text takes its style";
+  fArea->Select(0, 0);
+  PumpUntilIdle();
+  // Some pixel of the first word is red.
+  const VRect word = fArea->GetWindowBounds();
+  bool red_seen = false;
+  for (sLONG x = sLONG(word.GetX()); x < word.GetX() + 40 && !red_seen; ++x)
+    for (sLONG y = sLONG(word.GetY()); y < word.GetY() + 16 && !red_seen; ++y) {
+      const VColor c = fWindow.GetBackSurface()->GetPixelColor(x, y);
+      red_seen = c.GetRed() > 200 && c.GetGreen() < 80 && c.GetBlue() < 80;
+    }
+  EXPECT_TRUE(red_seen);
+  ExpectMatchesGolden(*fWindow.GetBackSurface(), QZ_TEST_DATA_DIR, "text_edit", 40, 30);
+  // Tab goes through the views, around at the end.
+  fLine->TakeFocus();
+  EXPECT_TRUE(IFocusable::SwitchFocus(fWindow, true));
+  EXPECT_TRUE(fArea->HasFocus());
+  EXPECT_TRUE(IFocusable::SwitchFocus(fWindow, true));
+  EXPECT_TRUE(fLine->HasFocus());
+  EXPECT_TRUE(IFocusable::SwitchFocus(fWindow, false));
+  EXPECT_TRUE(fArea->HasFocus());
+  IFocusable::RememberFocus(fWindow);
+  fLine->TakeFocus();
+  IFocusable::RestoreFocus(fWindow);
+  EXPECT_TRUE(fArea->HasFocus());
+  // A view that stands for a super-focusable gives it the focus.
+  fLine->SetSuperFocusable(fArea.Get());
+  fArea->LoseFocus();
+  EXPECT_TRUE(fLine->Focus());
+  EXPECT_TRUE(fArea->HasFocus());
+}
+
+TEST_F(TextEditViewTest, APlaceholderShowsOnlyInAnEmptyViewWithoutTheFocus) {
+  fArea->SetPlaceHolder(VString("Your notes"));
+  PumpUntilIdle();
+  const VRect r = fArea->GetWindowBounds();
+  auto grey = [&] {
+    for (sLONG x = sLONG(r.GetX()); x < r.GetX() + 60; ++x)
+      for (sLONG y = sLONG(r.GetY()); y < r.GetY() + 16; ++y) {
+        const VColor c = fWindow.GetBackSurface()->GetPixelColor(x, y);
+        // The placeholder's grey, not the caret's black.
+        if (c.GetRed() > 60 && c.GetRed() < 220 && c.GetRed() == c.GetGreen() && c.GetGreen() == c.GetBlue()) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(grey());
+  fArea->TakeFocus();
+  PumpUntilIdle();
+  EXPECT_FALSE(grey());
+}
+
+}  // namespace
+}  // namespace nexa

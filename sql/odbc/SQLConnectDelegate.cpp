@@ -1,0 +1,95 @@
+#include "sql/odbc/SQLConnectDelegate.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <set>
+
+#include "app/base/VQzDialogResponder.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+sLONG FillDataSourceList(nexa::sWORD firstDirection, std::vector<VString>& out) {
+  out.clear();
+  SQLHENV environment = nullptr;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) return -1;
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  std::set<std::u16string> names;
+  SQLUSMALLINT direction = SQLUSMALLINT(firstDirection);
+  sLONG result = 0;
+  for (;;) {
+    SQLWCHAR name[33] = {0};
+    SQLSMALLINT length = 0, descriptionLength = 0;
+    const SQLRETURN rc = SQLDataSourcesW(environment, direction, name, 33, &length, nullptr, 0, &descriptionLength);
+    if (!SQL_SUCCEEDED(rc)) {
+      if (rc != SQL_NO_DATA) result = rc;
+      break;
+    }
+    names.insert(std::u16string(reinterpret_cast<const char16_t*>(name), size_t(length < 0 ? 0 : (length > 32 ? 32 : length))));
+    direction = SQL_FETCH_NEXT;
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  for (const std::u16string& name : names) out.emplace_back(name.data(), sLONG(name.size()));
+  return result;
+}
+
+namespace {
+
+// An answer naming a list element by its text or its number.
+VString Chosen(const QzDialogAnswer& answer, const char* variable, const std::vector<VString>& list) {
+  VString value;
+  if (!answer.Value(variable, value)) return list.empty() ? VString() : list.front();
+  const sLONG n = value.GetLong();
+  bool digits = !value.IsEmpty();
+  for (sLONG i = 0; i < value.GetLength(); ++i) digits = digits && value[i] >= u'0' && value[i] <= u'9';
+  if (digits && n >= 1 && size_t(n) <= list.size()) return list[size_t(n - 1)];
+  return value;
+}
+
+VString Joined(const std::vector<VString>& list) {
+  VString out;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i) out.AppendUniChar(u'\r');
+    out.AppendString(list[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+sLONG RunODBCLoginDialog(VString& outSource, VString& outUser, VString& outPassword, bool withTCPIP) {
+  std::vector<VString> users, systems;
+  FillDataSourceList(SQL_FETCH_FIRST_USER, users);
+  FillDataSourceList(SQL_FETCH_FIRST_SYSTEM, systems);
+  QzDialogRequest request;
+  request.form = "ODBC Login";
+  request.texts = {{"aODBCUserDSN", Joined(users)},
+                   {"aODBCSysDSN", Joined(systems)},
+                   {"ODBC_W_DisplayTCPIP", VString(withTCPIP ? "1" : "0")}};
+  request.choices = {"bOk", "bCancel"};
+  request.defaultChoice = "bCancel";
+  const QzDialogAnswer answer = RunHeadlessDialog(request);
+  if (answer.cancelled || answer.hit != "bOk") return 100;
+  VString tab;
+  sLONG kind = withTCPIP ? 1 : 2;  // 1 TCP/IP, 2 user source, 3 system source
+  if (answer.Value("ODBC_R_vOnglet", tab)) {
+    const sLONG page = tab.GetLong();
+    if (page == 1) kind = 2;
+    else if (page == 2) kind = 3;
+    else if (page == 3) kind = 1;
+  }
+  if (kind == 1) {
+    VString address;
+    answer.Value("vODBCNetworkAddr", address);
+    outSource = VString("IP:");
+    outSource.AppendString(address);
+  } else {
+    outSource = kind == 2 ? Chosen(answer, "aODBCUserDSN", users) : Chosen(answer, "aODBCSysDSN", systems);
+  }
+  outUser.Clear();
+  outPassword.Clear();
+  answer.Value("vODBCLogUserName", outUser);
+  answer.Value("vODBCLogPassword", outPassword);
+  return 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Moving records between the database and a table of an ODBC data source: the import reads
+// every row of a source table, column by column; the export builds one INSERT for a target
+// table and sends each record's values through it. Names always reach the driver quoted with
+// its identifier quote character (that character doubled inside), so a name can never change
+// what the statement does.
+#include <map>
+#include <vector>
+
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class VColumnsList;
+class VODBCConnection;
+
+// The name as one quoted identifier; false when the driver cannot quote (a blank quote
+// character) and the name is not a plain identifier.
+bool QuoteODBCIdentifier(const nexa::VString& name, char quote, nexa::VString& out);
+// The driver's quote character; the double quote when it cannot tell.
+char ODBCQuoteCharOf(VODBCConnection* connection);
+
+class VImportTable : public nexa::VObject {
+ public:
+  explicit VImportTable(VODBCConnection* connection);
+  // Kind 3 reads the column as a picture.
+  void SetColumnKind(nexa::sLONG column, uint8_t kind) { fColumnKinds[column] = kind; }
+  nexa::sWORD SetTable(const nexa::VString& name);
+  nexa::sWORD Execute(nexa::sLONG columnCount);
+  nexa::sWORD FetchNext();
+  bool IsEnd() const;
+  // The column of the current row into the cell (the empty value of its type for NULL).
+  nexa::sWORD GetFieldValue(nexa::sLONG column, ValueCell* cell);
+  nexa::sWORD Close();
+
+ private:
+  std::map<nexa::sLONG, uint8_t> fColumnKinds;
+  nexa::VString fTableName;
+  nexa::VString fStatementText;
+  VODBCConnection* fConnection;
+  char fQuote;
+  nexa::sWORD fError = 0;
+};
+
+class VExportTable : public nexa::VObject {
+ public:
+  explicit VExportTable(VODBCConnection* connection);
+  nexa::sWORD SetTable(const nexa::VString& name);
+  // A text field (2) is sent with the column size 32000 whatever its declared length.
+  void AddColumn(nexa::sWORD columnIndex, nexa::sWORD fieldType, nexa::sLONG length);
+  nexa::sWORD PrepareInsert(VColumnsList* columns);
+  nexa::sWORD SetValue(nexa::sWORD parameter, const ValueCell* cell);
+  nexa::sWORD Execute();
+  const nexa::VString& GetStatementText() const { return fStatementText; }
+
+ private:
+  struct Column {
+    nexa::sWORD index;
+    nexa::sWORD fieldType;
+    nexa::sLONG length;
+  };
+  std::vector<Column> fColumns;
+  nexa::VString fTableName;  // quoted
+  nexa::VString fStatementText;
+  VODBCConnection* fConnection;
+  char fQuote;
+};
