@@ -14,6 +14,7 @@
 #include "commands/XmlCommandList.h"
 #include "commands/ProcessCommandList.h"
 #include "commands/PanelCommandList.h"
+#include "commands/SecurityCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -71,7 +72,8 @@
   QZ_SELECTION_COMMANDS                                                                              \
   QZ_XML_COMMANDS                                                                                    \
   QZ_PROCESS_COMMANDS                                                                                \
-  QZ_PANEL_COMMANDS
+  QZ_PANEL_COMMANDS                                                                                  \
+  QZ_SECURITY_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

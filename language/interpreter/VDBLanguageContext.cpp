@@ -272,6 +272,8 @@ bool VDBLanguageContext::GetProcessOption() { return GetDatabaseContext()->fProc
 
 sWORD VDBLanguageContext::GetRunningDatabaseMethod() { return GetMainContext()->fRunningDatabaseMethod; }
 void VDBLanguageContext::SetRunningDatabaseMethod(sWORD number) { GetMainContext()->fRunningDatabaseMethod = number; }
+sLONG VDBLanguageContext::GetMethodCodeMode() { return GetMainContext()->fMethodCodeMode; }
+void VDBLanguageContext::SetMethodCodeMode(sLONG mode) { GetMainContext()->fMethodCodeMode = mode; }
 bool VDBLanguageContext::IsAborting() { return GetMainContext()->fAborting; }
 calcblock* VDBLanguageContext::GetCurrentCalcblock() { return GetMainContext()->fCurrentBlock; }
 
@@ -380,6 +382,14 @@ nexa::VRefCountable* VDBLanguageContext::GetXSLTState() { return GetMainContext(
 
 void VDBLanguageContext::SetXSLTState(nexa::VRefCountable* state) { GetMainContext()->fXSLTState.Set(state); }
 
+nexa::VRefCountable* VDBLanguageContext::GetEnvironmentVariables() {
+  return GetMainContext()->fEnvironmentVariables.Get();
+}
+
+void VDBLanguageContext::SetEnvironmentVariables(nexa::VRefCountable* variables) {
+  GetMainContext()->fEnvironmentVariables.Set(variables);
+}
+
 nexa::VJSGlobalContext* VDBLanguageContext::GetJSGlobalContext() {
   VDBLanguageContext* main = GetMainContext();
   if (!main->fJSGlobalContext)
@@ -433,6 +443,7 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fLastErrors = nullptr;
   fSQLState = nullptr;
   fXSLTState = nullptr;
+  fEnvironmentVariables = nullptr;
   fJSGlobalContext = nullptr;
 }
 
