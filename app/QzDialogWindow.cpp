@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VFileDialog.h"
 
@@ -78,8 +79,29 @@ QzDialogAnswer QzWindowDialogResponder::AnswerFileDialog(const QzDialogRequest& 
   return answer;
 }
 
+QzDialogAnswer QzWindowDialogResponder::AnswerColorDialog(const QzDialogRequest& request) {
+  VColorPanel* panel = VColorPanel::Get();
+  VColor start;
+  if (!VColorPanel::ParseHex(request.Text("color"), start)) start = VColor(0, 0, 0);
+  // A modal run needs no delegate; one left from a panel shown beside the windows waits.
+  IColorPanelDelegate* delegate = panel->GetDelegate();
+  panel->SetDelegate(nullptr);
+  panel->SetForeColor(start);
+  panel->SetTitle(request.Text("title").IsEmpty() ? VString("Colours") : request.Text("title"));
+  auto previous = VApplication::SetUserPresence(fWaitForUser ? fWaitForUser : [] { return false; });
+  const bool chosen = panel->RunModal();
+  VApplication::SetUserPresence(previous);
+  panel->SetDelegate(delegate);
+  QzDialogAnswer answer;
+  answer.hit = chosen ? "ok" : "cancel";
+  answer.cancelled = !chosen;
+  if (chosen) answer.values.emplace_back("color", VColorPanel::FormatHex(panel->GetForeColor()));
+  return answer;
+}
+
 QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   if (request.form == "file_dialog" || request.form == "folder_dialog") return AnswerFileDialog(request);
+  if (request.form == "color_dialog") return AnswerColorDialog(request);
   QzDialogAnswer answer;
   IWindowServer* server = GetWindowServer();
   if (!server) return answer;

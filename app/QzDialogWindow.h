@@ -21,5 +21,7 @@ class QzWindowDialogResponder : public IQzDialogResponder {
  private:
   // The documents and folders the runtime asks for: the toolkit's file dialogs.
   QzDialogAnswer AnswerFileDialog(const QzDialogRequest& request);
+  // The colour chooser: the toolkit's colour panel, run modally.
+  QzDialogAnswer AnswerColorDialog(const QzDialogRequest& request);
   std::function<bool()> fWaitForUser;
 };

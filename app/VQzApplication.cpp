@@ -22,11 +22,15 @@
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
 #include "plugins/host/VQzPluginHost.h"
+#include "legacy/compat/VSwapMgr.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/VQzScheduler.h"
 #include "web/VWebServer.h"
+#include "legacy/compat/VHunSpellCheckerClient.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "runtime/StandardFolder.h"
 #include "xml/XMLMgr.h"
 #include "xml/php/VCallScriptPHP.h"
 #include "xml/php/VPHPFastCGIHandler.h"
@@ -85,10 +89,17 @@ bool VQzApplication::Init() {
     return false;
   }
   InstallDatabaseServices();
+  // Spelling in the program's texts: its dictionaries are in Resources, the user's words in the
+  // product's per-user folder.
+  nexa::SpellCheckerStartUp(nexa::VFilePath(nexa::VString((resources + "/").c_str())),
+                            nexa::VFilePath(nexa::VString((GetProductSystemFolder(7).string() + "/").c_str())),
+                            nexa::VIntlMgr::GetSystemDefaultDialectCode());
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();
   nexa::RegisterZipComponent();
   InstallPluginHost();
+  // The layouts of legacy structures; without the file nothing is swapped by template.
+  LoadByteSwapTemplates();
   InstallScheduler();
   // Web requests reach the language from the HTTP engine's threads as messages.
   InstallMessageWakeHook();
@@ -109,6 +120,11 @@ void VQzApplication::DoRun() {
   }
   // Standard output is the application's own (alerts, errors); what is opened goes beside it.
   std::cerr << "qzdeskrun: " << fCommandLine.structurePath << "\n";
+  // The application's own dictionaries come first: "Resources" beside its structure file.
+  if (nexa::VSpellChecker* checker = nexa::VSpellChecker::Get()) {
+    const std::filesystem::path beside = std::filesystem::absolute(fCommandLine.structurePath).parent_path() / "Resources/";
+    checker->SetDatabaseResourcesFolder(nexa::VFilePath(nexa::VString(beside.string().c_str())));
+  }
   // A data file that cannot be used asks for another run with changed parameters; a few are
   // enough, and a run that keeps asking ends.
   constexpr int kMaxRestarts = 2;
@@ -150,6 +166,7 @@ void VQzApplication::DoQuit() {
   VCallScriptPHP::ForgetCallObjects();
   DestroyXMLManager();
   CloseDisplay();
+  nexa::SpellCheckerShutdown();
   UninstallScheduler();
   VQzCoreApplication::DoQuit();
 }

@@ -13,6 +13,8 @@
 #include "commands/FormWindowCommandList.h"
 #include "commands/XmlCommandList.h"
 #include "commands/ProcessCommandList.h"
+#include "commands/PanelCommandList.h"
+#include "commands/SecurityCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -69,7 +71,9 @@
   QZ_FORM_WINDOW_COMMANDS                                                                            \
   QZ_SELECTION_COMMANDS                                                                              \
   QZ_XML_COMMANDS                                                                                    \
-  QZ_PROCESS_COMMANDS
+  QZ_PROCESS_COMMANDS                                                                                \
+  QZ_PANEL_COMMANDS                                                                                  \
+  QZ_SECURITY_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -177,6 +177,16 @@ VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allow
   }
 }
 
+VDataSource* NewVariableDataSourceForParameter(const CommandCall& call, sLONG n, VDBLanguageContext* context) {
+  const uint8_t* reference = InRange(call, n) ? GetCommandReferenceParameter(call, n) : nullptr;
+  if (!reference || reference[0] != kTokenKindVariable || !context) return nullptr;
+  VariableToken token;
+  std::memcpy(&token, reference, sizeof token);
+  // By name, not by owner: the owner the token carries is a context of the calling process.
+  return new VDataSource_variable(context, token.u.variable.scope, token.u.variable.name,
+                                  token.u.variable.elementIndex, -1, ParameterOptions(call));
+}
+
 bool IsReferenceParameter(const CommandCall& call, sLONG n) { return GetCommandReferenceParameter(call, n) != nullptr; }
 
 bool IsStarParameter(const CommandCall& call, sLONG n) {

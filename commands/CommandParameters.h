@@ -12,6 +12,7 @@
 #include "runtime/DateRecord.h"
 
 class VDataSource;
+class VDBLanguageContext;
 namespace nexa {
 class VJSONArray;
 }
@@ -62,6 +63,9 @@ struct DataSourceRef {
 // when `allowConstant` (read-only); references to variables and method parameters always.
 VDataSource* GetParameterDataSource(const CommandCall& call, nexa::sLONG n, bool allowConstant);
 // The parameter's value kind (5 when absent or unbound).
+// The variable that parameter N names (a variable, not a field or an expression), in another
+// language context: the same name and scope there. Null when N names no variable.
+VDataSource* NewVariableDataSourceForParameter(const CommandCall& call, nexa::sLONG n, VDBLanguageContext* context);
 uint8_t GetParameterType(const CommandCall& call, nexa::sLONG n);
 bool IsReferenceParameter(const CommandCall& call, nexa::sLONG n);
 // Whether parameter N is the `*` operator entry (exact comparison, indented text, no result...).

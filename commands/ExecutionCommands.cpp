@@ -5,7 +5,11 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VMethodPath.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -25,6 +29,9 @@ using nexa::VString;
 namespace {
 
 constexpr sWORD kAssertionFailed = -10518;
+constexpr sWORD kBadMethodPathKind = -9761;
+constexpr sWORD kNoSuchMethod = 21;
+constexpr sLONG kMaxMethodCodeMode = 2;
 constexpr uint8_t kAnyValueType = 12;
 constexpr sLONG kChooseStringLength = 80;
 
@@ -48,6 +55,16 @@ void SetAssertionsEnabled(const CommandCall& call, bool enabled) {
   }
 }
 
+// Reports the error on the running line and leaves its code pending, as the interpreter's own
+// errors are.
+void ReportGenericError(const CommandCall& call, VErrorQz_generic* error, sWORD code) {
+  ReportError(call.block, error, false);
+  if (call.block) {
+    sWORD checked = call.block->CheckPushedError();
+    SetPendingLanguageErrorCode(checked ? checked : code);
+  }
+}
+
 void ReportAssertionFailure(const CommandCall& call) {
   VString message;
   if (call.parameterCount >= 2 && IsTextValueType(GetParameterType(call, 2))) {
@@ -58,11 +75,71 @@ void ReportAssertionFailure(const CommandCall& call) {
   }
   auto* error = new VErrorQz_generic(kAssertionFailed);
   error->SetParameter("assertion", message);
-  ReportError(call.block, error, false);
-  if (call.block) {
-    sWORD checked = call.block->CheckPushedError();
-    SetPendingLanguageErrorCode(checked ? checked : kAssertionFailed);
+  ReportGenericError(call, error, kAssertionFailed);
+}
+
+// A method path's names: the text parameter n, empty when absent or a `*`.
+VString OptionalName(const CommandCall& call, sLONG n) {
+  VString name;
+  if (n <= call.parameterCount && !IsStarParameter(call, n)) GetTextParameter(call, n, name);
+  return name;
+}
+
+// The table parameter of a trigger or table form path, named in the calling database or, with
+// the `*` at `star`, in the host's. False once an error is raised.
+bool ReadPathTable(const CommandCall& call, sLONG star, VString& outName) {
+  sLONG table = 0;
+  if (!ReadTableReferenceParameter(call, 2, &table, true)) return false;
+  VQzDatabase* database = GetCallDatabase(call);
+  if (database && IsStarParameter(call, star) && database->IsComponent()) database = database->GetHostDatabase();
+  VDBQzTableProxy* proxy = database && !database->IsComponent() ? database->GetTableProxy(table) : nullptr;
+  if (!proxy) {
+    RaiseCallError(kCmdErrNoTable, call);
+    return false;
   }
+  GetTableName(proxy, outName);
+  return true;
+}
+
+// The path that DoMethodPath answers; false once an error is raised.
+bool BuildMethodPath(const CommandCall& call, VString& outText) {
+  sLONG kind = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return false;
+  VMethodPath path;
+  switch (kind) {
+    case VMethodPath::kProjectMethod: path.SetProjectMethod(OptionalName(call, 2)); break;
+    case VMethodPath::kDatabaseMethod: {
+      VString name = OptionalName(call, 2);
+      sLONG index = 0;
+      if (!GetDatabaseMethodIndex(name, &index)) {
+        RaiseCallError(kNoSuchMethod, call);
+        return false;
+      }
+      path.SetDatabaseMethod(name);
+      break;
+    }
+    case VMethodPath::kProjectForm: path.SetProjectFormObject(OptionalName(call, 2), OptionalName(call, 3)); break;
+    case VMethodPath::kTrigger: {
+      VString table;
+      if (!ReadPathTable(call, 3, table)) return false;
+      path.SetTrigger(table);
+      break;
+    }
+    case VMethodPath::kTableForm: {
+      // The `*` comes after the object name, or in its place when there is none.
+      sLONG star = IsStarParameter(call, 4) ? 4 : 5;
+      VString table;
+      if (!ReadPathTable(call, star, table)) return false;
+      path.SetTableFormObject(table, OptionalName(call, 3), OptionalName(call, 4));
+      break;
+    }
+    default:
+      ReportGenericError(call, new VErrorQz_generic(kBadMethodPathKind), kBadMethodPathKind);
+      return false;
+  }
+  if (GetPendingLanguageErrorCode() != 0) return false;
+  path.ToText(outText);
+  return true;
 }
 
 }  // namespace
@@ -214,4 +291,18 @@ void DoGetLastErrorStack(CommandCall& call, sLONG) {
     if (!SetArrayParameterFromJSON(call, n, targets[n - 1].arrayType, targets[n - 1].values)) break;
   }
   for (const Target& target : targets) target.values->Release();
+}
+
+void DoSetMethodCodeMode(CommandCall& call, sLONG) {
+  sLONG mode = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0 || mode < 0 || mode > kMaxMethodCodeMode) return;
+  if (VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr)
+    context->SetMethodCodeMode(mode);
+}
+
+void DoMethodPath(CommandCall& call, sLONG) {
+  // After an error the text stays empty: the line can still use the result.
+  VString text;
+  BuildMethodPath(call, text);
+  SetTextResult(call, text);
 }

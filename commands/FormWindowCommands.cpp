@@ -9,6 +9,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
 #include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 
 using nexa::sLONG;
@@ -35,6 +36,11 @@ bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
   return out->HasForm();
 }
 
+// The parameter after a form designation: a project form's name alone, or a table and a name.
+sLONG AfterDialogForm(const CommandCall& call) {
+  return call.parameterCount >= 1 && IsTextValueType(GetParameterType(call, 1)) ? 2 : 3;
+}
+
 }  // namespace
 
 // 40: the form as a dialog; OK tells whether it was accepted. With a last `*` the dialog stays
@@ -59,10 +65,14 @@ void OpenFormWindowCommand(CommandCall& call, sLONG) {
   if (ReadDialogForm(call, form.Get())) {
     // The type, then the positions, each when given as a number.
     sLONG values[3] = {8, 0x10000, 0x40000};
-    for (sLONG i = 0, n = IsTextValueType(GetParameterType(call, 1)) ? 2 : 3; i < 3 && n <= call.parameterCount; ++i, ++n) {
+    sLONG n = AfterDialogForm(call);
+    for (sLONG i = 0; i < 3 && n <= call.parameterCount; ++i, ++n) {
       if (IsStarParameter(call, n) || !TryGetLongParameter(call, n, &values[i])) break;
     }
-    window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2]);
+    // A last "*": the window keeps its geometry from one opening to the next.
+    const bool saveGeometry = n <= call.parameterCount && IsStarParameter(call, n);
+    window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2],
+                            saveGeometry);
   }
   SetLongResult(call, window);
 }
@@ -136,4 +146,81 @@ void GetCurrentPageCommand(CommandCall& call, sLONG) {
     form = controller ? controller->GetFormContext() : nullptr;
   }
   SetLongResult(call, form && form->GetCurrentPage() > 0 ? form->GetCurrentPage() : 1);
+}
+
+namespace {
+
+
+// The form whose size rules the method reads: the method's own, else the innermost shown.
+VFormContext* SizingFormContext(const CommandCall& call) {
+  if (VFormContext* form = GetBlockFormContext(call.block)) return form;
+  saisierec* controller = GetRunningFormController(call.block);
+  return controller ? controller->GetFormContext() : nullptr;
+}
+
+}  // namespace
+
+// 892, 893: whether the user may change the width (selector 0) or the height (1) of the method's
+// input form, and optionally its minimum and maximum; the window takes them at once.
+void SetFormResizingCommand(CommandCall& call, sLONG vertical) {
+  const bool resizable = GetBooleanParameter(call, 1);
+  sLONG minimum = 0, maximum = 0;
+  const bool hasMinimum = call.parameterCount >= 2 && TryGetLongParameter(call, 2, &minimum);
+  const bool hasMaximum = call.parameterCount >= 3 && TryGetLongParameter(call, 3, &maximum);
+  if ((hasMinimum && (minimum < 0 || minimum > 32767)) || (hasMaximum && (maximum < 0 || maximum > 32767))) {
+    RaiseCallError(kCmdErrOutOfRange, call);
+    return;
+  }
+  saisierec* controller = PageController(call);
+  if (!controller) return;
+  sLONG oldMinimum = 0, oldMaximum = 0;
+  if (vertical) {
+    controller->GetHeightLimits(&oldMinimum, &oldMaximum);
+    controller->SetHeightFixed(!resizable);
+  } else {
+    controller->GetWidthLimits(&oldMinimum, &oldMaximum);
+    controller->SetWidthFixed(!resizable);
+  }
+  if (hasMinimum) {
+    const nexa::sWORD low = nexa::sWORD(minimum), high = nexa::sWORD(hasMaximum ? maximum : oldMaximum);
+    vertical ? controller->SetHeightLimits(low, high) : controller->SetWidthLimits(low, high);
+  }
+  controller->UpdateWindowLimits();
+  controller->needsUpdate = true;
+}
+
+namespace {
+
+// 1077, 1078: whether the width (height) may change, then its minimum and maximum.
+void GetFormResizing(CommandCall& call, bool vertical) {
+  VFormContext* form = SizingFormContext(call);
+  VFormRecord* definition = form ? form->GetFormDefinition() : nullptr;
+  if (!definition) return;
+  SetBooleanParameter(call, 1, !(vertical ? definition->fixedHeight : definition->fixedWidth));
+  if (call.parameterCount >= 2) SetLongParameter(call, 2, vertical ? definition->minHeight : definition->minWidth);
+  if (call.parameterCount >= 3) SetLongParameter(call, 3, vertical ? definition->maxHeight : definition->maxWidth);
+}
+
+}  // namespace
+
+void GetFormHorizontalResizingCommand(CommandCall& call, sLONG) { GetFormResizing(call, false); }
+void GetFormVerticalResizingCommand(CommandCall& call, sLONG) { GetFormResizing(call, true); }
+
+// 674: a form's size as it would show, then, as the call asks, its number of pages, its fixed
+// width and height and its window title.
+void GetFormPropertiesCommand(CommandCall& call, sLONG) {
+  auto reference = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  if (!ReadDialogForm(call, reference.Get())) return;
+  sLONG n = AfterDialogForm(call);
+  VFormContext form(GetCallDatabase(call), GetCallLanguageContext(call), reference->GetTable(), 0);
+  if (!form.LoadFormFromReference(*reference, 1, 0, 1)) return;
+  VFormRecord* definition = form.GetFormDefinition();
+  nexa::sWORD width = 0, height = 0;
+  form.GetSize(&width, &height);
+  SetLongParameter(call, n, width);
+  SetLongParameter(call, n + 1, height);
+  if (call.parameterCount >= n + 2) SetLongParameter(call, n + 2, definition->GetLastPageIndex());
+  if (call.parameterCount >= n + 3) SetBooleanParameter(call, n + 3, definition->fixedWidth != 0);
+  if (call.parameterCount >= n + 4) SetBooleanParameter(call, n + 4, definition->fixedHeight != 0);
+  if (call.parameterCount >= n + 5) SetTextParameter(call, n + 5, definition->secondText);
 }

@@ -212,7 +212,9 @@ void DoString(CommandCall& call, sLONG) {
       FormatTimeSeconds(GetTimeParameter(call, 1), FormatNumberParameter(call, 2, 1), out);
       break;
     default:
-      return;
+      // Other values (arrays, pictures, BLOBs...) have no text of their own: the result stays
+      // the empty text, which the line can still use.
+      break;
   }
   SetTextResult(call, out);
 }

@@ -5,7 +5,9 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "language/values/VDataSource.h"
+#include "sql/SQLErrors.h"
 #include "sql/odbc/ODBCCommands.h"
+#include "sql/odbc/ODBCDataSources.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -95,3 +97,25 @@ void Command_825(CommandCall& call, sLONG) {
 void Command_872(CommandCall& call, sLONG) { ODBCLogoutCommand(call); }
 
 void Command_990(CommandCall& call, sLONG) { SetTextResult(call, CurrentDataSourceCommand(call)); }
+
+// ODBC data sources: kind (1 user, 2 system, else both), the names' and the descriptions' arrays.
+void Command_989(CommandCall& call, sLONG) {
+  std::vector<VString> names, descriptions;
+  if (!SetTextArrayParameter(call, 2, names) || !SetTextArrayParameter(call, 3, descriptions)) {
+    SetCallOK(call, false);
+    return;
+  }
+  const bool listed = ListODBCDataSources(GetLongParameter(call, 1), names, descriptions);
+  SetCallOK(call, listed && SetTextArrayParameter(call, 2, names) && SetTextArrayParameter(call, 3, descriptions));
+}
+
+// Use SQL source: data source, user and password (both optional).
+void Command_959(CommandCall& call, sLONG) {
+  VString source, user, password;
+  GetTextParameter(call, 1, source);
+  if (call.parameterCount >= 2) GetTextParameter(call, 2, user);
+  if (call.parameterCount >= 3) GetTextParameter(call, 3, password);
+  UseSQLSourceCommand(call, source, user, password);
+}
+
+void Command_960(CommandCall& call, sLONG) { CloseSQLSourceCommand(call); }

@@ -28,10 +28,17 @@ bool SortByLines(VDBTableContext* context) {
   return done;
 }
 
-// The table of an order: a table reference at 1, else the default table, else the table of a
-// field reference at 1. `outFirst` is where the criteria start.
+// The table of an order: a table reference or a subtable field at 1, else the default table,
+// else the table of a field reference at 1. `outFirst` is where the criteria start.
 VDBTableContext* OrderTableContext(const CommandCall& call, sLONG* outFirst) {
   *outFirst = 1;
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG field = 0;
+  // A subtable field first: the current record's subrecords are sorted.
+  if (ReadFieldReferenceParameter(call, 1, &proxy, &field, false) && IsSubtableField(proxy, field)) {
+    *outFirst = 2;
+    return TableContextForProxy(call, GetSubtableProxyOfField(proxy, field));
+  }
   sLONG table = 0;
   if (ReadTableReferenceParameter(call, 1, &table, false)) {
     *outFirst = 2;
@@ -39,8 +46,6 @@ VDBTableContext* OrderTableContext(const CommandCall& call, sLONG* outFirst) {
     table = language->GetDefaultTable();
   }
   if (table > 0) return TableContextForNumber(call, table);
-  VDBQzTableProxy* proxy = nullptr;
-  sLONG field = 0;
   if (ReadFieldReferenceParameter(call, 1, &proxy, &field, false)) return TableContextForProxy(call, proxy);
   return nullptr;
 }

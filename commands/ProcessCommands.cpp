@@ -1,10 +1,12 @@
-// Commands that start language processes running a project method, find them by name, and
-// delay them. A process keeps running while it shows forms.
+// Commands that start language processes running a project method, find them by name, delay,
+// pause, hide and show them, and move variables between them. A process keeps running while it
+// shows forms.
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "app/base/LanguageProcessTable.h"
+#include "app/base/VWindowStack.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
@@ -12,7 +14,10 @@
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/VDataSource.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
@@ -122,6 +127,8 @@ void Command_323(CommandCall& call, sLONG) {
     YieldToScheduler();
     return;
   }
+  // No delay still gives the other processes their turn.
+  if (ticks <= 0) return YieldToScheduler();
   // The process sleeps in its event wait: the forms it shows meanwhile get their events in order.
   const nexa::uLONG start = nexa::VSystem::GetCurrentTicks();
   for (;;) {
@@ -144,4 +151,161 @@ void Command_372(CommandCall& call, sLONG) {
   VString name;
   GetTextParameter(call, 1, name);
   SetLongResult(call, FindProcessByName(name));
+}
+
+namespace {
+
+// Origins of processes the language does not count as the user's own.
+constexpr sLONG kUncountedOrigins[] = {-31, -25, -15};
+constexpr nexa::sLONG kHideWindowsIndex = 101;
+constexpr nexa::sWORD kNoVariable = -1;
+constexpr uint8_t kAnyValueType = 12;
+
+taskuser* ProcessRecord(sLONG process) {
+  return process > 0 ? LanguageProcessTable::Get().FindByProcessNumber(process) : nullptr;
+}
+
+// Copies between this process's parameters and the variables of another: pairs from parameter
+// 2, the other process's variable first. `intoOther` writes the second of each pair into the
+// first; otherwise the first is read into the second.
+void TransferProcessVariables(CommandCall& call, bool intoOther) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  taskuser* record = ProcessRecord(process);
+  VDBLanguageContext* other = record ? record->GetLanguageContext() : nullptr;
+  if (!other) return;  // no such local process: nothing to copy
+  nexa::VRefPtr<VDBLanguageContext> keep(other);
+  for (sLONG n = 2; n + 1 <= call.parameterCount; n += 2) {
+    DataSourceRef remote(NewVariableDataSourceForParameter(call, n, other));
+    DataSourceRef local(GetParameterDataSource(call, n + 1, intoOther));
+    nexa::sWORD code = kNoVariable;
+    if (remote && local) {
+      VDataSource* from = intoOther ? local.fSource : remote.fSource;
+      VDataSource* to = intoOther ? remote.fSource : local.fSource;
+      // The value read is the source's own: the target gets a copy of it.
+      ValueCell read, copy;
+      copy.type = VT_UNDEFINED;
+      code = from->GetValue(&read);
+      if (code == kValueOK && !CopyValueCell(&read, &copy)) code = kCmdErrMemory;
+      if (code == kValueOK) code = to->SetValue(&copy, kDataSourceConvert | kDataSourceTake);
+      ClearValueCell(&copy);
+    }
+    if (!RaiseCommandError(call.block, code, kAnyValueType, true)) return;
+  }
+}
+
+// The windows of a process: those on its window stack (its own and its forms'), bottom first.
+std::vector<nexa::VWindow> ProcessWindows(sLONG process) {
+  std::vector<nexa::VWindow> windows;
+  if (process > 0 && ProcessExists(process))
+    for (const VWindowStack::Entry& entry : VWindowStack::OfProcess(process).GetEntries()) windows.push_back(entry.window);
+  return windows;
+}
+
+}  // namespace
+
+// Pause process: another process stops at its next turn; the calling one stops now.
+void Command_319(CommandCall& call, sLONG) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0 || process <= 0 || !ProcessExists(process)) return;
+  PauseProcess(process);
+  if (process == CurrentProcessNumber()) YieldToScheduler();
+}
+
+// Resume process; a negative number keeps the process's delay.
+void Command_320(CommandCall& call, sLONG) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() == 0) ResumeProcess(process);
+}
+
+// Hide process: its windows; the main task and the first process are never hidden.
+void Command_324(CommandCall& call, sLONG) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0 || process < 2 || !ProcessExists(process)) return;
+  VQzLegacyGlobals::SetMemError(0);
+  HideProcessWindows(process);
+  if (nexa::sWORD error = VQzLegacyGlobals::GetMemError()) {
+    ReportIndexedLanguageError(call.block, kHideWindowsIndex, error);
+    return;
+  }
+  for (nexa::VWindow& window : ProcessWindows(process)) window.Hide();
+}
+
+void Command_325(CommandCall& call, sLONG) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0 || process <= 0 || !ProcessExists(process)) return;
+  ShowProcessWindows(process);
+  for (nexa::VWindow& window : ProcessWindows(process)) window.Show();
+}
+
+// Bring process to front: its windows above the others, in their order; not while it is hidden.
+void Command_326(CommandCall& call, sLONG) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0 || process <= 0 || !ProcessExists(process)) return;
+  if (BringProcessToFront(process) != 0) return;
+  for (nexa::VWindow& window : ProcessWindows(process))
+    if (window.IsVisible()) window.Raise();
+}
+
+// Front window process: the owner of the front window (with a parameter, of the front document
+// window); -1 without one.
+void Command_327(CommandCall& call, sLONG) {
+  std::vector<nexa::VWindow> windows;
+  nexa::VWindowMgr::Get()->GetWindows(windows);
+  const bool documentOnly = call.parameterCount >= 1;
+  sLONG owner = -1;
+  for (const nexa::VWindow& window : windows) {
+    if (documentOnly && window.GetKind() != nexa::EWindowKind::Document && window.GetKind() != nexa::EWindowKind::Dialog)
+      continue;
+    for (sLONG process = 1; owner < 0 && process <= GetHighestProcessNumber(); ++process)
+      if (ProcessExists(process) && VWindowStack::OfProcess(process).ContainsWindow(window)) owner = process;
+    break;
+  }
+  SetLongResult(call, owner);
+}
+
+// Count processes: the slots of the scheduler but the main task's.
+void Command_335(CommandCall& call, sLONG) { SetLongResult(call, GetHighestProcessNumber()); }
+
+// Process properties: process; name, state, time; then optionally visible, unique id, origin.
+void Command_336(CommandCall& call, sLONG) {
+  sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  bool known = process > 0 && process <= GetHighestProcessNumber();
+  taskuser* record = known ? ProcessRecord(process) : nullptr;
+  SetTextParameter(call, 2, record ? record->GetName() : VString());
+  SetLongParameter(call, 3, known ? GetProcessState(process) : -100);
+  if (known) SetLongParameter(call, 4, GetProcessTicks(process, nullptr));
+  if (call.parameterCount >= 5) SetBooleanParameter(call, 5, known && ProcessExists(process) && !IsProcessHidden(process));
+  if (call.parameterCount >= 6) SetLongParameter(call, 6, record ? record->GetSerial() : 0);
+  if (call.parameterCount >= 7) SetLongParameter(call, 7, record ? record->GetKind() : 0);
+}
+
+// Count user processes: the processes but those the program runs for itself.
+void Command_343(CommandCall& call, sLONG) {
+  const LanguageProcessTable& table = LanguageProcessTable::Get();
+  sLONG count = 0;
+  for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
+    taskuser* record = table.GetAt(i);
+    if (!record || record->GetProcessNumber() <= 0) continue;
+    const sLONG kind = record->GetKind();
+    if (std::find(std::begin(kUncountedOrigins), std::end(kUncountedOrigins), kind) == std::end(kUncountedOrigins))
+      ++count;
+  }
+  SetLongResult(call, count);
+}
+
+// Set process variables (and its newer name): process; then pairs (its variable, value here).
+void Command_370(CommandCall& call, sLONG) { TransferProcessVariables(call, true); }
+
+// Get process variables: process; then pairs (its variable, variable here).
+void Command_371(CommandCall& call, sLONG) { TransferProcessVariables(call, false); }
+
+// New process on server: without a server, a process of this program as New process makes.
+void Command_373(CommandCall& call, sLONG selector) { Command_317(call, selector); }
+
+// Process aborted: the flag on which the process's waits end.
+void Command_672(CommandCall& call, sLONG) {
+  taskuser* record = GetCurrentTaskUser();
+  SetBooleanResult(call, record && record->IsAbortRequested());
 }

@@ -10,6 +10,7 @@
 #include "design/ProcessDebugger.h"
 #include "design/VCurrentForm.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/saisierec_list.h"
 #include "forms/records/VFormList.h"
 #include "platform/winsys/WindowServer.h"
 #include "forms/RecordEntryForms.h"
@@ -55,23 +56,26 @@ bool BeginRecordEntry(CommandCall& call, RecordEntry& entry) {
   return !IsCallingProcessPrinting();
 }
 
-// The table context's input form: the one chosen for it, else the table's default, else its
-// first form.
-nexa::VRefPtr<VCurrentForm> InputFormOf(VDBTableContext* context) {
+// The table context's form of a slot (0 input, 1 output): the one chosen for it, else the
+// table's default form of that kind, else its first form.
+nexa::VRefPtr<VCurrentForm> FormOfSlot(VDBTableContext* context, int slot) {
   VDBQzTableProxy* table = context->GetTableProxy();
   auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(table));
-  if (VCurrentForm* chosen = VCurrentForm::FromSlot(context->GetFormSlot(0)); chosen && chosen->HasForm()) {
+  if (VCurrentForm* chosen = VCurrentForm::FromSlot(context->GetFormSlot(slot)); chosen && chosen->HasForm()) {
     form->SetForm(chosen->GetFormKey(), chosen->GetFormName());
     return form;
   }
   VFormList* forms = table ? table->GetFormList() : nullptr;
   if (!forms || forms->CountForms() == 0) return form;
-  sLONG index = forms->FindFormByKey(forms->GetFirstSelectedValue());
+  sLONG index = forms->FindFormByKey(slot == 0 ? forms->GetFirstSelectedValue() : forms->GetSecondSelectedValue());
   sLONG key = 0;
   nexa::VString name;
   if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);
   return form;
 }
+
+nexa::VRefPtr<VCurrentForm> InputFormOf(VDBTableContext* context) { return FormOfSlot(context, 0); }
+nexa::VRefPtr<VCurrentForm> OutputFormOf(VDBTableContext* context) { return FormOfSlot(context, 1); }
 
 bool ShowInputForm(const CommandCall& call, VDBTableContext* context, sLONG recordNumber, sLONG table,
                    bool withMenuBar) {
@@ -143,7 +147,16 @@ bool ShowSelection(CommandCall& call, sLONG modify) {
   }
   EnterEntryMode();
   HideCurrentProcessDebugger();
-  bool validated = ShowSelectionListForm(table, modify, firstStar, secondStar || !firstStar, selectionMode, listEntry);
+  bool validated = false;
+  VDBTableContext* context = TableContextForNumber(call, table);
+  nexa::VRefPtr<VCurrentForm> listForm = context ? OutputFormOf(context) : nullptr;
+  if (nexa::GetWindowServer() && listForm && listForm->HasForm()) {
+    nexa::VRefPtr<VCurrentForm> inputForm = InputFormOf(context);
+    validated = RunSelectionList(GetCallDatabase(call), GetCallLanguageContext(call), context, *listForm, *inputForm,
+                                 modify != 0, selectionMode);
+  } else {
+    validated = ShowSelectionListForm(table, modify, firstStar, secondStar || !firstStar, selectionMode, listEntry);
+  }
   LeaveEntryMode();
   return validated;
 }

@@ -5,8 +5,11 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "platform/pictor/VPicture.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -173,4 +176,43 @@ void DoReplaceText(CommandCall& call, sLONG) {
     }
   }
   SetTextResult(call, text);
+}
+
+// Texts are Unicode here: the legacy script transliteration has nothing to do.
+void DoLegacyTextTransform(CommandCall& call, sLONG) { SetTextResult(call, TextParameter(call, 1)); }
+
+namespace {
+
+// The words of a text into the array parameter, in order; with the `*` each word once.
+void FillKeywordArray(CommandCall& call, const VString& text) {
+  bool distinct = IsStarParameter(call, 3);
+  std::vector<nexa::VTextRange> ranges;
+  if (const nexa::VIntlMgr* intl = nexa::VIntlMgr::GetCurrentMgr()) intl->GetWordBoundaries(text, ranges);
+  std::vector<VString> words;
+  for (const nexa::VTextRange& range : ranges) {
+    VString word = text.GetSubString(range.fStart, range.fLength);
+    bool known = false;
+    for (size_t i = 0; distinct && !known && i < words.size(); ++i) known = words[i].EqualToString(word, false);
+    if (!known) words.push_back(std::move(word));
+  }
+  SetTextArrayParameter(call, 2, words);
+}
+
+}  // namespace
+
+void DoTextKeywords(CommandCall& call, sLONG) {
+  VString text = TextParameter(call, 1);
+  if (GetPendingLanguageErrorCode() == 0) FillKeywordArray(call, text);
+}
+
+void DoPictureKeywords(CommandCall& call, sLONG) {
+  nexa::VPicture picture;
+  DataSourceRef source(GetParameterDataSource(call, 1, true));
+  if (!source || source->GetPicture(picture) != 0) {
+    RaiseCallError(kCmdErrNotAPicture, call);
+    return;
+  }
+  VString keywords;
+  picture.GetKeywords(keywords);
+  FillKeywordArray(call, keywords);
 }

@@ -73,6 +73,7 @@ VDBTableContext* GetFieldTableContext(VDBLanguageContext* context, calcblock* bl
     VDBQzTableProxy* proxy = found->GetTableProxy();
     if (!IsSubtableField(proxy, number)) return nullptr;
     found = base->GetTableContext(GetSubtableProxyOfField(proxy, number), true);
+    if (found) found->LoadPositionedRecord();
     number = field.path[level];
   }
   if (outField) *outField = number;

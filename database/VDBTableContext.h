@@ -108,6 +108,9 @@ class VDBTableContext : public nexa::VRefCountable {
   virtual bool AddRecordToSelection(nexa::sLONG recordNumber);
   virtual bool SelectCurrentRecordOnly() { return false; }
   virtual bool IsSubTable() const { return false; }
+  // A context left on a position without its record (a subtable after its parent moved) loads
+  // that record now; the others have nothing to do.
+  virtual void LoadPositionedRecord() {}
   virtual bool IsReadOnly() const { return true; }
   virtual void SetReadOnly(bool readOnly);
   virtual nexa::sLONG FindRecordInSelection(nexa::sLONG recordNumber);

@@ -33,6 +33,11 @@ void VDBTableContext_dbqz_SubTable::ResetToFirstSubrecord() {
   SetCurrentRecord(value && value->CountSelected() > 0 ? 1 : 0, nullptr);
 }
 
+void VDBTableContext_dbqz_SubTable::LoadPositionedRecord() {
+  // The parent's move left the first subrecord positioned but unread: a field read reads it.
+  if (GetPosition() > 0 && !GetCurrentEngineRecord()) GotoSelectedRecord(sLONG(GetPosition()) - 1, 0);
+}
+
 sLONG VDBTableContext_dbqz_SubTable::CountRecordsInTable() {
   CDBQzSubtableValue* value = GetSubtableValue();
   return value ? value->CountAll() : 0;

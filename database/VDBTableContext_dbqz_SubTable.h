@@ -27,6 +27,7 @@ class VDBTableContext_dbqz_SubTable : public VDBTableContext_dbqz {
   bool DeleteCurrentRecord(nexa::sLONG mode) override;
   bool AddNewRecord() override;
   bool IsSubTable() const override { return true; }
+  void LoadPositionedRecord() override;
   bool IsReadOnly() const override;
   void HoldRecord() override {}
   void ReleaseRecordHold() override {}

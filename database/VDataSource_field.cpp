@@ -21,7 +21,11 @@ VDataSource_field::~VDataSource_field() { ClearValueCell(&fCache); }
 
 namespace {
 
-VDBRecord* RecordOf(VDBTableContext* context) { return context ? context->GetCurrentRecord() : nullptr; }
+VDBRecord* RecordOf(VDBTableContext* context) {
+  if (!context) return nullptr;
+  context->LoadPositionedRecord();
+  return context->GetCurrentRecord();
+}
 
 }  // namespace
 

@@ -202,6 +202,11 @@ void FillFormRecord(VFormRecord& r, const VFormProperties& p) {
   r.styleIndex = p.styleIndex;
   r.inheritedTable = p.inheritedTable;
   r.inheritedName = p.inheritedName;
+  // The layout keeps them as its fourth, second and third options.
+  r.resizable = p.option[4] ? 1 : 0;
+  r.fixedWidth = p.option[2] ? 1 : 0;
+  r.fixedHeight = p.option[3] ? 1 : 0;
+  r.geometryStamp = nexa::uLONG(p.modificationCount);
   if (r.inheritedName.GetLength() > 31) r.inheritedName.Truncate(31);
 }
 

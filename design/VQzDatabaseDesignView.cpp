@@ -72,4 +72,4 @@ VMethodInfo* VQzDatabaseDesignView::RetainMethodInfoByName(const VString& name) 
   return fDatabase ? fDatabase->FindMethodInfo(name) : nullptr;
 }
 
-const IPluginCommandTable* VQzDatabaseDesignView::GetPluginCommandTable() const { return nullptr; }
+const IPluginCommandTable* VQzDatabaseDesignView::GetPluginCommandTable() const { return InstalledPluginCommandTable(); }

@@ -405,9 +405,35 @@ void VFormContext::ComputeSize() {
     right = std::max<sLONG>(right, r->bounds.right);
     bottom = std::max<sLONG>(bottom, r->bounds.bottom);
   }
-  sWORD w = fDefinition->widthProperty, h = fDefinition->heightProperty;
-  fWidth = sWORD(w > 0 ? w : right + std::abs(w));
-  fHeight = sWORD(w > 0 ? std::abs(h) : bottom + std::abs(h));
+  const VFormRecord& d = *fDefinition;
+  sLONG width = 0, height = 0;
+  if (d.sizeAnchorName.IsEmpty()) {
+    // A positive property is the size; otherwise a margin around the objects.
+    width = d.widthProperty > 0 ? d.widthProperty : right - d.widthProperty;
+    height = d.heightProperty > 0 ? d.heightProperty : bottom - d.heightProperty;
+  } else if (VObjectRecord* anchor = FindObjectRecordByName(d.sizeAnchorName)) {
+    width = anchor->bounds.right + std::abs(d.widthProperty);
+    height = anchor->bounds.bottom + std::abs(d.heightProperty);
+  } else {
+    width = right + 5;
+    height = bottom + 5;
+  }
+  // A direction the user may resize stays within its limits.
+  if (d.resizable && !d.fixedWidth) width = std::min<sLONG>(std::max<sLONG>(width, d.minWidth), d.maxWidth);
+  if (d.resizable && !d.fixedHeight) height = std::min<sLONG>(std::max<sLONG>(height, d.minHeight), d.maxHeight);
+  fWidth = sWORD(std::clamp<sLONG>(width, -32768, 32767));
+  fHeight = sWORD(std::clamp<sLONG>(height, -32768, 32767));
+}
+
+bool VFormContext::IsResizable() const { return fDefinition && fDefinition->resizable != 0; }
+
+bool VFormContext::AllowsResize(bool horizontal) const {
+  switch (horizontal ? fHorizontalScrollMode : fVerticalScrollMode) {
+    case 0:
+    case 3:
+    case 1: return IsResizable();
+    default: return false;
+  }
 }
 
 void VFormContext::GetSize(sWORD* outWidth, sWORD* outHeight) const {

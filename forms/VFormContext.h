@@ -116,6 +116,15 @@ class VFormContext : public nexa::VObject {
   // The form's size in pixels: a fixed size, or the objects' extent and the margins; 0 by 0
   // until a definition is loaded.
   void GetSize(nexa::sWORD* outWidth, nexa::sWORD* outHeight) const;
+  // The user may resize the form's window (its record says so); false without a definition.
+  bool IsResizable() const;
+  // Whether the form follows its window in a direction, by that direction's scroll bar mode: 0,
+  // 1 and 3 as the form is resizable, 2 and others never.
+  bool AllowsResize(bool horizontal) const;
+  void SetScrollBarModes(nexa::uBYTE horizontal, nexa::uBYTE vertical) {
+    fHorizontalScrollMode = horizontal;
+    fVerticalScrollMode = vertical;
+  }
 
   // A list form's bands: the form bounds and geometry block of its form list entry, copied at
   // load; the first four words are the footer, header, detail and break markers.
@@ -190,6 +199,7 @@ class VFormContext : public nexa::VObject {
   bool fDialog = false;
   bool fLoadingObjects = false;
   nexa::sLONG fTimerPeriod = 0;
+  nexa::uBYTE fHorizontalScrollMode = 0, fVerticalScrollMode = 0;
   nexa::uLONG fLastTimerTick = 0;
 };
 

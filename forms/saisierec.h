@@ -180,6 +180,28 @@ class saisierec : public nexa::VObject {
     fFrameWidth = width;
     fFrameHeight = height;
   }
+  // --- saved geometry ---
+  // The window's geometry (and, with includeObjects, the form's page) goes to the form's
+  // geometry file; nothing without a window or a loaded form.
+  void SaveFormGeometry(bool includeObjects);
+  // The window was opened to keep its geometry: it is saved when the form closes.
+  bool saveGeometry = false;
+  // --- size limits ---
+  // Whether the user may change the width, and its limits: a resizable form's own (false when
+  // its width is fixed); 0 to 32000 for a form that is not resizable. Heights the same.
+  bool GetWidthLimits(nexa::sLONG* outMinimum, nexa::sLONG* outMaximum) const;
+  bool GetHeightLimits(nexa::sLONG* outMinimum, nexa::sLONG* outMaximum) const;
+  void SetWidthFixed(bool fixed);
+  void SetHeightFixed(bool fixed);
+  void SetWidthLimits(nexa::sWORD minimum, nexa::sWORD maximum);
+  void SetHeightLimits(nexa::sWORD minimum, nexa::sWORD maximum);
+  // The sizes the window's content may take: a fixed direction keeps the laid-out size; a free
+  // one is bounded by the form's limits and, when the form follows the window, never smaller
+  // than its objects.
+  void ComputeWindowLimits(nexa::sLONG* outMinWidth, nexa::sLONG* outMaxWidth, nexa::sLONG* outMinHeight,
+                           nexa::sLONG* outMaxHeight) const;
+  // The limits the window keeps from now on, taken from the form as it is laid out now.
+  void UpdateWindowLimits();
   // --- standard action states ---
   // One byte per standard action: 1 enabled, 0 disabled, 255 left as the control has it.
   static constexpr nexa::sLONG kActionStateCount = 41;
@@ -233,6 +255,10 @@ class saisierec : public nexa::VObject {
   bool fAcceptsEvents = true;
   bool fActive = false;
   nexa::sLONG fFrameWidth = 0, fFrameHeight = 0;
+  // The window's content limits (minimum and maximum width, minimum and maximum height); none
+  // until the form has been laid out.
+  bool fHasWindowLimits = false;
+  nexa::sLONG fWindowLimits[4] = {0, 32000, 0, 32000};
   VObjectRecord* fHovered = nullptr;
   nexa::sLONG fRequestedPage = 0;  // not owned: an object of the shown page
   nexa::sLONG fMouseH = -1, fMouseV = -1;

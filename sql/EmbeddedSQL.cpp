@@ -5,10 +5,12 @@
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
+#include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/VSQLStatement.h"
 #include "platform/fundus/VValue.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -17,6 +19,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "sql/SQLBlockCommands.h"
 #include "sql/SQLErrors.h"
+#include "sql/SQLPassThrough.h"
 #include "sql/SQLValues.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
@@ -41,6 +44,10 @@ nexa::CDBQzBaseContext* EngineContextOf(const CommandCall& call) {
   return base ? base->GetEngineContext() : nullptr;
 }
 
+// EXECUTE IMMEDIATE of a text that is itself an EXECUTE IMMEDIATE: the chain ends here, so that a
+// text that names itself does not run for ever.
+constexpr sLONG kMaxImmediateChain = 32;
+
 bool IsWarning(VError err) {
   return IsSQLSError(err, nexa::kSQLSErr_EmptyText) || IsSQLSError(err, nexa::kSQLSErr_Warning);
 }
@@ -50,11 +57,97 @@ void AppendLine(VString& message, const char* text) {
   message.AppendCString(text);
 }
 
+// The result's rows into the outputs that CheckReferences read into `out`: records of their
+// table, arrays, or the first row into plain variables.
+VError DeliverOutputs(const CommandCall& call, VODBC_SQL_BindingsForExecute& out, const std::vector<VString>& outputs,
+                      nexa::VSQLResult* result) {
+  const sLONG outputTable = out.fInputTable;
+  const bool arrays = out.fArraySize >= 0;
+  VError err = PrepareOutputBindings(out, outputs, outputTable, call, arrays);
+  if (err != nexa::VE_OK || outputs.empty() || !result) return err;
+  out.fRowCount = result->GetRowCount();
+  out.fColumnCount = result->GetColumnCount();
+  if (outputTable != -1) return FetchRowsIntoRecords(call, out, *result, true);
+  if (arrays) return LoadResultIntoArrays(call, out, *result);
+  return FetchSessionRow(call, out, *result);
+}
+
+VError RunRemoteStatement(const CommandCall& call, nexa::CSQLQzConnection& connection,
+                          const nexa::VSQLStatement& statement, VString& message, sLONG depth);
+
+// The statements of a text, one by one, on another application's SQL server.
+VError RunRemoteText(const CommandCall& call, nexa::CSQLQzConnection& connection, const VString& text,
+                     VString& message, VString& failed, sLONG& start, sLONG& end, sLONG depth) {
+  std::vector<nexa::VSQLStatement> statements;
+  VError err = nexa::ParseSQLText(text, statements, message, start, end);
+  if (err != nexa::VE_OK) {
+    failed = text;
+    return err;
+  }
+  for (const nexa::VSQLStatement& statement : statements) {
+    start = end = -1;
+    if ((err = RunRemoteStatement(call, connection, statement, message, depth)) != nexa::VE_OK) {
+      if (failed.IsEmpty()) failed = statement.text;
+      return err;
+    }
+  }
+  return nexa::VE_OK;
+}
+
+VError RunRemoteStatement(const CommandCall& call, nexa::CSQLQzConnection& connection,
+                          const nexa::VSQLStatement& statement, VString& message, sLONG depth) {
+  VDBLanguageContext* context = LanguageOf(call);
+  VODBC_SQL_BindingsForExecute in(context), out(context);
+  VError err = nexa::VE_OK;
+  if (!statement.inputs.empty() &&
+      (err = CheckReferences(call, statement.kind, statement.inputs, in, -1, &message, nullptr, false)) != nexa::VE_OK)
+    return err;
+  if (statement.kind == nexa::kSQLKindExecuteImmediate) {
+    // The text is read here, so that its own INTO references reach this process's variables.
+    if (depth >= kMaxImmediateChain) {
+      message = "EXECUTE IMMEDIATE runs a text that runs EXECUTE IMMEDIATE again, too many times.";
+      return MakeSQLSError(nexa::kSQLSErr_Execution);
+    }
+    sLONG start = -1, end = -1;
+    VString immediate;
+    if (in.fArraySize >= 0 || in.fInputTable > 0) return MakeSQLSError(nexa::kSQLSErr_ImmediateArray);
+    SQLValueList values;
+    if ((err = ComputeInputValues(call, statement.inputs, in, values, 0, nullptr, false)) != nexa::VE_OK) return err;
+    if (!values.empty())
+      if (const auto* single = dynamic_cast<const nexa::VValueSingle*>(values.front().get())) single->GetString(immediate);
+    VString failed;
+    return RunRemoteText(call, connection, immediate, message, failed, start, end, depth + 1);
+  }
+  if (!statement.outputs.empty() &&
+      (err = CheckReferences(call, statement.kind, statement.outputs, out, -1, &message, nullptr, true)) != nexa::VE_OK)
+    return err;
+  VRefPtr<nexa::VSQLResult> result;
+  err = ForEachInputRow(call, in, statement.inputs, nullptr, [&](SQLValueList& values) {
+    nexa::SQLNamedValues named;
+    for (size_t i = 0; i < values.size() && i < statement.inputs.size(); ++i)
+      named.emplace_back(statement.inputs[i], values[i].get());
+    return connection.Execute(statement.text, named, result, message);
+  });
+  if (err != nexa::VE_OK) return err;
+  return DeliverOutputs(call, out, statement.outputs, result.Get());
+}
+
+// A block on the SQL server of the process's SQL login to another application.
+void RunRemoteBlock(const CommandCall& call, nexa::CSQLQzConnection& connection, const VString& text) {
+  VString message, failed;
+  sLONG start = -1, end = -1;
+  const VError err = RunRemoteText(call, connection, text, message, failed, start, end, 0);
+  if (err == nexa::VE_OK) return;
+  const bool parse = IsSQLSError(err, nexa::kSQLSErr_Parse);
+  ReportStatementError(call, err, message, parse ? "Parsing failed." : "Execution failed.", -1,
+                       failed.IsEmpty() ? text : failed, start, end, false);
+  SetCallOK(call, false);
+}
+
 }  // namespace
 
-VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
-                        VODBC_SQL_BindingsForExecute& inputs, const std::vector<VString>& names, VString& message,
-                        const VSQLCompiledStatementInfo* compiled) {
+VError ForEachInputRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& inputs, const std::vector<VString>& names,
+                       const VSQLCompiledStatementInfo* compiled, const SQLInputRowRunner& run) {
   VDBLanguageContext* context = LanguageOf(call);
   VDBTableContext* table = nullptr;
   sLONG8 rows = 1;
@@ -74,17 +167,26 @@ VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 sess
     }
     SQLValueList values;
     if ((err = ComputeInputValues(call, names, inputs, values, r, compiled, false)) != nexa::VE_OK) break;
-    std::vector<const nexa::VValue*> bound;
-    for (const auto& value : values) bound.push_back(value.get());
-    sLONG8 resultRows = 0, resultColumns = 0;
-    err = server.ExecuteStatement(session, index, bound, resultRows, resultColumns, message);
-    inputs.fRowCount = resultRows;
-    inputs.fColumnCount = resultColumns;
+    err = run(values);
     inputs.fInputValues = std::move(values);
     if (r % 10 == 0) YieldToSchedulerIfDue();
   }
   if (table && rows > 0) table->GotoFirstSelectedRecord(0);
   return err;
+}
+
+VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
+                        VODBC_SQL_BindingsForExecute& inputs, const std::vector<VString>& names, VString& message,
+                        const VSQLCompiledStatementInfo* compiled) {
+  return ForEachInputRow(call, inputs, names, compiled, [&](SQLValueList& values) {
+    std::vector<const nexa::VValue*> bound;
+    for (const auto& value : values) bound.push_back(value.get());
+    sLONG8 resultRows = 0, resultColumns = 0;
+    const VError err = server.ExecuteStatement(session, index, bound, resultRows, resultColumns, message);
+    inputs.fRowCount = resultRows;
+    inputs.fColumnCount = resultColumns;
+    return err;
+  });
 }
 
 VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index, sLONG kind,
@@ -97,17 +199,8 @@ VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLON
     return err;
   if (!outputs.empty() && (err = CheckReferences(call, kind, outputs, out, -1, &message, compiled, true)) != nexa::VE_OK)
     return err;
-  const sLONG outputTable = out.fInputTable;
-  const bool arrays = out.fArraySize >= 0;
   if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
-  if ((err = PrepareOutputBindings(out, outputs, outputTable, call, arrays)) != nexa::VE_OK) return err;
-  VRefPtr<nexa::VSQLResult> result = server.RetainResult(session);
-  if (outputs.empty() || !result) return nexa::VE_OK;
-  out.fRowCount = result->GetRowCount();
-  out.fColumnCount = result->GetColumnCount();
-  if (outputTable != -1) return FetchRowsIntoRecords(call, out, *result, true);
-  if (arrays) return LoadResultIntoArrays(call, out, *result);
-  return FetchSessionRow(call, out, *result);
+  return DeliverOutputs(call, out, outputs, server.RetainResult(session).Get());
 }
 
 VError ExecuteImmediate(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
@@ -144,10 +237,21 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   if (star) PrepareSQLBlock(call);
   VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(context);
   SetCallOK(call, true);
+  if (nexa::CSQLQzConnection* remote = session ? session->GetRemoteConnection() : nullptr) {
+    RunRemoteBlock(call, *remote, text);
+    if (star) EndSQLBlock(call);
+    return;
+  }
   if (session && !session->GetSourceName().IsEmpty()) {
-    // Pass-through needs an ODBC connection, which this program does not make.
-    ReportBlockError(call, MakeSQLSError(nexa::kSQLSErr_Unsupported), VString("Failed to execute pass-through statement."),
-                     -1, star);
+    // The block goes as written to the process's ODBC data source.
+    const SQLPassThroughServices& services = GetSQLPassThroughServices();
+    VString message;
+    const VError err = services.run ? services.run(call, text, message) : MakeSQLSError(nexa::kSQLSErr_Unsupported);
+    if (err != nexa::VE_OK)
+      ReportBlockError(call, err, message.IsEmpty() ? VString("Failed to execute pass-through statement.") : message, -1,
+                       star);
+    else if (star)
+      EndSQLBlock(call);
     return;
   }
   if (session && IsSQLSError(session->GetLastError(), nexa::kSQLSErr_NestedBlock)) {
@@ -189,6 +293,7 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   if (star) VSQLCompiledStatementInfo::LoadCompiledStatementInfos(call, compiled);
   size_t compiledIndex = 0;
   sLONG skip = 0;
+  sLONG immediateChain = 0;
   bool fresh = true;
   VString statement;
   for (sLONG i = 0; i < count && err == nexa::VE_OK; ++i) {
@@ -199,6 +304,11 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
         fresh && compiledIndex < compiled.size() ? compiled[compiledIndex].get() : nullptr;
     message.Clear();
     if (kind == 0) {
+      if (++immediateChain > kMaxImmediateChain) {
+        message = "EXECUTE IMMEDIATE runs a text that runs EXECUTE IMMEDIATE again, too many times.";
+        err = MakeSQLSError(nexa::kSQLSErr_Execution);
+        break;
+      }
       sLONG added = 0;
       if ((err = ExecuteImmediate(call, *server, id, i, inputs, added, message, start, end, info)) != nexa::VE_OK) break;
       count += added - 1;
@@ -208,6 +318,7 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
       continue;
     }
     start = end = -1;
+    immediateChain = 0;
     if ((err = ExecuteStatementLocally(call, *server, id, i, kind, inputs, outputs, message, info)) != nexa::VE_OK) break;
     if (skip > 0) {
       --skip;

@@ -2,6 +2,7 @@
 // The SQL of methods: a Begin SQL ... End SQL block's text run statement by statement on the
 // SQL server of this machine (command 947), one statement with its bindings (input rows in,
 // results out to variables, arrays or new records), EXECUTE IMMEDIATE, and query by SQL.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ class VODBC_SQL_BindingsForExecute;
 class VSQLCompiledStatementInfo;
 namespace nexa {
 class VSQLServer;
+class VValue;
 }
 
 // Command 947: the block's text; with `star` (compiled code) the command prepares and ends the
@@ -23,6 +25,12 @@ nexa::VError ExecuteStatementLocally(const CommandCall& call, nexa::VSQLServer& 
                                      nexa::sLONG index, nexa::sLONG kind, const std::vector<nexa::VString>& inputs,
                                      const std::vector<nexa::VString>& outputs, nexa::VString& message,
                                      const VSQLCompiledStatementInfo* compiled);
+// Calls `run` with the values of each input row: the input arrays' rows, the records of the
+// input table's selection (each made current in turn), or one row; stops at the first error.
+using SQLInputRowRunner = std::function<nexa::VError(std::vector<std::unique_ptr<nexa::VValue>>& values)>;
+nexa::VError ForEachInputRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& inputs,
+                             const std::vector<nexa::VString>& names, const VSQLCompiledStatementInfo* compiled,
+                             const SQLInputRowRunner& run);
 // Runs statement `index` once per input row (the input arrays' size, the records of the input
 // table's selection, or once), yielding every 10 rows.
 nexa::VError RunStatementRows(const CommandCall& call, nexa::VSQLServer& server, nexa::sLONG8 session,

@@ -7,19 +7,43 @@
 #include "platform/components/sqls/VSQLServer.h"
 #include "runtime/QzErrorReporting.h"
 #include "sql/SQLErrors.h"
+#include "sql/SQLPassThrough.h"
 #include "sql/SQLServerControl.h"
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/VODBC_SQL_BindingsForExecute.h"
 #include "sql/VSQLProcessState.h"
 
 using nexa::MakeSQLSError;
 using nexa::VRefPtr;
+using nexa::VString;
 
 namespace {
 VDBLanguageContext* LanguageOf(const CommandCall& call) { return call.block ? call.block->GetLanguageContext() : nullptr; }
 }  // namespace
 
 void PrepareSQLBlock(const CommandCall& call) {
-  VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(LanguageOf(call));
+  VDBLanguageContext* context = LanguageOf(call);
+  VRefPtr<VBeginEndSQLSession> session = GetBlockSQLSession(context);
+  // An ODBC login made with "*" takes the process's blocks to its data source, as written.
+  VString odbcSource;
+  const SQLPassThroughServices& passThrough = GetSQLPassThroughServices();
+  if (passThrough.starSource && passThrough.starSource(context, odbcSource)) {
+    if (!session) {
+      session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession);
+      SetBlockSQLSession(context, session.Get());
+    }
+    session->SetSourceName(odbcSource);
+  }
+  // A login made with "*" to another application's SQL server takes the process's blocks there.
+  VSQLProcessState* state = VSQLProcessState::Get(context, false);
+  if (state && state->fLogin && state->fLogin->fBlockDefault && nexa::VSQLServer::RetainComponent()) {
+    if (!session) {
+      session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession);
+      SetBlockSQLSession(context, session.Get());
+    }
+    session->SetLoginConnection(state->fLogin->fRemoteConnection.get());
+    return;
+  }
   if (!session || !session->GetSourceName().IsEmpty()) return;
   const nexa::VError nested = MakeSQLSError(nexa::kSQLSErr_NestedBlock);
   session->SetLastError(nested);

@@ -214,3 +214,8 @@ bool IsApplicationSQLServerRunning() {
   std::lock_guard<std::mutex> lock(gMutex);
   return gListener && gListener->IsRunning();
 }
+
+nexa::sLONG GetApplicationSQLServerPort() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gListener && gListener->IsRunning() ? gListener->GetPort() : 0;
+}

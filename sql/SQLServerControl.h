@@ -17,6 +17,8 @@ void CloseApplicationSQL();
 nexa::VError StartApplicationSQLServer();
 nexa::VError StopApplicationSQLServer();
 bool IsApplicationSQLServerRunning();
+// The port the server listens on; 0 when it does not run.
+nexa::sLONG GetApplicationSQLServerPort();
 
 // Whether the user name and password may use the SQL server: the Administrator account of the
 // settings. The user's number into outUser.

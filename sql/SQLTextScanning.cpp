@@ -136,6 +136,16 @@ bool TakeColonReference(VString& text, VString& out) {
     out.AppendString(name);
     return true;
   }
+  if (before == u']') {
+    // ":[Table]field", the engine's own form of a field.
+    text.AppendUniChar(u']');
+    VString table;
+    if (!TakeNameBackwards(text, table, ":") || table.IsEmpty() || Last(text) != u':') return false;
+    DropLast(text);
+    out = VString("[");
+    out.AppendString(table).AppendUniChar(u']').AppendString(name);
+    return true;
+  }
   if (before != u'.') return false;
   VString table;
   if (!TakeNameBackwards(text, table, ":") || table.IsEmpty() || Last(text) != u':') return false;

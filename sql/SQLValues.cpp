@@ -194,9 +194,11 @@ VError FetchSessionRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& bi
   return nexa::VE_OK;
 }
 
-VError LoadResultIntoArrays(const CommandCall&, VODBC_SQL_BindingsForExecute& bindings, nexa::VSQLResult& result) {
+VError LoadResultIntoArrays(const CommandCall&, VODBC_SQL_BindingsForExecute& bindings, nexa::VSQLResult& result,
+                            sLONG8 limit) {
   const sLONG8 first = bindings.fCurrentRow + 1;
-  const sLONG8 rows = std::max<sLONG8>(0, result.GetRowCount() - first);
+  sLONG8 rows = std::max<sLONG8>(0, result.GetRowCount() - first);
+  if (limit >= 0) rows = std::min(rows, limit);
   if (rows > INT32_MAX) return MakeSQLSError(nexa::kSQLSErr_Conversion);
   const sLONG columns = std::min<sLONG>(sLONG(bindings.fOutputs.size()), result.GetColumnCount());
   for (sLONG c = 0; c < sLONG(bindings.fOutputs.size()); ++c) {
@@ -250,18 +252,19 @@ VError LoadResultIntoArrays(const CommandCall&, VODBC_SQL_BindingsForExecute& bi
     ClearValueCell(&array);
     if (written != 0) return MakeSQLSError(nexa::kSQLSErr_Conversion);
   }
-  bindings.fCurrentRow = result.GetRowCount() - 1;
+  bindings.fCurrentRow = first + rows - 1;
   return nexa::VE_OK;
 }
 
 VError FetchRowsIntoRecords(const CommandCall& call, VODBC_SQL_BindingsForExecute& bindings,
-                            const nexa::VSQLResult& result, bool fetchAll) {
+                            const nexa::VSQLResult& result, bool fetchAll, sLONG8 limit) {
   VDBLanguageContext* language = call.block ? call.block->GetLanguageContext() : nullptr;
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   VDBTableContext* table = base ? base->GetTableContextByNumber(bindings.fOutputTable, true) : nullptr;
   if (!table) return MakeSQLSError(nexa::kSQLSErr_NoSuchTable);
   const sLONG8 remaining = result.GetRowCount() - bindings.fCurrentRow - 1;
-  const sLONG8 rows = fetchAll ? remaining : std::min<sLONG8>(remaining, 1);
+  sLONG8 rows = fetchAll ? remaining : std::min<sLONG8>(remaining, 1);
+  if (limit >= 0) rows = std::min(remaining, limit);
   const sLONG columns = std::min<sLONG>(sLONG(bindings.fOutputFields.size()), result.GetColumnCount());
   for (sLONG8 r = 0; r < rows; ++r) {
     const sLONG8 row = ++bindings.fCurrentRow;

@@ -24,12 +24,12 @@ nexa::VError StoreValueIntoVariable(const CommandCall& call, VDataSource* target
 // by one). A result without rows leaves the variables as they are.
 nexa::VError FetchSessionRow(const CommandCall& call, VODBC_SQL_BindingsForExecute& bindings,
                              const nexa::VSQLResult& result);
-// Every remaining row into the output arrays, each array sized to the rows; column i goes to
-// array i. The process yields to the others every 5000 rows.
-// The texts are taken from the result, which then reads them empty.
+// Every remaining row (at most `limit` when it is not negative) into the output arrays, each
+// array sized to the rows; column i goes to array i. The process yields to the others every
+// 5000 rows. The texts are taken from the result, which then reads them empty.
 nexa::VError LoadResultIntoArrays(const CommandCall& call, VODBC_SQL_BindingsForExecute& bindings,
-                                  nexa::VSQLResult& result);
-// Every remaining row (or the first only) as a new record of the output table, column i into
-// output field i.
+                                  nexa::VSQLResult& result, nexa::sLONG8 limit = -1);
+// Every remaining row (or the first only; at most `limit` when it is not negative) as a new
+// record of the output table, column i into output field i.
 nexa::VError FetchRowsIntoRecords(const CommandCall& call, VODBC_SQL_BindingsForExecute& bindings,
-                                  const nexa::VSQLResult& result, bool fetchAll);
+                                  const nexa::VSQLResult& result, bool fetchAll, nexa::sLONG8 limit = -1);

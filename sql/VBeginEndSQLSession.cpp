@@ -1,6 +1,7 @@
 #include "sql/VBeginEndSQLSession.h"
 
 #include "language/interpreter/VDBLanguageContext.h"
+#include "platform/components/sqls/CSQLQzConnection.h"
 #include "sql/VSQLProcessState.h"
 
 using nexa::sLONG;
@@ -8,10 +9,20 @@ using nexa::UniChar;
 using nexa::VRefPtr;
 using nexa::VString;
 
+VBeginEndSQLSession::VBeginEndSQLSession(nexa::sLONG8 sessionID) : fSessionID(sessionID) {}
+
 // A session that goes without its block being ended (the process stopped inside the block)
 // closes what the SQL server holds for it.
 VBeginEndSQLSession::~VBeginEndSQLSession() {
   if (HasServerSession()) CloseServerSession(fSessionID);
+}
+
+nexa::CSQLQzConnection* VBeginEndSQLSession::GetRemoteConnection() const {
+  return fRemote ? fRemote.get() : fLoginConnection;
+}
+
+void VBeginEndSQLSession::SetRemoteConnection(std::unique_ptr<nexa::CSQLQzConnection> connection) {
+  fRemote = std::move(connection);
 }
 
 namespace {

@@ -3,9 +3,14 @@
 // that the SQL server opened for it, the error that stops the block, and the data source the
 // block runs on when it is not the SQL server of this machine. Reference counted: the process's
 // slots and the commands that use it retain it.
+#include <memory>
+
 #include "platform/fundus/VString.h"
 
 class VDBLanguageContext;
+namespace nexa {
+class CSQLQzConnection;
+}
 
 class VBeginEndSQLSession : public nexa::VRefCountable {
  public:
@@ -13,7 +18,7 @@ class VBeginEndSQLSession : public nexa::VRefCountable {
   static constexpr nexa::sLONG8 kNoSession = (nexa::sLONG8(-1) << 32) | nexa::uLONG(-200);
   static constexpr nexa::sLONG8 kNamedConnection = (nexa::sLONG8(-1) << 32) | nexa::uLONG(-100);
 
-  explicit VBeginEndSQLSession(nexa::sLONG8 sessionID = kNoSession) : fSessionID(sessionID) {}
+  explicit VBeginEndSQLSession(nexa::sLONG8 sessionID = kNoSession);
 
   nexa::sLONG8 GetSessionID() const { return fSessionID; }
   void SetSessionID(nexa::sLONG8 id) { fSessionID = id; }
@@ -24,6 +29,13 @@ class VBeginEndSQLSession : public nexa::VRefCountable {
   const nexa::VString& GetSourceName() const { return fSourceName; }
   void SetSourceName(const nexa::VString& name) { fSourceName = name; }
 
+  // The SQL server the block's statements go to when it is not this machine's: the session's
+  // own connection, else the one of the process's SQL login (which the login owns).
+  nexa::CSQLQzConnection* GetRemoteConnection() const;
+  void SetRemoteConnection(std::unique_ptr<nexa::CSQLQzConnection> connection);
+  nexa::CSQLQzConnection* GetLoginConnection() const { return fLoginConnection; }
+  void SetLoginConnection(nexa::CSQLQzConnection* connection) { fLoginConnection = connection; }
+
  protected:
   ~VBeginEndSQLSession() override;
 
@@ -31,6 +43,8 @@ class VBeginEndSQLSession : public nexa::VRefCountable {
   nexa::sLONG8 fSessionID;
   nexa::VError fLastError = 0;
   nexa::VString fSourceName;
+  std::unique_ptr<nexa::CSQLQzConnection> fRemote;
+  nexa::CSQLQzConnection* fLoginConnection = nullptr;
 };
 
 // The process's two session slots, on any language context of the process. Readers answer the

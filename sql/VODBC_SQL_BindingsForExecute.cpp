@@ -11,7 +11,9 @@
 #include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/ValueCellToolboxValues.h"
+#include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/VSQLResult.h"
 #include "platform/fundus/VValue.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -147,6 +149,7 @@ void VODBC_SQL_BindingsForExecute::Clear() {
   fOutputs.clear();
   fOutputFields.clear();
   fInputValues.clear();
+  fResult = nullptr;
 }
 
 VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VString>& names,

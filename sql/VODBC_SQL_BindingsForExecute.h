@@ -17,6 +17,8 @@ class VDataSource;
 class VDBLanguageContext;
 class VSQLCompiledStatementInfo;
 namespace nexa {
+class CSQLQzConnection;
+class VSQLResult;
 class VValue;
 }
 
@@ -64,6 +66,8 @@ class VODBC_SQL_BindingsForExecute : public nexa::VObject {
   bool fBlockDefault = false;
   bool fStar = false;
   nexa::VError fLastError = 0;
+  std::unique_ptr<nexa::CSQLQzConnection> fRemoteConnection;  // a login to another SQL server
+  nexa::VRefPtr<nexa::VSQLResult> fResult;                    // of the statement executed last
 
   // The statement.
   std::vector<nexa::VRefPtr<VDataSource>> fOutputs;  // variables that receive the columns

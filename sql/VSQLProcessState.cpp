@@ -1,6 +1,8 @@
 #include "sql/VSQLProcessState.h"
 
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
@@ -26,4 +28,8 @@ VSQLProcessState::~VSQLProcessState() {
 void CloseServerSession(nexa::sLONG8 sessionID) {
   if (sessionID <= 0) return;
   if (VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent()) server->CloseSession(sessionID);
+}
+
+VDBLanguageContext* LanguageOfCall(const CommandCall& call) {
+  return call.block ? call.block->GetLanguageContext() : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/fundus/VString.h"
 
+struct CommandCall;
 class VBeginEndSQLSession;
 class VDBLanguageContext;
 class VODBC_SQL_BindingsForExecute;
@@ -32,3 +33,6 @@ class VSQLProcessState : public nexa::VRefCountable {
 
 // Closes a session of the SQL server of this machine, when there is one and the id names one.
 void CloseServerSession(nexa::sLONG8 sessionID);
+
+// The language context a command runs in; null without one.
+VDBLanguageContext* LanguageOfCall(const CommandCall& call);

@@ -237,6 +237,7 @@ class FormReader {
   bool ReadMethod(const Json& j, LayoutObject& o, const std::string& object);
   bool String(const Json& j, const char* key, std::string& out, const std::string& object);
   bool ReadBands(const Json& bands, nexa::sWORD geometry[23]);
+  bool ReadResizing(const Json& form, VFormProperties& p);
 
   fs::path fFile;
   IQzDatabase& fStructure;
@@ -270,6 +271,46 @@ bool FormReader::ReadBands(const Json& bands, sWORD geometry[23]) {
   }
   if (!(value[0] < value[1] && value[1] <= value[2] && value[2] <= value[3])) return Fail("", rule);
   for (int i = 0; i < 4; ++i) geometry[kBandMarkers[i].second] = sWORD(value[i]);
+  return true;
+}
+
+// "resizable": false, true, or per direction {"width": bool, "height": bool}; "limits": the
+// smallest and largest size of each direction, {"width": [min, max], "height": [min, max]}. A
+// form without them may be resized freely.
+bool FormReader::ReadResizing(const Json& form, VFormProperties& p) {
+  p.option[4] = 1;
+  p.option[2] = p.option[3] = 0;
+  if (form.contains("resizable")) {
+    const Json& r = form["resizable"];
+    const char* rule = "\"resizable\" is true, false or {\"width\": true|false, \"height\": true|false}";
+    if (r.is_boolean()) {
+      p.option[4] = r.get<bool>() ? 1 : 0;
+      p.option[2] = p.option[3] = r.get<bool>() ? 0 : 1;
+    } else if (r.is_object()) {
+      for (const char* key : {"width", "height"}) {
+        if (!r.contains(key)) continue;
+        if (!r[key].is_boolean()) return Fail("", rule);
+        p.option[key[0] == 'w' ? 2 : 3] = r[key].get<bool>() ? 0 : 1;
+      }
+    } else {
+      return Fail("", rule);
+    }
+  }
+  if (!form.contains("limits")) return true;
+  const Json& l = form["limits"];
+  const char* rule = "\"limits\" is {\"width\": [min, max], \"height\": [min, max]}, from 0 to 32767 with min <= max";
+  if (!l.is_object()) return Fail("", rule);
+  for (int i = 0; i < 2; ++i) {
+    const char* key = i == 0 ? "width" : "height";
+    if (!l.contains(key)) continue;
+    const Json& pair = l[key];
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer())
+      return Fail("", rule);
+    const nexa::sLONG8 low = pair[0].get<nexa::sLONG8>(), high = pair[1].get<nexa::sLONG8>();
+    if (low < 0 || high > 32767 || low > high) return Fail("", rule);
+    p.sizeLimits[i * 2] = sWORD(low);
+    p.sizeLimits[i * 2 + 1] = sWORD(high);
+  }
   return true;
 }
 
@@ -702,6 +743,7 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
     p.inheritedTable = sWORD(table.empty() ? 0 : fStructure.GetTableNumber(V(table)));
     if (!table.empty() && p.inheritedTable == 0) ok = Fail("", "there is no table \"" + table + "\"");
   }
+  if (ok) ok = ReadResizing(form, p);
   if (ok && form.contains("bands")) ok = ReadBands(form["bands"], p.geometry);
   if (ok && !form.contains("pages")) ok = Fail("", "the form has no \"pages\"");
   if (ok && (!form["pages"].is_array() || form["pages"].empty())) ok = Fail("", "\"pages\" is a list of one page or more");
@@ -1165,6 +1207,14 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
       if (p.formHorizontalSize) form["width"] = p.formHorizontalSize;
       if (p.formVerticalSize) form["height"] = p.formVerticalSize;
       if (p.eventMask != kDefaultFormEventMask) form["events"] = EventsJSON(p.eventMask);
+      if (!p.option[4])
+        form["resizable"] = false;
+      else if (p.option[2] || p.option[3])
+        form["resizable"] = {{"width", !p.option[2]}, {"height", !p.option[3]}};
+      if (p.sizeLimits[0] != 0 || p.sizeLimits[1] != 0x7FFF)
+        form["limits"]["width"] = {p.sizeLimits[0], p.sizeLimits[1]};
+      if (p.sizeLimits[2] != 0 || p.sizeLimits[3] != 0x7FFF)
+        form["limits"]["height"] = {p.sizeLimits[2], p.sizeLimits[3]};
       if (!p.inheritedName.IsEmpty()) {
         Json inherits;
         if (p.inheritedTable) {

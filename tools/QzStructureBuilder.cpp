@@ -12,6 +12,7 @@
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase.h"
 #include "design/VInMemoryDatabase.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "design/VMethodList.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
@@ -163,6 +164,9 @@ void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& m
   DescribeTables(base, out);
   for (const MethodSource& method : methods)
     if (method.kind == 0) out.AddMethod(VString(method.name.c_str()));
+  // The commands of the plug-ins the program will load, known by name to the parser.
+  for (const DescribedPluginCommand& command : DescribeConfiguredPluginCommands())
+    out.AddPluginCommand(command.pluginID, command.number, command.name);
 }
 
 // The methods' tokens; false when one of them has lines that are not code.

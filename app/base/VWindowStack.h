@@ -17,6 +17,7 @@ class VWindowStack {
     nexa::uBYTE flag = 0;                  // the form shown there closes with the stack
     VFormGeometry* geometry = nullptr;     // not owned
     nexa::VString closeBoxMethod;          // the project method the close box runs
+    bool saveGeometry = false;             // the form shown there saves its window's geometry
   };
 
   // The stack of a process, made on first use.

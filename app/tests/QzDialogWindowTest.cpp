@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VColorPanel.h"
+#include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/tests/FenestraTestSupport.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -161,6 +163,52 @@ TEST_F(QzDialogWindowTest, FileRequestsAreAnsweredByTheFileDialogs) {
     EXPECT_EQ(answer.cancelled, c.path.empty());
   }
   std::filesystem::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour requests of the language show the colour panel, modally, on the colour given.
+TEST_F(QzDialogWindowTest, ColourRequestsAreAnsweredByTheColourPanel) {
+  struct Case {
+    bool pickFirstSwatch;  // else Escape
+    const char* answer;    // empty: cancelled
+  } cases[] = {{true, nullptr}, {false, ""}};
+  for (const Case& c : cases) {
+    QzDialogRequest request;
+    request.form = "color_dialog";
+    request.texts = {{"color", VString("#FF8000")}, {"title", VString("Pick one")}};
+    request.choices = {"ok", "cancel"};
+    request.defaultChoice = "cancel";
+    std::string title, shownHex;
+    fUser.Then([&] {
+      VWindow front = VWindowMgr::Get()->GetFrontWindow();
+      title = front.GetTitle().ToUTF8();
+      auto* hex = dynamic_cast<VDialogEntry*>(front.GetContentView()->FindFrameByName(VString("hex")));
+      if (hex) shownHex = hex->GetText().ToUTF8();
+    });
+    if (c.pickFirstSwatch) {
+      ClickObject("swatches");
+      fUser.Then([this] { fServer.InjectKey(kKeyReturn, 0); });
+    } else {
+      fUser.Then([this] { fServer.InjectKey(kKeyEscape, 0); });
+    }
+    QzDialogAnswer answer = Run(request);
+    EXPECT_EQ(title, "Pick one");
+    EXPECT_EQ(shownHex, "#FF8000");
+    VString color;
+    const bool has = answer.Value("color", color);
+    if (c.pickFirstSwatch) {
+      EXPECT_EQ(answer.hit, "ok");
+      ASSERT_TRUE(has);
+      EXPECT_EQ(color.ToUTF8(), VColorPanel::FormatHex(VColorPanel::GetSwatchColor(0)).ToUTF8());
+    } else {
+      EXPECT_EQ(answer.hit, "cancel");
+      EXPECT_TRUE(answer.cancelled);
+      EXPECT_FALSE(has);
+    }
+  }
 }
 
 }  // namespace

@@ -210,6 +210,40 @@ TEST_F(ClipboardCommands, ChoosingAFolderRemembersItUnderItsNumber) {
   EXPECT_EQ(requests.back().Text("prompt").ToUTF8(), "Again?");
 }
 
+// The colour panel starts on the colour given (a palette entry as the colour it stands for)
+// and answers an RGB value, or -1 when cancelled.
+TEST_F(ClipboardCommands, SelectRGBColourAsksForAColourAndAnswersItsRGBValue) {
+  struct Case {
+    const char* call;
+    const char* startHex;  // the colour the panel starts on
+    const char* answerHex;  // null: cancelled
+    double result;
+  } cases[] = {
+      {"vC:=Select RGB colour(16744448;\"Pick\")", "#FF8000", "#102030", 0x102030},
+      {"vC:=Select RGB colour", "#000000", "#FFFFFF", 0xFFFFFF},
+      {"vC:=Select RGB colour(-16)", "#FFFFFF", nullptr, -1},
+      {"vC:=Select RGB colour(255)", "#0000FF", "not a colour", -1},
+  };
+  for (const Case& c : cases) {
+    QzDialogAnswer answer;
+    if (c.answerHex) {
+      answer.hit = "ok";
+      answer.values = {{"color", nexa::VString(c.answerHex)}};
+    } else {
+      answer.hit = "cancel";
+      answer.cancelled = true;
+    }
+    sRunner->Responder().Push(answer);
+    ASSERT_EQ(Run(std::string(c.call) + "\rvOK:=OK"), 0) << c.call;
+    EXPECT_EQ(Number("vC"), c.result) << c.call;
+    EXPECT_EQ(Number("vOK"), c.result >= 0 ? 1 : 0) << c.call;
+    const QzDialogRequest& request = sRunner->Responder().GetRequests().back();
+    EXPECT_EQ(request.form, "color_dialog");
+    EXPECT_EQ(request.Text("color").ToUTF8(), c.startHex) << c.call;
+    EXPECT_EQ(request.Text("title").ToUTF8(), &c == &cases[0] ? "Pick" : "") << c.call;
+  }
+}
+
 TEST_F(ClipboardCommands, ShowingAnItemOpensTheFolderThatHoldsIt) {
   fs::path folder = fs::path(sRunner->Folder()) / "shown";
   fs::create_directories(folder / "first");

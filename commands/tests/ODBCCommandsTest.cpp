@@ -4,6 +4,7 @@
 // variables and fields, options, declared parameters, errors and the last-error command.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -107,6 +108,48 @@ TEST_F(ODBCCommandsTest, LoginByNameOrByConnectionStringAndLogout) {
   EXPECT_EQ(db.Text("vSource"), ";DBQZ_SQL_LOCAL;");
   // Logging out with nothing open is an error of its own.
   EXPECT_EQ(Run("SQL logout"), 9901);
+}
+
+TEST_F(ODBCCommandsTest, TheDataSourcesAreListedByKind) {
+  // The test's files stand for both the user's and the system's sources.
+  ASSERT_EQ(Run("Text array(aUser;5)\rODBC data sources(1;aUser;aUserText)\rvUser:=OK\r"
+                "ODBC data sources(2;aSystem;aSystemText)\r"
+                "ODBC data sources(3;aAll;aAllText)\rvAll:=Size of array(aAll)+(100*Size of array(aAllText))"),
+            0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vUser"), 1);
+  EXPECT_EQ(JoinedArray(db, "aUser"), "qztest,qzother");
+  EXPECT_EQ(JoinedArray(db, "aUserText"), "QzSQLite3,QzSQLite3");
+  EXPECT_EQ(JoinedArray(db, "aSystem"), "qztest,qzother");
+  // Both kinds, read from one file here: the driver manager may give each source once.
+  EXPECT_GE(db.Number("vAll"), 202);
+  EXPECT_EQ(std::fmod(db.Number("vAll"), 101), 0);
+}
+
+TEST_F(ODBCCommandsTest, BlocksRunAsWrittenOnAStarLoginAndOnANamedSource) {
+  ASSERT_EQ(Run("SQL login(\"qztest\";\"\";\"\";*)\r"
+                "Execute SQL(\"CREATE TABLE Item (name TEXT, qty INTEGER)\")\r"
+                "$n:=\"nut\"\r"
+                "Begin SQL\r INSERT INTO Item (name, qty) VALUES ('bolt', 2);\r INSERT INTO Item (name, qty) VALUES (:$n, 5);\r"
+                "End SQL\r"
+                "Text array(aN;0)\rLongint array(aQ;0)\r"
+                "Begin SQL\r SELECT name, qty FROM Item ORDER BY qty INTO :aN, :aQ;\rEnd SQL\r"
+                "vStar:=Current data source\rSQL logout\r"
+                "Use SQL source(\"qztest\")\rvUse:=OK\rvNamed:=Current data source\r"
+                "Begin SQL\r SELECT MAX(qty) FROM Item INTO :vMax;\rEnd SQL\r"
+                "Begin SQL\r SELECT name FROM Item INTO :[Item]name;\rEnd SQL\r"
+                "Close SQL source\rvClose:=OK\rvAfter:=Current data source\r"
+                "vRecords:=Records in table([Item])"),
+            0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(JoinedArray(db, "aN"), "bolt,nut");
+  EXPECT_EQ(JoinedArray(db, "aQ"), "2,5");
+  EXPECT_EQ(db.Text("vStar"), "qztest");
+  EXPECT_EQ(db.Number("vUse"), 1);
+  EXPECT_EQ(db.Text("vNamed"), "qztest");
+  EXPECT_EQ(db.Number("vMax"), 5);
+  EXPECT_EQ(db.Number("vRecords"), 2);  // one record of this application's per row
+  EXPECT_EQ(db.Number("vClose"), 1);
+  EXPECT_EQ(db.Text("vAfter"), ";DBQZ_SQL_LOCAL;");
+
 }
 
 TEST_F(ODBCCommandsTest, ASelectWithABoundLocalLoadsTwoArrays) {

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "app/base/VWindowStack.h"
+#include "database/FormGeometryFile.h"
 #include "database/TableProxyHelpers.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormGeometry.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
@@ -77,11 +80,28 @@ bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
   return VApplication::ProcessWindowEvents(timeout);
 }
 
+
+// A form that accepts without a record: its objects and form method confirm it (code 3), and a
+// rejection keeps it open.
+void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
+  if (!controller.finished || controller.endType != saisierec::kEndAccept || form.GetTable()) return;
+  controller.rejected = false;
+  ++controller.deliveryDepth;
+  form.BroadcastEvent(kFormEventAccepted);
+  --controller.deliveryDepth;
+  if (controller.rejected) controller.finished = false;
+}
+
+}  // namespace
+
+void SetFormUserPresence(std::function<bool()> present) { gUserPresence = std::move(present); }
+bool IsFormUserPresent() { return gUserPresence && gUserPresence(); }
+
 // Waits for the next event of the process and hands it to the form, or gives the form its idle
 // step when none came within the idle period. Inside a language process the wait goes through
 // the scheduler (other processes run meanwhile); a method run without one waits on the window
 // server itself.
-void RunOneFormStep(saisierec& controller) {
+void RunFormStep(saisierec& controller) {
   const sLONG idle = ComputeFormIdlePeriod();
   if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
@@ -101,22 +121,6 @@ void RunOneFormStep(saisierec& controller) {
     IdleProcessFormWindows();
   }
 }
-
-// A form that accepts without a record: its objects and form method confirm it (code 3), and a
-// rejection keeps it open.
-void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
-  if (!controller.finished || controller.endType != saisierec::kEndAccept || form.GetTable()) return;
-  controller.rejected = false;
-  ++controller.deliveryDepth;
-  form.BroadcastEvent(kFormEventAccepted);
-  --controller.deliveryDepth;
-  if (controller.rejected) controller.finished = false;
-}
-
-}  // namespace
-
-void SetFormUserPresence(std::function<bool()> present) { gUserPresence = std::move(present); }
-bool IsFormUserPresent() { return gUserPresence && gUserPresence(); }
 
 saisierec* GetRunningFormController(const calcblock* block) {
   if (saisierec* controller = GetBlockFormController(block)) return controller;
@@ -219,6 +223,8 @@ bool FormRun::Open() {
     // A form that stays while its method goes on owns its window: it leaves the stack.
     stack.Remove(fWindow);
   }
+  for (const VWindowStack::Entry& e : stack.GetEntries())
+    if (e.window == fWindow) controller->saveGeometry = e.saveGeometry;
   controller->windowLevel = stack.GetLevel();
   fNative = fWindow.GetNativeWindow();
   const WindowID native = fNative;
@@ -242,6 +248,7 @@ bool FormRun::Open() {
   fContent->RebuildFrames();
   const VRect laidOut = fWindow.GetContentRect();
   controller->SetFrameSize(sLONG(laidOut.GetWidth()), sLONG(laidOut.GetHeight()));
+  controller->UpdateWindowLimits();
   fWindow.Invalidate();
   fWindow.Update();
   fWindow.Show();
@@ -286,7 +293,7 @@ bool FormRun::Step() {
     fForm->SetClosing(true);
     return false;
   }
-  RunOneFormStep(*controller);
+  RunFormStep(*controller);
   AfterStep();
   return !controller->finished;
 }
@@ -301,6 +308,7 @@ bool FormRun::Close() {
   form->BroadcastEvent(kFormEventUnload);
   --controller->deliveryDepth;
   controller->LeaveEventHandling(false);
+  if (controller->saveGeometry) controller->SaveFormGeometry(false);
   form->SetClosing(true);
   SetWindowFormController(fNative, nullptr);
   SetWindowActivationHandler(fNative, nullptr);
@@ -414,16 +422,26 @@ void RunFormWindowsLoop() {
 }
 
 sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, sLONG,
-                     sLONG left, sLONG top) {
+                     sLONG left, sLONG top, bool saveGeometry) {
   if (!GetWindowServer() || !reference.HasForm()) return 0;
   VFormContext form(database, language, reference.GetTable(), 0);
   if (!form.LoadFormFromReference(reference, 1, 0, 1)) return 0;
-  VWindow window = VWindow::Create(EWindowKind::Document, WindowBoundsFor(form, left, top), reference.GetFormName());
+  VRect bounds = WindowBoundsFor(form, left, top);
+  if (saveGeometry) {
+    // Where the user left the form's window, when its geometry was saved for this layout.
+    const std::string path = FindFormGeometryFile(database, reference.GetTable(), reference.GetFormName());
+    auto geometry = VRefPtr<VFormGeometry>::Adopt(
+        VFormGeometry::LoadFromFile(path, form.GetFormDefinition()->geometryStamp));
+    VRect saved;
+    if (geometry && geometry->GetBounds(saved) && saved.GetWidth() > 0 && saved.GetHeight() > 0) bounds = saved;
+  }
+  VWindow window = VWindow::Create(EWindowKind::Document, bounds, reference.GetFormName());
   if (window.IsNull()) return 0;
   window.Show();
   VWindowStack::Entry entry;
   entry.window = window;
   entry.title = reference.GetFormName();
+  entry.saveGeometry = saveGeometry;
   VWindowStack::OfProcess(CurrentProcessNumber()).Push(entry);
   return sLONG(window.GetNativeWindow());
 }

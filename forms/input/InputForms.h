@@ -4,10 +4,14 @@
 // the caller learns whether it was accepted. With nobody to answer (headless without an event
 // script) the form shows, loads, and its entry ends cancelled at once.
 #include <functional>
+#include <string>
 
 #include "platform/fundus/Kernel.h"
 
 class calcblock;
+namespace nexa {
+class VJSONObject;
+}
 class saisierec;
 class VCurrentForm;
 class VDBLanguageContext;
@@ -41,8 +45,20 @@ void RunFormWindowsLoop();
 // process's form windows: the next form the process shows for entry shows in it. Positions of
 // 0x10000 and more place it in the middle of the screen across, a third of the way down. The
 // window's reference; 0 when the form does not load or there is no window server.
+// With saveGeometry the window opens where the form's window was last left (its saved geometry)
+// and the form shown there saves its geometry when it closes.
 nexa::sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form,
-                           nexa::sLONG kind, nexa::sLONG left, nexa::sLONG top);
+                           nexa::sLONG kind, nexa::sLONG left, nexa::sLONG top, bool saveGeometry = false);
+
+// The saved geometry document of the controller's window: its bounds, the form's sizing and, when
+// the form keeps its objects' geometry or includeObjects is set, its page. A new object.
+nexa::VJSONObject* BuildGeometryJSON(saisierec& controller, bool includeObjects);
+// Writes that document as the file's content (its folders made); nothing on failure.
+void SaveGeometryFile(saisierec& controller, bool includeObjects, const std::string& path);
+
+// Waits for the process's next event and hands it to the controller's window, or gives the
+// controller its idle step when none came within the idle period.
+void RunFormStep(saisierec& controller);
 
 // Whether someone can act on a form (a person at a display, an event script still playing). The
 // program's display sets it; none: nobody.

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "forms/input/InputForms.h"
+#include "forms/input/saisierec_list.h"
 #include "forms/saisierec.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -61,7 +62,9 @@ bool VQzEventDispatcher::DispatchEvent(VEvent* event) {
   if (!controller) return false;  // not a form window: the toolkit's own handling
   const uLONG kind = event->GetKind();
   // Releases of keys do nothing in a form; they go no further.
-  if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventKeyDown) return true;
+  if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventKeyDown &&
+      kind != kEventMouseWheel)
+    return true;
   RouteFormWindowEvent(event->GetNativeWindow(), event);
   return true;
 }
@@ -97,12 +100,15 @@ bool HandleFormWindowEvent(saisierec* given, VQzEvent* event) {
   // The window closed meanwhile, or it shows another process's form.
   if (!controller || controller->ownerProcess != (given ? given->ownerProcess : CurrentProcessNumber())) return false;
   bool handled = true;
+  // A list of records handles its rows itself.
+  auto* list = dynamic_cast<saisierec_list*>(controller);
   if (formEvent->GetActivation())
     controller->Activate(formEvent->GetActivation() == 1, true);
   else if (!formEvent->GetToolboxEvent())
-    controller->HandleCloseBox();
+    list ? list->HandleListCloseBox() : controller->HandleCloseBox();
   else
-    handled = controller->DispatchEvent(formEvent->GetToolboxEvent());
+    handled = list ? list->DispatchListEvent(formEvent->GetToolboxEvent())
+                   : controller->DispatchEvent(formEvent->GetToolboxEvent());
   // A form shown while its method goes on has no loop of its own to end it.
   if (controller->modeless) AfterModelessStep(controller);
   return handled;

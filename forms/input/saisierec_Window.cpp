@@ -239,7 +239,20 @@ void saisierec::CheckWindowSize(bool raise, bool force) {
   VFormContext* form = GetFormContext();
   if (window.IsNull() || !form || !form->GetFormDefinition() || (!force && !window.IsVisible())) return;
   const VRect content = window.GetContentRect();
-  const sLONG width = sLONG(content.GetWidth()), height = sLONG(content.GetHeight());
+  sLONG width = sLONG(content.GetWidth()), height = sLONG(content.GetHeight());
+  if (fHasWindowLimits) {
+    // A size outside the form's limits goes back within them.
+    const sLONG w = std::max(fWindowLimits[0], std::min(width, fWindowLimits[1]));
+    const sLONG h = std::max(fWindowLimits[2], std::min(height, fWindowLimits[3]));
+    if (w != width || h != height) {
+      VRect bounds = window.GetBounds();
+      bounds.SetWidth(bounds.GetWidth() + GReal(w - width));
+      bounds.SetHeight(bounds.GetHeight() + GReal(h - height));
+      window.SetBounds(bounds);
+      width = w;
+      height = h;
+    }
+  }
   const sLONG dx = width - fFrameWidth, dy = height - fFrameHeight;
   if (dx == 0 && dy == 0) return;
   fFrameWidth = width;

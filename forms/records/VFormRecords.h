@@ -252,6 +252,13 @@ class VFormRecord : public VObjectRecord {
   nexa::VString sizeAnchorName;     // the object whose corner sets the size
   nexa::VString secondText;
   nexa::sWORD minWidth = 0, maxWidth = 32767, minHeight = 0, maxHeight = 32767;
+  // The user may resize the form's window; when not, the limits above are not applied. The
+  // fixed bytes keep one direction at the form's size.
+  nexa::uBYTE resizable = 0;
+  nexa::uBYTE fixedWidth = 0, fixedHeight = 0;
+  // Changes with the form's layout: a window geometry saved for another layout is not applied.
+  nexa::uLONG geometryStamp = 0;
+  nexa::uBYTE saveObjectGeometry = 0;  // the saved geometry keeps the objects' state too
   nexa::sWORD styleIndex = 0;       // the background painter
   nexa::sWORD inheritedTable = 0;
   nexa::VString inheritedName;      // at most 31 characters

@@ -48,6 +48,7 @@ struct MethodCallSite {
   nexa::uLONG8 epoch = 0;
   const void* database = nullptr;
   nexa::VRefPtr<nexa::VRefCountable> method;
+  bool hasCode = false;  // the method had code at that epoch
 };
 
 struct DecodedVariable {

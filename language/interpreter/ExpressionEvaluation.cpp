@@ -270,6 +270,12 @@ void CharacterIndexOnAccumulator(calculLink& link, ValueCell* accumulator) {
 
 }  // namespace
 
+bool StackIsAmpleForLines(processinfo* process) {
+  // A line's own nesting stays well within this margin above what a line asks.
+  constexpr sLONG kLineMargin = 32768;
+  return GetCurrentFreeStackSize(process) >= kMinimumStack + kLineMargin;
+}
+
 bool ExpressionStackIsShort(calculLink& link) {
   InterpreterState* state = link.GetState();
   const sLONG free = state ? GetCurrentFreeStackSize(state->process) : GetCurrentFreeStackSize();

@@ -53,6 +53,9 @@ void ReadElementValue(calculLink& link, const ValueCell* container, nexa::sLONG 
 
 // Raises the stack error and ends the expression when too little stack is left to go deeper.
 bool ExpressionStackIsShort(calculLink& link);
+// True when the free stack leaves room for any line run from this depth (a call nests deeper and
+// checks for itself).
+bool StackIsAmpleForLines(processinfo* process);
 
 void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell);
 // A named constant token's value through the constant manager; undefined when unknown.

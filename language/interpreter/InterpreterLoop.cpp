@@ -382,6 +382,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   state.slots = moreSlots ? moreSlots.get() : inlineSlots;
   state.slotCount = sLONG(decoded->CountVariables());
   state.process = VQzScheduler::GetCurrentProcessRecord();
+  state.stackAmple = StackIsAmpleForLines(state.process);
 
   do {
     // The clock is read every few lines, whichever calls they fall in: a line is far shorter

@@ -602,7 +602,7 @@ bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result
   if (result) result->type = VT_UNDEFINED;
   // A call without parameters evaluates nothing before the call checks the stack itself.
   const bool bareCall = line.shape == OperandLineShape::kCall && line.value.terms[0].parts.empty();
-  if (!bareCall && ExpressionStackIsShort(link)) return true;
+  if (!bareCall && !link.GetState()->stackAmple && ExpressionStackIsShort(link)) return true;
   OperandRunner(link, context).Run(line, result);
   return true;
 }

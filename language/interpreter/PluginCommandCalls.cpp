@@ -26,6 +26,7 @@ IPluginCommandHost* gHost = nullptr;
 // One declared parameter: where it came from, its value and the area the plug-in sees.
 struct PluginParameter {
   bool byValue = true;
+  bool wholeArray = false;    // the parameter's kind takes an array
   ReferenceRecord reference;  // a variable passed by reference
   bool isMethodParameter = false;
   sLONG methodParameter = 0;
@@ -176,6 +177,16 @@ void ReadPluginParameter(calculLink& link, PluginParameter& p) {
       link.fEndedAtSeparator = next == kTokenSeparator;
       link.fEndedAtParenthesis = next == kTokenCloseParenthesis;
       p.byValue = false;
+      // An array parameter takes the whole array; in an expression an array names its
+      // selected element.
+      IInterpreterContext* context = link.GetContext();
+      ValueCell whole;
+      if (p.wholeArray && p.reference.element == -1 && context &&
+          context->GetVariable(p.reference.scope, p.reference.name, p.reference.owner, &whole, nullptr) &&
+          IsArrayValueType(whole.type)) {
+        if (!CopyValueCell(&whole, &p.value)) p.value.type = VT_UNDEFINED;
+        return;
+      }
       ReadVariableValue(link, &p.value, p.reference.name, p.reference.scope, p.reference.owner, p.reference.element,
                         -1);
       return;
@@ -235,6 +246,7 @@ void CallPluginCommand(const uint8_t* nameToken, calculLink& link, ValueCell* re
     auto p = std::make_unique<PluginParameter>();
     p->value.type = VT_UNDEFINED;
     p->cell.type = VT_UNDEFINED;
+    p->wholeArray = gHost->GetParameterKind(index, n) == 15;
     if (listOpen) {
       ReadPluginParameter(link, *p);
       if (IsLanguageErrorPending()) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/base/VWindowStack.h"
 #include "app/base/taskuser.h"
 #include "database/VDBBaseContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -12,6 +13,10 @@
 void ReleaseProcessLanguage(taskuser* record) {
   if (!record) return;
   nexa::sLONG process = record->GetProcessNumber();
+  // Nobody is left to handle the process's windows; a later process given the same number
+  // starts with a stack of its own.
+  VWindowStack::OfProcess(process).CloseWindowsAbove(0, true);
+  VWindowStack::ForgetProcess(process);
   if (VDBLanguageContext* main = record->GetLanguageContext()) {
     std::vector<VDBLanguageContext*> contexts;
     main->GetContextChain(contexts);

@@ -94,7 +94,11 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     const nexa::uLONG8 epoch = database ? database->GetCodeEpoch() : 0;
     if (epoch == 0 || site.epoch != epoch || site.database != database) {
       // Found again: the name may find another method (or none) since.
-      site.method = nexa::VRefPtr<nexa::VRefCountable>::Adopt(database ? database->FindMethodInfo(name) : nullptr);
+      VMethodInfo* found = database ? database->FindMethodInfo(name) : nullptr;
+      site.method = nexa::VRefPtr<nexa::VRefCountable>::Adopt(found);
+      // Asked once per epoch: whether a method has code changes only with a stamp, which moves
+      // the epoch (asking may move it too; the next call then asks again).
+      site.hasCode = found && !found->IsUnavailable() && found->GetCodeResource(0);
       site.database = database;
       site.epoch = epoch;
     }
@@ -102,7 +106,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     nexa::VRefPtr<nexa::VRefCountable> method = site.method;
     return VDBLanguageContext::CallProjectMethod(calling, static_cast<VMethodInfo*>(method.Get()), count, cells,
                                                  caller.GetTableProxy(), caller.GetFormContext(),
-                                                 caller.GetTableNumber(), caller.GetCallOption());
+                                                 caller.GetTableNumber(), caller.GetCallOption(), site.hasCode);
   }
 
   bool HasProjectMethod(const nexa::VString& name) override {

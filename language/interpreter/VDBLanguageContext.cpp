@@ -272,6 +272,8 @@ bool VDBLanguageContext::GetProcessOption() { return GetDatabaseContext()->fProc
 
 sWORD VDBLanguageContext::GetRunningDatabaseMethod() { return GetMainContext()->fRunningDatabaseMethod; }
 void VDBLanguageContext::SetRunningDatabaseMethod(sWORD number) { GetMainContext()->fRunningDatabaseMethod = number; }
+sLONG VDBLanguageContext::GetMethodCodeMode() { return GetMainContext()->fMethodCodeMode; }
+void VDBLanguageContext::SetMethodCodeMode(sLONG mode) { GetMainContext()->fMethodCodeMode = mode; }
 bool VDBLanguageContext::IsAborting() { return GetMainContext()->fAborting; }
 calcblock* VDBLanguageContext::GetCurrentCalcblock() { return GetMainContext()->fCurrentBlock; }
 
@@ -380,6 +382,14 @@ nexa::VRefCountable* VDBLanguageContext::GetXSLTState() { return GetMainContext(
 
 void VDBLanguageContext::SetXSLTState(nexa::VRefCountable* state) { GetMainContext()->fXSLTState.Set(state); }
 
+nexa::VRefCountable* VDBLanguageContext::GetEnvironmentVariables() {
+  return GetMainContext()->fEnvironmentVariables.Get();
+}
+
+void VDBLanguageContext::SetEnvironmentVariables(nexa::VRefCountable* variables) {
+  GetMainContext()->fEnvironmentVariables.Set(variables);
+}
+
 nexa::VJSGlobalContext* VDBLanguageContext::GetJSGlobalContext() {
   VDBLanguageContext* main = GetMainContext();
   if (!main->fJSGlobalContext)
@@ -433,6 +443,7 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fLastErrors = nullptr;
   fSQLState = nullptr;
   fXSLTState = nullptr;
+  fEnvironmentVariables = nullptr;
   fJSGlobalContext = nullptr;
 }
 
@@ -548,7 +559,7 @@ sWORD VDBLanguageContext::ExecuteCode(VDBLanguageContext* context, VQzTokens* to
 
 sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, sLONG parameterCount,
                                             ValueCell* parameters, void* tableProxy, void* formContext,
-                                            sWORD tableNumber, sLONG callOption) {
+                                            sWORD tableNumber, sLONG callOption, bool hasCode) {
   auto fail = [&](sWORD code) {
     calcblock block(context, formContext);
     ReportIndexedLanguageError(&block, kMethodErrorItem, code);
@@ -556,12 +567,12 @@ sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethod
   };
   if (!method || method->IsUnavailable()) return fail(kErrMethodMissing);
   VDBLanguageContext* target = context->FindContextForDatabase(method->GetDatabase());
-  if (!method->GetCodeResource(0)) return fail(kErrMethodWithoutCode);
+  if (!hasCode && !method->GetCodeResource(0)) return fail(kErrMethodWithoutCode);
   if (!target) return -1;
   // Methods marked to run on the server run here until the client/server layer carries them.
-  nexa::VRefPtr<VCodeDescriptor> descriptor(method->GetCallDescriptor());
+  // The method keeps its descriptor, and every caller holds the method for the call.
   return RunMethod(target, tableProxy, formContext, tableNumber, callOption, parameterCount, parameters,
-                   descriptor.Get());
+                   method->GetCallDescriptor());
 }
 
 sWORD VDBLanguageContext::CallProjectMethodByName(VDBLanguageContext* context, const VString& name,

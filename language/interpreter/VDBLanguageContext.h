@@ -134,6 +134,9 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // Per process.
   nexa::sWORD GetRunningDatabaseMethod();
   void SetRunningDatabaseMethod(nexa::sWORD number);
+  // How the method text commands read and write code (0, 1 or 2), kept for the process.
+  nexa::sLONG GetMethodCodeMode();
+  void SetMethodCodeMode(nexa::sLONG mode);
   bool IsAborting();
   calcblock* GetCurrentCalcblock();
   // Installs a block as the process's current one; callers put the previous one back.
@@ -168,6 +171,10 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // first XSLT command; released with the process's resources.
   nexa::VRefCountable* GetXSLTState();
   void SetXSLTState(nexa::VRefCountable* state);
+  // The environment variables the process gives its next external program, whose kind the
+  // external process commands define; released with the process's resources.
+  nexa::VRefCountable* GetEnvironmentVariables();
+  void SetEnvironmentVariables(nexa::VRefCountable* variables);
   // The process's JavaScript context, made on first use and kept while the process runs, so that
   // what one script sets is there for the next; null when the engine cannot start.
   nexa::VJSGlobalContext* GetJSGlobalContext();
@@ -197,9 +204,11 @@ class VDBLanguageContext : public nexa::VRefCountable {
   static nexa::sWORD ExecuteCode(VDBLanguageContext* context, VQzTokens* tokens, void* tableProxy,
                                  void* formContext, nexa::sLONG callOption, ValueCell* result,
                                  nexa::sLONG parameterCount, ValueCell* parameters);
+  // The caller holds the method for the call. `hasCode`: the caller knows the method has code
+  // (a call site found it at the current code epoch).
   static nexa::sWORD CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, nexa::sLONG parameterCount,
                                        ValueCell* parameters, void* tableProxy, void* formContext,
-                                       nexa::sWORD tableNumber, nexa::sLONG callOption);
+                                       nexa::sWORD tableNumber, nexa::sLONG callOption, bool hasCode = false);
   static nexa::sWORD CallProjectMethodByName(VDBLanguageContext* context, const nexa::VString& name,
                                              nexa::sLONG parameterCount, ValueCell* parameters, void* tableProxy,
                                              void* formContext, nexa::sWORD tableNumber, nexa::sLONG callOption);
@@ -243,6 +252,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   bool fAborting = false;
   bool fAbortForGood = false;
   nexa::sWORD fRunningDatabaseMethod = 0;
+  nexa::sLONG fMethodCodeMode = 0;
   calcblock* fCurrentBlock = nullptr;
   std::unique_ptr<IInterpreterContext> fInterpreterView;
   std::vector<FormEvent> fFormEvents;
@@ -259,6 +269,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::VString fWebSessionText;
   nexa::VRefPtr<nexa::VRefCountable> fSQLState;
   nexa::VRefPtr<nexa::VRefCountable> fXSLTState;
+  nexa::VRefPtr<nexa::VRefCountable> fEnvironmentVariables;
   nexa::VRefPtr<nexa::VRefCountable> fJSGlobalContext;
   std::vector<MenuSelection> fMenuSelections;
   nexa::sLONG fExecuteCodeDepth = 0;

@@ -119,6 +119,9 @@ struct InterpreterState {
   nexa::sLONG slotCount = 0;
   // The record of the process running the method, found once by ExecuteMethodLines (null: none).
   processinfo* process = nullptr;
+  // The run started with room on the stack for any line: its lines start at that same depth and
+  // need not measure it again.
+  bool stackAmple = false;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

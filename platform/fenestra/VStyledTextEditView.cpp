@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <string>
 
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -35,7 +38,9 @@ VStyledTextEditView::VStyledTextEditView(VView* parent, uLONG properties, const 
   if (parent) parent->AddChild(this);
 }
 
-VStyledTextEditView::~VStyledTextEditView() = default;
+VStyledTextEditView::~VStyledTextEditView() {
+  if (VSpellChecker* checker = VSpellChecker::Get(); checker && checker->GetDelegate() == this) checker->SetDelegate(nullptr);
+}
 
 bool VStyledTextEditView::AllowTakeFocus() { return AcceptsFocus() && (GetProperty(kTextSelectable) || Editable()); }
 
@@ -455,6 +460,7 @@ bool VStyledTextEditView::DoKeyDown(VKeyEvent* event) {
 bool VStyledTextEditView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (!GetProperty(kTextSelectable) && !Editable()) return false;
   if (!IsFocused()) TakeFocus();
+  if (event->GetButton() == VMouseEvent::kRightButton && fSpellCheck) return ShowSpellingMenu(pos, event);
   if (event->GetButton() != VMouseEvent::kMainButton) return false;
   fModel.BreakTyping();
   const sLONG at = GetCharOffsetFromPos(pos);
@@ -549,6 +555,22 @@ void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
       gc->FillRect(VRect(origin.GetX() + from.GetX(), origin.GetY() + from.GetY(), right - from.GetX(), from.GetHeight()));
     }
   }
+  if (fSpellCheck) {
+    // Misspelled words: a red dotted line under each of their lines.
+    std::vector<std::pair<sLONG, sLONG>> lines;
+    layout->GetLineRanges(lines);
+    gc->SetFillColor(VColor(230, 0, 0));
+    for (const SpellCheckResult& word : GetMisspelledWords()) {
+      for (const auto& [lineStart, lineEnd] : lines) {
+        const sLONG b = std::max(word.start, lineStart), e = std::min(word.start + word.length, lineEnd);
+        if (b >= e) continue;
+        const VRect from = layout->GetCharBounds(b), to = layout->GetCharBounds(e);
+        const GReal y = origin.GetY() + from.GetY() + from.GetHeight() - 2;
+        for (GReal x = origin.GetX() + from.GetX(); x < origin.GetX() + to.GetX(); x += 3)
+          gc->FillRect(VRect(x, y, std::min<GReal>(2, origin.GetX() + to.GetX() - x), 2));
+      }
+    }
+  }
   if (fModel.GetLength() == 0 && !fPlaceHolder.IsEmpty() && !IsFocused()) {
     gc->SetFont(fFont.Get());
     gc->SetTextColor(VColor(150, 150, 150));
@@ -561,6 +583,130 @@ void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
     gc->FillRect(GetCaretRect());
   }
   gc->RestoreContext();
+}
+
+void VStyledTextEditView::EnableContinuousSpellCheck(bool on) {
+  if (fSpellCheck == on) return;
+  fSpellCheck = on;
+  fSpellStamp = ~uLONG(0);
+  if (VSpellChecker* checker = VSpellChecker::Get()) {
+    if (on)
+      checker->SetDelegate(this);
+    else if (checker->GetDelegate() == this)
+      checker->SetDelegate(nullptr);
+  }
+  Invalidate();
+}
+
+void VStyledTextEditView::DoSpellingChanged() {
+  fSpellStamp = ~uLONG(0);
+  Invalidate();
+}
+
+const std::vector<SpellCheckResult>& VStyledTextEditView::GetMisspelledWords() const {
+  if (!fSpellCheck) {
+    fMisspelled.clear();
+  } else if (fSpellStamp != fModel.GetChangeStamp()) {
+    fMisspelled.clear();
+    // A password is nobody's spelling.
+    if (VSpellChecker* checker = VSpellChecker::Get(); checker && !GetProperty(kTextPassword))
+      checker->CheckText(fModel.GetText(), fMisspelled);
+    fSpellStamp = fModel.GetChangeStamp();
+  }
+  return fMisspelled;
+}
+
+void VStyledTextEditView::GetSpellCheckContextMenuItems(sLONG pos, std::vector<VSpellMenuItem>& out, sLONG firstValue,
+                                                        bool& outHasSuggestions) {
+  out.clear();
+  outHasSuggestions = false;
+  fSpellGuesses.clear();
+  fSpellWord = VString();
+  fSpellFirstValue = firstValue;
+  VSpellChecker* checker = VSpellChecker::Get();
+  if (!checker) return;
+  const SpellCheckResult* hit = nullptr;
+  for (const SpellCheckResult& word : GetMisspelledWords())
+    if (pos >= word.start && pos <= word.start + word.length) hit = &word;
+  if (!hit) return;
+  fSpellWordStart = hit->start;
+  fSpellWordLength = hit->length;
+  fModel.GetText().GetSubString(hit->start + 1, hit->length, fSpellWord);
+  checker->GetGuessesForWord(fSpellWord, fSpellGuesses);
+  sLONG value = firstValue;
+  for (const VString& guess : fSpellGuesses) {
+    VSpellMenuItem item;
+    item.text = guess;
+    item.id = value++;
+    out.push_back(item);
+  }
+  if (fSpellGuesses.empty()) {
+    VSpellMenuItem none;
+    none.text = VString("No Guesses Found");
+    none.id = value++;
+    none.enabled = false;
+    out.push_back(none);
+  }
+  VSpellMenuItem separator;
+  separator.separator = true;
+  separator.id = -1;
+  out.push_back(separator);
+  VSpellMenuItem ignore, learn;
+  ignore.text = VString("Ignore Spelling");
+  ignore.id = firstValue + sLONG(fSpellGuesses.size()) + (fSpellGuesses.empty() ? 1 : 0);
+  learn.text = VString("Learn Spelling");
+  learn.id = ignore.id + 1;
+  out.push_back(ignore);
+  out.push_back(learn);
+  outHasSuggestions = !fSpellGuesses.empty();
+}
+
+bool VStyledTextEditView::OnSpellCheckContextMenuSelectItem(sLONG value) {
+  VSpellChecker* checker = VSpellChecker::Get();
+  if (!checker || fSpellWord.IsEmpty()) return false;
+  const sLONG index = value - fSpellFirstValue;
+  const sLONG ignoreValue = fSpellFirstValue + sLONG(fSpellGuesses.size()) + (fSpellGuesses.empty() ? 1 : 0);
+  bool done = true;
+  if (index >= 0 && index < sLONG(fSpellGuesses.size())) {
+    // The guess takes the word's place as the user's own edit (undone as one).
+    fModel.BreakTyping();
+    SetSelectionInternal(fSpellWordStart, fSpellWordStart + fSpellWordLength, false);
+    done = ReplaceSelection(fSpellGuesses[size_t(index)], false);
+  } else if (value == ignoreValue) {
+    checker->IgnoreAlwaysWord(fSpellWord);
+  } else if (value == ignoreValue + 1) {
+    checker->LearnWord(fSpellWord);
+  } else {
+    done = false;
+  }
+  fSpellStamp = ~uLONG(0);
+  fSpellWord = VString();
+  fSpellGuesses.clear();
+  Invalidate();
+  return done;
+}
+
+bool VStyledTextEditView::ShowSpellingMenu(const VPoint& pos, VMouseEvent* event) {
+  const sLONG at = GetCharOffsetFromPos(pos);
+  std::vector<VSpellMenuItem> items;
+  bool suggestions = false;
+  GetSpellCheckContextMenuItems(at, items, kSpellMenuFirstValue, suggestions);
+  if (items.empty()) return false;
+  VRefPtr<VMenu> menu = VRefPtr<VMenu>::Adopt(new VMenu());
+  for (const VSpellMenuItem& item : items) {
+    if (item.separator) {
+      menu->AppendSeparator();
+      continue;
+    }
+    VMenuItem* added = menu->AppendItem(item.text, VString(std::to_string(item.id).c_str()));
+    added->SetEnabled(item.enabled);
+  }
+  VRefPtr<VContextualMenu> popup = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(menu.Get()));
+  VWindow window = GetWindow();
+  if (window.IsNull() || !popup->ShowAtEvent(window, event)) return true;
+  const std::string chosen = popup->GetChosenCommandID().ToUTF8();
+  if (!chosen.empty()) OnSpellCheckContextMenuSelectItem(sLONG(std::stol(chosen)));
+  return true;
 }
 
 }  // namespace nexa

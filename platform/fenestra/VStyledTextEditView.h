@@ -10,6 +10,7 @@
 
 #include "platform/fenestra/IFocusable.h"
 #include "platform/fenestra/ITextFilterDelegate.h"
+#include "platform/fenestra/VSpellChecker.h"
 #include "platform/fenestra/VTextEditModel.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -39,7 +40,16 @@ enum : uLONG {
   kTextPlain = 0x20000000,
 };
 
-class VStyledTextEditView : public VUserFrame, public IFocusable {
+// An entry of the spelling part of a text's context menu.
+struct VSpellMenuItem {
+  VString text;
+  sLONG id = 0;         // the value the choice answers
+  sLONG parentID = -1;  // the item whose submenu holds it; -1 the menu itself
+  bool separator = false, enabled = true, checkable = false, checked = false;
+  uLONG style = 0;
+};
+
+class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellCheckerDelegate {
  public:
   // Added to the parent when one is given; scrolled to the origin when one is given.
   VStyledTextEditView(VView* parent, uLONG properties, const VRect& bounds, const VPoint* scrollOrigin = nullptr);
@@ -102,6 +112,21 @@ class VStyledTextEditView : public VUserFrame, public IFocusable {
   GReal GetLineHeight() const;
   static constexpr GReal kMargin = 2;
 
+  // ---- Spelling (the spell checker service's): while on, the misspelled words are underlined
+  // and a right click on one offers its guesses, to ignore it and to learn it.
+  void EnableContinuousSpellCheck(bool on);
+  bool IsEnabledContinuousSpellCheck() const { return fSpellCheck; }
+  // The misspelled words now (checked again after each change).
+  const std::vector<SpellCheckResult>& GetMisspelledWords() const;
+  // The spelling items for the word at a position: its guesses, a separator, "Ignore Spelling"
+  // and "Learn Spelling", valued from firstValue on; outHasSuggestions: the word is misspelled
+  // and has guesses. Nothing when the position is on no misspelled word.
+  void GetSpellCheckContextMenuItems(sLONG pos, std::vector<VSpellMenuItem>& out, sLONG firstValue,
+                                     bool& outHasSuggestions);
+  // Does what the item of that value stands for; false when it is none of the last items asked.
+  bool OnSpellCheckContextMenuSelectItem(sLONG value);
+  void DoSpellingChanged() override;
+
   // Told after every change of the text by the user.
   void SetChangeHandler(std::function<void()> handler) { fOnChange = std::move(handler); }
 
@@ -124,6 +149,8 @@ class VStyledTextEditView : public VUserFrame, public IFocusable {
   bool Editable() const;
   sLONG MoveCaret(sLONG from, uLONG key, bool byWord) const;
   bool ReplaceSelection(const VString& text, bool typing);
+  bool ShowSpellingMenu(const VPoint& pos, VMouseEvent* event);
+  static constexpr sLONG kSpellMenuFirstValue = 1000;
 
   uLONG fProperties;
   VTextEditModel fModel;
@@ -141,6 +168,13 @@ class VStyledTextEditView : public VUserFrame, public IFocusable {
   sLONG fSelectUnit = 1;  // 1 characters, 2 words, 3 paragraphs (from the click count)
   sLONG fUnitStart = 0, fUnitEnd = 0;
   std::function<void()> fOnChange;
+  bool fSpellCheck = false;
+  mutable std::vector<SpellCheckResult> fMisspelled;
+  mutable uLONG fSpellStamp = ~uLONG(0);  // the text's change stamp when last checked
+  // What the last spelling items stand for: the word's range and the guesses by value.
+  sLONG fSpellFirstValue = 0, fSpellWordStart = 0, fSpellWordLength = 0;
+  std::vector<VString> fSpellGuesses;
+  VString fSpellWord;
 };
 
 }  // namespace nexa

@@ -58,6 +58,39 @@ std::string PathFromURI(const std::string& uri) {
   return path.find('\0') == std::string::npos ? path : std::string();
 }
 
+// "/a b" to "file:///a%20b".
+std::string URIFromPath(const std::string& path) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += char(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+// What other programs are offered of a scrap: its text and its files.
+std::vector<WSClipboardItem> ItemsOfScrap(const VScrap& scrap) {
+  std::vector<WSClipboardItem> items;
+  VString text;
+  if (scrap.HasText() && scrap.GetText(text)) {
+    const std::string utf8 = text.ToUTF8();
+    items.push_back({"text/plain;charset=utf-8", {utf8.begin(), utf8.end()}});
+  }
+  std::string uris;
+  for (sLONG i = 0, n = scrap.HasFilePaths() ? scrap.CountFilePaths() : 0; i < n; ++i) {
+    VFilePath path;
+    if (scrap.GetFilePath(i, path)) uris += URIFromPath(path.GetPath().ToUTF8()) + "\r\n";
+  }
+  if (!uris.empty()) items.push_back({"text/uri-list", {uris.begin(), uris.end()}});
+  return items;
+}
+
 }  // namespace
 
 VSystemDragAndDrop* VSystemDragAndDrop::GetOutsideDrag() { return gOutside.Get(); }
@@ -218,12 +251,15 @@ sLONG VSystemDragAndDrop::DoDragDrop(VMouseEvent* event, sLONG allowedEffects, I
   IEventDispatcher* previous = VApplication::GetEventDispatcher();
   VApplication::SetEventDispatcher(this);
   const WindowID from = event ? event->GetNativeWindow() : 0;
+  fFrom = from;
+  fOut = fOverOutside = false;
   if (from) server->CaptureMouse(from);
   {
     VRefPtr<VMouseEvent> start = VRefPtr<VMouseEvent>::Adopt(Relative(event, fMouse));
     MoveTo(start.Get());
   }
   VApplication::RunModalLoop([this] { return fDone || !GetWindowServer(); });
+  if (GetWindowServer() == server) EndOutside(false);
   fDragging = false;
   VApplication::SetEventDispatcher(previous);
   if (GetWindowServer() == server && server->GetMouseCapture() == from) server->ReleaseMouse();
@@ -236,6 +272,27 @@ sLONG VSystemDragAndDrop::DoDragDrop(VMouseEvent* event, sLONG allowedEffects, I
   VDragAndDrop::SetScrap(nullptr);
   if (source) source->DoDragEnded(this, fResult);
   return fResult;
+}
+
+void VSystemDragAndDrop::FollowOutside() {
+  IWindowServer* server = GetWindowServer();
+  // Only the program's own drags go out; another program's is that program's to offer.
+  if (!server || !fDragging) return;
+  if (!fOut && !fTarget) {
+    const std::vector<WSClipboardItem> items = ItemsOfScrap(*fScrap);
+    fOut = !items.empty() && server->BeginDragOut(fFrom, items);
+  }
+  // Over the program's windows the server answers false (and the other program hears it left).
+  if (fOut) fOverOutside = server->MoveDragOut(sLONG(fMouse.GetX()), sLONG(fMouse.GetY()));
+}
+
+sLONG VSystemDragAndDrop::EndOutside(bool drop) {
+  IWindowServer* server = GetWindowServer();
+  if (!fOut || !server) return kDragEffectNone;
+  const bool taken = server->EndDragOut(drop && fOverOutside);
+  fOut = fOverOutside = false;
+  // Another program gets a copy: what it does with it is not told.
+  return taken && (fAllowed & kDragEffectCopy) ? kDragEffectCopy : kDragEffectNone;
 }
 
 void VSystemDragAndDrop::LeaveTarget(VMouseEvent* event) {
@@ -261,6 +318,7 @@ void VSystemDragAndDrop::MoveTo(VMouseEvent* event) {
       target->DragEnter(event, this, answer);
     }
   }
+  FollowOutside();
   if (!fAccepted) return;
   sLONG answer = fAllowed;
   fTarget->DragOver(event, this, answer);
@@ -296,6 +354,7 @@ bool VSystemDragAndDrop::DispatchEvent(VEvent* event) {
         fAccepted = false;
       } else {
         LeaveTarget(at.Get());
+        if (fOverOutside) fResult = EndOutside(true);
       }
       fDone = true;
       break;

@@ -3,7 +3,8 @@
 // the mouse, and the loop that runs it (DoDragDrop): the drop target under the mouse is found
 // (a window's locator, else the frames under the point that are IDropable), told as the drag
 // enters, passes and leaves it, and given the drop when the button is released over it.
-// Escape cancels. While it runs, VDragAndDrop::GetScrap answers its scrap.
+// Escape cancels. While it runs, VDragAndDrop::GetScrap answers its scrap. Out of the program's
+// windows its texts and files go to other programs' windows through the window server.
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VScrap.h"
@@ -55,6 +56,10 @@ class VSystemDragAndDrop : public VRefCountable, public IEventDispatcher {
   void MoveTo(VMouseEvent* event);
   void LeaveTarget(VMouseEvent* event);
   VMouseEvent* Relative(VMouseEvent* event, const VPoint& global) const;
+  // Other programs' windows: the drag is offered to them once it leaves ours, and withdrawn
+  // (drop false) or dropped there at its end.
+  void FollowOutside();
+  sLONG EndOutside(bool drop);
 
   sLONG fType;
   VRefPtr<VScrap> fScrap;
@@ -68,6 +73,9 @@ class VSystemDragAndDrop : public VRefCountable, public IEventDispatcher {
   IDropable* fTarget = nullptr;
   VRefPtr<VFrame> fTargetFrame;
   bool fAccepted = false;
+  WindowID fFrom = 0;
+  bool fOut = false;          // offered to other programs
+  bool fOverOutside = false;  // over another program's window that takes drops
 };
 
 }  // namespace nexa

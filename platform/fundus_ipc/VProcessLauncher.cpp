@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <spawn.h>
@@ -14,10 +15,33 @@ extern char** environ;
 
 namespace nexa {
 
+namespace {
+
+// Children left running by Detach, reaped when they have ended.
+std::mutex gDetachedLock;
+std::vector<pid_t> gDetached;
+
+void ReapDetached() {
+  std::lock_guard<std::mutex> lock(gDetachedLock);
+  for (auto it = gDetached.begin(); it != gDetached.end();) {
+    pid_t done = ::waitpid(*it, nullptr, WNOHANG);
+    it = done == 0 ? it + 1 : gDetached.erase(it);
+  }
+}
+
+int DecodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
 VProcessLauncher::~VProcessLauncher() { Shutdown(true); }
 
 bool VProcessLauncher::Start() {
   if (fBinaryPath.empty()) return false;
+  ReapDetached();
   std::vector<std::string> environment;
   for (char** entry = environ; entry && *entry; ++entry) {
     std::string text = *entry;
@@ -40,7 +64,12 @@ bool VProcessLauncher::Start() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (fStandardInput >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardInput, STDIN_FILENO);
-  int failed = posix_spawn(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data());
+  if (fStandardOutput >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardOutput, STDOUT_FILENO);
+  if (fStandardError >= 0) posix_spawn_file_actions_adddup2(&actions, fStandardError, STDERR_FILENO);
+  if (!fCurrentDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, fCurrentDirectory.c_str());
+  bool searchPath = fBinaryPath.find('/') == std::string::npos;
+  int failed = searchPath ? posix_spawnp(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data())
+                          : posix_spawn(&pid, fBinaryPath.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) return false;
@@ -57,6 +86,57 @@ bool VProcessLauncher::IsRunning() {
     return false;
   }
   return true;
+}
+
+bool VProcessLauncher::HasExited(int* outStatus) {
+  if (fPid <= 0) return true;
+  int status = 0;
+  pid_t done = ::waitpid(fPid, &status, WNOHANG);
+  if (done == 0) return false;
+  if (outStatus) *outStatus = done == fPid ? DecodeStatus(status) : -1;
+  fPid = -1;
+  return true;
+}
+
+void VProcessLauncher::Detach() {
+  if (fPid <= 0) return;
+  std::lock_guard<std::mutex> lock(gDetachedLock);
+  gDetached.push_back(fPid);
+  fPid = -1;
+}
+
+std::vector<VString> VProcessLauncher::SplitCommandLine(const VString& line) {
+  std::vector<VString> words;
+  VString word;
+  bool inWord = false;
+  UniChar quote = 0;
+  for (sLONG i = 0; i < line.GetLength(); ++i) {
+    UniChar c = line[i];
+    if (quote) {
+      if (c == quote) {
+        quote = 0;
+      } else if (c == '\\' && quote == '"' && i + 1 < line.GetLength()) {
+        word.AppendUniChar(line[++i]);
+      } else {
+        word.AppendUniChar(c);
+      }
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      if (inWord) words.push_back(word);
+      word.Clear();
+      inWord = false;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      inWord = true;
+    } else if (c == '\\' && i + 1 < line.GetLength()) {
+      word.AppendUniChar(line[++i]);
+      inWord = true;
+    } else {
+      word.AppendUniChar(c);
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
 }
 
 void VProcessLauncher::Shutdown(bool wait) {

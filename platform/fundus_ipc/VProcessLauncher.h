@@ -24,22 +24,40 @@ class VProcessLauncher {
   void AddArgument(const VString& argument) { fArguments.push_back(argument.ToUTF8()); }
   // Added to the inherited environment, replacing variables of the same name.
   void SetEnvironmentVariables(const std::map<std::string, std::string>& variables) { fEnvironment = variables; }
-  // A descriptor the child gets as its standard input (-1: the parent's own).
+  // Descriptors the child gets as its standard input, output and error (-1: the parent's own).
   void SetStandardInput(int fd) { fStandardInput = fd; }
+  void SetStandardOutput(int fd) { fStandardOutput = fd; }
+  void SetStandardError(int fd) { fStandardError = fd; }
+  // The child's current directory (empty: the parent's).
+  void SetCurrentDirectory(const VString& path) { fCurrentDirectory = path.ToUTF8(); }
 
-  // Starts the child without waiting for it; false when it cannot be started.
+  // Starts the child without waiting for it; false when it cannot be started. A binary path
+  // without a slash is looked for in the PATH.
   bool Start();
   bool IsRunning();
   // Asks the child and its process group to end (SIGTERM), waits for it a moment, then kills it; with `wait` it is
   // reaped before this returns.
   void Shutdown(bool wait);
   pid_t GetPid() const { return fPid; }
+  // Whether the child has ended, without waiting; its status then goes to outStatus: the exit
+  // code, or 128 + the signal that ended it.
+  bool HasExited(int* outStatus);
+  // Lets the child run on after the launcher is gone; it is reaped by a later launch.
+  void Detach();
+
+  // A command line cut into its words: blanks separate them; double and single quotes keep
+  // blanks in a word and are removed; a backslash outside single quotes keeps the next
+  // character as it is. Nothing else is special: no shell reads it.
+  static std::vector<VString> SplitCommandLine(const VString& line);
 
  private:
   std::string fBinaryPath;
   std::vector<std::string> fArguments;
   std::map<std::string, std::string> fEnvironment;
   int fStandardInput = -1;
+  int fStandardOutput = -1;
+  int fStandardError = -1;
+  std::string fCurrentDirectory;
   pid_t fPid = -1;
 };
 

@@ -119,6 +119,14 @@ struct VX11WindowServer::Impl {
   bool dndEntered = false;  // the first move was told (with the data)
   sLONG dndX = 0, dndY = 0;  // the last position, global
   Time dndTime = CurrentTime;
+  // Our drag out to another program's window (XDND, we the source).
+  bool dragOut = false;
+  std::vector<WSClipboardItem> dragOutItems;
+  Window dragOutTarget = 0;
+  long dragOutVersion = 5;
+  bool dragOutStatus = false;    // the target answered the last position
+  bool dragOutAccepted = false;  // ... and would take the drop
+  bool dragOutFinished = false, dragOutTaken = false;
   // The answer to the conversion of a selection being waited for.
   bool selectionAnswered = false;
   Atom selectionProperty = None;
@@ -462,12 +470,15 @@ void VX11WindowServer::HandleXEvent(void* raw) {
       reply.time = req.time;
       reply.property = None;
       const Atom property = req.property != None ? req.property : req.target;
+      // The drag's data for the drag's selection, the clipboard's for any other.
+      const std::vector<WSClipboardItem>& offered =
+          req.selection == fImpl->GetAtom("XdndSelection") ? fImpl->dragOutItems : fClipboard;
       const WSClipboardItem* text = nullptr;
-      for (const WSClipboardItem& item : fClipboard)
+      for (const WSClipboardItem& item : offered)
         if (item.mimeType == kTextMime) text = &item;
       if (req.target == fImpl->GetAtom("TARGETS")) {
         std::vector<Atom> targets = {fImpl->GetAtom("TARGETS")};
-        for (const WSClipboardItem& item : fClipboard) {
+        for (const WSClipboardItem& item : offered) {
           if (&item == text) {
             for (const char* t : {"UTF8_STRING", "STRING", "TEXT", kTextMime, "text/plain"})
               targets.push_back(fImpl->GetAtom(t));
@@ -484,7 +495,7 @@ void VX11WindowServer::HandleXEvent(void* raw) {
           item = text;
         } else {
           const std::string mime = fImpl->AtomName(req.target);
-          for (const WSClipboardItem& candidate : fClipboard)
+          for (const WSClipboardItem& candidate : offered)
             if (candidate.mimeType == mime) item = &candidate;
         }
         // Larger data would need the incremental protocol, which is not offered.
@@ -501,8 +512,16 @@ void VX11WindowServer::HandleXEvent(void* raw) {
       return;
     }
     case SelectionClear:
-      if (ev.xselectionclear.window == fImpl->clipboardWindow) fClipboard.clear();
+      // Only the clipboard's loss empties it (the drag's selection is taken by the next drag).
+      if (ev.xselectionclear.window == fImpl->clipboardWindow && ev.xselectionclear.selection == fImpl->GetAtom("CLIPBOARD"))
+        fClipboard.clear();
       return;
+    case ClientMessage:
+      if (ev.xclient.window == fImpl->clipboardWindow) {
+        HandleDragOutMessage(&ev.xclient);
+        return;
+      }
+      break;
     case SelectionNotify:
       if (ev.xselection.requestor == fImpl->clipboardWindow) {
         fImpl->selectionAnswered = true;
@@ -739,12 +758,7 @@ bool VX11WindowServer::ConvertClipboard(uLONG8 target) {
                     fImpl->clipboardWindow, CurrentTime);
   XFlush(d);
   // The owner answers through the display; other events wait in the queue meanwhile.
-  const uLONG8 end = VSystem::GetMilliseconds() + 2000;
-  while (!fImpl->selectionAnswered && VSystem::GetMilliseconds() < end) {
-    pollfd fd = {ConnectionNumber(d), POLLIN, 0};
-    if (XPending(d) == 0) ::poll(&fd, 1, 50);
-    ProcessPendingXEvents();
-  }
+  PumpUntil([this] { return fImpl->selectionAnswered; }, 2000);
   return fImpl->selectionAnswered && fImpl->selectionProperty != None;
 }
 
@@ -929,6 +943,173 @@ void VX11WindowServer::AnswerOutsideDrag(WindowID window, bool accepted, bool dr
   }
   XSendEvent(s.display, Window(ev.xclient.window), False, NoEventMask, &ev);
   XFlush(s.display);
+}
+
+bool VX11WindowServer::PumpUntil(const std::function<bool()>& done, sLONG timeoutMs) {
+  Display* d = fImpl->display;
+  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(timeoutMs);
+  for (;;) {
+    ProcessPendingXEvents();
+    if (done()) return true;
+    const uLONG8 now = VSystem::GetMilliseconds();
+    if (now >= end) return false;
+    pollfd fd = {ConnectionNumber(d), POLLIN, 0};
+    ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
+  }
+}
+
+void VX11WindowServer::SendDragOutMessage(const char* type, long l1, long l2, long l3, long l4) {
+  Impl& s = *fImpl;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.display = s.display;
+  ev.xclient.window = s.dragOutTarget;
+  ev.xclient.message_type = s.GetAtom(type);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(s.clipboardWindow);
+  ev.xclient.data.l[1] = l1;
+  ev.xclient.data.l[2] = l2;
+  ev.xclient.data.l[3] = l3;
+  ev.xclient.data.l[4] = l4;
+  XSendEvent(s.display, s.dragOutTarget, False, NoEventMask, &ev);
+  XFlush(s.display);
+}
+
+bool VX11WindowServer::HandleDragOutMessage(void* raw) {
+  const XClientMessageEvent& m = *static_cast<XClientMessageEvent*>(raw);
+  Impl& s = *fImpl;
+  // Only the answers of the window the drag is over count.
+  if (!s.dragOut || !s.dragOutTarget || Window(m.data.l[0]) != s.dragOutTarget) return false;
+  if (Atom(m.message_type) == s.GetAtom("XdndStatus")) {
+    s.dragOutStatus = true;
+    s.dragOutAccepted = (m.data.l[1] & 1) != 0;
+    return true;
+  }
+  if (Atom(m.message_type) == s.GetAtom("XdndFinished")) {
+    s.dragOutFinished = true;
+    s.dragOutTaken = (m.data.l[1] & 1) != 0;
+    return true;
+  }
+  return false;
+}
+
+uLONG8 VX11WindowServer::FindDragOutTarget(sLONG globalX, sLONG globalY, sLONG& outVersion) {
+  Display* d = fImpl->display;
+  const Atom aware = fImpl->GetAtom("XdndAware");
+  // The top window under the point, front first, passing over our pop-ups (the drag image is
+  // one, right under the mouse).
+  Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, fImpl->root, &rootReturn, &parent, &children, &count)) return 0;
+  Window top = 0;
+  for (unsigned int i = count; i-- > 0 && !top;) {
+    const WindowRecord* ours = FindByNative(children[i]);
+    if (ours && (ours->kind == EWindowKind::Popup || ours->kind == EWindowKind::Tooltip)) continue;
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable || attrs.c_class == InputOnly) continue;
+    if (globalX >= attrs.x && globalY >= attrs.y && globalX < attrs.x + attrs.width && globalY < attrs.y + attrs.height)
+      top = children[i];
+  }
+  if (children) XFree(children);
+  // Our own windows take our drags themselves.
+  if (!top || FindByNative(top)) return 0;
+  // The window that says it takes drops: the top one, or one inside (a window manager's frame
+  // holds the program's window).
+  for (Window w = top; w;) {
+    std::vector<uint8_t> bytes;
+    Atom type = None;
+    if (ReadProperty(d, w, aware, fImpl->GetAtom("INCR"), bytes, &type, false) && bytes.size() >= sizeof(long)) {
+      long version = 0;
+      std::memcpy(&version, bytes.data(), sizeof(long));
+      outVersion = sLONG(version);
+      return w;
+    }
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, fImpl->root, w, globalX, globalY, &x, &y, &child)) break;
+    w = child;
+  }
+  return 0;
+}
+
+bool VX11WindowServer::BeginDragOut(WindowID, const std::vector<WSClipboardItem>& items) {
+  Impl& s = *fImpl;
+  Display* d = s.display;
+  if (items.empty()) return false;
+  XSetSelectionOwner(d, s.GetAtom("XdndSelection"), s.clipboardWindow, CurrentTime);
+  if (XGetSelectionOwner(d, s.GetAtom("XdndSelection")) != s.clipboardWindow) return false;
+  s.dragOut = true;
+  s.dragOutItems = items;
+  s.dragOutTarget = 0;
+  s.dragOutStatus = s.dragOutAccepted = s.dragOutFinished = s.dragOutTaken = false;
+  // Every kind offered, listed on the source window for targets that read more than three.
+  std::vector<Atom> types;
+  for (const WSClipboardItem& item : items) {
+    types.push_back(s.GetAtom(item.mimeType));
+    if (item.mimeType == kTextMime) {
+      types.push_back(s.GetAtom("UTF8_STRING"));
+      types.push_back(s.GetAtom("text/plain"));
+    }
+  }
+  XChangeProperty(d, s.clipboardWindow, s.GetAtom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
+  XFlush(d);
+  return true;
+}
+
+bool VX11WindowServer::MoveDragOut(sLONG globalX, sLONG globalY) {
+  Impl& s = *fImpl;
+  if (!s.dragOut) return false;
+  sLONG version = 5;
+  const Window target = Window(FindDragOutTarget(globalX, globalY, version));
+  if (target != s.dragOutTarget) {
+    if (s.dragOutTarget) SendDragOutMessage("XdndLeave", 0, 0, 0, 0);
+    s.dragOutTarget = target;
+    s.dragOutStatus = s.dragOutAccepted = false;
+    if (target) {
+      s.dragOutVersion = std::min<long>(version, 5);
+      std::vector<uint8_t> bytes;
+      ReadProperty(s.display, s.clipboardWindow, s.GetAtom("XdndTypeList"), s.GetAtom("INCR"), bytes, nullptr, false);
+      const size_t count = bytes.size() / sizeof(long);
+      long first[3] = {0, 0, 0};
+      for (size_t i = 0; i < count && i < 3; ++i) std::memcpy(&first[i], bytes.data() + i * sizeof(long), sizeof(long));
+      SendDragOutMessage("XdndEnter", (s.dragOutVersion << 24) | (count > 3 ? 1 : 0), first[0], first[1], first[2]);
+    }
+  }
+  if (!target) return false;
+  s.dragOutStatus = false;
+  SendDragOutMessage("XdndPosition", 0, (long(globalX) << 16) | (long(globalY) & 0xFFFF), CurrentTime,
+                     long(s.GetAtom("XdndActionCopy")));
+  ProcessPendingXEvents();
+  return true;
+}
+
+bool VX11WindowServer::IsDragOutAccepted() {
+  ProcessPendingXEvents();
+  return fImpl->dragOut && fImpl->dragOutTarget && fImpl->dragOutAccepted;
+}
+
+bool VX11WindowServer::EndDragOut(bool drop) {
+  Impl& s = *fImpl;
+  if (!s.dragOut) return false;
+  bool taken = false;
+  if (s.dragOutTarget) {
+    // The answer to the last move decides; a slow peer is given a moment.
+    if (drop) PumpUntil([&s] { return s.dragOutStatus; }, 1000);
+    if (drop && s.dragOutAccepted) {
+      s.dragOutFinished = false;
+      SendDragOutMessage("XdndDrop", 0, CurrentTime, 0, 0);
+      // It reads the data from us meanwhile.
+      PumpUntil([&s] { return s.dragOutFinished; }, 3000);
+      taken = s.dragOutFinished && (s.dragOutVersion < 5 || s.dragOutTaken);
+    } else {
+      SendDragOutMessage("XdndLeave", 0, 0, 0, 0);
+    }
+  }
+  s.dragOut = false;
+  s.dragOutTarget = 0;
+  s.dragOutStatus = s.dragOutAccepted = false;
+  return taken;
 }
 
 bool VX11WindowServer::SendInputEvents(WindowID window, sLONG x, sLONG y) {

@@ -3,6 +3,7 @@
 // damaged rectangles of a window's back surface with XPutImage, and an exposed part is copied
 // again from the surface. The CLIPBOARD selection is the clipboard; injected input goes through
 // the XTEST extension, so it comes back as real X events.
+#include <functional>
 #include <memory>
 
 #include "platform/winsys/VWindowServerBase.h"
@@ -56,6 +57,10 @@ class VX11WindowServer : public VWindowServerBase {
 
  public:
   void AnswerOutsideDrag(WindowID window, bool accepted, bool dropped) override;
+  bool BeginDragOut(WindowID from, const std::vector<WSClipboardItem>& items) override;
+  bool MoveDragOut(sLONG globalX, sLONG globalY) override;
+  bool IsDragOutAccepted() override;
+  bool EndDragOut(bool drop) override;
 
  private:
   struct Impl;
@@ -69,6 +74,12 @@ class VX11WindowServer : public VWindowServerBase {
   // Another program's drag (XDND): its messages, and the data it offers, read at its first move.
   void HandleDndMessage(void* xclient);
   bool FetchDndData(uLONG8 target, std::vector<uint8_t>& out);
+  // Our drag out: the answers of the window under it, the other program's window under a point.
+  bool HandleDragOutMessage(void* xclient);
+  uLONG8 FindDragOutTarget(sLONG globalX, sLONG globalY, sLONG& outVersion);
+  void SendDragOutMessage(const char* type, long l1, long l2, long l3, long l4);
+  // Handles the display's events until done() or the time is up.
+  bool PumpUntil(const std::function<bool()>& done, sLONG timeoutMs);
 
   std::unique_ptr<Impl> fImpl;
 };

@@ -117,6 +117,16 @@ class IWindowServer {
   // would be taken; drop: whether it was).
   virtual void AnswerOutsideDrag(WindowID /*window*/, bool /*accepted*/, bool /*dropped*/) {}
 
+  // A drag of the program's that leaves its windows, offered to other programs (XDND under
+  // X11; headless there are none). BeginDragOut offers what is dragged; MoveDragOut follows the
+  // mouse (global) and answers whether another program's window that takes drops is under it;
+  // IsDragOutAccepted whether that window said it would take this one; EndDragOut drops there
+  // (drop) or withdraws, and answers whether the other program took the data.
+  virtual bool BeginDragOut(WindowID /*from*/, const std::vector<WSClipboardItem>& /*items*/) { return false; }
+  virtual bool MoveDragOut(sLONG /*globalX*/, sLONG /*globalY*/) { return false; }
+  virtual bool IsDragOutAccepted() { return false; }
+  virtual bool EndDragOut(bool /*drop*/) { return false; }
+
   // Input as a user gives it: headless it is queued, under X11 it goes through the XTEST
   // extension, so that both arrive as the same events. Coordinates are the window's.
   virtual bool InjectMouseMove(WindowID window, sLONG x, sLONG y) = 0;

@@ -16,3 +16,9 @@ class IPluginCommandTable {
   // The global index of a plug-in's command; 0 when that plug-in has no such command.
   virtual nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const = 0;
 };
+
+// The table of the running application (the plug-in host installs it); null without plug-ins.
+inline const IPluginCommandTable*& InstalledPluginCommandTable() {
+  static const IPluginCommandTable* table = nullptr;
+  return table;
+}

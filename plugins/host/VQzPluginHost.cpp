@@ -1,75 +1,290 @@
 #include "plugins/host/VQzPluginHost.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "language/interpreter/TokenLine.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/MacStringCompare.h"
+#include "plugins/host/PluginBundles.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginParameters.h"
+#include "plugins/host/VQzPluginList.h"
+#include "runtime/QzAlerts.h"
+#include "app/base/VQzLocalizationManager.h"
 
 using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+// Parameter and result codes by the letter after "&" or ":" (0: not allowed).
+uint8_t ParameterCode(char letter) {
+  switch (letter >= 'a' && letter <= 'z' ? char(letter - 32) : letter) {
+    case 'I': return 1;
+    case 'B': return 20;
+    case 'L': return 2;
+    case 'S': return 4;
+    case 'T': return 5;
+    case 'D': return 6;
+    case 'P': return 9;
+    case 'Z': return 11;
+    case 'N': return 13;
+    case 'R': return 18;
+    case '8': return 14;
+    case 'Y': return 15;
+    case 'O': return 16;
+    case 'H': return 17;
+    case 'X': return 19;
+    case 'U': return 21;
+    default: return 0;
+  }
+}
+
+uint8_t ResultCode(char letter) {
+  switch (uint8_t code = ParameterCode(letter)) {
+    case 11: case 15: case 19: return 0;
+    case 18: return 13;
+    case 20: return 1;
+    default: return code;
+  }
+}
+
+// Localized string `index` of list 162 followed by the command's name.
+void SyntaxAlert(sLONG index, const uint8_t* name) {
+  VString text, commandName;
+  GetIndexedStringOrRef(162, index, text);
+  MacStringToVString(name + 1, name[0], commandName);
+  text.AppendString(commandName);
+  ShowAlert(text, 0);
+}
+
+// -1, 0 or 1 in the language's "like" order (the comparison answers 2 for smaller).
+int NameOrder(const uint8_t* a, const uint8_t* b) {
+  const sLONG r = CompareMacStrings(a + 1, b + 1, a[0], b[0], true);
+  return r == 0 ? 0 : r == 1 ? 1 : -1;
+}
+
+VString EntryName(const PluginCommandEntry& e) {
+  VString name;
+  MacStringToVString(e.name + 1, e.name[0], name);
+  return name;
+}
+
+}  // namespace
 
 VQzPluginHost& VQzPluginHost::Get() {
   static VQzPluginHost host;
   return host;
 }
 
-sLONG VQzPluginHost::RegisterCommand(sLONG pluginNumber, const nexa::VString& name,
-                                     const std::vector<uint8_t>& parameterKinds, uint8_t resultKind,
-                                     PluginCommandProc proc) {
-  for (size_t i = 0; i < fCommands.size(); ++i) {
-    if (fCommands[i].name.EqualToString(name)) {
-      fCommands[i] = Command{pluginNumber, name, parameterKinds, resultKind, proc};
-      return sLONG(i + 1);
+void VQzPluginHost::Clear() {
+  fEntries.clear();
+  fEntries.shrink_to_fit();
+  fNameIndex.clear();
+  fIndexBuilt = false;
+}
+
+const PluginCommandEntry* VQzPluginHost::GetEntry(sLONG index) const {
+  return index >= 1 && index <= sLONG(fEntries.size()) ? &fEntries[size_t(index - 1)] : nullptr;
+}
+
+namespace {
+
+// The name of a syntax into `name`; answers the delimiter's position (npos: none).
+size_t SyntaxName(const std::string& syntax, uint8_t* name) {
+  size_t delimiter = syntax.find('(');
+  if (delimiter == std::string::npos) delimiter = syntax.find(':');
+  // The whole syntax cut to 30 bytes, or what comes before the delimiter, cut to 29 when the
+  // delimiter lies after position 30.
+  size_t nameLength = delimiter == std::string::npos ? std::min<size_t>(syntax.size(), 30)
+                                                     : (delimiter > 30 ? 29 : delimiter);
+  std::memcpy(name + 1, syntax.data(), nameLength);
+  name[0] = uint8_t(nameLength);
+  SetMacStringLength(name, sLONG(nameLength));
+  return delimiter;
+}
+
+}  // namespace
+
+VString PluginCommandNameOfSyntax(const VString& syntaxText) {
+  std::string syntax;
+  VStringToMacBytes(syntaxText, syntax, 255);
+  uint8_t name[32] = {0};
+  SyntaxName(syntax, name);
+  VString out;
+  MacStringToVString(name + 1, name[0], out);
+  return out;
+}
+
+std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands() {
+  std::vector<DescribedPluginCommand> out;
+  for (const PluginFolder& folder : GetPluginFolders(std::filesystem::path())) {
+    for (const std::filesystem::path& path : ListPluginsOfFolder(folder.path)) {
+      std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
+      if (!manifest) continue;
+      for (sLONG n = 1; n <= manifest->CountCommands(); ++n) {
+        VString syntax;
+        sLONG theme = 0;
+        manifest->GetCommand(n, syntax, theme);
+        if (!syntax.IsEmpty()) out.push_back({manifest->GetID(), n, PluginCommandNameOfSyntax(syntax)});
+      }
     }
   }
-  fCommands.push_back(Command{pluginNumber, name, parameterKinds, resultKind, proc});
-  return sLONG(fCommands.size());
+  return out;
 }
 
-void VQzPluginHost::Clear() { fCommands.clear(); }
-
-const VQzPluginHost::Command* VQzPluginHost::At(sLONG index) const {
-  return index >= 1 && index <= sLONG(fCommands.size()) ? &fCommands[size_t(index - 1)] : nullptr;
-}
-
-sLONG VQzPluginHost::GetPluginNumber(sLONG index) const {
-  const Command* command = At(index);
-  return command ? command->plugin : 0;
-}
-
-sLONG VQzPluginHost::FindPluginCommandByName(const uint8_t* name) {
-  sLONG plugin = 0, number = 0;
-  if (ReadNumberedReference(name, &plugin, &number)) {
-    // The coded reference: the plug-in's number and the command's number within it.
-    sLONG seen = 0;
-    for (size_t i = 0; i < fCommands.size(); ++i) {
-      if (fCommands[i].plugin == plugin && ++seen == number) return sLONG(i + 1);
+void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPlugin& plugin, sWORD resourceListID,
+                                          sWORD number) {
+  std::string syntax;
+  VStringToMacBytes(syntaxText, syntax, 255);
+  if (syntax.empty()) return;
+  PluginCommandEntry e;
+  e.resourceListID = resourceListID;
+  e.pluginIndex = plugin.fIndex;
+  e.commandNumber = number;
+  const size_t delimiter = SyntaxName(syntax, e.name);
+  if (e.name[0] > 0 && (e.name[1] == '_' || e.name[1] == '%')) e.flagP = 1;
+  if (e.name[0] > 0 && e.name[1] == '_') e.flagM = 1;
+  if (delimiter != std::string::npos) {
+    bool tooMany = false;
+    for (size_t at = syntax.find('&'); at != std::string::npos; at = syntax.find('&', at + 1)) {
+      const char letter = at + 1 < syntax.size() ? syntax[at + 1] : '\0';
+      const uint8_t code = ParameterCode(letter);
+      if (code == 0) {
+        SyntaxAlert(2, e.name);
+      } else if (e.parameterCount < kMaxPluginParameters) {
+        e.parameterTypes[size_t(e.parameterCount++)] = code;
+      } else if (!tooMany) {
+        tooMany = true;  // once per command
+        SyntaxAlert(1, e.name);
+      }
+      syntax[at] = '*';
     }
-    return 0;
+    if (size_t colon = syntax.find(':'); colon != std::string::npos) {
+      const char letter = colon + 1 < syntax.size() ? syntax[colon + 1] : '\0';
+      e.resultType = ResultCode(letter);
+      if (e.resultType == 0) SyntaxAlert(3, e.name);
+    }
+    if (e.parameterCount > 0) e.flagP = 0;
   }
-  nexa::VString text;
-  MacStringToVString(name + 1, name[0], text);
-  for (size_t i = 0; i < fCommands.size(); ++i) {
-    if (fCommands[i].name.EqualToString(text)) return sLONG(i + 1);
+  fEntries.push_back(e);
+  fIndexBuilt = false;
+}
+
+uint8_t VQzPluginHost::MapCommandTypeCode(uint8_t code) {
+  switch (code) {
+    case 18: return 14;
+    case 19: return 15;
+    case 20: return 1;
+    default: return code;
+  }
+}
+
+sLONG VQzPluginHost::GetCommandParamType(sLONG index, sLONG n) const {
+  const PluginCommandEntry* e = GetEntry(index);
+  return e && n >= 1 && n <= e->parameterCount ? MapCommandTypeCode(e->parameterTypes[size_t(n - 1)]) : 0;
+}
+
+sLONG VQzPluginHost::GetCommandResultType(sLONG index) const {
+  const PluginCommandEntry* e = GetEntry(index);
+  return e ? MapCommandTypeCode(e->resultType) : 0;
+}
+
+void VQzPluginHost::BuildNameIndex() const {
+  fNameIndex.clear();
+  for (size_t i = 0; i < fEntries.size(); ++i)
+    if (fEntries[i].name[0] > 0 && fEntries[i].name[1] != '@') fNameIndex.push_back(sLONG(i));
+  std::stable_sort(fNameIndex.begin(), fNameIndex.end(), [this](sLONG a, sLONG b) {
+    const uint8_t* na = fEntries[size_t(a)].name;
+    const uint8_t* nb = fEntries[size_t(b)].name;
+    return NameOrder(na, nb) < 0;
+  });
+  fIndexBuilt = true;
+}
+
+sLONG VQzPluginHost::FindPluginCommandByMacName(const uint8_t* name) {
+  if (!name || fEntries.empty()) return 0;
+  VQzPluginList* list = GetHostPluginList();
+  if (list && !list->IsLoadingFinished()) return 0;
+  sLONG pluginID = 0, number = 0;
+  if (ReadNumberedReference(name, &pluginID, &number)) {
+    VQzPlugin* plugin = list ? list->GetPlugin(FindPluginById(pluginID)) : nullptr;
+    if (!plugin || number < 1 || number > plugin->fCommandCount) return 0;
+    const sLONG index = plugin->fFirstCommand + number;
+    const PluginCommandEntry* e = GetEntry(index);
+    return e && e->pluginIndex == plugin->fIndex ? index : 0;
+  }
+  if (!fIndexBuilt) BuildNameIndex();
+  size_t low = 0, high = fNameIndex.size();
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    const uint8_t* candidate = fEntries[size_t(fNameIndex[middle])].name;
+    const int order = NameOrder(candidate, name);
+    if (order > 0) high = middle;
+    else if (order < 0) low = middle + 1;
+    else return fNameIndex[middle] + 1;
   }
   return 0;
 }
 
+bool VQzPluginHost::GetCommand(sLONG index, VString& outName, sLONG& outPlugin, sLONG& outCommand) const {
+  const PluginCommandEntry* e = GetEntry(index);
+  if (!e) return false;
+  outName = EntryName(*e);
+  VQzPluginList* list = GetHostPluginList();
+  VQzPlugin* plugin = list ? list->GetPlugin(e->pluginIndex) : nullptr;
+  outPlugin = plugin ? plugin->fID : 0;
+  outCommand = e->commandNumber;
+  return true;
+}
+
+sLONG VQzPluginHost::FindPluginCommandByName(const VString& name) const {
+  uint8_t pname[256];
+  VStringToMacString(name, pname, 256);
+  return const_cast<VQzPluginHost*>(this)->FindPluginCommandByMacName(pname);
+}
+
+sLONG VQzPluginHost::FindPluginCommand(sLONG pluginID, sLONG command) const {
+  VQzPluginList* list = GetHostPluginList();
+  VQzPlugin* plugin = list ? list->GetPlugin(FindPluginById(pluginID)) : nullptr;
+  if (!plugin || command < 1 || command > plugin->fCommandCount) return 0;
+  return plugin->fFirstCommand + command;
+}
+
 sLONG VQzPluginHost::CountDeclaredParameters(sLONG index) {
-  const Command* command = At(index);
-  return command ? sLONG(command->kinds.size()) : 0;
+  const PluginCommandEntry* e = GetEntry(index);
+  return e ? e->parameterCount : 0;
 }
 
 uint8_t VQzPluginHost::GetParameterKind(sLONG index, sLONG n) {
-  const Command* command = At(index);
-  return command && n >= 1 && n <= sLONG(command->kinds.size()) ? command->kinds[size_t(n - 1)] : 0;
+  const PluginCommandEntry* e = GetEntry(index);
+  return e && n >= 1 && n <= e->parameterCount
+             ? VPluginCallParameters::InterpreterKindOfParameter(e->parameterTypes[size_t(n - 1)])
+             : 0;
 }
 
 uint8_t VQzPluginHost::GetResultKind(sLONG index) {
-  const Command* command = At(index);
-  return command ? command->result : 0;
+  const PluginCommandEntry* e = GetEntry(index);
+  return e ? VPluginCallParameters::InterpreterKindOfResult(e->resultType) : 0;
 }
 
 void VQzPluginHost::InvokePluginCommand(calcblock* block, sLONG index, void** areas, sLONG count, void* result) {
-  const Command* command = At(index);
-  if (command && command->proc) command->proc(block, areas, count, result);
+  const PluginCommandEntry* found = GetEntry(index);
+  if (!found) return;
+  const PluginCommandEntry e = *found;  // a nested load or unload must not pull it away
+  VQzPluginList* list = GetHostPluginList();
+  VQzPlugin* plugin = list ? list->GetPlugin(e.pluginIndex) : nullptr;
+  VPluginCallParameters parameters(e, plugin && plugin->fExtended);
+  parameters.FromInterpreter(areas, count);
+  int32_t pluginResult = 0;
+  if (CallPluginCommandByIndex(block, index, parameters.GetPointers(), &pluginResult, false))
+    parameters.ToInterpreter(areas, count, result);
 }
 
-void InstallPluginHost() { SetPluginCommandHost(&VQzPluginHost::Get()); }
+void InstallPluginHost() {
+  SetPluginCommandHost(&VQzPluginHost::Get());
+  InstalledPluginCommandTable() = &VQzPluginHost::Get();
+}

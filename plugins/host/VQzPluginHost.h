@@ -1,28 +1,58 @@
 #pragma once
-// The plug-in host: the table of plug-in commands (name, declared parameter kinds, result kind,
-// owning plug-in) and their calls. Plug-ins register their commands when loaded.
-#include <string>
+// The global table of plug-in commands: every command of every plug-in, numbered from 1 in load
+// order. A command is registered from its syntax ("Name(&L;&T):R": the name, a parameter per
+// "&" and its letter, the result after ":"). The interpreter finds commands here by name or by
+// coded reference and calls them through the owning plug-in's entry.
+#include <array>
 #include <vector>
 
 #include "language/interpreter/PluginCommandHost.h"
 #include "platform/fundus/VString.h"
+#include "plugins/host/IPluginCommandTable.h"
 
-// A plug-in command's entry: the parameter areas (one per declared parameter, laid out by
-// kind as PluginCommandHost.h says) and the result area (null without a result).
-using PluginCommandProc = void (*)(calcblock* block, void** areas, nexa::sLONG count, void* result);
+class VQzPlugin;
 
-class VQzPluginHost : public IPluginCommandHost {
+constexpr nexa::sLONG kMaxPluginParameters = 25;
+
+struct PluginCommandEntry {
+  uint8_t name[32] = {0};  // length byte, at most 31 Mac-charset bytes
+  nexa::sWORD resourceListID = 0;
+  nexa::sWORD pluginIndex = 0;
+  nexa::sWORD commandNumber = 0;  // within its plug-in, from 1: the selector it receives
+  nexa::sWORD parameterCount = 0;
+  uint8_t resultType = 0;
+  uint8_t flagP = 0;  // "%" or "_" and no parameter: an area or a menu command
+  uint8_t flagM = 0;  // "_": a menu command
+  std::array<uint8_t, kMaxPluginParameters> parameterTypes{};
+};
+
+class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
  public:
   static VQzPluginHost& Get();
 
-  // The command's global index (from 1); a name already registered is replaced.
-  nexa::sLONG RegisterCommand(nexa::sLONG pluginNumber, const nexa::VString& name,
-                              const std::vector<uint8_t>& parameterKinds, uint8_t resultKind, PluginCommandProc proc);
+  // Appends one entry (nothing for an empty syntax); malformed parts show an alert naming the
+  // command and are left out.
+  void RegisterPluginCommand(const nexa::VString& syntax, const VQzPlugin& plugin, nexa::sWORD resourceListID,
+                             nexa::sWORD number);
   void Clear();
-  nexa::sLONG CountCommands() const { return nexa::sLONG(fCommands.size()); }
-  nexa::sLONG GetPluginNumber(nexa::sLONG index) const;
+  const PluginCommandEntry* GetEntry(nexa::sLONG index) const;
+  // The type codes as the caller sees them: 18, 19 and 20 become 14, 15 and 1.
+  static uint8_t MapCommandTypeCode(uint8_t code);
+  nexa::sLONG GetCommandParamType(nexa::sLONG index, nexa::sLONG n) const;
+  nexa::sLONG GetCommandResultType(nexa::sLONG index) const;
+  // The global number of a Mac-string name or of a 5-byte coded reference (byte 2, plug-in id,
+  // command number); 0 when none or while the plug-ins are still loading.
+  nexa::sLONG FindPluginCommandByMacName(const uint8_t* name);
 
-  nexa::sLONG FindPluginCommandByName(const uint8_t* name) override;
+  // IPluginCommandTable
+  nexa::sLONG CountCommands() const override { return nexa::sLONG(fEntries.size()); }
+  bool GetCommand(nexa::sLONG index, nexa::VString& outName, nexa::sLONG& outPlugin,
+                  nexa::sLONG& outCommand) const override;
+  nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const override;
+  nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const override;
+
+  // IPluginCommandHost
+  nexa::sLONG FindPluginCommandByName(const uint8_t* name) override { return FindPluginCommandByMacName(name); }
   nexa::sLONG CountDeclaredParameters(nexa::sLONG index) override;
   uint8_t GetParameterKind(nexa::sLONG index, nexa::sLONG n) override;
   uint8_t GetResultKind(nexa::sLONG index) override;
@@ -30,17 +60,25 @@ class VQzPluginHost : public IPluginCommandHost {
                            void* result) override;
 
  private:
-  struct Command {
-    nexa::sLONG plugin;
-    nexa::VString name;
-    std::vector<uint8_t> kinds;
-    uint8_t result;
-    PluginCommandProc proc;
-  };
-  const Command* At(nexa::sLONG index) const;
+  void BuildNameIndex() const;
 
-  std::vector<Command> fCommands;
+  std::vector<PluginCommandEntry> fEntries;
+  mutable std::vector<nexa::sLONG> fNameIndex;  // 0-based entry numbers sorted by name
+  mutable bool fIndexBuilt = false;
 };
 
-// Makes the host the interpreter's.
+// The command name that a syntax registers (what comes before "(" or ":", cut as the table cuts
+// it).
+nexa::VString PluginCommandNameOfSyntax(const nexa::VString& syntax);
+
+// The commands of the plug-ins in the program's and the configured plug-in folders, read from
+// their manifests (no code is loaded): for the method parser of the structure builder.
+struct DescribedPluginCommand {
+  nexa::sLONG pluginID;
+  nexa::sLONG number;
+  nexa::VString name;
+};
+std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands();
+
+// Makes the host the interpreter's and the method parser's table.
 void InstallPluginHost();

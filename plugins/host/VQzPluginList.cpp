@@ -1,45 +1,232 @@
 #include "plugins/host/VQzPluginList.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <dlfcn.h>
 
+#include <cstring>
+
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
-#include "runtime/StandardFolder.h"
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/PluginBundles.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "runtime/QzErrorReporting.h"
 
 namespace fs = std::filesystem;
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
 
-const VQzPluginList::Entry* VQzPluginList::GetEntry(nexa::sLONG index) const {
-  return index >= 1 && index <= CountEntries() ? &fEntries[size_t(index - 1)] : nullptr;
+namespace {
+
+nexa::VRefPtr<VQzPluginList> gHostList;
+bool gEnabled = false;
+
+bool SameMacName(const VString& a, const VString& b) {
+  uint8_t pa[256], pb[256];
+  VStringToMacString(a, pa, 256);
+  VStringToMacString(b, pb, 256);
+  return pa[0] == pb[0] && std::memcmp(pa + 1, pb + 1, pa[0]) == 0;
 }
 
-const VQzPluginList::Entry* VQzPluginList::FindByName(const std::string& name) const {
-  for (const Entry& e : fEntries)
-    if (e.name == name) return &e;
+// A plug-in found again in a folder of a higher kind is skipped silently.
+bool IsPluginAlreadyLoaded(const VQzPluginList& list, sLONG id, int kind) {
+  if (id >= 15000) return false;
+  for (sLONG i = 1; i <= list.CountPlugins(); ++i) {
+    const VQzPlugin* p = list.GetPlugin(i);
+    if (p->fID < 15000 && p->fID == id) return p->fFolderKind < kind;
+  }
+  return false;
+}
+
+const VQzPlugin* FindDuplicate(const VQzPluginList& list, sLONG id, const VString& name) {
+  for (sLONG i = 1; i <= list.CountPlugins(); ++i) {
+    const VQzPlugin* p = list.GetPlugin(i);
+    if (id < 15000 ? p->fID == id : SameMacName(p->fName, name)) return p;
+  }
   return nullptr;
 }
 
-bool LoadPlugins(VQzPluginList& list, VQzDatabase& database) {
-  // The structure's Plugins folder, then the program's.
-  for (fs::path folder : {GetStandardFolder(20, false, &database), GetStandardFolder(34, false, nullptr) / "Plugins"}) {
-    std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) continue;
-    std::vector<fs::path> bundles;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-      if (entry.is_directory() && entry.path().extension() == ".bundle") bundles.push_back(entry.path());
-    std::sort(bundles.begin(), bundles.end());
-    for (const fs::path& bundle : bundles) {
-      std::string name = bundle.stem().string();
-      if (!list.FindByName(name)) list.Add({name, bundle.string(), false});
-    }
+// dlopen of a vetted file; its entry (QuazPackex first). False when the library does not load
+// or exports neither entry (the library stays with the plug-in then).
+bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& library, const fs::path& root) {
+  std::string why;
+  if (library.empty() || !IsTrustedPluginFile(library, root, &why)) return false;
+  std::error_code ec;
+  const fs::path real = fs::canonical(library, ec);
+  if (ec) return false;
+  // RTLD_LOCAL: a plug-in's symbols never resolve another's; RTLD_NOW: a missing symbol fails
+  // here and not in the middle of a call.
+  void* handle = ::dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return false;
+  plugin.fLibrary = handle;
+  if (void* extended = ::dlsym(handle, QZ_ENTRY_EXTENDED)) {
+    plugin.fEntry = reinterpret_cast<QzPluginEntryProc>(extended);
+    plugin.fExtended = true;
+  } else if (void* legacy = ::dlsym(handle, QZ_ENTRY_LEGACY)) {
+    plugin.fEntry = reinterpret_cast<QzPluginEntryProc>(legacy);
+    plugin.fExtended = false;
   }
-  list.SetLoaded();
+  return plugin.fEntry != nullptr;
+}
+
+void RegisterCommands(VQzPlugin& plugin) {
+  plugin.fFirstCommand = sWORD(VQzPluginHost::Get().CountCommands());
+  const VQzPluginManifest& m = *plugin.fManifest;
+  plugin.fThemeLists.assign(size_t(m.CountThemes()), {});
+  for (sLONG n = 1; n <= m.CountCommands(); ++n) {
+    VString syntax;
+    sLONG theme = 0;
+    m.GetCommand(n, syntax, theme);
+    const sLONG before = VQzPluginHost::Get().CountCommands();
+    VQzPluginHost::Get().RegisterPluginCommand(syntax, plugin, plugin.fResourceListID, sWORD(n));
+    if (VQzPluginHost::Get().CountCommands() == before) continue;
+    if (theme >= 1 && theme <= sLONG(plugin.fThemeLists.size()))
+      plugin.fThemeLists[size_t(theme - 1)].push_back(sWORD(plugin.fFirstCommand + n));
+  }
+  plugin.fCommandCount = m.CountCommands();
+}
+
+}  // namespace
+
+VQzPlugin::~VQzPlugin() {
+  if (fLibrary) ::dlclose(fLibrary);
+}
+
+void VQzPlugin::GetPluginErrorText(VString& out) const {
+  out.Clear();
+  if (fLoaded || fStatus == 0) return;
+  VString key("ERR_PLUG_");
+  key.AppendLong(fStatus);
+  GetLocalizedStringByKeyString(key, out);
+}
+
+void VQzPlugin::SetCapabilitiesFromVersion(sLONG word) {
+  const sLONG v = word & 0xFFFF;
+  fCapabilities &= uint8_t(~(kCapA | kCapB | kCapC));
+  if (v >= 0x600) fCapabilities |= kCapA;
+  if (v >= 0x650) fCapabilities |= kCapB;
+  if (v >= 0x660) fCapabilities |= kCapC;
+  if (v >= 0x1180) {
+    fCapabilities |= kCapD;
+  } else if (v >= 0x1170) {
+    if (word & 0xF0000) fCapabilities |= kCapD;
+    else fCapabilities &= uint8_t(~kCapD);
+  }
+  if (v >= 0x1400 && fExtended) fCapabilities |= kCapE;
+}
+
+VQzPluginList::~VQzPluginList() {
+  while (!fPlugins.empty()) fPlugins.pop_back();  // the last first
+}
+
+VQzPlugin* VQzPluginList::GetPlugin(sLONG index) const {
+  return index >= 1 && index <= CountPlugins() ? fPlugins[size_t(index - 1)].get() : nullptr;
+}
+
+VQzPlugin* VQzPluginList::FindByName(const VString& name) const {
+  for (const auto& p : fPlugins)
+    if (p->fName.CompareToString(name, false) == nexa::CR_EQUAL) return p.get();
+  return nullptr;
+}
+
+VQzPlugin* VQzPluginList::FindById(sLONG id) const {
+  for (const auto& p : fPlugins)
+    if (p->fID == id) return p.get();
+  return nullptr;
+}
+
+VQzPlugin* VQzPluginList::Append(std::unique_ptr<VQzPlugin> plugin) {
+  plugin->fIndex = sWORD(fPlugins.size() + 1);
+  fPlugins.push_back(std::move(plugin));
+  return fPlugins.back().get();
+}
+
+VQzPluginList* GetHostPluginList() { return gHostList.Get(); }
+void SetHostPluginList(VQzPluginList* list) { gHostList = nexa::VRefPtr<VQzPluginList>(list); }
+bool ArePluginsEnabled() { return gEnabled; }
+void SetPluginsEnabled(bool enabled) { gEnabled = enabled; }
+
+sWORD FindPluginById(sLONG id) {
+  VQzPluginList* list = GetHostPluginList();
+  sWORD found = 0;
+  for (sLONG i = 1; list && i <= list->CountPlugins(); ++i)
+    if (list->GetPlugin(i)->fID == id) found = sWORD(i);
+  return found;
+}
+
+bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::path& root, bool runsCode, bool& fatal) {
+  fatal = false;
+  std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
+  // Plug-ins describe themselves with a manifest; legacy resource files are located but their
+  // descriptions are not read here.
+  if (!manifest) return false;
+  const sLONG id = manifest->GetID();
+  if (id < -32768 || id > 32767) return false;
+  if (IsPluginAlreadyLoaded(list, id, kind)) return false;
+  if (FindDuplicate(list, id, manifest->GetName())) {
+    if (!runsCode) return false;  // a description is skipped silently
+    fatal = true;
+    QzPluginErrorFacts facts;
+    facts.name = manifest->GetName();
+    ReportPluginError(nullptr, 1, -9983, facts);
+    return false;
+  }
+  auto plugin = std::make_unique<VQzPlugin>();
+  plugin->fID = sWORD(id);
+  plugin->fResourceListID = sWORD(id);
+  plugin->fName = manifest->GetName();
+  plugin->fBundleName = plugin->fName;
+  plugin->fPath = path;
+  plugin->fFolderKind = sWORD(kind);
+  if (runsCode) {
+    const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
+    plugin->fLoaded = bound;
+    plugin->fStatus = bound ? VQzPlugin::kStatusLoaded : VQzPlugin::kStatusNoLibrary;
+    plugin->fOrigin = 2;
+  } else {
+    plugin->fLoaded = false;
+    plugin->fStatus = VQzPlugin::kStatusDescribed;
+    plugin->fOrigin = 0;
+  }
+  plugin->fManifest = std::move(manifest);
+  VQzPlugin* added = list.Append(std::move(plugin));
+  RegisterCommands(*added);
   return true;
 }
 
-void BroadcastToPlugins(nexa::sLONG) {}
+bool LoadAllPlugins(VQzPluginList& list, const fs::path& structureFile) {
+  VQzPluginList* previous = GetHostPluginList();
+  if (previous != &list) {
+    // One application's list at a time: a list loaded before is let go with its commands.
+    VQzPluginHost::Get().Clear();
+    SetHostPluginList(&list);
+  }
+  list.SetLoadingFinished(false);
+  bool ok = true;
+  for (const PluginFolder& folder : GetPluginFolders(structureFile)) {
+    for (const fs::path& path : ListPluginsOfFolder(folder.path)) {
+      bool fatal = false;
+      LoadPlugin(list, path, folder.kind, folder.path, folder.runsCode && !folder.macLayout, fatal);
+      if (fatal) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok) break;
+  }
+  list.SetLoadingFinished(true);
+  return ok;
+}
+
+void BroadcastToPlugins(sLONG event) { BroadcastToPlugins(event, 0, 0); }
 
 void UnloadPlugins() {
+  if (GetHostPluginList() && ArePluginsEnabled()) BroadcastToPlugins(-2, 0, 0);
+  SetPluginsEnabled(false);
+  VQzPluginHost::Get().Clear();
+  SetHostPluginList(nullptr);
   if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase()) host->ReleasePluginLists();
 }
 
@@ -48,7 +235,10 @@ void InstallPluginServices() {
   s.newPluginList = []() -> nexa::VRefCountable* { return new VQzPluginList; };
   s.loadPlugins = [](nexa::VRefCountable* list, VQzDatabase& database) {
     auto* plugins = dynamic_cast<VQzPluginList*>(list);
-    return plugins && LoadPlugins(*plugins, database);
+    if (!plugins) return false;
+    SetPluginsEnabled(true);
+    const std::string structure = database.GetStructureFile().ToUTF8();
+    return LoadAllPlugins(*plugins, structure);
   };
-  s.broadcastToPlugins = BroadcastToPlugins;
+  s.broadcastToPlugins = [](sLONG event) { BroadcastToPlugins(event, 0, 0); };
 }

@@ -1,42 +1,97 @@
 #pragma once
-// The plug-ins of the open databases: one list that the host database, the internal dialog
-// database and the components share. Plug-ins are found in the "Plugins" folders of the
-// structure and of the program: a bundle folder whose name ends with ".bundle".
-#include <string>
+// The plug-ins of the open application: one list that the host database, the internal dialog
+// database and the components share, in load order (a plug-in's index is its position, from 1).
+// A plug-in is loaded (its library bound, status 0), not loadable (status 1: its library did not
+// load or has no entry) or described only (status 6: its commands are known, its code never
+// runs).
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "plugins/host/VQzPluginManifest.h"
+#include "plugins/sdk/QzPluginInterface.h"
 
 class VQzDatabase;
 
-class VQzPluginList : public nexa::VRefCountable {
+class VQzPlugin {
  public:
-  struct Entry {
-    std::string name;    // the bundle's name without ".bundle"
-    std::string folder;  // the bundle folder
-    bool loaded = false;
-  };
+  enum Capability : uint8_t { kCapA = 1, kCapB = 2, kCapC = 4, kCapD = 8, kCapE = 16 };
+  enum Status : nexa::sLONG { kStatusLoaded = 0, kStatusNoLibrary = 1, kStatusDescribed = 6 };
 
-  nexa::sLONG CountEntries() const { return nexa::sLONG(fEntries.size()); }
-  const Entry* GetEntry(nexa::sLONG index) const;  // 1-based; null outside
-  const Entry* FindByName(const std::string& name) const;
-  bool IsLoaded() const { return fLoaded; }
-  void SetLoaded() { fLoaded = true; }
-  void Add(Entry entry) { fEntries.push_back(std::move(entry)); }
+  ~VQzPlugin();
+  VQzPlugin() = default;
+  VQzPlugin(const VQzPlugin&) = delete;
+  VQzPlugin& operator=(const VQzPlugin&) = delete;
 
- private:
-  std::vector<Entry> fEntries;
+  nexa::sWORD fID = 0;
+  nexa::sWORD fResourceListID = 0;
+  nexa::sWORD fFirstCommand = 0;  // global command number of command 0
+  nexa::sLONG fCommandCount = 0;
+  nexa::sLONG fAccessGroup = 0;
   bool fLoaded = false;
+  bool fInitialised = false;
+  std::vector<std::vector<nexa::sWORD>> fThemeLists;
+  QzPluginEntryProc fEntry = nullptr;
+  QzHandle fData = nullptr;
+  nexa::sWORD fFolderKind = 0;
+  uint8_t fCapabilities = 0;
+  nexa::VString fName;
+  std::filesystem::path fPath;
+  nexa::sWORD fIndex = 0;
+  nexa::VString fVersion, fBundleName, fCopyright;
+  bool fExtended = false;
+  nexa::sLONG fStatus = kStatusLoaded;
+  nexa::sLONG fOrigin = 2;
+  void* fLibrary = nullptr;
+  std::unique_ptr<VQzPluginManifest> fManifest;
+
+  bool Has(Capability c) const { return (fCapabilities & c) != 0; }
+  // The error text of a plug-in that is not loaded ("ERR_PLUG_<status>"); empty otherwise.
+  void GetPluginErrorText(nexa::VString& out) const;
+  // The capability flags from the version word the plug-in wrote at initialisation.
+  void SetCapabilitiesFromVersion(nexa::sLONG word);
 };
 
-// Finds the plug-ins of the database's folders into the list, once each by name (the
-// structure's first). Their code is not run yet: the entry protocol comes with the plug-in
-// interface, and until then no plug-in counts as loaded. True.
-bool LoadPlugins(VQzPluginList& list, VQzDatabase& database);
-// Tells every loaded plug-in an event (-1 a database was opened, -2 it is unloaded).
+class VQzPluginList : public nexa::VRefCountable {
+ public:
+  ~VQzPluginList() override;
+
+  nexa::sLONG CountPlugins() const { return nexa::sLONG(fPlugins.size()); }
+  VQzPlugin* GetPlugin(nexa::sLONG index) const;  // from 1; null outside
+  VQzPlugin* FindByName(const nexa::VString& name) const;
+  VQzPlugin* FindById(nexa::sLONG id) const;
+  VQzPlugin* Append(std::unique_ptr<VQzPlugin> plugin);
+  bool IsLoadingFinished() const { return fFinished; }
+  void SetLoadingFinished(bool finished) { fFinished = finished; }
+
+ private:
+  std::vector<std::unique_ptr<VQzPlugin>> fPlugins;
+  bool fFinished = false;
+};
+
+// The list every lookup uses (the host database's), retained; null before a load.
+VQzPluginList* GetHostPluginList();
+void SetHostPluginList(VQzPluginList* list);
+// Broadcasts and the deinitialisation happen only while plug-ins are enabled.
+bool ArePluginsEnabled();
+void SetPluginsEnabled(bool enabled);
+
+// The whole load from the plug-in folders of the structure file. False when it must stop the
+// opening of the database (a duplicate plug-in, error -9983).
+bool LoadAllPlugins(VQzPluginList& list, const std::filesystem::path& structureFile);
+// One plug-in; fatal tells a duplicate. runsCode false registers its description only.
+bool LoadPlugin(VQzPluginList& list, const std::filesystem::path& path, int kind, const std::filesystem::path& root,
+                bool runsCode, bool& fatal);
+// The index of the last plug-in with that id in the host list; 0 when none.
+nexa::sWORD FindPluginById(nexa::sLONG id);
+
+// Tells every loaded plug-in an event (-1 a database was opened, -2 it is unloaded, -3 / -4 a
+// process starts / ends).
 void BroadcastToPlugins(nexa::sLONG event);
-// The quit of the application: every plug-in, from the last to the first, is told that it is
-// unloaded, then the host database releases the plug-in lists.
+// The quit of the application: every plug-in, from the last to the first, gets -2, then the
+// list and the command table are released.
 void UnloadPlugins();
 
 // The database's use of plug-in lists (see VDatabaseServices).

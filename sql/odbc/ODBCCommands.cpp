@@ -18,10 +18,13 @@
 #include "platform/fundus/VTextConverters.h"
 #include "platform/fundus/VValue.h"
 #include "sql/SQLErrors.h"
+#include "sql/SQLLogin.h"
+#include "sql/SQLPassThrough.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
 #include "sql/VSQLProcessState.h"
 #include "sql/odbc/ODBCErrors.h"
+#include "sql/odbc/ODBCPassThrough.h"
 #include "sql/odbc/ODBCTypeMapping.h"
 #include "sql/odbc/SQLConnectDelegate.h"
 #include "sql/odbc/VODBCBind.h"
@@ -606,9 +609,7 @@ void ODBCLogoutCommand(const CommandCall& call) {
   VDBLanguageContext* context = LanguageOf(call);
   VSQLProcessState* state = VSQLProcessState::Get(context, false);
   if (CurrentConnectionKind(context) == 1) {
-    CloseServerSession(state->fLogin->GetSessionID());
-    state->fLogin.reset();
-    SetCallOK(call, true);
+    LogoutSQLSession(call);
     SetOKFromODBCState(call, ODBCCommands::Get(context, false));
     return;
   }
@@ -630,15 +631,15 @@ void ODBCLoginCommand(const CommandCall& call, bool hasParameters, const VString
   if (CurrentConnectionKind(context) != 0) ODBCLogoutCommand(call);
   VString chosenSource = source, chosenUser = user, chosenPassword = password;
   if (!hasParameters && RunODBCLoginDialog(chosenSource, chosenUser, chosenPassword, true) != 0) return;
-  VString upper = chosenSource;
-  upper.ToUpperCase();
-  if (upper == VString(";DBQZ_SQL_LOCAL;") || upper.BeginsWith(VString("IP:")) || upper.BeginsWith(VString("QZ:"))) {
-    // Logins to the SQL server of an application go through the SQL login, not ODBC.
-    VString text("DBQZ SQL server is not available");
-    ReportEngineSQLError(call.block, kSQLErrGeneric, nexa::MakeSQLSError(nexa::kSQLSErr_NotSpecified), nullptr, &text);
-    SetCallOK(call, false);
-    return;
+  // Logins to the SQL server of an application go through the SQL login, not ODBC; the login
+  // time-out option bounds the connection to another application's server.
+  sLONG timeout = 15000;
+  if (ODBCCommands* commands = ODBCCommands::Get(context, false)) {
+    sLONG seconds = 0;
+    if (commands->GetConnection() && commands->GetConnection()->GetConnectionTimeout(&seconds) == 0 && seconds > 0)
+      timeout = seconds * 1000;
   }
+  if (SQLLogin(call, chosenSource, chosenUser, chosenPassword, star, timeout)) return;
   if (ODBCCommands* old = ODBCCommands::Get(context, false); old && old->GetConnection()) {
     ODBCCommands::Delete(context);
     if (VSQLProcessState* state = VSQLProcessState::Get(context, false); state && state->fBlockSession)
@@ -680,6 +681,7 @@ bool ODBCGetOptionCommand(const CommandCall& call, sLONG option, VString& out) {
 }
 
 void ODBCExecuteCommand(const CommandCall& call, const VString& text, const std::vector<VDataSource*>& targets) {
+  if (HasSQLLogin(call)) return ExecuteOnSQLLogin(call, text, targets);
   ODBCCommands* commands = ODBCCommands::Get(LanguageOf(call), false);
   if (!commands || !commands->GetConnection()) {
     ReportODBCCommandError(kODBCErrNoConnection, nullptr);
@@ -699,6 +701,7 @@ void ODBCLoadRecordsCommand(const CommandCall& call, bool hasCount, sLONG rows) 
     SetCallOK(call, false);
     return;
   }
+  if (HasSQLLogin(call)) return LoadRecordsOnSQLLogin(call, rows);
   ODBCCommands* commands = ODBCCommands::Get(LanguageOf(call), false);
   if (!commands || !commands->GetConnection()) {
     ReportODBCCommandError(kODBCErrNoConnection, nullptr);
@@ -723,6 +726,7 @@ void ODBCDeclareParameterCommand(const CommandCall& call, VDataSource* target, s
 }
 
 void ODBCCancelLoadCommand(const CommandCall& call) {
+  if (HasSQLLogin(call)) return CloseSelectionOnSQLLogin(call);
   ODBCCommands* commands = ODBCCommands::Get(LanguageOf(call), false);
   if (!commands) {
     ReportODBCCommandError(kODBCErrNoConnection, nullptr);
@@ -735,6 +739,7 @@ void ODBCCancelLoadCommand(const CommandCall& call) {
 }
 
 bool ODBCEndOfSelectionCommand(const CommandCall& call) {
+  if (HasSQLLogin(call)) return EndOfSelectionOnSQLLogin(call);
   ODBCCommands* commands = ODBCCommands::Get(LanguageOf(call), false);
   if (!commands) {
     ReportODBCCommandError(kODBCErrNoConnection, nullptr);
@@ -776,4 +781,51 @@ VString CurrentDataSourceCommand(const CommandCall& call) {
     return name;
   }
   return VString(";DBQZ_SQL_LOCAL;");
+}
+
+namespace {
+
+// The SQL blocks reach the ODBC connection through these, this layer being built above theirs.
+const bool gPassThroughServices = [] {
+  SQLPassThroughServices services;
+  services.starSource = GetODBCStarSource;
+  services.run = ExecutePassThrough;
+  SetSQLPassThroughServices(services);
+  return true;
+}();
+
+}  // namespace
+
+void UseSQLSourceCommand(const CommandCall& call, const VString& source, const VString& user, const VString& password) {
+  VDBLanguageContext* context = LanguageOf(call);
+  SetCallOK(call, true);
+  if (VRefPtr<VBeginEndSQLSession> current = GetBlockSQLSession(context)) {
+    if (current->GetSourceName().IsEmpty()) {
+      const nexa::VError nested = nexa::MakeSQLSError(nexa::kSQLSErr_NestedBlock);
+      VString text("Nested Begin/End SQL not allowed.");
+      ReportEngineSQLError(call.block, kSQLErrGeneric, nested, nullptr, &text);
+      SetCallOK(call, false);
+      return;
+    }
+    if (CurrentConnectionKind(context) != 0) ODBCLogoutCommand(call);
+    SetBlockSQLSession(context, nullptr);
+  }
+  auto session = VRefPtr<VBeginEndSQLSession>::Adopt(new VBeginEndSQLSession(VBeginEndSQLSession::kNamedConnection));
+  session->SetSourceName(source);
+  ODBCLoginCommand(call, true, source, user, password, false);
+  if (!context || !context->IsOK()) return;
+  // A SQL server's source: the block's statements go to the login's connection.
+  if (VSQLProcessState* state = VSQLProcessState::Get(context, false); state && state->fLogin)
+    session->SetLoginConnection(state->fLogin->fRemoteConnection.get());
+  SetBlockSQLSession(context, session.Get());
+}
+
+void CloseSQLSourceCommand(const CommandCall& call) {
+  VDBLanguageContext* context = LanguageOf(call);
+  SetCallOK(call, true);
+  VRefPtr<VBeginEndSQLSession> current = GetBlockSQLSession(context);
+  if (!current || current->GetSourceName().IsEmpty()) return;
+  if (CurrentConnectionKind(context) != 0) ODBCLogoutCommand(call);
+  SetBlockSQLSession(context, nullptr);
+  SetCallOK(call, true);
 }

@@ -103,3 +103,8 @@ struct ODBCErrorDetails {
 };
 ODBCErrorDetails ODBCErrorDetailsCommand(const CommandCall& call);
 nexa::VString CurrentDataSourceCommand(const CommandCall& call);
+// Command 959: the process's blocks run on the named source (ODBC, or a SQL server) until
+// command 960; refused inside a block. Command 960 logs out of it.
+void UseSQLSourceCommand(const CommandCall& call, const nexa::VString& source, const nexa::VString& user,
+                         const nexa::VString& password);
+void CloseSQLSourceCommand(const CommandCall& call);

@@ -46,6 +46,9 @@ TEST(SQLTextScanning, TheFinalIntoClauseGivesItsReferences) {
             (std::vector<std::string>{"My Table.total", "$loc"}));
   EXPECT_EQ(rest, "SELECT a, b FROM t ");
   EXPECT_EQ(Into("SELECT a FROM t into :Table.[Field]", &rest), (std::vector<std::string>{"Table.Field"}));
+  EXPECT_EQ(Into("SELECT a, b FROM t INTO :[Item]name, :[My Item]qty", &rest),
+            (std::vector<std::string>{"[Item]name", "[My Item]qty"}));
+  EXPECT_EQ(rest, "SELECT a, b FROM t ");
 }
 
 TEST(SQLTextScanning, BrokenReferencesAreNoClause) {

@@ -39,6 +39,8 @@ void WriteText(const fs::path& file, const std::string& text) {
 const char* kHome = R"({
   "name": "Home",
   "events": ["load", "clicked"],
+  "resizable": {"width": true, "height": false},
+  "limits": {"width": [200, 640]},
   "everyPage": [
     {"class": "text", "name": "Title", "rect": [5, 10, 25, 300], "text": "Shop"}
   ],
@@ -136,6 +138,14 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   EXPECT_EQ(homeForm.GetFormDefinition()->GetLastPageIndex(), 2);
   EXPECT_EQ(RecordNames(homeForm), std::vector<std::string>({"Title", "bOK", "vName", "Grid", "Items", "Web"}));
   EXPECT_EQ(homeForm.GetFormDefinition()->eventMask, 0x12u);
+  // Resizable across within its limits, of a fixed height.
+  const VFormRecord& sizing = *homeForm.GetFormDefinition();
+  EXPECT_EQ(sizing.resizable, 1);
+  EXPECT_EQ(sizing.fixedWidth, 0);
+  EXPECT_EQ(sizing.fixedHeight, 1);
+  EXPECT_EQ(sizing.minWidth, 200);
+  EXPECT_EQ(sizing.maxWidth, 640);
+  EXPECT_EQ(sizing.maxHeight, 32767);
   auto* button = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("bOK")));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->controlKind, 2);
@@ -171,6 +181,10 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
 const char* kBandsRule =
     "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
 
+const char* kResizableRule = "\"resizable\" is true, false or {\"width\": true|false, \"height\": true|false}";
+const char* kLimitsRule =
+    "\"limits\" is {\"width\": [min, max], \"height\": [min, max]}, from 0 to 32767 with min <= max";
+
 TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
   struct Case {
     const char* objects;
@@ -194,6 +208,11 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {"[]", kBandsRule, R"(, "bands": {"header": 10, "detail": 20, "break": 30})"},
       {"[]", kBandsRule, R"(, "bands": {"header": 20, "detail": 20, "break": 30, "footer": 40})"},
       {"[]", kBandsRule, R"(, "bands": {"header": 0, "detail": 20, "break": 30, "footer": 40000})"},
+      {"[]", kResizableRule, R"(, "resizable": "yes")"},
+      {"[]", kResizableRule, R"(, "resizable": {"width": 1})"},
+      {"[]", kLimitsRule, R"(, "limits": {"width": [300, 200]})"},
+      {"[]", kLimitsRule, R"(, "limits": {"height": [0, 40000]})"},
+      {"[]", kLimitsRule, R"(, "limits": {"width": 200})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

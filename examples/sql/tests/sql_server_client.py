@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The People sample run as a service with its SQL server on loopback, and an outside client.
+"""The People sample run as a service with its SQL server on loopback, and two outside clients.
 
-The client is this script: it speaks the SQL server's protocol (a 4-byte big-endian length, then
-UTF-8 JSON) over TCP, logs in as the Administrator with the password whose digest the settings
-hold, reads and writes people with bound parameters, and is refused with a wrong password. After
-the service stops, a normal run of the application reports the person the client added.
+The first client is this script: it speaks the SQL server's protocol (a 4-byte big-endian length,
+then UTF-8 JSON) over TCP, logs in as the Administrator with the password whose digest the
+settings hold, reads and writes people with bound parameters, and is refused with a wrong
+password. The second is another application run by qzdeskrun: its start-up method logs in to the
+service's SQL server with SQL login, reads people with Execute SQL and Load SQL records and with a
+Begin SQL block, and adds one. After the service stops, a normal run of the application reports
+the people the clients added.
 
 usage: sql_server_client.py QZBUILD QZDESKRUN SAMPLE_SOURCE
 """
@@ -60,6 +63,29 @@ def receive(sock):
 def ask(sock, message):
     send(sock, message)
     return receive(sock)
+
+
+CLIENT_STARTUP = """// Another application reaching the People service through its SQL server.
+SQL login("IP:127.0.0.1:%(port)d";"Administrator";"%(password)s";*)
+Alert("Logged in: "+String(OK)+" to "+Current data source)
+Text array($names;0)
+Longint array($ages;0)
+$min:=30
+Execute SQL("SELECT name, age FROM Person WHERE age > :$min ORDER BY age";$names;$ages)
+Load SQL records(2)
+$first:=String(Size of array($names))
+Load SQL records(-1)
+Alert("Loaded "+$first+" then "+String(Size of array($names))+", ending with "+$names{Size of array($names)}+" ("+String($ages{Size of array($ages)})+")")
+Begin SQL
+  SELECT COUNT(*) FROM City WHERE country = 'France' INTO :vFrance;
+End SQL
+Alert("Cities in France there: "+String(vFrance)+", here: "+String(Records in table([City])))
+$who:="Remote Client"
+Execute SQL("INSERT INTO Person (name, age, city) VALUES (:$who, 61, 'Geneva')")
+Alert("Added: "+String(OK))
+SQL logout
+Alert("Now "+Current data source)
+"""
 
 
 def main():
@@ -119,6 +145,25 @@ def main():
                 fail("the engine's own table was readable")
             send(sock, {"request": "close"})
             sock.close()
+
+            client = os.path.join(work, "client")
+            shutil.copytree(app, client)
+            os.remove(os.path.join(client, "settings.xml"))
+            with open(os.path.join(client, "database-methods", "onStartup.txt"), "w") as f:
+                f.write(CLIENT_STARTUP % {"port": port, "password": password})
+            client_structure = os.path.join(work, "client", "Client.QZB")
+            built = subprocess.run([qzbuild, client, client_structure], capture_output=True, text=True)
+            if built.returncode != 0:
+                fail("qzbuild of the client", built.stdout + built.stderr)
+            ran = subprocess.run([qzdeskrun, client_structure], capture_output=True, text=True, timeout=120)
+            expected = ["Logged in: 1 to IP:127.0.0.1:%d" % port,
+                        "Loaded 2 then 1, ending with Bruno Keller (52)",
+                        "Cities in France there: 2, here: 0",
+                        "Added: 1",
+                        "Now ;DBQZ_SQL_LOCAL;"]
+            for line in expected:
+                if line not in ran.stdout:
+                    fail("the client application did not say: " + line, ran.stdout + ran.stderr)
         finally:
             service.send_signal(signal.SIGTERM)
             rest, _ = service.communicate(timeout=60)
@@ -127,9 +172,9 @@ def main():
             fail("the service did not stop in order", output)
 
         again = subprocess.run([qzdeskrun, structure], capture_output=True, text=True)
-        if "6 people in 3 cities." not in again.stdout:
-            fail("the next run does not see the client's person", again.stdout + again.stderr)
-        print("the SQL server served an outside client; the next run sees its person")
+        if "7 people in 3 cities." not in again.stdout:
+            fail("the next run does not see the clients' people", again.stdout + again.stderr)
+        print("the SQL server served two outside clients; the next run sees their people")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

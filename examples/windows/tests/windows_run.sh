@@ -13,6 +13,7 @@ expected="Welcome to the guest book.
 Hello Ada é€, you are guest number 1.
 Motto: Sayan what you write, every single day
 Kept as book.txt (/book.txt)
+Ink: 3368601 (1)
 Answer: 0"
 
 run() {  # MODE FOLDER
@@ -23,7 +24,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in welcome request hello motto save Save Alert Request Confirm; do
+  for name in welcome request hello motto save ink Save Alert Request Confirm; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }

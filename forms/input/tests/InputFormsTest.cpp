@@ -17,6 +17,14 @@
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/saisierec_list.h"
+#include "forms/VFormGeometry.h"
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include "app/base/taskuser.h"
+#include "database/VDBTableContext.h"
+#include "database/VNamedSet.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
@@ -137,6 +145,26 @@ const char* kResizeForm = R"j({"name": "Sizes", "width": 300, "height": 200, "ev
     {"class": "button", "name": "bCorner", "rect": [170, 200, 190, 290], "variable": "bCorner", "title": "OK",
      "resize": {"horizontal": "move", "vertical": "move"}}]}]})j";
 
+// A form that may grow across within its limits but not down; its button fixes the width and
+// reads the rule back.
+const char* kLimitsForm = R"j({"name": "Limits", "width": 300, "height": 200,
+  "resizable": {"height": false}, "limits": {"width": [250, 400]},
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vWide", "rect": [10, 10, 30, 280], "variable": "vWide", "type": "text"},
+    {"class": "button", "name": "bFix", "rect": [40, 10, 60, 100], "variable": "bFix", "title": "Fix",
+     "events": ["clicked"],
+     "method": "Set horizontal resizing(False)\rForm horizontal resizing(vRes;vMin;vMax)\rForm vertical resizing(vResV)"}]}]})j";
+
+// A list of people: a title over the rows, one name a row, a note under them.
+const char* kPersonList = R"j({"name": "List", "width": 240,
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "events": ["header", "displayDetail", "openDetail", "closeDetail", "selectionChange"],
+  "method": "vLog:=vLog+String(Form event code)+\":\"+String(Displayed row number)+\" \"",
+  "pages": [{"objects": [
+    {"class": "text", "name": "Title", "rect": [2, 5, 18, 200], "text": "People"},
+    {"class": "field", "name": "fName", "rect": [22, 5, 38, 200], "field": "name"},
+    {"class": "text", "name": "Note", "rect": [42, 5, 58, 200], "text": "End"}]}]})j";
+
 // Two pages with a field each; the button of every page goes on, the second page's goes back.
 const char* kPagesForm = R"j({"name": "Pages", "events": ["load", "pageChange"],
   "method": "vLog:=vLog+String(Form event code)+\":\"+String(Current page)+\" \"",
@@ -187,6 +215,7 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Plain.json", kPlainForm},
                                                        {"forms/Order.json", kOrderForm},
                                                        {"tables/Person/forms/Entry.json", kPersonForm},
+                                                       {"tables/Person/forms/List.json", kPersonList},
                                                        {"forms/Order.txt", kOrderMethod},
                                                        {"forms/Order.vFirst.txt", NoteMethod("vFirst")},
                                                        {"forms/Order.vSecond.txt", NoteMethod("vSecond")},
@@ -196,6 +225,7 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Choices.json", kChoicesForm},
                                                        {"forms/Pages.json", kPagesForm},
                                                        {"forms/Sizes.json", kResizeForm},
+                                                       {"forms/Limits.json", kLimitsForm},
                                                        {"forms/Hover.bA.txt", NoteMethod("bA")},
                                                        {"forms/Hover.bB.txt", NoteMethod("bB")},
                                                        {"forms/Closer.json", kCloserForm},
@@ -541,6 +571,167 @@ TEST_F(InputForms, AResizedWindowMovesAndStretchesItsObjectsAndTellsTheForm) {
   EXPECT_EQ(db->Text("vLog"), "29 ");
   EXPECT_EQ(wide, (LegacyRect{10, 10, 30, 390}));
   EXPECT_EQ(corner, (LegacyRect{220, 300, 240, 390}));
+}
+
+TEST_F(InputForms, TheWindowStaysWithinTheFormsSizeLimits) {
+  std::vector<std::pair<sLONG, sLONG>> sizes;
+  auto resize = [&](GReal width, GReal height) {
+    actions.push_back([&, width, height] {
+      VWindow window = VWindowMgr::Get()->GetFrontWindow();
+      VRect bounds = window.GetBounds();
+      bounds.SetWidth(width);
+      bounds.SetHeight(height);
+      window.SetBounds(bounds);
+    });
+    actions.push_back([&] {
+      const VRect content = VWindowMgr::Get()->GetFrontWindow().GetContentRect();
+      sizes.emplace_back(sLONG(content.GetWidth()), sLONG(content.GetHeight()));
+    });
+  };
+  resize(600, 260);  // wider than the maximum, and the height is fixed
+  resize(100, 200);  // narrower than the objects reach
+  resize(330, 200);  // within the limits
+  actions.push_back([&] { server.InjectClick(Front(), 50, 50); });  // the width becomes fixed
+  resize(390, 200);
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Limits\")"), 0);
+  EXPECT_EQ(sizes, (std::vector<std::pair<sLONG, sLONG>>{{400, 200}, {280, 200}, {330, 200}, {330, 200}}));
+  EXPECT_EQ(db->Number("vRes"), 0);
+  EXPECT_EQ(db->Number("vResV"), 0);
+  EXPECT_EQ(db->Number("vMin"), 250);
+  EXPECT_EQ(db->Number("vMax"), 400);
+  // The form's properties as stored, without showing it.
+  ASSERT_EQ(db->Run("Form properties(\"Limits\";vW;vH;vPages;vFixedW;vFixedH)"), 0);
+  EXPECT_EQ(db->Number("vW"), 300);
+  EXPECT_EQ(db->Number("vH"), 200);
+  EXPECT_EQ(db->Number("vPages"), 1);
+  EXPECT_EQ(db->Number("vFixedW"), 0);
+  EXPECT_EQ(db->Number("vFixedH"), 1);
+  // Limits out of range are refused.
+  EXPECT_EQ(db->Run("Set vertical resizing(True;10;40000)"), 53);
+  EXPECT_EQ(db->Run("Set horizontal resizing(True;-1)"), 53);
+}
+
+TEST_F(InputForms, AFormWindowOpenedToKeepItsGeometryOpensWhereItWasLeft) {
+  const VRect moved(150, 120, 260, 90);
+  actions.push_back([&] { VWindowMgr::Get()->GetFrontWindow().SetBounds(moved); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vWin:=Open form window(\"Plain\";8;100;100;*)\rForm dialog(\"Plain\")\rClose window(vWin)"), 0);
+  // The document names the window's place and the form's sizing rules, for this layout only.
+  const std::string file = db->Folder() + "/Preferences/FormGeometry/Plain.json";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << file;
+  const nlohmann::json saved = nlohmann::json::parse(in);
+  EXPECT_EQ(saved["bounds"], (nlohmann::json{{"left", 150}, {"top", 120}, {"width", 260}, {"height", 90}}));
+  EXPECT_EQ(saved["resizeX"], true);
+  EXPECT_TRUE(saved.contains("geometryStamp"));
+  EXPECT_FALSE(saved.contains("objects"));
+  EXPECT_FALSE(saved.contains("maximized"));
+  // Opened again to keep its geometry, the window is where it was left; otherwise where asked.
+  ASSERT_EQ(db->Run("vAgain:=Open form window(\"Plain\";8;100;100;*)\rvPlain:=Open form window(\"Plain\";8;100;100)"), 0);
+  EXPECT_EQ(VWindow::FindByNativeWindow(WindowID(db->Number("vAgain"))).GetBounds(), moved);
+  EXPECT_EQ(VWindow::FindByNativeWindow(WindowID(db->Number("vPlain"))).GetBounds().GetX(), 100);
+  // A document saved for another layout of the form is not applied.
+  auto stale = VRefPtr<VFormGeometry>::Adopt(VFormGeometry::LoadFromFile(file, 12345));
+  EXPECT_FALSE(stale);
+  auto kept = VRefPtr<VFormGeometry>::Adopt(VFormGeometry::LoadFromFile(file, uLONG(saved["geometryStamp"].get<double>())));
+  ASSERT_TRUE(kept);
+  VRect bounds;
+  EXPECT_TRUE(kept->GetBounds(bounds));
+  EXPECT_EQ(bounds, moved);
+}
+
+TEST_F(InputForms, AnEndedProcessTakesItsWindowsAndItsStackWithIt) {
+  const sLONG process = 42;
+  taskuser record(false, VString("Ending"), -1, 0);
+  record.SetProcessNumber(process);
+  WindowID ids[2] = {};
+  for (WindowID& id : ids) {
+    VWindowStack::Entry entry;
+    entry.window = VWindow::Create(EWindowKind::Document, VRect(10, 10, 100, 100), VString("A"));
+    VWindowStack::OfProcess(process).Push(entry);
+    id = entry.window.GetNativeWindow();
+  }
+  const WindowID a = ids[0], b = ids[1];
+  ASSERT_FALSE(VWindow::FindByNativeWindow(a).IsNull());
+  EXPECT_EQ(VWindowStack::OfProcess(process).GetLevel(), 2);
+  ReleaseProcessLanguage(&record);
+  EXPECT_TRUE(VWindow::FindByNativeWindow(a).IsNull());
+  EXPECT_TRUE(VWindow::FindByNativeWindow(b).IsNull());
+  // A later process of the same number starts with no window.
+  EXPECT_EQ(VWindowStack::OfProcess(process).GetLevel(), 0);
+}
+
+TEST_F(InputForms, ASelectionListDrawsItsVisibleRowsAndChoosesAndOpensThem) {
+  ASSERT_EQ(db->Run("For ($i;1;1000)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                    "  Save record([Person])\rEnd for\rAll records([Person])\r"
+                    "Set output form([Person];\"List\")\rSet input form([Person];\"Entry\")"),
+            0);
+  saisierec_list* list = nullptr;
+  sLONG loadsWhenShown = 0, loadsAtEnd = 0, capacity = 0;
+  double usersAfterShiftClick = 0;
+  std::string opened;
+  // Row r (from 0) lies from 20 + 20 r to 40 + 20 r.
+  auto rowY = [](sLONG row) { return sLONG(30 + 20 * row); };
+  actions.push_back([&] {
+    list = dynamic_cast<saisierec_list*>(GetWindowFormController(Front()));
+    ASSERT_NE(list, nullptr);
+    loadsWhenShown = list->GetRowLoadCount();
+    capacity = list->GetVisibleRowCapacity();
+    server.InjectClick(Front(), 50, rowY(1));
+  });
+  actions.push_back([&] {
+    server.InjectMouseButton(Front(), 50, rowY(4), kWSButtonLeft, true, kWSModShift);
+    server.InjectMouseButton(Front(), 50, rowY(4), kWSButtonLeft, false, kWSModShift);
+  });
+  actions.push_back([&] {
+    usersAfterShiftClick = double(db->Table(1)->GetUserSet(true)->CountRecords());
+    server.InjectClick(Front(), 50, rowY(2), kWSButtonLeft, 2);
+  });
+  actions.push_back([&] {
+    // The record form shows row 3's person.
+    ASSERT_EQ(db->Run("vOpened:=[Person]name"), 0);
+    opened = db->Text("vOpened");
+    server.InjectKey(kKeyEscape, 0);
+  });
+  sLONG firstAfterWheel = -1;
+  actions.push_back([&] { server.InjectWheel(Front(), 50, rowY(0), 5); });  // three rows a step
+  actions.push_back([&] {
+    firstAfterWheel = list->GetFirstVisibleRow();
+    server.InjectKey(kKeyEnd, 0);  // the last row, brought into view
+  });
+  actions.push_back([&] {
+    server.InjectMouseButton(Front(), 50, rowY(0), kWSButtonLeft, true, 0);
+    server.InjectMouseButton(Front(), 50, rowY(0), kWSButtonLeft, false, 0);
+  });
+  actions.push_back([&] {
+    loadsAtEnd = list->GetRowLoadCount();
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rDisplay selection([Person])\rvOK:=OK"), 0);
+  // The first drawing: the header, then each visible row as its record is loaded.
+  std::string firstDrawing = "5:0 ";
+  for (int row = 1; row <= 15; ++row) firstDrawing += "8:" + std::to_string(row) + " ";
+  const std::string log = db->Text("vLog");
+  EXPECT_EQ(log.substr(0, firstDrawing.size()), firstDrawing);
+  // The form hears of the record opened from it and of the return.
+  EXPECT_NE(log.find("25:0 "), std::string::npos) << log;
+  EXPECT_LT(log.find("25:0 "), log.find("26:0 ")) << log;
+  EXPECT_NE(log.find("31:0 "), std::string::npos) << log;
+  EXPECT_EQ(capacity, 15);
+  // Only the rows that show are loaded to be drawn, not the thousand records.
+  EXPECT_GT(loadsWhenShown, 0);
+  EXPECT_LE(loadsWhenShown, 3 * capacity);
+  EXPECT_LT(loadsAtEnd, 1000 / 4);
+  EXPECT_EQ(usersAfterShiftClick, 4);
+  EXPECT_EQ(opened, "P3");
+  EXPECT_EQ(firstAfterWheel, 15);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  // Scrolled to the end, the top row is the first of the last screenful: the one chosen.
+  VUserSet* chosen = db->Table(1)->GetUserSet(false);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->CountRecords(), 1);
+  EXPECT_TRUE(chosen->ContainsRecord(db->Table(1)->GetSelectedRecordNumber(1000 - 15)));
 }
 
 TEST_F(InputForms, PagesChangeWithTheirObjectsAndThoseOfEveryPage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,4 +61,131 @@ TEST(VSwapMgr, TruncatedBlobsAreRefused) {
   EXPECT_EQ(end, nexa::sLONG(blob.size()));
   EXPECT_EQ(SwapLegacyStructure(0, blob.data(), 0, &end, 4), 0);   // no template: nothing
   EXPECT_EQ(SwapLegacyStructure(kSwapTemplateTokens, blob.data(), -1, &end, 4), 0);
+}
+
+// --- the template engine -----------------------------------------------------------------------
+
+namespace {
+
+class SwapTemplates : public ::testing::Test {
+ protected:
+  void Load(const std::string& text) {
+    auto manager = std::make_unique<VSwapMgr>();
+    ASSERT_EQ(manager->ParseTemplates(text), 0);
+    VSwapMgr::Set(std::move(manager));
+  }
+  void TearDown() override { VSwapMgr::Set(nullptr); }
+};
+
+// Big-endian words 1..n.
+std::vector<uint8_t> Words(int n) {
+  std::vector<uint8_t> out;
+  for (int i = 1; i <= n; ++i) out.push_back(0), out.push_back(uint8_t(i));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SwapTemplates, LimitStopsTheWalkBeforeAFieldThatDoesNotFit) {
+  Load("Twelve 5\nWORD [6]\n.\nTail 6\nWORD [4]\nSTRFIX 4\n.\nOdd 7\nCHAR\nWORD [5]\n.\nEnd of File\n");
+  struct Case {
+    nexa::sLONG id, limit, size, result;
+    std::vector<uint8_t> expected;  // of the first 12 bytes
+  } cases[] = {
+      // five words fit below 10: swapped; the sixth starts at the limit and stays
+      {5, 10, 10, 0, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 0, 6}},
+      {5, 12, 12, 0, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0}},
+      // a 4-byte string starting at 8 ends at 12, beyond 10
+      {6, 10, 12, kSwapTemplateOverrun, {1, 0, 2, 0, 3, 0, 4, 0, 0, 5, 0, 6}},
+      // after one byte the words sit at 1, 3, 5, 7, 9: the one at 9 (limit - 1) is not written
+      {7, 10, 11, kSwapTemplateOverrun, {0, 0, 1, 0, 2, 0, 3, 0, 4, 5, 0, 6}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data = c.id == 7 ? std::vector<uint8_t>{0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6} : Words(6);
+    nexa::sLONG size = -1;
+    EXPECT_EQ(SwapLegacyStructure(c.id, data.data(), 1, &size, c.limit), c.result) << c.id;
+    EXPECT_EQ(size, c.size) << c.id;
+    EXPECT_EQ(data, c.expected) << c.id;
+    EXPECT_EQ(GetSwapOverrunFlag(), c.result != 0);
+  }
+}
+
+TEST_F(SwapTemplates, CountsAndSelectorsAreReadInTheDirectionOfTheWalk) {
+  Load("Pair 3\nWORD\nWORD\n.\n"
+       "List 8\nWORD [3] count\nTABVAR count Pair\n.\n"
+       "Variant 9\nWORD kind\nSWITCH kind\nCASE 1\nLONG\nENDCASE\nCASE 2\nWORD [2]\nENDCASE\nENDSWITCH\nWORD\n.\n"
+       "End of File\n");
+  // reading: the third word 00 02 is 2 after swapping: two pairs follow
+  std::vector<uint8_t> list = {0, 9, 0, 9, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5};
+  nexa::sLONG size = 0;
+  ASSERT_EQ(SwapLegacyStructure(8, list.data(), 1, &size, nexa::sLONG(list.size())), 0);
+  EXPECT_EQ(size, 14);
+  EXPECT_EQ(list, (std::vector<uint8_t>{9, 0, 9, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 5}));
+  // writing: the same count in native order is read before swapping
+  std::vector<uint8_t> native = {9, 0, 9, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0};
+  ASSERT_EQ(SwapLegacyStructureToBigEndian(8, native.data(), 0, &size, nexa::sLONG(native.size())), 0);
+  EXPECT_EQ(size, 14);
+  EXPECT_EQ(native, (std::vector<uint8_t>{0, 9, 0, 9, 0, 2, 0, 1, 0, 2, 0, 3, 0, 4, 5, 0}));
+
+  struct Case {
+    std::vector<uint8_t> data, expected;
+    nexa::sLONG size;
+  } variants[] = {
+      {{0, 1, 1, 2, 3, 4, 0, 7}, {1, 0, 4, 3, 2, 1, 7, 0}, 8},
+      {{0, 2, 1, 2, 3, 4, 0, 7}, {2, 0, 2, 1, 4, 3, 7, 0}, 8},
+      // no case matches: the variant consumes nothing and the last word follows the selector
+      {{0, 5, 1, 2, 3, 4, 0, 7}, {5, 0, 2, 1, 3, 4, 0, 7}, 4},
+  };
+  for (Case& c : variants) {
+    ASSERT_EQ(SwapLegacyStructure(9, c.data.data(), 1, &size, 8), 0);
+    EXPECT_EQ(c.data, c.expected);
+    EXPECT_EQ(size, c.size);
+  }
+}
+
+TEST_F(SwapTemplates, UnknownTemplatesAndTheNoSwapFlagDoNothing) {
+  Load("One 4\nWORD\n.\nEnd of File\n");
+  std::vector<uint8_t> data = {1, 2, 3, 4};
+  for (nexa::sLONG id : {0, 3, 99}) EXPECT_EQ(SwapLegacyStructure(id, data.data(), 1, nullptr, 4), 0);
+  EXPECT_EQ(SwapLegacyStructure(4, data.data(), -1, nullptr, 4), 0);
+  EXPECT_EQ(data, (std::vector<uint8_t>{1, 2, 3, 4}));
+  // without a limit the data is not walked at all
+  EXPECT_EQ(SwapLegacyStructure(4, data.data(), 1, nullptr, -1), kSwapTemplateOverrun);
+  EXPECT_EQ(data, (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST_F(SwapTemplates, StringsArraysAndPaddingAdvanceByTheirWidths) {
+  Load("Elem 2\nWORD\n.\n"
+       "Mixed 3\nSTRVAR\nTABFIX 2 Elem\nREAL\nLONG\n.\n"
+       "Pad 4\nCHAR\nPADLONG\nWORD\n.\nEnd of File\n");
+  std::vector<uint8_t> data = {2, 'a', 'b', 0, 1, 0, 2};
+  data.resize(17, 0xEE);
+  data.insert(data.end(), {1, 2, 3, 4});
+  nexa::sLONG size = 0;
+  ASSERT_EQ(SwapLegacyStructure(3, data.data(), 1, &size, nexa::sLONG(data.size())), 0);
+  EXPECT_EQ(size, 21);
+  EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 7), (std::vector<uint8_t>{2, 'a', 'b', 1, 0, 2, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(data.end() - 4, data.end()), (std::vector<uint8_t>{4, 3, 2, 1}));
+
+  alignas(8) uint8_t buffer[16] = {};
+  for (int start = 0; start < 4; ++start) {
+    // CHAR takes one byte; PADLONG then skips as many bytes as the address is past a multiple
+    // of 4 (1 at 1 mod 4, 3 at 3 mod 4: the stored layouts were written that way)
+    ASSERT_EQ(SwapLegacyStructure(4, buffer + start, 1, &size, 12), 0);
+    const int after = start + 1;
+    EXPECT_EQ(size, 1 + after % 4 + 2) << start;
+  }
+}
+
+TEST_F(SwapTemplates, TheAuthoredFileLoadsItsTemplates) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  ASSERT_NE(VSwapMgr::Get(), nullptr);
+  const VSwapTemplateNode* header = VSwapMgr::Get()->GetTemplate(31);
+  ASSERT_NE(header, nullptr);
+  std::vector<uint8_t> record = {0, 1, 0, 2, 0, 3, 'x', 'y', 0, 4, 0, 5, 0, 6, 0, 7};
+  nexa::sLONG size = 0;
+  ASSERT_EQ(SwapLegacyStructure(31, record.data(), 1, &size, 16), 0);
+  EXPECT_EQ(size, 16);
+  EXPECT_EQ(record, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 'x', 'y', 4, 0, 5, 0, 6, 0, 7, 0}));
+  EXPECT_EQ(LoadByteSwapTemplates("/no/such/ByteSwap.txt"), -43);
 }

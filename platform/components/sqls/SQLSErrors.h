@@ -7,6 +7,7 @@ namespace nexa {
 
 constexpr OsType kCOMPONENT_SQLS = MakeOsType('S', 'Q', 'L', 'S');
 constexpr OsType kCOMPONENT_SQCO = MakeOsType('S', 'Q', 'C', 'O');
+constexpr sLONG kSQCOErr_Login = 1006;  // 'SQCO': the session or the connection of a login failed
 
 enum SQLSErrorNumber : sLONG {
   kSQLSErr_NoTargets = 1001,          // no INTO target list, or a negative count
@@ -16,13 +17,17 @@ enum SQLSErrorNumber : sLONG {
   kSQLSErr_NoSuchTable = 1101,
   kSQLSErr_NoSuchField = 1102,
   kSQLSErr_Execution = 1201,          // the statement failed while it ran; the message says why
+  kSQLSErr_OneStatement = 1211,       // a text of several statements where one is expected
   kSQLSErr_Parse = 1301,              // the statement cannot be read; the message says where
   kSQLSErr_NotSpecified = 1401,
   kSQLSErr_AlreadyLoggedIn = 1402,
   kSQLSErr_NoSuchSession = 1403,
+  kSQLSErr_UnknownEntity = 1404,
+  kSQLSErr_IntoWithColumns = 1405,
   kSQLSErr_PreviousError = 1408,
   kSQLSErr_NotExecuted = 1409,
   kSQLSErr_NoResultSet = 1410,
+  kSQLSErr_StatementOpen = 1412,
   kSQLSErr_BadReference = 1413,
   kSQLSErr_MixedBindings = 1414,
   kSQLSErr_NoBoundParameter = 1415,

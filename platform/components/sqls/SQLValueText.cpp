@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/fundus/VTime.h"
+
 namespace nexa {
 
 std::string SQLDateText(const DBQzDate& d) {
@@ -14,6 +16,12 @@ std::string SQLDateText(const DBQzDate& d) {
                   (ms / 60000) % 60, (ms / 1000) % 60, ms % 1000);
   }
   return buffer;
+}
+
+std::string SQLDateText(const VTime& time) {
+  sWORD y, mo, d, h, mi, s, ms;
+  time.GetUTCTime(y, mo, d, h, mi, s, ms);
+  return SQLDateText(DBQzDate{y, mo, d, ((h * 60 + mi) * 60 + s) * 1000 + ms});
 }
 
 std::string SQLTimeText(sLONG8 ms) {

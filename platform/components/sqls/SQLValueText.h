@@ -8,7 +8,10 @@
 
 namespace nexa {
 
+class VTime;
+
 std::string SQLDateText(const DBQzDate& date);
+std::string SQLDateText(const VTime& time);
 std::string SQLTimeText(sLONG8 milliseconds);
 // "yyyy-mm-dd", then optionally a time of day after a blank or "T"; false for any other text.
 bool ParseSQLDateText(const std::string& text, DBQzDate& out);

@@ -1,6 +1,8 @@
 #include "platform/components/sqls/VSQLClient.h"
 
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,12 +17,37 @@
 
 namespace nexa {
 
+namespace {
+
+// connect() bounded by the time-out: the socket is non-blocking while the connection is made.
+bool ConnectWithin(int s, const sockaddr* address, socklen_t length, sLONG timeoutMs) {
+  if (timeoutMs <= 0) return ::connect(s, address, length) == 0;
+  const int flags = ::fcntl(s, F_GETFL);
+  ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
+  bool made = ::connect(s, address, length) == 0;
+  if (!made && errno == EINPROGRESS) {
+    pollfd p{s, POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) == 0) {
+      made = error == 0;
+      errno = error;
+    } else {
+      errno = ETIMEDOUT;
+    }
+  }
+  ::fcntl(s, F_SETFL, flags);
+  return made;
+}
+
+}  // namespace
+
 VSQLClient::VSQLClient() = default;
 
 VSQLClient::~VSQLClient() { Close(); }
 
 VError VSQLClient::Connect(const std::string& host, sLONG port, bool tls, const std::string& trustFile,
-                           VString& outMessage) {
+                           VString& outMessage, sLONG timeoutMs) {
   Close();
   auto fail = [&](const std::string& why) {
     outMessage = VString(why.c_str());
@@ -35,13 +62,15 @@ VError VSQLClient::Connect(const std::string& host, sLONG port, bool tls, const 
   int s = -1;
   for (addrinfo* a = found; a && s < 0; a = a->ai_next) {
     s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (s >= 0 && ::connect(s, a->ai_addr, a->ai_addrlen) != 0) {
+    if (s >= 0 && !ConnectWithin(s, a->ai_addr, a->ai_addrlen, timeoutMs)) {
       ::close(s);
       s = -1;
     }
   }
   ::freeaddrinfo(found);
   if (s < 0) return fail("no SQL server answers at " + host + " port " + service + ": " + std::strerror(errno));
+  fSocket = s;
+  SetTimeout(timeoutMs);  // the handshake too
   SSL* ssl = nullptr;
   if (tls) {
     fTLS = SSL_CTX_new(TLS_client_method());
@@ -49,6 +78,7 @@ VError VSQLClient::Connect(const std::string& host, sLONG port, bool tls, const 
     SSL_CTX_set_verify(fTLS, SSL_VERIFY_PEER, nullptr);
     if (trustFile.empty() ? SSL_CTX_set_default_verify_paths(fTLS) != 1
                           : SSL_CTX_load_verify_locations(fTLS, trustFile.c_str(), nullptr) != 1) {
+      fSocket = -1;
       ::close(s);
       return fail("the trusted certificates cannot be read");
     }
@@ -71,7 +101,19 @@ bool VSQLClient::Request(const std::string& request, std::string& outAnswer) {
   return fStream && fStream->WriteMessage(request) && fStream->ReadMessage(outAnswer);
 }
 
+void VSQLClient::SetTimeout(sLONG milliseconds) {
+  if (fSocket < 0) return;
+  timeval limit{};
+  if (milliseconds > 0) {
+    limit.tv_sec = milliseconds / 1000;
+    limit.tv_usec = (milliseconds % 1000) * 1000;
+  }
+  ::setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(fSocket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
 void VSQLClient::Close() {
+  fSocket = -1;
   fStream.reset();
   SSL_CTX_free(fTLS);
   fTLS = nullptr;

@@ -55,12 +55,6 @@ VError EngineError(VError err, VString& outMessage) {
   return err;
 }
 
-std::string DateText(const VTime& time) {
-  sWORD y, mo, d, h, mi, s, ms;
-  time.GetUTCTime(y, mo, d, h, mi, s, ms);
-  return SQLDateText(DBQzDate{y, mo, d, ((h * 60 + mi) * 60 + s) * 1000 + ms});
-}
-
 bool TextIsTrue(const VString& text, bool& out) {
   const std::string t = text.ToUTF8();
   if (t == "1" || sqlite3_stricmp(t.c_str(), "true") == 0) {
@@ -238,7 +232,7 @@ VError VSQLExecutor::Bind(sqlite3_stmt* stmt, const std::vector<const VValue*>& 
         case VK_TIME: {
           const auto* time = static_cast<const VTime*>(single);
           rc = time->GetStamp() == 0 ? sqlite3_bind_null(stmt, i)
-                                     : sqlite3_bind_text(stmt, i, DateText(*time).c_str(), -1, SQLITE_TRANSIENT);
+                                     : sqlite3_bind_text(stmt, i, SQLDateText(*time).c_str(), -1, SQLITE_TRANSIENT);
           break;
         }
         case VK_DURATION: {

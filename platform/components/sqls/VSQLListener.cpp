@@ -42,6 +42,7 @@ struct VSQLListener::Connection {
 namespace {
 
 constexpr sLONG kMaxLoginFailures = 3;
+constexpr sLONG kMaxImmediateChain = 32;
 
 json ErrorJSON(VError err, const VString& message) {
   const OsType component = OsType(uint64_t(err) >> 32);
@@ -275,6 +276,7 @@ std::string VSQLListener::Execute(Connection& connection, const VString& sql, co
   if (IsSQLSError(err, kSQLSErr_EmptyText)) return json{{"ok", true}, {"results", json::array()}}.dump();
   if (err != VE_OK) return ErrorJSON(err, message).dump();
   json results = json::array();
+  sLONG immediateChain = 0;
   for (sLONG i = 0; i < count; ++i) {
     sLONG kind = 0;
     std::vector<VString> inputs, outputs;
@@ -290,6 +292,12 @@ std::string VSQLListener::Execute(Connection& connection, const VString& sql, co
       values.emplace_back(value);
     }
     if (kind == 0) {
+      // A text that runs itself again would hold the connection's thread for ever.
+      if (++immediateChain > kMaxImmediateChain) {
+        message = VString("EXECUTE IMMEDIATE runs a text that runs EXECUTE IMMEDIATE again, too many times.");
+        err = MakeSQLSError(kSQLSErr_Execution);
+        break;
+      }
       VString text;
       if (auto* single = dynamic_cast<const VValueSingle*>(values.front().get())) single->GetString(text);
       sLONG added = 0;
@@ -299,6 +307,7 @@ std::string VSQLListener::Execute(Connection& connection, const VString& sql, co
       --i;
       continue;
     }
+    immediateChain = 0;
     std::vector<const VValue*> bound;
     for (const auto& value : values) bound.push_back(value.get());
     sLONG8 rows = 0, columns = 0;

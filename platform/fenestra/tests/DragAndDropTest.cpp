@@ -281,5 +281,93 @@ TEST_F(OutsideDragTest, ADropOutsideAnyTargetOrAfterALeaveIsRefused) {
   EXPECT_TRUE(fOpen->got.empty());
 }
 
+
+// The window server as the program sees it with another program's window right of x = 1000
+// that takes drops: what the drag tells it is written down.
+class ServerWithAnotherProgram : public VHeadlessWindowServer {
+ public:
+  std::vector<std::string> calls;
+  bool taker = true;  // the other program takes the drop
+  bool BeginDragOut(WindowID, const std::vector<WSClipboardItem>& items) override {
+    std::string what = "offer";
+    for (const WSClipboardItem& item : items) what += " " + item.mimeType + "=" + std::string(item.data.begin(), item.data.end());
+    calls.push_back(what);
+    return true;
+  }
+  bool MoveDragOut(sLONG x, sLONG y) override {
+    if (x < 1000) return false;
+    calls.push_back("over at " + std::to_string(x) + "," + std::to_string(y));
+    return true;
+  }
+  bool EndDragOut(bool drop) override {
+    calls.push_back(drop ? "drop" : "withdraw");
+    return drop && taker;
+  }
+};
+
+class DragOutTest : public DragAndDropTest {
+ protected:
+  DragOutTest() { SetWindowServer(&fOther); }
+  ~DragOutTest() override {
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(&fServer);
+  }
+  void SetUp() override {
+    fA = OpenWindow(VRect(100, 100, 300, 200), "A");
+    fSource = VRefPtr<Source>::Adopt(new Source(VRect(10, 10, 50, 50)));
+    fA.GetContentView()->AddChild(fSource.Get());
+    PumpUntilIdle();
+  }
+  // Moves (global) then the release at the last, or Escape.
+  void DragOut(std::vector<VPoint> moves, bool escape) {
+    for (const VPoint& p : moves)
+      fUser.Then([this, p] { fOther.InjectMouseMove(fA.GetNativeWindow(), sLONG(p.GetX() - 100), sLONG(p.GetY() - 100)); });
+    const VPoint last = moves.back();
+    fUser.Then([this, last, escape] {
+      if (escape)
+        fOther.InjectKey(kKeyEscape, 0);
+      else
+        fOther.InjectMouseButton(fA.GetNativeWindow(), sLONG(last.GetX() - 100), sLONG(last.GetY() - 100), kWSButtonLeft, false, 0);
+    });
+    fOther.InjectMouseButton(fA.GetNativeWindow(), 20, 20, kWSButtonLeft, true, 0);
+    PumpUntilIdle();
+  }
+  ServerWithAnotherProgram fOther;
+};
+
+TEST_F(DragOutTest, ADragLeavingOurWindowsIsOfferedToAnotherProgramAndDroppedThere) {
+  struct Case {
+    bool taker, escape;
+    sLONG result;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {true, false, kDragEffectCopy, {"offer text/plain;charset=utf-8=hello", "over at 1100,150", "over at 1100,150", "drop"}},
+      {false, false, kDragEffectNone, {"offer text/plain;charset=utf-8=hello", "over at 1100,150", "over at 1100,150", "drop"}},
+      {true, true, kDragEffectNone, {"offer text/plain;charset=utf-8=hello", "over at 1100,150", "withdraw"}},
+  };
+  for (const Case& c : cases) {
+    fOther.calls.clear();
+    fOther.taker = c.taker;
+    fSource->ended.clear();
+    // Within our window first: nothing is offered yet.
+    DragOut({VPoint(150, 150), VPoint(1100, 150)}, c.escape);
+    EXPECT_EQ(fOther.calls, c.calls);
+    EXPECT_EQ(fSource->result, c.result);
+    EXPECT_EQ(fSource->ended, std::vector<sLONG>{c.result});
+  }
+}
+
+TEST_F(DragOutTest, BackOverOurWindowsTheOtherProgramHearsItLeftAndOurDropHappens) {
+  fB = OpenWindow(VRect(600, 100, 300, 200), "B");
+  fBin = VRefPtr<Bin>::Adopt(new Bin(VRect(50, 50, 100, 100), &fLog));
+  fB.GetContentView()->AddChild(fBin.Get());
+  PumpUntilIdle();
+  DragOut({VPoint(1100, 150), VPoint(700, 200)}, false);
+  // Over our bin the other program's answer no longer counts: only the withdrawal at the end.
+  EXPECT_EQ(fOther.calls, (std::vector<std::string>{"offer text/plain;charset=utf-8=hello", "over at 1100,150", "withdraw"}));
+  EXPECT_EQ(fLog, (std::vector<std::string>{"enter at 100,100", "drop 'hello' at 100,100"}));
+  EXPECT_EQ(fSource->result, kDragEffectCopy);
+}
+
 }  // namespace
 }  // namespace nexa

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
 #include "FenestraTestSupport.h"
+#include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VSpellChecker.h"
 #include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VTextLayout.h"
@@ -345,6 +349,161 @@ TEST_F(TextEditViewTest, APlaceholderShowsOnlyInAnEmptyViewWithoutTheFocus) {
   fArea->TakeFocus();
   PumpUntilIdle();
   EXPECT_FALSE(grey());
+}
+
+
+// A client that knows a few words: every other word of letters is misspelled; "wrld" has
+// guesses. What it is told is written down.
+class FewWordsClient : public ISpellCheckerClient {
+ public:
+  std::vector<std::string> learned, ignored;
+  void SetLanguage(const VString&) override {}
+  void SetDictionaryName(const VString&) override {}
+  VString GetDictionaryName() const override { return VString("few"); }
+  void GetAvailableDictionaries(std::vector<sLONG>&, std::vector<VString>*, std::vector<VString>*) override {}
+  void SetDocumentTag(sLONG) override {}
+  void IgnoreWord(const VString& w) override { ignored.push_back(w.ToUTF8()); }
+  void LearnWord(const VString& w, bool) override { learned.push_back(w.ToUTF8()); }
+  bool IsWordLearned(const VString&) override { return false; }
+  void UnlearnWord(const VString&) override {}
+  void CheckSpelling(const VString& text, std::vector<SpellCheckResult>& out) override {
+    out.clear();
+    const std::u16string t = text.ToU16();
+    size_t i = 0;
+    while (i < t.size()) {
+      if (!std::iswalpha(t[i])) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < t.size() && std::iswalpha(t[j])) ++j;
+      const std::string word = VString(t.substr(i, j - i)).ToUTF8();
+      const bool known = word == "hello" || word == "world" || word == "the" ||
+                         std::find(learned.begin(), learned.end(), word) != learned.end() ||
+                         std::find(ignored.begin(), ignored.end(), word) != ignored.end();
+      if (!known) out.push_back(SpellCheckResult{1, sLONG(i), sLONG(j - i), {}, 0, -1, VString()});
+      i = j;
+    }
+  }
+  void GetGuesses(const VString& w, std::vector<VString>& out) override {
+    out.clear();
+    if (w.ToUTF8() == "wrld") out = {VString("world"), VString("weld")};
+  }
+  void ForgetDocumentTag(sLONG) override {}
+};
+
+class SpellingTest : public TextEditViewTest {
+ protected:
+  void SetUp() override {
+    VSpellChecker::SetHunSpellClientCreator([this]() -> ISpellCheckerClient* { return fClient = new FewWordsClient(); });
+    VSpellChecker::Init();
+    TextEditViewTest::SetUp();
+  }
+  void TearDown() override {
+    VSpellChecker::Deinit();
+    VSpellChecker::SetHunSpellClientCreator(nullptr);
+  }
+  std::string Words(VStyledTextEditView& v) {
+    std::string out;
+    for (const SpellCheckResult& r : v.GetMisspelledWords()) out += "[" + std::to_string(r.start) + "," + std::to_string(r.length) + ")";
+    return out;
+  }
+  // Chooses the menu's item by its title with a click in the pop-up.
+  void ThenChoose(const std::string& title) {
+    fUser.Then([this, title] {
+      VMenuTracker* tracker = VMenuTracker::GetCurrent();
+      ASSERT_NE(tracker, nullptr);
+      VMenu* menu = tracker->GetMenu(0);
+      for (sLONG i = 0; i < menu->CountItems(); ++i) {
+        if (menu->GetItem(i)->GetTitle().ToUTF8() != title) continue;
+        const VRect r = tracker->GetItemBounds(0, i);
+        fServer.InjectClick(tracker->GetWindow(0).GetNativeWindow(), sLONG(r.GetX() + 4), sLONG(r.GetY() + 4));
+        return;
+      }
+      ADD_FAILURE() << "no item " << title;
+    });
+  }
+  FewWordsClient* fClient = nullptr;
+  QueuedUserActions fUser;
+};
+
+TEST_F(SpellingTest, MisspelledWordsAreUnderlinedWhileCheckingIsOn) {
+  fLine->SetText(VString("hello wrld"));
+  PumpUntilIdle();
+  EXPECT_EQ(Words(*fLine), "") << "off until asked";
+  const VRect underWord = [&] {
+    fLine->EnableContinuousSpellCheck(true);
+    return fLine->GetWindowBounds();
+  }();
+  PumpUntilIdle();
+  EXPECT_EQ(Words(*fLine), "[6,4)");
+  EXPECT_TRUE(fLine->IsEnabledContinuousSpellCheck());
+  // Red dots under "wrld", none under "hello".
+  VDrawSurface* shown = fWindow.GetBackSurface();
+  auto redIn = [&](GReal fromX, GReal toX) {
+    sLONG count = 0;
+    for (sLONG y = sLONG(underWord.GetY()); y < sLONG(underWord.GetY() + underWord.GetHeight()); ++y)
+      for (sLONG x = sLONG(fromX); x < sLONG(toX); ++x) {
+        const VColor c = shown->GetPixelColor(x, y);
+        if (c.GetRed() > 200 && c.GetGreen() < 40 && c.GetBlue() < 40) ++count;
+      }
+    return count;
+  };
+  const GReal left = underWord.GetX();
+  EXPECT_GT(redIn(left + 30, left + 80), 4);
+  EXPECT_EQ(redIn(left, left + 26), 0);
+  // Typing the word right takes the line away.
+  fLine->Select(6, 10);
+  fLine->InsertText(VString("world"));
+  PumpUntilIdle();
+  EXPECT_EQ(Words(*fLine), "");
+  EXPECT_EQ(redIn(left, left + 120), 0);
+  fLine->EnableContinuousSpellCheck(false);
+  fLine->SetText(VString("zzz"));
+  EXPECT_EQ(Words(*fLine), "");
+}
+
+TEST_F(SpellingTest, TheMenuOfAWordOffersItsGuessesIgnoreAndLearn) {
+  fLine->SetText(VString("the wrld qqq"));
+  fLine->EnableContinuousSpellCheck(true);
+  std::vector<VSpellMenuItem> items;
+  bool suggestions = false;
+  fLine->GetSpellCheckContextMenuItems(1, items, 1000, suggestions);
+  EXPECT_TRUE(items.empty()) << "a word spelled right has no items";
+  fLine->GetSpellCheckContextMenuItems(6, items, 1000, suggestions);
+  EXPECT_TRUE(suggestions);
+  std::string shown;
+  for (const VSpellMenuItem& i : items) shown += (i.separator ? std::string("-") : i.text.ToUTF8()) + "=" + std::to_string(i.id) + " ";
+  EXPECT_EQ(shown, "world=1000 weld=1001 -=-1 Ignore Spelling=1002 Learn Spelling=1003 ");
+  EXPECT_TRUE(fLine->OnSpellCheckContextMenuSelectItem(1000));
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "the world qqq");
+  EXPECT_TRUE(fLine->CanUndo());
+  // A word without guesses: an item that does nothing, then ignore and learn.
+  fLine->GetSpellCheckContextMenuItems(11, items, 1000, suggestions);
+  EXPECT_FALSE(suggestions);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].text.ToUTF8(), "No Guesses Found");
+  EXPECT_FALSE(items[0].enabled);
+  EXPECT_EQ(items[3].id, 1002);
+  EXPECT_TRUE(fLine->OnSpellCheckContextMenuSelectItem(1002));  // learn
+  EXPECT_EQ(fClient->learned, std::vector<std::string>{"qqq"});
+  EXPECT_EQ(Words(*fLine), "");
+  EXPECT_FALSE(fLine->OnSpellCheckContextMenuSelectItem(1002)) << "the items were used";
+}
+
+TEST_F(SpellingTest, ARightClickOnAWordShowsTheMenuAndTheChoiceReplacesIt) {
+  fLine->SetText(VString("hello wrld"));
+  fLine->EnableContinuousSpellCheck(true);
+  PumpUntilIdle();
+  const VRect at = fLine->GetWindowBounds();
+  ThenChoose("weld");
+  Click(fWindow, sLONG(at.GetX() + 40), sLONG(at.GetY() + 8), kWSButtonRight);
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "hello weld");
+  ThenChoose("Ignore Spelling");
+  fLine->SetText(VString("hello wrld"));
+  Click(fWindow, sLONG(at.GetX() + 40), sLONG(at.GetY() + 8), kWSButtonRight);
+  EXPECT_EQ(fClient->ignored, std::vector<std::string>{"wrld"});
+  EXPECT_EQ(Words(*fLine), "");
 }
 
 }  // namespace

@@ -311,5 +311,145 @@ TEST_F(X11Test, AnotherProgramsDragArrivesWithItsDataAndHearsTheAnswers) {
   }
 }
 
+
+// Another X program's window that takes drops (XDND version 5): it says what it was offered,
+// accepts every position, reads the text at the drop and says it took it.
+class DndTargetPeer {
+ public:
+  // It has heard enough after `expected` messages.
+  DndTargetPeer(int x, int y, size_t expected) : fX(x), fY(y), fExpected(expected) {}
+  std::vector<std::string> heard;  // read once the peer has ended
+  std::atomic<bool> ready{false}, enough{false}, stop{false};
+
+  void Run() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+      ready = true;
+      return;
+    }
+    auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+    auto name = [d](long a) {
+      char* n = XGetAtomName(d, Atom(a));
+      std::string out = n ? n : "";
+      if (n) XFree(n);
+      return out;
+    };
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), fX, fY, 100, 80, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect, &attrs);
+    Atom version = 5;
+    XChangeProperty(d, w, atom("XdndAware"), XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&version), 1);
+    XSelectInput(d, w, StructureNotifyMask);
+    XMapRaised(d, w);
+    for (XEvent ev;;) {
+      XNextEvent(d, &ev);
+      if (ev.type == MapNotify) break;
+    }
+    ready = true;
+    Window source = 0;
+    auto answer = [&](const char* type, long l1, long l2, long l4) {
+      XEvent ev{};
+      ev.xclient.type = ClientMessage;
+      ev.xclient.window = source;
+      ev.xclient.message_type = atom(type);
+      ev.xclient.format = 32;
+      ev.xclient.data.l[0] = long(w);
+      ev.xclient.data.l[1] = l1;
+      ev.xclient.data.l[2] = l2;
+      ev.xclient.data.l[4] = l4;
+      XSendEvent(d, source, False, NoEventMask, &ev);
+      XFlush(d);
+    };
+    while (!stop) {
+      while (XPending(d)) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == ClientMessage) {
+          const std::string type = name(long(ev.xclient.message_type));
+          const long* l = ev.xclient.data.l;
+          source = Window(l[0]);
+          if (type == "XdndEnter") {
+            std::string what = "enter v" + std::to_string(l[1] >> 24);
+            for (int i = 2; i <= 4; ++i)
+              if (l[i]) what += " " + name(l[i]);
+            heard.push_back(what);
+          } else if (type == "XdndPosition") {
+            heard.push_back("position " + std::to_string(l[2] >> 16) + "," + std::to_string(l[2] & 0xFFFF));
+            answer("XdndStatus", 1, 0, long(atom("XdndActionCopy")));
+          } else if (type == "XdndLeave") {
+            heard.push_back("leave");
+          } else if (type == "XdndDrop") {
+            heard.push_back("drop");
+            XConvertSelection(d, atom("XdndSelection"), atom("UTF8_STRING"), atom("PEER_DROP"), w, Time(l[2]));
+            XFlush(d);
+          }
+        } else if (ev.type == SelectionNotify) {
+          unsigned char* data = nullptr;
+          Atom type = None;
+          int format = 0;
+          unsigned long items = 0, after = 0;
+          std::string text;
+          if (ev.xselection.property != None &&
+              XGetWindowProperty(d, w, atom("PEER_DROP"), 0, 1024, True, AnyPropertyType, &type, &format, &items, &after,
+                                 &data) == Success && data) {
+            text.assign(reinterpret_cast<char*>(data), items);
+          }
+          if (data) XFree(data);
+          heard.push_back("data " + text);
+          answer("XdndFinished", text.empty() ? 0 : 1, long(atom("XdndActionCopy")), 0);
+        }
+        if (heard.size() >= fExpected) enough = true;
+      }
+      ::usleep(2000);
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  }
+
+ private:
+  int fX, fY;
+  size_t fExpected;
+};
+
+TEST_F(X11Test, OurDragReachesAnotherProgramsWindowWhichReadsItsData) {
+  OpenBoth(VRect(100, 100, 200, 150));
+  struct Case {
+    bool backBeforeDrop;  // the mouse goes back over our window before the button is released
+    bool taken;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {false, true,
+       {"enter v5 text/plain;charset=utf-8 UTF8_STRING text/plain", "position 420,130", "position 430,140", "drop",
+        "data dragged é"}},
+      {true, false, {"enter v5 text/plain;charset=utf-8 UTF8_STRING text/plain", "position 420,130", "leave"}},
+  };
+  for (const Case& c : cases) {
+    DndTargetPeer peer(400, 100, c.heard.size());
+    std::thread thread([&peer] { peer.Run(); });
+    while (!peer.ready) ::usleep(2000);
+    const std::string text = "dragged é", files = "file:///tmp/a\r\n";
+    ASSERT_TRUE(fX11->BeginDragOut(fXWindow, {{"text/plain;charset=utf-8", {text.begin(), text.end()}},
+                                              {"text/uri-list", {files.begin(), files.end()}}}));
+    EXPECT_FALSE(fX11->MoveDragOut(150, 150));  // over our own window: ours to handle
+    EXPECT_TRUE(fX11->MoveDragOut(420, 130));
+    for (int i = 0; i < 400 && !fX11->IsDragOutAccepted(); ++i) ::usleep(5000);
+    EXPECT_TRUE(fX11->IsDragOutAccepted());
+    if (c.backBeforeDrop)
+      EXPECT_FALSE(fX11->MoveDragOut(150, 150));
+    else
+      EXPECT_TRUE(fX11->MoveDragOut(430, 140));
+    EXPECT_EQ(fX11->EndDragOut(true), c.taken);
+    // The peer hears the last message before it stops.
+    for (int i = 0; i < 400 && !peer.enough; ++i) ::usleep(5000);
+    peer.stop = true;
+    thread.join();
+    EXPECT_EQ(peer.heard, c.heard);
+  }
+  // Headless, no other program is there to take it.
+  EXPECT_FALSE(fHeadless.MoveDragOut(420, 130));
+  EXPECT_FALSE(fHeadless.EndDragOut(true));
+}
+
 }  // namespace
 }  // namespace nexa

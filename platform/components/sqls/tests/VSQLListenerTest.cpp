@@ -7,12 +7,20 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
 
+#include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLClient.h"
 #include "platform/components/sqls/VSQLListener.h"
+#include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VLong.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -204,4 +212,114 @@ TEST_F(SQLListener, AnAddressInUseOrUnknownIsSaid) {
   EXPECT_NE(message.ToUTF8().find("is not an address"), std::string::npos);
   Start(false);
   EXPECT_EQ(listener->Start(settings, message), MakeSQLSError(kSQLSErr_ServerRunning));
+}
+
+TEST_F(SQLListener, TheConnectorLogsInAndSendsValuesByTheirNames) {
+  Start(false);
+  VError err = VE_OK;
+  VString message;
+  std::unique_ptr<CSQLQzConnection> connection = SQLQzConnector::Connect(
+      "127.0.0.1", listener->GetPort(), false, "", VString("reader"), VString("s3cret"), 5000, err, message);
+  ASSERT_TRUE(connection) << message.ToUTF8();
+  VLong min(18);
+  VRefPtr<VSQLResult> result;
+  ASSERT_EQ(connection->Execute(VString("SELECT name, age FROM Person WHERE age > :$min"), {{VString("$min"), &min}},
+                                result, message),
+            VE_OK)
+      << message.ToUTF8();
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->GetRowCount(), 1);
+  EXPECT_EQ(result->GetText(0, 0).ToUTF8(), "Ann");
+  EXPECT_EQ(result->GetInteger(0, 1), 31);
+
+  // Bytes, a null and a text that looks like SQL come back as they went.
+  const unsigned char bytes[] = {0, 1, 0xFE, 0xFF};
+  VBlobWithPtr blob(bytes, sizeof bytes);
+  VString odd("'; DROP TABLE Person; --");
+  VEmpty nothing;
+  ASSERT_EQ(connection->Execute(VString("SELECT :b, :n IS NULL, :t"),
+                                {{VString("b"), &blob}, {VString("n"), &nothing}, {VString("t"), &odd}}, result, message),
+            VE_OK)
+      << message.ToUTF8();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->GetBytes(0, 0), std::vector<uBYTE>(bytes, bytes + sizeof bytes));
+  EXPECT_EQ(result->GetInteger(0, 1), 1);
+  EXPECT_EQ(result->GetText(0, 2).ToUTF8(), "'; DROP TABLE Person; --");
+
+  // The server's errors come back with their own code; a text that runs itself ends.
+  EXPECT_EQ(connection->Execute(VString("SELEC 1"), {}, result, message), MakeSQLSError(kSQLSErr_Parse));
+  VString itself("EXECUTE IMMEDIATE :t");
+  EXPECT_EQ(connection->Execute(VString("EXECUTE IMMEDIATE :t"), {{VString("t"), &itself}}, result, message),
+            MakeSQLSError(kSQLSErr_Execution));
+  EXPECT_NE(message.ToUTF8().find("too many times"), std::string::npos) << message.ToUTF8();
+}
+
+TEST_F(SQLListener, TheConnectorSaysWhenTheLoginOrTheServerFails) {
+  Start(false);
+  VError err = VE_OK;
+  VString message;
+  EXPECT_FALSE(SQLQzConnector::Connect("127.0.0.1", listener->GetPort(), false, "", VString("reader"),
+                                       VString("wrong"), 5000, err, message));
+  EXPECT_EQ(err, MakeSQLSError(kSQLSErr_Authentication));
+
+  // A server that takes the connection and never answers: the time-out ends the wait.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+  EXPECT_FALSE(SQLQzConnector::Connect("127.0.0.1", ntohs(address.sin_port), false, "", VString("reader"),
+                                       VString("s3cret"), 200, err, message));
+  EXPECT_EQ(err, MakeSQLSError(kSQLSErr_Network));
+  ::close(silent);
+
+  // TLS: the server's certificate must chain to the trusted file.
+  listener->Stop();
+  Start(true);
+  EXPECT_FALSE(SQLQzConnector::Connect("localhost", listener->GetPort(), true, "", VString("reader"), VString("s3cret"),
+                                       5000, err, message));
+  EXPECT_EQ(err, MakeSQLSError(kSQLSErr_Network));
+  EXPECT_TRUE(SQLQzConnector::Connect("localhost", listener->GetPort(), true, dir.File("cert.pem"), VString("reader"),
+                                      VString("s3cret"), 5000, err, message))
+      << message.ToUTF8();
+}
+
+TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {
+  struct Case {
+    const char* answer;
+    VError expected;
+  };
+  const Case cases[] = {
+      {"not json", MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":true,\"results\":[{\"columns\":[\"a\"],\"rows\":[[1,2]]}]}", MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":true,\"results\":[{\"columns\":[\"a\"],\"rows\":[[[1]]]}]}", MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":true,\"results\":[{\"columns\":[\"a\"],\"rows\":[[{\"base64\":\"%%\"}]]}]}",
+       MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":false}", MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":false,\"error\":{\"component\":\"SQLS\",\"code\":1301,\"message\":\"m\"}}",
+       MakeSQLSError(kSQLSErr_Parse)},
+      {"{\"ok\":true,\"results\":[]}", VE_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    VRefPtr<VSQLResult> result;
+    VString message;
+    EXPECT_EQ(SQLResultOfAnswer(c.answer, result, message), c.expected);
+    EXPECT_FALSE(result);
+  }
+  VRefPtr<VSQLResult> result;
+  VString message;
+  ASSERT_EQ(SQLResultOfAnswer("{\"ok\":true,\"results\":[{\"columns\":[\"a\"],\"rows\":[]},"
+                              "{\"columns\":[\"x\",\"y\"],\"rows\":[[null,2.5],[\"\u00e9t\u00e9\",true]],\"changes\":0}]}",
+                              result, message),
+            VE_OK);
+  ASSERT_TRUE(result);  // the last statement's
+  EXPECT_EQ(result->GetColumnName(1).ToUTF8(), "y");
+  EXPECT_EQ(result->GetType(0, 0), kSQLNull);
+  EXPECT_EQ(result->GetReal(0, 1), 2.5);
+  EXPECT_EQ(result->GetText(1, 0).ToUTF8(), "\u00e9t\u00e9");
+  EXPECT_EQ(result->GetInteger(1, 1), 1);
 }

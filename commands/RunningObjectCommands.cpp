@@ -1,0 +1,98 @@
+// The objects of the form a method runs in: the object whose method runs, the one with the
+// entry focus, one named; their names and pointers to their variables, and project methods run
+// in a subform's context.
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "forms/VFormContext.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/VariableReference.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+enum : sLONG {
+  kRunningObject = 0,
+  kFocusObject = 1,
+  kSubformContainer = 2,
+  kNamedObject = 3,
+};
+
+VFormObject* RunningObject(const CommandCall& call) {
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  return context ? static_cast<VFormObject*>(context->GetEventFormObject()) : nullptr;
+}
+
+VFormObject* FocusObject(const CommandCall& call) {
+  VFormContext* form = GetBlockFormContext(call.block);
+  saisierec* controller = form ? form->GetInputController() : nullptr;
+  return controller ? GetRecordFormObject(controller->GetCurrentObject()) : nullptr;
+}
+
+// The first object of any page whose name is the text, compared as the language compares names.
+VFormObject* FindFormObjectByName(const VFormContext* form, const VString& name) {
+  for (VFormObjectIterator it(form); it.GetCurrent(); it.Next()) {
+    VFormObject* object = GetRecordFormObject(it.GetCurrent());
+    VString objectName;
+    if (object) object->GetName(objectName);
+    if (object && objectName.EqualToString(name, false)) return object;
+  }
+  return nullptr;
+}
+
+sLONG SelectorParameter(const CommandCall& call) {
+  return call.parameterCount >= 1 ? GetLongParameter(call, 1) : kRunningObject;
+}
+
+}  // namespace
+
+void DoObjectName(CommandCall& call, sLONG) {
+  sLONG selector = SelectorParameter(call);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VFormObject* object = selector == kRunningObject ? RunningObject(call)
+                        : selector == kFocusObject ? FocusObject(call)
+                                                   : nullptr;
+  VString name;
+  if (object) object->GetName(name);
+  SetTextResult(call, name);
+}
+
+void DoObjectPointer(CommandCall& call, sLONG) {
+  sLONG selector = SelectorParameter(call);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VFormObject* object = nullptr;
+  switch (selector) {
+    case kRunningObject: object = RunningObject(call); break;
+    case kFocusObject: object = FocusObject(call); break;
+    case kNamedObject: {
+      VString name, subform;
+      GetTextParameter(call, 2, name);
+      if (call.parameterCount >= 3) GetTextParameter(call, 3, subform);
+      if (GetPendingLanguageErrorCode() != 0) return;
+      // Subform objects keep no form context of their own: an object inside one is not reached.
+      if (subform.IsEmpty()) object = FindFormObjectByName(GetBlockFormContext(call.block), name);
+      break;
+    }
+    default: break;  // the subform container, and selectors past it, have no object
+  }
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  if (object && !object->GetVariableReference(&reference)) ClearVariableReference(&reference);
+  SetPointerResult(call, reference);
+}
+
+void DoExecuteMethodInSubform(CommandCall& call, sLONG) {
+  VString objectName, method;
+  GetTextParameter(call, 1, objectName);
+  GetTextParameter(call, 2, method);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  // Only a subform object, with the form context it shows, runs the method; no form object
+  // holds one here, so the answer is OK 0 whatever the name.
+  FindFormObjectByName(GetBlockFormContext(call.block), objectName);
+  SetOKVariable(call, false);
+}

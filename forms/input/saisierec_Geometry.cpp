@@ -1,0 +1,52 @@
+// The input form controller's saved window geometry: written when a form shown in a window
+// opened to keep it closes, read back when that window opens again.
+#include <filesystem>
+#include <string>
+
+#include "database/FormGeometryFile.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormGeometry.h"
+#include "forms/input/InputForms.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VJSONValue.h"
+
+using namespace nexa;
+
+VJSONObject* BuildGeometryJSON(saisierec& controller, bool includeObjects) {
+  VFormContext* form = controller.GetFormContext();
+  VFormRecord* definition = form ? form->GetFormDefinition() : nullptr;
+  if (!definition) return nullptr;
+  auto* document = new VJSONObject();
+  if (definition->saveObjectGeometry || includeObjects) {
+    document->SetProperty(VString("objects"), VJSONValue(VRefPtr<VJSONObject>::Adopt(new VJSONObject()).Get()));
+    document->SetProperty(VString("page"), VJSONValue(form->GetCurrentPage()));
+  }
+  WriteFormSizing(document, *definition);
+  VWindow window = VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+  if (!window.IsNull()) WriteBounds(document, "bounds", window.GetBounds());
+  document->SetProperty(VString("geometryStamp"), VJSONValue(sLONG8(definition->geometryStamp)));
+  return document;
+}
+
+void SaveGeometryFile(saisierec& controller, bool includeObjects, const std::string& path) {
+  if (path.empty()) return;
+  auto document = VRefPtr<VJSONObject>::Adopt(BuildGeometryJSON(controller, includeObjects));
+  if (!document) return;
+  VString text;
+  if (VJSONValue(document.Get()).Stringify(text, 9) != VE_OK) return;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error) return;
+  const std::string bytes = text.ToUTF8();
+  ReplaceFileContent(VFilePath(VString(std::string_view(path))), bytes.data(), bytes.size());
+}
+
+void saisierec::SaveFormGeometry(bool includeObjects) {
+  VFormContext* form = GetFormContext();
+  VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
+  if (window.IsNull() || !form || !form->GetCurrentObjects()) return;
+  SaveGeometryFile(*this, includeObjects, FindFormGeometryFile(GetDatabase(), form->GetTable(), form->GetName()));
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The spell checker service. A client does the language work (the program sets up Hunspell's
+// through the creator at start-up); the service asks it about words and texts, and keeps what
+// the texts share: the folders where dictionaries are, the user dictionary files, the text
+// whose spelling is being looked at (its delegate).
+#include <functional>
+#include <vector>
+
+#include "platform/fundus/VFilePath.h"
+#include "platform/fundus/VString.h"
+
+namespace nexa {
+
+class VValueBag;
+
+// A place in a checked text: kind 1 is a misspelled word, 4 a text replacement proposal.
+struct SpellCheckResult {
+  sLONG kind = 1;
+  sLONG start = 0;   // offset of the word, from 0
+  sLONG length = 0;  // in UTF-16 units
+  std::vector<VString> guesses;
+  sLONG value1 = 0, value2 = -1;
+  VString text;
+};
+
+// The language work.
+class ISpellCheckerClient {
+ public:
+  virtual ~ISpellCheckerClient() = default;
+  virtual void SetLanguage(const VString& languageCode) = 0;
+  virtual void SetDictionaryName(const VString& baseName) = 0;
+  virtual VString GetDictionaryName() const = 0;
+  // The dictionaries found, their dialects (known ones only) and base names, each once.
+  virtual void GetAvailableDictionaries(std::vector<sLONG>& outDialects, std::vector<VString>* outLanguages,
+                                        std::vector<VString>* outNames) = 0;
+  virtual void SetDocumentTag(sLONG tag) = 0;
+  virtual void IgnoreWord(const VString& word) = 0;
+  // memoryOnly: for this run only, not written to the user dictionary.
+  virtual void LearnWord(const VString& word, bool memoryOnly) = 0;
+  virtual bool IsWordLearned(const VString& word) = 0;
+  virtual void UnlearnWord(const VString& word) = 0;
+  virtual void CheckSpelling(const VString& text, std::vector<SpellCheckResult>& outResults) = 0;
+  virtual void GetGuesses(const VString& word, std::vector<VString>& outGuesses) = 0;
+  virtual void ForgetDocumentTag(sLONG tag) = 0;
+};
+
+// The text whose spelling is looked at (a text view): told when a word of it was changed or
+// learned, so that it checks again.
+class ISpellCheckerDelegate {
+ public:
+  virtual ~ISpellCheckerDelegate() = default;
+  virtual void DoSpellingChanged() = 0;
+};
+
+class VSpellChecker {
+ public:
+  // Null before Init and after Deinit.
+  static VSpellChecker* Get();
+  using ClientCreator = std::function<ISpellCheckerClient*()>;
+  static void SetHunSpellClientCreator(ClientCreator creator);
+  static void Init();
+  static void Deinit();
+
+  // The client, made by the creator when first needed; null without a creator.
+  ISpellCheckerClient* GetClient();
+  void SetDialectCode(sLONG dialect);
+
+  // Where dictionaries are looked for: the host database's folder first (its "Resources"
+  // beside the structure file), then the program's own Resources.
+  void SetDatabaseResourcesFolder(const VFilePath& folder) { fDatabaseResources = folder; }
+  void SetProgramResourcesFolder(const VFilePath& folder) { fProgramResources = folder; }
+  // The per-user folder of the user dictionaries (made when first written).
+  void SetUserFolder(const VFilePath& folder) { fUserFolder = folder; }
+  const VFilePath& GetUserFolder() const { return fUserFolder; }
+  // The dictionary folders, in the order they are searched: "Hunspell/" in the database's
+  // resources, "SpellCheck/Hunspell/" in the program's.
+  void GetDictionaryFolders(std::vector<VFilePath>& out) const;
+  // A file of a dictionary folder, the first found; false when none has it.
+  bool _FileNameToFullPath(const VString& fileName, VFilePath& outPath) const;
+
+  // The base names of dictionaries and dialects: "fr_FR" and "fr-FR" name the same; -2 unknown.
+  static sLONG _DicBaseNameToDialectCode(const VString& baseName);
+  static VString _DialectCodeToDicBaseName(sLONG dialect);
+
+  // User dictionary files: the words separated by the separator (UTF-8 text).
+  static bool _SaveDictionary(const VFilePath& file, const std::vector<VString>& words, UniChar separator);
+  static bool _AddUserDictionary(const VFilePath& file, std::vector<VString>& outWords, UniChar separator = 44);
+
+  // Through the client; without one every word is right.
+  bool IsWordCorrect(const VString& word);
+  void CheckText(const VString& text, std::vector<SpellCheckResult>& out);
+  void GetGuessesForWord(const VString& word, std::vector<VString>& out);
+  void LearnWord(const VString& word);
+  void IgnoreAlwaysWord(const VString& word);
+  void GetAvailableDictionaries(std::vector<VString>& outNames);
+  bool SetDictionaryName(const VString& baseName);
+  VString GetDictionaryName();
+
+  void SetDelegate(ISpellCheckerDelegate* delegate) { fDelegate = delegate; }
+  ISpellCheckerDelegate* GetDelegate() const { return fDelegate; }
+
+ private:
+  VSpellChecker() = default;
+  ~VSpellChecker();
+  void TellDelegate();
+
+  ISpellCheckerClient* fClient = nullptr;
+  ISpellCheckerDelegate* fDelegate = nullptr;
+  VFilePath fDatabaseResources, fProgramResources, fUserFolder;
+};
+
+}  // namespace nexa

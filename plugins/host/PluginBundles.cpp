@@ -1,0 +1,141 @@
+#include "plugins/host/PluginBundles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsFolder(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_directory(p, ec);
+}
+
+std::vector<fs::path> SortedEntries(const fs::path& folder, bool folders, const std::string& extension) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    bool isFolder = it->is_directory(e2);
+    if (folders ? isFolder : (!isFolder && it->path().extension() == extension)) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+fs::path ExecutableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+}  // namespace
+
+std::vector<PluginFolder> GetPluginFolders(const fs::path& structureFile) {
+  std::vector<PluginFolder> folders;
+  const fs::path exeFolder = ExecutableFolder();
+  if (IsFolder(exeFolder / "Plugins")) folders.push_back({exeFolder / "Plugins", kPluginFolderProgram, true, false});
+  if (const char* configured = std::getenv("QZ_PLUGIN_FOLDERS")) {
+    std::string list = configured;
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      fs::path folder = list.substr(start, end - start);
+      // Relative entries would follow the current folder: only absolute ones are taken.
+      if (folder.is_absolute() && IsFolder(folder)) folders.push_back({folder, kPluginFolderProgram, true, false});
+      start = end + 1;
+    }
+  }
+  if (!structureFile.empty()) {
+    const fs::path base = structureFile.parent_path();
+    std::error_code ec;
+    if (!exeFolder.empty() && fs::equivalent(base, exeFolder, ec)) return folders;
+    const char* allow = std::getenv("QZ_RUN_DATABASE_PLUGINS");
+    const bool runs = allow && std::string(allow) == "1";
+    for (const char* name : {"Plugins", "WinQzX"})
+      if (IsFolder(base / name)) folders.push_back({base / name, kPluginFolderDatabase, runs, false});
+    if (IsFolder(base / "MacQzX")) folders.push_back({base / "MacQzX", kPluginFolderDatabase, false, true});
+  }
+  return folders;
+}
+
+std::vector<fs::path> ListPluginsOfFolder(const fs::path& folder) {
+  std::vector<fs::path> out = SortedEntries(folder, false, ".so");
+  std::vector<fs::path> bundles = SortedEntries(folder, true, "");
+  out.insert(out.end(), bundles.begin(), bundles.end());
+  return out;
+}
+
+bool IsPluginBundle(const fs::path& pluginPath) { return IsFolder(pluginPath); }
+
+fs::path GetPluginLibraryPath(const fs::path& pluginPath) {
+  if (!IsPluginBundle(pluginPath)) return pluginPath;
+  std::vector<fs::path> libraries = SortedEntries(pluginPath / "Contents" / "Linux64", false, ".so");
+  return libraries.empty() ? fs::path() : libraries.front();
+}
+
+void FindPluginResourceFiles(const fs::path& pluginPath, fs::path& primary, fs::path& secondary) {
+  primary.clear();
+  secondary.clear();
+  std::error_code ec;
+  if (IsPluginBundle(pluginPath)) {
+    const fs::path code = pluginPath / "Contents" / "Linux64";
+    std::vector<fs::path> rsr = SortedEntries(code, false, ".rsr");
+    fs::path library = GetPluginLibraryPath(pluginPath);
+    fs::path rsrc;
+    if (!library.empty()) rsrc = pluginPath / "Contents" / "Resources" / (library.stem().string() + ".rsrc");
+    const bool hasRsrc = !rsrc.empty() && fs::is_regular_file(rsrc, ec);
+    if (!rsr.empty()) {
+      primary = rsr.back();
+      if (hasRsrc) secondary = rsrc;
+    } else if (hasRsrc) {
+      primary = rsrc;
+    }
+    return;
+  }
+  for (const char* extension : {".rsr", ".rsrc"}) {
+    fs::path candidate = pluginPath;
+    candidate.replace_extension(extension);
+    if (fs::is_regular_file(candidate, ec)) {
+      primary = candidate;
+      return;
+    }
+  }
+  primary = pluginPath;
+}
+
+bool IsTrustedPluginFile(const fs::path& file, const fs::path& root, std::string* why) {
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  std::error_code ec;
+  const fs::path realFile = fs::canonical(file, ec);
+  if (ec) return refuse("cannot be resolved");
+  const fs::path realRoot = fs::canonical(root, ec);
+  if (ec) return refuse("its folder cannot be resolved");
+  // The file must stay inside its plug-in folder once links are followed.
+  auto [rootEnd, fileIt] = std::mismatch(realRoot.begin(), realRoot.end(), realFile.begin(), realFile.end());
+  if (rootEnd != realRoot.end()) return refuse("lies outside its plug-in folder");
+  struct stat st {};
+  if (::stat(realFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse("is not a regular file");
+  const uid_t me = ::geteuid();
+  if (st.st_uid != 0 && st.st_uid != me) return refuse("belongs to another user");
+  if (st.st_mode & S_IWOTH) return refuse("is writable by others");
+  for (fs::path folder = realFile.parent_path();; folder = folder.parent_path()) {
+    struct stat fst {};
+    if (::stat(folder.c_str(), &fst) != 0) return refuse("a folder cannot be examined");
+    // A folder writable by others lets anyone swap the file (unless it is sticky, like /tmp,
+    // and then only its owner may replace the entries).
+    if ((fst.st_mode & S_IWOTH) && !(fst.st_mode & S_ISVTX)) return refuse("lies in a folder writable by others");
+    if (folder == realRoot || folder == folder.parent_path()) break;
+  }
+  (void)fileIt;
+  return true;
+}

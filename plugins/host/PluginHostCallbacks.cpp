@@ -1,0 +1,225 @@
+#include "plugins/host/PluginHostCallbacks.h"
+
+#include <cstring>
+
+#include "design/MethodText.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
+#include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VString.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kErrRefused = -1;
+
+// Selectors that would have the host read or write memory at an address the plug-in gives: the
+// host does not follow addresses it did not hand out.
+bool TakesRawAddress(int16_t selector) {
+  return selector == 258 || selector == 259 || selector == 300 || (selector >= 681 && selector <= 693);
+}
+
+// 16-bit negation: -32768 stays itself and ends in the default case.
+int16_t Normalise(int16_t selector) { return selector < 0 && selector != -32768 ? int16_t(-selector) : selector; }
+
+HostCallFrame MakeFrame(void* block, int16_t selector, bool engine) {
+  HostCallFrame frame;
+  frame.block = block;
+  frame.selector = Normalise(selector);
+  frame.calc = GetCurrentCalcBlock();
+  if (!engine) {
+    if (VQzPluginContext* context = VQzPluginContext::GetCurrent()) {
+      frame.pluginNumber = int16_t(context->GetPluginIndex());
+      if (context->GetCalcBlock()) frame.calc = context->GetCalcBlock();
+    }
+  }
+  return frame;
+}
+
+void UniToString(const uint16_t* units, size_t capacity, VString& out) {
+  out.Clear();
+  for (size_t i = 0; i < capacity && units[i]; ++i) out.AppendUniChar(units[i]);
+}
+
+void StringToUni(const VString& text, uint16_t* units, size_t capacity) {
+  size_t n = std::min<size_t>(size_t(text.GetLength()), capacity - 1);
+  for (size_t i = 0; i < n; ++i) units[i] = text[sLONG(i)];
+  units[n] = 0;
+}
+
+// 30: a formula text run in the caller's method, which may call plug-in commands in turn.
+void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& error) {
+  calcblock* block = frame.calc;
+  VDBLanguageContext* context = block ? block->GetLanguageContext() : nullptr;
+  if (!context) {
+    error = kErrRefused;
+    return;
+  }
+  nexa::sWORD parsed = 0;
+  auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(block->GetTableNumber(), text, nullptr, &parsed));
+  if (!tokens) {
+    error = kErrRefused;
+    return;
+  }
+  const nexa::sWORD saved = GetPendingLanguageErrorCode();
+  SetPendingLanguageErrorCode(0);
+  nexa::sWORD code = context->ExecuteFormula(block, tokens.Get(), nullptr);
+  nexa::sWORD pending = GetPendingLanguageErrorCode();
+  error = pending != 0 ? pending : code;
+  SetPendingLanguageErrorCode(saved);
+}
+
+void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
+  auto* b = static_cast<QzHostCallBlock*>(legacy.block);
+  const int16_t s = legacy.selector;
+  if (TakesRawAddress(s)) {
+    b->error = kErrRefused;
+    return;
+  }
+  switch (s) {
+    case 91:
+      b->long1 = CurrentProcessNumber();
+      return;
+    case 56:
+      // Application state: the platform's version and that strings travel as Unicode.
+      b->long2 = kPluginHostVersion;
+      b->param1 = -1;
+      b->param2 = 0;
+      b->param3 = 0;
+      b->flag2 = 1;
+      if (b->long3 != int32_t(0x46415354)) {  // 'FAST' skips the names
+        b->long1 = 0;
+        if (unicode) {
+          auto* u = static_cast<QzHostCallBlockUni*>(unicode->block);
+          StringToUni(VString("QzDeskrun"), u->name, 256);
+        }
+      }
+      return;
+    case 30:
+      // The legacy block carries text only in handles, which the host does not take from a
+      // plug-in: the formula comes as Unicode text.
+      if (!unicode) {
+        b->error = kErrRefused;
+        return;
+      }
+      {
+        auto* u = static_cast<QzHostCallBlockUni*>(unicode->block);
+        VString text;
+        if (u->text.units && u->text.length > 0 && u->text.length <= 32000)
+          for (int32_t i = 0; i < u->text.length; ++i) text.AppendUniChar(u->text.units[i]);
+        ExecuteFormulaText(legacy, text, b->error);
+      }
+      return;
+    default:
+      b->error = kErrRefused;
+      return;
+  }
+}
+
+}  // namespace
+
+void ToUnicodeBlock(const QzHostCallBlock* legacy, QzHostCallBlockUni* u, int32_t flags) {
+  std::memcpy(&u->legacy, legacy, sizeof(QzHostCallBlock));
+  VString text;
+  u->name[0] = 0;
+  u->string[0] = 0;
+  if (flags & 0x1) {
+    MacStringToVString(legacy->name + 1, legacy->name[0], text);
+    StringToUni(text, u->name, 256);
+  }
+  if (flags & 0x2) {
+    const uint8_t length = std::min<uint8_t>(legacy->string[0], QZ_HOST_STRING_SIZE - 1);
+    MacStringToVString(legacy->string + 1, length, text);
+    StringToUni(text, u->string, QZ_HOST_STRING_SIZE);
+  }
+}
+
+void FromUnicodeBlock(QzHostCallBlock* legacy, QzHostCallBlockUni* u, int32_t flags) {
+  VString text;
+  if (flags & 0x1) {
+    UniToString(u->name, 256, text);
+    VStringToMacString(text, legacy->name, QZ_HOST_NAME_SIZE);
+  }
+  if (flags & 0x2) {
+    UniToString(u->string, 256, text);
+    VStringToMacString(text, legacy->string, QZ_HOST_STRING_SIZE);
+  }
+}
+
+void DispatchEngineSelectorExtended(HostCallFrame* legacy, HostCallFrame* unicode) { Dispatch(*legacy, unicode); }
+
+void DispatchEngineSelector(HostCallFrame* frame) {
+  auto* u = static_cast<QzHostCallBlockUni*>(frame->block);
+  HostCallFrame legacy = *frame;
+  legacy.block = &u->legacy;
+  Dispatch(legacy, frame);
+}
+
+extern "C" void PluginHostCallback(int16_t selector, QzHostCallBlock* block) {
+  if (!block) return;
+  try {
+    if (selector == 91) {
+      block->long1 = CurrentProcessNumber();
+      return;
+    }
+    block->error = 0;
+    HostCallFrame frame = MakeFrame(block, selector, false);
+    // Toolbox selectors exist only on the Unicode path.
+    if (frame.selector >= 612 && frame.selector <= 718 && frame.selector != 693) {
+      block->error = kErrRefused;
+      return;
+    }
+    DispatchEngineSelectorExtended(&frame, nullptr);
+  } catch (...) {
+    block->error = kErrRefused;
+  }
+}
+
+extern "C" int32_t PluginEntryPoint(int16_t selector, QzHostCallBlockUni* block) {
+  if (!block) return 0;
+  try {
+    if (selector == 91) {
+      block->legacy.long1 = CurrentProcessNumber();
+      return 0;
+    }
+    block->legacy.error = 0;
+    HostCallFrame frame = MakeFrame(block, selector, false);
+    DispatchEngineSelector(&frame);
+  } catch (...) {
+    block->legacy.error = kErrRefused;
+  }
+  return 0;
+}
+
+extern "C" int32_t EngineCallbackEntry(int16_t selector, QzHostCallBlock* block) {
+  if (!block) return -1;
+  try {
+    block->error = 0;
+    HostCallFrame frame = MakeFrame(block, selector, true);
+    DispatchEngineSelectorExtended(&frame, nullptr);
+    return block->error;
+  } catch (...) {
+    block->error = kErrRefused;
+    return kErrRefused;
+  }
+}
+
+extern "C" int32_t EngineEntryPoint(int16_t selector, QzHostCallBlockUni* block) {
+  if (!block) return -1;
+  try {
+    block->legacy.error = 0;
+    HostCallFrame frame = MakeFrame(block, selector, true);
+    frame.pluginNumber = 0;
+    DispatchEngineSelector(&frame);
+    return block->legacy.error;
+  } catch (...) {
+    block->legacy.error = kErrRefused;
+    return kErrRefused;
+  }
+}

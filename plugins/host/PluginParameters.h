@@ -1,0 +1,59 @@
+#pragma once
+// The parameters of one plug-in command call in the interface's own layout (see
+// plugins/sdk/QzPluginInterface.h), made from the interpreter's areas and written back to them
+// after the call. Whatever the plug-in left in an area (buffers it replaced included) is freed
+// with the call.
+#include <memory>
+#include <vector>
+
+#include "platform/fundus/Kernel.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+struct PluginCommandEntry;
+
+class VPluginCallParameters {
+ public:
+  VPluginCallParameters(const PluginCommandEntry& entry, bool extended);
+  ~VPluginCallParameters();
+  VPluginCallParameters(const VPluginCallParameters&) = delete;
+  VPluginCallParameters& operator=(const VPluginCallParameters&) = delete;
+
+  // areas: the interpreter's, one per declared parameter (see PluginCommandHost.h).
+  void FromInterpreter(void** areas, nexa::sLONG count);
+  void ToInterpreter(void** areas, nexa::sLONG count, void* result);
+  void** GetPointers() { return fPointers.empty() ? nullptr : fPointers.data(); }
+  // Where the plug-in writes its result; null for a command without one.
+  void* GetResultArea();
+
+  // The interpreter's area kind for a parameter or result type code of a syntax.
+  static uint8_t InterpreterKindOfParameter(uint8_t code);
+  static uint8_t InterpreterKindOfResult(uint8_t code);
+
+  union Area {
+    int16_t word;
+    int32_t longint;
+    double real;
+    uint8_t extended[10];
+    QzDate date;
+    QzUniText text;
+    uint8_t pstring[256];
+    QzBlock block;
+    QzArray array;
+    QzHandle handle;
+  };
+
+ private:
+  struct Slot {
+    uint8_t code = 0;
+    Area area{};
+  };
+  void Fill(Slot& slot, void* source);
+  void Drain(Slot& slot, void* target);
+  void Free(Slot& slot);
+
+  const PluginCommandEntry& fEntry;
+  bool fExtended;
+  std::vector<Slot> fSlots;
+  Slot fResult;
+  std::vector<void*> fPointers;
+};

@@ -1,0 +1,106 @@
+#include "plugins/host/VQzPluginManifest.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VJSONValue.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+// A manifest is a few kilobytes; a huge file is not one.
+constexpr std::streamsize kMaxManifestSize = 1 << 20;
+constexpr size_t kMaxManifestCommands = 4000;
+}  // namespace
+
+void VQzPluginManifest::ParseText(const VString& text) {
+  *this = VQzPluginManifest();
+  nexa::VJSONValue root;
+  if (nexa::VJSONImporter::ParseString(text, root) != nexa::VE_OK || !root.IsObject()) return;
+  nexa::VJSONObject* object = root.GetObject();
+  auto property = [object](const char* key) { return object->GetProperty(VString(key)); };
+  nexa::VJSONValue name = property("name");
+  if (!name.IsString()) return;
+  name.GetString(fName);
+  if (fName.IsEmpty()) return;
+  nexa::VJSONValue id = property("id");
+  if (!id.IsNumber()) return;
+  fID = sLONG(id.GetNumber());
+  nexa::VJSONValue commands = property("commands");
+  if (nexa::VJSONArray* list = commands.GetArray()) {
+    for (sLONG i = 0; i < list->GetCount() && fCommands.size() < kMaxManifestCommands; ++i) {
+      const nexa::VJSONValue& command = list->GetNth(i);
+      nexa::VJSONObject* commandObject = command.GetObject();
+      if (!commandObject) continue;
+      nexa::VJSONValue syntax = commandObject->GetProperty(VString("syntax"));
+      if (!syntax.IsString()) continue;
+      VPluginCommandDesc desc;
+      syntax.GetString(desc.syntax);
+      VString theme;
+      nexa::VJSONValue themeValue = commandObject->GetProperty(VString("theme"));
+      if (themeValue.IsString()) themeValue.GetString(theme);
+      if (!theme.IsEmpty()) {
+        for (size_t t = 0; t < fThemes.size() && desc.theme == 0; ++t)
+          if (fThemes[t].EqualToStringRaw(theme)) desc.theme = sLONG(t + 1);
+        if (desc.theme == 0) {
+          fThemes.push_back(theme);
+          desc.theme = sLONG(fThemes.size());
+        }
+      }
+      fCommands.push_back(desc);
+    }
+  }
+  nexa::VJSONValue variables = property("compiler variables");
+  if (nexa::VJSONArray* list = variables.GetArray()) {
+    for (sLONG i = 0; i < list->GetCount(); ++i) {
+      const nexa::VJSONValue& v = list->GetNth(i);
+      VString s;
+      if (v.IsString()) v.GetString(s);
+      if (!s.IsEmpty()) fVariables.push_back(s);
+    }
+  }
+}
+
+bool VQzPluginManifest::GetThemeName(sLONG n, VString& out) const {
+  if (n < 1 || n > CountThemes()) return false;
+  out = fThemes[size_t(n - 1)];
+  return true;
+}
+
+bool VQzPluginManifest::GetCommand(sLONG n, VString& syntax, sLONG& theme) const {
+  if (n < 1 || n > CountCommands()) return false;
+  syntax = fCommands[size_t(n - 1)].syntax;
+  theme = fCommands[size_t(n - 1)].theme;
+  return true;
+}
+
+bool VQzPluginManifest::GetCompilerVariable(sLONG n, VString& name, bool& interprocess) const {
+  if (n < 1 || n > CountCompilerVariables()) return false;
+  name = fVariables[size_t(n - 1)];
+  interprocess = false;
+  if (name.GetLength() >= 1 && name[0] == 0x25CA) {
+    name.Remove(1, 1);
+    interprocess = true;
+  } else if (name.BeginsWith(VString("<>"))) {
+    name.Remove(1, 2);
+    interprocess = true;
+  }
+  return true;
+}
+
+std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath) {
+  std::ifstream in(pluginPath / "Contents" / "manifest.json", std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes(size_t(kMaxManifestSize) + 1, '\0');
+  in.read(bytes.data(), kMaxManifestSize + 1);
+  if (in.gcount() > kMaxManifestSize) return nullptr;
+  bytes.resize(size_t(in.gcount()));
+  auto manifest = std::make_unique<VQzPluginManifest>();
+  VString text;
+  text.FromUTF8(bytes);
+  manifest->ParseText(text);
+  if (!manifest->IsValid()) return nullptr;
+  return manifest;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A plug-in's description in Contents/manifest.json: its id and name, its commands with their
+// themes, and the variable names it declares to the compiler.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+class VQzPluginManifest {
+ public:
+  struct VPluginCommandDesc {
+    nexa::VString syntax;
+    nexa::sLONG theme = 0;  // 0: none, else 1-based into the theme names
+  };
+
+  // An unreadable or invalid text gives an invalid manifest.
+  void ParseText(const nexa::VString& text);
+
+  bool IsValid() const { return fID != 0 && !fName.IsEmpty() && !fCommands.empty(); }
+  nexa::sLONG GetID() const { return fID; }
+  const nexa::VString& GetName() const { return fName; }
+  nexa::sLONG CountThemes() const { return nexa::sLONG(fThemes.size()); }
+  bool GetThemeName(nexa::sLONG n, nexa::VString& out) const;  // from 1
+  nexa::sLONG CountCommands() const { return nexa::sLONG(fCommands.size()); }
+  bool GetCommand(nexa::sLONG n, nexa::VString& syntax, nexa::sLONG& theme) const;  // from 1
+  nexa::sLONG CountCompilerVariables() const { return nexa::sLONG(fVariables.size()); }
+  // A leading lozenge or "<>" marks an interprocess variable; it is removed.
+  bool GetCompilerVariable(nexa::sLONG n, nexa::VString& name, bool& interprocess) const;
+
+ private:
+  nexa::sLONG fID = 0;
+  nexa::VString fName;
+  std::vector<nexa::VString> fThemes;
+  std::vector<VPluginCommandDesc> fCommands;
+  std::vector<nexa::VString> fVariables;
+};
+
+// "Contents/manifest.json" of a bundle; null when there is none or it is not valid.
+std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath);

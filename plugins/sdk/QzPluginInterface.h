@@ -1,0 +1,189 @@
+/* The plug-in interface, 64-bit edition: the one header shared by the host, the plug-ins built
+ * in the tree and outside plug-ins. Plain C: nothing but these structures and functions crosses
+ * the boundary, nothing thrown may cross it.
+ *
+ * A plug-in is a shared library exporting one entry, QuazPackex (strings as UTF-16) or QuazPack
+ * (strings as Mac-charset Pascal strings). The host calls it with a selector:
+ *   -1 initialise (params: QzInitBlock*), -2 deinitialise, -3 / -4 start / end of a language
+ *   process other than the main one (params: the process number), N >= 1 the plug-in's command N
+ *   (params: void** array of pointers to the parameter areas below).
+ * The plug-in calls the host back through the two routines of the init block with a host API
+ * selector (negated or not) and a call block.
+ *
+ * The 32-bit edition of these blocks had 32-bit handles and addresses; here they are pointer
+ * sized and aligned, in the same order. Offsets, 32-bit edition -> this one:
+ *
+ *   QzInitBlock            hostVersion 0->0, size 4->4, three 8->8, hostCallback 12->16,
+ *                          apiVersion 16->24, entryPoint 20->32, index 24->40; size 28->48
+ *   QzHostCallBlock        param1 0, param2 2, param3 4, flag 8, flag2 9, name 10 (unchanged);
+ *                          handle 266->272, error 270->280, longs 272/276/280/284->284/288/292/296,
+ *                          real 288->300, date 298->310, longValue 304->316, shortValue 308->320,
+ *                          string 310->322, textSize 392->404, textHandle 394->408,
+ *                          variableFlag 398->416, nativeReal 399->417; fixed part 400->418;
+ *                          itemCount 400->418, variableArea 402->420; size 1412->1432
+ *   QzHostCallBlockUni     name 0, string 512, text 1024 (16->24 bytes), unused 1040->1048,
+ *                          objects 1056->1064 (4 x 4 -> 4 x 8 bytes), legacy block 1072->1096;
+ *                          size 2484->2528
+ *
+ * Values that the language sees or that are stored (area references, window references, dialog
+ * records passed as numbers) stay 32-bit ids: the host maps them to its objects and refuses ids
+ * it does not know. Host API selectors that would take raw memory addresses from a plug-in
+ * (258, 259, 300, 681-693) answer -1.
+ *
+ * Memory: every buffer a parameter area points to is allocated with the C library's malloc. A
+ * plug-in that changes a parameter may free the buffer and store a new malloc'ed one; the host
+ * frees what the area holds after the call.
+ */
+#ifndef QZ_PLUGIN_INTERFACE_H
+#define QZ_PLUGIN_INTERFACE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void* QzHandle;
+
+typedef struct QzHostCallBlock QzHostCallBlock;
+typedef struct QzHostCallBlockUni QzHostCallBlockUni;
+
+/* The host's two routines. */
+typedef void (*QzHostCallbackProc)(int16_t selector, QzHostCallBlock* block);
+typedef int32_t (*QzHostEntryPointProc)(int16_t selector, QzHostCallBlockUni* block);
+
+/* The plug-in's entry: QuazPackex or QuazPack. */
+typedef void (*QzPluginEntryProc)(int32_t selector, void* params, QzHandle* data, int32_t* result);
+
+/* Parameters of selector -1. The plug-in writes its API version into apiVersion. */
+typedef struct QzInitBlock {
+  int32_t hostVersion;
+  int32_t size; /* sizeof(QzInitBlock) */
+  int32_t three;
+  QzHostCallbackProc hostCallback;
+  int32_t apiVersion;
+  QzHostEntryPointProc entryPoint;
+  int32_t index; /* the plug-in's position in the plug-in list, from 1 */
+} QzInitBlock;
+
+#define QZ_HOST_NAME_SIZE 256
+#define QZ_HOST_STRING_SIZE 82
+#define QZ_HOST_VARIABLE_AREA_SIZE 1010
+
+/* The legacy call block: little-endian numbers, Pascal strings in the Mac character set. */
+struct QzHostCallBlock {
+  int16_t param1;
+  int16_t param2;
+  int32_t param3;
+  uint8_t flag;
+  uint8_t flag2;
+  uint8_t name[QZ_HOST_NAME_SIZE];
+  QzHandle handle;
+  int16_t error; /* 0: no error */
+  int32_t long1;
+  int32_t long2;
+  int32_t long3;
+  int32_t long4;
+  uint8_t real[10]; /* a double in its first 8 bytes when nativeReal is 1 */
+  uint8_t date[6];
+  int32_t longValue;
+  int16_t shortValue;
+  uint8_t string[QZ_HOST_STRING_SIZE];
+  int16_t textSize;
+  QzHandle textHandle;
+  uint8_t variableFlag;
+  uint8_t nativeReal;
+  int16_t itemCount;
+  uint8_t variableArea[QZ_HOST_VARIABLE_AREA_SIZE];
+};
+
+/* A Unicode text travelling in a call block or a parameter area. */
+typedef struct QzUniText {
+  int32_t length; /* UTF-16 units */
+  uint16_t* units; /* malloc'ed; null when empty */
+  int32_t capacity;
+  int32_t tag;
+} QzUniText;
+
+/* The Unicode call block; it embeds a complete legacy block, whose error, longs and handle are
+ * the Unicode selectors' too. */
+struct QzHostCallBlockUni {
+  uint16_t name[256];   /* zero-terminated UTF-16 */
+  uint16_t string[256]; /* zero-terminated UTF-16 */
+  QzUniText text;
+  uint8_t unused[16];
+  QzHandle objects[4];
+  QzHostCallBlock legacy;
+};
+
+#define QZ_HOST_FIXED_PART_SIZE ((int32_t)offsetof(QzHostCallBlock, itemCount))
+
+/* --- command parameter areas, by the type code of the command's syntax --------------------- */
+/* 1 (I, B): int16_t   2 (L): int32_t   6 (D): QzDate   11 (Z): int32_t seconds
+ * 13 (N): 10-byte big-endian extended real   14 (8, R): double
+ * 4 (S), 5 (T), 21 (U): QzUniText for QuazPackex; for QuazPack a 256-byte Pascal string in the
+ *   Mac character set (texts cut to 255 bytes)
+ * 9 (P): QzBlock holding the picture in its stored form
+ * 15 (Y, X): QzArray
+ * A command with a result finds its result area after its parameters' (params[count]), in the
+ * layout of its result code: 1 int16_t, 2 int32_t, 4/5/21 as the strings above, 6 QzDate,
+ * 9 QzBlock, 13 10-byte extended real, 14 double. */
+
+typedef struct QzDate {
+  int16_t day;
+  int16_t month;
+  int16_t year;
+} QzDate;
+
+typedef struct QzBlock {
+  void* data; /* malloc'ed; null when empty */
+  int64_t size;
+} QzBlock;
+
+/* Element kinds of QzArray (the language's array types). */
+enum {
+  QZ_ARRAY_REAL = 14,    /* double */
+  QZ_ARRAY_INTEGER = 15, /* int16_t */
+  QZ_ARRAY_LONGINT = 16, /* int32_t */
+  QZ_ARRAY_DATE = 17,    /* QzDate */
+  QZ_ARRAY_TEXT = 18,    /* QzUniText */
+  QZ_ARRAY_BOOLEAN = 22  /* uint8_t */
+};
+
+typedef struct QzArray {
+  int32_t type;  /* QZ_ARRAY_... ; 0 for an array kind the interface does not carry */
+  int32_t count; /* elements 1..count, stored from elements[0] */
+  void* elements; /* malloc'ed; for QZ_ARRAY_TEXT each QzUniText owns its units */
+} QzArray;
+
+/* Entry point names. */
+#define QZ_ENTRY_EXTENDED "QuazPackex"
+#define QZ_ENTRY_LEGACY "QuazPack"
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+static_assert(sizeof(QzInitBlock) == 48, "init block");
+static_assert(offsetof(QzInitBlock, hostCallback) == 16 && offsetof(QzInitBlock, apiVersion) == 24 &&
+                  offsetof(QzInitBlock, entryPoint) == 32 && offsetof(QzInitBlock, index) == 40,
+              "init block fields");
+static_assert(offsetof(QzHostCallBlock, name) == 10 && offsetof(QzHostCallBlock, handle) == 272 &&
+                  offsetof(QzHostCallBlock, error) == 280 && offsetof(QzHostCallBlock, long1) == 284 &&
+                  offsetof(QzHostCallBlock, long4) == 296 && offsetof(QzHostCallBlock, real) == 300 &&
+                  offsetof(QzHostCallBlock, date) == 310 && offsetof(QzHostCallBlock, longValue) == 316 &&
+                  offsetof(QzHostCallBlock, shortValue) == 320 && offsetof(QzHostCallBlock, string) == 322 &&
+                  offsetof(QzHostCallBlock, textSize) == 404 && offsetof(QzHostCallBlock, textHandle) == 408 &&
+                  offsetof(QzHostCallBlock, variableFlag) == 416 && offsetof(QzHostCallBlock, nativeReal) == 417 &&
+                  offsetof(QzHostCallBlock, itemCount) == 418 && offsetof(QzHostCallBlock, variableArea) == 420,
+              "legacy call block fields");
+static_assert(sizeof(QzHostCallBlock) == 1432, "legacy call block");
+static_assert(offsetof(QzHostCallBlockUni, string) == 512 && offsetof(QzHostCallBlockUni, text) == 1024 &&
+                  offsetof(QzHostCallBlockUni, unused) == 1048 && offsetof(QzHostCallBlockUni, objects) == 1064 &&
+                  offsetof(QzHostCallBlockUni, legacy) == 1096 && sizeof(QzHostCallBlockUni) == 2528,
+              "Unicode call block");
+#endif
+
+#endif /* QZ_PLUGIN_INTERFACE_H */

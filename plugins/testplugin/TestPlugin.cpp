@@ -1,0 +1,198 @@
+// The plug-in the host's tests load: one source built in several variants (entry kind, API
+// version, name and id come from compile definitions). It logs every call it receives to the
+// file named by QZ_TEST_PLUGIN_LOG, echoes its parameters back and calls the host.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "plugins/sdk/QzPluginInterface.h"
+
+#ifndef QZ_TEST_NAME
+#define QZ_TEST_NAME "QzTest"
+#endif
+
+namespace {
+
+struct Globals {
+  QzHostCallbackProc host = nullptr;
+  QzHostEntryPointProc hostUni = nullptr;
+  int32_t index = 0;
+  int32_t calls = 0;
+};
+
+QzHostCallbackProc gHost = nullptr;
+QzHostEntryPointProc gHostUni = nullptr;
+
+[[maybe_unused]] void Log(const char* format, long a, long b) {
+  const char* path = std::getenv("QZ_TEST_PLUGIN_LOG");
+  if (!path) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s ", QZ_TEST_NAME);
+    std::fprintf(f, format, a, b);
+    std::fputc('\n', f);
+    std::fclose(f);
+  }
+}
+
+[[maybe_unused]] void CopyText(const QzUniText& from, QzUniText& to) {
+  std::free(to.units);
+  to = QzUniText{};
+  if (from.length <= 0 || !from.units) return;
+  to.units = static_cast<uint16_t*>(std::malloc(size_t(from.length) * 2));
+  if (!to.units) return;
+  std::memcpy(to.units, from.units, size_t(from.length) * 2);
+  to.length = from.length;
+  to.capacity = from.length;
+}
+
+[[maybe_unused]] size_t Width(int32_t type) {
+  switch (type) {
+    case QZ_ARRAY_REAL: return 8;
+    case QZ_ARRAY_INTEGER: return 2;
+    case QZ_ARRAY_LONGINT: return 4;
+    case QZ_ARRAY_DATE: return sizeof(QzDate);
+    case QZ_ARRAY_TEXT: return sizeof(QzUniText);
+    case QZ_ARRAY_BOOLEAN: return 1;
+    default: return 0;
+  }
+}
+
+[[maybe_unused]] void FreeArray(QzArray& a) {
+  if (a.type == QZ_ARRAY_TEXT)
+    for (int32_t i = 0; i < a.count; ++i) std::free(static_cast<QzUniText*>(a.elements)[i].units);
+  std::free(a.elements);
+  a = QzArray{};
+}
+
+[[maybe_unused]] void CopyArray(const QzArray& from, QzArray& to) {
+  FreeArray(to);
+  to.type = from.type;
+  const size_t width = Width(from.type);
+  if (!width || from.count <= 0) return;
+  to.elements = std::calloc(size_t(from.count), width);
+  if (!to.elements) return;
+  to.count = from.count;
+  if (from.type != QZ_ARRAY_TEXT) {
+    std::memcpy(to.elements, from.elements, size_t(from.count) * width);
+    return;
+  }
+  for (int32_t i = 0; i < from.count; ++i)
+    CopyText(static_cast<const QzUniText*>(from.elements)[i], static_cast<QzUniText*>(to.elements)[i]);
+}
+
+[[maybe_unused]] void CopyBlock(const QzBlock& from, QzBlock& to) {
+  std::free(to.data);
+  to = QzBlock{};
+  if (!from.data || from.size <= 0) return;
+  to.data = std::malloc(size_t(from.size));
+  if (!to.data) return;
+  std::memcpy(to.data, from.data, size_t(from.size));
+  to.size = from.size;
+}
+
+// A host call through the Unicode entry with a formula text.
+[[maybe_unused]] int16_t ExecuteFormula(const QzUniText& formula) {
+  if (!gHostUni) return -32000;
+  auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+  block->text = formula;
+  gHostUni(-30, block);
+  int16_t error = block->legacy.error;
+  std::free(block);
+  return error;
+}
+
+[[maybe_unused]] int32_t HostLong(int16_t selector, int32_t QzHostCallBlock::*field) {
+  QzHostCallBlock block{};
+  block.error = 12345;
+  if (gHost) gHost(selector, &block);
+  return selector == -258 || selector == -999 || selector == -681 ? block.error : block.*field;
+}
+
+[[maybe_unused]] void Command(int32_t selector, void** p, int32_t* result) {
+  switch (selector) {
+#if QZ_TEST_EXTENDED
+    case 1: {  // Echo(&T;&R;&Y;&P;&T;&R;&Y;&P)
+      CopyText(*static_cast<QzUniText*>(p[0]), *static_cast<QzUniText*>(p[4]));
+      *static_cast<double*>(p[5]) = *static_cast<double*>(p[1]);
+      CopyArray(*static_cast<QzArray*>(p[2]), *static_cast<QzArray*>(p[6]));
+      CopyBlock(*static_cast<QzBlock*>(p[3]), *static_cast<QzBlock*>(p[7]));
+      break;
+    }
+    case 2:  // Nested(&T):L
+      *static_cast<int32_t*>(p[1]) = ExecuteFormula(*static_cast<QzUniText*>(p[0]));
+      break;
+#endif
+    case 3:  // Process:L
+      *static_cast<int32_t*>(p[0]) = HostLong(-91, &QzHostCallBlock::long1);
+      break;
+    case 4:  // Version:L
+      *static_cast<int32_t*>(p[0]) = HostLong(56, &QzHostCallBlock::long2);
+      break;
+    case 5:  // Refused:L, the errors of an address-taking and of an unknown selector
+      *static_cast<int32_t*>(p[0]) = HostLong(-258, nullptr) * 1000 + HostLong(-999, nullptr);
+      break;
+    case 6:  // Twice(&L):L
+      *static_cast<int32_t*>(p[1]) = 2 * *static_cast<int32_t*>(p[0]);
+      break;
+    case 7:  // Throw
+      throw std::runtime_error("thrown inside the plug-in");
+    case 8: {  // Make picture(&P): a 1x1 PNG
+      static const uint8_t png[] = {
+          0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+          0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
+          0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05,
+          0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42,
+          0x60, 0x82};
+      QzBlock source{const_cast<uint8_t*>(png), int64_t(sizeof(png))};
+      CopyBlock(source, *static_cast<QzBlock*>(p[0]));
+      break;
+    }
+    case 9:  // Picture size(&P):L, the size of the picture in its stored form
+      *static_cast<int32_t*>(p[1]) = int32_t(static_cast<QzBlock*>(p[0])->size);
+      break;
+    case 10: {  // Same(&P;&P):L
+      const QzBlock& a = *static_cast<QzBlock*>(p[0]);
+      const QzBlock& b = *static_cast<QzBlock*>(p[1]);
+      *static_cast<int32_t*>(p[2]) = a.size == b.size && a.size > 0 && std::memcmp(a.data, b.data, size_t(a.size)) == 0;
+      break;
+    }
+    default:
+      break;
+  }
+  (void)result;
+}
+
+}  // namespace
+
+#if QZ_TEST_ENTRY
+extern "C" __attribute__((visibility("default"))) void QZ_TEST_ENTRY_NAME(int32_t selector, void* params,
+                                                                            QzHandle* data, int32_t* result) {
+  Log("%ld", selector, 0);
+  if (selector == -1) {
+    auto* init = static_cast<QzInitBlock*>(params);
+    gHost = init->hostCallback;
+    gHostUni = init->entryPoint;
+    init->apiVersion = QZ_TEST_API_VERSION;
+    auto* globals = static_cast<Globals*>(std::calloc(1, sizeof(Globals)));
+    globals->index = init->index;
+    *data = globals;
+    Log("index %ld size %ld", init->index, init->size);
+    return;
+  }
+  if (selector == -2) {
+    std::free(*data);
+    *data = nullptr;
+    return;
+  }
+  if (selector < 0) {
+    Log("process %ld%ld", long(reinterpret_cast<intptr_t>(params)), 0);
+    return;
+  }
+  if (*data) static_cast<Globals*>(*data)->calls++;
+  Command(selector, static_cast<void**>(params), result);
+}
+#else
+// A library without an entry point.
+extern "C" __attribute__((visibility("default"))) int QzTestNotAnEntry() { return 1; }
+#endif
