@@ -87,9 +87,8 @@ void VQzDatabase::CheckForCodeChanges() {
 }
 
 VQzTokens* VQzDatabase::LoadCodeTokens(sLONG identifier, sWORD* outError) {
-  nexa::VRefPtr<VQzTokens> tokens = LoadMethodTokens(identifier, outError);
-  if (tokens) tokens->Retain();
-  return tokens.Get();
+  // The caller's reference is the one the answer holds.
+  return LoadMethodTokens(identifier, outError).Forget();
 }
 
 bool VQzDatabase::IsMethodTraceable(sLONG identifier) { return identifier != 0; }

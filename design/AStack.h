@@ -9,10 +9,12 @@
 
 struct InterpreterState;
 
+// The frame holds no reference: whoever pushes it holds its locals and its descriptor until it
+// pops it (a chain made of its frames lives within that time).
 struct AStackFrame {
   InterpreterState* state = nullptr;  // the running method's interpreter state
-  nexa::VRefPtr<VQzVariables> locals;
-  nexa::VRefPtr<VCodeDescriptor> descriptor;
+  VQzVariables* locals = nullptr;
+  VCodeDescriptor* descriptor = nullptr;
   nexa::sLONG level = 0;
   nexa::sLONG line = 0;
 };
@@ -25,8 +27,8 @@ class AStack : public nexa::VRefCountable {
   void Push(InterpreterState* state, VQzVariables* locals, VCodeDescriptor* descriptor) {
     AStackFrame frame;
     frame.state = state;
-    frame.locals.Set(locals);
-    frame.descriptor.Set(descriptor);
+    frame.locals = locals;
+    frame.descriptor = descriptor;
     frame.level = GetTopLevel() + 1;
     fFrames.push_back(std::move(frame));
   }
@@ -40,11 +42,11 @@ class AStack : public nexa::VRefCountable {
   }
   AStackFrame* GetTop() { return fFrames.empty() ? nullptr : &fFrames.back(); }
   nexa::sLONG GetTopLevel() const { return fFrames.empty() ? 0 : fFrames.back().level; }
-  VQzVariables* GetTopLocals() const { return fFrames.empty() ? nullptr : fFrames.back().locals.Get(); }
+  VQzVariables* GetTopLocals() const { return fFrames.empty() ? nullptr : fFrames.back().locals; }
   // The locals of the frame of that level, searched from the top down; null when none.
   VQzVariables* GetLocalsOfLevel(nexa::sLONG level) const {
     for (auto it = fFrames.rbegin(); it != fFrames.rend(); ++it)
-      if (it->level == level) return it->locals.Get();
+      if (it->level == level) return it->locals;
     return nullptr;
   }
   // A new chain (one reference) of the frames from the bottom up to that frame; null when the

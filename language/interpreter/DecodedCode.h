@@ -49,6 +49,12 @@ struct MethodCallSite {
   const void* database = nullptr;
   nexa::VRefPtr<nexa::VRefCountable> method;
   bool hasCode = false;  // the method had code at that epoch
+  // Calls running through the site. The site holds the method, and its tokens (VQzTokens) while
+  // calls run (never at rest: a recursion would hold itself); what a call below finds again while
+  // they run is kept here until the last of them returns.
+  uint32_t active = 0;
+  nexa::VRefPtr<nexa::VRefCountable> code;
+  std::vector<nexa::VRefPtr<nexa::VRefCountable>> retired;
 };
 
 struct DecodedVariable {

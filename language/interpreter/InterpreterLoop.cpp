@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "language/interpreter/DecodedCode.h"
@@ -70,11 +71,15 @@ void RaiseOnLine(InterpreterState& state, sWORD code) {
 }
 
 void AbortAndInterruptCheck(InterpreterState& state) {
+  const uint32_t attention = gLanguageAttention.load(std::memory_order_relaxed);
+  if (attention == state.attention) return;
   if (Ctx(state) && Ctx(state)->IsAborting()) {
     SetPendingLanguageErrorCode(kProcessAborted);
   } else if (state.block && state.block->IsInterrupted()) {
     state.block->SetInterrupted(false);
     SetPendingLanguageErrorCode(kMethodInterrupted);
+  } else {
+    state.attention = attention;
   }
 }
 
@@ -375,14 +380,23 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   IInterpreterContext* context = Ctx(state);
   // The variables this run finds, kept for the whole call.
   const DecodedCode* decoded = state.code->GetDecoded();
+  // Only the slots the code has are made: a method without variables makes none.
   constexpr size_t kInlineSlots = 16;
-  VariableSlot inlineSlots[kInlineSlots];
+  const size_t slotCount = decoded->CountVariables();
+  alignas(VariableSlot) unsigned char inlineSlots[kInlineSlots * sizeof(VariableSlot)];
   std::unique_ptr<VariableSlot[]> moreSlots;
-  if (decoded->CountVariables() > kInlineSlots) moreSlots.reset(new VariableSlot[decoded->CountVariables()]);
-  state.slots = moreSlots ? moreSlots.get() : inlineSlots;
-  state.slotCount = sLONG(decoded->CountVariables());
+  if (slotCount > kInlineSlots) {
+    moreSlots.reset(new VariableSlot[slotCount]);
+    state.slots = moreSlots.get();
+  } else {
+    state.slots = reinterpret_cast<VariableSlot*>(inlineSlots);
+    for (size_t i = 0; i < slotCount; ++i) new (&state.slots[i]) VariableSlot();
+  }
+  state.slotCount = sLONG(slotCount);
   state.process = VQzScheduler::GetCurrentProcessRecord();
   state.stackAmple = StackIsAmpleForLines(state.process);
+  // The first check of the run asks: an abort may stand from before it started.
+  state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
 
   do {
     // The clock is read every few lines, whichever calls they fall in: a line is far shorter

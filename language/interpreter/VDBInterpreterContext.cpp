@@ -93,6 +93,11 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     IQzLanguageDatabase* database = calling->GetRoot()->GetDatabase();
     const nexa::uLONG8 epoch = database ? database->GetCodeEpoch() : 0;
     if (epoch == 0 || site.epoch != epoch || site.database != database) {
+      // What calls still running through the site use stays theirs until they return.
+      if (site.active > 0) {
+        site.retired.push_back(std::move(site.method));
+        site.retired.push_back(std::move(site.code));
+      }
       // Found again: the name may find another method (or none) since.
       VMethodInfo* found = database ? database->FindMethodInfo(name) : nullptr;
       site.method = nexa::VRefPtr<nexa::VRefCountable>::Adopt(found);
@@ -102,11 +107,27 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
       site.database = database;
       site.epoch = epoch;
     }
-    // Held for the call: a call below may find the site's name again.
-    nexa::VRefPtr<nexa::VRefCountable> method = site.method;
-    return VDBLanguageContext::CallProjectMethod(calling, static_cast<VMethodInfo*>(method.Get()), count, cells,
-                                                 caller.GetTableProxy(), caller.GetFormContext(),
-                                                 caller.GetTableNumber(), caller.GetCallOption(), site.hasCode);
+    // The code is loaded by the first of the calls running through the site; the ones it makes
+    // through the same site (a recursion) find it held. A failed load is left to the call, which
+    // reports it.
+    if (!site.code && site.hasCode) {
+      VCodeDescriptor* descriptor = static_cast<VMethodInfo*>(site.method.Get())->GetCallDescriptor();
+      IQzLanguageDatabase* owner = descriptor ? descriptor->GetDatabase() : nullptr;
+      sWORD loadError = 0;
+      if (owner)
+        site.code = nexa::VRefPtr<nexa::VRefCountable>::Adopt(
+            owner->LoadCodeTokens(descriptor->GetIdentifier(), &loadError));
+    }
+    ++site.active;
+    sWORD err = VDBLanguageContext::CallProjectMethod(
+        calling, static_cast<VMethodInfo*>(site.method.Get()), count, cells, caller.GetTableProxy(),
+        caller.GetFormContext(), caller.GetTableNumber(), caller.GetCallOption(), site.hasCode,
+        static_cast<VQzTokens*>(site.code.Get()));
+    if (--site.active == 0) {
+      site.code = nullptr;
+      if (!site.retired.empty()) site.retired.clear();
+    }
+    return err;
   }
 
   bool HasProjectMethod(const nexa::VString& name) override {

@@ -167,6 +167,7 @@ void VDBLanguageContext::AbortExecution(bool forGood) {
   VDBLanguageContext* main = GetMainContext();
   main->fAborting = true;
   main->fAbortForGood = main->fAbortForGood || forGood;
+  CallLanguageAttention();
   std::vector<VDBLanguageContext*> chain;
   main->GetContextChain(chain);
   if (chain.empty()) chain.push_back(main);
@@ -528,7 +529,8 @@ bool VDBLanguageContext::BuildComponentContexts(VDBLanguageContext* context) {
 // --- running code --------------------------------------------------------------------------------
 
 sWORD RunMethod(VDBLanguageContext* context, void* tableProxy, void* formContext, sWORD tableNumber,
-                sLONG callOption, sLONG parameterCount, ValueCell* parameters, VCodeDescriptor* descriptor) {
+                sLONG callOption, sLONG parameterCount, ValueCell* parameters, VCodeDescriptor* descriptor,
+                VQzTokens* code) {
   // A task whose stack is unknown (a thread, not a fiber) is not short of it.
   sLONG free = GetCurrentFreeStackSize();
   if (free >= 0 && free < kMinimumFreeStack) {
@@ -540,6 +542,7 @@ sWORD RunMethod(VDBLanguageContext* context, void* tableProxy, void* formContext
   block.SetTableNumber(sWORD(std::abs(sLONG(tableNumber))));
   block.SetCallOption(callOption);
   block.SetParameters(parameterCount, parameters);
+  block.SetCode(code);
   return context->ExecuteMethodCall(&block, descriptor);
 }
 
@@ -559,7 +562,7 @@ sWORD VDBLanguageContext::ExecuteCode(VDBLanguageContext* context, VQzTokens* to
 
 sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, sLONG parameterCount,
                                             ValueCell* parameters, void* tableProxy, void* formContext,
-                                            sWORD tableNumber, sLONG callOption, bool hasCode) {
+                                            sWORD tableNumber, sLONG callOption, bool hasCode, VQzTokens* code) {
   auto fail = [&](sWORD code) {
     calcblock block(context, formContext);
     ReportIndexedLanguageError(&block, kMethodErrorItem, code);
@@ -572,7 +575,7 @@ sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethod
   // Methods marked to run on the server run here until the client/server layer carries them.
   // The method keeps its descriptor, and every caller holds the method for the call.
   return RunMethod(target, tableProxy, formContext, tableNumber, callOption, parameterCount, parameters,
-                   method->GetCallDescriptor());
+                   method->GetCallDescriptor(), code);
 }
 
 sWORD VDBLanguageContext::CallProjectMethodByName(VDBLanguageContext* context, const VString& name,

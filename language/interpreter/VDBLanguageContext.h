@@ -205,10 +205,12 @@ class VDBLanguageContext : public nexa::VRefCountable {
                                  void* formContext, nexa::sLONG callOption, ValueCell* result,
                                  nexa::sLONG parameterCount, ValueCell* parameters);
   // The caller holds the method for the call. `hasCode`: the caller knows the method has code
-  // (a call site found it at the current code epoch).
+  // (a call site found it at the current code epoch); `code`: its tokens as the site loaded them
+  // at that epoch, held by the caller for the call (null: loaded by the call).
   static nexa::sWORD CallProjectMethod(VDBLanguageContext* context, VMethodInfo* method, nexa::sLONG parameterCount,
                                        ValueCell* parameters, void* tableProxy, void* formContext,
-                                       nexa::sWORD tableNumber, nexa::sLONG callOption, bool hasCode = false);
+                                       nexa::sWORD tableNumber, nexa::sLONG callOption, bool hasCode = false,
+                                       VQzTokens* code = nullptr);
   static nexa::sWORD CallProjectMethodByName(VDBLanguageContext* context, const nexa::VString& name,
                                              nexa::sLONG parameterCount, ValueCell* parameters, void* tableProxy,
                                              void* formContext, nexa::sWORD tableNumber, nexa::sLONG callOption);
@@ -277,10 +279,11 @@ class VDBLanguageContext : public nexa::VRefCountable {
 };
 
 // Runs one method call in the context: -9996 when the stack runs short, else the kind's result.
-// A negative table number is taken as its absolute value.
+// A negative table number is taken as its absolute value. `code`: the method's tokens when the
+// caller already holds them for the call (the block carries them to the run).
 nexa::sWORD RunMethod(VDBLanguageContext* context, void* tableProxy, void* formContext, nexa::sWORD tableNumber,
                       nexa::sLONG callOption, nexa::sLONG parameterCount, ValueCell* parameters,
-                      VCodeDescriptor* descriptor);
+                      VCodeDescriptor* descriptor, VQzTokens* code = nullptr);
 // The context that owns a process or interprocess variable of that owner; the context itself
 // for locals, for owner 0 and for its own identifier. Null when the owner has no context.
 VDBLanguageContext* ResolveOwnerContext(VDBLanguageContext* context, uint8_t scope, nexa::sLONG owner);

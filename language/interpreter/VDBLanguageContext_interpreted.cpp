@@ -223,7 +223,7 @@ VCodeDescriptor* VDBLanguageContext_interpreted::RetainCurrentCodeDescriptor(sLO
   if (!top || !top->descriptor) return VDBLanguageContext::RetainCurrentCodeDescriptor(outLine);
   if (outLine) *outLine = top->state ? top->state->currentLine : top->line;
   top->descriptor->Retain();
-  return top->descriptor.Get();
+  return top->descriptor;
 }
 
 VDBLanguageContext* VDBLanguageContext_interpreted::GetInterpretedContext() { return this; }
@@ -262,9 +262,13 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   IQzLanguageDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
   // The code of a process's outermost method is checked against the stored code once; the calls
   // it makes find their code in memory.
-  if (database && fCallChain->GetCount() == 0) database->CheckForCodeChanges();
+  // A call below it may come with the code its call site holds at the current epoch.
+  const bool outermost = fCallChain->GetCount() == 0;
+  if (database && outermost) database->CheckForCodeChanges();
   sWORD err = 0;
-  VQzTokens* code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
+  VQzTokens* code = outermost || !database ? nullptr : block->GetCode();
+  const bool loaded = !code;
+  if (loaded) code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
   if (!code) return database ? err : sWORD(kErrNoTarget);
 
   InterpreterState state;
@@ -303,7 +307,7 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   } else {
     locals->Release();
   }
-  code->Release();
+  if (loaded) code->Release();
   return err;
 }
 

@@ -169,7 +169,10 @@ void VStandaloneLanguageContext::HandleErrors(nexa::VErrorContext* errors) {
   if (errors) fLastErrors->PushErrorsFrom(*errors);
 }
 
-void VStandaloneLanguageContext::AbortExecution(bool) { fAborting = true; }
+void VStandaloneLanguageContext::AbortExecution(bool) {
+  fAborting = true;
+  CallLanguageAttention();
+}
 
 bool VStandaloneLanguageContext::CompareVariableReferences(const VariableReference& a, const VariableReference& b) {
   if (a.isVariable != b.isVariable) return false;

@@ -14,6 +14,8 @@
 using nexa::sLONG;
 using nexa::sWORD;
 
+std::atomic<uint32_t> gLanguageAttention{0};
+
 namespace {
 
 CurrentInterpreterContextProvider gContextProvider = nullptr;

@@ -2,6 +2,7 @@
 // The block of one running language call: what every command receives through its call record
 // and what the error path consults. The interpreter runs a method's lines inside one block;
 // the method run state carries what the main loop needs between lines.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,11 @@ class IInterpreterContext;
 class VDBLanguageContext;
 struct VariableSlot;
 class processinfo;
+
+// Moves whenever running code may have to stop (an abort asked, a block interrupted): the lines
+// of a run ask the context and the block only when it moved since they last looked.
+extern std::atomic<uint32_t> gLanguageAttention;
+inline void CallLanguageAttention() { gLanguageAttention.fetch_add(1, std::memory_order_relaxed); }
 
 class calcblock : public nexa::VObject {
  public:
@@ -53,7 +59,10 @@ class calcblock : public nexa::VObject {
   void SetCode(VQzTokens* code) { fCode = code; }
   // Set from outside (the error dialog's edit choice) to end the method after the line.
   bool IsInterrupted() const { return fInterrupted; }
-  void SetInterrupted(bool interrupted) { fInterrupted = interrupted; }
+  void SetInterrupted(bool interrupted) {
+    fInterrupted = interrupted;
+    if (interrupted) CallLanguageAttention();
+  }
 
   // The error check of running code: 0 when the task has no error; otherwise the runtime error
   // dialog (-1000 when the process was aborted there, else 0), or, with an error handler
@@ -122,6 +131,8 @@ struct InterpreterState {
   // The run started with room on the stack for any line: its lines start at that same depth and
   // need not measure it again.
   bool stackAmple = false;
+  // gLanguageAttention when the run last found nothing to stop for.
+  uint32_t attention = 0;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

@@ -541,7 +541,8 @@ void VQzVariables::RemoveAllVariables() {
     DisposeHandleChecked(record);
   }
   fCount = 0;
-  fCache.clear();
+  // Clearing an empty map still wipes its buckets: a call without locals skips it.
+  if (!fCache.empty()) fCache.clear();
   ++fGeneration;
 }
 
