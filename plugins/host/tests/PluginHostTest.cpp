@@ -273,6 +273,9 @@ TEST_F(PluginHost, TheBoundaryLetsNothingThrough) {
   EXPECT_EQ(refused, -1 * 1000 + -1);
   ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzOther Refused"), params, &result, true));
   EXPECT_EQ(refused, -1 * 1000 + -1);
+  // After the calls (the throwing one included) the host's state is the one before.
+  EXPECT_EQ(GetCurrentPluginValue(), 0);
+  EXPECT_EQ(VQzPluginContext::GetCurrent(), nullptr);
 }
 
 TEST(PluginCallbacks, SelectorsAreNormalisedAndUnknownOnesRefused) {
