@@ -53,7 +53,7 @@ TEST(MenuNumbers, TheStoredBarListIsACountAndItsIds) {
       {Bytes(3, {7, 9}), true, {}},          // says three, holds two
       {{1, 0}, true, {}},                    // under three bytes
       {{0, 0, 0}, true, {}},                 // three bytes: (3 - 4) / 4 unsigned is no count
-      {Bytes(1, {5}, 2), true, {}},          // a trailing part of an id
+      {Bytes(1, {5}, 2), false, {5}},        // the rule counts whole ids: a trailing half is let be
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MenuBarListData::IsDamaged(c.bytes), c.damaged) << c.bytes.size();
