@@ -176,9 +176,14 @@ void VTreeMenuItem::SetText(const VString& text, bool parse) {
       else if (TakeToken(t, u"("))
         disabled = true;
       bool checked = false;
-      if (size_t bang = t.find(u'!'); bang != std::u16string::npos && bang + 1 < t.size()) {
-        t.erase(bang, 2);
-        checked = true;
+      if (size_t bang = t.find(u'!'); bang != std::u16string::npos) {
+        // A "!" that ends the text has no mark after it: it goes alone.
+        if (bang + 1 < t.size()) {
+          t.erase(bang, 2);
+          checked = true;
+        } else {
+          t.erase(bang, 1);
+        }
       }
       VString key;
       if (size_t slash = t.find(u'/'); slash != std::u16string::npos && slash + 1 < t.size()) {

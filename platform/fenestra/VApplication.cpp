@@ -122,6 +122,13 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
     case EWSEventType::KeyUp:
       HandleKey(e);
       return;
+    case EWSEventType::Composition: {
+      // What an input method composes shows in the frame that has the keyboard.
+      VWindow window = VWindow::FindByNativeWindow(e.window);
+      VRefPtr<VFrame> target(window.GetFocusFrame());
+      if (target) target->DoComposition(VString(e.text.c_str()), e.x);
+      return;
+    }
     case EWSEventType::CloseRequest: {
       VWindow window = VWindow::FindByNativeWindow(e.window);
       window.HandleCloseRequest();

@@ -84,6 +84,9 @@ class VFrame : public VRefCountable {
   // Keys reach the frame that has the focus; unhandled ones go up to the parents.
   virtual bool DoKeyDown(VKeyEvent* event);
   bool DispatchKey(VKeyEvent* event);
+  // What an input method composes for the frame with the focus (the caret in it, in UTF-16
+  // units); an empty text ends it. False: the frame shows none.
+  virtual bool DoComposition(const VString& /*text*/, sLONG /*caret*/) { return false; }
   bool AcceptsFocus() const { return fAcceptsFocus && IsVisible() && fEnabled; }
   void SetAcceptsFocus(bool accepts) { fAcceptsFocus = accepts; }
   // Makes it the window's focus frame; false when it may not have it.

@@ -190,7 +190,10 @@ void VStyledTextEditView::DoBoundsChanged(const VRect&) {
 }
 
 void VStyledTextEditView::DoFocusChanged(bool focused) {
-  if (!focused) fSelecting = false;
+  if (!focused) {
+    fSelecting = false;
+    fComposition = VString();
+  }
   Invalidate();
 }
 
@@ -387,6 +390,8 @@ sLONG VStyledTextEditView::MoveCaret(sLONG from, uLONG key, bool byWord) const {
 
 bool VStyledTextEditView::DoKeyDown(VKeyEvent* event) {
   if (!event->IsKeyDown()) return false;
+  // Typed characters are what a composition became.
+  if (!event->GetText().IsEmpty() && !fComposition.IsEmpty()) fComposition = VString();
   const uLONG key = event->GetKeyCode();
   const bool shift = event->IsShiftKeyDown();
   const bool command = event->IsControlKeyDown() || (event->GetModifiers() & kWSModMeta);
@@ -578,11 +583,37 @@ void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
   } else {
     gc->DrawTextLayout(layout, origin);
   }
-  if (IsFocused() && Editable()) {
+  if (IsFocused() && Editable() && !fComposition.IsEmpty()) {
+    // The text being composed covers the place at the caret, on a light ground, underlined, with
+    // its own caret.
+    VRefPtr<VTextLayout> composed = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
+    composed->SetText(fComposition);
+    composed->SetDefaultFont(fFont.Get());
+    composed->SetDefaultTextColor(fTextColor);
+    VRect size;
+    composed->GetLayoutBounds(size);
+    const VRect caret = GetCaretRect();
+    const VRect box(caret.GetX(), caret.GetY(), std::ceil(size.GetWidth()) + 1, caret.GetHeight());
+    gc->SetFillColor(VColor(255, 255, 225));
+    gc->FillRect(box);
+    gc->DrawTextLayout(composed.Get(), VPoint(box.GetX(), box.GetY()));
+    gc->SetFillColor(fTextColor);
+    gc->FillRect(VRect(box.GetX(), box.GetBottom() - 1, box.GetWidth(), 1));
+    const VRect at = composed->GetCharBounds(std::clamp<sLONG>(fCompositionCaret, 0, fComposition.GetLength()));
+    gc->FillRect(VRect(std::floor(box.GetX() + at.GetX()), box.GetY(), 1, box.GetHeight()));
+  } else if (IsFocused() && Editable()) {
     gc->SetFillColor(fTextColor);
     gc->FillRect(GetCaretRect());
   }
   gc->RestoreContext();
+}
+
+bool VStyledTextEditView::DoComposition(const VString& text, sLONG caret) {
+  if (!Editable()) return false;
+  fComposition = text;
+  fCompositionCaret = caret;
+  Invalidate();
+  return true;
 }
 
 void VStyledTextEditView::EnableContinuousSpellCheck(bool on) {

@@ -136,6 +136,10 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseWheel(VMouseEvent* event) override;
   bool DoKeyDown(VKeyEvent* event) override;
+  // An input method's text being composed shows at the caret, underlined, outside the text
+  // until it is typed.
+  bool DoComposition(const VString& text, sLONG caret) override;
+  const VString& GetComposition() const { return fComposition; }
   void DoFocusChanged(bool focused) override;
   void DoBoundsChanged(const VRect& oldBounds) override;
 
@@ -168,6 +172,8 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   sLONG fSelectUnit = 1;  // 1 characters, 2 words, 3 paragraphs (from the click count)
   sLONG fUnitStart = 0, fUnitEnd = 0;
   std::function<void()> fOnChange;
+  VString fComposition;
+  sLONG fCompositionCaret = 0;
   bool fSpellCheck = false;
   mutable std::vector<SpellCheckResult> fMisspelled;
   mutable uLONG fSpellStamp = ~uLONG(0);  // the text's change stamp when last checked

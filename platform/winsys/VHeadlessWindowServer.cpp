@@ -272,6 +272,16 @@ bool VHeadlessWindowServer::InjectText(const std::string& utf8) {
   return true;
 }
 
+bool VHeadlessWindowServer::InjectComposition(const std::string& utf8, sLONG caret) {
+  const WindowID focus = FocusWindow();
+  if (!focus) return false;
+  WSEvent e = MakeEvent(EWSEventType::Composition, focus);
+  e.text = utf8;
+  e.x = caret;
+  PushEvent(e);
+  return true;
+}
+
 bool VHeadlessWindowServer::InjectOutsideDrag(EWSEventType type, WindowID window, sLONG x, sLONG y,
                                               const std::vector<WSClipboardItem>& items) {
   const WindowRecord* r = Find(window);

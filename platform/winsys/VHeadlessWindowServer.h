@@ -39,6 +39,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
   bool InjectKey(uLONG keyCode, uLONG modifiers) override;
   bool InjectText(const std::string& utf8) override;
+  bool InjectComposition(const std::string& utf8, sLONG caret) override;
   bool InjectCloseRequest(WindowID window) override;
 
   // Another program's drag as it would come: enter with its items, move, leave or drop at a

@@ -98,6 +98,19 @@ bool IsModifierKeySym(KeySym sym) {
          sym == XK_Num_Lock;
 }
 
+// What an input method composes in one window, and whom to tell.
+struct Preedit {
+  std::function<void(const std::string&, sLONG)> tell;
+  std::u32string text;
+  XIMCallback start{}, done{}, draw{}, caret{};
+};
+
+std::string UTF8FromCodePoints(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) out += UTF8FromCodePoint(c);
+  return out;
+}
+
 }  // namespace
 
 struct VX11WindowServer::Impl {
@@ -127,6 +140,11 @@ struct VX11WindowServer::Impl {
   bool dragOutStatus = false;    // the target answered the last position
   bool dragOutAccepted = false;  // ... and would take the drop
   bool dragOutFinished = false, dragOutTaken = false;
+  // The input method (XIM): a context per window; with callbacks it tells what it composes.
+  XIM im = nullptr;
+  XIMStyle imStyle = 0;
+  std::map<WindowID, XIC> ics;
+  std::map<WindowID, std::unique_ptr<Preedit>> preedits;
   // The answer to the conversion of a selection being waited for.
   bool selectionAnswered = false;
   Atom selectionProperty = None;
@@ -211,6 +229,45 @@ struct VX11WindowServer::Impl {
   }
 };
 
+namespace {
+
+int PreeditStart(XIC, XPointer client, XPointer) {
+  reinterpret_cast<Preedit*>(client)->text.clear();
+  return -1;  // no limit to its length
+}
+
+void PreeditDone(XIC, XPointer client, XPointer) {
+  auto* p = reinterpret_cast<Preedit*>(client);
+  p->text.clear();
+  p->tell(std::string(), 0);
+}
+
+void PreeditDraw(XIC, XPointer client, XPointer call) {
+  auto* p = reinterpret_cast<Preedit*>(client);
+  const auto* d = reinterpret_cast<XIMPreeditDrawCallbackStruct*>(call);
+  std::u32string inserted;
+  if (d->text) {
+    if (d->text->encoding_is_wchar) {
+      for (unsigned short i = 0; d->text->string.wide_char && i < d->text->length; ++i)
+        inserted += char32_t(d->text->string.wide_char[i]);
+    } else if (d->text->string.multi_byte) {
+      inserted = CodePointsFromUTF8(d->text->string.multi_byte);
+    }
+  }
+  const size_t first = std::min<size_t>(size_t(std::max(d->chg_first, 0)), p->text.size());
+  const size_t length = std::min<size_t>(size_t(std::max(d->chg_length, 0)), p->text.size() - first);
+  p->text.replace(first, length, inserted);
+  p->tell(UTF8FromCodePoints(p->text), sLONG(d->caret));
+}
+
+void PreeditCaret(XIC, XPointer client, XPointer call) {
+  auto* p = reinterpret_cast<Preedit*>(client);
+  const auto* c = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(call);
+  p->tell(UTF8FromCodePoints(p->text), sLONG(c->position));
+}
+
+}  // namespace
+
 std::unique_ptr<VX11WindowServer> VX11WindowServer::Open(const std::string& displayName, std::string* outProblem) {
   auto fail = [outProblem](const std::string& why) {
     if (outProblem) *outProblem = why;
@@ -254,6 +311,21 @@ std::unique_ptr<VX11WindowServer> VX11WindowServer::Open(const std::string& disp
   impl->clipboardWindow = XCreateWindow(display, impl->root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                                         CopyFromParent, CWEventMask, &attrs);
   if (hasXTest) impl->FindSpareKeyCodes();
+  // An input method when there is one (else the keys' own characters are all there is).
+  XSetLocaleModifiers("");
+  impl->im = XOpenIM(display, nullptr, nullptr, nullptr);
+  XIMStyles* styles = nullptr;
+  if (impl->im && !XGetIMValues(impl->im, XNQueryInputStyle, &styles, nullptr) && styles) {
+    for (const XIMStyle wanted : {XIMStyle(XIMPreeditCallbacks | XIMStatusNothing), XIMStyle(XIMPreeditNothing | XIMStatusNothing)}) {
+      for (unsigned short i = 0; i < styles->count_styles && !impl->imStyle; ++i)
+        if (styles->supported_styles[i] == wanted) impl->imStyle = wanted;
+    }
+  }
+  if (styles) XFree(styles);
+  if (impl->im && !impl->imStyle) {
+    XCloseIM(impl->im);
+    impl->im = nullptr;
+  }
   return std::unique_ptr<VX11WindowServer>(new VX11WindowServer(std::move(impl)));
 }
 
@@ -266,6 +338,7 @@ VX11WindowServer::~VX11WindowServer() {
   for (WindowID id : ids) DestroyWindow(id);
   fImpl->UnbindSpareKeyCodes();
   for (const auto& [kind, cursor] : fImpl->cursors) XFreeCursor(d, cursor);
+  if (fImpl->im) XCloseIM(fImpl->im);
   XDestroyWindow(d, fImpl->clipboardWindow);
   XFreeGC(d, fImpl->gc);
   XCloseDisplay(d);
@@ -309,6 +382,45 @@ WindowID VX11WindowServer::CreateWindow(EWindowKind kind, const VRect& bounds, c
   XChangeProperty(d, w, fImpl->GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
   if (const WindowRecord* owner = Find(parent)) XSetTransientForHint(d, w, Window(owner->native));
+  if (!popup && fImpl->im) {
+    XIC ic = nullptr;
+    if (fImpl->imStyle & XIMPreeditCallbacks) {
+      auto preedit = std::make_unique<Preedit>();
+      const WindowID id = record->id;
+      preedit->tell = [this, id](const std::string& text, sLONG caret) {
+        WSEvent e;
+        e.type = EWSEventType::Composition;
+        e.window = id;
+        e.text = text;
+        e.x = caret;
+        e.time = VSystem::GetMilliseconds();
+        PushEvent(e);
+      };
+      const XPointer client = reinterpret_cast<XPointer>(preedit.get());
+      // Xlib's callback type is one for all; the preedit ones are called with the context.
+      const auto proc = [](auto function) { return reinterpret_cast<XIMProc>(reinterpret_cast<void (*)()>(function)); };
+      preedit->start = XIMCallback{client, proc(PreeditStart)};
+      preedit->done = XIMCallback{client, proc(PreeditDone)};
+      preedit->draw = XIMCallback{client, proc(PreeditDraw)};
+      preedit->caret = XIMCallback{client, proc(PreeditCaret)};
+      XVaNestedList list = XVaCreateNestedList(0, XNPreeditStartCallback, &preedit->start, XNPreeditDoneCallback,
+                                               &preedit->done, XNPreeditDrawCallback, &preedit->draw,
+                                               XNPreeditCaretCallback, &preedit->caret, nullptr);
+      ic = XCreateIC(fImpl->im, XNInputStyle, fImpl->imStyle, XNClientWindow, w, XNFocusWindow, w,
+                     XNPreeditAttributes, list, nullptr);
+      XFree(list);
+      if (ic) fImpl->preedits[record->id] = std::move(preedit);
+    } else {
+      ic = XCreateIC(fImpl->im, XNInputStyle, fImpl->imStyle, XNClientWindow, w, XNFocusWindow, w, nullptr);
+    }
+    if (ic) {
+      fImpl->ics[record->id] = ic;
+      // The method may want to see more of the window's events than we do.
+      long more = 0;
+      if (!XGetICValues(ic, XNFilterEvents, &more, nullptr) && (more & ~attrs.event_mask))
+        XSelectInput(d, w, attrs.event_mask | more);
+    }
+  }
   if (!popup) {
     // Other programs may drop on it (XDND version 5).
     Atom version = 5;
@@ -323,6 +435,11 @@ void VX11WindowServer::DestroyWindow(WindowID window) {
   WindowRecord* r = Find(window);
   if (!r) return;
   if (fCapture == window) ReleaseMouse();
+  if (auto ic = fImpl->ics.find(window); ic != fImpl->ics.end()) {
+    XDestroyIC(ic->second);
+    fImpl->ics.erase(ic);
+  }
+  fImpl->preedits.erase(window);
   XDestroyWindow(fImpl->display, Window(r->native));
   XFlush(fImpl->display);
   fImpl->mapped.erase(window);
@@ -419,6 +536,8 @@ void VX11WindowServer::ProcessPendingXEvents() {
   while (XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);
+    // Keys the input method takes are its own (a composition goes on).
+    if (fImpl->im && XFilterEvent(&event, None)) continue;
     HandleXEvent(&event);
   }
 }
@@ -618,11 +737,35 @@ void VX11WindowServer::HandleXEvent(void* raw) {
       if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab) return;
       e.type = ev.type == FocusIn ? EWSEventType::Activated : EWSEventType::Deactivated;
       e.time = VSystem::GetMilliseconds();
+      if (auto ic = fImpl->ics.find(r->id); ic != fImpl->ics.end())
+        ev.type == FocusIn ? XSetICFocus(ic->second) : XUnsetICFocus(ic->second);
       PushEvent(e);
       return;
     case KeyPress:
     case KeyRelease: {
       XKeyEvent& k = ev.xkey;
+      if (ev.type == KeyPress && k.keycode == 0) {
+        // What an input method composed, sent as a key of no key.
+        auto ic = fImpl->ics.find(r->id);
+        if (ic == fImpl->ics.end()) return;
+        std::string text(64, '\0');
+        Status status = 0;
+        KeySym none = NoSymbol;
+        int n = Xutf8LookupString(ic->second, &k, text.data(), int(text.size()), &none, &status);
+        if (status == XBufferOverflow) {
+          text.resize(size_t(n));
+          n = Xutf8LookupString(ic->second, &k, text.data(), int(text.size()), &none, &status);
+        }
+        if (status != XLookupChars && status != XLookupBoth) return;
+        e.type = EWSEventType::KeyDown;
+        e.text = text.substr(0, size_t(std::max(n, 0)));
+        e.time = k.time;
+        PushEvent(e);
+        e.type = EWSEventType::KeyUp;
+        e.text.clear();
+        PushEvent(e);
+        return;
+      }
       char buffer[32];
       KeySym sym = NoSymbol;
       XLookupString(&k, buffer, sizeof buffer, &sym, nullptr);

@@ -36,7 +36,10 @@ enum class EWSEventType {
   Activated, Deactivated,
   // Another program drags over the window: it enters (with what it drags), moves, leaves, or
   // drops. The program answers each enter, move and drop with AnswerOutsideDrag.
-  OutsideDragEnter, OutsideDragOver, OutsideDragLeave, OutsideDrop
+  OutsideDragEnter, OutsideDragOver, OutsideDragLeave, OutsideDrop,
+  // An input method composes: `text` is what it shows so far (UTF-8), `x` the caret in it (in
+  // characters); an empty text ends the composition. What it composed then comes as a KeyDown.
+  Composition
 };
 
 struct WSClipboardItem {
@@ -139,6 +142,8 @@ class IWindowServer {
   // Characters typed one by one (UTF-8).
   virtual bool InjectText(const std::string& utf8) = 0;
   virtual bool InjectCloseRequest(WindowID window) = 0;
+  // What an input method composing shows (to the focused window); false where none can be sent.
+  virtual bool InjectComposition(const std::string& /*utf8*/, sLONG /*caret*/) { return false; }
 
   // A click of one button (clickCount 2: two clicks within the double-click time).
   bool InjectClick(WindowID window, sLONG x, sLONG y, sLONG button = kWSButtonLeft, sLONG clickCount = 1,

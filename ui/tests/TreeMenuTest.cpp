@@ -57,6 +57,7 @@ TEST(TreeMenuItem, MetaCharactersOfTheTextSetStyleStateAndKey) {
       {"!XCheck", "Check", 0, true, false, true, ""},
       {"Quit/Q", "Quit", 0, true, false, false, "Q"},
       {"Slash/", "Slash/", 0, true, false, false, ""},
+      {"Bang!", "Bang", 0, true, false, false, ""},
       {"\x01(<BRaw/Q", "(<BRaw/Q", 0, true, false, false, ""},
       {"<U<E(Both/K", "Both", 68, false, false, false, "K"},
   };

@@ -352,6 +352,37 @@ TEST_F(TextEditViewTest, APlaceholderShowsOnlyInAnEmptyViewWithoutTheFocus) {
 }
 
 
+TEST_F(TextEditViewTest, AnInputMethodsCompositionShowsAtTheCaretUntilItIsTyped) {
+  Type("ab");
+  const VRect frame = fLine->GetWindowBounds();
+  const VRect caret = fLine->GetCaretRect();
+  auto groundAtCaret = [&] {
+    return fWindow.GetBackSurface()->GetPixelColor(sLONG(frame.GetX() + caret.GetX() + 1),
+                                                   sLONG(frame.GetY() + caret.GetY() + 1));
+  };
+  ASSERT_TRUE(fServer.InjectComposition("ka", 1));
+  PumpUntilIdle();
+  EXPECT_EQ(fLine->GetComposition().ToUTF8(), "ka");
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "ab") << "not in the text until typed";
+  EXPECT_EQ(groundAtCaret().GetRGBColor(), VColor(255, 255, 225).GetRGBColor());
+  // The method ends it and types what it composed.
+  fServer.InjectComposition("", 0);
+  Type("か");
+  EXPECT_EQ(fLine->GetComposition().ToUTF8(), "");
+  EXPECT_EQ(fLine->GetText().ToUTF8(), "abか");
+  EXPECT_NE(groundAtCaret().GetRGBColor(), VColor(255, 255, 225).GetRGBColor());
+  // A composition left open goes with the focus; a read-only text shows none.
+  fServer.InjectComposition("zz", 2);
+  PumpUntilIdle();
+  fArea->TakeFocus();
+  PumpUntilIdle();
+  EXPECT_EQ(fLine->GetComposition().ToUTF8(), "");
+  fArea->SetProperty(kTextReadOnly, true);
+  fServer.InjectComposition("zz", 2);
+  PumpUntilIdle();
+  EXPECT_EQ(fArea->GetComposition().ToUTF8(), "");
+}
+
 // A client that knows a few words: every other word of letters is misspelled; "wrld" has
 // guesses. What it is told is written down.
 class FewWordsClient : public ISpellCheckerClient {
