@@ -14,6 +14,7 @@
 #include "commands/XmlCommandList.h"
 #include "commands/ProcessCommandList.h"
 #include "commands/SecurityCommandList.h"
+#include "commands/SetCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -71,7 +72,8 @@
   QZ_SELECTION_COMMANDS                                                                              \
   QZ_XML_COMMANDS                                                                                    \
   QZ_PROCESS_COMMANDS                                                                                \
-  QZ_SECURITY_COMMANDS
+  QZ_SECURITY_COMMANDS                                                                               \
+  QZ_SET_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS
