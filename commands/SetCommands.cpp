@@ -158,6 +158,18 @@ void ReportDocumentError(const CommandCall& call, sLONG message, sWORD code, con
   }
 }
 
+// Table, set name and document of the set document commands; OK is 0 until they succeed. False
+// once an error is raised or when the document names no path.
+bool ReadSetDocumentParameters(const CommandCall& call, VString& outName, sLONG* outTable, nexa::VFilePath& outPath) {
+  sLONG next = 0;
+  if (!ReadTableAndName(call, outName, outTable, &next)) return false;
+  VString document;
+  GetTextParameter(call, next, document);
+  if (GetPendingLanguageErrorCode() != 0) return false;
+  SetOKVariable(call, false);
+  return ResolvePath(call, document, outPath);
+}
+
 }  // namespace
 
 // Create empty set.
@@ -246,15 +258,12 @@ void Command_600(CommandCall& call, sLONG) {
 
 // Save set: table, set name, document. The document is replaced whole or not at all.
 void Command_184(CommandCall& call, sLONG) {
-  VString name, document;
-  sLONG table = 0, next = 0;
-  if (!ReadTableAndName(call, name, &table, &next)) return;
-  GetTextParameter(call, next, document);
-  if (GetPendingLanguageErrorCode() != 0) return;
-  SetOKVariable(call, false);
-  nexa::VRefPtr<VNamedSet> set = GetNamedSet(GetCallLanguageContext(call), name);
+  VString name;
+  sLONG table = 0;
   nexa::VFilePath path;
-  if (!set || set->GetTableNumber() != table || !ResolvePath(call, document, path)) return;
+  if (!ReadSetDocumentParameters(call, name, &table, path)) return;
+  nexa::VRefPtr<VNamedSet> set = GetNamedSet(GetCallLanguageContext(call), name);
+  if (!set || set->GetTableNumber() != table) return;
   if (!nexa::VFolder(path.GetParent()).Exists()) return ReportDocumentError(call, kSaveSetMessage, kDocErrBadFolder, path);
   std::string bytes = EncodeSetDocument(*set);
   nexa::VFile file(path);
@@ -268,14 +277,10 @@ void Command_184(CommandCall& call, sLONG) {
 
 // Load set: table, set name, document.
 void Command_185(CommandCall& call, sLONG) {
-  VString name, document;
-  sLONG table = 0, next = 0;
-  if (!ReadTableAndName(call, name, &table, &next)) return;
-  GetTextParameter(call, next, document);
-  if (GetPendingLanguageErrorCode() != 0) return;
-  SetOKVariable(call, false);
+  VString name;
+  sLONG table = 0;
   nexa::VFilePath path;
-  if (!ResolvePath(call, document, path)) return;
+  if (!ReadSetDocumentParameters(call, name, &table, path)) return;
   nexa::VFile file(path);
   if (!file.Exists()) return;
   nexa::VRefPtr<nexa::CDBQzSet> set = nexa::CDBQzSet::New(table);
