@@ -15,6 +15,7 @@
 #include "commands/ProcessCommandList.h"
 #include "commands/PanelCommandList.h"
 #include "commands/SecurityCommandList.h"
+#include "commands/SetCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -73,7 +74,8 @@
   QZ_XML_COMMANDS                                                                                    \
   QZ_PROCESS_COMMANDS                                                                                \
   QZ_PANEL_COMMANDS                                                                                  \
-  QZ_SECURITY_COMMANDS
+  QZ_SECURITY_COMMANDS                                                                               \
+  QZ_SET_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -7,4 +7,5 @@
   QZ_BUILT_COMMAND(Command_1057) QZ_BUILT_COMMAND(DoLegacyTextTransform)                            \
   QZ_BUILT_COMMAND(DoTextKeywords) QZ_BUILT_COMMAND(DoPictureKeywords)                              \
   QZ_BUILT_COMMAND(DoSetMethodCodeMode) QZ_BUILT_COMMAND(DoMethodPath) QZ_BUILT_COMMAND(DoObjectName) \
-  QZ_BUILT_COMMAND(DoObjectPointer) QZ_BUILT_COMMAND(DoExecuteMethodInSubform)
+  QZ_BUILT_COMMAND(DoObjectPointer) QZ_BUILT_COMMAND(DoExecuteMethodInSubform)                      \
+  QZ_BUILT_COMMAND(Command_463) QZ_BUILT_COMMAND(Command_464)

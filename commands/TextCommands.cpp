@@ -216,3 +216,7 @@ void DoPictureKeywords(CommandCall& call, sLONG) {
   picture.GetKeywords(keywords);
   FillKeywordArray(call, keywords);
 }
+
+// Mac to Windows text, and back: texts are Unicode here, so there is no byte set to change.
+void Command_463(CommandCall& call, sLONG) { SetTextResult(call, TextParameter(call, 1)); }
+void Command_464(CommandCall& call, sLONG) { SetTextResult(call, TextParameter(call, 1)); }

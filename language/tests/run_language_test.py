@@ -36,6 +36,7 @@ class Case:
         self.structure = None
         self.methods = {}           # name -> text
         self.database_methods = {}  # name -> text
+        self.forms = {}             # name -> JSON text of a project form
         self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line)
 
     def inherit(self, shared):
@@ -45,6 +46,8 @@ class Case:
             self.methods.setdefault(name, text)
         for name, text in shared.database_methods.items():
             self.database_methods.setdefault(name, text)
+        for name, text in shared.forms.items():
+            self.forms.setdefault(name, text)
 
 
 def parse(path):
@@ -71,6 +74,8 @@ def parse(path):
             current.methods[argument] = text
         elif kind == "database method":
             current.database_methods[argument] = text
+        elif kind == "form":
+            current.forms[argument] = text
         elif kind == "startup":
             current.database_methods["onStartup"] = text
         else:
@@ -92,10 +97,10 @@ def parse(path):
             current = Case(words[4:].strip() or f"line {number}", number)
             cases.append(current)
             continue
-        for kind in ("structure", "startup", "run fails", "run", "build fails", "database method", "method"):
+        for kind in ("structure", "startup", "run fails", "run", "build fails", "database method", "method", "form"):
             if words == kind or words.startswith(kind + " "):
                 argument = words[len(kind):].strip()
-                if kind in ("method", "database method") and not argument:
+                if kind in ("method", "database method", "form") and not argument:
                     raise TestFileError(f"{path}:{number}: \"== {kind}\" needs a name")
                 section = (kind, argument, number, [])
                 break
@@ -125,6 +130,11 @@ def write_sources(case, folder):
             f.write(text)
     for name, text in case.database_methods.items():
         with open(os.path.join(folder, "database-methods", name + ".txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+    if case.forms:
+        os.makedirs(os.path.join(folder, "forms"))
+    for name, text in case.forms.items():
+        with open(os.path.join(folder, "forms", name + ".json"), "w", encoding="utf-8") as f:
             f.write(text)
 
 
