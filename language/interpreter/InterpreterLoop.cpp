@@ -395,8 +395,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   state.slotCount = sLONG(slotCount);
   state.process = VQzScheduler::GetCurrentProcessRecord();
   state.stackAmple = StackIsAmpleForLines(state.process);
-  // The first check of the run asks: an abort may stand from before it started.
-  state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
+  // Unless the caller hands what it found, the first check of the run asks: an abort may stand
+  // from before it started.
+  if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
 
   do {
     // The clock is read every few lines, whichever calls they fall in: a line is far shorter

@@ -283,6 +283,12 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   state.block = block;
   state.methodIdentifier = descriptor->GetIdentifier();
 
+  // The caller, a run of the same process, found nothing to stop for as of its last line.
+  if (const AStackFrame* caller = fCallChain->GetTop(); caller && caller->state) {
+    state.attention = caller->state->attention;
+    state.attentionKnown = true;
+  }
+
   // A new, empty table of locals: one a previous call emptied when there is one.
   VQzVariables* locals;
   if (!fFreeLocals.empty() && fFreeLocals.back()->IsUnicodeMode() == fInterpretedRoot->IsUnicodeMode()) {

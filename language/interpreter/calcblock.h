@@ -131,8 +131,10 @@ struct InterpreterState {
   // The run started with room on the stack for any line: its lines start at that same depth and
   // need not measure it again.
   bool stackAmple = false;
-  // gLanguageAttention when the run last found nothing to stop for.
+  // gLanguageAttention when the run last found nothing to stop for; a caller of the same process
+  // may hand its own (its callee's block starts uninterrupted).
   uint32_t attention = 0;
+  bool attentionKnown = false;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
