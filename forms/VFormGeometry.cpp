@@ -1,10 +1,9 @@
 #include "forms/VFormGeometry.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "forms/records/VFormRecords.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VJSONImporter.h"
 
 using namespace nexa;
@@ -36,12 +35,10 @@ bool ReadWord(const VJSONObject* object, const char* key, sWORD* out) {
 
 VFormGeometry* VFormGeometry::LoadFromFile(const std::string& path, uLONG stamp) {
   if (path.empty()) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::stringstream text;
-  text << in.rdbuf();
+  VString text;
+  if (nexa::VFile(nexa::VFilePath(VString(std::string_view(path)))).GetContentAsString(text) != VE_OK) return nullptr;
   VJSONValue document;
-  if (VJSONImporter::ParseString(VString(std::string_view(text.str())), document) != VE_OK || !document.IsObject())
+  if (VJSONImporter::ParseString(text, document) != VE_OK || !document.IsObject())
     return nullptr;
   Real saved = 0;
   if (!ReadNumber(document.GetObject(), "geometryStamp", &saved) || !std::isfinite(saved) ||

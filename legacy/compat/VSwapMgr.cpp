@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "platform/fundus/VFile.h"
 
 using nexa::sLONG;
 
@@ -465,13 +464,10 @@ sLONG VSwapMgr::Walk(const VSwapTemplateNode& node, uint8_t* data, sLONG pos, VS
 
 nexa::sWORD LoadByteSwapTemplates(const std::string& path) {
   std::string file = path.empty() ? GetApplicationResourcesFolder() + "/ByteSwap.txt" : path;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return -43;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return -43;
+  std::vector<nexa::uBYTE> bytes;
+  if (nexa::VFile(nexa::VFilePath(nexa::VString(std::string_view(file)))).GetContent(bytes) != nexa::VE_OK) return -43;
   auto manager = std::make_unique<VSwapMgr>();
-  nexa::sWORD err = manager->ParseTemplates(text.str());
+  nexa::sWORD err = manager->ParseTemplates(std::string(bytes.begin(), bytes.end()));
   VSwapMgr::Set(std::move(manager));
   return err;
 }

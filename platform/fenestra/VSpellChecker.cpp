@@ -1,8 +1,6 @@
 #include "platform/fenestra/VSpellChecker.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VIntlMgr.h"
@@ -101,12 +99,10 @@ bool VSpellChecker::_SaveDictionary(const VFilePath& file, const std::vector<VSt
 }
 
 bool VSpellChecker::_AddUserDictionary(const VFilePath& file, std::vector<VString>& outWords, UniChar separator) {
-  std::ifstream in(file.GetPath().ToUTF8(), std::ios::binary);
-  if (!in) return false;
-  std::stringstream all;
-  all << in.rdbuf();
+  std::vector<uBYTE> bytes;
+  if (VFile(file).GetContent(bytes) != VE_OK) return false;
   const std::string sep = VString(&separator, 1).ToUTF8();
-  const std::string text = all.str();
+  const std::string text(bytes.begin(), bytes.end());
   size_t from = 0;
   while (from <= text.size()) {
     size_t to = text.find(sep, from);
