@@ -31,7 +31,9 @@ function(qz_tests)
     QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
+  # Listing runs at test time on a loaded machine, where a sanitizer binary
+  # can take well over the default five seconds just to start.
+  gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI")
 endfunction()
