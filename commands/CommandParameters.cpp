@@ -270,6 +270,15 @@ double GetRealParameter(const CommandCall& call, sLONG n) {
   return value;
 }
 
+nexa::sLONG8 GetLong8Parameter(const CommandCall& call, sLONG n) {
+  nexa::sLONG8 value = 0;
+  const ValueCell* cell = Literal(call, n);
+  if (cell && cell->type == VT_LONG8) return cell->u.long8;
+  Source source(GetParameterDataSource(call, n, true));
+  if (source && !RaiseCommandError(call.block, source->GetLong8(&value), VT_LONG8)) return 0;
+  return value;
+}
+
 bool GetBooleanParameter(const CommandCall& call, sLONG n) {
   bool value = false;
   const ValueCell* cell = Literal(call, n);

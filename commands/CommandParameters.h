@@ -75,6 +75,7 @@ bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out
 nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);
 nexa::sWORD GetWordParameter(const CommandCall& call, nexa::sLONG n);
 double GetRealParameter(const CommandCall& call, nexa::sLONG n);
+nexa::sLONG8 GetLong8Parameter(const CommandCall& call, nexa::sLONG n);
 bool GetBooleanParameter(const CommandCall& call, nexa::sLONG n);
 void GetDateParameter(const CommandCall& call, nexa::sLONG n, DateRecord& out);
 nexa::sLONG GetTimeParameter(const CommandCall& call, nexa::sLONG n);

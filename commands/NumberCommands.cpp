@@ -1,6 +1,7 @@
 // Numbers, dates and times.
 #include <cmath>
 #include <ctime>
+#include <string>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
@@ -179,13 +180,24 @@ void DoString(CommandCall& call, sLONG) {
       break;
     case VT_REAL:
     case VT_INTEGER:
+    case VT_LONG8:
     case VT_LONGINT: {
-      const bool real = GetParameterType(call, 1) == VT_REAL;
-      const double value = real ? GetRealParameter(call, 1) : double(GetLongParameter(call, 1));
-      if (real)
+      const uint8_t type = GetParameterType(call, 1);
+      const bool real = type == VT_REAL;
+      double value = 0;
+      if (real) {
+        value = GetRealParameter(call, 1);
         RealToString(value, out, false);
-      else
-        out.FromLong(sLONG(value));
+      } else if (type == VT_LONG8) {
+        // Through a double a big integer would lose its last digits.
+        const nexa::sLONG8 whole = GetLong8Parameter(call, 1);
+        value = double(whole);
+        out = VString(std::to_string(whole).c_str());
+      } else {
+        const sLONG whole = GetLongParameter(call, 1);
+        value = double(whole);
+        out.FromLong(whole);
+      }
       if (call.parameterCount < 2) break;
       VString format;
       GetTextParameter(call, 2, format);
