@@ -37,6 +37,7 @@ class Case:
         self.methods = {}           # name -> text
         self.database_methods = {}  # name -> text
         self.forms = {}             # name -> JSON text of a project form
+        self.files = {}             # path beside the structure file -> text
         self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line)
 
     def inherit(self, shared):
@@ -48,6 +49,8 @@ class Case:
             self.database_methods.setdefault(name, text)
         for name, text in shared.forms.items():
             self.forms.setdefault(name, text)
+        for name, text in shared.files.items():
+            self.files.setdefault(name, text)
 
 
 def parse(path):
@@ -76,6 +79,8 @@ def parse(path):
             current.database_methods[argument] = text
         elif kind == "form":
             current.forms[argument] = text
+        elif kind == "file":
+            current.files[argument] = text
         elif kind == "startup":
             current.database_methods["onStartup"] = text
         else:
@@ -97,10 +102,11 @@ def parse(path):
             current = Case(words[4:].strip() or f"line {number}", number)
             cases.append(current)
             continue
-        for kind in ("structure", "startup", "run fails", "run", "build fails", "database method", "method", "form"):
+        for kind in ("structure", "startup", "run fails", "run", "build fails", "database method", "method", "form",
+                     "file"):
             if words == kind or words.startswith(kind + " "):
                 argument = words[len(kind):].strip()
-                if kind in ("method", "database method", "form") and not argument:
+                if kind in ("method", "database method", "form", "file") and not argument:
                     raise TestFileError(f"{path}:{number}: \"== {kind}\" needs a name")
                 section = (kind, argument, number, [])
                 break
@@ -154,8 +160,11 @@ def matches(expected, actual):
 
 
 def run(command, cwd):
+    # The user's own data folder stays out of the runs: each case has one of its own.
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(cwd, "user-data"))
     try:
-        p = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+        p = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=RUN_TIMEOUT)
     except subprocess.TimeoutExpired:
         return None, "", f"(no end after {RUN_TIMEOUT} s)"
     return (p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"))
@@ -194,6 +203,11 @@ def run_case(case, qzbuild, qzdeskrun, work):
     if code != 0:
         report(case, case.line, "qzbuild failed", [], stdout, stderr, code)
         return False
+    for name, text in case.files.items():
+        path = os.path.join(app, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
     for kind, expected, line in steps:
         if kind == "build fails":
             report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)

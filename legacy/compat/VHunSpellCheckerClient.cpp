@@ -284,6 +284,8 @@ void SpellCheckerStartUp(const VFilePath& programResources, const VFilePath& use
   VSpellChecker* service = VSpellChecker::Get();
   service->SetProgramResourcesFolder(programResources);
   service->SetUserFolder(userFolder);
+  // The dictionaries of the system's own packages, after the database's and the program's.
+  service->SetSystemDictionaryFolder(VFilePath(VString("/usr/share/hunspell/")));
   if (dialect != -2) service->SetDialectCode(dialect);
 }
 

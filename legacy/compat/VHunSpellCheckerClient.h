@@ -73,7 +73,8 @@ class VHunSpellCheckerClient : public ISpellCheckerClient {
 namespace nexa {
 
 // The program's spell checking: the service with Hunspell's client, dictionaries looked for in
-// the program's Resources (and later the host database's), user dictionaries in the user folder.
+// the program's Resources (and later the host database's), then the system's, user dictionaries
+// in the user folder.
 void SpellCheckerStartUp(const VFilePath& programResources, const VFilePath& userFolder, sLONG dialect);
 // Saves what was learned and lets the service go.
 void SpellCheckerShutdown();

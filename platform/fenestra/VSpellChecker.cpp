@@ -40,19 +40,30 @@ void VSpellChecker::Deinit() {
 VSpellChecker::~VSpellChecker() { delete fClient; }
 
 ISpellCheckerClient* VSpellChecker::GetClient() {
-  if (!fClient && Creator()) fClient = Creator()();
+  if (!fClient && Creator()) {
+    fClient = Creator()();
+    if (fClient && !fPendingName.IsEmpty()) fClient->SetDictionaryName(fPendingName);
+    fPendingName.Clear();
+  }
   return fClient;
 }
 
 void VSpellChecker::SetDialectCode(sLONG dialect) {
   const VString name = _DialectCodeToDicBaseName(dialect);
-  if (ISpellCheckerClient* client = GetClient(); client && !name.IsEmpty()) client->SetDictionaryName(name);
+  if (name.IsEmpty()) return;
+  // Loading a dictionary takes a while: a program that never checks a word never loads one.
+  if (!fClient) {
+    fPendingName = name;
+    return;
+  }
+  fClient->SetDictionaryName(name);
 }
 
 void VSpellChecker::GetDictionaryFolders(std::vector<VFilePath>& out) const {
   out.clear();
   if (!fDatabaseResources.IsEmpty()) out.push_back(SubFolder(fDatabaseResources, "Hunspell/"));
   if (!fProgramResources.IsEmpty()) out.push_back(SubFolder(fProgramResources, "SpellCheck/Hunspell/"));
+  if (!fSystemDictionaries.IsEmpty()) out.push_back(fSystemDictionaries);
 }
 
 bool VSpellChecker::_FileNameToFullPath(const VString& fileName, VFilePath& outPath) const {
@@ -162,6 +173,39 @@ bool VSpellChecker::SetDictionaryName(const VString& baseName) {
 VString VSpellChecker::GetDictionaryName() {
   ISpellCheckerClient* client = GetClient();
   return client ? client->GetDictionaryName() : VString();
+}
+
+bool VSpellChecker::SetLanguage(const VString& languageCode) {
+  ISpellCheckerClient* client = GetClient();
+  if (!client || languageCode.IsEmpty()) return false;
+  client->SetLanguage(languageCode);
+  TellDelegate();
+  return !client->GetDictionaryName().IsEmpty();
+}
+
+sLONG VSpellChecker::DictionaryNameToID(const VString& baseName) {
+  if (baseName.IsEmpty()) return 0;
+  auto [it, added] = fIDs.emplace(baseName.ToU16(), sLONG(fIDs.size() + 1));
+  return it->second;
+}
+
+VString VSpellChecker::DictionaryIDToName(sLONG id) const {
+  for (const auto& [name, known] : fIDs)
+    if (known == id) return VString(name);
+  return VString();
+}
+
+bool VSpellChecker::SetDictionaryID(sLONG id) {
+  const VString name = DictionaryIDToName(id);
+  return !name.IsEmpty() && SetDictionaryName(name);
+}
+
+sLONG VSpellChecker::GetDictionaryID() { return DictionaryNameToID(GetDictionaryName()); }
+
+void VSpellChecker::GetAvailableDictionaries(std::vector<VString>& outNames, std::vector<sLONG>& outIDs) {
+  GetAvailableDictionaries(outNames);
+  outIDs.clear();
+  for (const VString& name : outNames) outIDs.push_back(DictionaryNameToID(name));
 }
 
 void VSpellChecker::TellDelegate() {

@@ -4,6 +4,8 @@
 // the texts share: the folders where dictionaries are, the user dictionary files, the text
 // whose spelling is being looked at (its delegate).
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VFilePath.h"
@@ -63,12 +65,15 @@ class VSpellChecker {
 
   // The client, made by the creator when first needed; null without a creator.
   ISpellCheckerClient* GetClient();
+  // The dictionary of the dialect becomes current (when the client is first made, if not yet).
   void SetDialectCode(sLONG dialect);
 
   // Where dictionaries are looked for: the host database's folder first (its "Resources"
   // beside the structure file), then the program's own Resources.
   void SetDatabaseResourcesFolder(const VFilePath& folder) { fDatabaseResources = folder; }
   void SetProgramResourcesFolder(const VFilePath& folder) { fProgramResources = folder; }
+  // The dictionaries the system installed (searched last).
+  void SetSystemDictionaryFolder(const VFilePath& folder) { fSystemDictionaries = folder; }
   // The per-user folder of the user dictionaries (made when first written).
   void SetUserFolder(const VFilePath& folder) { fUserFolder = folder; }
   const VFilePath& GetUserFolder() const { return fUserFolder; }
@@ -95,6 +100,19 @@ class VSpellChecker {
   void GetAvailableDictionaries(std::vector<VString>& outNames);
   bool SetDictionaryName(const VString& baseName);
   VString GetDictionaryName();
+  // A dictionary of the language (a BCP 47 code, or a base name's form); true when one is
+  // current afterwards.
+  bool SetLanguage(const VString& languageCode);
+  // Dictionaries by identifier: each base name gets one, the first time it is seen (from 1);
+  // 0 names none.
+  sLONG DictionaryNameToID(const VString& baseName);
+  VString DictionaryIDToName(sLONG id) const;
+  bool SetDictionaryID(sLONG id);
+  sLONG GetDictionaryID();
+  void GetAvailableDictionaries(std::vector<VString>& outNames, std::vector<sLONG>& outIDs);
+  static sLONG DictionaryNameToDialectCode(const VString& baseName) { return _DicBaseNameToDialectCode(baseName); }
+  // The language work is Hunspell's whenever there is a client.
+  bool IsImplHunSpell() { return GetClient() != nullptr; }
 
   void SetDelegate(ISpellCheckerDelegate* delegate) { fDelegate = delegate; }
   ISpellCheckerDelegate* GetDelegate() const { return fDelegate; }
@@ -106,7 +124,9 @@ class VSpellChecker {
 
   ISpellCheckerClient* fClient = nullptr;
   ISpellCheckerDelegate* fDelegate = nullptr;
-  VFilePath fDatabaseResources, fProgramResources, fUserFolder;
+  VFilePath fDatabaseResources, fProgramResources, fSystemDictionaries, fUserFolder;
+  std::map<std::u16string, sLONG> fIDs;
+  VString fPendingName;  // the dictionary of the dialect, chosen before the client was made
 };
 
 }  // namespace nexa

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fundus/VIntlMgr.h"
+
 namespace nexa {
 namespace {
 
@@ -150,6 +152,76 @@ TEST_F(HunSpellTest, ALanguageWithoutAKnownDialectNamesItsDictionaryByItsCode) {
   client.SetLanguage(VString("xx-YY"));
   EXPECT_EQ(client.GetDictionaryName().ToUTF8(), "xx_YY");
   EXPECT_EQ(Misspelled(client, "xyzzy hello"), "[1:6,5)");
+}
+
+}  // namespace
+}  // namespace nexa
+
+namespace nexa {
+namespace {
+
+// The service with Hunspell's client as the program sets it up, over the fixture's folders.
+class HunSpellServiceTest : public HunSpellTest {
+ protected:
+  void SetUp() override {
+    HunSpellTest::SetUp();
+    WriteDictionary(fDatabase / "Hunspell", "de_DE", "UTF-8", {"haus", "welt"});
+    WriteDictionary(fDatabase / "Hunspell", "xx_YY", "UTF-8", {"xyz"});
+    VSpellChecker::SetHunSpellClientCreator([this]() -> ISpellCheckerClient* {
+      ++fMade;
+      return new VHunSpellCheckerClient(VSpellChecker::Get());
+    });
+  }
+  void TearDown() override {
+    HunSpellTest::TearDown();
+    VSpellChecker::SetHunSpellClientCreator(nullptr);
+  }
+  int fMade = 0;
+};
+
+TEST_F(HunSpellServiceTest, DictionariesKeepTheirIdentifiers) {
+  std::vector<VString> names;
+  std::vector<sLONG> ids;
+  fService->GetAvailableDictionaries(names, ids);
+  ASSERT_EQ(names.size(), 3u);
+  ASSERT_EQ(ids.size(), 3u);
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_NE(ids[1], ids[2]);
+  EXPECT_EQ(fService->GetDictionaryID(), 0) << "none current";
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(fService->DictionaryNameToID(names[i]), ids[i]) << "asked again, the same";
+    EXPECT_EQ(fService->DictionaryIDToName(ids[i]).ToUTF8(), names[i].ToUTF8());
+    ASSERT_TRUE(fService->SetDictionaryID(ids[i]));
+    EXPECT_EQ(fService->GetDictionaryID(), ids[i]);
+  }
+  EXPECT_FALSE(fService->SetDictionaryID(ids[0] + ids[1] + ids[2] + 1)) << "an identifier no name has";
+  EXPECT_FALSE(fService->SetDictionaryID(0));
+}
+
+TEST_F(HunSpellServiceTest, ALanguageFindsItsDictionary) {
+  struct Case {
+    const char* code;
+    bool found;
+    const char* current;
+  } cases[] = {{"de-DE", true, "de_DE"}, {"xx-YY", true, "xx_YY"}, {"zz-ZZ", false, ""}, {"", false, ""}};
+  for (const Case& c : cases) {
+    fService->SetDictionaryName(VString());
+    EXPECT_EQ(fService->SetLanguage(VString(c.code)), c.found) << c.code;
+    EXPECT_EQ(fService->GetDictionaryName().ToUTF8(), c.current) << c.code;
+  }
+}
+
+TEST_F(HunSpellServiceTest, TheDialectsDictionaryLoadsWhenFirstNeeded) {
+  DialectCode dialect = DC_NONE;
+  ASSERT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("en-US"), dialect));
+  WriteDictionary(fProgram / "SpellCheck/Hunspell", "en_US", "UTF-8", {"color"});
+  fService->SetDialectCode(sLONG(dialect));
+  EXPECT_EQ(fMade, 0) << "choosing a dialect loads nothing yet";
+  EXPECT_FALSE(fService->IsWordCorrect(VString("colour")));
+  EXPECT_EQ(fMade, 1);
+  EXPECT_EQ(fService->GetDictionaryName().ToUTF8(), "en_US");
+  fService->SetDialectCode(sLONG(dialect));
+  EXPECT_EQ(fMade, 1);
 }
 
 }  // namespace
