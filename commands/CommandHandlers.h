@@ -16,6 +16,7 @@
 #include "commands/PanelCommandList.h"
 #include "commands/SecurityCommandList.h"
 #include "commands/SetCommandList.h"
+#include "commands/MenuCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -75,7 +76,8 @@
   QZ_PROCESS_COMMANDS                                                                                \
   QZ_PANEL_COMMANDS                                                                                  \
   QZ_SECURITY_COMMANDS                                                                               \
-  QZ_SET_COMMANDS
+  QZ_SET_COMMANDS                                                                                    \
+  QZ_MENU_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS
