@@ -20,7 +20,9 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
 #include "plugins/host/VQzPluginList.h"
+#include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
+#include "ui/VTreeMenuManager.h"
 
 using namespace nexa;
 
@@ -40,6 +42,18 @@ struct ApplicationProcessData {
   QzApplicationRun* outcome;
 };
 
+// An application with menu bars starts with its first one (bar number 1 when there is one).
+void InstallFirstMenuBar(VQzDatabase* database) {
+  VMenuList* list = database->GetMenuList();
+  if (!list || list->CountMenus() == 0) return;
+  VString reference = list->FindMenuRefById(1);
+  if (reference.IsEmpty()) reference = list->GetMenuRefAt(1);
+  VTreeMenu* instance = list->NewInstanceOfBar(reference);
+  if (!instance) return;
+  GetTreeMenuManager()->SetMenuBar(instance->GetReference(), instance->GetIdProperty(), -1);
+  instance->Release();
+}
+
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
   gPendingOutcome = data->outcome;
@@ -51,12 +65,15 @@ void ApplicationProcessEntry(taskuser* record) {
   if (gHostDatabase) {
     OpenApplicationSQL(gHostDatabase.Get());
     AttachWebServerAtOpening();
+    InstallFirstMenuBar(gHostDatabase.Get());
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;
   }
   DatabaseOpeningFlag = false;
   gPendingOutcome = nullptr;
+  // The application runs from its menu bar while one is shown and someone may choose in it.
+  if (gHostDatabase) RunMenuBarLoop(IsStopSignalled);
 }
 
 void QuitProcessEntry(taskuser* record) {

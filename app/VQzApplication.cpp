@@ -12,6 +12,7 @@
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
+#include "ui/ApplicationMenuBar.h"
 #include "app/base/QzEventSource.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
@@ -89,6 +90,8 @@ bool VQzApplication::Init() {
     return false;
   }
   InstallDatabaseServices();
+  // The menu bars that processes install show in the main window, titled with the application.
+  InstallApplicationMenuBar(nexa::VString(std::filesystem::path(fCommandLine.structurePath).stem().string().c_str()));
   // Spelling in the program's texts: its dictionaries are in Resources, the user's words in the
   // product's per-user folder.
   nexa::SpellCheckerStartUp(nexa::VFilePath(nexa::VString((resources + "/").c_str())),
@@ -165,6 +168,7 @@ void VQzApplication::DoQuit() {
   StopPHP(true, true);
   VCallScriptPHP::ForgetCallObjects();
   DestroyXMLManager();
+  UninstallApplicationMenuBar();
   CloseDisplay();
   nexa::SpellCheckerShutdown();
   UninstallScheduler();

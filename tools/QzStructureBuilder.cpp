@@ -21,6 +21,7 @@
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
 #include "tools/FormSources.h"
+#include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
 
 using namespace nexa;
@@ -260,6 +261,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     ok = container->WriteResource(kResType_DatabaseMethods, 0, ids.data(), ids.size()) == 0;
   }
   if (ok) ok = StoreFormSources(sourceFolder, *container, structure, problems);
+  if (ok) ok = StoreMenuSources(sourceFolder, *container, problems);
   std::error_code ec;
   if (ok && fs::exists(settingsFile, ec)) {
     std::string xml;

@@ -5,16 +5,20 @@
 
 #include "runtime/StandardFolder.h"
 #include "tools/FormSources.h"
+#include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
 int main(int argc, char** argv) {
   bool writeForms = argc == 4 && std::string(argv[1]) == "--write-forms";
-  if (argc != 3 && !writeForms) {
+  bool writeMenus = argc == 4 && std::string(argv[1]) == "--write-menus";
+  if (argc != 3 && !writeForms && !writeMenus) {
     std::cerr << "Usage: qzbuild SOURCE_FOLDER STRUCTURE_FILE\n"
                  "Builds a structure file from structure.xml, methods/, database-methods/ and resources/.\n"
                  "       qzbuild --write-forms STRUCTURE_FILE FOLDER\n"
-                 "Writes the forms of a structure file into FOLDER as forms/ and tables/TABLE/forms/ sources.\n";
+                 "Writes the forms of a structure file into FOLDER as forms/ and tables/TABLE/forms/ sources.\n"
+                 "       qzbuild --write-menus STRUCTURE_FILE FOLDER\n"
+                 "Writes the menu bars of a structure file into FOLDER as menus/ sources.\n";
     return 2;
   }
   // The parser reads the language from the program's resources, beside it.
@@ -25,6 +29,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (writeForms) return WriteFormSourcesOfStructure(argv[2], argv[3]);
+  if (writeMenus) return WriteMenuSourcesOfStructure(argv[2], argv[3]);
   std::vector<std::string> problems;
   if (!BuildStructure(argv[1], argv[2], problems)) {
     for (const std::string& p : problems) std::cerr << "qzbuild: " << p << "\n";

@@ -1,21 +1,90 @@
 #pragma once
-// The menu bars of a database, read from its structure when they are first needed. The menus
-// themselves come with the menu subsystem; the list is made when the database opens.
-#include "platform/fundus/VObject.h"
+// The menu bars and shared menus of one database, as tree menus, indexed by number and by menu
+// reference. They are stored in the structure's pseudo-resources: "LIBA" the list of bar ids, one
+// "BAQZ" per bar (named with the bar's name) and one "MENQ" per shared menu, each the menu's bag
+// in the bag stream form. A bar item opens a shared menu linked by its id ("DistantChildrenID")
+// or carries its own submenu.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class CPseudoResContainer;
+class VIdMenuManger;
 class VQzDatabase;
+class VTreeMenu;
+namespace nexa {
+class VValueBag;
+}
 
 class VMenuList : public nexa::VObject {
  public:
-  explicit VMenuList(VQzDatabase& database) : fDatabase(&database) {}
+  explicit VMenuList(VQzDatabase& database);
+  ~VMenuList() override;
   VQzDatabase* GetDatabase() const { return fDatabase; }
-  nexa::sLONG CountMenus() const { return 0; }
-  // True: there are no stored menu bars to load yet.
-  bool LoadMenuBars() { return true; }
+
+  // Reads the bars and shared menus from the database's structure. Without the no-lock flag a
+  // damaged bar list is reset first (every stored bar and shared menu goes); a read-only load
+  // reads what it can. Missing or empty resources are skipped.
+  bool LoadMenuBars(bool noLock = true);
+  // The same from a given container (the structure builder's).
+  void LoadFrom(const CPseudoResContainer& container);
+  void Clear();
+
+  bool AddMenuBarEntry(VTreeMenu* menu, nexa::sLONG id);
+  bool AddSharedMenuEntry(VTreeMenu* menu);
+  void RemoveMenuBarEntry(VTreeMenu* menu);
+  void RemoveSharedMenuEntry(VTreeMenu* menu);
+  // The bar id entered for the reference, 0 when none.
+  nexa::sLONG FindEntry(const nexa::VString& reference) const;
+  nexa::VString GetRefOfNumber(nexa::sLONG id) const;
+  nexa::VString GetRefOfSharedId(nexa::sLONG id) const;
+
+  // Bars whose reference still names a menu, in the order they were made.
+  nexa::sLONG CountMenus() const;
+  nexa::VString GetMenuRefAt(nexa::sLONG index) const;  // from 1; empty outside
+  nexa::VString FindMenuRefById(nexa::sLONG barNumber) const;  // by "Qz_id": the first one
+  nexa::VString FindMenuRefByName(const nexa::VString& name) const;
+  nexa::sLONG CountSharedMenus() const;
+  nexa::VString GetSharedMenuRefAt(nexa::sLONG index) const;
+  // Each retained, in the order they were made.
+  void ListMenuBars(std::vector<VTreeMenu*>& out) const;
+  void ListSharedMenus(std::vector<VTreeMenu*>& out) const;
+
+  nexa::sLONG NextMenuBarNumber();
+  nexa::sLONG NextSharedMenuId();
+
+  // A bar as a process shows it: a deep copy whose items linked to a shared menu hold a copy of
+  // it. A menu met again below itself is not opened again. Retained; null for an unknown reference.
+  VTreeMenu* NewInstanceOfBar(const nexa::VString& reference) const;
+
+  // Writes the menu as a new "BAQZ" (id 0: the menu's own resource id), named with its
+  // "DistantName", and appends the id to the bar list. The id; 0 for a null menu or a refused write.
+  static nexa::sLONG WriteMenuBar(CPseudoResContainer& container, const VTreeMenu* menu, nexa::sLONG id);
+  static bool WriteSharedMenu(CPseudoResContainer& container, const VTreeMenu* menu);
+  static bool IsMenuBarListDamaged(const CPseudoResContainer& container);
+  // An empty bar list written back, every "BAQZ" and "MENQ" removed.
+  static void ResetMenuResources(CPseudoResContainer& container);
 
  private:
+  nexa::VString RefAt(const std::map<std::string, nexa::sLONG>& byRef, nexa::sLONG index) const;
+  CPseudoResContainer* Container() const;
+
   VQzDatabase* fDatabase;  // not retained
+  bool fReadOnly = true;
+  std::map<nexa::sLONG, std::string> fBarRefsById, fSharedRefsById;
+  std::map<std::string, nexa::sLONG> fBarIdsByRef, fSharedIdsByRef;
+  std::set<VTreeMenu*> fKept;  // each retained
+  VIdMenuManger* fIds;         // retained
 };
+
+// A value bag to and from the bytes of a resource (the bag's stream form). False when the bytes
+// hold no bag.
+std::vector<uint8_t> MenuBagToBytes(const nexa::VValueBag& bag);
+bool MenuBagFromBytes(const std::vector<uint8_t>& bytes, nexa::VValueBag& bag);
 
 // The database's use of menu lists (see VDatabaseServices).
 void InstallMenuServices();

@@ -141,6 +141,25 @@ bool VTreeMenuManager::SetWindowMenuBar(const VString& reference, sLONG barNumbe
   return true;
 }
 
+bool VTreeMenuManager::RefreshShownBars(sLONG process) {
+  VProcessMenuBars* bars = GetProcessMenuBars(process);
+  if (!bars) return false;
+  bool changed = false;
+  auto refresh = [&](VTaskTreeMenuBar& installed, VTaskTreeMenuBar& shown, sLONG& stamp) {
+    VTreeMenu* bar = installed.GetMenu();
+    if (!bar || bar->GetMaxStamp() == stamp) return;
+    VTreeMenu* copy = VTreeMenu::NewCopy(*bar, false, true);
+    shown.SetMenuRef(copy->GetReference());
+    copy->Release();
+    stamp = bar->GetMaxStamp();
+    changed = true;
+  };
+  refresh(bars->main, bars->mainShown, bars->mainStamp);
+  refresh(bars->second, bars->secondShown, bars->secondStamp);
+  if (changed && fBarListener) fBarListener(ProcessNumber(process));
+  return changed;
+}
+
 VTreeMenu* VTreeMenuManager::ResolveMenu(const VString& reference, sLONG menuNumber, sLONG process,
                                          VTreeMenuItem** outItem) {
   if (outItem) *outItem = nullptr;

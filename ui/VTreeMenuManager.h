@@ -67,6 +67,9 @@ class VTreeMenuManager : public nexa::VObject {
   // second bar; false when the reference names no menu.
   bool SetMenuBar(const nexa::VString& reference, nexa::sLONG barNumber, nexa::sLONG process);
   bool SetWindowMenuBar(const nexa::VString& reference, nexa::sLONG barNumber, nexa::sLONG process);
+  // The shown copies made again where an installed bar changed since it was installed or last
+  // refreshed (its stamp); the listener is told. Whether anything changed.
+  bool RefreshShownBars(nexa::sLONG process);
   // Told when a process's shown bars were made again (the display builds its bar from them).
   void SetMenuBarListener(std::function<void(nexa::sLONG process)> listener) { fBarListener = std::move(listener); }
 

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "database/tests/OpenTestSupport.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzManager.h"
+#include "resources/CPseudoResContainer.h"
+#include "tools/MenuSources.h"
+#include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
+#include "ui/VIdMenuManger.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
+#include "ui/VTreeMenuManager.h"
+
+using namespace nexa;
+using namespace open_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr OsType kBar = MakeOsType('B', 'A', 'Q', 'Z');
+constexpr OsType kShared = MakeOsType('M', 'E', 'N', 'Q');
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+const char kMain[] = R"({"number": 1, "menus": [
+  {"title": "File", "items": [
+    {"text": "Hello", "method": "Hello", "key": "H", "modifiers": ["shift"]},
+    {"separator": true},
+    {"text": "Quit", "action": 27, "key": "Q"}]},
+  {"title": "Tools", "items": [
+    {"text": "Later", "method": "Hello", "newProcess": true, "parameter": "p1", "enabled": false, "checked": true},
+    {"text": "More", "items": [{"text": "Deep", "method": "Hello"}]}]}]})";
+
+class MenuSources : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+    InstallMenuServices();
+  }
+
+  void SetUp() override {
+    source = fs::path(dir.File("src"));
+    target = dir.File("Shop.QZB");
+    WriteText(source / "structure.xml", "<base><table name=\"Customer\"><field name=\"name\" type=\"10\"/></table></base>");
+    WriteText(source / "methods" / "Hello.txt", "ALERT(\"hello\")\n");
+    WriteText(source / "menus" / "Main.json", kMain);
+  }
+
+  bool Build(std::vector<std::string>& problems) { return BuildStructure(source.string(), target, problems); }
+
+  std::unique_ptr<StHostDatabase> Open() {
+    auto database = std::make_unique<StHostDatabase>(Parameters(target, dir.File("Shop.QZD"), true).Get());
+    EXPECT_TRUE(database->database);
+    return database->database ? std::move(database) : nullptr;
+  }
+
+  TempDir dir;
+  fs::path source;
+  std::string target;
+};
+
+TEST_F(MenuSources, BuiltBarsAreTheDatabasesMenuBarsInNumberOrder) {
+  // A bar without a number takes the first free one.
+  WriteText(source / "menus" / "Other.json", R"({"menus": [{"title": "Only"}]})");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  // The stored list: a count, then the bar ids, in the machine's order.
+  std::vector<uBYTE> list = ReadResource(target, kResType_Libraries, 0);
+  EXPECT_EQ(list, MenuBarListData::Write({1, 2}));
+  EXPECT_EQ(list.size(), 12u);
+
+  auto db = Open();
+  ASSERT_TRUE(db);
+  VMenuList* menus = (*db)->GetMenuList();
+  ASSERT_NE(menus, nullptr);
+  EXPECT_EQ(menus->CountMenus(), 2);
+  EXPECT_EQ(menus->GetMenuRefAt(0), VString());
+  EXPECT_EQ(menus->GetMenuRefAt(3), VString());
+  EXPECT_EQ(menus->FindMenuRefByName(VString("Other")), menus->FindMenuRefById(2));
+  EXPECT_EQ(menus->GetMenuRefAt(1), menus->FindMenuRefById(1));
+  EXPECT_TRUE(menus->FindMenuRefById(3).IsEmpty());
+  EXPECT_EQ(menus->NextMenuBarNumber(), 3);
+
+  VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(menus->NewInstanceOfBar(menus->FindMenuRefById(1)));
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->GetDistantName(), VString("Main"));
+  ASSERT_EQ(bar->GetItemCount(), 2);
+  VTreeMenu* file = bar->GetMenuItemAt(1)->GetSubMenu();
+  VTreeMenu* tools = bar->GetMenuItemAt(2)->GetSubMenu();
+  ASSERT_TRUE(file && tools);
+  EXPECT_EQ(bar->GetMenuItemAt(1)->GetText(), VString("File"));
+  EXPECT_EQ(file->GetMenuItemAt(1)->GetMethodName(), VString("Hello"));
+  EXPECT_EQ(file->GetMenuItemAt(1)->GetKeyString(), VString("H"));
+  EXPECT_EQ(file->GetMenuItemAt(1)->GetModifiers(), kMenuModShift);
+  EXPECT_TRUE(file->GetMenuItemAt(2)->IsSeparator());
+  EXPECT_EQ(file->GetMenuItemAt(3)->GetStandardAction(), 27);
+  const VTreeMenuItem* later = tools->GetMenuItemAt(1);
+  EXPECT_TRUE(later->GetStartNewProcess());
+  EXPECT_EQ(later->GetItemRef(), VString("p1"));
+  EXPECT_FALSE(later->IsEnabled());
+  EXPECT_EQ(later->GetChecked(), 1);
+  ASSERT_TRUE(tools->GetMenuItemAt(2)->GetSubMenu());
+  EXPECT_EQ(tools->GetMenuItemAt(2)->GetSubMenu()->GetMenuItemAt(1)->GetText(), VString("Deep"));
+}
+
+TEST_F(MenuSources, BadBarsNameTheFileAndTheItemAndLeaveNoStructure) {
+  struct Case {
+    const char* json;
+    const char* problem;
+  } cases[] = {
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "method": "Nowhere"}]}]})", "Bad/F/A: no project method \"Nowhere\""},
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "action": 41}]}]})", "Bad/F/A: \"action\" is not a standard action (1 to 40)"},
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "colour": 1}]}]})", "Bad/F/A: unknown property \"colour\""},
+      {R"({"menus": [{"title": "F", "items": [{"method": "Hello"}]}]})", "Bad/F/(item): an item needs a \"text\""},
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "modifiers": ["hyper"]}]}]})", "Bad/F/A: unknown modifier \"hyper\""},
+      {R"({"menus": [{"items": []}]})", "Bad/(menu): a menu needs a \"title\""},
+      {R"({"number": 1, "menus": []})", "Zed: another bar has the number 1"},
+      {R"({"number": 0, "menus": []})", "Bad: \"number\" is not a bar number (1 and up)"},
+      {R"({"menus": [)", "(file): not JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    // Files are read in name order: a bar named after Main finds its number taken.
+    const fs::path file = source / "menus" / (std::string(c.problem).rfind("Zed", 0) == 0 ? "Zed.json" : "Bad.json");
+    WriteText(file, c.json);
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Build(problems));
+    ASSERT_FALSE(problems.empty());
+    const std::string expected = "menus/" + file.filename().string() + ": " + c.problem;
+    EXPECT_EQ(problems[0].rfind(expected, 0), 0u) << problems[0];
+    EXPECT_FALSE(fs::exists(target));
+    fs::remove(file);
+  }
+}
+
+TEST_F(MenuSources, AStructuresBarsAreWrittenBackAsTheirSources) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  ASSERT_EQ(WriteMenuSourcesOfStructure(target, dir.File("back")), 0);
+  std::ifstream in(dir.File("back/menus/Main.json"));
+  ASSERT_TRUE(in);
+  EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json::parse(kMain));
+}
+
+// A damaged bar list: a read-only load reads nothing and keeps the resources; a writer resets them.
+TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  std::vector<uBYTE> damaged = MenuBarListData::Write({1});
+  damaged[0] = 3;  // says three, holds one
+  WriteResource(target, kResType_Libraries, 0, damaged);
+  {
+    auto db = Open();
+    ASSERT_TRUE(db);
+    EXPECT_EQ((*db)->GetMenuList()->CountMenus(), 0);
+  }
+  EXPECT_FALSE(ReadResource(target, kBar, 1).empty());
+
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+  ASSERT_TRUE(base);
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  EXPECT_TRUE(VMenuList::IsMenuBarListDamaged(*container));
+  VMenuList::ResetMenuResources(*container);
+  EXPECT_FALSE(VMenuList::IsMenuBarListDamaged(*container));
+  EXPECT_EQ(container->CountResourcesOfType(kBar), 0);
+  std::vector<uBYTE> list;
+  container->GetResource(kResType_Libraries, 0, list);
+  EXPECT_EQ(list, std::vector<uBYTE>(4, 0));
+  container->Close(true);
+  base->Close();
+}
+
+// Shared menus: a bar item linked to one gets a copy of it; a shared menu that links to itself
+// opens once, and two stored bars with the same number give the first one loaded.
+TEST_F(MenuSources, SharedMenusAreLinkedOnceAndTheFirstOfTwoNumbersWins) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  {
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+    ASSERT_TRUE(base);
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+    auto shared = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+    shared->SetDistantId(32000);
+    VRefPtr<VTreeMenuItem> again = VRefPtr<VTreeMenuItem>::Adopt(shared->NewMenuItemWithText(VString("Again"), 0, false));
+    again->SetDistantChildrenId(32000);
+    ASSERT_TRUE(VMenuList::WriteSharedMenu(*container, shared.Get()));
+    auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+    bar->SetIdProperty(1);
+    bar->SetDistantName(VString("Second"));
+    VRefPtr<VTreeMenuItem> title = VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemWithText(VString("Linked"), 0, false));
+    title->SetDistantChildrenId(32000);
+    ASSERT_EQ(VMenuList::WriteMenuBar(*container, bar.Get(), 7), 7);
+    container->Close(true);
+    base->Close();
+  }
+  auto db = Open();
+  ASSERT_TRUE(db);
+  VMenuList* menus = (*db)->GetMenuList();
+  EXPECT_EQ(menus->CountMenus(), 2);
+  EXPECT_EQ(menus->CountSharedMenus(), 1);
+  EXPECT_EQ(menus->FindMenuRefById(1), menus->FindMenuRefByName(VString("Main")));
+  EXPECT_EQ(menus->NextSharedMenuId(), 32001);
+
+  VRefPtr<VTreeMenu> second = VRefPtr<VTreeMenu>::Adopt(menus->NewInstanceOfBar(menus->FindMenuRefByName(VString("Second"))));
+  ASSERT_TRUE(second);
+  VTreeMenu* linked = second->GetMenuItemAt(1)->GetSubMenu();
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->GetMenuItemAt(1)->GetText(), VString("Again"));
+  EXPECT_EQ(linked->GetMenuItemAt(1)->GetSubMenu(), nullptr) << "a menu below itself is not opened again";
+}
+
+}  // namespace
