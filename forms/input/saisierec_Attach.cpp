@@ -80,10 +80,10 @@ void saisierec::ActivateIfNoneActive() {
   VWindowMgr::Get()->GetWindows(windows);
   // A window in front of this one is the active one (pop-ups and tips never are).
   for (const VWindow& w : windows) {
-    if (w == window) return;
+    if (w == window) break;
     if (w.GetKind() == EWindowKind::Document || w.GetKind() == EWindowKind::Dialog) return;
   }
-  window.Raise();
+  if (windows.empty() || windows.front() != window) window.Raise();
 }
 
 sLONG saisierec::SelectWindow(sLONG mode) {

@@ -22,6 +22,7 @@
 #include "forms/VFormGeometry.h"
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
@@ -998,4 +999,70 @@ TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheF
   GetTreeMenuManager()->ReleaseMenu(formBar);
   GetTreeMenuManager()->ReleaseMenu(mainBar);
   SetFormMenuBarSource(nullptr);
+}
+
+TEST_F(InputForms, TheShownPagesObjectsAreAttachedAndTheWindowIsActivatedOnlyWhenAsked) {
+  std::vector<std::string> attached;
+  auto note = [&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller->GetFormContext();
+    std::string names;
+    for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false))
+      if (controller->IsObjectAttached(r)) names += r->name.ToUTF8() + " ";
+    attached.push_back(names + "fields:" + std::to_string(controller->GetFieldObjects().size()));
+  };
+  std::string seen;
+  // The person's entry form: its one field is counted.
+  actions.push_back([&] {
+    note();
+    saisierec* controller = GetWindowFormController(Front());
+    VWindow form = VWindowMgr::Get()->GetFrontWindow();
+    // Another window in front is the active one: the form's window stays behind it.
+    VWindow other = VWindow::Create(EWindowKind::Document, VRect(300, 300, 100, 100), VString("Other"));
+    other.Show();
+    controller->ActivateIfNoneActive();
+    seen += VWindowMgr::Get()->GetFrontWindow() == other ? "other " : "? ";
+    // Mode 2 only lets it take the keyboard; 1 brings it forward.
+    const sLONG keyboardOnly = controller->SelectWindow(2);
+    seen += std::to_string(keyboardOnly) + (VWindowMgr::Get()->GetFrontWindow() == other ? " " : "? ");
+    const sLONG forward = controller->SelectWindow(1);
+    seen += std::to_string(forward) + (VWindowMgr::Get()->GetFrontWindow() == form ? " " : "? ");
+    other.Close();
+    // A pop-up in front is never the active window.
+    VWindow tip = VWindow::Create(EWindowKind::Popup, VRect(0, 0, 50, 20), VString("Tip"));
+    tip.Show();
+    controller->ActivateIfNoneActive();
+    seen += VWindowMgr::Get()->GetFrontWindow() == form ? "form " : "? ";
+    tip.Close();
+    // A modal form whose window lost its close box.
+    seen += controller->HasCloseBox() && !AnyModalWindowWithoutCloseBox() ? "box " : "? ";
+    controller->closeBox = false;
+    controller->modal = true;
+    seen += !controller->HasCloseBox() && AnyModalWindowWithoutCloseBox() ? "none " : "? ";
+    controller->closeBox = true;
+    controller->modal = false;
+    // Back to design only when the application runs from there.
+    controller->ReturnToDesign();
+    seen += ApplicationQuitFlag ? "quit " : "stay ";
+    SetTestApplicationMode(true);
+    controller->ReturnToDesign();
+    seen += ApplicationQuitFlag ? "quit" : "stay";
+    SetTestApplicationMode(false);
+    ApplicationQuitFlag = false;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Add record([Person])"), 0);
+  EXPECT_EQ(seen, "other 2 1 form box none stay quit");
+  // Each page's objects are attached while it shows, with those of every page.
+  actions.push_back([&] {
+    note();
+    server.InjectClick(Front(), 260, 15);
+  });
+  actions.push_back([&] {
+    note();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Pages\")"), 0);
+  EXPECT_EQ(attached, (std::vector<std::string>{"fName fields:1", "bNext bPrevious vP1 fields:0",
+                                                "bNext bPrevious vP2 bBack fields:0"}));
 }
