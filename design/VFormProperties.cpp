@@ -43,13 +43,15 @@ void VFormProperties::ReadLevels(LayoutChunkReader& chunk) {
 }
 
 void VFormProperties::WriteRfor(LayoutChunkWriter& chunk) const {
-  chunk.Word(1);
+  // A form with a menu bar writes version 2, which adds it at the end; others stay as before.
+  chunk.Word(menuBar != 0 ? 2 : 1);
   chunk.Word(formType);
   chunk.Byte(listOption);
   chunk.Byte(0);
   for (sLONG v : {designGroup, useGroup, helpReference, boundA, boundB}) chunk.Long(v);
   for (sWORD w : geometry) chunk.Word(w);
   chunk.Bytes(descriptorFlags, 8);
+  if (menuBar != 0) chunk.Long(menuBar);
 }
 
 void VFormProperties::ReadRfor(LayoutChunkReader& chunk) {
@@ -62,6 +64,8 @@ void VFormProperties::ReadRfor(LayoutChunkReader& chunk) {
   for (sLONG* v : {&designGroup, &useGroup, &helpReference, &boundA, &boundB}) chunk.Long(*v);
   for (sWORD& w : geometry) chunk.Word(w);
   chunk.Bytes(descriptorFlags, 8);
+  menuBar = 0;
+  if (version >= 2 && chunk.More()) chunk.Long(menuBar);
 }
 
 void VFormProperties::WriteFlags(LayoutChunkWriter& chunk) const {
@@ -175,6 +179,7 @@ void VFormProperties::ReadFlags(LayoutChunkReader& chunk, sWORD version, bool ru
 }
 
 void VFormProperties::ApplyDescriptor(const uBYTE* d) {
+  menuBar = GetBE32(d + 40);
   designGroup = GetBE32(d + 52);
   useGroup = GetBE32(d + 56);
   helpReference = GetBE32(d + 64);
@@ -188,6 +193,7 @@ void VFormProperties::ApplyDescriptor(const uBYTE* d) {
 }
 
 void VFormProperties::BuildDescriptor(uBYTE* d) const {
+  PutBE32(d + 40, menuBar);
   PutBE32(d + 52, designGroup);
   PutBE32(d + 56, useGroup);
   PutBE32(d + 64, helpReference);

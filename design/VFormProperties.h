@@ -40,6 +40,9 @@ struct VFormProperties {
   nexa::sLONG designGroup = 0;
   nexa::sLONG useGroup = 0;
   nexa::sLONG helpReference = 0;
+  // The menu bar the form shows while its window is in front (a bar number of the structure); 0
+  // none.
+  nexa::sLONG menuBar = 0;
   nexa::sLONG boundA = 0;
   nexa::sLONG boundB = 0;
   nexa::sWORD geometry[23] = {};  // footer, header, detail and break markers first
@@ -49,7 +52,7 @@ struct VFormProperties {
   // 'Layr': 16-bit level count (10), the current level, then per level active, visible, name.
   void WriteLevels(LayoutChunkWriter& chunk) const;
   void ReadLevels(LayoutChunkReader& chunk);
-  // 'Rfor': 16-bit version (1), form type, list option, a zero byte, design group, use group, help
+  // 'Rfor': 16-bit version (1, or 2 with the menu bar at the end), form type, list option, a zero byte, design group, use group, help
   // reference, bound A, bound B (32-bit each), the 23 geometry words, the 8 descriptor flags.
   void WriteRfor(LayoutChunkWriter& chunk) const;
   void ReadRfor(LayoutChunkReader& chunk);

@@ -145,6 +145,8 @@ class VFormContext : public nexa::VObject {
   // Form coordinates to window coordinates: the form's origin in its window.
   void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const;
   void SetOrigin(nexa::GReal x, nexa::GReal y) { fOriginX = x, fOriginY = y; }
+  nexa::GReal GetOriginX() const { return fOriginX; }
+  nexa::GReal GetOriginY() const { return fOriginY; }
   // The part of the window to draw again; it grows until the window takes it.
   void InvalidateRect(const nexa::VRect& rect);
   nexa::VRect TakeInvalidRect();

@@ -13,10 +13,12 @@ class VFormContext;
 class VObjectRecord;
 class VQzDatabase;
 class VQzEvent;
+class VTreeMenuItem;
 namespace nexa {
 class VEvent;
 class VKeyEvent;
 class VMouseEvent;
+class VRect;
 }  // namespace nexa
 
 class saisierec : public nexa::VObject {
@@ -233,6 +235,44 @@ class saisierec : public nexa::VObject {
   // was refused and the focus stays.
   bool ValidateFocusChain(bool validate);
 
+  // --- menus, activation and the window (forms/input) ---
+  // The form's menu bar number, taken from its definition when it opens: 0 none; negative, a
+  // bar whose items run as the process's own.
+  nexa::sLONG formMenuBar = 0;
+  // While the window is the front one, the form's bar becomes its process's second bar (forced:
+  // installed again even when it is already there).
+  void WindowActivated(bool forceMenuBar);
+  // The form's bar leaves its process when it is the one installed.
+  void WindowDeactivated();
+  // A menu item chosen while the form takes the events (choice: menu number << 16 | item); the
+  // item itself when the caller has it (items of sub-menus). False when it was not handled.
+  bool HandleFormMenuChoice(nexa::sLONG choice, bool mapped, VTreeMenuItem* item = nullptr);
+  // Code 18 for the choice (with the item's method name, when given) while the choice is the
+  // process's current one.
+  nexa::sWORD DeliverMenuEvent(nexa::sLONG choice, const nexa::VString* methodName, VObjectRecord* object,
+                               VFormContext* subform, nexa::sLONG* outResult);
+  // Activates the form's window unless a window in front of it is the active one (dialogs never).
+  void ActivateIfNoneActive();
+  // The window may take the keyboard; modes 0 and 1 activate it. The mode.
+  nexa::sLONG SelectWindow(nexa::sLONG mode);
+  bool HasCloseBox() const;
+  // The objects of the current page (only those marked, when partial) take their places in the
+  // window; the field objects are counted again on a full attachment.
+  void AttachObjects(bool partial);
+  void DetachObjects(bool partial);
+  bool IsObjectAttached(const VObjectRecord* record) const;
+  // The objects that show a field, counted at the last full attachment.
+  const std::vector<VObjectRecord*>& GetFieldObjects() const { return fFieldObjects; }
+  // Every window of a form shown by a method can be asked to close (the window's close box, an
+  // event script); a controller made for a window without one clears it.
+  bool closeBox = true;
+  // The objects hear 24 and then the form (unload), after the focus let its entry go unchecked.
+  void UnloadObjects();
+  // Standard action 25: back to the design environment, when the application runs from there.
+  void ReturnToDesign();
+  // A copy of the rectangle moved by the form's origin (smaller by the margin when drawn in one).
+  void OffsetByFormOrigin(nexa::VRect& outRect, const nexa::VRect& rect) const;
+
   nexa::sLONG GetNativeWindow() const { return fNativeWindow; }
   void SetNativeWindow(nexa::sLONG window) { fNativeWindow = window; }
 
@@ -264,6 +304,8 @@ class saisierec : public nexa::VObject {
   nexa::sLONG fMouseH = -1, fMouseV = -1;
   bool fStartedWhileQuitting = false;
   nexa::sLONG fNativeWindow = 0;
+  std::vector<VObjectRecord*> fAttached;      // not owned: objects of the shown form
+  std::vector<VObjectRecord*> fFieldObjects;  // not owned
 };
 
 // Euclid's algorithm on signed integers.
@@ -275,6 +317,12 @@ std::vector<saisierec*> GetProcessControllers(nexa::sLONG process);
 // How long the current process may sleep waiting for its next event (ticks): 6 without a form;
 // else the divisor the idle periods of its controllers share (0 when one wants every check).
 nexa::sLONG ComputeFormIdlePeriod();
+
+// A window of the current process shows a modal form whose window has no close box.
+bool AnyModalWindowWithoutCloseBox();
+// The application runs from its design environment: the standard action back to design quits it.
+void SetTestApplicationMode(bool on);
+bool IsTestApplicationMode();
 
 // The controller of the block's form; null outside a form shown for entry.
 saisierec* GetBlockFormController(const calcblock* block);

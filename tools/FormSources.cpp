@@ -744,6 +744,14 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
     if (!table.empty() && p.inheritedTable == 0) ok = Fail("", "there is no table \"" + table + "\"");
   }
   if (ok) ok = ReadResizing(form, p);
+  if (ok && form.contains("menuBar")) {
+    // The number of one of the structure's menu bars, shown while the form's window is in front.
+    const Json& bar = form["menuBar"];
+    if (!bar.is_number_integer() || bar.get<nexa::sLONG8>() < 1 || bar.get<nexa::sLONG8>() > 32767)
+      ok = Fail("", "\"menuBar\" is a menu bar number from 1 to 32767");
+    else
+      p.menuBar = bar.get<sLONG>();
+  }
   if (ok && form.contains("bands")) ok = ReadBands(form["bands"], p.geometry);
   if (ok && !form.contains("pages")) ok = Fail("", "the form has no \"pages\"");
   if (ok && (!form["pages"].is_array() || form["pages"].empty())) ok = Fail("", "\"pages\" is a list of one page or more");
@@ -1215,6 +1223,7 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
         form["limits"]["width"] = {p.sizeLimits[0], p.sizeLimits[1]};
       if (p.sizeLimits[2] != 0 || p.sizeLimits[3] != 0x7FFF)
         form["limits"]["height"] = {p.sizeLimits[2], p.sizeLimits[3]};
+      if (p.menuBar > 0) form["menuBar"] = p.menuBar;
       if (!p.inheritedName.IsEmpty()) {
         Json inherits;
         if (p.inheritedTable) {

@@ -10,6 +10,7 @@
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
+#include "forms/input/FormMenus.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/records/VFormRecords.h"
@@ -195,6 +196,10 @@ bool FormRun::Open() {
     return false;
   }
   PrepareFormObjects(*form);
+  controller->formMenuBar = form->GetFormDefinition() ? form->GetFormDefinition()->menuBar : 0;
+  // A form that names a menu bar shows it across the top of its window, above its objects.
+  const sLONG barHeight = FormMenuBarHeight(*controller);
+  form->SetOrigin(0, barHeight);
 
   VString title;
   if (fKind == EFormRunKind::kRecord && table)
@@ -206,8 +211,10 @@ bool FormRun::Open() {
   fWindow = TakeTopFormWindow(controller->ownerProcess);
   fOwnWindow = fWindow.IsNull();
   if (fOwnWindow) {
-    fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document,
-                              WindowBoundsFor(*form), title);
+    VRect bounds = WindowBoundsFor(*form);
+    bounds.SetHeight(bounds.GetHeight() + barHeight);
+    fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document, bounds,
+                              title);
     if (fWindow.IsNull()) {
       form->SetInputController(nullptr);
       return false;
@@ -252,6 +259,8 @@ bool FormRun::Open() {
   fWindow.Invalidate();
   fWindow.Update();
   fWindow.Show();
+  controller->AttachObjects(false);
+  controller->WindowActivated(false);
   if (!controller->finished) controller->RestoreFocus();
   controller->UpdateControlActionStates();
   controller->LeaveEventHandling(true);
@@ -304,11 +313,12 @@ bool FormRun::Close() {
   // Closing: the objects let the focus go without checks, then the unload event.
   controller->BeginEventHandling(true);
   ++controller->deliveryDepth;
-  controller->ValidateFocusChain(false);
-  form->BroadcastEvent(kFormEventUnload);
+  controller->UnloadObjects();
   --controller->deliveryDepth;
   controller->LeaveEventHandling(false);
   if (controller->saveGeometry) controller->SaveFormGeometry(false);
+  controller->WindowDeactivated();
+  controller->DetachObjects(false);
   form->SetClosing(true);
   SetWindowFormController(fNative, nullptr);
   SetWindowActivationHandler(fNative, nullptr);

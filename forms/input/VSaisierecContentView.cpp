@@ -20,7 +20,9 @@ VSaisierecContentView::VSaisierecContentView(saisierec* controller) : fControlle
 VSaisierecContentView::~VSaisierecContentView() = default;
 
 void VSaisierecContentView::RebuildFrames() {
-  while (CountChildren() > 0) RemoveChild(GetChild(CountChildren() - 1));
+  // The form's frames go; a menu bar across the top stays.
+  for (sLONG i = CountChildren() - 1; i >= 0; --i)
+    if (dynamic_cast<VFormFrame*>(GetChild(i))) RemoveChild(GetChild(i));
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form) return;
   // Page 0's objects, then the current page's: the form's own order, the later ones on top.

@@ -84,15 +84,16 @@ void saisierec::SetHeightLimits(sWORD minimum, sWORD maximum) {
 
 void saisierec::ComputeWindowLimits(sLONG* outMinWidth, sLONG* outMaxWidth, sLONG* outMinHeight,
                                     sLONG* outMaxHeight) const {
-  // The form sits at the window's origin, without a frame margin.
-  const sLONG origin = 0;
+  // The form sits at its origin in the window (below a menu bar), without a frame margin; the
+  // laid-out size is the window's content, origin included.
   const VFormRecord* definition = FormRecordOf(*this);
   VFormContext* form = GetFormContext();
   for (int horizontal = 1; horizontal >= 0; --horizontal) {
+    const sLONG origin = form ? sLONG(horizontal ? form->GetOriginX() : form->GetOriginY()) : 0;
     sLONG minimum = 0, maximum = 0;
     const bool free = horizontal ? GetWidthLimits(&minimum, &maximum) : GetHeightLimits(&minimum, &maximum);
     if (!free) {
-      minimum = maximum = origin + (horizontal ? fFrameWidth : fFrameHeight);
+      minimum = maximum = horizontal ? fFrameWidth : fFrameHeight;
     } else if (form && form->AllowsResize(horizontal != 0)) {
       if (definition) minimum = std::max(minimum, origin + ObjectsExtent(*definition, horizontal != 0));
     } else {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/VFormContext.h"
+#include "forms/input/FormMenus.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
@@ -72,7 +73,10 @@ bool saisierec::DispatchEvent(VEvent* event) {
   BeginEventHandling(true);
   switch (event->GetKind()) {
     case kEventKeyDown: handled = HandleKeyDown(static_cast<VKeyEvent*>(event)); break;
-    case kEventMouseDown: HandleMouseDown(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseDown:
+      if (!AcceptsEvents(true) || !FormMenuBarMouseDown(*this, static_cast<VMouseEvent*>(event)))
+        HandleMouseDown(static_cast<VMouseEvent*>(event));
+      break;
     case kEventMouseUp: HandleMouseUp(static_cast<VMouseEvent*>(event)); break;
     case kEventMouseMoved: HandleMouseMoved(static_cast<VMouseEvent*>(event)); break;
     default: handled = false; break;
@@ -130,6 +134,7 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
     return true;
   }
   VFormObject* focus = ObjectOf(GetCurrentObject());
+  if ((modifiers & kWSModControl) && FormMenuBarShortcut(*this, event)) return true;
   // Without a menu bar shown, the edit menu's shortcuts reach the focus object as its commands.
   if (modifiers == kWSModControl) {
     for (const auto& [letter, code] : kEditShortcuts)
@@ -289,9 +294,12 @@ bool saisierec::GotoPage(sLONG page) {
       onEveryPage = r == GetCurrentObject();
     if (!onEveryPage && !SetFocusTo(nullptr, 0)) return false;
   }
+  const bool attached = !fAttached.empty();
+  if (attached) DetachObjects(false);
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
   fHovered = nullptr;
   form->SetPage(page);
+  if (attached) AttachObjects(false);
   VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
   if (auto* view = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView()))
     view->RebuildFrames();
@@ -339,6 +347,10 @@ void saisierec::Activate(bool active, bool activationEvent) {
     if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
     SetTrackingObject(nullptr);
   }
+  if (active)
+    WindowActivated(false);
+  else
+    WindowDeactivated();
   if (activationEvent) {
     fActive = active;
     CallFormEventMethods(active ? kFormEventActivate : kFormEventDeactivate, nullptr, nullptr, nullptr, true, nullptr,

@@ -262,6 +262,9 @@ class VFormRecord : public VObjectRecord {
   nexa::sWORD styleIndex = 0;       // the background painter
   nexa::sWORD inheritedTable = 0;
   nexa::VString inheritedName;      // at most 31 characters
+  // The menu bar number the form shows in front; 0 none, negative: a bar that is not the form's
+  // own (its items run as the process's).
+  nexa::sLONG menuBar = 0;
 };
 
 // Creators (Part of the form runtime); the caller chains the record into a page.

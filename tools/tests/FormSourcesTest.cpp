@@ -41,6 +41,7 @@ const char* kHome = R"({
   "events": ["load", "clicked"],
   "resizable": {"width": true, "height": false},
   "limits": {"width": [200, 640]},
+  "menuBar": 3,
   "everyPage": [
     {"class": "text", "name": "Title", "rect": [5, 10, 25, 300], "text": "Shop"}
   ],
@@ -146,6 +147,7 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   EXPECT_EQ(sizing.minWidth, 200);
   EXPECT_EQ(sizing.maxWidth, 640);
   EXPECT_EQ(sizing.maxHeight, 32767);
+  EXPECT_EQ(sizing.menuBar, 3);
   auto* button = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("bOK")));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->controlKind, 2);
@@ -181,6 +183,7 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
 const char* kBandsRule =
     "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
 
+const char* kMenuBarRule = "\"menuBar\" is a menu bar number from 1 to 32767";
 const char* kResizableRule = "\"resizable\" is true, false or {\"width\": true|false, \"height\": true|false}";
 const char* kLimitsRule =
     "\"limits\" is {\"width\": [min, max], \"height\": [min, max]}, from 0 to 32767 with min <= max";
@@ -213,6 +216,9 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {"[]", kLimitsRule, R"(, "limits": {"width": [300, 200]})"},
       {"[]", kLimitsRule, R"(, "limits": {"height": [0, 40000]})"},
       {"[]", kLimitsRule, R"(, "limits": {"width": 200})"},
+      {"[]", kMenuBarRule, R"(, "menuBar": 0)"},
+      {"[]", kMenuBarRule, R"(, "menuBar": "File")"},
+      {"[]", kMenuBarRule, R"(, "menuBar": 40000)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

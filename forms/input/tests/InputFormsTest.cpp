@@ -15,12 +15,14 @@
 #include "forms/objects/controls/ArrayControls.h"
 #include "language/values/VDataSource_proxy.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/saisierec_list.h"
 #include "forms/VFormGeometry.h"
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
@@ -29,6 +31,8 @@
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -37,6 +41,7 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
 #include "tools/MethodSourceTokens.h"
+#include "ui/VTreeMenuManager.h"
 
 using namespace nexa;
 
@@ -188,6 +193,12 @@ const char* kChoicesForm = R"j({"name": "Choices", "width": 300, "height": 200, 
     {"class": "radioButton", "name": "rB", "rect": [40, 100, 60, 180], "variable": "rB", "title": "B"},
     {"class": "radioButton", "name": "xC", "rect": [70, 10, 90, 90], "variable": "xC", "title": "C"}]}]})j";
 
+// A form that names menu bar 2: the form notes the menu event; the bar's methods note theirs.
+const char* kMenusForm = R"j({"name": "Menus", "menuBar": 2, "events": ["load", "menuSelected"],
+  "method": "vLog:=vLog+\"form:\"+String(Form event code)+\" \"",
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})j";
+
 class InputForms : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -230,7 +241,11 @@ class InputForms : public ::testing::Test {
                                                        {"forms/Hover.bB.txt", NoteMethod("bB")},
                                                        {"forms/Closer.json", kCloserForm},
                                                        {"forms/Closer.txt", kCloserMethod},
-                                                       {"tables/Person/forms/Opener.json", kOpenerForm}});
+                                                       {"tables/Person/forms/Opener.json", kOpenerForm},
+                                                       {"forms/Menus.json", kMenusForm},
+                                                       {"methods/DoSave.txt",
+                                                        "vLog:=vLog+\"save:\"+String(Form event code)+\" \""},
+                                                       {"methods/DoMain.txt", "vLog:=vLog+\"main \""}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
@@ -876,4 +891,178 @@ TEST(PictureCells, CellsShareThePictureAndTheLastPixelGoesToEach) {
   EXPECT_EQ(FindPictureCellAt(VPoint(10, 30), grid, 4, 2, 0), 5);
   EXPECT_EQ(FindPictureCellAt(VPoint(99, 49), grid, 4, 2, 0), 8);
   EXPECT_EQ(FindPictureCellAt(VPoint(120, 10), grid, 4, 2, 0), 0);
+}
+
+namespace {
+
+// A menu bar of titled menus, each item with its method and standard action; its reference (the
+// manager keeps the bar until it is released).
+struct MenuEntry {
+  const char* title;
+  const char* method;
+  sLONG action;
+};
+VString MakeBar(const std::vector<std::pair<const char*, std::vector<MenuEntry>>>& menus) {
+  VTreeMenu* bar = new VTreeMenu(nullptr);
+  for (const auto& [title, entries] : menus) {
+    VTreeMenuItem* item = bar->NewMenuItemWithText(VString(title), 0, true);
+    VTreeMenu* menu = new VTreeMenu(nullptr);
+    for (const MenuEntry& e : entries) {
+      VTreeMenuItem* added = menu->NewMenuItemWithText(VString(e.title), 0, true);
+      added->SetMethodName(VString(e.method));
+      added->SetStandardAction(e.action);
+      added->Release();
+    }
+    item->SetSubMenu(menu);
+    menu->Release();
+    item->Release();
+  }
+  GetTreeMenuManager()->KeepMenu(bar);
+  VString reference = bar->GetReference();
+  bar->Release();
+  return reference;
+}
+
+}  // namespace
+
+TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheForm) {
+  const VString formBar = MakeBar({{"File", {{"Save", "DoSave", 0}, {"Note", "", 0}, {"Done", "", 2}}}});
+  const VString mainBar = MakeBar({{"Main", {{"Run", "DoMain", 0}, {"Quiet", "DoMain", 2}, {"Copy", "DoMain", 19}}}});
+  SetFormMenuBarSource([&](VQzDatabase*, sLONG number) { return number == 2 ? formBar : VString(); });
+  // The method runs outside the scheduler: its bars are the first process's.
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  ASSERT_TRUE(GetTreeMenuManager()->SetMenuBar(mainBar, 1, process));
+  // Presses the menu's title in the front window's bar, then the item in the menu that opens.
+  auto choose = [this](const char* menu, const char* item) {
+    actions.push_back([this, menu] {
+      VMenuBar* bar = VMenuBar::FindInWindow(VWindowMgr::Get()->GetFrontWindow());
+      ASSERT_NE(bar, nullptr);
+      const sLONG index = bar->FindMenuByTitle(VString(menu));
+      ASSERT_GE(index, 0) << menu;
+      const VPoint p = bar->GetTitleBounds(index).GetCenter();
+      server.InjectClick(Front(), sLONG(p.GetX()), sLONG(p.GetY()));
+    });
+    actions.push_back([this, item] {
+      VMenuTracker* tracker = VMenuTracker::GetCurrent();
+      ASSERT_NE(tracker, nullptr);
+      const sLONG index = tracker->GetMenu(0)->FindItemByTitle(VString(item));
+      const VRect r = tracker->GetItemBounds(0, index);
+      server.InjectClick(tracker->GetWindow(0).GetNativeWindow(), sLONG(r.GetX() + 5), sLONG(r.GetY() + r.GetHeight() / 2));
+    });
+  };
+  struct Case {
+    const char* menu;
+    const char* item;
+    std::string log;  // after the load event
+    double ok;
+  } cases[] = {
+      // The form's own items: the method first, with the menu event, then the form.
+      {"File", "Save", "save:18 form:18 ", 0},
+      {"File", "Note", "form:18 ", 0},
+      // A standard action runs, then the form hears of the choice.
+      {"File", "Done", "form:18 ", 1},
+      // The process's bar while the form names one of its own: the form hears of the choice and
+      // the item's method and action do not run, unless its action is one the form keeps.
+      {"Main", "Run", "form:18 ", 0},
+      {"Main", "Quiet", "form:18 ", 0},
+      {"Main", "Copy", "main form:18 ", 0},
+  };
+  for (const Case& c : cases) {
+    std::string titles, bars;
+    sLONG objectTop = -1;
+    actions.push_back([&] {
+      VMenuBar* bar = VMenuBar::FindInWindow(VWindowMgr::Get()->GetFrontWindow());
+      for (sLONG i = 0; bar && i < bar->CountMenus(); ++i) titles += bar->GetMenu(i)->GetTitle().ToUTF8() + " ";
+      VProcessMenuBars* installed = GetTreeMenuManager()->GetProcessMenuBars(process);
+      bars = std::to_string(installed->second.GetBarNumber());
+      VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+      VRect bounds;
+      GetRecordFormObject(form->FindObjectRecordByName(VString("vText")))->GetWindowBounds(bounds);
+      objectTop = sLONG(bounds.GetY());
+    });
+    choose(c.menu, c.item);
+    actions.push_back([this] { present = false; });
+    ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Menus\")\rvOK:=OK"), 0) << c.item;
+    present = true;
+    actions.clear();
+    EXPECT_EQ(db->Text("vLog"), "form:1 " + c.log) << c.item;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << c.item;
+    // The process's bar and the form's, the form's objects below them.
+    EXPECT_EQ(titles, "Main File ");
+    EXPECT_EQ(bars, "2");
+    EXPECT_EQ(objectTop, sLONG(VMenuBar::kHeight) + 10);
+    // Once the form has gone, so has its bar.
+    EXPECT_EQ(GetTreeMenuManager()->GetProcessMenuBars(process)->second.GetBarNumber(), 0) << c.item;
+  }
+  EXPECT_EQ(GetLastMenuChoice(process), 0);
+  GetTreeMenuManager()->ForgetProcess(process);
+  GetTreeMenuManager()->ReleaseMenu(formBar);
+  GetTreeMenuManager()->ReleaseMenu(mainBar);
+  SetFormMenuBarSource(nullptr);
+}
+
+TEST_F(InputForms, TheShownPagesObjectsAreAttachedAndTheWindowIsActivatedOnlyWhenAsked) {
+  std::vector<std::string> attached;
+  auto note = [&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller->GetFormContext();
+    std::string names;
+    for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false))
+      if (controller->IsObjectAttached(r)) names += r->name.ToUTF8() + " ";
+    attached.push_back(names + "fields:" + std::to_string(controller->GetFieldObjects().size()));
+  };
+  std::string seen;
+  // The person's entry form: its one field is counted.
+  actions.push_back([&] {
+    note();
+    saisierec* controller = GetWindowFormController(Front());
+    VWindow form = VWindowMgr::Get()->GetFrontWindow();
+    // Another window in front is the active one: the form's window stays behind it.
+    VWindow other = VWindow::Create(EWindowKind::Document, VRect(300, 300, 100, 100), VString("Other"));
+    other.Show();
+    controller->ActivateIfNoneActive();
+    seen += VWindowMgr::Get()->GetFrontWindow() == other ? "other " : "? ";
+    // Mode 2 only lets it take the keyboard; 1 brings it forward.
+    const sLONG keyboardOnly = controller->SelectWindow(2);
+    seen += std::to_string(keyboardOnly) + (VWindowMgr::Get()->GetFrontWindow() == other ? " " : "? ");
+    const sLONG forward = controller->SelectWindow(1);
+    seen += std::to_string(forward) + (VWindowMgr::Get()->GetFrontWindow() == form ? " " : "? ");
+    other.Close();
+    // A pop-up in front is never the active window.
+    VWindow tip = VWindow::Create(EWindowKind::Popup, VRect(0, 0, 50, 20), VString("Tip"));
+    tip.Show();
+    controller->ActivateIfNoneActive();
+    seen += VWindowMgr::Get()->GetFrontWindow() == form ? "form " : "? ";
+    tip.Close();
+    // A modal form whose window lost its close box.
+    seen += controller->HasCloseBox() && !AnyModalWindowWithoutCloseBox() ? "box " : "? ";
+    controller->closeBox = false;
+    controller->modal = true;
+    seen += !controller->HasCloseBox() && AnyModalWindowWithoutCloseBox() ? "none " : "? ";
+    controller->closeBox = true;
+    controller->modal = false;
+    // Back to design only when the application runs from there.
+    controller->ReturnToDesign();
+    seen += ApplicationQuitFlag ? "quit " : "stay ";
+    SetTestApplicationMode(true);
+    controller->ReturnToDesign();
+    seen += ApplicationQuitFlag ? "quit" : "stay";
+    SetTestApplicationMode(false);
+    ApplicationQuitFlag = false;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Add record([Person])"), 0);
+  EXPECT_EQ(seen, "other 2 1 form box none stay quit");
+  // Each page's objects are attached while it shows, with those of every page.
+  actions.push_back([&] {
+    note();
+    server.InjectClick(Front(), 260, 15);
+  });
+  actions.push_back([&] {
+    note();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Pages\")"), 0);
+  EXPECT_EQ(attached, (std::vector<std::string>{"fName fields:1", "bNext bPrevious vP1 fields:0",
+                                                "bNext bPrevious vP2 bBack fields:0"}));
 }

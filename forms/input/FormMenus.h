@@ -1,0 +1,43 @@
+#pragma once
+// A form's menu bar: the bar the form names is the second bar of its process while the form's
+// window is in front, shown across the top of that window with the process's own bar, and an
+// item chosen there runs in the form's process (its method, its standard action, code 18).
+#include <functional>
+
+#include "platform/fundus/VString.h"
+
+class saisierec;
+class VQzDatabase;
+namespace nexa {
+class VKeyEvent;
+class VMouseEvent;
+}  // namespace nexa
+
+// The structure's menu bars by number, as the menu subsystem loads them: the reference of the
+// bar numbered n (a menu the tree menu manager knows), empty when there is none.
+using FormMenuBarSource = std::function<nexa::VString(VQzDatabase* database, nexa::sLONG number)>;
+void SetFormMenuBarSource(FormMenuBarSource source);
+nexa::VString FindFormMenuBar(VQzDatabase* database, nexa::sLONG number);
+
+// A menu choice: the menu number in the high 16 bits, the item in the low ones. The menus of the
+// process's main bar are 1 to its count, those of its second bar 2048 + k.
+constexpr nexa::sLONG MakeMenuChoice(nexa::sLONG menu, nexa::sLONG item) { return (menu << 16) | (item & 0xFFFF); }
+constexpr nexa::sLONG kSecondBarMenus = 2048;
+
+// The choice being handled in a process (the innermost while code 18 runs); 0 when none.
+nexa::sLONG GetLastMenuChoice(nexa::sLONG process);
+void PushMenuChoice(nexa::sLONG process, nexa::sLONG choice);
+void PopMenuChoice(nexa::sLONG process);
+
+// Processes started by menu items are named "M_" and the next value of this counter.
+nexa::sLONG NextMenuProcessNumber();
+
+// The form's window shows its process's bars (or none when the process has none left).
+void RefreshFormMenuBar(saisierec& controller);
+// The height the bar takes at the top of a form window that shows one.
+nexa::sLONG FormMenuBarHeight(const saisierec& controller);
+// A press on the bar of the form's window opens its menu (the choice handled by the form); false
+// when the press is elsewhere.
+bool FormMenuBarMouseDown(saisierec& controller, nexa::VMouseEvent* event);
+// A key that is the shortcut of an item of the window's bar chooses it.
+bool FormMenuBarShortcut(saisierec& controller, nexa::VKeyEvent* event);
