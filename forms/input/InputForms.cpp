@@ -13,6 +13,7 @@
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
@@ -232,6 +233,7 @@ bool FormRun::Open() {
   fWindow.AttachContentView(fContent.Get());
   controller->SetNativeWindow(sLONG(native));
   SetWindowFormController(native, controller);
+  RegisterFormDropLocator(native, controller);
   fWindow.SetCloseHandler([native](VWindow&) { RouteFormWindowEvent(native, nullptr); });
   SetWindowActivationHandler(native, [native](VWindow&, bool active) { RouteFormWindowActivation(native, active); });
   RegisterProcessController(controller);
@@ -311,6 +313,7 @@ bool FormRun::Close() {
   if (controller->saveGeometry) controller->SaveFormGeometry(false);
   form->SetClosing(true);
   SetWindowFormController(fNative, nullptr);
+  RegisterFormDropLocator(fNative, nullptr);
   SetWindowActivationHandler(fNative, nullptr);
   UnregisterProcessController(controller);
   auto& running = RunningControllers();
