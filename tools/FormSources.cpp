@@ -101,7 +101,8 @@ struct Named {
 // The standard actions a button may carry.
 const Named kActions[] = {{"cancel", 1}, {"accept", 2}, {"nextRecord", 3}, {"previousRecord", 4},
                           {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7},
-                          {"nextPage", 8}, {"previousPage", 9}, {"firstPage", 10}, {"lastPage", 11}};
+                          {"nextPage", 8}, {"previousPage", 9}, {"firstPage", 10}, {"lastPage", 11},
+                          {"gotoPage", 15}};
 
 constexpr Named kEvents[] = {
     {"load", 1},           {"validate", 3},      {"clicked", 4},          {"header", 5},
@@ -610,6 +611,17 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       std::string format = j.contains("title") && j["title"].is_string() ? j["title"].get<std::string>() : "";
       if (!String(j, "format", format, name)) return nullptr;
       e->SetFormatString(V(format));
+      std::string filter;
+      if (!String(j, "filter", filter, name)) return nullptr;
+      e->entryFilter = V(filter);
+      for (auto [key, flag] : {std::pair<const char*, uBYTE*>{"draggable", &e->draggable}, {"droppable", &e->droppable}}) {
+        if (!j.contains(key)) continue;
+        if (!j[key].is_boolean()) {
+          Fail(name, std::string("\"") + key + "\" is true or false");
+          return nullptr;
+        }
+        *flag = j[key].get<bool>() ? 1 : 0;
+      }
       if (j.contains("enterable") && j["enterable"].is_boolean() && !j["enterable"].get<bool>() &&
           cls->kind == Kind::kField)
         e->MakeEntryAttributes().enterable = 0;
@@ -629,11 +641,18 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         v->dataKind = uBYTE(kind);
         v->displayType = -1;
         v->SetDisplayType(display, false);
+        if (j.contains("threeState")) {
+          if (!j["threeState"].is_boolean() || display != 4) {
+            Fail(name, "\"threeState\" is true or false, on a checkBox");
+            return nullptr;
+          }
+          v->checkBoxOption = j["threeState"].get<bool>() ? 1 : 0;
+        }
         std::string action;
         if (!String(j, "action", action, name)) return nullptr;
         if (!action.empty() && !ValueOf(kActions, action, v->actionCode)) {
           Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord, deleteRecord, "
-               "nextPage, previousPage, firstPage or lastPage");
+               "nextPage, previousPage, firstPage, lastPage or gotoPage");
           return nullptr;
         }
       } else if (cls->kind == Kind::kListBox) {
@@ -1155,6 +1174,10 @@ Json FormWriter::Object(LayoutObject& o) {
     bool titled = display == 2 || display == 3 || display == 4 || (display >= 18 && display <= 20) || display == 28;
     j[titled ? "title" : "format"] = U8(format);
   }
+  if (!e.entryFilter.IsEmpty()) j["filter"] = U8(e.entryFilter);
+  if (e.draggable) j["draggable"] = true;
+  if (e.droppable) j["droppable"] = true;
+  if (o.IsVariable() && static_cast<VarObject&>(o).checkBoxOption) j["threeState"] = true;
   if (o.IsVariable())
     for (const Named& n : kActions)
       if (n.value == static_cast<VarObject&>(o).actionCode) j["action"] = n.name;

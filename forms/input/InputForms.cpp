@@ -14,6 +14,7 @@
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
@@ -239,6 +240,7 @@ bool FormRun::Open() {
   fWindow.AttachContentView(fContent.Get());
   controller->SetNativeWindow(sLONG(native));
   SetWindowFormController(native, controller);
+  RegisterFormDropLocator(native, controller);
   fWindow.SetCloseHandler([native](VWindow&) { RouteFormWindowEvent(native, nullptr); });
   SetWindowActivationHandler(native, [native](VWindow&, bool active) { RouteFormWindowActivation(native, active); });
   RegisterProcessController(controller);
@@ -321,6 +323,7 @@ bool FormRun::Close() {
   controller->DetachObjects(false);
   form->SetClosing(true);
   SetWindowFormController(fNative, nullptr);
+  RegisterFormDropLocator(fNative, nullptr);
   SetWindowActivationHandler(fNative, nullptr);
   UnregisterProcessController(controller);
   auto& running = RunningControllers();

@@ -8,6 +8,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/VSaisierecContentView.h"
+#include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
@@ -54,16 +55,7 @@ VFormKeyEvent FormKeyOf(VKeyEvent* event) {
   return key;
 }
 
-VFormMouseEvent FormMouseOf(VMouseEvent* event) {
-  VFormMouseEvent mouse;
-  mouse.where.h = sWORD(event->GetPosition().GetX());
-  mouse.where.v = sWORD(event->GetPosition().GetY());
-  mouse.clickCount = event->GetClickCount();
-  mouse.rightButton = event->IsRightButton();
-  mouse.altKey = event->IsAlternateKeyDown();
-  mouse.shiftKey = event->IsShiftKeyDown();
-  return mouse;
-}
+VFormMouseEvent FormMouseOf(VMouseEvent* event) { return FormMouseEventOf(event); }
 
 }  // namespace
 

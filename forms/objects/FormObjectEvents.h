@@ -3,6 +3,10 @@
 // window coordinates: vertical, then horizontal.
 #include "platform/fundus/Kernel.h"
 
+namespace nexa {
+class VMouseEvent;
+}
+
 struct VFormPoint {
   nexa::sWORD v = 0;
   nexa::sWORD h = 0;
@@ -14,6 +18,7 @@ struct VFormMouseEvent {
   bool rightButton = false;
   bool altKey = false;  // held, a click on a draggable object starts a drag
   bool shiftKey = false;
+  nexa::VMouseEvent* native = nullptr;  // the window's event, when it came from a window (not retained)
 };
 
 struct VFormKeyEvent {

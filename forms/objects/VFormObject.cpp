@@ -13,6 +13,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fundus/VJSONValue.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
@@ -52,6 +53,7 @@ VFormObject::~VFormObject() {
   delete fArrayView;
   delete[] fEditCommandOverrides;
   delete fContextMenu;
+  delete fDropTarget;
 }
 
 // --- identity and geometry ---------------------------------------------------------------------

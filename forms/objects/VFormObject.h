@@ -18,6 +18,7 @@
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
+class IDropable;
 class VGraphicContext;
 class VJSONObject;
 class VJSONValue;
@@ -260,9 +261,10 @@ class VFormObject : public nexa::VObject {
   bool HandleKeyPreview(const VFormKeyEvent& event) { return KeyDownPreview(event); }
   void MouseUpForward(const VFormMouseEvent& event) { MouseUp(event); }
   // A click: a drag when an Alt-click on a draggable object starts one, else the activation of
-  // the object and its MouseDown. Answers true.
-  // A started drag is put in the drag layer's scrap (VDragAndDrop), which the window layer
-  // carries to the drop target.
+  // the object and its MouseDown. Answers true. From a window (the event's native press), the
+  // drag is detected there and runs through the toolkit to the object under the release;
+  // otherwise dragDetected says the mouse moved, and the started drag is left in the drag
+  // layer's scrap (VDragAndDrop) for the caller to carry.
   bool MouseDownWithDrag(const VFormMouseEvent& event, bool dragDetected);
   bool GiveFocus(nexa::sLONG cause);
   // The input controller's activation of the object for a click: the focused object must let
@@ -290,6 +292,8 @@ class VFormObject : public nexa::VObject {
   void SetDraggable(bool flag);
   void SetDroppable(bool flag);
   bool IsObjectDragKindAccepted() const;
+  // The toolkit's drop target for this object (owned by it).
+  nexa::IDropable* GetDropTarget();
 
   // --- JSON description ---
   void ApplyJSONProperties(nexa::sLONG mode);
@@ -343,6 +347,7 @@ class VFormObject : public nexa::VObject {
   bool fHasHelpTip = false;
   nexa::VString fHelpTip;
   uint8_t* fEditCommandOverrides = nullptr;  // owned block of 41 bytes
+  nexa::IDropable* fDropTarget = nullptr;     // owned; made on first use
 };
 
 // The default content of a form object's drag: the private kind naming the object (its unique

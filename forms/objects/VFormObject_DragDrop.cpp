@@ -2,11 +2,13 @@
 // object's method (21 passing over, 16 dropped, 46 starting), with the drag context the language
 // reads meanwhile. The hooks run in the form's process: the window layer calls them there.
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/FormObjectDragging.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 
 using nexa::sLONG;
 using nexa::VScrap;
@@ -142,11 +144,32 @@ void VFormObject::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
   if (SetDropHighlight(false)) Invalidate(false, false);
 }
 
+nexa::IDropable* VFormObject::GetDropTarget() {
+  if (!fDropTarget) fDropTarget = new VFormObjectDropTarget(this);
+  return fDropTarget;
+}
+
 bool VFormObject::MouseDownWithDrag(const VFormMouseEvent& event, bool dragDetected) {
   VDragDropSettings* settings = GetDragDropSettings();
-  if (settings && settings->draggable && event.altKey && dragDetected && !IsPluginArea(fRecord)) {
+  nexa::VRefPtr<nexa::VMouseEvent> release;
+  if (settings && settings->draggable && event.altKey && !IsPluginArea(fRecord) &&
+      (dragDetected || (event.native && DetectDrag(event.native, &release)))) {
+    sLONG answer = nexa::kDragEffectMove;
+    if (event.native) {
+      auto drag = nexa::VRefPtr<nexa::VSystemDragAndDrop>::Adopt(new nexa::VSystemDragAndDrop(0));
+      FillDragScrap(event, drag->GetScrap(), &answer);
+      if (BeginDragEvent(drag->GetScrap(), &answer) == 0) {
+        PutObjectDragData(drag->GetScrap(), *this);
+        StopTracking();
+        if (release)
+          DropAtRelease(drag.Get(), release.Get(), answer);
+        else
+          drag->DoDragDrop(event.native, answer);
+        RunPendingDrop();
+      }
+      return true;
+    }
     VScrap* scrap = new VScrap();
-    sLONG answer = 2;
     FillDragScrap(event, scrap, &answer);
     if (BeginDragEvent(scrap, &answer) == 0) {
       PutObjectDragData(scrap, *this);
@@ -157,5 +180,10 @@ bool VFormObject::MouseDownWithDrag(const VFormMouseEvent& event, bool dragDetec
     return true;
   }
   if (ActivateForClick()) MouseDown(event);
+  // The release that ended the wait for a drag ends the click the object tracks.
+  saisierec* controller = GetInputController();
+  if (release && controller)
+    if (auto* tracking = static_cast<VFormObject*>(controller->GetTrackingObject()))
+      tracking->MouseUpForward(FormMouseEventOf(release.Get()));
   return true;
 }

@@ -19,6 +19,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "forms/records/VFormRecords.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "platform/storex/CDBQzManager.h"
 #include "resources/CPseudoResContainer.h"
 #include "tools/FormSources.h"
@@ -49,6 +50,10 @@ const char* kHome = R"({
     {"objects": [
       {"class": "button", "name": "bOK", "rect": [40, 10, 60, 90], "variable": "bOK", "title": "OK", "events": ["clicked"]},
       {"class": "variable", "name": "vName", "rect": [70, 10, 90, 200], "variable": "vName", "type": "text"},
+      {"class": "variable", "name": "vPhone", "rect": [70, 210, 90, 300], "variable": "vPhone", "type": "text",
+       "filter": "&9(###) ###-####", "draggable": true, "droppable": true},
+      {"class": "checkBox", "name": "cThree", "rect": [40, 100, 60, 190], "variable": "cThree", "title": "Maybe", "threeState": true},
+      {"class": "tabControl", "name": "tPages", "rect": [170, 10, 190, 300], "variable": "aPages", "action": "gotoPage"},
       {"class": "matrix", "name": "Grid", "rect": [100, 10, 160, 160], "rows": 3}
     ]},
     {"objects": [
@@ -137,7 +142,8 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   ASSERT_TRUE(homeForm.LoadForm(home, nullptr, true, true, false)) << homeForm.GetLoadErrorText().ToUTF8();
   home->Release();
   EXPECT_EQ(homeForm.GetFormDefinition()->GetLastPageIndex(), 2);
-  EXPECT_EQ(RecordNames(homeForm), std::vector<std::string>({"Title", "bOK", "vName", "Grid", "Items", "Web"}));
+  EXPECT_EQ(RecordNames(homeForm),
+            std::vector<std::string>({"Title", "bOK", "vName", "vPhone", "cThree", "tPages", "Grid", "Items", "Web"}));
   EXPECT_EQ(homeForm.GetFormDefinition()->eventMask, 0x12u);
   // Resizable across within its limits, of a fixed height.
   const VFormRecord& sizing = *homeForm.GetFormDefinition();
@@ -155,6 +161,18 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   ASSERT_NE(button->methodID, 0);
   std::vector<uBYTE> code;
   EXPECT_TRUE(database->GetPseudoResourceManager()->GetResource(kResType_MethodCode, button->methodID, code));
+  // Entry filters, drag and drop, three states and the page action reach the records.
+  auto* phone = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("vPhone")));
+  ASSERT_NE(phone, nullptr);
+  EXPECT_EQ(phone->entryFilter.ToUTF8(), "&9(###) ###-####");
+  ASSERT_TRUE(phone->dragDrop);
+  EXPECT_TRUE(phone->dragDrop->draggable);
+  EXPECT_TRUE(phone->dragDrop->droppable);
+  EXPECT_FALSE(static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("vName")))->dragDrop);
+  EXPECT_EQ(static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("cThree")))->checkBoxOption, 1);
+  auto* tabs = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("tPages")));
+  EXPECT_EQ(tabs->controlKind, 16);
+  EXPECT_EQ(tabs->actionCode, 15);
   // The current object list is page 0's records followed by the current page's.
   EXPECT_EQ(homeForm.GetCurrentObjects()->name.ToUTF8(), "Title");
   EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "bOK");
@@ -219,6 +237,11 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {"[]", kMenuBarRule, R"(, "menuBar": 0)"},
       {"[]", kMenuBarRule, R"(, "menuBar": "File")"},
       {"[]", kMenuBarRule, R"(, "menuBar": 40000)"},
+      {R"([{"class": "variable", "name": "v1", "rect": [0, 0, 10, 10], "draggable": 1}])",
+       "object \"v1\": \"draggable\" is true or false"},
+      {R"([{"class": "variable", "name": "v2", "rect": [0, 0, 10, 10], "filter": 9}])", "object \"v2\": \"filter\" is not a text"},
+      {R"([{"class": "button", "name": "b1", "rect": [0, 0, 10, 10], "threeState": true}])",
+       "object \"b1\": \"threeState\" is true or false, on a checkBox"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

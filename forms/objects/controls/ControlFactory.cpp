@@ -2,6 +2,7 @@
 
 #include "forms/VFormContext.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
@@ -34,6 +35,7 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 36: return nullptr;
     case 0:
     case 1: break;
+    case 16: return new VFormObject_TabControl(context, record, page, source);
     // The kinds whose own classes are not built yet draw and act as plain controls.
     default: return new VFormObject_Control(context, record, page, source);
   }

@@ -20,6 +20,7 @@
 #include "forms/objects/VFormObject_ContextMenu.h"
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
@@ -29,6 +30,7 @@
 #include "language/values/VDataSource.h"
 #include "lists/VTree.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -83,6 +85,20 @@ const char* kDragForm = R"({
   ]}]
 })";
 
+// A tab control on every page going with the pages, and one that only selects its element.
+const char* kTabsForm = R"({
+  "name": "Tabs", "width": 320, "height": 120,
+  "everyPage": [
+    {"class": "tabControl", "name": "tPages", "rect": [10, 10, 100, 310], "variable": "aTabs", "action": "gotoPage"}
+  ],
+  "pages": [
+    {"objects": [{"class": "text", "name": "One", "rect": [40, 20, 60, 100], "text": "One"},
+                 {"class": "tabControl", "name": "tPlain", "rect": [104, 10, 118, 310], "variable": "aPlain"}]},
+    {"objects": [{"class": "text", "name": "Two", "rect": [40, 20, 60, 100], "text": "Two"}]},
+    {"objects": [{"class": "text", "name": "Three", "rect": [40, 20, 60, 100], "text": "Three"}]}
+  ]
+})";
+
 // A list form's bands: header above 20, rows to 40, break to 50, footer to 70.
 const char* kRowsForm = R"({
   "name": "Rows",
@@ -128,6 +144,7 @@ class FormControls : public ::testing::Test {
         kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
                                                        {"tables/Person/forms/Rows.json", kRowsForm},
                                                        {"forms/Drag.json", kDragForm},
+                                                       {"forms/Tabs.json", kTabsForm},
                                                        {"forms/Drag.vSource.txt", Note("src")},
                                                        {"forms/Drag.vTarget.txt", Note("dst")}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
@@ -188,6 +205,12 @@ class FormControls : public ::testing::Test {
   static void Click(VFormObject_Control* object, bool inside = true, sLONG clicks = 1) {
     object->MouseDownWithDrag(At(object, clicks), false);
     object->MouseUp(At(object, clicks, inside));
+  }
+
+  // The selected element of an array.
+  double Selected(const char* array) {
+    EXPECT_EQ(db->Run(std::string("vSelected:=") + array), 0);
+    return db->Number("vSelected");
   }
 
   std::unique_ptr<DatabaseCommandRunner> db;
@@ -713,4 +736,84 @@ TEST_F(FormControls, TheAreasOfAListForm) {
   ASSERT_TRUE(Load("Every", true));
   EXPECT_FALSE(Object("Button1")->IsInDetailArea(true));
   EXPECT_TRUE(Object("Button1")->MatchesAreaFilter(-1));
+}
+
+TEST_F(FormControls, ATabControlOnAnArraySelectsTheElementAndShowsThePageOfTheTabClicked) {
+  ASSERT_EQ(db->Run("Text array(aTabs;3)\raTabs{1}:=\"First\"\raTabs{2}:=\"Second\"\raTabs{3}:=\"Third\"\r"
+                    "Text array(aPlain;2)\raPlain{1}:=\"A\"\raPlain{2}:=\"B\"\raPlain:=2"),
+            0);
+  ASSERT_TRUE(Load("Tabs", false));
+  RecordEvents();
+  auto* tabs = Object<VFormObject_TabControl>("tPages");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetObjectType(), 37);
+  EXPECT_EQ(tabs->CountTabs(), 3);
+  EXPECT_EQ(tabs->GetCurrentTab(), 1);
+  // Clicks at the middle of the third tab, then a press on it released on the first.
+  auto click = [&](VFormObject* object, sLONG tab, sLONG releasedOn, sLONG clicks = 1) {
+    VRect pressed = static_cast<VFormObject_TabControl*>(object)->GetTabRect(tab);
+    VRect released = static_cast<VFormObject_TabControl*>(object)->GetTabRect(releasedOn);
+    VFormMouseEvent down, up;
+    down.where = {sWORD(pressed.GetCenter().GetY()), sWORD(pressed.GetCenter().GetX())};
+    up.where = {sWORD(released.GetCenter().GetY()), sWORD(released.GetCenter().GetX())};
+    down.clickCount = up.clickCount = clicks;
+    object->MouseDownWithDrag(down, false);
+    object->MouseUpForward(up);
+  };
+  click(tabs, 2, 2);
+  EXPECT_EQ(tabs->GetCurrentTab(), 3);
+  EXPECT_EQ(Selected("aTabs"), 3) << "the array's selected element";
+  EXPECT_EQ(events, (std::vector<std::string>{"tPages:4"}));
+  controller->ApplyRequestedPage();
+  EXPECT_EQ(form->GetCurrentPage(), 3);
+  events.clear();
+  click(tabs, 1, 0);
+  EXPECT_EQ(tabs->GetCurrentTab(), 3) << "released on another tab: no click";
+  EXPECT_TRUE(events.empty());
+  click(tabs, 1, 1, 2);
+  EXPECT_EQ(events, (std::vector<std::string>{"tPages:13"}));
+  EXPECT_EQ(Selected("aTabs"), 2);
+  // The page changed elsewhere: the tab and the selection follow it.
+  controller->ApplyRequestedPage();
+  EXPECT_EQ(form->GetCurrentPage(), 2);
+  controller->RequestPage(1);
+  controller->ApplyRequestedPage();
+  tabs->Attach(0);
+  EXPECT_EQ(tabs->GetCurrentTab(), 1);
+  EXPECT_EQ(Selected("aTabs"), 1);
+  // The current tab is the object's value in its description, when the object saves its value.
+  form->FindObjectRecordByName(VString("tPages"))->flags |= 0x04;
+  auto* description = new VJSONObject();
+  tabs->ExportJSON(description);
+  VString text;
+  VJSONValue(description).Stringify(text, 0);
+  description->Release();
+  EXPECT_NE(text.ToUTF8().find("\"value\":1"), std::string::npos) << text.ToUTF8();
+}
+
+TEST_F(FormControls, ATabControlWithoutThePageActionKeepsThePageAndStartsOnTheSelectedElement) {
+  ASSERT_EQ(db->Run("Text array(aTabs;3)\rText array(aPlain;2)\raPlain{1}:=\"A\"\raPlain{2}:=\"B\"\raPlain:=2"), 0);
+  ASSERT_TRUE(Load("Tabs", false));
+  auto* plain = Object<VFormObject_TabControl>("tPlain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetCurrentTab(), 2);
+  VRect first = plain->GetTabRect(0);
+  VFormMouseEvent at;
+  at.where = {sWORD(first.GetCenter().GetY()), sWORD(first.GetCenter().GetX())};
+  plain->MouseDownWithDrag(at, false);
+  plain->MouseUpForward(at);
+  EXPECT_EQ(plain->GetCurrentTab(), 1);
+  EXPECT_EQ(Selected("aPlain"), 1);
+  controller->ApplyRequestedPage();
+  EXPECT_EQ(form->GetCurrentPage(), 1);
+  // Outside the tabs nothing is hit.
+  EXPECT_EQ(plain->FindTabAt({sWORD(first.GetCenter().GetY()), 315}), -1);
+  // A stored value opens the object on that tab.
+  form.reset();
+  ASSERT_TRUE(Load("Tabs", false));
+  VJSONValue stored;
+  ASSERT_EQ(VJSONImporter::ParseString(VString("{\"tPlain\":{\"value\":2}}"), stored), VE_OK);
+  form->SetStoredObjectProperties(stored.GetObject());
+  PrepareFormObjects(*form);
+  EXPECT_EQ(Object<VFormObject_TabControl>("tPlain")->GetCurrentTab(), 2);
 }

@@ -1,0 +1,156 @@
+#include "forms/objects/FormObjectDragging.h"
+
+#include "forms/VFormContext.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/winsys/WindowServer.h"
+#include "runtime/QzProcessAPI.h"
+
+using namespace nexa;
+
+namespace {
+
+// Takes every event while the press waits to become a drag or a click: nothing else may act on
+// the window meanwhile.
+class DragDetector : public IEventDispatcher {
+ public:
+  explicit DragDetector(const VPoint& pressed) : fPressed(pressed) {}
+  bool DispatchEvent(VEvent* event) override {
+    auto* mouse = dynamic_cast<VMouseEvent*>(event);
+    if (!mouse) return true;
+    // The events that came with the one that decided are still handed here: a release among
+    // them ends the drag there (the moves before it do not matter).
+    if (mouse->GetKind() == kEventMouseUp && !fRelease) {
+      fRelease = VRefPtr<VMouseEvent>(mouse);
+      fDone = true;
+    } else if (!fDone && mouse->GetKind() == kEventMouseMoved &&
+               VSystemDragAndDrop::IsDragGesture(fPressed, mouse->GetGlobalPosition())) {
+      fDragged = fDone = true;
+    }
+    return true;
+  }
+  VPoint fPressed;
+  bool fDone = false, fDragged = false;
+  VRefPtr<VMouseEvent> fRelease;
+};
+
+// The form of a controller whose methods may run now: in the process that shows it.
+bool RunsHere(const saisierec* controller) {
+  return controller && controller->GetFormContext() && controller->ownerProcess == CurrentProcessNumber();
+}
+
+
+}  // namespace
+
+bool DetectDrag(VMouseEvent* press, VRefPtr<VMouseEvent>* outRelease) {
+  if (!press || !GetWindowServer()) return false;
+  DragDetector detector(press->GetGlobalPosition());
+  IEventDispatcher* previous = VApplication::GetEventDispatcher();
+  VApplication::SetEventDispatcher(&detector);
+  VApplication::RunModalWhileSomeoneActs([&detector] { return detector.fDone; });
+  VApplication::SetEventDispatcher(previous);
+  if (outRelease) *outRelease = detector.fRelease;
+  return detector.fDragged;
+}
+
+VFormMouseEvent FormMouseEventOf(VMouseEvent* event) {
+  VFormMouseEvent mouse;
+  mouse.where.h = sWORD(event->GetPosition().GetX());
+  mouse.where.v = sWORD(event->GetPosition().GetY());
+  mouse.clickCount = event->GetClickCount();
+  mouse.rightButton = event->IsRightButton();
+  mouse.altKey = event->IsAlternateKeyDown();
+  mouse.shiftKey = event->IsShiftKeyDown();
+  mouse.native = event;
+  return mouse;
+}
+
+namespace {
+
+// The drop released over an object, for the form's process to hand to the object's methods
+// once the toolkit's loop is over.
+struct PendingDrop {
+  VFormObject* object = nullptr;
+  VRefPtr<VScrap> scrap;
+  sLONG answer = 0;
+};
+
+PendingDrop& Pending() {
+  static PendingDrop pending;
+  return pending;
+}
+
+}  // namespace
+
+// No method runs while the toolkit carries the drag: its loop may be carried on by another
+// process's fiber, and a method that yields there would let the drag end under it. The object
+// shows itself as a target when it takes drops; its methods decide at the drop.
+bool VFormObjectDropTarget::DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) {
+  return drag && fObject->DoCanAcceptDrag(drag->GetScrap(), true);
+}
+
+void VFormObjectDropTarget::DoDragEnter(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) {
+  fObject->DoDragEnter(drag->GetScrap(), &answer);
+  if (fObject->SetDropHighlight(true)) fObject->Invalidate(false, false);
+}
+
+void VFormObjectDropTarget::DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG&) {}
+
+void VFormObjectDropTarget::DoDragLeave(VMouseEvent*, VSystemDragAndDrop* drag) { fObject->DoDragLeave(drag->GetScrap()); }
+
+void VFormObjectDropTarget::DoReceiveDrag(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) {
+  PendingDrop& pending = Pending();
+  pending.object = fObject;
+  pending.scrap = VRefPtr<VScrap>(drag->GetScrap());
+  pending.answer = answer;
+  if (fObject->SetDropHighlight(false)) fObject->Invalidate(false, false);
+}
+
+void DropAtRelease(VSystemDragAndDrop* drag, VMouseEvent* release, sLONG allowed) {
+  IDropable* target = VSystemDragAndDrop::FindDropTarget(release->GetGlobalPosition(), VWindow());
+  if (!target || !target->CanAcceptDrag(release, drag)) return;
+  sLONG answer = allowed;
+  target->DragEnter(release, drag, answer);
+  target->DragOver(release, drag, answer);
+  if (answer & allowed) target->ReceiveDrag(release, drag, answer);
+}
+
+void RunPendingDrop() {
+  PendingDrop pending = Pending();
+  Pending() = PendingDrop();
+  // Only the forms of this process take it: their methods run here.
+  if (!pending.object || !RunsHere(pending.object->GetInputController())) return;
+  VDragAndDrop::SetScrap(pending.scrap.Get());
+  sLONG answer = pending.answer;
+  pending.object->DoDragOver(pending.scrap.Get(), &answer);
+  pending.object->DoReceiveDrag(pending.scrap.Get(), &answer);
+  VDragAndDrop::SetScrap(nullptr);
+}
+
+IDropable* VFormDropLocator::LocateDropable(const VPoint& global) {
+  VFormContext* form = fController ? fController->GetFormContext() : nullptr;
+  VWindow window = VWindow::FindByNativeWindow(WindowID(fController ? fController->GetNativeWindow() : 0));
+  if (!form || window.IsNull()) return nullptr;
+  VPoint local = global;
+  window.GlobalToLocal(local);
+  VFormPoint where;
+  where.h = sWORD(local.GetX());
+  where.v = sWORD(local.GetY());
+  VFormObject* found = nullptr;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    VFormObject* object = GetRecordFormObject(r);
+    if (object && !object->IsHidden() && object->HitTest(where, -1)) found = object;
+  }
+  return found ? found->GetDropTarget() : nullptr;
+}
+
+void RegisterFormDropLocator(WindowID window, saisierec* controller) {
+  VWindow found = VWindow::FindByNativeWindow(window);
+  if (controller)
+    IDropableLocator::Register(found, VRefPtr<IDropableLocator>::Adopt(new VFormDropLocator(controller)).Get());
+  else
+    IDropableLocator::Unregister(found);
+}

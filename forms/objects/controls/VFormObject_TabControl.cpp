@@ -1,0 +1,161 @@
+#include "forms/objects/controls/VFormObject_TabControl.h"
+
+#include <algorithm>
+
+#include "forms/VFormContext.h"
+#include "forms/objects/controls/ArrayControls.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "forms/themes/VIObj.h"
+#include "language/values/VDataSource_proxy.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using nexa::GReal;
+using nexa::sLONG;
+using nexa::VRect;
+using nexa::VString;
+
+namespace {
+
+// Tabs share the row evenly, none wider than this.
+constexpr GReal kMaxTabWidth = 120;
+constexpr GReal kTabHeight = 22;
+
+}  // namespace
+
+sLONG VFormObject_TabControl::CountTabs() const {
+  auto* self = const_cast<VFormObject_TabControl*>(this);
+  if (!IsArrayControlType(self)) return 0;
+  VDataSource_array_ptr array(self);
+  return array.Get() ? array->GetCount() : 0;
+}
+
+VRect VFormObject_TabControl::GetTabRect(sLONG index) const {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  const sLONG count = std::max<sLONG>(CountTabs(), 1);
+  const GReal width = std::min(kMaxTabWidth, bounds.GetWidth() / GReal(count));
+  const GReal height = std::min(kTabHeight, bounds.GetHeight());
+  return VRect(bounds.GetLeft() + width * GReal(index), bounds.GetTop(), width, height);
+}
+
+sLONG VFormObject_TabControl::FindTabAt(const VFormPoint& where) const {
+  const nexa::VPoint point(where.h, where.v);
+  for (sLONG i = 0, count = CountTabs(); i < count; ++i)
+    if (GetTabRect(i).HitTest(point)) return i;
+  return -1;
+}
+
+void VFormObject_TabControl::SetCurrentTab(sLONG tab) {
+  fCurrentTab = tab;
+  Invalidate(false, false);
+}
+
+void VFormObject_TabControl::SetButtonStyle(sLONG style) {
+  if (VActiveObjectRecord* r = GetActiveRecord())
+    r->actionCode = nexa::uBYTE(style == kButtonStylePageSelection ? style : 0);
+}
+
+void VFormObject_TabControl::SyncWithPage() {
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (!r || r->actionCode != kButtonStylePageSelection) return;
+  VFormContext* context = GetFormContext();
+  sLONG page = context ? context->GetCurrentPage() : 0;
+  if (IsArrayControlType(this)) {
+    VDataSource_array_ptr array(this);
+    if (!array.Get()) return;
+    page = std::min(page, array->GetCount());
+    if (page != array->GetSelectedElement()) array->SetSelectedElement(nexa::sWORD(page));
+  }
+  if (page != fCurrentTab) SetCurrentTab(page);
+}
+
+void VFormObject_TabControl::Loaded(sLONG mode) {
+  VFormObject_Control::Loaded(mode);
+  nexa::VJSONValue stored;
+  GetJSONValue(stored);
+  if (stored.IsNumber() && stored.GetNumber() > 0) {
+    SetCurrentTab(sLONG(stored.GetNumber()));
+  } else if (IsArrayControlType(this)) {
+    // Without a stored tab the array's selection says which one is current.
+    VDataSource_array_ptr array(this);
+    if (array.Get() && array->GetSelectedElement() > 0) fCurrentTab = array->GetSelectedElement();
+  }
+}
+
+void VFormObject_TabControl::Attach(sLONG mode) {
+  VFormObject_Control::Attach(mode);
+  SyncWithPage();
+}
+
+bool VFormObject_TabControl::Update(bool force) {
+  if (!VFormObject_Control::Update(force)) return false;
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (r && r->actionCode == kButtonStylePageSelection) {
+    SyncWithPage();
+  } else if (IsArrayControlType(this)) {
+    VDataSource_array_ptr array(this);
+    if (array.Get() && array->GetSelectedElement() > 0) fCurrentTab = array->GetSelectedElement();
+  }
+  Invalidate(false, false);
+  return true;
+}
+
+void VFormObject_TabControl::ExportValue(nexa::VJSONObject* object) {
+  object->SetProperty(VString("value"), nexa::VJSONValue(fCurrentTab));
+}
+
+void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
+  if (!context || IsHidden()) return;
+  VIObj base;
+  FillDrawingState(base);
+  // The pages' panel under the row, then each tab as a button: the current one pressed.
+  VRect bounds;
+  GetWindowBounds(bounds);
+  const GReal row = std::min(kTabHeight, bounds.GetHeight());
+  VIObj panel = base;
+  panel.SetKind(kDrawRectangle, base.state & kVIEnabled);
+  panel.SetBounds(VRect(bounds.GetLeft(), bounds.GetTop() + row - 1, bounds.GetWidth(), bounds.GetHeight() - row + 1));
+  panel.Draw(context);
+  for (sLONG i = 0, count = CountTabs(); i < count; ++i) {
+    VIObj tab = base;
+    tab.SetKind(kDrawPushButton, base.state & kVIEnabled);
+    tab.SetBounds(GetTabRect(i));
+    GetArrayItemText(this, i + 1, tab.title, nullptr, false);
+    tab.state &= ~nexa::uLONG(kVIPressed | kVIFocused);
+    if (i + 1 == fCurrentTab || i == fPressedTab) tab.state |= kVIPressed;
+    tab.Draw(context);
+  }
+}
+
+void VFormObject_TabControl::MouseDown(const VFormMouseEvent& event) {
+  if (event.rightButton && ShowContextMenu(event.where, 0)) return;
+  if (IsReadOnly()) return;
+  fPressedTab = FindTabAt(event.where);
+  if (fPressedTab < 0) return;
+  Invalidate(false, false);
+  if (saisierec* controller = GetInputController()) {
+    controller->lastClickDouble = event.clickCount == 2;
+    controller->SetTrackingObject(this);
+  }
+}
+
+void VFormObject_TabControl::MouseUp(const VFormMouseEvent& event) {
+  const sLONG pressed = fPressedTab;
+  fPressedTab = -1;
+  StopTracking();
+  Invalidate(false, false);
+  // A tab takes the click only when it is released where it was pressed.
+  if (pressed < 0 || FindTabAt(event.where) != pressed) return;
+  const sLONG tab = pressed + 1;
+  if (IsArrayControlType(this)) {
+    VDataSource_array_ptr array(this);
+    if (array.Get()) array->SetSelectedElement(nexa::sWORD(tab));
+  }
+  SetCurrentTab(tab);
+  VActiveObjectRecord* r = GetActiveRecord();
+  saisierec* controller = GetInputController();
+  if (r && controller && r->actionCode == kButtonStylePageSelection) controller->RequestPage(tab);
+  RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+}

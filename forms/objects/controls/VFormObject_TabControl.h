@@ -1,0 +1,37 @@
+#pragma once
+// The tab control: a row of tabs along the top of the object, one of them current. The labels
+// are the elements of the array it shows; a click on a tab makes it current, selects that
+// element and raises the click. With the page-selection action the tabs go with the form's pages.
+#include "forms/objects/controls/VFormObject_Control.h"
+
+// The button style that ties a control to the form's pages.
+constexpr nexa::sLONG kButtonStylePageSelection = 15;
+
+class VFormObject_TabControl : public VFormObject_Control {
+ public:
+  using VFormObject_Control::VFormObject_Control;
+
+  nexa::sLONG GetCurrentTab() const { return fCurrentTab; }
+  void SetCurrentTab(nexa::sLONG tab);
+  nexa::sLONG CountTabs() const;
+  // The tab (from 0) under a point, -1 when none.
+  nexa::sLONG FindTabAt(const VFormPoint& where) const;
+  // Where tab index (from 0) lies in the window.
+  nexa::VRect GetTabRect(nexa::sLONG index) const;
+  // With the page-selection action, the current tab and the selected element follow the page.
+  void SyncWithPage();
+
+  nexa::sLONG GetObjectType() const override { return 37; }
+  void SetButtonStyle(nexa::sLONG style) override;
+  void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  void MouseUp(const VFormMouseEvent& event) override;
+  void Loaded(nexa::sLONG mode) override;
+  void Attach(nexa::sLONG mode) override;
+  bool Update(bool force) override;
+  void ExportValue(nexa::VJSONObject* object) override;
+
+ private:
+  nexa::sLONG fCurrentTab = 1;
+  nexa::sLONG fPressedTab = -1;
+};
