@@ -24,13 +24,8 @@ nexa::VString FindFormMenuBar(VQzDatabase* database, nexa::sLONG number);
 constexpr nexa::sLONG MakeMenuChoice(nexa::sLONG menu, nexa::sLONG item) { return (menu << 16) | (item & 0xFFFF); }
 constexpr nexa::sLONG kSecondBarMenus = 2048;
 
-// The choice being handled in a process (the innermost while code 18 runs); 0 when none.
-nexa::sLONG GetLastMenuChoice(nexa::sLONG process);
-void PushMenuChoice(nexa::sLONG process, nexa::sLONG choice);
-void PopMenuChoice(nexa::sLONG process);
-
-// Processes started by menu items are named "M_" and the next value of this counter.
-nexa::sLONG NextMenuProcessNumber();
+// While a form handles a choice (code 18) it is its process's last menu choice (ui/ApplicationMenuBar.h);
+// processes started by items are named "M_" and the menus' process counter (ui/ExecuteMenuItem.h).
 
 // The form's window shows its process's bars (or none when the process has none left).
 void RefreshFormMenuBar(saisierec& controller);

@@ -21,6 +21,8 @@
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
+#include "ui/ApplicationMenuBar.h"
+#include "ui/ExecuteMenuItem.h"
 #include "ui/TreeMenuDisplay.h"
 #include "ui/VTreeMenuManager.h"
 
@@ -38,11 +40,6 @@ constexpr sWORD kCannotStartMenuProcess = -9991;
 FormMenuBarSource& Source() {
   static FormMenuBarSource source;
   return source;
-}
-
-std::map<sLONG, std::vector<sLONG>>& ProcessChoices() {
-  static std::map<sLONG, std::vector<sLONG>> choices;
-  return choices;
 }
 
 // The actions a menu item keeps while the form names a bar of its own.
@@ -170,25 +167,6 @@ VString FindFormMenuBar(VQzDatabase* database, sLONG number) {
   return Source() && number > 0 ? Source()(database, number) : VString();
 }
 
-sLONG GetLastMenuChoice(sLONG process) {
-  auto it = ProcessChoices().find(process);
-  return it == ProcessChoices().end() || it->second.empty() ? 0 : it->second.back();
-}
-
-void PushMenuChoice(sLONG process, sLONG choice) { ProcessChoices()[process].push_back(choice); }
-
-void PopMenuChoice(sLONG process) {
-  auto it = ProcessChoices().find(process);
-  if (it == ProcessChoices().end()) return;
-  if (!it->second.empty()) it->second.pop_back();
-  if (it->second.empty()) ProcessChoices().erase(it);
-}
-
-sLONG NextMenuProcessNumber() {
-  static sLONG counter = 0;
-  return ++counter;
-}
-
 sLONG FormMenuBarHeight(const saisierec& controller) {
   return controller.formMenuBar != 0 ? sLONG(VMenuBar::kHeight) : 0;
 }
@@ -259,9 +237,14 @@ void saisierec::WindowDeactivated() {
 
 sWORD saisierec::DeliverMenuEvent(sLONG choice, const VString* methodName, VObjectRecord* object, VFormContext* subform,
                                   sLONG* outResult) {
-  PushMenuChoice(MenuProcess(*this), choice);
+  // The choice is the process's last one while the form handles it, then the one before it comes back.
+  const sLONG process = MenuProcess(*this);
+  const QzMenuChoice previous = GetLastMenuChoice(process);
+  QzMenuChoice current;
+  current.menuCommand = choice;
+  SetLastMenuChoice(process, current);
   const sWORD status = CallFormEventMethods(kFormEventMenuSelected, methodName, object, subform, true, outResult, true);
-  PopMenuChoice(MenuProcess(*this));
+  SetLastMenuChoice(process, previous);
   return status;
 }
 

@@ -41,6 +41,7 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
 #include "tools/MethodSourceTokens.h"
+#include "ui/ApplicationMenuBar.h"
 #include "ui/VTreeMenuManager.h"
 
 using namespace nexa;
@@ -994,7 +995,7 @@ TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheF
     // Once the form has gone, so has its bar.
     EXPECT_EQ(GetTreeMenuManager()->GetProcessMenuBars(process)->second.GetBarNumber(), 0) << c.item;
   }
-  EXPECT_EQ(GetLastMenuChoice(process), 0);
+  EXPECT_EQ(GetLastMenuChoice(process).menuCommand, 0);
   GetTreeMenuManager()->ForgetProcess(process);
   GetTreeMenuManager()->ReleaseMenu(formBar);
   GetTreeMenuManager()->ReleaseMenu(mainBar);
