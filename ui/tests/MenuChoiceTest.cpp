@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/fundus/VObject.h"
+#include "platform/storex/tests/StorexTestSupport.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/ExecuteMenuItem.h"
 #include "ui/VHelpList.h"
@@ -93,9 +93,7 @@ TEST(MenuChoice, MenuProcessesAreNumberedFromOneAfterAReset) {
 class Help : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qz-help-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = fs::path(dir.File(""));
     // The opener notes each argument it gets on a line of its own.
     opener = folder / "opener";
     std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (folder / "args.part").string()
@@ -103,10 +101,7 @@ class Help : public ::testing::Test {
     fs::permissions(opener, fs::perms::owner_all);
     SetHelpOpener(opener.string());
   }
-  void TearDown() override {
-    SetHelpOpener("");
-    fs::remove_all(folder);
-  }
+  void TearDown() override { SetHelpOpener(""); }
   void Touch(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "help";
@@ -118,6 +113,7 @@ class Help : public ::testing::Test {
     std::ifstream in(args);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  storex_test::TempDir dir;
   fs::path folder, opener;
 };
 
