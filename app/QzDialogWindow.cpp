@@ -8,6 +8,7 @@
 #include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VFileDialog.h"
+#include "ui/VMenuBarState.h"
 
 using namespace nexa;
 
@@ -100,6 +101,8 @@ QzDialogAnswer QzWindowDialogResponder::AnswerColorDialog(const QzDialogRequest&
 }
 
 QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
+  // The process's menus wait while the dialog is up.
+  StMenuBarState menus(true);
   if (request.form == "file_dialog" || request.form == "folder_dialog") return AnswerFileDialog(request);
   if (request.form == "color_dialog") return AnswerColorDialog(request);
   QzDialogAnswer answer;

@@ -99,8 +99,9 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     if (action.verb == "menu") {
       size_t parts = 1;
       for (char c : action.argument) parts += c == '/';
-      if (parts < 3) {
-        error = where + "menu needs BAR/MENU/ITEM";
+      const bool popup = action.argument.rfind("popup/", 0) == 0;
+      if (parts < (popup ? 2u : 3u)) {
+        error = where + "menu needs BAR/MENU/ITEM, or popup/ITEM";
         return false;
       }
     }
@@ -192,6 +193,8 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
 
 bool QzEventScript::IsReady(const QzScriptAction& action) const {
   if (action.verb == "wait") return true;
+  // A pop-up menu opens once the method that shows it runs: the action waits for it a while.
+  if (action.verb == "menu" && action.argument.rfind("popup/", 0) == 0) return VMenuTracker::GetCurrent() != nullptr;
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   if (front.IsNull()) return false;
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
@@ -317,6 +320,15 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
     }
     path.push_back(Trim(part));
     part.clear();
+  }
+  // A pop-up menu that a method shows is open already: its items are chosen from the first level.
+  if (path[0] == "popup") {
+    fStepAction = action;
+    for (size_t i = 2; i < path.size(); ++i)
+      fSteps.push_back([this, item = path[i], level = i - 1, last = i + 1 == path.size()] {
+        return PlayMenuStep(item, level, last);
+      });
+    return PlayMenuStep(path[1], 0, path.size() == 2);
   }
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   VMenuBar* bar = VMenuBar::FindInWindow(front);

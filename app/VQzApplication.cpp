@@ -92,6 +92,8 @@ bool VQzApplication::Init() {
   InstallDatabaseServices();
   // The menu bars that processes install show in the main window, titled with the application.
   InstallApplicationMenuBar(nexa::VString(std::filesystem::path(fCommandLine.structurePath).stem().string().c_str()));
+  if (!fCommandLine.structurePath.empty())
+    SetApplicationHelpSource(std::filesystem::absolute(fCommandLine.structurePath).string());
   // Spelling in the program's texts: its dictionaries are in Resources, the user's words in the
   // product's per-user folder.
   nexa::SpellCheckerStartUp(nexa::VFilePath(nexa::VString((resources + "/").c_str())),

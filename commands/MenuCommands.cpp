@@ -8,10 +8,12 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "database/VQzDatabase.h"
+#include "forms/input/InputForms.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VReal.h"
 #include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -141,13 +143,17 @@ VString NewMenuFromBar(const CommandCall& call, sLONG n, bool keep, bool* outMad
 // Shows the menu at the mouse (or the point given) in the front window; the item chosen, null
 // when none.
 VRefPtr<VTreeMenuItem> PopUp(VTreeMenu& menu, sLONG defaultItem, const nexa::VPoint* at) {
+  // Nobody to choose (headless without a script): the menu is not even shown.
+  if (!IsFormUserPresent()) return {};
   nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
   if (window.IsNull()) window = GetApplicationMenuBarWindow();
   if (window.IsNull()) return {};
-  (void)defaultItem;
   VRefPtr<nexa::VMenu> shown = VRefPtr<nexa::VMenu>::Adopt(BuildDisplayedMenu(menu));
   auto popup = VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(shown.Get()));
-  nexa::VPoint where = at ? *at : nexa::VPoint(20, 20);
+  // The default item opens under the point; without a point, under the mouse's place in the window.
+  nexa::VPoint where = at ? *at : nexa::VPoint(20, 40);
+  if (defaultItem > 1) where.SetY(where.GetY() - (defaultItem - 1) * nexa::VMenuTracker::kItemHeight);
+  if (where.GetY() < 0) where.SetY(0);
   if (!popup->Show(window, where) || !popup->GetChosenItem()) return {};
   return VRefPtr<VTreeMenuItem>(FindTreeMenuItem(menu, *popup->GetChosenItem()));
 }
@@ -321,7 +327,10 @@ void DoSetMenuItemMethod(CommandCall& call, sLONG) {
   VString method;
   GetTextParameter(call, 3, method);
   VRefPtr<VTreeMenu> menu;
-  if (VTreeMenuItem* item = TargetItem(call, 4, menu)) item->SetMethodName(method);
+  if (VTreeMenuItem* item = TargetItem(call, 4, menu)) {
+    item->SetMethodName(method);
+    MenusChanged();
+  }
 }
 
 void DoGetMenuItemParameter(CommandCall& call, sLONG) {
@@ -334,7 +343,10 @@ void DoSetMenuItemParameter(CommandCall& call, sLONG) {
   VString parameter;
   GetTextParameter(call, 3, parameter);
   VRefPtr<VTreeMenu> menu;
-  if (VTreeMenuItem* item = TargetItem(call, 4, menu)) item->SetItemRef(parameter);
+  if (VTreeMenuItem* item = TargetItem(call, 4, menu)) {
+    item->SetItemRef(parameter);
+    MenusChanged();
+  }
 }
 
 namespace {

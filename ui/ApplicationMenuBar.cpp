@@ -1,6 +1,7 @@
 #include "ui/ApplicationMenuBar.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <unordered_set>
 
@@ -17,6 +18,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "ui/ExecuteMenuItem.h"
+#include "ui/VHelpList.h"
 #include "ui/TreeMenuDisplay.h"
 #include "ui/VTreeMenuManager.h"
 
@@ -30,6 +32,7 @@ namespace {
 
 constexpr sLONG kSecondBarBase = 2048;
 const char kCommandPrefix[] = "qzmenu:";
+const char kHelpCommand[] = "qzhelp";
 
 // Where a chosen item stands in a process's shown bars.
 struct ItemPlace {
@@ -73,10 +76,16 @@ bool Locate(sLONG process, sLONG reference, ItemPlace& place) {
   return false;
 }
 
+void OpenHelpOfApplication();
+
 class BarDelegate : public nexa::IMenuDelegate {
  public:
   void DoMenuItemChosen(nexa::VMenuItem* item) override {
     const std::string command = item->GetCommandID().ToUTF8();
+    if (command == kHelpCommand) {
+      OpenHelpOfApplication();
+      return;
+    }
     if (command.rfind(kCommandPrefix, 0) != 0) return;
     PostMenuChoice(GetMenuBarProcess(), sLONG(std::atol(command.c_str() + sizeof kCommandPrefix - 1)));
   }
@@ -85,6 +94,7 @@ class BarDelegate : public nexa::IMenuDelegate {
 
 struct State {
   VString title;
+  std::string structurePath;
   VWindow window;
   VRefPtr<VMenuBar> bar;
   BarDelegate delegate;
@@ -94,6 +104,21 @@ struct State {
 };
 
 State* gState = nullptr;
+
+void OpenHelpOfApplication() {
+  if (gState) OpenDatabaseHelp(gState->structurePath, 0);
+}
+
+// The Help menu closes the bar when the application has a help page.
+void AppendHelpMenu(VMenuBar& bar) {
+  std::vector<VHelpItem> help;
+  if (gState->structurePath.empty() || !AddHelpForFile(gState->structurePath, VHelpItem::kHelpFile, help, VString()))
+    return;
+  auto menu = VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("Help")));
+  const std::string name = std::filesystem::path(gState->structurePath).stem().string() + " Help";
+  menu->AppendItem(VString(name.c_str()), VString(kHelpCommand));
+  bar.AppendMenu(menu.Get());
+}
 
 constexpr sLONG kWindowWidth = 640, kWindowHeight = 420;
 
@@ -121,6 +146,7 @@ void ShowBarsOf(sLONG process) {
   EnsureWindow();
   if (!gState->bar) return;
   FillMenuBar(*gState->bar, main, second);
+  AppendHelpMenu(*gState->bar);
   VTreeMenu* named = main ? main : second;
   gState->bar->SetName(named ? named->GetDistantName() : VString());
   gState->bar->Invalidate();
@@ -135,6 +161,11 @@ void InstallApplicationMenuBar(const VString& windowTitle) {
   GetTreeMenuManager()->SetMenuBarListener([](sLONG process) {
     if (gState) ShowBarsOf(process);
   });
+}
+
+void SetApplicationHelpSource(const std::string& structurePath) {
+  if (!gState) gState = new State();
+  gState->structurePath = structurePath;
 }
 
 void UninstallApplicationMenuBar() {
@@ -160,10 +191,16 @@ sLONG GetMenuBarProcess() { return gState ? gState->process : 0; }
 VWindow GetApplicationMenuBarWindow() { return gState ? gState->window : VWindow(); }
 VMenuBar* GetApplicationMenuBar() { return gState ? gState->bar.Get() : nullptr; }
 
-bool PostMenuChoice(sLONG process, sLONG itemReference) {
+sLONG FindMenuCommand(sLONG process, sLONG itemReference) {
   ItemPlace place;
-  if (process < 1 || !Locate(process, itemReference, place)) return false;
-  PostCommandToProcess(process, kMenuChoiceCommand, (place.menuNumber << 16) | place.itemNumber, itemReference);
+  if (process < 1 || !Locate(process, itemReference, place)) return 0;
+  return (place.menuNumber << 16) | place.itemNumber;
+}
+
+bool PostMenuChoice(sLONG process, sLONG itemReference) {
+  const sLONG command = FindMenuCommand(process, itemReference);
+  if (command == 0) return false;
+  PostCommandToProcess(process, kMenuChoiceCommand, command, itemReference);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // takes its events. Menu numbers are the menu's position in the main bar, 2048 + its position in
 // the second bar. Without a window server there is no window: the bars are a model only.
 #include <functional>
+#include <string>
 
 #include "platform/fundus/VString.h"
 
@@ -26,6 +27,9 @@ constexpr nexa::uLONG kMenuChoiceCommand = nexa::uLONG('q') << 24 | nexa::uLONG(
 
 // Follows the menu manager's bars from now on; the window takes the title given.
 void InstallApplicationMenuBar(const nexa::VString& windowTitle);
+// The application's help: a help page beside its structure file (see VHelpList) makes a Help
+// menu, the last of the bar, whose item opens it.
+void SetApplicationHelpSource(const std::string& structurePath);
 // Closes the window and stops following the bars.
 void UninstallApplicationMenuBar();
 // The main window's bar shown or hidden; whether it is shown.
@@ -42,6 +46,10 @@ bool HandleMenuChoiceEvent(VQzEvent* event);
 // Posts the choice of the item (its reference number) in the process's shown bars, as the bar's
 // delegate does; false when the bars hold no such item.
 bool PostMenuChoice(nexa::sLONG process, nexa::sLONG itemReference);
+
+// The menu command of an item of the process's shown bars (menu number x 65536 + its number in
+// its menu); 0 when the bars hold no such item.
+nexa::sLONG FindMenuCommand(nexa::sLONG process, nexa::sLONG itemReference);
 
 const QzMenuChoice& GetLastMenuChoice(nexa::sLONG process);
 void SetLastMenuChoice(nexa::sLONG process, const QzMenuChoice& choice);

@@ -58,6 +58,8 @@ class VTreeMenuManager : public nexa::VObject {
 
   // Processes: -1 is the current one (the provider's answer), n the language's process n.
   void SetCurrentProcessProvider(std::function<nexa::sLONG()> provider) { fCurrentProcess = std::move(provider); }
+  // The number -1 stands for (the current process); others as they are.
+  nexa::sLONG ResolveProcess(nexa::sLONG process) const { return ProcessNumber(process); }
   // The slots of a process (made on first use); null for a number that names none (0, < -1).
   VProcessMenuBars* GetProcessMenuBars(nexa::sLONG process);
   void ForgetProcess(nexa::sLONG process);

@@ -1,5 +1,6 @@
 #include "platform/fenestra/VApplication.h"
 
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
 
 #include "platform/fenestra/VToolTipsManager.h"
@@ -79,6 +80,8 @@ void HandleKey(const WSEvent& e) {
   if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
   if (!event->IsKeyDown()) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
+  // The shortcuts of the window's menu bar come before its views.
+  if (VMenuBar* bar = VMenuBar::FindInWindow(window); bar && bar->IsVisible() && bar->DoShortcut(event.Get())) return;
   VRefPtr<VFrame> target(window.GetFocusFrame());
   if (!target) target = VRefPtr<VFrame>(window.GetContentView());
   if (target) target->DispatchKey(event.Get());

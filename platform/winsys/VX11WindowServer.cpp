@@ -440,10 +440,31 @@ void VX11WindowServer::DestroyWindow(WindowID window) {
     fImpl->ics.erase(ic);
   }
   fImpl->preedits.erase(window);
-  XDestroyWindow(fImpl->display, Window(r->native));
-  XFlush(fImpl->display);
+  Display* d = fImpl->display;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  const bool hadFocus = focus == Window(r->native);
+  XDestroyWindow(d, Window(r->native));
   fImpl->mapped.erase(window);
   DeleteRecord(window);
+  // Without a window manager the keyboard would go back to the root: it goes to the topmost
+  // window of ours that is shown, as it would on a desktop.
+  if (hadFocus) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, fImpl->root, &root, &parent, &children, &count)) {
+      for (unsigned i = count; i-- > 0;) {
+        WindowRecord* other = FindByNative(children[i]);
+        if (!other || !fImpl->mapped.count(other->id) || !fImpl->mapped[other->id]) continue;
+        if (other->kind != EWindowKind::Document && other->kind != EWindowKind::Dialog) continue;
+        XSetInputFocus(d, children[i], RevertToParent, CurrentTime);
+        break;
+      }
+      if (children) XFree(children);
+    }
+  }
+  XFlush(d);
 }
 
 void VX11WindowServer::ShowWindow(WindowID window, bool show) {

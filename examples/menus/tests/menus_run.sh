@@ -17,11 +17,13 @@ if a != b:
     print("the bar written back differs:", json.dumps(b, indent=1)); sys.exit(1)
 PY
 expected="Menus before: 2, last choice 0
-Tools holds 4 items; the last is Not now
+Tools holds 5 items; the last is Not now
 Hello from the menu bar.
 Hello from the menu bar.
-2 visit(s); menu 2 item 1, parameter visits
+Hello from the menu bar.
+3 visit(s); menu 2 item 1, parameter visits
 Chose deep in a submenu of menu 2
+Size 3, colour g
 Goodbye."
 
 run() {  # MODE FOLDER

@@ -224,6 +224,17 @@ TEST_F(MenuTest, PressDragAndReleaseChooses) {
   EXPECT_EQ(fCommands.chosen, std::vector<std::string>{"copy"});
 }
 
+// Typed into the window, a shortcut of its bar chooses the item; a hidden bar takes none.
+TEST_F(MenuTest, TheWindowsKeysReachTheShortcutsOfItsVisibleBar) {
+  fServer.InjectKey(kKeyA + ('Q' - 'A'), kWSModControl);
+  PumpUntilIdle();
+  EXPECT_EQ(fCommands.chosen, std::vector<std::string>{"quit"});
+  fBar->SetVisible(false);
+  fServer.InjectKey(kKeyA + ('Q' - 'A'), kWSModControl);
+  PumpUntilIdle();
+  EXPECT_EQ(fCommands.chosen.size(), 1u);
+}
+
 TEST_F(MenuTest, ShortcutsChooseEnabledItems) {
   auto key = [](uLONG code, uLONG mods) {
     return VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, code, VString(), mods));
