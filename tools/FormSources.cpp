@@ -641,6 +641,13 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         v->dataKind = uBYTE(kind);
         v->displayType = -1;
         v->SetDisplayType(display, false);
+        if (j.contains("automaticInsertion")) {
+          if (!j["automaticInsertion"].is_boolean() || display != 25) {
+            Fail(name, "\"automaticInsertion\" is true or false, on a comboBox");
+            return nullptr;
+          }
+          if (j["automaticInsertion"].get<bool>()) e->MakeEntryAttributes().option587 = 1;
+        }
         if (j.contains("threeState")) {
           if (!j["threeState"].is_boolean() || display != 4) {
             Fail(name, "\"threeState\" is true or false, on a checkBox");
@@ -1178,6 +1185,7 @@ Json FormWriter::Object(LayoutObject& o) {
   if (e.draggable) j["draggable"] = true;
   if (e.droppable) j["droppable"] = true;
   if (o.IsVariable() && static_cast<VarObject&>(o).checkBoxOption) j["threeState"] = true;
+  if (o.IsVariable() && e.entryAttributes && e.entryAttributes->option587) j["automaticInsertion"] = true;
   if (o.IsVariable())
     for (const Named& n : kActions)
       if (n.value == static_cast<VarObject&>(o).actionCode) j["action"] = n.name;

@@ -83,13 +83,17 @@ PendingDrop& Pending() {
   return pending;
 }
 
+// Set while a form object's drag runs: other drags (a list's, another program's) are not form
+// objects' to take.
+bool gFormDragRunning = false;
+
 }  // namespace
 
 // No method runs while the toolkit carries the drag: its loop may be carried on by another
 // process's fiber, and a method that yields there would let the drag end under it. The object
 // shows itself as a target when it takes drops; its methods decide at the drop.
 bool VFormObjectDropTarget::DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) {
-  return drag && fObject->DoCanAcceptDrag(drag->GetScrap(), true);
+  return drag && gFormDragRunning && fObject->DoCanAcceptDrag(drag->GetScrap(), true);
 }
 
 void VFormObjectDropTarget::DoDragEnter(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) {
@@ -102,11 +106,23 @@ void VFormObjectDropTarget::DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG&
 void VFormObjectDropTarget::DoDragLeave(VMouseEvent*, VSystemDragAndDrop* drag) { fObject->DoDragLeave(drag->GetScrap()); }
 
 void VFormObjectDropTarget::DoReceiveDrag(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) {
+  if (!gFormDragRunning) return;
   PendingDrop& pending = Pending();
   pending.object = fObject;
   pending.scrap = VRefPtr<VScrap>(drag->GetScrap());
   pending.answer = answer;
   if (fObject->SetDropHighlight(false)) fObject->Invalidate(false, false);
+}
+
+void RunFormObjectDrag(VSystemDragAndDrop* drag, VMouseEvent* press, VMouseEvent* release, sLONG allowed) {
+  Pending() = PendingDrop();
+  gFormDragRunning = true;
+  if (release)
+    DropAtRelease(drag, release, allowed);
+  else
+    drag->DoDragDrop(press, allowed);
+  gFormDragRunning = false;
+  RunPendingDrop();
 }
 
 void DropAtRelease(VSystemDragAndDrop* drag, VMouseEvent* release, sLONG allowed) {

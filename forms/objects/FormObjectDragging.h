@@ -17,9 +17,9 @@ bool DetectDrag(nexa::VMouseEvent* press, nexa::VRefPtr<nexa::VMouseEvent>* outR
 // A form object's mouse event from a window's (which it keeps, unretained, as its native event).
 VFormMouseEvent FormMouseEventOf(nexa::VMouseEvent* event);
 
-// The toolkit's view of one form object as a drop target. The drop is kept for the process that
-// ran the drag, which hands it to the object's methods once the drag is over (RunPendingDrop):
-// forms of other processes take no drops.
+// The toolkit's view of one form object as a drop target for form objects' drags. The drop is
+// kept for the process that ran the drag, which hands it to the object's methods once the drag
+// is over (RunPendingDrop): forms of other processes and other drags take no drops.
 class VFormObjectDropTarget : public nexa::IDropable {
  public:
   explicit VFormObjectDropTarget(VFormObject* object) : fObject(object) {}
@@ -44,6 +44,11 @@ class VFormDropLocator : public nexa::IDropableLocator {
  private:
   saisierec* fController;  // not owned; the form unregisters the locator before it goes
 };
+
+// Runs a drag that a form object started from the press (with the toolkit's loop, or dropped at
+// once at a release that already came), then hands its drop to the object under the release.
+void RunFormObjectDrag(nexa::VSystemDragAndDrop* drag, nexa::VMouseEvent* press, nexa::VMouseEvent* release,
+                       nexa::sLONG allowed);
 
 // A drag already released: dropped on the target under the release, as the toolkit's loop would.
 void DropAtRelease(nexa::VSystemDragAndDrop* drag, nexa::VMouseEvent* release, nexa::sLONG allowed);

@@ -161,11 +161,7 @@ bool VFormObject::MouseDownWithDrag(const VFormMouseEvent& event, bool dragDetec
       if (BeginDragEvent(drag->GetScrap(), &answer) == 0) {
         PutObjectDragData(drag->GetScrap(), *this);
         StopTracking();
-        if (release)
-          DropAtRelease(drag.Get(), release.Get(), answer);
-        else
-          drag->DoDragDrop(event.native, answer);
-        RunPendingDrop();
+        RunFormObjectDrag(drag.Get(), event.native, release.Get(), answer);
       }
       return true;
     }

@@ -54,6 +54,7 @@ const char* kHome = R"({
        "filter": "&9(###) ###-####", "draggable": true, "droppable": true},
       {"class": "checkBox", "name": "cThree", "rect": [40, 100, 60, 190], "variable": "cThree", "title": "Maybe", "threeState": true},
       {"class": "tabControl", "name": "tPages", "rect": [170, 10, 190, 300], "variable": "aPages", "action": "gotoPage"},
+      {"class": "comboBox", "name": "cCity", "rect": [200, 10, 220, 300], "variable": "aCities", "automaticInsertion": true},
       {"class": "matrix", "name": "Grid", "rect": [100, 10, 160, 160], "rows": 3}
     ]},
     {"objects": [
@@ -143,7 +144,7 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   home->Release();
   EXPECT_EQ(homeForm.GetFormDefinition()->GetLastPageIndex(), 2);
   EXPECT_EQ(RecordNames(homeForm),
-            std::vector<std::string>({"Title", "bOK", "vName", "vPhone", "cThree", "tPages", "Grid", "Items", "Web"}));
+            std::vector<std::string>({"Title", "bOK", "vName", "vPhone", "cThree", "tPages", "cCity", "Grid", "Items", "Web"}));
   EXPECT_EQ(homeForm.GetFormDefinition()->eventMask, 0x12u);
   // Resizable across within its limits, of a fixed height.
   const VFormRecord& sizing = *homeForm.GetFormDefinition();
@@ -173,6 +174,9 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   auto* tabs = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("tPages")));
   EXPECT_EQ(tabs->controlKind, 16);
   EXPECT_EQ(tabs->actionCode, 15);
+  auto* city = static_cast<VActiveObjectRecord*>(homeForm.FindObjectRecordByName(VString("cCity")));
+  ASSERT_TRUE(city->entryAttributes);
+  EXPECT_EQ(city->entryAttributes->option587, 1);
   // The current object list is page 0's records followed by the current page's.
   EXPECT_EQ(homeForm.GetCurrentObjects()->name.ToUTF8(), "Title");
   EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "bOK");
@@ -240,6 +244,8 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {R"([{"class": "variable", "name": "v1", "rect": [0, 0, 10, 10], "draggable": 1}])",
        "object \"v1\": \"draggable\" is true or false"},
       {R"([{"class": "variable", "name": "v2", "rect": [0, 0, 10, 10], "filter": 9}])", "object \"v2\": \"filter\" is not a text"},
+      {R"([{"class": "checkBox", "name": "c1", "rect": [0, 0, 10, 10], "automaticInsertion": true}])",
+       "object \"c1\": \"automaticInsertion\" is true or false, on a comboBox"},
       {R"([{"class": "button", "name": "b1", "rect": [0, 0, 10, 10], "threeState": true}])",
        "object \"b1\": \"threeState\" is true or false, on a checkBox"},
   };

@@ -2,8 +2,12 @@
 
 #include "forms/VFormContext.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_BooleanField.h"
+#include "forms/objects/controls/VFormObject_ComboBox.h"
+#include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormRecords.h"
@@ -36,6 +40,11 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 0:
     case 1: break;
     case 16: return new VFormObject_TabControl(context, record, page, source);
+    case 32: return new VFormObject_ScrollBar(context, record, page, source);
+    case 25: return new VFormObject_ComboBox(context, record, page, source);
+    case 12:
+    case 13:
+    case 14: return new VFormObject_ThermoRuler(context, record, page, source);
     // The kinds whose own classes are not built yet draw and act as plain controls.
     default: return new VFormObject_Control(context, record, page, source);
   }
@@ -50,6 +59,8 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
   // Pictures (a picture field) and BLOBs (no display) stay plain controls here.
   if (type == VT_PICTURE || type == VT_BLOB)
     result = new VFormObject_Control(context, record, page, bound);
+  else if (type == VT_BOOLEAN && active->IsField())
+    result = new VFormObject_BooleanField(context, record, page, bound);
   else
     result = new VFormObject_TextEdit(context, record, page, bound);
   bound->Release();

@@ -15,7 +15,7 @@ class VFormObject_TextEdit : public VFormObject_Control {
   bool IsEditing() const { return fEditing; }
   void GetSelection(nexa::sLONG* outStart, nexa::sLONG* outEnd) const;
   // The text shown while the object is not edited: the value through the display format.
-  void GetDisplayText(nexa::VString& outText, nexa::sLONG* outJustification) const;
+  virtual void GetDisplayText(nexa::VString& outText, nexa::sLONG* outJustification) const;
 
   nexa::sLONG GetObjectType() const override { return 0; }
   bool GetText(nexa::VString& outText, bool styled) const override;

@@ -20,8 +20,12 @@
 #include "forms/objects/VFormObject_ContextMenu.h"
 #include "forms/objects/controls/ControlFactory.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_BooleanField.h"
+#include "forms/objects/controls/VFormObject_ComboBox.h"
+#include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormList.h"
@@ -43,7 +47,8 @@ namespace {
 static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
 
 const char* kStructure = R"(<base name="Forms" uuid="5A1E0C0DE0000000000000000000F0F0">
-  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
+    <field name="active" type="1"/></table>
 </base>)";
 
 // One object of every control kind that draws with the base painter, a variable and a field.
@@ -99,6 +104,43 @@ const char* kTabsForm = R"({
   ]
 })";
 
+// A boolean field with its own words and one with the platform's, and a three-state check box.
+const char* kFlagsForm = R"({
+  "name": "Flags",
+  "pages": [{"objects": [
+    {"class": "field", "name": "fActive", "rect": [10, 10, 30, 200], "field": "active", "format": "Yes;No"},
+    {"class": "field", "name": "fPlain", "rect": [40, 10, 60, 200], "field": "active"},
+    {"class": "checkBox", "name": "cThree", "rect": [70, 10, 90, 120], "variable": "cThree", "title": "Maybe",
+     "threeState": true}
+  ]}]
+})";
+
+// A scroll bar that does not start at 0, and a vertical one that reports every step of a drag.
+const char* kBarsForm = R"({
+  "name": "Bars",
+  "pages": [{"objects": [
+    {"class": "scrollBar", "name": "sAcross", "rect": [10, 10, 26, 210], "variable": "vAcross", "type": "longint",
+     "format": "10;110;1;10;10;0"},
+    {"class": "scrollBar", "name": "sDown", "rect": [40, 10, 240, 26], "variable": "vDown", "type": "longint",
+     "format": "0;100;1;10;20;1", "events": ["clicked", "dataChange"]},
+    {"class": "ruler", "name": "gRuler", "rect": [250, 10, 270, 110], "variable": "vRuler", "type": "real",
+     "format": "10;110;;10"},
+    {"class": "thermometer", "name": "gThermo", "rect": [280, 10, 300, 110], "variable": "vThermo", "type": "real",
+     "format": "0;50;;5"},
+    {"class": "dial", "name": "gDial", "rect": [310, 10, 350, 50], "variable": "vDial", "type": "real"}
+  ]}]
+})";
+
+// Combo boxes on a text array: one that keeps to its list, one that adds what is typed to it.
+const char* kComboForm = R"({
+  "name": "Combo",
+  "pages": [{"objects": [
+    {"class": "comboBox", "name": "cKept", "rect": [10, 10, 30, 200], "variable": "aKept"},
+    {"class": "comboBox", "name": "cGrowing", "rect": [40, 10, 60, 200], "variable": "aGrowing",
+     "automaticInsertion": true, "events": ["beforeKeystroke", "afterEdit", "dataChange"]}
+  ]}]
+})";
+
 // A list form's bands: header above 20, rows to 40, break to 50, footer to 70.
 const char* kRowsForm = R"({
   "name": "Rows",
@@ -143,8 +185,11 @@ class FormControls : public ::testing::Test {
     db = std::make_unique<DatabaseCommandRunner>(
         kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
                                                        {"tables/Person/forms/Rows.json", kRowsForm},
+                                                       {"tables/Person/forms/Flags.json", kFlagsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Tabs.json", kTabsForm},
+                                                       {"forms/Bars.json", kBarsForm},
+                                                       {"forms/Combo.json", kComboForm},
                                                        {"forms/Drag.vSource.txt", Note("src")},
                                                        {"forms/Drag.vTarget.txt", Note("dst")}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
@@ -816,4 +861,280 @@ TEST_F(FormControls, ATabControlWithoutThePageActionKeepsThePageAndStartsOnTheSe
   form->SetStoredObjectProperties(stored.GetObject());
   PrepareFormObjects(*form);
   EXPECT_EQ(Object<VFormObject_TabControl>("tPlain")->GetCurrentTab(), 2);
+}
+
+TEST_F(FormControls, ABooleanFieldsTwoWordsSetItTrueAndFalse) {
+  ASSERT_EQ(db->Run("CREATE RECORD([Person])\r[Person]active:=False"), 0);
+  ASSERT_TRUE(Load("Flags", true));
+  RecordEvents();
+  auto* active = Object<VFormObject_BooleanField>("fActive");
+  auto* plain = Object<VFormObject_BooleanField>("fPlain");
+  ASSERT_NE(active, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(active->GetObjectType(), 5) << "its words in the format";
+  EXPECT_EQ(plain->GetObjectType(), 25);
+  VString yes, no;
+  active->GetWords(yes, no);
+  EXPECT_EQ(yes.ToUTF8() + "/" + no.ToUTF8(), "Yes/No");
+  plain->GetWords(yes, no);
+  EXPECT_EQ(yes.ToUTF8() + "/" + no.ToUTF8(), "True/False");
+  auto clickWord = [&](VFormObject_BooleanField* field, bool word) {
+    const VRect r = field->GetWordRect(word);
+    VFormMouseEvent at;
+    at.where = {sWORD(r.GetCenter().GetY()), sWORD(r.GetCenter().GetX())};
+    field->MouseDownWithDrag(at, false);
+    field->MouseUpForward(at);
+  };
+  struct Click {
+    bool word;
+    sLONG value;
+    bool raised;
+  } clicks[] = {{false, 0, false}, {true, 1, true}, {true, 1, false}, {false, 0, true}};
+  ASSERT_TRUE(active->GiveFocus(1));
+  for (const Click& c : clicks) {
+    events.clear();
+    clickWord(active, c.word);
+    EXPECT_EQ(active->GetValueAsLong(), c.value) << c.word;
+    EXPECT_EQ(events, c.raised ? std::vector<std::string>{"fActive:4"} : std::vector<std::string>{}) << c.word;
+  }
+  struct Key {
+    VFormObject_BooleanField* field;
+    UniChar character;
+    bool taken;
+    sLONG value;
+  } keys[] = {
+      {active, u'y', true, 1}, {active, u'N', true, 0}, {active, u't', true, 1}, {active, u'f', true, 0},
+      {active, u'x', false, 0}, {active, u' ', true, 1}, {active, u' ', true, 0}, {plain, u'y', false, 0},
+      {plain, u'T', true, 1},
+  };
+  for (const Key& k : keys) {
+    VFormKeyEvent key;
+    key.character = k.character;
+    key.keyCode = k.character == u' ' ? 32 : 0;
+    EXPECT_EQ(k.field->HandleKeyDown(key), k.taken) << char(k.character);
+    EXPECT_EQ(k.field->GetValueAsLong(), k.value) << char(k.character);
+  }
+  // What the object shows is the field's.
+  ASSERT_EQ(db->Run("vActive:=0\rIf ([Person]active)\rvActive:=1\rEnd if"), 0);
+  EXPECT_EQ(db->Number("vActive"), 1);
+  // Without entry nothing is tracked or changed.
+  plain->SetEntryAllowed(false);
+  clickWord(plain, false);
+  EXPECT_EQ(plain->GetValueAsLong(), 1);
+}
+
+TEST_F(FormControls, AThreeStateCheckBoxGoesZeroOneTwoZero) {
+  ASSERT_TRUE(Load("Flags", true));
+  RecordEvents();
+  VFormObject_Control* three = Object("cThree");
+  ASSERT_NE(three, nullptr);
+  std::vector<sLONG> byKeys, byClicks;
+  for (int i = 0; i < 4; ++i) {
+    VFormKeyEvent space;
+    space.character = u' ';
+    space.keyCode = 32;
+    three->HandleKeyDown(space);
+    byKeys.push_back(three->GetValueAsLong());
+  }
+  for (int i = 0; i < 4; ++i) {
+    Click(three);
+    byClicks.push_back(three->GetValueAsLong());
+  }
+  EXPECT_EQ(byKeys, (std::vector<sLONG>{1, 2, 0, 1}));
+  EXPECT_EQ(byClicks, (std::vector<sLONG>{2, 0, 1, 2}));
+  EXPECT_EQ(db->Number("cThree"), 2);
+}
+
+TEST_F(FormControls, AScrollBarReachesBothEndsOfItsScaleByClicksAndDrags) {
+  ASSERT_TRUE(Load("Bars", false));
+  RecordEvents();
+  auto* bar = Object<VFormObject_ScrollBar>("sAcross");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetObjectType(), Object("sDown")->GetObjectType());
+  EXPECT_FALSE(bar->IsVertical());
+  // The largest value is the maximum less the visible amount, whatever the minimum.
+  EXPECT_EQ(bar->GetLargestValue(), 100);
+  auto at = [](const VRect& r, GReal dx = 0) {
+    VFormMouseEvent e;
+    e.where = {sWORD(r.GetCenter().GetY()), sWORD(r.GetCenter().GetX() + dx)};
+    return e;
+  };
+  auto press = [&](VFormObject_ScrollBar* object, sLONG part) {
+    VFormMouseEvent e = at(object->GetPartRect(part));
+    object->MouseDownWithDrag(e, false);
+    object->MouseUpForward(e);
+    return object->GetValueAsLong();
+  };
+  struct Case {
+    sLONG part, times, value;
+  } cases[] = {
+      {VFormObject_ScrollBar::kMorePage, 12, 100}, {VFormObject_ScrollBar::kMoreArrow, 1, 100},
+      {VFormObject_ScrollBar::kLessArrow, 3, 97},  {VFormObject_ScrollBar::kLessPage, 12, 10},
+      {VFormObject_ScrollBar::kLessArrow, 1, 10},  {VFormObject_ScrollBar::kMoreArrow, 2, 12},
+  };
+  db->SetNumber("vAcross", 10);
+  for (const Case& c : cases) {
+    for (sLONG i = 0; i < c.times; ++i) press(bar, c.part);
+    EXPECT_EQ(db->Number("vAcross"), c.value) << c.part;
+  }
+  // The thumb dragged past either end stops at it.
+  auto drag = [&](VFormObject_ScrollBar* object, GReal by) {
+    const VRect thumb = object->GetPartRect(VFormObject_ScrollBar::kThumb);
+    object->MouseDownWithDrag(at(thumb), false);
+    object->HandleTrackMouse(at(thumb, by / 2).where);
+    object->MouseUpForward(at(thumb, by));
+    return object->GetValueAsLong();
+  };
+  EXPECT_EQ(drag(bar, 500), 100);
+  EXPECT_EQ(drag(bar, -500), 10);
+  // Only value changes are clicks.
+  events.clear();
+  press(bar, VFormObject_ScrollBar::kLessArrow);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(FormControls, ALiveScrollBarReportsEveryStepOfADrag) {
+  ASSERT_TRUE(Load("Bars", false));
+  RecordEvents();
+  auto* bar = Object<VFormObject_ScrollBar>("sDown");
+  ASSERT_TRUE(bar->IsVertical());
+  EXPECT_EQ(bar->GetLargestValue(), 80);
+  const VRect thumb = bar->GetPartRect(VFormObject_ScrollBar::kThumb);
+  auto point = [&](GReal dy) {
+    VFormMouseEvent e;
+    e.where = {sWORD(thumb.GetCenter().GetY() + dy), sWORD(thumb.GetCenter().GetX())};
+    return e;
+  };
+  bar->MouseDownWithDrag(point(0), false);
+  bar->HandleTrackMouse(point(40).where);
+  bar->HandleTrackMouse(point(40).where);  // no move: no step
+  bar->HandleTrackMouse(point(1000).where);
+  bar->MouseUpForward(point(1000));
+  EXPECT_EQ(db->Number("vDown"), 80);
+  EXPECT_EQ(events, (std::vector<std::string>{"sDown:20", "sDown:20", "sDown:4"}));
+}
+
+TEST_F(FormControls, AComboBoxTakesOrRefusesATypedValueAsItsPropertiesSay) {
+  ASSERT_EQ(db->Run("Text array(aKept;2)\raKept{1}:=\"Paris\"\raKept{2}:=\"Rome\"\raKept:=1\r"
+                    "Text array(aGrowing;2)\raGrowing{1}:=\"Paris\"\raGrowing{2}:=\"Rome\""),
+            0);
+  ASSERT_TRUE(Load("Combo", false));
+  RecordEvents();
+  auto* kept = Object<VFormObject_ComboBox>("cKept");
+  auto* growing = Object<VFormObject_ComboBox>("cGrowing");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(growing, nullptr);
+  EXPECT_EQ(kept->GetObjectType(), 11);
+  EXPECT_FALSE(kept->IsAutomaticInsertion());
+  EXPECT_TRUE(growing->IsAutomaticInsertion());
+  // The first keeps to its required list.
+  VTree* cities = new VTree();
+  cities->AppendItem(VString("Paris"), 1);
+  cities->AppendItem(VString("Rome"), 2);
+  kept->SetSecondListName(cities->GetListRef());
+  struct Case {
+    VFormObject_ComboBox* object;
+    const char* array;
+    const char* typed;
+    bool accepted;
+    const char* element0;
+    double count;
+  } cases[] = {
+      {kept, "aKept", "Oslo", false, "", 2},      {kept, "aKept", "Rome", true, "Rome", 2},
+      {growing, "aGrowing", "Lima", true, "Lima", 3}, {growing, "aGrowing", "Paris", true, "Paris", 3},
+      {growing, "aGrowing", "Lima", true, "Lima", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(c.object->GiveFocus(2));
+    c.object->SetSelection(0, 1000);
+    c.object->TypeText(VString(c.typed));
+    EXPECT_EQ(c.object->TakeFocusAway(true, false), c.accepted);
+    ASSERT_EQ(db->Run(std::string("vFirst:=") + c.array + "{0}\rvCount:=Size of array(" + c.array + ")"), 0);
+    EXPECT_EQ(db->Text("vFirst"), c.element0);
+    EXPECT_EQ(db->Number("vCount"), c.count);
+    if (c.accepted) {
+      EXPECT_EQ(Selected(c.array), 0);
+      VString shown;
+      c.object->GetText(shown, false);
+      EXPECT_EQ(shown.ToUTF8(), c.element0);
+    } else {
+      c.object->SetModified(false);
+      ASSERT_TRUE(c.object->TakeFocusAway(true, false));
+    }
+  }
+  kept->SetSecondListName(0);
+  cities->Release();
+  // Down and Up choose the items in turn without the list, with the key's events.
+  ASSERT_TRUE(growing->GiveFocus(2));
+  events.clear();
+  VFormKeyEvent down, up;
+  down.keyCode = 40;
+  up.keyCode = 38;
+  std::vector<std::string> shown;
+  for (const VFormKeyEvent& key : {up, up, down}) {
+    EXPECT_TRUE(growing->HandleKeyDown(key));
+    VString text;
+    growing->GetText(text, false);
+    shown.push_back(text.ToUTF8());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Rome", "Paris", "Rome"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"cGrowing:17", "cGrowing:45", "cGrowing:17", "cGrowing:45", "cGrowing:17",
+                                              "cGrowing:45"}));
+  ASSERT_TRUE(growing->TakeFocusAway(true, false));
+  ASSERT_EQ(db->Run("vFirst:=aGrowing{0}\rvCount:=Size of array(aGrowing)"), 0);
+  EXPECT_EQ(db->Text("vFirst"), "Rome");
+  EXPECT_EQ(db->Number("vCount"), 3);
+}
+
+TEST_F(FormControls, RulersAndThermometersKeepToTheirScaleWhereverItStarts) {
+  ASSERT_TRUE(Load("Bars", false));
+  RecordEvents();
+  auto* ruler = Object<VFormObject_ThermoRuler>("gRuler");
+  auto* thermo = Object<VFormObject_ThermoRuler>("gThermo");
+  ASSERT_NE(ruler, nullptr);
+  ASSERT_NE(thermo, nullptr);
+  EXPECT_EQ(ruler->GetObjectType(), 29);
+  EXPECT_EQ(thermo->GetObjectType(), 27);
+  EXPECT_EQ(Object<VFormObject_ThermoRuler>("gDial")->GetObjectType(), 28);
+  EXPECT_EQ(ruler->GetMinimum(), 10);
+  EXPECT_EQ(ruler->GetMaximum(), 110);
+  struct Case {
+    double from;
+    sLONG key;
+    double to;
+    bool raised;
+  } cases[] = {
+      {105, 38, 110, true}, {110, 38, 110, false}, {15, 40, 10, true},
+      {10, 37, 10, false},  {50, 39, 60, true},    {0, 38, 20, true},
+  };
+  for (const Case& c : cases) {
+    db->SetNumber("vRuler", c.from);
+    events.clear();
+    VFormKeyEvent key;
+    key.keyCode = c.key;
+    EXPECT_TRUE(ruler->HandleKeyDown(key));
+    EXPECT_EQ(db->Number("vRuler"), c.to) << c.from << " " << c.key;
+    EXPECT_EQ(events, c.raised ? std::vector<std::string>{"gRuler:20"} : std::vector<std::string>{}) << c.from;
+  }
+  // Only rulers step with the keys.
+  VFormKeyEvent up;
+  up.keyCode = 38;
+  EXPECT_FALSE(thermo->HandleKeyDown(up));
+  // A click at either end gives that end of the scale; between, the nearest step.
+  VRect bounds;
+  thermo->GetWindowBounds(bounds);
+  auto clickAt = [&](VFormObject_ThermoRuler* object, GReal x) {
+    VFormMouseEvent e;
+    e.where = {sWORD(bounds.GetCenter().GetY()), sWORD(x)};
+    object->MouseDownWithDrag(e, false);
+    object->MouseUpForward(e);
+    return db->Number(object == thermo ? "vThermo" : "vRuler");
+  };
+  EXPECT_EQ(clickAt(thermo, bounds.GetLeft()), 0);
+  EXPECT_EQ(clickAt(thermo, bounds.GetRight() + 5), 50);
+  EXPECT_EQ(clickAt(thermo, bounds.GetLeft() + bounds.GetWidth() * 0.52), 25);
+  ruler->GetWindowBounds(bounds);
+  EXPECT_EQ(clickAt(ruler, bounds.GetLeft()), 10);
+  EXPECT_EQ(clickAt(ruler, bounds.GetRight()), 110);
 }

@@ -1,0 +1,153 @@
+#include "forms/objects/controls/VFormObject_ThermoRuler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "forms/saisierec.h"
+#include "forms/themes/GCVI_Handler.h"
+#include "forms/themes/VIObj.h"
+#include "language/values/ValueCell.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using nexa::GReal;
+using nexa::sLONG;
+using nexa::VRect;
+using nexa::VString;
+
+VFormObject_ThermoRuler::Scale VFormObject_ThermoRuler::GetScale() const {
+  VString format;
+  GetFormat(format, 0);
+  const std::string text = format.ToUTF8();
+  Scale scale;
+  double* fields[] = {&scale.minimum, &scale.maximum, nullptr, &scale.step};
+  size_t at = 0;
+  for (double* field : fields) {
+    if (at > text.size()) break;
+    size_t end = text.find(';', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(at, end - at);
+    if (field && !part.empty()) *field = std::strtod(part.c_str(), nullptr);
+    at = end + 1;
+  }
+  if (scale.maximum < scale.minimum) std::swap(scale.minimum, scale.maximum);
+  if (!(scale.step > 0)) scale.step = 1;
+  return scale;
+}
+
+sLONG VFormObject_ThermoRuler::GetObjectType() const {
+  switch (GetControlKind()) {
+    case 12: return 27;
+    case 13: return 29;
+    case 14: return 28;
+    default: return 0;
+  }
+}
+
+double VFormObject_ThermoRuler::ValueAt(const VFormPoint& where) const {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  const Scale scale = GetScale();
+  const bool vertical = bounds.GetHeight() > bounds.GetWidth();
+  const GReal length = vertical ? bounds.GetHeight() : bounds.GetWidth();
+  if (length <= 0) return scale.minimum;
+  // Across from the left, or up from the bottom.
+  const GReal along = vertical ? bounds.GetBottom() - where.v : where.h - bounds.GetLeft();
+  const double fraction = std::clamp<double>(along / length, 0, 1);
+  const double steps = std::round(fraction * (scale.maximum - scale.minimum) / scale.step);
+  return std::min(scale.maximum, scale.minimum + steps * scale.step);
+}
+
+bool VFormObject_ThermoRuler::Write(double value) {
+  const Scale scale = GetScale();
+  value = std::clamp(value, scale.minimum, scale.maximum);
+  if (value == GetValueAsReal()) return false;
+  const uint8_t type = GetValueType();
+  if (type == VT_LONGINT || type == VT_TIME || type == VT_INTEGER)
+    SetLongValue(sLONG(std::lround(value)));
+  else
+    SetRealValue(value);
+  Invalidate(false, false);
+  return true;
+}
+
+void VFormObject_ThermoRuler::Draw(nexa::VGraphicContext* context, sLONG) {
+  if (!context || IsHidden()) return;
+  VIObj base;
+  FillDrawingState(base);
+  VRect bounds;
+  GetWindowBounds(bounds);
+  const Scale scale = GetScale();
+  const double span = scale.maximum - scale.minimum;
+  const double fraction = span > 0 ? std::clamp((GetValueAsReal() - scale.minimum) / span, 0.0, 1.0) : 0;
+  const bool vertical = bounds.GetHeight() > bounds.GetWidth();
+  VIObj frame = base;
+  frame.SetKind(GetControlKind() == 14 ? kDrawOval : kDrawRectangle, base.state & kVIEnabled);
+  frame.SetBounds(bounds);
+  frame.backColor = VQzColor(255, 255, 255);
+  frame.Draw(context);
+  context->SaveContext();
+  context->SetFillColor(nexa::VColor(0, 120, 215));
+  context->SetLineColor(nexa::VColor(0, 0, 0));
+  if (GetControlKind() == 14) {
+    // A dial: the needle from the centre, from the left (minimum) round to the right (maximum).
+    const double angle = M_PI * (1 - fraction);
+    const nexa::VPoint centre = bounds.GetCenter();
+    const GReal radius = std::min(bounds.GetWidth(), bounds.GetHeight()) / 2 - 2;
+    context->DrawLine(centre.GetX(), centre.GetY(), centre.GetX() + radius * std::cos(angle),
+                      centre.GetY() - radius * std::sin(angle));
+  } else if (GetControlKind() == 12) {
+    VRect filled = bounds;
+    filled.Inset(1, 1);
+    if (vertical) {
+      const GReal height = filled.GetHeight() * GReal(fraction);
+      filled.SetTop(filled.GetBottom() - height);
+    } else {
+      filled.SetWidth(filled.GetWidth() * GReal(fraction));
+    }
+    context->FillRect(filled);
+  } else {
+    // A ruler: its mark at the value.
+    const GReal at = vertical ? bounds.GetBottom() - bounds.GetHeight() * GReal(fraction)
+                              : bounds.GetLeft() + bounds.GetWidth() * GReal(fraction);
+    if (vertical)
+      context->FillRect(VRect(bounds.GetLeft(), at - 2, bounds.GetWidth(), 4));
+    else
+      context->FillRect(VRect(at - 2, bounds.GetTop(), 4, bounds.GetHeight()));
+  }
+  context->RestoreContext();
+  DrawFocus(context);
+}
+
+void VFormObject_ThermoRuler::MouseDown(const VFormMouseEvent& event) {
+  if (event.rightButton && ShowContextMenu(event.where, 0)) return;
+  saisierec* controller = GetInputController();
+  if (!controller || IsReadOnly() || !CanEnterValue()) return;
+  fTracking = true;
+  fChanged = Write(ValueAt(event.where));
+  controller->SetTrackingObject(this);
+}
+
+void VFormObject_ThermoRuler::TrackMouse(const VFormPoint& where) {
+  if (fTracking && Write(ValueAt(where))) fChanged = true;
+}
+
+void VFormObject_ThermoRuler::MouseUp(const VFormMouseEvent& event) {
+  if (!fTracking) return;
+  TrackMouse(event.where);
+  fTracking = false;
+  StopTracking();
+  if (fChanged) RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+  fChanged = false;
+}
+
+bool VFormObject_ThermoRuler::KeyDown(const VFormKeyEvent& event) {
+  const bool up = event.keyCode == 38 || event.keyCode == 39, down = event.keyCode == 37 || event.keyCode == 40;
+  if (GetControlKind() != 13 || (!up && !down)) return VFormObject_Control::KeyDown(event);
+  const Scale scale = GetScale();
+  const double value = std::clamp(GetValueAsReal(), scale.minimum, scale.maximum);
+  // At the end it moves to, the key changes nothing and raises nothing.
+  if (Write(value + (up ? scale.step : -scale.step))) RaiseClick(kFormEventDataChange);
+  return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Thermometers, rulers and dials: a number between a minimum and a maximum shown as a graphic,
+// set by a click or a drag along it and, on a ruler, stepped by the arrow keys. The format gives
+// the scale: "minimum;maximum;;step" (the other values are the painters').
+#include "forms/objects/controls/VFormObject_Control.h"
+
+class VFormObject_ThermoRuler : public VFormObject_Control {
+ public:
+  using VFormObject_Control::VFormObject_Control;
+
+  struct Scale {
+    double minimum = 0, maximum = 100, step = 1;
+  };
+  Scale GetScale() const;
+  double GetMinimum() const { return GetScale().minimum; }
+  double GetMaximum() const { return GetScale().maximum; }
+  // The value a point along the object designates, on the step's grid.
+  double ValueAt(const VFormPoint& where) const;
+
+  nexa::sLONG GetObjectType() const override;
+  void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  void TrackMouse(const VFormPoint& where) override;
+  void MouseUp(const VFormMouseEvent& event) override;
+  bool KeyDown(const VFormKeyEvent& event) override;
+
+ private:
+  bool Write(double value);
+  bool fTracking = false;
+  bool fChanged = false;
+};
