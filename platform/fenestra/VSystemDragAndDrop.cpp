@@ -338,6 +338,8 @@ bool VSystemDragAndDrop::DispatchEvent(VEvent* event) {
   }
   auto* mouse = dynamic_cast<VMouseEvent*>(event);
   if (!mouse) return false;
+  // A target's code may yield to other fibers, which can let go of the drag meanwhile.
+  VRefPtr<VSystemDragAndDrop> keepAlive(this);
   VRefPtr<VMouseEvent> at = VRefPtr<VMouseEvent>::Adopt(Relative(mouse, mouse->GetGlobalPosition()));
   switch (mouse->GetKind()) {
     case kEventMouseMoved:
