@@ -17,6 +17,7 @@
 #include "commands/SecurityCommandList.h"
 #include "commands/SetCommandList.h"
 #include "commands/SpellCommandList.h"
+#include "commands/SystemServiceCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -77,7 +78,8 @@
   QZ_PANEL_COMMANDS                                                                                  \
   QZ_SECURITY_COMMANDS                                                                               \
   QZ_SET_COMMANDS                                                                                    \
-  QZ_SPELL_COMMANDS
+  QZ_SPELL_COMMANDS                                                                                  \
+  QZ_SYSTEM_SERVICE_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS
