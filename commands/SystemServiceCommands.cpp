@@ -226,8 +226,7 @@ void Command_1305(CommandCall& call, sLONG) {
     }
   }
   nexa::VFont::ClearLastUsedFontNameList();
-  // The list keeps the newest first: the array's first name is added last.
-  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) nexa::VFont::AddLastUsedFontName(*it);
+  for (const VString& name : wanted) nexa::VFont::AddLastUsedFontName(name);
   SetOKVariable(call, true);
 }
 

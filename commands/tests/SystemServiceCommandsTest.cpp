@@ -23,8 +23,8 @@ TEST_F(SystemServiceCommands, DigestsOfTextsAndBlobs) {
       {"vD:=Digest(\"h\xC3\xA9llo\";0)", "be50e8478cf24ff3595bc7307fb91b50"},
       {"vD:=Digest(\"h\xC3\xA9llo\";1)", "35b5ea45c5e41f78b46a937cc74d41dfea920890"},
       {"vD:=Digest(\"\";0)", "d41d8cd98f00b204e9800998ecf8427e"},
-      // the password digest: MD5 of the text and its terminator, Base64
-      {"vD:=Digest(\"abc\";2)", "FHpmSiypQQkR5hmG0/DVKg=="},
+      // the password digest: MD5 of the UTF-16 units and a closing zero unit, Base64
+      {"vD:=Digest(\"abc\";2)", "AyWyvFvG7PusdRgYSY7OPw=="},
       {"vD:=Digest(\"\";2)", ""},
       {"vD:=Digest(\"abc\";7)", ""},
       {"vD:=Digest(\"abc\";-1)", ""},
