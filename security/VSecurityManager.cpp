@@ -198,12 +198,44 @@ bool EqualInConstantTime(const std::string& a, const std::string& b) {
 
 VString VSecurityManager::ComputePasswordDigest(const VString& password) {
   if (password.IsEmpty()) return VString();
-  std::string bytes = password.ToUTF8();
+  // The stored form: MD5 of the UTF-16 units, little-endian, and a closing zero unit.
+  std::string bytes;
+  for (UniChar unit : password.View()) {
+    bytes.push_back(char(unit & 0xFF));
+    bytes.push_back(char(unit >> 8));
+  }
+  bytes.append(2, '\0');
   VChecksumMD5::Digest digest;
-  VChecksumMD5::GetChecksumFromBytes(bytes.c_str(), bytes.size() + 1, digest);
+  VChecksumMD5::GetChecksumFromBytes(bytes.data(), bytes.size(), digest);
   VString out;
   VChecksumMD5::EncodeChecksumBase64(digest, out);
   return out;
+}
+
+bool VSecurityManager::ComparePasswordDigests(const VString& candidate, const VString& stored) {
+  if (candidate.IsEmpty() || stored.IsEmpty()) return candidate.IsEmpty() && stored.IsEmpty();
+  const std::string given = candidate.ToUTF8(), kept = stored.ToUTF8();
+  if (EqualInConstantTime(given, kept)) return true;
+  // A digest given in hexadecimal: "flex(&h" and 32 lower-case digits, then ")".
+  constexpr size_t kHexFormLength = 40;
+  if (given.size() != kHexFormLength || given.compare(0, 7, "flex(&h") != 0 || given.back() != ')') return false;
+  VChecksumMD5::Digest digest;
+  for (size_t i = 0; i < digest.size(); ++i) {
+    int halves[2];
+    for (int h = 0; h < 2; ++h) {
+      char c = given[7 + 2 * i + size_t(h)];
+      if (c >= '0' && c <= '9')
+        halves[h] = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        halves[h] = c - 'a' + 10;
+      else
+        return false;
+    }
+    digest[i] = uBYTE(halves[0] << 4 | halves[1]);
+  }
+  VString encoded;
+  VChecksumMD5::EncodeChecksumBase64(digest, encoded);
+  return EqualInConstantTime(encoded.ToUTF8(), kept);
 }
 
 std::string VSecurityManager::ComputeDigestHA1(const VString& name, const VString& realm, const VString& password) {
@@ -221,9 +253,12 @@ sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VSt
   sLONG id = FindUserID(1, name);
   const VValueBag* user = id ? FindUser(id) : nullptr;
   if (!user) return 0;
-  VString stored;
-  user->GetString(kPassword, stored);
-  if (!EqualInConstantTime(stored.ToUTF8(), ComputePasswordDigest(password).ToUTF8())) {
+  // The digest kept, else that of a password kept in the clear by an older structure.
+  VString stored, clear;
+  if (!user->GetString(kPassword, stored) && user->GetString(VString("clear_password"), clear))
+    stored = ComputePasswordDigest(clear);
+  bool accepted = stored.IsEmpty() ? password.IsEmpty() : ComparePasswordDigests(ComputePasswordDigest(password), stored);
+  if (!accepted) {
     if (status) *status = 2;
     return 0;
   }
@@ -253,6 +288,7 @@ bool VSecurityManager::SetUserPassword(sLONG id, const VString& password, const 
     VString name;
     user->GetString(kName, name);
     user->SetString(kPassword, ComputePasswordDigest(password));
+    user->RemoveAttribute(VString("clear_password"));
     user->SetString(kDigestHA1, password.IsEmpty() ? VString() : VString(ComputeDigestHA1(name, realm, password).c_str()));
     user->SetString(kDigestRealm, realm);
     fModified[0] = true;

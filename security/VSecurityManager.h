@@ -42,10 +42,13 @@ class VSecurityManager : public nexa::VRefCountable {
 
   const nexa::VValueBag* GetPart(int part) const;
 
-  // Passwords. A user keeps the digest of its password (MD5 of the text with its terminator,
-  // in Base64) and, for HTTP Digest, the hash of "name:realm:password" for the realm it was
+  // Passwords. A user keeps the digest of its password (MD5 of its UTF-16 units, little-endian,
+  // with a closing zero unit, in Base64) and, for HTTP Digest, the hash of "name:realm:password" for the realm it was
   // made for; never the password itself.
   static nexa::VString ComputePasswordDigest(const nexa::VString& password);
+  // Whether a digest given (the Base64 digest, or "flex(&h" and its 32 lower-case hexadecimal
+  // digits and ")") is the one kept; two empty texts are equal. In constant time.
+  static bool ComparePasswordDigests(const nexa::VString& candidate, const nexa::VString& stored);
   static std::string ComputeDigestHA1(const nexa::VString& name, const nexa::VString& realm,
                                       const nexa::VString& password);
   bool IsPasswordSystemActive() const { return !IsPasswordSystemOff(); }

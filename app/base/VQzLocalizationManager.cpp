@@ -48,6 +48,8 @@ VError VQzLocalizationManager::LoadLocalizationFolder(const std::string& resourc
   const fs::path folder = fs::path(resourcesFolder) / (language + ".lproj");
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return nexa::VE_FOLDER_NOT_FOUND;
+  fResourcesFolder = resourcesFolder;
+  fLanguage = language;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec))
     if (entry.path().extension() == ".xlf") files.push_back(entry.path());
@@ -56,6 +58,51 @@ VError VQzLocalizationManager::LoadLocalizationFolder(const std::string& resourc
   for (const auto& file : files)
     if (VError e = LoadFile(file.string()); e != nexa::VE_OK && result == nexa::VE_OK) result = e;
   return result;
+}
+
+namespace {
+
+// The language folders a code is looked for in: its own, then its primary language's.
+std::vector<std::string> LanguageFolders(const std::string& code) {
+  std::vector<std::string> out{code};
+  size_t dash = code.find_first_of("-_");
+  if (dash != std::string::npos) out.push_back(code.substr(0, dash));
+  return out;
+}
+
+}  // namespace
+
+void VQzLocalizationManager::SetLanguage(const std::string& code) {
+  if (code.empty()) return;
+  fLanguage = code;
+  if (fResourcesFolder.empty()) return;
+  for (const std::string& folder : LanguageFolders(code)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(fResourcesFolder) / (folder + ".lproj"), ec)) continue;
+    auto indexed = std::move(fIndexed);
+    auto keyed = std::move(fKeyed);
+    fIndexed.clear();
+    fKeyed.clear();
+    std::string resources = fResourcesFolder;
+    if (LoadLocalizationFolder(resources, folder) == nexa::VE_FILE_NOT_FOUND) {
+      // A language folder without texts keeps the texts held.
+      fIndexed = std::move(indexed);
+      fKeyed = std::move(keyed);
+    }
+    fLanguage = code;
+    return;
+  }
+}
+
+std::string VQzLocalizationManager::FindLocalizedFile(const std::string& relative) const {
+  namespace fs = std::filesystem;
+  if (fResourcesFolder.empty() || relative.empty()) return std::string();
+  for (const std::string& folder : LanguageFolders(fLanguage)) {
+    fs::path path = fs::path(fResourcesFolder) / (folder + ".lproj") / fs::path(relative).relative_path();
+    std::error_code ec;
+    if (fs::exists(path, ec)) return path.lexically_normal().string();
+  }
+  return std::string();
 }
 
 VError VQzLocalizationManager::LoadFile(const std::string& path) {

@@ -31,6 +31,18 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   void SetIndexedString(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& text);
   void SetKeyedString(const nexa::VString& key, const nexa::VString& text);
 
+  // The resources folder whose "<language>.lproj" folders hold the texts and the localized
+  // files (the last one loaded from, else the one set), and their language ("en" at first).
+  void SetResourcesFolder(const std::string& folder) { fResourcesFolder = folder; }
+  const std::string& GetResourcesFolder() const { return fResourcesFolder; }
+  const std::string& GetLanguage() const { return fLanguage; }
+  // A language (BCP 47 code) becomes current; when the resources folder has texts for it they
+  // replace the texts held.
+  void SetLanguage(const std::string& code);
+  // The file of a relative path ("/" between names) in the current language's folder, else in
+  // its primary language's ("fr" for "fr-CA"); empty when neither has it.
+  std::string FindLocalizedFile(const std::string& relative) const;
+
   // The application's manager (retained; null: none).
   static VQzLocalizationManager* GetApplicationManager();
   static void SetApplicationManager(VQzLocalizationManager* manager);
@@ -43,6 +55,8 @@ class VQzLocalizationManager : public nexa::VRefCountable {
 
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
   std::map<std::u16string, nexa::VString> fKeyed;
+  std::string fResourcesFolder;
+  std::string fLanguage = "en";
 };
 
 // The executable's resources folder ("Resources" beside it).

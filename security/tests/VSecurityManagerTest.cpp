@@ -4,6 +4,8 @@
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
 
 namespace {
 
@@ -80,6 +82,86 @@ TEST(VSecurityManager, AProcessWithItsOwnUserRunsAsIt) {
     EXPECT_TRUE(security->CheckUserAccess(0)) << "everybody";
   }
   SetCurrentTaskUser(before);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nexa;
+
+TEST(PasswordDigests, AreTheStoredForm) {
+  struct Case {
+    const char* password;
+    const char* digest;
+  } cases[] = {
+      {"", ""},
+      {"abc", "AyWyvFvG7PusdRgYSY7OPw=="},  // not the MD5 of the UTF-8 bytes and a zero byte
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", "l4vRFPdcWQ+PDeiHcsERwQ=="},  // a surrogate pair counts as two units
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VSecurityManager::ComputePasswordDigest(VString(c.password)).ToUTF8(), c.digest) << c.password;
+}
+
+TEST(PasswordDigests, ComparedAsBase64OrAsTheHexadecimalForm) {
+  struct Case {
+    const char* candidate;
+    const char* stored;
+    bool equal;
+  } cases[] = {
+      {"", "", true},
+      {"", "AyWyvFvG7PusdRgYSY7OPw==", false},
+      {"AyWyvFvG7PusdRgYSY7OPw==", "", false},
+      {"AyWyvFvG7PusdRgYSY7OPw==", "AyWyvFvG7PusdRgYSY7OPw==", true},
+      {"aYWyvFvG7PusdRgYSY7OPw==", "AyWyvFvG7PusdRgYSY7OPw==", false},
+      {"flex(&h0325b2bc5bc6ecfbac751818498ece3f)", "AyWyvFvG7PusdRgYSY7OPw==", true},
+      {"flex(&h0325B2BC5BC6ECFBAC751818498ECE3F)", "AyWyvFvG7PusdRgYSY7OPw==", false},  // upper case
+      {"flex(&h0325b2bc5bc6ecfbac751818498ece3f]", "AyWyvFvG7PusdRgYSY7OPw==", false},
+      {"flex(&h0325b2bc5bc6ecfbac751818498ece3", "AyWyvFvG7PusdRgYSY7OPw==", false},
+      {"flex(&h0325b2bc5bc6ecfbac751818498ece3g)", "AyWyvFvG7PusdRgYSY7OPw==", false},
+      {"flex(&h0325b2bc5bc6ecfbac751818498ece3f)", "flex(&h0325b2bc5bc6ecfbac751818498ece3f)", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(VSecurityManager::ComparePasswordDigests(VString(c.candidate), VString(c.stored)), c.equal)
+        << c.candidate << " / " << c.stored;
+}
+
+// An older structure kept a user's password in the clear: it is checked through its digest, and
+// setting a password keeps only the digest.
+TEST(PasswordDigests, AClearPasswordIsCheckedUntilAPasswordIsSet) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
+  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  {
+    VValueBag part;
+    part.SetLong(VString("version"), 2);
+    auto user = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    user->SetLong(VString("id"), 3);
+    user->SetString(VString("name"), VString("old"));
+    user->SetString(VString("clear_password"), VString("secret"));
+    part.AddElement(VString("user"), user.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(part.WriteToStream(&stream), VE_OK);
+    stream.CloseWriting();
+    ASSERT_EQ(storage->WriteResource(kResType_SecurityPart, 0, stream.GetDataPtr(), stream.GetDataSize()), 0);
+  }
+  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage.Get()));
+  ASSERT_EQ(security->LoadAll(), 0);
+  sLONG status = -1;
+  EXPECT_EQ(security->FindUserByNameAndPassword(VString("old"), VString("secret"), &status), 3);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(security->FindUserByNameAndPassword(VString("old"), VString("Secret"), &status), 0);
+  EXPECT_EQ(status, 2);
+  ASSERT_TRUE(security->SetUserPassword(3, VString("new one"), VString("realm")));
+  EXPECT_EQ(security->FindUserByNameAndPassword(VString("old"), VString("secret"), &status), 0);
+  EXPECT_EQ(security->FindUserByNameAndPassword(VString("old"), VString("new one"), &status), 3);
+  const VValueBag* users = security->GetPart(0);
+  ASSERT_NE(users, nullptr);
+  for (VIndex i = 1; i <= users->GetElementsCount(VString("user")); ++i) {
+    VString clear;
+    EXPECT_FALSE(users->GetElement(VString("user"), i)->GetString(VString("clear_password"), clear));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/tests/SharedDatabaseTest.h"
+#include "runtime/QzOpenURL.h"
+
+namespace {
+
+class SystemServiceCommands : public SharedDatabaseTest {};
+
+TEST_F(SystemServiceCommands, DigestsOfTextsAndBlobs) {
+  struct Case {
+    const char* method;
+    const char* digest;
+  } cases[] = {
+      {"vD:=Digest(\"abc\";0)", "900150983cd24fb0d6963f7d28e17f72"},
+      {"vD:=Digest(\"abc\";1)", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      // UTF-8 bytes, not the legacy character set
+      {"vD:=Digest(\"h\xC3\xA9llo\";0)", "be50e8478cf24ff3595bc7307fb91b50"},
+      {"vD:=Digest(\"h\xC3\xA9llo\";1)", "35b5ea45c5e41f78b46a937cc74d41dfea920890"},
+      {"vD:=Digest(\"\";0)", "d41d8cd98f00b204e9800998ecf8427e"},
+      // the password digest: MD5 of the UTF-16 units and a closing zero unit, Base64
+      {"vD:=Digest(\"abc\";2)", "AyWyvFvG7PusdRgYSY7OPw=="},
+      {"vD:=Digest(\"\";2)", ""},
+      {"vD:=Digest(\"abc\";7)", ""},
+      {"vD:=Digest(\"abc\";-1)", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.method), 0) << c.method;
+    EXPECT_EQ(Text("vD"), c.digest) << c.method;
+  }
+  // A BLOB holding the text's UTF-8 bytes gives the text's digest.
+  sRunner->SetBytes("vB", "h\xC3\xA9llo");
+  ASSERT_EQ(Run("vMD5:=Digest(vB;0)\rvSHA:=Digest(vB;1)"), 0);
+  EXPECT_EQ(Text("vMD5"), "be50e8478cf24ff3595bc7307fb91b50");
+  EXPECT_EQ(Text("vSHA"), "35b5ea45c5e41f78b46a937cc74d41dfea920890");
+  EXPECT_EQ(Run("vD:=Digest(vB;2)"), 8) << "a BLOB has no password digest";
+}
+
+TEST_F(SystemServiceCommands, URLsGoToTheOpenerAsOneArgument) {
+  std::vector<std::string> opened;
+  URLOpener previous = SetURLOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  std::filesystem::path document = std::filesystem::temp_directory_path() / "qz open url test.txt";
+  std::ofstream(document) << "x";
+  struct Case {
+    std::string method;
+    std::string url;
+  } cases[] = {
+      {"Open URL(\"https://example.com/a b\")", "https://example.com/a%20b"},
+      {"Open URL(\"https://example.com/a b\";*)", "https://example.com/a b"},
+      {"Open URL(\"example.com/x\")", "http://example.com/x"},
+      // an option for the opener is never one: it becomes a web address
+      {"Open URL(\"--help\";*)", "http://--help"},
+      {"Open URL(\"mailto:someone@example.com\")", "mailto:someone@example.com"},
+      {"Open URL(\"" + document.string() + "\")", "file://" + std::string("/tmp/qz%20open%20url%20test.txt")},
+  };
+  for (const Case& c : cases) {
+    opened.clear();
+    ASSERT_EQ(Run(c.method), 0) << c.method;
+    ASSERT_EQ(opened.size(), 1u) << c.method;
+    EXPECT_EQ(opened[0], c.url) << c.method;
+  }
+  std::filesystem::remove(document);
+  SetURLOpener(previous);
+}
+
+TEST_F(SystemServiceCommands, MemoryReportGroups) {
+  struct Case {
+    int flags;
+    std::vector<std::string> labels;  // the first and last ones
+    int count;
+  } cases[] = {
+      {0, {}, 0},
+      {0x80, {"Compat Free Memory", "Compat Used Memory"}, 3},
+      {0x10, {"Size of stacks", "Size of stacks"}, 1},
+      {0x11, {"cacheSize", "Size of stacks"}, 9},
+      {0x02, {"Used Mem", "Nb Objects"}, 12},
+      // groups of tables the allocator does not keep have no lines
+      {0x16C, {}, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("Text array(aL;3)\rReal array(aV;3)\rReal array(aS;3)\rMemory report(" + std::to_string(c.flags) +
+                  ";aL;aV;aS)\rvN:=Size of array(aL)\rvV:=Size of array(aV)\rvS:=Size of array(aS)\r"
+                  "vFirst:=\"\"\rvLast:=\"\"\rIf (vN>0)\rvFirst:=aL{1}\rvLast:=aL{vN}\rEnd if"),
+              0)
+        << c.flags;
+    EXPECT_EQ(Number("vN"), c.count) << c.flags;
+    EXPECT_EQ(Number("vV"), c.count) << c.flags;
+    EXPECT_EQ(Number("vS"), c.count) << c.flags;
+    if (!c.labels.empty()) {
+      EXPECT_EQ(Text("vFirst"), c.labels[0]) << c.flags;
+      EXPECT_EQ(Text("vLast"), c.labels[1]) << c.flags;
+    }
+  }
+  ASSERT_EQ(Run("Memory report(1;aL;aV;aS)\rvPhysical:=aV{3}\rvUsed:=aV{5}"), 0);
+  EXPECT_GT(Number("vPhysical"), 0);
+  EXPECT_GT(Number("vUsed"), 0);
+}
+
+TEST_F(SystemServiceCommands, FontListsNumbersAndRecentFonts) {
+  ASSERT_EQ(Run("Font list(aAll)\rvAll:=Size of array(aAll)\rvFirst:=aAll{1}"), 0);
+  ASSERT_GT(Number("vAll"), 0);
+  std::string installed = Text("vFirst");
+  ASSERT_EQ(Run("Text array(aWant;2)\raWant{1}:=\"No Such Font Here\"\raWant{2}:=\"" + installed +
+                "\"\rSet recent fonts(aWant)\rvOK:=OK\rFont list(aRecent;2)\rvN:=Size of array(aRecent)\r"
+                "vRecent:=aRecent{1}"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vN"), 1) << "only the installed font stays";
+  EXPECT_EQ(Text("vRecent"), installed);
+  ASSERT_EQ(Run("Text array(aKept;1)\raKept{1}:=\"kept\""), 0);
+  EXPECT_EQ(Run("Font list(aKept;3)"), 59);
+  ASSERT_EQ(Run("vSize:=Size of array(aKept)"), 0);
+  EXPECT_EQ(Number("vSize"), 1) << "the array is left as it was";
+  ASSERT_EQ(Run("vEmpty:=Font number(\"\")\rvTimes:=Font number(\"Times\")\rvName:=Font name(vTimes)"), 0);
+  EXPECT_EQ(Number("vEmpty"), 0);
+  EXPECT_EQ(Number("vTimes"), 20);
+  EXPECT_EQ(Text("vName"), "Times");
+}
+
+}  // namespace
