@@ -79,6 +79,14 @@ class DecodedCode {
   // The kind of the first token of line n (the end token for a missing line).
   uint8_t GetFirstKind(nexa::sLONG n) const;
 
+  // Where the main loop goes from a control statement of line n, found once by scanning the lines
+  // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
+  // 0 while unknown, else the target plus one.
+  nexa::sLONG& ControlTarget(nexa::sLONG n, int which) const {
+    return fControlTargets[size_t(n - 1) * 2 + size_t(which)];
+  }
+  size_t CountLines() const { return fLines.size(); }
+
   size_t CountVariables() const { return fVariables.size(); }
   const DecodedVariable& GetVariable(uint16_t slot) const { return fVariables[slot]; }
   const nexa::VString& GetMethodName(uint16_t slot) const { return fMethodNames[slot]; }
@@ -102,4 +110,5 @@ class DecodedCode {
   };
   std::deque<RealToken> fReals;  // stable: tokens point into it
   std::vector<std::unique_ptr<OperandLine>> fOperands;
+  mutable std::vector<nexa::sLONG> fControlTargets;
 };

@@ -51,10 +51,15 @@ IInterpreterContext* Ctx(const InterpreterState& state) {
   return state.block ? state.block->GetInterpreterContext() : nullptr;
 }
 
+// Set when a scan read a line that is not the one its decoded code holds: what it found is then
+// not kept.
+thread_local bool gScanReadUndecoded = false;
+
 uint8_t FirstKind(const InterpreterState& state, sLONG lineNumber) {
   Handle line = state.code->GetLine(lineNumber);
   if (!line) return kTokenEndOfLine;
   if (const DecodedLine* decoded = state.code->GetDecoded()->GetLine(lineNumber, line)) return decoded->tokens[0].kind;
+  gScanReadUndecoded = true;
   const uint8_t* token;
   sWORD position = 0;
   NextToken(line, &token, &position);
@@ -108,6 +113,38 @@ sLONG Scan(const InterpreterState& state, sLONG from, Match match) {
   return 0;
 }
 
+// Where a control statement of line `from` leads, scanned once and then kept with the decoded code
+// (the lines' kinds do not change while it stands). `compute` answers a nonzero code; `kept` says
+// whether the statement's line is the decoded one.
+template <class Compute>
+sLONG KeptControlTarget(const InterpreterState& state, sLONG from, int which, bool kept, Compute compute) {
+  if (!kept) return compute();
+  sLONG& target = state.code->GetDecoded()->ControlTarget(from, which);
+  if (target != 0) return target;
+  gScanReadUndecoded = false;
+  const sLONG found = compute();
+  if (!gScanReadUndecoded) target = found;
+  return found;
+}
+
+// The line after `from` where a Case of scan stops: a branch to evaluate at depth 0 (its line plus
+// one) or where the statement goes on (minus that line plus one; -1 ends the method).
+sLONG NextCaseStop(const InterpreterState& state, sLONG from) {
+  int depth = 0;
+  for (sLONG n = from + 1; n <= state.lineCount; ++n) {
+    const uint8_t k = FirstKind(state, n);
+    if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+    if (k == kTokenElse && depth == 0) return -(n + 1) - 1;
+    if (k == kTokenEndIf && depth > 0) --depth;
+    if (k == kTokenCaseBranch && depth == 0) return n + 1;
+    if (k == kTokenEndCase) {
+      if (depth == 0) return -(n + 1) - 1;
+      --depth;
+    }
+  }
+  return -1;
+}
+
 // Executes a one-token line calling a command.
 void RunCommandLine(InterpreterState& state, sLONG command) {
   VQzFormulaBuilder builder;
@@ -144,7 +181,7 @@ bool BoundValue(const ValueCell& cell, double* out) {
   }
 }
 
-void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
+void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops, bool kept) {
   LoopRecord record{};
   record.line = state.currentLine + 1;
   record.step = 1.0;
@@ -205,15 +242,16 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
   (void)block;
   loops.push_back(record);
   // The first test is made at End for, before the body runs.
-  sLONG match = Scan(state, state.currentLine + 1, [](uint8_t kind, int& depth, sLONG) {
-    if (kind == kTokenFor) ++depth;
-    if (kind == kTokenEndFor) {
-      if (depth == 0) return -1;
-      --depth;
-    }
-    return 0;
-  });
-  state.currentLine = match;
+  state.currentLine = KeptControlTarget(state, state.currentLine, 0, kept, [&] {
+                        return Scan(state, state.currentLine + 1, [](uint8_t kind, int& depth, sLONG) {
+                                 if (kind == kTokenFor) ++depth;
+                                 if (kind == kTokenEndFor) {
+                                   if (depth == 0) return -1;
+                                   --depth;
+                                 }
+                                 return 0;
+                               }) + 1;
+                      }) - 1;
 }
 
 void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
@@ -410,9 +448,10 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     state.line = state.code->GetLine(state.currentLine);
-    if (const DecodedLine* line = decoded->GetLine(state.currentLine, state.line)) {
-      state.token = line->tokens[0].token;
-      state.position = line->tokens[0].next;
+    const DecodedLine* decodedLine = decoded->GetLine(state.currentLine, state.line);
+    if (decodedLine) {
+      state.token = decodedLine->tokens[0].token;
+      state.position = decodedLine->tokens[0].next;
     } else {
       state.position = 0;
       NextToken(state.line, &state.token, &state.position);
@@ -430,14 +469,16 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             loops.push_back(record);
             state.currentLine += 1;
           } else {
-            state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-              if (k == kTokenWhile) ++depth;
-              if (k == kTokenEndWhile) {
-                if (depth == 0) return 1;
-                --depth;
-              }
-              return 0;
-            });
+            state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                  return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                           if (k == kTokenWhile) ++depth;
+                                           if (k == kTokenEndWhile) {
+                                             if (depth == 0) return 1;
+                                             --depth;
+                                           }
+                                           return 0;
+                                         }) + 1;
+                                }) - 1;
           }
           break;
         }
@@ -455,28 +496,32 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           if (verdict == 1) {
             state.currentLine += 1;
           } else {
-            state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-              if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-              if (k == kTokenElse && depth == 0) return 1;
-              if (k == kTokenEndIf) {
-                if (depth == 0) return 1;
-                --depth;
-              }
-              if (k == kTokenEndCase && depth > 0) --depth;
-              return 0;
-            });
+            state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                  return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                           if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+                                           if (k == kTokenElse && depth == 0) return 1;
+                                           if (k == kTokenEndIf) {
+                                             if (depth == 0) return 1;
+                                             --depth;
+                                           }
+                                           if (k == kTokenEndCase && depth > 0) --depth;
+                                           return 0;
+                                         }) + 1;
+                                }) - 1;
           }
           break;
         }
         case kTokenElse:
-          state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-            if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-            if (k == kTokenEndIf || k == kTokenEndCase) {
-              if (depth == 0) return 1;
-              --depth;
-            }
-            return 0;
-          });
+          state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                         if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+                                         if (k == kTokenEndIf || k == kTokenEndCase) {
+                                           if (depth == 0) return 1;
+                                           --depth;
+                                         }
+                                         return 0;
+                                       }) + 1;
+                              }) - 1;
           break;
         case kTokenEndIf:
         case kTokenEndCase:
@@ -485,40 +530,44 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           state.currentLine += 1;
           break;
         case kTokenCaseOf: {
-          sLONG caseLine = state.currentLine;
-          sLONG target = Scan(state, state.currentLine + 1, [&](uint8_t k, int& depth, sLONG n) {
-            if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-            if (k == kTokenElse && depth == 0) return 1;
-            if (k == kTokenEndIf && depth > 0) --depth;
-            if (k == kTokenCaseBranch && depth == 0) {
-              state.line = state.code->GetLine(n);
-              state.currentLine = n;
-              int verdict = EvaluateCondition(state);
-              if (verdict == 1) return 1;
-              if (GetPendingLanguageErrorCode() != 0) return 1;
+          // Each branch at the statement's depth is evaluated in turn until one holds.
+          sLONG from = state.currentLine;
+          bool kept = decodedLine != nullptr;
+          sLONG target;
+          for (;;) {
+            const sLONG stop = KeptControlTarget(state, from, 1, kept, [&] { return NextCaseStop(state, from); });
+            if (stop < 0) {
+              target = -stop - 1;
+              break;
             }
-            if (k == kTokenEndCase) {
-              if (depth == 0) return 1;
-              --depth;
+            const sLONG n = stop - 1;
+            state.line = state.code->GetLine(n);
+            state.currentLine = n;
+            kept = decoded->GetLine(n, state.line) != nullptr;
+            const int verdict = EvaluateCondition(state);
+            if (verdict == 1 || GetPendingLanguageErrorCode() != 0) {
+              target = n + 1;
+              break;
             }
-            return 0;
-          });
-          (void)caseLine;
+            from = n;
+          }
           state.currentLine = target;
           break;
         }
         case kTokenCaseBranch:
-          state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-            if (k == kTokenCaseOf) ++depth;
-            if (k == kTokenEndCase) {
-              if (depth == 0) return 1;
-              --depth;
-            }
-            return 0;
-          });
+          state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                         if (k == kTokenCaseOf) ++depth;
+                                         if (k == kTokenEndCase) {
+                                           if (depth == 0) return 1;
+                                           --depth;
+                                         }
+                                         return 0;
+                                       }) + 1;
+                              }) - 1;
           break;
         case kTokenFor:
-          ForHead(state, loops);
+          ForHead(state, loops, decodedLine != nullptr);
           break;
         case kTokenEndFor:
           EndFor(state, loops);

@@ -419,6 +419,24 @@ bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
 }
 
 sWORD OperandRunner::Call(const OperandTerm& term, ValueCell* result) {
+  // A call of a few parameters lays its cells out here: only the cells it reaches are made.
+  constexpr size_t kInlineCells = 4;
+  if (term.parts.size() < kInlineCells) {
+    alignas(ValueCell) unsigned char storage[kInlineCells * sizeof(ValueCell)];
+    ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
+    cells[0].type = VT_UNDEFINED;
+    cells[0].marker = 0;
+    sLONG count = 0;
+    for (const OperandExpression& parameter : term.parts) {
+      ValueCell& cell = cells[++count];
+      cell.marker = 0;
+      Evaluate(parameter, &cell);
+      cell.marker = 0;
+      if (IsLanguageErrorPending()) break;
+    }
+    return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result,
+                               &fCode->GetMethodSite(term.slot));
+  }
   ParameterCells cells;
   sLONG count = 0;
   for (const OperandExpression& parameter : term.parts) {
