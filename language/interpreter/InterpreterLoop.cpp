@@ -409,7 +409,12 @@ void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
 
 sWORD ExecuteMethodLines(InterpreterState& state) {
   if (gLinesExecutor) return gLinesExecutor(state);
-  VQzFormulaBuilder sqlBuilder;
+  // Made at the first SQL block: most methods have none.
+  std::unique_ptr<VQzFormulaBuilder> sqlBuilt;
+  auto sqlBuilder = [&]() -> VQzFormulaBuilder& {
+    if (!sqlBuilt) sqlBuilt = std::make_unique<VQzFormulaBuilder>();
+    return *sqlBuilt;
+  };
   bool sqlContinuation = false;
   SetPendingLanguageErrorCode(0);
   if (!state.code || state.lineCount <= 0) return 0;
@@ -596,9 +601,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
         }
         case kTokenBeginSQL:
           RunCommandLine(state, kBeginSQLCommand);
-          sqlBuilder.Clear();
-          sqlBuilder.AppendCommand(kExecuteSQLCommand);
-          sqlBuilder.AppendSimpleToken(kTokenOpenParenthesis);
+          sqlBuilder().Clear();
+          sqlBuilder().AppendCommand(kExecuteSQLCommand);
+          sqlBuilder().AppendSimpleToken(kTokenOpenParenthesis);
           sqlContinuation = true;
           state.currentLine += 1;
           break;
@@ -606,8 +611,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           auto appendString = [&](const uint8_t* pstring) {
             uint8_t token[4 + 256 + 2] = {kTokenConstant, 0, kTokenString, 0};
             std::memcpy(token + 4, pstring, size_t(pstring[0]) + 1);
-            sqlBuilder.AppendToken(token);
-            sqlBuilder.AppendOperator(0);
+            sqlBuilder().AppendToken(token);
+            sqlBuilder().AppendOperator(0);
           };
           if (!sqlContinuation) {
             const uint8_t carriageReturn[2] = {1, 13};
@@ -624,15 +629,15 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           break;
         }
         case kTokenEndSQL:
-          if (sqlBuilder.GetUsedLength() > 0) {
+          if (sqlBuilt && sqlBuilt->GetUsedLength() > 0) {
             const uint8_t empty[1] = {0};
             uint8_t token[6] = {kTokenConstant, 0, kTokenString, 0, 0, 0};
             (void)empty;
-            sqlBuilder.AppendToken(token);
-            sqlBuilder.AppendSimpleToken(kTokenCloseParenthesis);
-            StTokenLine line(sqlBuilder.NewTokenHandle());
+            sqlBuilder().AppendToken(token);
+            sqlBuilder().AppendSimpleToken(kTokenCloseParenthesis);
+            StTokenLine line(sqlBuilder().NewTokenHandle());
             if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
-            sqlBuilder.Clear();
+            sqlBuilder().Clear();
           }
           RunCommandLine(state, kEndSQLCommand);
           state.currentLine += 1;
