@@ -463,7 +463,26 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     }
     uint8_t kind = state.token[0];
 
-    if (GetPendingLanguageErrorCode() == 0) {
+    // Control statements go through the switch; every other line, most of them, runs as a
+    // statement without it.
+    constexpr uint64_t kControlKinds =
+        (uint64_t(1) << kTokenWhile) | (uint64_t(1) << kTokenEndWhile) | (uint64_t(1) << kTokenIf) |
+        (uint64_t(1) << kTokenElse) | (uint64_t(1) << kTokenEndIf) | (uint64_t(1) << kTokenEndCase) |
+        (uint64_t(1) << kTokenEndOfLine) | (uint64_t(1) << kTokenComment) | (uint64_t(1) << kTokenCaseOf) |
+        (uint64_t(1) << kTokenCaseBranch) | (uint64_t(1) << kTokenFor) | (uint64_t(1) << kTokenEndFor) |
+        (uint64_t(1) << kTokenRepeat) | (uint64_t(1) << kTokenUntil) | (uint64_t(1) << kTokenBeginSQL) |
+        (uint64_t(1) << kTokenSQLText) | (uint64_t(1) << kTokenEndSQL);
+    const bool control = kind < 64 && ((kControlKinds >> kind) & 1) != 0;
+    if (!control && GetPendingLanguageErrorCode() == 0) {
+      if (decodedLine) {
+        calculLink link(&state, state.line, decodedLine);
+        link.Run(nullptr);
+      } else {
+        EvaluateLine(state, state.line, true, nullptr);
+      }
+      AbortAndInterruptCheck(state);
+      state.currentLine += 1;
+    } else if (GetPendingLanguageErrorCode() == 0) {
       switch (kind) {
         case kTokenWhile: {
           int verdict = EvaluateCondition(state);

@@ -161,21 +161,29 @@ nexa::sLONG GetStringArrayStride(const ValueCell* cell);
 nexa::uLONG TakeTextTag();
 
 ValueCell* InitValueCell(uint8_t type, nexa::sLONG length, ValueCell* cell);
-// The kinds whose payload lies in the cell's first bytes: all but the two strings, which copy
-// their characters.
-constexpr size_t kShortPayloadSize = sizeof(ArrayPayload) > sizeof(TextPayload) ? sizeof(ArrayPayload)
-                                                                                 : sizeof(TextPayload);
 void CopyValueCellRawLong(const ValueCell* source, ValueCell* target);
-// Moves the payload as it is (no copy of what it holds); the marker is left alone.
+// Moves the payload as it is (no copy of what it holds); the marker is left alone. Only the
+// payload's own bytes are written: a variable's record is sized by its value.
 inline void CopyValueCellRaw(const ValueCell* source, ValueCell* target) {
-  if (source->type == VT_STRING || source->type == VT_FIXED_STRING) {
-    CopyValueCellRawLong(source, target);
-    return;
+  switch (source->type) {
+    case VT_REAL:
+      target->type = VT_REAL;
+      target->u.real = source->u.real;
+      return;
+    case VT_LONGINT:
+      target->type = VT_LONGINT;
+      target->u.longint = source->u.longint;
+      return;
+    case VT_UNITEXT:
+      target->type = VT_UNITEXT;
+      target->u.unitext = source->u.unitext;
+      return;
+    case VT_UNDEFINED:
+      target->type = VT_UNDEFINED;
+      return;
+    default:
+      CopyValueCellRawLong(source, target);
   }
-  unsigned char payload[kShortPayloadSize];
-  __builtin_memcpy(payload, &source->u, kShortPayloadSize);
-  target->type = source->type;
-  __builtin_memcpy(&target->u, payload, kShortPayloadSize);
 }
 bool CopyValueCell(const ValueCell* source, ValueCell* target);
 bool CopyValueCellSameKind(const ValueCell* source, ValueCell* target);
