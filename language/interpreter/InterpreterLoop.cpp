@@ -264,6 +264,21 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
   // The loop variable as the run found it, else by name.
   VQzVariables* table = nullptr;
   Handle found = FindSlotVariable(&state, context, record.slot, &table);
+  // A real loop variable the run holds steps where it is.
+  if (found && record.started && SlotRecord(found)->value.type == VT_REAL) {
+    VariableRecord* variable = SlotRecord(found);
+    const double next = variable->value.u.real + record.step;
+    if (next != variable->value.u.real) ++variable->stamp;
+    variable->value.u.real = next;
+    const bool ends = record.step < 0 ? next < record.end - kForTolerance : !(next <= record.end + kForTolerance);
+    if (ends) {
+      loops.pop_back();
+      state.currentLine += 1;
+    } else {
+      state.currentLine = record.line;
+    }
+    return;
+  }
   ValueCell borrowed;
   if (found) {
     CopyValueCellRaw(&SlotRecord(found)->value, &borrowed);
