@@ -45,6 +45,7 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
     }
   }
   fMethodSites.resize(fMethodNames.size());
+  fControlTargets.assign(fLines.size() * 2, 0);
 }
 
 DecodedCode::~DecodedCode() {

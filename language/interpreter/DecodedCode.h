@@ -50,8 +50,9 @@ struct MethodCallSite {
   nexa::VRefPtr<nexa::VRefCountable> method;
   bool hasCode = false;  // the method had code at that epoch
   // Calls running through the site. The site holds the method, and its tokens (VQzTokens) while
-  // calls run (never at rest: a recursion would hold itself); what a call below finds again while
-  // they run is kept here until the last of them returns.
+  // calls run; at rest only the code of a method that calls none (code that calls others could
+  // hold its caller in turn); what a call below finds again while they run is kept here until the
+  // last of them returns.
   uint32_t active = 0;
   nexa::VRefPtr<nexa::VRefCountable> code;
   std::vector<nexa::VRefPtr<nexa::VRefCountable>> retired;
@@ -79,9 +80,19 @@ class DecodedCode {
   // The kind of the first token of line n (the end token for a missing line).
   uint8_t GetFirstKind(nexa::sLONG n) const;
 
+  // Where the main loop goes from a control statement of line n, found once by scanning the lines
+  // and kept: `which` 0 for the statement itself, 1 for the next stop of a Case of scan from it.
+  // 0 while unknown, else the target plus one.
+  nexa::sLONG& ControlTarget(nexa::sLONG n, int which) const {
+    return fControlTargets[size_t(n - 1) * 2 + size_t(which)];
+  }
+  size_t CountLines() const { return fLines.size(); }
+
   size_t CountVariables() const { return fVariables.size(); }
   const DecodedVariable& GetVariable(uint16_t slot) const { return fVariables[slot]; }
   const nexa::VString& GetMethodName(uint16_t slot) const { return fMethodNames[slot]; }
+  // Whether the code calls no project method (it has no call sites).
+  bool CallsNoMethod() const { return fMethodSites.empty(); }
   MethodCallSite& GetMethodSite(uint16_t slot) const { return fMethodSites[slot]; }
   // A string constant as a Unicode text cell, to be shared (retained), never changed.
   const ValueCell& GetStringConstant(uint16_t slot) const { return fStrings[slot]; }
@@ -102,4 +113,5 @@ class DecodedCode {
   };
   std::deque<RealToken> fReals;  // stable: tokens point into it
   std::vector<std::unique_ptr<OperandLine>> fOperands;
+  mutable std::vector<nexa::sLONG> fControlTargets;
 };

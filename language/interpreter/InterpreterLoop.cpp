@@ -51,10 +51,15 @@ IInterpreterContext* Ctx(const InterpreterState& state) {
   return state.block ? state.block->GetInterpreterContext() : nullptr;
 }
 
+// Set when a scan read a line that is not the one its decoded code holds: what it found is then
+// not kept.
+thread_local bool gScanReadUndecoded = false;
+
 uint8_t FirstKind(const InterpreterState& state, sLONG lineNumber) {
   Handle line = state.code->GetLine(lineNumber);
   if (!line) return kTokenEndOfLine;
   if (const DecodedLine* decoded = state.code->GetDecoded()->GetLine(lineNumber, line)) return decoded->tokens[0].kind;
+  gScanReadUndecoded = true;
   const uint8_t* token;
   sWORD position = 0;
   NextToken(line, &token, &position);
@@ -108,6 +113,38 @@ sLONG Scan(const InterpreterState& state, sLONG from, Match match) {
   return 0;
 }
 
+// Where a control statement of line `from` leads, scanned once and then kept with the decoded code
+// (the lines' kinds do not change while it stands). `compute` answers a nonzero code; `kept` says
+// whether the statement's line is the decoded one.
+template <class Compute>
+sLONG KeptControlTarget(const InterpreterState& state, sLONG from, int which, bool kept, Compute compute) {
+  if (!kept) return compute();
+  sLONG& target = state.code->GetDecoded()->ControlTarget(from, which);
+  if (target != 0) return target;
+  gScanReadUndecoded = false;
+  const sLONG found = compute();
+  if (!gScanReadUndecoded) target = found;
+  return found;
+}
+
+// The line after `from` where a Case of scan stops: a branch to evaluate at depth 0 (its line plus
+// one) or where the statement goes on (minus that line plus one; -1 ends the method).
+sLONG NextCaseStop(const InterpreterState& state, sLONG from) {
+  int depth = 0;
+  for (sLONG n = from + 1; n <= state.lineCount; ++n) {
+    const uint8_t k = FirstKind(state, n);
+    if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+    if (k == kTokenElse && depth == 0) return -(n + 1) - 1;
+    if (k == kTokenEndIf && depth > 0) --depth;
+    if (k == kTokenCaseBranch && depth == 0) return n + 1;
+    if (k == kTokenEndCase) {
+      if (depth == 0) return -(n + 1) - 1;
+      --depth;
+    }
+  }
+  return -1;
+}
+
 // Executes a one-token line calling a command.
 void RunCommandLine(InterpreterState& state, sLONG command) {
   VQzFormulaBuilder builder;
@@ -144,7 +181,7 @@ bool BoundValue(const ValueCell& cell, double* out) {
   }
 }
 
-void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
+void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops, bool kept) {
   LoopRecord record{};
   record.line = state.currentLine + 1;
   record.step = 1.0;
@@ -205,15 +242,16 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops) {
   (void)block;
   loops.push_back(record);
   // The first test is made at End for, before the body runs.
-  sLONG match = Scan(state, state.currentLine + 1, [](uint8_t kind, int& depth, sLONG) {
-    if (kind == kTokenFor) ++depth;
-    if (kind == kTokenEndFor) {
-      if (depth == 0) return -1;
-      --depth;
-    }
-    return 0;
-  });
-  state.currentLine = match;
+  state.currentLine = KeptControlTarget(state, state.currentLine, 0, kept, [&] {
+                        return Scan(state, state.currentLine + 1, [](uint8_t kind, int& depth, sLONG) {
+                                 if (kind == kTokenFor) ++depth;
+                                 if (kind == kTokenEndFor) {
+                                   if (depth == 0) return -1;
+                                   --depth;
+                                 }
+                                 return 0;
+                               }) + 1;
+                      }) - 1;
 }
 
 void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
@@ -226,6 +264,21 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
   // The loop variable as the run found it, else by name.
   VQzVariables* table = nullptr;
   Handle found = FindSlotVariable(&state, context, record.slot, &table);
+  // A real loop variable the run holds steps where it is.
+  if (found && record.started && SlotRecord(found)->value.type == VT_REAL) {
+    VariableRecord* variable = SlotRecord(found);
+    const double next = variable->value.u.real + record.step;
+    if (next != variable->value.u.real) ++variable->stamp;
+    variable->value.u.real = next;
+    const bool ends = record.step < 0 ? next < record.end - kForTolerance : !(next <= record.end + kForTolerance);
+    if (ends) {
+      loops.pop_back();
+      state.currentLine += 1;
+    } else {
+      state.currentLine = record.line;
+    }
+    return;
+  }
   ValueCell borrowed;
   if (found) {
     CopyValueCellRaw(&SlotRecord(found)->value, &borrowed);
@@ -371,7 +424,12 @@ void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
 
 sWORD ExecuteMethodLines(InterpreterState& state) {
   if (gLinesExecutor) return gLinesExecutor(state);
-  VQzFormulaBuilder sqlBuilder;
+  // Made at the first SQL block: most methods have none.
+  std::unique_ptr<VQzFormulaBuilder> sqlBuilt;
+  auto sqlBuilder = [&]() -> VQzFormulaBuilder& {
+    if (!sqlBuilt) sqlBuilt = std::make_unique<VQzFormulaBuilder>();
+    return *sqlBuilt;
+  };
   bool sqlContinuation = false;
   SetPendingLanguageErrorCode(0);
   if (!state.code || state.lineCount <= 0) return 0;
@@ -410,16 +468,36 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     state.line = state.code->GetLine(state.currentLine);
-    if (const DecodedLine* line = decoded->GetLine(state.currentLine, state.line)) {
-      state.token = line->tokens[0].token;
-      state.position = line->tokens[0].next;
+    const DecodedLine* decodedLine = decoded->GetLine(state.currentLine, state.line);
+    if (decodedLine) {
+      state.token = decodedLine->tokens[0].token;
+      state.position = decodedLine->tokens[0].next;
     } else {
       state.position = 0;
       NextToken(state.line, &state.token, &state.position);
     }
     uint8_t kind = state.token[0];
 
-    if (GetPendingLanguageErrorCode() == 0) {
+    // Control statements go through the switch; every other line, most of them, runs as a
+    // statement without it.
+    constexpr uint64_t kControlKinds =
+        (uint64_t(1) << kTokenWhile) | (uint64_t(1) << kTokenEndWhile) | (uint64_t(1) << kTokenIf) |
+        (uint64_t(1) << kTokenElse) | (uint64_t(1) << kTokenEndIf) | (uint64_t(1) << kTokenEndCase) |
+        (uint64_t(1) << kTokenEndOfLine) | (uint64_t(1) << kTokenComment) | (uint64_t(1) << kTokenCaseOf) |
+        (uint64_t(1) << kTokenCaseBranch) | (uint64_t(1) << kTokenFor) | (uint64_t(1) << kTokenEndFor) |
+        (uint64_t(1) << kTokenRepeat) | (uint64_t(1) << kTokenUntil) | (uint64_t(1) << kTokenBeginSQL) |
+        (uint64_t(1) << kTokenSQLText) | (uint64_t(1) << kTokenEndSQL);
+    const bool control = kind < 64 && ((kControlKinds >> kind) & 1) != 0;
+    if (!control && GetPendingLanguageErrorCode() == 0) {
+      if (decodedLine) {
+        calculLink link(&state, state.line, decodedLine);
+        link.Run(nullptr);
+      } else {
+        EvaluateLine(state, state.line, true, nullptr);
+      }
+      AbortAndInterruptCheck(state);
+      state.currentLine += 1;
+    } else if (GetPendingLanguageErrorCode() == 0) {
       switch (kind) {
         case kTokenWhile: {
           int verdict = EvaluateCondition(state);
@@ -430,14 +508,16 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             loops.push_back(record);
             state.currentLine += 1;
           } else {
-            state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-              if (k == kTokenWhile) ++depth;
-              if (k == kTokenEndWhile) {
-                if (depth == 0) return 1;
-                --depth;
-              }
-              return 0;
-            });
+            state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                  return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                           if (k == kTokenWhile) ++depth;
+                                           if (k == kTokenEndWhile) {
+                                             if (depth == 0) return 1;
+                                             --depth;
+                                           }
+                                           return 0;
+                                         }) + 1;
+                                }) - 1;
           }
           break;
         }
@@ -455,28 +535,32 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           if (verdict == 1) {
             state.currentLine += 1;
           } else {
-            state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-              if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-              if (k == kTokenElse && depth == 0) return 1;
-              if (k == kTokenEndIf) {
-                if (depth == 0) return 1;
-                --depth;
-              }
-              if (k == kTokenEndCase && depth > 0) --depth;
-              return 0;
-            });
+            state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                  return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                           if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+                                           if (k == kTokenElse && depth == 0) return 1;
+                                           if (k == kTokenEndIf) {
+                                             if (depth == 0) return 1;
+                                             --depth;
+                                           }
+                                           if (k == kTokenEndCase && depth > 0) --depth;
+                                           return 0;
+                                         }) + 1;
+                                }) - 1;
           }
           break;
         }
         case kTokenElse:
-          state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-            if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-            if (k == kTokenEndIf || k == kTokenEndCase) {
-              if (depth == 0) return 1;
-              --depth;
-            }
-            return 0;
-          });
+          state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                         if (k == kTokenIf || k == kTokenCaseOf) ++depth;
+                                         if (k == kTokenEndIf || k == kTokenEndCase) {
+                                           if (depth == 0) return 1;
+                                           --depth;
+                                         }
+                                         return 0;
+                                       }) + 1;
+                              }) - 1;
           break;
         case kTokenEndIf:
         case kTokenEndCase:
@@ -485,40 +569,44 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           state.currentLine += 1;
           break;
         case kTokenCaseOf: {
-          sLONG caseLine = state.currentLine;
-          sLONG target = Scan(state, state.currentLine + 1, [&](uint8_t k, int& depth, sLONG n) {
-            if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-            if (k == kTokenElse && depth == 0) return 1;
-            if (k == kTokenEndIf && depth > 0) --depth;
-            if (k == kTokenCaseBranch && depth == 0) {
-              state.line = state.code->GetLine(n);
-              state.currentLine = n;
-              int verdict = EvaluateCondition(state);
-              if (verdict == 1) return 1;
-              if (GetPendingLanguageErrorCode() != 0) return 1;
+          // Each branch at the statement's depth is evaluated in turn until one holds.
+          sLONG from = state.currentLine;
+          bool kept = decodedLine != nullptr;
+          sLONG target;
+          for (;;) {
+            const sLONG stop = KeptControlTarget(state, from, 1, kept, [&] { return NextCaseStop(state, from); });
+            if (stop < 0) {
+              target = -stop - 1;
+              break;
             }
-            if (k == kTokenEndCase) {
-              if (depth == 0) return 1;
-              --depth;
+            const sLONG n = stop - 1;
+            state.line = state.code->GetLine(n);
+            state.currentLine = n;
+            kept = decoded->GetLine(n, state.line) != nullptr;
+            const int verdict = EvaluateCondition(state);
+            if (verdict == 1 || GetPendingLanguageErrorCode() != 0) {
+              target = n + 1;
+              break;
             }
-            return 0;
-          });
-          (void)caseLine;
+            from = n;
+          }
           state.currentLine = target;
           break;
         }
         case kTokenCaseBranch:
-          state.currentLine = Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-            if (k == kTokenCaseOf) ++depth;
-            if (k == kTokenEndCase) {
-              if (depth == 0) return 1;
-              --depth;
-            }
-            return 0;
-          });
+          state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
+                                return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
+                                         if (k == kTokenCaseOf) ++depth;
+                                         if (k == kTokenEndCase) {
+                                           if (depth == 0) return 1;
+                                           --depth;
+                                         }
+                                         return 0;
+                                       }) + 1;
+                              }) - 1;
           break;
         case kTokenFor:
-          ForHead(state, loops);
+          ForHead(state, loops, decodedLine != nullptr);
           break;
         case kTokenEndFor:
           EndFor(state, loops);
@@ -547,9 +635,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
         }
         case kTokenBeginSQL:
           RunCommandLine(state, kBeginSQLCommand);
-          sqlBuilder.Clear();
-          sqlBuilder.AppendCommand(kExecuteSQLCommand);
-          sqlBuilder.AppendSimpleToken(kTokenOpenParenthesis);
+          sqlBuilder().Clear();
+          sqlBuilder().AppendCommand(kExecuteSQLCommand);
+          sqlBuilder().AppendSimpleToken(kTokenOpenParenthesis);
           sqlContinuation = true;
           state.currentLine += 1;
           break;
@@ -557,8 +645,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           auto appendString = [&](const uint8_t* pstring) {
             uint8_t token[4 + 256 + 2] = {kTokenConstant, 0, kTokenString, 0};
             std::memcpy(token + 4, pstring, size_t(pstring[0]) + 1);
-            sqlBuilder.AppendToken(token);
-            sqlBuilder.AppendOperator(0);
+            sqlBuilder().AppendToken(token);
+            sqlBuilder().AppendOperator(0);
           };
           if (!sqlContinuation) {
             const uint8_t carriageReturn[2] = {1, 13};
@@ -575,15 +663,15 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           break;
         }
         case kTokenEndSQL:
-          if (sqlBuilder.GetUsedLength() > 0) {
+          if (sqlBuilt && sqlBuilt->GetUsedLength() > 0) {
             const uint8_t empty[1] = {0};
             uint8_t token[6] = {kTokenConstant, 0, kTokenString, 0, 0, 0};
             (void)empty;
-            sqlBuilder.AppendToken(token);
-            sqlBuilder.AppendSimpleToken(kTokenCloseParenthesis);
-            StTokenLine line(sqlBuilder.NewTokenHandle());
+            sqlBuilder().AppendToken(token);
+            sqlBuilder().AppendSimpleToken(kTokenCloseParenthesis);
+            StTokenLine line(sqlBuilder().NewTokenHandle());
             if (line.Get()) EvaluateLine(state, line.Get(), true, nullptr);
-            sqlBuilder.Clear();
+            sqlBuilder().Clear();
           }
           RunCommandLine(state, kEndSQLCommand);
           state.currentLine += 1;

@@ -92,6 +92,15 @@ class OperandCompiler {
     const std::vector<OperandTerm>& terms = out.value.terms;
     out.appends = out.shape == OperandLineShape::kAssignVariable && terms.size() > 1 &&
                   terms[0].kind == OperandKind::kVariable && terms[0].slot == out.slot && !terms[0].negate;
+    // Texts or variables other than the target, joined by `+`: written over the target's text
+    // when it can hold them.
+    bool joins = out.shape == OperandLineShape::kAssignVariable && terms.size() > 1;
+    for (size_t i = 0; joins && i < terms.size(); ++i) {
+      const OperandTerm& term = terms[i];
+      joins = !term.negate && term.op == (i == 0 ? kOpMultiply : kOpPlus) &&
+              (term.kind == OperandKind::kText || (term.kind == OperandKind::kVariable && term.slot != out.slot));
+    }
+    out.joinsTexts = joins;
     return true;
   }
 
@@ -268,6 +277,9 @@ class OperandRunner {
   bool Index(const OperandExpression& expression, sLONG* index);
   sWORD Call(const OperandTerm& term, ValueCell* result);
   void Run(const OperandLine& line, ValueCell* result);
+  // `$t:=A+B...` of texts into an undeclared text variable that alone holds a buffer wide enough:
+  // written over its old text. False, with nothing done, for any other case.
+  bool JoinTextsInPlace(const OperandLine& line);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -419,6 +431,24 @@ bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
 }
 
 sWORD OperandRunner::Call(const OperandTerm& term, ValueCell* result) {
+  // A call of a few parameters lays its cells out here: only the cells it reaches are made.
+  constexpr size_t kInlineCells = 4;
+  if (term.parts.size() < kInlineCells) {
+    alignas(ValueCell) unsigned char storage[kInlineCells * sizeof(ValueCell)];
+    ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
+    cells[0].type = VT_UNDEFINED;
+    cells[0].marker = 0;
+    sLONG count = 0;
+    for (const OperandExpression& parameter : term.parts) {
+      ValueCell& cell = cells[++count];
+      cell.marker = 0;
+      Evaluate(parameter, &cell);
+      cell.marker = 0;
+      if (IsLanguageErrorPending()) break;
+    }
+    return CallMethodWithCells(fLink, fCode->GetMethodName(term.slot), count, cells, result,
+                               &fCode->GetMethodSite(term.slot));
+  }
   ParameterCells cells;
   sLONG count = 0;
   for (const OperandExpression& parameter : term.parts) {
@@ -504,6 +534,42 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
   return true;
 }
 
+bool OperandRunner::JoinTextsInPlace(const OperandLine& line) {
+  if (!fContext->IsUnicodeMode()) return false;
+  VQzVariables* table;
+  Handle target = FindSlotVariable(fState, fContext, line.slot, &table);
+  if (!target) return false;
+  VariableRecord* record = SlotRecord(target);
+  TextPayload& held = record->value.u.unitext;
+  if (record->value.type != VT_UNITEXT || (record->flags & kVariableDeclaredBit) || !held.buffer ||
+      GetTextPayloadRefCount(&held) != 1) {
+    return false;
+  }
+  constexpr size_t kMostParts = 8;
+  const TextPayload* parts[kMostParts];
+  const std::vector<OperandTerm>& terms = line.value.terms;
+  if (terms.size() > kMostParts) return false;
+  sLONG8 length = 0;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    const ValueCell* part = Borrow(terms[i]);
+    if (!part || part->type != VT_UNITEXT) return false;
+    parts[i] = &part->u.unitext;
+    length += parts[i]->length;
+  }
+  if (length > held.capacity) return false;
+  nexa::UniChar* at = held.buffer;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    if (parts[i]->length > 0) std::memcpy(at, parts[i]->buffer, size_t(parts[i]->length) * sizeof(nexa::UniChar));
+    at += parts[i]->length;
+  }
+  *at = 0;
+  held.length = sLONG(length);
+  held.tag = TakeTextTag();
+  ++record->stamp;
+  fLink.fAfterLast = line.value.end;
+  return true;
+}
+
 void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
   switch (line.shape) {
     case OperandLineShape::kCondition:
@@ -535,6 +601,7 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       record.slot = line.slot;
       fLink.fPosition = line.valueStart;
       if (line.appends && AppendTextInPlace(fLink, record)) return;
+      if (line.joinsTexts && JoinTextsInPlace(line)) return;
       ValueCell value;
       Evaluate(line.value, &value);
       if (IsLanguageErrorPending()) {

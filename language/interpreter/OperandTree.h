@@ -60,6 +60,7 @@ struct OperandLine {
   nexa::sLONG parameter = 0;  // target parameter
   nexa::sWORD valueStart = 0; // position after the assignment token
   bool appends = false;       // `$t:=$t+...`: may append to the text where it is
+  bool joinsTexts = false;    // `$t:=A+B...` of texts or other variables: may write over $t's text
   OperandExpression index;    // target element's index
   OperandExpression value;    // the condition, the assigned value, or the call (one term)
 };

@@ -507,16 +507,22 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
 
 sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, sLONG count, ParameterCells& cells,
                           ValueCell* result, MethodCallSite* site) {
+  cells.At(count);
+  return CallMethodWithCells(link, name, count, cells.Data(), result, site);
+}
+
+sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, sLONG count, ValueCell* cells,
+                          ValueCell* result, MethodCallSite* site) {
   IInterpreterContext* context = link.GetContext();
   calcblock* block = link.GetBlock();
   sWORD code = GetPendingLanguageErrorCode();
   if (code == 0 && context && block) {
-    code = site ? context->CallProjectMethodAt(*block, name, *site, count, cells.Data())
-                : context->CallProjectMethod(*block, name, count, cells.Data());
+    code = site ? context->CallProjectMethodAt(*block, name, *site, count, cells)
+                : context->CallProjectMethod(*block, name, count, cells);
     if (nexa::VTask::GetCurrent()->GetLastError() != nexa::VE_OK) ShowRuntimeErrorDialog(context->GetErrorContext());
   }
-  for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells.At(i));
-  CopyValueCellRaw(&cells.At(0), result);
+  for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[i]);
+  CopyValueCellRaw(&cells[0], result);
   return code;
 }
 

@@ -65,6 +65,9 @@ nexa::sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, Val
 // loaded code keeps what the name found.
 nexa::sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, nexa::sLONG count, ParameterCells& cells,
                                 ValueCell* result, MethodCallSite* site = nullptr);
+// The same with cells 0..count laid out by the caller.
+nexa::sWORD CallMethodWithCells(calculLink& link, const nexa::VString& name, nexa::sLONG count, ValueCell* cells,
+                                ValueCell* result, MethodCallSite* site);
 // Stores a value (consumed) into parameter n, or into one character of it.
 void StoreIntoParameter(calculLink& link, nexa::sLONG number, nexa::sLONG charIndex, ValueCell* value);
 // Stores a value (consumed) into an element or a character of a variable, written back after.

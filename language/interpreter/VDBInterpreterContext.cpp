@@ -97,6 +97,8 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
       if (site.active > 0) {
         site.retired.push_back(std::move(site.method));
         site.retired.push_back(std::move(site.code));
+      } else {
+        site.code = nullptr;
       }
       // Found again: the name may find another method (or none) since.
       VMethodInfo* found = database ? database->FindMethodInfo(name) : nullptr;
@@ -124,7 +126,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
         caller.GetFormContext(), caller.GetTableNumber(), caller.GetCallOption(), site.hasCode,
         static_cast<VQzTokens*>(site.code.Get()));
     if (--site.active == 0) {
-      site.code = nullptr;
+      if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
       if (!site.retired.empty()) site.retired.clear();
     }
     return err;

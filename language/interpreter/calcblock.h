@@ -104,6 +104,14 @@ using TokenLineRenderer = void (*)(Handle line, nexa::VString& out);
 void SetTokenLineRenderer(TokenLineRenderer renderer);
 void RenderTokenLine(Handle line, nexa::VString& out);
 
+// A cell that starts undefined without clearing its payload: a method call makes one per run.
+struct UndefinedValueCell : ValueCell {
+  UndefinedValueCell() {
+    type = VT_UNDEFINED;
+    marker = 0;
+  }
+};
+
 // What the main loop runs a method with; filled by whoever calls a method.
 struct InterpreterState {
   VDBLanguageContext* context = nullptr;  // the database context, when the method runs in one
@@ -122,7 +130,7 @@ struct InterpreterState {
   nexa::sWORD position = 0;
   Handle line = nullptr;
   const uint8_t* token = nullptr;
-  ValueCell cell{};  // conditions and loop bounds
+  UndefinedValueCell cell;  // conditions and loop bounds
   // The variables this run has found, by slot of the code's decoded form (ExecuteMethodLines).
   VariableSlot* slots = nullptr;
   nexa::sLONG slotCount = 0;

@@ -29,6 +29,18 @@ calculLink::calculLink(InterpreterState* state, Handle line)
     fDecoded = decoded->GetLine(state->currentLine, line);
 }
 
+calculLink::calculLink(InterpreterState* state, Handle line, const DecodedLine* decoded)
+    : fTableProxy(state->tableProxy),
+      fTableNumber(state->tableNumber),
+      fCallOption(state->callOption),
+      fFormController(state->block ? state->block->GetCurrentFormController() : nullptr),
+      fParameterCount(state->parameterCount),
+      fParameters(state->parameters),
+      fDecoded(decoded),
+      fLine(line),
+      fBlock(state->block),
+      fState(state) {}
+
 calculLink::calculLink(calcblock* block, Handle line)
     : fTableProxy(block->GetTableProxy()),
       fTableNumber(block->GetTableNumber()),

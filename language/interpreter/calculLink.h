@@ -16,6 +16,8 @@ struct DecodedToken;
 class calculLink : public nexa::VObject {
  public:
   calculLink(InterpreterState* state, Handle line);
+  // A line of the state's code already found decoded (the main loop's current line).
+  calculLink(InterpreterState* state, Handle line, const DecodedLine* decoded);
   calculLink(calcblock* block, Handle line);
 
   // Without a result cell the line runs as a statement; with one it is evaluated as one

@@ -209,7 +209,7 @@ class QSortMultiArray {
 
 sLONG AddSortArray(MultiArraySortRequest* request, const ValueCell* array) {
   ArrayRow row{};
-  CopyValueCellRaw(array, reinterpret_cast<ValueCell*>(&row));
+  CopyValueCellRawLong(array, reinterpret_cast<ValueCell*>(&row));
   request->arrays.push_back(row);
   return sLONG(request->arrays.size()) - 1;
 }

@@ -300,11 +300,6 @@ bool IsRealValueType(uint8_t type) { return type == VT_REAL || type == VT_REAL_O
 bool IsTextValueType(uint8_t type) {
   return type == VT_STRING || type == VT_TEXT || type == VT_FIXED_STRING || type == VT_UNITEXT;
 }
-bool IsArrayValueType(uint8_t type) {
-  return (type >= VT_ARRAY_2D && type <= VT_ARRAY_BOOLEAN) || type == VT_ARRAY_LONG8 || type == VT_ARRAY_BLOB ||
-         type == VT_ARRAY_TIME || type == VT_ARRAY_UNITEXT || type == VT_ARRAY_OBJECT;
-}
-
 bool IsPayloadlessValueType(uint8_t type) {
   switch (type) {
     case 3:
@@ -506,7 +501,7 @@ ValueCell* InitValueCell(uint8_t type, sLONG length, ValueCell* cell) {
   return cell;
 }
 
-void CopyValueCellRaw(const ValueCell* source, ValueCell* target) {
+void CopyValueCellRawLong(const ValueCell* source, ValueCell* target) {
   target->type = source->type;
   switch (source->type) {
     case VT_STRING:
@@ -661,7 +656,7 @@ void DisposeValueCellContent(ValueCell* cell) {
   }
 }
 
-void ClearValueCell(ValueCell* cell) {
+void ClearValueCellHeld(ValueCell* cell) {
   DisposeValueCellContent(cell);
   switch (cell->type) {
     case VT_TEXT:

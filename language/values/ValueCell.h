@@ -161,18 +161,62 @@ nexa::sLONG GetStringArrayStride(const ValueCell* cell);
 nexa::uLONG TakeTextTag();
 
 ValueCell* InitValueCell(uint8_t type, nexa::sLONG length, ValueCell* cell);
-void CopyValueCellRaw(const ValueCell* source, ValueCell* target);
+void CopyValueCellRawLong(const ValueCell* source, ValueCell* target);
+// Moves the payload as it is (no copy of what it holds); the marker is left alone. Only the
+// payload's own bytes are written: a variable's record is sized by its value.
+inline void CopyValueCellRaw(const ValueCell* source, ValueCell* target) {
+  switch (source->type) {
+    case VT_REAL:
+      target->type = VT_REAL;
+      target->u.real = source->u.real;
+      return;
+    case VT_LONGINT:
+      target->type = VT_LONGINT;
+      target->u.longint = source->u.longint;
+      return;
+    case VT_UNITEXT:
+      target->type = VT_UNITEXT;
+      target->u.unitext = source->u.unitext;
+      return;
+    case VT_UNDEFINED:
+      target->type = VT_UNDEFINED;
+      return;
+    default:
+      CopyValueCellRawLong(source, target);
+  }
+}
 bool CopyValueCell(const ValueCell* source, ValueCell* target);
 bool CopyValueCellSameKind(const ValueCell* source, ValueCell* target);
 void DisposeValueCellContent(ValueCell* cell);
-void ClearValueCell(ValueCell* cell);
+// Kinds that hold nothing outside the cell.
+inline bool IsPlainValueType(uint8_t type) {
+  constexpr uint64_t kPlain = (uint64_t(1) << VT_REAL) | (uint64_t(1) << VT_DATE) | (uint64_t(1) << VT_UNDEFINED) |
+                              (uint64_t(1) << VT_BOOLEAN) | (uint64_t(1) << VT_INTEGER) | (uint64_t(1) << VT_LONGINT) |
+                              (uint64_t(1) << VT_TIME) | (uint64_t(1) << VT_LONG8) | (uint64_t(1) << VT_STRING);
+  return type < 64 && ((kPlain >> type) & 1) != 0;
+}
+void ClearValueCellHeld(ValueCell* cell);
+// Lets go of what the cell holds; the cell is left undefined.
+inline void ClearValueCell(ValueCell* cell) {
+  if (IsPlainValueType(cell->type)) {
+    cell->type = VT_UNDEFINED;
+    return;
+  }
+  ClearValueCellHeld(cell);
+}
 void ResetValueCell(ValueCell* cell);
 
 uint8_t GetValueCellType(const ValueCell* cell, nexa::sLONG* maxLength = nullptr);
 bool IsNumericValueType(uint8_t type);
 bool IsRealValueType(uint8_t type);
 bool IsTextValueType(uint8_t type);
-bool IsArrayValueType(uint8_t type);
+inline bool IsArrayValueType(uint8_t type) {
+  constexpr uint64_t kArrays =
+      (((uint64_t(1) << (VT_ARRAY_BOOLEAN + 1)) - 1) & ~((uint64_t(1) << VT_ARRAY_2D) - 1)) |
+      (uint64_t(1) << VT_ARRAY_LONG8) | (uint64_t(1) << VT_ARRAY_BLOB) | (uint64_t(1) << VT_ARRAY_TIME) |
+      (uint64_t(1) << VT_ARRAY_UNITEXT) | (uint64_t(1) << VT_ARRAY_OBJECT);
+  return type < 64 && ((kArrays >> type) & 1) != 0;
+}
 // Codes that carry no payload in a cell (3, 7, 12, 27-29, 35-37 and above 39).
 bool IsPayloadlessValueType(uint8_t type);
 bool HaveSameDeclaredKind(uint8_t type1, nexa::sLONG length1, uint8_t type2, nexa::sLONG length2);
