@@ -156,6 +156,8 @@ class VFormContext : public nexa::VObject {
   // The period in ticks: 0 no timer, -1 due at every check. Setting it starts counting anew.
   void SetTimerPeriod(nexa::sLONG period);
   nexa::sLONG GetTimerPeriod() const { return fTimerPeriod; }
+  // The tick the period counts from.
+  void SetLastTimerTick(nexa::uLONG tick) { fLastTimerTick = tick; }
   // Due when the form method takes the timer event and the period was strictly exceeded since
   // the last tick (always with -1).
   bool IsTimerDue(nexa::uLONG now) const;

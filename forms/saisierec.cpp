@@ -30,6 +30,11 @@ using nexa::VString;
 namespace {
 
 constexpr sLONG kDefaultIdlePeriod = 5;
+
+// The codes that tell a dialog's caller an object was hit: clicks, drops, menus, changes.
+bool IsHitCode(sLONG code) {
+  return code == 4 || code == 13 || code == 16 || code == 19 || code == 20 || code == 38 || code == 39;
+}
 constexpr sLONG kIdlePeriodWithoutForms = 6;
 constexpr sLONG kMandatoryTexts = 146;
 
@@ -96,6 +101,12 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   }
   rejected = false;
   if (refresh) previousFocus = GetCurrentObject();
+  if (object && IsHitCode(code)) {
+    // A dialog's caller learns which object was hit by the variable it shows.
+    const auto* active = object->kind == kRecordActive ? static_cast<const VActiveObjectRecord*>(object) : nullptr;
+    currentObjectName = active && !active->variableName.IsEmpty() ? active->variableName : object->name;
+    currentHitObject = object;
+  }
   ++deliveryDepth;
   ++eventNesting;
   sWORD status = 0;

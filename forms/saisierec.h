@@ -14,6 +14,7 @@ class VObjectRecord;
 class VQzDatabase;
 class VQzEvent;
 class VTreeMenuItem;
+class DialQzRec;
 namespace nexa {
 class VEvent;
 class VKeyEvent;
@@ -234,6 +235,14 @@ class saisierec : public nexa::VObject {
   // The focus object's entry is checked and stored (validate) or stored as typed; false when it
   // was refused and the focus stays.
   bool ValidateFocusChain(bool validate);
+
+  // --- dialog records (forms/input) ---
+  // The dialog record that shows the form; null for a form of the language.
+  DialQzRec* dialogRecord = nullptr;
+  // The variable of the object last hit (clicked, changed, dropped on...): what a dialog's
+  // caller hears of.
+  nexa::VString currentObjectName;
+  VObjectRecord* currentHitObject = nullptr;
 
   // --- menus, activation and the window (forms/input) ---
   // The form's menu bar number, taken from its definition when it opens: 0 none; negative, a

@@ -11,6 +11,7 @@
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
 #include "forms/input/FormMenus.h"
+#include "forms/input/FormRun.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/records/VFormRecords.h"
@@ -133,45 +134,22 @@ saisierec* GetRunningFormController(const calcblock* block) {
   return nullptr;
 }
 
-namespace {
+// --- forms shown for entry in windows ----------------------------------------------------------
 
-// A form shown for entry in a window, from its opening to its closing. The controller outlives
-// the form's objects, which ask it for the focus as they go.
-class FormRun {
- public:
-  FormRun(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, EFormRunKind kind,
-          bool modeless)
-      : fLanguage(language),
-        fReference(VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(reference.GetTable()))),
-        fKind(kind),
-        fModeless(modeless) {
-    // The run keeps its own copy: the caller's may go while a form runs on.
-    fReference->SetForm(reference.GetFormKey(), reference.GetFormName());
-    VDBQzTableProxy* table = reference.GetTable();
-    fController = std::make_unique<saisierec>(database, language, table, 0);
-    fForm = std::make_unique<VFormContext>(database, language, table, 0);
-  }
-  saisierec* GetController() const { return fController.get(); }
-  bool Open();
-  // One event or idle call; false once the entry has ended.
-  bool Step();
-  // After an event handled elsewhere (another form's loop): what the end of a step does.
-  void AfterStep();
-  // The unload event, then the window goes (or stays for the next form); whether it was accepted.
-  bool Close();
+FormRun::FormRun(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, EFormRunKind kind,
+                 bool modeless)
+    : fLanguage(language),
+      fReference(VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(reference.GetTable()))),
+      fKind(kind),
+      fModeless(modeless) {
+  // The run keeps its own copy: the caller's may go while a form runs on.
+  fReference->SetForm(reference.GetFormKey(), reference.GetFormName());
+  VDBQzTableProxy* table = reference.GetTable();
+  fController = std::make_unique<saisierec>(database, language, table, 0);
+  fForm = std::make_unique<VFormContext>(database, language, table, 0);
+}
 
- private:
-  VDBLanguageContext* fLanguage;
-  VRefPtr<VCurrentForm> fReference;
-  EFormRunKind fKind;
-  bool fModeless;
-  std::unique_ptr<saisierec> fController;
-  std::unique_ptr<VFormContext> fForm;
-  VWindow fWindow;
-  bool fOwnWindow = false;
-  WindowID fNative = 0;
-  VRefPtr<VSaisierecContentView> fContent;
-};
+FormRun::~FormRun() = default;
 
 bool FormRun::Open() {
   saisierec* controller = fController.get();
@@ -340,9 +318,15 @@ bool FormRun::Close() {
     fWindow.Update();
   }
   const bool accepted = !controller->cancelled;
+  // The controller may outlive its form (a dialog record keeps it): it forgets the form.
+  controller->SetFormContext(nullptr);
+  controller->SetCurrentObject(nullptr);
+  controller->currentHitObject = nullptr;
   fForm.reset();
   return accepted;
 }
+
+namespace {
 
 // The forms shown while their methods go on, in the order they opened.
 std::vector<std::unique_ptr<FormRun>>& ModelessRuns() {

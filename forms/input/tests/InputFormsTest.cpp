@@ -13,8 +13,13 @@
 #include "forms/VFormList.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/ArrayControls.h"
+#include "forms/objects/controls/PictureCells.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 #include "language/values/VDataSource_proxy.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
@@ -25,6 +30,7 @@
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
 #include "database/VNamedSet.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "forms/records/VFormRecords.h"
@@ -1066,4 +1072,182 @@ TEST_F(InputForms, TheShownPagesObjectsAreAttachedAndTheWindowIsActivatedOnlyWhe
   ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Pages\")"), 0);
   EXPECT_EQ(attached, (std::vector<std::string>{"fName fields:1", "bNext bPrevious vP1 fields:0",
                                                 "bNext bPrevious vP2 bBack fields:0"}));
+}
+
+TEST_F(InputForms, ADialogRecordReportsEachHitByItsVariableUntilItsEntryEnds) {
+  DialQzRec* record = NewDialogRecord(db->Database(), db->LanguageContext());
+  // Its variables can be set before it shows.
+  SetDialogText(record, VString("vLog"), VString(""));
+  SetDialogText(record, VString("vFirst"), VString("Ada"));
+  SetDialogLong(record, VString("vRejectOnce"), 0);
+  EXPECT_EQ(GetDialogText(record, VString("vFirst")).ToUTF8(), "Ada");
+  EXPECT_EQ(GetDialogLong(record, VString("vRejectOnce")), 0);
+  EXPECT_TRUE(record->ended);
+  // A form the database does not have leaves the record as it was.
+  EXPECT_EQ(OpenDialogByName(VString("Nothing"), 1, record), record);
+  EXPECT_TRUE(record->ended);
+  ASSERT_EQ(OpenDialogByName(VString("Order"), 1, record), record);
+  ASSERT_FALSE(record->ended);
+  EXPECT_EQ(GetWindowDialogRecord(VWindowMgr::Get()->GetFrontWindow()), record);
+  RegisterDialogRecord(record, nullptr);
+  EXPECT_EQ(FindDialogRecordByWindow(record->GetWindow()), record);
+
+  // A text typed into the first field and left with Tab, the button, a resize, then Enter.
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyTab, 0); });
+  actions.push_back([&] { server.InjectClick(Front(), 60, 90); });
+  actions.push_back([&] {
+    VWindow window = VWindowMgr::Get()->GetFrontWindow();
+    VRect bounds = window.GetBounds();
+    bounds.SetWidth(bounds.GetWidth() + 40);
+    window.SetBounds(bounds);
+  });
+  // Enter would press the focused button: the focus goes round to the first field first.
+  actions.push_back([&] { server.InjectKey(kKeyTab, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { present = false; });  // a script that runs out cancels
+  std::vector<std::string> hits;
+  bool finished = false, cancelled = true;
+  for (int pass = 0; pass < 10 && !finished; ++pass) {
+    VString hit;
+    finished = ModalDialog(record, hit, &cancelled);
+    hits.push_back(hit.ToUTF8());
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(cancelled);
+  // The changed variable, the button's click, the resize, then the end (code 4 of Enter is the
+  // form's own, with no object).
+  EXPECT_EQ(hits, (std::vector<std::string>{"vFirst", "bGo", "+++", ""}));
+  const std::string typed = GetDialogText(record, VString("vFirst")).ToUTF8();
+  EXPECT_EQ(typed.substr(typed.size() - 5), "Grace") << typed;
+  EndDialog(record);
+  EXPECT_TRUE(record->ended);
+  EXPECT_FALSE(IsDialogRecordRegistered(record));
+  EndDialog(record);  // once only: the unload event is not heard twice
+  EXPECT_EQ(GetDialogText(record, VString("vLog")).ToUTF8().find("form:24 form:24"), std::string::npos);
+  GotoDialogObject(record, VString("vSecond"));  // after the end: nothing
+  CloseDialog(record, false);
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+TEST(DialogRecordChain, CallbacksRunOnTheRecordsStillOpenWhenTheirTurnComes) {
+  DialQzRec* first = NewDialogRecord(nullptr, nullptr);
+  DialQzRec* second = NewDialogRecord(nullptr, nullptr);
+  DialQzRec* third = NewDialogRecord(nullptr, nullptr);
+  std::string calls;
+  const uLONG stamp = GetDialogChainStamp();
+  RegisterDialogRecord(first, [&](DialQzRec*, VQzEvent*) { calls += "1"; return true; });
+  RegisterDialogRecord(second, [&](DialQzRec*, VQzEvent*) {
+    calls += "2";
+    UnregisterDialogRecord(first);
+    return false;
+  });
+  RegisterDialogRecord(third, nullptr);
+  EXPECT_EQ(GetDialogChainStamp(), stamp + 3);
+  // Newest first; a record without a callback answers false.
+  EXPECT_FALSE(CallDialogRecordCallback(third, nullptr));
+  EXPECT_TRUE(CallDialogRecordCallback(first, nullptr));
+  std::vector<const DialQzRec*> order;
+  for (DialQzRec* r = third; r; r = r->next) order.push_back(r);
+  EXPECT_EQ(order, (std::vector<const DialQzRec*>{third, second, first}));
+  // Records without a form belong to no process: the periodic call passes them by.
+  calls.clear();
+  NotifyProcessDialogRecords();
+  EXPECT_EQ(calls, "");
+  EXPECT_FALSE(CallDialogRecordCallback(second, nullptr));
+  EXPECT_FALSE(IsDialogRecordRegistered(first));
+  EXPECT_TRUE(IsDialogRecordRegistered(second));
+  UnregisterDialogRecord(third);
+  EXPECT_TRUE(IsDialogRecordRegistered(second));
+  UnregisterDialogRecord(second);
+  EXPECT_FALSE(IsDialogRecordRegistered(second));
+  for (DialQzRec* r : {first, second, third}) CloseDialog(r, false);
+}
+
+namespace {
+
+// A picture of 4 x 2 cells of 25 x 25 pixels, cell n in its own shade of red (n * 30).
+VPicture NumberedCells() {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(100, 50));
+  for (sLONG cell = 1; cell <= 8; ++cell) {
+    gc->SetFillColor(VColor(uBYTE(cell * 30), 0, 0));
+    gc->FillRect(VRect(((cell - 1) % 4) * 25, ((cell - 1) / 4) * 25, 25, 25));
+  }
+  gc->Flush();
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  return VPicture(data.Get());
+}
+
+}  // namespace
+
+TEST(PictureCells, ACellCoversItsDestinationAndTheMenuFramesTheMarkedAndHoveredCells) {
+  const VPicture picture = NumberedCells();
+  VPictureButtonInfoBlock info;
+  info.picture = &picture;
+  info.columns = 4;
+  info.rows = 2;
+  // Cell 6 (second row, second column) drawn into 40 x 40 at (10, 10): its colour fills it, and
+  // nothing is drawn outside.
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(60, 60));
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillRect(VRect(0, 0, 60, 60));
+  DrawPictureCell(info, gc.Get(), VRect(10, 10, 40, 40), 6, false);
+  gc->Flush();
+  for (auto [x, y] : {std::pair{12, 12}, std::pair{30, 30}, std::pair{47, 47}})
+    EXPECT_EQ(gc->GetDrawSurface()->GetPixelColor(x, y).GetRed(), 180) << x << "," << y;
+  EXPECT_EQ(gc->GetDrawSurface()->GetPixelColor(5, 30), VColor(255, 255, 255));
+  EXPECT_EQ(gc->GetDrawSurface()->GetPixelColor(55, 30), VColor(255, 255, 255));
+
+  // Which cell a control shows.
+  struct Case {
+    uLONG options;
+    bool disabled;
+    sLONG state;
+    bool tracking;
+    sLONG cell;
+    bool drawnDisabled;
+  } cases[] = {
+      {0, false, -1, false, 3, false},                                            // the value, 2 + offset 1
+      {kPictureCellLastIsDisabled, true, -1, false, 8, false},                    // its own disabled image
+      {0, true, -1, false, 3, true},                                              // the value, drawn disabled
+      {kPictureCellAlternateState, false, 1, false, 8, false},                    // the other state: the last
+      {kPictureCellAlternateState | kPictureCellLastIsDisabled, false, 1, false, 7, false},
+      {kPictureCellAlternateState, false, 1, true, 3, false},                     // not while tracking
+      {kPictureCellAlternateState, false, -1, false, 3, false},
+  };
+  for (const Case& c : cases) {
+    info.options = c.options;
+    bool drawnDisabled = !c.drawnDisabled;
+    EXPECT_EQ(ChoosePictureControlCell(info, c.disabled, c.state, c.tracking, 2, 1, &drawnDisabled), c.cell)
+        << c.options << " " << c.disabled;
+    EXPECT_EQ(drawnDisabled, c.drawnDisabled);
+  }
+  info.options = 0;
+
+  // The pop-up grid: the picture within its margins, cells found under the mouse.
+  info.horizontalMargin = 4;
+  info.verticalMargin = 3;
+  EXPECT_EQ(GetPictureMenuBounds(info), VRect(0, 0, 108, 56));
+  EXPECT_EQ(FindPictureMenuCellAt(info, VPoint(5, 4)), 1);
+  EXPECT_EQ(FindPictureMenuCellAt(info, VPoint(4 + 60, 3 + 30)), 7);
+  EXPECT_EQ(FindPictureMenuCellAt(info, VPoint(1, 1)), 0);
+  VRefPtr<VGraphicContext> menu = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(108, 56));
+  DrawPictureMenu(info, menu.Get(), 2, 7);
+  menu->Flush();
+  VDrawSurface* pixels = menu->GetDrawSurface();
+  EXPECT_EQ(pixels->GetPixelColor(1, 1), VColor(255, 255, 255));      // the margin
+  EXPECT_EQ(pixels->GetPixelColor(4 + 37, 3 + 12).GetRed(), 60);      // cell 2's middle
+  // Cell 7 (x 54..78, y 28..52 in the menu): a white band of 3 across its edge (two pixels out,
+  // one in), a black line outside that.
+  EXPECT_EQ(pixels->GetPixelColor(4 + 50, 3 + 25 + 12), VColor(255, 255, 255));
+  EXPECT_EQ(pixels->GetPixelColor(4 + 50 - 2, 3 + 25 + 12), VColor(255, 255, 255));
+  EXPECT_EQ(pixels->GetPixelColor(4 + 50 - 3, 3 + 25 + 12), VColor(0, 0, 0));
+  EXPECT_EQ(pixels->GetPixelColor(4 + 50 + 1, 3 + 25 + 12).GetRed(), 210);
+  EXPECT_EQ(pixels->GetPixelColor(4 + 62, 3 + 37).GetRed(), 210);     // its middle untouched
+  // Without a picture, a control shows a frame only.
+  VPictureButtonInfoBlock none;
+  VRefPtr<VGraphicContext> empty = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(20, 20));
+  DrawPictureCell(none, empty.Get(), VRect(2, 2, 16, 16), 1, false);
+  empty->Flush();
+  EXPECT_EQ(empty->GetDrawSurface()->GetPixelColor(10, 10).GetAlpha(), 0);
 }

@@ -1,0 +1,331 @@
+#include "forms/input/DialQzRec.h"
+
+#include <vector>
+
+#include "design/VCurrentForm.h"
+#include "forms/VFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/input/FormRun.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VSystem.h"
+#include "runtime/QzProcessAPI.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr uint8_t kProcessScope = 1;
+// A value written in another type becomes the variable's own type.
+constexpr sLONG kConvertToVariableType = 4;
+constexpr sLONG kForceChange = 1;
+constexpr sLONG kHitNameLength = 31;
+
+DialQzRec* gChainHead = nullptr;
+uLONG gChainStamp = 0;
+
+VString CutHitName(const VString& name) {
+  VString cut = name;
+  if (cut.GetLength() > kHitNameLength) cut.Truncate(kHitNameLength);
+  return cut;
+}
+
+VRefPtr<VDataSource_variable> VariableOf(DialQzRec* record, const VString& name, sLONG options) {
+  return VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(record->GetLanguageContext(), kProcessScope, name, options));
+}
+
+}  // namespace
+
+DialQzRec::DialQzRec(VQzDatabase* database, VDBLanguageContext* context) : fDatabase(database), fLanguageContext(nullptr) {
+  if (context) {
+    fLanguageContext = context->GetMainContext() ? context->GetMainContext() : context;
+    fLanguageContext->Retain();
+  }
+}
+
+DialQzRec::~DialQzRec() {
+  // A record deleted while shown ends its form first: its window must not outlive the controller.
+  EndDialog(this);
+  fRun.reset();
+  if (fLanguageContext) fLanguageContext->Release();
+}
+
+saisierec* DialQzRec::GetController() const { return fRun ? fRun->GetController() : nullptr; }
+
+VWindow DialQzRec::GetWindow() const {
+  saisierec* controller = GetController();
+  return controller ? VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow())) : VWindow();
+}
+
+DialQzRec* NewDialogRecord(VQzDatabase* database, VDBLanguageContext* context) {
+  return new DialQzRec(database, context);
+}
+
+DialQzRec* OpenDialogByName(const VString& name, sWORD mode, DialQzRec* record, bool doNotShow) {
+  if (!record) return nullptr;
+  VQzDatabase* database = record->GetDatabase();
+  if (!database || !record->ended || record->fRun) return record;
+  VFormList* forms = database->GetProjectFormList();
+  sLONG key = 0;
+  VString found;
+  const sLONG index = forms ? forms->FindFormByName(name) : 0;
+  if (index <= 0 || !forms->GetFormAt(index, &key, &found)) return record;
+  auto reference = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  reference->SetForm(key, found);
+  record->formName = found;
+  // The caller drives the entry: the form stays while it looks at each hit.
+  auto run = std::make_unique<FormRun>(database, record->GetLanguageContext(), *reference, EFormRunKind::kDialog, true);
+  run->GetController()->dialogRecord = record;
+  run->GetController()->RequestPage(record->firstPage > 1 ? record->firstPage : 0);
+  if (!run->Open()) return record;
+  record->fRun = std::move(run);
+  record->dialogMode = mode;
+  record->changeCounter = 0;
+  record->ended = false;
+  saisierec* controller = record->GetController();
+  controller->skipFieldChecks = true;
+  controller->modal = mode == 1;
+  controller->ApplyRequestedPage();
+  VWindow window = record->GetWindow();
+  if (!window.IsNull()) {
+    if (doNotShow)
+      window.Hide();
+    else
+      window.Raise();
+  }
+  return record;
+}
+
+DialQzRec* GetWindowDialogRecord(const VWindow& window) {
+  saisierec* controller = window.IsNull() ? nullptr : GetWindowFormController(window.GetNativeWindow());
+  return controller ? controller->dialogRecord : nullptr;
+}
+
+bool ModalDialog(DialQzRec* record, VString& outHit, bool* outCancelled) {
+  outHit.Clear();
+  saisierec* controller = record ? record->GetController() : nullptr;
+  if (!controller || record->ended) {
+    if (outCancelled) *outCancelled = true;
+    return true;
+  }
+  controller->finished = controller->cancelled = false;
+  bool done = false;
+  while (!done && !controller->finished) {
+    const sLONG hits = record->hitCounter;
+    const VWindow window = record->GetWindow();
+    const VRect content = window.IsNull() ? VRect() : window.GetContentRect();
+    controller->currentObjectName.Clear();
+    controller->currentHitObject = nullptr;
+    record->GetRun()->Step();
+    if (!controller->currentObjectName.IsEmpty() || controller->currentHitObject) {
+      ++record->hitCounter;
+      outHit = CutHitName(controller->currentObjectName);
+    }
+    if (controller->finished) ++record->hitCounter;
+    const VWindow after = record->GetWindow();
+    if (!after.IsNull() && after.GetContentRect() != content) {
+      // The window was resized: the caller lays its dialog out again.
+      done = true;
+      if (outHit.IsEmpty()) outHit = VString("+++");
+    } else {
+      done = record->hitCounter != hits;
+    }
+  }
+  if (outCancelled) *outCancelled = controller->cancelled;
+  return controller->finished;
+}
+
+void GotoDialogObject(DialQzRec* record, const VString& variable) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  if (!controller || record->ended) return;
+  VFormContext* form = controller->GetFormContext();
+  if (!form) return;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    const auto* active = r->kind == kRecordActive ? static_cast<const VActiveObjectRecord*>(r) : nullptr;
+    if (!active || !active->variableName.EqualToString(variable)) continue;
+    controller->BeginEventHandling(true);
+    const bool moved = controller->SetFocusTo(r, 3);
+    controller->LeaveEventHandling(true);
+    if (moved) break;
+  }
+  RefreshDialog(record);
+}
+
+void SetDialogPage(DialQzRec* record, sLONG page) {
+  if (!record) return;
+  saisierec* controller = record->GetController();
+  if (record->ended || !controller) {
+    record->firstPage = page;
+    return;
+  }
+  controller->RequestPage(page);
+  controller->ApplyRequestedPage();
+  RefreshDialog(record);
+}
+
+sLONG GetDialogPage(DialQzRec* record) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  return form ? sWORD(form->GetCurrentPage()) : 0;
+}
+
+void SetDialogTimer(DialQzRec* record, sLONG period, uLONG start) {
+  saisierec* controller = record ? record->GetController() : nullptr;
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!form) return;
+  form->SetTimerPeriod(period);
+  if (period != 0) form->SetLastTimerTick(start ? start : VSystem::GetCurrentTicks());
+}
+
+DialQzRec* BeginDialogChanges(DialQzRec* record) {
+  if (record) ++record->changeCounter;
+  return record;
+}
+
+void EndDialogChanges(DialQzRec* record) {
+  if (!record) return;
+  --record->changeCounter;
+  RefreshDialog(record);
+}
+
+void EndNestedDialogChanges(DialQzRec* record) {
+  if (!record) return;
+  if (record->changeCounter == 1) {
+    record->changeCounter = 0;
+    RefreshDialog(record);
+  } else {
+    --record->changeCounter;
+  }
+}
+
+void RefreshDialog(DialQzRec* record) {
+  if (!record || !record->GetRun() || record->ended) return;
+  record->GetRun()->AfterStep();
+}
+
+void EndDialog(DialQzRec* record) {
+  if (!record || record->ended) return;
+  if (record->fRun) {
+    if (!record->fRun->GetController()->finished) record->fRun->GetController()->DoFormAction(saisierec::kEndCancel);
+    if (FindDialogRecordByWindow(record->GetWindow()) == record) UnregisterDialogRecord(record);
+    // The form closes now; the run (and so the controller) stays with the record.
+    record->fRun->Close();
+  }
+  record->ended = true;
+}
+
+void CloseDialogWindow(DialQzRec* record) {
+  if (!record) return;
+  EndDialog(record);
+  // The window went with the form: a dialog's form always has a window of its own.
+}
+
+void CloseDialog(DialQzRec* record, bool) {
+  if (!record) return;
+  EndDialog(record);
+  if (IsDialogRecordRegistered(record)) UnregisterDialogRecord(record);
+  delete record;
+}
+
+// --- the chain -------------------------------------------------------------------------------
+
+void RegisterDialogRecord(DialQzRec* record, DialogEventCallback callback) {
+  if (!record) return;
+  record->previous = nullptr;
+  record->next = gChainHead;
+  if (gChainHead) gChainHead->previous = record;
+  gChainHead = record;
+  ++gChainStamp;
+  record->eventCallback = std::move(callback);
+}
+
+void UnregisterDialogRecord(DialQzRec* record) {
+  if (!record) return;
+  if (record->previous) record->previous->next = record->next;
+  if (record->next) record->next->previous = record->previous;
+  if (gChainHead == record) gChainHead = record->next;
+  ++gChainStamp;
+}
+
+bool IsDialogRecordRegistered(const DialQzRec* record) {
+  for (DialQzRec* r = gChainHead; r; r = r->next)
+    if (r == record) return true;
+  return false;
+}
+
+DialQzRec* FindDialogRecordByWindow(const VWindow& window) {
+  if (window.IsNull()) return nullptr;
+  for (DialQzRec* r = gChainHead; r; r = r->next)
+    if (r->GetWindow() == window) return r;
+  return nullptr;
+}
+
+bool CallDialogRecordCallback(DialQzRec* record, VQzEvent* event) {
+  return record && record->eventCallback ? record->eventCallback(record, event) : false;
+}
+
+void NotifyProcessDialogRecords() {
+  // A callback may end other dialogs: the records are taken first, each checked before its call.
+  const sLONG process = CurrentProcessNumber();
+  std::vector<DialQzRec*> records;
+  for (DialQzRec* r = gChainHead; r; r = r->next)
+    if (saisierec* controller = r->GetController(); controller && controller->ownerProcess == process)
+      records.push_back(r);
+  for (DialQzRec* r : records)
+    if (IsDialogRecordRegistered(r)) CallDialogRecordCallback(r, nullptr);
+}
+
+uLONG GetDialogChainStamp() { return gChainStamp; }
+
+// --- variables by name -------------------------------------------------------------------------
+
+sLONG GetDialogLong(DialQzRec* record, const VString& name) {
+  if (!record || !record->GetLanguageContext()) return 0;
+  sLONG value = 0;
+  VRefPtr<VDataSource_variable> variable = VariableOf(record, name, kConvertToVariableType);
+  if (variable->GetLong(&value) == -2) {
+    // Not a number: an array answers its selected element.
+    if (!IsArrayValueType(variable->GetValueType(nullptr))) return 0;
+    VDataSource_array array(variable.Get());
+    return array.GetSelectedElement();
+  }
+  return value;
+}
+
+void SetDialogLong(DialQzRec* record, const VString& name, sLONG value) {
+  if (!record || !record->GetLanguageContext()) return;
+  VRefPtr<VDataSource_variable> variable = VariableOf(record, name, kConvertToVariableType | kForceChange);
+  if (IsArrayValueType(variable->GetValueType(nullptr))) {
+    VDataSource_array array(variable.Get());
+    array.SetSelectedElement(sWORD(value));
+  } else {
+    variable->SetLong(value);
+  }
+}
+
+double GetDialogReal(DialQzRec* record, const VString& name) {
+  double value = 0;
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->GetReal(&value);
+  return value;
+}
+
+void SetDialogReal(DialQzRec* record, const VString& name, double value) {
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->SetReal(value);
+}
+
+VString GetDialogText(DialQzRec* record, const VString& name) {
+  VString text;
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->GetString(text);
+  return text;
+}
+
+void SetDialogText(DialQzRec* record, const VString& name, const VString& value) {
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->SetString(value);
+}

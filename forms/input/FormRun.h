@@ -1,0 +1,45 @@
+#pragma once
+// A form shown for entry in a window, from its opening to its closing: the runs of the form
+// commands and of dialog records. The controller outlives the form's objects, which ask it for
+// the focus as they go.
+#include <memory>
+
+#include "forms/input/InputForms.h"
+#include "platform/fenestra/VWindow.h"
+
+class VDBLanguageContext;
+class VFormContext;
+class VQzDatabase;
+class VSaisierecContentView;
+
+class FormRun {
+ public:
+  FormRun(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, EFormRunKind kind,
+          bool modeless);
+  ~FormRun();
+  FormRun(const FormRun&) = delete;
+  FormRun& operator=(const FormRun&) = delete;
+  saisierec* GetController() const { return fController.get(); }
+  VFormContext* GetForm() const { return fForm.get(); }
+  nexa::VWindow GetWindow() const { return fWindow; }
+  // The form loads and shows in its window, loaded and focused; false when it does not load.
+  bool Open();
+  // One event or idle call; false once the entry has ended.
+  bool Step();
+  // After an event handled elsewhere (another form's loop): what the end of a step does.
+  void AfterStep();
+  // The unload event, then the window goes (or stays for the next form); whether it was accepted.
+  bool Close();
+
+ private:
+  VDBLanguageContext* fLanguage;
+  nexa::VRefPtr<VCurrentForm> fReference;
+  EFormRunKind fKind;
+  bool fModeless;
+  std::unique_ptr<saisierec> fController;
+  std::unique_ptr<VFormContext> fForm;
+  nexa::VWindow fWindow;
+  bool fOwnWindow = false;
+  nexa::WindowID fNative = 0;
+  nexa::VRefPtr<VSaisierecContentView> fContent;
+};
