@@ -9,6 +9,7 @@
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/OpenHostDatabase.h"
+#include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
 #include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
@@ -66,6 +67,11 @@ void ApplicationProcessEntry(taskuser* record) {
     OpenApplicationSQL(gHostDatabase.Get());
     AttachWebServerAtOpening();
     InstallFirstMenuBar(gHostDatabase.Get());
+    // Forms name their bars by number in the structure's menu list.
+    SetFormMenuBarSource([](VQzDatabase* database, sLONG number) {
+      VMenuList* list = database ? database->GetMenuList() : nullptr;
+      return list ? list->FindMenuRefById(number) : VString();
+    });
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;
