@@ -15,19 +15,16 @@
 using nexa::sLONG;
 using nexa::sWORD;
 
-calculLink::calculLink(InterpreterState* state, Handle line)
-    : fTableProxy(state->tableProxy),
-      fTableNumber(state->tableNumber),
-      fCallOption(state->callOption),
-      fFormController(state->block ? state->block->GetCurrentFormController() : nullptr),
-      fParameterCount(state->parameterCount),
-      fParameters(state->parameters),
-      fLine(line),
-      fBlock(state->block),
-      fState(state) {
-  if (const DecodedCode* decoded = state->code ? state->code->GetDecoded() : nullptr)
-    fDecoded = decoded->GetLine(state->currentLine, line);
+namespace {
+
+const DecodedLine* DecodedLineOf(InterpreterState* state, Handle line) {
+  const DecodedCode* decoded = state->code ? state->code->GetDecoded() : nullptr;
+  return decoded ? decoded->GetLine(state->currentLine, line) : nullptr;
 }
+
+}  // namespace
+
+calculLink::calculLink(InterpreterState* state, Handle line) : calculLink(state, line, DecodedLineOf(state, line)) {}
 
 calculLink::calculLink(InterpreterState* state, Handle line, const DecodedLine* decoded)
     : fTableProxy(state->tableProxy),
