@@ -22,17 +22,6 @@ bool HasScheme(const std::string& url) {
   return true;
 }
 
-bool LaunchOpener(const std::string& url) {
-  const char* program = std::getenv("QZ_URL_OPENER");
-  nexa::VProcessLauncher launcher;
-  launcher.SetBinaryPath(nexa::VString(program && *program ? program : "xdg-open"));
-  launcher.AddArgument(nexa::VString(url.c_str()));
-  if (!launcher.Start()) return false;
-  // The desktop's program lives on by itself.
-  launcher.Detach();
-  return true;
-}
-
 }  // namespace
 
 std::string CompleteURL(const std::string& url) {
@@ -41,10 +30,21 @@ std::string CompleteURL(const std::string& url) {
   return url.empty() || HasScheme(url) ? url : "http://" + url;
 }
 
+bool LaunchDesktopOpener(const std::string& target, const std::string& program) {
+  const char* chosen = program.empty() ? std::getenv("QZ_URL_OPENER") : program.c_str();
+  nexa::VProcessLauncher launcher;
+  launcher.SetBinaryPath(nexa::VString(chosen && *chosen ? chosen : "xdg-open"));
+  launcher.AddArgument(nexa::VString(target.c_str()));
+  if (!launcher.Start()) return false;
+  // The desktop's program lives on by itself.
+  launcher.Detach();
+  return true;
+}
+
 bool OpenURL(const std::string& url) {
   std::string complete = CompleteURL(url);
   if (complete.empty()) return false;
-  return Opener() ? Opener()(complete) : LaunchOpener(complete);
+  return Opener() ? Opener()(complete) : LaunchDesktopOpener(complete);
 }
 
 URLOpener SetURLOpener(URLOpener opener) {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/fundus_ipc/VProcessLauncher.h"
+#include "runtime/QzOpenURL.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -51,12 +51,7 @@ bool OpenHelpFile(sLONG fileType, const std::string& path, sLONG context) {
   // readers here take no map id).
   std::string target = fs::absolute(path, ec).string();
   if (fileType == VHelpItem::kHtml && context != 0) target = "file://" + target + "#" + std::to_string(context);
-  nexa::VProcessLauncher launcher;
-  launcher.SetBinaryPath(VString(gOpener.c_str()));
-  launcher.AddArgument(VString(target.c_str()));
-  if (!launcher.Start()) return false;
-  launcher.Detach();
-  return true;
+  return LaunchDesktopOpener(target, gOpener);
 }
 
 bool OpenDatabaseHelp(const std::string& structurePath, sLONG context) {
