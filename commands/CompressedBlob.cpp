@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "commands/ARCompression.h"
-#include "commands/LZ3ACompression.h"
+#include "maintenance/archive/ARCompression.h"
+#include "maintenance/archive/LZ3ACompression.h"
 #include "forms/RotatingXorChecksum.h"
 
 using nexa::sLONG;

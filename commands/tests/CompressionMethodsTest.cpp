@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/ARCompression.h"
-#include "commands/LZ3ACompression.h"
+#include "maintenance/archive/ARCompression.h"
+#include "maintenance/archive/LZ3ACompression.h"
 #include "commands/tests/RandomBytes.h"
 #include "forms/RotatingXorChecksum.h"
 

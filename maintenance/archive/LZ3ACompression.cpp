@@ -1,4 +1,4 @@
-#include "commands/LZ3ACompression.h"
+#include "maintenance/archive/LZ3ACompression.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "commands/ARCompression.h"
+#include "maintenance/archive/ARCompression.h"
 
 #include <algorithm>
 #include <memory>
