@@ -18,6 +18,8 @@
 #include "platform/storex/CDBQzSet.h"
 #include "platform/storex/DBQzBagXML.h"
 #include "platform/storex/DBQzDefinition.h"
+#include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzSQLite.h"
 
 namespace nexa {
@@ -1205,6 +1207,7 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
 VError CDBQzBase::CloseDataFile() {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (!fData) return VE_OK;
+  DetachJournal();
   for (CDBQzBaseContext* context : fContexts) context->CloseConnection();
   fData.reset();
   if (fDataLockFD >= 0) {
@@ -1596,6 +1599,128 @@ void CDBQzBase::ReleaseDesignLock(const DBQzUUID& object, CDBQzBaseContext* owne
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   auto it = fDesignLocks.find(object);
   if (it != fDesignLocks.end() && it->second == owner) fDesignLocks.erase(it);
+}
+
+// --- journal of operations ----------------------------------------------------------------------
+
+VError CDBQzBase::AttachJournal(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  auto journal = std::make_unique<DBQzJournalWriter>();
+  if (VError err = journal->Open(path); err != VE_OK) return err;
+  fJournal = std::move(journal);
+  return VE_OK;
+}
+
+void CDBQzBase::DetachJournal() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  fJournal.reset();
+}
+
+std::string CDBQzBase::GetJournalPath() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fJournal ? fJournal->GetPath() : std::string();
+}
+
+sLONG8 CDBQzBase::GetOperationCount() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return 0;
+  VError err;
+  if (sqlite3_stmt* stmt = fData->Prepare("SELECT value FROM qz_meta WHERE key = 'op_count'", err)) {
+    StStatementReset reset(stmt);
+    if (sqlite3_step(stmt) == SQLITE_ROW) return sqlite3_column_int64(stmt, 0);
+  }
+  // A data file that has journaled nothing yet keeps the count its journal began from.
+  VRefPtr<DBQzBag> info = RetainDataInfo();
+  sLONG8 count = 0;
+  if (DBQzBag* element = info ? info->FindElement("journal_file") : nullptr) element->GetLong8("operation_count", count);
+  return count;
+}
+
+VError CDBQzBase::SetOperationCount(DBQzConnection& connection, sLONG8 count) {
+  VError err;
+  sqlite3_stmt* stmt = connection.Prepare("INSERT OR REPLACE INTO qz_meta(key, value) VALUES('op_count', ?1)", err);
+  if (!stmt) return err;
+  sqlite3_bind_int64(stmt, 1, count);
+  return StepDone(stmt);
+}
+
+std::unique_ptr<DBQzChangeCapture> CDBQzBase::StartChangeCapture(DBQzConnection& connection) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fJournal ? DBQzChangeCapture::Start(connection.Get()) : nullptr;
+}
+
+VError CDBQzBase::CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!capture || !fJournal || capture->IsEmpty()) return connection.Exec("COMMIT");
+  const sLONG8 operation = fJournal->GetLastOperation() + 1;
+  std::vector<uBYTE> changes;
+  VError err = SetOperationCount(connection, operation);
+  if (err == VE_OK) err = capture->GetChanges(changes);
+  if (err == VE_OK) err = fJournal->Append(kDBQzJournalChangeset, operation, changes.data(), changes.size());
+  if (err != VE_OK) return err;  // the caller rolls back: the data holds nothing the journal has not
+  err = connection.Exec("COMMIT");
+  if (err != VE_OK) fJournal->DropLast();
+  return err;
+}
+
+VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  if (snapshotPath.empty() || FileExists(snapshotPath)) return MakeDBError(kDBErr_CannotCreateFile);
+  VError err;
+  sqlite3_stmt* stmt = fData->Prepare("VACUUM INTO ?1", err);
+  if (!stmt) return err;
+  BindString(stmt, 1, snapshotPath);
+  if ((err = StepDone(stmt)) != VE_OK) return err;
+  const sLONG8 operation = GetOperationCount();
+  if (outOperation) *outOperation = operation;
+  if (!fJournal) return VE_OK;
+  const std::string path = fJournal->GetPath();
+  DBQzJournalHeader header;
+  if ((err = DBQzReadJournalHeader(path, header)) != VE_OK) return err;
+  fJournal->Close();
+  if (std::rename(path.c_str(), asidePath.c_str()) != 0) {
+    fJournal->Open(path);
+    return MakeDBError(kDBErr_CannotCreateFile);
+  }
+  header.operationCount = operation;
+  err = DBQzWriteJournalHeader(path, header);
+  if (err == VE_OK) err = fJournal->Open(path);
+  if (err != VE_OK) {
+    // Back to the journal as it was: no write may go unjournaled.
+    std::rename(asidePath.c_str(), path.c_str());
+    fJournal->Open(path);
+  }
+  return err;
+}
+
+VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (outCount) *outCount = 0;
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  if (!fDataWritable) return MakeDBError(kDBErr_DataReadOnly);
+  std::vector<DBQzJournalRecord> records;
+  if (VError err = DBQzReadJournalRecords(path, &records, nullptr, nullptr); err != VE_OK) return err;
+  VError err = VE_OK;
+  for (const DBQzJournalRecord& record : records) {
+    // What the data file already holds is skipped: integrating twice adds nothing.
+    if (record.operation <= GetOperationCount() || (first > 0 && record.operation < first)) continue;
+    if (last > 0 && record.operation > last) break;
+    if (record.kind != kDBQzJournalChangeset) continue;
+    if ((err = fData->Exec("BEGIN IMMEDIATE")) != VE_OK) break;
+    err = DBQzApplyChanges(fData->Get(), record.payload);
+    if (err == VE_OK) err = SetOperationCount(*fData, record.operation);
+    if (err == VE_OK) err = fData->Exec("COMMIT");
+    if (err != VE_OK) {
+      fData->Exec("ROLLBACK");
+      break;
+    }
+    if (outCount) ++*outCount;
+  }
+  fSequences.clear();
+  VError loaded = LoadSequences();
+  return err != VE_OK ? err : loaded;
 }
 
 }  // namespace nexa

@@ -18,6 +18,8 @@ namespace nexa {
 
 class CDBQzSelection;
 class DBQzConnection;
+class DBQzChangeCapture;
+class DBQzJournalWriter;
 
 struct DBQzBaseOptions {
   DBQzUUID uuid;                     // null: a new one
@@ -116,6 +118,25 @@ class CDBQzBase : public VRefCountable {
   // SQLite's integrity check, then every stored value against its field's kind.
   VError VerifyDataFile(std::vector<std::string>& outProblems);
   VError CompactDataFile(const std::string& targetPath);  // a compacted copy, the data file untouched
+
+  // --- journal of operations (DBQzJournalLog.h) ---
+  // Every committed write of a context is appended to the journal and flushed before it commits.
+  VError AttachJournal(const std::string& path);
+  void DetachJournal();
+  std::string GetJournalPath() const;  // empty when none is attached
+  // The number of the last journaled operation the data file holds.
+  sLONG8 GetOperationCount() const;
+  std::unique_ptr<DBQzChangeCapture> StartChangeCapture(DBQzConnection& connection);
+  // Commits the transaction of `connection`; with changes captured and a journal attached, they
+  // go to the journal first as the next operation, and a failure leaves neither changed.
+  VError CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture);
+  // Under the lock commits take: a consistent copy of the data file at `snapshotPath` (never the
+  // live file and its write-ahead log), and with a journal attached, the journal moved to
+  // `asidePath` and a new one begun at its path from the copy's operation count.
+  VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation);
+  // Replays the operations of a journal file that the data file has not got (and that lie in
+  // first..last when those are not 0): *outCount the operations added.
+  VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount);
 
   VError Flush();
   // Closes the files. The base's objects stay valid and answer kDBErr_BaseClosed.
@@ -236,6 +257,8 @@ class CDBQzBase : public VRefCountable {
   mutable std::atomic<sLONG8> fResourceReads{0};
   static std::atomic<uLONG8> sResourceEpoch;
   DBQzTriggerManager* fTriggers = nullptr;
+  std::unique_ptr<DBQzJournalWriter> fJournal;
+  VError SetOperationCount(DBQzConnection& connection, sLONG8 count);
 };
 
 }  // namespace nexa

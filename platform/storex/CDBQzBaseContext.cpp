@@ -3,6 +3,7 @@
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzSQLite.h"
 
 namespace nexa {
@@ -24,6 +25,7 @@ DBQzConnection* CDBQzBaseContext::GetConnection(VError& outErr) {
     return fConnection.get();
   }
   if (fConnection) {
+    fCapture.reset();
     fBase->ReleaseDataConnection();
     fConnection.reset();
   }
@@ -42,6 +44,7 @@ void CDBQzBaseContext::ResizeCache() {
 }
 
 void CDBQzBaseContext::CloseConnection() {
+  fCapture.reset();  // a session goes before its connection
   if (fConnection) fBase->ReleaseDataConnection();
   fKept.clear();
   fKeptQueries.clear();
@@ -110,17 +113,25 @@ VError CDBQzBaseContext::BeginWrite(bool& outStarted) {
   if (connection->InTransaction()) return VE_OK;
   err = connection->Exec("BEGIN IMMEDIATE");
   outStarted = err == VE_OK;
+  if (outStarted) fCapture = fBase->StartChangeCapture(*connection);
+  return err;
+}
+
+VError CDBQzBaseContext::Commit() {
+  VError err = fBase->CommitJournaled(*fConnection, fCapture.get());
+  fCapture.reset();
   return err;
 }
 
 VError CDBQzBaseContext::EndWrite(bool started, VError err) {
   if (!started || !fConnection) return err;
   if (err == VE_OK) err = FlushSequences();
-  if (err == VE_OK) err = fConnection->Exec("COMMIT");
+  if (err == VE_OK) err = Commit();
   if (err != VE_OK) {
     fConnection->Exec("ROLLBACK");
     fSequences.clear();
   }
+  fCapture.reset();
   return err;
 }
 
@@ -168,6 +179,7 @@ VError CDBQzBaseContext::StartTransaction() {
   if (fTransactionLevel == 0 && connection->InTransaction()) connection->Exec("ROLLBACK");
   err = connection->Exec(fTransactionLevel == 0 ? std::string("BEGIN IMMEDIATE")
                                                 : "SAVEPOINT qz" + std::to_string(fTransactionLevel));
+  if (err == VE_OK && fTransactionLevel == 0) fCapture = fBase->StartChangeCapture(*connection);
   if (err == VE_OK) ++fTransactionLevel;
   return err;
 }
@@ -181,11 +193,12 @@ VError CDBQzBaseContext::ValidateTransaction() {
     return err;
   }
   err = FlushSequences();
-  if (err == VE_OK) err = fConnection->Exec("COMMIT");
+  if (err == VE_OK) err = Commit();
   if (err != VE_OK) {
     fConnection->Exec("ROLLBACK");
     fSequences.clear();
   }
+  fCapture.reset();
   fTransactionLevel = 0;
   TakePendingLocks(true);
   ReleaseDeferredLocks();
@@ -202,6 +215,7 @@ VError CDBQzBaseContext::CancelTransaction() {
     return err;
   }
   err = fConnection->Exec("ROLLBACK");
+  fCapture.reset();
   fTransactionLevel = 0;
   fSequences.clear();
   TakePendingLocks(true);

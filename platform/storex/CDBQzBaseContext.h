@@ -21,6 +21,7 @@ class CDBQzField;
 class CDBQzRelation;
 class CDBQzTable;
 class DBQzConnection;
+class DBQzChangeCapture;
 
 // One engine context's work on one base: its own SQLite connection to the data file, its
 // transactions (nested ones are savepoints), its relation modes and its design locks.
@@ -64,6 +65,7 @@ class CDBQzBaseContext : public VRefCountable {
   // it back.
   VError BeginWrite(bool& outStarted);
   VError EndWrite(bool started, VError err);
+  VError Commit();  // through the base's journal
   void NoteSequenceUsed(sLONG table, sLONG8 sequence);
   void ReleaseRecordLock(sLONG table, sLONG recordNumber);
   // A record this context created inside its open transaction: no other context can see its row
@@ -95,6 +97,7 @@ class CDBQzBaseContext : public VRefCountable {
   VRefPtr<CDBQzBase> fBase;
   CDBQzContext* fContext;
   std::unique_ptr<DBQzConnection> fConnection;
+  std::unique_ptr<DBQzChangeCapture> fCapture;  // the rows the open write transaction changed
   uLONG fCacheEpoch = 0;  // of the data cache share the connection was sized to
   sLONG fTransactionLevel = 0;
   std::map<sLONG, sLONG8> fSequences;  // table -> next sequence number to make durable

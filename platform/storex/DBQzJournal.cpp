@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournalLog.h"
 
 namespace nexa {
 
@@ -28,12 +29,7 @@ DBQzBag* JournalElement(DBQzBag& info) {
   return element ? element : info.AddElement("journal_file");
 }
 
-sLONG8 DataOperationCount(const CDBQzBase& base) {
-  VRefPtr<DBQzBag> info = base.RetainDataInfo();
-  sLONG8 count = 0;
-  if (DBQzBag* element = info ? info->FindElement("journal_file") : nullptr) element->GetLong8("operation_count", count);
-  return count;
-}
+sLONG8 DataOperationCount(const CDBQzBase& base) { return base.GetOperationCount(); }
 
 }  // namespace
 
@@ -97,6 +93,7 @@ VError DBQzSetDataJournal(CDBQzBase& base, const std::string& path, const DBQzUU
   DBQzBag* element = JournalElement(*info);
   element->SetString("filepath", VString(path.c_str()));
   element->SetString("datalink", path.empty() ? VString() : VString(uuid.ToText().c_str()));
+  if (path.empty()) base.DetachJournal();
   return base.SetDataInfo(*info);
 }
 
@@ -106,7 +103,8 @@ VError DBQzCreateJournal(CDBQzBase& base, const std::string& path) {
   header.dataLink = DBQzUUID::Generate();
   header.operationCount = DataOperationCount(base);
   VError err = DBQzWriteJournalHeader(path, header);
-  return err == VE_OK ? DBQzSetDataJournal(base, path, header.dataLink) : err;
+  if (err == VE_OK) err = DBQzSetDataJournal(base, path, header.dataLink);
+  return err == VE_OK && base.IsDataWritable() ? base.AttachJournal(path) : err;
 }
 
 VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID& uuid, bool take) {
@@ -114,16 +112,18 @@ VError DBQzOpenJournal(CDBQzBase& base, const std::string& path, const DBQzUUID&
   DBQzJournalHeader header;
   if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
   if (header.dataLink != uuid) return MakeDBError(kDBErr_JournalOfOtherData);
+  sLONG8 journalCount = header.operationCount;
+  if (VError err = DBQzReadJournalRecords(path, nullptr, nullptr, &journalCount); err != VE_OK) return err;
   sLONG8 dataCount = DataOperationCount(base);
-  if (header.operationCount > dataCount) return MakeDBError(kDBErr_JournalAhead);
-  if (header.operationCount < dataCount) return MakeDBError(kDBErr_JournalBehind);
+  if (journalCount > dataCount) return MakeDBError(kDBErr_JournalAhead);
+  if (journalCount < dataCount) return MakeDBError(kDBErr_JournalBehind);
   if (!take) return VE_OK;
   std::string current;
   DBQzUUID currentUUID;
   DBQzGetDataJournal(base, std::string(), current, currentUUID);
   // Naming it again would write the data file for nothing.
-  if (current == path && currentUUID == uuid) return VE_OK;
-  return DBQzSetDataJournal(base, path, uuid);
+  VError err = current == path && currentUUID == uuid ? VE_OK : DBQzSetDataJournal(base, path, uuid);
+  return err == VE_OK && base.IsDataWritable() ? base.AttachJournal(path) : err;
 }
 
 }  // namespace nexa

@@ -1,0 +1,206 @@
+// The session extension's declarations are guarded in sqlite3.h: asked for before any include.
+#define SQLITE_ENABLE_SESSION 1
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+// clang-format off
+#include "platform/storex/DBQzJournalLog.h"
+// clang-format on
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+namespace {
+
+std::array<uLONG, 256> MakeTable() {
+  std::array<uLONG, 256> table{};
+  for (uLONG i = 0; i < 256; ++i) {
+    uLONG c = i;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+void PutLE(uBYTE* p, uLONG8 v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = uBYTE(v >> (8 * i));
+}
+uLONG8 GetLE(const uBYTE* p, int bytes) {
+  uLONG8 v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uLONG8(p[i]) << (8 * i);
+  return v;
+}
+
+bool ReadAll(int fd, void* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc) {
+  static const std::array<uLONG, 256> table = MakeTable();
+  const uBYTE* p = static_cast<const uBYTE*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords, sLONG8* outGoodEnd,
+                              sLONG8* outLastOperation) {
+  DBQzJournalHeader header;
+  if (VError err = DBQzReadJournalHeader(path, header); err != VE_OK) return err;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_JournalNotFound);
+  struct stat st{};
+  ::fstat(fd, &st);
+  const sLONG8 size = st.st_size;
+  sLONG8 at = sLONG8(kDBQzJournalHeaderSize);
+  sLONG8 last = header.operationCount;
+  ::lseek(fd, at, SEEK_SET);
+  for (;;) {
+    uBYTE head[16];
+    if (size - at < sLONG8(kDBQzJournalRecordOverhead) || !ReadAll(fd, head, sizeof head)) break;
+    uLONG length = uLONG(GetLE(head, 4));
+    // A length past the file's end is a torn or damaged record: nothing is allocated for it.
+    if (length > kDBQzJournalMaxPayload || sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) break;
+    DBQzJournalRecord record;
+    record.kind = uLONG(GetLE(head + 4, 4));
+    record.operation = sLONG8(GetLE(head + 8, 8));
+    record.payload.resize(length);
+    uBYTE crc[4];
+    if ((length && !ReadAll(fd, record.payload.data(), length)) || !ReadAll(fd, crc, 4)) break;
+    uLONG sum = DBQzCRC32C(record.payload.data(), length, DBQzCRC32C(head, sizeof head));
+    if (sum != GetLE(crc, 4) || record.operation != last + 1) break;
+    last = record.operation;
+    at += sLONG8(kDBQzJournalRecordOverhead) + length;
+    if (outRecords) outRecords->push_back(std::move(record));
+  }
+  ::close(fd);
+  if (outGoodEnd) *outGoodEnd = at;
+  if (outLastOperation) *outLastOperation = last;
+  return VE_OK;
+}
+
+DBQzJournalWriter::~DBQzJournalWriter() { Close(); }
+
+VError DBQzJournalWriter::Open(const std::string& path) {
+  Close();
+  sLONG8 end = 0, last = 0;
+  if (VError err = DBQzReadJournalRecords(path, nullptr, &end, &last); err != VE_OK) return err;
+  fFD = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fFD < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  // What a crash left half written after the last whole record goes.
+  struct stat st{};
+  if (::fstat(fFD, &st) == 0 && st.st_size > end) {
+    if (::ftruncate(fFD, end) != 0 || ::fsync(fFD) != 0) {
+      Close();
+      return MakeDBError(kDBErr_CannotCreateFile);
+    }
+  }
+  fPath = path;
+  fEnd = end;
+  fLast = last;
+  return VE_OK;
+}
+
+void DBQzJournalWriter::Close() {
+  if (fFD >= 0) ::close(fFD);
+  fFD = -1;
+}
+
+VError DBQzJournalWriter::Append(uLONG kind, sLONG8 operation, const void* payload, size_t size) {
+  if (fFD < 0) return MakeDBError(kDBErr_JournalNotFound);
+  if (size > kDBQzJournalMaxPayload) return MakeDBError(kDBErr_InvalidArgument);
+  std::vector<uBYTE> record(kDBQzJournalRecordOverhead + size);
+  PutLE(record.data(), size, 4);
+  PutLE(record.data() + 4, kind, 4);
+  PutLE(record.data() + 8, uLONG8(operation), 8);
+  if (size) std::memcpy(record.data() + 16, payload, size);
+  PutLE(record.data() + 16 + size, DBQzCRC32C(record.data(), 16 + size), 4);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < record.size()) {
+    ssize_t n = ::pwrite(fFD, record.data() + done, record.size() - done, off_t(fEnd + sLONG8(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  if (ok && ::fdatasync(fFD) != 0) ok = false;
+  if (!ok) {
+    if (::ftruncate(fFD, fEnd) != 0) Close();  // the next open cuts what is left
+    return MakeDBError(kDBErr_CannotCreateFile);
+  }
+  fPreviousEnd = fEnd;
+  fPreviousLast = fLast;
+  fEnd += sLONG8(record.size());
+  fLast = operation;
+  return VE_OK;
+}
+
+VError DBQzJournalWriter::DropLast() {
+  if (fFD < 0 || fPreviousEnd == 0) return MakeDBError(kDBErr_InvalidArgument);
+  if (::ftruncate(fFD, fPreviousEnd) != 0 || ::fsync(fFD) != 0) return MakeDBError(kDBErr_CannotCreateFile);
+  fEnd = fPreviousEnd;
+  fLast = fPreviousLast;
+  fPreviousEnd = 0;
+  return VE_OK;
+}
+
+std::unique_ptr<DBQzChangeCapture> DBQzChangeCapture::Start(sqlite3* db) {
+  sqlite3_session* session = nullptr;
+  if (!db || sqlite3session_create(db, "main", &session) != SQLITE_OK) return nullptr;
+  if (sqlite3session_attach(session, nullptr) != SQLITE_OK) {
+    sqlite3session_delete(session);
+    return nullptr;
+  }
+  std::unique_ptr<DBQzChangeCapture> capture(new DBQzChangeCapture);
+  capture->fSession = session;
+  return capture;
+}
+
+DBQzChangeCapture::~DBQzChangeCapture() {
+  if (fSession) sqlite3session_delete(static_cast<sqlite3_session*>(fSession));
+}
+
+bool DBQzChangeCapture::IsEmpty() const { return sqlite3session_isempty(static_cast<sqlite3_session*>(fSession)) != 0; }
+
+VError DBQzChangeCapture::GetChanges(std::vector<uBYTE>& out) const {
+  int size = 0;
+  void* data = nullptr;
+  int rc = sqlite3session_changeset(static_cast<sqlite3_session*>(fSession), &size, &data);
+  if (rc != SQLITE_OK) return DBQzErrorFromSQLite(rc);
+  const uBYTE* bytes = static_cast<const uBYTE*>(data);
+  out.assign(bytes, bytes + size);
+  sqlite3_free(data);
+  return VE_OK;
+}
+
+VError DBQzApplyChanges(sqlite3* db, const std::vector<uBYTE>& changes) {
+  auto onConflict = [](void*, int conflict, sqlite3_changeset_iter*) -> int {
+    if (conflict == SQLITE_CHANGESET_DATA || conflict == SQLITE_CHANGESET_CONFLICT) return SQLITE_CHANGESET_REPLACE;
+    if (conflict == SQLITE_CHANGESET_NOTFOUND) return SQLITE_CHANGESET_OMIT;
+    return SQLITE_CHANGESET_ABORT;
+  };
+  int rc = sqlite3changeset_apply(db, int(changes.size()), const_cast<uBYTE*>(changes.data()), nullptr, onConflict,
+                                  nullptr);
+  return rc == SQLITE_OK ? VE_OK : MakeDBError(kDBErr_JournalOfOtherData);
+}
+
+}  // namespace nexa

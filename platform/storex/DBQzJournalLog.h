@@ -1,0 +1,78 @@
+#pragma once
+// The operations of a journal file, after its header (DBQzJournal.h): one record per committed
+// write transaction of the data file, appended and flushed to disk before the data file commits.
+//
+// Record, little-endian: payload length (32-bit), kind (32-bit), operation number (64-bit), the
+// payload, CRC32C of everything before it (32-bit). Operation numbers count up by one over the
+// life of the data file; the data file keeps the number of the last one it holds, so that a
+// journal integrated twice adds nothing the second time.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fundus/Kernel.h"
+
+struct sqlite3;
+
+namespace nexa {
+
+constexpr uLONG kDBQzJournalChangeset = 1;  // the rows one transaction changed (SQLite changeset)
+constexpr size_t kDBQzJournalRecordOverhead = 20;
+constexpr uLONG kDBQzJournalMaxPayload = 1u << 30;
+
+struct DBQzJournalRecord {
+  uLONG kind = 0;
+  sLONG8 operation = 0;
+  std::vector<uBYTE> payload;
+};
+
+uLONG DBQzCRC32C(const void* data, size_t size, uLONG crc = 0);
+
+// The records of a journal file that read whole and check; *outGoodEnd the file offset after the
+// last of them (a crash while appending leaves a torn record after it). An error only when the
+// file cannot be read or is not a journal.
+VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRecord>* outRecords,
+                              sLONG8* outGoodEnd, sLONG8* outLastOperation);
+
+// Appends records to a journal file. Open cuts a torn tail.
+class DBQzJournalWriter {
+ public:
+  ~DBQzJournalWriter();
+  VError Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fFD >= 0; }
+  const std::string& GetPath() const { return fPath; }
+  // The last operation number the file holds (its header's count when it holds none).
+  sLONG8 GetLastOperation() const { return fLast; }
+  // Written and flushed to disk, or nothing of it is left in the file.
+  VError Append(uLONG kind, sLONG8 operation, const void* payload, size_t size);
+  // Takes the last record appended back out (its transaction did not commit).
+  VError DropLast();
+
+ private:
+  int fFD = -1;
+  std::string fPath;
+  sLONG8 fEnd = 0;
+  sLONG8 fLast = 0;
+  sLONG8 fPreviousEnd = 0;
+  sLONG8 fPreviousLast = 0;
+};
+
+// The rows changed on a connection from its creation on (a SQLite session over every table).
+class DBQzChangeCapture {
+ public:
+  static std::unique_ptr<DBQzChangeCapture> Start(sqlite3* db);
+  ~DBQzChangeCapture();
+  bool IsEmpty() const;
+  VError GetChanges(std::vector<uBYTE>& out) const;
+
+ private:
+  DBQzChangeCapture() = default;
+  void* fSession = nullptr;
+};
+
+// Applies one record's changes on a connection (inside the caller's transaction): rows found
+// changed or present take the journal's values, rows already gone stay gone.
+VError DBQzApplyChanges(sqlite3* db, const std::vector<uBYTE>& changes);
+
+}  // namespace nexa

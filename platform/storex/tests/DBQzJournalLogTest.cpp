@@ -1,0 +1,261 @@
+// The journal of operations: its records byte for byte, a torn tail, the operations a context
+// commits, a consistent copy taken for a backup, integration (twice adds nothing) and a writer
+// killed at any moment.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalLog.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+using namespace nexa;
+using namespace storex_test;
+
+namespace {
+
+std::vector<uBYTE> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uBYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every row of every data table in record order, as text: equal texts, equal data.
+std::string DataRows(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::string all;
+  sqlite3_stmt* tables = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name", -1,
+                     &tables, nullptr);
+  while (sqlite3_step(tables) == SQLITE_ROW) {
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT * FROM " + name + " ORDER BY rn").c_str(), -1, &rows, nullptr);
+    all += name + ":";
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(rows); ++c) {
+        const void* blob = sqlite3_column_blob(rows, c);
+        all += std::string(static_cast<const char*>(blob ? blob : ""), size_t(sqlite3_column_bytes(rows, c))) + "|";
+      }
+      all += "\n";
+    }
+    sqlite3_finalize(rows);
+  }
+  sqlite3_finalize(tables);
+  sqlite3_close(db);
+  return all;
+}
+
+struct Fixture {
+  TempDir dir;
+  std::string structure = dir.File("j.QZB"), data = dir.File("j.QZD"), journal = dir.File("j.journal");
+  VRefPtr<CDBQzBase> base;
+  VRefPtr<CDBQzContext> context;
+  VRefPtr<CDBQzBaseContext> bc;
+  VRefPtr<CDBQzTable> table;
+
+  Fixture() {
+    base = CreateBase(structure);
+    EXPECT_EQ(base->CreateTable(Table("Doc", {Field("n", DB_LONG8), Field("text", DB_TEXT), Field("blob", DB_BLOB)}),
+                                nullptr),
+              VE_OK);
+    EXPECT_EQ(base->CreateDataFile(data), VE_OK);
+    EXPECT_EQ(DBQzCreateJournal(*base, journal), VE_OK);
+    context = CDBQzManager::RetainManager()->NewContext();
+    bc = context->RetainBaseContext(base.Get());
+    table = base->RetainTable(1);
+  }
+  sLONG Add(sLONG8 n) {
+    std::vector<uBYTE> blob(3000 + size_t(n) % 700);
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = uBYTE(i * 7 + size_t(n));
+    return AddRecord(*table, bc.Get(), {Int(n), Str(("doc " + std::to_string(n)).c_str()), DBQzValue::Bytes(blob)});
+  }
+};
+
+TEST(DBQzJournalLog, RecordLayout) {
+  EXPECT_EQ(DBQzCRC32C("123456789", 9), 0xE3069283u);  // the CRC32C check value
+  TempDir dir;
+  std::string path = dir.File("r.journal");
+  DBQzJournalHeader header;
+  header.operationCount = 4;
+  ASSERT_EQ(DBQzWriteJournalHeader(path, header), VE_OK);
+  DBQzJournalWriter writer;
+  ASSERT_EQ(writer.Open(path), VE_OK);
+  ASSERT_EQ(writer.Append(1, 5, "abc", 3), VE_OK);
+  std::vector<uBYTE> bytes = ReadFile(path);
+  ASSERT_EQ(bytes.size(), kDBQzJournalHeaderSize + 23);
+  std::vector<uBYTE> record(bytes.begin() + kDBQzJournalHeaderSize, bytes.end());
+  std::vector<uBYTE> expected = {3, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 'c'};
+  uLONG crc = DBQzCRC32C(expected.data(), expected.size());
+  expected.insert(expected.end(), {uBYTE(crc), uBYTE(crc >> 8), uBYTE(crc >> 16), uBYTE(crc >> 24)});
+  EXPECT_EQ(record, expected);
+}
+
+TEST(DBQzJournalLog, TornTailIsCutAtTheLastGoodRecord) {
+  struct Case {
+    const char* what;
+    int cut;         // bytes taken off the end
+    int garbage;     // bytes added after that
+    int flipFromEnd; // a byte of the last record changed (0: none)
+    sLONG8 kept;     // the records left
+  };
+  for (Case c : {Case{"cut in the payload", 5, 0, 0, 2}, Case{"cut in the head", 30, 0, 0, 2},
+                 Case{"garbage after whole records", 0, 9, 0, 3}, Case{"bad checksum", 0, 0, 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = dir.File("t.journal");
+    ASSERT_EQ(DBQzWriteJournalHeader(path, DBQzJournalHeader()), VE_OK);
+    {
+      DBQzJournalWriter writer;
+      ASSERT_EQ(writer.Open(path), VE_OK);
+      for (sLONG8 op = 1; op <= 3; ++op) ASSERT_EQ(writer.Append(1, op, std::string(20, char('a' + op)).data(), 20), VE_OK);
+    }
+    std::vector<uBYTE> bytes = ReadFile(path);
+    if (c.flipFromEnd) bytes[bytes.size() - size_t(c.flipFromEnd)] ^= 1;
+    bytes.resize(bytes.size() - size_t(c.cut));
+    bytes.insert(bytes.end(), size_t(c.garbage), 0xEE);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+
+    DBQzJournalWriter writer;
+    ASSERT_EQ(writer.Open(path), VE_OK);
+    EXPECT_EQ(writer.GetLastOperation(), c.kept);
+    ASSERT_EQ(writer.Append(1, c.kept + 1, "new", 3), VE_OK);
+    std::vector<DBQzJournalRecord> records;
+    sLONG8 last = 0;
+    ASSERT_EQ(DBQzReadJournalRecords(path, &records, nullptr, &last), VE_OK);
+    ASSERT_EQ(sLONG8(records.size()), c.kept + 1);
+    EXPECT_EQ(last, c.kept + 1);
+    EXPECT_EQ(std::string(records.back().payload.begin(), records.back().payload.end()), "new");
+  }
+}
+
+TEST(DBQzJournalLog, EveryCommitIsAnOperation) {
+  Fixture f;
+  f.Add(1);
+  f.Add(2);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  f.Add(3);
+  f.Add(4);
+  ASSERT_EQ(f.bc->ValidateTransaction(), VE_OK);
+  ASSERT_EQ(f.bc->StartTransaction(), VE_OK);
+  f.Add(5);
+  ASSERT_EQ(f.bc->CancelTransaction(), VE_OK);  // nothing journaled
+  EXPECT_EQ(f.base->GetOperationCount(), 3);
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr), VE_OK);
+  ASSERT_EQ(records.size(), 3u);
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].operation, sLONG8(i + 1));
+}
+
+TEST(DBQzJournalLog, BackupCopyPlusJournalEqualsTheData) {
+  Fixture f;
+  for (int i = 0; i < 20; ++i) f.Add(i);
+  std::string snapshot = f.dir.File("copy.QZD"), aside = f.dir.File("old.journal");
+  sLONG8 at = 0;
+  ASSERT_EQ(f.base->BeginBackup(snapshot, aside, &at), VE_OK);
+  EXPECT_EQ(at, 20);
+  EXPECT_EQ(DataRows(snapshot), DataRows(f.data));
+  EXPECT_FALSE(std::filesystem::exists(snapshot + "-wal"));
+  // Changes after the copy go to the new journal, which starts where the copy stands.
+  for (int i = 20; i < 30; ++i) f.Add(i);
+  ASSERT_EQ(f.table->DeleteRecord(3, f.bc.Get()), VE_OK);
+  VError err;
+  VRefPtr<CDBQzRecord> changed = f.table->LoadRecord(5, true, f.bc.Get(), err);
+  ASSERT_TRUE(changed);
+  changed->SetFieldValue(2, Str("changed"));
+  ASSERT_EQ(changed->Save(), VE_OK);
+  changed = nullptr;
+  std::vector<DBQzJournalRecord> records;
+  ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr), VE_OK);
+  ASSERT_EQ(records.size(), 12u);
+  EXPECT_EQ(records.front().operation, 21);
+  const std::string live = DataRows(f.data);
+  f.bc = nullptr;
+  f.base->Close();
+
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  sLONG8 count = 0;
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), VE_OK);
+  EXPECT_EQ(count, 12);
+  EXPECT_EQ(restored->GetOperationCount(), 32);
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, 0, &count), VE_OK);
+  EXPECT_EQ(count, 0);
+  restored->Flush();
+  EXPECT_EQ(DataRows(snapshot), live);
+  // New records after integration take numbers past the journal's.
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(restored.Get());
+  EXPECT_GT(AddRecord(*restored->RetainTable(1), bc.Get(), {Int(99), Str("x"), DBQzValue::Bytes({1})}), 30);
+}
+
+TEST(DBQzJournalLog, ARangeIntegratesPartOfTheJournal) {
+  Fixture f;
+  std::string snapshot = f.dir.File("copy.QZD");
+  ASSERT_EQ(f.base->BeginBackup(snapshot, f.dir.File("old.journal"), nullptr), VE_OK);
+  for (int i = 0; i < 6; ++i) f.Add(i);
+  f.bc = nullptr;
+  f.base->Close();
+  VRefPtr<CDBQzBase> restored = OpenBase(f.structure);
+  ASSERT_EQ(restored->OpenDataFile(snapshot, true), VE_OK);
+  sLONG8 count = 0;
+  ASSERT_EQ(restored->IntegrateJournal(f.journal, 0, 4, &count), VE_OK);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(restored->GetOperationCount(), 4);
+}
+
+// The child saves records forever, each in its own operation, and reports each committed one.
+[[noreturn]] void JournaledWriter(const std::string& structure, const std::string& data, const std::string& journal, int out) {
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, true, err);
+  if (!base || base->OpenDataFile(data, true) != VE_OK || base->AttachJournal(journal) != VE_OK) ::_exit(2);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  for (sLONG8 i = 0;; ++i) {
+    VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
+    record->SetFieldValue(1, Int(i));
+    if (record->Save() != VE_OK) ::_exit(4);
+    sLONG n = record->GetRecordNumber();
+    if (::write(out, &n, sizeof n) != sizeof n) ::_exit(6);
+  }
+}
+
+TEST(DBQzJournalLog, KilledWriterLeavesTheJournalAtOrAheadOfTheData) {
+  Fixture f;
+  f.bc = nullptr;
+  f.base->Close();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    JournaledWriter(f.structure, f.data, f.journal, fds[1]);
+  }
+  ::close(fds[1]);
+  std::vector<sLONG> committed;
+  sLONG n;
+  while (committed.size() < 150 && ::read(fds[0], &n, sizeof n) == sizeof n) committed.push_back(n);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+  while (::read(fds[0], &n, sizeof n) == sizeof n) committed.push_back(n);
+  ::close(fds[0]);
+
+  VRefPtr<CDBQzBase> base = OpenBase(f.structure);
+  ASSERT_EQ(base->OpenDataFile(f.data, true), VE_OK);
+  sLONG8 journaled = 0;
+  ASSERT_EQ(DBQzReadJournalRecords(f.journal, nullptr, nullptr, &journaled), VE_OK);
+  const sLONG8 data = base->GetOperationCount();
+  EXPECT_GE(sLONG8(committed.size()), 150);
+  EXPECT_GE(data, sLONG8(committed.size()));
+  // A record is journaled before it commits: the journal is never behind, at most one ahead.
+  EXPECT_TRUE(journaled == data || journaled == data + 1) << journaled << " vs " << data;
+}
+
+}  // namespace
