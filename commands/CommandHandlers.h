@@ -19,6 +19,7 @@
 #include "commands/SpellCommandList.h"
 #include "commands/MenuCommandList.h"
 #include "commands/SystemServiceCommandList.h"
+#include "commands/BackupCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -81,7 +82,8 @@
   QZ_SET_COMMANDS                                                                                    \
   QZ_SPELL_COMMANDS                                                                                  \
   QZ_MENU_COMMANDS                                                                                   \
-  QZ_SYSTEM_SERVICE_COMMANDS
+  QZ_SYSTEM_SERVICE_COMMANDS                                                                        \
+  QZ_BACKUP_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

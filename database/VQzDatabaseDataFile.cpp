@@ -14,6 +14,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
+#include "platform/storex/DBQzJournalLog.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzJournalDialog.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -252,6 +253,7 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
   DBQzGetDataJournal(*fEngine, data.parent_path().string(), journal, uuid);
   if (journal.empty()) return 0;
   sWORD result = 0;
+  bool integrated = false;
   for (;;) {
     VError err = DBQzOpenJournal(*fEngine, journal, uuid, true);
     // The journal's own states are answered here, with the user; other errors are shown.
@@ -263,8 +265,16 @@ sWORD VQzDatabase_application_impl::OpenJournal(const VString& dataPath) {
       return 0;
     }
     if (err == VE_OK) return result;
-    if (IsDBError(err, kDBErr_JournalAhead))
-      return IntegrateJournal(dataPath, VString(journal.c_str())) != VE_OK ? 6 : 0;
+    if (IsDBError(err, kDBErr_JournalAhead)) {
+      // Once its operations are in, the journal fits and is opened again to go on with it; one
+      // still ahead after that holds operations it cannot give (a header that claims more).
+      if (integrated || IntegrateJournal(dataPath, VString(journal.c_str())) != VE_OK) return 6;
+      integrated = true;
+      // A declined integration set a new journal in its place: that one is opened.
+      DBQzGetDataJournal(*fEngine, data.parent_path().string(), journal, uuid);
+      if (journal.empty()) return 0;
+      continue;
+    }
     if (IsDBError(err, kDBErr_JournalOfOtherData)) ShowIndexedAlert(0, 171, 11);
     result = 4;
     VString chosen;
@@ -307,8 +317,12 @@ VError VQzDatabase_application_impl::IntegrateJournal(const VString& dataPath, c
   if (decided && answer == 1) {
     VTime start, end;
     VTime::Now(start);
-    // The engine offers no journal parser yet: the operations cannot be integrated.
-    err = kErrGeneric;
+    sLONG8 count = 0, last = 0;
+    err = fEngine->IntegrateJournal(journalPath.ToUTF8(), 0, 0, &count);
+    // A journal whose header counts operations it does not hold cannot bring the data up to it.
+    if (err == VE_OK && DBQzReadJournalRecords(journalPath.ToUTF8(), nullptr, nullptr, &last) == VE_OK &&
+        last > fEngine->GetOperationCount())
+      err = MakeDBError(kDBErr_JournalAhead);
     VTime::Now(end);
     if (services.logJournalIntegration) services.logJournalIntegration(automatic, dataPath, journalPath, start, end, err);
   } else if (decided) {

@@ -1,0 +1,108 @@
+#include <filesystem>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DocumentParameters.h"
+#include "database/VQzDatabase.h"
+#include "maintenance/VBackupRun.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzJournal.h"
+#include "runtime/DateRecord.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetDateAndTime(CommandCall& call, const VTime& time, bool known) {
+  DateRecord date{0, 0, 0};
+  sLONG seconds = 0;
+  if (known) {
+    sWORD year, month, day, hour, minute, second, millisecond;
+    time.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+    date = DateRecord{day, month, year};
+    seconds = hour * 3600 + minute * 60 + second;
+  }
+  if (SetDateParameter(call, 2, date)) SetLongParameter(call, 3, seconds);
+}
+
+// A language path made whole against the database's folder; empty when none was given.
+bool PathParameter(CommandCall& call, sLONG n, std::string& out) {
+  out.clear();
+  VString text;
+  if (call.parameterCount < n || !GetTextParameter(call, n, text) || text.IsEmpty()) return true;
+  VFilePath path;
+  if (!ResolvePath(call, text, path)) return false;
+  out = path.GetPosixPathUTF8();
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return true;
+}
+
+}  // namespace
+
+// Backup: runs a full backup of the open database and waits for its end.
+void Command_887(CommandCall& call, sLONG) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database) return SetOKVariable(call, false);
+  if (IsBackupRunning()) {
+    SetBackupStatus(kBackupRunning);
+    return SetOKVariable(call, false);
+  }
+  SetOKVariable(call, RunFullBackup(*database) == kBackupOK);
+}
+
+// Backup information: 0 the last backup's date and time, 2 the status and its text.
+void Command_888(CommandCall& call, sLONG) {
+  if (call.parameterCount != 3) return;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  sLONG selector = GetLongParameter(call, 1);
+  if (selector == 0 && database) {
+    VBackupSettings settings = GetDatabaseBackupSettings(*database);
+    SetDateAndTime(call, settings.lastBackupTime, settings.backupNumber > 0);
+  } else if (selector == 2) {
+    if (SetLongParameter(call, 2, GetBackupStatus()))
+      SetTextParameter(call, 3, VString(GetBackupStatusText(GetBackupStatus()).c_str()));
+  }
+}
+
+// Restore information: no restore is recorded by this program's runs.
+void Command_889(CommandCall& call, sLONG) {
+  if (call.parameterCount != 3) return;
+  sLONG selector = GetLongParameter(call, 1);
+  if (selector == 0) {
+    SetDateAndTime(call, VTime(), false);
+  } else if (selector == 2) {
+    if (SetLongParameter(call, 2, 0)) SetTextParameter(call, 3, VString());
+  }
+}
+
+// Restore: the archive (parameter 1) into the destination folder (parameter 2, by default the
+// archive's folder and name without extension), which must not exist yet.
+void Command_918(CommandCall& call, sLONG) {
+  std::string archive, destination;
+  if (!PathParameter(call, 1, archive) || !PathParameter(call, 2, destination) || archive.empty()) {
+    SetDocumentVariable(call, VString());
+    return SetOKVariable(call, false);
+  }
+  if (destination.empty()) destination = (fs::path(archive).parent_path() / fs::path(archive).stem()).string();
+  bool ok = RestoreArchiveInto(archive, destination) == VE_OK;
+  SetDocumentVariable(call, ok ? VString(destination.c_str()) : VString());
+  SetOKVariable(call, ok);
+}
+
+// Select journal file: "*" or nothing names the data file's own ("NAME.journal" beside it), a
+// path any other; a new journal begins there from what the data file holds, and the data file
+// journals every change into it from now on.
+void Command_345(CommandCall& call, sLONG) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  std::string path;
+  if (!engine || !engine->HasDataFile() || (!IsStarParameter(call, 1) && !PathParameter(call, 1, path)))
+    return SetOKVariable(call, false);
+  if (path.empty()) path = fs::path(engine->GetDataPath()).replace_extension(".journal").string();
+  std::error_code ec;
+  if (fs::exists(path, ec)) return SetOKVariable(call, false);  // never another file's content
+  bool ok = DBQzCreateJournal(*engine, path) == VE_OK;
+  if (ok) database->SetJournalEnabled(true);
+  SetOKVariable(call, ok);
+}

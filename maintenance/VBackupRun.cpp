@@ -1,0 +1,312 @@
+#include "maintenance/VBackupRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <cctype>
+
+#include "database/VQzDatabase.h"
+#include "maintenance/VBackupJournal.h"
+#include "maintenance/archive/VArchiveNames.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournal.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+sWORD gStatus = 0;
+bool gRunning = false;
+void (*gStepHook)(const char*) = nullptr;
+
+// The highest backup number whose archive lies in the folder: a number is never used twice,
+// even when the settings file lost count.
+// The highest number in the folder's names BASE[n]SUFFIX.
+sLONG HighestNumber(const std::string& folder, const std::string& dataPath, const std::string& suffix) {
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+  };
+  const std::string prefix = lower(GetArchiveBaseName(dataPath)) + "[";
+  sLONG highest = -1;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = lower(it->path().filename().string());
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    highest = std::max(highest, sLONG(std::stol(digits)));
+  }
+  return highest;
+}
+
+// The number of the last backup: archive and journal archive names are never used twice, even
+// when the settings file lost count or a run was stopped after its journal archive.
+sLONG LastBackupNumber(const std::string& folder, const std::string& dataPath, sLONG settings) {
+  return std::max({settings, HighestNumber(folder, dataPath, "].qbk"), HighestNumber(folder, dataPath, "].qbl") + 1});
+}
+
+void SetupWriter(VArchiveStreamWrapper& writer, const VBackupSettings& s, const std::string& destination) {
+  writer.fCompression = s.compression;
+  writer.fRedundancy = s.redundancy;
+  writer.fInterlacing = s.interlacing;
+  writer.fSegmentSize = sLONG8(s.segmentSizeMB) * 1048576;
+  writer.SetDestinationFile(destination);
+  writer.SetProgressCallBack([](sLONG action, sLONG8 current, sLONG8 total, bool&) {
+    if (action == 2 && total > 0 && current * 2 >= total) NoteBackupStep("archive-middle");
+  });
+}
+
+// Where a journal set aside by a crashed run goes, so that the next switch never replaces it.
+void KeepStrayAside(const std::string& aside) {
+  struct stat st{};
+  if (::lstat(aside.c_str(), &st) != 0) return;
+  std::rename(aside.c_str(), (aside + MakeTimestampSuffix() + "journal").c_str());
+}
+
+std::string Status(sWORD status, const std::string& destination) {
+  switch (status) {
+    case kBackupCannotLock: return "The backup can not lock the database.";
+    case kBackupCanceled: return "Backup canceled by user.";
+    case kBackupNoDestination: return "Destination folder can not be created : " + destination;
+    case kBackupJournalFailed: return "Error during the backup of the log file.";
+    default: return "Error during Backup.";
+  }
+}
+
+}  // namespace
+
+sWORD GetBackupStatus() { return gStatus; }
+void SetBackupStatus(sWORD status) { gStatus = status; }
+bool IsBackupRunning() { return gRunning; }
+void SetBackupStepHook(void (*hook)(const char*)) { gStepHook = hook; }
+void NoteBackupStep(const char* step) {
+  if (gStepHook) gStepHook(step);
+}
+
+std::string MakeTimestampSuffix() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, " %d-%02d-%02d %02dh%02dm%02d.", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
+                VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult) {
+  gStatus = kBackupRunning;
+  if (gRunning) return gStatus;
+  gRunning = true;
+  VBackupRunResult result;
+  VTime start, end;
+  VTime::Now(start);
+  const std::string dataPath = engine.GetDataPath();
+  const std::string destination = settings.destinationFolder.empty() ? fs::path(structurePath).parent_path().string()
+                                                                     : settings.destinationFolder;
+  const std::string work = (fs::path(destination) / (".backup-" + GetArchiveBaseName(dataPath) + ".work")).string();
+  std::string journalPath = engine.GetJournalPath();
+  std::string aside = journalPath.empty() ? std::string() : journalPath + ".backup.tmp";
+  sWORD status = kBackupOK;
+  std::error_code ec;
+
+  fs::create_directories(destination, ec);
+  if (ec || !fs::is_directory(destination, ec)) status = kBackupNoDestination;
+  sLONG number = LastBackupNumber(destination, dataPath, settings.backupNumber);
+  if (status == kBackupOK && settings.eraseOldBackupBefore && settings.keepSetsEnabled && settings.keepSetsCount > 0)
+    DeleteOldestBackup(destination, dataPath, number, settings.keepSetsCount, &result.deletedArchives,
+                       &result.deletedJournals);
+  const std::string snapshot = (fs::path(work) / fs::path(dataPath).filename()).string();
+  if (status == kBackupOK) {
+    fs::remove_all(work, ec);  // what a crashed run left
+    fs::create_directories(work, ec);
+    if (!aside.empty()) KeepStrayAside(aside);
+    if (engine.BeginBackup(snapshot, aside, nullptr) != VE_OK) status = kBackupCannotLock;
+  }
+  NoteBackupStep("after-switch");
+
+  // The journal set aside holds every operation since the previous backup.
+  if (status == kBackupOK && settings.includeData && !aside.empty() && fs::exists(aside, ec)) {
+    result.journalArchive = MakeLogArchiveName(destination, dataPath, number, 0);
+    VArchiveStreamWrapper writer;
+    SetupWriter(writer, settings, result.journalArchive);
+    writer.SetRelativeFolderSource(fs::path(aside).parent_path().string());
+    VError err = writer.AddFile(aside);
+    if (err == VE_OK) err = writer.Proceed();
+    if (err != VE_OK) {
+      status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupJournalFailed;
+      // Kept beside the journal under a dated name: its operations are in no archive.
+      std::rename(aside.c_str(), (journalPath + MakeTimestampSuffix() + "journal").c_str());
+      result.journalArchive.clear();
+    }
+  }
+  NoteBackupStep("after-journal-archive");
+
+  if (status == kBackupOK) {
+    result.archive = MakeArchiveName(destination, dataPath, number);
+    VArchiveStreamWrapper writer;
+    SetupWriter(writer, settings, result.archive);
+    const std::string structureFolder = fs::path(structurePath).parent_path().string();
+    writer.SetRelativeFolderSource(structureFolder);
+    VError err = VE_OK;
+    if (settings.includeStructure) err = writer.AddFile(structurePath, "StructFile");
+    if (err == VE_OK && settings.includeData) {
+      writer.SetRelativeFolderSource(work);
+      err = writer.AddFile(snapshot, "DataFile");
+      fs::path external = fs::path(dataPath).replace_extension(".ExternalData");
+      if (err == VE_OK && fs::is_directory(external, ec)) {
+        writer.SetRelativeFolderSource(external.parent_path().string());
+        err = writer.AddFolder(external.string(), "ED");
+      }
+    }
+    fs::path alternate = fs::path(structurePath).replace_extension(".QZA");
+    if (err == VE_OK && settings.includeAltStructure && fs::exists(alternate, ec)) {
+      writer.SetRelativeFolderSource(structureFolder);
+      err = writer.AddFile(alternate.string(), structureFolder);
+    }
+    for (auto it = settings.attachments.rbegin(); err == VE_OK && it != settings.attachments.rend(); ++it) {
+      std::string text = *it;
+      if (text.rfind("./", 0) == 0 || text.rfind(".\\", 0) == 0) text = (fs::path(structureFolder) / text.substr(2)).string();
+      fs::path path(text);
+      writer.SetRelativeFolderSource(path.parent_path().string());
+      VError added = fs::is_directory(path, ec) ? writer.AddFolder(text) : writer.AddFile(text, path.parent_path().string());
+      result.attachments.push_back(text + "," + std::to_string(added));  // a missing one does not fail the run
+    }
+    fs::path preferences = fs::path(structureFolder) / "Preferences";
+    if (err == VE_OK && fs::is_directory(preferences, ec)) {
+      writer.SetRelativeFolderSource(structureFolder);
+      err = writer.AddFolder(preferences.string());
+    }
+    if (err == VE_OK) err = writer.Proceed();
+    if (err != VE_OK) {
+      status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupFailed;
+      result.archive.clear();
+    }
+  }
+  NoteBackupStep("after-archive");
+
+  if (status == kBackupOK) {
+    if (!settings.eraseOldBackupBefore && settings.keepSetsEnabled && settings.keepSetsCount > 0)
+      DeleteOldestBackup(destination, dataPath, number + 1, settings.keepSetsCount, &result.deletedArchives,
+                         &result.deletedJournals);
+    settings.backupNumber = number + 1;
+    settings.lastBackupPath = result.archive;
+    settings.lastBackupSize = sLONG8(fs::file_size(result.archive, ec));
+    settings.lastLogBackupPath = result.journalArchive;
+    settings.lastBackupTime = start;
+    if (!settingsPath.empty()) SaveBackupSettingsFile(settingsPath, dataPath, settings);
+  }
+  if (status == kBackupOK && !aside.empty()) std::remove(aside.c_str());
+  fs::remove_all(work, ec);
+  VTime::Now(end);
+  if (journal) {
+    if (status == kBackupOK)
+      journal->LogFullBackup(result.archive, result.deletedArchives, result.journalArchive, result.deletedJournals,
+                             result.attachments, start, start, end);
+    else
+      journal->LogFullBackupAborted(Status(status, destination), start, start, end);
+  }
+  if (outResult) *outResult = result;
+  gRunning = false;
+  gStatus = status;
+  return status;
+}
+
+VError RestoreArchiveInto(const std::string& archive, const std::string& destination) {
+  std::error_code ec;
+  if (destination.empty() || fs::exists(fs::symlink_status(destination, ec))) return VE_FILE_ALREADY_EXISTS;
+  const std::string temporary = destination + ".restoring";
+  fs::remove_all(temporary, ec);  // what a crashed restore left
+  VArchiveUnStreamWrapper reader;
+  reader.SetSourceFile(archive);
+  reader.SetDestinationFolder(temporary);
+  reader.SetProgressCallBack([](sLONG action, sLONG8 current, sLONG8 total, bool&) {
+    if (action == 2 && total > 0 && current * 2 >= total) NoteBackupStep("restore-middle");
+  });
+  VError err = reader.Proceed();
+  if (err == VE_OK && std::rename(temporary.c_str(), destination.c_str()) != 0) err = VE_FILE_CANNOT_RENAME;
+  if (err != VE_OK) fs::remove_all(temporary, ec);
+  return err;
+}
+
+VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount) {
+  if (outCount) *outCount = 0;
+  std::string file = journal;
+  fs::path path(journal);
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+  if (extension == ".qbl") {
+    fs::path folder = path.parent_path() / (path.stem().string() + ".integrate");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    VArchiveUnStreamWrapper reader;
+    reader.SetSourceFile(journal);
+    reader.SetDestinationFolder(folder.string());
+    if (VError err = reader.Proceed(); err != VE_OK) return err;
+    file.clear();
+    for (const VArchiveEntry& entry : reader.GetCatalog())
+      if (!entry.IsFolder()) {
+        file = entry.GetFile();
+        break;
+      }
+    if (file.empty()) return VE_FILE_NOT_FOUND;
+  }
+  // A dated copy first: the journal as it was stays whatever the integration does.
+  fs::path source(file);
+  fs::path copy = source.parent_path() / (source.stem().string() + MakeTimestampSuffix() + source.extension().string().substr(1));
+  std::error_code ec;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return VE_FILE_CANNOT_CREATE;
+  DBQzJournalHeader header;
+  if (VError err = DBQzReadJournalHeader(file, header); err != VE_OK) return err;
+  std::string current;
+  DBQzUUID link;
+  DBQzGetDataJournal(engine, std::string(), current, link);
+  if (link != header.dataLink) return MakeDBError(kDBErr_JournalOfOtherData);
+  return engine.IntegrateJournal(file, first, last, outCount);
+}
+
+VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database) {
+  const std::string structure = database.GetStructureFile().ToUTF8();
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  LoadBackupSettingsFile(GetBackupSettingsPath(structure), structure, database.GetDataFile().ToUTF8(), settings);
+  return settings;
+}
+
+sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult) {
+  CDBQzBase* engine = database.GetEngineDatabase();
+  const std::string structure = database.GetStructureFile().ToUTF8();
+  if (!engine || !engine->HasDataFile()) return gStatus = kBackupCannotLock;
+  const std::string settingsPath = GetBackupSettingsPath(structure);
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  VError loaded = LoadBackupSettingsFile(settingsPath, structure, engine->GetDataPath(), settings);
+  // A settings file that does not parse is left for its owner to mend: the run does not write it.
+  VBackupJournal journal((fs::path(structure).parent_path() / "Logs" / "Backup Journal.txt").string());
+  return RunBackup(*engine, structure, loaded == VE_XML_PARSE ? std::string() : settingsPath, settings, &journal,
+                   outResult);
+}
+
+std::string GetBackupStatusText(sWORD status) {
+  switch (status) {
+    case kBackupOK: return "The last backup succeeded.";
+    case 1401: return "The backup scheduler stopped after too many failed backups.";
+    case kBackupCannotLock: return "The backup could not lock the database.";
+    case kBackupCanceled: return "The backup was cancelled.";
+    case kBackupNoDestination: return "The destination folder of the backup could not be created.";
+    case kBackupJournalFailed: return "The journal could not be backed up.";
+    case kBackupFailed: return "The backup failed.";
+    default: return std::string();
+  }
+}

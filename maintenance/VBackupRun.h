@@ -1,0 +1,71 @@
+#pragma once
+// The full backup of an open data file, restoring an archive and integrating journals.
+//
+// A backup takes, under the engine's commit lock, a consistent copy of the data file and switches
+// the journal (the old one set aside beside it), then archives the journal set aside and the
+// copy with the structure, external data, attachments and the "Preferences" folder. Archives
+// appear under their names only when whole; the settings are written to a temporary file and
+// renamed. A restore extracts into a folder beside its destination and renames it into place.
+#include <string>
+#include <vector>
+
+#include "maintenance/VBackupSettings.h"
+
+namespace nexa {
+class CDBQzBase;
+}
+class VBackupJournal;
+
+// Status codes of a run.
+enum : nexa::sWORD {
+  kBackupRunning = -1,
+  kBackupOK = 0,
+  kBackupCannotLock = 1405,
+  kBackupCanceled = 1406,
+  kBackupNoDestination = 1407,
+  kBackupJournalFailed = 1408,
+  kBackupFailed = 1409,
+};
+
+nexa::sWORD GetBackupStatus();
+void SetBackupStatus(nexa::sWORD status);
+bool IsBackupRunning();
+
+struct VBackupRunResult {
+  std::string archive;         // the archive written
+  std::string journalArchive;  // the journal archive written, empty when none
+  std::vector<std::string> deletedArchives, deletedJournals;
+  std::vector<std::string> attachments;  // "path,result"
+};
+
+// Backs up the data file open in `engine`. `settings` is read for the run and updated on success
+// (number, last backup, time) and written to `settingsPath`. The status is also the result.
+nexa::sWORD RunBackup(nexa::CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
+                      VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult = nullptr);
+
+// Extracts the whole archive into `destination`, which must not exist yet: into a folder beside
+// it first, renamed into place when everything came out whole.
+nexa::VError RestoreArchiveInto(const std::string& archive, const std::string& destination);
+
+// Replays a journal file, or the journal inside a journal archive (".QBL", extracted into the
+// folder NAME.integrate beside it), into the data file open in `engine`; a dated copy of the
+// journal is made first. 'dbmg' 1179 when the journal belongs to other data.
+nexa::VError IntegrateJournalFile(const std::string& journal, nexa::CDBQzBase& engine, nexa::sLONG8 first,
+                                  nexa::sLONG8 last, nexa::sLONG8* outCount);
+
+// " 2026-03-05 09h07m02." for now, local time: put between a name and its extension.
+std::string MakeTimestampSuffix();
+
+// Test builds stop a run at named steps (a crash there must leave the database and the archives
+// sound): the hook is called with the step's name.
+void SetBackupStepHook(void (*hook)(const char* step));
+void NoteBackupStep(const char* step);
+
+class VQzDatabase;
+// The backup of the open application database with its settings file (created with the initial
+// settings when missing) and its backup journal in "Logs" beside the structure.
+nexa::sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult = nullptr);
+// The settings of the database as its settings file gives them.
+VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database);
+// The text of a status ("" for those without one).
+std::string GetBackupStatusText(nexa::sWORD status);

@@ -1,0 +1,313 @@
+// Backups of a live data file, restored and brought forward with the journals: for every way of
+// writing the archives the result equals the data as it stands; a process killed at any step of
+// a backup or restore leaves the database and the archives sound.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "maintenance/VBackupJournal.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/DBQzJournal.h"
+
+namespace {
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+// Per table, every row in record order, as text; and SQLite's own check of the file.
+std::string DataRows(const std::string& path, std::string* integrity = nullptr) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::string all;
+  auto each = [&](const std::string& sql, auto&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+    sqlite3_finalize(stmt);
+  };
+  std::vector<std::string> tables;
+  each("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name",
+       [&](sqlite3_stmt* s) { tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
+  for (const std::string& table : tables) {
+    all += table + ":";
+    each("SELECT * FROM " + table + " ORDER BY rn", [&](sqlite3_stmt* s) {
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const void* blob = sqlite3_column_blob(s, c);
+        all += std::string(static_cast<const char*>(blob ? blob : ""), size_t(sqlite3_column_bytes(s, c))) + "|";
+      }
+      all += "\n";
+    });
+  }
+  if (integrity)
+    each("PRAGMA integrity_check", [&](sqlite3_stmt* s) { *integrity = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
+  sqlite3_close(db);
+  return all;
+}
+
+class BackupRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qzbackupXXXXXX").string();
+    fRoot = ::mkdtemp(pattern.data());
+    fs::create_directories(fRoot / "app" / "Invoices.ExternalData");
+    std::ofstream(fRoot / "app" / "Invoices.ExternalData" / "scan.bin") << std::string(5000, 'z');
+    fStructure = (fRoot / "app" / "Invoices.QZB").string();
+    fData = (fRoot / "app" / "Invoices.data").string();
+    fJournal = (fRoot / "app" / "Invoices.journal").string();
+    VError err;
+    fBase = CDBQzManager::RetainManager()->CreateBase(fStructure, DBQzBaseOptions(), err);
+    ASSERT_EQ(err, VE_OK);
+    DBQzTableDefinition table;
+    table.name = VString("Invoice");
+    for (auto [name, kind] : {std::pair{"number", DB_LONG8}, {"customer", DB_TEXT}, {"scan", DB_BLOB}, {"logo", DB_PICTURE}}) {
+      DBQzFieldDefinition field;
+      field.name = VString(name);
+      field.kind = kind;
+      table.fields.push_back(field);
+    }
+    ASSERT_EQ(fBase->CreateTable(table, nullptr), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(fData), VE_OK);
+    ASSERT_EQ(DBQzCreateJournal(*fBase, fJournal), VE_OK);
+    Open();
+    fSettings.SetDefaults((fRoot / "app").string());
+    fSettings.destinationFolder = (fRoot / "backups").string();
+    fSettings.keepSetsEnabled = false;
+  }
+  void TearDown() override {
+    Close();
+    fs::remove_all(fRoot);
+  }
+  void Open() {
+    if (!fBase) {
+      VError err;
+      fBase = CDBQzManager::RetainManager()->OpenBase(fStructure, true, err);
+      ASSERT_EQ(fBase->OpenDataFile(fData, true), VE_OK);
+      ASSERT_EQ(fBase->AttachJournal(fJournal), VE_OK);
+    }
+    fContext = CDBQzManager::RetainManager()->NewContext();
+    fBC = fContext->RetainBaseContext(fBase.Get());
+  }
+  void Close() {
+    fBC = nullptr;
+    fContext = nullptr;
+    if (fBase) fBase->Close();
+    fBase = nullptr;
+  }
+  void Fill(sLONG from, sLONG count) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(1);
+    ASSERT_EQ(fBC->StartTransaction(), VE_OK);
+    for (sLONG i = from; i < from + count; ++i) {
+      VError err;
+      VRefPtr<CDBQzRecord> record = table->NewRecord(fBC.Get(), err);
+      std::vector<uBYTE> scan(400 + size_t(i % 97)), logo(64, uBYTE(i));
+      for (size_t b = 0; b < scan.size(); ++b) scan[b] = uBYTE(b * 31 + size_t(i));
+      record->SetFieldValue(1, DBQzValue::Integer(i));
+      record->SetFieldValue(2, DBQzValue::String(VString(("customer " + std::to_string(i % 13)).c_str())));
+      record->SetFieldValue(3, DBQzValue::Bytes(scan));
+      record->SetFieldValue(4, DBQzValue::Bytes(logo));
+      ASSERT_EQ(record->Save(), VE_OK);
+    }
+    ASSERT_EQ(fBC->ValidateTransaction(), VE_OK);
+  }
+  // Three operations: a record deleted, one changed.
+  void Change(sLONG deleted = 2, sLONG changed = 4) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(1);
+    ASSERT_EQ(table->DeleteRecord(deleted, fBC.Get()), VE_OK);
+    VError err;
+    VRefPtr<CDBQzRecord> record = table->LoadRecord(changed, true, fBC.Get(), err);
+    ASSERT_TRUE(record);
+    record->SetFieldValue(2, DBQzValue::String(VString("changed")));
+    ASSERT_EQ(record->Save(), VE_OK);
+  }
+  sWORD Backup(VBackupRunResult* result = nullptr) {
+    VBackupJournal journal((fRoot / "app" / "Logs" / "Journal.txt").string());
+    return RunBackup(*fBase, fStructure, (fRoot / "app" / "Preferences" / "Backup" / "Backup.xml").string(), fSettings,
+                     &journal, result);
+  }
+  // Restores the archive and integrates the journals in order: the restored data file's rows.
+  std::string RestoreAndIntegrate(const std::string& archive, const std::vector<std::string>& journals,
+                                  std::vector<sLONG8>* counts = nullptr) {
+    fs::path into = fRoot / ("restored" + std::to_string(++fRestores));
+    EXPECT_EQ(RestoreArchiveInto(archive, into.string()), VE_OK);
+    VError err;
+    VRefPtr<CDBQzBase> restored = CDBQzManager::RetainManager()->OpenBase((into / "Invoices.QZB").string(), true, err);
+    EXPECT_TRUE(restored);
+    if (!restored) return {};
+    EXPECT_EQ(restored->OpenDataFile((into / "Invoices.data").string(), true), VE_OK);
+    for (const std::string& journal : journals) {
+      sLONG8 count = -1;
+      EXPECT_EQ(IntegrateJournalFile(journal, *restored, 0, 0, &count), VE_OK) << journal;
+      if (counts) counts->push_back(count);
+    }
+    restored->Close();
+    std::string integrity;
+    std::string rows = DataRows((into / "Invoices.data").string(), &integrity);
+    EXPECT_EQ(integrity, "ok");
+    return rows;
+  }
+
+  fs::path fRoot;
+  std::string fStructure, fData, fJournal;
+  VRefPtr<CDBQzBase> fBase;
+  VRefPtr<CDBQzContext> fContext;
+  VRefPtr<CDBQzBaseContext> fBC;
+  VBackupSettings fSettings;
+  int fRestores = 0;
+};
+
+TEST_F(BackupRunTest, EveryWayOfWritingRestoresTheChangedData) {
+  struct Case {
+    sLONG compression, redundancy, interlacing, segmentMB;
+  };
+  Fill(1, 300);
+  int n = 0;
+  for (Case c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 0}, Case{2, 0, 0, 0}, Case{0, 32, 0, 0}, Case{1, 8, 16, 0},
+                 Case{2, 16, 64, 0}, Case{0, 0, 32, 0}, Case{1, 32, 16, 1}, Case{2, 8, 0, 1}}) {
+    SCOPED_TRACE(::testing::Message() << c.compression << "/" << c.redundancy << "/" << c.interlacing << "/" << c.segmentMB);
+    fSettings.compression = c.compression;
+    fSettings.redundancy = c.redundancy;
+    fSettings.interlacing = c.interlacing;
+    fSettings.segmentSizeMB = c.segmentMB;
+    VBackupRunResult result;
+    ASSERT_EQ(Backup(&result), kBackupOK);
+    EXPECT_EQ(fs::path(result.archive).filename(), "Invoices[" + std::string(n + 1 < 10 ? "000" : "00") + std::to_string(n + 1) + "].QBK");
+    ++n;
+    Fill(1000 * n, 20);
+    Change(n + 1, 100 + n);
+    std::vector<sLONG8> counts;
+    EXPECT_EQ(RestoreAndIntegrate(result.archive, {fJournal, fJournal}, &counts), DataRows(fData));
+    EXPECT_EQ(counts, (std::vector<sLONG8>{3, 0}));  // twice adds nothing
+  }
+  EXPECT_EQ(fSettings.backupNumber, n);
+}
+
+TEST_F(BackupRunTest, JournalArchivesCarryTheOperationsBetweenBackups) {
+  Fill(1, 50);
+  VBackupRunResult first, second;
+  ASSERT_EQ(Backup(&first), kBackupOK);
+  EXPECT_EQ(fs::path(first.journalArchive).filename(), "Invoices[0000].QBL");
+  Fill(100, 10);
+  Change();
+  ASSERT_EQ(Backup(&second), kBackupOK);
+  EXPECT_EQ(fs::path(second.journalArchive).filename(), "Invoices[0001].QBL");
+  Fill(200, 5);
+  std::vector<sLONG8> counts;
+  EXPECT_EQ(RestoreAndIntegrate(first.archive, {second.journalArchive, fJournal}, &counts), DataRows(fData));
+  EXPECT_EQ(counts, (std::vector<sLONG8>{3, 1}));
+  // The settings file keeps the numbering.
+  VBackupSettings reread;
+  ASSERT_EQ(LoadBackupSettingsFile((fRoot / "app" / "Preferences" / "Backup" / "Backup.xml").string(), fStructure, fData,
+                                   reread),
+            VE_OK);
+  EXPECT_EQ(reread.backupNumber, 2);
+  EXPECT_EQ(reread.lastBackupPath, second.archive);
+}
+
+TEST_F(BackupRunTest, KeepingSetsAndADamagedSettingsFile) {
+  Fill(1, 10);
+  fSettings.keepSetsEnabled = true;
+  fSettings.keepSetsCount = 2;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Backup(), kBackupOK);
+  EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0001].QBK"));
+  EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0000].QBL"));
+  EXPECT_TRUE(fs::exists(fRoot / "backups" / "Invoices[0003].QBK"));
+  // A settings file that does not parse neither resets the number nor lets an archive be replaced.
+  std::string settings = (fRoot / "app" / "Preferences" / "Backup" / "Backup.xml").string();
+  std::ofstream(settings, std::ios::trunc) << "<preferences><broken";
+  VBackupSettings reread = fSettings;
+  EXPECT_NE(LoadBackupSettingsFile(settings, fStructure, fData, reread), VE_OK);
+  EXPECT_EQ(reread.backupNumber, 3);
+  reread.backupNumber = 0;  // as if the count were lost
+  fSettings = reread;
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  EXPECT_EQ(fs::path(result.archive).filename(), "Invoices[0004].QBK");
+}
+
+TEST_F(BackupRunTest, ADestinationThatCannotBeMadeFails) {
+  std::ofstream(fRoot / "file") << "x";
+  fSettings.destinationFolder = (fRoot / "file" / "sub").string();
+  EXPECT_EQ(Backup(), kBackupNoDestination);
+  EXPECT_EQ(GetBackupStatus(), kBackupNoDestination);
+  std::ifstream log(fRoot / "app" / "Logs" / "Journal.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("*** Full Backup aborted\r\nError reported : Destination folder can not be created : "), std::string::npos);
+}
+
+// --- killed runs ---------------------------------------------------------------------------------
+
+const char* gKillAt = nullptr;
+void KillAt(const char* step) {
+  if (gKillAt && std::strcmp(step, gKillAt) == 0) ::kill(::getpid(), SIGKILL);
+}
+
+TEST_F(BackupRunTest, AKilledBackupLeavesEverythingSound) {
+  Fill(1, 400);
+  ASSERT_EQ(Backup(), kBackupOK);  // the first archive, whole
+  Fill(500, 10);
+  const std::string rows = DataRows(fData);
+  for (const char* step : {"after-switch", "after-journal-archive", "archive-middle", "settings-before-rename"}) {
+    SCOPED_TRACE(step);
+    Close();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Open();
+      gKillAt = step;
+      SetBackupStepHook(KillAt);
+      Backup();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Open();
+    EXPECT_EQ(DataRows(fData), rows);  // every committed record
+    // Whatever stands under an archive's name is whole.
+    for (const auto& entry : fs::directory_iterator(fRoot / "backups")) {
+      std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".QBK" && entry.path().extension() != ".QBL") continue;
+      VArchiveUnStreamWrapper reader;
+      reader.SetSourceFile(entry.path().string());
+      reader.SetDestinationFolder((fRoot / "check" / name).string());
+      EXPECT_EQ(reader.Proceed(), VE_OK) << name;
+    }
+    // The next backup goes on without replacing anything, and brings the data back whole.
+    VBackupRunResult result;
+    ASSERT_EQ(Backup(&result), kBackupOK);
+    EXPECT_EQ(RestoreAndIntegrate(result.archive, {fJournal}), rows);
+  }
+}
+
+TEST_F(BackupRunTest, AKilledRestoreLeavesNoHalfDestination) {
+  Fill(1, 400);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  fs::path into = fRoot / "into";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    gKillAt = "restore-middle";
+    SetBackupStepHook(KillAt);
+    RestoreArchiveInto(result.archive, into.string());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(fs::exists(into));
+  ASSERT_EQ(RestoreArchiveInto(result.archive, into.string()), VE_OK);
+  EXPECT_EQ(DataRows((into / "Invoices.data").string()), DataRows(fData));
+}
+
+}  // namespace
