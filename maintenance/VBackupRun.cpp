@@ -141,7 +141,8 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     VArchiveStreamWrapper writer;
     SetupWriter(writer, settings, result.journalArchive);
     writer.SetRelativeFolderSource(fs::path(aside).parent_path().string());
-    VError err = writer.AddFile(aside);
+    // Stored under the journal's own name, as a restore expects to find it.
+    VError err = writer.AddFileAs(aside, fs::path(journalPath).filename().string());
     if (err == VE_OK) err = writer.Proceed();
     if (err != VE_OK) {
       status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupJournalFailed;

@@ -196,6 +196,14 @@ TEST_F(BackupRunTest, JournalArchivesCarryTheOperationsBetweenBackups) {
   VBackupRunResult first, second;
   ASSERT_EQ(Backup(&first), kBackupOK);
   EXPECT_EQ(fs::path(first.journalArchive).filename(), "Invoices[0000].QBL");
+  {
+    VArchiveUnStreamWrapper reader;  // the journal under its own name
+    reader.SetSourceFile(first.journalArchive);
+    reader.SetDestinationFolder((fRoot / "look").string());
+    ASSERT_EQ(reader.ProceedCatalog(), VE_OK);
+    ASSERT_EQ(reader.GetCatalog().size(), 1u);
+    EXPECT_EQ(reader.GetCatalog()[0].GetStoredPath(), "Invoices.journal");
+  }
   Fill(100, 10);
   Change();
   ASSERT_EQ(Backup(&second), kBackupOK);

@@ -118,6 +118,13 @@ VError VArchiveStream::AddFile(const std::string& path, const std::string& extra
   return VE_OK;
 }
 
+VError VArchiveStream::AddFileAs(const std::string& path, const std::string& storedPath, const std::string& extra) {
+  if (!VArchiveUnStream::IsSafeStoredPath(storedPath)) return VE_FILE_BAD_NAME;
+  if (VError err = AddFile(path, extra); err != VE_OK) return err;
+  fEntries.back().fStoredPath = storedPath;
+  return VE_OK;
+}
+
 VError VArchiveStream::AddFolder(const std::string& path, const std::string& extra) {
   std::error_code ec;
   if (!fs::is_directory(path, ec)) return VE_FILE_NOT_FOUND;

@@ -59,6 +59,8 @@ class VArchiveStream : public VObject {
   // VE_FILE_NOT_FOUND when the file or folder is missing. A folder brings everything it holds
   // (symbolic links and special files left out), each entry with the folder's extra text.
   VError AddFile(const std::string& path, const std::string& extra = std::string());
+  // The file under a stored path of the caller's (relative, as IsSafeStoredPath wants it).
+  VError AddFileAs(const std::string& path, const std::string& storedPath, const std::string& extra = std::string());
   VError AddFolder(const std::string& path, const std::string& extra = std::string());
   void SetStreamer(VStream* stream) { fStreamer = stream; }  // not owned
   const std::vector<VArchiveEntry>& GetEntries() const { return fEntries; }

@@ -1,0 +1,61 @@
+// The backup commands run from method text against a real database: the journal chosen, a
+// backup, its information, a restore into a folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "platform/storex/CDBQzBase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BackupCommandsTest, JournalBackupInformationAndRestore) {
+  DatabaseCommandRunner db(R"(<base name="Shop"><table name="Item"><field name="name" type="10"/>
+                                <field name="price" type="6"/></table></base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_EQ(db.Run("Backup information(0;vDate;vTime)\nvYear:=Year of(vDate)"), 0);
+  EXPECT_EQ(db.Number("vYear"), 0);  // no backup yet: a zero date
+  EXPECT_EQ(db.Number("vTime"), 0);
+
+  ASSERT_EQ(db.Run("Select journal file(*)\nvFirst:=OK\nSelect journal file(*)\nvSecond:=OK"), 0);
+  EXPECT_EQ(db.Number("vFirst"), 1);
+  EXPECT_EQ(db.Number("vSecond"), 0);  // an existing file is never taken over
+  EXPECT_FALSE(db.Engine()->GetJournalPath().empty());
+
+  ASSERT_EQ(db.Run("For ($i;1;30)\nCreate record([Item])\n[Item]name:=\"item \"+String($i)\n[Item]price:=$i\n"
+                   "Save record([Item])\nEnd for\nBackup\nvOK:=OK\nBackup information(2;vStatus;vText)\n"
+                   "Backup information(0;vDate;vTime)\nvYear:=Year of(vDate)"),
+            0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vStatus"), 0);
+  EXPECT_FALSE(db.Text("vText").empty());
+  EXPECT_GT(db.Number("vYear"), 2000);
+
+  std::string archive;
+  for (const auto& entry : fs::directory_iterator(db.Folder()))
+    if (entry.path().extension() == ".QBK") archive = entry.path().filename().string();
+  ASSERT_FALSE(archive.empty());
+  struct Case {
+    std::string archive, destination;
+    double ok;
+    bool document;
+  };
+  for (const Case& c : {Case{archive, "restored", 1, true}, Case{archive, "restored", 0, false},
+                        Case{"none[0001].QBK", "other", 0, false}}) {
+    SCOPED_TRACE(c.archive + " into " + c.destination);
+    ASSERT_EQ(db.Run("Restore(\"" + c.archive + "\";\"" + c.destination + "\")\nvOK:=OK\nvDoc:=Document"), 0);
+    EXPECT_EQ(db.Number("vOK"), c.ok);
+    EXPECT_EQ(db.Text("vDoc").empty(), !c.document);
+  }
+  size_t files = 0;  // the structure and the data file
+  for (const auto& entry : fs::directory_iterator(fs::path(db.Folder()) / "restored")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
+  EXPECT_FALSE(fs::exists(fs::path(db.Folder()) / "other"));
+
+  ASSERT_EQ(db.Run("Restore information(2;vCode;vText)"), 0);
+  EXPECT_EQ(db.Number("vCode"), 0);
+}
+
+}  // namespace
