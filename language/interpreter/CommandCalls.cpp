@@ -1,5 +1,6 @@
 #include "language/interpreter/CommandCalls.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +61,67 @@ void GiveBackCell(ValueCell* cell) {
   }
 }
 
+// Reference and operator entries (kReferenceBlockSize bytes, zeroed when taken), recycled.
+struct FreeBlocks {
+  std::vector<void*> blocks;
+  ~FreeBlocks() {
+    for (void* block : blocks) std::free(block);
+  }
+} gFreeBlocks;
+
+uint8_t* TakeBlock() {
+  void* block;
+  if (gFreeBlocks.blocks.empty()) {
+    block = std::malloc(kReferenceBlockSize);
+  } else {
+    block = gFreeBlocks.blocks.back();
+    gFreeBlocks.blocks.pop_back();
+  }
+  std::memset(block, 0, kReferenceBlockSize);
+  return static_cast<uint8_t*>(block);
+}
+
+void GiveBackBlock(void* block) {
+  if (gFreeBlocks.blocks.size() < 20) {
+    gFreeBlocks.blocks.push_back(block);
+  } else {
+    std::free(block);
+  }
+}
+
+// A list that holds its first entries in place: a command's parameters and the kinds its syntax
+// tried are a few, and a call makes them without allocating.
+template <class T, size_t N>
+class InlineList {
+ public:
+  InlineList() = default;
+  InlineList(const InlineList&) = delete;
+  InlineList& operator=(const InlineList&) = delete;
+  void push_back(const T& value) {
+    if (fSize == fCapacity) Grow();
+    fData[fSize++] = value;
+  }
+  size_t size() const { return fSize; }
+  bool empty() const { return fSize == 0; }
+  void clear() { fSize = 0; }
+  T* data() { return fData; }
+  T* begin() { return fData; }
+  T* end() { return fData + fSize; }
+
+ private:
+  void Grow() {
+    fMore.resize(fCapacity * 2);
+    std::copy(fData, fData + fSize, fMore.begin());
+    fData = fMore.data();
+    fCapacity *= 2;
+  }
+  T fInline[N];
+  T* fData = fInline;
+  size_t fSize = 0;
+  size_t fCapacity = N;
+  std::vector<T> fMore;
+};
+
 struct SyntaxState {
   uint8_t kind;
   sWORD failure;
@@ -93,7 +155,7 @@ struct ParseState {
   calculLink* link;
   calcblock* block;
   IInterpreterContext* context;
-  std::vector<Slot> slots;
+  InlineList<Slot, 8> slots;
   ValueCell value{};        // evaluated once per parameter position
   bool evaluated = false;
   sWORD start = 0;          // where the parameter starts
@@ -102,7 +164,7 @@ struct ParseState {
   bool endedParenthesis = false;
   bool listEnded = false;
   bool statesPassed = false;
-  std::vector<nexa::uBYTE> tried;
+  InlineList<nexa::uBYTE, 16> tried;
 
   void ReleaseValue() {
     if (evaluated) ClearValueCell(&value);
@@ -174,7 +236,7 @@ void RecordEnding(ParseState& ps) {
 }
 
 void StoreReference(ParseState& ps, uint8_t kind, const ReferenceRecord* record, sWORD parameter) {
-  auto* block = static_cast<uint8_t*>(std::calloc(1, kReferenceBlockSize));
+  uint8_t* block = TakeBlock();
   block[0] = kind;
   if (kind == kReferenceVariable) {
     std::memcpy(block + 2, record->name, 32);
@@ -391,7 +453,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   ReadToken(link);
   RecordEnding(ps);
   // Commands read the operator where it stands (exact search, sort order, indented JSON).
-  auto* entry = static_cast<uint8_t*>(std::calloc(1, kReferenceBlockSize));
+  uint8_t* entry = TakeBlock();
   entry[0] = kOperatorEntryKind;
   entry[2] = code;
   ps.slots.push_back({entry, false, false});
@@ -399,7 +461,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
 }
 
 void RaiseSyntaxListError(ParseState& ps) {
-  RaiseLanguageErrorAt(ps.block, kLangErrSyntaxList, ps.link->fAfterLast, &ps.tried);
+  const std::vector<nexa::uBYTE> tried(ps.tried.begin(), ps.tried.end());
+  RaiseLanguageErrorAt(ps.block, kLangErrSyntaxList, ps.link->fAfterLast, &tried);
   if (!ps.block && !IsLanguageErrorPending()) SetPendingLanguageErrorCode(kLangErrSyntaxList);
 }
 
@@ -500,7 +563,7 @@ void ReleaseSlots(ParseState& ps) {
       cell->type = VT_UNDEFINED;
       GiveBackCell(cell);
     } else {
-      std::free(slot.pointer);
+      GiveBackBlock(slot.pointer);
     }
   }
   ps.slots.clear();
@@ -549,8 +612,7 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
   bool call = WalkSyntax(syntax ? syntax : kNoSyntax, ps);
   ps.ReleaseValue();
   if (call && !IsLanguageErrorPending()) {
-    std::vector<void*> pointers;
-    pointers.reserve(ps.slots.size());
+    InlineList<void*, 8> pointers;
     for (const Slot& slot : ps.slots) pointers.push_back(slot.pointer);
     CommandCall record;
     record.result = result;

@@ -68,11 +68,22 @@ class DecodedCode {
   explicit DecodedCode(const VQzTokens& code);
   DecodedCode(const DecodedCode&) = delete;
   DecodedCode& operator=(const DecodedCode&) = delete;
-  ~DecodedCode();
+
+  // Holds on the form: its tokens' own, and one per run that uses it, so that a line replaced
+  // while the method runs leaves the run a form it can still read (the language runs on one
+  // thread: the count is plain).
+  void Hold() const { ++fHolds; }
+  void Drop() const {
+    if (--fHolds == 0) delete this;
+  }
+  // The tokens let go of the form (a line was appended or replaced): its lines no longer answer,
+  // and a run that holds it reads the lines from their tokens.
+  void MarkStale() const { fStale = true; }
+  bool IsStale() const { return fStale; }
 
   // Line n (from 1) when it is still the handle and bytes it was decoded from; null otherwise.
   const DecodedLine* GetLine(nexa::sLONG n, Handle line) const {
-    if (n < 1 || size_t(n) > fLines.size()) return nullptr;
+    if (n < 1 || size_t(n) > fLines.size() || fStale) return nullptr;
     const DecodedLine& decoded = fLines[size_t(n - 1)];
     return decoded.line == line && line && decoded.bytes == reinterpret_cast<const uint8_t*>(*line) ? &decoded
                                                                                                    : nullptr;
@@ -98,6 +109,7 @@ class DecodedCode {
   const ValueCell& GetStringConstant(uint16_t slot) const { return fStrings[slot]; }
 
  private:
+  ~DecodedCode();
   void DecodeLine(Handle line, DecodedLine& out);
   uint16_t VariableSlot(const uint8_t* token);
   uint16_t MethodSlot(Handle line, const uint8_t* token);
@@ -114,4 +126,22 @@ class DecodedCode {
   std::deque<RealToken> fReals;  // stable: tokens point into it
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
+  mutable uint32_t fHolds = 1;
+  mutable bool fStale = false;
+};
+
+// A run's hold on a decoded form.
+class StDecodedHold {
+ public:
+  explicit StDecodedHold(const DecodedCode* code) : fCode(code) {
+    if (fCode) fCode->Hold();
+  }
+  ~StDecodedHold() {
+    if (fCode) fCode->Drop();
+  }
+  StDecodedHold(const StDecodedHold&) = delete;
+  StDecodedHold& operator=(const StDecodedHold&) = delete;
+
+ private:
+  const DecodedCode* fCode;
 };

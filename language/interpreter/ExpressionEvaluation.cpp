@@ -392,7 +392,7 @@ void ConstantTokenToCell(calculLink& link, const uint8_t* token, ValueCell* cell
         // The method's constant, made a text once, is shared.
         const DecodedToken* decoded = link.fLastRead;
         if (decoded && decoded->token == token && decoded->slot != kNoDecodedSlot && link.GetState()) {
-          const ValueCell& text = link.GetState()->code->GetDecoded()->GetStringConstant(decoded->slot);
+          const ValueCell& text = link.GetState()->decoded->GetStringConstant(decoded->slot);
           cell->type = VT_UNITEXT;
           RetainTextPayload(&cell->u.unitext, &text.u.unitext);
           return;

@@ -58,7 +58,7 @@ thread_local bool gScanReadUndecoded = false;
 uint8_t FirstKind(const InterpreterState& state, sLONG lineNumber) {
   Handle line = state.code->GetLine(lineNumber);
   if (!line) return kTokenEndOfLine;
-  if (const DecodedLine* decoded = state.code->GetDecoded()->GetLine(lineNumber, line)) return decoded->tokens[0].kind;
+  if (const DecodedLine* decoded = state.decoded->GetLine(lineNumber, line)) return decoded->tokens[0].kind;
   gScanReadUndecoded = true;
   const uint8_t* token;
   sWORD position = 0;
@@ -119,7 +119,7 @@ sLONG Scan(const InterpreterState& state, sLONG from, Match match) {
 template <class Compute>
 sLONG KeptControlTarget(const InterpreterState& state, sLONG from, int which, bool kept, Compute compute) {
   if (!kept) return compute();
-  sLONG& target = state.code->GetDecoded()->ControlTarget(from, which);
+  sLONG& target = state.decoded->ControlTarget(from, which);
   if (target != 0) return target;
   gScanReadUndecoded = false;
   const sLONG found = compute();
@@ -202,7 +202,7 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops, bool kept)
     } else {
       TokenName(token, record.name);
       record.scope = ScopeOfVariableKind(token[0]);
-      if (const DecodedLine* decoded = state.code->GetDecoded()->GetLine(state.currentLine, line)) {
+      if (const DecodedLine* decoded = state.decoded->GetLine(state.currentLine, line)) {
         uint32_t cursor = 0;
         if (const DecodedToken* variable = decoded->At(variableAt, cursor)) record.slot = variable->slot;
       }
@@ -437,7 +437,10 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   state.currentLine = 1;
   IInterpreterContext* context = Ctx(state);
   // The variables this run finds, kept for the whole call.
+  // Held for the whole call: a line replaced meanwhile leaves it stale, not gone.
   const DecodedCode* decoded = state.code->GetDecoded();
+  StDecodedHold hold(decoded);
+  state.decoded = decoded;
   // Only the slots the code has are made: a method without variables makes none.
   constexpr size_t kInlineSlots = 16;
   const size_t slotCount = decoded->CountVariables();
@@ -451,7 +454,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     for (size_t i = 0; i < slotCount; ++i) new (&state.slots[i]) VariableSlot();
   }
   state.slotCount = sLONG(slotCount);
-  state.process = VQzScheduler::GetCurrentProcessRecord();
+  if (!state.processKnown) state.process = VQzScheduler::GetCurrentProcessRecord();
+  state.strict = context && context->IsStrictOptionSet();
+  state.unicode = !context || context->IsUnicodeMode();
   state.stackAmple = StackIsAmpleForLines(state.process);
   // Unless the caller hands what it found, the first check of the run asks: an abort may stand
   // from before it started.

@@ -263,7 +263,7 @@ class OperandCompiler {
 class OperandRunner {
  public:
   OperandRunner(calculLink& link, IInterpreterContext* context)
-      : fLink(link), fContext(context), fState(link.GetState()), fCode(fState->code->GetDecoded()) {}
+      : fLink(link), fContext(context), fState(link.GetState()), fCode(fState->decoded) {}
 
   void Evaluate(const OperandExpression& expression, ValueCell* result);
   // The operand's value; false when the expression stops without combining it (a method that
@@ -399,7 +399,7 @@ const ValueCell* OperandRunner::Borrow(const OperandTerm& term) {
     case OperandKind::kNumber:
       return &term.number;
     case OperandKind::kText:
-      return fContext->IsUnicodeMode() ? &fCode->GetStringConstant(term.slot) : nullptr;
+      return fState->unicode ? &fCode->GetStringConstant(term.slot) : nullptr;
     case OperandKind::kVariable: {
       VQzVariables* table;
       Handle record = FindSlotVariable(fState, fContext, term.slot, &table);
@@ -468,7 +468,7 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       CopyValueCellRaw(&term.number, operand);
       return true;
     case OperandKind::kText:
-      if (fContext->IsUnicodeMode()) {
+      if (fState->unicode) {
         operand->type = VT_UNITEXT;
         RetainTextPayload(&operand->u.unitext, &fCode->GetStringConstant(term.slot).u.unitext);
       } else {
@@ -535,7 +535,7 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
 }
 
 bool OperandRunner::JoinTextsInPlace(const OperandLine& line) {
-  if (!fContext->IsUnicodeMode()) return false;
+  if (!fState->unicode) return false;
   VQzVariables* table;
   Handle target = FindSlotVariable(fState, fContext, line.slot, &table);
   if (!target) return false;
@@ -664,7 +664,7 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
 
 bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result) {
   IInterpreterContext* context = link.GetContext();
-  if (!context || !link.GetState() || context->IsStrictOptionSet()) return false;
+  if (!context || !link.GetState() || link.GetState()->strict) return false;
   if ((line.shape == OperandLineShape::kCondition) != (result != nullptr)) return false;
   if (result) result->type = VT_UNDEFINED;
   // A call without parameters evaluates nothing before the call checks the stack itself.

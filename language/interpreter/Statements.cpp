@@ -481,7 +481,7 @@ sWORD CallMethodFromTokens(calculLink& link, const uint8_t* nameToken, ValueCell
   MethodCallSite* site = nullptr;
   const DecodedToken* decoded = link.fLastRead;
   if (decoded && decoded->token == nameToken && decoded->slot != kNoDecodedSlot && link.GetState()) {
-    const DecodedCode* code = link.GetState()->code->GetDecoded();
+    const DecodedCode* code = link.GetState()->decoded;
     name = &code->GetMethodName(decoded->slot);
     site = &code->GetMethodSite(decoded->slot);
   } else {
@@ -552,7 +552,7 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   while (token->kind == kTokenOperator && token->token[2] == kOpPlus && count < kMostParts) {
     const DecodedToken* operand = token + 1;
     if (operand->kind == kTokenConstant && operand->token[2] == kTokenString && operand->slot != kNoDecodedSlot) {
-      parts[count] = &state->code->GetDecoded()->GetStringConstant(operand->slot).u.unitext;
+      parts[count] = &state->decoded->GetStringConstant(operand->slot).u.unitext;
     } else if (IsVariableKind(operand->kind) && operand->slot != record.slot) {
       VQzVariables* other = nullptr;
       Handle source = FindSlotVariable(state, context, operand->slot, &other);

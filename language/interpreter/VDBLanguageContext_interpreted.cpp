@@ -287,6 +287,8 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   if (const AStackFrame* caller = fCallChain->GetTop(); caller && caller->state) {
     state.attention = caller->state->attention;
     state.attentionKnown = true;
+    state.process = caller->state->process;
+    state.processKnown = true;
   }
 
   // A new, empty table of locals: one a previous call emptied when there is one.

@@ -146,19 +146,26 @@ VQzTokens::VQzTokens(Handle lines, sLONG count, sWORD version)
     : fLines(lines), fCount(std::abs(count)), fVersion(version) {}
 
 VQzTokens::~VQzTokens() {
-  fDecoded.reset();
+  DropDecoded();
   if (Handle* lines = Lines())
     for (sLONG i = 0; i < fCount; ++i) DisposeHandleChecked(lines[i]);
   DisposeHandleChecked(fLines);
 }
 
 const DecodedCode* VQzTokens::Decode() const {
-  fDecoded = std::make_unique<DecodedCode>(*this);
-  return fDecoded.get();
+  fDecoded = new DecodedCode(*this);
+  return fDecoded;
+}
+
+void VQzTokens::DropDecoded() {
+  if (!fDecoded) return;
+  fDecoded->MarkStale();
+  fDecoded->Drop();
+  fDecoded = nullptr;
 }
 
 bool VQzTokens::AppendLine(Handle line) {
-  fDecoded.reset();
+  DropDecoded();
   const sLONG8 needed = sLONG8(fCount + 1) * sLONG8(sizeof(Handle));
   if (!fLines || GetHandleSizeOrZero(fLines) < needed) {
     const sLONG8 grown = sLONG8(fCount + kLinesGrowth) * sLONG8(sizeof(Handle));
@@ -174,7 +181,7 @@ bool VQzTokens::AppendLine(Handle line) {
 
 bool VQzTokens::ReplaceLine(sLONG n, Handle line) {
   if (n < 1 || n > fCount || !line) return false;
-  fDecoded.reset();
+  DropDecoded();
   Handle& slot = Lines()[n - 1];
   if (slot != line) DisposeHandleChecked(slot);
   slot = line;

@@ -35,7 +35,8 @@ class VQzTokens : public nexa::VRefCountable {
 
   // The interpreter's form of the lines, made on first use and dropped when a line is appended
   // or replaced.
-  const DecodedCode* GetDecoded() const { return fDecoded ? fDecoded.get() : Decode(); }
+  // A run keeps the form it started with (DecodedCode::Hold).
+  const DecodedCode* GetDecoded() const { return fDecoded ? fDecoded : Decode(); }
 
  private:
   ~VQzTokens() override;
@@ -45,7 +46,9 @@ class VQzTokens : public nexa::VRefCountable {
   Handle fLines;
   nexa::sLONG fCount;
   nexa::sWORD fVersion;
-  mutable std::unique_ptr<DecodedCode> fDecoded;
+  void DropDecoded();
+
+  mutable const DecodedCode* fDecoded = nullptr;
 };
 
 // A container with no lines and version 12; null when the array cannot be allocated.

@@ -12,7 +12,7 @@ Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* context, u
     *outTable = entry.table;
     return entry.record;
   }
-  const DecodedVariable& variable = state->code->GetDecoded()->GetVariable(slot);
+  const DecodedVariable& variable = state->decoded->GetVariable(slot);
   VQzVariables* table = context->GetVariableTable(variable.scope);
   Handle record = table ? table->FindVariableHandle(context->GetVariableCollator(), variable.name) : nullptr;
   *outTable = table;

@@ -12,6 +12,7 @@
 
 class IInterpreterContext;
 class VDBLanguageContext;
+class DecodedCode;
 struct VariableSlot;
 class processinfo;
 
@@ -116,6 +117,8 @@ struct UndefinedValueCell : ValueCell {
 struct InterpreterState {
   VDBLanguageContext* context = nullptr;  // the database context, when the method runs in one
   VQzTokens* code = nullptr;              // its lines, numbered from 1
+  // The decoded form of the code the run holds (ExecuteMethodLines): what its slots number.
+  const DecodedCode* decoded = nullptr;
   nexa::sLONG lineCount = 0;
   nexa::sWORD codeAttribute = 0;          // the format version of the code
   void* tableProxy = nullptr;
@@ -134,8 +137,14 @@ struct InterpreterState {
   // The variables this run has found, by slot of the code's decoded form (ExecuteMethodLines).
   VariableSlot* slots = nullptr;
   nexa::sLONG slotCount = 0;
-  // The record of the process running the method, found once by ExecuteMethodLines (null: none).
+  // The record of the process running the method, found once by ExecuteMethodLines (null: none),
+  // or handed by a caller of the same process (`processKnown`).
   processinfo* process = nullptr;
+  bool processKnown = false;
+  // The context's strict checks and text mode, asked once per run: neither changes while a
+  // method runs.
+  bool strict = false;
+  bool unicode = true;
   // The run started with room on the stack for any line: its lines start at that same depth and
   // need not measure it again.
   bool stackAmple = false;

@@ -18,7 +18,7 @@ using nexa::sWORD;
 namespace {
 
 const DecodedLine* DecodedLineOf(InterpreterState* state, Handle line) {
-  const DecodedCode* decoded = state->code ? state->code->GetDecoded() : nullptr;
+  const DecodedCode* decoded = state->decoded;
   return decoded ? decoded->GetLine(state->currentLine, line) : nullptr;
 }
 

@@ -52,7 +52,7 @@ nexa::sWORD InsertRawElements(nexa::sLONG width, Handle& block, nexa::sLONG* cou
 nexa::sWORD DeleteRawElements(nexa::sLONG n, nexa::sLONG position, nexa::sLONG* count, nexa::sLONG width,
                               Handle block, nexa::sLONG header);
 // Grows a block to at least `size` bytes, rounding up (64 bytes below 512, 1 KB below 100 KB,
-// 8 KB above); nothing when it is already large enough.
+// above that a quarter more than asked in 8 KB steps); nothing when it is already large enough.
 nexa::sWORD GrowBlockRounded(Handle block, nexa::sLONG8 size);
 
 // Reading elements. A borrowed cell must not be cleared and lives until the array changes;

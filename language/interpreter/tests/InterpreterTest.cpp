@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/base/VQzDialogResponder.h"
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/InterpreterLoop.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/interpreter/tests/MethodFixture.h"
@@ -295,6 +296,33 @@ TEST_F(Interpreter, Long8ValuesAreStoredAsReals) {
   ASSERT_TRUE(fContext.CopyVariable(2, VString("big"), &cell));
   EXPECT_EQ(cell.type, VT_REAL);
   EXPECT_EQ(cell.u.real, 1099511627776.0);
+}
+
+// A command that rewrites a line of the method that runs it (as an editor or the debugger may):
+// the run goes on over the new line, and what it had made of the old lines stays readable.
+VQzTokens* gRewrittenCode = nullptr;
+nexa::sWORD RewriteSecondLine(CommandCall&) {
+  gRewrittenCode->ReplaceLine(2, L().Inter("n").Assign().Inter("n").Op(kOpPlus).Long(10).Make());
+  return 0;
+}
+
+TEST_F(Interpreter, ALineReplacedWhileItsMethodRunsRunsInItsNewFormNextTime) {
+  VQzTokens* code = MakeMethod({L().For().Open().Local("i").Sep().Long(1).Sep().Long(3).Close(),
+                                L().Inter("n").Assign().Inter("n").Op(kOpPlus).Long(1),
+                                L().Cmd(1),
+                                L().Inter("last").Assign().Local("i"),
+                                L().EndFor()});
+  fContext.DefineMethod(VString("Rewritten"), code);
+  gRewrittenCode = code;
+  SetCommandExecutor(RewriteSecondLine);
+  Define("Start", {L().Inter("n").Assign().Long(0), L().Method("Rewritten")});
+  nexa::sWORD result = Run("Start");
+  SetCommandExecutor(nullptr);
+  gRewrittenCode = nullptr;
+  code->Release();
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(Number("n"), 21);  // 1, then 10 twice
+  EXPECT_EQ(Number("last"), 3);
 }
 
 }  // namespace

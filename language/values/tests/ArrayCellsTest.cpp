@@ -8,6 +8,7 @@
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
 
 using nexa::sLONG;
 
@@ -242,4 +243,23 @@ TEST(ArrayCells, AppendsConvertToTheArrayKind) {
   ASSERT_EQ(NewDateArrayCell(&dates, 0), 0);
   EXPECT_EQ(AppendRealElement(&dates, 1), -2);
   ClearValueCell(&dates);
+}
+
+// An array grown one element at a time at its end (the usual way to build one) moves its block
+// seldom once it is large: a few dozen moves for a million bytes, not one every few KB.
+TEST(ArrayCells, GrowingOneElementAtATimeMovesALargeBlockSeldom) {
+  ValueCell a = UndefinedCell();
+  ASSERT_EQ(NewLongArrayCell(&a, 0), 0);
+  int moves = 0;
+  nexa::sLONG8 size = 0;
+  for (sLONG i = 1; i <= 250000; ++i) {
+    ASSERT_EQ(InsertArrayElements(&a, i, 1), 0);
+    const nexa::sLONG8 now = GetHandleSizeOrZero(a.u.array.block);
+    if (now != size && size > 102400) ++moves;
+    size = now;
+  }
+  EXPECT_EQ(a.u.array.count, 250000);
+  EXPECT_GE(size, 4 * 250001);
+  EXPECT_LT(moves, 20);
+  ClearValueCell(&a);
 }
