@@ -12,6 +12,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -344,8 +345,31 @@ bool saisierec::DoFormAction(sLONG action) {
     case 10:
     case 11:
       return PageAction(action);
+    case 12:
+    case 13:
+    case 14:
+    case 28:
+    case 29:
+    case 30:
+    case 33:
+      return DoListAction(action);
     default:
       return false;
+  }
+}
+
+bool saisierec::DoListAction(sLONG action) {
+  auto* list = dynamic_cast<VFormListContext*>(GetListContext());
+  if (!list) return false;
+  const sLONG row = list->GetFirstSelectedRow();
+  switch (action) {
+    case 12:
+    case 30: return row >= 0 && row < list->GetRecordCount() && list->OpenRow(row, action == 12);
+    case 13: return list->DeleteSelection(true);
+    case 14: return list->enterableInList ? list->AddRecordInList() : list->AddRecordInDetail();
+    case 28: return list->AddRecordInDetail();
+    case 29: return row >= 0 && list->EnterRowForEditing(row);
+    default: return list->AddRecordInList();
   }
 }
 

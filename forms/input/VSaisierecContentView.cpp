@@ -51,6 +51,7 @@ void VSaisierecContentView::DoDraw(VGraphicContext* gc, const VRect& updateRect)
   VContentView::DoDraw(gc, updateRect);
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form || !form->IsLoaded()) return;
-  DrawFormObjects(*form, gc);
+  fLastUpdate = updateRect;
+  form->Draw(gc, updateRect);
   if (VFormObject* focus = GetRecordFormObject(fController->GetCurrentObject())) focus->DrawFocus(gc);
 }

@@ -31,10 +31,13 @@ class VSaisierecContentView : public nexa::VContentView {
   void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
   // Forgets the controller: the form is closing.
   void Detach() { fController = nullptr; }
+  // The part of the window the last drawing covered.
+  const nexa::VRect& GetLastUpdateRect() const { return fLastUpdate; }
 
  protected:
   ~VSaisierecContentView() override;
 
  private:
   saisierec* fController;  // not owned
+  nexa::VRect fLastUpdate;
 };
