@@ -96,10 +96,9 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   bool formEnabled = formFlag && IsFormEventEnabled(own->GetFormDefinition(), code, &formCode);
   bool subformEnabled = subform && IsFormEventEnabled(subform->GetFormDefinition(), code, &subformCode);
   bool objectEnabled = object && own->IsObjectEventEnabled(*object, code, &objectCode);
-  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) {
-    if (refresh && deliveryDepth == 0) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
-    return 0;
-  }
+  // No method runs for the event: nothing it could change needs drawing again (a keystroke
+  // redraws its own object only).
+  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) return 0;
   rejected = false;
   if (refresh) previousFocus = GetCurrentObject();
   if (object && IsHitCode(code)) {
