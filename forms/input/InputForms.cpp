@@ -247,6 +247,7 @@ bool FormRun::Open() {
   }
   for (const VWindowStack::Entry& e : stack.GetEntries())
     if (e.window == fWindow) controller->saveGeometry = e.saveGeometry;
+  if (controller->saveGeometry) RestoreFormGeometry(*controller);
   controller->windowLevel = stack.GetLevel();
   fNative = fWindow.GetNativeWindow();
   const WindowID native = fNative;

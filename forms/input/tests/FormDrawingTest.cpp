@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
@@ -28,6 +30,7 @@
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -245,4 +248,30 @@ TEST_F(FormDrawing, AKeystrokeRedrawsItsFieldNotTheWindow) {
   EXPECT_GT(drawn.GetWidth(), 0);
   EXPECT_LE(drawn.GetWidth() * drawn.GetHeight(), 200 * 40);
   EXPECT_LT(drawn.GetTop(), 40);
+}
+
+TEST_F(FormDrawing, TheSavedGeometryHoldsTheObjectsOnlyWhenAskedFor) {
+  std::string without, with;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller->GetFormContext();
+    GetRecordFormObject(form->FindObjectRecordByName(VString("vTwo")))->SetHidden(true, false);
+    auto plain = VRefPtr<VJSONObject>::Adopt(BuildGeometryJSON(*controller, false));
+    auto full = VRefPtr<VJSONObject>::Adopt(BuildGeometryJSON(*controller, true));
+    VString text;
+    VJSONValue(plain.Get()).Stringify(text, 0);
+    without = text.ToUTF8();
+    VJSONValue(full.Get()).Stringify(text, 0);
+    with = text.ToUTF8();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Fields\")"), 0);
+  const nlohmann::json plain = nlohmann::json::parse(without), full = nlohmann::json::parse(with);
+  EXPECT_FALSE(plain.contains("objects"));
+  EXPECT_FALSE(plain.contains("page"));
+  EXPECT_EQ(full["page"], 1);
+  EXPECT_EQ(full["objects"]["vOne"], (nlohmann::json{{"top", 10}, {"left", 10}, {"bottom", 30}, {"right", 150}}));
+  EXPECT_EQ(full["objects"]["vTwo"]["hidden"], true);
+  EXPECT_TRUE(full.contains("bounds"));
+  EXPECT_TRUE(full.contains("geometryStamp"));
 }
