@@ -219,6 +219,10 @@ class VFormContext : public nexa::VObject {
   virtual void ObjectsMoved(nexa::sLONG dx, nexa::sLONG dy, bool update);
   using ObjectsMovedHook = void (*)(VFormContext& context, bool update);
   static void SetObjectsMovedHook(ObjectsMovedHook hook);
+  // Paints what is invalid in the form's window at once (the form in a window installs it).
+  void UpdateNow();
+  using UpdateNowHook = void (*)(VFormContext& context);
+  static void SetUpdateNowHook(UpdateNowHook hook);
 
   nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
   nexa::sWORD GetFormBoundB() const { return fFormBoundB; }

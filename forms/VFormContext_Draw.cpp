@@ -15,6 +15,7 @@ namespace {
 
 VFormContext::ObjectDrawer gDrawer = nullptr;
 VFormContext::ObjectsMovedHook gMovedHook = nullptr;
+VFormContext::UpdateNowHook gUpdateNowHook = nullptr;
 
 // The margin kept around an object scrolled into view, when it is smaller than the frame.
 constexpr sLONG kShowMargin = 10;
@@ -23,6 +24,11 @@ constexpr sLONG kShowMargin = 10;
 
 void VFormContext::SetObjectDrawer(ObjectDrawer drawer) { gDrawer = drawer; }
 void VFormContext::SetObjectsMovedHook(ObjectsMovedHook hook) { gMovedHook = hook; }
+void VFormContext::SetUpdateNowHook(UpdateNowHook hook) { gUpdateNowHook = hook; }
+
+void VFormContext::UpdateNow() {
+  if (gUpdateNowHook) gUpdateNowHook(*this);
+}
 
 void VFormContext::Draw(nexa::VGraphicContext* gc, const VRect& area) {
   if (!gc || area.IsEmpty()) return;

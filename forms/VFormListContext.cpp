@@ -544,7 +544,8 @@ bool VFormListContext::MouseDown(const VListMouse& mouse) {
   // A press replaces the click kept for a second one.
   const bool hadPending = fHasPendingClick;
   fHasPendingClick = false;
-  if (where == 0) return false;
+  // The objects of a row entered in place take their own clicks.
+  if (where == 0 || (where == 1 && row == fEnteredRow)) return false;
   if (where == 2) {
     ClickOutsideRows(mouse);
     return true;
@@ -724,7 +725,9 @@ bool VFormListContext::EnterRow(sLONG row) {
   if (!fTableContext) return false;
   fRowBeingEntered = row;
   ChangeSelection(row, 0, true);
+  // The rows show their records once more before this one keeps its record loaded for entry.
   InvalidateRow(row);
+  UpdateNow();
   fTableContext->UnloadRecord(true);
   const bool loaded = fTableContext->GotoSelectedRecord(row, kLoadForEntry);
   if (loaded) {

@@ -18,6 +18,7 @@
 #include "forms/input/VFormObject_Subform_list.h"
 #include "forms/objects/VFormObject.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRegion.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectEvents.h"
@@ -116,19 +117,38 @@ void DrawRecordObject(VObjectRecord& record, VGraphicContext* gc, sLONG drawFlag
   if (object && !object->IsHidden()) object->Draw(gc, drawFlag);
 }
 
+// The form shown in a window (a list subform: the form around it) and that window.
+VFormContext* WindowFormOf(VFormContext& form, VWindow* outWindow) {
+  VFormContext* top = &form;
+  while (top->GetContainerContext()) top = top->GetContainerContext();
+  saisierec* controller = top->GetInputController();
+  *outWindow = controller ? VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow())) : VWindow();
+  return top;
+}
+
+void UpdateFormNow(VFormContext& form) {
+  VWindow window;
+  VFormContext* top = WindowFormOf(form, &window);
+  if (window.IsNull()) return;
+  UpdateFormObjects(*top);
+  VRect invalid = top->TakeInvalidRect();
+  if (!invalid.IsEmpty()) {
+    invalid.NormalizeToInt();
+    window.InvalidateRegion(VRegion(invalid));
+  }
+  window.Update();
+}
+
 // Scrolled, the objects of a form shown in a window take their new places, and so do the
 // frames the window finds them by.
 void PlaceMovedObjects(VFormContext& form, bool update) {
   for (VObjectRecord* r = form.GetCurrentObjects(); r; r = r->next)
     if (VFormObject* object = GetRecordFormObject(r)) object->UpdateBounds();
-  saisierec* controller = form.GetInputController();
-  VWindow window = controller ? VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow())) : VWindow();
+  VWindow window;
+  WindowFormOf(form, &window);
   if (window.IsNull()) return;
-  if (auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView())) {
-    view->RebuildFrames();
-    view->DrawInvalidRegion();
-  }
-  if (update) window.Update();
+  if (auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView())) view->RebuildFrames();
+  if (update) UpdateFormNow(form);
 }
 
 }  // namespace
@@ -494,6 +514,7 @@ void InstallInputForms() {
   VFormContext::SetFormObjectFactory(CreateObjectOrSubform);
   VFormContext::SetObjectDrawer(DrawRecordObject);
   VFormContext::SetObjectsMovedHook(PlaceMovedObjects);
+  VFormContext::SetUpdateNowHook(UpdateFormNow);
   InstallListForms();
   VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());

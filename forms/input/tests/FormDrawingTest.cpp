@@ -58,7 +58,7 @@ const char* kTwoForm = R"j({"name": "Two", "width": 200, "height": 100,
      "font": {"name": "Helvetica", "size": 12}}]}]})j";
 
 // Taller than any screen: a field at its top and one near its bottom.
-const char* kTallForm = R"j({"name": "Tall", "width": 300, "height": 2000,
+const char* kTallForm = R"j({"name": "Tall", "width": 300, "height": 2000, "resizable": false,
   "pages": [{"objects": [
     {"class": "variable", "name": "vTop", "rect": [10, 10, 30, 200], "variable": "vTop", "type": "text"},
     {"class": "variable", "name": "vBottom", "rect": [1900, 10, 1920, 200], "variable": "vBottom", "type": "text"}]}]})j";
