@@ -140,7 +140,10 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   // Windows the methods opened above the form's own close once the outermost delivery is over.
   if (deliveryDepth == 0 && windowLevel > 0 && !own->IsDialog())
     VWindowStack::OfProcess(ownerProcess).CloseWindowsAbove(windowLevel, false);
-  if (refresh && deliveryDepth == 0) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
+  // What the methods changed shows: the window is drawn again, unless no method was there to run.
+  const bool ranMethods = methodName || objectEnabled || code == kFormEventTimer ||
+                          (subformEnabled && subform->GetFormMethod()) || (formEnabled && own->GetFormMethod());
+  if (refresh && deliveryDepth == 0 && ranMethods) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
   if (outResult) *outResult = result;
   ShowRuntimeErrorDialog(nullptr);
   return status;

@@ -52,6 +52,7 @@ void VSaisierecContentView::DoDraw(VGraphicContext* gc, const VRect& updateRect)
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form || !form->IsLoaded()) return;
   fLastUpdate = updateRect;
+  ++fDrawCount;
   form->Draw(gc, updateRect);
   if (VFormObject* focus = GetRecordFormObject(fController->GetCurrentObject())) focus->DrawFocus(gc);
 }

@@ -31,8 +31,9 @@ class VSaisierecContentView : public nexa::VContentView {
   void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
   // Forgets the controller: the form is closing.
   void Detach() { fController = nullptr; }
-  // The part of the window the last drawing covered.
+  // The part of the window the last drawing covered, and the drawings so far.
   const nexa::VRect& GetLastUpdateRect() const { return fLastUpdate; }
+  nexa::sLONG GetDrawCount() const { return fDrawCount; }
 
  protected:
   ~VSaisierecContentView() override;
@@ -40,4 +41,5 @@ class VSaisierecContentView : public nexa::VContentView {
  private:
   saisierec* fController;  // not owned
   nexa::VRect fLastUpdate;
+  nexa::sLONG fDrawCount = 0;
 };

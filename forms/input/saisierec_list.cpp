@@ -7,6 +7,7 @@
 #include "app/base/VWindowStack.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
+#include "database/VNamedSet.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/InputForms.h"
@@ -231,6 +232,9 @@ bool RunSelectionList(VQzDatabase* database, VDBLanguageContext* language, VDBTa
     list->SetFrameSize(content.GetWidth(), content.GetHeight());
   };
   fitWindow();
+  // The table's user set is the process's "UserSet": what the methods put in it shows chosen,
+  // and what the user chooses they read back.
+  if (VUserSet* chosen = tableContext->GetUserSet(true)) StoreNamedSet(language, kSetKind_Process, chosen);
   // The rows chosen before (the user set, the current record) show chosen.
   list->SyncWithSelection();
   window.Show();

@@ -235,16 +235,20 @@ TEST_F(FormDrawing, AFormTallerThanItsWindowScrollsToWhatIsTypedInto) {
 
 TEST_F(FormDrawing, AKeystrokeRedrawsItsFieldNotTheWindow) {
   VRect drawn;
-  actions.push_back([&] { server.InjectText("a"); });
+  sLONG before = 0, after = 0;
+  auto view = [] { return dynamic_cast<VSaisierecContentView*>(VWindowMgr::Get()->GetFrontWindow().GetContentView()); };
   actions.push_back([&] {
-    VWindow window = VWindowMgr::Get()->GetFrontWindow();
-    auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView());
-    ASSERT_NE(view, nullptr);
-    drawn = view->GetLastUpdateRect();
+    before = view()->GetDrawCount();
+    server.InjectText("a");
+  });
+  actions.push_back([&] {
+    after = view()->GetDrawCount();
+    drawn = view()->GetLastUpdateRect();
     server.InjectKey(kKeyEscape, 0);
   });
   ASSERT_EQ(db->Run("Form dialog(\"Fields\")"), 0);
   // The first field and its surroundings, far from the whole 500 by 300 window.
+  EXPECT_GT(after, before);
   EXPECT_GT(drawn.GetWidth(), 0);
   EXPECT_LE(drawn.GetWidth() * drawn.GetHeight(), 200 * 40);
   EXPECT_LT(drawn.GetTop(), 40);
