@@ -104,8 +104,6 @@ class ListForms : public ::testing::Test {
     SetFormUserPresence([this] { return present; });
     VApplication::SetIdleHook([this]() -> sLONG {
       if (actions.empty()) return -1;
-      if (getenv("QZ_TRACE_ACTIONS"))
-        fprintf(stderr, "action in front of %s\n", VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8().c_str());
       auto action = actions.front();
       actions.pop_front();
       action();
@@ -474,12 +472,9 @@ TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
   });
   actions.push_back([&] {
     afterDelete = rows->GetRecordCount();
-    if (getenv("QZ_TRACE_ACTIONS")) {
-      saisierec* c = GetWindowFormController(Front());
-      fprintf(stderr, "accepts %d suspended %d finished %d focus %p\n", c->AcceptsEvents(false), c->suspended, c->finished,
-              (void*)c->GetCurrentObject());
-    }
-    server.InjectKey(kKeyEnter, 0);  // the card accepted
+    // The card accepted from its name (Enter on a button would press it).
+    server.InjectClick(Front(), 50, 20);
+    server.InjectKey(kKeyEnter, 0);
   });
   actions.push_back([&] { present = false; });
   ASSERT_EQ(db->Run("vSubLog:=\"\"\rModify record([Customer])\rvOK:=OK"), 0);
