@@ -11,7 +11,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/lists-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Lists.QZB" >/dev/null
-expected='Listed: OK=1
+expected='Listed: OK=1, 1 chosen
 Customer 2 has: 103=305 105=50 106=60 '
 
 run() {  # MODE FOLDER
