@@ -15,6 +15,7 @@
 #include "platform/winsys/WindowServer.h"
 #include "forms/RecordEntryForms.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "runtime/QzAlerts.h"

@@ -6,6 +6,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/sousrec.h"
 #include "forms/saisierec.h"
 
 using nexa::sLONG;

@@ -115,6 +115,7 @@ VFormContext::~VFormContext() {
 }
 
 void VFormContext::SetFormObjectFactory(FormObjectFactory factory) { gFactory = factory; }
+VFormContext::FormObjectFactory VFormContext::GetFormObjectFactory() { return gFactory; }
 void VFormContext::SetObjectEventHandler(ObjectEventHandler handler) {
   gEventHandler = handler;
   // A new handler answers for itself until a test comes with it.
@@ -237,11 +238,16 @@ void VFormContext::SetStoredObjectProperties(nexa::VJSONObject* properties) {
 
 void VFormContext::ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const {
   LegacyRect r = formRect.Normalized();
-  outWindowRect.Assign(fOriginX + r.left, fOriginY + r.top, r.right - r.left, r.bottom - r.top);
+  outWindowRect.Assign(fOriginX + r.left - fHorizontalScroll, fOriginY + r.top - fVerticalScroll, r.right - r.left,
+                       r.bottom - r.top);
 }
 
 void VFormContext::InvalidateRect(const nexa::VRect& rect) {
   if (rect.IsEmpty()) return;
+  if (fContainer) {
+    fContainer->InvalidateRect(rect);
+    return;
+  }
   if (fInvalid.IsEmpty())
     fInvalid = rect;
   else
@@ -444,12 +450,6 @@ void VFormContext::GetSize(sWORD* outWidth, sWORD* outHeight) const {
 void VFormContext::SetSize(sWORD width, sWORD height) {
   fWidth = width;
   fHeight = height;
-}
-
-bool VFormListContext::CancelPendingEntry(sLONG) {
-  if (!fPendingEntry) return false;
-  fPendingEntry = false;
-  return true;
 }
 
 VFormContext* GetBlockFormContext(const calcblock* block) {

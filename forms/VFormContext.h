@@ -2,7 +2,7 @@
 // A form in use in a process: the form of a table (or a project form) loaded from its definition
 // for display, entry or printing. The loaded definition is a form record with one chain of object
 // records per page; the current object list is page 0's records followed by the current page's.
-// VFormListContext is the context of a list form, sousrec the list form of a table's records.
+// VFormListContext (VFormListContext.h) is the context of a list form.
 //
 // The interpreter keeps a block's form context untyped; it is always one of these.
 #include <memory>
@@ -13,6 +13,7 @@
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
+class VGraphicContext;
 class VJSONObject;
 }
 struct LegacyRect;
@@ -80,6 +81,7 @@ class VFormContext : public nexa::VObject {
   using FormObjectFactory = nexa::VObject* (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG page,
                                                 bool measureOnly);
   static void SetFormObjectFactory(FormObjectFactory factory);
+  static FormObjectFactory GetFormObjectFactory();
   // The first record of any page whose object name matches (wildcards allowed); null when none.
   VObjectRecord* FindObjectRecordByName(const nexa::VString& name) const;
   // A name no object of the form has: the base's trailing number goes up until one is free
@@ -142,13 +144,20 @@ class VFormContext : public nexa::VObject {
   // when none.
   nexa::VJSONObject* GetStoredObjectProperties() const { return fStoredProperties; }
   void SetStoredObjectProperties(nexa::VJSONObject* properties);
-  // Form coordinates to window coordinates: the form's origin in its window.
-  void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const;
+  // Form coordinates to window coordinates: the form's origin in its window less the scroll
+  // positions. A list puts a rectangle of its detail band in the row being drawn; a printed
+  // form is moved by its place on the page.
+  virtual void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const;
+  virtual bool IsPrinting() const { return false; }
+  virtual bool IsRecordDisplay() const { return false; }
   void SetOrigin(nexa::GReal x, nexa::GReal y) { fOriginX = x, fOriginY = y; }
   nexa::GReal GetOriginX() const { return fOriginX; }
   nexa::GReal GetOriginY() const { return fOriginY; }
-  // The part of the window to draw again; it grows until the window takes it.
+  // The part of the window to draw again; it grows until the window takes it. A form shown
+  // inside another (a list subform) hands it to that one's.
   void InvalidateRect(const nexa::VRect& rect);
+  void SetContainerContext(VFormContext* container) { fContainer = container; }
+  VFormContext* GetContainerContext() const { return fContainer; }
   nexa::VRect TakeInvalidRect();
   const nexa::VRect& GetInvalidRect() const { return fInvalid; }
 
@@ -163,6 +172,57 @@ class VFormContext : public nexa::VObject {
   bool IsTimerDue(nexa::uLONG now) const;
   // When due now: the last tick becomes now, and true.
   bool CheckTimer();
+
+  // --- drawing ---
+  // Draws the record's object unless it is hidden (the form objects install it).
+  using ObjectDrawer = void (*)(VObjectRecord& record, nexa::VGraphicContext* gc, nexa::sLONG drawFlag);
+  static void SetObjectDrawer(ObjectDrawer drawer);
+  // The part of the window given: the background first, then the objects in the order of the
+  // current object list, each drawn only when it meets the area. A list draws its bands and
+  // rows instead of the objects.
+  virtual void Draw(nexa::VGraphicContext* gc, const nexa::VRect& area);
+  // The form's background over the rectangle, widened to whole pixels; nothing when it has
+  // neither width nor height.
+  void DrawBackground(nexa::VGraphicContext* gc, const nexa::VRect& rect) const;
+  // The objects of the current object list that meet the area and the filter (null: all).
+  using RecordFilter = bool (*)(const VFormContext& context, const VObjectRecord& record, nexa::sLONG data);
+  void DrawObjects(nexa::VGraphicContext* gc, const nexa::VRect& area, nexa::sLONG drawFlag, RecordFilter filter,
+                   nexa::sLONG filterData, bool clip);
+
+  // --- scrolling: the form inside the part of its window that shows it (the frame) ---
+  // The frame's size; until set, the form's own size.
+  void SetFrameSize(nexa::GReal width, nexa::GReal height);
+  // The frame in window coordinates.
+  virtual nexa::VRect GetFrameRect() const;
+  // The extent the scroll positions range over: the largest size over the pages.
+  virtual void GetContentSize(nexa::sLONG* outWidth, nexa::sLONG* outHeight);
+  // Measures the content again when forced or when it was declared out of date.
+  nexa::uLONG UpdateContentSize(bool force);
+  void InvalidateContentSize() { ++fRequestedStamp; }
+  nexa::sLONG GetContentWidth() const { return fContentWidth; }
+  nexa::sLONG GetContentHeight() const { return fContentHeight; }
+  nexa::sLONG GetHorizontalScroll() const { return fHorizontalScroll; }
+  nexa::sLONG GetVerticalScroll() const { return fVerticalScroll; }
+  nexa::sLONG GetMaxHorizontalScroll() const;
+  nexa::sLONG GetMaxVerticalScroll() const;
+  // The position is kept between 0 and the maximum; nothing happens when it does not change.
+  // With redraw the moved objects are painted at once.
+  void SetHorizontalScroll(nexa::sLONG position, bool updateScroller, bool redraw);
+  void SetVerticalScroll(nexa::sLONG position, bool updateScroller, bool redraw);
+  // Scrolls (either way asked) so that a rectangle of the form shows in the frame.
+  virtual void ScrollToShow(const LegacyRect& formRect, bool horizontal, bool vertical);
+  // The object from a to b against the frame from c to d: whether it scrolled.
+  bool ScrollHorizontallyToShow(nexa::sLONG a, nexa::sLONG b, nexa::sLONG c, nexa::sLONG d);
+  bool ScrollVerticallyToShow(nexa::sLONG a, nexa::sLONG b, nexa::sLONG c, nexa::sLONG d);
+  // The objects moved in the window by scrolling: they take their new places and the frame is
+  // drawn again.
+  virtual void ObjectsMoved(nexa::sLONG dx, nexa::sLONG dy, bool update);
+  using ObjectsMovedHook = void (*)(VFormContext& context, bool update);
+  static void SetObjectsMovedHook(ObjectsMovedHook hook);
+  // Paints what is invalid in the form's window at once (the form in a window installs it).
+  void UpdateNow();
+  using UpdateNowHook = void (*)(VFormContext& context);
+  static void SetUpdateNowHook(UpdateNowHook hook);
 
   nexa::sWORD GetFormBoundA() const { return fFormBoundA; }
   nexa::sWORD GetFormBoundB() const { return fFormBoundB; }
@@ -205,30 +265,11 @@ class VFormContext : public nexa::VObject {
   nexa::sLONG fTimerPeriod = 0;
   nexa::uBYTE fHorizontalScrollMode = 0, fVerticalScrollMode = 0;
   nexa::uLONG fLastTimerTick = 0;
-};
-
-class VFormListContext : public VFormContext {
- public:
-  using VFormContext::VFormContext;
-
-  // The row being shown or edited, from 0; -1 when none.
-  nexa::sLONG GetCurrentRowIndex() const { return fCurrentRow; }
-  void SetCurrentRowIndex(nexa::sLONG row) { fCurrentRow = row; }
-  // A row entered in the list and not validated yet.
-  bool HasPendingEntry() const { return fPendingEntry; }
-  void BeginPendingEntry() { fPendingEntry = true; }
-  // Drops the pending entry without saving it; false when there was none.
-  bool CancelPendingEntry(nexa::sLONG mode);
-
- private:
-  nexa::sLONG fCurrentRow = -1;
-  bool fPendingEntry = false;
-};
-
-// The list form of a table's records.
-class sousrec : public VFormListContext {
- public:
-  using VFormListContext::VFormListContext;
+  VFormContext* fContainer = nullptr;  // not owned
+  nexa::GReal fFrameWidth = -1, fFrameHeight = -1;
+  nexa::sLONG fHorizontalScroll = 0, fVerticalScroll = 0;
+  nexa::sLONG fContentWidth = 0, fContentHeight = 0;
+  nexa::uLONG fContentStamp = 0, fRequestedStamp = 1;
 };
 
 // Walks the object records of every page from page 0, each page once (page 0's records stop

@@ -12,6 +12,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -95,10 +96,9 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   bool formEnabled = formFlag && IsFormEventEnabled(own->GetFormDefinition(), code, &formCode);
   bool subformEnabled = subform && IsFormEventEnabled(subform->GetFormDefinition(), code, &subformCode);
   bool objectEnabled = object && own->IsObjectEventEnabled(*object, code, &objectCode);
-  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) {
-    if (refresh && deliveryDepth == 0) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
-    return 0;
-  }
+  // No method runs for the event: nothing it could change needs drawing again (a keystroke
+  // redraws its own object only).
+  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) return 0;
   rejected = false;
   if (refresh) previousFocus = GetCurrentObject();
   if (object && IsHitCode(code)) {
@@ -140,7 +140,10 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   // Windows the methods opened above the form's own close once the outermost delivery is over.
   if (deliveryDepth == 0 && windowLevel > 0 && !own->IsDialog())
     VWindowStack::OfProcess(ownerProcess).CloseWindowsAbove(windowLevel, false);
-  if (refresh && deliveryDepth == 0) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
+  // What the methods changed shows: the window is drawn again, unless no method was there to run.
+  const bool ranMethods = methodName || objectEnabled || code == kFormEventTimer ||
+                          (subformEnabled && subform->GetFormMethod()) || (formEnabled && own->GetFormMethod());
+  if (refresh && deliveryDepth == 0 && ranMethods) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
   if (outResult) *outResult = result;
   ShowRuntimeErrorDialog(nullptr);
   return status;
@@ -344,8 +347,31 @@ bool saisierec::DoFormAction(sLONG action) {
     case 10:
     case 11:
       return PageAction(action);
+    case 12:
+    case 13:
+    case 14:
+    case 28:
+    case 29:
+    case 30:
+    case 33:
+      return DoListAction(action);
     default:
       return false;
+  }
+}
+
+bool saisierec::DoListAction(sLONG action) {
+  auto* list = dynamic_cast<VFormListContext*>(GetListContext());
+  if (!list) return false;
+  const sLONG row = list->GetFirstSelectedRow();
+  switch (action) {
+    case 12:
+    case 30: return row >= 0 && row < list->GetRecordCount() && list->OpenRow(row, action == 12);
+    case 13: return list->DeleteSelection(true);
+    case 14: return list->enterableInList ? list->AddRecordInList() : list->AddRecordInDetail();
+    case 28: return list->AddRecordInDetail();
+    case 29: return row >= 0 && list->EnterRowForEditing(row);
+    default: return list->AddRecordInList();
   }
 }
 

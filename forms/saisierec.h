@@ -149,6 +149,11 @@ class saisierec : public nexa::VObject {
   // The standard actions of buttons and menu items (1 cancel, 2 accept, 3 to 6 record moves,
   // 7 delete...); false when the action did not run (a refused check, an unknown action).
   bool DoFormAction(nexa::sLONG action);
+  // The actions on the rows of the form's list (its own, or the list subform last used): 12 and
+  // 30 open the chosen row (to modify it, to see it), 13 deletes the chosen records, 14 and 28
+  // add one through the detail form (14 in the list when it is entered in place), 29 enters the
+  // chosen row in place, 33 adds one in the list.
+  bool DoListAction(nexa::sLONG action);
   // A control's click that may end the entry: delivered for the object; an accepted end is
   // withdrawn when a method rejected it or a mandatory field is empty. The object's answer.
   nexa::sLONG RaiseControlEvent(VObjectRecord* object, nexa::sLONG code);
@@ -163,6 +168,8 @@ class saisierec : public nexa::VObject {
   bool HandleEditCommand(nexa::uLONG code);
   void HandleMouseDown(nexa::VMouseEvent* event);
   void HandleMouseUp(nexa::VMouseEvent* event);
+  // The wheel scrolls a form larger than its window.
+  void HandleMouseWheel(nexa::VMouseEvent* event);
   // The mouse moving over the form: the object under it is told when the mouse enters and leaves
   // it (35, 36) and while it moves over it (37); over no object the form hears 37.
   void HandleMouseMoved(nexa::VMouseEvent* event);

@@ -102,7 +102,8 @@ struct Named {
 const Named kActions[] = {{"cancel", 1}, {"accept", 2}, {"nextRecord", 3}, {"previousRecord", 4},
                           {"firstRecord", 5}, {"lastRecord", 6}, {"deleteRecord", 7},
                           {"nextPage", 8}, {"previousPage", 9}, {"firstPage", 10}, {"lastPage", 11},
-                          {"gotoPage", 15}};
+                          {"gotoPage", 15}, {"editSubrecord", 12}, {"deleteSubrecord", 13},
+                          {"addSubrecord", 14}};
 
 constexpr Named kEvents[] = {
     {"load", 1},           {"validate", 3},      {"clicked", 4},          {"header", 5},
@@ -659,7 +660,7 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         if (!String(j, "action", action, name)) return nullptr;
         if (!action.empty() && !ValueOf(kActions, action, v->actionCode)) {
           Fail(name, "\"action\" is accept, cancel, nextRecord, previousRecord, firstRecord, lastRecord, deleteRecord, "
-               "nextPage, previousPage, firstPage, lastPage or gotoPage");
+               "nextPage, previousPage, firstPage, lastPage, gotoPage, editSubrecord, deleteSubrecord or addSubrecord");
           return nullptr;
         }
       } else if (cls->kind == Kind::kListBox) {

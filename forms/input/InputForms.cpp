@@ -14,6 +14,11 @@
 #include "forms/input/FormRun.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
+#include "forms/input/saisierec_list.h"
+#include "forms/input/VFormObject_Subform_list.h"
+#include "forms/objects/VFormObject.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRegion.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectEvents.h"
@@ -47,14 +52,18 @@ std::vector<saisierec*>& RunningControllers() {
 
 // Positions from this value on place a window by the screen instead.
 constexpr sLONG kCenteredPosition = 0x10000;
+// What a window larger than the screen leaves of it.
+constexpr GReal kScreenMargin = 60;
 
 VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, sLONG top = kCenteredPosition) {
   sWORD width = 0, height = 0;
   form.GetSize(&width, &height);
-  const GReal w = std::max<GReal>(width, 120), h = std::max<GReal>(height, 40);
   std::vector<VRect> screens;
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
   const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+  // A form larger than the screen gets a window that fits, and scrolls in it.
+  const GReal w = std::min(std::max<GReal>(width, 120), std::max<GReal>(120, screen.GetWidth() - kScreenMargin));
+  const GReal h = std::min(std::max<GReal>(height, 40), std::max<GReal>(40, screen.GetHeight() - kScreenMargin));
   const GReal x = left >= kCenteredPosition ? screen.GetX() + int((screen.GetWidth() - w) / 2) : GReal(left);
   const GReal y = top >= kCenteredPosition ? screen.GetY() + int((screen.GetHeight() - h) / 3) : GReal(top);
   return VRect(x, y, w, h);
@@ -93,6 +102,53 @@ void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
   form.BroadcastEvent(kFormEventAccepted);
   --controller.deliveryDepth;
   if (controller.rejected) controller.finished = false;
+}
+
+// The form objects' factory, with list subforms: a subform of a table lists its records.
+VObject* CreateObjectOrSubform(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
+  if (auto* subform = dynamic_cast<VSubformRecord*>(&record);
+      subform && !subform->IsPageSubform() && subform->tableReference < 0 && !measureOnly)
+    return new VFormObject_Subform_list(&context, &record, page);
+  return CreateFormObject(context, record, page, measureOnly);
+}
+
+void DrawRecordObject(VObjectRecord& record, VGraphicContext* gc, sLONG drawFlag) {
+  VFormObject* object = GetRecordFormObject(&record);
+  if (object && !object->IsHidden()) object->Draw(gc, drawFlag);
+}
+
+// The form shown in a window (a list subform: the form around it) and that window.
+VFormContext* WindowFormOf(VFormContext& form, VWindow* outWindow) {
+  VFormContext* top = &form;
+  while (top->GetContainerContext()) top = top->GetContainerContext();
+  saisierec* controller = top->GetInputController();
+  *outWindow = controller ? VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow())) : VWindow();
+  return top;
+}
+
+void UpdateFormNow(VFormContext& form) {
+  VWindow window;
+  VFormContext* top = WindowFormOf(form, &window);
+  if (window.IsNull()) return;
+  UpdateFormObjects(*top);
+  VRect invalid = top->TakeInvalidRect();
+  if (!invalid.IsEmpty()) {
+    invalid.NormalizeToInt();
+    window.InvalidateRegion(VRegion(invalid));
+  }
+  window.Update();
+}
+
+// Scrolled, the objects of a form shown in a window take their new places, and so do the
+// frames the window finds them by.
+void PlaceMovedObjects(VFormContext& form, bool update) {
+  for (VObjectRecord* r = form.GetCurrentObjects(); r; r = r->next)
+    if (VFormObject* object = GetRecordFormObject(r)) object->UpdateBounds();
+  VWindow window;
+  WindowFormOf(form, &window);
+  if (window.IsNull()) return;
+  if (auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView())) view->RebuildFrames();
+  if (update) UpdateFormNow(form);
 }
 
 }  // namespace
@@ -211,6 +267,7 @@ bool FormRun::Open() {
   }
   for (const VWindowStack::Entry& e : stack.GetEntries())
     if (e.window == fWindow) controller->saveGeometry = e.saveGeometry;
+  if (controller->saveGeometry) RestoreFormGeometry(*controller);
   controller->windowLevel = stack.GetLevel();
   fNative = fWindow.GetNativeWindow();
   const WindowID native = fNative;
@@ -235,6 +292,8 @@ bool FormRun::Open() {
   fContent->RebuildFrames();
   const VRect laidOut = fWindow.GetContentRect();
   controller->SetFrameSize(sLONG(laidOut.GetWidth()), sLONG(laidOut.GetHeight()));
+  form->SetFrameSize(laidOut.GetWidth(), laidOut.GetHeight() - barHeight);
+  form->UpdateContentSize(true);
   controller->UpdateWindowLimits();
   fWindow.Invalidate();
   fWindow.Update();
@@ -261,8 +320,9 @@ void FormRun::AfterStep() {
     controller->CheckWindowSize(true, false);
     controller->LeaveEventHandling(true);
   }
+  // Only what the step changed is drawn again (a keystroke redraws its field, not the window).
   if (!fWindow.IsNull()) {
-    fWindow.Invalidate();
+    fContent->DrawInvalidRegion();
     fWindow.Update();
   }
 }
@@ -451,6 +511,11 @@ void EndFormWindow(saisierec* controller) {
 
 void InstallInputForms() {
   InstallFormObjectFactory();
+  VFormContext::SetFormObjectFactory(CreateObjectOrSubform);
+  VFormContext::SetObjectDrawer(DrawRecordObject);
+  VFormContext::SetObjectsMovedHook(PlaceMovedObjects);
+  VFormContext::SetUpdateNowHook(UpdateFormNow);
+  InstallListForms();
   VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());
 }

@@ -53,6 +53,9 @@ nexa::sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* context, c
 // The saved geometry document of the controller's window: its bounds, the form's sizing and, when
 // the form keeps its objects' geometry or includeObjects is set, its page. A new object.
 nexa::VJSONObject* BuildGeometryJSON(saisierec& controller, bool includeObjects);
+// The saved geometry of the controller's form, when there is one for its layout: its objects
+// where they were left and its page. Whether one was applied.
+bool RestoreFormGeometry(saisierec& controller);
 // Writes that document as the file's content (its folders made); nothing on failure.
 void SaveGeometryFile(saisierec& controller, bool includeObjects, const std::string& path);
 

@@ -51,6 +51,8 @@ void VSaisierecContentView::DoDraw(VGraphicContext* gc, const VRect& updateRect)
   VContentView::DoDraw(gc, updateRect);
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form || !form->IsLoaded()) return;
-  DrawFormObjects(*form, gc);
+  fLastUpdate = updateRect;
+  ++fDrawCount;
+  form->Draw(gc, updateRect);
   if (VFormObject* focus = GetRecordFormObject(fController->GetCurrentObject())) focus->DrawFocus(gc);
 }

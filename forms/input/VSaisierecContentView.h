@@ -31,10 +31,15 @@ class VSaisierecContentView : public nexa::VContentView {
   void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
   // Forgets the controller: the form is closing.
   void Detach() { fController = nullptr; }
+  // The part of the window the last drawing covered, and the drawings so far.
+  const nexa::VRect& GetLastUpdateRect() const { return fLastUpdate; }
+  nexa::sLONG GetDrawCount() const { return fDrawCount; }
 
  protected:
   ~VSaisierecContentView() override;
 
  private:
   saisierec* fController;  // not owned
+  nexa::VRect fLastUpdate;
+  nexa::sLONG fDrawCount = 0;
 };

@@ -2,6 +2,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
@@ -39,8 +40,15 @@ void saisierec::ComputeActionStates(uBYTE states[kActionStateCount]) const {
     } else {
       SetStates(states, {3, 4, 5, 6, 7}, 0);
     }
-    // No list forms in a record's entry form.
-    SetStates(states, {12, 13, 14, 28, 29, 30, 33}, 0);
+    // The actions on rows need a list, and rows chosen in it for some.
+    if (auto* list = dynamic_cast<VFormListContext*>(GetListContext())) {
+      const bool chosen = !list->IsSelectionEmpty();
+      SetStates(states, {12, 29, 30}, chosen ? 1 : 0);
+      states[13] = chosen && editable ? 1 : 0;
+      SetStates(states, {14, 28, 33}, editable ? 1 : 0);
+    } else {
+      SetStates(states, {12, 13, 14, 28, 29, 30, 33}, 0);
+    }
   }
   states[23] = states[24] = states[26] = 1;
   SetStates(states, {25, 37, 38, 40}, 0);

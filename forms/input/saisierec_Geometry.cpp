@@ -7,6 +7,7 @@
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VWindow.h"
@@ -21,7 +22,11 @@ VJSONObject* BuildGeometryJSON(saisierec& controller, bool includeObjects) {
   if (!definition) return nullptr;
   auto* document = new VJSONObject();
   if (definition->saveObjectGeometry || includeObjects) {
-    document->SetProperty(VString("objects"), VJSONValue(VRefPtr<VJSONObject>::Adopt(new VJSONObject()).Get()));
+    // What each object of every page keeps of itself: its place, whether it is hidden, a value.
+    auto objects = VRefPtr<VJSONObject>::Adopt(new VJSONObject());
+    for (VFormObjectIterator it(form); VObjectRecord* record = it.GetCurrent(); it.Next())
+      if (VFormObject* object = GetRecordFormObject(record)) object->ExportJSON(objects.Get());
+    document->SetProperty(VString("objects"), VJSONValue(objects.Get()));
     document->SetProperty(VString("page"), VJSONValue(form->GetCurrentPage()));
   }
   WriteFormSizing(document, *definition);
@@ -42,6 +47,27 @@ void SaveGeometryFile(saisierec& controller, bool includeObjects, const std::str
   if (error) return;
   const std::string bytes = text.ToUTF8();
   ReplaceFileContent(VFilePath(VString(std::string_view(path))), bytes.data(), bytes.size());
+}
+
+bool RestoreFormGeometry(saisierec& controller) {
+  VFormContext* form = controller.GetFormContext();
+  VFormRecord* definition = form ? form->GetFormDefinition() : nullptr;
+  if (!definition) return false;
+  auto geometry = VRefPtr<VFormGeometry>::Adopt(VFormGeometry::LoadFromFile(
+      FindFormGeometryFile(controller.GetDatabase(), form->GetTable(), form->GetName()), definition->geometryStamp));
+  if (!geometry) return false;
+  // The objects where they were left, then the page that showed.
+  for (VFormObjectIterator it(form); VObjectRecord* record = it.GetCurrent(); it.Next()) {
+    VFormObject* object = GetRecordFormObject(record);
+    VJSONObject* entry = object ? geometry->GetObjectEntry(record->name) : nullptr;
+    if (!entry) continue;
+    object->ApplyJSONBounds(0, entry);
+    VJSONValue hidden = entry->GetProperty(VString("hidden"));
+    object->SetHidden(hidden.IsBool() && hidden.GetBool(), false);
+  }
+  sLONG page = 0;
+  if (geometry->GetPage(&page) && page >= 1 && page <= controller.GetPageCount()) form->SetPage(page);
+  return true;
 }
 
 void saisierec::SaveFormGeometry(bool includeObjects) {

@@ -27,6 +27,8 @@ namespace {
 constexpr sLONG kFocusNavigation = 2;
 constexpr sLONG kFocusShortcut = 1;
 constexpr sLONG kControlDefaultButton = 28;
+// Pixels a notch of the wheel scrolls a form.
+constexpr GReal kWheelStep = 30;
 constexpr uLONG kCommandCut = 0x43555420;    // 'CUT '
 constexpr uLONG kCommandPaste = 0x50415354;  // 'PAST'
 constexpr uLONG kCommandClear = 0x434C4552;  // 'CLER'
@@ -71,6 +73,7 @@ bool saisierec::DispatchEvent(VEvent* event) {
       break;
     case kEventMouseUp: HandleMouseUp(static_cast<VMouseEvent*>(event)); break;
     case kEventMouseMoved: HandleMouseMoved(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseWheel: HandleMouseWheel(static_cast<VMouseEvent*>(event)); break;
     default: handled = false; break;
   }
   LeaveEventHandling(true);
@@ -177,6 +180,20 @@ void saisierec::HandleMouseDown(VMouseEvent* event) {
   focusChanged = needsUpdate = true;
 }
 
+void saisierec::HandleMouseWheel(VMouseEvent* event) {
+  VFormContext* form = GetFormContext();
+  if (!form || !AcceptsEvents(false)) return;
+  // A form taller (wider) than its window scrolls; shift turns the wheel sideways.
+  form->UpdateContentSize(false);
+  const sLONG across = sLONG(event->GetWheelDeltaX() * kWheelStep), down = sLONG(event->GetWheelDeltaY() * kWheelStep);
+  if (event->IsShiftKeyDown() && across == 0) {
+    form->SetHorizontalScroll(form->GetHorizontalScroll() + down, true, false);
+    return;
+  }
+  if (across) form->SetHorizontalScroll(form->GetHorizontalScroll() + across, true, false);
+  if (down) form->SetVerticalScroll(form->GetVerticalScroll() + down, true, false);
+}
+
 void saisierec::HandleMouseUp(VMouseEvent* event) {
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->MouseUpForward(FormMouseOf(event));
 }
@@ -250,6 +267,7 @@ void saisierec::CheckWindowSize(bool raise, bool force) {
       height = h;
     }
   }
+  form->SetFrameSize(width, height - form->GetOriginY());
   const sLONG dx = width - fFrameWidth, dy = height - fFrameHeight;
   if (dx == 0 && dy == 0) return;
   fFrameWidth = width;
@@ -378,7 +396,13 @@ bool saisierec::SetFocusTo(VObjectRecord* record, sLONG mode) {
   if (finished || GetCurrentObject()) return !finished && GetCurrentObject() == record;
   VFormObject* object = ObjectOf(record);
   if (!object) return true;
-  return object->GiveFocus(mode);
+  if (!object->GiveFocus(mode)) return false;
+  // The object typed into shows, in a form larger than its window.
+  if (VFormContext* form = GetFormContext(); form && !form->IsList()) {
+    form->UpdateContentSize(false);
+    form->ScrollToShow(record->bounds, true, true);
+  }
+  return true;
 }
 
 bool saisierec::MoveFocus(bool forward, sLONG mode) {

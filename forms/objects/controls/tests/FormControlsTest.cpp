@@ -12,6 +12,7 @@
 #include "forms/EntryValidation.h"
 #include "forms/VFilterManager_resource.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/VFormList.h"
 #include "forms/VScriptRef.h"
 #include "forms/objects/FormObjectPasses.h"

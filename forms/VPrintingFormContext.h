@@ -1,0 +1,42 @@
+#pragma once
+// Forms drawn outside a window: a record shown in a view of its own, and a form laid out for
+// printing, placed on its page by an offset. Both draw with the same code as a form in a window
+// (VFormContext::Draw): into a picture, or into a printing context (a PDF document here).
+#include "forms/VFormContext.h"
+
+namespace nexa {
+class VDrawSurface;
+class VFilePath;
+}  // namespace nexa
+
+class VDisplayRecordFormContext : public VFormContext {
+ public:
+  using VFormContext::VFormContext;
+  bool IsRecordDisplay() const override { return true; }
+};
+
+class VPrintingFormContext : public VFormContext {
+ public:
+  using VFormContext::VFormContext;
+  // Where the form lies on the page.
+  void SetPrintOffset(nexa::sWORD x, nexa::sWORD y) {
+    fPrintOffsetX = x;
+    fPrintOffsetY = y;
+  }
+  nexa::sWORD GetPrintOffsetX() const { return fPrintOffsetX; }
+  nexa::sWORD GetPrintOffsetY() const { return fPrintOffsetY; }
+  // Moved by the offset only: a page is neither framed nor scrolled.
+  void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const override;
+  nexa::VRect GetFrameRect() const override;
+  bool IsPrinting() const override { return true; }
+
+ private:
+  nexa::sWORD fPrintOffsetX = 0, fPrintOffsetY = 0;
+};
+
+// The whole form drawn into a new picture of its size, at the resolution (null when it cannot
+// be made).
+nexa::VDrawSurface* DrawFormPicture(VFormContext& form, nexa::GReal dpi = 72);
+// The form printed on one page of a PDF document written to the path: the page is the form's
+// size with its offset kept as a margin on every side. The document is written whole or not at all.
+nexa::VError PrintFormToPDF(VPrintingFormContext& form, const nexa::VFilePath& path);

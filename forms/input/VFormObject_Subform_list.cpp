@@ -1,0 +1,72 @@
+#include "forms/input/VFormObject_Subform_list.h"
+
+#include "forms/objects/FormObjectPasses.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "forms/sousrec.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using namespace nexa;
+
+VFormObject_Subform_list::VFormObject_Subform_list(VFormContext* context, VObjectRecord* record, sLONG page)
+    : VFormObject(context, record, page) {}
+
+VFormObject_Subform_list::~VFormObject_Subform_list() = default;
+
+sousrec* VFormObject_Subform_list::GetSubformContext() {
+  if (!fList && !fTried && GetInputController()) {
+    fTried = true;
+    fList.reset(CreateSubformListContext(GetInputController(), GetFormContext(),
+                                         dynamic_cast<VSubformRecord*>(GetRecord())));
+    if (fList) PrepareFormObjects(*fList);
+    // The standard actions of the list (add, modify, delete a subrecord) act on it.
+    if (fList && !GetInputController()->GetListContext()) GetInputController()->SetSubformListContext(fList.get());
+  }
+  return fList.get();
+}
+
+sousrec* VFormObject_Subform_list::PlaceList() {
+  sousrec* list = GetSubformContext();
+  if (!list) return nullptr;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  list->SetOrigin(bounds.GetX(), bounds.GetY());
+  list->SetFrameSize(bounds.GetWidth(), bounds.GetHeight());
+  list->FollowParentRecord(false);
+  list->SyncWithSelection();
+  return list;
+}
+
+void VFormObject_Subform_list::Draw(VGraphicContext* gc, sLONG mode) {
+  if (!gc || IsHidden()) return;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  if (sousrec* list = PlaceList()) list->DrawList(gc, bounds, mode != 0, gc->IsPrintingContext());
+  gc->SaveContext();
+  gc->SetLineColor(VColor(128, 128, 128));
+  gc->SetLineWidth(1);
+  VRect frame = bounds;
+  frame.Inset(0.5, 0.5);
+  gc->FrameRect(frame);
+  gc->RestoreContext();
+}
+
+void VFormObject_Subform_list::MouseDown(const VFormMouseEvent& event) {
+  sousrec* list = PlaceList();
+  if (!list) return;
+  if (saisierec* controller = GetInputController()) controller->SetSubformListContext(list);
+  VListMouse press;
+  press.where = VPoint(event.where.h, event.where.v);
+  press.clicks = event.clickCount;
+  press.shift = event.shiftKey;
+  press.control = event.native && event.native->IsControlKeyDown();
+  list->MouseDown(press);
+}
+
+bool VFormObject_Subform_list::KeyDown(const VFormKeyEvent& event) {
+  sousrec* list = PlaceList();
+  return list && list->KeyDown(uLONG(event.keyCode), event.character, event.shiftKey, VSystem::GetCurrentTicks());
+}

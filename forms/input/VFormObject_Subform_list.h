@@ -1,0 +1,31 @@
+#pragma once
+// A list subform on a form: the records of a related table listed inside the parent form (its
+// list context, sousrec). The object draws the list in its rectangle and hands it the clicks;
+// the list is made when the object first shows in a form shown for entry.
+#include <memory>
+
+#include "forms/objects/VFormObject.h"
+
+class sousrec;
+class VSubformRecord;
+
+class VFormObject_Subform_list : public VFormObject {
+ public:
+  VFormObject_Subform_list(VFormContext* context, VObjectRecord* record, nexa::sLONG page);
+  ~VFormObject_Subform_list() override;
+
+  // Made on first use; null when the object cannot list anything.
+  sousrec* GetSubformContext();
+  nexa::sLONG GetObjectType() const override { return 11; }
+  void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  bool KeyDown(const VFormKeyEvent& event) override;
+  bool CanTakeFocus(nexa::sLONG) const override { return false; }
+
+ private:
+  // The list placed at the object's rectangle in the window, following the parent's record.
+  sousrec* PlaceList();
+
+  std::unique_ptr<sousrec> fList;
+  bool fTried = false;
+};

@@ -1,0 +1,281 @@
+// One drawing path for a form wherever it goes: its window, a picture, a printed page. The calls
+// come in the form's order (its background, then its objects in list order), the pixels match a
+// golden, and a form larger than its window scrolls in it, redrawing only what changed.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "forms/VFormContext.h"
+#include "forms/VPrintingFormContext.h"
+#include "forms/VFormList.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/VSaisierecContentView.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VFilePath.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "tools/MethodSourceTokens.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Drawing" uuid="5A1E0C0DE0000000000000000000F1F6">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// A red box, and a text over it partly.
+const char* kTwoForm = R"j({"name": "Two", "width": 200, "height": 100,
+  "pages": [{"objects": [
+    {"class": "rectangle", "name": "Box", "rect": [10, 10, 60, 90], "fillColor": "#DC2828", "lineColor": "#000000"},
+    {"class": "text", "name": "Label", "rect": [40, 50, 60, 190], "text": "Hello",
+     "font": {"name": "Helvetica", "size": 12}}]}]})j";
+
+// Taller than any screen: a field at its top and one near its bottom.
+const char* kTallForm = R"j({"name": "Tall", "width": 300, "height": 2000, "resizable": false,
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vTop", "rect": [10, 10, 30, 200], "variable": "vTop", "type": "text"},
+    {"class": "variable", "name": "vBottom", "rect": [1900, 10, 1920, 200], "variable": "vBottom", "type": "text"}]}]})j";
+
+// Two fields side by side in a wide form.
+const char* kFieldsForm = R"j({"name": "Fields", "width": 500, "height": 300,
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vOne", "rect": [10, 10, 30, 150], "variable": "vOne", "type": "text"},
+    {"class": "variable", "name": "vTwo", "rect": [200, 10, 220, 150], "variable": "vTwo", "type": "text"}]}]})j";
+
+class FormDrawing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    InstallInputForms();
+    SetWindowServer(&server);
+    SetFormUserPresence([this] { return true; });
+    VApplication::SetIdleHook([this]() -> sLONG {
+      if (actions.empty()) return -1;
+      auto action = actions.front();
+      actions.pop_front();
+      action();
+      return 0;
+    });
+    db = std::make_unique<DatabaseCommandRunner>(kStructure,
+                                                 std::map<std::string, std::string>{{"forms/Two.json", kTwoForm},
+                                                                                    {"forms/Tall.json", kTallForm},
+                                                                                    {"forms/Fields.json", kFieldsForm}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+
+  void TearDown() override {
+    db.reset();
+    VApplication::SetIdleHook(nullptr);
+    VApplication::SetEventDispatcher(nullptr);
+    SetFormUserPresence(nullptr);
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(nullptr);
+  }
+
+  // A project form loaded into the context, its objects ready.
+  void Load(VFormContext& form, const char* name) {
+    VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+    VFormInfo* info = database->GetProjectFormList()->NewFormInfoByName(VString(name));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(form.LoadForm(info, nullptr, true, true, false));
+    info->Release();
+    PrepareFormObjects(form);
+  }
+
+  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
+
+  VVirtualClock clock;
+  StClockInstaller clockInstaller{&clock};
+  VHeadlessWindowServer server;
+  std::deque<std::function<void()>> actions;
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+// The index of the first line that holds the text; -1 when none.
+long LineWith(const std::vector<std::string>& lines, const std::string& text) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) return long(i);
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(FormDrawing, TheCallsComeBackgroundFirstThenTheObjectsInTheirOrder) {
+  VFormContext form(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
+  Load(form, "Two");
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(200, 100));
+  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  auto recorder = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+  form.Draw(recorder.Get(), VRect(0, 0, 200, 100));
+  const std::vector<std::string>& lines = recorder->GetLines();
+  const long background = LineWith(lines, "FillRect 0 0 200 100");
+  const long box = LineWith(lines, "FillRect 10 10 80 50");
+  const long text = LineWith(lines, "\"Hello\"");
+  ASSERT_GE(background, 0) << recorder->GetLog();
+  ASSERT_GE(box, 0) << recorder->GetLog();
+  ASSERT_GE(text, 0) << recorder->GetLog();
+  EXPECT_LT(background, box);
+  EXPECT_LT(box, text);
+  // Only the box meets a part of the form away from the text: the text draws nothing there.
+  recorder->ClearLog();
+  form.Draw(recorder.Get(), VRect(0, 0, 45, 30));
+  EXPECT_GE(LineWith(recorder->GetLines(), "FillRect 10 10 80 50"), 0) << recorder->GetLog();
+  EXPECT_EQ(LineWith(recorder->GetLines(), "\"Hello\""), -1) << recorder->GetLog();
+}
+
+TEST_F(FormDrawing, APictureOfTheFormMatchesItsGoldenAndItsWindow) {
+  VFormContext form(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
+  Load(form, "Two");
+  auto picture = VRefPtr<VDrawSurface>::Adopt(DrawFormPicture(form));
+  ASSERT_TRUE(picture);
+  ExpectMatchesGolden(*picture, QZ_TEST_DATA_DIR, "two_objects", 8, 40);
+  // Probes, so that a golden made from a broken drawing cannot pass.
+  EXPECT_TRUE(PixelIs(*picture, 30, 20, VColor(0xDC, 0x28, 0x28), 2));
+  EXPECT_TRUE(PixelIs(*picture, 150, 20, VColor(255, 255, 255), 0));
+  // The same form in a window shows the same pixels.
+  sLONG8 different = -2;
+  actions.push_back([&] {
+    VWindow window = VWindowMgr::Get()->GetFrontWindow();
+    window.Update();
+    auto shown = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::CreateCopy(*window.GetBackSurface()));
+    auto again = VRefPtr<VDrawSurface>::Adopt(DrawFormPicture(*GetWindowFormController(Front())->GetFormContext()));
+    different = VDrawSurface::CountDifferentPixels(*shown, *again, 2, nullptr);
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Two\")"), 0);
+  EXPECT_EQ(different, 0);
+}
+
+TEST_F(FormDrawing, APrintedFormLiesAtItsOffsetOnItsPage) {
+  VPrintingFormContext form(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
+  Load(form, "Two");
+  form.SetPrintOffset(30, 40);
+  // Drawn into a page-sized picture, the box is moved by the offset.
+  auto page = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(260, 180));
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(page.Get()));
+  gc->BeginUsingContext();
+  form.Draw(gc.Get(), VRect(0, 0, 260, 180));
+  gc->EndUsingContext();
+  EXPECT_TRUE(PixelIs(*page, 30 + 30, 40 + 20, VColor(0xDC, 0x28, 0x28), 2));
+  EXPECT_TRUE(PixelIs(*page, 30 + 5, 40 + 5, VColor(255, 255, 255), 0));
+  // As a PDF document: written whole, nothing left beside it.
+  const std::string folder = PictorTempFolder();
+  const std::string path = folder + "/two.pdf";
+  ASSERT_EQ(PrintFormToPDF(form, VFilePath(VString(path.c_str()))), VE_OK);
+  std::ifstream in(path, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  size_t files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(FormDrawing, AFormTallerThanItsWindowScrollsToWhatIsTypedInto) {
+  sLONG afterWheel = -1, afterTab = -1, windowHeight = 0, bottomAfterTab = -1;
+  actions.push_back([&] {
+    windowHeight = sLONG(VWindowMgr::Get()->GetFrontWindow().GetContentRect().GetHeight());
+    server.InjectWheel(Front(), 100, 100, 5);
+  });
+  actions.push_back([&] {
+    afterWheel = GetWindowFormController(Front())->GetFormContext()->GetVerticalScroll();
+    server.InjectKey(kKeyTab, 0);  // to the field at the bottom
+  });
+  actions.push_back([&] {
+    VFormContext* form = GetWindowFormController(Front())->GetFormContext();
+    afterTab = form->GetVerticalScroll();
+    VRect bounds;
+    GetRecordFormObject(form->FindObjectRecordByName(VString("vBottom")))->GetWindowBounds(bounds);
+    bottomAfterTab = sLONG(bounds.GetBottom());
+    server.InjectText("deep");
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("vBottom:=\"\"\rForm dialog(\"Tall\")\rvOK:=OK"), 0);
+  // The window fits the screen, smaller than the form.
+  EXPECT_GT(windowHeight, 100);
+  EXPECT_LT(windowHeight, 2000);
+  EXPECT_EQ(afterWheel, 5 * 30);
+  // The field typed into came into view, ten pixels above the window's bottom.
+  EXPECT_GT(afterTab, afterWheel);
+  EXPECT_EQ(bottomAfterTab, windowHeight - 10);
+  EXPECT_EQ(db->Text("vBottom"), "deep");
+}
+
+TEST_F(FormDrawing, AKeystrokeRedrawsItsFieldNotTheWindow) {
+  VRect drawn;
+  sLONG before = 0, after = 0;
+  auto view = [] { return dynamic_cast<VSaisierecContentView*>(VWindowMgr::Get()->GetFrontWindow().GetContentView()); };
+  actions.push_back([&] {
+    before = view()->GetDrawCount();
+    server.InjectText("a");
+  });
+  actions.push_back([&] {
+    after = view()->GetDrawCount();
+    drawn = view()->GetLastUpdateRect();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Fields\")"), 0);
+  // The first field and its surroundings, far from the whole 500 by 300 window.
+  EXPECT_GT(after, before);
+  EXPECT_GT(drawn.GetWidth(), 0);
+  EXPECT_LE(drawn.GetWidth() * drawn.GetHeight(), 200 * 40);
+  EXPECT_LT(drawn.GetTop(), 40);
+}
+
+TEST_F(FormDrawing, TheSavedGeometryHoldsTheObjectsOnlyWhenAskedFor) {
+  std::string without, with;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller->GetFormContext();
+    GetRecordFormObject(form->FindObjectRecordByName(VString("vTwo")))->SetHidden(true, false);
+    auto plain = VRefPtr<VJSONObject>::Adopt(BuildGeometryJSON(*controller, false));
+    auto full = VRefPtr<VJSONObject>::Adopt(BuildGeometryJSON(*controller, true));
+    VString text;
+    VJSONValue(plain.Get()).Stringify(text, 0);
+    without = text.ToUTF8();
+    VJSONValue(full.Get()).Stringify(text, 0);
+    with = text.ToUTF8();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Fields\")"), 0);
+  const nlohmann::json plain = nlohmann::json::parse(without), full = nlohmann::json::parse(with);
+  EXPECT_FALSE(plain.contains("objects"));
+  EXPECT_FALSE(plain.contains("page"));
+  EXPECT_EQ(full["page"], 1);
+  EXPECT_EQ(full["objects"]["vOne"], (nlohmann::json{{"top", 10}, {"left", 10}, {"bottom", 30}, {"right", 150}}));
+  EXPECT_EQ(full["objects"]["vTwo"]["hidden"], true);
+  EXPECT_TRUE(full.contains("bounds"));
+  EXPECT_TRUE(full.contains("geometryStamp"));
+}

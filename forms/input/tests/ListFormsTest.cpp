@@ -1,0 +1,497 @@
+// List forms at work: the bands and rows of a list form, its drawing (one record loaded a visible
+// row), the choice of rows by the mouse, the keys and typing, and list subforms of a related
+// table inside a record's form, run as a user meets them in a headless window server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VDBTableContext.h"
+#include "database/VNamedSet.h"
+#include "database/VQzDatabase.h"
+#include "forms/VFormListContext.h"
+#include "forms/VFormList.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/VFormObject_Subform_list.h"
+#include "forms/input/saisierec_list.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "forms/sousrec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "tools/MethodSourceTokens.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000000000000000F1F5">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+  <table name="Customer"><field name="id" type="4" unique="true"/><field name="name" type="10" limiting_length="40"/></table>
+  <table name="Invoice"><field name="number" type="4"/><field name="customer" type="4"/><field name="total" type="6"/></table>
+  <relation name_Nto1="customer" name_1toN="invoices">
+    <related_field kind="source"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
+  </relation>
+  <index name="person_name"><field_ref name="name"><table_ref name="Person"/></field_ref></index>
+  <index name="customer_id" unique_keys="true"><field_ref name="id"><table_ref name="Customer"/></field_ref></index>
+  <index name="invoice_customer"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></index>
+</base>)";
+
+// People in rows of 20 under a header of 20, a footer of 20; a line under each row, drawn in the
+// empty rows too; a button in the header and one in the footer.
+const char* kPersonList = R"j({"name": "List", "width": 240,
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "events": ["header", "displayDetail", "openDetail", "closeDetail", "selectionChange", "clicked"],
+  "method": "vLog:=vLog+String(Form event code)+\":\"+String(Displayed row number)+\" \"",
+  "pages": [{"objects": [
+    {"class": "button", "name": "bHead", "rect": [2, 5, 18, 60], "variable": "bHead", "title": "Head",
+     "events": ["clicked"], "method": "vHead:=vHead+1"},
+    {"class": "field", "name": "fName", "rect": [22, 5, 38, 150], "field": "name"},
+    {"class": "field", "name": "fAge", "rect": [22, 160, 38, 230], "field": "age"},
+    {"class": "line", "name": "Rule", "rect": [39, 0, 39, 240]},
+    {"class": "button", "name": "bFoot", "rect": [42, 5, 58, 60], "variable": "bFoot", "title": "Foot",
+     "events": ["clicked"], "method": "vFoot:=vFoot+1"}]}]})j";
+const char* kPersonEntry = R"({"name": "Entry",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
+                         {"class": "field", "name": "fAge", "rect": [40, 10, 60, 200], "field": "age"}]}]})";
+
+// A customer's card: its name over the list of its invoices, with buttons acting on the list.
+const char* kCustomerCard = R"j({"name": "Card", "width": 300, "height": 260,
+  "pages": [{"objects": [
+    {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
+    {"class": "subform", "name": "Invoices", "rect": [40, 10, 200, 290], "table": "Invoice", "listForm": "Rows",
+     "detailForm": "Detail"},
+    {"class": "button", "name": "bAdd", "rect": [210, 10, 230, 90], "variable": "bAdd", "title": "Add",
+     "action": "addSubrecord"},
+    {"class": "button", "name": "bDelete", "rect": [210, 100, 230, 180], "variable": "bDelete", "title": "Delete",
+     "action": "deleteSubrecord"}]}]})j";
+const char* kInvoiceRows = R"j({"name": "Rows", "width": 280,
+  "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20},
+  "events": ["selectionChange"], "method": "vSubLog:=vSubLog+String(Form event code)+\" \"",
+  "pages": [{"objects": [
+    {"class": "field", "name": "fNumber", "rect": [2, 5, 18, 80], "field": "number"},
+    {"class": "field", "name": "fTotal", "rect": [2, 100, 18, 200], "field": "total"}]}]})j";
+const char* kInvoiceDetail = R"({"name": "Detail",
+  "pages": [{"objects": [{"class": "field", "name": "fNumber", "rect": [10, 10, 30, 200], "field": "number"},
+                         {"class": "field", "name": "fTotal", "rect": [40, 10, 60, 200], "field": "total"}]}]})";
+
+class ListForms : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+
+  void SetUp() override {
+    InstallInputForms();
+    SetWindowServer(&server);
+    SetFormUserPresence([this] { return present; });
+    VApplication::SetIdleHook([this]() -> sLONG {
+      if (actions.empty()) return -1;
+      auto action = actions.front();
+      actions.pop_front();
+      action();
+      return 0;
+    });
+    db = std::make_unique<DatabaseCommandRunner>(
+        kStructure, std::map<std::string, std::string>{{"tables/Person/forms/List.json", kPersonList},
+                                                       {"tables/Person/forms/Entry.json", kPersonEntry},
+                                                       {"tables/Customer/forms/Card.json", kCustomerCard},
+                                                       {"tables/Invoice/forms/Rows.json", kInvoiceRows},
+                                                       {"tables/Invoice/forms/Detail.json", kInvoiceDetail}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+
+  void TearDown() override {
+    list.reset();
+    controller.reset();
+    db.reset();
+    VApplication::SetIdleHook(nullptr);
+    VApplication::SetEventDispatcher(nullptr);
+    SetFormUserPresence(nullptr);
+    VWindowMgr::Get()->CloseAll();
+    SetWindowServer(nullptr);
+  }
+
+  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
+
+  void AddPeople(int count) {
+    ASSERT_EQ(db->Run("For ($i;1;" + std::to_string(count) +
+                      ")\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r  [Person]age:=$i\r"
+                      "  Save record([Person])\rEnd for\rAll records([Person])\rOrder by([Person];[Person]age;>)"),
+              0);
+  }
+
+  // The people's list form loaded outside a window, 15 rows high, on the table's selection.
+  VFormListContext* LoadList(sLONG mode) {
+    VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+    VDBQzTableProxy* table = database->GetTableProxy(db->TableNumber("Person"));
+    VFormInfo* info = database->GetTableFormList(table)->NewFormInfoByName(VString("List"));
+    EXPECT_NE(info, nullptr);
+    list = std::make_unique<VFormListContext>(database, db->LanguageContext(), table, 1);
+    controller = std::make_unique<saisierec>(database, db->LanguageContext(), table, 1);
+    controller->SetFormContext(list.get());
+    controller->SetOwnListContext(list.get());
+    controller->editable = true;
+    list->SetInputController(controller.get());
+    list->SetTableContext(db->Table(db->TableNumber("Person")));
+    list->selectionMode = mode;
+    EXPECT_TRUE(list->LoadForm(info, nullptr, true, true, false));
+    info->Release();
+    PrepareFormObjects(*list);
+    list->SetFrameSize(240, 20 + 15 * 20 + 20);
+    list->SyncWithSelection();
+    return list.get();
+  }
+
+  // The list drawn whole into a picture of its frame.
+  void DrawWhole() {
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(240, 340));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    list->DrawList(gc.Get(), VRect(0, 0, 240, 340), true, false);
+    gc->EndUsingContext();
+  }
+
+  sLONG UserSetCount() {
+    VUserSet* set = db->Table(db->TableNumber("Person"))->GetUserSet(false);
+    return set ? sLONG(set->CountRecords()) : 0;
+  }
+
+  VVirtualClock clock;
+  StClockInstaller clockInstaller{&clock};
+  VHeadlessWindowServer server;
+  bool present = true;
+  std::deque<std::function<void()>> actions;
+  std::unique_ptr<DatabaseCommandRunner> db;
+  std::unique_ptr<saisierec> controller;
+  std::unique_ptr<VFormListContext> list;
+};
+
+}  // namespace
+
+TEST_F(ListForms, BandsRowsAndPointsFollowTheMarkersAndTheScroll) {
+  AddPeople(100);
+  VFormListContext* l = LoadList(2);
+  EXPECT_EQ(l->GetHeaderBandRect(), VRect(0, 0, 240, 20));
+  EXPECT_EQ(l->GetDetailBandRect(), VRect(0, 20, 240, 300));
+  EXPECT_EQ(l->GetBreakBandRect(), VRect(0, 320, 240, 0));
+  EXPECT_EQ(l->GetFooterBandRect(), VRect(0, 320, 240, 20));
+  EXPECT_EQ(l->GetRowRect(0), VRect(0, 20, 240, 20));
+  EXPECT_EQ(l->GetContentHeight(), 100 * 20);
+  EXPECT_EQ(l->GetMaxVerticalScroll(), 2000 - 300);
+  // Scrolled by a row and a half: row 1 shows its lower half at the top of the band.
+  l->SetVerticalScroll(30, true, false);
+  EXPECT_EQ(l->GetRowRect(1), VRect(0, 20, 240, 10));
+  EXPECT_EQ(l->GetRowRect(2), VRect(0, 30, 240, 20));
+  sLONG first = 0, count = 0, inRect = 0, full = 0;
+  l->GetVisibleRows(l->GetDetailBandRect(), 100, &first, &count, &inRect, &full);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(inRect, 16);  // a part of a row at each end
+  EXPECT_EQ(count, 16);
+  EXPECT_EQ(full, 2);
+  // Points: a row, the header, below the rows of a short selection.
+  sLONG row = 0;
+  EXPECT_EQ(l->PointQuery(VPoint(50, 35), &row), 1);
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(l->PointQuery(VPoint(50, 10), &row), 0);
+  EXPECT_EQ(l->PointQuery(VPoint(50, 330), &row), 0);
+  // An object of the detail band takes its place in the row being drawn; the footer's stays at
+  // the bottom of the frame.
+  VObjectRecord* name = l->FindObjectRecordByName(VString("fName"));
+  VObjectRecord* foot = l->FindObjectRecordByName(VString("bFoot"));
+  l->SetCurrentRowIndex(4);
+  VRect placed;
+  l->ConvertRect(placed, name->bounds);
+  EXPECT_EQ(placed, VRect(5, 22 + 4 * 20 - 30, 145, 16));
+  l->ConvertRect(placed, foot->bounds);
+  EXPECT_EQ(placed, VRect(5, 322, 55, 16));
+  l->SetCurrentRowIndex(-1);
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;<;4)"), 0);
+  l->SyncWithSelection();
+  EXPECT_EQ(l->GetVerticalScroll(), 0);  // a new selection shows from its first row
+  EXPECT_EQ(l->PointQuery(VPoint(50, 85), &row), 2);
+  EXPECT_EQ(row, -1);
+}
+
+TEST_F(ListForms, OnlyTheVisibleRowsAreLoadedToDrawAndTheCurrentRecordStays) {
+  AddPeople(1000);
+  VFormListContext* l = LoadList(2);
+  VDBTableContext* people = db->Table(db->TableNumber("Person"));
+  people->GotoSelectedRecord(500, 0);
+  ASSERT_EQ(db->Run("vLog:=\"\""), 0);
+  DrawWhole();
+  // Fifteen rows show: fifteen records loaded, not a thousand.
+  EXPECT_EQ(l->GetRowLoadCount(), 15);
+  EXPECT_EQ(people->GetSelectedRecordIndex(), 500);
+  std::string expected = "5:0 ";
+  for (int r = 1; r <= 15; ++r) expected += "8:" + std::to_string(r) + " ";
+  EXPECT_EQ(db->Text("vLog"), expected);
+  // Scrolled to the end, the drawing loads the last rows only.
+  l->SetVerticalScroll(l->GetMaxVerticalScroll(), true, false);
+  DrawWhole();
+  EXPECT_EQ(l->GetRowLoadCount(), 30);
+  EXPECT_EQ(db->Text("vLog").substr(expected.size(), 10), "5:0 8:986 ");
+}
+
+TEST_F(ListForms, AnEmptySelectionDrawsEmptyRowsAndSendsNoRowEvent) {
+  VFormListContext* l = LoadList(2);
+  ASSERT_EQ(db->Run("vLog:=\"\""), 0);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(240, 340));
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  l->DrawList(gc.Get(), VRect(0, 0, 240, 340), true, false);
+  gc->EndUsingContext();
+  EXPECT_EQ(db->Text("vLog"), "5:0 ");
+  EXPECT_EQ(l->GetRowLoadCount(), 0);
+  // The line under each row shows in the empty rows; the rest of them is the background.
+  auto darkest = [&](sLONG y) {
+    sLONG least = 255;
+    for (sLONG dy = -1; dy <= 1; ++dy) least = std::min<sLONG>(least, surface->GetPixelColor(120, y + dy).GetRed());
+    return least;
+  };
+  EXPECT_LT(darkest(59), 160);
+  EXPECT_LT(darkest(79), 160);
+  EXPECT_TRUE(PixelIs(*surface, 120, 50, VColor(255, 255, 255), 0));
+}
+
+TEST_F(ListForms, ClicksAndKeysChooseRowsIntoTheUserSet) {
+  AddPeople(50);
+  VFormListContext* l = LoadList(2);
+  auto press = [&](sLONG row, bool shift = false, bool control = false) {
+    VListMouse m;
+    m.where = VPoint(50, 20 + 20 * row + 5);
+    m.shift = shift;
+    m.control = control;
+    EXPECT_TRUE(l->MouseDown(m));
+  };
+  press(2);
+  press(5, true);
+  // Row 2 to row 5: four records in the user set, and the list shows them chosen.
+  EXPECT_EQ(UserSetCount(), 4);
+  EXPECT_TRUE(l->IsRowSelected(2) && l->IsRowSelected(5) && !l->IsRowSelected(6));
+  press(3, false, true);  // control takes one out
+  EXPECT_EQ(UserSetCount(), 3);
+  EXPECT_FALSE(l->IsRowSelected(3));
+  // A method's change of the user set shows in the list.
+  db->Table(db->TableNumber("Person"))->GetUserSet(false)->ClearRecords();
+  struct Step {
+    uLONG key;
+    bool shift;
+    sLONG first, last;  // the rows chosen afterwards
+  } steps[] = {
+      {kKeyDown, false, 0, 0},   // nothing chosen: the first row
+      {kKeyDown, false, 1, 1},   // the next one alone
+      {kKeyDown, true, 1, 2},    // shift extends from the first chosen
+      {kKeyUp, false, 0, 0},     // up from the first chosen
+      {kKeyUp, false, 0, 0},     // row 0 stays
+      {kKeyEnd, false, 0, 0},    // End scrolls, it does not choose
+  };
+  l->SyncWithSelection();
+  for (const Step& s : steps) {
+    l->KeyDown(s.key, 0, s.shift, VSystem::GetCurrentTicks());
+    EXPECT_EQ(l->GetFirstSelectedRow(), s.first) << s.key;
+    EXPECT_EQ(l->GetLastSelectedRow(), s.last) << s.key;
+  }
+  EXPECT_EQ(l->GetVerticalScroll(), l->GetMaxVerticalScroll());
+  // Down on the last row only scrolls.
+  l->SetVerticalScroll(0, true, false);
+  l->ChangeSelection(49, 0, false);
+  l->KeyDown(kKeyDown, 0, false, VSystem::GetCurrentTicks());
+  EXPECT_EQ(l->GetFirstSelectedRow(), 49);
+  EXPECT_EQ(l->GetLastSelectedRow(), 49);
+  EXPECT_EQ(l->GetVerticalScroll(), l->GetMaxVerticalScroll());
+}
+
+TEST_F(ListForms, TypingFindsTheFirstRecordThatStartsWithWhatWasTyped) {
+  ASSERT_EQ(db->Run("Text array($names;5)\r$names{1}:=\"Bob\"\r$names{2}:=\"Eve\"\r$names{3}:=\"Evelyn\"\r"
+                    "$names{4}:=\"Ev\"\r$names{5}:=\"Zoe\"\r"
+                    "For ($i;1;Size of array($names))\r  Create record([Person])\r  [Person]name:=$names{$i}\r"
+                    "  [Person]age:=$i\r  Save record([Person])\rEnd for\rAll records([Person])\r"
+                    "Order by([Person];[Person]age;>)"),
+            0);
+  VFormListContext* l = LoadList(2);
+  uLONG tick = 1000;
+  // Two letters are searched as they are, three and more as a beginning.
+  l->KeyDown(0, 'E', false, tick);
+  l->KeyDown(0, 'v', false, tick + 10);
+  EXPECT_EQ(l->GetFirstSelectedRow(), 3);  // "Ev"
+  l->KeyDown(0, 'e', false, tick + 20);
+  EXPECT_EQ(l->GetFirstSelectedRow(), 1);  // "Eve@": Eve is the first
+  // After a pause the typing starts again: "Z" alone names nobody, "Zoe" does.
+  tick += 20 + 46;
+  l->KeyDown(0, 'Z', false, tick);
+  EXPECT_EQ(l->GetFirstSelectedRow(), 1);
+  l->KeyDown(0, 'o', false, tick + 5);
+  l->KeyDown(0, 'e', false, tick + 10);
+  EXPECT_EQ(l->GetFirstSelectedRow(), 4);
+  tick += 10;
+  // Control characters are no search.
+  EXPECT_FALSE(l->KeyDown(0, 7, false, tick + 200));
+  EXPECT_EQ(l->GetFirstSelectedRow(), 4);
+}
+
+TEST_F(ListForms, TheDoubleClickTimeKeepsItsFractionOfASecond) {
+  struct Case {
+    double ticks, milliseconds;
+  } cases[] = {{30, 500}, {20, 1000.0 / 3}, {1, 1000.0 / 60}, {0, 0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(VFormListContext::TicksToMilliseconds(c.ticks), c.milliseconds);
+  // A single click on the only chosen row of a list entered in place waits for a second one:
+  // only once the double-click time has passed is the row entered.
+  AddPeople(5);
+  VFormListContext* l = LoadList(2);
+  l->enterableInList = true;
+  l->ChangeSelection(1, 0, false);
+  VListMouse m;
+  m.where = VPoint(50, 45);
+  l->MouseDown(m);
+  EXPECT_TRUE(l->HasPendingClick());
+  const double wait = VFormListContext::TicksToMilliseconds(VFormListContext::GetDoubleClickTicks());
+  ASSERT_GT(wait, 0);
+  l->CheckPendingClick(VSystem::GetMilliseconds() + uLONG8(wait) - 1);
+  EXPECT_TRUE(l->HasPendingClick());
+  EXPECT_EQ(l->GetEnteredRow(), -1);
+  l->CheckPendingClick(VSystem::GetMilliseconds() + uLONG8(wait) + 1);
+  EXPECT_FALSE(l->HasPendingClick());
+  EXPECT_EQ(l->GetEnteredRow(), 1);
+  // Entered, the row's record is current and its objects take their place in the row.
+  EXPECT_EQ(db->Table(db->TableNumber("Person"))->GetSelectedRecordIndex(), 1);
+  EXPECT_TRUE(l->LeaveRow(true));
+  EXPECT_EQ(l->GetEnteredRow(), -1);
+}
+
+TEST_F(ListForms, ChosenRecordsAreDeletedAndTheListFollows) {
+  AddPeople(10);
+  VFormListContext* l = LoadList(2);
+  l->ChangeSelection(2, 0, false);
+  l->ChangeSelection(4, 2, false);
+  EXPECT_TRUE(l->DeleteSelection(false));
+  EXPECT_EQ(l->GetRecordCount(), 7);
+  EXPECT_TRUE(l->IsSelectionEmpty());
+  EXPECT_EQ(l->GetContentHeight(), 7 * 20);
+  ASSERT_EQ(db->Run("All records([Person])\rvCount:=Records in selection([Person])"), 0);
+  EXPECT_EQ(db->Number("vCount"), 7);
+  // Nothing chosen: nothing to delete.
+  EXPECT_FALSE(l->DeleteSelection(false));
+}
+
+TEST_F(ListForms, DisplaySelectionShowsTheUserSetAndItsClicksReachTheBands) {
+  AddPeople(30);
+  // Rows 2 and 3 were chosen before the list showed.
+  ASSERT_EQ(db->Run("Set output form([Person];\"List\")\rSet input form([Person];\"Entry\")\rvHead:=0\rvFoot:=0"), 0);
+  VDBTableContext* people = db->Table(db->TableNumber("Person"));
+  people->GetUserSet(true)->AddRecord(people->GetSelectedRecordNumber(2));
+  people->GetUserSet(true)->AddRecord(people->GetSelectedRecordNumber(3));
+  saisierec_list* shown = nullptr;
+  bool chosenAtStart = false;
+  sLONG loadsAtEnd = 0;
+  actions.push_back([&] {
+    shown = dynamic_cast<saisierec_list*>(GetWindowFormController(Front()));
+    ASSERT_NE(shown, nullptr);
+    chosenAtStart = shown->IsRowSelected(2) && shown->IsRowSelected(3) && !shown->IsRowSelected(1);
+    server.InjectClick(Front(), 20, 10);  // the header's button
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 20, 330); });  // the footer's button
+  actions.push_back([&] {
+    server.InjectClick(Front(), 50, 20 + 20 * 2 + 5);
+    server.InjectMouseButton(Front(), 50, 20 + 20 * 5 + 5, kWSButtonLeft, true, kWSModShift);
+    server.InjectMouseButton(Front(), 50, 20 + 20 * 5 + 5, kWSButtonLeft, false, kWSModShift);
+  });
+  actions.push_back([&] {
+    loadsAtEnd = shown->GetRowLoadCount();
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rDisplay selection([Person])\rvOK:=OK\rvUsers:=Records in set(\"UserSet\")"), 0);
+  EXPECT_TRUE(chosenAtStart);
+  EXPECT_EQ(db->Number("vHead"), 1);
+  EXPECT_EQ(db->Number("vFoot"), 1);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vUsers"), 4);
+  EXPECT_GT(loadsAtEnd, 0);
+}
+
+TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
+  ASSERT_EQ(db->Run("For ($c;1;2)\r  Create record([Customer])\r  [Customer]id:=$c\r  [Customer]name:=\"C\"+String($c)\r"
+                    "  Save record([Customer])\rEnd for\r"
+                    "For ($i;1;5)\r  Create record([Invoice])\r  [Invoice]number:=$i\r  [Invoice]customer:=1+Num($i>3)\r"
+                    "  [Invoice]total:=$i*10\r  Save record([Invoice])\rEnd for\r"
+                    "Set input form([Customer];\"Card\")\rQuery([Customer];[Customer]id;=;2)"),
+            0);
+  sousrec* rows = nullptr;
+  sLONG shownAtStart = -1, afterAdd = -1, afterDelete = -1;
+  auto subform = [&] {
+    saisierec* card = GetWindowFormController(Front());
+    VObjectRecord* record = card ? card->GetFormContext()->FindObjectRecordByName(VString("Invoices")) : nullptr;
+    auto* object = record ? dynamic_cast<VFormObject_Subform_list*>(GetRecordFormObject(record)) : nullptr;
+    return object ? object->GetSubformContext() : nullptr;
+  };
+  // Customer 2 has invoices 4 and 5.
+  actions.push_back([&] {
+    rows = subform();
+    ASSERT_NE(rows, nullptr);
+    shownAtStart = rows->GetRecordCount();
+    server.InjectClick(Front(), 30, 220);  // Add
+  });
+  actions.push_back([&] {
+    // The detail form of a new invoice, already this customer's.
+    ASSERT_EQ(db->Run("vNewCustomer:=[Invoice]customer"), 0);
+    server.InjectKey(kKeyTab, 0);  // past the number
+    server.InjectText("77");
+    server.InjectKey(kKeyEnter, 0);
+  });
+  actions.push_back([&] {
+    afterAdd = rows->GetRecordCount();
+    // The first row opened by a double-click: its total changed.
+    server.InjectClick(Front(), 50, 40 + 5, kWSButtonLeft, 2);
+  });
+  actions.push_back([&] {
+    server.InjectKey(kKeyTab, 0);
+    server.InjectText("405");
+    server.InjectKey(kKeyEnter, 0);
+  });
+  actions.push_back([&] {
+    // The second row chosen and deleted, after the confirmation (the scripted responder's OK).
+    server.InjectClick(Front(), 50, 40 + 20 + 5);
+    server.InjectClick(Front(), 120, 220);  // Delete
+  });
+  actions.push_back([&] {
+    afterDelete = rows->GetRecordCount();
+    // The card accepted from its name (Enter on a button would press it).
+    server.InjectClick(Front(), 50, 20);
+    server.InjectKey(kKeyEnter, 0);
+  });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vSubLog:=\"\"\rModify record([Customer])\rvOK:=OK"), 0);
+  ASSERT_EQ(db->Run("Query([Invoice];[Invoice]customer;=;2)\rvCount:=Records in selection([Invoice])"), 0);
+  ASSERT_EQ(db->Run("vTotals:=Sum([Invoice]total)"), 0);
+  ASSERT_EQ(db->Run("Query([Invoice];[Invoice]total;=;77)\rvAddedTo:=[Invoice]customer"), 0);
+  ASSERT_EQ(db->Run("All records([Invoice])\rvAll:=Records in selection([Invoice])"), 0);
+  EXPECT_EQ(shownAtStart, 2);
+  EXPECT_EQ(db->Number("vNewCustomer"), 2);
+  EXPECT_EQ(afterAdd, 3);
+  EXPECT_EQ(afterDelete, 2);
+  EXPECT_EQ(db->Number("vAddedTo"), 2);
+  EXPECT_EQ(db->Number("vAll"), 5);  // five made, one added, one deleted
+  EXPECT_EQ(db->Number("vCount"), 2);
+  // Invoice 4 (40) became 405, invoice 5 was deleted, 77 was added.
+  EXPECT_EQ(db->Number("vTotals"), 405 + 77);
+  // The subform's own method heard the choices made in it.
+  EXPECT_NE(db->Text("vSubLog").find("31 "), std::string::npos) << db->Text("vSubLog");
+  EXPECT_EQ(db->Number("vOK"), 1);
+}
