@@ -208,10 +208,10 @@ void Command_165(CommandCall& call, sLONG selector) {
       objects.ForEach([&](VFormObject& object) { SetFontStyle(object, first & 0xFF); });
       break;
     case kSetLegacyColors: {
-      const sLONG second = call.parameterCount > n ? GetLongParameter(call, n + 1) : first;
-      VQzColor fore, back, secondFore, secondBack;
+      // The objects keep one foreground and one background: the second number's alternates
+      // have nowhere to go.
+      VQzColor fore, back;
       LegacyColorToColors(first, fore, back);
-      LegacyColorToColors(second, secondFore, secondBack);
       objects.ForEach([&](VFormObject& object) { SetObjectColors(object, fore, back); });
       break;
     }

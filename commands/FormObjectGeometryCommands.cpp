@@ -219,12 +219,13 @@ void DuplicateObjectCommand(CommandCall& call, sLONG) {
   if (hasPointer && !IsNilVariableReference(&pointer))
     shown = NewFieldOrVariableDataSource(form->GetLanguageContext(), &pointer);
   VObjectRecord* insertAfter = nullptr;
-  if (hasAfter && !after.EqualToString(VString(";FirstObject"), false)) insertAfter = form->FindObjectRecordByName(after);
+  const bool first = hasAfter && after.EqualToString(VString(";FirstObject"), false);
+  if (hasAfter && !first && !after.IsEmpty()) insertAfter = form->FindObjectRecordByName(after);
   VDuplicateFromObjectParam parameters(name, insertAfter, shown, hasBounds ? &bounds : nullptr);
   if (shown) shown->Release();
   parameters.uniqueNameRequired = true;
   VFormObject* copy = source->DuplicateObject(parameters);
-  if (copy && hasAfter && after.EqualToString(VString(";FirstObject"), false)) MoveToFront(*form, *copy);
+  if (copy && first) MoveToFront(*form, *copy);
   if (copy) ShowFormChanges(form);
   SetOKVariable(call, copy != nullptr);
 }
