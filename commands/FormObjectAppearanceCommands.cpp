@@ -573,7 +573,7 @@ namespace {
 bool TakesEditOption(const VFormObject& object) {
   if (object.GetRecord() && object.GetRecord()->kind == kRecordWebArea) return true;
   if (ObjectSubkind(object) != 0) return false;
-  switch (object.GetValueType()) {
+  switch (ObjectValueType(object)) {
     case 0: case 2: case 3: case 5: case 10: case 24: case 33: return true;
     default: return false;
   }

@@ -177,7 +177,7 @@ bool ToReal(const ValueCell& value, double* out) {
 // dates; false (error 18) when the value does not convert.
 bool SetEntryBound(VFormObject& object, const ValueCell& value, bool maximum) {
   VActiveObjectRecord* active = ActiveRecordOf(object);
-  const uint8_t type = EntryValueType(object.GetValueType());
+  const uint8_t type = ObjectValueType(object);
   VEntryBound bound;
   double number = 0;
   if (IsNumericType(type) || type == VT_TIME) {
@@ -232,7 +232,7 @@ void GetObjectBoundCommand(CommandCall& call, sLONG maximum) {
   FormObjectDesignation objects(call);
   const sLONG n = objects.Next();
   VFormObject* object = objects.First();
-  const uint8_t type = object ? EntryValueType(object->GetValueType()) : uint8_t(VT_UNDEFINED);
+  const uint8_t type = object ? ObjectValueType(*object) : uint8_t(VT_UNDEFINED);
   if (object && IsGraduated(*object)) {
     auto* graduated = dynamic_cast<VFormObject_ThermoRuler*>(object);
     const double bound = graduated ? (maximum ? graduated->GetMaximum() : graduated->GetMinimum()) : 0;
@@ -351,8 +351,7 @@ namespace {
 bool HasScrollBars(const VFormObject& object) {
   const uBYTE kind = object.GetRecord() ? object.GetRecord()->kind : 0;
   if (kind == kRecordListBox || kind == kRecordSubform || kind == kRecordPicture) return true;
-  const uint8_t type = object.GetValueType();
-  return ActiveRecordOf(object) && (type == VT_PICTURE || type == VT_PICTURE_OLD);
+  return ActiveRecordOf(object) && ObjectValueType(object) == VT_PICTURE;
 }
 
 }  // namespace

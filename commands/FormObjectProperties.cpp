@@ -7,6 +7,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "forms/themes/VQzColor.h"
+#include "language/values/ValueCell.h"
 #include "platform/fenestra/VWindow.h"
 
 using nexa::sLONG;
@@ -31,6 +32,13 @@ sLONG ObjectSubkind(const VFormObject& object) {
 bool IsEntryArea(const VFormObject& object) {
   const sLONG kind = ObjectSubkind(object);
   return kind == 0 || kind == 1;
+}
+
+uint8_t ObjectValueType(const VFormObject& object) {
+  const uint8_t type = EntryValueType(object.GetValueType());
+  VActiveObjectRecord* active = ActiveRecordOf(object);
+  if (type != VT_UNDEFINED || !active) return type;
+  return active->dataKind == VT_PICTURE_OLD ? uint8_t(VT_PICTURE) : active->dataKind;
 }
 
 void RedrawObject(VFormObject& object) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the object property commands share: the records' parts a command changes (font, colours,
 // control kind) and showing a form again after its objects changed.
+#include <cstdint>
+
 #include "platform/fundus/VString.h"
 
 class VActiveObjectRecord;
@@ -17,6 +19,9 @@ VActiveObjectRecord* ActiveRecordOf(const VFormObject& object);
 nexa::sLONG ObjectSubkind(const VFormObject& object);
 // An entry area: an active object of control kind 0 (enterable) or 1 (not enterable).
 bool IsEntryArea(const VFormObject& object);
+// The type of the value the object shows (an array's element type); for a variable not made yet,
+// the type its definition gives it.
+uint8_t ObjectValueType(const VFormObject& object);
 // The object draws itself again, where it is.
 void RedrawObject(VFormObject& object);
 // After objects moved, showed or hid: the window finds them where they now are and draws again.

@@ -19,6 +19,7 @@
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "forms/themes/VQzColor.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VView.h"
@@ -193,8 +194,8 @@ TEST_F(FormObjectCommands, WhatIsSetByNameReadsBack) {
       {"resizing", "Set object resizing(*;\"other\";3;1)\rObject resizing(*;\"other\";$h;$v)\rvOut:=String($h)+String($v)",
        "01"},
       {"drag options", "Set object drag options(*;\"btnA\";True;False;False;True)\r"
-                       "Object drag options(*;\"btnA\";$1;$2;$3;$4)\r"
-                       "vOut:=String(Num($1))+String(Num($2))+String(Num($3))+String(Num($4))",
+                       "Object drag options(*;\"btnA\";$a;$b;$c;$d)\r"
+                       "vOut:=String(Num($a))+String(Num($b))+String(Num($c))+String(Num($d))",
        "0110"},
       {"shortcut by key name", "Set object shortcut(*;\"btnA\";\"[F5]\";512)\rObject shortcut(*;\"btnA\";$k;$m)\r"
                                "vOut:=$k+\" \"+String($m)",
@@ -364,7 +365,7 @@ TEST_F(FormObjectCommands, ACopyTakesItsPlaceNameAndVariable) {
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->GetDefinitionRect(), (LegacyRect{165, 15, 205, 105}));
   VFormContext* form = Controller()->GetFormContext();
-  EXPECT_EQ(form->GetFormDefinition()->pages[0].first->name.ToUTF8(), "First");
+  EXPECT_EQ(form->GetFormDefinition()->pages[1].first->name.ToUTF8(), "First");
   sLONG count = 0;
   for (VFormObjectIterator it(form); it.GetCurrent(); it.Next()) ++count;
   EXPECT_EQ(count, 12 + 3);  // the page's eleven, the second page's one and three copies
