@@ -18,6 +18,7 @@
 #include "commands/SetCommandList.h"
 #include "commands/SpellCommandList.h"
 #include "commands/MenuCommandList.h"
+#include "commands/FormObjectCommandList.h"
 #include "commands/SystemServiceCommandList.h"
 #include "commands/BackupCommandList.h"
 
@@ -82,7 +83,8 @@
   QZ_SET_COMMANDS                                                                                    \
   QZ_SPELL_COMMANDS                                                                                  \
   QZ_MENU_COMMANDS                                                                                   \
-  QZ_SYSTEM_SERVICE_COMMANDS                                                                        \
+  QZ_FORM_OBJECT_COMMANDS                                                                            \
+  QZ_SYSTEM_SERVICE_COMMANDS                                                                         \
   QZ_BACKUP_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);

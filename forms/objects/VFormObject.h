@@ -11,6 +11,7 @@
 #include <set>
 
 #include "forms/objects/FormObjectEvents.h"
+#include "forms/objects/VFormObjectOptions.h"
 #include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
@@ -131,6 +132,8 @@ class VFormObject : public nexa::VObject {
   // Retains the new source, releases the old one.
   virtual void SetDataSource(VDataSource* source, nexa::sLONG mode);
   virtual VFormObject* Duplicate(VDuplicateFromObjectParam& parameters);
+  // Hands a keyboard layout to the object's text view, when it has one.
+  virtual void ApplyKeyboardDialect(nexa::sLONG) {}
   virtual bool KeyDownPreview(const VFormKeyEvent&) { return false; }
   virtual void DoWindowActivated(bool, bool) {}
   virtual bool CanLoseFocus(bool) { return true; }
@@ -193,6 +196,12 @@ class VFormObject : public nexa::VObject {
   nexa::sLONG GetHorizontalSizing() const { return fHorizontalSizing; }
   nexa::sLONG GetVerticalSizing() const { return fVerticalSizing; }
   nexa::sLONG GetKeyboardDialect() const { return fKeyboardDialect; }
+  void SetKeyboardDialect(nexa::sLONG dialect) {
+    fKeyboardDialect = dialect;
+    ApplyKeyboardDialect(dialect);
+  }
+  VFormObjectOptions& GetOptions() { return fOptions; }
+  const VFormObjectOptions& GetOptions() const { return fOptions; }
 
   // --- redraw ---
   bool IsDrawable(bool force) const;
@@ -348,6 +357,7 @@ class VFormObject : public nexa::VObject {
   nexa::VString fHelpTip;
   uint8_t* fEditCommandOverrides = nullptr;  // owned block of 41 bytes
   nexa::IDropable* fDropTarget = nullptr;     // owned; made on first use
+  VFormObjectOptions fOptions;
 };
 
 // The default content of a form object's drag: the private kind naming the object (its unique

@@ -171,6 +171,7 @@ void VFormObject::CopyStateFrom(const VFormObject& other) {
   fDisabled = other.fDisabled;
   fHasHelpTip = other.fHasHelpTip;
   fHelpTip = other.fHelpTip;
+  fOptions = other.fOptions;
   fBoundToken = -1;
 }
 
