@@ -9,6 +9,7 @@
 #include "forms/input/FormMenus.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectDragging.h"
+#include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
@@ -71,6 +72,10 @@ bool saisierec::DispatchEvent(VEvent* event) {
       break;
     case kEventMouseUp: HandleMouseUp(static_cast<VMouseEvent*>(event)); break;
     case kEventMouseMoved: HandleMouseMoved(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseWheel:
+      handled = AcceptsEvents(false) && GetFormContext() &&
+                DispatchWheelToFormObjects(*GetFormContext(), static_cast<VMouseEvent*>(event));
+      break;
     default: handled = false; break;
   }
   LeaveEventHandling(true);
