@@ -54,13 +54,6 @@ bool VFormObject_DropDown::OpenList(sLONG code) {
       nexa::VRefPtr<nexa::VMenu>::Adopt(NewArrayPopupMenu(this, GetRecord(), true, nullptr));
   nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()));
   if (!menu || window.IsNull()) return false;
-  {
-    // The selected element checked.
-    VDataSource_array_ptr array(this);
-    VString selected;
-    selected.FromLong(array.Get() ? array->GetSelectedElement() : 0);
-    menu->CheckCommand(selected, true);
-  }
   VRect bounds;
   GetWindowBounds(bounds);
   nexa::VPoint where(bounds.GetX(), bounds.GetBottom());

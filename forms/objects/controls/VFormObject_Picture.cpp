@@ -120,6 +120,11 @@ VFormObject_Picture::~VFormObject_Picture() {
   delete frame;
 }
 
+bool VFormObject_Picture::IsEntryAllowed(sLONG) const {
+  VActiveObjectRecord* r = GetActiveRecord();
+  return r && r->controlKind != 1 && (!r->entryAttributes || r->entryAttributes->enterable != 0);
+}
+
 VPictureViewer* VFormObject_Picture::GetViewer() const { return static_cast<VPictureViewer*>(GetFrame()); }
 
 // --- the display format ------------------------------------------------------------------------
@@ -210,12 +215,14 @@ void VFormObject_Picture::Attach(sLONG) {
   viewer->SetBounds(fViewerBounds);
   UpdateViewer();
   viewer->GetArea()->SetDisplayFormat(GetDisplayFormat(), false);
-  // The entry attributes keep no scroll bar settings: the area keeps its own (when needed)
-  // until the language sets them.
-  sLONG horizontal, vertical;
-  GetScrollBarModes(&horizontal, &vertical);
-  if (horizontal != 0 || vertical != 0) viewer->GetArea()->SetScrollBarModes(horizontal, vertical, false);
-  viewer->GetArea()->Relayout();
+  // The form's scroll bar settings, when it gave some; else the area's own (when needed).
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (r && r->entryAttributes && (r->entryAttributes->byte36 != 0 || r->entryAttributes->flag7 != 0)) {
+    VFormFrame_Base::SetScrollBars(r->entryAttributes->byte36, r->entryAttributes->flag7, 0);
+    viewer->GetArea()->SetScrollBarModes(r->entryAttributes->byte36, r->entryAttributes->flag7, true);
+  } else {
+    viewer->GetArea()->Relayout();
+  }
 }
 
 void VFormObject_Picture::Detach(sLONG) {
@@ -658,7 +665,7 @@ VFormObject* VFormObject_Picture::Duplicate(VDuplicateFromObjectParam& parameter
   VDataSource* source = parameters.GetDataSource();
   const uint8_t type = source ? source->GetValueType(nullptr) : uint8_t(VT_PICTURE);
   if (!source || type == VT_PICTURE || type == VT_PICTURE_OLD) {
-    auto* copy = new VFormObject_Picture(GetFormContext(), record, GetPage(), source ? source : GetDataSource());
+    auto* copy = new VFormObject_Picture(GetFormContext(), record, GetPage(), source);
     record->object = copy;
     copy->CopyFrameHostState(*this);
     return copy;

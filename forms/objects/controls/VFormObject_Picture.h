@@ -56,6 +56,8 @@ class VFormObject_Picture : public VFormFrame_Base {
   // In format 4: scrolls so that the point shows (negative: keep that coordinate).
   void SetScrollPosition(nexa::sLONG vertical, nexa::sLONG horizontal, bool force);
   void GetScrollPosition(nexa::sLONG* outVertical, nexa::sLONG* outHorizontal) const;
+  // Enterable unless shown only (kind 1) or its entry attributes say not.
+  bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
   bool Undo() override { return true; }
   bool Redo() override { return true; }
   bool Cut() override;

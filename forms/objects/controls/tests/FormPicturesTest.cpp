@@ -43,9 +43,10 @@ const char* kStructure = R"(<base name="Pictures" uuid="5A1E0C0DE000000000000000
 const char* kPictureForm = R"({
   "name": "Pictures", "width": 300, "height": 200,
   "pages": [{"objects": [
-    {"class": "variable", "name": "vPhoto", "rect": [10, 10, 70, 110], "variable": "vPhoto", "type": "picture"},
+    {"class": "variable", "name": "vPhoto", "rect": [10, 10, 70, 110], "variable": "vPhoto", "type": "picture",
+     "events": [4, 13, 14, 15, 16, 20, 21, 45, 46, 59]},
     {"class": "variable", "name": "vFixed", "rect": [80, 10, 140, 110], "variable": "vFixed", "type": "picture",
-     "enterable": false}
+     "enterable": false, "events": [4, 13, 14, 15, 16, 20, 21, 45, 46, 59]}
   ]}]
 })";
 
@@ -62,7 +63,7 @@ const char* kButtonsForm = R"({
     {"class": "pictureMenu", "name": "pMenu", "rect": [10, 100, 30, 120], "variable": "pMenu",
      "format": "3;2;vCells;1;1;0"},
     {"class": "button3D", "name": "bPush", "rect": [40, 10, 70, 110], "variable": "bPush",
-     "format": "Push;vCells;;1;1;1;0;;;;1"},
+     "format": "Push;vCells;;1;1;1;0;;;;1", "events": [4, 38]},
     {"class": "checkBox3D", "name": "bToggle", "rect": [80, 10, 100, 110], "variable": "bToggle",
      "format": "Toggle"},
     {"class": "radioButton3D", "name": "rOne", "rect": [110, 10, 130, 110], "variable": "rOne", "format": "One"},
@@ -291,7 +292,7 @@ TEST_F(FormPictures, ClipboardAndKeysEditTheValueAndLeavingReportsTheChange) {
   Photo()->Paste();
   EXPECT_EQ(PictureVariable(*db, "vPhoto").GetWidth(), 40);
   Photo()->LostFocus(true);
-  EXPECT_EQ(events, (std::vector<std::string>{"vPhoto:45", "vPhoto:45", "vPhoto:45", "vPhoto:14", "vPhoto:20"}))
+  EXPECT_EQ(events, (std::vector<std::string>{"vPhoto:45", "vPhoto:45", "vPhoto:45", "vPhoto:20", "vPhoto:14"}))
       << ::testing::PrintToString(events);
   // Not enterable: Delete, cut and paste change nothing, copy still copies.
   VFormObject_Picture* fixed = Object<VFormObject_Picture>("vFixed");
