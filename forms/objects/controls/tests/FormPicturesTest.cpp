@@ -678,17 +678,20 @@ TEST_F(FormPictures, BevelButtonsPushToggleAndGroupAndTheirPopupPartHasItsOwnEve
 TEST_F(FormPictures, ABevelButtonsNewFormatKeepsTheParametersItLeavesEmpty) {
   ASSERT_TRUE(Load("Buttons", false));
   auto* push = Object<VFormObject_BevelButton>("bPush");
-  push->SetFormat(VString("Pressed;;;2"), 0);
+  // The form keeps all 13 parameters, the ones its source left out as 0.
   VString format;
   push->GetFormat(format, 0);
-  EXPECT_EQ(format.ToUTF8(), "Pressed;vCells;;2;1;1;0;;;;1");
+  EXPECT_EQ(format.ToUTF8(), "Push;vCells;0;1;1;1;0;0;0;0;1;0;0");
+  push->SetFormat(VString("Pressed;;;2"), 0);
+  push->GetFormat(format, 0);
+  EXPECT_EQ(format.ToUTF8(), "Pressed;vCells;0;2;1;1;0;0;0;0;1;0;0");
   EXPECT_EQ(push->GetArrangement(), 2);
   push->SetTitle(VString("Go"), 0);
   VString title;
   push->GetTitle(title);
   EXPECT_EQ(title.ToUTF8(), "Go");
   push->GetFormat(format, 0);
-  EXPECT_EQ(format.ToUTF8(), "Go;vCells;;2;1;1;0;;;;1");
+  EXPECT_EQ(format.ToUTF8(), "Go;vCells;0;2;1;1;0;0;0;0;1;0;0");
   // An arrangement out of range reads 4.
   push->SetFormat(VString(";;;9"), 0);
   EXPECT_EQ(push->GetArrangement(), 4);
