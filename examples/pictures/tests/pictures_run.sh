@@ -10,7 +10,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/pictures-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
-expected='EXPECTED'
+expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
