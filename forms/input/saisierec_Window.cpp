@@ -9,6 +9,7 @@
 #include "forms/input/FormMenus.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectDragging.h"
+#include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
@@ -73,7 +74,13 @@ bool saisierec::DispatchEvent(VEvent* event) {
       break;
     case kEventMouseUp: HandleMouseUp(static_cast<VMouseEvent*>(event)); break;
     case kEventMouseMoved: HandleMouseMoved(static_cast<VMouseEvent*>(event)); break;
-    case kEventMouseWheel: HandleMouseWheel(static_cast<VMouseEvent*>(event)); break;
+    case kEventMouseWheel: {
+      // An object under the pointer that scrolls takes the wheel; otherwise the form scrolls.
+      auto* wheel = static_cast<VMouseEvent*>(event);
+      if (!(AcceptsEvents(false) && GetFormContext() && DispatchWheelToFormObjects(*GetFormContext(), wheel)))
+        HandleMouseWheel(wheel);
+      break;
+    }
     default: handled = false; break;
   }
   LeaveEventHandling(true);

@@ -21,6 +21,14 @@ struct VFormMouseEvent {
   nexa::VMouseEvent* native = nullptr;  // the window's event, when it came from a window (not retained)
 };
 
+// A turn of the mouse wheel over an object: notches across (right positive) and down (down
+// positive).
+struct VFormWheelEvent {
+  VFormPoint where;
+  double deltaX = 0;
+  double deltaY = 0;
+};
+
 struct VFormKeyEvent {
   nexa::UniChar character = 0;  // the text the key gives; 0 for none
   nexa::sLONG keyCode = 0;      // 9 Tab, 13 Return, 32 space, 37 to 40 the arrows

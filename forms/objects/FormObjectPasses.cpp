@@ -1,7 +1,9 @@
 #include "forms/objects/FormObjectPasses.h"
 
 #include "forms/VFormContext.h"
+#include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/VFormObject.h"
+#include "platform/fenestra/VEvent.h"
 #include "forms/records/VFormRecords.h"
 
 void PrepareFormObjects(VFormContext& context) {
@@ -20,4 +22,18 @@ void UpdateFormObjects(VFormContext& context) {
 void DrawFormObjects(VFormContext& context, nexa::VGraphicContext* graphicContext) {
   for (VObjectRecord* record = context.GetCurrentObjects(); record; record = record->next)
     if (VFormObject* object = GetRecordFormObject(record); object && !object->IsHidden()) object->Draw(graphicContext, 0);
+}
+
+bool DispatchWheelToFormObjects(VFormContext& context, nexa::VMouseEvent* event) {
+  if (!event) return false;
+  VFormWheelEvent wheel;
+  wheel.where = FormMouseEventOf(event).where;
+  wheel.deltaX = event->GetWheelDeltaX();
+  wheel.deltaY = event->GetWheelDeltaY();
+  VFormObject* target = nullptr;
+  for (VObjectRecord* record = context.GetCurrentObjects(); record; record = record->next)
+    if (VFormObject* object = GetRecordFormObject(record);
+        object && !object->IsHidden() && object->IsActiveKind() && object->HitTest(wheel.where, -1))
+      target = object;
+  return target && target->MouseWheel(wheel);
 }

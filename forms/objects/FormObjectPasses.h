@@ -5,6 +5,7 @@
 
 namespace nexa {
 class VGraphicContext;
+class VMouseEvent;
 }
 class VFormContext;
 
@@ -14,3 +15,6 @@ void PrepareFormObjects(VFormContext& context);
 void UpdateFormObjects(VFormContext& context);
 // The objects of the current page and of page 0, in record order (the later ones on top).
 void DrawFormObjects(VFormContext& context, nexa::VGraphicContext* graphicContext);
+// A turn of the wheel goes to the topmost object under the mouse that scrolls by it; false when
+// none did (the window may scroll instead).
+bool DispatchWheelToFormObjects(VFormContext& context, nexa::VMouseEvent* event);

@@ -145,6 +145,8 @@ class VFormObject : public nexa::VObject {
   virtual void MouseLeave(const VFormPoint& point);
   virtual void MouseMove(const VFormPoint& point);
   virtual void TrackMouse(const VFormPoint&) {}
+  // A turn of the wheel over the object; true when the object scrolled by it.
+  virtual bool MouseWheel(const VFormWheelEvent&) { return false; }
   virtual bool KeyDown(const VFormKeyEvent&) { return false; }
   virtual nexa::sLONG GotFocus(nexa::sLONG cause);
   virtual bool LostFocus(bool raiseEvent);
@@ -288,12 +290,13 @@ class VFormObject : public nexa::VObject {
   nexa::sLONG GetCursor() const { return fCursor; }
   bool IsHot() const { return fHot; }
 
-  // --- drag and drop (the toolkit's drop target hooks) ---
-  bool DoCanAcceptDrag(nexa::VScrap* drag, bool fromSameProcess);
-  void DoDragEnter(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
-  void DoDragOver(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
-  void DoDragLeave(nexa::VScrap* drag);
-  void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  // --- drag and drop (the toolkit's drop target hooks; objects that take some drops themselves
+  // override them) ---
+  virtual bool DoCanAcceptDrag(nexa::VScrap* drag, bool fromSameProcess);
+  virtual void DoDragEnter(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  virtual void DoDragOver(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  virtual void DoDragLeave(nexa::VScrap* drag);
+  virtual void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
   nexa::sLONG DropEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
   nexa::sLONG BeginDragEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
   bool IsDragAccepted() const { return fDragAccepted; }

@@ -2,14 +2,19 @@
 
 #include "forms/VFormContext.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/objects/controls/VFormObject_BevelButton.h"
 #include "forms/objects/controls/VFormObject_BooleanField.h"
+#include "forms/objects/controls/VFormObject_Picture.h"
+#include "forms/objects/controls/VFormObject_PictureMenuButtonBase.h"
 #include "forms/objects/controls/VFormObject_ComboBox.h"
+#include "forms/objects/controls/VFormObject_DropDown.h"
 #include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
+#include "forms/objects/static/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"
 #include "language/values/VDataSource.h"
 
@@ -41,6 +46,14 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 1: break;
     case 16: return new VFormObject_TabControl(context, record, page, source);
     case 32: return new VFormObject_ScrollBar(context, record, page, source);
+    case 18:
+    case 19:
+    case 20: return new VFormObject_BevelButton(context, record, page, source);
+    case 5:
+    case 21:
+    case 26: return new VFormObject_DropDown(context, record, page, source);
+    case 17: return new VFormObject_PictureMenu(context, record, page, source);
+    case 27: return new VFormObject_PictureButton(context, record, page, source);
     case 25: return new VFormObject_ComboBox(context, record, page, source);
     case 12:
     case 13:
@@ -56,8 +69,10 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
   VFormObject_Control* result;
   if (type == VT_UNDEFINED || (type == VT_BOOLEAN && !active->IsField()))
     type = active->dataKind == VT_PICTURE_OLD ? uint8_t(VT_PICTURE) : active->dataKind;
-  // Pictures (a picture field) and BLOBs (no display) stay plain controls here.
-  if (type == VT_PICTURE || type == VT_BLOB)
+  // BLOBs have no display: they stay plain controls.
+  if (type == VT_PICTURE || type == VT_PICTURE_OLD)
+    result = new VFormObject_Picture(context, record, page, bound);
+  else if (type == VT_BLOB)
     result = new VFormObject_Control(context, record, page, bound);
   else if (type == VT_BOOLEAN && active->IsField())
     result = new VFormObject_BooleanField(context, record, page, bound);
@@ -77,7 +92,9 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
     case kRecordMatrix: return new VFormObject_Shape(&context, &record, page);
     case kRecordStaticText:
     case kRecordGroupBox: return new VFormObject_StaticText(&context, &record, page);
-    // Pictures, subforms, groups, list boxes and areas have no object yet.
+    case kRecordPicture:
+    case kRecordLibraryPicture: return new VFromObject_StaticPicture(&context, &record, page);
+    // Subforms, groups, list boxes and areas have no object yet.
     default: return nullptr;
   }
 }

@@ -1,6 +1,7 @@
 #include "forms/objects/controls/PictureCells.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "forms/objects/controls/ArrayControls.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -106,4 +107,51 @@ void DrawPictureMenu(const VPictureButtonInfoBlock& info, VGraphicContext* gc, s
     FrameCell(gc, cell, -2, VColor(255, 255, 255), 3);
     FrameCell(gc, cell, -3, VColor(0, 0, 0), 1);
   }
+}
+
+void ParsePictureButtonFormat(const VString& format, bool menuLayout, VPictureButtonInfoBlock& outBlock,
+                              VString& outReference) {
+  std::vector<VString> parts;
+  sLONG start = 1;
+  const sLONG fields = menuLayout ? 6 : 5;
+  // The last field runs to the end of the text.
+  while (sLONG(parts.size()) < fields - 1) {
+    const sLONG at = format.FindRawString(VString(";"), start);
+    if (at <= 0) break;
+    parts.push_back(format.GetSubString(start, at - start));
+    start = at + 1;
+  }
+  if (start <= format.GetLength()) parts.push_back(format.GetSubString(start, format.GetLength() - start + 1));
+  parts.resize(fields);
+  auto number = [&](size_t i) { return parts[i].IsEmpty() ? sLONG(0) : parts[i].GetLong(); };
+  outBlock.columns = number(0);
+  outBlock.rows = number(1);
+  outReference = parts[2];
+  if (menuLayout) {
+    outBlock.horizontalMargin = number(3);
+    outBlock.verticalMargin = number(4);
+    outBlock.options = uLONG(number(5));
+    outBlock.frameInterval = 0;
+  } else {
+    outBlock.options = uLONG(number(3));
+    outBlock.frameInterval = std::max<sLONG>(0, number(4));
+  }
+  if (!outReference.IsEmpty() && outReference[0] == 0x25CA) {
+    // The legacy lozenge marks an interprocess variable.
+    VString name("<>");
+    name += outReference.GetSubString(2, outReference.GetLength() - 1);
+    outReference = name;
+  }
+}
+
+sLONG StepPictureButtonValue(const VPictureButtonInfoBlock& info, sLONG value, bool backwards) {
+  sLONG n = info.columns * info.rows;
+  if (n <= 1) n = 2;
+  if (info.options & kPictureCellLastIsDisabled) --n;
+  if ((info.options & kPictureCellAlternateState) && n > 2) --n;
+  n = std::max<sLONG>(n, 1);
+  if (n == 2 && !(info.options & kPictureButtonWraps)) return value == 1 ? 0 : 1;
+  if (info.options & kPictureButtonWraps) return value + 1 >= n ? 0 : value + 1;
+  if (info.options & kPictureButtonStepWhileHeld) return std::min(value + 1, n - 1);
+  return std::clamp<sLONG>(value + (backwards ? -1 : 1), 0, n - 1);
 }

@@ -2,6 +2,7 @@
 // Picture buttons and picture menus show one cell of a picture cut into a grid: the cell drawn
 // into a control, and the pop-up grid of a picture menu (the whole picture with the marked cell
 // and the cell under the mouse framed).
+#include "platform/fundus/VString.h"
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
@@ -17,7 +18,24 @@ struct VPictureButtonInfoBlock {
   nexa::uLONG options = 0;
   nexa::sLONG currentCell = 0;
   const nexa::VPicture* alternate = nullptr;  // drawn for a disabled control when set
+  nexa::sLONG frameInterval = 0;              // ticks between two cells of an animated button; 0 none
+  nexa::sLONG valueBeforePopup = 0;           // a picture menu's value when its pop-up opened
 };
+
+// Option bits a held click steps by (see StepPictureButtonValue).
+enum : nexa::uLONG {
+  kPictureButtonStepWhileHeld = 0x01,  // steps on and stops at the last cell
+  kPictureButtonWraps = 0x02,          // steps on from the last cell to the first
+};
+
+// The format of a picture button ("columns;rows;picture;options;interval") or of a picture menu
+// ("columns;rows;picture;horizontal margin;vertical margin;options"): the numbers into the block
+// (a missing one reads 0, a negative interval 0), the picture field as the reference text (a
+// variable's name when it is no reference; the legacy interprocess marker becomes "<>").
+void ParsePictureButtonFormat(const nexa::VString& format, bool menuLayout, VPictureButtonInfoBlock& outBlock,
+                              nexa::VString& outReference);
+// The value a click gives a picture button: the next cell as its options say, from 0.
+nexa::sLONG StepPictureButtonValue(const VPictureButtonInfoBlock& info, nexa::sLONG value, bool backwards);
 
 // Option bits.
 enum : nexa::uLONG {

@@ -7,6 +7,13 @@
 #include "language/values/VDataSource.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "forms/saisierec.h"
+#include "forms/themes/GCVI_Handler.h"
+#include "forms/themes/VIObj.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPolygon.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -116,4 +123,63 @@ bool VFormObject_ComboBox::KeyDown(const VFormKeyEvent& event) {
   RaiseEvent(kFormEventBeforeKey, 0, true, true);
   RaiseEvent(kFormEventAfterEdit, 0, true, true);
   return true;
+}
+
+namespace {
+
+constexpr nexa::GReal kComboArrowWidth = 16;
+
+}  // namespace
+
+bool VFormObject_ComboBox::HitsArrow(const VFormPoint& point) const {
+  if (IsHidden()) return false;
+  nexa::VRect bounds;
+  GetWindowBounds(bounds);
+  return bounds.HitTest(nexa::VPoint(point.h, point.v)) && point.h >= bounds.GetRight() - kComboArrowWidth;
+}
+
+bool VFormObject_ComboBox::OpenList(sLONG code) {
+  saisierec* controller = GetInputController();
+  if (!controller || !IsBoundToArray() || IsReadOnly()) return false;
+  nexa::VRefPtr<nexa::VMenu> menu = nexa::VRefPtr<nexa::VMenu>::Adopt(NewArrayPopupMenu(this, GetRecord(), true, nullptr));
+  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()));
+  if (!menu || window.IsNull()) return false;
+  nexa::VRect bounds;
+  GetWindowBounds(bounds);
+  nexa::VPoint where(bounds.GetX(), bounds.GetBottom());
+  window.LocalToGlobal(where);
+  nexa::VRefPtr<nexa::VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
+  if (!chosen || !ChooseListItem(chosen->GetCommandID().GetLong())) return false;
+  SetModified(true);
+  RaiseClick(code);
+  RaiseEvent(kFormEventAfterEdit, 0, true, true);
+  return true;
+}
+
+void VFormObject_ComboBox::MouseDown(const VFormMouseEvent& event) {
+  if (!event.rightButton && HitsArrow(event.where)) {
+    if (saisierec* controller = GetInputController()) controller->lastClickDouble = event.clickCount == 2;
+    OpenList(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+    return;
+  }
+  VFormObject_TextEdit::MouseDown(event);
+}
+
+void VFormObject_ComboBox::Draw(nexa::VGraphicContext* context, sLONG mode) {
+  VFormObject_TextEdit::Draw(context, mode);
+  if (!context || IsHidden()) return;
+  nexa::VRect bounds;
+  GetWindowBounds(bounds);
+  // The arrow that opens the list, over the entry's right end.
+  nexa::VRect box(bounds.GetRight() - kComboArrowWidth, bounds.GetY() + 1, kComboArrowWidth - 1, bounds.GetHeight() - 2);
+  context->SetFillColor(nexa::VColor(221, 221, 221));
+  context->FillRect(box);
+  const nexa::GReal cx = box.GetX() + box.GetWidth() / 2, cy = box.GetY() + box.GetHeight() / 2;
+  nexa::VPolygon arrow;
+  arrow.AddPoint(cx - 4, cy - 2);
+  arrow.AddPoint(cx + 4, cy - 2);
+  arrow.AddPoint(cx, cy + 2);
+  arrow.Close();
+  context->SetFillColor(nexa::VColor(0, 0, 0));
+  context->FillPolygon(arrow);
 }

@@ -23,6 +23,12 @@ class VFormObject_ComboBox : public VFormObject_TextEdit {
   bool FormatValue(nexa::VString& outText) const override;
   bool CanLoseFocus(bool validate) override;
   bool KeyDown(const VFormKeyEvent& event) override;
+  // The arrow at the right end opens the list of the elements; the one chosen goes into element
+  // 0 (the click event, then event 45). A press elsewhere goes to the text.
+  bool HitsArrow(const VFormPoint& point) const;
+  bool OpenList(nexa::sLONG code);
+  void MouseDown(const VFormMouseEvent& event) override;
+  void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
 
  private:
   bool IsBoundToArray() const;

@@ -189,3 +189,14 @@ void VFormObject_ScrollBar::MouseUp(const VFormMouseEvent& event) {
   if (pressed != kNone && fChanged) RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
   fChanged = false;
 }
+
+bool VFormObject_ScrollBar::MouseWheel(const VFormWheelEvent& event) {
+  if (IsReadOnly() || !IsEnabled()) return false;
+  const double notches = IsVertical() ? event.deltaY : (event.deltaX != 0 ? event.deltaX : event.deltaY);
+  const sLONG steps = sLONG(std::lround(notches));
+  if (steps == 0) return false;
+  const Scale scale = GetScale();
+  if (!SetScrollValue(GetScrollValue() + steps * scale.line)) return false;
+  RaiseClick(kFormEventClick);
+  return true;
+}

@@ -30,6 +30,9 @@ class VFormObject_ScrollBar : public VFormObject_Control {
   void MouseDown(const VFormMouseEvent& event) override;
   void TrackMouse(const VFormPoint& where) override;
   void MouseUp(const VFormMouseEvent& event) override;
+  // A notch of the wheel moves a line along the bar (the wheel across for a horizontal bar,
+  // either for a vertical one), as a click on an arrow does.
+  bool MouseWheel(const VFormWheelEvent& event) override;
 
  private:
   // Along the bar: the coordinate of a point, and the start and length of the track.

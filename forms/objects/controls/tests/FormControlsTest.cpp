@@ -20,9 +20,11 @@
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/objects/VFormObject_ContextMenu.h"
 #include "forms/objects/controls/ControlFactory.h"
+#include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_BooleanField.h"
 #include "forms/objects/controls/VFormObject_ComboBox.h"
+#include "forms/objects/controls/VFormObject_DropDown.h"
 #include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
@@ -142,6 +144,17 @@ const char* kComboForm = R"({
   ]}]
 })";
 
+// A pop-up menu and a drop-down list on the same array ("-" a separator line).
+const char* kListsForm = R"({
+  "name": "Lists",
+  "pages": [{"objects": [
+    {"class": "popupMenu", "name": "dSize", "rect": [10, 10, 30, 150], "variable": "aSize",
+     "events": ["clicked", "dataChange"]},
+    {"class": "dropDownList", "name": "dKind", "rect": [40, 10, 60, 150], "variable": "aSize",
+     "events": ["clicked", "dataChange"]}
+  ]}]
+})";
+
 // A list form's bands: header above 20, rows to 40, break to 50, footer to 70.
 const char* kRowsForm = R"({
   "name": "Rows",
@@ -164,105 +177,22 @@ std::string Note(const char* name) {
   return text;
 }
 
-// The events the recording handler saw, as "name:code".
-std::vector<std::string>* gEvents = nullptr;
-sLONG gAnswer = 0;
+using namespace formtests;
 
-sWORD RecordEvent(VFormContext&, VObjectRecord& record, sLONG event) {
-  if (gEvents) gEvents->push_back(record.name.ToUTF8() + ":" + std::to_string(event));
-  return sWORD(gAnswer);
-}
-
-class FormControls : public ::testing::Test {
+class FormControls : public FormObjectsFixture {
  protected:
-  static void SetUpTestSuite() {
-    // Dates and numbers as the system writes them, the same on every machine.
-    UseFixedInternationalSettings();
-    InstallFormListServices();
-  }
-
   void SetUp() override {
-    InstallFormObjectFactory();
-    db = std::make_unique<DatabaseCommandRunner>(
-        kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
+    Open(kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
                                                        {"tables/Person/forms/Rows.json", kRowsForm},
                                                        {"tables/Person/forms/Flags.json", kFlagsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Tabs.json", kTabsForm},
                                                        {"forms/Bars.json", kBarsForm},
                                                        {"forms/Combo.json", kComboForm},
+                                                       {"forms/Lists.json", kListsForm},
                                                        {"forms/Drag.vSource.txt", Note("src")},
                                                        {"forms/Drag.vTarget.txt", Note("dst")}});
-    ASSERT_TRUE(db->IsOpen()) << db->Problems();
-    gEvents = &events;
-    gAnswer = 0;
   }
-
-  void TearDown() override {
-    gEvents = nullptr;
-    form.reset();
-    controller.reset();
-    db.reset();
-  }
-
-  // Loads a form of the table (or a project form) for entry and prepares its objects.
-  VFormContext* Load(const char* name, bool ofTable, bool listForm = false) {
-    VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
-    VDBQzTableProxy* table = ofTable ? database->GetTableProxy(db->TableNumber("Person")) : nullptr;
-    VFormList* list = ofTable ? database->GetTableFormList(table) : database->GetProjectFormList();
-    EXPECT_NE(list, nullptr);
-    if (!list) return nullptr;
-    VFormInfo* info = list->NewFormInfoByName(VString(name));
-    EXPECT_NE(info, nullptr);
-    if (!info) return nullptr;
-    if (listForm)
-      form = std::make_unique<VFormListContext>(database, db->LanguageContext(), table, 1);
-    else
-      form = std::make_unique<VFormContext>(database, db->LanguageContext(), table, 0);
-    controller = std::make_unique<saisierec>(database, db->LanguageContext(), table, 0);
-    controller->SetFormContext(form.get());
-    form->SetInputController(controller.get());
-    bool loaded = form->LoadForm(info, nullptr, true, true, false);
-    info->Release();
-    EXPECT_TRUE(loaded) << form->GetLoadErrorText().ToUTF8();
-    PrepareFormObjects(*form);
-    return form.get();
-  }
-
-  template <class T = VFormObject_Control>
-  T* Object(const char* name) {
-    VObjectRecord* record = form ? form->FindObjectRecordByName(VString(name)) : nullptr;
-    return record ? dynamic_cast<T*>(GetRecordFormObject(record)) : nullptr;
-  }
-
-  // Records the events the objects raise instead of running their methods.
-  void RecordEvents() { VFormContext::SetObjectEventHandler(&RecordEvent); }
-
-  static VFormMouseEvent At(const VFormObject* object, sLONG clicks = 1, bool inside = true) {
-    VRect bounds;
-    object->GetWindowBounds(bounds);
-    VFormMouseEvent event;
-    event.where.h = sWORD(inside ? bounds.GetCenter().GetX() : bounds.GetRight() + 50);
-    event.where.v = sWORD(inside ? bounds.GetCenter().GetY() : bounds.GetBottom() + 50);
-    event.clickCount = clicks;
-    return event;
-  }
-
-  static void Click(VFormObject_Control* object, bool inside = true, sLONG clicks = 1) {
-    object->MouseDownWithDrag(At(object, clicks), false);
-    object->MouseUp(At(object, clicks, inside));
-  }
-
-  // The selected element of an array.
-  double Selected(const char* array) {
-    EXPECT_EQ(db->Run(std::string("vSelected:=") + array), 0);
-    return db->Number("vSelected");
-  }
-
-  std::unique_ptr<DatabaseCommandRunner> db;
-  std::unique_ptr<VFormContext> form;
-  std::unique_ptr<saisierec> controller;
-  std::vector<std::string> events;
 };
 
 }  // namespace
@@ -1138,4 +1068,102 @@ TEST_F(FormControls, RulersAndThermometersKeepToTheirScaleWhereverItStarts) {
   ruler->GetWindowBounds(bounds);
   EXPECT_EQ(clickAt(ruler, bounds.GetLeft()), 10);
   EXPECT_EQ(clickAt(ruler, bounds.GetRight()), 110);
+}
+
+TEST_F(FormControls, DropDownsStepTheirArraysSelectionOverSeparatorsByKeysAndWheel) {
+  ASSERT_EQ(db->Run("Text array(aSize;4)\raSize{1}:=\"Small\"\raSize{2}:=\"-\"\raSize{3}:=\"Large\"\r"
+                    "aSize{4}:=\"Huge\"\raSize:=1"),
+            0);
+  ASSERT_TRUE(Load("Lists", false));
+  RecordEvents();
+  auto* popup = Object<VFormObject_DropDown>("dSize");
+  auto* list = Object<VFormObject_DropDown>("dKind");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(popup->GetObjectType(), 12);
+  VString shown;
+  popup->GetCurrentText(shown);
+  EXPECT_EQ(shown.ToUTF8(), "Small");
+  const VFormKeyEvent down{0, 40, false}, up{0, 38, false};
+  struct Step {
+    VFormObject_DropDown* object;
+    bool wheel;
+    VFormKeyEvent key;
+    double selected;
+    bool changed;
+  } steps[] = {
+      {popup, false, down, 3, true},   // over the separator
+      {popup, false, down, 4, true},
+      {popup, false, down, 4, false},  // at the end: nothing
+      {list, false, up, 3, true},
+      {popup, true, up, 1, true},      // the wheel up on the pop-up menu
+      {list, true, down, 1, false},    // a drop-down list takes no wheel
+  };
+  for (const Step& s : steps) {
+    events.clear();
+    if (s.wheel)
+      s.object->MouseWheel(VFormWheelEvent{VFormPoint{}, 0, s.key.keyCode == 40 ? 1.0 : -1.0});
+    else
+      EXPECT_TRUE(s.object->KeyDown(s.key));
+    EXPECT_EQ(Selected("aSize"), s.selected);
+    const std::string name = s.object == popup ? "dSize:20" : "dKind:20";
+    EXPECT_EQ(events, s.changed ? std::vector<std::string>{name} : std::vector<std::string>{});
+  }
+  // A choice raises the click, then the data change only when the selection moved.
+  events.clear();
+  popup->RaiseChoiceEvents(kFormEventClick, popup->SetValueFromListIndex(3));
+  popup->RaiseChoiceEvents(kFormEventClick, popup->SetValueFromListIndex(3));
+  EXPECT_EQ(events, (std::vector<std::string>{"dSize:4", "dSize:20", "dSize:4"}));
+  EXPECT_FALSE(popup->SetValueFromListIndex(9));
+  // Without a window there is no menu to open.
+  events.clear();
+  EXPECT_FALSE(popup->OpenList(kFormEventClick));
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(FormControls, TheWheelStepsAScrollBarWithinItsScale) {
+  ASSERT_TRUE(Load("Bars", false));
+  RecordEvents();
+  auto* across = Object<VFormObject_ScrollBar>("sAcross");
+  auto* downward = Object<VFormObject_ScrollBar>("sDown");
+  struct Case {
+    VFormObject_ScrollBar* bar;
+    double dx, dy;
+    nexa::sLONG value;
+    bool moved;
+  } cases[] = {
+      {across, 0, 3, 13, true},       // a horizontal bar takes the wheel down when nothing goes across
+      {across, -2, 3, 11, true},      // and the wheel across first
+      {across, 0, -100, 10, true},    // down to its minimum
+      {across, 0, -1, 10, false},
+      {across, 0, 500, 100, true},    // up to its maximum less the visible amount
+      {downward, 5, 0, 0, false},     // a vertical one ignores the wheel across
+      {downward, 0, 2, 2, true},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    EXPECT_EQ(c.bar->MouseWheel(VFormWheelEvent{VFormPoint{}, c.dx, c.dy}), c.moved);
+    EXPECT_EQ(c.bar->GetScrollValue(), c.value);
+    // A step is a click, as one on an arrow.
+    EXPECT_EQ(events.size(), c.moved ? 1u : 0u);
+  }
+}
+
+TEST_F(FormControls, AComboBoxOpensItsListFromItsArrowOnly) {
+  ASSERT_TRUE(Load("Combo", false));
+  auto* combo = Object<VFormObject_ComboBox>("cKept");
+  VRect bounds;
+  combo->GetWindowBounds(bounds);
+  const auto at = [&](nexa::GReal fromRight) {
+    VFormPoint point;
+    point.h = sWORD(bounds.GetRight() - fromRight);
+    point.v = sWORD(bounds.GetCenter().GetY());
+    return point;
+  };
+  EXPECT_TRUE(combo->HitsArrow(at(1)));
+  EXPECT_TRUE(combo->HitsArrow(at(16)));
+  EXPECT_FALSE(combo->HitsArrow(at(17)));
+  EXPECT_FALSE(combo->HitsArrow(at(-1)));
+  // Headless, without a window, no list opens.
+  EXPECT_FALSE(combo->OpenList(kFormEventClick));
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the pictures sample and plays its event script as a user would, headless and under X11
+# when a display is there: pictures imported through the contextual menu and its file dialog,
+# exported as PNG and JPEG and imported again, shown in several formats, scrolled; picture
+# buttons, a picture menu, bevel buttons and a pop-up menu clicked. Both runs print the same.
+#   pictures_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/pictures-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
+expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1'
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -rf "$work/Pictures.QZD"* "$work/Resources"
+  cp -r "$sample/Resources" "$work/Resources"
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/pictures.events" --snapshots "$work/$2" "$work/Pictures.QZB" \
+    --data "$work/Pictures.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
+  fi
+  # The exports are real PNG and JPEG files.
+  head -c 4 "$work/Resources/halves.png" | grep -q PNG || { echo "the $1 run wrote no PNG"; exit 1; }
+  [ "$(head -c 2 "$work/Resources/halves.jpg" | od -An -tx1 | tr -d ' ')" = ffd8 ] || { echo "the $1 run wrote no JPEG"; exit 1; }
+  for name in imported formats scrolled controls; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+}
+
+play_headless_and_x11 || exit 0

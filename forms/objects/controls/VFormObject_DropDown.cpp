@@ -1,0 +1,155 @@
+#include "forms/objects/controls/VFormObject_DropDown.h"
+
+#include "forms/objects/VDuplicateFromObjectParam.h"
+#include "forms/objects/controls/ArrayControls.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "forms/themes/GCVI_Handler.h"
+#include "forms/themes/VIObj.h"
+#include "language/values/VDataSource.h"
+#include "language/values/VDataSource_proxy.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPolygon.h"
+
+using nexa::sLONG;
+using nexa::VRect;
+using nexa::VString;
+
+namespace {
+
+constexpr nexa::GReal kArrowWidth = 16;
+
+}  // namespace
+
+void VFormObject_DropDown::GetCurrentText(VString& outText) const {
+  outText.Clear();
+  auto* self = const_cast<VFormObject_DropDown*>(this);
+  VDataSource_array_ptr array(self);
+  if (!array.Get()) return;
+  const sLONG selected = array->GetSelectedElement();
+  if (selected >= 1 && selected <= array->GetCount()) GetArrayItemText(self, selected, outText, nullptr, GetControlKind() == 5);
+}
+
+bool VFormObject_DropDown::SetValueFromListIndex(sLONG position) {
+  VDataSource_array_ptr array(this);
+  if (!array.Get() || position < 1 || position > array->GetCount()) return false;
+  if (array->GetSelectedElement() == position) return false;
+  array->SetSelectedElement(nexa::sWORD(position));
+  return true;
+}
+
+void VFormObject_DropDown::RaiseChoiceEvents(sLONG code, bool changed) {
+  ReloadBoundToken(true);
+  Invalidate(false, false);
+  RaiseClick(code);
+  if (changed) RaiseEvent(kFormEventDataChange, 0, true, true);
+}
+
+bool VFormObject_DropDown::OpenList(sLONG code) {
+  saisierec* controller = GetInputController();
+  if (!controller || IsReadOnly() || !IsEnabled() || !IsArrayControlType(this)) return false;
+  nexa::VRefPtr<nexa::VMenu> menu =
+      nexa::VRefPtr<nexa::VMenu>::Adopt(NewArrayPopupMenu(this, GetRecord(), true, nullptr));
+  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()));
+  if (!menu || window.IsNull()) return false;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  nexa::VPoint where(bounds.GetX(), bounds.GetBottom());
+  window.LocalToGlobal(where);
+  nexa::VRefPtr<nexa::VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
+  Invalidate(false, false);
+  if (!chosen) return false;
+  RaiseChoiceEvents(code, SetValueFromListIndex(chosen->GetCommandID().GetLong()));
+  return true;
+}
+
+void VFormObject_DropDown::Draw(nexa::VGraphicContext* context, sLONG) {
+  if (!context || IsHidden()) return;
+  VIObj obj;
+  FillDrawingState(obj);
+  obj.SetKind(kDrawPushButton, IsEnabled() && !IsReadOnly());
+  obj.title = VString();
+  obj.Draw(context);
+  VString current;
+  GetCurrentText(current);
+  const VRect& b = obj.GetBounds();
+  VRect text = b;
+  text.SetLeft(b.GetLeft() + 4);
+  text.SetRight(b.GetRight() - kArrowWidth);
+  GCVI_Handler* painter = obj.painter ? obj.painter : GCVI_Handler::GetBasePainter();
+  nexa::VColor fore, back;
+  painter->GetColors(obj, fore, back);
+  context->SetTextColor(fore);
+  painter->DrawText(context, obj, current, text, nexa::AL_LEFT);
+  // The arrow says that it opens.
+  const nexa::GReal cx = b.GetRight() - kArrowWidth / 2, cy = b.GetY() + b.GetHeight() / 2;
+  nexa::VPolygon arrow;
+  arrow.AddPoint(cx - 4, cy - 2);
+  arrow.AddPoint(cx + 4, cy - 2);
+  arrow.AddPoint(cx, cy + 2);
+  arrow.Close();
+  context->SetFillColor(fore);
+  context->FillPolygon(arrow);
+  DrawFocus(context);
+}
+
+void VFormObject_DropDown::SetButtonStyle(sLONG style) {
+  if (VActiveObjectRecord* r = GetActiveRecord()) r->actionCode = nexa::uBYTE(style == 15 ? 15 : 0);
+}
+
+void VFormObject_DropDown::MouseDown(const VFormMouseEvent& event) {
+  if (event.rightButton && ShowContextMenu(event.where, 0)) return;
+  if (saisierec* controller = GetInputController()) controller->lastClickDouble = event.clickCount == 2;
+  OpenList(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+}
+
+bool VFormObject_DropDown::StepSelection(bool forward) {
+  VDataSource_array_ptr array(this);
+  if (!array.Get()) return false;
+  const sLONG before = array->GetSelectedElement();
+  if (forward)
+    SelectNextArrayItem(this);
+  else
+    SelectPreviousArrayItem(this);
+  return array->GetSelectedElement() != before;
+}
+
+bool VFormObject_DropDown::KeyDown(const VFormKeyEvent& event) {
+  if (IsReadOnly() || !IsEnabled()) return false;
+  if (event.keyCode == 38 || event.keyCode == 40) {
+    if (StepSelection(event.keyCode == 40)) {
+      ReloadBoundToken(true);
+      RaiseEvent(kFormEventDataChange, 0, true, true);
+    }
+    return true;
+  }
+  // Space opens the list, as a click does.
+  if (event.keyCode == 32 || event.character == u' ') {
+    OpenList(kFormEventClick);
+    return true;
+  }
+  return false;
+}
+
+bool VFormObject_DropDown::MouseWheel(const VFormWheelEvent& event) {
+  if (GetControlKind() != 26 || IsReadOnly() || !IsEnabled() || event.deltaY == 0) return false;
+  if (!StepSelection(event.deltaY > 0)) return false;
+  ReloadBoundToken(true);
+  RaiseEvent(kFormEventDataChange, 0, true, true);
+  return true;
+}
+
+VFormObject* VFormObject_DropDown::Duplicate(VDuplicateFromObjectParam& parameters) {
+  VDataSource* source = parameters.GetDataSource();
+  // Only an array can be shown.
+  if (source && EntryValueType(source->GetValueType(nullptr)) == source->GetValueType(nullptr)) return nullptr;
+  VObjectRecord* record = DuplicateRecord(parameters);
+  if (!record) return nullptr;
+  auto* copy = new VFormObject_DropDown(GetFormContext(), record, GetPage(), source);
+  record->object = copy;
+  copy->CopyStateFrom(*this);
+  if (!source) copy->ApplyJSONProperties(0);
+  return copy;
+}
