@@ -312,6 +312,7 @@ void saisierec::ApplyRequestedPage() {
     GotoPage(page);
     LeaveEventHandling(true);
   }
+  ApplyPendingFocus();
 }
 
 // --- the close box and idle calls ---------------------------------------------------------------
