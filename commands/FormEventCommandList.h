@@ -14,4 +14,6 @@
   QZ_BUILT_COMMAND(GotoObjectCommand) QZ_BUILT_COMMAND(GotoObjectElementCommand)                     \
   QZ_BUILT_COMMAND(GetHighlightCommand) QZ_BUILT_COMMAND(HighlightTextCommand)                       \
   QZ_BUILT_COMMAND(RedrawCommand) QZ_BUILT_COMMAND(GetFocusObjectPointerCommand)                     \
-  QZ_BUILT_COMMAND(GetEditedTextCommand)
+  QZ_BUILT_COMMAND(GetEditedTextCommand) QZ_BUILT_COMMAND(Command_1092) QZ_BUILT_COMMAND(Command_1093)   \
+  QZ_BUILT_COMMAND(Command_1094) QZ_BUILT_COMMAND(Command_1115) QZ_BUILT_COMMAND(Command_1116)            \
+  QZ_BUILT_COMMAND(Command_1136)
