@@ -2,6 +2,7 @@
 // accept, cancel, reject; and the form's timer.
 #include <algorithm>
 
+#include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -83,6 +84,8 @@ void OpenFormWindowCommand(CommandCall& call, sLONG) {
     window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2],
                             saveGeometry);
   }
+  // A size kept for the next window opened without one is not for a later one.
+  if (taskuser* pending = GetCurrentTaskUser()) pending->SetChosenFormSize(0, 0, VString());
   SetLongResult(call, window);
 }
 

@@ -72,6 +72,14 @@ const char* kGoMethod = R"(Case of
 End case
 )";
 
+// The entry form under another name (a table's forms).
+std::string Renamed(const char* name) {
+  std::string form = kEntryForm;
+  const std::string from = "\"name\": \"Entry\"";
+  form.replace(form.find(from), from.size(), std::string("\"name\": \"") + name + "\"");
+  return form;
+}
+
 class FormWindowCommands : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -94,8 +102,8 @@ class FormWindowCommands : public ::testing::Test {
         kStructure, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
                                                        {"forms/Entry.vA.txt", kKeyMethod},
                                                        {"forms/Entry.bGo.txt", kGoMethod},
-                                                       {"tables/Person/forms/Input.json", kEntryForm},
-                                                       {"tables/Person/forms/Output.json", kEntryForm}});
+                                                       {"tables/Person/forms/Input.json", Renamed("Input")},
+                                                       {"tables/Person/forms/Output.json", Renamed("Output")}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
@@ -169,7 +177,6 @@ TEST_F(FormWindowCommands, WindowsAnswerFromTheWindowLayer) {
   ASSERT_EQ(db->Run("Hide window(vTwo)\rvFront:=Frontmost window\rWindow list(aWins)\rvCount:=Size of array(aWins)\r"
                     "Show window(vTwo)\rvFrontAgain:=Frontmost window"),
             0);
-  EXPECT_FALSE(server.IsWindowVisible(WindowID(two)) && db->Number("vCount") != 1);
   EXPECT_EQ(db->Number("vFront"), one);
   EXPECT_EQ(db->Number("vCount"), 1);
   EXPECT_EQ(db->Number("vFrontAgain"), two);
@@ -383,4 +390,20 @@ TEST_F(FormWindowCommands, FormNamesOfATableAndTheCurrentForm) {
   EXPECT_EQ(db->Number("vTable"), 1);
   EXPECT_EQ(db->Text("vName"), "Output");
   EXPECT_GT(db->Number("vWindow"), 0);
+}
+
+TEST_F(FormWindowCommands, AWindowWithoutASizeTakesTheSizeAndTitleOfTheFormChosenWithIt) {
+  // The Input form is 300 by 200; its size and name go to the next window opened without a
+  // rectangle, and to that one only.
+  ASSERT_EQ(db->Run("Set input form([Person];\"Input\";*)\r"
+                    "vFirst:=Open window(100;50;-1;-1)\rWindow coordinates(vL;vT;vR;vB;vFirst)\rvTitle:=Window title(vFirst)\r"
+                    "vSecond:=Open window(10;20;-1;-1)\rWindow coordinates(vL2;vT2;vR2;vB2;vSecond)\r"
+                    "vTitle2:=Window title(vSecond)\rClose window\rClose window"),
+            0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Number("vR") - db->Number("vL"), 300);
+  EXPECT_EQ(db->Number("vB") - db->Number("vT"), 200);
+  EXPECT_EQ(db->Text("vTitle"), "Input");
+  EXPECT_EQ(db->Number("vR2") - db->Number("vL2"), 1);
+  EXPECT_EQ(db->Text("vTitle2"), "");
 }

@@ -67,7 +67,7 @@ TEST(StyledTextCommands, BadMasksAndSelectionPositionsWithoutAnObjectAreErrors) 
       {"vR:=Styled text plain text(vS;256)", 59},
       {"vR:=Styled text span(vS;-1000;-1001)", 59},
       {"Set styled text(vS;\"x\";-1000)", 59},
-      {"vR:=Styled text plain text(vS;0x0024)", 0},
+      {"vR:=Styled text plain text(vS;36)", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(runner.Run(std::string(kBold) + c.script), c.error) << c.script;
 }

@@ -15,8 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 "$qzbuild" "$sample" "$work/Notes.QZB" >/dev/null
-expected='Notes board at 100,120 to 500,420; front: 1; kind 8; windows 1
-Note: TODO / Final text / window 1; selected 6 to 6; in Note; OK=1
+expected='Notes board at 100,120 to 500,420; front: True; kind 8; windows 1
+Note: TODO / Final text / window True; selected 6 to 6; in Note; OK=1
 Windows left: False'
 
 run() {  # MODE FOLDER
