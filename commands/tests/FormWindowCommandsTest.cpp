@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "commands/MessageWindow.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
@@ -406,4 +407,46 @@ TEST_F(FormWindowCommands, AWindowWithoutASizeTakesTheSizeAndTitleOfTheFormChose
   EXPECT_EQ(db->Text("vTitle"), "Input");
   EXPECT_EQ(db->Number("vR2") - db->Number("vL2"), 1);
   EXPECT_EQ(db->Text("vTitle2"), "");
+}
+
+TEST_F(FormWindowCommands, MessagesGoInABoxOrAreTypedIntoTheTopWindow) {
+  // Without a window nothing is written and nothing fails.
+  ASSERT_EQ(db->Run("Message(\"nowhere\")\rErase window\rGo to position(2;2)"), 0);
+  // With one window: a box whose text each message replaces.
+  ASSERT_EQ(db->Run("vOne:=Open window(10;10;310;210;8;\"One\")\rMessage(\"first\")\rMessage(\"second\")"), 0);
+  VMessageView* box = GetMessageView(VWindow::FindByNativeWindow(WindowID(db->Number("vOne"))));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetBoxText().ToUTF8(), "second");
+  EXPECT_TRUE(box->GetPieces().empty());
+  // With two: lines typed from the pen, wrapped at the right edge, scrolled up at the bottom.
+  ASSERT_EQ(db->Run("vTwo:=Open window(400;10;520;70;8;\"Two\")\rMessage(\"ab\"+Character(13)+\"cd\")"), 0);
+  VMessageView* typed = GetMessageView(VWindow::FindByNativeWindow(WindowID(db->Number("vTwo"))));
+  ASSERT_NE(typed, nullptr);
+  const GReal line = typed->GetLineHeight();
+  ASSERT_GT(line, 0);
+  ASSERT_EQ(typed->GetPieces().size(), 2u);
+  EXPECT_EQ(typed->GetPieces()[0].text.ToUTF8(), "ab");
+  EXPECT_EQ(typed->GetPieces()[1].text.ToUTF8(), "cd");
+  EXPECT_EQ(typed->GetPieces()[1].y, line);
+  EXPECT_EQ(typed->GetPen().GetX(), typed->GetTextWidth(VString("cd")));
+  // A long text wraps: every piece fits in the 120 pixels; the window holds 60 / line lines,
+  // the earlier ones scrolled out.
+  ASSERT_EQ(db->Run("Erase window\rMessage(\"mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm\")"), 0);
+  std::string all;
+  for (const auto& piece : typed->GetPieces()) {
+    EXPECT_LE(piece.x + typed->GetTextWidth(piece.text), 120) << piece.text.ToUTF8();
+    EXPECT_GE(piece.y, 0);
+    EXPECT_LE(piece.y + line, 60);
+    all += piece.text.ToUTF8();
+  }
+  EXPECT_GT(typed->GetPieces().size(), 1u);
+  EXPECT_EQ(all.substr(all.size() - 4), "mmmm");
+  // The pen stays inside: before the left and top edges at 0, past the others one character or
+  // one line inside.
+  ASSERT_EQ(db->Run("Go to position(-3;-3)"), 0);
+  EXPECT_EQ(typed->GetPen(), VPoint(0, 0));
+  ASSERT_EQ(db->Run("Go to position(500;500)"), 0);
+  EXPECT_EQ(typed->GetPen().GetX(), 120 - typed->GetCharacterWidth());
+  EXPECT_EQ(typed->GetPen().GetY(), 60 - line);
+  ASSERT_EQ(db->Run("Close window\rClose window"), 0);
 }
