@@ -21,6 +21,11 @@
 #include "language/values/VariableReference.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "language/values/VDataSource.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -378,4 +383,31 @@ void Command_969(CommandCall& call, sLONG) {
     default: RaiseCallError(kCmdErrWrongVariableKind, call); return;
   }
   SetLongParameter(call, n + 1, 1);
+}
+
+// 940: with one parameter, the picture of the method's form as its window shows it now. A form
+// named instead is drawn from its design by the layout model, which does not draw yet: the
+// parameter is then left as it was.
+void GetFormPictureCommand(CommandCall& call, sLONG) {
+  if (call.parameterCount != 1) return;
+  saisierec* controller = PageController(call);
+  nexa::VWindow window = controller ? nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()))
+                                    : nexa::VWindow();
+  nexa::VDrawSurface* surface = window.IsNull() ? nullptr : window.GetBackSurface();
+  if (!surface) return;
+  window.Update();
+  auto factory = nexa::VRefPtr<nexa::VPictureCodecFactory>::Adopt(nexa::VPictureCodecFactory::RetainFactory());
+  auto codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory ? factory->RetainEncoderForExtension(VString("png"))
+                                                                 : nullptr);
+  auto* png = dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
+  std::vector<nexa::uBYTE> bytes;
+  if (!png || png->EncodeBitmap(*surface, nullptr, bytes) != nexa::VE_OK || bytes.empty()) return;
+  nexa::VPicture picture;
+  picture.FromData(bytes.data(), bytes.size());
+  DataSourceRef target(GetParameterDataSource(call, 1, false));
+  if (!target) {
+    RaiseCallError(kCmdErrNotAssignable, call);
+    return;
+  }
+  RaiseCommandError(call.block, target->SetPicture(picture), VT_PICTURE, true);
 }

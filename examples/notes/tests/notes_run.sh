@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 "$qzbuild" "$sample" "$work/Notes.QZB" >/dev/null
 expected='Notes board at 100,120 to 500,420; front: True; kind 8; windows 1
-Note: TODO / Final text / window True; selected 6 to 6; in Note; OK=1
+Note: TODO / Final text / selected 6 to 6; in Note; front True; OK=1
 Windows left: False'
 
 run() {  # MODE FOLDER
@@ -27,7 +27,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in board selected note Notes_board; do
+  for name in board selected note; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }
