@@ -16,4 +16,5 @@
   QZ_BUILT_COMMAND(RedrawCommand) QZ_BUILT_COMMAND(GetFocusObjectPointerCommand)                     \
   QZ_BUILT_COMMAND(GetEditedTextCommand) QZ_BUILT_COMMAND(Command_1092) QZ_BUILT_COMMAND(Command_1093)   \
   QZ_BUILT_COMMAND(Command_1094) QZ_BUILT_COMMAND(Command_1115) QZ_BUILT_COMMAND(Command_1116)            \
-  QZ_BUILT_COMMAND(Command_1136)
+  QZ_BUILT_COMMAND(Command_1136) QZ_BUILT_COMMAND(SendOutsideCallCommand) QZ_BUILT_COMMAND(IgnoredCommand) \
+  QZ_BUILT_COMMAND(Command_636)

@@ -413,3 +413,20 @@ void Command_468(CommandCall& call, sLONG) {
   SetLongParameter(call, 3, buttons);
 }
 
+
+// 329: -1 tells every form that the application's data changed (they show it again when they
+// next idle); a process number gives that process's forms an outside call (event 10).
+void SendOutsideCallCommand(CommandCall& call, sLONG) {
+  const sLONG process = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (process == -1) {
+    RaiseApplicationChangeCount();
+    return;
+  }
+  if (process < 1) return;
+  for (saisierec* controller : GetProcessControllers(process)) controller->outsideCalls = 1;
+}
+
+// 367, 636: kept for old methods; they do nothing.
+void IgnoredCommand(CommandCall&, sLONG) {}
+void Command_636(CommandCall&, sLONG) {}

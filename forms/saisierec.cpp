@@ -64,6 +64,13 @@ bool gFormDefaultAction = true;
 void SetFormDefaultAction(bool on) { gFormDefaultAction = on; }
 bool IsFormDefaultAction() { return gFormDefaultAction; }
 
+namespace {
+nexa::uLONG gApplicationChanges = 0;
+}  // namespace
+
+void RaiseApplicationChangeCount() { ++gApplicationChanges; }
+nexa::uLONG GetApplicationChangeCount() { return gApplicationChanges; }
+
 bool saisierec::SetTrackingObject(nexa::VObject* object) {
   fTrackingObject = object;
   return object != nullptr;

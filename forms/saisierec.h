@@ -225,8 +225,13 @@ class saisierec : public nexa::VObject {
   void RequestPage(nexa::sLONG page) { fRequestedPage = page; }
   void ApplyRequestedPage();
   nexa::sLONG GetPageCount() const;
-  // An idle call as a step: the due timers' event.
+  // An idle call as a step: the outside call waiting (event 10, after the focus's entry is
+  // validated), the data shown again when the application's data changed, the due timers' event.
   void IdleStep();
+  // Outside calls waiting: set to 1 by Send outside call, cleared once delivered.
+  nexa::sLONG outsideCalls = 0;
+  // The application's change count when the form last showed its data.
+  nexa::uLONG changeSnapshot = 0;
   // Focus: the object (null: none) gets it with the mode (0 restored, 1 shortcut, 2 navigation
   // key, 3 pending request); the object that had it must let its entry go first.
   bool SetFocusTo(VObjectRecord* object, nexa::sLONG mode);
@@ -343,6 +348,10 @@ class saisierec : public nexa::VObject {
 // withdraws the click's default action (the standard action of the control).
 void SetFormDefaultAction(bool on);
 bool IsFormDefaultAction();
+// Raised when the application's data changed for every form (Send outside call with -1): each
+// input form shows its data again at its next idle call.
+void RaiseApplicationChangeCount();
+nexa::uLONG GetApplicationChangeCount();
 
 // Euclid's algorithm on signed integers.
 nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);

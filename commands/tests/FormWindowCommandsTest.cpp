@@ -73,6 +73,11 @@ const char* kGoMethod = R"(Case of
 End case
 )";
 
+// A form that notes the outside calls it gets and whether the phase command sees them.
+const char* kCallsForm = R"j({"name": "Calls", "width": 200, "height": 100, "events": ["outsideCall"],
+  "method": "vLog:=vLog+String(Form event code)+String(In outside call)+\" \"",
+  "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Calls"}]}]})j";
+
 // The entry form under another name (a table's forms).
 std::string Renamed(const char* name) {
   std::string form = kEntryForm;
@@ -103,6 +108,7 @@ class FormWindowCommands : public ::testing::Test {
         kStructure, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
                                                        {"forms/Entry.vA.txt", kKeyMethod},
                                                        {"forms/Entry.bGo.txt", kGoMethod},
+                                                       {"forms/Calls.json", kCallsForm},
                                                        {"tables/Person/forms/Input.json", Renamed("Input")},
                                                        {"tables/Person/forms/Output.json", Renamed("Output")}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
@@ -449,4 +455,14 @@ TEST_F(FormWindowCommands, MessagesGoInABoxOrAreTypedIntoTheTopWindow) {
   EXPECT_EQ(typed->GetPen().GetX(), 120 - typed->GetCharacterWidth());
   EXPECT_EQ(typed->GetPen().GetY(), 60 - line);
   ASSERT_EQ(db->Run("Close window\rClose window"), 0);
+}
+
+TEST_F(FormWindowCommands, AnOutsideCallReachesTheFormsOfTheProcessAtTheirNextIdleCall) {
+  // -1 only tells the forms to show their data again: no event; the process's number gives one.
+  actions.push_back([&] { ASSERT_EQ(db->Run("Send outside call(-1)"), 0); });
+  actions.push_back([&] { ASSERT_EQ(db->Run("Send outside call(Current process)"), 0); });
+  actions.push_back([&] { clock.AdvanceTicks(60); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Calls\")"), 0);
+  EXPECT_EQ(db->Text("vLog"), "10True ");
 }
