@@ -466,3 +466,19 @@ TEST_F(FormWindowCommands, AnOutsideCallReachesTheFormsOfTheProcessAtTheirNextId
   ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Calls\")"), 0);
   EXPECT_EQ(db->Text("vLog"), "10True ");
 }
+
+TEST_F(FormWindowCommands, APostedClickPressesTheButtonUnderItInTheFormsWindow) {
+  // (55, 110) of the form's window is inside the Go button, which selects part of vB.
+  actions.push_back([&] { ASSERT_EQ(db->Run("Post click(55;110)"), 0); });
+  actions.push_back([&] { server.InjectText("X"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vA:=\"first\"\rvB:=\"abcdef\"\rvHow:=\"select\"\rForm dialog(\"Entry\")"), 0);
+  EXPECT_EQ(db->Text("vB"), "aXdef");
+  // Outside the form's window nothing is posted: the click of a point off it is dropped.
+  actions.push_back([&] { ASSERT_EQ(db->Run("Post click(5000;5000)"), 0); });
+  actions.push_back([&] { server.InjectText("Y"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vA:=\"first\"\rvB:=\"abcdef\"\rForm dialog(\"Entry\")"), 0);
+  EXPECT_EQ(db->Text("vA"), "Y");
+  EXPECT_EQ(db->Text("vB"), "abcdef");
+}
