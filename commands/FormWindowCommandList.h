@@ -18,4 +18,7 @@
   QZ_BUILT_COMMAND(GetFormWindowSizeCommand) QZ_BUILT_COMMAND(PostContainerEventCommand)              \
   QZ_BUILT_COMMAND(GetTableFormNamesCommand) QZ_BUILT_COMMAND(Command_627) QZ_BUILT_COMMAND(Command_1298) \
   QZ_BUILT_COMMAND(Command_898) QZ_BUILT_COMMAND(Command_969) QZ_BUILT_COMMAND(Command_88)            \
-  QZ_BUILT_COMMAND(Command_160) QZ_BUILT_COMMAND(Command_161) QZ_BUILT_COMMAND(GetFormPictureCommand)
+  QZ_BUILT_COMMAND(Command_160) QZ_BUILT_COMMAND(Command_161) QZ_BUILT_COMMAND(GetFormPictureCommand) \
+  QZ_BUILT_COMMAND(GetScreenSizeCommand) QZ_BUILT_COMMAND(Command_437) QZ_BUILT_COMMAND(Command_438)   \
+  QZ_BUILT_COMMAND(Command_439) QZ_BUILT_COMMAND(Command_440) QZ_BUILT_COMMAND(Command_441)           \
+  QZ_BUILT_COMMAND(Command_537)

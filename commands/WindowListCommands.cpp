@@ -11,9 +11,11 @@
 #include "commands/WindowReferences.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
+#include "ui/ApplicationMenuBar.h"
 
 using nexa::sLONG;
 using nexa::VRect;
@@ -224,3 +226,68 @@ void Command_890(CommandCall& call, sLONG) {
   controller->CheckWindowSize(true, false);
   controller->LeaveEventHandling(false);
 }
+
+// --- screens -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr sLONG kScreenDepth = 32;
+
+// The screen of a 1-based number (the main one without a number, or for one out of range).
+VRect ScreenBounds(const CommandCall& call, sLONG n) {
+  std::vector<VRect> screens;
+  if (nexa::IWindowServer* server = nexa::GetWindowServer()) server->GetScreenBounds(screens);
+  if (screens.empty()) return MainScreenBounds();
+  sLONG index = n <= call.parameterCount ? GetLongParameter(call, n) - 1 : 0;
+  if (index < 0 || index >= sLONG(screens.size())) index = 0;
+  return screens[size_t(index)];
+}
+
+}  // namespace
+
+// 187, 188: the width and the height of the main window's content (20 higher), or of the main
+// screen with a parameter or without a main window.
+void GetScreenSizeCommand(CommandCall& call, sLONG) {
+  VRect area = MainScreenBounds();
+  VWindow main = call.parameterCount == 0 ? GetApplicationMenuBarWindow() : VWindow();
+  if (!main.IsNull()) {
+    area = main.GetContentRect();
+    area.SetHeight(area.GetHeight() + 20);
+  }
+  SetRealResult(call, call.command == 187 ? area.GetWidth() : area.GetHeight());
+}
+
+// 437
+void Command_437(CommandCall& call, sLONG) {
+  std::vector<VRect> screens;
+  if (nexa::IWindowServer* server = nexa::GetWindowServer()) server->GetScreenBounds(screens);
+  SetLongResult(call, std::max<sLONG>(sLONG(screens.size()), 1));
+}
+
+// 438: the screen's rectangle.
+void Command_438(CommandCall& call, sLONG) {
+  const VRect r = ScreenBounds(call, 5);
+  SetLongParameter(call, 1, sLONG(r.GetLeft()));
+  SetLongParameter(call, 2, sLONG(r.GetTop()));
+  SetLongParameter(call, 3, sLONG(r.GetRight()));
+  SetLongParameter(call, 4, sLONG(r.GetBottom()));
+}
+
+// 439: the windows' pixels are 32-bit colour on every screen.
+void Command_439(CommandCall& call, sLONG) {
+  ScreenBounds(call, 3);
+  SetLongParameter(call, 1, kScreenDepth);
+  if (call.parameterCount >= 2) SetLongParameter(call, 2, 1);
+}
+
+// 440: the height of the application's menu bar while it shows.
+void Command_440(CommandCall& call, sLONG) {
+  nexa::VMenuBar* bar = IsApplicationMenuBarShown() ? GetApplicationMenuBar() : nullptr;
+  SetLongResult(call, bar ? sLONG(bar->GetBounds().GetHeight()) : 0);
+}
+
+// 441: the menu bar is on the first screen.
+void Command_441(CommandCall& call, sLONG) { SetLongResult(call, 1); }
+
+// 537: the depth of a screen is not changed by the program.
+void Command_537(CommandCall& call, sLONG) { GetLongParameter(call, 1); }

@@ -482,3 +482,23 @@ TEST_F(FormWindowCommands, APostedClickPressesTheButtonUnderItInTheFormsWindow) 
   EXPECT_EQ(db->Text("vA"), "Y");
   EXPECT_EQ(db->Text("vB"), "abcdef");
 }
+
+TEST_F(FormWindowCommands, ScreensAnswerFromTheWindowServer) {
+  ASSERT_EQ(db->Run("vW:=Screen width(*)\rvH:=Screen height(*)\rvCount:=Count screens\r"
+                    "Screen coordinates(vL;vT;vR;vB)\rScreen coordinates(vL9;vT9;vR9;vB9;9)\r"
+                    "Screen depth(vDepth;vColour)\rvBar:=Menu bar height"),
+            0);
+  std::vector<VRect> screens;
+  server.GetScreenBounds(screens);
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(db->Number("vCount"), double(screens.size()));
+  EXPECT_EQ(db->Number("vW"), screens.front().GetWidth());
+  EXPECT_EQ(db->Number("vH"), screens.front().GetHeight());
+  EXPECT_EQ(db->Number("vR") - db->Number("vL"), screens.front().GetWidth());
+  EXPECT_EQ(db->Number("vB") - db->Number("vT"), screens.front().GetHeight());
+  // A screen number out of range reads the main screen.
+  EXPECT_EQ(db->Number("vR9"), db->Number("vR"));
+  EXPECT_EQ(db->Number("vColour"), 1);
+  EXPECT_GT(db->Number("vDepth"), 1);
+  EXPECT_EQ(db->Number("vBar"), 0);
+}
