@@ -423,7 +423,6 @@ void SendOutsideCallCommand(CommandCall& call, sLONG) {
     RaiseApplicationChangeCount();
     return;
   }
-  if (process < 1) return;
   for (saisierec* controller : GetProcessControllers(process)) controller->outsideCalls = 1;
 }
 

@@ -74,8 +74,9 @@ End case
 )";
 
 // A form that notes the outside calls it gets and whether the phase command sees them.
-const char* kCallsForm = R"j({"name": "Calls", "width": 200, "height": 100, "events": ["outsideCall"],
-  "method": "vLog:=vLog+String(Form event code)+String(In outside call)+\" \"",
+// Ten seconds without a call end it too.
+const char* kCallsForm = R"j({"name": "Calls", "width": 200, "height": 100, "events": ["load", "outsideCall", "timer"],
+  "method": "If (Form event code=1)\r  Set timer(600)\rElse\r  vLog:=vLog+String(Form event code)+String(In outside call)+\" \"\r  Cancel\rEnd if",
   "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Calls"}]}]})j";
 
 // The entry form under another name (a table's forms).
@@ -338,9 +339,11 @@ TEST_F(FormWindowCommands, PostedKeysReachTheFocusedFieldAsTypedKeys) {
               0);
   });
   actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
-  ASSERT_EQ(db->Run("vA:=\"\"\rForm dialog(\"Entry\")\rvOK:=OK"), 0);
+  ASSERT_EQ(db->Run("vA:=\"\"\rvKeys:=\"\"\rForm dialog(\"Entry\")\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Text("vA"), "Z!");
+  // Each posted key went through the field's before-keystroke event; code 0 posted nothing.
+  EXPECT_EQ(db->Text("vKeys"), "90 89 8 33 ");
 }
 
 TEST_F(FormWindowCommands, TheFormsSizeRuleResizesItsWindow) {
@@ -461,8 +464,7 @@ TEST_F(FormWindowCommands, AnOutsideCallReachesTheFormsOfTheProcessAtTheirNextId
   // -1 only tells the forms to show their data again: no event; the process's number gives one.
   actions.push_back([&] { ASSERT_EQ(db->Run("Send outside call(-1)"), 0); });
   actions.push_back([&] { ASSERT_EQ(db->Run("Send outside call(Current process)"), 0); });
-  actions.push_back([&] { clock.AdvanceTicks(60); });
-  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  // Nothing more happens: the form's next idle call delivers the call, and its method cancels.
   ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Calls\")"), 0);
   EXPECT_EQ(db->Text("vLog"), "10True ");
 }
@@ -472,7 +474,7 @@ TEST_F(FormWindowCommands, APostedClickPressesTheButtonUnderItInTheFormsWindow) 
   actions.push_back([&] { ASSERT_EQ(db->Run("Post click(55;110)"), 0); });
   actions.push_back([&] { server.InjectText("X"); });
   actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
-  ASSERT_EQ(db->Run("vA:=\"first\"\rvB:=\"abcdef\"\rvHow:=\"select\"\rForm dialog(\"Entry\")"), 0);
+  ASSERT_EQ(db->Run("vA:=\"first\"\rvB:=\"abcdef\"\rvKeys:=\"\"\rvHow:=\"select\"\rForm dialog(\"Entry\")"), 0);
   EXPECT_EQ(db->Text("vB"), "aXdef");
   // Outside the form's window nothing is posted: the click of a point off it is dropped.
   actions.push_back([&] { ASSERT_EQ(db->Run("Post click(5000;5000)"), 0); });

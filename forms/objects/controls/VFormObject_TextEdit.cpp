@@ -71,6 +71,8 @@ bool VFormObject_TextEdit::TypeText(const VString& typed) {
     EnterText(fEntryFilterMask, fEditText, fStart, fEnd, typed, typed.IsEmpty() ? -1 : 1);
   } else {
     sLONG start = std::min(fStart, fEnd), end = std::max(fStart, fEnd);
+    // Backspace at a caret takes the character before it.
+    if (typed.IsEmpty() && start == end && start > 0) --start;
     VString text = fEditText.GetSubString(1, start);
     text.AppendString(typed);
     text.AppendString(fEditText.GetSubString(end + 1, fEditText.GetLength() - end));
