@@ -53,7 +53,7 @@ done
 geometry=$(xdotool getwindowgeometry "$board")
 echo "$geometry" | grep -q 'Position: 100,120 ' || { echo "Notes board is not at 100,120: $geometry"; exit 1; }
 echo "$geometry" | grep -q 'Geometry: 400x300' || { echo "Notes board is not 400x300: $geometry"; exit 1; }
-kill "$pid" 2>/dev/null || true
+kill -KILL "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=
 echo "x11 window checked: $(echo "$geometry" | tr -s ' \n' ' ')"
