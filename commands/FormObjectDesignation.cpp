@@ -28,7 +28,7 @@ FormObjectDesignation::FormObjectDesignation(const CommandCall& call) : fForm(Ge
     fByName = true;
     fNext = 3;
     VString name;
-    GetTextParameter(call, 2, name);
+    if (call.parameterCount >= 2) GetTextParameter(call, 2, name);
     if (name.GetLength() > kMaxObjectNameLength) name = name.GetSubString(1, kMaxObjectNameLength);
     fReference = new VFormObjectRef(name);
     return;
@@ -45,6 +45,23 @@ FormObjectDesignation::FormObjectDesignation(const CommandCall& call) : fForm(Ge
     ClearValueCell(&value);
   }
 }
+
+saisierec* GetCommandFormController(const CommandCall& call) {
+  VFormContext* form = GetBlockFormContext(call.block);
+  if (saisierec* controller = form ? form->GetInputController() : nullptr) return controller;
+  return GetRunningFormController(call.block);
+}
+
+std::vector<VFormObject*> FindMatchingFormObjects(const VFormContext* form, const VFormObjectRef& reference) {
+  std::vector<VFormObject*> found;
+  if (!form) return found;
+  for (VFormObjectIterator it(form); it.GetCurrent(); it.Next())
+    if (VFormObject* object = GetRecordFormObject(it.GetCurrent()); object && object->MatchesReference(&reference))
+      found.push_back(object);
+  return found;
+}
+
+bool FormObjectDesignation::IsForm() const { return fReference && fByName && fReference->GetName().IsEmpty(); }
 
 FormObjectDesignation::~FormObjectDesignation() {
   if (fReference) fReference->Release();

@@ -2,8 +2,10 @@
 // The form objects a command designates by its first parameters: `*` and an object name (at most
 // 31 characters, wildcards allowed), or a variable or field (the objects that show it). They are
 // looked for in the form the method runs for, else in the innermost form its process shows.
-// Setters act on every match, page after page; getters on the first.
+// Setters act on every match, page after page; getters on the first. `*` and an empty name (or no
+// name) designate the form itself.
 #include <functional>
+#include <vector>
 
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
@@ -12,6 +14,8 @@ class VFormContext;
 class VFormObject;
 class VFormObjectRef;
 class VObjectRecord;
+
+class saisierec;
 
 class FormObjectDesignation {
  public:
@@ -24,7 +28,9 @@ class FormObjectDesignation {
   nexa::sLONG Next() const { return fNext; }
   VFormContext* GetForm() const { return fForm; }
   bool IsByName() const { return fByName; }
-  const VFormObjectRef* GetReference() const { return fReference; }
+  VFormObjectRef* GetReference() const { return fReference; }
+  // `*` and an empty name.
+  bool IsForm() const;
 
   bool Matches(const VObjectRecord& record) const;
   // Every matching record with its object (null for the kinds that have none yet).
@@ -44,3 +50,8 @@ class FormObjectDesignation {
 // The form a method's object commands act on: the one it runs for, else the innermost form its
 // process shows; null outside forms.
 VFormContext* GetCommandFormContext(const CommandCall& call);
+// The input controller of that form; null when none shows it for entry.
+saisierec* GetCommandFormController(const CommandCall& call);
+
+// The objects of every page that match, in the form's order.
+std::vector<VFormObject*> FindMatchingFormObjects(const VFormContext* form, const VFormObjectRef& reference);

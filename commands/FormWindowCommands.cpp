@@ -1,7 +1,11 @@
 // Forms shown as dialogs, and the commands that end the entry of the form a method runs for:
 // accept, cancel, reject; and the form's timer.
+#include <algorithm>
+
+#include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormParameters.h"
 #include "database/VQzDatabase.h"
@@ -10,7 +14,18 @@
 #include "forms/input/InputForms.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
+#include "database/VDBQzTableProxy.h"
+#include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+#include "language/values/VDataSource.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -74,6 +89,8 @@ void OpenFormWindowCommand(CommandCall& call, sLONG) {
     window = OpenFormWindow(GetCallDatabase(call), GetCallLanguageContext(call), *form, values[0], values[1], values[2],
                             saveGeometry);
   }
+  // A size kept for the next window opened without one is not for a later one.
+  if (taskuser* pending = GetCurrentTaskUser()) pending->SetChosenFormSize(0, 0, VString());
   SetLongResult(call, window);
 }
 
@@ -223,4 +240,174 @@ void GetFormPropertiesCommand(CommandCall& call, sLONG) {
   if (call.parameterCount >= n + 3) SetBooleanParameter(call, n + 3, definition->fixedWidth != 0);
   if (call.parameterCount >= n + 4) SetBooleanParameter(call, n + 4, definition->fixedHeight != 0);
   if (call.parameterCount >= n + 5) SetTextParameter(call, n + 5, definition->secondText);
+}
+
+// --- the form's size, names and objects --------------------------------------------------------
+
+namespace {
+
+constexpr nexa::sWORD kCmdErrWrongVariableKind = 7;
+constexpr sLONG kMaxFormMargin = 32000;
+
+// The window shows the form at its size (the form's limits permitting) once its rule changed.
+void FitWindowToForm(saisierec& controller) {
+  VFormContext* form = controller.GetFormContext();
+  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller.GetNativeWindow()));
+  if (!form || window.IsNull()) return;
+  nexa::sWORD width = 0, height = 0;
+  form->GetSize(&width, &height);
+  nexa::VRect bounds = window.GetBounds();
+  bounds.SetWidth(std::max<sLONG>(width, 1));
+  bounds.SetHeight(std::max<sLONG>(height, 1));
+  window.SetBounds(bounds);
+  controller.SetFrameSize(width, height);
+  controller.UpdateWindowLimits();
+  controller.needsUpdate = true;
+}
+
+}  // namespace
+
+// 891: the form's size: margins right and below a named object, or two numbers (margins around
+// the objects with `*`, else absolute sizes).
+void SetFormSizeCommand(CommandCall& call, sLONG) {
+  VString anchor;
+  sLONG across = 0, down = 0;
+  bool margins = true;
+  if (IsTextValueType(GetParameterType(call, 1))) {
+    GetTextParameter(call, 1, anchor);
+    across = GetLongParameter(call, 2);
+    down = GetLongParameter(call, 3);
+    if (GetPendingLanguageErrorCode() != 0) return;
+    if (anchor.IsEmpty()) across = -1;  // refused below
+  } else {
+    across = GetLongParameter(call, 1);
+    down = GetLongParameter(call, 2);
+    margins = call.parameterCount >= 3 && IsStarParameter(call, 3);
+    if (GetPendingLanguageErrorCode() != 0) return;
+  }
+  if (across < 0 || across > kMaxFormMargin || down < 0 || down > kMaxFormMargin) {
+    RaiseCallError(kCmdErrOutOfRange, call);
+    return;
+  }
+  saisierec* controller = PageController(call);
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  VFormRecord* definition = form ? form->GetFormDefinition() : nullptr;
+  if (!definition) return;
+  definition->sizeAnchorName = anchor;
+  definition->widthProperty = nexa::sWORD(margins ? -across : across);
+  definition->heightProperty = nexa::sWORD(margins ? -down : down);
+  form->InvalidateContentSize();
+  FitWindowToForm(*controller);
+}
+
+// 1148: the size of the window's content where the form shows.
+void GetFormWindowSizeCommand(CommandCall& call, sLONG) {
+  saisierec* controller = PageController(call);
+  nexa::VWindow window = controller ? nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()))
+                                    : nexa::VWindow();
+  const nexa::VRect bounds = window.IsNull() ? nexa::VRect() : window.GetContentRect();
+  SetLongParameter(call, 1, sLONG(bounds.GetWidth()));
+  SetLongParameter(call, 2, sLONG(bounds.GetHeight()));
+}
+
+// 1086: the event goes to the subform object that shows the method's form; a form shown in a
+// window of its own has no such object.
+void PostContainerEventCommand(CommandCall& call, sLONG) { GetLongParameter(call, 1); }
+
+// 929: the names of the table's forms, in the order of its form list.
+void GetTableFormNamesCommand(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  ReadTableReferenceParameter(call, 1, &table, false);
+  std::vector<VString> names;
+  VQzDatabase* database = GetCallDatabase(call);
+  VDBQzTableProxy* proxy = database && table >= 1 ? GetCallTableProxy(call, table) : nullptr;
+  if (VFormList* forms = proxy ? database->GetTableFormList(proxy) : nullptr) {
+    for (sLONG i = 1; i <= forms->CountForms(); ++i) {
+      VString name;
+      if (forms->GetFormAt(i, nullptr, &name)) names.push_back(name.GetSubString(1, std::min<sLONG>(name.GetLength(), 31)));
+    }
+  }
+  SetTextArrayParameter(call, 2, names);
+}
+
+// 627: a pointer to the table of the method's form (nil for a project form).
+void Command_627(CommandCall& call, sLONG) {
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  VFormContext* form = SizingFormContext(call);
+  if (VDBQzTableProxy* table = form ? form->GetTable() : nullptr) {
+    reference.u.field.table = table->GetTableNumber();
+    reference.u.field.field = 0;
+  }
+  SetPointerResult(call, reference);
+}
+
+// 1298: the name of the method's form.
+void Command_1298(CommandCall& call, sLONG) {
+  VFormContext* form = SizingFormContext(call);
+  SetTextResult(call, form ? form->GetName() : VString());
+}
+
+// 898: the objects of the form (of its current page with `*`): their names and, in the third
+// array, their pages. The second array (pointers to their variables) is left as it is.
+void Command_898(CommandCall& call, sLONG) {
+  const bool currentPage = IsStarParameter(call, call.parameterCount);
+  const sLONG arrays = currentPage ? call.parameterCount - 1 : call.parameterCount;
+  VFormContext* form = SizingFormContext(call);
+  std::vector<VString> names;
+  auto* pages = new nexa::VJSONArray();
+  VFormRecord* definition = form ? form->GetFormDefinition() : nullptr;
+  for (sLONG page = 0; definition && page <= definition->GetLastPageIndex(); ++page) {
+    if (currentPage && page != 0 && page != form->GetCurrentPage()) continue;
+    const VFormRecord::Page& chain = definition->pages[size_t(page)];
+    for (VObjectRecord* r = chain.first; r; r = r == chain.last ? nullptr : r->next) {
+      names.push_back(r->name);
+      pages->Push(nexa::VJSONValue(double(page)));
+    }
+  }
+  bool done = SetTextArrayParameter(call, 1, names);
+  if (done && arrays >= 3) done = SetArrayParameterFromJSON(call, 3, VT_ARRAY_LONGINT, pages);
+  pages->Release();
+  SetOKVariable(call, done && definition != nullptr);
+}
+
+// 969: 0 when the form shows mirrored (right to left), else 1; this platform does not mirror.
+void Command_969(CommandCall& call, sLONG) {
+  auto reference = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  if (!ReadDialogForm(call, reference.Get())) return;
+  const sLONG n = AfterDialogForm(call);
+  const sLONG selector = GetLongParameter(call, n);
+  if (GetPendingLanguageErrorCode() != 0 || selector != 0) return;
+  switch (GetParameterType(call, n + 1)) {
+    case VT_REAL: case VT_INTEGER: case VT_LONGINT: case VT_LONG8: case VT_UNDEFINED: break;
+    default: RaiseCallError(kCmdErrWrongVariableKind, call); return;
+  }
+  SetLongParameter(call, n + 1, 1);
+}
+
+// 940: with one parameter, the picture of the method's form as its window shows it now. A form
+// named instead is drawn from its design by the layout model, which does not draw yet: the
+// parameter is then left as it was.
+void GetFormPictureCommand(CommandCall& call, sLONG) {
+  if (call.parameterCount != 1) return;
+  saisierec* controller = PageController(call);
+  nexa::VWindow window = controller ? nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()))
+                                    : nexa::VWindow();
+  nexa::VDrawSurface* surface = window.IsNull() ? nullptr : window.GetBackSurface();
+  if (!surface) return;
+  window.Update();
+  auto factory = nexa::VRefPtr<nexa::VPictureCodecFactory>::Adopt(nexa::VPictureCodecFactory::RetainFactory());
+  auto codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory ? factory->RetainEncoderForExtension(VString("png"))
+                                                                 : nullptr);
+  auto* png = dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
+  std::vector<nexa::uBYTE> bytes;
+  if (!png || png->EncodeBitmap(*surface, nullptr, bytes) != nexa::VE_OK || bytes.empty()) return;
+  nexa::VPicture picture;
+  picture.FromData(bytes.data(), bytes.size());
+  DataSourceRef target(GetParameterDataSource(call, 1, false));
+  if (!target) {
+    RaiseCallError(kCmdErrNotAssignable, call);
+    return;
+  }
+  RaiseCommandError(call.block, target->SetPicture(picture), VT_PICTURE, true);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/VWindowStack.h"
+#include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
@@ -68,9 +69,22 @@ void OpenWindowCommand(CommandCall& call, sLONG) {
   if (call.parameterCount >= 6 && IsTextValueType(GetParameterType(call, 6))) GetTextParameter(call, 6, title);
   if (call.parameterCount >= 7) GetTextParameter(call, 7, closeMethod);
   const sLONG left = edges[0], top = edges[1];
-  const sLONG right = std::max(edges[2], left + 1), bottom = std::max(edges[3], top + 1);
+  sLONG right = edges[2], bottom = edges[3];
+  // The size and title kept by the last form chosen with its size (Set input form with `*`) go
+  // to the next window opened without them, and only to that one.
+  taskuser* pending = GetCurrentTaskUser();
+  if (right <= left || bottom <= top) {
+    right = std::max(right, left);
+    bottom = std::max(bottom, top);
+    if (pending && pending->GetChosenFormWidth() > 0) right = left + pending->GetChosenFormWidth();
+    if (pending && pending->GetChosenFormHeight() > 0) bottom = top + pending->GetChosenFormHeight();
+  }
+  if (title.IsEmpty() && pending) title = pending->GetChosenFormName();
+  if (pending) pending->SetChosenFormSize(0, 0, VString());
   VWindow window = VWindow::Create(WindowKindOfType(type < 0 ? -type : type),
-                                   nexa::VRect(left, top, right - left, bottom - top), title);
+                                   nexa::VRect(left, top, std::max<sLONG>(right - left, 1),
+                                               std::max<sLONG>(bottom - top, 1)),
+                                   title);
   if (window.IsNull()) {
     SetLongResult(call, 0);
     return;

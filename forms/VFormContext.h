@@ -118,6 +118,10 @@ class VFormContext : public nexa::VObject {
   // The form's size in pixels: a fixed size, or the objects' extent and the margins; 0 by 0
   // until a definition is loaded.
   void GetSize(nexa::sWORD* outWidth, nexa::sWORD* outHeight) const;
+  // The size again, after a method changed the definition's size rule.
+  void InvalidateContentSize() {
+    if (fDefinition) ComputeSize();
+  }
   // The user may resize the form's window (its record says so); false without a definition.
   bool IsResizable() const;
   // Whether the form follows its window in a direction, by that direction's scroll bar mode: 0,

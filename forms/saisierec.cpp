@@ -52,7 +52,25 @@ saisierec::saisierec(VQzDatabase* database, VDBLanguageContext* context, VDBQzTa
   fStartedWhileQuitting = task && task->IsDying();
 }
 
-saisierec::~saisierec() { UnregisterProcessController(this); }
+saisierec::~saisierec() {
+  UnregisterProcessController(this);
+  if (fPendingFocus) fPendingFocus->Release();
+  if (fPendingSelection) fPendingSelection->Release();
+}
+
+namespace {
+bool gFormDefaultAction = true;
+}  // namespace
+
+void SetFormDefaultAction(bool on) { gFormDefaultAction = on; }
+bool IsFormDefaultAction() { return gFormDefaultAction; }
+
+namespace {
+nexa::uLONG gApplicationChanges = 0;
+}  // namespace
+
+void RaiseApplicationChangeCount() { ++gApplicationChanges; }
+nexa::uLONG GetApplicationChangeCount() { return gApplicationChanges; }
 
 bool saisierec::SetTrackingObject(nexa::VObject* object) {
   fTrackingObject = object;
@@ -243,6 +261,8 @@ std::vector<saisierec*> GetProcessControllers(sLONG process) {
     if (controller->ownerProcess == process) out.push_back(controller);
   return out;
 }
+
+std::vector<saisierec*> GetAllOpenControllers() { return OpenControllers(); }
 
 sLONG ComputeFormIdlePeriod() {
   std::vector<saisierec*> controllers = GetProcessControllers(CurrentProcessNumber());

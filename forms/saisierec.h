@@ -15,6 +15,7 @@ class VQzDatabase;
 class VQzEvent;
 class VTreeMenuItem;
 class DialQzRec;
+class VFormObjectRef;
 namespace nexa {
 class VEvent;
 class VKeyEvent;
@@ -231,8 +232,13 @@ class saisierec : public nexa::VObject {
   void RequestPage(nexa::sLONG page) { fRequestedPage = page; }
   void ApplyRequestedPage();
   nexa::sLONG GetPageCount() const;
-  // An idle call as a step: the due timers' event.
+  // An idle call as a step: the outside call waiting (event 10, after the focus's entry is
+  // validated), the data shown again when the application's data changed, the due timers' event.
   void IdleStep();
+  // Outside calls waiting: set to 1 by Send outside call, cleared once delivered.
+  nexa::sLONG outsideCalls = 0;
+  // The application's change count when the form last showed its data.
+  nexa::uLONG changeSnapshot = 0;
   // Focus: the object (null: none) gets it with the mode (0 restored, 1 shortcut, 2 navigation
   // key, 3 pending request); the object that had it must let its entry go first.
   bool SetFocusTo(VObjectRecord* object, nexa::sLONG mode);
@@ -242,6 +248,20 @@ class saisierec : public nexa::VObject {
   // The focus object's entry is checked and stored (validate) or stored as typed; false when it
   // was refused and the focus stays.
   bool ValidateFocusChain(bool validate);
+  // What a method asks of the entry, done once the step it runs in is over (ApplyRequestedPage):
+  // the focus goes to the first object of the form context (by its serial number; 0 any) that
+  // the reference matches and takes it, with the element of an array object when one is used; an
+  // empty reference takes the focus from every object. Then the text selection (0-based, the end
+  // excluded) of the first matching object being edited.
+  void RequestFocus(VFormObjectRef* reference, nexa::uLONG formSerial, nexa::sLONG element = -1,
+                    bool useElement = false);
+  void RequestTextSelection(VFormObjectRef* reference, nexa::sLONG start, nexa::sLONG end);
+  void ApplyPendingFocus();
+  bool HasPendingFocus() const { return fHasPendingFocus; }
+  // The text of the key being typed while its before-keystroke event runs: special keys as one
+  // control character (8 backspace, 9 tab, 13 enter, 28 to 31 the arrows). What the methods leave
+  // there is what the object takes.
+  nexa::VString keystrokeText;
 
   // --- dialog records (forms/input) ---
   // The dialog record that shows the form; null for a form of the language.
@@ -322,7 +342,23 @@ class saisierec : public nexa::VObject {
   nexa::sLONG fNativeWindow = 0;
   std::vector<VObjectRecord*> fAttached;      // not owned: objects of the shown form
   std::vector<VObjectRecord*> fFieldObjects;  // not owned
+  bool fHasPendingFocus = false;
+  nexa::VRefCountable* fPendingFocus = nullptr;  // a VFormObjectRef, retained; null: no object
+  nexa::uLONG fPendingFocusSerial = 0;
+  nexa::sLONG fPendingElement = -1;
+  bool fPendingUsesElement = false;
+  nexa::VRefCountable* fPendingSelection = nullptr;  // a VFormObjectRef, retained
+  nexa::sLONG fPendingSelectionStart = 0, fPendingSelectionEnd = 0;
 };
+
+// Set before the methods of a click on a control run; a method that clears it (Filter event)
+// withdraws the click's default action (the standard action of the control).
+void SetFormDefaultAction(bool on);
+bool IsFormDefaultAction();
+// Raised when the application's data changed for every form (Send outside call with -1): each
+// input form shows its data again at its next idle call.
+void RaiseApplicationChangeCount();
+nexa::uLONG GetApplicationChangeCount();
 
 // Euclid's algorithm on signed integers.
 nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);
@@ -330,6 +366,8 @@ nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);
 void RegisterProcessController(saisierec* controller);
 void UnregisterProcessController(saisierec* controller);
 std::vector<saisierec*> GetProcessControllers(nexa::sLONG process);
+// Those of every process.
+std::vector<saisierec*> GetAllOpenControllers();
 // How long the current process may sleep waiting for its next event (ticks): 6 without a form;
 // else the divisor the idle periods of its controllers share (0 when one wants every check).
 nexa::sLONG ComputeFormIdlePeriod();

@@ -30,6 +30,13 @@ VWindowStack& VWindowStack::OfProcess(sLONG process) {
 
 void VWindowStack::ForgetProcess(sLONG process) { Stacks().erase(process); }
 
+sLONG VWindowStack::FindProcessOfWindow(const VWindow& window) {
+  if (window.IsNull()) return 0;
+  for (const auto& [process, stack] : Stacks())
+    if (stack && stack->ContainsWindow(window)) return process;
+  return 0;
+}
+
 void VWindowStack::SetControllerHooks(ControllerFinder finder, ControllerCloser closer) {
   gFinder = finder;
   gCloser = closer;

@@ -24,6 +24,8 @@ class VWindowStack {
   static VWindowStack& OfProcess(nexa::sLONG process);
   // A process that ends forgets its stack (its windows are closed elsewhere).
   static void ForgetProcess(nexa::sLONG process);
+  // The process whose stack holds the window; 0 when none does.
+  static nexa::sLONG FindProcessOfWindow(const nexa::VWindow& window);
   // How the forms layer tells which window shows a form, and ends one before its window closes.
   using ControllerFinder = nexa::VObject* (*)(nexa::WindowID window);
   using ControllerCloser = void (*)(nexa::VObject* controller);

@@ -212,6 +212,7 @@ bool FormRun::Open() {
   VFormContext* form = fForm.get();
   VDBQzTableProxy* table = fReference->GetTable();
   controller->SetFormContext(form);
+  controller->changeSnapshot = GetApplicationChangeCount();
   controller->ownerProcess = CurrentProcessNumber();
   controller->editable = true;
   controller->modeless = fModeless;

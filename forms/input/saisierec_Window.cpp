@@ -337,6 +337,7 @@ void saisierec::ApplyRequestedPage() {
     GotoPage(page);
     LeaveEventHandling(true);
   }
+  ApplyPendingFocus();
 }
 
 // --- the close box and idle calls ---------------------------------------------------------------
@@ -381,6 +382,22 @@ void saisierec::IdleStep() {
   if (!AcceptsEvents(false)) return;
   BeginEventHandling(true);
   CheckWindowSize(true, false);
+  if (outsideCalls > 0 && GetFormContext()) {
+    if (outsideCalls == 1) ValidateFocusChain(true);
+    outsideCalls = 0;
+    ++deliveryDepth;
+    GetFormContext()->BroadcastEvent(kFormEventOutsideCall);
+    --deliveryDepth;
+  }
+  if (changeSnapshot != GetApplicationChangeCount()) {
+    changeSnapshot = GetApplicationChangeCount();
+    for (VObjectRecord* r : fAttached)
+      if (VFormObject* object = ObjectOf(r)) {
+        object->ReloadBoundToken(true);
+        object->MarkForRedraw(true);
+      }
+    needsUpdate = true;
+  }
   if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
   LeaveEventHandling(true);
 }

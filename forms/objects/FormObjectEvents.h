@@ -44,6 +44,7 @@ enum : nexa::sLONG {
   kFormEventClick = 4,
   kFormEventHeader = 5,
   kFormEventDisplayDetail = 8,
+  kFormEventOutsideCall = 10,
   kFormEventOpenDetail = 25,
   kFormEventCloseDetail = 26,
   kFormEventDoubleClick = 13,

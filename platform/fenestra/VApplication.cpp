@@ -17,6 +17,8 @@ IEventDispatcher* gDispatcher = nullptr;
 std::function<sLONG()> gIdleHook;
 std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
+uLONG gButtonsDown = 0;   // bit n: button n held
+sLONG gLastPressedButton = 0;
 
 void HandleMouse(const WSEvent& e) {
   VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
@@ -103,6 +105,12 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
   if (e.type != EWSEventType::Activated && e.type != EWSEventType::Deactivated && e.type != EWSEventType::Resized &&
       e.type != EWSEventType::CloseRequest && !outsideDrag)
     gModifiers = e.modifiers;
+  if (e.type == EWSEventType::MouseDown && e.button > 0 && e.button < 32) {
+    gButtonsDown |= 1u << e.button;
+    gLastPressedButton = e.button;
+  } else if (e.type == EWSEventType::MouseUp && e.button > 0 && e.button < 32) {
+    gButtonsDown &= ~(1u << e.button);
+  }
   if (outsideDrag) {
     VSystemDragAndDrop::HandleOutsideDrag(e);
     return;
@@ -222,6 +230,8 @@ bool VEventMgr::IsShiftKeyDown() { return gModifiers & kWSModShift; }
 bool VEventMgr::IsControlKeyDown() { return gModifiers & kWSModControl; }
 bool VEventMgr::IsAlternateKeyDown() { return gModifiers & kWSModAlt; }
 uLONG VEventMgr::GetCurrentModifiers() { return gModifiers; }
+bool VEventMgr::IsButtonDown(sLONG button) { return button > 0 && button < 32 && (gButtonsDown & (1u << button)); }
+sLONG VEventMgr::GetLastPressedButton() { return gLastPressedButton; }
 uLONG8 VEventMgr::GetDoubleClickTime() { return VWindowServerBase::kDoubleClickMs; }
 
 }  // namespace nexa

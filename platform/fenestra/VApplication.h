@@ -51,6 +51,9 @@ class VEventMgr {
   static bool IsControlKeyDown();
   static bool IsAlternateKeyDown();
   static uLONG GetCurrentModifiers();
+  // The buttons of the mouse events handled: the left one held now, the last one pressed.
+  static bool IsButtonDown(sLONG button);
+  static sLONG GetLastPressedButton();
   static uLONG8 GetDoubleClickTime();
 };
 

@@ -458,8 +458,16 @@ void VFormObject_Control::RaiseClick(sLONG event) {
   VActiveObjectRecord* r = GetActiveRecord();
   saisierec* controller = GetInputController();
   if (controller && r && r->actionCode != 0 && controller->GetFormContext() == GetFormContext()) {
+    SetFormDefaultAction(true);
     controller->DoFormAction(r->actionCode);
     controller->RaiseControlEvent(GetRecord(), event);
+    if (!IsFormDefaultAction() && !controller->GetFormContext()->IsClosing()) {
+      // A method filtered the click: the end or the page its action asked for is withdrawn.
+      controller->finished = controller->cancelled = false;
+      controller->endType = 0;
+      controller->RequestPage(0);
+    }
+    SetFormDefaultAction(true);
   } else {
     RaiseEvent(event, 0, true, true);
   }

@@ -71,6 +71,8 @@ bool VFormObject_TextEdit::TypeText(const VString& typed) {
     EnterText(fEntryFilterMask, fEditText, fStart, fEnd, typed, typed.IsEmpty() ? -1 : 1);
   } else {
     sLONG start = std::min(fStart, fEnd), end = std::max(fStart, fEnd);
+    // Backspace at a caret takes the character before it.
+    if (typed.IsEmpty() && start == end && start > 0) --start;
     VString text = fEditText.GetSubString(1, start);
     text.AppendString(typed);
     text.AppendString(fEditText.GetSubString(end + 1, fEditText.GetLength() - end));
@@ -83,13 +85,47 @@ bool VFormObject_TextEdit::TypeText(const VString& typed) {
   return true;
 }
 
+namespace {
+// The key as the language sees it while its before-keystroke event runs.
+VString KeystrokeTextOf(const VFormKeyEvent& event) {
+  nexa::UniChar c = event.character;
+  switch (event.keyCode) {
+    case 8: c = 8; break;
+    case 9: c = 9; break;
+    case 13: c = 13; break;
+    case 37: c = 28; break;
+    case 39: c = 29; break;
+    case 38: c = 30; break;
+    case 40: c = 31; break;
+    default: break;
+  }
+  return c ? VString(&c, 1) : VString();
+}
+}  // namespace
+
 bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   if (!fEditing || IsReadOnly()) return false;
+  saisierec* controller = GetInputController();
+  const VString typed = KeystrokeTextOf(event);
+  if (controller) controller->keystrokeText = typed;
   if (RaiseEvent(kFormEventBeforeKey, 0, true, true) != 0) return true;  // the method took the key
-  if (event.keyCode == 8)
-    TypeText(VString());
-  else if (event.character >= 32)
-    TypeText(VString(&event.character, 1));
+  // A method may have replaced the key (Set keystroke): an empty text drops it.
+  const VString keys = controller ? controller->keystrokeText : typed;
+  if (controller) controller->keystrokeText.Clear();
+  if (keys.EqualToStringRaw(typed)) {
+    if (event.keyCode == 8)
+      TypeText(VString());
+    else if (event.character >= 32)
+      TypeText(VString(&event.character, 1));
+  } else {
+    for (sLONG i = 0; i < keys.GetLength(); ++i) {
+      const nexa::UniChar c = keys.View()[size_t(i)];
+      if (c == 8)
+        TypeText(VString());
+      else if (c >= 32)
+        TypeText(VString(&c, 1));
+    }
+  }
   RaiseEvent(kFormEventAfterKey, 0, true, true);
   return true;
 }

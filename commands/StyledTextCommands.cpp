@@ -1,0 +1,299 @@
+// Styled text commands: the span text of a variable or field (or of the form objects named, kept
+// in their variables) read and changed by ranges: its plain text, a range's span text, a range
+// replaced by span or plain text, and the character attributes of a range.
+#include <algorithm>
+#include <vector>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/FormObjectDesignation.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "language/values/VDataSource.h"
+#include "language/values/ValueCell.h"
+#include "platform/tagwork/VSpanTextParser.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::uLONG;
+using nexa::VString;
+using nexa::VTextStyle;
+
+namespace {
+
+constexpr nexa::sWORD kErrBadPosition = 59;
+constexpr sLONG kEndOfText = -1, kSelectionStart = -1001, kSelectionEnd = -1002;
+
+// Where the styled text of a command lives: the variable of the first object named (the others
+// only redraw), or the variable or field of parameter 1.
+class StyledTextTarget {
+ public:
+  StyledTextTarget(const CommandCall& call, bool forWrite) : fDesignation(call) {
+    if (fDesignation.IsByName() && fDesignation.GetReference()) {
+      fObjects = FindMatchingFormObjects(GetCommandFormContext(call), *fDesignation.GetReference());
+      fObjects.erase(std::remove_if(fObjects.begin(), fObjects.end(),
+                                    [](VFormObject* o) { return !dynamic_cast<VFormObject_TextEdit*>(o); }),
+                     fObjects.end());
+      if (!fObjects.empty() && fObjects.front()->GetDataSource()) {
+        fSource = fObjects.front()->GetDataSource()->Clone();
+      }
+    } else {
+      fSource = GetParameterDataSource(call, 1, !forWrite);
+    }
+  }
+  ~StyledTextTarget() {
+    if (fSource) fSource->Release();
+  }
+  StyledTextTarget(const StyledTextTarget&) = delete;
+  StyledTextTarget& operator=(const StyledTextTarget&) = delete;
+
+  bool IsReached() const { return fSource != nullptr; }
+  sLONG Next() const { return fDesignation.Next(); }
+  bool IsByName() const { return fDesignation.IsByName(); }
+
+  bool Read(VString& out) const {
+    out.Clear();
+    return fSource && fSource->GetString(out) == 0;
+  }
+  bool Write(const VString& text) {
+    if (!fSource || fSource->SetString(text) != 0) return false;
+    for (VFormObject* object : fObjects) {
+      object->ReloadBoundToken(true);
+      object->MarkForRedraw(true);
+    }
+    return true;
+  }
+  // The selection of the first object named while it is edited; false without one.
+  bool GetSelection(sLONG* outStart, sLONG* outEnd) const {
+    auto* edit = fObjects.empty() ? nullptr : dynamic_cast<VFormObject_TextEdit*>(fObjects.front());
+    if (!edit || !edit->IsEditing()) return false;
+    edit->GetSelection(outStart, outEnd);
+    return true;
+  }
+
+ private:
+  FormObjectDesignation fDesignation;
+  std::vector<VFormObject*> fObjects;
+  VDataSource* fSource = nullptr;  // owned
+};
+
+// A language position (1-based; 0 the end of the text; -1000 and -1001 the start and end of the
+// object's selection) made 0-based, the special ones resolved. False with the error raised for a
+// selection without an object being edited, false quietly for another negative position.
+bool ResolvePosition(const CommandCall& call, const StyledTextTarget& target, sLONG language, sLONG* out) {
+  const sLONG p = language - 1;
+  if (p >= 0 || p == kEndOfText) {
+    *out = p;
+    return true;
+  }
+  if (p == kSelectionStart || p == kSelectionEnd) {
+    sLONG start = 0, end = 0;
+    if (!target.IsByName() || !target.GetSelection(&start, &end)) {
+      RaiseCallError(kErrBadPosition, call);
+      return false;
+    }
+    *out = p == kSelectionStart ? std::min(start, end) : std::max(start, end);
+    return true;
+  }
+  return false;
+}
+
+// The range of parameters n and n + 1, with the command's defaults for those left out.
+enum class RangeDefault { kWholeOrInsert, kWholeOrToEnd, kRequired };
+bool ReadRange(const CommandCall& call, const StyledTextTarget& target, sLONG n, RangeDefault defaults, sLONG* outStart,
+               sLONG* outEnd) {
+  const bool hasStart = n <= call.parameterCount, hasEnd = n + 1 <= call.parameterCount;
+  if (!hasStart && defaults != RangeDefault::kRequired) {
+    *outStart = 0;
+    *outEnd = kEndOfText;
+    return true;
+  }
+  const sLONG start = GetLongParameter(call, n);
+  if (GetPendingLanguageErrorCode() != 0 || !ResolvePosition(call, target, start, outStart)) return false;
+  if (!hasEnd) {
+    *outEnd = defaults == RangeDefault::kWholeOrInsert ? *outStart : kEndOfText;
+    return true;
+  }
+  const sLONG end = GetLongParameter(call, n + 1);
+  if (GetPendingLanguageErrorCode() != 0 || !ResolvePosition(call, target, end, outEnd)) return false;
+  // An end before the start is refused unless it stands for the end of the text.
+  return *outEnd == kEndOfText || *outEnd >= *outStart;
+}
+
+// The display mask of references: four groups of two bits, none of them 3.
+bool IsValidDisplayMask(sLONG mask) {
+  if (mask == 0) return true;
+  if (mask < 0 || mask > 0xFF) return false;
+  for (int group = 0; group < 4; ++group)
+    if (((mask >> (group * 2)) & 3) == 3) return false;
+  return true;
+}
+
+}  // namespace
+
+// 1092: the plain text of the styled text.
+void Command_1092(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  if (target.Next() <= call.parameterCount) {
+    const sLONG mask = GetLongParameter(call, target.Next());
+    if (GetPendingLanguageErrorCode() != 0) return;
+    if (!IsValidDisplayMask(mask)) {
+      RaiseCallError(kErrBadPosition, call);
+      SetTextResult(call, VString());
+      SetOKVariable(call, false);
+      return;
+    }
+  }
+  VString span, plain;
+  if (!target.Read(span) && !target.IsByName()) GetTextParameter(call, 1, span);
+  const bool ok = nexa::VSpanTextParser::Get()->GetPlainText(span, plain);
+  SetTextResult(call, ok ? plain : VString());
+  SetOKVariable(call, ok);
+}
+
+// 1116: the span text of a range.
+void Command_1116(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  sLONG start = 0, end = 0;
+  VString span, part;
+  bool ok = ReadRange(call, target, target.Next(), RangeDefault::kWholeOrToEnd, &start, &end);
+  if (ok && !target.Read(span) && !target.IsByName()) GetTextParameter(call, 1, span);
+  ok = ok && nexa::VSpanTextParser::Get()->GetRange(span, start, end, part);
+  SetTextResult(call, ok ? part : VString());
+  SetOKVariable(call, ok);
+}
+
+namespace {
+
+// 1115, 1136: the range becomes the new text, styled or plain.
+void ReplaceStyledText(CommandCall& call, bool newIsSpanText) {
+  StyledTextTarget target(call, true);
+  VString text;
+  GetTextParameter(call, target.Next(), text);
+  sLONG start = 0, end = 0;
+  bool ok = GetPendingLanguageErrorCode() == 0 &&
+            ReadRange(call, target, target.Next() + 1, RangeDefault::kWholeOrInsert, &start, &end);
+  VString span;
+  ok = ok && target.Read(span) && nexa::VSpanTextParser::Get()->ReplaceRange(span, start, end, text, newIsSpanText) &&
+       target.Write(span);
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
+}
+
+}  // namespace
+
+void Command_1115(CommandCall& call, sLONG) { ReplaceStyledText(call, true); }
+void Command_1136(CommandCall& call, sLONG) { ReplaceStyledText(call, false); }
+
+namespace {
+
+enum : sLONG {
+  kAttributeBold = 1,
+  kAttributeItalic,
+  kAttributeStrikethrough,
+  kAttributeUnderline,
+  kAttributeFontName,
+  kAttributeFontSize,
+  kAttributeColor,
+  kAttributeBackColor,
+};
+
+// A colour given as 0x00RRGGBB or as a CSS colour text.
+bool ReadColorParameter(const CommandCall& call, sLONG n, nexa::VColor* out) {
+  if (IsTextValueType(GetParameterType(call, n))) {
+    VString text;
+    GetTextParameter(call, n, text);
+    return nexa::ParseCSSColor(text, *out);
+  }
+  const sLONG rgb = GetLongParameter(call, n);
+  *out = nexa::VColor(nexa::uBYTE(rgb >> 16), nexa::uBYTE(rgb >> 8), nexa::uBYTE(rgb));
+  return true;
+}
+
+sLONG RGBOf(const nexa::VColor& color) {
+  return sLONG(color.GetRed()) << 16 | sLONG(color.GetGreen()) << 8 | color.GetBlue();
+}
+
+}  // namespace
+
+// 1093: the attributes of the pairs (code; value) apply to the range.
+void Command_1093(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, true);
+  sLONG start = 0, end = 0;
+  bool ok = ReadRange(call, target, target.Next(), RangeDefault::kRequired, &start, &end);
+  VTextStyle style;
+  sLONG pairs = 0;
+  for (sLONG n = target.Next() + 2; ok && n + 1 <= call.parameterCount; n += 2, ++pairs) {
+    const sLONG code = GetLongParameter(call, n);
+    switch (code) {
+      case kAttributeBold: style.SetBold(GetLongParameter(call, n + 1) != 0); break;
+      case kAttributeItalic: style.SetItalic(GetLongParameter(call, n + 1) != 0); break;
+      case kAttributeStrikethrough: style.SetStrikeout(GetLongParameter(call, n + 1) != 0); break;
+      case kAttributeUnderline: style.SetUnderline(GetLongParameter(call, n + 1) != 0); break;
+      case kAttributeFontName: {
+        VString name;
+        GetTextParameter(call, n + 1, name);
+        style.SetFontName(name);
+        break;
+      }
+      case kAttributeFontSize: style.SetFontSize(GetLongParameter(call, n + 1)); break;
+      case kAttributeColor:
+      case kAttributeBackColor: {
+        nexa::VColor color;
+        if (!ReadColorParameter(call, n + 1, &color)) {
+          ok = false;
+          break;
+        }
+        code == kAttributeColor ? style.SetColor(color) : style.SetBackColor(color);
+        break;
+      }
+      default: break;  // an unknown attribute skips its value
+    }
+    ok = ok && GetPendingLanguageErrorCode() == 0;
+  }
+  if (ok && pairs > 0) {
+    VString span;
+    ok = target.Read(span) && nexa::VSpanTextParser::Get()->ApplyStyle(span, start, end, style) && target.Write(span);
+  }
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
+}
+
+// 1094: the attributes of the range go into the variables of the pairs (code; variable); an
+// attribute that differs over the range reads 2 (styles), "" (font), -1 (size), black or white.
+void Command_1094(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  sLONG start = 0, end = 0;
+  bool ok = ReadRange(call, target, target.Next(), RangeDefault::kRequired, &start, &end);
+  VString span;
+  VTextStyle style;
+  uLONG mixed = 0;
+  ok = ok && target.Read(span) && nexa::VSpanTextParser::Get()->GetRangeStyle(span, start, end, style, mixed);
+  for (sLONG n = target.Next() + 2; ok && n + 1 <= call.parameterCount; n += 2) {
+    auto flag = [&](VTextStyle::Tristate value, uLONG bit) {
+      return (mixed & bit) ? 2 : value == VTextStyle::kOn ? 1 : 0;
+    };
+    switch (GetLongParameter(call, n)) {
+      case kAttributeBold: SetLongParameter(call, n + 1, flag(style.GetBold(), nexa::kSpanBold)); break;
+      case kAttributeItalic: SetLongParameter(call, n + 1, flag(style.GetItalic(), nexa::kSpanItalic)); break;
+      case kAttributeStrikethrough:
+        SetLongParameter(call, n + 1, flag(style.GetStrikeout(), nexa::kSpanStrikeout));
+        break;
+      case kAttributeUnderline: SetLongParameter(call, n + 1, flag(style.GetUnderline(), nexa::kSpanUnderline)); break;
+      case kAttributeFontName:
+        SetTextParameter(call, n + 1, (mixed & nexa::kSpanFontName) ? VString() : style.GetFontName());
+        break;
+      case kAttributeFontSize:
+        SetLongParameter(call, n + 1, (mixed & nexa::kSpanFontSize) ? -1 : sLONG(style.GetFontSize()));
+        break;
+      case kAttributeColor:
+        SetLongParameter(call, n + 1, (mixed & nexa::kSpanColor) ? 0 : RGBOf(style.GetColor()));
+        break;
+      case kAttributeBackColor:
+        SetLongParameter(call, n + 1, (mixed & nexa::kSpanBackColor) ? 0xFFFFFF : RGBOf(style.GetBackColor()));
+        break;
+      default: break;
+    }
+    ok = GetPendingLanguageErrorCode() == 0;
+  }
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
+}
