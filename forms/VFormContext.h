@@ -118,10 +118,6 @@ class VFormContext : public nexa::VObject {
   // The form's size in pixels: a fixed size, or the objects' extent and the margins; 0 by 0
   // until a definition is loaded.
   void GetSize(nexa::sWORD* outWidth, nexa::sWORD* outHeight) const;
-  // The size again, after a method changed the definition's size rule.
-  void InvalidateContentSize() {
-    if (fDefinition) ComputeSize();
-  }
   // The user may resize the form's window (its record says so); false without a definition.
   bool IsResizable() const;
   // Whether the form follows its window in a direction, by that direction's scroll bar mode: 0,
@@ -202,7 +198,12 @@ class VFormContext : public nexa::VObject {
   virtual void GetContentSize(nexa::sLONG* outWidth, nexa::sLONG* outHeight);
   // Measures the content again when forced or when it was declared out of date.
   nexa::uLONG UpdateContentSize(bool force);
-  void InvalidateContentSize() { ++fRequestedStamp; }
+  // Declares the content out of date, and takes the form's size again (a method may have changed
+  // the definition's size rule).
+  void InvalidateContentSize() {
+    if (fDefinition) ComputeSize();
+    ++fRequestedStamp;
+  }
   nexa::sLONG GetContentWidth() const { return fContentWidth; }
   nexa::sLONG GetContentHeight() const { return fContentHeight; }
   nexa::sLONG GetHorizontalScroll() const { return fHorizontalScroll; }
