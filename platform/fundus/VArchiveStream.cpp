@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/fundus/VStream.h"
+#include "platform/fundus/VByteSwap.h"
 
 namespace nexa {
 
@@ -29,18 +30,9 @@ constexpr uLONG kMaxText = 4096;
 constexpr size_t kChunk = 1 << 16;
 constexpr size_t kDigestSize = 32;
 
-void PutLE(uBYTE* p, uLONG8 v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = uBYTE(v >> (8 * i));
-}
-uLONG8 GetLE(const uBYTE* p, int bytes) {
-  uLONG8 v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uLONG8(p[i]) << (8 * i);
-  return v;
-}
-
 VError PutText(VStream& s, const std::string& text) {
   uBYTE length[4];
-  PutLE(length, text.size(), 4);
+  PutLittleEndian(length, text.size(), 4);
   if (VError err = s.PutData(length, 4); err != VE_OK) return err;
   return text.empty() ? VE_OK : s.PutData(text.data(), text.size());
 }
@@ -48,7 +40,7 @@ VError PutText(VStream& s, const std::string& text) {
 VError GetText(VStream& s, std::string& out) {
   uBYTE length[4];
   if (VError err = s.GetData(length, 4); err != VE_OK) return err;
-  uLONG8 n = GetLE(length, 4);
+  uLONG8 n = GetLittleEndian(length, 4);
   if (n > kMaxText) return VE_ARCHIVE_DAMAGED;
   out.assign(size_t(n), '\0');
   return n == 0 ? VE_OK : s.GetData(out.data(), size_t(n));
@@ -183,8 +175,8 @@ VError VArchiveStream::_WriteCatalog() {
   if (fEntries.size() > kMaxEntries) return VE_INVALID_PARAMETER;
   uBYTE head[12];
   std::memcpy(head, kMagic, 4);
-  PutLE(head + 4, kVersion, 4);
-  PutLE(head + 8, fEntries.size(), 4);
+  PutLittleEndian(head + 4, kVersion, 4);
+  PutLittleEndian(head + 8, fEntries.size(), 4);
   VError err = fStreamer->PutData(head, sizeof head);
   for (const VArchiveEntry& entry : fEntries) {
     if (err != VE_OK) break;
@@ -194,7 +186,7 @@ VError VArchiveStream::_WriteCatalog() {
     if (err == VE_OK) err = PutText(*fStreamer, entry.fStoredPath);
     if (err == VE_OK) err = PutText(*fStreamer, entry.fExtra);
     uBYTE size[8];
-    PutLE(size, uLONG8(entry.fSize), 8);
+    PutLittleEndian(size, uLONG8(entry.fSize), 8);
     if (err == VE_OK) err = fStreamer->PutData(size, 8);
   }
   return err;
@@ -257,8 +249,8 @@ VError VArchiveUnStream::ProceedCatalog() {
   fEntries.clear();
   uBYTE head[12];
   if (VError err = fStreamer->GetData(head, sizeof head); err != VE_OK) return err;
-  if (std::memcmp(head, kMagic, 4) != 0 || GetLE(head + 4, 4) != kVersion) return VE_ARCHIVE_DAMAGED;
-  uLONG8 count = GetLE(head + 8, 4);
+  if (std::memcmp(head, kMagic, 4) != 0 || GetLittleEndian(head + 4, 4) != kVersion) return VE_ARCHIVE_DAMAGED;
+  uLONG8 count = GetLittleEndian(head + 8, 4);
   if (count > kMaxEntries) return VE_ARCHIVE_DAMAGED;
   for (uLONG8 i = 0; i < count; ++i) {
     VArchiveEntry entry;
@@ -269,7 +261,7 @@ VError VArchiveUnStream::ProceedCatalog() {
     if (VError err = GetText(*fStreamer, entry.fExtra); err != VE_OK) return err;
     uBYTE size[8];
     if (VError err = fStreamer->GetData(size, 8); err != VE_OK) return err;
-    uLONG8 bytes = GetLE(size, 8);
+    uLONG8 bytes = GetLittleEndian(size, 8);
     if (bytes > (uLONG8(1) << 62) || (kind == kKindFolder && bytes != 0)) return VE_ARCHIVE_DAMAGED;
     if (!IsSafeStoredPath(entry.fStoredPath)) return VE_FILE_BAD_NAME;
     entry.fFolder = kind == kKindFolder;

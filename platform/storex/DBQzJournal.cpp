@@ -6,22 +6,13 @@
 
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournalLog.h"
+#include "platform/fundus/VByteSwap.h"
 
 namespace nexa {
 
 namespace {
 
 constexpr char kMagic[4] = {'Q', 'Z', 'J', 'L'};
-
-void PutLE(uBYTE* p, uLONG8 v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = uBYTE(v >> (8 * i));
-}
-
-uLONG8 GetLE(const uBYTE* p, int bytes) {
-  uLONG8 v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uLONG8(p[i]) << (8 * i);
-  return v;
-}
 
 // The data information's journal element, made when missing.
 DBQzBag* JournalElement(DBQzBag& info) {
@@ -38,19 +29,19 @@ VError DBQzReadJournalHeader(const std::string& path, DBQzJournalHeader& out) {
   if (!in) return MakeDBError(kDBErr_JournalNotFound);
   uBYTE bytes[kDBQzJournalHeaderSize];
   if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes) || std::memcmp(bytes, kMagic, 4) != 0 ||
-      GetLE(bytes + 4, 4) != kDBQzJournalVersion)
+      GetLittleEndian(bytes + 4, 4) != kDBQzJournalVersion)
     return MakeDBError(kDBErr_JournalOfOtherData);
   out.dataLink.FromBytes(bytes + 8);
-  out.operationCount = sLONG8(GetLE(bytes + 24, 8));
+  out.operationCount = sLONG8(GetLittleEndian(bytes + 24, 8));
   return VE_OK;
 }
 
 VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& header) {
   uBYTE bytes[kDBQzJournalHeaderSize] = {};
   std::memcpy(bytes, kMagic, 4);
-  PutLE(bytes + 4, kDBQzJournalVersion, 4);
+  PutLittleEndian(bytes + 4, kDBQzJournalVersion, 4);
   std::memcpy(bytes + 8, header.dataLink.GetBytes(), 16);
-  PutLE(bytes + 24, uLONG8(header.operationCount), 8);
+  PutLittleEndian(bytes + 24, uLONG8(header.operationCount), 8);
   std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -17,6 +17,7 @@
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzSQLite.h"
+#include "platform/fundus/VByteSwap.h"
 
 namespace nexa {
 
@@ -30,15 +31,6 @@ std::array<uLONG, 256> MakeTable() {
     table[i] = c;
   }
   return table;
-}
-
-void PutLE(uBYTE* p, uLONG8 v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = uBYTE(v >> (8 * i));
-}
-uLONG8 GetLE(const uBYTE* p, int bytes) {
-  uLONG8 v = 0;
-  for (int i = 0; i < bytes; ++i) v |= uLONG8(p[i]) << (8 * i);
-  return v;
 }
 
 bool ReadAll(int fd, void* buffer, size_t size) {
@@ -77,17 +69,17 @@ VError DBQzReadJournalRecords(const std::string& path, std::vector<DBQzJournalRe
   for (;;) {
     uBYTE head[16];
     if (size - at < sLONG8(kDBQzJournalRecordOverhead) || !ReadAll(fd, head, sizeof head)) break;
-    uLONG length = uLONG(GetLE(head, 4));
+    uLONG length = uLONG(GetLittleEndian(head, 4));
     // A length past the file's end is a torn or damaged record: nothing is allocated for it.
     if (length > kDBQzJournalMaxPayload || sLONG8(length) > size - at - sLONG8(kDBQzJournalRecordOverhead)) break;
     DBQzJournalRecord record;
-    record.kind = uLONG(GetLE(head + 4, 4));
-    record.operation = sLONG8(GetLE(head + 8, 8));
+    record.kind = uLONG(GetLittleEndian(head + 4, 4));
+    record.operation = sLONG8(GetLittleEndian(head + 8, 8));
     record.payload.resize(length);
     uBYTE crc[4];
     if ((length && !ReadAll(fd, record.payload.data(), length)) || !ReadAll(fd, crc, 4)) break;
     uLONG sum = DBQzCRC32C(record.payload.data(), length, DBQzCRC32C(head, sizeof head));
-    if (sum != GetLE(crc, 4) || record.operation != last + 1) break;
+    if (sum != GetLittleEndian(crc, 4) || record.operation != last + 1) break;
     last = record.operation;
     at += sLONG8(kDBQzJournalRecordOverhead) + length;
     if (outRecords) outRecords->push_back(std::move(record));
@@ -129,11 +121,11 @@ VError DBQzJournalWriter::Append(uLONG kind, sLONG8 operation, const void* paylo
   if (fFD < 0) return MakeDBError(kDBErr_JournalNotFound);
   if (size > kDBQzJournalMaxPayload) return MakeDBError(kDBErr_InvalidArgument);
   std::vector<uBYTE> record(kDBQzJournalRecordOverhead + size);
-  PutLE(record.data(), size, 4);
-  PutLE(record.data() + 4, kind, 4);
-  PutLE(record.data() + 8, uLONG8(operation), 8);
+  PutLittleEndian(record.data(), size, 4);
+  PutLittleEndian(record.data() + 4, kind, 4);
+  PutLittleEndian(record.data() + 8, uLONG8(operation), 8);
   if (size) std::memcpy(record.data() + 16, payload, size);
-  PutLE(record.data() + 16 + size, DBQzCRC32C(record.data(), 16 + size), 4);
+  PutLittleEndian(record.data() + 16 + size, DBQzCRC32C(record.data(), 16 + size), 4);
   size_t done = 0;
   bool ok = true;
   while (ok && done < record.size()) {
