@@ -13,6 +13,7 @@
 #include "database/VQzDatabase.h"
 #include "forms/EntryValidation.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/VFormList.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
