@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/input/tests/FormSessionFixture.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
@@ -55,29 +56,16 @@ const char* kPropsForm = R"j({"name": "Props", "width": 400, "height": 300,
    {"objects": [{"class": "variable", "name": "vPage2", "rect": [40, 10, 60, 200], "variable": "vPage2",
                  "type": "text"}]}]})j";
 
-class FormObjectCommands : public ::testing::Test {
+class FormObjectCommands : public FormSessionTest {
  protected:
   static void SetUpTestSuite() {
-    UseFixedInternationalSettings();
-    InstallFormListServices();
+    FormSessionTest::SetUpTestSuite();
     ASSERT_EQ(PictorSetup(VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), VE_OK);
   }
   static void TearDownTestSuite() { PictorShutdown(); }
 
   void SetUp() override {
-    InstallInputForms();
-    SetWindowServer(&server);
-    SetFormUserPresence([this] { return present; });
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (actions.empty()) return -1;
-      auto action = actions.front();
-      actions.pop_front();
-      action();
-      return 0;
-    });
-    db = std::make_unique<DatabaseCommandRunner>(kStructure,
-                                                 std::map<std::string, std::string>{{"forms/Props.json", kPropsForm}});
-    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+    OpenSession(kStructure, std::map<std::string, std::string>{{"forms/Props.json", kPropsForm}});
   }
 
   void TearDown() override {
@@ -85,12 +73,7 @@ class FormObjectCommands : public ::testing::Test {
       EndFormWindow(controller);
       RunFormWindowsLoop();
     }
-    db.reset();
-    VApplication::SetIdleHook(nullptr);
-    VApplication::SetEventDispatcher(nullptr);
-    SetFormUserPresence(nullptr);
-    VWindowMgr::Get()->CloseAll();
-    SetWindowServer(nullptr);
+    CloseSession();
   }
 
   // Shows the form beside the method: the next methods' commands act on it.
@@ -117,13 +100,6 @@ class FormObjectCommands : public ::testing::Test {
       if (content->GetChild(i)->GetName().EqualToString(VString(name), true)) return content->GetChild(i);
     return nullptr;
   }
-
-  VVirtualClock clock;
-  StClockInstaller clockInstaller{&clock};
-  VHeadlessWindowServer server;
-  bool present = true;
-  std::deque<std::function<void()>> actions;
-  std::unique_ptr<DatabaseCommandRunner> db;
 };
 
 struct ReadBack {

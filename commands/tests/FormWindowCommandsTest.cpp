@@ -10,6 +10,7 @@
 
 #include "commands/MessageWindow.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/input/tests/FormSessionFixture.h"
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -87,54 +88,26 @@ std::string Renamed(const char* name) {
   return form;
 }
 
-class FormWindowCommands : public ::testing::Test {
+class FormWindowCommands : public FormSessionTest {
  protected:
-  static void SetUpTestSuite() {
-    UseFixedInternationalSettings();
-    InstallFormListServices();
-  }
-
   void SetUp() override {
-    InstallInputForms();
-    SetWindowServer(&server);
-    SetFormUserPresence([this] { return present; });
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (actions.empty()) return -1;
-      auto action = actions.front();
-      actions.pop_front();
-      action();
-      return 0;
-    });
-    db = std::make_unique<DatabaseCommandRunner>(
+    OpenSession(
         kStructure, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
                                                        {"forms/Entry.vA.txt", kKeyMethod},
                                                        {"forms/Entry.bGo.txt", kGoMethod},
                                                        {"forms/Calls.json", kCallsForm},
                                                        {"tables/Person/forms/Input.json", Renamed("Input")},
                                                        {"tables/Person/forms/Output.json", Renamed("Output")}});
-    ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
   void TearDown() override {
-    db.reset();
-    VApplication::SetIdleHook(nullptr);
-    SetFormUserPresence(nullptr);
-    VWindowMgr::Get()->CloseAll();
-    SetWindowServer(nullptr);
+    CloseSession();
   }
 
-  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
   // A click in the middle of an object's rectangle (top, left, bottom, right) of the front window.
   void Click(sLONG top, sLONG left, sLONG bottom, sLONG right) {
     actions.push_back([=, this] { server.InjectClick(Front(), (left + right) / 2, (top + bottom) / 2); });
   }
-
-  VVirtualClock clock;
-  StClockInstaller clockInstaller{&clock};
-  VHeadlessWindowServer server;
-  bool present = true;
-  std::deque<std::function<void()>> actions;
-  std::unique_ptr<DatabaseCommandRunner> db;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/input/tests/FormSessionFixture.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/VPrintingFormContext.h"
@@ -69,38 +70,17 @@ const char* kFieldsForm = R"j({"name": "Fields", "width": 500, "height": 300,
     {"class": "variable", "name": "vOne", "rect": [10, 10, 30, 150], "variable": "vOne", "type": "text"},
     {"class": "variable", "name": "vTwo", "rect": [200, 10, 220, 150], "variable": "vTwo", "type": "text"}]}]})j";
 
-class FormDrawing : public ::testing::Test {
+class FormDrawing : public FormSessionTest {
  protected:
-  static void SetUpTestSuite() {
-    UseFixedInternationalSettings();
-    InstallFormListServices();
-  }
-
   void SetUp() override {
-    InstallInputForms();
-    SetWindowServer(&server);
-    SetFormUserPresence([this] { return true; });
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (actions.empty()) return -1;
-      auto action = actions.front();
-      actions.pop_front();
-      action();
-      return 0;
-    });
-    db = std::make_unique<DatabaseCommandRunner>(kStructure,
-                                                 std::map<std::string, std::string>{{"forms/Two.json", kTwoForm},
-                                                                                    {"forms/Tall.json", kTallForm},
-                                                                                    {"forms/Fields.json", kFieldsForm}});
-    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+    OpenSession(kStructure,
+                std::map<std::string, std::string>{{"forms/Two.json", kTwoForm},
+                                                   {"forms/Tall.json", kTallForm},
+                                                   {"forms/Fields.json", kFieldsForm}});
   }
 
   void TearDown() override {
-    db.reset();
-    VApplication::SetIdleHook(nullptr);
-    VApplication::SetEventDispatcher(nullptr);
-    SetFormUserPresence(nullptr);
-    VWindowMgr::Get()->CloseAll();
-    SetWindowServer(nullptr);
+    CloseSession();
   }
 
   // A project form loaded into the context, its objects ready.
@@ -112,14 +92,6 @@ class FormDrawing : public ::testing::Test {
     info->Release();
     PrepareFormObjects(form);
   }
-
-  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
-
-  VVirtualClock clock;
-  StClockInstaller clockInstaller{&clock};
-  VHeadlessWindowServer server;
-  std::deque<std::function<void()>> actions;
-  std::unique_ptr<DatabaseCommandRunner> db;
 };
 
 // The index of the first line that holds the text; -1 when none.

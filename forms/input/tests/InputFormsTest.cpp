@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/input/tests/FormSessionFixture.h"
 #include "app/base/VWindowStack.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormList.h"
@@ -206,26 +207,10 @@ const char* kMenusForm = R"j({"name": "Menus", "menuBar": 2, "events": ["load", 
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})j";
 
-class InputForms : public ::testing::Test {
+class InputForms : public FormSessionTest {
  protected:
-  static void SetUpTestSuite() {
-    UseFixedInternationalSettings();
-    InstallFormListServices();
-  }
-
   void SetUp() override {
-    InstallInputForms();
-    SetWindowServer(&server);
-    SetFormUserPresence([this] { return present; });
-    // The user's actions, one each time the form waits with nothing left to handle.
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (actions.empty()) return -1;
-      auto action = actions.front();
-      actions.pop_front();
-      action();
-      return 0;
-    });
-    db = std::make_unique<DatabaseCommandRunner>(
+    OpenSession(
         kStructure, std::map<std::string, std::string>{{"forms/Tick.json", kTickForm},
                                                        {"forms/Tick.txt", kTickMethod},
                                                        {"forms/Closing.json", kCloseForm},
@@ -253,27 +238,11 @@ class InputForms : public ::testing::Test {
                                                        {"methods/DoSave.txt",
                                                         "vLog:=vLog+\"save:\"+String(Form event code)+\" \""},
                                                        {"methods/DoMain.txt", "vLog:=vLog+\"main \""}});
-    ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
   void TearDown() override {
-    db.reset();
-    VApplication::SetIdleHook(nullptr);
-    VApplication::SetEventDispatcher(nullptr);
-    SetFormUserPresence(nullptr);
-    VWindowMgr::Get()->CloseAll();
-    SetWindowServer(nullptr);
+    CloseSession();
   }
-
-  // The front window's native id (the form's).
-  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
-
-  VVirtualClock clock;
-  StClockInstaller clockInstaller{&clock};
-  VHeadlessWindowServer server;
-  bool present = true;
-  std::deque<std::function<void()>> actions;
-  std::unique_ptr<DatabaseCommandRunner> db;
 };
 
 }  // namespace

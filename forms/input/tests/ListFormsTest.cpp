@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/input/tests/FormSessionFixture.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
@@ -91,45 +92,22 @@ const char* kInvoiceDetail = R"({"name": "Detail",
   "pages": [{"objects": [{"class": "field", "name": "fNumber", "rect": [10, 10, 30, 200], "field": "number"},
                          {"class": "field", "name": "fTotal", "rect": [40, 10, 60, 200], "field": "total"}]}]})";
 
-class ListForms : public ::testing::Test {
+class ListForms : public FormSessionTest {
  protected:
-  static void SetUpTestSuite() {
-    UseFixedInternationalSettings();
-    InstallFormListServices();
-  }
-
   void SetUp() override {
-    InstallInputForms();
-    SetWindowServer(&server);
-    SetFormUserPresence([this] { return present; });
-    VApplication::SetIdleHook([this]() -> sLONG {
-      if (actions.empty()) return -1;
-      auto action = actions.front();
-      actions.pop_front();
-      action();
-      return 0;
-    });
-    db = std::make_unique<DatabaseCommandRunner>(
+    OpenSession(
         kStructure, std::map<std::string, std::string>{{"tables/Person/forms/List.json", kPersonList},
                                                        {"tables/Person/forms/Entry.json", kPersonEntry},
                                                        {"tables/Customer/forms/Card.json", kCustomerCard},
                                                        {"tables/Invoice/forms/Rows.json", kInvoiceRows},
                                                        {"tables/Invoice/forms/Detail.json", kInvoiceDetail}});
-    ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
 
   void TearDown() override {
     list.reset();
     controller.reset();
-    db.reset();
-    VApplication::SetIdleHook(nullptr);
-    VApplication::SetEventDispatcher(nullptr);
-    SetFormUserPresence(nullptr);
-    VWindowMgr::Get()->CloseAll();
-    SetWindowServer(nullptr);
+    CloseSession();
   }
-
-  static WindowID Front() { return VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(); }
 
   void AddPeople(int count) {
     ASSERT_EQ(db->Run("For ($i;1;" + std::to_string(count) +
@@ -174,12 +152,6 @@ class ListForms : public ::testing::Test {
     return set ? sLONG(set->CountRecords()) : 0;
   }
 
-  VVirtualClock clock;
-  StClockInstaller clockInstaller{&clock};
-  VHeadlessWindowServer server;
-  bool present = true;
-  std::deque<std::function<void()>> actions;
-  std::unique_ptr<DatabaseCommandRunner> db;
   std::unique_ptr<saisierec> controller;
   std::unique_ptr<VFormListContext> list;
 };
