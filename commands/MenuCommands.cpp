@@ -317,37 +317,29 @@ void DoDisableMenuItem(CommandCall& call, sLONG) {
   MenusChanged();
 }
 
-void DoGetMenuItemMethod(CommandCall& call, sLONG) {
+namespace {
+// The item's method name and parameter: read as the result, or written from parameter 3.
+void GetItemText(CommandCall& call, VString (VTreeMenuItem::*get)() const) {
   VRefPtr<VTreeMenu> menu;
   VTreeMenuItem* item = TargetItem(call, 3, menu);
-  SetTextResult(call, item ? item->GetMethodName() : VString());
+  SetTextResult(call, item ? (item->*get)() : VString());
 }
 
-void DoSetMenuItemMethod(CommandCall& call, sLONG) {
-  VString method;
-  GetTextParameter(call, 3, method);
+void SetItemText(CommandCall& call, void (VTreeMenuItem::*set)(const VString&)) {
+  VString text;
+  GetTextParameter(call, 3, text);
   VRefPtr<VTreeMenu> menu;
   if (VTreeMenuItem* item = TargetItem(call, 4, menu)) {
-    item->SetMethodName(method);
+    (item->*set)(text);
     MenusChanged();
   }
 }
+}  // namespace
 
-void DoGetMenuItemParameter(CommandCall& call, sLONG) {
-  VRefPtr<VTreeMenu> menu;
-  VTreeMenuItem* item = TargetItem(call, 3, menu);
-  SetTextResult(call, item ? item->GetItemRef() : VString());
-}
-
-void DoSetMenuItemParameter(CommandCall& call, sLONG) {
-  VString parameter;
-  GetTextParameter(call, 3, parameter);
-  VRefPtr<VTreeMenu> menu;
-  if (VTreeMenuItem* item = TargetItem(call, 4, menu)) {
-    item->SetItemRef(parameter);
-    MenusChanged();
-  }
-}
+void DoGetMenuItemMethod(CommandCall& call, sLONG) { GetItemText(call, &VTreeMenuItem::GetMethodName); }
+void DoSetMenuItemMethod(CommandCall& call, sLONG) { SetItemText(call, &VTreeMenuItem::SetMethodName); }
+void DoGetMenuItemParameter(CommandCall& call, sLONG) { GetItemText(call, &VTreeMenuItem::GetItemRef); }
+void DoSetMenuItemParameter(CommandCall& call, sLONG) { SetItemText(call, &VTreeMenuItem::SetItemRef); }
 
 namespace {
 
