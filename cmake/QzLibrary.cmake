@@ -31,9 +31,20 @@ function(qz_tests)
     QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  # Listing runs at test time on a loaded machine, where a sanitizer binary
-  # can take well over the default five seconds just to start.
-  gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI")
+  if(QZ_TEST_CASES)
+    # Listing runs at test time on a loaded machine, where a sanitizer binary
+    # can take well over the default five seconds just to start.
+    gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI")
+    return()
+  endif()
+  # Starting a sanitizer binary costs more than most of its cases: each process runs a share of
+  # the cases (GoogleTest's sharding), enough shares to keep every core busy.
+  math(EXPR _last "${QZ_TEST_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${_exe}.${_i} COMMAND ${_exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${_exe}.${_i} PROPERTIES ENVIRONMENT
+      "QZ_INI=${CMAKE_CURRENT_BINARY_DIR}/no-such-QZ.INI;GTEST_TOTAL_SHARDS=${QZ_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
 endfunction()

@@ -270,7 +270,9 @@ TEST_F(BlobCompressionCommands, AnUnknownGzipLevelIsTheComponentsError) {
 }
 
 TEST_F(BlobCompressionCommands, GzipBombsAreRefused) {
-  // About a kilobyte of gzip that expands to a megabyte, expanded under a limit of 100 KB.
+  // About a kilobyte of gzip that expands to a megabyte, expanded under a limit of 100 KB. The BLOB
+  // starts empty: zeros appended to an earlier test's gzip would still read as gzip.
+  sRunner->SetBytes("vB", "");
   ASSERT_EQ(Run("Set BLOB size(vB;1048576;0)\rCompress BLOB(vB;-1)\rvN:=BLOB size(vB)"), 0);
   ASSERT_LT(Number("vN"), 1200);
   const std::string bomb = Bytes("vB");

@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/base/QzApplicationFlags.h"
 #include "app/base/VQzCoreApplication.h"
 #include "platform/win32/ServiceControl.h"
 
@@ -142,6 +143,8 @@ TEST(QzService, RestartMarkerIsInTheUserStateFolder) {
 
 class TestApplication : public VQzCoreApplication {
  public:
+  // A quit lasts for the rest of a real run; here the next test shares the process.
+  ~TestApplication() override { ApplicationQuitFlag = false; }
   void DoRun() override {}
 };
 
