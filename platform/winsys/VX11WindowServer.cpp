@@ -218,13 +218,24 @@ struct VX11WindowServer::Impl {
     }
     boundSpares.clear();
   }
+  // The server queues faked input and hands it out later than the reply to a sync: what it owes is
+  // counted, so that a sync can wait for it (a script's next step must see its keys handled).
+  int inputOwed = 0;
+  void FakeKey(KeyCode kc, bool down) {
+    XTestFakeKeyEvent(display, kc, down ? True : False, CurrentTime);
+    ++inputOwed;
+  }
+  void FakeButton(unsigned button, bool down) {
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+    ++inputOwed;
+  }
   void PressModifiers(uLONG modifiers, bool down) {
     const std::pair<uLONG, KeySym> keys[] = {
         {kWSModShift, XK_Shift_L}, {kWSModControl, XK_Control_L}, {kWSModAlt, XK_Alt_L}, {kWSModMeta, XK_Super_L}};
     for (const auto& [bit, sym] : keys) {
       if (!(modifiers & bit)) continue;
       KeyCode kc = XKeysymToKeycode(display, sym);
-      if (kc) XTestFakeKeyEvent(display, kc, down ? True : False, CurrentTime);
+      if (kc) FakeKey(kc, down);
     }
   }
 };
@@ -550,6 +561,17 @@ bool VX11WindowServer::HasPendingEvents() {
 void VX11WindowServer::Sync() {
   XSync(fImpl->display, False);
   ProcessPendingXEvents();
+  // Input that went to no window of ours never comes: the wait is bounded.
+  const uLONG8 end = VSystem::GetMilliseconds() + 2000;
+  while (fImpl->inputOwed > 0) {
+    const uLONG8 now = VSystem::GetMilliseconds();
+    if (now >= end) break;
+    pollfd fd = {ConnectionNumber(fImpl->display), POLLIN, 0};
+    ::poll(&fd, 1, int(std::min<uLONG8>(end - now, 50)));
+    XSync(fImpl->display, False);
+    ProcessPendingXEvents();
+  }
+  fImpl->inputOwed = 0;
 }
 
 void VX11WindowServer::ProcessPendingXEvents() {
@@ -557,6 +579,7 @@ void VX11WindowServer::ProcessPendingXEvents() {
   while (XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);
+    if (fImpl->inputOwed > 0 && event.type >= KeyPress && event.type <= ButtonRelease) --fImpl->inputOwed;
     // Keys the input method takes are its own (a composition goes on).
     if (fImpl->im && XFilterEvent(&event, None)) continue;
     HandleXEvent(&event);
@@ -1296,7 +1319,7 @@ bool VX11WindowServer::InjectMouseButton(WindowID window, sLONG x, sLONG y, sLON
                                          uLONG modifiers) {
   if (button < 1 || button > 3 || !SendInputEvents(window, x, y)) return false;
   fImpl->PressModifiers(modifiers, true);
-  XTestFakeButtonEvent(fImpl->display, unsigned(button), down ? True : False, CurrentTime);
+  fImpl->FakeButton(unsigned(button), down);
   fImpl->PressModifiers(modifiers, false);
   XFlush(fImpl->display);
   return true;
@@ -1313,8 +1336,8 @@ bool VX11WindowServer::InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, 
 bool VX11WindowServer::InjectWheelButton(WindowID window, sLONG x, sLONG y, unsigned button, sLONG count) {
   if (!SendInputEvents(window, x, y)) return false;
   for (sLONG i = 0; i < count; ++i) {
-    XTestFakeButtonEvent(fImpl->display, button, True, CurrentTime);
-    XTestFakeButtonEvent(fImpl->display, button, False, CurrentTime);
+    fImpl->FakeButton(button, true);
+    fImpl->FakeButton(button, false);
   }
   XFlush(fImpl->display);
   return true;
@@ -1327,8 +1350,8 @@ bool VX11WindowServer::InjectKey(uLONG keyCode, uLONG modifiers) {
   const KeyCode kc = fImpl->KeyCodeFor(sym, shift);
   if (kc == 0) return false;
   fImpl->PressModifiers(modifiers, true);
-  XTestFakeKeyEvent(fImpl->display, kc, True, CurrentTime);
-  XTestFakeKeyEvent(fImpl->display, kc, False, CurrentTime);
+  fImpl->FakeKey(kc, true);
+  fImpl->FakeKey(kc, false);
   fImpl->PressModifiers(modifiers, false);
   XFlush(fImpl->display);
   return true;
@@ -1341,8 +1364,8 @@ bool VX11WindowServer::InjectText(const std::string& utf8) {
     const KeyCode kc = fImpl->KeyCodeFor(sym, shift);
     if (kc == 0) return false;
     if (shift) fImpl->PressModifiers(kWSModShift, true);
-    XTestFakeKeyEvent(fImpl->display, kc, True, CurrentTime);
-    XTestFakeKeyEvent(fImpl->display, kc, False, CurrentTime);
+    fImpl->FakeKey(kc, true);
+    fImpl->FakeKey(kc, false);
     if (shift) fImpl->PressModifiers(kWSModShift, false);
   }
   XFlush(fImpl->display);
