@@ -12,6 +12,7 @@
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessEvents.h"
 
 using namespace nexa;
 
@@ -175,9 +176,17 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   if (!server) return false;
   if (fWaitUntil && VSystem::GetMilliseconds() < fWaitUntil) return false;
   fWaitUntil = 0;
-  // What the last action gave the server is handled first.
+  // What the last action gave the server is handled first, keystrokes also where the server handed
+  // them on to the process that shows the window (a process that takes none holds the script up a
+  // while only). Clicks are not waited for: a pop-up menu tracks its own and leaves the release queued.
   server->Sync();
   if (server->HasPendingEvents()) return false;
+  if (HasQueuedProcessKeys()) {
+    const uLONG8 now = VSystem::GetMilliseconds();
+    if (!fBusySince) fBusySince = now;
+    if (now - fBusySince < kBusyWaitMs) return false;
+  }
+  fBusySince = 0;
   const QzScriptAction& action = fActions[fNext];
   // The program may not have opened the window yet: the action waits for it a while.
   if (!IsReady(action)) {

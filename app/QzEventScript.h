@@ -49,6 +49,7 @@ class QzEventScript {
  private:
   // How long an action waits for the window it needs (expect-window: one with its title).
   static constexpr nexa::uLONG8 kWindowWaitMs = 10000;
+  static constexpr nexa::uLONG8 kBusyWaitMs = 2000;
   bool IsReady(const QzScriptAction& action) const;
   bool Play(const QzScriptAction& action, const std::string& snapshotsFolder);
   bool PlayMenu(const QzScriptAction& action);
@@ -67,6 +68,7 @@ class QzEventScript {
   size_t fNext = 0;
   nexa::uLONG8 fWaitUntil = 0;
   nexa::uLONG8 fWaitingSince = 0;
+  nexa::uLONG8 fBusySince = 0;
   bool fFailed = false;
   bool fActed = false;
   // The steps still to play of the action under way (a menu's items, a drag's moves), each once

@@ -446,6 +446,20 @@ bool HasEventForProcess(uWORD mask, sLONG n) {
   return mask == 0xFFFF && p->task->HasPendingMessages();
 }
 
+bool HasQueuedProcessKeys() {
+  VQzScheduler* s = VQzScheduler::Get();
+  if (!s) return false;
+  for (sLONG n = 0; n < s->GetSlotCount(); ++n) {
+    processinfo* p = s->GetRecord(n);
+    if (!p || !p->eventQueue) continue;
+    for (sLONG i = 0; i < p->eventQueue->GetCount(); ++i) {
+      const sWORD kind = p->eventQueue->GetAt(i)->GetKind();
+      if (kind == kQzKeyDown || kind == kQzAutoKey) return true;
+    }
+  }
+  return false;
+}
+
 VQzEvent* GetProcessCurrentEvent(sLONG n) {
   processinfo* p = Record(n);
   return p ? p->currentEvent.Get() : nullptr;
