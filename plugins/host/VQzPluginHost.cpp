@@ -174,6 +174,15 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
   fIndexBuilt = false;
 }
 
+void VQzPluginHost::RegisterUnusedCommandNumber(const VQzPlugin& plugin, sWORD resourceListID, sWORD number) {
+  PluginCommandEntry e;  // no name: never found by name nor listed
+  e.resourceListID = resourceListID;
+  e.pluginIndex = plugin.fIndex;
+  e.commandNumber = number;
+  fEntries.push_back(e);
+  fIndexBuilt = false;
+}
+
 uint8_t VQzPluginHost::MapCommandTypeCode(uint8_t code) {
   switch (code) {
     case 18: return 14;

@@ -24,14 +24,12 @@ struct FontCache {
   std::map<std::string, cairo_font_face_t*> faces;
 };
 
+// A library that is unloaded (a plug-in) must leave no callback of its own behind: cairo keeps
+// faces in its caches after we release them, so the FreeType faces are never closed.
 FontCache& Fonts() {
-  static FontCache* cache = new FontCache;
-  return *cache;
+  static FontCache cache;
+  return cache;
 }
-
-const cairo_user_data_key_t kFaceKey{};
-
-void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
 std::string FontFile(int16_t font, bool bold) {
   const char* family = "DejaVuSans";
@@ -56,9 +54,8 @@ cairo_font_face_t* Face(int16_t font, bool bold) {
   FT_Face ft = nullptr;
   if (FT_New_Face(c.library, file.c_str(), 0, &ft) != 0) return nullptr;
   cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
-  if (cairo_font_face_set_user_data(face, &kFaceKey, ft, DoneFace) != CAIRO_STATUS_SUCCESS) {
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(face);
-    FT_Done_Face(ft);
     return nullptr;
   }
   c.faces[file] = face;

@@ -339,9 +339,14 @@ int16_t SaveFile(ChartArea& area, Params& p) {
   } else if (int16_t e = ResolveObjectSet(area, false, -1, objects)) {
     return e;
   }
-  if (type != "PICT") return kNoExporter;
+  // The export types: the old picture file and PNG.
+  if (type != "PICT" && type != "PNGf") return kNoExporter;
   auto picture = SelectionPicture(*area.document, objects);
-  return WritePictFile(picture->Serialize(), ResolvePath(path));
+  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+  if (type == "PICT") return WritePictFile(picture->Serialize(), ResolvePath(path));
+  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+  if (png.empty()) return kBadPicture;
+  return WriteFileAtomically(ResolvePath(path), Bytes(png.begin(), png.end()));
 }
 
 int16_t NewDocument(ChartArea& area, Params&) {
