@@ -501,7 +501,7 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   g->rec.resize(g->BaseSize() + optionSize, 0);
   if (options.present && optionSize) {
     uint8_t* o = g->rec.data() + g->BaseSize();
-    std::memcpy(o, options.bytes.data(), std::min(optionSize, options.bytes.size()));
+    if (!options.bytes.empty()) std::memcpy(o, options.bytes.data(), std::min(optionSize, options.bytes.size()));
     if (!IsXYType(g->Type())) std::memset(o, 0, 4);
     if (IsXYType(g->Type()) && optionSize == 110) {
       for (size_t off : kXYReals) {
