@@ -340,8 +340,10 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
                                       std::vector<DataArray> series, int16_t width, int16_t height) {
   if (!IsValidGraphType(type) && type != kXYFromCategories) return nullptr;
   auto g = std::make_unique<GraphRecord>();
-  const bool flat = type <= 8;
+  // Type 80 becomes an XY chart with its x values from the categories; it keeps the flat
+  // layout, whose part after 644 holds the XY chart's own fields.
   const uint8_t stored = type == kXYFromCategories ? uint8_t(kXYChart) : type;
+  const bool flat = stored <= 8;
   g->rec.assign((flat ? kFlatSize : kDeepSize) + TypeOptionsSize(stored), 0);
   uint8_t* r = g->rec.data();
   r[kType] = stored;
