@@ -224,7 +224,7 @@ sLONG VQzPluginHost::FindPluginCommandByMacName(const uint8_t* name) {
     if (!plugin || number < 1 || number > plugin->fCommandCount) return 0;
     const sLONG index = plugin->fFirstCommand + number;
     const PluginCommandEntry* e = GetEntry(index);
-    return e && e->pluginIndex == plugin->fIndex ? index : 0;
+    return e && e->pluginIndex == plugin->fIndex && e->name[0] > 0 ? index : 0;
   }
   if (!fIndexBuilt) BuildNameIndex();
   size_t low = 0, high = fNameIndex.size();
