@@ -445,6 +445,12 @@ std::string MacRomanToUTF8(const uint8_t* bytes, size_t length) {
   return s;
 }
 
+std::string UTF16ToMacRoman(const uint16_t* units, size_t length) {
+  std::string utf8;
+  for (size_t i = 0; i < length && units; ++i) AppendUTF8(utf8, units[i]);
+  return UTF8ToMacRoman(utf8);
+}
+
 std::string UTF8ToMacRoman(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {

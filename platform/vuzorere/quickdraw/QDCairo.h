@@ -25,5 +25,6 @@ void QDCairoReleaseFonts();
 // Text of the old character set (Mac Roman) and UTF-8.
 std::string MacRomanToUTF8(const uint8_t* bytes, size_t length);
 std::string UTF8ToMacRoman(const std::string& utf8);  // characters without a place become '?'
+std::string UTF16ToMacRoman(const uint16_t* units, size_t length);
 
 }  // namespace vuzorere

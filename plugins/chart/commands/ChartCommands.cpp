@@ -168,20 +168,7 @@ int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
 // --- text and arrays -----------------------------------------------------------------------
 
 std::string MacRomanOfUni(const QzUniText& t) {
-  std::string utf8;
-  for (int32_t i = 0; i < t.length && t.units; ++i) {
-    const uint32_t c = t.units[i];
-    if (c < 0x80) utf8 += char(c);
-    else if (c < 0x800) {
-      utf8 += char(0xC0 | c >> 6);
-      utf8 += char(0x80 | (c & 0x3F));
-    } else {
-      utf8 += char(0xE0 | c >> 12);
-      utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      utf8 += char(0x80 | (c & 0x3F));
-    }
-  }
-  return vuzorere::UTF8ToMacRoman(utf8);
+  return vuzorere::UTF16ToMacRoman(t.units, size_t(std::max(t.length, 0)));
 }
 
 bool IsChartArrayKind(int32_t kind) {

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kMaxGroupDepth = 32;
 
+// The three-dimensional part's fixed runs (offset, size), in stream order.
+constexpr std::pair<size_t, size_t> kDeepRuns[] = {{334, 8}, {708, 4}, {712, 90}, {802, 136}, {342, 90}, {432, 108}};
+
 // --- writing -------------------------------------------------------------------------------
 
 class Writer {
@@ -149,12 +152,7 @@ void WriteGraph(Writer& w, const GraphRecord& g, uint32_t) {
       w.BlockOf(part(4 + 2 * i));
     }
   } else {
-    w.Write(r + 334, 8);
-    w.Write(r + 708, 4);
-    w.Write(r + 712, 90);
-    w.Write(r + 802, 136);
-    w.Write(r + 342, 90);
-    w.Write(r + 432, 108);
+    for (const auto& [offset, size] : kDeepRuns) w.Write(r + offset, int64_t(size));
     for (size_t i = 0; i < 3; ++i) {
       w.Write(r + 540 + 26 * i, 26);
       w.BlockOf(part(i));
@@ -471,12 +469,7 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
       g->partBlocks.push_back(r.ReadBlock());
     }
   } else {
-    r.Read(rec + 334, 8);
-    r.Read(rec + 708, 4);
-    r.Read(rec + 712, 90);
-    r.Read(rec + 802, 136);
-    r.Read(rec + 342, 90);
-    r.Read(rec + 432, 108);
+    for (const auto& [offset, size] : kDeepRuns) r.Read(rec + offset, int64_t(size));
     if (r.swap()) {
       Swap32At(rec + 334);
       Swap32At(rec + 338);

@@ -262,78 +262,63 @@ std::vector<std::vector<double>> SeriesValues(const GraphRecord& g, bool logarit
   return values;
 }
 
-AxisScale GetAxisScale(const GraphRecord& g) {
+namespace {
+
+// Where a scale block lies in the record: the value scale in the common part, the XY chart's
+// x scale after 644.
+struct ScaleFields {
+  size_t mode, autoFlags, dataMin, dataMax, axisMin, axisMax, minorUnit, minorStep, majorUnit, majorStep, pixels;
+};
+constexpr ScaleFields kValueScale{kScaleMode, kAutoMin, kDataMin, kDataMax, kAxisMin, kAxisMax,
+                                  kMinorUnit, kMinorStep, kMajorUnit, kMajorStep, kPixelsPerUnit};
+constexpr ScaleFields kXScale{kXYScaleMode, kXYAuto, kXYDataMin, kXYDataMax, kXYAxisMin, kXYAxisMax,
+                              kXYMinorUnit, kXYMinorStep, kXYMajorUnit, kXYMajorStep, kXYPixels};
+
+AxisScale ReadScale(const GraphRecord& g, const ScaleFields& f) {
   AxisScale s;
-  s.scaleMode = g.rec[kScaleMode];
-  s.autoMinimum = g.rec[kAutoMin];
-  s.autoMaximum = g.rec[kAutoMax];
-  s.autoMinorStep = g.rec[kAutoMinor];
-  s.autoMajorStep = g.rec[kAutoMajor];
-  s.dataMinimum = g.Real(kDataMin);
-  s.dataMaximum = g.Real(kDataMax);
-  s.axisMinimum = g.Real(kAxisMin);
-  s.axisMaximum = g.Real(kAxisMax);
-  s.minorUnit = g.I16(kMinorUnit);
-  s.minorStep = g.Real(kMinorStep);
-  s.majorUnit = g.I16(kMajorUnit);
-  s.majorStep = g.Real(kMajorStep);
-  s.pixelsPerUnit = g.Real(kPixelsPerUnit);
+  s.scaleMode = g.rec[f.mode];
+  s.autoMinimum = g.rec[f.autoFlags];
+  s.autoMaximum = g.rec[f.autoFlags + 1];
+  s.autoMinorStep = g.rec[f.autoFlags + 2];
+  s.autoMajorStep = g.rec[f.autoFlags + 3];
+  s.dataMinimum = g.Real(f.dataMin);
+  s.dataMaximum = g.Real(f.dataMax);
+  s.axisMinimum = g.Real(f.axisMin);
+  s.axisMaximum = g.Real(f.axisMax);
+  s.minorUnit = g.I16(f.minorUnit);
+  s.minorStep = g.Real(f.minorStep);
+  s.majorUnit = g.I16(f.majorUnit);
+  s.majorStep = g.Real(f.majorStep);
+  s.pixelsPerUnit = g.Real(f.pixels);
   return s;
 }
 
-void PutAxisScale(const AxisScale& s, GraphRecord& g) {
-  g.rec[kScaleMode] = uint8_t(s.scaleMode);
-  g.rec[kAutoMin] = s.autoMinimum;
-  g.rec[kAutoMax] = s.autoMaximum;
-  g.rec[kAutoMinor] = s.autoMinorStep;
-  g.rec[kAutoMajor] = s.autoMajorStep;
-  g.SetReal(kDataMin, s.dataMinimum);
-  g.SetReal(kDataMax, s.dataMaximum);
-  g.SetReal(kAxisMin, s.axisMinimum);
-  g.SetReal(kAxisMax, s.axisMaximum);
-  g.SetI16(kMinorUnit, int16_t(s.minorUnit));
-  g.SetReal(kMinorStep, s.minorStep);
-  g.SetI16(kMajorUnit, int16_t(s.majorUnit));
-  g.SetReal(kMajorStep, s.majorStep);
-  g.SetReal(kPixelsPerUnit, s.pixelsPerUnit);
+void WriteScale(const AxisScale& s, GraphRecord& g, const ScaleFields& f) {
+  g.rec[f.mode] = uint8_t(s.scaleMode);
+  g.rec[f.autoFlags] = s.autoMinimum;
+  g.rec[f.autoFlags + 1] = s.autoMaximum;
+  g.rec[f.autoFlags + 2] = s.autoMinorStep;
+  g.rec[f.autoFlags + 3] = s.autoMajorStep;
+  g.SetReal(f.dataMin, s.dataMinimum);
+  g.SetReal(f.dataMax, s.dataMaximum);
+  g.SetReal(f.axisMin, s.axisMinimum);
+  g.SetReal(f.axisMax, s.axisMaximum);
+  g.SetI16(f.minorUnit, int16_t(s.minorUnit));
+  g.SetReal(f.minorStep, s.minorStep);
+  g.SetI16(f.majorUnit, int16_t(s.majorUnit));
+  g.SetReal(f.majorStep, s.majorStep);
+  g.SetReal(f.pixels, s.pixelsPerUnit);
 }
 
-AxisScale GetXScale(const GraphRecord& g) {
-  AxisScale s;
-  if (!IsXYType(g.Type()) || g.rec.size() < 754) return s;
-  s.scaleMode = g.rec[kXYScaleMode];
-  s.autoMinimum = g.rec[kXYAuto];
-  s.autoMaximum = g.rec[kXYAuto + 1];
-  s.autoMinorStep = g.rec[kXYAuto + 2];
-  s.autoMajorStep = g.rec[kXYAuto + 3];
-  s.dataMinimum = g.Real(kXYDataMin);
-  s.dataMaximum = g.Real(kXYDataMax);
-  s.axisMinimum = g.Real(kXYAxisMin);
-  s.axisMaximum = g.Real(kXYAxisMax);
-  s.minorUnit = g.I16(kXYMinorUnit);
-  s.minorStep = g.Real(kXYMinorStep);
-  s.majorUnit = g.I16(kXYMajorUnit);
-  s.majorStep = g.Real(kXYMajorStep);
-  s.pixelsPerUnit = g.Real(kXYPixels);
-  return s;
-}
+bool HasXScale(const GraphRecord& g) { return IsXYType(g.Type()) && g.rec.size() >= 754; }
 
+}  // namespace
+
+AxisScale GetAxisScale(const GraphRecord& g) { return ReadScale(g, kValueScale); }
+void PutAxisScale(const AxisScale& s, GraphRecord& g) { WriteScale(s, g, kValueScale); }
+AxisScale GetXScale(const GraphRecord& g) { return HasXScale(g) ? ReadScale(g, kXScale) : AxisScale{}; }
 void PutXScale(const AxisScale& s, GraphRecord& g) {
-  if (!IsXYType(g.Type()) || g.rec.size() < 754) return;
-  g.rec[kXYScaleMode] = uint8_t(s.scaleMode);
-  g.rec[kXYAuto] = s.autoMinimum;
-  g.rec[kXYAuto + 1] = s.autoMaximum;
-  g.rec[kXYAuto + 2] = s.autoMinorStep;
-  g.rec[kXYAuto + 3] = s.autoMajorStep;
-  g.SetReal(kXYDataMin, s.dataMinimum);
-  g.SetReal(kXYDataMax, s.dataMaximum);
-  g.SetReal(kXYAxisMin, s.axisMinimum);
-  g.SetReal(kXYAxisMax, s.axisMaximum);
-  g.SetI16(kXYMinorUnit, int16_t(s.minorUnit));
-  g.SetReal(kXYMinorStep, s.minorStep);
-  g.SetI16(kXYMajorUnit, int16_t(s.majorUnit));
-  g.SetReal(kXYMajorStep, s.majorStep);
-  g.SetReal(kXYPixels, s.pixelsPerUnit);
+  if (HasXScale(g)) WriteScale(s, g, kXScale);
 }
 
 std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataArray seriesNames,
