@@ -4,7 +4,7 @@ lib="$1"
 status=0
 for needed in $(readelf -d "$lib" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
   case "$needed" in
-    libcairo.so*|libfreetype.so*|libstdc++.so*|libm.so*|libgcc_s.so*|libc.so*|libasan.so*|libubsan.so*) ;;
+    libcairo.so*|libfreetype.so*|libstdc++.so*|libm.so*|libgcc_s.so*|libc.so*|ld-linux*.so*|libasan.so*|libubsan.so*) ;;
     *) echo "unexpected dependency: $needed"; status=1 ;;
   esac
 done
