@@ -174,6 +174,15 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
   fIndexBuilt = false;
 }
 
+void VQzPluginHost::RegisterUnusedCommandNumber(const VQzPlugin& plugin, sWORD resourceListID, sWORD number) {
+  PluginCommandEntry e;  // no name: never found by name nor listed
+  e.resourceListID = resourceListID;
+  e.pluginIndex = plugin.fIndex;
+  e.commandNumber = number;
+  fEntries.push_back(e);
+  fIndexBuilt = false;
+}
+
 uint8_t VQzPluginHost::MapCommandTypeCode(uint8_t code) {
   switch (code) {
     case 18: return 14;
@@ -215,7 +224,7 @@ sLONG VQzPluginHost::FindPluginCommandByMacName(const uint8_t* name) {
     if (!plugin || number < 1 || number > plugin->fCommandCount) return 0;
     const sLONG index = plugin->fFirstCommand + number;
     const PluginCommandEntry* e = GetEntry(index);
-    return e && e->pluginIndex == plugin->fIndex ? index : 0;
+    return e && e->pluginIndex == plugin->fIndex && e->name[0] > 0 ? index : 0;
   }
   if (!fIndexBuilt) BuildNameIndex();
   size_t low = 0, high = fNameIndex.size();

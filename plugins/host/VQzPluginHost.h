@@ -34,6 +34,9 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   // command and are left out.
   void RegisterPluginCommand(const nexa::VString& syntax, const VQzPlugin& plugin, nexa::sWORD resourceListID,
                              nexa::sWORD number);
+  // An entry without a name for a manifest command that has no usable syntax: the global
+  // numbers of the plug-in's later commands stay its first command's plus their own.
+  void RegisterUnusedCommandNumber(const VQzPlugin& plugin, nexa::sWORD resourceListID, nexa::sWORD number);
   void Clear();
   const PluginCommandEntry* GetEntry(nexa::sLONG index) const;
   // The type codes as the caller sees them: 18, 19 and 20 become 14, 15 and 1.

@@ -81,7 +81,11 @@ void RegisterCommands(VQzPlugin& plugin) {
     m.GetCommand(n, syntax, theme);
     const sLONG before = VQzPluginHost::Get().CountCommands();
     VQzPluginHost::Get().RegisterPluginCommand(syntax, plugin, plugin.fResourceListID, sWORD(n));
-    if (VQzPluginHost::Get().CountCommands() == before) continue;
+    if (VQzPluginHost::Get().CountCommands() == before) {
+      // An unused number keeps its place, so that the commands after it keep theirs.
+      VQzPluginHost::Get().RegisterUnusedCommandNumber(plugin, plugin.fResourceListID, sWORD(n));
+      continue;
+    }
     if (theme >= 1 && theme <= sLONG(plugin.fThemeLists.size()))
       plugin.fThemeLists[size_t(theme - 1)].push_back(sWORD(plugin.fFirstCommand + n));
   }

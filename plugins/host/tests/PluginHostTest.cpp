@@ -179,6 +179,25 @@ TEST_F(PluginHost, LookupsByNameAndByCodedReference) {
   fList->SetLoadingFinished(true);
 }
 
+TEST_F(PluginHost, UnusedCommandNumbersKeepTheirPlaces) {
+  ASSERT_TRUE(Load({"gap"}));
+  const sLONG version = Command("QzGap Version");
+  ASSERT_GT(version, 0);
+  sLONG plugin = 0, number = 0;
+  VString name;
+  ASSERT_TRUE(VQzPluginHost::Get().GetCommand(version, name, plugin, number));
+  EXPECT_EQ(number, 4);
+  const uint8_t coded[] = {5, 2, uint8_t(15800 & 0xFF), uint8_t(15800 >> 8), 4, 0};
+  EXPECT_EQ(VQzPluginHost::Get().FindPluginCommandByMacName(coded), version);
+  const uint8_t unused[] = {5, 2, uint8_t(15800 & 0xFF), uint8_t(15800 >> 8), 1, 0};
+  EXPECT_EQ(VQzPluginHost::Get().FindPluginCommandByMacName(unused), 0);
+  // The call reaches the plug-in's command 4.
+  int32_t answer = 0, result = 0;
+  void* params[] = {&answer};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, version, params, &result, true));
+  EXPECT_EQ(answer, kPluginHostVersion);
+}
+
 TEST_F(PluginHost, TheSameIdInTwoFoldersStopsTheLoad) {
   EXPECT_FALSE(Load({"main", "duplicate"}));
   EXPECT_NE(Plugin("QzTest"), nullptr);

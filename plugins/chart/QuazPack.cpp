@@ -1,0 +1,7 @@
+// The plug-in library's one export: every host call goes through it.
+#include "plugins/chart/commands/ChartCommands.h"
+
+extern "C" __attribute__((visibility("default"))) void QuazPack(int32_t selector, void* params, QzHandle* data,
+                                                                 int32_t* result) {
+  qzchart::ChartEntry(selector, params, data, result);
+}

@@ -1,0 +1,926 @@
+#include "plugins/chart/commands/ChartCommands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "platform/vuzorere/MacMemory.h"
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartGlobals.h"
+#include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartPicture.h"
+
+namespace qzchart {
+
+namespace {
+
+using vuzorere::QDRect;
+
+enum Code : int16_t {
+  kOk = 0, kNoArea = 1, kBadPicture = 8, kBadId = 11, kNoSuchId = 12, kWrongKind = 13, kNoSelection = 15,
+  kNoObjects = 16, kNoExporter = 17, kCancelled = 20, kNoCategories = 27, kTooManyCategories = 28,
+  kBadValueCount = 29, kTooManySeries = 30, kBadGraphType = 31, kBadPlacement = 32, kNotPositive = 34,
+  kBadArray = 35, kDiffering = 36, kBadRect = 39, kBadComponent = 41, kNegativeColour = 42, kPathTooLong = 53,
+  kWrongAxis = 55, kLowStack = -9996
+};
+
+constexpr int32_t kNeededStack = 18000;
+constexpr int32_t kUndefinedPosition = int32_t(0x83000000);
+
+// --- parameters ----------------------------------------------------------------------------
+
+class Params {
+ public:
+  Params(void** p, int count) : fP(p), fCount(count) {}
+  bool Has(int i) const { return fP && i >= 1 && i <= fCount && fP[i - 1]; }
+  int32_t L(int i) const { return Has(i) ? *static_cast<int32_t*>(fP[i - 1]) : 0; }
+  int16_t I(int i) const { return Has(i) ? *static_cast<int16_t*>(fP[i - 1]) : 0; }
+  double R(int i) const { return Has(i) ? *static_cast<double*>(fP[i - 1]) : 0; }
+  std::string S(int i) const {
+    if (!Has(i)) return {};
+    const auto* p = static_cast<const uint8_t*>(fP[i - 1]);
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+  }
+  void SetL(int i, int32_t v) { if (Has(i)) *static_cast<int32_t*>(fP[i - 1]) = v; }
+  void SetI(int i, int16_t v) { if (Has(i)) *static_cast<int16_t*>(fP[i - 1]) = v; }
+  void SetR(int i, double v) { if (Has(i)) *static_cast<double*>(fP[i - 1]) = v; }
+  void SetS(int i, const std::string& s) {
+    if (!Has(i)) return;
+    auto* p = static_cast<uint8_t*>(fP[i - 1]);
+    const size_t n = std::min<size_t>(s.size(), 255);
+    p[0] = uint8_t(n);
+    std::memcpy(p + 1, s.data(), n);
+  }
+  QzArray* Y(int i) const { return Has(i) ? static_cast<QzArray*>(fP[i - 1]) : nullptr; }
+  QzBlock* P(int i) const { return Has(i) ? static_cast<QzBlock*>(fP[i - 1]) : nullptr; }
+  // The function result's area, after the parameters.
+  void* Result() const { return fP ? fP[fCount] : nullptr; }
+  void ResultL(int32_t v) { if (void* r = Result()) *static_cast<int32_t*>(r) = v; }
+
+ private:
+  void** fP;
+  int fCount;
+};
+
+using AreaHandler = int16_t (*)(ChartArea&, Params&);
+using DirectHandler = int16_t (*)(Params&);
+
+struct Command {
+  int number;
+  const char* syntax;
+  AreaHandler area = nullptr;
+  DirectHandler direct = nullptr;
+};
+
+int CountParameters(const char* syntax) {
+  int n = 0;
+  for (const char* s = syntax; *s; ++s) n += *s == '&';
+  return n;
+}
+
+// --- objects -------------------------------------------------------------------------------
+
+int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& out) {
+  out = nullptr;
+  ChartDocument& d = *area.document;
+  if (id < -1) return kBadId;
+  if (id == -1) {
+    if (d.objects.empty()) return kNoObjects;
+    out = d.objects.front().get();
+  } else if (id == 0) {
+    if (area.selection.empty()) return kNoSelection;
+    out = d.FindObject(area.selection.front(), false);
+    if (!out) return kNoSelection;
+  } else {
+    out = d.FindObject(id, false);
+    if (!out) return kNoSuchId;
+  }
+  if (kind && out->Kind() != kind) {
+    out = nullptr;
+    return kWrongKind;
+  }
+  return kOk;
+}
+
+int16_t ResolveObjectSet(ChartArea& area, bool deep, int32_t id, std::vector<ChartObject*>& out) {
+  out.clear();
+  ChartDocument& d = *area.document;
+  if (id < -1) return kBadId;
+  if (id == -1) {
+    if (d.objects.empty()) return kNoObjects;
+    for (auto& o : d.objects) out.push_back(o.get());
+  } else if (id == 0) {
+    for (int32_t selected : area.selection)
+      if (ChartObject* o = d.FindObject(selected, false)) out.push_back(o);
+    if (out.empty()) return kNoSelection;
+  } else {
+    ChartObject* o = d.FindObject(id, deep);
+    if (!o) return kNoSuchId;
+    out.push_back(o);
+  }
+  return kOk;
+}
+
+int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g) {
+  g = nullptr;
+  ChartObject* o = nullptr;
+  if (int16_t e = ResolveObject(area, kGraph, id, o)) return e;
+  if (!o->graph) return kWrongKind;
+  g = o->graph.get();
+  return kOk;
+}
+
+void Modified(ChartArea& area) { area.modified = true; }
+
+// Document rectangle from command coordinates (points, y downward from the origin corner).
+std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom) {
+  const auto [originLeft, originTop] = DocumentOrigin(d);
+  auto t = [](double v) { return int64_t(std::trunc(std::clamp(v * 1024, -2.0e9, 2.0e9))); };
+  auto c = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {c(originTop - t(top)), c(originLeft + t(left)), c(originTop - t(bottom)), c(originLeft + t(right))};
+}
+
+void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first) {
+  if (!frame) {
+    for (int i = 0; i < 4; ++i) p.SetR(first + i, kUnchanged);
+    return;
+  }
+  const auto [originLeft, originTop] = DocumentOrigin(d);
+  p.SetR(first, (double((*frame)[1]) - originLeft) / 1024);
+  p.SetR(first + 1, (double(originTop) - (*frame)[0]) / 1024);
+  p.SetR(first + 2, (double((*frame)[3]) - originLeft) / 1024);
+  p.SetR(first + 3, (double(originTop) - (*frame)[2]) / 1024);
+}
+
+int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
+  const int32_t id = area.document->NextObjectId();
+  o->SetId(id);
+  SetAt<int32_t>(o->rec.data(), 8, GetAt<int32_t>(area.document->rec.data(), doc::kDefaultObjectTag));
+  area.document->objects.push_back(std::move(o));
+  Modified(area);
+  return id;
+}
+
+// --- text and arrays -----------------------------------------------------------------------
+
+std::string MacRomanOfUni(const QzUniText& t) {
+  return vuzorere::UTF16ToMacRoman(t.units, size_t(std::max(t.length, 0)));
+}
+
+bool IsChartArrayKind(int32_t kind) {
+  return (kind >= QZ_ARRAY_REAL && kind <= QZ_ARRAY_TEXT) || kind == QZ_ARRAY_BOOLEAN;
+}
+
+// A data column from a language array (elements 1..count).
+DataArray ColumnFromArray(const QzArray& a) {
+  DataArray d;
+  const int32_t n = a.elements ? a.count : 0;
+  switch (a.type) {
+    case QZ_ARRAY_REAL:
+      d = DataArray::Reals(std::vector<double>(static_cast<const double*>(a.elements),
+                                               static_cast<const double*>(a.elements) + n));
+      break;
+    case QZ_ARRAY_INTEGER:
+      d.kind = kTypeInteger;
+      d.elemSize = 2;
+      d.count = n;
+      d.raw.assign(static_cast<const uint8_t*>(a.elements), static_cast<const uint8_t*>(a.elements) + size_t(n) * 2);
+      break;
+    case QZ_ARRAY_LONGINT:
+      d.kind = kTypeLongint;
+      d.elemSize = 4;
+      d.count = n;
+      d.raw.assign(static_cast<const uint8_t*>(a.elements), static_cast<const uint8_t*>(a.elements) + size_t(n) * 4);
+      break;
+    case QZ_ARRAY_DATE:
+      d.kind = kTypeDate;
+      d.elemSize = 6;
+      d.count = n;
+      d.raw.resize(size_t(n) * 6);
+      for (int32_t i = 0; i < n; ++i) {
+        const QzDate& date = static_cast<const QzDate*>(a.elements)[i];
+        SetAt<int16_t>(d.raw.data(), size_t(i) * 6, date.day);
+        SetAt<int16_t>(d.raw.data(), size_t(i) * 6 + 2, date.month);
+        SetAt<int16_t>(d.raw.data(), size_t(i) * 6 + 4, date.year);
+      }
+      break;
+    case QZ_ARRAY_TEXT: {
+      std::vector<std::string> texts;
+      for (int32_t i = 0; i < n; ++i) texts.push_back(MacRomanOfUni(static_cast<const QzUniText*>(a.elements)[i]));
+      d = DataArray::Strings(texts);
+      break;
+    }
+    case QZ_ARRAY_BOOLEAN:
+      d.kind = kTypeBoolean;
+      d.elemSize = 1;
+      d.count = n;
+      d.raw.assign(static_cast<const uint8_t*>(a.elements), static_cast<const uint8_t*>(a.elements) + n);
+      break;
+    default: break;
+  }
+  return d;
+}
+
+// Replaces an array parameter's elements by numbers of its own kind.
+bool FillArray(QzArray& a, const std::vector<int16_t>& values) {
+  const size_t width = a.type == QZ_ARRAY_REAL ? 8 : a.type == QZ_ARRAY_INTEGER ? 2 : 4;
+  void* elements = values.empty() ? nullptr : std::calloc(values.size(), width);
+  if (!values.empty() && !elements) return false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (a.type == QZ_ARRAY_REAL) static_cast<double*>(elements)[i] = values[i];
+    else if (a.type == QZ_ARRAY_INTEGER) static_cast<int16_t*>(elements)[i] = values[i];
+    else static_cast<int32_t*>(elements)[i] = values[i];
+  }
+  std::free(a.elements);
+  a.elements = elements;
+  a.count = int32_t(values.size());
+  return true;
+}
+
+// --- pictures ------------------------------------------------------------------------------
+
+// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
+// block with the objects and, when asked, the document settings.
+int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
+                        Bytes& out) {
+  auto picture = SelectionPicture(*area.document, objects);
+  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+  if (png.empty()) return kBadPicture;
+  out.assign(png.begin(), png.end());
+  if (!withBlock) return kOk;
+  std::vector<const ChartObject*> list(objects.begin(), objects.end());
+  return AppendChartBlock(out, withSettings ? area.document.get() : nullptr, &list, withSettings);
+}
+
+bool SetBlock(QzBlock* b, const Bytes& bytes) {
+  if (!b) return false;
+  std::free(b->data);
+  *b = QzBlock{};
+  if (bytes.empty()) return true;
+  b->data = std::malloc(bytes.size());
+  if (!b->data) return false;
+  std::memcpy(b->data, bytes.data(), bytes.size());
+  b->size = int64_t(bytes.size());
+  return true;
+}
+
+// A path from the language: "/" starts an absolute path, any other is taken in the current
+// folder; Mac Roman to UTF-8.
+std::string ResolvePath(const std::string& macRoman) {
+  return vuzorere::MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
+}
+
+uint32_t SwapColour(uint32_t v) { return Swap32(v); }
+
+// --- the commands --------------------------------------------------------------------------
+
+int16_t OpenFile(ChartArea& area, Params& p) {
+  const std::string path = p.S(2);
+  if (path.empty()) return kCancelled;  // no file dialog without a window
+  auto d = std::make_unique<ChartDocument>();
+  Bytes bytes;
+  if (int16_t e = OpenChartFile(ResolvePath(path), *d)) {
+    if (e != kErrNoTag) return e;
+    // Not a chart document: a picture file becomes a picture object.
+    if (int16_t pe = ReadPictFile(ResolvePath(path), bytes)) return pe;
+    if (bytes.empty()) return kErrNoTag;
+    if (!p.I(3)) area.document = ChartDocument::New();
+    auto o = NewChartObject(kPicture);
+    vuzorere::QDPicture picture;
+    if (picture.Parse(bytes.data(), bytes.size())) {
+      const auto [left, top] = DocumentOrigin(*area.document);
+      o->SetBounds({top - picture.frame.top * 1024, left + picture.frame.left * 1024,
+                    top - picture.frame.bottom * 1024, left + picture.frame.right * 1024});
+    }
+    o->picture = Block::Of(bytes);
+    AddObject(area, std::move(o));
+    return kOk;
+  }
+  area.document = std::move(d);
+  area.selection.clear();
+  area.path = ResolvePath(path);
+  area.modified = true;
+  return kOk;
+}
+
+int16_t SaveFile(ChartArea& area, Params& p) {
+  const std::string path = p.S(2);
+  if (path.empty()) return kCancelled;
+  if (path.size() > 255) return kPathTooLong;
+  std::string type = p.S(3);
+  if (type.size() != 4) type = "CTDC";
+  if (type == "CTDC") {
+    if (int16_t e = SaveChartFile(*area.document, ResolvePath(path))) return e;
+    area.path = ResolvePath(path);
+    area.modified = false;
+    return kOk;
+  }
+  std::vector<ChartObject*> objects;
+  if (p.I(4)) {
+    if (int16_t e = ResolveObjectSet(area, false, 0, objects)) return e;
+  } else if (int16_t e = ResolveObjectSet(area, false, -1, objects)) {
+    return e;
+  }
+  // The export types: the old picture file and PNG.
+  if (type != "PICT" && type != "PNGf") return kNoExporter;
+  auto picture = SelectionPicture(*area.document, objects);
+  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+  if (type == "PICT") return WritePictFile(picture->Serialize(), ResolvePath(path));
+  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+  if (png.empty()) return kBadPicture;
+  return WriteFileAtomically(ResolvePath(path), Bytes(png.begin(), png.end()));
+}
+
+int16_t NewDocument(ChartArea& area, Params&) {
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  area.document = ChartDocument::New();
+  area.selection.clear();
+  area.path.clear();
+  area.modified = false;
+  return kOk;
+}
+
+int16_t LoadFromPicture(ChartArea& area, Params& p) {
+  const QzBlock* b = p.P(2);
+  if (!b || !b->data || b->size <= 0) return kBadPicture;
+  std::unique_ptr<ChartDocument> d;
+  std::vector<std::unique_ptr<ChartObject>> objects;
+  if (int16_t e = ReadChartBlock(static_cast<const uint8_t*>(b->data), size_t(b->size), &d, &objects)) return e;
+  if (d) {
+    area.document = std::move(d);
+  } else {
+    for (auto& o : objects) AddObject(area, std::move(o));
+  }
+  area.selection.clear();
+  Modified(area);
+  return kOk;
+}
+
+int16_t GetPicture(ChartArea& area, Params& p) {
+  const int32_t id = p.L(2);
+  std::vector<ChartObject*> objects;
+  if (int16_t e = ResolveObjectSet(area, false, id == -2 || id == -3 ? -1 : id, objects)) return e;
+  Bytes bytes;
+  if (int16_t e = MakeHostPicture(area, objects, id != -3, id == -2, bytes)) return e;
+  return SetBlock(static_cast<QzBlock*>(p.Result()), bytes) ? kOk : kBadPicture;
+}
+
+int16_t NewOffscreen(Params& p) {
+  ChartArea* area = NewOffscreenArea();
+  p.ResultL(area ? area->reference : 0);
+  return kOk;
+}
+
+int16_t DeleteOffscreen(Params& p) {
+  const int32_t reference = p.L(1);
+  ChartArea* area = reference == -1 ? nullptr : FindArea(reference);
+  if (!area) return kNoArea;
+  if (!area->offscreen) return kOk;
+  CloseArea(reference);
+  p.SetL(1, 0);
+  return kOk;
+}
+
+int16_t GetViewFrame(ChartArea& area, Params& p) {
+  const auto extent = area.document->Extent();
+  FrameToReals(*area.document, &extent, p, 3);
+  return kOk;
+}
+
+int16_t SetErrorMethod(Params& p) {
+  Globals()->errorMethodName = p.S(1).substr(0, 31);
+  return kOk;
+}
+
+int16_t GraphFromArrays(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  const int type = p.I(2), placement = p.I(3);
+  if (!IsValidGraphType(type)) return kBadGraphType;
+  if (placement < 1 || placement > 3) return kBadPlacement;
+  const QzArray* categories = p.Y(4);
+  const QzArray* names = p.Y(5);
+  const QzArray* values = p.Y(6);
+  if (!categories || !IsChartArrayKind(categories->type)) return kBadArray;
+  if (categories->count <= 0) return kNoCategories;
+  if (categories->count > 32767) return kTooManyCategories;
+  if (!names || !IsChartArrayKind(names->type)) return kBadArray;
+  if (names->count <= 0) return kBadValueCount;
+  if (names->count > 32767) return kTooManySeries;
+  if (!values || values->type < QZ_ARRAY_REAL || values->type > QZ_ARRAY_DATE) return kBadArray;
+  // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
+  // the count matches.
+  const int64_t C = categories->count, S = names->count;
+  if (int64_t(values->count) != C * S || !values->elements || !categories->elements || !names->elements)
+    return kBadValueCount;
+  DataArray all = ColumnFromArray(*values);
+  std::vector<DataArray> series;
+  for (int64_t s = 0; s < S; ++s) {
+    DataArray column;
+    column.kind = all.kind;
+    column.elemSize = all.elemSize;
+    column.count = int32_t(C);
+    if (all.kind == kTypeReal) {
+      column.reals.assign(all.reals.begin() + s * C, all.reals.begin() + (s + 1) * C);
+    } else {
+      const size_t w = size_t(all.elemSize);
+      column.raw.assign(all.raw.begin() + long(size_t(s * C) * w), all.raw.begin() + long(size_t((s + 1) * C) * w));
+    }
+    series.push_back(std::move(column));
+  }
+  const int16_t width = placement == 3 ? 500 : 400, height = placement == 3 ? 350 : 300;
+  auto g = NewGraph(uint8_t(type), ColumnFromArray(*categories), ColumnFromArray(*names), std::move(series), width, height);
+  if (!g) return kBadGraphType;
+  auto o = NewChartObject(kGraph);
+  const auto [left, top] = DocumentOrigin(*area.document);
+  // Placed 10 points inside the origin corner, below the objects already there.
+  int32_t below = top - 10 * 1024;
+  for (const auto& other : area.document->objects) below = std::min(below, other->Bounds()[2] - 10 * 1024);
+  o->SetBounds({below, left + 10 * 1024, below - height * 1024, left + (10 + width) * 1024});
+  o->graph = std::move(g);
+  p.ResultL(AddObject(area, std::move(o)));
+  return kOk;
+}
+
+int16_t GetScale(ChartArea& area, Params& p) {
+  GraphRecord* g = nullptr;
+  int16_t e = ResolveGraph(area, p.L(2), g);
+  if (!e && g->rec[graph::kScaleMode] != kScaleLinear) e = kWrongAxis;
+  if (e) {
+    for (int i = 3; i <= 6; ++i) p.SetI(i, kUnchanged);
+    for (int i = 7; i <= 10; ++i) p.SetR(i, kUnchanged);
+    return e;
+  }
+  const AxisScale s = GetAxisScale(*g);
+  p.SetI(3, s.autoMinimum);
+  p.SetI(4, s.autoMaximum);
+  p.SetI(5, s.autoMajorStep);
+  p.SetI(6, s.autoMinorStep);
+  p.SetR(7, s.axisMinimum);
+  p.SetR(8, s.axisMaximum);
+  p.SetR(9, s.majorStep);
+  p.SetR(10, s.minorStep);
+  return kOk;
+}
+
+int16_t SetScale(ChartArea& area, Params& p) {
+  GraphRecord* g = nullptr;
+  if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
+  if (g->rec[graph::kScaleMode] != kScaleLinear) return kWrongAxis;
+  const double major = p.R(9), minor = p.R(10);
+  if ((major <= 0 || minor <= 0) && major != kUnchanged && minor != kUnchanged) return kNotPositive;
+  AxisScale s = GetAxisScale(*g);
+  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
+  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
+  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
+  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
+  auto given = [](double v) { return v != kUnchanged && std::isfinite(v); };
+  if (!s.autoMinimum && given(p.R(7))) s.axisMinimum = p.R(7);
+  if (!s.autoMaximum && given(p.R(8))) s.axisMaximum = p.R(8);
+  // A step of 0 or less is never stored: the axis would have no end of ticks.
+  if (!s.autoMajorStep && given(major) && major > 0) s.majorStep = major;
+  if (!s.autoMinorStep && given(minor) && minor > 0) s.minorStep = minor;
+  PutAxisScale(s, *g);
+  LayoutGraph(*g);
+  Modified(area);
+  return kOk;
+}
+
+int16_t NewRectangle(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  const double l = p.R(2), t = p.R(3), r = p.R(4), b = p.R(5);
+  if (!(r > l) || !(b > t) || !std::isfinite(l + t + r + b) || r - l > 32000 || b - t > 32000) return kBadRect;
+  auto o = NewChartObject(kRectangle);
+  o->SetBounds(FrameFromReals(*area.document, l, t, r, b));
+  std::memcpy(o->rec.data() + 30, area.document->rec.data() + doc::kDefaultPen, kPenSize);
+  std::memcpy(o->rec.data() + 46, area.document->rec.data() + doc::kDefaultFill, kFillSize);
+  const int16_t style = p.I(6);
+  if (style >= 0 && style <= 3) o->rec[47] = uint8_t(style);
+  p.ResultL(AddObject(area, std::move(o)));
+  return kOk;
+}
+
+int32_t TypeCode(const ChartObject& o) {
+  switch (o.Kind()) {
+    case kText: return 1;
+    case kPicture: return 3;
+    case kGraph: return 5;
+    case kDataFrame: return 4;
+    case kRectangle: return 6;
+    case kPolygon: return 7;
+    case kOval: {
+      const int16_t arc = GetAt<int16_t>(o.rec.data(), 78);
+      return arc == 0 || std::abs(arc) >= 360 ? 8 : 9;
+    }
+    case kLine: return 10;
+    case kGroup: return 11;
+    default: return 0;
+  }
+}
+
+int16_t GetObjectType(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  std::vector<ChartObject*> set;
+  if (int16_t e = ResolveObjectSet(area, true, p.L(2), set)) return e;
+  const int32_t code = TypeCode(*set.front());
+  for (ChartObject* o : set)
+    if (TypeCode(*o) != code) return kDiffering;
+  p.ResultL(code);
+  return kOk;
+}
+
+int16_t GetObjectFrame(ChartArea& area, Params& p) {
+  ChartObject* o = nullptr;
+  if (int16_t e = ResolveObject(area, 0, p.L(2), o)) {
+    FrameToReals(*area.document, nullptr, p, 3);
+    return e;
+  }
+  const auto b = o->Bounds();
+  FrameToReals(*area.document, &b, p, 3);
+  return kOk;
+}
+
+int16_t MakeColor(Params& p) {
+  p.ResultL(kUnchanged);
+  const int32_t r = p.L(1), g = p.L(2), b = p.L(3);
+  for (int32_t c : {r, g, b})
+    if (c < 0 || c > 65535) return kBadComponent;
+  const uint32_t model = uint32_t(r >> 8) << 24 | uint32_t(g >> 8) << 16 | uint32_t(b >> 8) << 8;
+  p.ResultL(int32_t(SwapColour(model)));
+  return kOk;
+}
+
+int16_t SplitColor(Params& p) {
+  const int32_t colour = p.L(1);
+  if (colour < 0) {
+    for (int i = 2; i <= 4; ++i) p.SetL(i, kUnchanged);
+    return kNegativeColour;
+  }
+  const uint32_t model = SwapColour(uint32_t(colour));
+  p.SetL(2, int32_t((model >> 24) & 0xFF) * 257);
+  p.SetL(3, int32_t((model >> 16) & 0xFF) * 257);
+  p.SetL(4, int32_t((model >> 8) & 0xFF) * 257);
+  return kOk;
+}
+
+bool IsNumberArray(const QzArray* a) {
+  return a && (a->type == QZ_ARRAY_REAL || a->type == QZ_ARRAY_INTEGER || a->type == QZ_ARRAY_LONGINT);
+}
+
+int16_t GetTypeOptionsCommand(ChartArea& area, Params& p) {
+  GraphRecord* g = nullptr;
+  if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
+  QzArray* a = p.Y(3);
+  if (!IsNumberArray(a)) return kBadArray;
+  return FillArray(*a, GetTypeOptions(*g)) ? int16_t(kOk) : int16_t(-108);
+}
+
+int16_t SetTypeOptionsCommand(ChartArea& area, Params& p) {
+  GraphRecord* g = nullptr;
+  if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
+  const QzArray* a = p.Y(3);
+  if (!IsNumberArray(a)) return kBadArray;
+  std::vector<int16_t> values = GetTypeOptions(*g);
+  const size_t n = std::min(values.size(), size_t(a->elements ? std::max(a->count, 0) : 0));
+  for (size_t i = 0; i < n; ++i) {
+    double v = a->type == QZ_ARRAY_REAL      ? static_cast<const double*>(a->elements)[i]
+               : a->type == QZ_ARRAY_INTEGER ? static_cast<const int16_t*>(a->elements)[i]
+                                             : static_cast<const int32_t*>(a->elements)[i];
+    if (v >= -32768 && v <= 32767) values[i] = int16_t(v);
+  }
+  SetTypeOptions(*g, values);
+  Modified(area);
+  return kOk;
+}
+
+int16_t CountObjects(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  const int32_t id = p.L(2);
+  if (id < -1) return kBadId;
+  if (id == -1) {
+    p.ResultL(int32_t(area.document->objects.size()));
+  } else if (id == 0) {
+    p.ResultL(int32_t(area.selection.size()));
+  } else {
+    ChartObject* o = area.document->FindObject(id, true);
+    if (!o) return kNoSuchId;
+    p.ResultL(o->Kind() == kGroup ? int32_t(o->members.size()) : 1);
+  }
+  return kOk;
+}
+
+int16_t GetGraphType(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  GraphRecord* g = nullptr;
+  if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
+  p.ResultL(g->Type());
+  return kOk;
+}
+
+int16_t SetGraphType(ChartArea& area, Params& p) {
+  GraphRecord* g = nullptr;
+  if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
+  const int type = p.I(3);
+  const bool ok = g->IsFlat() ? ((type >= 1 && type <= 8) || type == 80) : (type >= 100 && type <= 105);
+  if (!ok) return kBadGraphType;
+  if (type == g->Type()) return kOk;
+  std::vector<DataArray> series;
+  for (const SeriesEntry& s : g->series) series.push_back(s.values);
+  auto changed = NewGraph(uint8_t(type), g->categories, g->seriesNames, std::move(series), g->I16(graph::kFrame + 6),
+                          g->I16(graph::kFrame + 4));
+  if (!changed) return kBadGraphType;
+  if (g->fills.size() == changed->fills.size()) changed->fills = g->fills;
+  *g = std::move(*changed);
+  Modified(area);
+  return kOk;
+}
+
+int16_t GetDocumentSize(ChartArea& area, Params& p) {
+  const auto e = area.document->Extent();
+  p.SetR(2, (double(e[3]) - e[1]) / 1024);
+  p.SetR(3, (double(e[0]) - e[2]) / 1024);
+  return kOk;
+}
+
+int16_t SetDocumentSize(ChartArea& area, Params& p) {
+  const double w = std::trunc(p.R(2) * 1024), h = std::trunc(p.R(3) * 1024);
+  if (!(w >= 73728 && w <= 3584000 && h >= 73728 && h <= 3584000)) return kOk;
+  const int32_t wi = int32_t(w), hi = int32_t(h);
+  uint8_t* r = area.document->rec.data();
+  SetAt<int32_t>(r, doc::kExtent, hi / 2);
+  SetAt<int32_t>(r, doc::kExtent + 4, -(wi / 2));
+  SetAt<int32_t>(r, doc::kExtent + 8, hi / 2 - hi);
+  SetAt<int32_t>(r, doc::kExtent + 12, wi - wi / 2);
+  Modified(area);
+  return kOk;
+}
+
+int16_t AreaOption(Params& p, bool set) {
+  ChartGlobals* g = Globals();
+  const int32_t reference = p.L(1);
+  uint8_t* field = nullptr;
+  if (reference == -1) {
+    field = p.L(2) == 0 ? &g->prefByte1 : &g->prefByte2;
+  } else {
+    ChartArea* area = FindArea(reference);
+    if (!area) return kNoArea;
+    field = p.L(2) == 0 ? &area->prefByte1 : &area->prefByte2;
+  }
+  if (set) *field = p.L(3) != 0;
+  else p.SetL(3, *field);
+  return kOk;
+}
+int16_t SetAreaOption(Params& p) { return AreaOption(p, true); }
+int16_t GetAreaOption(Params& p) { return AreaOption(p, false); }
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {2, "ChartOpenFile(&L;&S;&I)", OpenFile},
+      {3, "ChartSaveFile(&L;&S;&S;&I)", SaveFile},
+      {4, "ChartNewDocument(&L)", NewDocument},
+      {7, "ChartLoadFromPicture(&L;&P)", LoadFromPicture},
+      {9, "ChartGetPicture(&L;&L):P", GetPicture},
+      {10, "ChartNewOffscreenArea:L", nullptr, NewOffscreen},
+      {11, "ChartDeleteOffscreenArea(&L)", nullptr, DeleteOffscreen},
+      {12, "ChartGetViewFrame(&L;&I;&R;&R;&R;&R)", GetViewFrame},
+      {13, "ChartGetErrorText(&S):L"},
+      {14, "ChartSetErrorMethod(&S)", nullptr, SetErrorMethod},
+      {27, "ChartGraphFromArrays(&L;&I;&I;&Y;&Y;&Y):L", GraphFromArrays},
+      {40, "ChartGetScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", GetScale},
+      {41, "ChartSetScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", SetScale},
+      {59, "ChartNewRectangle(&L;&R;&R;&R;&R;&I):L", NewRectangle},
+      {65, "ChartGetObjectType(&L;&L):L", GetObjectType},
+      {68, "ChartGetObjectFrame(&L;&L;&R;&R;&R;&R)", GetObjectFrame},
+      {78, "ChartMakeColor(&L;&L;&L):L", nullptr, MakeColor},
+      {79, "ChartSplitColor(&L;&L;&L;&L)", nullptr, SplitColor},
+      {86, "ChartGetTypeOptions(&L;&L;&Y)", GetTypeOptionsCommand},
+      {87, "ChartSetTypeOptions(&L;&L;&Y)", SetTypeOptionsCommand},
+      {88, "ChartCountObjects(&L;&L):L", CountObjects},
+      {92, "ChartGetGraphType(&L;&L):L", GetGraphType},
+      {93, "ChartSetGraphType(&L;&L;&I)", SetGraphType},
+      {106, "ChartGetDocumentSize(&L;&R;&R)", GetDocumentSize},
+      {107, "ChartSetDocumentSize(&L;&R;&R)", SetDocumentSize},
+      {120, "ChartSetAreaOption(&L;&L;&L)", nullptr, SetAreaOption},
+      {121, "ChartGetAreaOption(&L;&L;&L)", nullptr, GetAreaOption},
+  };
+  return commands;
+}
+
+const Command* FindCommand(int number) {
+  for (const Command& c : Commands())
+    if (c.number == number) return &c;
+  return nullptr;
+}
+
+void RecordError(int16_t code) {
+  ChartGlobals* g = Globals();
+  g->lastError = code;
+  if (!g->hasErrorTable) return;
+  int32_t process = 0;
+  if (!HostCurrentProcess(process)) return;
+  auto it = std::find_if(g->errorTable.begin(), g->errorTable.end(), [&](const auto& e) { return e.first == process; });
+  if (code == 0) {
+    if (it != g->errorTable.end()) g->errorTable.erase(it);
+  } else if (it != g->errorTable.end()) {
+    it->second = code;
+  } else {
+    g->errorTable.emplace_back(process, code);
+  }
+}
+
+int16_t CurrentErrorCode() {
+  ChartGlobals* g = Globals();
+  int16_t code = g->lastError;
+  int32_t process = 0;
+  if (g->hasErrorTable && HostCurrentProcess(process)) {
+    for (const auto& [p, c] : g->errorTable)
+      if (p == process) code = c;
+  }
+  return code;
+}
+
+// The error method, by number: host method number, then the call with (area, code, text).
+void CallErrorMethod(int16_t code) {
+  ChartGlobals* g = Globals();
+  if (code == 0 || g->errorMethodName.empty()) return;
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(g->errorMethodName.size(), QZ_HOST_STRING_SIZE - 1);
+  block.string[0] = uint8_t(n);
+  std::memcpy(block.string + 1, g->errorMethodName.data(), n);
+  if (CallHost(117, block) != 0 || block.long1 <= 0) return;
+  const int32_t method = block.long1;
+  QzHostCallBlock call{};
+  call.long1 = method;
+  call.long2 = 3;
+  // The parameters in the block's variable area: area, code, text.
+  SetAt<int32_t>(call.variableArea, 0, g->currentArea ? g->currentArea->reference : 0);
+  SetAt<int32_t>(call.variableArea, 4, code);
+  const std::string text = ChartErrorText(code).substr(0, 255);
+  call.variableArea[8] = uint8_t(text.size());
+  std::memcpy(call.variableArea + 9, text.data(), text.size());
+  call.itemCount = 3;
+  CallHost(118, call);
+}
+
+void RunChartCommand(uint16_t number, void** params) {
+  DefaultArea();
+  const Command* command = FindCommand(number);
+  if (number == 13) {
+    Params p(params, 1);
+    const int16_t code = CurrentErrorCode();
+    p.SetS(1, ChartErrorText(code));
+    p.ResultL(code);
+    return;
+  }
+  int16_t code = 0;
+  if (command) {
+    Params p(params, CountParameters(command->syntax));
+    if (command->direct) {
+      code = command->direct(p);
+    } else if (command->area) {
+      ChartGlobals* g = Globals();
+      ChartArea* area = FindArea(p.L(1));
+      g->currentArea = area;
+      code = area ? command->area(*area, p) : int16_t(kNoArea);
+    }
+  }
+  RecordError(code);
+  CallErrorMethod(code);
+}
+
+void Initialise(void* params, QzHandle* data) {
+  if (!data) return;
+  vuzorere::Handle h = vuzorere::NewHandleClear(sizeof(ChartGlobals));
+  if (!h) return;
+  vuzorere::HLock(h);
+  auto* g = new (*h) ChartGlobals;
+  *data = h;
+  SetGlobals(g);
+  const auto* init = static_cast<const QzInitBlock*>(params);
+  g->host = init ? init->hostCallback : nullptr;
+  g->callDepth = 0;
+  int16_t version = 0;
+  int32_t flags = 0;
+  HostGetEnvironment(version, flags);
+  g->hostVersion = version;
+  g->hostResolvesNames = (flags >> 26) & 1;
+  // A host older than the interface the commands need leaves them off.
+  if (g->hostVersion < 1317) return;
+  g->hasErrorTable = g->hostVersion >= 1104;
+  g->commandsEnabled = true;
+}
+
+void Deinitialise(QzHandle* data) {
+  if (!data || !*data) return;
+  auto h = static_cast<vuzorere::Handle>(*data);
+  auto* g = reinterpret_cast<ChartGlobals*>(*h);
+  SetGlobals(g);
+  g->areas.clear();
+  g->~ChartGlobals();
+  vuzorere::HUnlock(h);
+  vuzorere::DisposeHandle(h);
+  *data = nullptr;
+  SetGlobals(nullptr);
+  vuzorere::QDCairoReleaseFonts();
+}
+
+}  // namespace
+
+const std::vector<ChartCommandInfo>& ChartCommandList() {
+  static const std::vector<ChartCommandInfo> list = [] {
+    std::vector<ChartCommandInfo> l;
+    for (const Command& c : Commands()) l.push_back({c.number, c.syntax});
+    return l;
+  }();
+  return list;
+}
+
+std::string ChartManifest() {
+  std::string text = "{\n  \"name\": \"QzChart\",\n  \"id\": 14500,\n  \"commands\": [\n";
+  int last = 0;
+  for (const Command& c : Commands()) last = std::max(last, c.number);
+  for (int n = 1; n <= last; ++n) {
+    const Command* c = FindCommand(n);
+    text += std::string("    {\"syntax\": \"") + (c ? c->syntax : "") + "\"" + (c ? ", \"theme\": \"QzChart\"" : "") + "}";
+    text += n < last ? ",\n" : "\n";
+  }
+  text += "  ]\n}\n";
+  return text;
+}
+
+std::string ChartErrorText(int code) {
+  static const std::map<int, const char*> texts = {
+      {1, "The area reference names no open chart area."},
+      {2, "The text did not fit into the new text object."},
+      {3, "No such command or tool."},
+      {4, "The command is disabled in this area."},
+      {5, "No such hot link."},
+      {6, "Bad table number."},
+      {7, "Bad field number."},
+      {8, "No picture, or the picture could not be made."},
+      {11, "An object id below -1."},
+      {12, "No object with that id."},
+      {13, "The object is not of the kind the command needs."},
+      {14, "Member index out of range."},
+      {15, "There is no selection."},
+      {16, "The area has no objects."},
+      {17, "No such file format."},
+      {20, "Cancelled."},
+      {26, "An object list is full."},
+      {27, "The category array is empty."},
+      {28, "More than 32767 categories."},
+      {29, "The values do not hold categories x series values."},
+      {30, "Too many series."},
+      {31, "Bad graph type."},
+      {32, "Bad placement."},
+      {34, "An interval is not positive."},
+      {35, "Bad array kind or array sizes that do not match."},
+      {36, "The objects carry different values."},
+      {39, "The rectangle is too small or too large."},
+      {41, "A colour component is outside 0 to 65535."},
+      {42, "Negative colour."},
+      {45, "Nothing to change."},
+      {53, "The path is longer than 255 characters."},
+      {55, "The graph has the wrong dimension or axis kind for the command."},
+      {62, "Bad display option number."},
+      {65, "The table's current selection is empty."}};
+  auto it = texts.find(code);
+  return it == texts.end() || code < 1 || code > 66 ? std::string() : std::string(it->second);
+}
+
+void ChartEntry(int32_t selector, void* params, QzHandle* data, int32_t* result) {
+  (void)result;
+  try {
+    if (selector == -1) {
+      Initialise(params, data);
+      return;
+    }
+    if (!data || !*data) return;
+    SetGlobals(reinterpret_cast<ChartGlobals*>(*static_cast<vuzorere::Handle>(*data)));
+    if (selector == -2) {
+      Deinitialise(data);
+      return;
+    }
+    ChartGlobals* g = Globals();
+    ++g->callDepth;
+    ChartArea* current = g->currentArea;
+    const int32_t currentReference = current ? current->reference : 0;
+    if (selector >= 2 && selector <= 32767 && g->commandsEnabled) {
+      g->callContext = 2;
+      RunChartCommand(uint16_t(selector), static_cast<void**>(params));
+      g->callContext = 0;
+    }
+    // A nested call may have closed the area that was current.
+    if (g->callDepth > 1 && currentReference) g->currentArea = FindArea(currentReference);
+    --g->callDepth;
+  } catch (...) {
+    // Nothing crosses into the host; the command's outputs stay as they were.
+  }
+}
+
+}  // namespace qzchart

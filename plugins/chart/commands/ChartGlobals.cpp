@@ -1,0 +1,91 @@
+#include "plugins/chart/commands/ChartGlobals.h"
+
+namespace qzchart {
+
+namespace {
+ChartGlobals* gGlobals = nullptr;
+}
+
+ChartGlobals* Globals() { return gGlobals; }
+void SetGlobals(ChartGlobals* globals) { gGlobals = globals; }
+
+int16_t CallHost(int16_t selector, QzHostCallBlock& block) {
+  ChartGlobals* g = Globals();
+  if (!g || !g->host) return -1;
+  block.error = 0;
+  // Services are asked with negative selectors.
+  g->host(selector > 0 ? int16_t(-selector) : selector, &block);
+  return block.error;
+}
+
+int16_t HostGetEnvironment(int16_t& version, int32_t& flags) {
+  QzHostCallBlock block{};
+  const int16_t e = CallHost(56, block);
+  version = int16_t(block.long2 & 0xFFFF);
+  flags = block.long1;
+  return e;
+}
+
+bool HostCurrentProcess(int32_t& process) {
+  QzHostCallBlock block{};
+  if (CallHost(91, block) != 0) return false;
+  process = block.long1;
+  return true;
+}
+
+int32_t HostFreeStackSize(int32_t needed) {
+  QzHostCallBlock block{};
+  block.long1 = needed;
+  if (CallHost(255, block) != 0) return INT32_MAX;
+  return block.long2;
+}
+
+ChartArea* FindArea(int32_t reference) {
+  ChartGlobals* g = Globals();
+  if (!g) return nullptr;
+  if (reference == -1) return DefaultArea();
+  auto it = g->areas.find(reference);
+  return it == g->areas.end() ? nullptr : it->second.get();
+}
+
+ChartArea* NewOffscreenArea() {
+  ChartGlobals* g = Globals();
+  if (!g) return nullptr;
+  auto area = std::make_unique<ChartArea>();
+  area->offscreen = true;
+  area->areaMode = 4;
+  area->prefByte1 = g->prefByte1;
+  area->prefByte2 = g->prefByte2;
+  area->document = ChartDocument::New();
+  if (ChartArea* d = g->defaultArea ? FindArea(g->defaultArea) : nullptr) area->actionMask = d->actionMask;
+  while (g->areas.count(g->nextReference) || g->nextReference == 0 || g->nextReference == -1) ++g->nextReference;
+  area->reference = g->nextReference++;
+  ChartArea* raw = area.get();
+  g->areas[raw->reference] = std::move(area);
+  g->currentArea = raw;
+  return raw;
+}
+
+ChartArea* DefaultArea() {
+  ChartGlobals* g = Globals();
+  if (!g) return nullptr;
+  if (g->defaultArea) {
+    auto it = g->areas.find(g->defaultArea);
+    if (it != g->areas.end()) return it->second.get();
+  }
+  ChartArea* area = NewOffscreenArea();
+  g->defaultArea = area ? area->reference : 0;
+  return area;
+}
+
+void CloseArea(int32_t reference) {
+  ChartGlobals* g = Globals();
+  if (!g) return;
+  auto it = g->areas.find(reference);
+  if (it == g->areas.end()) return;
+  if (g->currentArea == it->second.get()) g->currentArea = nullptr;
+  if (g->defaultArea == reference) g->defaultArea = 0;
+  g->areas.erase(it);
+}
+
+}  // namespace qzchart

@@ -1,0 +1,65 @@
+#pragma once
+// What the plug-in keeps between the host's calls: one globals block (a locked relocatable block
+// of the compatibility layer, handed to the host as the plug-in's data handle) holding the host
+// callback, the start-up state, the open chart areas and the error state.
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugins/chart/document/ChartModel.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+namespace qzchart {
+
+// One chart area: the language addresses it by a 32-bit reference.
+struct ChartArea {
+  int32_t reference = 0;
+  bool offscreen = false;
+  uint8_t areaMode = 4;
+  std::unique_ptr<ChartDocument> document;
+  std::vector<int32_t> selection;  // ids of the selected top-level objects
+  uint8_t prefByte1 = 1, prefByte2 = 1;
+  int32_t actionMask = 0, lastAction = 0;
+  bool modified = false;
+  std::string path;  // the document's file, UTF-8
+};
+
+struct ChartGlobals {
+  QzHostCallbackProc host = nullptr;
+  int16_t hostVersion = 0;
+  bool hostResolvesNames = false;
+  bool commandsEnabled = false;
+  int16_t callDepth = 0;
+  int16_t callContext = 0;
+  uint8_t prefByte1 = 1, prefByte2 = 1;  // defaults of new areas
+  std::map<int32_t, std::unique_ptr<ChartArea>> areas;  // open areas by reference
+  int32_t nextReference = 0x43540001;
+  int32_t defaultArea = 0;
+  ChartArea* currentArea = nullptr;
+  int16_t lastError = 0;
+  bool hasErrorTable = false;
+  std::vector<std::pair<int32_t, int16_t>> errorTable;  // host process, its last error
+  std::string errorMethodName, eventMethodName;  // Mac Roman, at most 31 bytes
+};
+
+// The globals of the call in progress (null outside the plug-in's calls).
+ChartGlobals* Globals();
+void SetGlobals(ChartGlobals* globals);
+
+// Host services through the callback; each answers the block's result code.
+int16_t CallHost(int16_t selector, QzHostCallBlock& block);
+int16_t HostGetEnvironment(int16_t& version, int32_t& flags);
+// The current host process; false when the host cannot tell.
+bool HostCurrentProcess(int32_t& process);
+// Free stack of the current process; the host not answering counts as enough.
+int32_t HostFreeStackSize(int32_t needed);
+
+ChartArea* FindArea(int32_t reference);
+// The default offscreen area, made on first use.
+ChartArea* DefaultArea();
+ChartArea* NewOffscreenArea();
+void CloseArea(int32_t reference);
+
+}  // namespace qzchart

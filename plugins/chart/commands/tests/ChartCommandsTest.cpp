@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <tuple>
+
+#include "plugins/chart/commands/ChartCommands.h"
+#include "plugins/chart/commands/ChartGlobals.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+using namespace qzchart;
+
+namespace {
+
+// The host's side: the environment, the current process and a record of what was asked.
+struct FakeHost {
+  int32_t version = 0x1900;
+  int32_t process = 1;
+  std::map<int, int> asked;
+};
+FakeHost* gHost = nullptr;
+
+void HostCallback(int16_t selector, QzHostCallBlock* block) {
+  gHost->asked[selector]++;
+  switch (-selector) {
+    case 56:
+      block->long2 = gHost->version;
+      block->long1 = 0;
+      return;
+    case 91: block->long1 = gHost->process; return;
+    default: block->error = -1; return;
+  }
+}
+
+// Parameter areas owned by the test, in the layouts of the interface.
+class Call {
+ public:
+  Call& L(int32_t v) { return Add(&fLongs.emplace_back(v)); }
+  Call& I(int16_t v) { return Add(&fWords.emplace_back(v)); }
+  Call& R(double v) { return Add(&fReals.emplace_back(v)); }
+  Call& S(const std::string& s) {
+    auto& p = fStrings.emplace_back();
+    p[0] = uint8_t(s.size());
+    std::memcpy(p.data() + 1, s.data(), s.size());
+    return Add(p.data());
+  }
+  Call& Y(QzArray* a) { return Add(a); }
+  Call& P(QzBlock* b) { return Add(b); }
+  Call& ResultL() { return L(-1); }
+  Call& ResultP() { return P(&fBlocks.emplace_back()); }
+  int32_t Long(size_t i) const { return *static_cast<int32_t*>(fPointers[i]); }
+  int16_t Word(size_t i) const { return *static_cast<int16_t*>(fPointers[i]); }
+  double Real(size_t i) const { return *static_cast<double*>(fPointers[i]); }
+  std::string Str(size_t i) const {
+    auto* p = static_cast<const uint8_t*>(fPointers[i]);
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+  }
+  QzBlock& Block(size_t i) { return *static_cast<QzBlock*>(fPointers[i]); }
+  void** Pointers() { return fPointers.data(); }
+  ~Call() {
+    for (QzBlock& b : fBlocks) std::free(b.data);
+  }
+
+ private:
+  Call& Add(void* p) {
+    fPointers.push_back(p);
+    return *this;
+  }
+  std::deque<int32_t> fLongs;
+  std::deque<int16_t> fWords;
+  std::deque<double> fReals;
+  std::deque<std::array<uint8_t, 256>> fStrings;
+  std::deque<QzBlock> fBlocks;
+  std::vector<void*> fPointers;
+};
+
+// A language array of reals or texts.
+struct Array {
+  QzArray a{};
+  explicit Array(std::vector<double> values) {
+    a.type = QZ_ARRAY_REAL;
+    a.count = int32_t(values.size());
+    a.elements = std::calloc(std::max<size_t>(values.size(), 1), 8);
+    if (!values.empty()) std::memcpy(a.elements, values.data(), values.size() * 8);
+  }
+  explicit Array(const std::vector<std::string>& texts) {
+    a.type = QZ_ARRAY_TEXT;
+    a.count = int32_t(texts.size());
+    a.elements = std::calloc(std::max<size_t>(texts.size(), 1), sizeof(QzUniText));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      QzUniText& t = static_cast<QzUniText*>(a.elements)[i];
+      t.length = int32_t(texts[i].size());
+      t.units = static_cast<uint16_t*>(std::calloc(std::max<size_t>(texts[i].size(), 1), 2));
+      for (size_t k = 0; k < texts[i].size(); ++k) t.units[k] = uint8_t(texts[i][k]);
+    }
+  }
+  ~Array() {
+    if (a.type == QZ_ARRAY_TEXT)
+      for (int32_t i = 0; i < a.count; ++i) std::free(static_cast<QzUniText*>(a.elements)[i].units);
+    std::free(a.elements);
+  }
+  Array(const Array&) = delete;
+};
+
+class ChartCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gHost = &fHost;
+    QzInitBlock init{};
+    init.hostVersion = 0x1900;
+    init.size = sizeof init;
+    init.three = 3;
+    init.hostCallback = HostCallback;
+    ChartEntry(-1, &init, &fData, &fResult);
+    ASSERT_NE(fData, nullptr);
+  }
+  void TearDown() override {
+    ChartEntry(-2, nullptr, &fData, &fResult);
+    EXPECT_EQ(fData, nullptr);
+    gHost = nullptr;
+  }
+  void Run(int number, Call& call) { ChartEntry(number, call.Pointers(), &fData, &fResult); }
+  int32_t LastError() {
+    Call c;
+    c.S("").ResultL();
+    Run(13, c);
+    return c.Long(1);
+  }
+  int32_t NewArea() {
+    Call c;
+    c.ResultL();
+    Run(10, c);
+    return c.Long(0);
+  }
+  // A column chart of 4 categories and 3 series; answers its id.
+  int32_t ColumnChart(int32_t area, int type = 2) {
+    Array categories(std::vector<std::string>{"Q1", "Q2", "Q3", "Q4"});
+    Array names(std::vector<std::string>{"N", "S", "W"});
+    Array values(std::vector<double>{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 5, 50});
+    Call c;
+    c.L(area).I(int16_t(type)).I(2).Y(&categories.a).Y(&names.a).Y(&values.a).ResultL();
+    Run(27, c);
+    return c.Long(6);
+  }
+  GraphRecord* Graph(int32_t area, int32_t id) {
+    ChartArea* a = FindArea(area);
+    ChartObject* o = a ? a->document->FindObject(id, true) : nullptr;
+    return o ? o->graph.get() : nullptr;
+  }
+
+  FakeHost fHost;
+  QzHandle fData = nullptr;
+  int32_t fResult = -1;
+};
+
+}  // namespace
+
+TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
+  const int32_t area = NewArea();
+  ASSERT_NE(area, 0);
+  Array three(std::vector<std::string>{"a", "b", "c"});
+  Array two(std::vector<std::string>{"x", "y"});
+  Array five(std::vector<double>{1, 2, 3, 4, 5});
+  Array six(std::vector<double>{1, 2, 3, 4, 5, 6});
+  Array none(std::vector<double>{});
+  struct Case {
+    const char* what;
+    int16_t type, placement;
+    QzArray *categories, *names, *values;
+    int32_t error;
+  } cases[] = {
+      {"5 values for 3 x 2", 2, 2, &three.a, &two.a, &five.a, 29},
+      {"no categories", 2, 2, &none.a, &two.a, &five.a, 27},
+      {"no series", 2, 2, &three.a, &none.a, &five.a, 29},
+      {"text values", 2, 2, &three.a, &two.a, &two.a, 35},
+      {"bad type", 9, 2, &three.a, &two.a, &six.a, 31},
+      {"bad placement", 2, 4, &three.a, &two.a, &six.a, 32},
+      {"a good one", 2, 2, &three.a, &two.a, &six.a, 0},
+  };
+  for (const Case& c : cases) {
+    Call call;
+    call.L(area).I(c.type).I(c.placement).Y(c.categories).Y(c.names).Y(c.values).ResultL();
+    Run(27, call);
+    EXPECT_EQ(LastError(), c.error) << c.what;
+    EXPECT_EQ(call.Long(6), c.error ? -32000 : 1) << c.what;
+  }
+  // 40,000 categories by 40,000 series: a code, nothing allocated for them.
+  QzArray huge{QZ_ARRAY_REAL, 40000, six.a.elements};
+  QzArray hugeNames{QZ_ARRAY_REAL, 40000, six.a.elements};
+  QzArray hugeValues{QZ_ARRAY_REAL, 40000, six.a.elements};
+  Call big;
+  big.L(area).I(2).I(2).Y(&huge).Y(&hugeNames).Y(&hugeValues).ResultL();
+  Run(27, big);
+  EXPECT_EQ(LastError(), 28);
+  EXPECT_EQ(big.Long(6), -32000);
+  QzArray oneCategory{QZ_ARRAY_REAL, 1, six.a.elements};
+  QzArray wrongCount{QZ_ARRAY_REAL, 40000, six.a.elements};
+  Call mismatch;
+  mismatch.L(area).I(2).I(2).Y(&oneCategory).Y(&oneCategory).Y(&wrongCount).ResultL();
+  Run(27, mismatch);
+  EXPECT_EQ(LastError(), 29);
+}
+
+TEST_F(ChartCommands, ColoursAcrossTheInterface) {
+  struct Case {
+    int32_t r, g, b, error, red, green, blue;
+  } cases[] = {{65535, 0, 0, 0, 65535, 0, 0}, {256, 0, 0, 0, 257, 0, 0}, {0, 32768, 65535, 0, 0, 32896, 65535},
+               {70000, 0, 0, 41, -32000, -32000, -32000}, {0, -1, 0, 41, -32000, -32000, -32000}};
+  for (const Case& c : cases) {
+    Call make;
+    make.L(c.r).L(c.g).L(c.b).ResultL();
+    Run(78, make);
+    EXPECT_EQ(LastError(), c.error);
+    if (c.error) {
+      EXPECT_EQ(make.Long(3), -32000);
+      continue;
+    }
+    EXPECT_EQ(make.Long(3) & 0xFF, c.r >> 8);  // the language sees red in the low byte
+    Call split;
+    split.L(make.Long(3)).L(0).L(0).L(0);
+    Run(79, split);
+    EXPECT_EQ(split.Long(1), c.red);
+    EXPECT_EQ(split.Long(2), c.green);
+    EXPECT_EQ(split.Long(3), c.blue);
+  }
+  Call negative;
+  negative.L(-5).L(0).L(0).L(0);
+  Run(79, negative);
+  EXPECT_EQ(LastError(), 42);
+  EXPECT_EQ(negative.Long(1), -32000);
+}
+
+TEST_F(ChartCommands, ScalesOfAGraph) {
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area);
+  ASSERT_GT(id, 0);
+  Call get;
+  get.L(area).L(id).I(0).I(0).I(0).I(0).R(0).R(0).R(0).R(0);
+  Run(40, get);
+  EXPECT_EQ(LastError(), 0);
+  EXPECT_EQ(get.Word(2), 1);
+  EXPECT_EQ(get.Real(6), 5);
+  EXPECT_EQ(get.Real(7), 50);
+  // Hand-set values are kept; an interval of 0 or less is refused with 34.
+  Call set;
+  set.L(area).L(id).I(0).I(0).I(0).I(-32000).R(-10).R(80).R(20).R(-32000);
+  Run(41, set);
+  EXPECT_EQ(LastError(), 0);
+  Run(40, get);
+  EXPECT_EQ(get.Real(6), -10);
+  EXPECT_EQ(get.Real(7), 80);
+  EXPECT_EQ(get.Real(8), 20);
+  Call zero;
+  zero.L(area).L(id).I(-1).I(-1).I(-1).I(-1).R(-32000).R(-32000).R(0).R(5);
+  Run(41, zero);
+  EXPECT_EQ(LastError(), 34);
+  // With the other interval left unchanged the check does not apply, but a step of 0 is never
+  // stored: the picture still comes.
+  Call zeroAlone;
+  zeroAlone.L(area).L(id).I(-1).I(-1).I(-1).I(-1).R(-32000).R(-32000).R(0).R(-32000);
+  Run(41, zeroAlone);
+  EXPECT_EQ(LastError(), 0);
+  Run(40, get);
+  EXPECT_EQ(get.Real(8), 20);
+  Graph(area, id)->SetReal(graph::kMajorStep, 0);  // as a damaged document would hold it
+  Call picture;
+  picture.L(area).L(-3).ResultP();
+  Run(9, picture);
+  EXPECT_EQ(LastError(), 0);
+  EXPECT_GT(picture.Block(2).size, 100);
+  // A logarithmic axis has no linear scale.
+  Graph(area, id)->rec[graph::kScaleMode] = kScaleLog;
+  Run(41, set);
+  EXPECT_EQ(LastError(), 55);
+  Run(40, get);
+  EXPECT_EQ(LastError(), 55);
+  EXPECT_EQ(get.Real(6), -32000);
+}
+
+TEST_F(ChartCommands, ErrorsPerProcessAndUnknownCommands) {
+  Call bad;
+  bad.L(70000).L(0).L(0).ResultL();
+  Run(78, bad);
+  EXPECT_EQ(LastError(), 41);
+  EXPECT_EQ(LastError(), 41);  // asking does not reset it
+  Call text;
+  text.S("").ResultL();
+  Run(13, text);
+  EXPECT_EQ(text.Str(0), ChartErrorText(41));
+  EXPECT_FALSE(text.Str(0).empty());
+  fHost.process = 2;
+  EXPECT_EQ(LastError(), 41);  // the last code of any process until this one has its own
+  Call good;
+  good.L(1).L(2).L(3).ResultL();
+  Run(78, good);
+  EXPECT_EQ(LastError(), 0);
+  fHost.process = 1;
+  EXPECT_EQ(LastError(), 41);  // process 1 keeps its own
+  Call unknown;
+  Run(122, unknown);
+  EXPECT_EQ(LastError(), 0);
+  Call area;
+  area.L(12345).L(-1).ResultL();
+  Run(88, area);
+  EXPECT_EQ(LastError(), 1);
+  EXPECT_EQ(area.Long(2), -1);  // untouched: the area was not found
+}
+
+TEST_F(ChartCommands, PicturesCarryTheDocument) {
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area);
+  Call picture;
+  picture.L(area).L(-2).ResultP();
+  Run(9, picture);
+  ASSERT_EQ(LastError(), 0);
+  const QzBlock& b = picture.Block(2);
+  ASSERT_GT(b.size, 8);
+  EXPECT_EQ(0, std::memcmp(b.data, "\x89PNG", 4));
+  const int32_t copy = NewArea();
+  Call load;
+  load.L(copy).P(&picture.Block(2));
+  Run(7, load);
+  ASSERT_EQ(LastError(), 0);
+  EXPECT_TRUE(*FindArea(copy)->document == *FindArea(area)->document);
+  Call type;
+  type.L(copy).L(id).ResultL();
+  Run(92, type);
+  EXPECT_EQ(type.Long(2), 2);
+  // A plain picture has no chart block; the chart is not in it.
+  Call plain;
+  plain.L(area).L(-3).ResultP();
+  Run(9, plain);
+  const int32_t empty = NewArea();
+  Call loadPlain;
+  loadPlain.L(empty).P(&plain.Block(2));
+  Run(7, loadPlain);
+  EXPECT_EQ(LastError(), 0);
+  EXPECT_TRUE(FindArea(empty)->document->objects.empty());
+  // Objects by id: a missing one, a bad one, and an empty area.
+  for (auto [ref, objectId, error] : {std::tuple{area, 99, 12}, {area, -7, 11}, {empty, -1, 16}, {empty, 0, 15}}) {
+    Call c;
+    c.L(ref).L(objectId).ResultP();
+    Run(9, c);
+    EXPECT_EQ(LastError(), error) << objectId;
+    EXPECT_EQ(c.Block(2).data, nullptr);
+  }
+  Call del;
+  del.L(copy);
+  Run(11, del);
+  EXPECT_EQ(del.Long(0), 0);
+  EXPECT_EQ(FindArea(copy), nullptr);
+}
+
+TEST_F(ChartCommands, GraphTypesAndOptions) {
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area);
+  for (auto [type, error] : {std::pair{101, 31}, {80, 0}, {6, 0}, {0, 31}}) {
+    Call set;
+    set.L(area).L(id).I(int16_t(type));
+    Run(93, set);
+    EXPECT_EQ(LastError(), error) << type;
+  }
+  Call type;
+  type.L(area).L(id).ResultL();
+  Run(92, type);
+  EXPECT_EQ(type.Long(2), 6);
+  Array options(std::vector<double>{45});
+  Call set;
+  set.L(area).L(id).Y(&options.a);
+  Run(87, set);
+  Array out(std::vector<double>{});
+  out.a.type = QZ_ARRAY_INTEGER;
+  Call get;
+  get.L(area).L(id).Y(&out.a);
+  Run(86, get);
+  ASSERT_EQ(out.a.count, 1);
+  EXPECT_EQ(static_cast<int16_t*>(out.a.elements)[0], 45);
+  Array texts(std::vector<std::string>{"x"});
+  Call badArray;
+  badArray.L(area).L(id).Y(&texts.a);
+  Run(86, badArray);
+  EXPECT_EQ(LastError(), 35);
+}
+
+TEST_F(ChartCommands, OldHostLeavesCommandsOff) {
+  ChartEntry(-2, nullptr, &fData, &fResult);
+  fHost.version = 1200;
+  QzInitBlock init{};
+  init.hostCallback = HostCallback;
+  ChartEntry(-1, &init, &fData, &fResult);
+  Call c;
+  c.ResultL();
+  Run(10, c);
+  EXPECT_EQ(c.Long(0), -1);  // not run
+}
+
+TEST(ChartManifest, CommandsSitAtTheirNumbers) {
+  const std::string manifest = ChartManifest();
+  // Line n of the command list holds command n.
+  std::vector<std::string> lines;
+  size_t at = manifest.find("\"commands\": [\n");
+  ASSERT_NE(at, std::string::npos);
+  at += 14;
+  while (true) {
+    const size_t end = manifest.find('\n', at);
+    const std::string line = manifest.substr(at, end - at);
+    if (line.find("]") == 2) break;
+    lines.push_back(line);
+    at = end + 1;
+  }
+  for (const ChartCommandInfo& c : ChartCommandList()) {
+    ASSERT_LE(size_t(c.number), lines.size());
+    EXPECT_NE(lines[size_t(c.number - 1)].find(std::string("\"") + c.syntax + "\""), std::string::npos) << c.number;
+  }
+  EXPECT_EQ(lines[0], "    {\"syntax\": \"\"},");
+}

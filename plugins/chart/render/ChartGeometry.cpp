@@ -1,0 +1,154 @@
+#include "plugins/chart/render/ChartGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qzchart {
+
+using vuzorere::QDClamp16;
+using vuzorere::QDPoint;
+using vuzorere::QDRect;
+
+Fixed FixFromDouble(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double f = std::trunc(v * 65536.0);
+  return Fixed(std::clamp(f, double(INT32_MIN), double(INT32_MAX)));
+}
+
+int32_t FixRound(Fixed v) {
+  const int64_t x = v;
+  return x >= 0 ? int32_t((x + 0x8000) >> 16) : -int32_t((-x + 0x8000) >> 16);
+}
+
+std::vector<QDRect> ComputeColumnRects(const ColumnLayout& L, const AxisScale& scale, double crossingValue,
+                                       const std::vector<std::vector<double>>& values) {
+  std::vector<QDRect> rects;
+  const int32_t C = L.categories, S = L.series;
+  if (C <= 0 || S <= 0 || int64_t(C) * S > 40'000'000) return rects;
+  rects.reserve(size_t(C) * size_t(S));
+  const double g = L.gapPercent / 100.0, o = L.overlapPercent / 100.0;
+  const Fixed slot = Fixed((int64_t(L.plot.Width()) << 16) / C);
+  const double W = (slot / 65536.0) / (g + 1 + (S - 1) * (1 - o));
+  const Fixed H = FixFromDouble(g / 2 * W);
+  const int32_t Wi = int32_t(W);
+  const Fixed A = FixFromDouble(Wi - o * W);
+  const Fixed WiFixed = Fixed(Wi) << 16;
+  const int sign = L.reversedCategories ? -1 : 1;
+  int64_t categoryStart = int64_t(L.reversedCategories ? L.plot.right : L.plot.left) << 16;
+  const double ppu = std::isfinite(scale.pixelsPerUnit) ? scale.pixelsPerUnit : 0;
+  auto lengthOf = [&](double v) -> int32_t {
+    const double d = v - scale.axisMinimum;
+    if (!(d > 0) || !std::isfinite(d)) return 0;
+    return int32_t(std::min(d * ppu, 32767.0));
+  };
+  auto endOf = [&](double v) -> int32_t {
+    const int32_t len = lengthOf(v);
+    return L.reversedValues ? L.plot.top + len : L.plot.bottom - len;
+  };
+  const int32_t base = std::clamp<int32_t>(endOf(crossingValue), L.plot.top, L.plot.bottom);
+  for (int32_t c = 0; c < C; ++c) {
+    int64_t x = categoryStart + sign * int64_t(H);
+    double positive = 0, negative = 0, magnitude = 0;
+    if (L.stacking == kProportional)
+      for (int32_t s = 0; s < S; ++s)
+        if (size_t(c) < values[size_t(s)].size() && std::isfinite(values[size_t(s)][size_t(c)]))
+          magnitude += std::fabs(values[size_t(s)][size_t(c)]);
+    for (int32_t s = 0; s < S; ++s) {
+      QDRect r;
+      const int32_t a = FixRound(Fixed(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)));
+      const int32_t b = FixRound(Fixed(std::clamp<int64_t>(x + sign * int64_t(WiFixed), INT32_MIN, INT32_MAX)));
+      r.left = QDClamp16(std::min(a, b));
+      r.right = QDClamp16(std::max(a, b));
+      x += sign * int64_t(A);
+      const double v = size_t(c) < values[size_t(s)].size() ? values[size_t(s)][size_t(c)] : 0;
+      int32_t end1 = base, end2 = base;
+      if (L.stacking == kClustered) {
+        end1 = std::isfinite(v) ? endOf(v) : base;
+      } else if (std::isfinite(v)) {
+        const double divisor = L.stacking == kProportional && magnitude > 0 ? magnitude / 100 : 1;
+        double& sum = v > 0 ? positive : negative;
+        end1 = endOf(sum / divisor);
+        sum += v;
+        end2 = endOf(sum / divisor);
+      }
+      r.top = QDClamp16(std::max<int32_t>(std::min(end1, end2), L.plot.top));
+      r.bottom = QDClamp16(std::min<int32_t>(std::max(end1, end2), L.plot.bottom));
+      rects.push_back(r);
+    }
+    categoryStart += sign * int64_t(slot);
+  }
+  return rects;
+}
+
+std::vector<PieSlice> ComputePieSlices(const std::vector<std::vector<double>>& values) {
+  size_t n = 0;
+  for (const auto& s : values) n = std::max(n, s.size());
+  std::vector<double> sums(n, 0);
+  double total = 0;
+  for (const auto& s : values)
+    for (size_t c = 0; c < s.size(); ++c)
+      if (std::isfinite(s[c])) {
+        sums[c] += std::fabs(s[c]);
+        total += std::fabs(s[c]);
+      }
+  std::vector<PieSlice> slices(n);
+  if (!(total > 0) || !std::isfinite(total)) return slices;
+  const double k = 360.0 / total;
+  double cumulative = 0;
+  int previous = 0;
+  for (size_t i = 0; i < n; ++i) {
+    cumulative += sums[i];
+    const int end = i + 1 < n ? std::clamp(int(std::trunc(cumulative * k)), previous, 360) : 360;
+    slices[i].start = int16_t(previous);
+    slices[i].arc = int16_t(end - previous);
+    previous = end;
+  }
+  return slices;
+}
+
+QDPoint PiePoint(int32_t centreH, int32_t centreV, double radius, double portAngle) {
+  const double t = (450 - portAngle) * std::numbers::pi / 180;
+  return QDPoint{QDClamp16(centreV - std::llround(radius * std::sin(t))),
+                 QDClamp16(centreH + std::llround(radius * std::cos(t)))};
+}
+
+std::vector<QDPoint> TraceWedge(int32_t centreH, int32_t centreV, int32_t radius, int start, int arc) {
+  std::vector<QDPoint> points;
+  const int n = std::max(20, std::abs(arc) * 48 / 360);
+  const bool whole = std::abs(arc) >= 360;
+  if (!whole) points.push_back(QDPoint{QDClamp16(centreV), QDClamp16(centreH)});
+  for (int i = 0; i <= n; ++i) points.push_back(PiePoint(centreH, centreV, radius, start + double(arc) * i / n));
+  points.push_back(points.front());
+  return points;
+}
+
+Regression LinearRegression(const std::vector<double>& xs, const std::vector<double>& ys) {
+  Regression r;
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  size_t n = 0;
+  for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+    sx += xs[i];
+    sy += ys[i];
+    ++n;
+  }
+  if (!n) return r;
+  r.valid = true;
+  const double mx = sx / double(n), my = sy / double(n);
+  for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) continue;
+    sxx += (xs[i] - mx) * (xs[i] - mx);
+    sxy += (xs[i] - mx) * (ys[i] - my);
+  }
+  r.meanX = mx;
+  if (sxx == 0) {
+    r.vertical = true;
+    return r;
+  }
+  r.slope = sxy / sxx;
+  r.intercept = my - r.slope * mx;
+  return r;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,50 @@
+#pragma once
+// Geometry of the chart types as pure functions: column rectangles in 16.16 fixed point, pie
+// slices in whole degrees and their wedge outlines, the least-squares line of an XY curve and
+// the points of a polar chart.
+#include <cstdint>
+#include <vector>
+
+#include "platform/vuzorere/quickdraw/QuickDraw.h"
+#include "plugins/chart/render/ChartScale.h"
+
+namespace qzchart {
+
+using Fixed = int32_t;
+Fixed FixFromDouble(double v);  // truncated toward zero, saturated
+int32_t FixRound(Fixed v);      // to the nearest integer, halves away from zero
+
+struct ColumnLayout {
+  vuzorere::QDRect plot;
+  int32_t categories = 0, series = 0;
+  int gapPercent = 25, overlapPercent = 0;
+  int stacking = kClustered;
+  bool reversedCategories = false, reversedValues = false;
+};
+
+// values[s][c]; one rectangle per category and series, category by category. No category or
+// no series gives none.
+std::vector<vuzorere::QDRect> ComputeColumnRects(const ColumnLayout& layout, const AxisScale& scale,
+                                                 double crossingValue,
+                                                 const std::vector<std::vector<double>>& values);
+
+struct PieSlice {
+  Fixed explosion = 0;
+  int16_t start = 0, arc = 0;
+};
+// One slice per category: its share of the sum of all magnitudes. An all-zero (or non-finite)
+// pie gives slices of arc 0.
+std::vector<PieSlice> ComputePieSlices(const std::vector<std::vector<double>>& values);
+// A point at the port angle (degrees clockwise from 12 o'clock) on a radius around a centre.
+vuzorere::QDPoint PiePoint(int32_t centreH, int32_t centreV, double radius, double portAngle);
+// The outline of a slice as a polygon of chords (at least 20).
+std::vector<vuzorere::QDPoint> TraceWedge(int32_t centreH, int32_t centreV, int32_t radius, int start, int arc);
+
+struct Regression {
+  double slope = 0, intercept = 0, meanX = 0;
+  bool vertical = false;  // every x is the same: the line is x = meanX
+  bool valid = false;     // at least one finite point
+};
+Regression LinearRegression(const std::vector<double>& xs, const std::vector<double>& ys);
+
+}  // namespace qzchart

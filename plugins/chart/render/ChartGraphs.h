@@ -1,0 +1,46 @@
+#pragma once
+// Graphs: a new graph record from data columns with the defaults of its type, its options as
+// the language reads and sets them, its scale, and its drawing through a port.
+#include <memory>
+#include <vector>
+
+#include "platform/vuzorere/quickdraw/QDPort.h"
+#include "plugins/chart/document/ChartModel.h"
+#include "plugins/chart/render/ChartScale.h"
+
+namespace qzchart {
+
+enum GraphType : uint8_t { kAreaChart = 1, kColumnChart = 2, kPictureChart = 3, kLineChart = 4, kLineChart2 = 5,
+                           kPieChart = 6, kPolarChart = 7, kXYChart = 8, kXYFromCategories = 80 };
+
+bool IsValidGraphType(int type);
+// A new graph of the type over the columns (categories, series names, one value column per
+// series) in a frame of that many pixels. Null when the data does not suit the type.
+std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataArray seriesNames,
+                                      std::vector<DataArray> series, int16_t width, int16_t height);
+
+// The type's options as the language exchanges them (16-bit values in the type's order).
+std::vector<int16_t> GetTypeOptions(const GraphRecord& g);
+// Applies each value within its range; false when the type has no options.
+bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& values);
+
+// The value scale of the record and back.
+AxisScale GetAxisScale(const GraphRecord& g);
+void PutAxisScale(const AxisScale& s, GraphRecord& g);
+// The x scale of an XY chart.
+AxisScale GetXScale(const GraphRecord& g);
+void PutXScale(const AxisScale& s, GraphRecord& g);
+
+// The series values as numbers ([series][category]; decimal exponents on a log scale).
+std::vector<std::vector<double>> SeriesValues(const GraphRecord& g, bool logarithmic);
+
+// Lays the graph out in its frame (scales, plot rectangle) and draws it with its frame's
+// top-left at (h, v).
+void LayoutGraph(GraphRecord& g);
+void DrawGraph(vuzorere::QDPort& port, GraphRecord& g, int16_t h, int16_t v);
+
+// Colour of series i (0-based) as 16-bit components, and the record's packed colour.
+vuzorere::QDColor ColorFromPacked(uint32_t packed);
+uint32_t DefaultSeriesColor(size_t index);
+
+}  // namespace qzchart

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "plugins/chart/render/ChartGeometry.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/render/ChartScale.h"
+
+using namespace qzchart;
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}
+
+TEST(ChartScale, RangesAndSteps) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> values;
+    int stacking, mode;
+    double length, spacing;
+    double min, max, major, minor;
+  } cases[] = {
+      {"5..50 on 200 pixels", {{5, 50, 20}}, kClustered, kScaleLinear, 200, 20, 5, 50, 5, 1},
+      {"all zeros", {{0, 0}, {0}}, kClustered, kScaleLinear, 200, 20, 0, 1, 0.1, 0.02},
+      {"log 0.5..2000", {{std::log10(0.5), std::log10(2000)}}, kClustered, kScaleLog, 200, 20, -1, 4, 1, 0.2},
+      {"proportional, positive", {{30, 10}, {5, 5}}, kProportional, kScaleLinear, 200, 20, 0, 100, 10, 2},
+      {"stacked sums", {{30, -10}, {20, -5}}, kStacked, kScaleLinear, 100, 20, -20, 60, 20, 4},
+      {"non-finite values left out", {{kNaN, 2, INFINITY, 8}}, kClustered, kScaleLinear, 200, 20, 2, 8, 1, 0.2},
+  };
+  for (const Case& c : cases) {
+    AxisScale s;
+    s.scaleMode = c.mode;
+    ComputeDataRange(c.values, c.stacking, s);
+    ComputeScale(c.length, c.spacing, s);
+    EXPECT_DOUBLE_EQ(s.axisMinimum, c.min) << c.what;
+    EXPECT_DOUBLE_EQ(s.axisMaximum, c.max) << c.what;
+    EXPECT_DOUBLE_EQ(s.majorStep, c.major) << c.what;
+    EXPECT_DOUBLE_EQ(s.minorStep, c.minor) << c.what;
+  }
+}
+
+TEST(ChartScale, HandSetValuesAndZeroSteps) {
+  AxisScale s;
+  s.autoMaximum = false;
+  s.autoMinimum = false;
+  s.axisMinimum = 10;
+  s.axisMaximum = 10;  // an empty range is repaired from the minimum
+  ComputeDataRange({{1, 2}}, kClustered, s);
+  ComputeScale(100, 20, s);
+  EXPECT_EQ(s.axisMinimum, 10);
+  EXPECT_EQ(s.axisMaximum, 11);
+  s.autoMinimum = true;
+  s.axisMaximum = -5;  // a hand-set maximum below the data keeps its value
+  ComputeScale(100, 20, s);
+  EXPECT_EQ(s.axisMaximum, -5);
+  EXPECT_EQ(s.axisMinimum, -6);
+  // Steps that cannot give ticks give none, never a loop.
+  for (double step : {0.0, -1.0, kNaN, 1e-12}) {
+    AxisScale t;
+    t.axisMinimum = 0;
+    t.axisMaximum = 100;
+    t.majorStep = step;
+    EXPECT_TRUE(MajorTicks(t).empty()) << step;
+  }
+  AxisScale t;
+  t.axisMinimum = 0;
+  t.axisMaximum = 10;
+  t.majorStep = 2.5;
+  EXPECT_EQ(MajorTicks(t), (std::vector<double>{0, 2.5, 5, 7.5, 10}));
+  EXPECT_EQ(PowerOfTen(10, -2), 0.01);
+  EXPECT_EQ(PowerOfTen(10, 3), 1000);
+}
+
+TEST(ChartGeometry, ColumnRectangles) {
+  AxisScale s;
+  s.axisMinimum = 0;
+  s.axisMaximum = 10;
+  s.pixelsPerUnit = 20;
+  ColumnLayout L;
+  L.plot = {0, 0, 200, 300};
+  L.categories = 4;
+  L.series = 3;
+  std::vector<std::vector<double>> values(3, std::vector<double>(4, 5));
+  auto rects = ComputeColumnRects(L, s, 0, values);
+  ASSERT_EQ(rects.size(), 12u);
+  EXPECT_EQ(rects[0].left, 3);   // gap 25, overlap 0: half gap 2.88, width 23.08
+  EXPECT_EQ(rects[0].right, 26);
+  EXPECT_EQ(rects[1].left, 26);
+  EXPECT_EQ(rects[3].left, 78);  // the next category starts a slot (75) later
+  EXPECT_EQ(rects[0].top, 100);
+  EXPECT_EQ(rects[0].bottom, 200);
+  // Overlap 100 with stacking: one column per category, piled.
+  L.overlapPercent = 100;
+  L.stacking = kStacked;
+  rects = ComputeColumnRects(L, s, 0, values);
+  EXPECT_EQ(rects[0].left, rects[1].left);
+  EXPECT_EQ(rects[0].right, rects[2].right);
+  EXPECT_EQ(rects[0].top, 100);
+  EXPECT_EQ(rects[1].bottom, 100);
+  EXPECT_EQ(rects[1].top, 0);
+  // Proportional: 30 and -10 give 0..75% and 0..-25%.
+  AxisScale p;
+  p.axisMinimum = -100;
+  p.axisMaximum = 100;
+  p.pixelsPerUnit = 1;
+  L.stacking = kProportional;
+  L.series = 2;
+  L.categories = 1;
+  rects = ComputeColumnRects(L, p, 0, {{30}, {-10}});
+  EXPECT_EQ(rects[0].top, 200 - 175);
+  EXPECT_EQ(rects[0].bottom, 100);
+  EXPECT_EQ(rects[1].top, 100);
+  EXPECT_EQ(rects[1].bottom, 125);
+  // Below the axis minimum a clustered column has no length; nothing at all without categories.
+  L.stacking = kClustered;
+  rects = ComputeColumnRects(L, s, 0, {{-5}, {kNaN}});
+  EXPECT_EQ(rects[0].top, 200);
+  EXPECT_EQ(rects[0].bottom, 200);
+  L.categories = 0;
+  EXPECT_TRUE(ComputeColumnRects(L, s, 0, {{}, {}}).empty());
+}
+
+TEST(ChartGeometry, PieSlicesAndWedges) {
+  const auto seven = ComputePieSlices({std::vector<double>(7, 3.0)});
+  std::vector<int> starts;
+  for (const PieSlice& p : seven) starts.push_back(p.start);
+  EXPECT_EQ(starts, (std::vector<int>{0, 51, 102, 154, 205, 257, 308}));
+  EXPECT_EQ(seven.back().start + seven.back().arc, 360);
+  // Magnitudes of every series count; an all-zero pie has no arcs.
+  const auto mixed = ComputePieSlices({{-1, 1}, {1, 1}});
+  EXPECT_EQ(mixed[0].arc, 180);
+  for (const auto& values : {std::vector<std::vector<double>>{{0, 0, 0}}, {{kNaN, INFINITY}}, {}})
+    for (const PieSlice& p : ComputePieSlices(values)) EXPECT_EQ(p.arc, 0);
+  // 12 o'clock is straight up; 90 degrees is 3 o'clock.
+  EXPECT_EQ(PiePoint(100, 100, 50, 0), (vuzorere::QDPoint{50, 100}));
+  EXPECT_EQ(PiePoint(100, 100, 50, 90), (vuzorere::QDPoint{100, 150}));
+  const auto wedge = TraceWedge(0, 0, 10, 0, 90);
+  EXPECT_GE(wedge.size(), 22u);
+  EXPECT_EQ(wedge.front(), wedge.back());
+}
+
+TEST(ChartGeometry, Regression) {
+  Regression r = LinearRegression({0, 1, 2}, {0, 2, 4});
+  ASSERT_TRUE(r.valid);
+  EXPECT_DOUBLE_EQ(r.slope, 2);
+  EXPECT_DOUBLE_EQ(r.intercept, 0);
+  r = LinearRegression({3, 3, 3}, {1, 2, 9});
+  EXPECT_TRUE(r.vertical);
+  EXPECT_EQ(r.meanX, 3);
+  r = LinearRegression({kNaN, 1, 2}, {5, 1, 3});  // a point without a finite x is left out
+  EXPECT_DOUBLE_EQ(r.slope, 2);
+  EXPECT_FALSE(LinearRegression({}, {}).valid);
+}
+
+TEST(ChartGraphs, NewGraphsDrawWhatTheyCan) {
+  // Zero categories, non-finite values, an all-zero pie and a zero step: each draws.
+  struct Case {
+    uint8_t type;
+    std::vector<double> values;
+  } cases[] = {{2, {}}, {2, {kNaN, INFINITY, -INFINITY}}, {6, {0, 0, 0}}, {8, {1, 1, 1, 1, 1, 1}}, {4, {1, kNaN, 3}},
+               {1, {2, 2, 2}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.values.size(); ++i) names.push_back("c" + std::to_string(i));
+    std::vector<DataArray> series{DataArray::Reals(c.values)};
+    if (c.type == 8) series.push_back(DataArray::Reals(c.values));
+    auto g = NewGraph(c.type, DataArray::Strings(names), DataArray::Strings({"a", "b"}), series, 300, 200);
+    ASSERT_TRUE(g);
+    AxisScale s = GetAxisScale(*g);
+    s.autoMajorStep = false;
+    s.majorStep = 0;
+    PutAxisScale(s, *g);
+    vuzorere::QDPort port;
+    port.OpenPicture({0, 0, 200, 300});
+    DrawGraph(port, *g, 0, 0);
+    EXPECT_TRUE(port.ClosePicture()) << int(c.type);
+  }
+}
+
+TEST(ChartGraphs, TypeOptionsWithinTheirRanges) {
+  auto g = NewGraph(2, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
+  EXPECT_EQ(GetTypeOptions(*g), (std::vector<int16_t>{0, 0, 0, 25}));
+  SetTypeOptions(*g, {1, 2, 101, 50});
+  EXPECT_EQ(GetTypeOptions(*g), (std::vector<int16_t>{1, 2, 0, 50}));
+  auto xy = NewGraph(8, DataArray::Strings({"a"}), DataArray::Strings({"x", "y"}),
+                     {DataArray::Reals({1}), DataArray::Reals({2})}, 300, 200);
+  SetTypeOptions(*xy, {0, 0, 1});
+  EXPECT_EQ(GetTypeOptions(*xy), (std::vector<int16_t>{1, 0, 1}));
+  SetTypeOptions(*xy, {7, 5, 0});
+  EXPECT_EQ(GetTypeOptions(*xy), (std::vector<int16_t>{1, 0, 0}));
+  auto pie = NewGraph(6, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
+  SetTypeOptions(*pie, {400});
+  EXPECT_EQ(GetTypeOptions(*pie), (std::vector<int16_t>{0}));
+  SetTypeOptions(*pie, {90});
+  EXPECT_EQ(GetTypeOptions(*pie), (std::vector<int16_t>{90}));
+}
+
+TEST(ChartPicture, ObjectsArePlacedFromTheOriginCorner) {
+  auto d = ChartDocument::New();
+  const auto [left, top] = DocumentOrigin(*d);
+  auto o = NewChartObject(kRectangle);
+  o->SetBounds({top - 10 * 1024, left + 20 * 1024, top - 50 * 1024, left + 80 * 1024});
+  o->rec[30] = 1;
+  SetAt<int16_t>(o->rec.data(), 36, 10000);
+  SetAt<int16_t>(o->rec.data(), 44, 2048);
+  o->rec[46] = 1;
+  SetAt<uint32_t>(o->rec.data(), 48, 0xFF000000);
+  SetAt<int16_t>(o->rec.data(), 52, 10000);
+  EXPECT_EQ(ObjectPixelRect(*d, *o), (vuzorere::QDRect{10, 20, 50, 80}));
+  auto picture = SelectionPicture(*d, {o.get()});
+  EXPECT_EQ(picture->Describe(),
+            "frame 10 20 50 80\n"
+            "paint rect rect 10 20 50 80 mode 8 pat ffffffffffffffff fore ffff00000000 back ffffffffffff pen 1x1\n"
+            "frame rect rect 10 20 50 80 mode 8 pat ffffffffffffffff fore 000000000000 back ffffffffffff pen 2x2\n");
+}
