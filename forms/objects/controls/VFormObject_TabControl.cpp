@@ -6,7 +6,7 @@
 #include "forms/objects/controls/ArrayControls.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/VIObj.h"
 #include "language/values/VDataSource_proxy.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -123,8 +123,8 @@ void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
     tab.SetKind(kDrawPushButton, base.state & kVIEnabled);
     tab.SetBounds(GetTabRect(i));
     GetArrayItemText(this, i + 1, tab.title, nullptr, false);
-    tab.state &= ~nexa::uLONG(kVIPressed | kVIFocused);
-    if (i + 1 == fCurrentTab || i == fPressedTab) tab.state |= kVIPressed;
+    tab.state &= ~nexa::uLONG(kVIFocusRing);
+    tab.trackState = i + 1 == fCurrentTab || i == fPressedTab ? kTrackPressed : kTrackRest;
     tab.Draw(context);
   }
 }
