@@ -652,6 +652,26 @@ bool VFormObject_Control::SetControlValue(double value) {
   return SetRealValue(value) == 0;
 }
 
+sLONG VFormObject_Control::GetArraySize() const {
+  auto* self = const_cast<VFormObject_Control*>(this);
+  if (!IsArrayControlType(self)) return 0;
+  VDataSource_array_ptr array(self);
+  return array.Get() ? array->GetCount() : 0;
+}
+
+VString VFormObject_Control::GetArrayElementText(sLONG element) const {
+  VString text;
+  GetArrayItemText(const_cast<VFormObject_Control*>(this), element, text, nullptr, false);
+  return text;
+}
+
+sLONG VFormObject_Control::GetArraySelection() const {
+  auto* self = const_cast<VFormObject_Control*>(this);
+  if (!IsArrayControlType(self)) return 0;
+  VDataSource_array_ptr array(self);
+  return array.Get() ? array->GetSelectedElement() : 0;
+}
+
 void VFormObject_Control::InvalidateControl() { Invalidate(false, false); }
 
 void VFormObject_Control::RaiseControlEvent(sLONG event) { RaiseEvent(event, 0, true, true); }

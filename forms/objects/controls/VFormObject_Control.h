@@ -128,6 +128,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   void InvalidateControl() override;
   void RaiseControlEvent(nexa::sLONG event) override;
   bool CaptureMouse(bool capture) override;
+  nexa::sLONG GetArraySize() const override;
+  nexa::VString GetArrayElementText(nexa::sLONG element) const override;
+  nexa::sLONG GetArraySelection() const override;
 
  protected:
   // The painter's tracker for a press (null for the kinds without one): made from the drawing

@@ -1,6 +1,7 @@
 #pragma once
 // A control for the trackers and parameter blocks without a form: it keeps its value, counts
 // redraws and the events it is given.
+#include <string>
 #include <vector>
 
 #include "forms/render/IVIControl.h"
@@ -27,6 +28,12 @@ class FakeControl : public IVIControl {
     return acceptsCapture || !capture;
   }
 
+  nexa::sLONG GetArraySize() const override { return nexa::sLONG(elements.size()); }
+  nexa::VString GetArrayElementText(nexa::sLONG element) const override {
+    return nexa::VString(elements.at(size_t(element - 1)).c_str());
+  }
+  nexa::sLONG GetArraySelection() const override { return selection; }
+
   nexa::VRect rect;
   nexa::VString parameters;
   double value;
@@ -35,4 +42,6 @@ class FakeControl : public IVIControl {
   bool acceptsCapture = true, captured = false;
   int writes = 0, redraws = 0;
   std::vector<nexa::sLONG> events;
+  std::vector<std::string> elements;
+  nexa::sLONG selection = 0;
 };

@@ -6,6 +6,8 @@
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
+#include "forms/render/VI_BevelInfoBlock.h"
+#include "forms/render/VI_TabInfoBlock.h"
 #include "forms/render/tests/FakeControl.h"
 
 using namespace nexa;
@@ -146,4 +148,115 @@ TEST(ScrollBarBlockTest, PartsAlongTheBar) {
   EXPECT_EQ(b.GetPartAt(8, 80), kPartThumb);
   EXPECT_EQ(b.GetPartAt(8, 40), kPartPageBefore);
   EXPECT_EQ(b.GetPartAt(40, 40), kPartNone);
+}
+
+TEST(TabBlockTest, SelectionIsKeptWithinTheTabs) {
+  struct Case {
+    sLONG selection, current;
+  } cases[] = {{0, 0}, {2, 1}, {3, 2}, {7, 2}, {-4, 0}};
+  for (const Case& c : cases) {
+    FakeControl tabs(VRect(0, 0, 200, 100), "", 0);
+    tabs.elements = {"One", "Two", "Three"};
+    tabs.selection = c.selection;
+    const VI_TabInfoBlock block(tabs, true, 9);
+    EXPECT_EQ(block.currentTab, c.current) << c.selection;
+    ASSERT_NE(block.GetTab(-1), nullptr);
+    EXPECT_TRUE(block.GetTab(-1)->current) << c.selection;
+    EXPECT_EQ(block.firstVisibleTab, 2);  // beyond the count: the last
+  }
+  FakeControl empty(VRect(0, 0, 200, 100), "", 0);
+  const VI_TabInfoBlock none(empty, true, 1);
+  EXPECT_EQ(none.tabCount, 0);
+  EXPECT_EQ(none.GetTab(-1), nullptr);
+  EXPECT_EQ(none.GetTab(0), nullptr);
+}
+
+TEST(TabBlockTest, ScrollingStopsAtTheEnds) {
+  VI_TabInfoBlock block(4);
+  block.lastVisibleTab = 3;
+  EXPECT_FALSE(block.ScrollForward());
+  EXPECT_FALSE(block.ScrollBack());
+  block.lastVisibleTab = 2;
+  EXPECT_TRUE(block.ScrollForward());
+  EXPECT_EQ(block.firstVisibleTab, 1);
+  EXPECT_TRUE(block.ScrollBack());
+}
+
+TEST(BevelBlockTest, ParameterStringFields) {
+  VI_BevelInfoBlock b;
+  bool icon, background;
+  b.ParseParameters(VString("Go;;;;1"), icon, background);
+  EXPECT_TRUE(b.parsed);
+  EXPECT_EQ(b.title.ToUTF8(), "Go");
+  EXPECT_TRUE(b.titleVisible);
+  EXPECT_EQ(b.titlePosition, 4);
+  EXPECT_EQ(b.iconStateCount, 4);
+  EXPECT_EQ(b.style, 0);
+  EXPECT_FALSE(icon);  // the empty reference did not change
+  b.ParseParameters(VString("A;pic;;9;0;1;4;3;3;2;2;1;3;extra;fields"), icon, background);
+  EXPECT_TRUE(icon);   // a new reference, and the icon turned visible
+  EXPECT_EQ(b.titlePosition, 4);
+  EXPECT_EQ(b.style, 4);
+  EXPECT_EQ(b.popupKind, 2);
+  EXPECT_TRUE(b.hyperlink);
+  EXPECT_EQ(b.iconStateCount, 3);
+}
+
+TEST(BevelBlockTest, TitleEscapes) {
+  struct Case {
+    const char* given;
+    const char* expected;
+    bool multiLine;
+  } cases[] = {{"a\\b", "a\nb", true}, {"a\\\\b", "a\\b", false}, {"ab\\", "ab\n", true}, {"ab", "ab", false}};
+  for (const Case& c : cases) {
+    VI_BevelInfoBlock b;
+    b.title = VString(c.given);
+    b.ConvertTitleEscapes(true);
+    EXPECT_EQ(b.title.ToUTF8(), c.expected) << c.given;
+    EXPECT_EQ(b.multiLine, c.multiLine) << c.given;
+  }
+}
+
+TEST(BevelBlockTest, IconFrameForTheStateStaysInThePicture) {
+  // Three frames 32 high: disabled asks for the fourth, which the picture lacks: the last shows.
+  VI_BevelInfoBlock b;
+  b.iconStateCount = 3;
+  b.iconPictureWidth = 32;
+  b.iconPictureHeight = 96;
+  b.iconRect = VRect(10, 10, 32, 32);
+  VIObj obj;
+  obj.SetKind(kDrawBevelButton, true);
+  struct Case {
+    bool enabled;
+    uLONG state;
+    GReal top;
+  } cases[] = {{true, kTrackRest, 10}, {true, kTrackPressed, -22}, {true, kTrackHover, -54}, {false, kTrackRest, -54}};
+  for (const Case& c : cases) {
+    obj.SetKind(kDrawBevelButton, c.enabled);
+    obj.trackState = c.state;
+    const VRect source = b.GetIconSourceRect(obj);
+    EXPECT_EQ(source.GetY(), c.top) << c.enabled << " " << c.state;
+    EXPECT_EQ(source.GetHeight(), 96);
+  }
+  b.iconStateCount = 4;
+  b.iconPictureHeight = 128;
+  obj.SetKind(kDrawBevelButton, false);
+  EXPECT_EQ(b.GetIconSourceRect(obj).GetY(), 10 - 96);
+}
+
+TEST(BevelBlockTest, PopupHitTestAndTracking) {
+  VI_BevelInfoBlock b;
+  b.objectRect = VRect(0, 0, 80, 20);
+  b.arrowRect = VRect(69, 0, 11, 20);
+  EXPECT_EQ(b.HitTestPopup(10, 10), 1);
+  EXPECT_EQ(b.HitTestPopup(100, 10), 0);
+  b.popupKind = 2;
+  EXPECT_EQ(b.HitTestPopup(75, 10), 2);
+  EXPECT_EQ(b.HitTestPopup(10, 10), 0);
+  b.popupKind = 1;
+  EXPECT_EQ(b.HitTestPopup(500, 500), 2);
+  b.style = 2011;
+  EXPECT_FALSE(b.IsTracked());
+  b.style = 7;
+  EXPECT_TRUE(b.IsTracked());
 }
