@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "forms/render/GCVI_Handler.h"
+#include "forms/render/VI_Manager.h"
+#include "platform/pictor/VGraphicContext.h"
 
 using nexa::GReal;
 using nexa::sLONG;
@@ -53,7 +55,11 @@ GCVI_Handler* VIObj::GetPainter(GCVI_Handler* given) const {
   return painter ? painter : given ? given : GCVI_Handler::GetScreenPainter();
 }
 
-void VIObj::Draw(nexa::VGraphicContext* context, GCVI_Handler* given) { GetPainter(given)->DrawControl(context, *this); }
+void VIObj::Draw(nexa::VGraphicContext* context, GCVI_Handler* given) {
+  // Paper gets the printer painter unless the state or the caller names one.
+  if (!painter && !given && context && context->IsPrintingContext()) given = VI_Manager::Get()->GetPainter(7);
+  GetPainter(given)->DrawControl(context, *this);
+}
 
 bool VIObj::GetBooleanTexts(VString& outFalse, VString& outTrue) const {
   if (title.IsEmpty()) {

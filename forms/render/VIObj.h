@@ -86,7 +86,8 @@ class VIObj {
   bool IsEnabled() const { return state & kVIEnabled; }
   // The point lies in the bounds, edges on the right and bottom excluded (a legacy rectangle).
   bool Contains(nexa::GReal x, nexa::GReal y) const;
-  // Draws with its own painter, else the given one, else the screen painter.
+  // Draws with its own painter, else the given one, else the printer painter on a printing
+  // context and the screen painter on the others.
   void Draw(nexa::VGraphicContext* context, GCVI_Handler* painter = nullptr);
   GCVI_Handler* GetPainter(GCVI_Handler* given = nullptr) const;
   // The two labels of a boolean field, true first; false with one label.

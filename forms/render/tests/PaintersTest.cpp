@@ -243,3 +243,17 @@ TEST(BasePainterTest, PressedPushButtonDrawsDarker) {
   gc->Flush();
   EXPECT_LT(surface->GetPixelColor(5, 5).GetRed(), released);
 }
+
+TEST(BasePainterTest, PaperGetsThePrinterPainter) {
+  // A push button at rest: the screen's grey face, the printer's white one.
+  for (bool printing : {false, true}) {
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(60, 30, 72, printing));
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    VIObj obj;
+    obj.SetKind(kDrawPushButton, true);
+    obj.SetBounds(VRect(0, 0, 60, 30));
+    obj.Draw(gc.Get());
+    gc->Flush();
+    EXPECT_EQ(surface->GetPixelColor(8, 6).GetRed(), printing ? 255 : 221) << printing;
+  }
+}
