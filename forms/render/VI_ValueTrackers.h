@@ -8,6 +8,8 @@
 class VI_ScrollBarInfoBlock;
 class VI_ThermoRulerInfoBlock;
 
+// The ticks a scroll bar's arrow or page area is held before it repeats.
+constexpr nexa::uLONG kScrollBarFirstRepeat = 30;
 // The form event of a value changed while the mouse is down.
 constexpr nexa::sLONG kTrackerDataChangeEvent = 20;
 

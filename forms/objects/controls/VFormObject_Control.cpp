@@ -567,16 +567,8 @@ void VFormObject_Control::MouseDown(const VFormMouseEvent& event) {
   // The painter's tracker follows the button until it is released; without one the object
   // tracks whether the mouse stays inside.
   if (IsKindIn(kind, {2, 3, 4, 8, 28})) {
-    bool commit = false;
-    if (!BeginTracker(event, commit)) {
-      if (commit) {
-        MouseUp(event);
-      } else {
-        fTracking = false;
-        StopTracking();
-      }
-    }
-    if (fTracker) return;
+    if (!StartTracker(event)) fTracking = false;
+    if (fTracker || !fTracking) return;  // tracked, completed at once or ended
   }
   if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
 }
@@ -595,6 +587,17 @@ bool VFormObject_Control::BeginTracker(const VFormMouseEvent& event, bool& outCo
   outCommit = !goesOn && tracker->IsCommitNow();
   tracker->Release();
   return goesOn;
+}
+
+bool VFormObject_Control::StartTracker(const VFormMouseEvent& event) {
+  bool commit = false;
+  if (BeginTracker(event, commit)) return true;
+  if (commit) {
+    MouseUp(event);
+    return true;
+  }
+  StopTracking();
+  return false;
 }
 
 bool VFormObject_Control::EndTracker(const VFormMouseEvent& event) {

@@ -137,6 +137,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   // state, it follows the mouse until it is released. False when the press ended at once
   // without outcome; outCommit tells a press that ended at once with one.
   bool BeginTracker(const VFormMouseEvent& event, bool& outCommit);
+  // BeginTracker, a press that ended at once with an outcome completed by MouseUp; false when it
+  // ended at once without one (the tracking is stopped).
+  bool StartTracker(const VFormMouseEvent& event);
   // Ends the tracker with the release; true when it was released inside the control.
   bool EndTracker(const VFormMouseEvent& event);
   VI_Tracker* GetTracker() const { return fTracker; }

@@ -96,15 +96,7 @@ void VFormObject_ScrollBar::MouseDown(const VFormMouseEvent& event) {
   controller->lastClickDouble = event.clickCount == 2;
   fValueAtPress = GetValueAsLong();
   fPressing = true;
-  bool commit = false;
-  if (!BeginTracker(event, commit)) {
-    if (commit) {
-      MouseUp(event);
-    } else {
-      fPressing = false;
-      StopTracking();
-    }
-  }
+  if (!StartTracker(event)) fPressing = false;
   Invalidate(false, false);
 }
 

@@ -153,15 +153,7 @@ void VFormObject_ThermoRuler::MouseDown(const VFormMouseEvent& event) {
     // The painter's stepper tracker steps at once, then repeats while the arrow is held.
     fValueAtPress = GetValueAsReal();
     fTracking = true;
-    bool commit = false;
-    if (!BeginTracker(event, commit)) {
-      if (commit) {
-        MouseUp(event);
-      } else {
-        fTracking = false;
-        StopTracking();
-      }
-    }
+    if (!StartTracker(event)) fTracking = false;
     return;
   }
   fTracking = true;

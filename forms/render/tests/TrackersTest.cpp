@@ -84,7 +84,7 @@ TEST_F(TrackerTest, RefusedCaptureCompletesAtOnce) {
 }
 
 TEST_F(TrackerTest, StillMouseIsReportedOncePerRepeatDelay) {
-  // The scroll bar's second arrow repeats every 2 ticks and stops at the largest value.
+  // The scroll bar's second arrow, held, repeats every 2 ticks and stops at the largest value.
   FakeControl bar(VRect(0, 0, 100, 16), "0;100;1;10;10", 85);
   VI_ScrollBarInfoBlock block(&bar);
   VIObj obj = StateOf(bar, kDrawScrollBar);
@@ -95,12 +95,19 @@ TEST_F(TrackerTest, StillMouseIsReportedOncePerRepeatDelay) {
   EXPECT_EQ(bar.value, 86);  // the press steps once
   t->TrackMouse(At(95, 8));   // no tick gone: nothing
   EXPECT_EQ(bar.value, 86);
-  clock.AdvanceTicks(1);
+  // A click's release may come late: held less than the first repeat's wait, nothing repeats.
+  clock.AdvanceTicks(kScrollBarFirstRepeat - 1);
   t->TrackMouse(At(95, 8));
   EXPECT_EQ(bar.value, 86);
+  clock.AdvanceTicks(2);
+  t->TrackMouse(At(95, 8));
+  EXPECT_EQ(bar.value, 87);
   clock.AdvanceTicks(1);
   t->TrackMouse(At(95, 8));
   EXPECT_EQ(bar.value, 87);
+  clock.AdvanceTicks(1);
+  t->TrackMouse(At(95, 8));
+  EXPECT_EQ(bar.value, 88);
   for (int i = 0; i < 20; ++i) {
     clock.AdvanceTicks(2);
     t->TrackMouse(At(95, 8));
