@@ -18,7 +18,8 @@ using namespace nexa;
 
 namespace {
 
-const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window"};
+const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
+                              "press", "release"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The moves a drag makes between its press and its release.
 constexpr int kDragMoves = 4;
@@ -81,7 +82,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, close, wait, snapshot, expect-window)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, close, wait, snapshot, expect-window)";
       return false;
     }
     const bool needsArgument = action.verb != "close";
@@ -245,6 +246,13 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   if (verb == "key") return server->InjectKey(KeyCodeFromName(action.words[0]), modifiers);
   if (verb == "wheel") return PlayWheel(action);
   if (verb == "drag") return PlayDrag(action, modifiers);
+  if (verb == "press" || verb == "release") {
+    // The button held down between the two, so that what a held mouse shows can be seen.
+    WindowID window = 0;
+    sLONG x = 0, y = 0;
+    if (!Locate(action, action.words[0], false, window, x, y)) return false;
+    return server->InjectMouseButton(window, x, y, kWSButtonLeft, verb == "press", modifiers);
+  }
   // click
   WindowID window = 0;
   sLONG x = 0, y = 0;

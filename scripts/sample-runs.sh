@@ -11,3 +11,14 @@ play_headless_and_x11() {
   done
   echo "x11 run done, same snapshots"
 }
+
+# The colour of each point of a snapshot $work/FOLDER/NAME.png, against what it must be.
+expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
+  local folder=$1 name=$2
+  shift 2
+  for spec in "$@"; do
+    local point=${spec%%=*} colour=${spec#*=} seen
+    seen=$(python3 "$(dirname "${BASH_SOURCE[0]}")/png_pixels.py" "$work/$folder/$name.png" "$point")
+    [ "$seen" = "$colour" ] || { echo "$name.png at $point is $seen, not $colour"; exit 1; }
+  done
+}

@@ -399,6 +399,8 @@ void saisierec::IdleStep() {
     needsUpdate = true;
   }
   if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
+  // A mouse held still on a control: its tracker repeats what the press holds down.
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->PollTracking();
   LeaveEventHandling(true);
 }
 

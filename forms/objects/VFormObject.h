@@ -145,6 +145,8 @@ class VFormObject : public nexa::VObject {
   virtual void MouseLeave(const VFormPoint& point);
   virtual void MouseMove(const VFormPoint& point);
   virtual void TrackMouse(const VFormPoint&) {}
+  // While the object tracks a press, the form's idle step: a mouse held still repeats.
+  virtual void PollTracking() {}
   // A turn of the wheel over the object; true when the object scrolled by it.
   virtual bool MouseWheel(const VFormWheelEvent&) { return false; }
   virtual bool KeyDown(const VFormKeyEvent&) { return false; }

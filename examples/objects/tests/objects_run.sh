@@ -7,24 +7,12 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-probe="python3 $sample/tests/png_pixels.py"
 work=$(mktemp -d /tmp/objects-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Objects.QZB" >/dev/null
 expected='title=Renamed colours=255/16776960 font=Courier 16 1 visible=0 enterable=01 rect=200,70,390,90
 Box=210,100,300,160 Bar=10,170,390,190
 Closed with OK=1, name=AdaBob, locked='
-
-# The colour of each point of a snapshot, against what it must be.
-expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
-  local folder=$1 name=$2
-  shift 2
-  for spec in "$@"; do
-    local point=${spec%%=*} colour=${spec#*=} seen
-    seen=$($probe "$work/$folder/$name.png" "$point")
-    [ "$seen" = "$colour" ] || { echo "$name.png at $point is $seen, not $colour"; exit 1; }
-  done
-}
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"

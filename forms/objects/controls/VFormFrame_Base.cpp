@@ -1,7 +1,7 @@
 #include "forms/objects/controls/VFormFrame_Base.h"
 
 #include "forms/saisierec.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/VIObj.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using nexa::sLONG;
@@ -68,9 +68,9 @@ void VFormFrame_Base::DrawFrameFocus(nexa::VGraphicContext* context, sLONG kind)
   FillDrawingState(obj);
   obj.SetKind(kind, true);
   if (focused)
-    obj.state |= kVIFocused;
+    obj.state |= kVIFocusRing;
   else
-    obj.state &= ~nexa::uLONG(kVIFocused);
+    obj.state &= ~nexa::uLONG(kVIFocusRing);
   obj.Draw(context);
 }
 

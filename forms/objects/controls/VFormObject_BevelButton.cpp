@@ -9,8 +9,8 @@
 #include "forms/objects/static/PictureReferences.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "forms/themes/GCVI_Handler.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
 #include "language/values/VDataSource.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -185,9 +185,9 @@ void VFormObject_BevelButton::Draw(nexa::VGraphicContext* context, sLONG) {
   const sLONG kind = GetControlKind();
   const bool on = (kind == 19 || kind == 20) && GetValueAsLong() != 0;
   if (fForcedState == 1 || fForcedState == 4 || (fPressedPart != 0 && fInside) || on)
-    obj.state |= kVIPressed;
+    obj.trackState = kTrackPressed;
   else
-    obj.state &= ~nexa::uLONG(kVIPressed);
+    obj.trackState = kTrackRest;
   obj.Draw(context);
   VRect face = obj.GetBounds();
   face.Inset(3, 3);

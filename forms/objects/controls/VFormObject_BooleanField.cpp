@@ -2,8 +2,8 @@
 
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "forms/themes/GCVI_Handler.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
 #include "language/values/ValueCell.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "runtime/LocalizedTexts.h"
@@ -105,8 +105,8 @@ void VFormObject_BooleanField::Draw(nexa::VGraphicContext* context, sLONG) {
     word.SetKind(kDrawRadioButton, base.state & kVIEnabled);
     word.SetBounds(GetWordRect(value == 1));
     word.title = words[value];
-    word.state &= ~nexa::uLONG(kVIPressed | kVIFocused);
-    if (value == fPressedValue) word.state |= kVIPressed;
+    word.state &= ~nexa::uLONG(kVIFocusRing);
+    word.trackState = value == fPressedValue ? kTrackPressed : kTrackRest;
     word.value = query ? (raw == (value == 1 ? 1 : 2)) : (GetState() == value);
     word.Draw(context);
   }

@@ -1,6 +1,7 @@
 #include "forms/objects/controls/VFormObject_Control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "database/VDBBaseContext.h"
@@ -14,8 +15,9 @@
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "forms/themes/GCVI_Handler.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
+#include "forms/render/VI_Tracker.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource.h"
@@ -94,22 +96,6 @@ uint8_t EntryValueType(uint8_t type) {
 namespace {
 
 // The draw kind of a control kind in the base painter.
-sLONG DrawKindOf(sLONG kind) {
-  switch (kind) {
-    case 2:
-    case 8:
-    case 28: return kDrawPushButton;
-    case 3:
-    case 9: return kDrawRadioButton;
-    case 4: return kDrawCheckBox;
-    case 22: return kDrawButtonGrid;
-    case 29: return kDrawSplitter;
-    case 0:
-    case 1: return kDrawFrame;
-    default: return -1;
-  }
-}
-
 // A button grid's format is "columns;rows".
 void GridSize(const VString& format, sLONG& columns, sLONG& rows) {
   columns = rows = 1;
@@ -134,6 +120,7 @@ VFormObject_Control::VFormObject_Control(VFormContext* context, VObjectRecord* r
 }
 
 VFormObject_Control::~VFormObject_Control() {
+  if (fTracker) fTracker->Release();
   delete fScriptRef;
   ReleaseAttachedList();
 }
@@ -574,13 +561,128 @@ void VFormObject_Control::MouseDown(const VFormMouseEvent& event) {
     return;
   }
   if (!IsKindIn(kind, {2, 3, 4, 8, 9, 16, 18, 19, 20, 22, 27, 28, 29}) || IsReadOnly()) return;
-  // The painter's tracker follows the button until it is released; without one the object
-  // tracks whether the mouse stays inside.
   fTracking = true;
   fTrackingInside = true;
-  fPressed = true;
   MarkForRedraw(false);
+  // The painter's tracker follows the button until it is released; without one the object
+  // tracks whether the mouse stays inside.
+  if (IsKindIn(kind, {2, 3, 4, 8, 28})) {
+    if (!StartTracker(event)) fTracking = false;
+    if (fTracker || !fTracking) return;  // tracked, completed at once or ended
+  }
   if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
+}
+
+bool VFormObject_Control::BeginTracker(const VFormMouseEvent& event, bool& outCommit) {
+  outCommit = false;
+  if (fTracker) fTracker->Release();
+  VIObj obj;
+  FillDrawingState(obj);
+  fTracker = VI_NewTracker(obj);
+  if (!fTracker) return true;
+  VI_Tracker* tracker = fTracker;
+  tracker->Retain();
+  const bool goesOn = tracker->BeginTracking(VI_Point{event.where.v, event.where.h}, event.clickCount == 2 ? 2 : 1,
+                                             event.rightButton);
+  outCommit = !goesOn && tracker->IsCommitNow();
+  tracker->Release();
+  return goesOn;
+}
+
+bool VFormObject_Control::StartTracker(const VFormMouseEvent& event) {
+  bool commit = false;
+  if (BeginTracker(event, commit)) return true;
+  if (commit) {
+    MouseUp(event);
+    return true;
+  }
+  StopTracking();
+  return false;
+}
+
+bool VFormObject_Control::EndTracker(const VFormMouseEvent& event) {
+  VI_Tracker* tracker = fTracker;
+  if (!tracker) return HitTest(event.where, -1);
+  if (!tracker->IsDone()) tracker->MouseUp(VI_Point{event.where.v, event.where.h});
+  const bool inside = tracker->GetState().hitFlag != 0 || tracker->GetState().trackResult != 0;
+  fTracker = nullptr;
+  tracker->Release();
+  return inside;
+}
+
+void VFormObject_Control::TrackMouse(const VFormPoint& where) {
+  if (!fTracker || fTracker->IsDone()) return;
+  VI_Tracker* tracker = fTracker;
+  tracker->Retain();
+  tracker->TrackMouse(VI_Point{where.v, where.h});
+  tracker->Release();
+}
+
+void VFormObject_Control::PollTracking() {
+  if (!fTracker || fTracker->IsDone()) return;
+  VI_Tracker* tracker = fTracker;
+  tracker->Retain();
+  tracker->Poll();
+  tracker->Release();
+}
+
+bool VFormObject_Control::StopTracking() {
+  if (fTracker && fTracker->IsDone()) {
+    fTracker->Release();
+    fTracker = nullptr;
+  }
+  return VFormObject::StopTracking();
+}
+
+VRect VFormObject_Control::GetControlRect() const {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  return bounds;
+}
+
+VString VFormObject_Control::GetControlParameters() const {
+  VString format;
+  GetFormat(format, 0);
+  return format;
+}
+
+nexa::uLONG VFormObject_Control::GetControlOptions() const { return 0; }
+
+bool VFormObject_Control::SetControlValue(double value) {
+  const uint8_t type = GetValueType();
+  if (type == VT_LONGINT || type == VT_TIME || type == VT_INTEGER)
+    return SetLongValue(sLONG(std::lround(value))) == 0;
+  return SetRealValue(value) == 0;
+}
+
+sLONG VFormObject_Control::GetArraySize() const {
+  auto* self = const_cast<VFormObject_Control*>(this);
+  if (!IsArrayControlType(self)) return 0;
+  VDataSource_array_ptr array(self);
+  return array.Get() ? array->GetCount() : 0;
+}
+
+VString VFormObject_Control::GetArrayElementText(sLONG element) const {
+  VString text;
+  GetArrayItemText(const_cast<VFormObject_Control*>(this), element, text, nullptr, false);
+  return text;
+}
+
+sLONG VFormObject_Control::GetArraySelection() const {
+  auto* self = const_cast<VFormObject_Control*>(this);
+  if (!IsArrayControlType(self)) return 0;
+  VDataSource_array_ptr array(self);
+  return array.Get() ? array->GetSelectedElement() : 0;
+}
+
+void VFormObject_Control::InvalidateControl() { Invalidate(false, false); }
+
+void VFormObject_Control::RaiseControlEvent(sLONG event) { RaiseEvent(event, 0, true, true); }
+
+bool VFormObject_Control::CaptureMouse(bool capture) {
+  saisierec* controller = GetInputController();
+  if (!controller) return false;
+  return controller->SetTrackingObject(capture ? this : nullptr) || !capture;
 }
 
 void VFormObject_Control::MouseUp(const VFormMouseEvent& event) {
@@ -589,8 +691,7 @@ void VFormObject_Control::MouseUp(const VFormMouseEvent& event) {
     return;
   }
   fTracking = false;
-  fPressed = false;
-  fTrackingInside = HitTest(event.where, -1);
+  fTrackingInside = EndTracker(event);
   StopTracking();
   sLONG code = event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick;
   sLONG kind = GetControlKind();
@@ -767,7 +868,7 @@ VFormObject* VFormObject_Control::Duplicate(VDuplicateFromObjectParam& parameter
 void VFormObject_Control::FillDrawingState(VIObj& obj) const {
   VActiveObjectRecord* r = GetActiveRecord();
   sLONG kind = GetControlKind();
-  obj.SetKind(DrawKindOf(kind), IsEnabled() && !IsReadOnly());
+  obj.SetKind(kind == 0 || kind == 1 ? kDrawFrame : DrawKindOfControl(kind), IsEnabled() && !IsReadOnly());
   obj.objectType = kind;
   VRect bounds;
   GetWindowBounds(bounds);
@@ -778,15 +879,24 @@ void VFormObject_Control::FillDrawingState(VIObj& obj) const {
     obj.fontName = r->font.fontName;
     obj.fontSize = r->font.size;
     obj.fontStyle = r->font.style;
+    if (kind == 4 && r->checkBoxOption) obj.state |= kVIThreeStates;
   }
   obj.title = fTitle;
+  obj.format = fTitle;
+  obj.valueType = GetValueType();
   obj.value = kind == 29 ? 0 : GetValueAsLong();
-  if (fPressed) obj.state |= kVIPressed;
-  if (IsFocusedAndActive()) obj.state |= kVIFocused;
+  obj.realValue = GetValueAsReal();
+  if (IsFocusedAndActive()) obj.state |= kVIFocusRing;
   if (!IsReadOnly()) obj.state |= kVIWritable;
   if (IsDropHighlighted()) obj.state |= kVIDropHighlight;
-  if (kind == 22) GridSize(fTitle, obj.columns, obj.rows);
-  obj.vertical = bounds.GetHeight() > bounds.GetWidth();
+  obj.control = const_cast<VFormObject_Control*>(this);
+  obj.infoBlock = const_cast<VFormObject_Control*>(this)->GetInfoBlock();
+  // While a press is tracked, the tracker's state is what shows.
+  if (fTracker) {
+    obj.trackState = fTracker->GetState().trackState;
+    obj.value = fTracker->GetState().value;
+    fTracker->ApplyToDrawingState(obj);
+  }
 }
 
 void VFormObject_Control::Draw(nexa::VGraphicContext* context, sLONG) {
@@ -813,7 +923,8 @@ void VFormObject_Control::Draw(nexa::VGraphicContext* context, sLONG) {
                                : nullptr;
     if (!current || current == this || !IsKindIn(current->GetControlKind(), {2, 28})) obj.state |= kVIDefaultButton;
   }
-  if (obj.drawKind >= 0) obj.Draw(context);
+  // Kinds the painters have no look for (invisible buttons...) show nothing of their own.
+  if (obj.drawKind != kDrawFrame) obj.Draw(context);
   DrawFocus(context);
 }
 
@@ -823,7 +934,7 @@ void VFormObject_Control::DrawFocus(nexa::VGraphicContext* context) {
   VIObj obj;
   FillDrawingState(obj);
   obj.SetKind(kDrawFrame, true);
-  obj.state |= kVIFocused;
+  obj.state |= kVIFocusRing;
   VRect bounds = obj.GetBounds();
   bounds.Inset(-2, -2);
   obj.SetBounds(bounds);

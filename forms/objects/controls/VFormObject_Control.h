@@ -5,15 +5,17 @@
 // the object method, and the drawing, mouse and keys of the control kinds that need no class of
 // their own.
 #include "forms/objects/VFormObject.h"
+#include "forms/render/IVIControl.h"
 
 class VActiveObjectRecord;
 class VIObj;
+class VI_Tracker;
 class VTree;
 
 // The value type a typed text becomes: an array type stands for its element type.
 uint8_t EntryValueType(uint8_t type);
 
-class VFormObject_Control : public VFormObject {
+class VFormObject_Control : public VFormObject, public IVIControl {
  public:
   // The data source is retained; null binds the record's default source.
   VFormObject_Control(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
@@ -111,10 +113,40 @@ class VFormObject_Control : public VFormObject {
   bool CanTakeFocus(nexa::sLONG cause) const override;
   bool Update(bool force) override;
   void GetHelpTip(nexa::VString& outText, nexa::sLONG mode) const override;
+  void TrackMouse(const VFormPoint& where) override;
+  // While a press is tracked, a poll of the still mouse.
+  void PollTracking() override;
+  bool StopTracking() override;
+
+  // --- IVIControl: what the painters' trackers read and write ---
+  nexa::VRect GetControlRect() const override;
+  nexa::VString GetControlParameters() const override;
+  nexa::uLONG GetControlOptions() const override;
+  double GetControlValue() const override { return GetValueAsReal(); }
+  uint8_t GetControlValueType() const override { return GetValueType(); }
+  bool SetControlValue(double value) override;
+  void InvalidateControl() override;
+  void RaiseControlEvent(nexa::sLONG event) override;
+  bool CaptureMouse(bool capture) override;
+  nexa::sLONG GetArraySize() const override;
+  nexa::VString GetArrayElementText(nexa::sLONG element) const override;
+  nexa::sLONG GetArraySelection() const override;
 
  protected:
+  // The painter's tracker for a press (null for the kinds without one): made from the drawing
+  // state, it follows the mouse until it is released. False when the press ended at once
+  // without outcome; outCommit tells a press that ended at once with one.
+  bool BeginTracker(const VFormMouseEvent& event, bool& outCommit);
+  // BeginTracker, a press that ended at once with an outcome completed by MouseUp; false when it
+  // ended at once without one (the tracking is stopped).
+  bool StartTracker(const VFormMouseEvent& event);
+  // Ends the tracker with the release; true when it was released inside the control.
+  bool EndTracker(const VFormMouseEvent& event);
+  VI_Tracker* GetTracker() const { return fTracker; }
+  // The parameter block the trackers of the kind work on, null for none.
+  virtual void* GetInfoBlock() { return nullptr; }
   // A drawing state made from the object: its kind, bounds, colours, title, value and states.
-  void FillDrawingState(VIObj& obj) const;
+  virtual void FillDrawingState(VIObj& obj) const;
   // The record's default data source (dynamic variable, variable, field).
   VDataSource* NewDefaultDataSource() const;
   // The attached list, retained; null when none.
@@ -122,7 +154,6 @@ class VFormObject_Control : public VFormObject {
   void AttachList(nexa::sLONG reference);
   void ReleaseAttachedList();
   nexa::VString fRefusal;
-  bool fPressed = false;
 
  private:
   void InitializeValue();
@@ -131,4 +162,5 @@ class VFormObject_Control : public VFormObject {
   nexa::sLONG fAttachedList = 0;     // retained once
   bool fTracking = false;            // a click is being tracked
   bool fTrackingInside = false;
+  VI_Tracker* fTracker = nullptr;    // the press's tracker, one reference
 };

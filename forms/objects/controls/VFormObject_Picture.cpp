@@ -12,8 +12,8 @@
 #include "forms/objects/controls/VPictureViewer.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "forms/themes/GCVI_Handler.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource.h"
 #include "legacy/compat/VDragDropSettings.h"
@@ -356,7 +356,7 @@ void VFormObject_Picture::DrawFocus(nexa::VGraphicContext* context) {
   VIObj obj;
   FillDrawingState(obj);
   obj.SetKind(kDrawFrame, true);
-  obj.state &= ~nexa::uLONG(kVIFocused);
+  obj.state &= ~nexa::uLONG(kVIFocusRing);
   obj.Draw(context);
 }
 

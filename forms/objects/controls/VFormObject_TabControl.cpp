@@ -6,7 +6,8 @@
 #include "forms/objects/controls/ArrayControls.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/VIObj.h"
+#include "forms/render/VI_TabInfoBlock.h"
 #include "language/values/VDataSource_proxy.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -24,12 +25,7 @@ constexpr GReal kTabHeight = 22;
 
 }  // namespace
 
-sLONG VFormObject_TabControl::CountTabs() const {
-  auto* self = const_cast<VFormObject_TabControl*>(this);
-  if (!IsArrayControlType(self)) return 0;
-  VDataSource_array_ptr array(self);
-  return array.Get() ? array->GetCount() : 0;
-}
+sLONG VFormObject_TabControl::CountTabs() const { return GetArraySize(); }
 
 VRect VFormObject_TabControl::GetTabRect(sLONG index) const {
   VRect bounds;
@@ -78,9 +74,10 @@ void VFormObject_TabControl::Loaded(sLONG mode) {
   if (stored.IsNumber() && stored.GetNumber() > 0) {
     SetCurrentTab(sLONG(stored.GetNumber()));
   } else if (IsArrayControlType(this)) {
-    // Without a stored tab the array's selection says which one is current.
-    VDataSource_array_ptr array(this);
-    if (array.Get() && array->GetSelectedElement() > 0) fCurrentTab = array->GetSelectedElement();
+    // Without a stored tab the array's selection says which one is current: a selection of 0
+    // or past the last element makes the first or the last tab current.
+    const VI_TabInfoBlock tabs(*this, true, 1);
+    if (tabs.tabCount > 0) fCurrentTab = tabs.currentTab + 1;
   }
 }
 
@@ -123,8 +120,8 @@ void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
     tab.SetKind(kDrawPushButton, base.state & kVIEnabled);
     tab.SetBounds(GetTabRect(i));
     GetArrayItemText(this, i + 1, tab.title, nullptr, false);
-    tab.state &= ~nexa::uLONG(kVIPressed | kVIFocused);
-    if (i + 1 == fCurrentTab || i == fPressedTab) tab.state |= kVIPressed;
+    tab.state &= ~nexa::uLONG(kVIFocusRing);
+    tab.trackState = i + 1 == fCurrentTab || i == fPressedTab ? kTrackPressed : kTrackRest;
     tab.Draw(context);
   }
 }

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "forms/saisierec.h"
-#include "forms/themes/GCVI_Handler.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
+#include "forms/render/VI_Tracker.h"
 #include "language/values/ValueCell.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -34,6 +35,25 @@ VFormObject_ThermoRuler::Scale VFormObject_ThermoRuler::GetScale() const {
   if (scale.maximum < scale.minimum) std::swap(scale.minimum, scale.maximum);
   if (!(scale.step > 0)) scale.step = 1;
   return scale;
+}
+
+bool VFormObject_ThermoRuler::IsStepper() const {
+  if (GetControlKind() != 13) return false;
+  VString format;
+  GetFormat(format, 0);
+  VI_ThermoRulerInfoBlock block;
+  block.ParseParameters(format);
+  return block.mode != 0;
+}
+
+void VFormObject_ThermoRuler::FillDrawingState(VIObj& obj) const {
+  VFormObject_Control::FillDrawingState(obj);
+  if (IsStepper()) obj.drawKind = kDrawStepper;
+}
+
+void* VFormObject_ThermoRuler::GetInfoBlock() {
+  fBlock = VI_ThermoRulerInfoBlock(this, GetControlKind());
+  return &fBlock;
 }
 
 sLONG VFormObject_ThermoRuler::GetObjectType() const {
@@ -76,6 +96,11 @@ void VFormObject_ThermoRuler::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   VIObj base;
   FillDrawingState(base);
+  if (base.drawKind == kDrawStepper) {
+    base.Draw(context);
+    DrawFocus(context);
+    return;
+  }
   VRect bounds;
   GetWindowBounds(bounds);
   const Scale scale = GetScale();
@@ -124,17 +149,36 @@ void VFormObject_ThermoRuler::MouseDown(const VFormMouseEvent& event) {
   if (event.rightButton && ShowContextMenu(event.where, 0)) return;
   saisierec* controller = GetInputController();
   if (!controller || IsReadOnly() || !CanEnterValue()) return;
+  if (IsStepper()) {
+    // The painter's stepper tracker steps at once, then repeats while the arrow is held.
+    fValueAtPress = GetValueAsReal();
+    fTracking = true;
+    if (!StartTracker(event)) fTracking = false;
+    return;
+  }
   fTracking = true;
   fChanged = Write(ValueAt(event.where));
   controller->SetTrackingObject(this);
 }
 
 void VFormObject_ThermoRuler::TrackMouse(const VFormPoint& where) {
+  if (GetTracker()) {
+    VFormObject_Control::TrackMouse(where);
+    return;
+  }
   if (fTracking && Write(ValueAt(where))) fChanged = true;
 }
 
 void VFormObject_ThermoRuler::MouseUp(const VFormMouseEvent& event) {
   if (!fTracking) return;
+  if (GetTracker()) {
+    fTracking = false;
+    EndTracker(event);
+    StopTracking();
+    Invalidate(false, false);
+    if (GetValueAsReal() != fValueAtPress) RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+    return;
+  }
   TrackMouse(event.where);
   fTracking = false;
   StopTracking();

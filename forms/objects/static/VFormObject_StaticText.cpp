@@ -2,8 +2,8 @@
 
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/themes/GCVI_Handler.h"
-#include "forms/themes/VIObj.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using nexa::sLONG;

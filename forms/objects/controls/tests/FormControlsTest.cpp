@@ -794,6 +794,14 @@ TEST_F(FormControls, ATabControlWithoutThePageActionKeepsThePageAndStartsOnTheSe
   EXPECT_EQ(Object<VFormObject_TabControl>("tPlain")->GetCurrentTab(), 2);
 }
 
+TEST_F(FormControls, ATabControlsSelectionPastItsTabsStartsOnTheLastTab) {
+  ASSERT_EQ(db->Run("Text array(aTabs;3)\rText array(aPlain;2)\raPlain{1}:=\"A\"\raPlain{2}:=\"B\"\raPlain:=7"), 0);
+  ASSERT_TRUE(Load("Tabs", false));
+  auto* plain = Object<VFormObject_TabControl>("tPlain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetCurrentTab(), 2);
+}
+
 TEST_F(FormControls, ABooleanFieldsTwoWordsSetItTrueAndFalse) {
   ASSERT_EQ(db->Run("CREATE RECORD([Person])\r[Person]active:=False"), 0);
   ASSERT_TRUE(Load("Flags", true));

@@ -1,0 +1,421 @@
+#include "forms/render/GCVI_Handler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "forms/render/ControlText.h"
+#include "forms/render/VIObj.h"
+#include "forms/themes/VQzColor.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using nexa::GReal;
+using nexa::sLONG;
+using nexa::uLONG;
+using nexa::VColor;
+using nexa::VGraphicContext;
+using nexa::VRect;
+using nexa::VString;
+
+namespace {
+
+const VColor kFaceGrey(221, 221, 221);
+const VColor kPressedGrey(187, 187, 187);
+const VColor kShadowGrey(136, 136, 136);
+const VColor kDisabledGrey(136, 136, 136);
+const VColor kBlack(0, 0, 0);
+const VColor kWhite(255, 255, 255);
+const VColor kHighlight(0, 120, 215);
+
+GCVI_Handler* gScreenPainter = nullptr;
+
+// The box of a check box or radio button: 13 pixels, at the left, centred vertically.
+VRect MarkBox(const VRect& bounds) {
+  GReal side = std::min<GReal>(13, std::min(bounds.GetWidth(), bounds.GetHeight()));
+  return VRect(bounds.GetLeft() + 1, bounds.GetTop() + (bounds.GetHeight() - side) / 2, side, side);
+}
+
+bool Pressed(const VIObj& obj) { return obj.trackState == kTrackPressed; }
+
+}  // namespace
+
+GCVI_Handler* GCVI_Handler::GetBasePainter() {
+  static GCVI_Handler painter;
+  return &painter;
+}
+
+GCVI_Handler* GCVI_Handler::GetScreenPainter() { return gScreenPainter ? gScreenPainter : GetBasePainter(); }
+
+void GCVI_Handler::SetScreenPainter(GCVI_Handler* painter) { gScreenPainter = painter; }
+
+bool GCVI_Handler::GetSystemColor(sLONG index, VColor& out) const {
+  if (index != -16) return false;
+  out = VColor(255, 255, 255, 0);
+  return true;
+}
+
+void GCVI_Handler::BlendSelectionColor(VColor& out, sLONG weight) {
+  // The Windows highlight and button face colours of the default scheme.
+  const VColor a = kHighlight, b(240, 240, 240);
+  auto mix = [weight](int x, int y) { return nexa::uBYTE(double(weight) * x / 255 + (255.0 - weight) / 255 * y); };
+  out = VColor(mix(a.GetRed(), b.GetRed()), mix(a.GetGreen(), b.GetGreen()), mix(a.GetBlue(), b.GetBlue()), 255);
+}
+
+void GCVI_Handler::ResolveColor(const VQzColor& color, VColor& out) const {
+  const sLONG i = color.GetPaletteIndex();
+  if (i == 0) {
+    out = VColor(color.GetRed(), color.GetGreen(), color.GetBlue(), color.GetAlpha());
+    return;
+  }
+  if (GetSystemColor(i, out)) return;
+  switch (i) {
+    case -52: BlendSelectionColor(out, 45); return;
+    case -51: BlendSelectionColor(out, 130); return;
+    case -50: BlendSelectionColor(out, 75); return;
+    default: out = kBlack; return;
+  }
+}
+
+VColor GCVI_Handler::ResolveColor(const VQzColor& color) {
+  VColor out;
+  GetScreenPainter()->ResolveColor(color, out);
+  return out;
+}
+
+bool GCVI_Handler::BuildDashPattern(sLONG style, std::vector<double>& out) {
+  out.clear();
+  switch (style) {
+    case 1: out = {1, 7}; break;
+    case 2: out = {1, 3}; break;
+    case 3: out = {2, 6}; break;
+    case 4: out = {2, 2}; break;
+    case 5: out = {6, 2}; break;
+    case 6: out = {3, 5}; break;
+    case 7: out = {1, 1, 1, 1, 1, 1}; break;
+    case 8:
+    case 9:
+    case 10: out = {1, 2}; break;
+    default: return false;
+  }
+  return true;
+}
+
+bool GCVI_Handler::IsCheckOrRadio(const VIObj& obj) {
+  return obj.drawKind == kDrawPushButton || obj.drawKind == kDrawRadioButton || obj.drawKind == kDrawCheckBox ||
+         obj.drawKind == kDrawBooleanField;
+}
+
+void GCVI_Handler::GetColors(const VIObj& obj, VColor& outFore, VColor& outBack) const {
+  if (obj.foreColor.GetPaletteIndex() == -1) {
+    bool plain = obj.drawKind <= kDrawPushButton || obj.drawKind == kDrawOval || obj.drawKind == kDrawRoundRectangle;
+    outFore = plain || (obj.state & kVIEnabled) ? kBlack : kDisabledGrey;
+  } else {
+    ResolveColor(obj.foreColor, outFore);
+  }
+  if (obj.backColor.GetPaletteIndex() == -2) {
+    bool field = (obj.drawKind == kDrawFrame && (obj.objectType == 0 || obj.objectType == 1 || obj.objectType == 6 ||
+                                                  obj.objectType == 23 || obj.objectType == 25 || obj.objectType == 255)) ||
+                 (obj.drawKind == kDrawComboBox && obj.objectType == 25);
+    outBack = field ? kWhite : kFaceGrey;
+  } else {
+    ResolveColor(obj.backColor, outBack);
+  }
+}
+
+void GCVI_Handler::DrawControl(VGraphicContext* context, VIObj& obj) {
+  if (!context) return;
+  context->SaveContext();
+  ApplyFont(context, obj);
+  VColor fore, back;
+  GetColors(obj, fore, back);
+  context->SetTextColor(fore);
+  context->SetLineColor(fore);
+  context->SetFillColor(back);
+  context->SetLineWidth(1);
+  DrawControlContent(context, obj);
+  context->RestoreContext();
+}
+
+void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
+  switch (obj.drawKind) {
+    case kDrawBackground: DrawBackground(context, obj); break;
+    case kDrawLine: DrawLine(context, obj); break;
+    case kDrawRectangle: DrawRectangle(context, obj); break;
+    case kDrawPushButton: DrawPushButton(context, obj); break;
+    case kDrawCheckBox:
+    case kDrawRadioButton: DrawCheckRadio(context, obj); break;
+    case kDrawFrame: DrawFrame(context, obj); break;
+    case kDrawOval: DrawOval(context, obj); break;
+    case kDrawRoundRectangle: DrawRoundRectangle(context, obj); break;
+    case kDrawThermometer: DrawThermometer(context, obj); break;
+    case kDrawRuler: DrawRuler(context, obj); break;
+    case kDrawButtonGrid: DrawButtonGrid(context, obj); break;
+    case kDrawSplitter: DrawSplitter(context, obj); break;
+    case kDrawScrollBar: DrawScrollBar(context, obj); break;
+    case kDrawHighlightButton: DrawHighlightButton(context, obj); break;
+    case kDrawRadioPicture: DrawRadioPicture(context, obj); break;
+    case kDrawStepper: DrawStepper(context, obj); break;
+    default: break;  // kinds of the other looks only
+  }
+}
+
+void GCVI_Handler::DrawBackground(VGraphicContext* context, VIObj& obj) { context->FillRect(obj.GetBounds()); }
+
+void GCVI_Handler::DrawLine(VGraphicContext* context, VIObj& obj) {
+  const VRect& b = obj.GetBounds();
+  context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
+  context->DrawLine(b.GetLeft(), b.GetTop(), b.GetRight(), b.GetBottom());
+}
+
+void GCVI_Handler::DrawRectangle(VGraphicContext* context, VIObj& obj) {
+  context->FillRect(obj.GetBounds());
+  context->QDFrameRect(obj.GetBounds());
+}
+
+void GCVI_Handler::DrawOval(VGraphicContext* context, VIObj& obj) {
+  context->FillOval(obj.GetBounds());
+  context->QDFrameOval(obj.GetBounds());
+}
+
+void GCVI_Handler::DrawRoundRectangle(VGraphicContext* context, VIObj& obj) {
+  context->FillRoundRect(obj.GetBounds(), 6, 6);
+  context->QDFrameRoundRect(obj.GetBounds(), 6, 6);
+}
+
+void GCVI_Handler::DrawPushButton(VGraphicContext* context, VIObj& obj) {
+  VRect face = obj.GetBounds();
+  if (obj.state & kVIDefaultButton) {
+    context->SetLineColor(kBlack);
+    context->QDFrameRect(face);
+    face.Inset(1, 1);
+  }
+  context->SetFillColor(Pressed(obj) ? kPressedGrey : kFaceGrey);
+  context->FillRect(face);
+  context->SetLineColor(kShadowGrey);
+  context->QDFrameRect(face);
+  VColor fore, back;
+  GetColors(obj, fore, back);
+  context->SetTextColor(fore);
+  DrawText(context, obj, obj.title, face, nexa::AL_CENTER);
+}
+
+void GCVI_Handler::DrawCheckRadio(VGraphicContext* context, VIObj& obj) {
+  VRect box = MarkBox(obj.GetBounds());
+  context->SetFillColor(Pressed(obj) ? kFaceGrey : kWhite);
+  context->SetLineColor(obj.state & kVIEnabled ? kShadowGrey : kFaceGrey);
+  bool radio = obj.drawKind == kDrawRadioButton;
+  if (radio) {
+    context->FillOval(box);
+    context->QDFrameOval(box);
+  } else {
+    context->FillRect(box);
+    context->QDFrameRect(box);
+  }
+  VColor fore, back;
+  GetColors(obj, fore, back);
+  context->SetFillColor(fore);
+  context->SetLineColor(fore);
+  if (radio && obj.value != 0) {
+    VRect dot = box;
+    dot.Inset(3.5, 3.5);
+    context->FillOval(dot);
+  } else if (!radio && obj.value == 1) {
+    context->SetLineWidth(2);
+    GReal l = box.GetLeft(), t = box.GetTop(), s = box.GetWidth();
+    context->DrawLine(l + s * 0.2, t + s * 0.5, l + s * 0.42, t + s * 0.75);
+    context->DrawLine(l + s * 0.42, t + s * 0.75, l + s * 0.8, t + s * 0.25);
+    context->SetLineWidth(1);
+  } else if (!radio && obj.value == 2) {
+    VRect mixed = box;
+    mixed.Inset(3, 3);
+    context->FillRect(mixed);
+  }
+  VRect label = obj.GetBounds();
+  label.SetLeft(box.GetRight() + 4);
+  DrawText(context, obj, obj.title, label, nexa::AL_LEFT);
+}
+
+void GCVI_Handler::DrawFrame(VGraphicContext* context, VIObj& obj) {
+  VRect frame = obj.GetBounds();
+  bool highlighted = obj.state & (kVIFocusRing | kVIDropHighlight);
+  context->SetLineColor(highlighted ? kHighlight : kShadowGrey);
+  context->QDFrameRect(frame);
+  if (highlighted) {
+    frame.Inset(1, 1);
+    context->QDFrameRect(frame);
+  }
+}
+
+void GCVI_Handler::DrawButtonGrid(VGraphicContext* context, VIObj& obj) {
+  double c, r;
+  obj.GetFormatNumbers(c, r);
+  const sLONG columns = std::max<sLONG>(sLONG(c), 1), rows = std::max<sLONG>(sLONG(r), 1);
+  const VRect& b = obj.GetBounds();
+  GReal w = b.GetWidth() / columns, h = b.GetHeight() / rows;
+  context->SetLineColor(kShadowGrey);
+  for (sLONG cell = 1; cell <= columns * rows; ++cell) {
+    VRect face(b.GetLeft() + w * ((cell - 1) % columns), b.GetTop() + h * ((cell - 1) / columns), w, h);
+    context->SetFillColor(cell == obj.value ? kPressedGrey : kFaceGrey);
+    context->FillRect(face);
+    context->QDFrameRect(face);
+  }
+}
+
+void GCVI_Handler::DrawSplitter(VGraphicContext* context, VIObj& obj) {
+  context->SetFillColor(kFaceGrey);
+  context->FillRect(obj.GetBounds());
+  context->SetLineColor(kShadowGrey);
+  const VRect& b = obj.GetBounds();
+  if (b.GetHeight() > b.GetWidth())
+    context->DrawLine(b.GetCenter().GetX(), b.GetTop(), b.GetCenter().GetX(), b.GetBottom());
+  else
+    context->DrawLine(b.GetLeft(), b.GetCenter().GetY(), b.GetRight(), b.GetCenter().GetY());
+}
+
+void GCVI_Handler::DrawStepper(VGraphicContext* context, VIObj& obj) {
+  // Two halves, the upper one stepping up: each a button face with its arrow.
+  const VRect& b = obj.GetBounds();
+  const GReal half = std::floor(b.GetHeight() / 2);
+  const VRect upper(b.GetLeft(), b.GetTop(), b.GetWidth(), half);
+  const VRect lower(b.GetLeft(), b.GetTop() + half, b.GetWidth(), b.GetHeight() - half);
+  const bool enabled = obj.state & kVIEnabled;
+  for (int i = 0; i < 2; ++i) {
+    const VRect& face = i == 0 ? upper : lower;
+    const bool pressed = obj.trackState == (i == 0 ? kTrackFirstArrow : kTrackSecondArrow);
+    context->SetFillColor(pressed ? kPressedGrey : kFaceGrey);
+    context->FillRect(face);
+    context->SetLineColor(kShadowGrey);
+    context->QDFrameRect(face);
+    const sLONG n = face.GetWidth() > 16 ? 9 : 5;
+    context->SaveContext();
+    context->SetAntiAliasing(false);
+    context->SetLineColor(enabled ? kBlack : kDisabledGrey);
+    const GReal cx = std::floor(face.GetLeft() + face.GetWidth() / 2), cy = std::floor(face.GetTop() + face.GetHeight() / 2);
+    const GReal first = cy + GReal((n / 2 + 1) / 2) * (i == 0 ? 1 : -1);
+    for (sLONG k = 0, w = n; w >= 1; ++k, w -= 2) {
+      const GReal y = first + (i == 0 ? -k : k) + 0.5;
+      const GReal x = cx - GReal(n / 2) + k;
+      context->DrawLine(x, y, x + w, y);
+    }
+    context->RestoreContext();
+  }
+}
+
+void GCVI_Handler::DrawHighlightButton(VGraphicContext* context, VIObj& obj) {
+  if ((obj.state & kVIEnabled) && obj.trackState != kTrackPressed) return;
+  VColor colour = kBlack;
+  if (obj.state & kVIEnabled) GetSystemColor(-7, colour);
+  colour.SetAlpha(125);
+  context->SetFillColor(colour);
+  context->FillRect(obj.GetBounds());
+}
+
+void GCVI_Handler::DrawRadioPicture(VGraphicContext* context, VIObj& obj) {
+  if (obj.state & kVIEnabled) {
+    const bool draws = obj.trackState == kTrackPressed ||
+                       ((obj.trackState == kTrackRest || obj.trackState == kTrackHover) && obj.value != 0);
+    if (!draws) return;
+  }
+  VColor colour = kBlack;
+  GetSystemColor(-7, colour);
+  colour.SetAlpha(125);
+  context->SetFillColor(colour);
+  context->FillRect(obj.GetBounds());
+}
+
+sLONG GCVI_Handler::HitTestPart(const VIObj& obj, GReal x, GReal y, VRect* outRect) const {
+  const VRect& b = obj.GetBounds();
+  if (!obj.Contains(x, y)) {
+    if (outRect) *outRect = VRect();
+    return 0;
+  }
+  if (obj.drawKind == kDrawStepper) {
+    // The upper half steps up (part 3), the lower one down (part 4).
+    const GReal half = std::floor(b.GetHeight() / 2);
+    const bool upper = y < b.GetTop() + half;
+    if (outRect)
+      *outRect = upper ? VRect(b.GetLeft(), b.GetTop(), b.GetWidth(), half)
+                       : VRect(b.GetLeft(), b.GetTop() + half, b.GetWidth(), b.GetHeight() - half);
+    return upper ? 3 : 4;
+  }
+  if (outRect) *outRect = b;
+  return 1;
+}
+
+void GCVI_Handler::ApplyFont(VGraphicContext* context, const VIObj& obj) const {
+  // The legacy style bits (1 bold, 2 italic, 4 underline) as the toolbox's face.
+  nexa::uLONG face = (obj.fontStyle & 1 ? nexa::uLONG(nexa::KFS_BOLD) : 0u) |
+                     (obj.fontStyle & 2 ? nexa::uLONG(nexa::KFS_ITALIC) : 0u) |
+                     (obj.fontStyle & 4 ? nexa::uLONG(nexa::KFS_UNDERLINE) : 0u);
+  nexa::VFont* font = obj.fontName.IsEmpty() ? nexa::VFont::RetainStdFont(2)
+                                             : nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize);
+  if (!font) return;
+  context->SetFont(font);
+  font->Release();
+}
+
+void GCVI_Handler::DrawText(VGraphicContext* context, const VIObj&, const VString& text, const VRect& rect,
+                            sLONG horizontalAlign, sLONG verticalAlign, uLONG flags, sLONG angle, const VColor* color) {
+  DrawControlText(context, text, rect, horizontalAlign, verticalAlign, flags, angle, color, true);
+}
+
+void GCVI_Handler::MeasureText(VGraphicContext* context, const VIObj& obj, const VString& text, GReal& outWidth,
+                               GReal& outHeight, uLONG flags) {
+  MeasureTextInContext(context, text, outWidth, outHeight, flags);
+  if ((flags & kTextWidenItalic) && !text.IsEmpty() && (obj.fontStyle & 2)) {
+    GReal w, h;
+    MeasureTextInContext(context, VString("A"), w, h, flags);
+    outWidth += GReal(sLONG(w) / 3);
+  }
+}
+
+void GCVI_Handler::DrawText(VGraphicContext* context, const VIObj& obj, const VString& text, const VRect& rect,
+                            sLONG horizontalAlign) {
+  if (text.IsEmpty() || rect.IsEmpty()) return;
+  ApplyFont(context, obj);
+  context->DrawTextBox(text, nexa::AlignStyle(horizontalAlign), nexa::AL_CENTER, rect);
+}
+
+bool GCVI_Handler::GetGridCellRect(const VRect& rect, sLONG cell, sLONG columns, sLONG rows, VRect& out) {
+  if (columns < 1 || rows < 1 || cell < 1 || cell > columns * rows) return false;
+  const sLONG column = (cell - 1) % columns, row = (cell - 1) / columns;
+  auto edges = [](GReal start, GReal end, sLONG index, sLONG count, GReal& from, GReal& to) {
+    from = start;
+    for (sLONG i = 0; i < index; ++i) from += std::floor((end - from) / GReal(count - i));
+    to = std::floor(from + (end - from) / GReal(count - index));
+  };
+  GReal left, right, top, bottom;
+  edges(rect.GetLeft(), rect.GetRight(), column, columns, left, right);
+  edges(rect.GetTop(), rect.GetBottom(), row, rows, top, bottom);
+  out = VRect::FromEdges(left, top, right, bottom);
+  return true;
+}
+
+sLONG GCVI_Handler::GetGridCellAt(const VRect& rect, sLONG columns, sLONG rows, sLONG initialCell, GReal x, GReal y) {
+  if (columns < 1 || rows < 1 || x < rect.GetLeft() || x >= rect.GetRight() || y < rect.GetTop() || y >= rect.GetBottom())
+    return initialCell;
+  sLONG cell = 1;
+  GReal edge = rect.GetTop();
+  for (sLONG i = 0; i < rows - 1; ++i) {
+    edge += std::floor((rect.GetBottom() - edge) / GReal(rows - i));
+    if (sLONG(edge) <= y) cell += columns;
+  }
+  edge = rect.GetLeft();
+  for (sLONG i = 0; i < columns - 1; ++i) {
+    edge += std::floor((rect.GetRight() - edge) / GReal(columns - i));
+    if (sLONG(edge) <= x) ++cell;
+  }
+  return cell;
+}
+
+void GCVI_Handler::DrawArrowTriangle(VGraphicContext* context, const VRect& rect, sLONG n) {
+  if (rect.IsEmpty()) return;
+  context->SaveContext();
+  context->SetLineWidth(1);
+  if (n <= 5) context->SetAntiAliasing(false);
+  GReal x = std::floor(rect.GetX() + rect.GetWidth() / 2) - GReal(n / 2);
+  GReal y = std::floor(rect.GetY() + rect.GetHeight() / 2) - GReal((n / 2 + 1) / 2);
+  for (sLONG w = n; w >= 1; w -= 2, x += 1, y += 1) context->DrawLine(x, y + 0.5, x + w, y + 0.5);
+  context->RestoreContext();
+}

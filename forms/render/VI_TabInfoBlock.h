@@ -1,0 +1,34 @@
+#pragma once
+// The tabs of a tab control: one a element of the array it shows, the current one, the first
+// and last visible ones, scrolled a tab at a time when they do not all fit.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
+
+class IVIControl;
+
+struct VI_TabItemBLock {
+  nexa::VString label;
+  nexa::VRect rect;
+  bool enabled = false;
+  bool current = false;
+};
+
+class VI_TabInfoBlock {
+ public:
+  // count empty tabs (the form editor's).
+  explicit VI_TabInfoBlock(nexa::sLONG count = 0);
+  // From the array of a control: the selected element, kept within 1 to the count, is current.
+  VI_TabInfoBlock(const IVIControl& control, bool enabled, nexa::sLONG firstVisible);
+
+  void SetTab(nexa::sLONG index, const nexa::VString& label, bool current, bool enabled);
+  // 0 to count - 1 that tab; -1 the current one when there is one; else null.
+  const VI_TabItemBLock* GetTab(nexa::sLONG index) const;
+  bool ScrollBack();
+  bool ScrollForward();
+  bool IsCurrentVisible() const { return currentTab >= firstVisibleTab && currentTab <= lastVisibleTab; }
+
+  nexa::sWORD currentTab = 0, tabCount = 0, firstVisibleTab = 0, lastVisibleTab = -1;
+  std::vector<VI_TabItemBLock> tabs;
+};
