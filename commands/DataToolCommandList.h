@@ -1,0 +1,7 @@
+#pragma once
+// Data tools and data file commands: verification, compaction and repair of a data file, the
+// data file's path, another data file opened or created, and quitting or restarting.
+#define QZ_DATA_TOOL_COMMANDS                                                                        \
+  QZ_BUILT_COMMAND(Command_937) QZ_BUILT_COMMAND(Command_938) QZ_BUILT_COMMAND(Command_939)          \
+  QZ_BUILT_COMMAND(Command_1018) QZ_BUILT_COMMAND(Command_312) QZ_BUILT_COMMAND(Command_490)         \
+  QZ_BUILT_COMMAND(Command_527) QZ_BUILT_COMMAND(Command_291)
