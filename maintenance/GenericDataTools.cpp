@@ -169,7 +169,17 @@ VError GenericDataTools::GetCancelError() const {
 }
 
 sLONG GenericDataTools::CallProgressMethod(sLONG message, sLONG kind, const VString& text, sLONG n1, sLONG n2) {
-  if (fProgressMethod.IsEmpty() || fCanceled || !fContext) return 0;
+  if (fProgressMethod.IsEmpty() || fCanceled) return 0;
+  const sLONG answer = InvokeProgressMethod(message, kind, text, n1, n2);
+  if (answer != 0) {
+    fCanceled = true;
+    fCancelCode = answer;
+  }
+  return answer;
+}
+
+sLONG GenericDataTools::InvokeProgressMethod(sLONG message, sLONG kind, const VString& text, sLONG n1, sLONG n2) {
+  if (!fContext) return 0;
   ValueCell cells[6]{};
   cells[0].type = VT_UNDEFINED;
   cells[1].type = VT_LONGINT;
@@ -185,10 +195,6 @@ sLONG GenericDataTools::CallProgressMethod(sLONG message, sLONG kind, const VStr
   sLONG answer = 0;
   if (!err) answer = ValueCellToLongOrZero(&cells[0]);
   for (ValueCell& cell : cells) ClearValueCell(&cell);
-  if (answer != 0) {
-    fCanceled = true;
-    fCancelCode = answer;
-  }
   return answer;
 }
 

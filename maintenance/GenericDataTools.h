@@ -116,6 +116,9 @@ class GenericDataTools {
   void ReleaseMaintenance();
   // A `move` element around the move made by `move`.
   nexa::VError LogMove(const std::string& from, const std::string& to, const std::function<nexa::VError()>& move);
+  // Calls the application's progress method (in the language context of the run); its answer.
+  virtual nexa::sLONG InvokeProgressMethod(nexa::sLONG message, nexa::sLONG kind, const nexa::VString& text,
+                                           nexa::sLONG n1, nexa::sLONG n2);
   // Compaction and repair lock the data file against every other user.
   virtual bool NeedsExclusiveData() const { return false; }
 

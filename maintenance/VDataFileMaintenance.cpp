@@ -595,6 +595,7 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
   // The copy is answered only once it holds what the file holds, table by table.
   DBQzConnection copy;
   err = copy.Open(target, SQLITE_OPEN_READONLY);
+  if (err == VE_OK) copy.InstallFunctions(&fBase->GetCollator());
   VError listErr;
   for (sLONG t : ListTables(listErr)) {
     if (err != VE_OK) break;
