@@ -36,11 +36,8 @@ sLONG OptionalLong(CommandCall& call, sLONG n) {
   return value;
 }
 
-// The error's own code, as the language shows it: engine codes less 1000.
-sWORD LanguageCode(VError err) {
-  sLONG code = ErrorCode(err);
-  return sWORD(ErrorComponent(err) == kCOMPONENT_DBMG ? code - 1000 : code);
-}
+// The codes of a compaction's errors are told less 1000 (the engine's codes start there).
+sWORD CompactionErrorCode(VError err) { return sWORD(ErrorCode(err) - 1000); }
 
 }  // namespace
 
@@ -65,7 +62,7 @@ void Command_937(CommandCall& call, sLONG) {
   } else if (err == MakeVError(kCOMPONENT_NEXA, 650)) {
     RaiseCallErrorWithText(103, call, VString(archive.c_str()));
   } else if (err != VE_OK) {
-    ReportIndexedError(call.block, err == MakeDBError(kDBErr_CannotCreateFile) ? 128 : 110, LanguageCode(err));
+    ReportIndexedError(call.block, err == MakeDBError(kDBErr_CannotCreateFile) ? 128 : 110, CompactionErrorCode(err));
   }
   if (err != VE_OK) archive.clear();
   SetTextResult(call, VString(archive.c_str()));
@@ -103,7 +100,7 @@ void Command_939(CommandCall& call, sLONG subCode) {
   if (call.parameterCount >= first + 2) GetTextParameter(call, first + 2, method);
   tool.SetProgressMethod(method);
   VError err = tool.Execute(GetCallLanguageContext(call));
-  if (err != VE_OK && err != kUserCancel) ReportIndexedError(call.block, 110, LanguageCode(err));
+  if (err != VE_OK && err != kUserCancel) ReportIndexedError(call.block, 110, sWORD(ErrorCode(err)));
   SetOKVariable(call, err == VE_OK || err == kUserCancel);
   SetDocumentVariable(call, VString(tool.GetStructurePath().c_str()));
 }
