@@ -7,6 +7,8 @@
 #include "commands/DocumentParameters.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/VDataSource.h"
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VerifyDataTools.h"
 #include "platform/storex/DBQzErrors.h"
@@ -38,6 +40,35 @@ sLONG OptionalLong(CommandCall& call, sLONG n) {
 
 // The codes of a compaction's errors are told less 1000 (the engine's codes start there).
 sWORD CompactionErrorCode(VError err) { return sWORD(ErrorCode(err) - 1000); }
+
+// The tables whose records are checked (a numeric array) and the (table, field) pairs whose
+// indexes are checked (a two-dimensional array: in each row of integers or longints, element 0
+// the table and the elements from 1 on its fields).
+void ReadTablesAndFields(CommandCall& call, sLONG tablesParameter, VerifyDataTools& tool) {
+  if (call.parameterCount >= tablesParameter) {
+    DataSourceRef source(GetParameterDataSource(call, tablesParameter, true));
+    ValueCell cell{VT_UNDEFINED, 0, {}};
+    if (source && source->GetValue(&cell) == kValueOK) {
+      if (cell.type != VT_ARRAY_REAL && cell.type != VT_ARRAY_INTEGER && cell.type != VT_ARRAY_LONGINT &&
+          cell.type != VT_ARRAY_LONG8)
+        RaiseCallError(73, call);
+      else
+        for (sLONG i = 1; i <= GetArrayValueCount(&cell); ++i) tool.AddRecordsTable(GetLongElement(&cell, i));
+    }
+  }
+  if (call.parameterCount >= tablesParameter + 1) {
+    DataSourceRef source(GetParameterDataSource(call, tablesParameter + 1, true));
+    ValueCell cell{VT_UNDEFINED, 0, {}};
+    if (source && source->GetValue(&cell) == kValueOK && cell.type == VT_ARRAY_2D) {
+      for (sLONG row = 1; row <= GetArrayValueCount(&cell); ++row) {
+        const ValueCell* fields = RowElement(&cell, row);
+        if (fields->type != VT_ARRAY_INTEGER && fields->type != VT_ARRAY_LONGINT) continue;
+        for (sLONG i = 1; i <= GetArrayValueCount(fields); ++i)
+          tool.AddIndexField(GetLongElement(fields, 0), GetLongElement(fields, i));
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -99,6 +130,7 @@ void Command_939(CommandCall& call, sLONG subCode) {
   VString method;
   if (call.parameterCount >= first + 2) GetTextParameter(call, first + 2, method);
   tool.SetProgressMethod(method);
+  ReadTablesAndFields(call, first + 3, tool);
   VError err = tool.Execute(GetCallLanguageContext(call));
   if (err != VE_OK && err != kUserCancel) ReportIndexedError(call.block, 110, sWORD(ErrorCode(err)));
   SetOKVariable(call, err == VE_OK || err == kUserCancel);

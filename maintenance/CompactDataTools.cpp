@@ -8,6 +8,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "maintenance/VDataFileMaintenance.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "platform/storex/DBQzErrors.h"
 
 using namespace nexa;
@@ -38,6 +39,14 @@ std::string StemOf(const std::string& path) { return fs::path(path).stem().strin
 
 }  // namespace
 
+std::string ChooseDataToolFile(const char* extension, const std::string& folder) {
+  VGetFileDialog dialog;
+  dialog.SetFileTypes({extension});
+  if (!folder.empty()) dialog.SetDefaultFolder(VFilePath(VString((folder + "/").c_str())));
+  VFilePath chosen;
+  return dialog.Run(chosen) ? chosen.GetPosixPathUTF8() : std::string();
+}
+
 void CompactDataTools::SetStepHook(void (*hook)(const char*)) { gStepHook = hook; }
 
 // The source stays at its path until the copy replaces it: it is filed in the archive as a second
@@ -62,7 +71,7 @@ VError CompactDataTools::ArchiveSource(const std::string& source, const std::str
 
 VError CompactDataTools::Run() {
   VDataFileMaintenance* m = GetMaintenance();
-  const std::string source = GetDataPath();
+  const std::string source = IsStructureMode() ? GetStructurePath() : GetDataPath();
   OpenLogStep(Localized(8000, fRepair ? 9 : 6));
   VError err = VE_OK;
   if (!fRepair && !m->PreCompactionCheck()) {
@@ -140,12 +149,17 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     return err;
   };
   const VError missing = MakeVError(kCOMPONENT_NEXA, 205);
-  if (structurePath.empty() || !fs::is_regular_file(structurePath)) return fail(missing);
-  const fs::path structure = fs::absolute(structurePath);
+  const std::string structurePathChosen = structurePath.empty() ? ChooseDataToolFile("QZB", std::string()) : structurePath;
+  if (structurePathChosen.empty() || !fs::is_regular_file(structurePathChosen)) return fail(missing);
+  const fs::path structure = fs::absolute(structurePathChosen);
   fs::path data;
-  if (ioDataPath.empty()) return fail(missing);
-  data = fs::path(ioDataPath).has_parent_path() ? fs::absolute(ioDataPath) : structure.parent_path() / ioDataPath;
-  if (!fs::is_regular_file(data)) return fail(missing);
+  if (!(options & CompactDataTools::kOptionStructure)) {
+    if (ioDataPath.empty()) ioDataPath = ChooseDataToolFile("QZD", structure.parent_path().string());
+    if (ioDataPath.empty()) return fail(missing);
+    data = fs::path(ioDataPath).has_parent_path() ? fs::absolute(ioDataPath) : structure.parent_path() / ioDataPath;
+    if (!fs::is_regular_file(data)) return fail(missing);
+  }
+  const fs::path source = (options & CompactDataTools::kOptionStructure) ? structure : data;
 
   std::string archive;
   if (archiveMode) {
@@ -153,8 +167,15 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     if (!ioArchivePath) {
       chosen = structure.parent_path();
     } else if (ioArchivePath->empty()) {
-      // No folder dialog runs here: an empty path is a cancelled choice.
-      return fail(MakeVError(kCOMPONENT_NEXA, 6));
+      VGetFileDialog dialog;
+      dialog.SetFlags(kFileDialogChooseFolder);
+      VString prompt;
+      GetLocalizedStringByKeyString(VString("MSC4_SelectTheBackupFolder"), prompt);
+      dialog.SetMessage(prompt);
+      dialog.SetDefaultFolder(VFilePath(VString((source.parent_path().string() + "/").c_str())));
+      VFilePath folder;
+      if (!dialog.Run(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 6));
+      chosen = folder.GetPosixPathUTF8();
     } else {
       chosen = *ioArchivePath;
       if (!fs::is_directory(chosen)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
@@ -171,7 +192,7 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     if (!fs::is_directory(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
     archive = fs::absolute(folder).string();
   }
-  const std::string target = archiveMode ? (fs::path(archive) / ("_" + data.filename().string())).string() : std::string();
+  const std::string target = archiveMode ? (fs::path(archive) / ("_" + source.filename().string())).string() : std::string();
   CompactDataTools tool(structure.string(), data.string(), target, nullptr);
   tool.SetRepair(repair);
   tool.SetStructureMode(options & CompactDataTools::kOptionStructure);
@@ -179,7 +200,7 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   tool.SetReplaceSource(true);
   tool.SetProgressMethod(progressMethod);
   VError err = tool.Execute(context);
-  ioDataPath = data.string();
+  if (!data.empty()) ioDataPath = data.string();
   if (ioArchivePath) *ioArchivePath = err == VE_OK ? archive : std::string();
   return err;
 }

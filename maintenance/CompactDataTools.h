@@ -55,3 +55,7 @@ class CompactDataTools : public GenericDataTools {
 // on return the folder made, empty on failure), the options above.
 nexa::VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath, std::string* ioArchivePath,
                              nexa::sLONG options, const nexa::VString& progressMethod, VDBLanguageContext* context);
+
+// The file dialog of the data tools: a file of that extension, chosen from the folder; empty
+// when cancelled.
+std::string ChooseDataToolFile(const char* extension, const std::string& folder);
