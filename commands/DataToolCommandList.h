@@ -1,8 +1,10 @@
 #pragma once
 // Data tools and data file commands: verification, compaction and repair of a data file, the
-// data file's path, another data file opened or created, quitting, restarting and updating.
+// data file's path, another data file opened or created, quitting, restarting and updating,
+// and the long operations running.
 #define QZ_DATA_TOOL_COMMANDS                                                                        \
   QZ_BUILT_COMMAND(Command_937) QZ_BUILT_COMMAND(Command_938) QZ_BUILT_COMMAND(Command_939)          \
   QZ_BUILT_COMMAND(Command_1018) QZ_BUILT_COMMAND(Command_312) QZ_BUILT_COMMAND(Command_490)         \
   QZ_BUILT_COMMAND(Command_527) QZ_BUILT_COMMAND(Command_291)                                       \
-  QZ_BUILT_COMMAND(Command_1291) QZ_BUILT_COMMAND(Command_1292) QZ_BUILT_COMMAND(Command_1301)
+  QZ_BUILT_COMMAND(Command_1291) QZ_BUILT_COMMAND(Command_1292) QZ_BUILT_COMMAND(Command_1301)       \
+  QZ_BUILT_COMMAND(Command_1277)

@@ -15,6 +15,7 @@
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "maintenance/VDataFileMaintenance.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/DBQzErrors.h"
@@ -124,6 +125,10 @@ std::string GenericDataTools::GetLogPath() const {
 // --- the run ----------------------------------------------------------------------------------------
 
 VError GenericDataTools::Execute(VDBLanguageContext* context) {
+  VString title(GetOperationName());
+  title.AppendCString(" ").AppendCString(fs::path(fDataPath.empty() ? fStructurePath : fDataPath).filename().c_str());
+  StProgressActivity activity(title);
+  fActivity = activity.GetActivity();
   fContext = context;
   VError err = VE_OK;
   if (fWriteLog && !fLog) err = OpenLog();
@@ -137,7 +142,17 @@ VError GenericDataTools::Execute(VDBLanguageContext* context) {
   fContext = nullptr;
   fMaintenance.reset();
   CloseLog();
+  fActivity = 0;
   return err;
+}
+
+void GenericDataTools::SetStepTitle(const VString& title) {
+  fStepTitle = title;
+  if (!fActivity) return;
+  if (title.IsEmpty())
+    VProgressManager::EndOperations(fActivity, 1);
+  else
+    VProgressManager::SetOperation(fActivity, 1, title);
 }
 
 VError GenericDataTools::OpenEngine() {

@@ -100,7 +100,8 @@ class GenericDataTools {
   nexa::sLONG CallProgressMethod(nexa::sLONG message, nexa::sLONG kind, const nexa::VString& text, nexa::sLONG n1,
                                  nexa::sLONG n2);
   const nexa::VString& GetStepTitle() const { return fStepTitle; }
-  void SetStepTitle(const nexa::VString& title) { fStepTitle = title; }
+  // The step also shows as the sub-operation of the run's activity.
+  void SetStepTitle(const nexa::VString& title);
 
   // Logged moves: a `move` element, with an empty `error` inside when the move failed.
   nexa::VError MoveFileLogged(const std::string& file, const std::string& destination);
@@ -148,6 +149,7 @@ class GenericDataTools {
   bool fCurrentDatabase = false;
   nexa::sLONG fNesting = 0;
   nexa::sLONG8 fLastProgressLine = 0;
+  nexa::sLONG fActivity = 0;  // in the program's list of long operations while the run lasts
 };
 
 // The file's name in the folder, made unique: name_1.ext, name_2.ext ... while one exists.

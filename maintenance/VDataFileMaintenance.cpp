@@ -389,6 +389,8 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
       parent ? fData->PrepareUncached("SELECT 1 FROM " + DataTableName(parent) + " WHERE rn = ?1", err) : nullptr;
   StStatementFinalize finalizeParent(parentRow);
 
+  // The step's start is a report of its own: 0 of the records.
+  if (VError stop = Tick(0, total)) return stop;
   VError answer = VE_OK;
   sLONG8 done = 0;
   auto problem = [&](sLONG8 rn, const Column& c, sLONG type, sLONG number, const char* what) -> VError {
@@ -501,6 +503,7 @@ VError VDataFileMaintenance::CheckIndex(sLONG index) {
     return Report(kProblemIndex, number, kLevelError, full, "Index");
   };
   const std::string table = DataTableName(ix.GetTableNumber()), sqlName = ix.GetSQLName();
+  if (VError stop = Tick(0, 1)) return EndStep(stop);
   VError err;
   if (CountRows(*fData, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '" + sqlName + "'", err) != 1) {
     VError stop = report(kCheckMissingIndex, VString("it is missing from the data file"));

@@ -151,4 +151,28 @@ TEST_F(DataToolCommandsTest, DataFileCommandsCheckTheFileFirst) {
   EXPECT_EQ(db.Number("vCount"), 1);
 }
 
+TEST_F(DataToolCommandsTest, TheActivitySnapshotShowsARunningDataTool) {
+  // Nothing runs: the arrays are emptied.
+  ASSERT_EQ(db.Run("Text array(aIds;3)\nActivity snapshot(aIds;aStarts;aDurations;aMessages)\nvCount:=Size of array(aIds)"), 0);
+  EXPECT_EQ(db.Number("vCount"), 0);
+  EXPECT_EQ(db.Run("Activity snapshot(aIds;aStarts)"), 48);
+  // Seen from the progress method of a verification: the run and its current step.
+  db.Define("Snap",
+            "If ($1=1) & (vSnap=\"\")\nActivity snapshot(aIds;aStarts;aDurations;aMessages;aSubs;*)\n"
+            "vSnap:=String(Size of array(aIds))+\" \"+aMessages{1}+\" / \"+JSON stringify(aSubs{1})\n"
+            "Activity snapshot(aAll)\nvAll:=JSON stringify(aAll{1})\nEnd if\n$0:=0");
+  ASSERT_EQ(db.Run("vSnap:=\"\"\nVerify current data file(4;0;\"Snap\")"), 0);
+  const std::string snap = db.Text("vSnap");
+  EXPECT_EQ(snap.rfind("1 Verify " + fs::path(db.Engine()->GetDataPath()).filename().string(), 0), 0u) << snap;
+  EXPECT_NE(snap.find("\"subOperations\":[{"), std::string::npos) << snap;
+  EXPECT_NE(snap.find("\"message\":\"Checking the data file's pages\""), std::string::npos) << snap;
+  const std::string all = db.Text("vAll");
+  EXPECT_NE(all.find("\"uuid\":"), std::string::npos) << all;
+  EXPECT_NE(all.find("\"duration\":"), std::string::npos) << all;
+  EXPECT_NE(all.find("\"subOperations\":"), std::string::npos) << all;
+  // Once the run has ended it is gone.
+  ASSERT_EQ(db.Run("Activity snapshot(aAll)\nvCount:=Size of array(aAll)"), 0);
+  EXPECT_EQ(db.Number("vCount"), 0);
+}
+
 }  // namespace
