@@ -175,4 +175,36 @@ TEST_F(DataToolCommandsTest, TheActivitySnapshotShowsARunningDataTool) {
   EXPECT_EQ(db.Number("vCount"), 0);
 }
 
+TEST_F(DataToolCommandsTest, IndexCommandsBuildListAndDropIndexes) {
+  auto list = [&] {
+    EXPECT_EQ(db.Run("Text array(aNames;0)\nData file index list(aNames)\nvList:=\"\"\n"
+                     "For ($i;1;Size of array(aNames))\nvList:=vList+aNames{$i}+\";\"\nEnd for"),
+              0);
+    return db.Text("vList");
+  };
+  EXPECT_EQ(list(), "item_qty;order_number;");
+  ASSERT_EQ(db.Run("Set index([Item]name;True)\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(list(), "item_qty;order_number;Item.name;");
+  ASSERT_EQ(db.Run("Set index([Item]name;-2)\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 0);  // no such kind
+  ASSERT_EQ(db.Run("Delete index(\"order_number\")\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  ASSERT_EQ(db.Run("Set index([Item]name;False)\nvOK:=OK"), 0);
+  EXPECT_EQ(list(), "item_qty;");
+  ASSERT_EQ(db.Run("Delete index(\"none\")\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  // An empty table is not fragmented; records deleted leave room in the table's pages.
+  ASSERT_EQ(db.Run("vEmpty:=Table fragmentation([Order])\nQuery([Item];[Item]qty;>;10)\nDelete selection([Item])\n"
+                   "Flush buffers\nvAfter:=Table fragmentation([Item])"),
+            0);
+  EXPECT_EQ(db.Number("vEmpty"), 0);
+  EXPECT_GT(db.Number("vAfter"), 0);
+  EXPECT_LT(db.Number("vAfter"), 100);
+  // Without a journal there is no journal path.
+  ASSERT_EQ(db.Run("vJournal:=Journal file path\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Text("vJournal"), "");
+  EXPECT_EQ(db.Number("vOK"), 0);
+}
+
 }  // namespace
