@@ -159,9 +159,11 @@ VDataFileMaintenance::~VDataFileMaintenance() {
   }
 }
 
-VError VDataFileMaintenance::Report(sLONG type, sLONG number, sLONG level, const VString& text, const char* typeText) {
+VError VDataFileMaintenance::Report(sLONG type, sLONG number, sLONG level, const VString& text, const char* typeText,
+                                    const VString& tableName) {
   if (!fFeedback) return VE_OK;
   VValueBag bag;
+  if (!tableName.IsEmpty()) bag.SetString(VString("TableName"), tableName);
   bag.SetLong(VString("ProblemType"), type);
   bag.SetLong(VString("ErrorNumber"), number);
   bag.SetLong(VString("ErrorLevel"), level);
@@ -376,7 +378,8 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
   const std::string name = DataTableName(table);
   sLONG8 total = CountRows(*fData, "SELECT count(*) FROM " + name, err);
   if (total < 0) {
-    Report(kProblemRecord, kCheckUnreadable, kLevelError, VString("the table cannot be read"), "Table");
+    Report(kProblemRecord, kCheckUnreadable, kLevelError, VString("the table cannot be read"), "Table {TableName}",
+           t->GetName());
     return MakeDBError(kDBErr_TableCheck);
   }
   std::string sql = "SELECT rn";
@@ -397,7 +400,7 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
     answer = MakeDBError(kDBErr_TableCheck);
     VString text("record ");
     text.AppendLong8(rn).AppendCString(", field ").AppendString(c.name).AppendCString(": ").AppendCString(what);
-    return Report(type, number, kLevelError, text, "Table");
+    return Report(type, number, kLevelError, text, "Table {TableName}", t->GetName());
   };
   int rc;
   while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
@@ -446,7 +449,8 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
     answer = MakeDBError(kDBErr_TableCheck);
     VString text("records after ");
     text.AppendLong8(done).AppendCString(" cannot be read");
-    if (VError stop = Report(kProblemRecord, kCheckUnreadable, kLevelError, text, "Table")) return stop;
+    if (VError stop = Report(kProblemRecord, kCheckUnreadable, kLevelError, text, "Table {TableName}", t->GetName()))
+      return stop;
   }
   if (VError stop = Tick(total, total)) return stop;
   return answer;

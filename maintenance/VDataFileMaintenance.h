@@ -66,8 +66,9 @@ class VDataFileMaintenance {
  private:
   VDataFileMaintenance() = default;
   nexa::VError Connect(const std::string& dataPath, bool exclusive);
+  // `typeText` may name the table as "{TableName}".
   nexa::VError Report(nexa::sLONG type, nexa::sLONG number, nexa::sLONG level, const nexa::VString& text,
-                      const char* typeText);
+                      const char* typeText, const nexa::VString& tableName = nexa::VString());
   nexa::VError Step(const char* title);
   nexa::VError EndStep(nexa::VError err);
   nexa::VError Tick(nexa::sLONG8 current, nexa::sLONG8 total);

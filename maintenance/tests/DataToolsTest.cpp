@@ -192,7 +192,7 @@ TEST_F(DataToolsTest, ProblemsBeyondTheFirst199OfAStepAreSummedUp) {
   tool.SetProgressMethod(VString("Progress"));
   EXPECT_EQ(tool.Execute(nullptr), MakeDBError(kDBErr_TableCheck));
   const std::string log = ReadFile((fRoot / "Logs" / "Shop_Verify_Log.xml").string());
-  EXPECT_EQ(CountMatches(log, "<error error_type=\"3\" error_num=\"5\">Table : record [0-9]+, field qty: not an integer</error>"), 199u);
+  EXPECT_EQ(CountMatches(log, "<error error_type=\"3\" error_num=\"5\">Table Item : record [0-9]+, field qty: not an integer</error>"), 199u);
   EXPECT_EQ(CountMatches(log, "<error error_type=\"0\" error_num=\"0\">[^<]+ : 51</error>"), 1u);
   EXPECT_NE(log.find("success=\"false\" user_canceled=\"false\"/>\n</verifylog>\n"), std::string::npos);
   EXPECT_EQ(CountMatches(log, "<warning warning_type=\"0\" warning_num=\"0\">[^<]+</warning>"), 1u);
@@ -200,7 +200,7 @@ TEST_F(DataToolsTest, ProblemsBeyondTheFirst199OfAStepAreSummedUp) {
   EXPECT_EQ(CountMatches(log, "<step "), CountMatches(log, "</step>"));
   // The progress method saw 199 errors of the records (object kind 4), the summary and the end.
   size_t recordErrors = 0;
-  for (const std::string& call : tool.calls) recordErrors += call.rfind("3 4 Table : record", 0) == 0;
+  for (const std::string& call : tool.calls) recordErrors += call.rfind("3 4 Table Item : record", 0) == 0;
   EXPECT_EQ(recordErrors, 199u);
   EXPECT_EQ(tool.calls.back(), "4 8 Done. 0");
 }
