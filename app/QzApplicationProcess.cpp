@@ -72,9 +72,11 @@ void ApplicationProcessEntry(taskuser* record) {
       VMenuList* list = database ? database->GetMenuList() : nullptr;
       return list ? list->FindMenuRefById(number) : VString();
     });
+    // Opened before its start-up method runs: a method that quits or restarts ends the run
+    // loop while it still runs, and the database was opened all the same.
+    data->outcome->opened = true;
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
-    data->outcome->opened = true;
   }
   DatabaseOpeningFlag = false;
   gPendingOutcome = nullptr;

@@ -133,27 +133,36 @@ void VQzApplication::DoRun() {
   // A data file that cannot be used asks for another run with changed parameters; a few are
   // enough, and a run that keeps asking ends.
   constexpr int kMaxRestarts = 2;
-  nexa::VRefPtr<VDatabaseStartupParameters> parameters = MakeStartupParameters(fCommandLine);
-  QzApplicationRun run;
-  for (int restarts = 0;; ++restarts) {
-    run = QzApplicationRun();
-    if (parameters->fOpenTools) {
-      std::cerr << "qzdeskrun: the data file needs the maintenance center, which this program does not offer\n";
-      break;
+  // A method may ask for the database to be opened again (on another data file); a run that
+  // keeps asking ends.
+  constexpr int kMaxApplicationRuns = 16;
+  for (int runs = 1;; ++runs) {
+    nexa::VRefPtr<VDatabaseStartupParameters> parameters = MakeStartupParameters(fCommandLine);
+    QzApplicationRun run;
+    for (int restarts = 0;; ++restarts) {
+      run = QzApplicationRun();
+      if (parameters->fOpenTools) {
+        std::cerr << "qzdeskrun: the data file needs the maintenance center, which this program does not offer\n";
+        break;
+      }
+      if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
+      RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
+      if (run.opened || !run.restart || restarts == kMaxRestarts) break;
+      parameters = run.restart;
     }
-    if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
-    RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
-    if (run.opened || !run.restart || restarts == kMaxRestarts) break;
-    parameters = run.restart;
+    if (!run.opened) {
+      std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
+      SetExitStatus(1);
+      return;
+    }
+    RunWhileWebServerListens(*this);
+    RunServiceUntilStopped(*this);
+    if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
+    std::string restartData;
+    if (!TakeRestartRequest(&restartData) || runs == kMaxApplicationRuns) break;
+    if (!restartData.empty()) fCommandLine.dataPath = restartData;
+    std::cerr << "qzdeskrun: restarting\n";
   }
-  if (!run.opened) {
-    std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
-    SetExitStatus(1);
-    return;
-  }
-  RunWhileWebServerListens(*this);
-  RunServiceUntilStopped(*this);
-  if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
   if (nexa::sLONG aborted = CountMethodsAbortedByErrors(); aborted > 0) {
     std::cerr << "qzdeskrun: " << aborted << (aborted == 1 ? " method" : " methods") << " stopped on a runtime error\n";
     SetExitStatus(1);

@@ -21,6 +21,7 @@
 #include "commands/FormObjectCommandList.h"
 #include "commands/SystemServiceCommandList.h"
 #include "commands/BackupCommandList.h"
+#include "commands/DataToolCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -85,7 +86,8 @@
   QZ_MENU_COMMANDS                                                                                   \
   QZ_FORM_OBJECT_COMMANDS                                                                            \
   QZ_SYSTEM_SERVICE_COMMANDS                                                                         \
-  QZ_BACKUP_COMMANDS
+  QZ_BACKUP_COMMANDS                                                                                 \
+  QZ_DATA_TOOL_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

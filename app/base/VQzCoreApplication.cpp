@@ -26,3 +26,19 @@ void VQzCoreApplication::RequestQuit(nexa::sLONG reason, nexa::sLONG, void* pend
   fQuitRequested = true;
   ApplicationQuitFlag = true;
 }
+
+void VQzCoreApplication::RequestRestart(const std::string& dataPath, bool) {
+  fRestartRequested = true;
+  fRestartDataPath = dataPath;
+  RequestQuit(0, 0, nullptr);
+}
+
+bool VQzCoreApplication::TakeRestartRequest(std::string* outDataPath) {
+  if (!fRestartRequested) return false;
+  fRestartRequested = false;
+  if (outDataPath) *outDataPath = fRestartDataPath;
+  fRestartDataPath.clear();
+  fQuitRequested = false;
+  ApplicationQuitFlag = false;
+  return true;
+}

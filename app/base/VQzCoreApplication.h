@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/fenestra/VApplication.h"
 
 // The core of the application object: what every edition shares and what the lower layers ask
@@ -16,8 +18,15 @@ class VQzCoreApplication : public nexa::VApplication {
   // Asks the application to quit; the pending object is kept for the quit sequence.
   void RequestQuit(nexa::sLONG reason, nexa::sLONG a, void* pendingObject);
   nexa::sLONG GetQuitReason() const { return fQuitReason; }
+  // Asks the application to quit and open the database again, on another data file when a
+  // path is given (`create`: a new one there).
+  void RequestRestart(const std::string& dataPath, bool create);
+  // After the quit: whether a restart was asked for; the request is taken and the quit undone.
+  bool TakeRestartRequest(std::string* outDataPath);
 
  private:
   nexa::sLONG fQuitReason = 0;
   void* fPendingObject = nullptr;
+  bool fRestartRequested = false;
+  std::string fRestartDataPath;
 };

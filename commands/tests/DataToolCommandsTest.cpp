@@ -1,0 +1,210 @@
+// The data tool and data file commands from method text against a real database: verification of
+// the open data file with its progress method, the tables and fields arrays, compaction of
+// another data file and of the open one, and the checks of the data file commands.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kShop = R"(<base name="Shop" uuid="5A1E0C0DE0000000000000000000D7B2">
+  <table name="Item"><field name="name" type="10" limiting_length="30"/><field name="qty" type="4"/></table>
+  <table name="Order"><field name="number" type="4"/></table>
+  <index name="item_qty"><field_ref name="qty"><table_ref name="Item"/></field_ref></index>
+  <index name="order_number"><field_ref name="number"><table_ref name="Order"/></field_ref></index>
+</base>)";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string FindLog(const std::string& folder, const char* suffix) {
+  for (const auto& entry : fs::directory_iterator(fs::path(folder) / "Logs"))
+    if (entry.path().filename().string().find(suffix) != std::string::npos) return entry.path().string();
+  return std::string();
+}
+
+class DataToolCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    ASSERT_EQ(db.Run("For ($i;1;50)\nCreate record([Item])\n[Item]name:=\"item \"+String($i)\n[Item]qty:=$i\n"
+                     "Save record([Item])\nEnd for"),
+              0);
+    db.Define("Watch", "vCalls:=vCalls+String($1)+\",\"+String($2)+\";\"\n$0:=0");
+    db.Define("Stop", "vCalls:=vCalls+String($1)+\";\"\n$0:=Num($1=1)");
+  }
+  DatabaseCommandRunner db{kShop};
+};
+
+TEST_F(DataToolCommandsTest, VerifyingTheOpenDataFileCallsTheProgressMethod) {
+  // Objects 0 with parameters: records (4) and indexes (8); the end of the run is message 4.
+  ASSERT_EQ(db.Run("vCalls:=\"\"\nVerify current data file(0;0;\"Watch\")\nvOK:=OK\nvDoc:=Document"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Text("vDoc"), db.Engine()->GetStructurePath());
+  const std::string calls = db.Text("vCalls");
+  EXPECT_NE(calls.find("2,4;"), std::string::npos) << calls;  // a table done, while checking records
+  EXPECT_NE(calls.find("2,8;"), std::string::npos) << calls;  // an index done
+  EXPECT_EQ(calls.substr(calls.size() - 4), "4,8;") << calls;
+  const std::string log = ReadFile(FindLog(db.Folder(), "_Verify_Log.xml"));
+  EXPECT_NE(log.find("<verifylog operation=\"Verify\""), std::string::npos);
+  EXPECT_NE(log.find("success=\"true\" user_canceled=\"false\""), std::string::npos);
+
+  // Without parameters everything is verified in one step; without a log file nothing is written.
+  fs::remove_all(fs::path(db.Folder()) / "Logs");
+  ASSERT_EQ(db.Run("Verify current data file(0;0x4000)\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_FALSE(fs::exists(fs::path(db.Folder()) / "Logs" / "Shop_Verify_Log.xml"));
+  ASSERT_EQ(db.Run("Verify current data file\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_TRUE(fs::exists(FindLog(db.Folder(), "_Verify_Log.xml")));
+}
+
+TEST_F(DataToolCommandsTest, TheTablesAndFieldsArraysChooseWhatIsChecked) {
+  // Table 2's records only; the indexes of field 1 of table 2 only.
+  ASSERT_EQ(db.Run("vCalls:=\"\"\nLongint array(aTables;1)\naTables{1}:=2\nLongint array(aFields;1;2)\n"
+                   "aFields{1}{0}:=2\naFields{1}{1}:=1\nVerify current data file(0;0;\"Watch\";aTables;aFields)\nvOK:=OK"),
+            0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string log = ReadFile(FindLog(db.Folder(), "_Verify_Log.xml"));
+  EXPECT_EQ(log.find("<step title=\"Item\">"), std::string::npos) << log;
+  EXPECT_NE(log.find("<step title=\"Order\">"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<step title=\"item_qty\">"), std::string::npos) << log;
+  EXPECT_NE(log.find("<step title=\"order_number\">"), std::string::npos) << log;
+  // A tables array of texts is not a list of tables.
+  EXPECT_EQ(db.Run("Text array(aNames;1)\nVerify current data file(0;0;\"\";aNames)"), 73);
+}
+
+TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
+  // A second data file of the same structure, beside it, named by its bare name.
+  nexa::VError err;
+  auto base = nexa::CDBQzManager::RetainManager()->OpenBase(db.Engine()->GetStructurePath(), false, err);
+  ASSERT_TRUE(base);
+  const std::string other = (fs::path(db.Folder()) / "Other.QZD").string();
+  ASSERT_EQ(base->CreateDataFile(other), nexa::VE_OK);
+  base->Close();
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &file), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                               "INSERT INTO t2(rn, f1) SELECT i, i FROM n", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(file);
+  const std::string structure = db.Engine()->GetStructurePath();
+  db.SetText("vStructure", structure);
+  db.SetText("vFolder", db.Folder());
+  ASSERT_EQ(db.Run("vArchive:=Compact data file(vStructure;\"Other.QZD\";vFolder)\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string archive = db.Text("vArchive");
+  EXPECT_TRUE(fs::exists(fs::path(archive) / "Other.QZD")) << archive;
+  EXPECT_TRUE(fs::exists(other));
+
+  // The folder dialog cancelled: no error, no result, OK 0.
+  ASSERT_EQ(db.Run("vArchive:=\"x\"\nvArchive:=Compact data file(vStructure;\"Other.QZD\";\"\")\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Text("vArchive"), "");
+  EXPECT_EQ(db.Number("vOK"), 0);
+  // An archive path that is no folder.
+  EXPECT_EQ(db.Run("vArchive:=Compact data file(vStructure;\"Other.QZD\";vFolder+\"/none\")"), 103);
+  // A progress method answering 1 stops it: the data file is not replaced.
+  const size_t before = std::hash<std::string>()(ReadFile(other));
+  EXPECT_NE(db.Run("vCalls:=\"\"\nvArchive:=Compact data file(vStructure;\"Other.QZD\";vFolder;0;\"Stop\")"), 0);
+  EXPECT_EQ(std::hash<std::string>()(ReadFile(other)), before);
+  EXPECT_EQ(db.Text("vCalls"), "1;");
+  // The open data file is in use: it is not compacted, and stays open and whole.
+  db.SetText("vData", db.Engine()->GetDataPath());
+  EXPECT_NE(db.Run("vArchive:=Compact data file(vStructure;vData;vFolder)"), 0);
+  ASSERT_EQ(db.Run("vCount:=Records in table([Item])"), 0);
+  EXPECT_EQ(db.Number("vCount"), 50);
+}
+
+TEST_F(DataToolCommandsTest, DataFileCommandsCheckTheFileFirst) {
+  std::ofstream(fs::path(db.Folder()) / "notes.txt") << "not a data file";
+  std::ofstream(fs::path(db.Folder()) / "Existing.QZD") << "";
+  struct Case {
+    const char* line;
+    double error;
+  } cases[] = {
+      {"Open data file(\"notes.txt\")", 219},
+      {"Open data file(\"missing.QZD\")", -43},
+      {"Create data file(\"notes.txt\")", 219},
+      {"Create data file(\"Existing.QZD\")", 208},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(db.Run(c.line), c.error);
+  }
+  ASSERT_EQ(db.Run("vPath:=Data file path\nText array(aPaths;0)\nData segment list(aPaths)\nvFirst:=aPaths{1}\n"
+                   "vCount:=Size of array(aPaths)"),
+            0);
+  EXPECT_EQ(db.Text("vPath"), db.Engine()->GetDataPath());
+  EXPECT_EQ(db.Text("vFirst"), db.Engine()->GetDataPath());
+  EXPECT_EQ(db.Number("vCount"), 1);
+}
+
+TEST_F(DataToolCommandsTest, TheActivitySnapshotShowsARunningDataTool) {
+  // Nothing runs: the arrays are emptied.
+  ASSERT_EQ(db.Run("Text array(aIds;3)\nActivity snapshot(aIds;aStarts;aDurations;aMessages)\nvCount:=Size of array(aIds)"), 0);
+  EXPECT_EQ(db.Number("vCount"), 0);
+  EXPECT_EQ(db.Run("Activity snapshot(aIds;aStarts)"), 48);
+  // Seen from the progress method of a verification: the run and its current step.
+  db.Define("Snap",
+            "If ($1=1) & (vSnap=\"\")\nActivity snapshot(aIds;aStarts;aDurations;aMessages;aSubs;*)\n"
+            "vSnap:=String(Size of array(aIds))+\" \"+aMessages{1}+\" / \"+JSON stringify(aSubs{1})\n"
+            "Activity snapshot(aAll)\nvAll:=JSON stringify(aAll{1})\nEnd if\n$0:=0");
+  ASSERT_EQ(db.Run("vSnap:=\"\"\nVerify current data file(4;0;\"Snap\")"), 0);
+  const std::string snap = db.Text("vSnap");
+  EXPECT_EQ(snap.rfind("1 Verify " + fs::path(db.Engine()->GetDataPath()).filename().string(), 0), 0u) << snap;
+  EXPECT_NE(snap.find("\"subOperations\":[{"), std::string::npos) << snap;
+  EXPECT_NE(snap.find("\"message\":\"Checking the data file's pages\""), std::string::npos) << snap;
+  const std::string all = db.Text("vAll");
+  EXPECT_NE(all.find("\"uuid\":"), std::string::npos) << all;
+  EXPECT_NE(all.find("\"duration\":"), std::string::npos) << all;
+  EXPECT_NE(all.find("\"subOperations\":"), std::string::npos) << all;
+  // Once the run has ended it is gone.
+  ASSERT_EQ(db.Run("Activity snapshot(aAll)\nvCount:=Size of array(aAll)"), 0);
+  EXPECT_EQ(db.Number("vCount"), 0);
+}
+
+TEST_F(DataToolCommandsTest, IndexCommandsBuildListAndDropIndexes) {
+  auto list = [&] {
+    EXPECT_EQ(db.Run("Text array(aNames;0)\nData file index list(aNames)\nvList:=\"\"\n"
+                     "For ($i;1;Size of array(aNames))\nvList:=vList+aNames{$i}+\";\"\nEnd for"),
+              0);
+    return db.Text("vList");
+  };
+  EXPECT_EQ(list(), "item_qty;order_number;");
+  ASSERT_EQ(db.Run("Set index([Item]name;True)\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(list(), "item_qty;order_number;Item.name;");
+  ASSERT_EQ(db.Run("Set index([Item]name;-2)\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 0);  // no such kind
+  ASSERT_EQ(db.Run("Delete index(\"order_number\")\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  ASSERT_EQ(db.Run("Set index([Item]name;False)\nvOK:=OK"), 0);
+  EXPECT_EQ(list(), "item_qty;");
+  ASSERT_EQ(db.Run("Delete index(\"none\")\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  // An empty table is not fragmented; records deleted leave room in the table's pages.
+  ASSERT_EQ(db.Run("vEmpty:=Table fragmentation([Order])\nQuery([Item];[Item]qty;>;10)\nDelete selection([Item])\n"
+                   "Flush buffers\nvAfter:=Table fragmentation([Item])"),
+            0);
+  EXPECT_EQ(db.Number("vEmpty"), 0);
+  EXPECT_GT(db.Number("vAfter"), 0);
+  EXPECT_LT(db.Number("vAfter"), 100);
+  // Without a journal there is no journal path.
+  ASSERT_EQ(db.Run("vJournal:=Journal file path\nvOK:=OK"), 0);
+  EXPECT_EQ(db.Text("vJournal"), "");
+  EXPECT_EQ(db.Number("vOK"), 0);
+}
+
+}  // namespace

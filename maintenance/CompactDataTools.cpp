@@ -1,0 +1,206 @@
+#include "maintenance/CompactDataTools.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "maintenance/VDataFileMaintenance.h"
+#include "platform/fenestra/VFileDialog.h"
+#include "platform/storex/DBQzErrors.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+void (*gStepHook)(const char*) = nullptr;
+
+void Reached(const char* step) {
+  if (gStepHook) gStepHook(step);
+}
+
+VString Localized(sLONG list, sLONG index) {
+  VString out;
+  GetIndexedStringOrRef(list, index, out);
+  return out;
+}
+
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string StemOf(const std::string& path) { return fs::path(path).stem().string(); }
+
+}  // namespace
+
+std::string ChooseDataToolFile(const char* extension, const std::string& folder) {
+  VGetFileDialog dialog;
+  dialog.SetFileTypes({extension});
+  if (!folder.empty()) dialog.SetDefaultFolder(VFilePath(VString((folder + "/").c_str())));
+  VFilePath chosen;
+  return dialog.Run(chosen) ? chosen.GetPosixPathUTF8() : std::string();
+}
+
+void CompactDataTools::SetStepHook(void (*hook)(const char*)) { gStepHook = hook; }
+
+// The source stays at its path until the copy replaces it: it is filed in the archive as a second
+// name of the same file, then the copy is renamed over the path in one step.
+VError CompactDataTools::ArchiveSource(const std::string& source, const std::string& archived) {
+  std::error_code ec;
+  fs::create_hard_link(source, archived, ec);
+  if (ec) {
+    // Another volume: a copy, on disk before the source is replaced.
+    fs::copy_file(source, archived, ec);
+    if (!ec) {
+      int fd = ::open(archived.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+      }
+    }
+  }
+  if (!ec) SyncFolder(fs::path(archived).parent_path());
+  return ec ? MakeVError(kCOMPONENT_NEXA, 600) : VE_OK;
+}
+
+VError CompactDataTools::Run() {
+  VDataFileMaintenance* m = GetMaintenance();
+  const std::string source = IsStructureMode() ? GetStructurePath() : GetDataPath();
+  OpenLogStep(Localized(8000, fRepair ? 9 : 6));
+  VError err = VE_OK;
+  if (!fRepair && !m->PreCompactionCheck()) {
+    err = MakeDBError(kDBErr_DamagedDataFile);
+    ReportError("The data file is damaged: it cannot be compacted, error code is %d", err);
+  } else {
+    err = fRepair ? m->RepairInto(fTarget) : m->CompactInto(fTarget);
+    if (err != VE_OK) {
+      const bool canceled = IsCanceled();
+      ReportError(canceled ? "CompactInto failed, error code is %d (user canceled)" : "CompactInto failed, error code is %d",
+                  err);
+      if (canceled)
+        WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailedUsertCanceled",
+                            "Compact failed because user canceled it. The original data was not replaced.");
+      else
+        WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailed",
+                            "Compact failed. The original data was not replaced.");
+    }
+  }
+  if (err == VE_OK) {
+    Reached("copied");
+    // The data file alone holds the data now; what SQLite kept beside it is of no more use.
+    m->Close();
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(source + suffix);
+    if (!fArchiveFolder.empty()) {
+      const std::string archived = UniqueFileInFolder(fArchiveFolder, source);
+      OpenLogStep(Localized(8009, 4));
+      err = LogMove(source, archived, [&] { return ArchiveSource(source, archived); });
+      CloseLogStep();
+      if (err == VE_OK) Reached("archived");
+      if (err == VE_OK && fReplaceSource) {
+        OpenLogStep(Localized(8009, 5));
+        err = MoveFileLogged(fTarget, source);
+        CloseLogStep();
+        if (err == VE_OK) {
+          SyncFolder(fs::path(source).parent_path());
+          Reached("swapped");
+        }
+      }
+      // Values stored outside the data file follow it; the copy's own, when the engine made
+      // one, take their place.
+      const fs::path folder = fs::path(source).parent_path();
+      const std::string external = (folder / (StemOf(source) + ".ExternalData")).string();
+      if (err == VE_OK && fs::is_directory(external))
+        MoveFolderLogged(external, (fs::path(fArchiveFolder) / (StemOf(archived) + ".ExternalData")).string());
+      const std::string copied = (fs::path(fArchiveFolder) / (StemOf(fTarget) + ".ExternalData")).string();
+      if (err == VE_OK && fs::is_directory(copied)) MoveFolderLogged(copied, external);
+      const std::string index = (folder / (StemOf(source) + ".QzIndx")).string();
+      if (err == VE_OK && fs::exists(index)) {
+        OpenLogStep(Localized(8009, 6));
+        VError moved = MoveFileLogged(index, UniqueFileInFolder(fArchiveFolder, index));
+        CloseLogStep();
+        const std::string newIndex = (fs::path(fArchiveFolder) / (StemOf(fTarget) + ".QzIndx")).string();
+        if (moved == VE_OK && fReplaceSource && fs::exists(newIndex)) {
+          OpenLogStep(Localized(8009, 7));
+          MoveFileLogged(newIndex, index);
+          CloseLogStep();
+        }
+      }
+    }
+    if (fs::exists(fTarget) && fReplaceSource) fs::remove(fTarget);
+  }
+  CloseLogStep();
+  ReportDone(0);
+  return err;
+}
+
+VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath, std::string* ioArchivePath,
+                       sLONG options, const VString& progressMethod, VDBLanguageContext* context) {
+  const bool repair = options & CompactDataTools::kOptionRepair;
+  const bool archiveMode = (options & (CompactDataTools::kOptionHeaderScan | CompactDataTools::kOptionScanOnly)) !=
+                           (CompactDataTools::kOptionHeaderScan | CompactDataTools::kOptionScanOnly);
+  auto fail = [&](VError err) {
+    if (ioArchivePath) ioArchivePath->clear();
+    return err;
+  };
+  const VError missing = MakeVError(kCOMPONENT_NEXA, 205);
+  const std::string structurePathChosen = structurePath.empty() ? ChooseDataToolFile("QZB", std::string()) : structurePath;
+  if (structurePathChosen.empty() || !fs::is_regular_file(structurePathChosen)) return fail(missing);
+  const fs::path structure = fs::absolute(structurePathChosen);
+  fs::path data;
+  if (!(options & CompactDataTools::kOptionStructure)) {
+    if (ioDataPath.empty()) ioDataPath = ChooseDataToolFile("QZD", structure.parent_path().string());
+    if (ioDataPath.empty()) return fail(missing);
+    data = fs::path(ioDataPath).has_parent_path() ? fs::absolute(ioDataPath) : structure.parent_path() / ioDataPath;
+    if (!fs::is_regular_file(data)) return fail(missing);
+  }
+  const fs::path source = (options & CompactDataTools::kOptionStructure) ? structure : data;
+
+  std::string archive;
+  if (archiveMode) {
+    fs::path chosen;
+    if (!ioArchivePath) {
+      chosen = structure.parent_path();
+    } else if (ioArchivePath->empty()) {
+      VGetFileDialog dialog;
+      dialog.SetFlags(kFileDialogChooseFolder);
+      VString prompt;
+      GetLocalizedStringByKeyString(VString("MSC4_SelectTheBackupFolder"), prompt);
+      dialog.SetMessage(prompt);
+      dialog.SetDefaultFolder(VFilePath(VString((source.parent_path().string() + "/").c_str())));
+      VFilePath folder;
+      if (!dialog.Run(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 6));
+      chosen = folder.GetPosixPathUTF8();
+    } else {
+      chosen = *ioArchivePath;
+      if (!fs::is_directory(chosen)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, " %d-%02d-%02d %02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    const fs::path folder = chosen / (Localized(1012, repair ? 70 : 69).ToUTF8() + stamp);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
+    archive = fs::absolute(folder).string();
+  }
+  const std::string target = archiveMode ? (fs::path(archive) / ("_" + source.filename().string())).string() : std::string();
+  CompactDataTools tool(structure.string(), data.string(), target, nullptr);
+  tool.SetRepair(repair);
+  tool.SetStructureMode(options & CompactDataTools::kOptionStructure);
+  tool.SetArchiveFolder(archive);
+  tool.SetReplaceSource(true);
+  tool.SetProgressMethod(progressMethod);
+  VError err = tool.Execute(context);
+  if (!data.empty()) ioDataPath = data.string();
+  if (ioArchivePath) *ioArchivePath = err == VE_OK ? archive : std::string();
+  return err;
+}

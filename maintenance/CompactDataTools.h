@@ -1,0 +1,61 @@
+#pragma once
+// Compacts or repairs a data file: the engine copies it into a new file beside the archive, and
+// only once the copy is complete and checked is the old file filed in the archive folder and the
+// copy put in its place. At every moment the data file's path holds a whole file, old or new.
+#include <string>
+
+#include "maintenance/GenericDataTools.h"
+
+class CompactDataTools : public GenericDataTools {
+ public:
+  // Options of CompactDataFile.
+  enum : nexa::sLONG {
+    kOptionRepair = 0x200,
+    kOptionHeaderScan = 0x800,
+    kOptionScanOnly = 0x1000,
+    kOptionStructure = 0x2000,
+    kOptionAsynchronous = 0x8000,
+    kOptionOpenDatabase = 0x10000,
+    kOptionOpenDatabaseNoKeep = 0x20000,
+  };
+
+  CompactDataTools(const std::string& structurePath, const std::string& dataPath, const std::string& targetPath,
+                   VQzDatabase* database)
+      : GenericDataTools(structurePath, dataPath, database), fTarget(targetPath) {}
+
+  const char* GetOperationName() const override { return fRepair ? "Repair" : "Compact"; }
+  nexa::sLONG GetOperationKind() const override { return fRepair ? 3 : 2; }
+  nexa::VError Run() override;
+  bool IsCompactTool() const override { return true; }
+  bool IsRepair() const override { return fRepair; }
+
+  void SetReplaceSource(bool on) { fReplaceSource = on; }
+  void SetRepair(bool on) { fRepair = on; }
+  void SetArchiveFolder(const std::string& folder) { fArchiveFolder = folder; }
+  const std::string& GetArchiveFolder() const { return fArchiveFolder; }
+
+  // For tests of a stopped run: called with the name of each step as it is reached
+  // ("copied", "archived", "swapped").
+  static void SetStepHook(void (*hook)(const char* step));
+
+ protected:
+  bool NeedsExclusiveData() const override { return true; }
+
+ private:
+  nexa::VError ArchiveSource(const std::string& source, const std::string& archived);
+
+  std::string fTarget;
+  bool fReplaceSource = false;
+  std::string fArchiveFolder;
+  bool fRepair = false;
+};
+
+// Command 937's work: the files named by the paths (a bare data file name is looked up beside
+// the structure), an archive folder made in `ioArchivePath` (the structure's folder when null;
+// on return the folder made, empty on failure), the options above.
+nexa::VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath, std::string* ioArchivePath,
+                             nexa::sLONG options, const nexa::VString& progressMethod, VDBLanguageContext* context);
+
+// The file dialog of the data tools: a file of that extension, chosen from the folder; empty
+// when cancelled.
+std::string ChooseDataToolFile(const char* extension, const std::string& folder);

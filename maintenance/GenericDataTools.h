@@ -1,0 +1,158 @@
+#pragma once
+// The common base of the data tools (verification, compaction, repair): how a run is executed
+// over the engine's maintenance object, the XML log written beside the structure file, the
+// progress method of the application called with each event, and cancellation.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "maintenance/IDBQz_DataToolsIntf.h"
+#include "platform/fundus/VString.h"
+
+class GenericDataTools;
+class VDataFileMaintenance;
+class VDBLanguageContext;
+class VQzDatabase;
+
+// What the engine calls back during a run: problems go to the tool's log and progress method,
+// progress to the tool, and a cancelled tool stops the engine.
+class VDataToolsIntfFeedback : public IDBQz_DataToolsIntf {
+ public:
+  // Problems of one step written one by one; the rest are only counted.
+  static constexpr nexa::sLONG kProblemsListed = 199;
+
+  explicit VDataToolsIntfFeedback(GenericDataTools* tool) : fTool(tool) {}
+  nexa::sLONG8 AddProblem(const nexa::VValueBag& problem) override;
+  nexa::sLONG8 OpenProgression(const nexa::VString& title) override;
+  nexa::sLONG8 CloseProgression() override;
+  nexa::sLONG8 Progress(nexa::sLONG8 current, nexa::sLONG8 total) override;
+  nexa::sLONG8 SetProgressionTitle(const nexa::VString& title) override;
+
+  bool HasProblems() const { return fHasProblems; }
+  void SetObjectNumbers(nexa::sLONG number, nexa::sLONG second) {
+    fObjectNumber = number;
+    fSecondNumber = second;
+  }
+
+ private:
+  GenericDataTools* fTool;
+  bool fHasProblems = false;
+  nexa::sLONG fObjectNumber = 0;
+  nexa::sLONG fSecondNumber = 0;
+  nexa::sLONG fStepProblems = 0;
+};
+
+class GenericDataTools {
+ public:
+  // Progress method messages.
+  enum : nexa::sLONG { kMessageProgress = 1, kMessageDone = 2, kMessageError = 3, kMessageEnd = 4, kMessageWarning = 5 };
+  static constexpr nexa::sLONG kUserCancel = -128;
+
+  // Files given: they are used. None: the database given, else the application's open database.
+  GenericDataTools(const std::string& structurePath, const std::string& dataPath, VQzDatabase* database);
+  virtual ~GenericDataTools();
+  GenericDataTools(const GenericDataTools&) = delete;
+  GenericDataTools& operator=(const GenericDataTools&) = delete;
+
+  virtual const char* GetOperationName() const = 0;  // "Verify", "Compact" or "Repair"
+  virtual nexa::sLONG GetOperationKind() const = 0;  // 1 verify, 2 compact, 3 repair
+  virtual nexa::VError Run() = 0;
+  virtual bool IsCompactTool() const { return false; }
+  virtual bool IsRepair() const { return false; }
+
+  nexa::VError Execute(VDBLanguageContext* context);
+
+  void SetObjectKind(nexa::sLONG kind) { fObjectKind = kind; }
+  nexa::sLONG GetObjectKind() const { return fObjectKind; }
+  void SetRawMode(bool raw) { fRawMode = raw; }
+  void SetWriteLog(bool write) { fWriteLog = write; }
+  void SetStructureMode(bool on) { fStructureMode = on; }
+  bool IsStructureMode() const { return fStructureMode; }
+  void SetProgressMethod(const nexa::VString& name) { fProgressMethod = name; }
+  bool IsCurrentDatabase() const { return fCurrentDatabase; }
+  const std::string& GetStructurePath() const { return fStructurePath; }
+  const std::string& GetDataPath() const { return fDataPath; }
+  // The log of this run: "Logs" beside the structure file (empty without one).
+  std::string GetLogPath() const;
+
+  // The log (nothing is written when no log is open; the progress method is called all the same).
+  void OpenLogStep(const nexa::VString& title);
+  void CloseLogStep();
+  void WriteInfo(const nexa::VString& text);
+  // printf-style text as an `error` element; a 64-bit error passed for "%d" prints its code.
+  void ReportError(const char* format, nexa::sLONG8 a = 0, nexa::sLONG8 b = 0, nexa::sLONG8 c = 0);
+  void WriteLogMessage(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& name,
+                       const nexa::VString& name2 = nexa::VString(), const nexa::VString& name3 = nexa::VString(),
+                       const nexa::VString& name4 = nexa::VString());
+  void WriteLogWarning(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& name,
+                       const nexa::VString& name2 = nexa::VString(), const nexa::VString& name3 = nexa::VString(),
+                       const nexa::VString& name4 = nexa::VString());
+  void WriteLocalizedError(nexa::sLONG code, nexa::OsType component, const char* key, const char* fallback);
+  // For the feedback: an element with its type and number attributes.
+  void WriteProblem(bool warning, nexa::sLONG type, nexa::sLONG number, const nexa::VString& text);
+  void ReportDone(nexa::sLONG number);
+  bool IsCanceled();
+  nexa::sLONG GetCancelCode() const { return fCancelCode; }
+  // The run's error for a cancel: -128 is the user's cancel, other codes stand as they are.
+  nexa::VError GetCancelError() const;
+  void ReportProgress(nexa::sLONG8 current, nexa::sLONG8 total);
+  nexa::sLONG CallProgressMethod(nexa::sLONG message, nexa::sLONG kind, const nexa::VString& text, nexa::sLONG n1,
+                                 nexa::sLONG n2);
+  const nexa::VString& GetStepTitle() const { return fStepTitle; }
+  // The step also shows as the sub-operation of the run's activity.
+  void SetStepTitle(const nexa::VString& title);
+
+  // Logged moves: a `move` element, with an empty `error` inside when the move failed.
+  nexa::VError MoveFileLogged(const std::string& file, const std::string& destination);
+  nexa::VError MoveFolderLogged(const std::string& folder, const std::string& destination);
+
+  // The process-wide last percentage reported, for tests.
+  static void ResetLastPercentage();
+
+ protected:
+  VDataFileMaintenance* GetMaintenance() const { return fMaintenance.get(); }
+  VDataToolsIntfFeedback* GetFeedback() const { return fFeedback.get(); }
+  // The maintenance object lets go of the files (before they are moved).
+  void ReleaseMaintenance();
+  // A `move` element around the move made by `move`.
+  nexa::VError LogMove(const std::string& from, const std::string& to, const std::function<nexa::VError()>& move);
+  // Calls the application's progress method (in the language context of the run); its answer.
+  virtual nexa::sLONG InvokeProgressMethod(nexa::sLONG message, nexa::sLONG kind, const nexa::VString& text,
+                                           nexa::sLONG n1, nexa::sLONG n2);
+  // Compaction and repair lock the data file against every other user.
+  virtual bool NeedsExclusiveData() const { return false; }
+
+ private:
+  nexa::VError OpenLog();
+  void CloseLog();
+  void WriteLine(const std::string& line);
+  void WriteElement(const char* tag, const std::string& attributes, const nexa::VString& text);
+  void WriteMessage(bool warning, nexa::sLONG listID, nexa::sLONG index, const nexa::VString* names);
+  nexa::VError OpenEngine();
+
+  std::unique_ptr<VDataFileMaintenance> fMaintenance;
+  std::unique_ptr<VDataToolsIntfFeedback> fFeedback;
+  std::string fStructurePath;
+  std::string fDataPath;
+  VQzDatabase* fDatabase = nullptr;
+  VDBLanguageContext* fContext = nullptr;
+  nexa::VString fProgressMethod;
+  std::FILE* fLog = nullptr;
+  nexa::VString fStepTitle;
+  nexa::sLONG fObjectKind = 0;
+  bool fCanceled = false;
+  nexa::sLONG fCancelCode = 0;
+  bool fRawMode = true;
+  bool fStructureMode = false;
+  bool fWriteLog = true;
+  bool fCurrentDatabase = false;
+  nexa::sLONG fNesting = 0;
+  nexa::sLONG8 fLastProgressLine = 0;
+  nexa::sLONG fActivity = 0;  // in the program's list of long operations while the run lasts
+};
+
+// The file's name in the folder, made unique: name_1.ext, name_2.ext ... while one exists.
+std::string UniqueFileInFolder(const std::string& folder, const std::string& file);
+// Fills "{Name}" placeholders of the text from the bag's attributes.
+nexa::VString FormatWithBag(const nexa::VString& format, const nexa::VValueBag& bag);

@@ -1,0 +1,796 @@
+#include "maintenance/VDataFileMaintenance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <map>
+
+#include "maintenance/IDBQz_DataToolsIntf.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzSQLite.h"
+#include "platform/storex/DBQzValue.h"
+
+using namespace nexa;
+
+namespace {
+
+// Rows between two progress reports.
+constexpr sLONG8 kProgressEvery = 2000;
+// A repair skips an unreadable stretch of records by growing steps up to this many numbers.
+constexpr sLONG8 kLongestSkip = sLONG8(1) << 32;
+
+std::string Text(sqlite3_stmt* stmt, int column) {
+  const unsigned char* text = sqlite3_column_text(stmt, column);
+  return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+VString V(const std::string& s) { return VString(s.c_str()); }
+
+sLONG8 CountRows(DBQzConnection& connection, const std::string& sql, VError& err) {
+  sqlite3_stmt* stmt = connection.PrepareUncached(sql, err);
+  if (!stmt) return -1;
+  StStatementFinalize finalize(stmt);
+  int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) {
+    err = DBQzErrorFromSQLite(rc);
+    return -1;
+  }
+  return sqlite3_column_int64(stmt, 0);
+}
+
+bool InRange(DBQzFieldKind kind, sLONG8 v) {
+  switch (kind) {
+    case DB_BOOLEAN: return v == 0 || v == 1;
+    case DB_BYTE: return v >= -128 && v <= 255;
+    case DB_WORD: return v >= SHRT_MIN && v <= SHRT_MAX;
+    case DB_LONG: case DB_SUBTABLE_KEY: return v >= INT_MIN && v <= INT_MAX;
+    default: return true;
+  }
+}
+
+// The parent table of each subtable: the table one of whose fields holds it.
+std::map<sLONG, sLONG> SubtableParents(const CDBQzBase& base) {
+  std::map<sLONG, sLONG> parents;
+  for (sLONG t = 1; t <= base.CountTables(); ++t) {
+    VRefPtr<CDBQzTable> table = base.RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    for (sLONG f = 1; f <= table->CountFields(); ++f)
+      if (VRefPtr<CDBQzField> field = table->RetainField(f); field && field->GetKind() == DB_SUBTABLE)
+        parents[field->GetSubtableTableNumber()] = t;
+  }
+  return parents;
+}
+
+sLONG SubtableKeyField(const CDBQzTable& table) {
+  for (sLONG f = 1; f <= table.CountFields(); ++f)
+    if (VRefPtr<CDBQzField> field = table.RetainField(f); field && field->GetKind() == DB_SUBTABLE_KEY) return f;
+  return 0;
+}
+
+class BagValues : public IFormatValues {
+ public:
+  explicit BagValues(const VValueBag& bag) : fBag(bag) {}
+  bool GetFormatValue(const VString& name, VString& out) const override {
+    const VValueSingle* value = fBag.GetAttribute(name);
+    if (!value) return false;
+    value->GetString(out);
+    return true;
+  }
+
+ private:
+  const VValueBag& fBag;
+};
+
+}  // namespace
+
+VString FormatWithBag(const VString& format, const VValueBag& bag) {
+  VString out(format);
+  out.Format(BagValues(bag));
+  return out;
+}
+
+std::unique_ptr<VDataFileMaintenance> VDataFileMaintenance::Open(const std::string& structurePath,
+                                                                 const std::string& dataPath, bool exclusive,
+                                                                 IDBQz_DataToolsIntf* feedback, VError& outErr) {
+  outErr = VE_OK;
+  std::unique_ptr<VDataFileMaintenance> m(new VDataFileMaintenance);
+  m->fFeedback = feedback;
+  VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
+  m->fBase = manager->OpenBase(structurePath, false, outErr);
+  if (!m->fBase) return nullptr;
+  m->fOwnsBase = true;
+  if (!dataPath.empty() && (outErr = m->Connect(dataPath, exclusive)) != VE_OK) return nullptr;
+  return m;
+}
+
+std::unique_ptr<VDataFileMaintenance> VDataFileMaintenance::OpenOn(CDBQzBase* base, IDBQz_DataToolsIntf* feedback,
+                                                                   VError& outErr) {
+  outErr = VE_OK;
+  if (!base || !base->HasDataFile()) {
+    outErr = MakeDBError(kDBErr_NoDataFile);
+    return nullptr;
+  }
+  std::unique_ptr<VDataFileMaintenance> m(new VDataFileMaintenance);
+  m->fFeedback = feedback;
+  m->fBase = VRefPtr<CDBQzBase>(base);
+  if ((outErr = m->Connect(base->GetDataPath(), false)) != VE_OK) return nullptr;
+  return m;
+}
+
+
+VError VDataFileMaintenance::Connect(const std::string& dataPath, bool exclusive) {
+  fDataPath = dataPath;
+  if (!std::filesystem::is_regular_file(dataPath)) return MakeDBError(kDBErr_FileNotFound);
+  if (exclusive) {
+    // The engine holds this lock while the file is open: nobody else may write during the copy.
+    fLockFD = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fLockFD < 0) return MakeDBError(kDBErr_FileNotFound);
+    if (::flock(fLockFD, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fLockFD);
+      fLockFD = -1;
+      return MakeDBError(kDBErr_FileInUse);
+    }
+  }
+  fData = std::make_unique<DBQzConnection>();
+  VError err = fData->Open(dataPath, exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+  if (err != VE_OK) return err;
+  fData->InstallFunctions(&fBase->GetCollator());
+  return VE_OK;
+}
+
+void VDataFileMaintenance::Close() {
+  if (fData) {
+    fData->Close();
+    fData.reset();
+  }
+}
+
+VDataFileMaintenance::~VDataFileMaintenance() {
+  Close();
+  if (fLockFD >= 0) {
+    ::close(fLockFD);
+    fLockFD = -1;
+  }
+}
+
+VError VDataFileMaintenance::Report(sLONG type, sLONG number, sLONG level, const VString& text, const char* typeText,
+                                    const VString& tableName) {
+  if (!fFeedback) return VE_OK;
+  VValueBag bag;
+  if (!tableName.IsEmpty()) bag.SetString(VString("TableName"), tableName);
+  bag.SetLong(VString("ProblemType"), type);
+  bag.SetLong(VString("ErrorNumber"), number);
+  bag.SetLong(VString("ErrorLevel"), level);
+  bag.SetString(VString("ErrorText"), text);
+  bag.SetString(VString("ProblemTypeText"), VString(typeText));
+  return fFeedback->AddProblem(bag);
+}
+
+VError VDataFileMaintenance::Step(const char* title) {
+  return fFeedback ? fFeedback->OpenProgression(VString(title)) : VE_OK;
+}
+
+VError VDataFileMaintenance::EndStep(VError err) {
+  if (fFeedback) fFeedback->CloseProgression();
+  return err;
+}
+
+VError VDataFileMaintenance::Tick(sLONG8 current, sLONG8 total) {
+  return fFeedback ? fFeedback->Progress(current, total) : VE_OK;
+}
+
+// --- checks of the whole file ----------------------------------------------------------------------
+
+VError VDataFileMaintenance::CheckDataSegments() {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  Step("Checking the data file's pages");
+  VError err;
+  sqlite3_stmt* stmt = fData->PrepareUncached("PRAGMA integrity_check", err);
+  if (!stmt) return EndStep(MakeDBError(kDBErr_DamagedDataFile));
+  StStatementFinalize finalize(stmt);
+  VError answer = VE_OK;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    std::string line = Text(stmt, 0);
+    if (line == "ok") continue;
+    answer = MakeDBError(kDBErr_DamagedDataFile);
+    if (VError stop = Report(kProblemDataSegment, kCheckIntegrity, kLevelError, V(line), "Data file"); stop)
+      return EndStep(stop);
+  }
+  if (rc != SQLITE_DONE) answer = MakeDBError(kDBErr_DamagedDataFile);
+  if (VError stop = Tick(1, 1)) return EndStep(stop);
+  return EndStep(answer);
+}
+
+VError VDataFileMaintenance::CheckStructureElements() {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  Step("Checking the tables of the structure");
+  VError err;
+  sqlite3_stmt* stmt = fData->PrepareUncached("SELECT value FROM qz_meta WHERE key = 'structure_uuid'", err);
+  std::string owner;
+  if (stmt) {
+    StStatementFinalize finalize(stmt);
+    if (sqlite3_step(stmt) == SQLITE_ROW) owner = Text(stmt, 0);
+  }
+  if (owner != fBase->GetUUID().ToText()) {
+    Report(kProblemStructure, kCheckOtherStructure, kLevelError,
+           VString("the data file does not belong to this structure"), "Data file");
+    return EndStep(MakeDBError(kDBErr_WrongStructure));
+  }
+  VError answer = VE_OK;
+  for (sLONG t = 1; t <= fBase->CountTables(); ++t) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    std::vector<std::string> columns;
+    sqlite3_stmt* info = fData->PrepareUncached("SELECT name FROM pragma_table_info('" + DataTableName(t) + "')", err);
+    if (info) {
+      StStatementFinalize finalize(info);
+      while (sqlite3_step(info) == SQLITE_ROW) columns.push_back(Text(info, 0));
+    }
+    if (columns.empty()) {
+      answer = MakeDBError(kDBErr_DamagedDataFile);
+      VString text("table ");
+      text.AppendString(table->GetName()).AppendCString(" is missing");
+      if (VError stop = Report(kProblemStructure, kCheckMissingTable, kLevelError, text, "Structure")) return EndStep(stop);
+      continue;
+    }
+    for (sLONG f = 1; f <= table->CountFields(); ++f) {
+      VRefPtr<CDBQzField> field = table->RetainField(f);
+      if (!field) continue;
+      if (std::find(columns.begin(), columns.end(), DataColumnName(f)) != columns.end()) continue;
+      answer = MakeDBError(kDBErr_DamagedDataFile);
+      VString text = table->GetName();
+      text.AppendCString(": the column of field ").AppendString(field->GetName()).AppendCString(" is missing");
+      if (VError stop = Report(kProblemStructure, kCheckMissingColumn, kLevelError, text, "Structure")) return EndStep(stop);
+    }
+  }
+  return EndStep(answer);
+}
+
+VError VDataFileMaintenance::CheckRecordsAndIndexesStructure() {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  Step("Checking the indexes of the structure");
+  VError answer = VE_OK, err;
+  std::vector<VRefPtr<CDBQzIndex>> indexes = fBase->GetIndexes();
+  for (const auto& index : indexes) {
+    sqlite3_stmt* stmt = fData->PrepareUncached("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1", err);
+    if (!stmt) return EndStep(err);
+    StStatementFinalize finalize(stmt);
+    std::string name = index->GetSQLName();
+    sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_ROW) continue;
+    answer = MakeDBError(kDBErr_NoSuchIndex);
+    VString text("index ");
+    text.AppendString(index->GetName()).AppendCString(" is missing");
+    if (VError stop = Report(kProblemIndex, kCheckMissingIndex, kLevelError, text, "Index")) return EndStep(stop);
+  }
+  return EndStep(answer);
+}
+
+VError VDataFileMaintenance::CheckData() {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  Step("Checking the sequence numbers");
+  VError answer = VE_OK, err;
+  // An automatic sequence behind the records it numbered would give a number twice.
+  sqlite3_stmt* stmt = fData->PrepareUncached("SELECT tbl, next FROM qz_seq", err);
+  if (!stmt) return EndStep(VE_OK);
+  StStatementFinalize finalize(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    sLONG t = sqlite3_column_int(stmt, 0);
+    sLONG8 next = sqlite3_column_int64(stmt, 1);
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    for (sLONG f = 1; f <= table->CountFields(); ++f) {
+      VRefPtr<CDBQzField> field = table->RetainField(f);
+      if (!field || !field->IsAutoSequence()) continue;
+      VError countErr;
+      sLONG8 highest = CountRows(*fData, "SELECT coalesce(max(" + DataColumnName(f) + "), 0) FROM " + DataTableName(t),
+                                 countErr);
+      if (highest < next) continue;
+      answer = MakeDBError(kDBErr_TableCheck);
+      VString text = table->GetName();
+      text.AppendCString(": the next sequence number ").AppendLong8(next).AppendCString(" is not above ").AppendLong8(highest);
+      if (VError stop = Report(kProblemRecord, kCheckSequenceBehind, kLevelSerious, text, "Table")) return EndStep(stop);
+    }
+  }
+  return EndStep(answer);
+}
+
+VError VDataFileMaintenance::CheckAll() {
+  VError last = CheckDataSegments();
+  if (ErrorComponent(last) != kCOMPONENT_DBMG && last != VE_OK) return last;
+  VError err = CheckStructureElements();
+  if (err == MakeDBError(kDBErr_WrongStructure)) return err;
+  if (err != VE_OK) last = err;
+  if (ErrorComponent(err) != kCOMPONENT_DBMG && err != VE_OK) return err;
+  for (auto check : {&VDataFileMaintenance::CheckRecordsAndIndexesStructure, &VDataFileMaintenance::CheckData}) {
+    err = (this->*check)();
+    if (err != VE_OK) last = err;
+    if (err != VE_OK && ErrorComponent(err) != kCOMPONENT_DBMG) return err;
+  }
+  VError listErr;
+  for (sLONG t : ListTables(listErr)) {
+    err = CheckTableRecords(t);
+    if (err != VE_OK) last = err;
+    if (err != VE_OK && ErrorComponent(err) != kCOMPONENT_DBMG) return err;
+  }
+  for (sLONG i = 1; i <= sLONG(fBase->GetIndexes().size()); ++i) {
+    err = CheckIndex(i);
+    if (err != VE_OK) last = err;
+    if (err != VE_OK && ErrorComponent(err) != kCOMPONENT_DBMG) return err;
+  }
+  return last;
+}
+
+// --- tables and their records ----------------------------------------------------------------------
+
+std::vector<sLONG> VDataFileMaintenance::ListTables(VError& outErr) const {
+  outErr = VE_OK;
+  std::vector<sLONG> tables;
+  for (sLONG t = 1; t <= fBase->CountTables(); ++t)
+    if (VRefPtr<CDBQzTable> table = fBase->RetainTable(t); table && !table->IsDeleted()) tables.push_back(t);
+  return tables;
+}
+
+VString VDataFileMaintenance::GetTableName(sLONG table) const {
+  VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
+  return t ? t->GetName() : VString();
+}
+
+VError VDataFileMaintenance::CheckTableRecords(sLONG table) {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
+  if (!t || t->IsDeleted()) return MakeDBError(kDBErr_NoSuchTable);
+  VString title("Checking the records of ");
+  title.AppendString(t->GetName());
+  if (fFeedback) fFeedback->OpenProgression(title);
+  return EndStep(CheckRecordsOf(table));
+}
+
+VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
+  VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
+  struct Column {
+    sLONG number;
+    DBQzFieldKind kind;
+    sLONG limit;
+    VString name;
+  };
+  std::vector<Column> columns;
+  for (sLONG f = 1; f <= t->CountFields(); ++f) {
+    VRefPtr<CDBQzField> field = t->RetainField(f);
+    if (!field || DBQzValue::StorageKindOf(field->GetKind()) == DBQzValue::kNull) continue;
+    columns.push_back({f, field->GetKind(), field->GetKind() == DB_STRING ? field->GetLimitingLength() : 0,
+                       field->GetName()});
+  }
+  // A subrecord's key must name a record of its parent table.
+  sLONG parent = 0, keyField = SubtableKeyField(*t);
+  if (keyField) {
+    auto parents = SubtableParents(*fBase);
+    if (auto it = parents.find(table); it != parents.end()) parent = it->second;
+  }
+  VError err;
+  const std::string name = DataTableName(table);
+  sLONG8 total = CountRows(*fData, "SELECT count(*) FROM " + name, err);
+  if (total < 0) {
+    Report(kProblemRecord, kCheckUnreadable, kLevelError, VString("the table cannot be read"), "Table {TableName}",
+           t->GetName());
+    return MakeDBError(kDBErr_TableCheck);
+  }
+  std::string sql = "SELECT rn";
+  for (const Column& c : columns) sql += ", " + DataColumnName(c.number);
+  sql += " FROM " + name + " ORDER BY rn";
+  sqlite3_stmt* rows = fData->PrepareUncached(sql, err);
+  if (!rows) return MakeDBError(kDBErr_TableCheck);
+  StStatementFinalize finalizeRows(rows);
+  sqlite3_stmt* parentRow =
+      parent ? fData->PrepareUncached("SELECT 1 FROM " + DataTableName(parent) + " WHERE rn = ?1", err) : nullptr;
+  StStatementFinalize finalizeParent(parentRow);
+
+  // The step's start is a report of its own: 0 of the records.
+  if (VError stop = Tick(0, total)) return stop;
+  VError answer = VE_OK;
+  sLONG8 done = 0;
+  auto problem = [&](sLONG8 rn, const Column& c, sLONG type, sLONG number, const char* what) -> VError {
+    answer = MakeDBError(kDBErr_TableCheck);
+    VString text("record ");
+    text.AppendLong8(rn).AppendCString(", field ").AppendString(c.name).AppendCString(": ").AppendCString(what);
+    return Report(type, number, kLevelError, text, "Table {TableName}", t->GetName());
+  };
+  int rc;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    sLONG8 rn = sqlite3_column_int64(rows, 0);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const Column& c = columns[i];
+      int column = int(i) + 1;
+      int type = sqlite3_column_type(rows, column);
+      if (type == SQLITE_NULL) continue;
+      VError stop = VE_OK;
+      switch (DBQzValue::StorageKindOf(c.kind)) {
+        case DBQzValue::kReal:
+          if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) stop = problem(rn, c, kProblemRecord, kCheckWrongKind, "not a number");
+          break;
+        case DBQzValue::kString:
+          if (type != SQLITE_TEXT)
+            stop = problem(rn, c, kProblemRecord, kCheckWrongKind, "not a text");
+          else if (c.limit > 0 && sqlite3_column_bytes16(rows, column) / 2 > c.limit)
+            stop = problem(rn, c, kProblemRecord, kCheckTooLong, "longer than the field allows");
+          break;
+        case DBQzValue::kBytes:
+          if (type != SQLITE_BLOB)
+            stop = problem(rn, c, kProblemBlob, kCheckWrongKind, "not a picture or BLOB");
+          else if (c.kind == DB_UUID && sqlite3_column_bytes(rows, column) != 16)
+            stop = problem(rn, c, kProblemBlob, kCheckBadUUID, "not a UUID");
+          break;
+        default:
+          if (type != SQLITE_INTEGER)
+            stop = problem(rn, c, kProblemRecord, kCheckWrongKind, "not an integer");
+          else if (!InRange(c.kind, sqlite3_column_int64(rows, column)))
+            stop = problem(rn, c, kProblemRecord, kCheckOutOfRange, "out of the field's range");
+          else if (parentRow && c.number == keyField) {
+            sqlite3_reset(parentRow);
+            sqlite3_bind_int64(parentRow, 1, sqlite3_column_int64(rows, column));
+            if (sqlite3_step(parentRow) != SQLITE_ROW)
+              stop = problem(rn, c, kProblemSubrecord, kCheckOrphanSubrecord, "its parent record does not exist");
+          }
+          break;
+      }
+      if (stop) return stop;
+    }
+    if (++done % kProgressEvery == 0)
+      if (VError stop = Tick(done, total)) return stop;
+  }
+  if (rc != SQLITE_DONE) {
+    answer = MakeDBError(kDBErr_TableCheck);
+    VString text("records after ");
+    text.AppendLong8(done).AppendCString(" cannot be read");
+    if (VError stop = Report(kProblemRecord, kCheckUnreadable, kLevelError, text, "Table {TableName}", t->GetName()))
+      return stop;
+  }
+  if (VError stop = Tick(total, total)) return stop;
+  return answer;
+}
+
+// --- indexes --------------------------------------------------------------------------------------
+
+VError VDataFileMaintenance::GetTableIndexes(sLONG table, std::vector<sLONG>& out) const {
+  out.clear();
+  VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
+  if (!t || t->IsDeleted()) return MakeDBError(kDBErr_NoSuchTable);
+  auto indexes = fBase->GetIndexes();
+  for (size_t i = 0; i < indexes.size(); ++i)
+    if (indexes[i]->GetTableNumber() == table) out.push_back(sLONG(i) + 1);
+  return VE_OK;
+}
+
+VError VDataFileMaintenance::GetFieldIndexes(sLONG table, sLONG field, std::vector<sLONG>& out) const {
+  out.clear();
+  VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
+  if (!t || t->IsDeleted()) return MakeDBError(kDBErr_NoSuchTable);
+  if (!t->RetainField(field)) return MakeDBError(kDBErr_NoSuchField);
+  auto indexes = fBase->GetIndexes();
+  for (size_t i = 0; i < indexes.size(); ++i)
+    for (const auto& [it, f] : indexes[i]->GetFields())
+      if (it == table && f == field) {
+        out.push_back(sLONG(i) + 1);
+        break;
+      }
+  return VE_OK;
+}
+
+VError VDataFileMaintenance::GetIndexInfo(sLONG index, VString& outName) const {
+  auto indexes = fBase->GetIndexes();
+  if (index < 1 || index > sLONG(indexes.size())) return MakeDBError(kDBErr_NoSuchIndex);
+  outName = indexes[index - 1]->GetName();
+  if (outName.IsEmpty()) outName = V(indexes[index - 1]->GetSQLName());
+  return VE_OK;
+}
+
+VError VDataFileMaintenance::CheckIndex(sLONG index) {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  auto indexes = fBase->GetIndexes();
+  if (index < 1 || index > sLONG(indexes.size())) return MakeDBError(kDBErr_NoSuchIndex);
+  const CDBQzIndex& ix = *indexes[index - 1];
+  VString indexName;
+  GetIndexInfo(index, indexName);
+  VString title("Checking the index ");
+  title.AppendString(indexName);
+  if (fFeedback) fFeedback->OpenProgression(title);
+  auto report = [&](sLONG number, VString text) {
+    VString full("index ");
+    full.AppendString(indexName).AppendCString(": ").AppendString(text);
+    return Report(kProblemIndex, number, kLevelError, full, "Index");
+  };
+  const std::string table = DataTableName(ix.GetTableNumber()), sqlName = ix.GetSQLName();
+  if (VError stop = Tick(0, 1)) return EndStep(stop);
+  VError err;
+  if (CountRows(*fData, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '" + sqlName + "'", err) != 1) {
+    VError stop = report(kCheckMissingIndex, VString("it is missing from the data file"));
+    return EndStep(stop ? stop : MakeDBError(kDBErr_NoSuchIndex));
+  }
+  // Every record once in the index: the count through the index against the table's own.
+  sLONG8 rows = CountRows(*fData, "SELECT count(*) FROM " + table + " NOT INDEXED", err);
+  sLONG8 entries = CountRows(*fData, "SELECT count(*) FROM " + table + " INDEXED BY " + sqlName, err);
+  VError answer = VE_OK;
+  if (rows < 0 || entries != rows) {
+    answer = MakeDBError(kDBErr_TableCheck);
+    VString text("it holds ");
+    text.AppendLong8(entries).AppendCString(" entries for ").AppendLong8(rows).AppendCString(" records");
+    if (VError stop = report(kCheckIndexCount, text)) return EndStep(stop);
+  }
+  if (ix.IsUnique()) {
+    std::string columns;
+    for (const auto& [t, f] : ix.GetFields()) columns += (columns.empty() ? "" : ", ") + DataColumnName(f);
+    sqlite3_stmt* stmt = fData->PrepareUncached("SELECT min(rn), count(*) FROM " + table + " NOT INDEXED GROUP BY " +
+                                                    columns + " HAVING count(*) > 1",
+                                                err);
+    StStatementFinalize finalize(stmt);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+      answer = MakeDBError(kDBErr_TableCheck);
+      VString text("the key of record ");
+      text.AppendLong8(sqlite3_column_int64(stmt, 0)).AppendCString(" is held by ").AppendLong8(sqlite3_column_int64(stmt, 1));
+      text.AppendCString(" records");
+      if (VError stop = report(kCheckDuplicateKey, text)) return EndStep(stop);
+    }
+  }
+  if (VError stop = Tick(1, 1)) return EndStep(stop);
+  return EndStep(answer);
+}
+
+// --- compaction and repair -------------------------------------------------------------------------
+
+bool VDataFileMaintenance::PreCompactionCheck() {
+  if (!fData) return false;
+  VError err;
+  sqlite3_stmt* stmt = fData->PrepareUncached("PRAGMA quick_check", err);
+  if (!stmt) return false;
+  StStatementFinalize finalize(stmt);
+  return sqlite3_step(stmt) == SQLITE_ROW && Text(stmt, 0) == "ok";
+}
+
+sLONG8 VDataFileMaintenance::CountAllRecords() const {
+  sLONG8 total = 0;
+  VError err;
+  for (sLONG t : ListTables(err)) {
+    sLONG8 n = CountRows(*fData, "SELECT count(*) FROM " + DataTableName(t), err);
+    if (n > 0) total += n;
+  }
+  return total;
+}
+
+namespace {
+
+VError SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_FileNotFound);
+  int rc = ::fsync(fd);
+  ::close(fd);
+  return rc == 0 ? VE_OK : MakeDBError(kDBErr_DiskFull);
+}
+
+}  // namespace
+
+VError VDataFileMaintenance::CompactInto(const std::string& target) {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  if (target.empty() || std::filesystem::exists(target)) return MakeDBError(kDBErr_CannotCreateFile);
+  Step("Copying the records");
+  VError err;
+  // Everything the write-ahead log holds goes into the file first: the file alone is the data.
+  fData->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  const sLONG8 total = CountAllRecords();
+  if (VError stop = Tick(0, total)) return EndStep(stop);
+  sqlite3_stmt* stmt = fData->PrepareUncached("VACUUM INTO ?1", err);
+  if (!stmt) return EndStep(err);
+  {
+    StStatementFinalize finalize(stmt);
+    sqlite3_bind_text(stmt, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+      std::filesystem::remove(target);
+      return EndStep(DBQzErrorFromSQLite(rc));
+    }
+  }
+  if (VError stop = Tick(total / 2, total)) {
+    std::filesystem::remove(target);
+    return EndStep(stop);
+  }
+  // The copy is answered only once it holds what the file holds, table by table.
+  DBQzConnection copy;
+  err = copy.Open(target, SQLITE_OPEN_READONLY);
+  if (err == VE_OK) copy.InstallFunctions(&fBase->GetCollator());
+  VError listErr;
+  for (sLONG t : ListTables(listErr)) {
+    if (err != VE_OK) break;
+    VError a, b;
+    if (CountRows(*fData, "SELECT count(*) FROM " + DataTableName(t), a) !=
+        CountRows(copy, "SELECT count(*) FROM " + DataTableName(t), b))
+      err = MakeDBError(kDBErr_DamagedDataFile);
+  }
+  if (err == VE_OK) {
+    sqlite3_stmt* check = copy.PrepareUncached("PRAGMA quick_check", err);
+    StStatementFinalize finalize(check);
+    if (!check || sqlite3_step(check) != SQLITE_ROW || Text(check, 0) != "ok") err = MakeDBError(kDBErr_DamagedDataFile);
+  }
+  copy.Close();
+  if (err == VE_OK) err = SyncFile(target);
+  if (err != VE_OK) {
+    std::filesystem::remove(target);
+    return EndStep(err);
+  }
+  if (VError stop = Tick(total, total)) {
+    std::filesystem::remove(target);
+    return EndStep(stop);
+  }
+  return EndStep(VE_OK);
+}
+
+// A repair reads what it can. Rows are carried one by one so that a damaged page loses only the
+// records on it; a stretch that cannot be read is skipped by growing steps of record numbers.
+VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string& name, bool isData, sLONG8& done,
+                                       sLONG8 total) {
+  VError err;
+  std::vector<std::string> columns;
+  {
+    sqlite3_stmt* info = fData->PrepareUncached("SELECT name FROM pragma_table_info('" + name + "')", err);
+    StStatementFinalize finalize(info);
+    while (info && sqlite3_step(info) == SQLITE_ROW) columns.push_back(Text(info, 0));
+  }
+  if (columns.empty()) return VE_OK;
+  std::string list, marks;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    list += (i ? ", " : "") + columns[i];
+    marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  sqlite3_stmt* insert = target.PrepareUncached("INSERT INTO " + name + "(" + list + ") VALUES(" + marks + ")", err);
+  if (!insert) return err;
+  StStatementFinalize finalizeInsert(insert);
+  if (!isData) {
+    sqlite3_stmt* rows = fData->PrepareUncached("SELECT " + list + " FROM " + name, err);
+    StStatementFinalize finalize(rows);
+    while (rows && sqlite3_step(rows) == SQLITE_ROW) {
+      sqlite3_reset(insert);
+      for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(rows, int(i)));
+      sqlite3_step(insert);
+    }
+    return VE_OK;
+  }
+  sqlite3_stmt* rows =
+      fData->PrepareUncached("SELECT " + list + " FROM " + name + " WHERE rn > ?1 ORDER BY rn", err);
+  if (!rows) {
+    VString text("the records of table ");
+    text.AppendCString(name.c_str()).AppendCString(" cannot be read");
+    return Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table");
+  }
+  StStatementFinalize finalize(rows);
+  const int rnColumn = int(std::find(columns.begin(), columns.end(), "rn") - columns.begin());
+  sLONG8 last = 0, skip = 1;
+  for (;;) {
+    sqlite3_reset(rows);
+    sqlite3_bind_int64(rows, 1, last);
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+      last = sqlite3_column_int64(rows, rnColumn);
+      skip = 1;
+      sqlite3_reset(insert);
+      for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(rows, int(i)));
+      if (sqlite3_step(insert) != SQLITE_DONE) {
+        VString text(name.c_str());
+        text.AppendCString(": record ").AppendLong8(last).AppendCString(" could not be written");
+        if (VError stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table")) return stop;
+      }
+      if (++done % kProgressEvery == 0)
+        if (VError stop = Tick(done, total)) return stop;
+    }
+    if (rc == SQLITE_DONE) return VE_OK;
+    // Unreadable after `last`: what lies there is lost; go on past it.
+    VString text(name.c_str());
+    text.AppendCString(": the records after ").AppendLong8(last).AppendCString(" up to ").AppendLong8(last + skip);
+    text.AppendCString(" cannot be read");
+    if (VError stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table")) return stop;
+    last += skip;
+    skip *= 2;
+    if (skip > kLongestSkip) return VE_OK;
+  }
+}
+
+VError VDataFileMaintenance::DropOrphanSubrecords(DBQzConnection& target) {
+  VError err;
+  for (const auto& [child, parent] : SubtableParents(*fBase)) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(child);
+    sLONG key = table ? SubtableKeyField(*table) : 0;
+    if (!key) continue;
+    const std::string where = " WHERE " + DataColumnName(key) + " IS NOT NULL AND " + DataColumnName(key) +
+                              " NOT IN (SELECT rn FROM " + DataTableName(parent) + ")";
+    sqlite3_stmt* stmt = target.PrepareUncached("SELECT rn FROM " + DataTableName(child) + where, err);
+    StStatementFinalize finalize(stmt);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+      VString text = table->GetName();
+      text.AppendCString(": subrecord ").AppendLong8(sqlite3_column_int64(stmt, 0)).AppendCString(" has no parent record");
+      if (VError stop = Report(kProblemRecordLost, kCheckOrphanSubrecord, kLevelSerious, text, "Table")) return stop;
+    }
+    if ((err = target.Exec("DELETE FROM " + DataTableName(child) + where)) != VE_OK) return err;
+  }
+  return VE_OK;
+}
+
+VError VDataFileMaintenance::BuildIndexes(DBQzConnection& target) {
+  VError err;
+  for (const auto& index : fBase->GetIndexes()) {
+    std::string columns, sql;
+    bool complete = true;
+    for (const auto& [t, f] : index->GetFields()) {
+      VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+      VRefPtr<CDBQzField> field = table ? table->RetainField(f) : nullptr;
+      if (!field) complete = false;
+      else columns += (columns.empty() ? "" : ", ") + DataColumnName(f) + (IsStringKind(field->GetKind()) ? " COLLATE qz" : "");
+    }
+    if (!complete || columns.empty()) continue;
+    const std::string table = DataTableName(index->GetTableNumber());
+    if (index->IsUnique()) {
+      // Of the records that share a unique key, the first keeps it; the later ones are lost.
+      const std::string later = " WHERE rn NOT IN (SELECT min(rn) FROM " + table + " GROUP BY " + columns + ")";
+      sqlite3_stmt* stmt = target.PrepareUncached("SELECT rn FROM " + table + later, err);
+      StStatementFinalize finalize(stmt);
+      while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        VString text(table.c_str());
+        text.AppendCString(": record ").AppendLong8(sqlite3_column_int64(stmt, 0));
+        text.AppendCString(" repeats the unique key of index ").AppendString(index->GetName());
+        if (VError stop = Report(kProblemRecordLost, kCheckDuplicateKey, kLevelSerious, text, "Index")) return stop;
+      }
+      if ((err = target.Exec("DELETE FROM " + table + later)) != VE_OK) return err;
+    }
+    sql = std::string(index->IsUnique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index->GetSQLName() + " ON " +
+          table + "(" + columns + ")";
+    if ((err = target.Exec(sql)) != VE_OK) return err;
+  }
+  return VE_OK;
+}
+
+VError VDataFileMaintenance::RepairInto(const std::string& target) {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
+  if (target.empty() || std::filesystem::exists(target)) return MakeDBError(kDBErr_CannotCreateFile);
+  Step("Repairing the records");
+  fData->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  const sLONG8 total = CountAllRecords();
+  DBQzConnection out;
+  VError err = out.Open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (err == VE_OK) {
+    out.InstallFunctions(&fBase->GetCollator());
+    err = out.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
+  }
+  // The tables as the file declares them (their columns follow the structure's fields), then the
+  // engine's own tables; the structure's indexes are made anew at the end.
+  std::vector<std::pair<std::string, std::string>> tables;
+  if (err == VE_OK) {
+    sqlite3_stmt* stmt = fData->PrepareUncached(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", err);
+    StStatementFinalize finalize(stmt);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(Text(stmt, 0), Text(stmt, 1));
+    if (tables.empty()) err = MakeDBError(kDBErr_DamagedDataFile);
+  }
+  for (const auto& [name, sql] : tables) {
+    if (err != VE_OK) break;
+    err = out.Exec(sql);
+  }
+  sLONG8 done = 0;
+  for (const auto& [name, sql] : tables) {
+    if (err != VE_OK) break;
+    const bool isData = name.size() > 1 && name[0] == 't' && name.find_first_not_of("0123456789", 1) == std::string::npos;
+    err = CopyTable(out, name, isData, done, total);
+  }
+  if (err == VE_OK) err = DropOrphanSubrecords(out);
+  if (err == VE_OK) err = BuildIndexes(out);
+  if (err == VE_OK) err = out.Exec("COMMIT");
+  if (err == VE_OK) err = out.Exec("PRAGMA journal_mode=WAL");
+  out.Close();
+  if (err == VE_OK) err = SyncFile(target);
+  if (err == VE_OK) err = Tick(total, total);
+  if (err != VE_OK)
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(target + suffix);
+  return EndStep(err);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The engine's maintenance object: one structure and its data file opened for checking,
+// compacting or repairing, apart from the connections the application uses. Problems and
+// progress go to the feedback given at the open; a non-zero answer of the feedback stops the
+// operation, which answers that value as its error.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "platform/storex/CDBQzBase.h"
+
+class IDBQz_DataToolsIntf;
+
+namespace nexa {
+class DBQzConnection;
+}
+
+class VDataFileMaintenance {
+ public:
+  // The structure is opened read-only; the data file is read through a connection of its own.
+  // For a compaction or repair (`exclusive`), the data file is locked against every other user
+  // first (kDBErr_FileInUse when the application or another program has it open).
+  static std::unique_ptr<VDataFileMaintenance> Open(const std::string& structurePath, const std::string& dataPath,
+                                                    bool exclusive, IDBQz_DataToolsIntf* feedback,
+                                                    nexa::VError& outErr);
+  // Over a base that is open already (the application's own database), for checks only.
+  static std::unique_ptr<VDataFileMaintenance> OpenOn(nexa::CDBQzBase* base, IDBQz_DataToolsIntf* feedback,
+                                                      nexa::VError& outErr);
+  ~VDataFileMaintenance();
+
+  const std::string& GetDataPath() const { return fDataPath; }
+  nexa::CDBQzBase* GetBase() const { return fBase.Get(); }
+
+  // The whole file: SQLite's integrity check, then what the structure expects of the file.
+  nexa::VError CheckDataSegments();
+  nexa::VError CheckStructureElements();          // tables and columns; kDBErr_WrongStructure ends it
+  nexa::VError CheckRecordsAndIndexesStructure();  // every index of the structure is in the file
+  nexa::VError CheckData();                       // sequence numbers ahead of the records
+  nexa::VError CheckAll();                        // all of the above, every table and every index
+
+  std::vector<nexa::sLONG> ListTables(nexa::VError& outErr) const;
+  nexa::VString GetTableName(nexa::sLONG table) const;
+  // Every record of the table against its fields: kinds, lengths, ranges, subrecords, BLOBs.
+  nexa::VError CheckTableRecords(nexa::sLONG table);
+  // Indexes are numbered from 1 in the structure's order. kDBErr_NoSuchTable, kDBErr_NoSuchField.
+  nexa::VError GetTableIndexes(nexa::sLONG table, std::vector<nexa::sLONG>& out) const;
+  nexa::VError GetFieldIndexes(nexa::sLONG table, nexa::sLONG field, std::vector<nexa::sLONG>& out) const;
+  nexa::VError GetIndexInfo(nexa::sLONG index, nexa::VString& outName) const;  // kDBErr_NoSuchIndex
+  // The index against its table: present, holding every record once, unique where it must be.
+  nexa::VError CheckIndex(nexa::sLONG index);
+
+  // Whether the file can be copied as it stands (its integrity check passes).
+  bool PreCompactionCheck();
+  // A compacted copy at `target` (which must not exist), checked before it is answered: the
+  // same records in every table. The data file is not changed.
+  nexa::VError CompactInto(const std::string& target);
+  // A new file at `target` with every record that can be read; what cannot be read, subrecords
+  // without a parent and later duplicates of a unique key are left out, each reported as a
+  // problem of kind kProblemRecordLost. The indexes are built anew.
+  nexa::VError RepairInto(const std::string& target);
+  // Closes the connection to the data file; the lock stays until the object goes, so that
+  // nobody opens the file while the tool exchanges it.
+  void Close();
+
+ private:
+  VDataFileMaintenance() = default;
+  nexa::VError Connect(const std::string& dataPath, bool exclusive);
+  // `typeText` may name the table as "{TableName}".
+  nexa::VError Report(nexa::sLONG type, nexa::sLONG number, nexa::sLONG level, const nexa::VString& text,
+                      const char* typeText, const nexa::VString& tableName = nexa::VString());
+  nexa::VError Step(const char* title);
+  nexa::VError EndStep(nexa::VError err);
+  nexa::VError Tick(nexa::sLONG8 current, nexa::sLONG8 total);
+  nexa::VError CheckRecordsOf(nexa::sLONG table);
+  nexa::VError CopyTable(nexa::DBQzConnection& target, const std::string& name, bool isData,
+                         nexa::sLONG8& done, nexa::sLONG8 total);
+  nexa::VError BuildIndexes(nexa::DBQzConnection& target);
+  nexa::VError DropOrphanSubrecords(nexa::DBQzConnection& target);
+  nexa::sLONG8 CountAllRecords() const;
+
+  nexa::VRefPtr<nexa::CDBQzBase> fBase;
+  bool fOwnsBase = false;
+  std::string fDataPath;
+  std::unique_ptr<nexa::DBQzConnection> fData;
+  int fLockFD = -1;
+  IDBQz_DataToolsIntf* fFeedback = nullptr;
+};

@@ -1,0 +1,143 @@
+#include "maintenance/VerifyDataTools.h"
+
+#include "app/base/VQzLocalizationManager.h"
+#include "maintenance/VDataFileMaintenance.h"
+#include "platform/storex/DBQzErrors.h"
+
+using namespace nexa;
+
+namespace {
+
+VString Localized(sLONG list, sLONG index) {
+  VString out;
+  GetIndexedStringOrRef(list, index, out);
+  return out;
+}
+
+}  // namespace
+
+void VerifyDataTools::Note(VError err) {
+  if (err != VE_OK) fLastError = err;
+}
+
+VError VerifyDataTools::Run() {
+  VDataFileMaintenance* m = GetMaintenance();
+  fLastError = VE_OK;
+  if (fVerifyAll && !IsStructureMode()) {
+    fLastError = m->CheckAll();
+  } else {
+    OpenLogStep(Localized(8009, 8));
+    if (VError err = m->CheckDataSegments(); err != VE_OK) {
+      Note(err);
+      ReportError("CheckStruct_DataSegs failed with error code %d", err);
+    }
+    if (!IsCanceled() && !IsStructureMode())
+      if (VError err = m->CheckStructureElements(); err != VE_OK) {
+        Note(err);
+        ReportError("CheckStruct_Elems failed with error code %d", err);
+      }
+    if (!IsCanceled() && !IsStructureMode())
+      if (VError err = m->CheckRecordsAndIndexesStructure(); err != VE_OK) {
+        Note(err);
+        ReportError("CheckStruct_RecordsAndIndexes failed with error code %d", err);
+      }
+    CloseLogStep();
+    if (IsCanceled() || IsStructureMode()) {
+      ReportDone(0);
+    } else if (fLastError != MakeDBError(kDBErr_WrongStructure)) {
+      OpenLogStep(Localized(8009, 9));
+      Note(m->CheckData());
+      CloseLogStep();
+      SetObjectKind(4);
+      if (!IsCanceled() && fVerifyRecords) VerifyRecords();
+      SetObjectKind(8);
+      if (!IsCanceled() && fVerifyIndexes) VerifyIndexes();
+    }
+  }
+  if (IsCanceled()) return GetCancelError();
+  return fLastError;
+}
+
+void VerifyDataTools::VerifyRecords() {
+  VDataFileMaintenance* m = GetMaintenance();
+  OpenLogStep(Localized(8009, 2));
+  std::vector<sLONG> tables = fRecordTables;
+  if (tables.empty()) {
+    VError err;
+    tables = m->ListTables(err);
+    if (err != VE_OK) ReportError("CountTables failed");
+  }
+  for (sLONG table : tables) {
+    GetFeedback()->SetObjectNumbers(table, 0);
+    VString name = m->GetTableName(table);
+    OpenLogStep(name);
+    VError err = m->CheckTableRecords(table);
+    if (err == MakeDBError(kDBErr_TableCheck)) {
+      WriteLogWarning(8011, 13, name);
+    } else if (IsCanceled()) {
+      WriteLogMessage(8011, 19, name);
+    } else if (err != VE_OK) {
+      VString code;
+      code.AppendLong(ErrorCode(err));
+      WriteLogMessage(8011, 14, name, code);
+    }
+    Note(IsCanceled() ? VE_OK : err);
+    CloseLogStep();
+    if (IsCanceled()) break;
+    ReportDone(table);
+  }
+  CloseLogStep();
+}
+
+void VerifyDataTools::VerifyIndexes() {
+  VDataFileMaintenance* m = GetMaintenance();
+  OpenLogStep(Localized(8009, 3));
+  std::vector<sLONG> indexes;
+  if (!fIndexTables.empty() && !fIndexFields.empty()) {
+    const size_t n = std::min(fIndexTables.size(), fIndexFields.size());
+    for (size_t i = 0; i < n && !IsCanceled(); ++i) {
+      VError err = m->GetFieldIndexes(fIndexTables[i], fIndexFields[i], indexes);
+      if (err != VE_OK)
+        ReportError("GetFieldInfo failed for table %d field %d, error code is %d", fIndexTables[i], fIndexFields[i], err);
+      else
+        VerifyIndexList(indexes);
+    }
+  } else {
+    const bool given = !fIndexTables.empty();
+    VError listErr = VE_OK;
+    std::vector<sLONG> tables = given ? fIndexTables : m->ListTables(listErr);
+    if (listErr != VE_OK) ReportError("CountTables failed");
+    for (sLONG table : tables) {
+      if (VError err = m->GetTableIndexes(table, indexes); err != VE_OK) {
+        ReportError("GetTableIndexes failed for table %d, error code is %d", table, err);
+        continue;
+      }
+      VerifyIndexList(indexes);
+      if (IsCanceled()) break;
+      if (given) ReportDone(table);
+    }
+  }
+  CloseLogStep();
+}
+
+void VerifyDataTools::VerifyIndexList(const std::vector<sLONG>& indexes) {
+  VDataFileMaintenance* m = GetMaintenance();
+  for (sLONG index : indexes) {
+    VString name;
+    VError err = m->GetIndexInfo(index, name);
+    OpenLogStep(name);
+    if (err != VE_OK) {
+      ReportError("GetIndexInfo failed for index %d, error code is %d", index, err);
+    } else {
+      GetFeedback()->SetObjectNumbers(index, 0);
+      err = m->CheckIndex(index);
+      if (err != VE_OK && !IsCanceled()) {
+        Note(err);
+        ReportError("CheckData_OneIndex failed for index %d, error code is %d", index, err);
+      }
+      if (!IsCanceled()) ReportDone(index);
+    }
+    CloseLogStep();
+    if (IsCanceled()) break;
+  }
+}

@@ -1,0 +1,367 @@
+// The data tools on real files: problems of a damaged file listed and summed up in the log, a
+// run cancelled by its progress method, compaction keeping every record and index, a process
+// killed at each step of a compaction, and repair leaving out what cannot be kept.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "maintenance/CompactDataTools.h"
+#include "maintenance/VerifyDataTools.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace {
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+// The structure whose collation the data files' text indexes are ordered by.
+VRefPtr<CDBQzBase> gCollation;
+
+// SQL on a data file from outside the engine, as a damage would come.
+void Exec(const std::string& path, const std::string& sql) {
+  DBQzConnection connection;
+  ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
+  connection.InstallFunctions(&gCollation->GetCollator());
+  char* message = nullptr;
+  int rc = sqlite3_exec(connection.Get(), sql.c_str(), nullptr, nullptr, &message);
+  EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "") << " in " << sql;
+  sqlite3_free(message);
+}
+
+// Counts and a checksum of every stored value, table by table, and the names of the indexes.
+std::string Digest(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::string out;
+  auto each = [&](const std::string& sql, auto&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+    sqlite3_finalize(stmt);
+  };
+  std::vector<std::string> tables;
+  each("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name",
+       [&](sqlite3_stmt* s) { tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
+  for (const std::string& table : tables) {
+    uint64_t sum = 1469598103934665603ull, rows = 0;
+    each("SELECT * FROM " + table + " ORDER BY rn", [&](sqlite3_stmt* s) {
+      ++rows;
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+        for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) sum = (sum ^ bytes[i]) * 1099511628211ull;
+        sum = (sum ^ uint64_t(sqlite3_column_type(s, c))) * 1099511628211ull;
+      }
+    });
+    out += table + " " + std::to_string(rows) + " " + std::to_string(sum) + "\n";
+  }
+  each("SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB 'ix_*' ORDER BY name",
+       [&](sqlite3_stmt* s) { out += std::string("index ") + reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) + "\n"; });
+  sqlite3_close(db);
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t CountMatches(const std::string& text, const std::string& pattern) {
+  std::regex re(pattern);
+  return size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// The progress method of a run, as the application would give it: every call recorded, and the
+// answer chosen by the test.
+template <class Tool>
+class ScriptedTool : public Tool {
+ public:
+  using Tool::Tool;
+  sLONG answerAtProgress = 0;
+  std::vector<std::string> calls;
+
+ protected:
+  sLONG InvokeProgressMethod(sLONG message, sLONG kind, const VString& text, sLONG n1, sLONG) override {
+    calls.push_back(std::to_string(message) + " " + std::to_string(kind) + " " + text.ToUTF8() + " " + std::to_string(n1));
+    return message == GenericDataTools::kMessageProgress ? answerAtProgress : 0;
+  }
+};
+
+class DataToolsTest : public ::testing::Test {
+ protected:
+  static constexpr int kRecords = 100000;
+
+  // The structure and a 100,000-record data file are made once; each test works on a copy.
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "qzdatatoolsXXXXXX").string();
+    sTemplate = ::mkdtemp(pattern.data());
+    VError err;
+    VRefPtr<CDBQzBase> base =
+        CDBQzManager::RetainManager()->CreateBase((sTemplate / "Shop.QZB").string(), DBQzBaseOptions(), err);
+    ASSERT_EQ(err, VE_OK);
+    gCollation = base;
+    DBQzTableDefinition table;
+    table.name = VString("Item");
+    for (auto [name, kind] : {std::pair{"name", DB_STRING}, {"qty", DB_LONG}, {"price", DB_REAL}, {"photo", DB_BLOB}}) {
+      DBQzFieldDefinition field;
+      field.name = VString(name);
+      field.kind = kind;
+      if (kind == DB_STRING) field.limitingLength = 20;
+      table.fields.push_back(field);
+    }
+    ASSERT_EQ(base->CreateTable(table, nullptr), VE_OK);
+    ASSERT_EQ(base->CreateDataFile((sTemplate / "Shop.QZD").string()), VE_OK);
+    base->Close();
+    // Fast inserts, then the indexes built over them by the engine.
+    std::string sql = "BEGIN;";
+    sql += "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRecords) +
+           ") INSERT INTO t1(rn, f1, f2, f3, f4) SELECT i, 'item ' || i, i % 500, i * 0.25, "
+           "CASE WHEN i % 50 = 0 THEN randomblob(64) END FROM n;";
+    sql += "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((sTemplate / "Shop.QZD").string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    base = CDBQzManager::RetainManager()->OpenBase((sTemplate / "Shop.QZB").string(), true, err);
+    ASSERT_EQ(base->OpenDataFile((sTemplate / "Shop.QZD").string(), true), VE_OK);
+    DBQzIndexDefinition index;
+    index.name = VString("Item_qty");
+    index.fields = {{1, 2}};
+    ASSERT_EQ(base->CreateIndex(index, nullptr), VE_OK);
+    index = DBQzIndexDefinition();
+    index.name = VString("Item_name");
+    index.unique = true;
+    index.fields = {{1, 1}};
+    ASSERT_EQ(base->CreateIndex(index, nullptr), VE_OK);
+    base->Close();
+    Exec((sTemplate / "Shop.QZD").string(), "PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  static void TearDownTestSuite() {
+    if (gCollation) gCollation->Close();
+    gCollation = nullptr;
+    fs::remove_all(sTemplate);
+  }
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qzdatatoolXXXXXX").string();
+    fRoot = ::mkdtemp(pattern.data());
+    fs::copy_file(sTemplate / "Shop.QZB", fRoot / "Shop.QZB");
+    fs::copy_file(sTemplate / "Shop.QZD", fRoot / "Shop.QZD");
+    fStructure = (fRoot / "Shop.QZB").string();
+    fData = (fRoot / "Shop.QZD").string();
+    GenericDataTools::ResetLastPercentage();
+  }
+  void TearDown() override { fs::remove_all(fRoot); }
+
+  sLONG8 OpenAndCount() {
+    VError err;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(fStructure, true, err);
+    if (!base || base->OpenDataFile(fData, true) != VE_OK) return -1;
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    sLONG8 n = base->RetainTable(1)->CountRecords(bc.Get(), &err);
+    bc = nullptr;
+    base->Close();
+    return n;
+  }
+
+  static fs::path sTemplate;
+  fs::path fRoot;
+  std::string fStructure, fData;
+};
+
+fs::path DataToolsTest::sTemplate;
+
+TEST_F(DataToolsTest, ProblemsBeyondTheFirst199OfAStepAreSummedUp) {
+  // 250 quantities that are texts: a damaged table, found record by record.
+  Exec(fData, "UPDATE t1 SET f2 = 'many' WHERE rn <= 250");
+  ScriptedTool<VerifyDataTools> tool(fStructure, fData);
+  tool.SetVerifyRecords(true);
+  tool.SetProgressMethod(VString("Progress"));
+  EXPECT_EQ(tool.Execute(nullptr), MakeDBError(kDBErr_TableCheck));
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Verify_Log.xml").string());
+  EXPECT_EQ(CountMatches(log, "<error error_type=\"3\" error_num=\"5\">Table Item : record [0-9]+, field qty: not an integer</error>"), 199u);
+  EXPECT_EQ(CountMatches(log, "<error error_type=\"0\" error_num=\"0\">[^<]+ : 51</error>"), 1u);
+  EXPECT_NE(log.find("success=\"false\" user_canceled=\"false\"/>\n</verifylog>\n"), std::string::npos);
+  EXPECT_EQ(CountMatches(log, "<warning warning_type=\"0\" warning_num=\"0\">[^<]+</warning>"), 1u);
+  // Every step closed: the log is whole.
+  EXPECT_EQ(CountMatches(log, "<step "), CountMatches(log, "</step>"));
+  // The progress method saw 199 errors of the records (object kind 4), the summary and the end.
+  size_t recordErrors = 0;
+  for (const std::string& call : tool.calls) recordErrors += call.rfind("3 4 Table Item : record", 0) == 0;
+  EXPECT_EQ(recordErrors, 199u);
+  EXPECT_EQ(tool.calls.back(), "4 8 Done. 0");
+}
+
+TEST_F(DataToolsTest, VerificationOfASoundFileFindsNothing) {
+  VerifyDataTools tool(fStructure, fData);
+  tool.SetVerifyAll(true);
+  EXPECT_EQ(tool.Execute(nullptr), VE_OK);
+  EXPECT_NE(ReadFile(tool.GetLogPath()).find("success=\"true\" user_canceled=\"false\""), std::string::npos);
+}
+
+TEST_F(DataToolsTest, FaultsOfEachKindAreFound) {
+  struct Case {
+    const char* damage;
+    const char* expected;
+  } cases[] = {
+      {"UPDATE t1 SET f1 = 'a name far longer than twenty' WHERE rn = 7", "record 7, field name: longer than the field allows"},
+      {"UPDATE t1 SET f4 = 'text' WHERE rn = 8", "record 8, field photo: not a picture or BLOB"},
+      {"UPDATE t1 SET f2 = 99999999999 WHERE rn = 9", "record 9, field qty: out of the field's range"},
+      {"DROP INDEX ix_" , "index Item_qty: it is missing from the data file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TearDown();
+    SetUp();
+    std::string damage = c.damage;
+    if (damage == "DROP INDEX ix_") {
+      sqlite3* db = nullptr;
+      sqlite3_open(fData.c_str(), &db);
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND sql LIKE '%(f2)'", -1, &stmt, nullptr);
+      ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+      damage = std::string("DROP INDEX ") + reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      sqlite3_finalize(stmt);
+      sqlite3_close(db);
+    }
+    Exec(fData, damage);
+    VerifyDataTools tool(fStructure, fData);
+    tool.SetVerifyRecords(true);
+    tool.SetVerifyIndexes(true);
+    EXPECT_NE(tool.Execute(nullptr), VE_OK);
+    EXPECT_NE(ReadFile(tool.GetLogPath()).find(c.expected), std::string::npos) << ReadFile(tool.GetLogPath());
+  }
+}
+
+TEST_F(DataToolsTest, CompactionKeepsEveryRecordAndIndex) {
+  const std::string before = Digest(fData);
+  ASSERT_NE(before.find("t1 100000 "), std::string::npos);
+  ASSERT_EQ(CountMatches(before, "index "), 2u);
+  std::string archive = fRoot.string();
+  std::string data = fData;
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK);
+  EXPECT_EQ(Digest(fData), before);
+  // The original is kept in the archive folder, whole.
+  EXPECT_TRUE(std::regex_search(archive, std::regex(" [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}$"))) << archive;
+  EXPECT_EQ(Digest((fs::path(archive) / "Shop.QZD").string()), before);
+  EXPECT_FALSE(fs::exists(fs::path(archive) / "_Shop.QZD"));
+  EXPECT_EQ(OpenAndCount(), kRecords);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+  EXPECT_NE(log.find("<move from=\"" + fData + "\" to=\"" + archive + "/Shop.QZD\">\n</move>"), std::string::npos) << log;
+  EXPECT_NE(log.find("<move from=\"" + archive + "/_Shop.QZD\" to=\"" + fData + "\">\n</move>"), std::string::npos);
+}
+
+void KillAt(const char* step) {
+  if (const char* wanted = std::getenv("QZ_TEST_KILL_STEP"); wanted && std::string(wanted) == step) ::raise(SIGKILL);
+}
+
+TEST_F(DataToolsTest, AProcessKilledAtAnyStepLeavesAWholeDataFile) {
+  const std::string before = Digest(fData);
+  for (const char* step : {"copied", "archived", "swapped"}) {
+    SCOPED_TRACE(step);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("QZ_TEST_KILL_STEP", step, 1);
+      CompactDataTools::SetStepHook(KillAt);
+      std::string data = fData, archive = fRoot.string();
+      CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Digest(fData), before);
+    EXPECT_EQ(OpenAndCount(), kRecords);
+  }
+}
+
+TEST_F(DataToolsTest, AnArchivedFileIsNeverOverwritten) {
+  fs::create_directories(fRoot / "archive");
+  std::ofstream(fRoot / "archive" / "Shop.QZD") << "an earlier compaction's original";
+  CompactDataTools tool(fStructure, fData, (fRoot / "archive" / "_Shop.QZD").string(), nullptr);
+  tool.SetArchiveFolder((fRoot / "archive").string());
+  tool.SetReplaceSource(true);
+  ASSERT_EQ(tool.Execute(nullptr), VE_OK);
+  EXPECT_EQ(ReadFile((fRoot / "archive" / "Shop.QZD").string()), "an earlier compaction's original");
+  EXPECT_TRUE(fs::exists(fRoot / "archive" / "Shop_1.QZD"));
+  EXPECT_EQ(OpenAndCount(), kRecords);
+
+  struct {
+    std::vector<const char*> present;
+    const char* file;
+    const char* expected;
+  } cases[] = {{{}, "a.QZD", "a.QZD"},
+               {{"a.QZD"}, "a.QZD", "a_1.QZD"},
+               {{"a.QZD", "a_1.QZD"}, "/elsewhere/a.QZD", "a_2.QZD"},
+               {{"data"}, "data", "data_1"}};
+  for (const auto& c : cases) {
+    fs::remove_all(fRoot / "u");
+    fs::create_directories(fRoot / "u");
+    for (const char* name : c.present) std::ofstream(fRoot / "u" / name) << "x";
+    EXPECT_EQ(UniqueFileInFolder((fRoot / "u").string(), c.file), (fRoot / "u" / c.expected).string());
+  }
+}
+
+TEST_F(DataToolsTest, AProgressMethodAnsweringOneCancelsAndChangesNothing) {
+  const std::string before = ReadFile(fData);
+  std::string archive = fRoot.string();
+  ScriptedTool<CompactDataTools> tool(fStructure, fData, (fRoot / "_Shop.QZD").string(), nullptr);
+  tool.SetArchiveFolder(fRoot.string());
+  tool.SetReplaceSource(true);
+  tool.SetProgressMethod(VString("Progress"));
+  tool.answerAtProgress = 1;
+  EXPECT_EQ(tool.Execute(nullptr), VError(1));
+  EXPECT_EQ(ReadFile(fData), before);
+  EXPECT_FALSE(fs::exists(fRoot / "_Shop.QZD"));
+  EXPECT_FALSE(fs::exists(fRoot / "Shop_1.QZD"));
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+  EXPECT_NE(log.find("CompactInto failed, error code is 1 (user canceled)"), std::string::npos) << log;
+  EXPECT_NE(log.find("The original data was not replaced."), std::string::npos);
+  EXPECT_NE(log.find("user_canceled=\"true\""), std::string::npos);
+  // Nothing is called once the run is cancelled.
+  ASSERT_FALSE(tool.calls.empty());
+  EXPECT_EQ(tool.calls.back().substr(0, 2), "1 ");
+}
+
+TEST_F(DataToolsTest, RepairLeavesOutWhatCannotBeKeptAndRebuildsTheIndexes) {
+  // Two records share a unique name once the index is gone; the repair keeps the first.
+  sqlite3* db = nullptr;
+  sqlite3_open(fData.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  Exec(fData, "DROP INDEX IF EXISTS " + [&] {
+    sqlite3* d = nullptr;
+    sqlite3_open(fData.c_str(), &d);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(d, "SELECT name FROM sqlite_master WHERE type='index' AND sql LIKE 'CREATE UNIQUE%'", -1, &s, nullptr);
+    std::string name = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    sqlite3_close(d);
+    return name;
+  }() + "; UPDATE t1 SET f1 = 'item 1' WHERE rn = 5");
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  const std::string after = Digest(fData);
+  EXPECT_NE(after.find("t1 99999 "), std::string::npos) << after;
+  EXPECT_EQ(CountMatches(after, "index "), 2u);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  EXPECT_NE(log.find("<warning warning_type=\"7\" warning_num=\"11\">Index : t1: record 5 repeats the unique key"),
+            std::string::npos) << log;
+  EXPECT_EQ(OpenAndCount(), kRecords - 1);
+}
+
+}  // namespace
