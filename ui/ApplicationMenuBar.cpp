@@ -145,13 +145,21 @@ void AppendHelpMenu(VMenuBar& bar) {
   if (menu->CountItems() > 0) bar.AppendMenu(menu.Get());
 }
 
-// The windows the Window menu lists: the program's document windows (forms), not the main
-// window that holds the bar, with those it minimized; front first.
+// The windows the Window menu lists: the program's document windows and the windows of the
+// forms that methods show (a dialog form that stays while its method goes on too), not the main
+// window that holds the bar nor the program's own dialogs, with those it minimized; front first.
+bool IsListedWindow(const VWindow& w) {
+  if (w == gState->window) return false;
+  if (w.GetKind() == nexa::EWindowKind::Document) return true;
+  const saisierec* form = w.GetKind() == nexa::EWindowKind::Dialog ? GetWindowFormController(w.GetNativeWindow()) : nullptr;
+  return form && !form->modal;
+}
+
 std::vector<VWindow> ListedWindows() {
   std::vector<VWindow> windows, out;
   if (nexa::VWindowMgr* mgr = nexa::VWindowMgr::Get()) mgr->GetWindows(windows);
   for (const VWindow& w : windows)
-    if (w.GetKind() == nexa::EWindowKind::Document && w != gState->window) out.push_back(w);
+    if (IsListedWindow(w)) out.push_back(w);
   for (nexa::WindowID id : gState->minimized)
     if (VWindow w = VWindow::FindByNativeWindow(id); !w.IsNull() && !w.IsVisible()) out.push_back(w);
   return out;

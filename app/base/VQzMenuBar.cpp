@@ -20,8 +20,8 @@ VQzMenuBar* (*gCurrentBar)() = nullptr;
 // Puts the installed list back when it goes.
 class StInstallList {
  public:
-  explicit StInstallList(vz::Handle list) : fSaved(vz::GetInstalledMenuList()) { vz::InstallMenuList(list); }
-  ~StInstallList() { vz::InstallMenuList(fSaved); }
+  explicit StInstallList(vz::Handle list) : fSaved(vz::GetInstalledMenuList()) { vz::SwapInstalledMenuList(list); }
+  ~StInstallList() { vz::SwapInstalledMenuList(fSaved); }
   StInstallList(const StInstallList&) = delete;
   StInstallList& operator=(const StInstallList&) = delete;
 
@@ -62,6 +62,7 @@ VQzMenuBar::~VQzMenuBar() {
     gInstalledProcess = -1;
   }
   // The installed list stays with the layer: what the user sees keeps working.
+  if (IsInstalled() && !fSharesInstalled) vz::AdoptInstalledMenuList();
   if (IsInstalled() || fSharesInstalled) return;
   for (sLONG n = CountMenus(); n >= 1; --n) {
     vz::MenuHandle menu = GetMenuAt(n);
@@ -93,7 +94,7 @@ void VQzMenuBar::Install() {
     vz::Handle detached = vz::DuplicateMenuList(old);
     vz::InstallMenuList(detached);
     vz::ClearMenuBar();
-    vz::InstallMenuList(fList);
+    vz::SwapInstalledMenuList(fList);
     vz::DisposeHandle(detached);
   } else {
     vz::InstallMenuList(fList);

@@ -35,6 +35,7 @@ std::map<uint32_t, std::unique_ptr<MenuRecord>>& Menus() {
 }
 uint32_t gNextToken = 1;
 Handle gInstalled = nullptr;
+Handle gAdopted = nullptr;
 uint32_t gDrawCount = 0;
 int16_t gHilited = 0;
 
@@ -178,7 +179,16 @@ Handle DuplicateMenuList(Handle list) {
 }
 
 Handle GetInstalledMenuList() { return gInstalled; }
-void InstallMenuList(Handle list) { gInstalled = list; }
+void InstallMenuList(Handle list) {
+  if (gAdopted && gAdopted != list && gAdopted == gInstalled) {
+    DisposeHandle(gAdopted);
+    gAdopted = nullptr;
+  }
+  gInstalled = list;
+}
+
+void SwapInstalledMenuList(Handle list) { gInstalled = list; }
+void AdoptInstalledMenuList() { gAdopted = gInstalled; }
 
 void ClearMenuBar() {
   if (!gInstalled) return;

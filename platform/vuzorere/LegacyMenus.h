@@ -34,8 +34,14 @@ Handle NewMenuList();
 // A new list with the same menus (the menus are shared, not copied).
 Handle DuplicateMenuList(Handle list);
 Handle GetInstalledMenuList();
-// The list becomes the installed one (the list itself, not a copy); null installs none.
+// The list becomes the installed one (the list itself, not a copy); null installs none. A list
+// the layer adopted goes when another one is installed.
 void InstallMenuList(Handle list);
+// For the span of one operation on a list that is not shown: the installed list is swapped and
+// put back, and nothing goes.
+void SwapInstalledMenuList(Handle list);
+// The installed list becomes the layer's: its owner goes, what the user sees stays.
+void AdoptInstalledMenuList();
 // Empties the installed list (518 zero bytes).
 void ClearMenuBar();
 // The installed list: before id 0 appends to the bar, -1 adds a hierarchical menu, another id

@@ -159,6 +159,7 @@ TEST_F(MenuSources, AStructureWithoutBarsGetsTheDefaultBarAndOneWithBarsKeepsIts
   // With bars of its own, none of the defaults is added.
   WriteText(source / "menus" / "Main.json", kMain);
   fs::remove(target);
+  fs::remove(dir.File("Shop.QZD"));
   ASSERT_TRUE(Build(problems));
   auto db = Open();
   ASSERT_TRUE(db);
@@ -217,7 +218,9 @@ TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
   {
     auto db = Open();
     ASSERT_TRUE(db);
-    EXPECT_EQ((*db)->GetMenuList()->CountMenus(), 0);
+    // None of its own read: the default bar stands in, in memory only.
+    EXPECT_EQ((*db)->GetMenuList()->CountMenus(), 1);
+    EXPECT_TRUE((*db)->GetMenuList()->HasOnlyDefaultMenuBar());
   }
   EXPECT_FALSE(ReadResource(target, kBar, 1).empty());
 

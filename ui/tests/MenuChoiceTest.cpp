@@ -300,22 +300,25 @@ TEST_F(ActionStates_, QuitIsFoundByItsActionBeforeAKeyAndPreferencesLikewise) {
   EXPECT_EQ(GetTreeMenuItemForCommand((1 << 16) | 9, second), nullptr);
   EXPECT_EQ(GetTreeMenuItemForCommand(1, second), nullptr);
 
-  // Disabled, it is not found when only enabled items count; without the action the key serves.
+  // Disabled, the action's item is not taken when only enabled items count: the key serves.
   manager->GetProcessMenuBars(6)->main.GetMenu()->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(3)->SetEnabled(false);
   manager->RefreshShownBars(-1);
-  EXPECT_EQ(FindQuitMenuCommand(true), 0);
+  EXPECT_EQ(FindQuitMenuCommand(true), (1 << 16) | 1);
   EXPECT_EQ(FindQuitMenuCommand(false), (1 << 16) | 3);
-  auto plain = MenuOf({{"Other", 0}, {"Quickly/Q", 0}});
+  // Without the action the first item with the key, unless its shortcut has alt.
+  auto plain = MenuOf({{"Other", 0}, {"Quickly/Q", 0}, {"Quietly/Q", 0}});
   auto plainBar = BarOf({plain.Get()});
   ASSERT_TRUE(manager->SetMenuBar(plainBar->GetReference(), 2, -1));
   EXPECT_EQ(FindQuitMenuCommand(true), (1 << 16) | 2);
-  manager->GetProcessMenuBars(6)->main.GetMenu()->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(2)->SetModifiers(2);
-  manager->RefreshShownBars(-1);
+  plain->GetMenuItemAt(2)->SetModifiers(kMenuModAlt);
+  plain->GetMenuItemAt(3)->SetModifiers(kMenuModAlt);
+  auto altBar = BarOf({plain.Get()});
+  ASSERT_TRUE(manager->SetMenuBar(altBar->GetReference(), 3, -1));
   EXPECT_EQ(FindQuitMenuCommand(false), 0) << "an alt shortcut is not Quit's";
 
-  // The second bar is searched next, its menus numbered from 2049.
+  // Then the second bar is searched, its menus numbered from 2049.
   auto second_ = BarOf({MenuOf({{"x", 0}}).Get(), MenuOf({{"Bye", 27}}).Get()});
-  ASSERT_TRUE(manager->SetWindowMenuBar(second_->GetReference(), 3, -1));
+  ASSERT_TRUE(manager->SetWindowMenuBar(second_->GetReference(), 4, -1));
   EXPECT_EQ(FindQuitMenuCommand(false), (2050 << 16) | 1);
   item = VRefPtr<VTreeMenuItem>::Adopt(GetTreeMenuItemForCommand((2050 << 16) | 1, second));
   ASSERT_TRUE(item);

@@ -87,13 +87,19 @@ TEST_F(LegacyMenuBarTest, InstallingAnotherBarKeepsTheOldBarsMenusAndReleasingTh
   EXPECT_FALSE(copy->IsInstalled());
   EXPECT_TRUE(shared->IsInstalled());
   VQzMenuBar::Release(shared);
-  VQzMenuBar::Release(copy);
   const vz::Handle shown = vz::GetInstalledMenuList();
   VQzMenuBar::Release(b);
   EXPECT_EQ(vz::GetInstalledMenuList(), shown);
   ASSERT_NE(vz::GetMenuHandle(1500), nullptr);
   EXPECT_EQ(vz::CountMenuItems(vz::GetMenuHandle(1500)), 3);
   EXPECT_EQ(VQzMenuBar::GetInstalled(), nullptr);
+  // The copy shares its menus: going, it empties them (the built-in bars that are copies live
+  // for the whole run).
+  VQzMenuBar::Release(copy);
+  EXPECT_EQ(vz::CountMenuItems(vz::GetMenuHandle(1500)), 0);
+  // The list left to the layer goes once another bar shows.
+  a->Install(1);
+  EXPECT_EQ(vz::CountMenus(vz::GetInstalledMenuList()), 2);
   VQzMenuBar::Release(a);
 }
 
