@@ -46,7 +46,8 @@ struct ApplicationProcessData {
 // An application with menu bars starts with its first one (bar number 1 when there is one).
 void InstallFirstMenuBar(VQzDatabase* database) {
   VMenuList* list = database->GetMenuList();
-  if (!list || list->CountMenus() == 0) return;
+  // The default bar is there for methods that ask for it; it opens no window by itself.
+  if (!list || list->CountMenus() == 0 || list->HasOnlyDefaultMenuBar()) return;
   VString reference = list->FindMenuRefById(1);
   if (reference.IsEmpty()) reference = list->GetMenuRefAt(1);
   VTreeMenu* instance = list->NewInstanceOfBar(reference);

@@ -350,6 +350,17 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   VMenuBar* bar = VMenuBar::FindInWindow(front);
   const std::string title = front.GetTitle().ToUTF8();
+  // A window without a bar of its own leaves the application's bar in reach, as the main
+  // window's bar stays for a person: the front-most window that has one.
+  if (!bar) {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (const VWindow& w : windows)
+      if ((bar = VMenuBar::FindInWindow(w))) {
+        front = w;
+        break;
+      }
+  }
   if (!bar) {
     Fail(action, "the front window \"" + title + "\" has no menu bar");
     return false;

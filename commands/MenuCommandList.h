@@ -16,4 +16,5 @@
   QZ_BUILT_COMMAND(DoGetMenuBarReference) QZ_BUILT_COMMAND(DoSetMenuBar)                              \
   QZ_BUILT_COMMAND(DoShowMenuBar) QZ_BUILT_COMMAND(DoHideMenuBar) QZ_BUILT_COMMAND(DoMenuSelected)    \
   QZ_BUILT_COMMAND(DoGetSelectedMenuItemParameter) QZ_BUILT_COMMAND(DoGetMenuItems)                   \
-  QZ_BUILT_COMMAND(DoPopUpMenu) QZ_BUILT_COMMAND(DoDynamicPopUpMenu)
+  QZ_BUILT_COMMAND(DoPopUpMenu) QZ_BUILT_COMMAND(DoDynamicPopUpMenu) QZ_BUILT_COMMAND(DoGetMenuItemIcon)   \
+  QZ_BUILT_COMMAND(DoSetMenuItemIcon) QZ_BUILT_COMMAND(DoSetAboutItem)

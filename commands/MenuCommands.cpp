@@ -9,6 +9,7 @@
 #include "commands/CommandParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/static/PictureReferences.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VReal.h"
@@ -543,4 +544,50 @@ void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
   if (!menu) return SetTextResult(call, VString());
   VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, 0, placed ? &at : nullptr);
   SetTextResult(call, chosen ? chosen->GetItemRef() : VString());
+}
+
+// The icon of an item as a picture reference ("file:...", "var:..."); a number, a picture of the
+// application's pictures by number, is kept as its decimal text.
+void DoGetMenuItemIcon(CommandCall& call, sLONG) {
+  VRefPtr<VTreeMenu> holder;
+  VTreeMenuItem* item = TargetItem(call, 4, holder);
+  const VString reference = item ? item->GetItemIconReference() : VString();
+  if (call.parameterCount < 3) return;
+  if (IsText(call, 3)) {
+    SetTextParameter(call, 3, reference);
+    return;
+  }
+  const std::string digits = reference.ToUTF8();
+  const bool numeric = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+  SetLongParameter(call, 3, numeric ? sLONG(std::stol(digits.substr(0, 9))) : 0);
+}
+
+void DoSetMenuItemIcon(CommandCall& call, sLONG) {
+  VRefPtr<VTreeMenu> holder;
+  VTreeMenuItem* item = TargetItem(call, 4, holder);
+  VString reference;
+  if (IsText(call, 3)) {
+    GetTextParameter(call, 3, reference);
+    // Only a picture file of the application becomes an icon: a variable's picture is no
+    // lasting icon, and there is no picture library to look a name up in.
+    if (ParsePictureReferencePrefix(reference) != 1) reference.Clear();
+  } else {
+    const sLONG number = GetLongParameter(call, 3);
+    if (number > 0) reference = VString(std::to_string(number).c_str());
+  }
+  if (!item || GetPendingLanguageErrorCode() != 0) return;
+  item->SetItemIconReference(reference);
+  MenusChanged();
+}
+
+// The about item: its text (";(-" at the end dropped, two spaces for none) and the method it runs.
+void DoSetAboutItem(CommandCall& call, sLONG) {
+  VString text, method;
+  GetTextParameter(call, 1, text);
+  GetTextParameter(call, 2, method);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  std::u16string t = text.ToU16();
+  if (t.size() >= 3 && t.compare(t.size() - 3, 3, u";(-") == 0) t.resize(t.size() - 3);
+  if (t.empty()) t = u"  ";
+  SetApplicationAboutItem(VString(std::u16string_view(t)), method);
 }

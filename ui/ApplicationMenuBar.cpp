@@ -21,6 +21,7 @@
 #include "ui/VHelpList.h"
 #include "ui/TreeMenuDisplay.h"
 #include "ui/VTreeMenuManager.h"
+#include "ui/WindowMenu.h"
 
 using nexa::sLONG;
 using nexa::VMenuBar;
@@ -33,6 +34,8 @@ namespace {
 constexpr sLONG kSecondBarBase = 2048;
 const char kCommandPrefix[] = "qzmenu:";
 const char kHelpCommand[] = "qzhelp";
+const char kWindowCommand[] = "qzwin:";
+const char kAboutCommand[] = "qzabout";
 
 // Where a chosen item stands in a process's shown bars.
 struct ItemPlace {
@@ -77,6 +80,8 @@ bool Locate(sLONG process, sLONG reference, ItemPlace& place) {
 }
 
 void OpenHelpOfApplication();
+void ChooseWindowMenuItem(sLONG item);
+void RefreshWindowMenu();
 
 class BarDelegate : public nexa::IMenuDelegate {
  public:
@@ -86,10 +91,21 @@ class BarDelegate : public nexa::IMenuDelegate {
       OpenHelpOfApplication();
       return;
     }
+    if (command == kAboutCommand) {
+      PostCommandToProcess(GetMenuBarProcess(), kAboutItemCommand, 0, 0);
+      return;
+    }
+    if (command.rfind(kWindowCommand, 0) == 0) {
+      ChooseWindowMenuItem(sLONG(std::atol(command.c_str() + sizeof kWindowCommand - 1)));
+      return;
+    }
     if (command.rfind(kCommandPrefix, 0) != 0) return;
     PostMenuChoice(GetMenuBarProcess(), sLONG(std::atol(command.c_str() + sizeof kCommandPrefix - 1)));
   }
-  void DoMenuWillShow(nexa::VMenu*) override {}
+  // The Window menu lists the windows as they are when it opens.
+  void DoMenuWillShow(nexa::VMenu* menu) override {
+    if (menu && menu->GetTitle() == VString("Window")) RefreshWindowMenu();
+  }
 };
 
 struct State {
@@ -101,6 +117,10 @@ struct State {
   sLONG process = 0;
   bool shown = true;
   std::map<sLONG, QzMenuChoice> choices;
+  VWindowMenu windowMenu;
+  VRefPtr<nexa::VMenu> shownWindowMenu;
+  std::vector<nexa::WindowID> minimized;  // hidden by the Window menu, still listed there
+  VString aboutText, aboutMethod;
 };
 
 State* gState = nullptr;
@@ -109,15 +129,105 @@ void OpenHelpOfApplication() {
   if (gState) OpenDatabaseHelp(gState->structurePath, 0);
 }
 
-// The Help menu closes the bar when the application has a help page.
+// The Help menu closes the bar: the application's help page when it has one, then the about
+// item when a method set one.
 void AppendHelpMenu(VMenuBar& bar) {
-  std::vector<VHelpItem> help;
-  if (gState->structurePath.empty() || !AddHelpForFile(gState->structurePath, VHelpItem::kHelpFile, help, VString()))
-    return;
   auto menu = VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("Help")));
-  const std::string name = std::filesystem::path(gState->structurePath).stem().string() + " Help";
-  menu->AppendItem(VString(name.c_str()), VString(kHelpCommand));
-  bar.AppendMenu(menu.Get());
+  std::vector<VHelpItem> help;
+  if (!gState->structurePath.empty() && AddHelpForFile(gState->structurePath, VHelpItem::kHelpFile, help, VString())) {
+    const std::string name = std::filesystem::path(gState->structurePath).stem().string() + " Help";
+    menu->AppendItem(VString(name.c_str()), VString(kHelpCommand));
+  }
+  if (!gState->aboutMethod.IsEmpty() || !gState->aboutText.IsEmpty()) {
+    if (menu->CountItems() > 0) menu->AppendSeparator();
+    menu->AppendItem(gState->aboutText, VString(kAboutCommand));
+  }
+  if (menu->CountItems() > 0) bar.AppendMenu(menu.Get());
+}
+
+// The windows the Window menu lists: the program's document windows and the windows of the
+// forms that methods show (a dialog form that stays while its method goes on too), not the main
+// window that holds the bar nor the program's own dialogs, with those it minimized; front first.
+bool IsListedWindow(const VWindow& w) {
+  if (w == gState->window) return false;
+  if (w.GetKind() == nexa::EWindowKind::Document) return true;
+  const saisierec* form = w.GetKind() == nexa::EWindowKind::Dialog ? GetWindowFormController(w.GetNativeWindow()) : nullptr;
+  return form && !form->modal;
+}
+
+std::vector<VWindow> ListedWindows() {
+  std::vector<VWindow> windows, out;
+  if (nexa::VWindowMgr* mgr = nexa::VWindowMgr::Get()) mgr->GetWindows(windows);
+  for (const VWindow& w : windows)
+    if (IsListedWindow(w)) out.push_back(w);
+  for (nexa::WindowID id : gState->minimized)
+    if (VWindow w = VWindow::FindByNativeWindow(id); !w.IsNull() && !w.IsVisible()) out.push_back(w);
+  return out;
+}
+
+nexa::uLONG TagOf(const VWindow& window) {
+  return GetWindowFormController(window.GetNativeWindow()) ? WindowTag("FORM") : WindowTag("Wind");
+}
+
+void RefreshWindowMenu() {
+  if (!gState || !gState->shownWindowMenu) return;
+  std::erase_if(gState->minimized, [](nexa::WindowID id) {
+    VWindow w = VWindow::FindByNativeWindow(id);
+    return w.IsNull() || w.IsVisible();
+  });
+  const std::vector<VWindow> windows = ListedWindows();
+  std::vector<VWindowMenuInfo> entries;
+  for (const VWindow& w : windows) entries.emplace_back(sLONG(w.GetNativeWindow()), w.GetTitle(), TagOf(w));
+  VWindowMenu& legacy = gState->windowMenu;
+  legacy.Rebuild(entries, true);
+  if (!windows.empty() && windows.front().IsVisible()) legacy.CheckWindowItem(sLONG(windows.front().GetNativeWindow()), true);
+  // The shown menu follows the legacy one line for line.
+  nexa::VMenu& shown = *gState->shownWindowMenu;
+  shown.RemoveAllItems();
+  vuzorere::MenuHandle menu = legacy.GetMenu();
+  for (sLONG i = 1; i <= vuzorere::CountMenuItems(menu); ++i) {
+    if (vuzorere::IsSeparatorItem(menu, i)) {
+      shown.AppendSeparator();
+      continue;
+    }
+    const std::string command = kWindowCommand + std::to_string(i);
+    nexa::VMenuItem* item = shown.AppendItem(GetLegacyMenuItemText(menu, i), VString(command.c_str()), &gState->delegate);
+    item->SetEnabled(vuzorere::IsMenuItemEnabled(menu, i));
+    item->SetChecked(vuzorere::GetItemMark(menu, i) != 0);
+  }
+}
+
+void BringToFront(VWindow window) {
+  std::erase(gState->minimized, window.GetNativeWindow());
+  window.Show();
+  window.Raise();
+}
+
+void ChooseWindowMenuItem(sLONG item) {
+  if (!gState) return;
+  std::vector<VWindow> windows = ListedWindows();
+  auto minimize = [](VWindow w) {
+    if (!w.IsVisible()) return;
+    w.Hide();
+    gState->minimized.push_back(w.GetNativeWindow());
+  };
+  switch (item) {
+    case 1:  // the front window
+      if (!windows.empty()) minimize(windows.front());
+      break;
+    case 2:
+      for (const VWindow& w : windows) minimize(w);
+      break;
+    case 4:
+    case 5:  // back to front first, so that the front window stays in front
+      for (auto it = windows.rbegin(); it != windows.rend(); ++it) BringToFront(*it);
+      break;
+    default:
+      if (sLONG index = gState->windowMenu.GetWindowIndexOfItem(item))
+        if (VWindow w = VWindow::FindByNativeWindow(nexa::WindowID(index)); !w.IsNull()) BringToFront(w);
+      break;
+  }
+  RefreshWindowMenu();
 }
 
 constexpr sLONG kWindowWidth = 640, kWindowHeight = 420;
@@ -146,6 +256,10 @@ void ShowBarsOf(sLONG process) {
   EnsureWindow();
   if (!gState->bar) return;
   FillMenuBar(*gState->bar, main, second);
+  // The Window menu, then the Help menu, close the bar.
+  gState->shownWindowMenu = VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("Window")));
+  gState->bar->AppendMenu(gState->shownWindowMenu.Get());
+  RefreshWindowMenu();
   AppendHelpMenu(*gState->bar);
   VTreeMenu* named = main ? main : second;
   gState->bar->SetName(named ? named->GetDistantName() : VString());
@@ -162,6 +276,15 @@ void InstallApplicationMenuBar(const VString& windowTitle) {
     if (gState) ShowBarsOf(process);
   });
 }
+
+void SetApplicationAboutItem(const VString& text, const VString& method) {
+  if (!gState) gState = new State();
+  gState->aboutText = text;
+  gState->aboutMethod = method;
+  if (!gState->window.IsNull()) ShowBarsOf(gState->process);
+}
+
+VString GetApplicationAboutMethod() { return gState ? gState->aboutMethod : VString(); }
 
 void SetApplicationHelpSource(const std::string& structurePath) {
   if (!gState) gState = new State();
@@ -218,6 +341,14 @@ void SetLastMenuChoice(sLONG process, const QzMenuChoice& choice) {
 
 bool HandleMenuChoiceEvent(VQzEvent* event) {
   VQzCommand* command = event ? event->GetCommand() : nullptr;
+  if (command && command->code == kAboutItemCommand) {
+    if (gState && !gState->aboutMethod.IsEmpty()) {
+      auto about = VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem());
+      about->SetMethodName(gState->aboutMethod);
+      ExecuteMenuItem(nullptr, about.Get(), true);
+    }
+    return true;
+  }
   if (!command || command->code != kMenuChoiceCommand) return false;
   const sLONG process = CurrentProcessNumber();
   ItemPlace place;

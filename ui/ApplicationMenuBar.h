@@ -23,6 +23,7 @@ struct QzMenuChoice {
   nexa::VString parameter;      // the item's parameter
 };
 
+constexpr nexa::uLONG kAboutItemCommand = nexa::uLONG('q') << 24 | nexa::uLONG('z') << 16 | nexa::uLONG('a') << 8 | 'b';
 constexpr nexa::uLONG kMenuChoiceCommand = nexa::uLONG('q') << 24 | nexa::uLONG('z') << 16 | nexa::uLONG('m') << 8 | 'n';
 
 // Follows the menu manager's bars from now on; the window takes the title given.
@@ -30,6 +31,10 @@ void InstallApplicationMenuBar(const nexa::VString& windowTitle);
 // The application's help: a help page beside its structure file (see VHelpList) makes a Help
 // menu, the last of the bar, whose item opens it.
 void SetApplicationHelpSource(const std::string& structurePath);
+// The about item, shown in the Help menu: its text and the project method it runs (in the process
+// that shows the bar).
+void SetApplicationAboutItem(const nexa::VString& text, const nexa::VString& method);
+nexa::VString GetApplicationAboutMethod();
 // Closes the window and stops following the bars.
 void UninstallApplicationMenuBar();
 // The main window's bar shown or hidden; whether it is shown.

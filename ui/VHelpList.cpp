@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "runtime/QzOpenURL.h"
+#include "runtime/StandardFolder.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -11,6 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gOpener = "xdg-open";
+DocumentationSettings gDocumentation;
+constexpr char kBuiltInDocumentation[] = "https://doc.qzengine.net/commands/";
+constexpr nexa::sWORD kNoFolder = -50, kFileNotFound = -43, kCannotOpen = -1;
 
 }  // namespace
 
@@ -58,4 +62,41 @@ bool OpenDatabaseHelp(const std::string& structurePath, sLONG context) {
   std::vector<VHelpItem> found;
   if (!AddHelpForFile(structurePath, VHelpItem::kHelpFile, found, VString())) return false;
   return OpenHelpFile(found.front().fileType, found.front().path, context);
+}
+
+void SetDocumentationSettings(const DocumentationSettings& settings) { gDocumentation = settings; }
+const DocumentationSettings& GetDocumentationSettings() { return gDocumentation; }
+
+nexa::sWORD OpenLocalDocumentation(const std::string& fileName) {
+  std::string folder = gDocumentation.localPath;
+  if (folder.empty()) return kNoFolder;
+  fs::path base;
+  if (folder.rfind("./", 0) == 0) {
+    base = GetStandardFolder(nexa::sLONG(1), false, nullptr) / folder.substr(2);
+  } else if (folder.rfind("file://", 0) == 0) {
+    base = folder.substr(7);
+  } else {
+    base = folder;
+  }
+  if (base.empty()) return kNoFolder;
+  const fs::path page = base / fileName;
+  std::error_code ec;
+  if (!fs::is_regular_file(page, ec)) return kFileNotFound;
+  return LaunchDesktopOpener("file://" + fs::absolute(page, ec).string(), gOpener) ? 0 : kCannotOpen;
+}
+
+std::string GetOnlineDocumentationBase() {
+  std::string base = gDocumentation.url.empty() ? kBuiltInDocumentation : gDocumentation.url;
+  if (base.back() != '/') base += '/';
+  return base;
+}
+
+nexa::sWORD OpenOnlineDocumentation(const std::string& fileName) {
+  return LaunchDesktopOpener(GetOnlineDocumentationBase() + fileName, gOpener) ? 0 : kCannotOpen;
+}
+
+bool ShowCommandHelp(sLONG command) {
+  const std::string file = "page" + std::to_string(command) + ".html";
+  if (gDocumentation.source != "url" && OpenLocalDocumentation(file) == 0) return true;
+  return OpenOnlineDocumentation(file) == 0;
 }

@@ -35,3 +35,21 @@ bool OpenHelpFile(nexa::sLONG fileType, const std::string& path, nexa::sLONG con
 bool OpenDatabaseHelp(const std::string& structurePath, nexa::sLONG context);
 // The program that opens help files ("xdg-open"; tests give their own).
 void SetHelpOpener(const std::string& program);
+
+// Where a command's documentation page ("page" + its number + ".html") is read: "source" "url"
+// opens the online documentation at once; any other value tries the local folder first and falls
+// back on the online pages. A local path starting with "./" is relative to the program's folder.
+struct DocumentationSettings {
+  std::string localPath;  // empty: no local documentation
+  std::string source = "url";
+  std::string url;        // empty: the built-in address
+};
+void SetDocumentationSettings(const DocumentationSettings& settings);
+const DocumentationSettings& GetDocumentationSettings();
+// 0 once opened; -50 without a local folder, -43 for a missing page; else the opener's failure.
+nexa::sWORD OpenLocalDocumentation(const std::string& fileName);
+// The base address, ending with "/".
+std::string GetOnlineDocumentationBase();
+nexa::sWORD OpenOnlineDocumentation(const std::string& fileName);
+// Whether a page was handed to the opener.
+bool ShowCommandHelp(nexa::sLONG command);

@@ -85,3 +85,108 @@ void PopMenuBarState() {
   it->second.pop_back();
   if (it->second.empty()) Stacks().erase(it);
 }
+
+sLONG StandardActionNumber(const VTreeMenuItem& item) { return item.GetStandardAction() & 0xFF; }
+
+void ApplyStatesToTreeMenu(VTreeMenu* menu, const ActionStates& states) {
+  if (!menu) return;
+  for (sLONG i = 1; i <= menu->GetItemCount(); ++i) {
+    VTreeMenuItem* item = menu->GetMenuItemAt(i);
+    if (VTreeMenu* sub = item->GetSubMenu()) {
+      ApplyStatesToTreeMenu(sub, states);
+      continue;
+    }
+    const sLONG n = StandardActionNumber(*item);
+    if (n < 1 || n > 40) continue;
+    if (states[size_t(n)] == 1) item->SetEnabled(true);
+    if (states[size_t(n)] == 0) item->SetEnabled(false);
+  }
+}
+
+void CollectTreeMenuStates(const VTreeMenu* menu, const ActionStates& wanted, ActionStates& states) {
+  if (!menu) return;
+  for (sLONG i = 1; i <= menu->GetItemCount(); ++i) {
+    const VTreeMenuItem* item = menu->GetMenuItemAt(i);
+    if (const VTreeMenu* sub = item->GetSubMenu()) {
+      CollectTreeMenuStates(sub, wanted, states);
+      continue;
+    }
+    const sLONG n = StandardActionNumber(*item);
+    if (n < 1 || n > 40 || wanted[size_t(n)] == 0 || states[size_t(n)] != kActionStateUnknown) continue;
+    states[size_t(n)] = item->IsEnabled() ? 1 : 0;
+  }
+}
+
+void ApplyActionStatesToProcessMenus(const ActionStates& states) {
+  const sLONG process = GetTreeMenuManager()->ResolveProcess(-1);
+  VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(process);
+  if (!bars) return;
+  ApplyStatesToTreeMenu(bars->main.GetMenu(), states);
+  if (bars->second.GetMenu() != bars->main.GetMenu()) ApplyStatesToTreeMenu(bars->second.GetMenu(), states);
+  GetTreeMenuManager()->RefreshShownBars(process);
+}
+
+void GetProcessActionStates(const ActionStates& wanted, ActionStates& states) {
+  VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(GetTreeMenuManager()->ResolveProcess(-1));
+  if (!bars) return;
+  CollectTreeMenuStates(bars->main.GetMenu(), wanted, states);
+  if (bars->second.GetMenu() != bars->main.GetMenu()) CollectTreeMenuStates(bars->second.GetMenu(), wanted, states);
+}
+
+namespace {
+
+constexpr sLONG kSecondBarBase = 2048;
+
+// An action match wins (the last one), else the first item with the key and no alt modifier.
+sLONG FindTreeMenuShortcutItem(const VTreeMenu* bar, sLONG base, sLONG action, const char* key, bool enabledOnly) {
+  if (!bar) return 0;
+  sLONG match = 0, fallback = 0;
+  for (sLONG p = 1; p <= bar->GetItemCount(); ++p) {
+    const VTreeMenu* menu = bar->GetMenuItemAt(p)->GetSubMenu();
+    if (!menu) continue;
+    for (sLONG i = 1; i <= menu->GetItemCount(); ++i) {
+      const VTreeMenuItem* item = menu->GetMenuItemAt(i);
+      const sLONG candidate = enabledOnly && !item->IsEnabled() ? 0 : ((base + p) << 16 | i);
+      if (StandardActionNumber(*item) == action)
+        match = candidate;
+      else if (fallback == 0 && item->GetKeyString().ToUTF8() == key && !(item->GetModifiers() & 2))
+        fallback = candidate;
+    }
+  }
+  return match ? match : fallback;
+}
+
+sLONG FindShortcutCommand(sLONG action, const char* key, bool enabledOnly) {
+  VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(GetTreeMenuManager()->ResolveProcess(-1));
+  if (!bars) return 0;
+  sLONG found = 0;
+  if (bars->main.GetBarNumber() != 0 || !bars->main.GetMenuRef().IsEmpty())
+    found = FindTreeMenuShortcutItem(bars->mainShown.GetMenu(), 0, action, key, enabledOnly);
+  if (found == 0 && (bars->second.GetBarNumber() != 0 || !bars->second.GetMenuRef().IsEmpty()))
+    found = FindTreeMenuShortcutItem(bars->secondShown.GetMenu(), kSecondBarBase, action, key, enabledOnly);
+  return found;
+}
+
+}  // namespace
+
+sLONG FindQuitMenuCommand(bool enabledOnly) { return FindShortcutCommand(27, "Q", enabledOnly); }
+sLONG FindPreferencesMenuCommand(bool enabledOnly) { return FindShortcutCommand(32, ",", enabledOnly); }
+
+VTreeMenuItem* GetTreeMenuItemForCommand(sLONG command, bool& inSecondBar) {
+  inSecondBar = false;
+  VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(GetTreeMenuManager()->ResolveProcess(-1));
+  if (!bars || command < 65536) return nullptr;
+  sLONG menuNumber = command >> 16;
+  const sLONG itemNumber = command & 0xFFFF;
+  VTreeMenu* bar = bars->mainShown.GetMenu();
+  if (menuNumber > kSecondBarBase) {
+    bar = bars->secondShown.GetMenu();
+    menuNumber -= kSecondBarBase;
+    inSecondBar = true;
+  }
+  if (!bar || menuNumber < 1 || menuNumber > bar->GetItemCount()) return nullptr;
+  VTreeMenu* menu = bar->GetMenuItemAt(menuNumber)->GetSubMenu();
+  VTreeMenuItem* item = menu ? menu->GetMenuItemAt(itemNumber) : nullptr;
+  if (item) item->Retain();
+  return item;
+}

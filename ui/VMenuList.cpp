@@ -322,11 +322,72 @@ void VMenuList::ResetMenuResources(CPseudoResContainer& container) {
     for (sLONG id : container.GetResourceIDs(type)) container.RemoveResource(type, id);
 }
 
+bool VMenuList::AddDefaultMenuBar() {
+  if (CountMenus() != 0) return false;
+  struct Item {
+    const char* text;
+    sLONG action;
+    const char* key;
+  };
+  struct Menu {
+    sLONG id;
+    const char* title;
+    std::vector<Item> items;
+  };
+  // A separator has no action.
+  const Menu menus[] = {
+      {32001, "File", {{"Quit", 27, "Q"}}},
+      {32002,
+       "Edit",
+       {{"Undo", 17, "Z"},
+        {"(-", 0, ""},
+        {"Cut", 18, "X"},
+        {"Copy", 19, "C"},
+        {"Paste", 20, "V"},
+        {"Clear", 21, ""},
+        {"Select All", 22, "A"},
+        {"(-", 0, ""},
+        {"Show Clipboard", 23, ""}}},
+      {32003, "Mode", {{"Design", 35, ""}}},
+  };
+  auto bar = nexa::VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(fDatabase));
+  bar->SetIdProperty(1);
+  bar->SetResourceId(1);
+  bar->SetDistantName(VString("Menu Bar #1"));
+  std::vector<nexa::VRefPtr<VTreeMenu>> shared;
+  for (const Menu& m : menus) {
+    auto title = nexa::VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemAt(0));
+    title->SetDistantChildrenId(m.id);
+    auto menu = nexa::VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(fDatabase));
+    menu->SetDistantId(m.id);
+    menu->SetDistantName(VString(m.title));
+    for (const Item& i : m.items) {
+      const bool separator = i.action == 0;
+      auto item = nexa::VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemWithText(VString(i.text), 0, false));
+      item->SetSeparator(separator);
+      if (separator) continue;
+      item->SetCheckable(true);
+      item->SetChecked(0);
+      item->SetEnabled(true);
+      item->SetStandardAction(i.action);
+      if (*i.key) item->SetKeyString(VString(i.key));
+      // Show Clipboard keeps the item's own style.
+      if (i.action != 23) item->SetStyle(0);
+    }
+    shared.push_back(menu);
+  }
+  if (!AddMenuBarEntry(bar.Get(), 1)) return false;
+  for (const auto& menu : shared) AddSharedMenuEntry(menu.Get());
+  fDefaultBar = true;
+  return true;
+}
+
 void InstallMenuServices() {
   VDatabaseServices& s = GetDatabaseServices();
   s.newMenuList = [](VQzDatabase& database) {
     auto* list = new VMenuList(database);
     list->LoadMenuBars();
+    list->AddDefaultMenuBar();
     return list;
   };
   s.deleteMenuList = [](VMenuList* list) { delete list; };

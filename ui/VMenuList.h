@@ -54,6 +54,12 @@ class VMenuList : public nexa::VObject {
   void ListMenuBars(std::vector<VTreeMenu*>& out) const;
   void ListSharedMenus(std::vector<VTreeMenu*>& out) const;
 
+  // A structure without menu bars gets bar 1 with File (Quit), Edit (the editing actions) and
+  // Mode (Design) menus, shared menus 32001 to 32003, in memory only. Whether it was added.
+  bool AddDefaultMenuBar();
+  // Whether the bars are only that default one.
+  bool HasOnlyDefaultMenuBar() const { return fDefaultBar && CountMenus() == 1; }
+
   nexa::sLONG NextMenuBarNumber();
   nexa::sLONG NextSharedMenuId();
 
@@ -75,6 +81,7 @@ class VMenuList : public nexa::VObject {
 
   VQzDatabase* fDatabase;  // not retained
   bool fReadOnly = true;
+  bool fDefaultBar = false;
   std::map<nexa::sLONG, std::string> fBarRefsById, fSharedRefsById;
   std::map<std::string, nexa::sLONG> fBarIdsByRef, fSharedIdsByRef;
   std::set<VTreeMenu*> fKept;  // each retained

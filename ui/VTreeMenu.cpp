@@ -93,6 +93,12 @@ void VTreeMenuItem::SetItemRef(const VString& ref) {
   Touch();
 }
 
+void VTreeMenuItem::SetItemIconReference(const VString& reference) {
+  if (reference == GetItemIconReference()) return;
+  fProperties.SetString(VString("Qz_ItemIcon"), reference);
+  Touch();
+}
+
 void VTreeMenuItem::SetMarkText(const VString& mark) { SetTextIfChanged("Qz_checkedStr", mark); }
 
 void VTreeMenuItem::SetSeparator(bool separator) {

@@ -51,6 +51,9 @@ class VTreeMenuItem : public nexa::VRefCountable {
   void SetExecuteWithoutValidating(bool on) { fProperties.SetLong(nexa::VString("Qz_execute_without_validating"), on ? 1 : 0); }
   nexa::VString GetItemRef() const { return GetTextProperty("Qz_item_ref"); }
   void SetItemRef(const nexa::VString& ref);
+  // The icon by its picture reference ("Qz_ItemIcon"); the same reference changes nothing.
+  nexa::VString GetItemIconReference() const { return GetTextProperty("Qz_ItemIcon"); }
+  void SetItemIconReference(const nexa::VString& reference);
   bool IsEnabled() const { return GetLongProperty("Qz_enable", 1) == 1; }
   void SetEnabled(bool enabled) { SetLongIfChanged("Qz_enable", enabled ? 1 : 0, 1); }
   bool IsCheckable() const { return GetLongProperty("Qz_checkable", 0) == 1; }

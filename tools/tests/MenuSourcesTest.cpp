@@ -113,6 +113,62 @@ TEST_F(MenuSources, BuiltBarsAreTheDatabasesMenuBarsInNumberOrder) {
   EXPECT_EQ(tools->GetMenuItemAt(2)->GetSubMenu()->GetMenuItemAt(1)->GetText(), VString("Deep"));
 }
 
+TEST_F(MenuSources, AStructureWithoutBarsGetsTheDefaultBarAndOneWithBarsKeepsItsOwn) {
+  fs::remove_all(source / "menus");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  {
+    auto db = Open();
+    ASSERT_TRUE(db);
+    VMenuList* menus = (*db)->GetMenuList();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus->CountMenus(), 1);
+    EXPECT_TRUE(menus->HasOnlyDefaultMenuBar());
+    EXPECT_EQ(menus->CountSharedMenus(), 3);
+    EXPECT_FALSE(menus->AddDefaultMenuBar()) << "once";
+    VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(menus->NewInstanceOfBar(menus->FindMenuRefById(1)));
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->GetItemCount(), 3);
+    // Each title opens its shared menu; the items carry the standard actions and their keys.
+    struct Expect {
+      const char* title;
+      const char* items;  // text:action:key, a separator as "-"
+    } expected[] = {{"File", "Quit:27:Q "},
+                    {"Edit", "Undo:17:Z - Cut:18:X Copy:19:C Paste:20:V Clear:21: Select All:22:A - Show Clipboard:23: "},
+                    {"Mode", "Design:35: "}};
+    for (sLONG p = 1; p <= 3; ++p) {
+      const VTreeMenuItem* title = bar->GetMenuItemAt(p);
+      EXPECT_EQ(title->GetDistantChildrenId(), 32000 + p);
+      VTreeMenu* menu = title->GetSubMenu();
+      ASSERT_TRUE(menu);
+      EXPECT_EQ(menu->GetDistantName().ToUTF8(), expected[p - 1].title);
+      std::string items;
+      for (sLONG i = 1; i <= menu->GetItemCount(); ++i) {
+        const VTreeMenuItem* item = menu->GetMenuItemAt(i);
+        if (item->IsSeparator()) {
+          items += "- ";
+          continue;
+        }
+        EXPECT_TRUE(item->IsEnabled() && item->IsCheckable() && item->GetChecked() == 0);
+        items += item->GetText().ToUTF8() + ":" + std::to_string(item->GetStandardAction()) + ":" +
+                 item->GetKeyString().ToUTF8() + " ";
+      }
+      EXPECT_EQ(items, expected[p - 1].items);
+    }
+  }
+  // With bars of its own, none of the defaults is added.
+  WriteText(source / "menus" / "Main.json", kMain);
+  fs::remove(target);
+  fs::remove(dir.File("Shop.QZD"));
+  ASSERT_TRUE(Build(problems));
+  auto db = Open();
+  ASSERT_TRUE(db);
+  VMenuList* menus = (*db)->GetMenuList();
+  EXPECT_EQ(menus->CountMenus(), 1);
+  EXPECT_FALSE(menus->HasOnlyDefaultMenuBar());
+  EXPECT_EQ(menus->CountSharedMenus(), 0);
+}
+
 TEST_F(MenuSources, BadBarsNameTheFileAndTheItemAndLeaveNoStructure) {
   struct Case {
     const char* json;
@@ -162,7 +218,9 @@ TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
   {
     auto db = Open();
     ASSERT_TRUE(db);
-    EXPECT_EQ((*db)->GetMenuList()->CountMenus(), 0);
+    // None of its own read: the default bar stands in, in memory only.
+    EXPECT_EQ((*db)->GetMenuList()->CountMenus(), 1);
+    EXPECT_TRUE((*db)->GetMenuList()->HasOnlyDefaultMenuBar());
   }
   EXPECT_FALSE(ReadResource(target, kBar, 1).empty());
 

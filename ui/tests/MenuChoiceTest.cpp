@@ -150,6 +150,37 @@ TEST_F(Help, TheHelpOfAStructureIsBesideItThenInItsResources) {
   EXPECT_EQ(Arguments(), (folder / "Shop.html").string() + "\n");
 }
 
+TEST_F(Help, CommandPagesOpenFromTheLocalFolderOrOnline) {
+  struct Case {
+    const char* source;
+    bool localPage;
+    const char* url;
+    std::string opened;
+  } cases[] = {
+      {"url", true, "", "https://doc.qzengine.net/commands/page120.html\n"},
+      {"url", true, "https://docs.example/v2", "https://docs.example/v2/page120.html\n"},
+      {"local", false, "https://docs.example/", "https://docs.example/page120.html\n"},
+      {"local", true, "", "file://" + (folder / "doc" / "page120.html").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder / "doc");
+    fs::remove(folder / "args");
+    if (c.localPage) Touch(folder / "doc" / "page120.html");
+    DocumentationSettings settings;
+    settings.localPath = (folder / "doc").string();
+    settings.source = c.source;
+    settings.url = c.url;
+    SetDocumentationSettings(settings);
+    ASSERT_TRUE(ShowCommandHelp(120)) << c.source;
+    EXPECT_EQ(Arguments(), c.opened) << c.source;
+  }
+  SetDocumentationSettings(DocumentationSettings());
+  EXPECT_EQ(OpenLocalDocumentation("page1.html"), -50) << "no local folder";
+  SetDocumentationSettings(DocumentationSettings{(folder / "doc").string(), "local", ""});
+  EXPECT_EQ(OpenLocalDocumentation("page1.html"), -43);
+  SetDocumentationSettings(DocumentationSettings());
+}
+
 }  // namespace
 
 namespace {
@@ -191,6 +222,127 @@ TEST(MenuBarState, AModalPhaseGivesBackOnlyWhatItDisabled) {
   EXPECT_EQ(states(), "1011");
   manager->ForgetProcess(5);
   manager->SetCurrentProcessProvider(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A menu with items given as "text:action", each a tree item of the menu.
+VRefPtr<VTreeMenu> MenuOf(std::initializer_list<std::pair<const char*, sLONG>> items) {
+  auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu());
+  for (const auto& [text, action] : items)
+    VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemWithText(VString(text), 0, true))->SetStandardAction(action);
+  return menu;
+}
+
+VRefPtr<VTreeMenu> BarOf(std::initializer_list<VTreeMenu*> menus) {
+  auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu());
+  for (VTreeMenu* menu : menus)
+    VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemWithText(VString("T"), 0, true))->SetSubMenu(menu);
+  return bar;
+}
+
+class ActionStates_ : public ::testing::Test {
+ protected:
+  void SetUp() override { GetTreeMenuManager()->SetCurrentProcessProvider([] { return 6; }); }
+  void TearDown() override {
+    GetTreeMenuManager()->ForgetProcess(6);
+    GetTreeMenuManager()->SetCurrentProcessProvider(nullptr);
+  }
+  static ActionStates Unknown() {
+    ActionStates s;
+    s.fill(kActionStateUnknown);
+    return s;
+  }
+};
+
+TEST_F(ActionStates_, StatesAreAppliedToItemsBySubmenuAndReadBackByTheFirstItemOfAnAction) {
+  auto deep = MenuOf({{"(Paste again", 20}});
+  auto edit = MenuOf({{"(Copy", 19}, {"Copy too", 19}, {"Paste", 0x0114}, {"Find", 0}, {"More", 0}});
+  edit->GetMenuItemAt(5)->SetSubMenu(deep.Get());
+  auto bar = BarOf({edit.Get()});
+  ActionStates states = Unknown();
+  states[19] = 1;
+  states[20] = 0;
+  ApplyStatesToTreeMenu(bar.Get(), states);
+  EXPECT_TRUE(edit->GetMenuItemAt(1)->IsEnabled());
+  EXPECT_FALSE(edit->GetMenuItemAt(3)->IsEnabled()) << "action 20 in the low byte";
+  EXPECT_TRUE(edit->GetMenuItemAt(4)->IsEnabled()) << "no action: left alone";
+  EXPECT_FALSE(deep->GetMenuItemAt(1)->IsEnabled());
+
+  edit->GetMenuItemAt(1)->SetEnabled(false);
+  deep->GetMenuItemAt(1)->SetEnabled(true);
+  ActionStates wanted{};
+  wanted[19] = wanted[20] = wanted[27] = 1;
+  ActionStates read = Unknown();
+  read[20] = 1;  // already known: kept
+  CollectTreeMenuStates(bar.Get(), wanted, read);
+  EXPECT_EQ(read[19], 0) << "the first Copy decides";
+  EXPECT_EQ(read[20], 1);
+  EXPECT_EQ(read[27], kActionStateUnknown) << "no item runs it";
+  EXPECT_EQ(read[22], kActionStateUnknown) << "not wanted";
+}
+
+TEST_F(ActionStates_, QuitIsFoundByItsActionBeforeAKeyAndPreferencesLikewise) {
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  auto file = MenuOf({{"Quickly/Q", 0}, {"Settings/,", 0}, {"Leave", 27}});
+  auto tools = MenuOf({{"Options", 32}});
+  auto bar = BarOf({file.Get(), tools.Get()});
+  ASSERT_TRUE(manager->SetMenuBar(bar->GetReference(), 1, -1));
+  EXPECT_EQ(FindQuitMenuCommand(false), (1 << 16) | 3);
+  EXPECT_EQ(FindPreferencesMenuCommand(false), (2 << 16) | 1);
+  bool second = true;
+  VRefPtr<VTreeMenuItem> item = VRefPtr<VTreeMenuItem>::Adopt(GetTreeMenuItemForCommand((1 << 16) | 3, second));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->GetText().ToUTF8(), "Leave");
+  EXPECT_FALSE(second);
+  EXPECT_EQ(GetTreeMenuItemForCommand((1 << 16) | 9, second), nullptr);
+  EXPECT_EQ(GetTreeMenuItemForCommand(1, second), nullptr);
+
+  // Disabled, the action's item is not taken when only enabled items count: the key serves.
+  manager->GetProcessMenuBars(6)->main.GetMenu()->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(3)->SetEnabled(false);
+  manager->RefreshShownBars(-1);
+  EXPECT_EQ(FindQuitMenuCommand(true), (1 << 16) | 1);
+  EXPECT_EQ(FindQuitMenuCommand(false), (1 << 16) | 3);
+  // Without the action the first item with the key, unless its shortcut has alt.
+  auto plain = MenuOf({{"Other", 0}, {"Quickly/Q", 0}, {"Quietly/Q", 0}});
+  auto plainBar = BarOf({plain.Get()});
+  ASSERT_TRUE(manager->SetMenuBar(plainBar->GetReference(), 2, -1));
+  EXPECT_EQ(FindQuitMenuCommand(true), (1 << 16) | 2);
+  plain->GetMenuItemAt(2)->SetModifiers(kMenuModAlt);
+  plain->GetMenuItemAt(3)->SetModifiers(kMenuModAlt);
+  auto altBar = BarOf({plain.Get()});
+  ASSERT_TRUE(manager->SetMenuBar(altBar->GetReference(), 3, -1));
+  EXPECT_EQ(FindQuitMenuCommand(false), 0) << "an alt shortcut is not Quit's";
+
+  // Then the second bar is searched, its menus numbered from 2049.
+  auto second_ = BarOf({MenuOf({{"x", 0}}).Get(), MenuOf({{"Bye", 27}}).Get()});
+  ASSERT_TRUE(manager->SetWindowMenuBar(second_->GetReference(), 4, -1));
+  EXPECT_EQ(FindQuitMenuCommand(false), (2050 << 16) | 1);
+  item = VRefPtr<VTreeMenuItem>::Adopt(GetTreeMenuItemForCommand((2050 << 16) | 1, second));
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(item->GetText().ToUTF8(), "Bye");
+}
+
+TEST_F(ActionStates_, TheProcessMenusTakeTheStatesAndShowThem) {
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  auto edit = MenuOf({{"Undo", 17}, {"Copy", 19}});
+  auto bar = BarOf({edit.Get()});
+  ASSERT_TRUE(manager->SetMenuBar(bar->GetReference(), 1, -1));
+  ActionStates states = Unknown();
+  states[17] = 0;
+  ApplyActionStatesToProcessMenus(states);
+  VTreeMenu* shown = manager->GetProcessMenuBars(6)->mainShown.GetMenu()->GetMenuItemAt(1)->GetSubMenu();
+  EXPECT_FALSE(shown->GetMenuItemAt(1)->IsEnabled());
+  EXPECT_TRUE(shown->GetMenuItemAt(2)->IsEnabled());
+  ActionStates wanted{};
+  wanted[17] = wanted[19] = 1;
+  ActionStates read = Unknown();
+  GetProcessActionStates(wanted, read);
+  EXPECT_EQ(read[17], 0);
+  EXPECT_EQ(read[19], 1);
 }
 
 }  // namespace
