@@ -24,6 +24,7 @@
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
+#include "ui/dialogs/ExecuteMethodDialog.h"
 
 using namespace nexa;
 
@@ -55,6 +56,8 @@ void InstallFirstMenuBar(VQzDatabase* database) {
   instance->Release();
 }
 
+bool gExecuteMethodAtStart = false;
+
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
   gPendingOutcome = data->outcome;
@@ -75,6 +78,7 @@ void ApplicationProcessEntry(taskuser* record) {
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     data->outcome->opened = true;
+    if (gExecuteMethodAtStart) RunExecuteMethodDialog();
   }
   DatabaseOpeningFlag = false;
   gPendingOutcome = nullptr;
@@ -95,6 +99,8 @@ void QuitProcessEntry(taskuser* record) {
 }
 
 }  // namespace
+
+void SetExecuteMethodAtStart(bool on) { gExecuteMethodAtStart = on; }
 
 void InstallDatabaseServices() {
   InstallMethodListServices();
