@@ -25,6 +25,7 @@
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/dialogs/LoginDialog.h"
 
 using namespace nexa;
 
@@ -103,6 +104,7 @@ void QuitProcessEntry(taskuser* record) {
 void SetExecuteMethodAtStart(bool on) { gExecuteMethodAtStart = on; }
 
 void InstallDatabaseServices() {
+  InstallLoginDialog();
   InstallMethodListServices();
   InstallFormListServices();
   InstallInputForms();

@@ -1,5 +1,6 @@
 #include "ui/dialogs/VQzDialog.h"
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -18,6 +19,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/values/ValueCell.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VPicture.h"
 #include "ui/ExecuteMenuItem.h"
@@ -313,7 +315,7 @@ void VQzDialog::RunHeadless() {
       }
     }
     const QzDialogAnswer answer = RunHeadlessDialog(request);
-    for (const auto& [name, value] : answer.values) SetTextVariable(VString(name.c_str()), value);
+    for (const auto& [name, value] : answer.values) SetVariableFromText(VString(name.c_str()), value);
     const auto action = actions.find(answer.hit);
     const bool cancelled = answer.cancelled || answer.hit.empty() ||
                            (action != actions.end() && action->second == saisierec::kEndCancel);
@@ -552,6 +554,18 @@ void VQzDialog::GetPictureVariable(const VString& name, VPicture& out, sLONG kin
 
 void VQzDialog::SetPictureVariable(const VString& name, const VPicture& value, sLONG kind) {
   if (VDBLanguageContext* context = GetLanguageContext()) Variable(context, name, kind, kConvert)->SetPicture(value);
+  fVariablesChanged = true;
+}
+
+void VQzDialog::SetVariableFromText(const VString& name, const VString& text) {
+  VDBLanguageContext* context = GetLanguageContext();
+  if (!context) return;
+  VRefPtr<VDataSource_variable> variable = Variable(context, name, 1, kConvertAndChange);
+  const uint8_t type = variable->GetValueType(nullptr);
+  if (type == VT_STRING || type == VT_TEXT || type == VT_UNITEXT || type == VT_FIXED_STRING || type == VT_UNDEFINED)
+    variable->SetString(text);
+  else
+    variable->SetReal(std::strtod(text.ToUTF8().c_str(), nullptr));
   fVariablesChanged = true;
 }
 

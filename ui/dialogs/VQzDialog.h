@@ -93,6 +93,8 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void SetTextVariable(const nexa::VString& name, const nexa::VString& value, nexa::sLONG kind = 1);
   bool GetBooleanVariable(const nexa::VString& name, nexa::sLONG kind = 1);
   void SetBooleanVariable(const nexa::VString& name, bool value, nexa::sLONG kind = 1);
+  // What a person typed: a number for a numeric variable, else the text.
+  void SetVariableFromText(const nexa::VString& name, const nexa::VString& text);
   void GetPictureVariable(const nexa::VString& name, nexa::VPicture& out, nexa::sLONG kind = 1);
   void SetPictureVariable(const nexa::VString& name, const nexa::VPicture& value, nexa::sLONG kind = 1);
 
