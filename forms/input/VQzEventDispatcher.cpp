@@ -1,5 +1,7 @@
 #include "forms/input/VQzEventDispatcher.h"
 
+#include "forms/input/DialQzRec.h"
+
 #include <map>
 
 #include "forms/input/InputForms.h"
@@ -111,5 +113,8 @@ bool HandleFormWindowEvent(saisierec* given, VQzEvent* event) {
                    : controller->DispatchEvent(formEvent->GetToolboxEvent());
   // A form shown while its method goes on has no loop of its own to end it.
   if (controller->modeless) AfterModelessStep(controller);
+  // A dialog left open by its code hears of each event of its window through its record.
+  if (DialQzRec* record = controller->dialogRecord; record && IsDialogRecordRegistered(record))
+    CallDialogRecordCallback(record, event);
   return handled;
 }

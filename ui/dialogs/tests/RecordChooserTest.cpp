@@ -12,7 +12,9 @@
 #include "platform/fundus/VString.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "ui/dialogs/AboutDialog.h"
 #include "ui/dialogs/RecordChooser.h"
+#include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
 
@@ -122,6 +124,32 @@ TEST_F(RecordChooser, ADoubleClickOnTheListAcceptsTheDialog) {
   EXPECT_TRUE(record->GetController()->finished);
   EXPECT_FALSE(record->GetController()->cancelled);
   CloseDialog(record, false);
+}
+
+}  // namespace
+
+namespace {
+
+class About : public RecordChooser {};
+
+TEST_F(About, ChosenTwiceItShowsOneWindowThatStaysUntilClosed) {
+  ASSERT_TRUE(ShowAbout());
+  VQzDialog* first = VQzDialog::FindDialogByWindowTag(kAboutWindowTag);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->IsVisible());
+  VString version;
+  first->GetTextVariable(VString("vVersion"), version);
+  EXPECT_EQ(version.ToUTF8().rfind("Version ", 0), 0u);
+  ASSERT_TRUE(ShowAbout());
+  VQzDialog* second = VQzDialog::FindDialogByWindowTag(kAboutWindowTag);
+  EXPECT_EQ(second, first);
+  second->Release();
+  // Its OK button ends it; the next event of its window closes it, and its delegate goes with it.
+  first->Accept();
+  DialQzRec* record = first->GetRecord();
+  first->Release();
+  CallDialogRecordCallback(record, nullptr);
+  EXPECT_EQ(VQzDialog::FindDialogByWindowTag(kAboutWindowTag), nullptr);
 }
 
 }  // namespace
