@@ -6,6 +6,7 @@
 
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
+#include "forms/VFormList.h"
 #include "forms/saisierec.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "lists/VTree.h"
@@ -150,6 +151,31 @@ TEST_F(About, ChosenTwiceItShowsOneWindowThatStaysUntilClosed) {
   first->Release();
   CallDialogRecordCallback(record, nullptr);
   EXPECT_EQ(VQzDialog::FindDialogByWindowTag(kAboutWindowTag), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class DialogDatabase : public RecordChooser {};
+
+TEST_F(DialogDatabase, TheProgramsDialogsAreItsFormsAndItAnswersAsItself) {
+  EXPECT_TRUE(dialogs->IsDialogDatabase());
+  EXPECT_FALSE(dialogs->IsComponent());
+  EXPECT_EQ(dialogs->GetHostDatabase(), dialogs.Get());
+  VString name;
+  dialogs->GetName(name);
+  EXPECT_EQ(name.ToUTF8(), "dialQz");
+  dialogs->GetReferenceName(name);
+  EXPECT_EQ(name.ToUTF8(), "/dialQz");
+  for (const char* form : {"ExecProc", "PassBootList", "PassBootNoList", "About", "Select Record"}) {
+    VFormInfo* info = FindDialogForm(dialogs.Get(), VString(form), false);
+    EXPECT_NE(info, nullptr) << form;
+    if (info) info->Release();
+  }
+  // The host database's forms are not the program's dialogs.
+  EXPECT_EQ(FindDialogForm(db->Database(), VString("ExecProc"), false), nullptr);
+  EXPECT_EQ(CreateDialogDatabase("/no/such/dialQz.QZB"), nullptr);
 }
 
 }  // namespace
