@@ -111,10 +111,11 @@ bool HandleFormWindowEvent(saisierec* given, VQzEvent* event) {
   else
     handled = list ? list->DispatchListEvent(formEvent->GetToolboxEvent())
                    : controller->DispatchEvent(formEvent->GetToolboxEvent());
+  // Taken now: the end of a form shown while its method goes on deletes its controller.
+  DialQzRec* record = controller->dialogRecord;
   // A form shown while its method goes on has no loop of its own to end it.
   if (controller->modeless) AfterModelessStep(controller);
   // A dialog left open by its code hears of each event of its window through its record.
-  if (DialQzRec* record = controller->dialogRecord; record && IsDialogRecordRegistered(record))
-    CallDialogRecordCallback(record, event);
+  if (record && IsDialogRecordRegistered(record)) CallDialogRecordCallback(record, event);
   return handled;
 }
