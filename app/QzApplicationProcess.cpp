@@ -24,6 +24,8 @@
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
+#include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/dialogs/LoginDialog.h"
 
 using namespace nexa;
 
@@ -56,6 +58,8 @@ void InstallFirstMenuBar(VQzDatabase* database) {
   instance->Release();
 }
 
+bool gExecuteMethodAtStart = false;
+
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
   gPendingOutcome = data->outcome;
@@ -78,6 +82,7 @@ void ApplicationProcessEntry(taskuser* record) {
     data->outcome->opened = true;
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
+    if (gExecuteMethodAtStart) RunExecuteMethodDialog();
   }
   DatabaseOpeningFlag = false;
   gPendingOutcome = nullptr;
@@ -99,7 +104,10 @@ void QuitProcessEntry(taskuser* record) {
 
 }  // namespace
 
+void SetExecuteMethodAtStart(bool on) { gExecuteMethodAtStart = on; }
+
 void InstallDatabaseServices() {
+  InstallLoginDialog();
   InstallMethodListServices();
   InstallFormListServices();
   InstallInputForms();

@@ -22,6 +22,8 @@ struct QzApplicationRun {
 // Starts the application process for these parameters; it opens the host database and runs its
 // start-up method. The outcome is written when the process ends. The process number, or -1.
 nexa::sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicationRun* outcome);
+// Once the start-up method ran, the application process shows the Execute Method dialog.
+void SetExecuteMethodAtStart(bool on);
 // Starts the process that runs the exit method of the open host database and closes it.
 nexa::sLONG StartQuitProcess();
 

@@ -61,6 +61,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       long port = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || port < 0 || port > 65535) return fail("--web needs a port number from 0 to 65535");
       cl.webPort = int(port);
+    } else if (a == "--execute-method") {
+      cl.executeMethod = true;
     } else if (a == "--headless" || a == "--x11") {
       cl.display = a.substr(2);
     } else if (isOption("--display")) {
@@ -108,6 +110,7 @@ std::string QzCommandLine::Usage() {
          "                action of the event script, and when closed\n"
          "  --events FILE  play a script of user actions (click, type, key, close, wait,\n"
          "                snapshot, expect-window) as window events\n"
+         "  --execute-method  once the start-up method ran, show the Execute Method dialog\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";
 }

@@ -14,6 +14,8 @@ struct QzCommandLine {
   std::string display = "auto";
   std::string snapshotsFolder;  // --snapshots: each window's PNG goes there
   std::string eventsFile;       // --events: a script of user actions played as window events
+  // --execute-method: once the start-up method ran, the Execute Method dialog lets the user run one.
+  bool executeMethod = false;
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
   std::string error;  // for Action::Error
 

@@ -18,6 +18,7 @@
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/VQzCommandDispatcher.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "design/MethodText.h"
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "sql/SQLServerControl.h"
@@ -63,6 +64,29 @@ std::string ProgramFolder() {
 
 }  // namespace
 
+namespace {
+
+// The program's own dialogs: a structure beside the program, open for the whole run.
+nexa::VRefPtr<VQzDatabase_dialQz> gDialogDatabase;
+
+void OpenProgramDialogDatabase() {
+  const std::string file = FindDialogDatabaseFile(ProgramFolder());
+  gDialogDatabase = CreateDialogDatabase(file);
+  if (!gDialogDatabase) {
+    std::cerr << "qzdeskrun: the program's dialogs cannot be read"
+              << (file.empty() ? std::string(" (no dialQz.QZB beside the program)") : " from " + file) << "\n";
+    return;
+  }
+  SetDialogDatabase(gDialogDatabase.Get());
+}
+
+void CloseProgramDialogDatabase() {
+  SetDialogDatabase(nullptr);
+  gDialogDatabase = nullptr;
+}
+
+}  // namespace
+
 bool VQzApplication::Init() {
   // Windows first: everything that draws afterwards draws with the fonts of the run.
   int displayStatus = 0;
@@ -90,6 +114,7 @@ bool VQzApplication::Init() {
     return false;
   }
   InstallDatabaseServices();
+  OpenProgramDialogDatabase();
   // The menu bars that processes install show in the main window, titled with the application.
   InstallApplicationMenuBar(nexa::VString(std::filesystem::path(fCommandLine.structurePath).stem().string().c_str()));
   if (!fCommandLine.structurePath.empty())
@@ -133,6 +158,7 @@ void VQzApplication::DoRun() {
   // A data file that cannot be used asks for another run with changed parameters; a few are
   // enough, and a run that keeps asking ends.
   constexpr int kMaxRestarts = 2;
+  SetExecuteMethodAtStart(fCommandLine.executeMethod);
   // A method may ask for the database to be opened again (on another data file); a run that
   // keeps asking ends.
   constexpr int kMaxApplicationRuns = 16;
@@ -181,6 +207,7 @@ void VQzApplication::DoQuit() {
   DestroyXMLManager();
   UninstallApplicationMenuBar();
   CloseDisplay();
+  CloseProgramDialogDatabase();
   nexa::SpellCheckerShutdown();
   UninstallScheduler();
   VQzCoreApplication::DoQuit();

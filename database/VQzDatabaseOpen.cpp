@@ -12,6 +12,7 @@
 #include "database/QzEngineErrors.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
+#include "database/ClientServerEncryption.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -176,6 +177,7 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     if (!InitResourceChain()) return false;
     if (!InitParameterResource()) return false;
     if (!CreatePreferences() || !CreateUserPreferences()) return false;
+    LoadClientServerEncryptionSetting(*this);
     if (!InitSecurityManager()) return false;
     if (!InitLocalizationManager()) return false;
     if (!InitPictureManager()) return false;

@@ -76,6 +76,11 @@ const uBYTE* VMethodList::GetRecordAt(sLONG position) const {
   return fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
 }
 
+sLONG VMethodList::GetIdAt(sLONG position) const {
+  const uBYTE* record = GetRecordAt(position);
+  return record ? Read32(record + kMethodRecordCodeID) : 0;
+}
+
 sLONG VMethodList::FindPositionById(sLONG id) const {
   for (sLONG i = 1; i <= CountMethods(); ++i)
     if (Read32(GetRecordAt(i) + kMethodRecordCodeID) == id) return i;

@@ -42,6 +42,8 @@ class VMethodList : public nexa::VObject {
   bool HasSharedMethods() const;
   // The record of the method at a 1-based position; null outside.
   const nexa::uBYTE* GetRecordAt(nexa::sLONG position) const;
+  // The code id of the method at that position (1-based); 0 outside.
+  nexa::sLONG GetIdAt(nexa::sLONG position) const;
 
   // Adds a record (name cut to 31 characters; shared as given) and saves the list.
   bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);

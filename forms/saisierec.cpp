@@ -116,7 +116,10 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   bool objectEnabled = object && own->IsObjectEventEnabled(*object, code, &objectCode);
   // No method runs for the event: nothing it could change needs drawing again (a keystroke
   // redraws its own object only).
-  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) return 0;
+  if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) {
+    if (dialogObserver) dialogObserver->FormEventDelivered(code, object);
+    return 0;
+  }
   rejected = false;
   if (refresh) previousFocus = GetCurrentObject();
   if (object && IsHitCode(code)) {
@@ -164,6 +167,7 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   if (refresh && deliveryDepth == 0 && ranMethods) own->InvalidateRect(nexa::VRect(0, 0, 32767, 32767));
   if (outResult) *outResult = result;
   ShowRuntimeErrorDialog(nullptr);
+  if (dialogObserver && !own->IsClosing()) dialogObserver->FormEventDelivered(code, object);
   return status;
 }
 

@@ -23,6 +23,20 @@ class VMouseEvent;
 class VRect;
 }  // namespace nexa
 
+// What a dialog that drives the form hears (the dialogs of ui/dialogs): each form event after its
+// methods ran (whether or not a method took it), the pages shown and hidden, the idle turns.
+class IFormDialogObserver {
+ public:
+  virtual void FormEventDelivered(nexa::sLONG code, VObjectRecord* object) = 0;
+  // Page 0: the whole form; else the page left (shown) or the page gone to (hiding).
+  virtual void FormPageShown(nexa::sLONG page) = 0;
+  virtual void FormPageHiding(nexa::sLONG page) = 0;
+  virtual void FormIdleTurn() = 0;
+
+ protected:
+  ~IFormDialogObserver() = default;
+};
+
 class saisierec : public nexa::VObject {
  public:
   saisierec(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, nexa::sLONG kind);
@@ -266,6 +280,8 @@ class saisierec : public nexa::VObject {
   // --- dialog records (forms/input) ---
   // The dialog record that shows the form; null for a form of the language.
   DialQzRec* dialogRecord = nullptr;
+  // Not owned: the dialog outlives its form.
+  IFormDialogObserver* dialogObserver = nullptr;
   // The variable of the object last hit (clicked, changed, dropped on...): what a dialog's
   // caller hears of.
   nexa::VString currentObjectName;

@@ -247,23 +247,62 @@ std::string VSecurityManager::ComputeDigestHA1(const VString& name, const VStrin
 
 bool VSecurityManager::UserNameExists(const VString& name) const { return !name.IsEmpty() && FindUserID(1, name) != 0; }
 
+namespace {
+
+// The digest kept for a user's password, else that of a password kept in the clear by an older
+// structure; empty when it has none.
+VString StoredDigest(const VValueBag& user) {
+  VString stored, clear;
+  if (!user.GetString(kPassword, stored) && user.GetString(VString("clear_password"), clear))
+    stored = VSecurityManager::ComputePasswordDigest(clear);
+  return stored;
+}
+
+}  // namespace
+
 sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VString& password, sLONG* status) const {
+  return FindUserByNameAndDigest(name, password.IsEmpty() ? VString() : ComputePasswordDigest(password), status);
+}
+
+sLONG VSecurityManager::FindUserByNameAndDigest(const VString& name, const VString& digest, sLONG* status) const {
   if (status) *status = 1;
   if (name.IsEmpty()) return 0;
   sLONG id = FindUserID(1, name);
   const VValueBag* user = id ? FindUser(id) : nullptr;
   if (!user) return 0;
-  // The digest kept, else that of a password kept in the clear by an older structure.
-  VString stored, clear;
-  if (!user->GetString(kPassword, stored) && user->GetString(VString("clear_password"), clear))
-    stored = ComputePasswordDigest(clear);
-  bool accepted = stored.IsEmpty() ? password.IsEmpty() : ComparePasswordDigests(ComputePasswordDigest(password), stored);
+  const VString stored = StoredDigest(*user);
+  bool accepted = stored.IsEmpty() ? digest.IsEmpty() : ComparePasswordDigests(digest, stored);
   if (!accepted) {
     if (status) *status = 2;
     return 0;
   }
   if (status) *status = 0;
   return id;
+}
+
+bool VSecurityManager::GetUserNameAndDigest(sLONG id, VString& outName, VString& outDigest) const {
+  outName.Clear();
+  outDigest.Clear();
+  const VValueBag* user = FindUser(id);
+  if (!user || !user->GetString(kName, outName)) return false;
+  outDigest = StoredDigest(*user);
+  return true;
+}
+
+std::vector<std::pair<sLONG, VString>> VSecurityManager::GetUsersOrGroups(sLONG kind) const {
+  std::vector<std::pair<sLONG, VString>> out;
+  const VString& element = kind == 0 ? kUser : kGroup;
+  for (int part = 0; part < 2; ++part) {
+    const VValueBag* bag = fParts[size_t(part)].Get();
+    if (!bag) continue;
+    for (VIndex i = 1; i <= bag->GetElementsCount(element); ++i) {
+      const VValueBag* entry = bag->GetElement(element, i);
+      sLONG id = 0;
+      VString name;
+      if (entry && entry->GetLong(kID, id) && entry->GetString(kName, name)) out.emplace_back(id, name);
+    }
+  }
+  return out;
 }
 
 bool VSecurityManager::GetUserDigestHA1(const VString& name, const VString& realm, std::string& out) const {

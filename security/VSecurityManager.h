@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
@@ -57,6 +59,13 @@ class VSecurityManager : public nexa::VRefCountable {
   // (wrong password). Compared in constant time.
   nexa::sLONG FindUserByNameAndPassword(const nexa::VString& name, const nexa::VString& password,
                                         nexa::sLONG* status) const;
+  // The same with the password's digest given instead of the password (a digest kept by a
+  // shortcut); compared in constant time.
+  nexa::sLONG FindUserByNameAndDigest(const nexa::VString& name, const nexa::VString& digest, nexa::sLONG* status) const;
+  // A user's name and the digest kept for its password (empty when it has none).
+  bool GetUserNameAndDigest(nexa::sLONG id, nexa::VString& outName, nexa::VString& outDigest) const;
+  // The users (kind 0) or the groups (kind 1), id and name, in their stored order.
+  std::vector<std::pair<nexa::sLONG, nexa::VString>> GetUsersOrGroups(nexa::sLONG kind) const;
   // The stored Digest hash of a user for the realm; false when there is none for that realm.
   bool GetUserDigestHA1(const nexa::VString& name, const nexa::VString& realm, std::string& out) const;
   // Adds a user with a password (a new id from 3 up); its id. Realm: the Digest realm.

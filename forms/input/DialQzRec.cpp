@@ -83,6 +83,7 @@ DialQzRec* OpenDialogByName(const VString& name, sWORD mode, DialQzRec* record, 
   // The caller drives the entry: the form stays while it looks at each hit.
   auto run = std::make_unique<FormRun>(database, record->GetLanguageContext(), *reference, EFormRunKind::kDialog, true);
   run->GetController()->dialogRecord = record;
+  run->GetController()->dialogObserver = record->observer;
   run->GetController()->RequestPage(record->firstPage > 1 ? record->firstPage : 0);
   if (!run->Open()) return record;
   record->fRun = std::move(run);

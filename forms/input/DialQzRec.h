@@ -14,6 +14,7 @@ class VDBLanguageContext;
 class VQzDatabase;
 class VQzEvent;
 class DialQzRec;
+class IFormDialogObserver;
 
 // Answers true when it consumed the event (a null event: a periodic call).
 using DialogEventCallback = std::function<bool(DialQzRec* record, VQzEvent* event)>;
@@ -38,6 +39,8 @@ class DialQzRec : public nexa::VObject {
   DialQzRec* next = nullptr;      // older in the chain
   DialQzRec* previous = nullptr;  // newer in the chain
   void* owner = nullptr;
+  // Given to the controller when the form shows (not owned).
+  IFormDialogObserver* observer = nullptr;
   nexa::sWORD dialogMode = 0;
   // Set from creation until the form shows, and again once the dialog has ended.
   bool ended = true;

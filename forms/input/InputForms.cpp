@@ -300,6 +300,7 @@ bool FormRun::Open() {
   fWindow.Update();
   fWindow.Show();
   controller->AttachObjects(false);
+  if (controller->dialogObserver) controller->dialogObserver->FormPageShown(0);
   controller->WindowActivated(false);
   if (!controller->finished) controller->RestoreFocus();
   controller->UpdateControlActionStates();
@@ -351,6 +352,7 @@ bool FormRun::Step() {
 bool FormRun::Close() {
   saisierec* controller = fController.get();
   VFormContext* form = fForm.get();
+  if (controller->dialogObserver) controller->dialogObserver->FormPageHiding(0);
   // Closing: the objects let the focus go without checks, then the unload event.
   controller->BeginEventHandling(true);
   ++controller->deliveryDepth;

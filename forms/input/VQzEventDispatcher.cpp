@@ -1,5 +1,7 @@
 #include "forms/input/VQzEventDispatcher.h"
 
+#include "forms/input/DialQzRec.h"
+
 #include <map>
 
 #include "forms/input/InputForms.h"
@@ -109,7 +111,11 @@ bool HandleFormWindowEvent(saisierec* given, VQzEvent* event) {
   else
     handled = list ? list->DispatchListEvent(formEvent->GetToolboxEvent())
                    : controller->DispatchEvent(formEvent->GetToolboxEvent());
+  // Taken now: the end of a form shown while its method goes on deletes its controller.
+  DialQzRec* record = controller->dialogRecord;
   // A form shown while its method goes on has no loop of its own to end it.
   if (controller->modeless) AfterModelessStep(controller);
+  // A dialog left open by its code hears of each event of its window through its record.
+  if (record && IsDialogRecordRegistered(record)) CallDialogRecordCallback(record, event);
   return handled;
 }

@@ -311,12 +311,15 @@ bool saisierec::GotoPage(sLONG page) {
       onEveryPage = r == GetCurrentObject();
     if (!onEveryPage && !SetFocusTo(nullptr, 0)) return false;
   }
+  const sLONG left = form->GetCurrentPage();
+  if (dialogObserver) dialogObserver->FormPageHiding(page);
   const bool attached = !fAttached.empty();
   if (attached) DetachObjects(false);
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->StopTracking();
   fHovered = nullptr;
   form->SetPage(page);
   if (attached) AttachObjects(false);
+  if (dialogObserver) dialogObserver->FormPageShown(left);
   VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
   if (auto* view = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView()))
     view->RebuildFrames();
@@ -381,6 +384,7 @@ void saisierec::Activate(bool active, bool activationEvent) {
 void saisierec::IdleStep() {
   if (!AcceptsEvents(false)) return;
   BeginEventHandling(true);
+  if (dialogObserver) dialogObserver->FormIdleTurn();
   CheckWindowSize(true, false);
   if (outsideCalls > 0 && GetFormContext()) {
     if (outsideCalls == 1) ValidateFocusChain(true);

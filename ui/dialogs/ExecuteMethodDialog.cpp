@@ -1,0 +1,176 @@
+#include "ui/dialogs/ExecuteMethodDialog.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/base/VWindowStack.h"
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/VMethodInfo.h"
+#include "design/VMethodList.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/input/InputForms.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "lists/VTree.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+
+namespace {
+
+sLONG gMethodProcesses = 0;
+sLONG gNewProcessPreference = 1;
+
+constexpr sLONG kMethodProcessKind = 3;
+constexpr sLONG kProcessOptions = 15;
+constexpr sLONG kDebugProcessOptions = 31;
+constexpr size_t kMethodProcessStack = 64 * 1024 * 1024;
+constexpr sWORD kMethodWithoutCode = -9991;
+constexpr sLONG kWhereStrings = 1029;
+
+VString WhereText(sLONG entry, const char* fallback) {
+  VString text;
+  if (!LookupIndexedString(text, kWhereStrings, entry)) text = VString(fallback);
+  return text;
+}
+
+void MethodProcessEntry(taskuser* record) {
+  std::unique_ptr<VString> method(static_cast<VString*>(record->GetEntryData()));
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!method || !database) return;
+  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
+  database->RunProjectMethodByName(record->GetLanguageContext(), *method, 0, nullptr);
+  RunFormWindowsLoop();
+}
+
+// The "where to run" pop-up: a text array of the dialog's process.
+VRefPtr<VDataSource_variable> WhereArray(DialQzRec* record) {
+  return VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(record->GetLanguageContext(), 1, VString("vClientsLists"), 5));
+}
+
+void FillWhereList(DialQzRec* record, VQzDatabase* database) {
+  VRefPtr<VDataSource_variable> variable = WhereArray(record);
+  VDataSource_array array(variable.Get());
+  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  array.DeleteElements(1, array.GetCount());
+  array.AppendText(WhereText(7, "This machine"));
+  // This program has no client of a server: "the server" and its clients are never offered.
+  if (database->IsRemote()) array.AppendText(WhereText(8, "The server"));
+  array.SetSelectedElement(1);
+}
+
+void CollectMethods(VQzDatabase* database, std::vector<std::pair<VString, sLONG>>& out) {
+  VMethodList* methods = database ? database->GetMethodList() : nullptr;
+  if (!methods) return;
+  for (sLONG position = 1; position <= methods->CountMethods(); ++position) {
+    const sLONG id = methods->GetIdAt(position);
+    VMethodInfo* info = methods->RetainMethodInfoById(id, database);
+    if (!info) continue;
+    VString name;
+    info->GetName(name);
+    if (info->IsUsable(false) && info->GetCodeResource(0)) out.emplace_back(name, id);
+    info->Release();
+  }
+}
+
+}  // namespace
+
+sLONG NextMethodProcessNumber() { return ++gMethodProcesses; }
+sLONG GetNewProcessPreference() { return gNewProcessPreference; }
+void SetNewProcessPreference(sLONG value) { gNewProcessPreference = value; }
+
+void FillMethodList(VTree* list, VQzDatabase* database, DialQzRec* record) {
+  std::vector<std::pair<VString, sLONG>> methods;
+  CollectMethods(database, methods);
+  for (sLONG n = 1; database && n <= database->CountSubDatabases(); ++n) CollectMethods(database->GetSubDatabase(n), methods);
+  std::stable_sort(methods.begin(), methods.end(),
+                   [](const auto& a, const auto& b) { return a.first.CompareToString(b.first) < 0; });
+  for (const auto& [name, id] : methods) list->AppendItem(name, id);
+  if (record) SetDialogLong(record, VString("listeProc"), list->GetListRef());
+}
+
+bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bool newProcess, sLONG clientIndex,
+                           bool onServer, const VString&) {
+  if (!database) return false;
+  VMethodInfo* info = database->RetainMethodInfo(methodID);
+  if (!info) return false;
+  VString name;
+  info->GetName(name);
+  const bool hasCode = info->GetCodeResource(0);
+  info->Release();
+  if (!hasCode) {
+    ReportIndexedLanguageError(nullptr, '?', kMethodWithoutCode);
+    return false;
+  }
+  // The server and its clients are never offered here (no client of a server in this program).
+  if (database->IsRemote() && (onServer || clientIndex > 0)) return false;
+  if (newProcess) {
+    const std::string processName = "P_" + std::to_string(NextMethodProcessNumber());
+    auto data = std::make_unique<VString>(name);
+    if (CreateLanguageProcess(MethodProcessEntry, VString(processName.c_str()), kMethodProcessKind,
+                              debug ? kDebugProcessOptions : kProcessOptions, kMethodProcessStack, data.get()) <= 0)
+      return false;
+    data.release();  // the process owns it now
+    return true;
+  }
+  taskuser* record = GetCurrentTaskUser();
+  if (!record || !record->GetLanguageContext()) return false;
+  database->RunProjectMethodByName(record->GetLanguageContext(), name, 0, nullptr);
+  // The windows the method left open above the process's first close with the call.
+  VWindowStack::OfProcess(CurrentProcessNumber()).CloseWindowsAbove(1, false);
+  return true;
+}
+
+void RunExecuteMethodDialog() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VQzDatabase* dialogs = GetDialogDatabase();
+  taskuser* user = GetCurrentTaskUser();
+  if (!database || !dialogs || !user || !user->GetLanguageContext()) return;
+  auto list = VRefPtr<VTree>::Adopt(new VTree);
+  DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
+  FillMethodList(list.Get(), database, record);
+  SetDialogLong(record, VString("doisexe"), 0);
+  SetDialogText(record, VString("vMethod"), VString());
+  SetDialogLong(record, VString("cbnewprocess"), gNewProcessPreference);
+  FillWhereList(record, database);
+  OpenDialogByName(VString("ExecProc"), 1, record);
+  if (record->ended) {
+    CloseDialog(record, false);
+    return;
+  }
+  bool onServer = false;
+  sLONG clientIndex = 0;
+  VString clientName, hit, lastHit;
+  bool finished = false, cancelled = true;
+  while (!finished) {
+    finished = ModalDialog(record, hit, &cancelled);
+    if (!hit.IsEmpty()) lastHit = hit;
+    if (hit.EqualToString(VString("vClientsLists"))) {
+      const sLONG element = GetDialogLong(record, VString("vClientsLists"));
+      onServer = element == 2;
+      clientIndex = element - 2;
+      BeginDialogChanges(record);
+      if (onServer || clientIndex > 0) SetDialogLong(record, VString("cbnewprocess"), 0);
+      EndDialogChanges(record);
+    }
+  }
+  gNewProcessPreference = GetDialogLong(record, VString("cbnewprocess"));
+  const bool newProcess = gNewProcessPreference != 0;
+  const bool doubleClicked = GetDialogLong(record, VString("doisexe")) == 1;
+  const VTreeItem* chosen = list->FindItemByText(GetDialogText(record, VString("vMethod")));
+  const sLONG methodID = chosen ? chosen->GetRef() : 0;
+  CloseDialog(record, false);
+  const bool debug = lastHit.EqualToString(VString("bDebug"));
+  const bool run = !cancelled && (debug || lastHit.EqualToString(VString("bex")) || doubleClicked || lastHit.IsEmpty());
+  if (methodID != 0 && run) ExecuteMethodAsChosen(database, methodID, debug, newProcess, clientIndex, onServer, clientName);
+}

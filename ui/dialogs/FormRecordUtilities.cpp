@@ -1,0 +1,68 @@
+#include "ui/dialogs/FormRecordUtilities.h"
+
+#include <filesystem>
+
+#include "runtime/StandardFolder.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+void SetFolder(const fs::path& folder, VString& out) {
+  if (folder.empty()) {
+    out.Clear();
+    return;
+  }
+  std::string text = folder.string();
+  if (text.back() != '/') text += '/';
+  out = VString(text.c_str());
+}
+
+}  // namespace
+
+void GetLanguageFolderPath(const IStandardFolderDatabase* database, VString& ioPath, sLONG selector, bool create) {
+  static const struct {
+    sLONG selector, kind;
+    bool forceCreate;
+  } kFolders[] = {{-1, 34, false}, {0, 4, false}, {1, 26, true}, {2, 24, true}, {4, 3, false},
+                  {5, 3, false},   {6, 40, true}, {7, 44, true}};
+  if (selector == 3) {
+    if (database && database->IsApplicationConstructFlagSet()) SetFolder(GetStandardFolder(3, create, database), ioPath);
+    return;
+  }
+  if (selector == 8) {
+    if (database) SetFolder(database->GetStructureFilePath().parent_path(), ioPath);
+    return;
+  }
+  for (const auto& f : kFolders)
+    if (f.selector == selector) {
+      SetFolder(GetStandardFolder(f.kind, f.forceCreate || create, database), ioPath);
+      return;
+    }
+}
+
+uWORD LegacyJustification(uWORD word) { return uWORD((word >> 8) & 0xB); }
+
+uWORD LegacyStyleToFlags(uWORD style) {
+  uWORD flags = 0;
+  if (style & 0x8) flags |= 1 << 11;
+  if ((style & 0x6) == 0x4) flags |= 1 << 9;
+  if (style & 0x1) flags |= 1 << 8;
+  return flags;
+}
+
+uWORD StyleFlagsToLegacy(uWORD flags) { return uWORD(((flags >> 4) & 1) | (flags & 0xA)); }
+
+uWORD LegacyFontStyleBits(uWORD style) {
+  const uWORD bits = uWORD(((style & 0x8) ? 0x4 : 0) | ((style & 0x2) ? 0x1 : 0) | ((style & 0x1) ? 0x8 : 0));
+  return uWORD(bits * 2);
+}
+
+void FormatTextStyleKey(const VString& name, sLONG size, uLONG flags, VString& out) {
+  out.Clear();
+  if (name.IsEmpty() && size == 0) return;
+  const uLONG number = (flags & 1) + ((flags & 6) ? 2 : 0) + (flags & 8) + (flags & 16);
+  out = name;
+  out += VString(("{{{}}}" + std::to_string(size) + "{{{}}}" + std::to_string(number)).c_str());
+}

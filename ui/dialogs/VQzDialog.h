@@ -1,0 +1,213 @@
+#pragma once
+// A form of the internal dialog database shown as a dialog and driven by program code: the code
+// sets and reads the form's variables and objects by name, runs the dialog modally (or leaves it
+// open) and learns what happens through its delegate. The form itself runs in a dialog record.
+// Nobody at the screen (headless without an event script): a modal dialog asks the installed
+// dialog responder, as alerts do, and ends cancelled when it has no answer.
+#include <functional>
+#include <map>
+
+#include "forms/saisierec.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+class DialQzRec;
+class VDBLanguageContext;
+class VFormInfo;
+class VQzDatabase;
+class VQzEvent;
+namespace nexa {
+class VPicture;
+}
+
+// Where a dialog type puts its form: the record's window class, the window kind code, the options.
+struct QzDialogWindowPlacement {
+  nexa::sLONG windowClass = 0;
+  nexa::sLONG kindCode = 0;
+  nexa::sLONG options = 0;
+};
+// Types 0 to 5; resizable: the form has not both its width and its height fixed; pendingKind: the
+// window kind asked for the next dialog window.
+QzDialogWindowPlacement MapDialogType(nexa::sLONG type, bool resizable, nexa::sLONG pendingKind, nexa::sLONG options);
+
+// 0: never; -1: always; else when the period is smaller than the ticks between now and last.
+bool QzIsTickDue(nexa::sLONG period, nexa::uLONG last, nexa::uLONG now);
+
+class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
+ public:
+  // --- opening ---
+  // Types: see MapDialogType. The first opening shows the window (the form loaded when the dialog
+  // was made) and tells the delegate; later ones only bring it to the front.
+  bool OpenWindow(nexa::sLONG type, nexa::sLONG options);
+  bool OpenWindowOver(nexa::sLONG type, const nexa::VWindow& parent, nexa::sLONG options);
+  bool OpenWindowWithPlacement(nexa::sLONG type, const nexa::VWindow& parent, nexa::sLONG options);
+  bool DoOpenWindow(const nexa::VWindow& parent, const QzDialogWindowPlacement& placement);
+  const QzDialogWindowPlacement& GetPlacement() const { return fPlacement; }
+
+  // --- running and ending ---
+  void RunModalLoop();
+  void RunModalStep();
+  void Accept();
+  void Cancel();
+  bool IsFinished() const;
+  bool IsAccepted() const { return IsFinished() && !CancelledFlag(); }
+  bool IsCancelled() const { return IsFinished() && CancelledFlag(); }
+  void ResetResult();
+  // Asks the delegate (CanAccept or CanCancel); a refusal returns the dialog to its entry.
+  bool ConfirmClose();
+  // Ends the form and closes its window; the delegate hears DialogClosing, DialogAccepted or
+  // DialogCancelled (accepted when it was neither), DialogClosed. Nothing inside the modal loop.
+  void Close(bool keepWindow = false);
+  // Takes the dialog out of the holder, closes and releases it.
+  static void CloseAndReleaseDialog(VQzDialog** holder, bool keepWindow = false);
+  bool IsInModalLoop() const { return fInModalLoop; }
+
+  // --- events ---
+  // A menu choice (menu << 16 | item) while the dialog's form is in front: the delegate, else the
+  // item's standard action unless skipStandard.
+  bool HandleMenuSelection(nexa::sLONG menuItemCode, bool skipStandard);
+  bool AllowsFormCloseBox();
+  // After each event of a dialog left open: the hit reported, the end confirmed and the dialog closed.
+  bool AfterModelessEvent(VQzEvent* event);
+
+  // --- timers ---
+  void SetTimer(nexa::sLONG period, nexa::uLONG startTick);
+  void StopTimer() { SetTimer(0, 0); }
+  // The previous period; a non-zero period starts counting from now.
+  nexa::sLONG SetTickPeriod(nexa::sLONG period);
+  void ClearTickPeriod() { SetTickPeriod(0); }
+  // 0: never; -1: always; else when more than the period has gone since the last idle call.
+  bool IsTickDue(nexa::uLONG now) const;
+  bool RunIdleTick();
+  void PostCallEvent();
+  void PostCallEventNoCommit();
+
+  // --- variables (kind: 0 local, 1 process, 2 interprocess; dialogs use 1) ---
+  nexa::sLONG GetLongVariable(const nexa::VString& name, nexa::sLONG kind = 1);
+  void SetLongVariable(const nexa::VString& name, nexa::sLONG value, nexa::sLONG kind = 1);
+  double GetRealVariable(const nexa::VString& name, nexa::sLONG kind = 1);
+  void SetRealVariable(const nexa::VString& name, double value, nexa::sLONG kind = 1);
+  void GetTextVariable(const nexa::VString& name, nexa::VString& out, nexa::sLONG kind = 1);
+  void SetTextVariable(const nexa::VString& name, const nexa::VString& value, nexa::sLONG kind = 1);
+  bool GetBooleanVariable(const nexa::VString& name, nexa::sLONG kind = 1);
+  void SetBooleanVariable(const nexa::VString& name, bool value, nexa::sLONG kind = 1);
+  // What a person typed: a number for a numeric variable, else the text.
+  void SetVariableFromText(const nexa::VString& name, const nexa::VString& text);
+  void GetPictureVariable(const nexa::VString& name, nexa::VPicture& out, nexa::sLONG kind = 1);
+  void SetPictureVariable(const nexa::VString& name, const nexa::VPicture& value, nexa::sLONG kind = 1);
+
+  // --- objects (byVariable: the name is a variable's, else an object name with wildcards) ---
+  void SetObjectEnabled(const nexa::VString& name, bool byVariable, bool enabled);
+  bool IsObjectEnabled(const nexa::VString& name, bool byVariable);
+  void SetObjectVisible(const nexa::VString& name, bool byVariable, bool visible);
+  bool IsObjectVisible(const nexa::VString& name, bool byVariable);
+  void SetObjectTitle(const nexa::VString& name, bool byVariable, const nexa::VString& title);
+  void GetObjectTitle(const nexa::VString& name, bool byVariable, nexa::VString& out);
+  VFormObject* FindObject(const nexa::VString& name);
+  bool HasObject(const nexa::VString& name) { return FindObject(name) != nullptr; }
+  void GotoObject(const nexa::VString& variable);
+  void GotoPage(nexa::sLONG page);
+  nexa::sLONG GetCurrentPage();
+
+  // --- window and form ---
+  nexa::VWindow GetWindow() const;
+  nexa::VWindow GetParentWindow() const { return fParentWindow; }
+  VDBLanguageContext* GetLanguageContext() const;
+  saisierec* GetFormController() const;
+  DialQzRec* GetRecord() const { return fRecord; }
+  IQzDialogDelegate* GetDelegate() const { return fDelegate; }
+  const nexa::VString& GetFormName() const { return fFormName; }
+  bool BringToFront();
+  bool HideWindow();
+  bool ShowWindow();
+  bool IsVisible() const;
+  void SetTitle(const nexa::VString& title);
+  void GetTitle(nexa::VString& out) const;
+  void SetSaveGeometry(bool flag) { fSaveGeometry = flag; }
+  bool GetSaveGeometry() const { return fSaveGeometry; }
+  void MarkVariablesChanged() { fVariablesChanged = true; }
+  void RefreshIfChanged();
+  // A four-character tag of the dialog's window ('ABOU'...), by which the dialog is found again.
+  void SetWindowTag(nexa::uLONG tag) { fWindowTag = tag; }
+  nexa::uLONG GetWindowTag() const { return fWindowTag; }
+
+  // The open dialog of the window, or of the tag; retained, null when none.
+  static VQzDialog* GetDialogOfWindow(const nexa::VWindow& window);
+  static VQzDialog* FindDialogByWindowTag(nexa::uLONG tag);
+
+ private:
+  friend VQzDialog* NewDialogFromFormInContext(VQzDatabase*, VDBLanguageContext*, const nexa::VString&,
+                                               IQzDialogDelegate*, bool);
+  VQzDialog(DialQzRec* record, IQzDialogDelegate* delegate, const nexa::VString& formName);
+  ~VQzDialog() override;
+
+  // IFormDialogObserver
+  void FormEventDelivered(nexa::sLONG code, VObjectRecord* object) override;
+  void FormPageShown(nexa::sLONG page) override;
+  void FormPageHiding(nexa::sLONG page) override;
+  void FormIdleTurn() override;
+
+  bool CancelledFlag() const;
+  void SetResult(bool finished, bool cancelled);
+  void ReportHit(const nexa::VString& hit);
+  // Nobody at the screen: the responder's answers until one ends the dialog.
+  void RunHeadless();
+  template <class F>
+  void ForEachObject(const nexa::VString& name, bool byVariable, F&& action);
+
+  DialQzRec* fRecord;
+  IQzDialogDelegate* fDelegate;  // not owned
+  nexa::VString fFormName;
+  bool fInModalLoop = false;
+  bool fVariablesChanged = false;
+  bool fClosing = false;
+  bool fOpened = false;
+  bool fRegistered = false;
+  bool fSaveGeometry = false;
+  bool fFinished = false, fCancelled = false;  // the result while the form has no controller
+  nexa::sLONG fTickPeriod = 0;
+  nexa::uLONG fLastTick = 0;
+  nexa::uLONG fWindowTag = 0;
+  nexa::VWindow fParentWindow;
+  QzDialogWindowPlacement fPlacement;
+};
+
+// The form of that name: in the database itself (unless skipHost), else in its sub-databases from
+// the first. A new reference, or null.
+VFormInfo* FindDialogForm(VQzDatabase* database, const nexa::VString& name, bool skipHost);
+// A dialog on the form (loaded, not shown yet), with one reference for the caller; null when the
+// form is unknown or does not load. Its variables live in the language context given, else in the
+// calling process's.
+VQzDialog* NewDialogFromFormInContext(VQzDatabase* database, VDBLanguageContext* context, const nexa::VString& name,
+                                      IQzDialogDelegate* delegate, bool skipHost);
+VQzDialog* NewDialogFromForm(VQzDatabase* database, const nexa::VString& name, IQzDialogDelegate* delegate,
+                             bool skipHost);
+VQzDialog* NewDialogFromFormOfContext(VDBLanguageContext* context, const nexa::VString& name,
+                                      IQzDialogDelegate* delegate, bool skipHost);
+
+// --- external areas of dialog forms ---
+// What an area's call carries; a delegate that takes the area sets the handler.
+class IQzDialogAreaHandler;
+struct QzDialogAreaCall {
+  nexa::sWORD code = 0;  // 16 and 602 start the area, 17 ends it
+  nexa::sLONG value = 0;
+  nexa::VString name;
+  nexa::sLONG* data = nullptr;  // the area's data word: its identifier, or -2 when refused
+  IQzDialogAreaHandler* handler = nullptr;
+};
+class IQzDialogAreaHandler {
+ public:
+  virtual ~IQzDialogAreaHandler() = default;
+  virtual void AreaEvent(QzDialogAreaCall& call) = 0;
+};
+// The area runtime's call: a start asks the dialog's delegate for a handler, kept under a new
+// identifier (0x18000000 + a 12-bit counter); later calls go to the handler, which is deleted
+// after call 17.
+void DialogAreaCallback(VQzDialog* dialog, nexa::sLONG* areaData, const nexa::VString& areaName,
+                        nexa::sLONG areaValue, nexa::sWORD callCode);
+// The next free identifier; -2 when every one is in use.
+nexa::sLONG NextDialogAreaIdentifier();
+// Handlers kept (tests).
+size_t CountDialogAreaHandlers();

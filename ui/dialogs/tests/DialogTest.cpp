@@ -1,0 +1,297 @@
+// Dialogs driven by code as the program's dialogs are: a form of a real database shown in a window
+// of a headless window server, acted on by injected keys, or answered by the scripted responder
+// when nobody is at the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/base/VQzDialogResponder.h"
+#include "database/VQzDatabase.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr uLONG kAboutTag = 0x41424F55;        // ABOU
+constexpr uLONG kPreferencesTag = 0x50524546;  // PREF
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Dialogs" uuid="5A1E0C0DE0000000000000000000D1A1">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// Three pages; the name entry and the two buttons show on every page.
+const char* kStepsForm = R"({"name": "Steps", "events": ["load"],
+  "everyPage": [
+    {"class": "variable", "name": "vName", "rect": [10, 10, 30, 200], "variable": "vName", "type": "alpha"},
+    {"class": "defaultButton", "name": "bOK", "rect": [150, 10, 170, 90], "variable": "bOK", "title": "OK",
+     "action": "accept"},
+    {"class": "button", "name": "bCancel", "rect": [150, 100, 170, 190], "variable": "bCancel",
+     "title": "Cancel", "action": "cancel"}],
+  "pages": [
+    {"objects": [{"class": "text", "name": "One", "rect": [50, 10, 70, 200], "text": "One"}]},
+    {"objects": [{"class": "text", "name": "Two", "rect": [50, 10, 70, 200], "text": "Two"}]},
+    {"objects": [{"class": "text", "name": "Three", "rect": [50, 10, 70, 200], "text": "Three"}]}]})";
+
+// Notes every call it gets; refuses the first accept when asked.
+class LoggingDelegate : public IQzDialogDelegate {
+ public:
+  std::vector<std::string> log;
+  int refuseAccepts = 0;
+  void DialogCreated(VQzDialog*) override { log.push_back("Created"); }
+  void DialogOpened(VQzDialog*) override { log.push_back("Opened"); }
+  void DialogClosing(VQzDialog*) override { log.push_back("Closing"); }
+  void DialogClosed(VQzDialog*) override { log.push_back("Closed"); }
+  void DialogDestroyed(VQzDialog*) override { log.push_back("Destroyed"); }
+  void PageShown(VQzDialog*, sLONG page) override { log.push_back("PageShown(" + std::to_string(page) + ")"); }
+  void PageHiding(VQzDialog*, sLONG page) override { log.push_back("PageHiding(" + std::to_string(page) + ")"); }
+  bool CanAccept(VQzDialog*) override {
+    log.push_back("CanAccept");
+    return refuseAccepts-- <= 0;
+  }
+  bool CanCancel(VQzDialog*) override {
+    log.push_back("CanCancel");
+    return true;
+  }
+  void DialogAccepted(VQzDialog*) override { log.push_back("Accepted"); }
+  void DialogCancelled(VQzDialog*) override { log.push_back("Cancelled"); }
+  void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { log.push_back("Clicked " + name.ToUTF8()); }
+};
+
+class Dialogs : public FormSessionTest {
+ protected:
+  void SetUp() override { OpenSession(kStructure, {{"forms/Steps.json", kStepsForm}}); }
+  void TearDown() override { CloseSession(); }
+  std::vector<std::string> Without(const std::vector<std::string>& log, const std::string& prefix) {
+    std::vector<std::string> kept;
+    for (const auto& line : log)
+      if (line.rfind(prefix, 0) != 0) kept.push_back(line);
+    return kept;
+  }
+};
+
+TEST_F(Dialogs, TheDelegateHearsTheLifeOfADialogInOrder) {
+  LoggingDelegate delegate;
+  delegate.refuseAccepts = 1;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->IsVisible());
+  dialog->SetTextVariable(VString("vName"), VString("Ada"));
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  EXPECT_TRUE(dialog->IsVisible());
+  EXPECT_TRUE(dialog->OpenWindow(1, 0));  // a second opening only brings it forward
+  dialog->GotoPage(2);
+  dialog->GotoPage(3);
+  EXPECT_EQ(dialog->GetCurrentPage(), 3);
+  // Enter accepts: the first accept is refused and the dialog runs on; the second is taken.
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsAccepted());
+  VString name;
+  dialog->GetTextVariable(VString("vName"), name);
+  EXPECT_EQ(name.ToUTF8(), "Ada");
+  dialog->Close();
+  dialog->Release();
+  EXPECT_EQ(Without(delegate.log, "Clicked"),
+            (std::vector<std::string>{"Created", "PageShown(0)", "Opened", "PageHiding(2)", "PageShown(1)",
+                                      "PageHiding(3)", "PageShown(2)", "CanAccept", "CanAccept", "Closing",
+                                      "PageHiding(0)", "Accepted", "Closed", "Destroyed"}));
+}
+
+TEST_F(Dialogs, AClosedDialogCountsAsAcceptedAndTheCancelButtonCancels) {
+  for (bool cancel : {false, true}) {
+    LoggingDelegate delegate;
+    VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->OpenWindow(0, 0));
+    if (cancel) {
+      actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+      dialog->RunModalLoop();
+      EXPECT_TRUE(dialog->IsCancelled());
+    }
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+    EXPECT_EQ(dialog, nullptr);
+    const std::vector<std::string> tail(delegate.log.end() - 4, delegate.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"PageHiding(0)", cancel ? "Cancelled" : "Accepted", "Closed",
+                                              "Destroyed"}))
+        << cancel;
+  }
+}
+
+TEST_F(Dialogs, NobodyAtTheScreenTheResponderAnswersAndItsRefusedAnswerIsAskedAgain) {
+  present = false;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  QzDialogAnswer first;
+  first.hit = "bOK";
+  first.values = {{"vName", VString("Grace")}};
+  responder.Push(first);
+  responder.PushHit("bOK");
+  LoggingDelegate delegate;
+  delegate.refuseAccepts = 1;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetTextVariable(VString("vName"), VString("Ada"));
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsAccepted());
+  VString name;
+  dialog->GetTextVariable(VString("vName"), name);
+  EXPECT_EQ(name.ToUTF8(), "Grace");
+  ASSERT_EQ(responder.GetRequests().size(), 2u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "Steps");
+  EXPECT_EQ(responder.GetRequests()[0].Text("vName").ToUTF8(), "Ada");
+  EXPECT_EQ(responder.GetRequests()[0].defaultChoice, "bCancel");
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  // With its script used up the responder answers the default: the dialog ends cancelled.
+  dialog = NewDialogFromForm(db->Database(), VString("Steps"), nullptr, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsCancelled());
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+TEST_F(Dialogs, ObjectsAreReachedByNameAndUnknownFormsGiveNoDialog) {
+  EXPECT_EQ(NewDialogFromForm(db->Database(), VString("Nothing"), nullptr, false), nullptr);
+  // skipHost looks only in the sub-databases.
+  EXPECT_EQ(NewDialogFromForm(db->Database(), VString("Steps"), nullptr, true), nullptr);
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), nullptr, false);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsObjectVisible(VString("bCancel"), false));
+  dialog->SetObjectVisible(VString("bCancel"), false, false);
+  EXPECT_FALSE(dialog->IsObjectVisible(VString("bCancel"), false));
+  dialog->SetObjectEnabled(VString("bOK"), true, false);  // by the variable it shows
+  EXPECT_FALSE(dialog->IsObjectEnabled(VString("bOK"), false));
+  dialog->SetObjectTitle(VString("b@"), false, VString("Go"));
+  VString title;
+  dialog->GetObjectTitle(VString("bCancel"), false, title);
+  EXPECT_EQ(title.ToUTF8(), "Go");
+  EXPECT_EQ(dialog->FindObject(VString("Nothing")), nullptr);
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+TEST_F(Dialogs, AModelessDialogStaysWhileItsWindowIsOpenAndIsFoundByItsTag) {
+  LoggingDelegate delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->OpenWindow(0, 8);
+  dialog->SetWindowTag(kAboutTag);
+  dialog->Release();  // the open window keeps it
+  VQzDialog* found = VQzDialog::FindDialogByWindowTag(kAboutTag);
+  ASSERT_EQ(found, dialog);
+  EXPECT_EQ(VQzDialog::FindDialogByWindowTag(kPreferencesTag), nullptr);
+  VQzDialog* byWindow = VQzDialog::GetDialogOfWindow(found->GetWindow());
+  EXPECT_EQ(byWindow, found);
+  byWindow->Release();
+  // Its end is seen after the next event: confirmed, closed and released.
+  found->Cancel();
+  found->Release();
+  NotifyProcessDialogRecords();
+  EXPECT_EQ(VQzDialog::FindDialogByWindowTag(kAboutTag), nullptr);
+  EXPECT_EQ(delegate.log.back(), "Destroyed");
+}
+
+}  // namespace
+
+TEST(DialogTicks, ZeroNeverMinusOneAlwaysElseMoreThanThePeriod) {
+  VVirtualClock clock;
+  StClockInstaller installer(&clock);
+  // A dialog is only needed for its tick fields: the free functions below are what is tested.
+  struct Case {
+    sLONG period;
+    uLONG now;
+    bool due;
+  };
+  const uLONG start = VSystem::GetCurrentTicks();
+  for (const Case& c : {Case{0, start + 1000, false}, Case{-1, start, true}, Case{10, start + 10, false},
+                        Case{10, start + 11, true}, Case{10, start - 11, true}, Case{10, start - 10, false}}) {
+    EXPECT_EQ(QzIsTickDue(c.period, start, c.now), c.due) << c.period << " " << sLONG(c.now - start);
+  }
+}
+
+TEST(DialogWindowTypes, EachTypeGivesItsWindowClassKindAndOptions) {
+  struct Case {
+    sLONG type;
+    bool resizable;
+    sLONG pending;
+    sLONG windowClass, kind, options;
+  };
+  for (const Case& c : {Case{0, true, 0, 0, 8, 5}, Case{0, true, 4, 0, 0, 1}, Case{1, true, 0, 1, 0, 1},
+                        Case{1, false, 0, 1, 5, 1}, Case{2, true, 0, 2, 1990, 5}, Case{2, false, 0, 2, 1984, 5},
+                        Case{3, true, 0, 0, 4, 5}, Case{4, true, 0, 2, 1984, 1}, Case{5, false, 0, 3, 2, 1}}) {
+    const QzDialogWindowPlacement p = MapDialogType(c.type, c.resizable, c.pending, 1);
+    EXPECT_EQ(p.windowClass, c.windowClass) << c.type;
+    EXPECT_EQ(p.kindCode, c.kind) << c.type << " " << c.resizable;
+    EXPECT_EQ(p.options, c.options) << c.type;
+  }
+}
+
+namespace {
+class CountingHandler : public IQzDialogAreaHandler {
+ public:
+  explicit CountingHandler(std::vector<sWORD>* calls) : fCalls(calls) {}
+  ~CountingHandler() override { fCalls->push_back(-1); }
+  void AreaEvent(QzDialogAreaCall& call) override { fCalls->push_back(call.code); }
+
+ private:
+  std::vector<sWORD>* fCalls;
+};
+
+class AreaDelegate : public IQzDialogDelegate {
+ public:
+  bool accept = true;
+  std::vector<sWORD> calls;
+  bool CreateAreaHandler(VQzDialog*, const VString&, void* call) override {
+    if (!accept) return false;
+    static_cast<QzDialogAreaCall*>(call)->handler = new CountingHandler(&calls);
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(Dialogs, AreaIdentifiersCountFromTheBaseWrapPast4095AndHandlersLiveInTheMap) {
+  AreaDelegate delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  sLONG data = 0;
+  DialogAreaCallback(dialog, &data, VString("area"), 0, 16);
+  EXPECT_EQ(data & 0xFFFFF000, 0x18000000);
+  const sLONG first = data;
+  DialogAreaCallback(dialog, &data, VString("area"), 0, 4);
+  DialogAreaCallback(dialog, &data, VString("area"), 0, 17);
+  EXPECT_EQ(delegate.calls, (std::vector<sWORD>{16, 4, 17, -1}));
+  EXPECT_EQ(CountDialogAreaHandlers(), 0u);
+  // The counter runs on and wraps from 4095 to 1, never giving the base itself.
+  std::vector<sLONG> seen;
+  for (int i = 0; i < 4096; ++i) seen.push_back(NextDialogAreaIdentifier());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 0x18000000), 0);
+  EXPECT_EQ(seen[4095 - (first - 0x18000000)], 0x18000001);
+  // A refused area gets -2 and nothing after.
+  delegate.accept = false;
+  delegate.calls.clear();
+  DialogAreaCallback(dialog, &data, VString("area"), 0, 602);
+  EXPECT_EQ(data, -2);
+  DialogAreaCallback(dialog, &data, VString("area"), 0, 4);
+  EXPECT_TRUE(delegate.calls.empty());
+  // With every identifier in use the search gives up instead of looping.
+  delegate.accept = true;
+  std::vector<sLONG> datas(4095, 0);
+  for (sLONG& d : datas) DialogAreaCallback(dialog, &d, VString("area"), 0, 16);
+  EXPECT_EQ(CountDialogAreaHandlers(), 4095u);
+  EXPECT_EQ(NextDialogAreaIdentifier(), -2);
+  sLONG more = 0;
+  DialogAreaCallback(dialog, &more, VString("area"), 0, 16);
+  EXPECT_EQ(more, -2);
+  for (sLONG& d : datas) DialogAreaCallback(dialog, &d, VString("area"), 0, 17);
+  EXPECT_EQ(CountDialogAreaHandlers(), 0u);
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
