@@ -192,7 +192,8 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     if (!fs::is_directory(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
     archive = fs::absolute(folder).string();
   }
-  const std::string target = archiveMode ? (fs::path(archive) / ("_" + source.filename().string())).string() : std::string();
+  // A run killed within the same second left its copy in the same folder: the copy gets a new name.
+  const std::string target = archiveMode ? UniqueFileInFolder(archive, "_" + source.filename().string()) : std::string();
   CompactDataTools tool(structure.string(), data.string(), target, nullptr);
   tool.SetRepair(repair);
   tool.SetStructureMode(options & CompactDataTools::kOptionStructure);

@@ -39,18 +39,8 @@ std::string TimeText(const char* format) {
 }
 
 std::string EscapeXML(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  VString escaped(text.c_str());
+  return escaped.TranscodeToXML().ToUTF8();
 }
 
 void SendWebErrorPage(IQzLanguageErrorContext* context, const VString& description, const VString& action,

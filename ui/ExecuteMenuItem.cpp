@@ -22,7 +22,13 @@ constexpr sLONG kMenuProcessKind = 2;
 constexpr sLONG kMenuProcessOptions = 15;
 constexpr size_t kMenuProcessStack = 64 * 1024 * 1024;
 
-void MenuProcessEntry(taskuser* record) {
+bool RunsWithoutWindow(sLONG action) {
+  return (action >= 23 && action <= 27) || action == 32 || (action >= 35 && action <= 40);
+}
+
+}  // namespace
+
+void RunMethodProcessEntry(taskuser* record) {
   std::unique_ptr<VString> method(static_cast<VString*>(record->GetEntryData()));
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (!method || !database) return;
@@ -31,12 +37,6 @@ void MenuProcessEntry(taskuser* record) {
   // Forms the method left open keep the process alive until they close.
   RunFormWindowsLoop();
 }
-
-bool RunsWithoutWindow(sLONG action) {
-  return (action >= 23 && action <= 27) || action == 32 || (action >= 35 && action <= 40);
-}
-
-}  // namespace
 
 void ResetMenuProcessCounter() { gMenuProcesses = 0; }
 sLONG NextMenuProcessNumber() { return ++gMenuProcesses; }
@@ -65,7 +65,7 @@ void ExecuteMenuItem(void*, VTreeMenuItem* item, bool fromBar) {
     info->Release();
     const std::string name = (fromBar ? "M_" : "ML_") + std::to_string(NextMenuProcessNumber());
     auto data = std::make_unique<VString>(method);
-    if (CreateLanguageProcess(MenuProcessEntry, VString(name.c_str()), kMenuProcessKind, kMenuProcessOptions,
+    if (CreateLanguageProcess(RunMethodProcessEntry, VString(name.c_str()), kMenuProcessKind, kMenuProcessOptions,
                               kMenuProcessStack, data.get()) > 0)
       data.release();  // the process owns it now
     return;

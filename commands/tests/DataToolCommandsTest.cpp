@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "maintenance/GenericDataTools.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzManager.h"
 
@@ -152,6 +153,8 @@ TEST_F(DataToolCommandsTest, DataFileCommandsCheckTheFileFirst) {
 }
 
 TEST_F(DataToolCommandsTest, TheActivitySnapshotShowsARunningDataTool) {
+  // The last percentage told lasts for the process: an earlier run's must not hide this one's first.
+  GenericDataTools::ResetLastPercentage();
   // Nothing runs: the arrays are emptied.
   ASSERT_EQ(db.Run("Text array(aIds;3)\nActivity snapshot(aIds;aStarts;aDurations;aMessages)\nvCount:=Size of array(aIds)"), 0);
   EXPECT_EQ(db.Number("vCount"), 0);

@@ -22,6 +22,7 @@
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
+#include "ui/ExecuteMenuItem.h"
 
 using namespace nexa;
 
@@ -41,15 +42,6 @@ VString WhereText(sLONG entry, const char* fallback) {
   VString text;
   if (!LookupIndexedString(text, kWhereStrings, entry)) text = VString(fallback);
   return text;
-}
-
-void MethodProcessEntry(taskuser* record) {
-  std::unique_ptr<VString> method(static_cast<VString*>(record->GetEntryData()));
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!method || !database) return;
-  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
-  database->RunProjectMethodByName(record->GetLanguageContext(), *method, 0, nullptr);
-  RunFormWindowsLoop();
 }
 
 // The "where to run" pop-up: a text array of the dialog's process.
@@ -117,7 +109,7 @@ bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bo
   if (newProcess) {
     const std::string processName = "P_" + std::to_string(NextMethodProcessNumber());
     auto data = std::make_unique<VString>(name);
-    if (CreateLanguageProcess(MethodProcessEntry, VString(processName.c_str()), kMethodProcessKind,
+    if (CreateLanguageProcess(RunMethodProcessEntry, VString(processName.c_str()), kMethodProcessKind,
                               debug ? kDebugProcessOptions : kProcessOptions, kMethodProcessStack, data.get()) <= 0)
       return false;
     data.release();  // the process owns it now
