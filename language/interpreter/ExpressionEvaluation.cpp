@@ -1,5 +1,6 @@
 #include "language/interpreter/ExpressionEvaluation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "language/interpreter/CommandCalls.h"
@@ -20,6 +21,7 @@
 #include "runtime/LegacyHandles.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/processinfo.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -276,9 +278,31 @@ bool StackIsAmpleForLines(processinfo* process) {
   return GetCurrentFreeStackSize(process) >= kMinimumStack + kLineMargin;
 }
 
+sLONG FreeStackFromBase(const char* base, processinfo* process) {
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  const sLONG free = here < base ? 0 : sLONG(std::min<size_t>(size_t(here - base), 0x7FFFFFFF));
+  if (process && (process->minFreeStack == -1 || free < process->minFreeStack)) process->minFreeStack = free;
+  return free;
+}
+
+void MeasureStackForLines(InterpreterState& state) {
+  constexpr sLONG kLineMargin = 32768;
+  sLONG free;
+  if (state.stackBase) {
+    free = FreeStackFromBase(state.stackBase, state.process);
+  } else {
+    free = GetCurrentFreeStackSize(state.process);
+    // A task whose stack is unknown (free -1) keeps asking at every run.
+    if (free >= 0) state.stackBase = static_cast<const char*>(__builtin_frame_address(0)) - free;
+  }
+  state.stackAmple = free >= kMinimumStack + kLineMargin;
+}
+
 bool ExpressionStackIsShort(calculLink& link) {
   InterpreterState* state = link.GetState();
-  const sLONG free = state ? GetCurrentFreeStackSize(state->process) : GetCurrentFreeStackSize();
+  const sLONG free = !state                 ? GetCurrentFreeStackSize()
+                     : state->stackBase     ? FreeStackFromBase(state->stackBase, state->process)
+                                            : GetCurrentFreeStackSize(state->process);
   if (free >= kMinimumStack) return false;
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->IsEnded()) ShowStackOverflowAlert();

@@ -20,6 +20,7 @@
 #include "runtime/LegacyUtilities.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
+#include "runtime/processinfo.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -455,9 +456,11 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
   }
   state.slotCount = sLONG(slotCount);
   if (!state.processKnown) state.process = VQzScheduler::GetCurrentProcessRecord();
-  state.strict = context && context->IsStrictOptionSet();
-  state.unicode = !context || context->IsUnicodeMode();
-  state.stackAmple = StackIsAmpleForLines(state.process);
+  if (!state.checksKnown) {
+    state.strict = context && context->IsStrictOptionSet();
+    state.unicode = !context || context->IsUnicodeMode();
+  }
+  MeasureStackForLines(state);
   // Unless the caller hands what it found, the first check of the run asks: an abort may stand
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
@@ -469,7 +472,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       gLinesBeforeClockRead = kLinesPerClockRead - 1;
       YieldToSchedulerIfDue();
     }
-    PauseIfRequested(state.process);
+    if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
     state.line = state.code->GetLine(state.currentLine);

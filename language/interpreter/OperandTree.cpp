@@ -120,6 +120,14 @@ class OperandCompiler {
         if (ended) *ended = token.kind;
         out.end = token.next;
         Skip();
+        // Operators have no precedence: parentheses that open an expression (a condition's usual
+        // form, `($i*2+1)%7`) give what their content followed by the rest gives.
+        if (!out.terms.empty() && out.terms[0].kind == OperandKind::kGroup && !out.terms[0].negate &&
+            out.terms[0].op == kOpMultiply) {
+          std::vector<OperandTerm> flat = std::move(out.terms[0].parts[0].terms);
+          for (size_t i = 1; i < out.terms.size(); ++i) flat.push_back(std::move(out.terms[i]));
+          out.terms = std::move(flat);
+        }
         return !out.terms.empty();
       }
       if (token.kind == kTokenOperator) {

@@ -534,8 +534,8 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   const DecodedLine* line = link.fDecoded;
   IInterpreterContext* context = link.GetContext();
   InterpreterState* state = link.GetState();
-  if (!line || !state || record.owner != 0 || record.slot == kNoDecodedSlot || !context ||
-      !context->IsUnicodeMode() || context->IsStrictOptionSet()) {
+  if (!line || !state || record.owner != 0 || record.slot == kNoDecodedSlot || !context || !state->unicode ||
+      state->strict) {
     return false;
   }
   uint32_t cursor = link.fCursor;

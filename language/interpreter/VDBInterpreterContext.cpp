@@ -106,6 +106,7 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
       // Asked once per epoch: whether a method has code changes only with a stamp, which moves
       // the epoch (asking may move it too; the next call then asks again).
       site.hasCode = found && !found->IsUnavailable() && found->GetCodeResource(0);
+      site.local = found && found->GetDatabase() == database;
       site.database = database;
       site.epoch = epoch;
     }
@@ -121,10 +122,17 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
             owner->LoadCodeTokens(descriptor->GetIdentifier(), &loadError));
     }
     ++site.active;
-    sWORD err = VDBLanguageContext::CallProjectMethod(
-        calling, static_cast<VMethodInfo*>(site.method.Get()), count, cells, caller.GetTableProxy(),
-        caller.GetFormContext(), caller.GetTableNumber(), caller.GetCallOption(), site.hasCode,
-        static_cast<VQzTokens*>(site.code.Get()));
+    auto* method = static_cast<VMethodInfo*>(site.method.Get());
+    auto* code = static_cast<VQzTokens*>(site.code.Get());
+    sWORD err;
+    // A method of this context's own database, interpreted here, runs straight from the site.
+    if (code && site.local && fInterpreted && calling == fContext && !method->IsUnavailable()) {
+      err = fInterpreted->CallFromRun(calling, caller, method->GetCallDescriptor(), code, count, cells);
+    } else {
+      err = VDBLanguageContext::CallProjectMethod(calling, method, count, cells, caller.GetTableProxy(),
+                                                  caller.GetFormContext(), caller.GetTableNumber(),
+                                                  caller.GetCallOption(), site.hasCode, code);
+    }
     if (--site.active == 0) {
       if (site.code && !static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->CallsNoMethod()) site.code = nullptr;
       if (!site.retired.empty()) site.retired.clear();

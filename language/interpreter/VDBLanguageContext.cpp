@@ -40,7 +40,6 @@ namespace {
 sLONG gContextCounter = 0;
 
 constexpr sLONG kSerialMask = 0x3FF;
-constexpr sLONG kMinimumFreeStack = 32768;
 // Item of string list 91 that reports a method that cannot run.
 constexpr sLONG kMethodErrorItem = 63;
 // Dialects whose collators order names differently from US English; their processes compare

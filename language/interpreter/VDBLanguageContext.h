@@ -51,6 +51,9 @@ enum : nexa::sWORD {
   kErrMethodMissing = -10508,
 };
 
+// A method call needs this much free stack, else it fails with kErrNotEnoughStack.
+constexpr nexa::sLONG kMinimumFreeStack = 32768;
+
 class VDBLanguageContext : public nexa::VRefCountable {
  public:
   // Takes the next identifier and registers in the outermost root of its root.

@@ -1,5 +1,6 @@
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -8,6 +9,7 @@
 #include "design/VCodeDescriptor.h"
 #include "design/VDebugger.h"
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/VQzVariables.h"
@@ -15,6 +17,7 @@
 #include "legacy/compat/MacStringCompare.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/QzAlerts.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -267,10 +270,37 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   if (database && outermost) database->CheckForCodeChanges();
   sWORD err = 0;
   VQzTokens* code = outermost || !database ? nullptr : block->GetCode();
-  const bool loaded = !code;
-  if (loaded) code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
+  if (code) return RunCode(block, descriptor, code);
+  code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
   if (!code) return database ? err : sWORD(kErrNoTarget);
+  err = RunCode(block, descriptor, code);
+  code->Release();
+  return err;
+}
 
+sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockContext, calcblock& caller,
+                                                  VCodeDescriptor* descriptor, VQzTokens* code, sLONG count,
+                                                  ValueCell* cells) {
+  const AStackFrame* top = fCallChain->GetTop();
+  const InterpreterState* from = top ? top->state : nullptr;
+  // Only the run that makes the call is known to stand where it measured its stack.
+  if (!from || from->block != &caller || !from->stackBase) {
+    return RunMethod(blockContext, caller.GetTableProxy(), caller.GetFormContext(), caller.GetTableNumber(),
+                     caller.GetCallOption(), count, cells, descriptor, code);
+  }
+  if (FreeStackFromBase(from->stackBase, from->process) < kMinimumFreeStack) {
+    ShowStackOverflowAlert();
+    return kErrNotEnoughStack;
+  }
+  calcblock block(blockContext, caller.GetFormContext());
+  block.SetTableProxy(caller.GetTableProxy());
+  block.SetTableNumber(sWORD(std::abs(sLONG(caller.GetTableNumber()))));
+  block.SetCallOption(caller.GetCallOption());
+  block.SetParameters(count, cells);
+  return RunCode(&block, descriptor, code);
+}
+
+sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code) {
   InterpreterState state;
   state.context = this;
   state.code = code;
@@ -283,12 +313,20 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   state.block = block;
   state.methodIdentifier = descriptor->GetIdentifier();
 
-  // The caller, a run of the same process, found nothing to stop for as of its last line.
+  // The caller, a run of the same process, found nothing to stop for as of its last line, and
+  // knows where the stack ends; when it runs for the same context, its checks hold here too.
   if (const AStackFrame* caller = fCallChain->GetTop(); caller && caller->state) {
-    state.attention = caller->state->attention;
+    const InterpreterState* from = caller->state;
+    state.attention = from->attention;
     state.attentionKnown = true;
-    state.process = caller->state->process;
+    state.process = from->process;
     state.processKnown = true;
+    state.stackBase = from->stackBase;
+    if (from->block && from->block->GetInterpreterContext() == block->GetInterpreterContext()) {
+      state.strict = from->strict;
+      state.unicode = from->unicode;
+      state.checksKnown = true;
+    }
   }
 
   // A new, empty table of locals: one a previous call emptied when there is one.
@@ -304,7 +342,7 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
 
   block->SetCode(code);
   calcblock* previous = SwapCurrentCalcblock(block);
-  err = ExecuteMethodLines(state);
+  const sWORD err = ExecuteMethodLines(state);
   SwapCurrentCalcblock(previous);
   fCallChain->Pop();
   // Kept for the next call unless something else still holds it.
@@ -315,7 +353,6 @@ sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeD
   } else {
     locals->Release();
   }
-  if (loaded) code->Release();
   return err;
 }
 

@@ -49,6 +49,13 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;
   nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override;
 
+  // A call made by the method this context runs at the top of its call chain (`caller` its
+  // block), of code the call site holds for the call: what RunMethod and ExecuteMethodCall do,
+  // with the stack measured from where the caller found it ends. `blockContext` is the context
+  // the callee's block answers for.
+  nexa::sWORD CallFromRun(VDBLanguageContext* blockContext, calcblock& caller, VCodeDescriptor* descriptor,
+                          VQzTokens* code, nexa::sLONG count, ValueCell* cells);
+
   AStack* GetCallChain() const { return fCallChain.Get(); }
   VDebugContext* GetDebugContext() const { return fDebugContext.Get(); }
   // The level number of the top frame, 0 when no method runs.
@@ -65,6 +72,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   ~VDBLanguageContext_interpreted() override;
 
  private:
+  // Runs loaded code in the block, with a frame of its own in the call chain.
+  nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code);
+
   VDBLanguageRoot_interpreted* fInterpretedRoot;
   nexa::VRefPtr<VQzVariables> fProcessVariables;
   nexa::VRefPtr<AStack> fCallChain;

@@ -5,7 +5,8 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/VQzVariables.h"
 
-Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* context, uint16_t slot, VQzVariables** outTable) {
+Handle FindSlotVariableByName(InterpreterState* state, IInterpreterContext* context, uint16_t slot,
+                              VQzVariables** outTable) {
   if (!state || slot >= state->slotCount || !context) return nullptr;
   VariableSlot& entry = state->slots[slot];
   if (entry.record && entry.table->GetGeneration() == entry.generation) {
@@ -17,7 +18,7 @@ Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* context, u
   Handle record = table ? table->FindVariableHandle(context->GetVariableCollator(), variable.name) : nullptr;
   *outTable = table;
   if (!record) return nullptr;
-  entry = VariableSlot{table, record, table->GetGeneration()};
+  entry = VariableSlot{table, record, table->GetGeneration(), table->GenerationCounter()};
   *outTable = table;
   return record;
 }

@@ -142,12 +142,16 @@ struct InterpreterState {
   processinfo* process = nullptr;
   bool processKnown = false;
   // The context's strict checks and text mode, asked once per run: neither changes while a
-  // method runs.
+  // method runs. A caller of the same process and context may hand its own (`checksKnown`).
   bool strict = false;
   bool unicode = true;
+  bool checksKnown = false;
   // The run started with room on the stack for any line: its lines start at that same depth and
   // need not measure it again.
   bool stackAmple = false;
+  // The lowest address of the task's stack, once a run of the process has measured it (null:
+  // unknown): a call below measures its room from it without asking the task.
+  const char* stackBase = nullptr;
   // gLanguageAttention when the run last found nothing to stop for; a caller of the same process
   // may hand its own (its callee's block starts uninterrupted).
   uint32_t attention = 0;

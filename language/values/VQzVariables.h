@@ -95,6 +95,8 @@ class VQzVariables : public nexa::VRefCountable {
   // Moves whenever a variable is removed: a record found earlier is still this table's while
   // the generation is the one seen then.
   nexa::uLONG GetGeneration() const { return fGeneration; }
+  // Where the generation is kept, for a reader that checks it often without the table's class.
+  const nexa::uLONG* GenerationCounter() const { return &fGeneration; }
   // Stores the cell as it is, without type rules, taking over its contents. The record's previous
   // contents are not freed: the caller stores contents it shares with the record, or frees the
   // old ones itself.

@@ -18,7 +18,7 @@ namespace {
 // A test database whose methods carry the code given to them.
 class CodedDatabase : public language_test::TestDatabase {
  public:
-  void Define(const char* name, nexa::sLONG identifier, std::initializer_list<L> lines) {
+  void Define(const char* name, nexa::sLONG identifier, const std::vector<L>& lines) {
     auto* method = new language_test::TestMethodInfo(this, identifier, name);
     RegisterMethod(nexa::VString(name), method);
     method->Release();
@@ -95,16 +95,65 @@ TEST_F(DatabaseContextRun, ProjectMethodsRunWithParametersPointersAndLoops) {
   EXPECT_EQ(ProcessNumber("last"), 4);
 }
 
+// Each level of a recursion keeps its own locals and parameters while the levels it calls run,
+// however the call is written.
+TEST_F(DatabaseContextRun, EachLevelOfARecursionKeepsItsOwnLocals) {
+  struct Case {
+    const char* what;
+    L recursion;  // sets $0 from Sum($1-1) and $l
+  };
+  const Case cases[] = {
+      {"call first", L().Param(0).Assign().Method("Sum").Open().Param(1).Op(kOpMinus).Long(1).Close().Op(kOpPlus).Local("l")},
+      {"call last", L().Param(0).Assign().Local("l").Op(kOpPlus).Method("Sum").Open().Param(1).Op(kOpMinus).Long(1).Close()},
+      {"call in parentheses", L().Param(0).Assign().Open().Method("Sum").Open().Param(1).Op(kOpMinus).Long(1).Close().Close().Op(kOpPlus).Local("l")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fDatabase->Define("Sum", 1, {L().Param(0).Assign().Long(0), L().Local("l").Assign().Param(1),
+                                 L().If().Open().Param(1).Op(kOpGreater).Long(0).Close(),
+                                 c.recursion,
+                                 L().Local("l").Assign().Long(-1),
+                                 L().EndIf()});
+    fDatabase->Define("Main", 2, {L().Local("l").Assign().Long(7),
+                                  L().Var("sum").Assign().Method("Sum").Open().Long(200).Close(),
+                                  L().Var("mine").Assign().Local("l")});
+    EXPECT_EQ(Run("Main"), 0);
+    EXPECT_EQ(ProcessNumber("sum"), 20100);
+    EXPECT_EQ(ProcessNumber("mine"), 7);
+  }
+}
+
+// The handler learns the code, line and method of the faulty line, in the method run or in one it
+// calls; the methods go on after it.
 TEST_F(DatabaseContextRun, ErrorsGoToTheContextsErrorHandler) {
-  fDatabase->Define("OnErr", 1, {L().Var("code").Assign().Var("Error"), L().Var("line").Assign().Var("Error line")});
-  fDatabase->Define("Main", 2, {L().Local("v").Assign().Long(1), L().Local("v"), L().Var("after").Assign().Long(1)});
+  struct Case {
+    const char* what;
+    std::vector<L> main;
+    double line, inInner, got;
+  };
+  const Case cases[] = {
+      {"in the method run", {L().Local("v").Assign().Long(1), L().Local("v"), L().Var("after").Assign().Long(1)}, 2, 0, -1},
+      {"in a called method",
+       {L().Var("got").Assign().Method("Inner").Op(kOpPlus).Long(1), L().Var("after").Assign().Long(1)}, 3, 1, 4},
+  };
+  fDatabase->Define("OnErr", 1,
+                    {L().Var("code").Assign().Var("Error"), L().Var("line").Assign().Var("Error line"),
+                     L().Var("inner").Assign().Long(0), L().If().Open().Var("Error method").Op(kOpEqual).Str("Inner").Close(),
+                     L().Var("inner").Assign().Long(1), L().EndIf()});
+  fDatabase->Define("Inner", 2, {L().Local("v").Assign().Long(1), L().Param(0).Assign().Long(3), L().Local("v")});
   VDBLanguageContext* context = fRecord->GetLanguageContext();
   context->SetErrorHandlerName(nexa::VString("OnErr"));
   context->SetErrorHandlerFlag(true);
-  EXPECT_EQ(Run("Main"), 0);
-  EXPECT_EQ(ProcessNumber("code"), 37);
-  EXPECT_EQ(ProcessNumber("line"), 2);
-  EXPECT_EQ(ProcessNumber("after"), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fDatabase->Define("Main", 3, c.main);
+    EXPECT_EQ(Run("Main"), 0);
+    EXPECT_EQ(ProcessNumber("code"), 37);
+    EXPECT_EQ(ProcessNumber("line"), c.line);
+    EXPECT_EQ(ProcessNumber("inner"), c.inInner);
+    EXPECT_EQ(ProcessNumber("got"), c.got);
+    EXPECT_EQ(ProcessNumber("after"), 1);
+  }
 }
 
 TEST_F(DatabaseContextRun, TheMethodRunnerUsesTheCurrentProcessContext) {

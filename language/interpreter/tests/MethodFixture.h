@@ -108,6 +108,12 @@ inline VQzTokens* MakeMethod(std::initializer_list<L> lines) {
   for (const L& l : lines) code->AppendLine(l.Make());
   return code;
 }
+// The same from lines kept in a table of cases.
+inline VQzTokens* MakeMethod(const std::vector<L>& lines) {
+  VQzTokens* code = NewEmptyTokens();
+  for (const L& l : lines) code->AppendLine(l.Make());
+  return code;
+}
 
 // A variable of the context (2 interprocess, 1 process) as a real: `missing` when it does not
 // exist, NaN when it is no number.
