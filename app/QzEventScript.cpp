@@ -246,17 +246,13 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   if (verb == "key") return server->InjectKey(KeyCodeFromName(action.words[0]), modifiers);
   if (verb == "wheel") return PlayWheel(action);
   if (verb == "drag") return PlayDrag(action, modifiers);
-  if (verb == "press" || verb == "release") {
-    // The button held down between the two, so that what a held mouse shows can be seen.
-    WindowID window = 0;
-    sLONG x = 0, y = 0;
-    if (!Locate(action, action.words[0], false, window, x, y)) return false;
-    return server->InjectMouseButton(window, x, y, kWSButtonLeft, verb == "press", modifiers);
-  }
-  // click
+  // click, or press and release: the button held down between the two, so that what a held mouse
+  // shows can be seen.
   WindowID window = 0;
   sLONG x = 0, y = 0;
   if (!Locate(action, action.words[0], false, window, x, y)) return false;
+  if (verb == "press" || verb == "release")
+    return server->InjectMouseButton(window, x, y, kWSButtonLeft, verb == "press", modifiers);
   return server->InjectClick(window, x, y, button, count, modifiers);
 }
 

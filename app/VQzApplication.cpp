@@ -62,10 +62,6 @@ std::string ProgramFolder() {
   return ec ? std::string() : exe.parent_path().string();
 }
 
-}  // namespace
-
-namespace {
-
 // The program's own dialogs: a structure beside the program, open for the whole run.
 nexa::VRefPtr<VQzDatabase_dialQz> gDialogDatabase;
 
