@@ -382,6 +382,10 @@ nexa::VRefCountable* VDBLanguageContext::GetXSLTState() { return GetMainContext(
 
 void VDBLanguageContext::SetXSLTState(nexa::VRefCountable* state) { GetMainContext()->fXSLTState.Set(state); }
 
+nexa::VRefCountable* VDBLanguageContext::GetHTTPState() { return GetMainContext()->fHTTPState.Get(); }
+
+void VDBLanguageContext::SetHTTPState(nexa::VRefCountable* state) { GetMainContext()->fHTTPState.Set(state); }
+
 nexa::VRefCountable* VDBLanguageContext::GetEnvironmentVariables() {
   return GetMainContext()->fEnvironmentVariables.Get();
 }
@@ -443,6 +447,7 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fLastErrors = nullptr;
   fSQLState = nullptr;
   fXSLTState = nullptr;
+  fHTTPState = nullptr;
   fEnvironmentVariables = nullptr;
   fJSGlobalContext = nullptr;
 }

@@ -174,6 +174,10 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // first XSLT command; released with the process's resources.
   nexa::VRefCountable* GetXSLTState();
   void SetXSLTState(nexa::VRefCountable* state);
+  // The process's HTTP client with its server and proxy credentials, made by its first HTTP
+  // command; released with the process's resources.
+  nexa::VRefCountable* GetHTTPState();
+  void SetHTTPState(nexa::VRefCountable* state);
   // The environment variables the process gives its next external program, whose kind the
   // external process commands define; released with the process's resources.
   nexa::VRefCountable* GetEnvironmentVariables();
@@ -274,6 +278,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::VString fWebSessionText;
   nexa::VRefPtr<nexa::VRefCountable> fSQLState;
   nexa::VRefPtr<nexa::VRefCountable> fXSLTState;
+  nexa::VRefPtr<nexa::VRefCountable> fHTTPState;
   nexa::VRefPtr<nexa::VRefCountable> fEnvironmentVariables;
   nexa::VRefPtr<nexa::VRefCountable> fJSGlobalContext;
   std::vector<MenuSelection> fMenuSelections;

@@ -1,0 +1,74 @@
+"""The services the sample asks: plain HTTP and HTTPS (self-signed) on loopback, plus a second
+plain server that reports whether credentials reached it. Writes the addresses to server.txt."""
+import base64, http.server, json, ssl, sys, threading, zlib
+
+folder, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
+# A 2x1 PNG.
+LOGO = base64.b64decode(
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAAEElEQVR4nGP4z8DAwMDAAAAZ/wH/VkXhfAAAAABJRU5ErkJggg==")
+
+
+class Other(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        body = ("credentials " + ("received" if self.headers.get("Authorization") else "not sent")).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Service(http.server.BaseHTTPRequestHandler):
+    other = ""
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, kind, body, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        for name, value in extra:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path == "/hello":
+            self.answer(200, "text/plain; charset=utf-8", "Grüße from the service".encode())
+        elif self.path == "/person":
+            self.answer(200, "application/json", json.dumps({"name": "Ada", "born": 1815}).encode())
+        elif self.path == "/logo":
+            self.answer(200, "image/png", LOGO)
+        elif self.path == "/elsewhere":
+            self.answer(302, "text/plain", b"", [("Location", Service.other + "/landing")])
+        else:
+            self.answer(404, "text/plain", b"no such page")
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        text = body.decode("utf-8") + " from " + self.headers.get("X-Client", "nobody")
+        self.answer(200, "text/plain; charset=utf-8", text.encode(), [("X-Echo", "yes")])
+
+
+def serve(server):
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
+other_port = serve(http.server.ThreadingHTTPServer(("127.0.0.1", 0), Other))
+Service.other = "http://127.0.0.1:%d" % other_port
+plain_port = serve(http.server.ThreadingHTTPServer(("127.0.0.1", 0), Service))
+secure = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Service)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+secure.socket = context.wrap_socket(secure.socket, server_side=True)
+secure_port = serve(secure)
+with open(folder + "/server.txt", "w") as f:
+    f.write("http://127.0.0.1:%d\nhttps://127.0.0.1:%d\n" % (plain_port, secure_port))
+sys.stdout.write("ready\n")
+sys.stdout.flush()
+sys.stdin.read()
