@@ -23,6 +23,7 @@
 #include "commands/BackupCommandList.h"
 #include "commands/DataToolCommandList.h"
 #include "commands/HTTPClientCommandList.h"
+#include "commands/VariableTransferCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -89,7 +90,8 @@
   QZ_SYSTEM_SERVICE_COMMANDS                                                                         \
   QZ_BACKUP_COMMANDS                                                                                 \
   QZ_DATA_TOOL_COMMANDS                                                                              \
-  QZ_HTTP_CLIENT_COMMANDS
+  QZ_HTTP_CLIENT_COMMANDS                                                                            \
+  QZ_VARIABLE_TRANSFER_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -187,33 +187,59 @@ bool ReadFromSerialPort(void* buffer, sLONG length, const CommandCall& call) {
   return done == length;
 }
 
-bool WriteChannelLong(sLONG value, const CommandCall& call) {
-  uBYTE bytes[4] = {uBYTE(uLONG(value) >> 24), uBYTE(uLONG(value) >> 16), uBYTE(uLONG(value) >> 8), uBYTE(value)};
-  if (GetProcessChannel().isDocument) return WriteToChannel(bytes, 4, call);
-  Handle text = NibbleEncode(bytes, 4);
+namespace {
+
+// A big-endian number of `size` bytes: as they are on a document, as nibble text on a serial port.
+bool WriteChannelNumber(const uBYTE* bytes, sLONG size, const CommandCall& call) {
+  if (GetProcessChannel().isDocument) return WriteToChannel(bytes, size, call);
+  Handle text = NibbleEncode(bytes, size);
   if (!text) {
     ReportChannelError(call, kChannelMsgSerialFailed, GetLastMemoryError());
     return false;
   }
-  bool written = WriteToChannel(*text, 8, call);
+  bool written = WriteToChannel(*text, 2 * size, call);
   DisposeHandleChecked(text);
   return written;
 }
 
-sLONG ReadChannelLong(const CommandCall& call) {
-  uBYTE bytes[8] = {};
+bool ReadChannelNumber(uBYTE* bytes, sLONG size, const CommandCall& call) {
   if (GetProcessChannel().isDocument) {
     sLONG count = 0;
-    ReadFromChannel(bytes, 4, call, &count);
-    if (count < 4) {
+    ReadFromChannel(bytes, size, call, &count);
+    if (count < size) {
       gStopFlag = true;
-      return 0;
+      return false;
     }
-  } else {
-    if (!ReadFromSerialPort(bytes, 8, call)) return 0;
-    for (int i = 0; i < 4; ++i) bytes[i] = DecodeNibbles(bytes + 2 * i);
+    return true;
   }
+  uBYTE text[8] = {};
+  if (!ReadFromSerialPort(text, 2 * size, call)) return false;
+  for (sLONG i = 0; i < size; ++i) bytes[i] = DecodeNibbles(text + 2 * i);
+  return true;
+}
+
+}  // namespace
+
+bool WriteChannelLong(sLONG value, const CommandCall& call) {
+  uBYTE bytes[4] = {uBYTE(uLONG(value) >> 24), uBYTE(uLONG(value) >> 16), uBYTE(uLONG(value) >> 8), uBYTE(value)};
+  return WriteChannelNumber(bytes, 4, call);
+}
+
+sLONG ReadChannelLong(const CommandCall& call) {
+  uBYTE bytes[4] = {};
+  if (!ReadChannelNumber(bytes, 4, call)) return 0;
   return sLONG((uLONG(bytes[0]) << 24) | (uLONG(bytes[1]) << 16) | (uLONG(bytes[2]) << 8) | uLONG(bytes[3]));
+}
+
+bool WriteChannelWord(nexa::sWORD value, const CommandCall& call) {
+  uBYTE bytes[2] = {uBYTE(uint16_t(value) >> 8), uBYTE(value)};
+  return WriteChannelNumber(bytes, 2, call);
+}
+
+nexa::sWORD ReadChannelWord(const CommandCall& call) {
+  uBYTE bytes[2] = {};
+  if (!ReadChannelNumber(bytes, 2, call)) return 0;
+  return nexa::sWORD((uint16_t(bytes[0]) << 8) | bytes[1]);
 }
 
 Handle NibbleEncode(const void* data, sLONG length) {

@@ -61,6 +61,9 @@ bool ReadFromSerialPort(void* buffer, nexa::sLONG length, const CommandCall& cal
 bool WriteChannelLong(nexa::sLONG value, const CommandCall& call);
 // The value read back in the channel's form; 0 with the stop flag raised when it could not be.
 nexa::sLONG ReadChannelLong(const CommandCall& call);
+// The same for a 16-bit value (four bytes of nibble text on a serial port).
+bool WriteChannelWord(nexa::sWORD value, const CommandCall& call);
+nexa::sWORD ReadChannelWord(const CommandCall& call);
 
 // Nibble text: each byte b as 0x40 | (b >> 4) then 0x40 | (b & 0x0F). A new handle of twice or
 // half the length (an odd last byte of nibble text is dropped); null when memory runs out.
