@@ -23,7 +23,7 @@
 #include "commands/BackupCommandList.h"
 #include "commands/DataToolCommandList.h"
 #include "commands/HTTPClientCommandList.h"
-#include "commands/VariableTransferCommandList.h"
+#include "commands/ChannelCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -91,7 +91,7 @@
   QZ_BACKUP_COMMANDS                                                                                 \
   QZ_DATA_TOOL_COMMANDS                                                                              \
   QZ_HTTP_CLIENT_COMMANDS                                                                            \
-  QZ_VARIABLE_TRANSFER_COMMANDS
+  QZ_CHANNEL_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -42,15 +42,16 @@ std::map<sLONG, QzProcessChannel>& Channels() {
 
 bool gStopFlag = false;
 
+}  // namespace
+
+void ReportChannelError(const CommandCall& call, sLONG index, sWORD code);
+
+namespace {
+
 // A toolbox error as a Mac code, never 0 for a failure.
 sWORD MacCodeOf(VError err, sWORD fallback) {
   sWORD code = ToolboxErrorToMacError(err);
   return code != 0 ? code : fallback;
-}
-
-void ReportChannelError(const CommandCall& call, sLONG index, sWORD code) {
-  ReportIndexedLanguageError(call.block, index, code);
-  gStopFlag = true;
 }
 
 // The serial service's last failure, reported; false when there was none.
@@ -97,6 +98,17 @@ bool WriteToSerialPort(const void* data, sLONG length, const CommandCall& call) 
 }
 
 }  // namespace
+
+std::array<uint8_t, 256> IdentityByteMap() {
+  std::array<uint8_t, 256> map {};
+  for (int i = 0; i < 256; ++i) map[size_t(i)] = uint8_t(i);
+  return map;
+}
+
+void ReportChannelError(const CommandCall& call, sLONG index, sWORD code) {
+  ReportIndexedLanguageError(call.block, index, code);
+  gStopFlag = true;
+}
 
 QzProcessChannel& GetProcessChannel() {
   taskuser* process = GetCurrentTaskUser();

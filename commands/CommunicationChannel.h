@@ -4,6 +4,9 @@
 // writes raise on any error or at the end of a document (each command resets it when it ends).
 // Errors are reported on the call's block with a message index and a code; the code becomes the
 // pending language error code, which ends every wait.
+#include <array>
+#include <cstdint>
+
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/Kernel.h"
 #include "runtime/LegacyHandles.h"
@@ -13,6 +16,8 @@ namespace nexa {
 class VFileDesc;
 }
 
+std::array<uint8_t, 256> IdentityByteMap();
+
 // The channel of one process.
 struct QzProcessChannel {
   bool isDocument = false;
@@ -20,6 +25,11 @@ struct QzProcessChannel {
   nexa::sLONG channelReference = 0;  // 0 none, 1 an open serial port, else the document reference
   nexa::sLONG documentReference = 0; // the document opened as channel
   nexa::sLONG timeout = 0;           // in ticks; 0 never times out
+  // How texts become bytes: character sets in a Unicode database, byte maps in a legacy one.
+  nexa::sLONG inputCharSet = 7;
+  nexa::sLONG outputCharSet = 7;
+  std::array<uint8_t, 256> inputMap = IdentityByteMap();
+  std::array<uint8_t, 256> outputMap = IdentityByteMap();
 };
 
 // The channel of the running process (of the main task outside any process).
@@ -31,6 +41,9 @@ nexa::VFileDesc* GetChannelDocument(const CommandCall& call);
 
 bool GetChannelStopFlag();
 void SetChannelStopFlag(bool stop);
+
+// Reports the error with its message index on the call's block and raises the stop flag.
+void ReportChannelError(const CommandCall& call, nexa::sLONG index, nexa::sWORD code);
 
 // Channel errors: message indexes and codes.
 enum : nexa::sLONG {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/CommunicationChannel.h"
 #include "commands/VariableTransfer.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
@@ -156,6 +157,56 @@ TEST(VariableTransfer, UnknownChannelTypesCarryNoRecord) {
   EXPECT_TRUE(DecodeChannelPayload(6, "", &value));
   EXPECT_EQ(value.type, VT_PICTURE);
   EXPECT_TRUE(value.bytes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariableTransferTest, BytesGoOutInTheChosenCharacterSetAndStopAtTheTerminator) {
+  fs::path file = folder / "bytes.bin";
+  ASSERT_EQ(db.Run("Set channel(12;" + Quoted(file) + ")\rSend bytes(\"été;\")\rvOne:=OK\r"
+                   "Use character set map(\"ISO-8859-1\";0)\rSend bytes(\"été;\")\r"
+                   "Use character set map(*;0)\rDeclare BLOB($b)\rText to BLOB(\"raw\";$b;3)\rSend bytes($b)\r"
+                   "Send bytes(\"\")\rvEmpty:=OK\rSet channel(11)"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOne"), 1);
+  EXPECT_EQ(db.Number("vEmpty"), 0);
+  EXPECT_EQ(ReadFile(file), "\xc3\xa9t\xc3\xa9;\xe9t\xe9;raw");
+
+  ASSERT_EQ(db.Run("Declare text($a;$b;$c)\rSet channel(10;" + Quoted(file) + ")\r"
+                   "Receive bytes($a;\";\")\rvA:=$a\rvOKA:=OK\r"
+                   "Use character set map(\"ISO-8859-1\";1)\rReceive bytes($b;\";\")\rvB:=$b\r"
+                   "Receive bytes($c;\";\")\rvC:=$c\rvOKC:=OK\rSet channel(11)"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Text("vA"), "\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(db.Number("vOKA"), 1);
+  EXPECT_EQ(db.Text("vB"), "\xc3\xa9t\xc3\xa9");
+  // The document ends before the terminator: what came is kept, OK is 0.
+  EXPECT_EQ(db.Text("vC"), "raw");
+  EXPECT_EQ(db.Number("vOKC"), 0);
+
+  ASSERT_EQ(db.Run("Declare BLOB($x)\rSet channel(10;" + Quoted(file) + ")\rReceive bytes($x;3)\r"
+                   "vSize:=BLOB size($x)\rReceive bytes($x;1000000)\rvRest:=BLOB size($x)\rSet channel(11)"),
+            0);
+  EXPECT_EQ(db.Number("vSize"), 3);
+  EXPECT_EQ(db.Number("vRest"), 10);
+  EXPECT_EQ(db.Run("Use character set map(\"no-such-set\";1)"), -10512);
+}
+
+TEST_F(VariableTransferTest, BytesGoToAnotherDocumentForOneCallOrNowhereWithoutChannel) {
+  fs::path other = folder / "other.txt";
+  EXPECT_EQ(db.Run("Send bytes(\"lost\")"), kChannelErrNotOpen);
+  ASSERT_EQ(db.Run("$ref:=Create document(" + Quoted(other) + ")\rSend bytes($ref;\"side\")\rvOK:=OK\r"
+                   "Close document($ref)"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(ReadFile(other), "side");
+  // The process's own channel was not opened by it.
+  EXPECT_EQ(db.Run("Send bytes(\"lost\")"), kChannelErrNotOpen);
 }
 
 }  // namespace
