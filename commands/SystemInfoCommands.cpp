@@ -1,5 +1,8 @@
 // Facts of the machine, the user, the running program and its database, the system's regional
 // settings, localized texts, and document types registered with the file kinds.
+#include <sys/utsname.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
+#include "platform/fenestra/VTrayObject.h"
 #include "platform/fundus/VFileKind.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VSystem.h"
@@ -202,3 +206,51 @@ void Command_1009(CommandCall& call, sLONG) {
   }
   SetTextResult(call, code);
 }
+
+// Platform properties(platform {; system {; processor {; language}}}): the platform code of the
+// system this program stands in for, the running kernel's version as major + minor * 256, the
+// processor family code, and the current dialect's low byte.
+void GetPlatformPropertiesCommand(CommandCall& call, sLONG) {
+  constexpr sLONG kPlatformCode = 3;
+  constexpr sLONG kProcessorCode = 586;
+  SetLongParameter(call, 1, kPlatformCode);
+  if (call.parameterCount >= 2) {
+    struct utsname names {};
+    int major = 0, minor = 0;
+    if (uname(&names) == 0) std::sscanf(names.release, "%d.%d", &major, &minor);
+    SetLongParameter(call, 2, sLONG(minor) * 256 + (major & 0xFF));
+  }
+  if (call.parameterCount >= 3) SetLongParameter(call, 3, kProcessorCode);
+  if (call.parameterCount >= 4) {
+    nexa::VIntlMgr* intl = nexa::VIntlMgr::GetCurrentMgr();
+    nexa::DialectCode dialect = intl ? intl->GetCurrentDialectCode() : nexa::VIntlMgr::GetSystemDefaultDialectCode();
+    SetLongParameter(call, 4, sLONG(dialect) & 0xFF);
+  }
+}
+
+// Show notification(title; message {; seconds})
+void ShowNotificationCommand(CommandCall& call, sLONG) {
+  VString title, message;
+  GetTextParameter(call, 1, title);
+  GetTextParameter(call, 2, message);
+  sLONG seconds = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 999999;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VTrayObject& tray = nexa::VTrayObject::Get();
+  tray.Hide();
+  // Seconds as milliseconds need more than 32 bits near the top of the range.
+  tray.SetBalloonMessage(title.ToUTF8(), message.ToUTF8(), 1, nexa::sLONG8(seconds) * 1000, 2);
+  tray.SetIconFromMainWindow();
+  tray.Show();
+  SetOKVariable(call, true);
+}
+
+// Data file locked: true without a database or when its data file cannot be written.
+void Command_716(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  VQzDatabase_application_impl* application = database ? database->GetApplicationDatabase() : nullptr;
+  SetBooleanResult(call, !application || !application->IsDataWritable());
+}
+
+// Two commands kept for old methods; they do nothing.
+void Command_433(CommandCall&, sLONG) {}
+void Command_434(CommandCall&, sLONG) {}

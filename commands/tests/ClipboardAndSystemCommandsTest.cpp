@@ -9,6 +9,7 @@
 #include "commands/URLPreparation.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "platform/fenestra/VFileBrowser.h"
+#include "platform/fenestra/VTrayObject.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/pictor/VPicture.h"
@@ -295,6 +296,41 @@ TEST(URLPreparation, SchemesAreLoweredAndTheRestEncodedWhenAsked) {
   EXPECT_EQ(PrepareURLText(nexa::VString("C:\\My Files\\a.txt"), false, false), "C:%5CMy%20Files%5Ca.txt");
   EXPECT_EQ(PrepareURLText(nexa::VString("http://x.org/a?b=c&d"), true, true), "http://x.org%2Fa%3Fb%3Dc%26d");
   EXPECT_EQ(PrepareURLText(nexa::VString(""), true, false), "");
+}
+
+}  // namespace
+
+namespace {
+
+class PlatformCommands : public SharedDatabaseTest {};
+
+TEST_F(PlatformCommands, PropertiesFillOnlyTheParametersGiven) {
+  ASSERT_EQ(Run("vSystem:=-1\rPlatform properties(vPlatform)\rvOne:=vPlatform\r"
+                     "Platform properties(vPlatform;vSystem;vProcessor;vLanguage)"),
+            0);
+  EXPECT_EQ(Number("vOne"), 3);
+  EXPECT_EQ(Number("vProcessor"), 586);
+  EXPECT_GT(Number("vSystem"), 0);
+  EXPECT_GE(Number("vLanguage"), 0);
+  EXPECT_LE(Number("vLanguage"), 255);
+}
+
+TEST_F(PlatformCommands, ANotificationKeepsItsWholeDuration) {
+  ASSERT_EQ(Run("Show notification(\"Backup\";\"Done\")\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  nexa::VTrayObject& tray = nexa::VTrayObject::Get();
+  EXPECT_EQ(tray.GetBalloonTitle(), "Backup");
+  EXPECT_EQ(tray.GetBalloonMessage(), "Done");
+  EXPECT_EQ(tray.GetBalloonMilliseconds(), 999999000);
+  EXPECT_TRUE(tray.IsVisible());
+  // Seconds near the 32-bit limit do not wrap into a negative time.
+  ASSERT_EQ(Run("Show notification(\"T\";\"M\";2147483647)"), 0);
+  EXPECT_EQ(tray.GetBalloonMilliseconds(), 2147483647LL * 1000);
+}
+
+TEST_F(PlatformCommands, AWritableDataFileIsNotLocked) {
+  ASSERT_EQ(Run("vLocked:=Choose(Data file locked;\"locked\";\"writable\")"), 0);
+  EXPECT_EQ(Text("vLocked"), "writable");
 }
 
 }  // namespace
