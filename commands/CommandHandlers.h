@@ -24,6 +24,7 @@
 #include "commands/DataToolCommandList.h"
 #include "commands/HTTPClientCommandList.h"
 #include "commands/ChannelCommandList.h"
+#include "commands/UserFormulaCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -91,7 +92,8 @@
   QZ_BACKUP_COMMANDS                                                                                 \
   QZ_DATA_TOOL_COMMANDS                                                                              \
   QZ_HTTP_CLIENT_COMMANDS                                                                            \
-  QZ_CHANNEL_COMMANDS
+  QZ_CHANNEL_COMMANDS                                                                                \
+  QZ_USER_FORMULA_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

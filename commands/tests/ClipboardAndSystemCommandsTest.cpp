@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/URLPreparation.h"
+#include "language/interpreter/ACommandEnabler.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "platform/fenestra/VFileBrowser.h"
 #include "platform/fenestra/VTrayObject.h"
@@ -331,6 +332,30 @@ TEST_F(PlatformCommands, ANotificationKeepsItsWholeDuration) {
 TEST_F(PlatformCommands, AWritableDataFileIsNotLocked) {
   ASSERT_EQ(Run("vLocked:=Choose(Data file locked;\"locked\";\"writable\")"), 0);
   EXPECT_EQ(Text("vLocked"), "writable");
+}
+
+}  // namespace
+
+namespace {
+
+class UserFormulaCommands : public SharedDatabaseTest {
+ protected:
+  void TearDown() override { GetCommandEnabler().SetAllowedMethods({}); }
+};
+
+TEST_F(UserFormulaCommands, AllowedNamesComeBackNamesFirstThenPatterns) {
+  ASSERT_EQ(Run("Text array($in;3)\r$in{1}:=\"Report_@\"\r$in{2}:=\"Total price\"\r$in{3}:=\"Add\"\r"
+                "Set allowed methods($in)\rGet allowed methods($out)\rvAll:=\"\"\r"
+                "For ($i;1;Size of array($out))\rvAll:=vAll+$out{$i}+\";\"\rEnd for"),
+            0);
+  EXPECT_EQ(Text("vAll"), "Add;Total price;Report_@;");
+  ASSERT_EQ(Run("Text array($none;0)\rSet allowed methods($none)\rGet allowed methods($out)\rvCount:=Size of array($out)"), 0);
+  EXPECT_EQ(Number("vCount"), 0);
+  // An array of numbers is refused and leaves the list alone.
+  ASSERT_EQ(Run("Text array($in;1)\r$in{1}:=\"Kept\"\rSet allowed methods($in)"), 0);
+  EXPECT_NE(Run("Longint array($n;1)\rSet allowed methods($n)"), 0);
+  ASSERT_EQ(Run("Get allowed methods($out)\rvFirst:=$out{1}"), 0);
+  EXPECT_EQ(Text("vFirst"), "Kept");
 }
 
 }  // namespace
