@@ -12,11 +12,36 @@
 #include <xalanc/XercesParserLiaison/XercesDOMSupport.hpp>
 #include <xalanc/XercesParserLiaison/XercesParserLiaison.hpp>
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
 
 #include "xml/XMLLibraries.h"
 #include "xml/XMLParsing.h"
 
 namespace {
+
+// Stylesheets are read by the transformer's own parser: their outside entities and DTDs resolve to
+// nothing, so a stylesheet cannot pull a local file or a network address into its output. Other
+// resources (included stylesheets) resolve as usual.
+class NoOutsideEntities : public xercesc::XMLEntityResolver {
+ public:
+  xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override {
+    // The transformer asks for an included stylesheet without a position in a document; the
+    // parser asks for an entity from the place that names it.
+    bool namedInADocument = resource->getLocator() != nullptr;
+    if (resource->getResourceIdentifierType() == xercesc::XMLResourceIdentifier::ExternalEntity && namedInADocument)
+      return new xercesc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, resource->getSystemId());
+    return nullptr;
+  }
+};
+
+NoOutsideEntities gNoOutsideEntities;
+
+void Harden(xalanc::XalanTransformer& transformer) {
+  transformer.setUseValidation(false);
+  transformer.setXMLEntityResolver(&gNoOutsideEntities);
+}
 
 // The file's modification time in nanoseconds and its size: an edit within the same second
 // still shows.
@@ -118,6 +143,7 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
       return nexa::VE_XML_PARSE;
     }
     xalanc::XalanTransformer transformer;
+    Harden(transformer);
     std::ostringstream output;
     const std::string sheetPath = stylesheet.string();
     WrappedDocument parsed(document.get());
@@ -140,7 +166,7 @@ nexa::VError XSLTCommands::TransformBlobWithStylesheet(const std::string& xml, c
 XSLTCommands::XSLTCommands() {
   EnsureXmlLibrariesUntilExit();
   fTransformer = std::make_unique<xalanc::XalanTransformer>();
-  fTransformer->setUseValidation(false);
+  Harden(*fTransformer);
 }
 
 // The compiled stylesheets belong to the transformer and go with it.
@@ -164,7 +190,7 @@ void XSLTCommands::ResetTransformer() {
   } catch (...) {
   }
   fTransformer = std::make_unique<xalanc::XalanTransformer>();
-  fTransformer->setUseValidation(false);
+  Harden(*fTransformer);
 }
 
 int XSLTCommands::SetParameter(const std::string& name, const std::string& expression) {

@@ -229,3 +229,30 @@ TEST_F(XSLTCommandsTest, SourceTextNeverReadsOutsideEntities) {
   EXPECT_NE(XSLTCommands::TransformBlobWithStylesheet(bomb, sheet, out, &error), 0);
   EXPECT_NE(error.find("expand"), std::string::npos) << error;
 }
+
+// A stylesheet is outside input too: an entity of its own naming a local file stays unread.
+TEST_F(XSLTCommandsTest, StylesheetsNeverReadOutsideEntities) {
+  fs::path secret = Write("secret.txt", "top secret");
+  fs::path sheet = Write("e.xsl",
+                         "<!DOCTYPE xsl:stylesheet [<!ENTITY s SYSTEM 'file://" + secret.string() + "'>]>"
+                         "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:output method='text'/><xsl:template match='/'>[&s;]</xsl:template></xsl:stylesheet>");
+  std::string out, error;
+  XSLTCommands::TransformBlobWithStylesheet("<r/>", sheet, out, &error);
+  EXPECT_EQ(out.find("secret"), std::string::npos) << out;
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  xslt->Transform("<r/>", sheet, out);
+  EXPECT_EQ(out.find("secret"), std::string::npos) << out;
+
+  // Included stylesheets are not entities: they still come in.
+  Write("part.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                    "<xsl:template name='part'>included</xsl:template></xsl:stylesheet>");
+  fs::path whole = Write("whole.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                      "<xsl:include href='part.xsl'/><xsl:output method='text'/>"
+                                      "<xsl:template match='/'><xsl:call-template name='part'/></xsl:template>"
+                                      "</xsl:stylesheet>");
+  ASSERT_EQ(XSLTCommands::TransformBlobWithStylesheet("<r/>", whole, out, &error), 0) << error;
+  EXPECT_EQ(out, "included");
+  ASSERT_EQ(xslt->Transform("<r/>", whole, out), 0);
+  EXPECT_EQ(out, "included");
+}
