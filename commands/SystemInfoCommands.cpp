@@ -13,6 +13,7 @@
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "platform/fenestra/VTrayObject.h"
+#include "platform/vuzorere/Gestalt.h"
 #include "platform/fundus/VFileKind.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VSystem.h"
@@ -254,3 +255,21 @@ void Command_716(CommandCall& call, sLONG) {
 // Two commands kept for old methods; they do nothing.
 void Command_433(CommandCall&, sLONG) {}
 void Command_434(CommandCall&, sLONG) {}
+
+// Environment query(selector; response): the selector's first four characters as a code.
+void Command_488(CommandCall& call, sLONG) {
+  VString text;
+  GetTextParameter(call, 1, text);
+  std::string selector = text.ToUTF8();
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (text.GetLength() < 4) {
+    SetLongResult(call, -1);
+    return;
+  }
+  nexa::uLONG code = 0;
+  for (int i = 0; i < 4; ++i) code = (code << 8) | (nexa::uLONG(text.View()[size_t(i)]) & 0xFF);
+  nexa::sLONG response = 0;
+  nexa::sWORD error = vuzorere::Gestalt(code, &response);
+  if (error == 0) SetLongParameter(call, 2, response);
+  SetLongResult(call, error);
+}

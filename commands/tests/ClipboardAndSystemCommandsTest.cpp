@@ -329,6 +329,20 @@ TEST_F(PlatformCommands, ANotificationKeepsItsWholeDuration) {
   EXPECT_EQ(tray.GetBalloonMilliseconds(), 2147483647LL * 1000);
 }
 
+TEST_F(PlatformCommands, EnvironmentQueriesAnswerFromTheRunningSystem) {
+  ASSERT_EQ(Run("vRam:=0\rvErr:=Environment query(\"ram \";vRam)\rvVersion:=0\rvErrV:=Environment query(\"sysv\";vVersion)\r"
+                "vUnknown:=7\rvErrU:=Environment query(\"zzzz\";vUnknown)\rvShort:=7\rvErrS:=Environment query(\"ab\";vShort)"),
+            0);
+  EXPECT_EQ(Number("vErr"), 0);
+  EXPECT_GT(Number("vRam"), 0);
+  EXPECT_EQ(Number("vErrV"), 0);
+  EXPECT_GT(Number("vVersion"), 0x200);
+  EXPECT_EQ(Number("vErrU"), -5551);
+  EXPECT_EQ(Number("vUnknown"), 7);
+  EXPECT_EQ(Number("vErrS"), -1);
+  EXPECT_EQ(Number("vShort"), 7);
+}
+
 TEST_F(PlatformCommands, AWritableDataFileIsNotLocked) {
   ASSERT_EQ(Run("vLocked:=Choose(Data file locked;\"locked\";\"writable\")"), 0);
   EXPECT_EQ(Text("vLocked"), "writable");

@@ -1,0 +1,43 @@
+#include "platform/vuzorere/Gestalt.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vuzorere {
+
+namespace {
+
+constexpr nexa::uLONG Code(const char (&text)[5]) {
+  return (nexa::uLONG(uint8_t(text[0])) << 24) | (nexa::uLONG(uint8_t(text[1])) << 16) |
+         (nexa::uLONG(uint8_t(text[2])) << 8) | nexa::uLONG(uint8_t(text[3]));
+}
+
+nexa::sLONG SystemVersion() {
+  struct utsname names {};
+  int major = 0, minor = 0, fix = 0;
+  if (uname(&names) == 0) std::sscanf(names.release, "%d.%d.%d", &major, &minor, &fix);
+  return nexa::sLONG((std::clamp(major, 0, 255) << 8) | (std::clamp(minor, 0, 15) << 4) | std::clamp(fix, 0, 15));
+}
+
+nexa::sLONG PhysicalMemory() {
+  long long bytes = (long long)sysconf(_SC_PHYS_PAGES) * (long long)sysconf(_SC_PAGESIZE);
+  return nexa::sLONG(std::clamp<long long>(bytes, 0, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+nexa::sWORD Gestalt(nexa::uLONG selector, nexa::sLONG* response) {
+  if (selector == Code("sysv")) {
+    *response = SystemVersion();
+  } else if (selector == Code("ram ") || selector == Code("lram")) {
+    *response = PhysicalMemory();
+  } else {
+    return kGestaltUnknownSelector;
+  }
+  return 0;
+}
+
+}  // namespace vuzorere
