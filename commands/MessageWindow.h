@@ -6,6 +6,7 @@
 
 #include "platform/fenestra/VView.h"
 #include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VPictureData.h"
 
 class VMessageView : public nexa::VContentView {
  public:
@@ -18,6 +19,9 @@ class VMessageView : public nexa::VContentView {
   void MoveTo(nexa::GReal column, nexa::GReal line);
   // Everything goes; the pen is at the top left again.
   void Erase();
+  // A record drawn with its form, shown under the messages until the window is erased.
+  void ShowRecord(nexa::VPictureData* picture);
+  nexa::VPictureData* GetRecordPicture() const { return fRecord.Get(); }
 
   // What shows: the written pieces with their pen positions (the left of the text, the top of
   // its line), or the box's text.
@@ -47,6 +51,7 @@ class VMessageView : public nexa::VContentView {
   std::vector<Piece> fPieces;
   bool fBox = false;
   nexa::VString fBoxText;
+  nexa::VRefPtr<nexa::VPictureData> fRecord;
 };
 
 // The message view of the window; one is attached the first time (a window that shows a form

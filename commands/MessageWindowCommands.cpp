@@ -1,11 +1,20 @@
-// Messages written into the process's top window: Message, Go to position and Erase window.
+// Messages written into the process's top window: Message, Go to position, Erase window, and a
+// record shown with its input form.
 #include <algorithm>
 #include <cmath>
 
 #include "app/base/VWindowStack.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/FormParameters.h"
 #include "commands/MessageWindow.h"
+#include "database/VDBTableContext.h"
+#include "design/VCurrentForm.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/VPrintingFormContext.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -104,8 +113,14 @@ void VMessageView::MoveTo(GReal column, GReal line) {
   fPen = nexa::VPoint(std::max<GReal>(x, 0), std::max<GReal>(y, 0));
 }
 
+void VMessageView::ShowRecord(nexa::VPictureData* picture) {
+  fRecord.Set(picture);
+  Invalidate();
+}
+
 void VMessageView::Erase() {
   fPen = nexa::VPoint();
+  fRecord = nullptr;
   fPieces.clear();
   fBox = false;
   fBoxText.Clear();
@@ -115,6 +130,10 @@ void VMessageView::Erase() {
 void VMessageView::DoDraw(nexa::VGraphicContext* gc, const VRect& updateRect) {
   VContentView::DoDraw(gc, updateRect);
   gc->SaveContext();
+  if (fRecord) {
+    nexa::VRect bounds = fRecord->GetBounds();
+    gc->DrawPictureData(fRecord.Get(), nexa::VRect(0, 0, bounds.GetWidth(), bounds.GetHeight()));
+  }
   gc->SetFont(fFont.Get());
   gc->SetTextColor(nexa::VColor(0, 0, 0));
   if (fBox) {
@@ -179,6 +198,28 @@ void Command_161(CommandCall& call, sLONG) {
   const double column = GetRealParameter(call, 1), line = GetRealParameter(call, 2);
   if (GetPendingLanguageErrorCode() != 0) return;
   if (VMessageView* view = ProcessMessageView(nullptr)) view->MoveTo(GReal(column), GReal(line));
+}
+
+// 105: the current record of the table, drawn with its input form in the message window.
+void Command_105(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  ReadTableParameter(call, 1, &table, true);
+  if (GetPendingLanguageErrorCode() != 0 || table <= 0) return;
+  VDBTableContext* context = TableContextForNumber(call, table);
+  if (!context || !context->HasCurrentRecord()) return;
+  nexa::VRefPtr<VCurrentForm> form = InputFormOf(context);
+  if (!form->HasForm()) return;
+  VMessageView* view = ProcessMessageView(nullptr);
+  if (!view) return;
+  VDisplayRecordFormContext record(GetCallDatabase(call), GetCallLanguageContext(call), context->GetTableProxy(), 0);
+  if (!record.LoadFormFromReference(*form, 1, 1, 0)) return;
+  record.CallFormMethod(kFormEventLoad);
+  PrepareFormObjects(record);
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(DrawFormPicture(record));
+  if (!surface) return;
+  auto picture = nexa::VRefPtr<nexa::VPictureData_Bitmap>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  view->ShowRecord(picture.Get());
+  ShowNow(view);
 }
 
 // 160

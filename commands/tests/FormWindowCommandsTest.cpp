@@ -433,6 +433,27 @@ TEST_F(FormWindowCommands, MessagesGoInABoxOrAreTypedIntoTheTopWindow) {
   ASSERT_EQ(db->Run("Close window\rClose window"), 0);
 }
 
+TEST_F(FormWindowCommands, ARecordIsShownWithItsInputFormUnderTheMessages) {
+  ASSERT_EQ(db->Run("vOne:=Open window(10;10;410;310;8;\"One\")\rDisplay record([Person])"), 0);
+  VMessageView* view = GetMessageView(VWindow::FindByNativeWindow(WindowID(db->Number("vOne"))));
+  ASSERT_NE(view, nullptr);
+  // No current record: nothing is drawn.
+  EXPECT_EQ(view->GetRecordPicture(), nullptr);
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\rvFormName:=\"\"\r"
+                    "Display record([Person])"),
+            0);
+  ASSERT_NE(view->GetRecordPicture(), nullptr);
+  EXPECT_EQ(view->GetRecordPicture()->GetBounds().GetWidth(), 300);
+  EXPECT_EQ(view->GetRecordPicture()->GetBounds().GetHeight(), 200);
+  // The form's method saw its load event.
+  EXPECT_EQ(db->Text("vFormName"), "Input");
+  ASSERT_EQ(db->Run("Message(\"over it\")"), 0);
+  EXPECT_NE(view->GetRecordPicture(), nullptr);
+  ASSERT_EQ(db->Run("Erase window"), 0);
+  EXPECT_EQ(view->GetRecordPicture(), nullptr);
+  ASSERT_EQ(db->Run("Close window"), 0);
+}
+
 TEST_F(FormWindowCommands, AnOutsideCallReachesTheFormsOfTheProcessAtTheirNextIdleCall) {
   // -1 only tells the forms to show their data again: no event; the process's number gives one.
   actions.push_back([&] { ASSERT_EQ(db->Run("Send outside call(-1)"), 0); });
