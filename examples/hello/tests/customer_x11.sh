@@ -27,9 +27,10 @@ front() {
   id=$(xdotool search --onlyvisible --name '.' 2>/dev/null | tail -n1) || return 1
   [ -n "$id" ] && echo "$id $(xdotool getwindowname "$id")"
 }
-# Answers the alerts until the customers' form shows.
+# Answers the alerts until the customers' form shows (a sanitizer build on a loaded machine can
+# take well over half a minute to get there).
 form=
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || { echo "the run ended before its form showed:"; cat "$work/x11.out" "$work/x11.err"; exit 1; }
   if read -r id title < <(front); then
     if [ "$title" = Customer ]; then form=$id; break; fi
@@ -46,7 +47,7 @@ xdotool key Tab
 xdotool type --delay 20 "Oslo"
 xdotool key KP_Enter
 # The welcome alert, then the run ends.
-for _ in $(seq 1 300); do
+for _ in $(seq 1 1200); do
   kill -0 "$pid" 2>/dev/null || break
   if read -r id title < <(front) && [ "$title" = Alert ]; then xdotool windowfocus --sync "$id" key Return; fi
   sleep 0.1
