@@ -7,4 +7,4 @@
   QZ_BUILT_COMMAND(Command_994) QZ_BUILT_COMMAND(Command_991) QZ_BUILT_COMMAND(Command_1009)         \
   QZ_BUILT_COMMAND(GetPlatformPropertiesCommand) QZ_BUILT_COMMAND(ShowNotificationCommand)           \
   QZ_BUILT_COMMAND(Command_716) QZ_BUILT_COMMAND(Command_433) QZ_BUILT_COMMAND(Command_434)          \
-  QZ_BUILT_COMMAND(Command_488)
+  QZ_BUILT_COMMAND(Command_488) QZ_BUILT_COMMAND(Command_1047) QZ_BUILT_COMMAND(Command_1052)

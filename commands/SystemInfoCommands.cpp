@@ -273,3 +273,12 @@ void Command_488(CommandCall& call, sLONG) {
   if (error == 0) SetLongParameter(call, 2, response);
   SetLongResult(call, error);
 }
+
+// Open administration window: only a client of a server has one; a local database answers OK 0.
+void Command_1047(CommandCall& call, sLONG) {
+  if (GetCallDatabase(call)) SetOKVariable(call, false);
+}
+
+// Synchronize resources: a client's resource folder follows its server's; a local database has
+// nothing to follow.
+void Command_1052(CommandCall&, sLONG) {}

@@ -343,6 +343,11 @@ TEST_F(PlatformCommands, EnvironmentQueriesAnswerFromTheRunningSystem) {
   EXPECT_EQ(Number("vShort"), 7);
 }
 
+TEST_F(PlatformCommands, ALocalDatabaseHasNoAdministrationWindowNorServerResources) {
+  ASSERT_EQ(Run("OK:=1\rOpen administration window\rvOK:=OK\rSynchronize resources(True)"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
 TEST_F(PlatformCommands, AWritableDataFileIsNotLocked) {
   ASSERT_EQ(Run("vLocked:=Choose(Data file locked;\"locked\";\"writable\")"), 0);
   EXPECT_EQ(Text("vLocked"), "writable");
