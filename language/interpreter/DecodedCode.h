@@ -37,7 +37,16 @@ struct DecodedLine {
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.
-  const DecodedToken* At(nexa::sWORD position, uint32_t& cursor) const;
+  const DecodedToken* At(nexa::sWORD position, uint32_t& cursor) const {
+    // Readers mostly ask for the token at the hint or the one after it.
+    const size_t count = tokens.size();
+    if (cursor < count && tokens[cursor].position == position) return &tokens[cursor];
+    if (cursor + 1 < count && tokens[cursor + 1].position == position) return &tokens[++cursor];
+    return Search(position, cursor);
+  }
+
+ private:
+  const DecodedToken* Search(nexa::sWORD position, uint32_t& cursor) const;
 };
 
 // What a method name of the code found (a retained method of the design layer) in one database,

@@ -67,10 +67,6 @@ sWORD calculLink::Run(ValueCell* result) {
   return GetPendingLanguageErrorCode();
 }
 
-bool IsStatementKind(uint8_t kind) {
-  return (kind >= kTokenWhile && kind <= kTokenEndCase) || (kind >= kTokenFor && kind <= kTokenUntil);
-}
-
 namespace {
 
 // One token from the decoded line when it has one at the position; null otherwise.
