@@ -460,7 +460,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     state.strict = context && context->IsStrictOptionSet();
     state.unicode = !context || context->IsUnicodeMode();
   }
-  MeasureStackForLines(state);
+  // A caller that found room for any line says so; otherwise the run measures once.
+  if (!state.stackAmple) MeasureStackForLines(state);
   // Unless the caller hands what it found, the first check of the run asks: an abort may stand
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
