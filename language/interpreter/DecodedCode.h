@@ -98,6 +98,13 @@ class DecodedCode {
     return decoded.line == line && line && decoded.bytes == reinterpret_cast<const uint8_t*>(*line) ? &decoded
                                                                                                    : nullptr;
   }
+  // Line n (from 1) while the form stands: every change of the tokens' lines makes it stale, so
+  // the line's handle is the one decoded; its bytes are checked to be where they were.
+  const DecodedLine* GetStandingLine(nexa::sLONG n) const {
+    if (fStale || n < 1 || size_t(n) > fLines.size()) return nullptr;
+    const DecodedLine& decoded = fLines[size_t(n - 1)];
+    return decoded.line && decoded.bytes == reinterpret_cast<const uint8_t*>(*decoded.line) ? &decoded : nullptr;
+  }
   // The kind of the first token of line n (the end token for a missing line).
   uint8_t GetFirstKind(nexa::sLONG n) const;
 

@@ -476,8 +476,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
-    state.line = state.code->GetLine(state.currentLine);
-    const DecodedLine* decodedLine = decoded->GetLine(state.currentLine, state.line);
+    const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
+    state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
     if (decodedLine) {
       state.token = decodedLine->tokens[0].token;
       state.position = decodedLine->tokens[0].next;
