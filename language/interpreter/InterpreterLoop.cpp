@@ -91,9 +91,15 @@ void AbortAndInterruptCheck(InterpreterState& state) {
 
 // The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
 // no error was pending).
-int EvaluateCondition(InterpreterState& state) {
+int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = nullptr) {
   state.cell.type = VT_UNDEFINED;
-  EvaluateLine(state, state.line, false, &state.cell);
+  if (decoded) {
+    // The main loop found the line decoded already.
+    calculLink link(&state, state.line, decoded);
+    link.Run(&state.cell);
+  } else {
+    EvaluateLine(state, state.line, false, &state.cell);
+  }
   int result = -1;
   if (state.cell.type == VT_BOOLEAN) result = state.cell.u.boolean ? 1 : 0;
   ClearValueCell(&state.cell);
@@ -509,7 +515,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     } else if (GetPendingLanguageErrorCode() == 0) {
       switch (kind) {
         case kTokenWhile: {
-          int verdict = EvaluateCondition(state);
+          int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 1) {
             LoopRecord record{};
@@ -539,7 +545,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           }
           break;
         case kTokenIf: {
-          int verdict = EvaluateCondition(state);
+          int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 1) {
             state.currentLine += 1;
@@ -632,7 +638,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             state.currentLine = 0;
             break;
           }
-          int verdict = EvaluateCondition(state);
+          int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 0) {
             state.currentLine = loops.back().line + 1;
