@@ -156,7 +156,7 @@ struct ParseState {
   calcblock* block;
   IInterpreterContext* context;
   InlineList<Slot, 8> slots;
-  ValueCell value{};        // evaluated once per parameter position
+  ValueCell value;          // evaluated once per parameter position (a large cell: not cleared)
   bool evaluated = false;
   sWORD start = 0;          // where the parameter starts
   sWORD end = 0;            // and where its evaluation ended
@@ -607,6 +607,7 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
   ps.block = block;
   ps.context = context;
   ps.value.type = VT_UNDEFINED;
+  ps.value.marker = 0;
   const uint8_t* syntax = GetCommandSyntaxFor(command);
   static const uint8_t kNoSyntax[4] = {0, 0, 0, 0};
   bool call = WalkSyntax(syntax ? syntax : kNoSyntax, ps);

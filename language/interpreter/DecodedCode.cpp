@@ -24,9 +24,7 @@ uint8_t ScopeOf(uint8_t kind) {
 
 }  // namespace
 
-const DecodedToken* DecodedLine::At(sWORD position, uint32_t& cursor) const {
-  if (cursor < tokens.size() && tokens[cursor].position == position) return &tokens[cursor];
-  if (cursor + 1 < tokens.size() && tokens[cursor + 1].position == position) return &tokens[++cursor];
+const DecodedToken* DecodedLine::Search(sWORD position, uint32_t& cursor) const {
   auto it = std::lower_bound(tokens.begin(), tokens.end(), position,
                              [](const DecodedToken& t, sWORD p) { return t.position < p; });
   if (it == tokens.end() || it->position != position) return nullptr;

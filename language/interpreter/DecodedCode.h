@@ -37,7 +37,16 @@ struct DecodedLine {
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.
-  const DecodedToken* At(nexa::sWORD position, uint32_t& cursor) const;
+  const DecodedToken* At(nexa::sWORD position, uint32_t& cursor) const {
+    // Readers mostly ask for the token at the hint or the one after it.
+    const size_t count = tokens.size();
+    if (cursor < count && tokens[cursor].position == position) return &tokens[cursor];
+    if (cursor + 1 < count && tokens[cursor + 1].position == position) return &tokens[++cursor];
+    return Search(position, cursor);
+  }
+
+ private:
+  const DecodedToken* Search(nexa::sWORD position, uint32_t& cursor) const;
 };
 
 // What a method name of the code found (a retained method of the design layer) in one database,
@@ -88,6 +97,13 @@ class DecodedCode {
     const DecodedLine& decoded = fLines[size_t(n - 1)];
     return decoded.line == line && line && decoded.bytes == reinterpret_cast<const uint8_t*>(*line) ? &decoded
                                                                                                    : nullptr;
+  }
+  // Line n (from 1) while the form stands: every change of the tokens' lines makes it stale, so
+  // the line's handle is the one decoded; its bytes are checked to be where they were.
+  const DecodedLine* GetStandingLine(nexa::sLONG n) const {
+    if (fStale || n < 1 || size_t(n) > fLines.size()) return nullptr;
+    const DecodedLine& decoded = fLines[size_t(n - 1)];
+    return decoded.line && decoded.bytes == reinterpret_cast<const uint8_t*>(*decoded.line) ? &decoded : nullptr;
   }
   // The kind of the first token of line n (the end token for a missing line).
   uint8_t GetFirstKind(nexa::sLONG n) const;

@@ -91,9 +91,15 @@ void AbortAndInterruptCheck(InterpreterState& state) {
 
 // The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
 // no error was pending).
-int EvaluateCondition(InterpreterState& state) {
+int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = nullptr) {
   state.cell.type = VT_UNDEFINED;
-  EvaluateLine(state, state.line, false, &state.cell);
+  if (decoded) {
+    // The main loop found the line decoded already.
+    calculLink link(&state, state.line, decoded);
+    link.Run(&state.cell);
+  } else {
+    EvaluateLine(state, state.line, false, &state.cell);
+  }
   int result = -1;
   if (state.cell.type == VT_BOOLEAN) result = state.cell.u.boolean ? 1 : 0;
   ClearValueCell(&state.cell);
@@ -460,7 +466,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     state.strict = context && context->IsStrictOptionSet();
     state.unicode = !context || context->IsUnicodeMode();
   }
-  MeasureStackForLines(state);
+  // A caller that found room for any line says so; otherwise the run measures once.
+  if (!state.stackAmple) MeasureStackForLines(state);
   // Unless the caller hands what it found, the first check of the run asks: an abort may stand
   // from before it started.
   if (!state.attentionKnown) state.attention = gLanguageAttention.load(std::memory_order_relaxed) - 1;
@@ -475,8 +482,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     if (state.process && state.process->pauseRequested) PauseIfRequested(state.process);
     if (state.block) state.block->SetInterrupted(false);
     sLONG executed = state.currentLine;
-    state.line = state.code->GetLine(state.currentLine);
-    const DecodedLine* decodedLine = decoded->GetLine(state.currentLine, state.line);
+    const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
+    state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
     if (decodedLine) {
       state.token = decodedLine->tokens[0].token;
       state.position = decodedLine->tokens[0].next;
@@ -508,7 +515,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     } else if (GetPendingLanguageErrorCode() == 0) {
       switch (kind) {
         case kTokenWhile: {
-          int verdict = EvaluateCondition(state);
+          int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 1) {
             LoopRecord record{};
@@ -538,7 +545,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           }
           break;
         case kTokenIf: {
-          int verdict = EvaluateCondition(state);
+          int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 1) {
             state.currentLine += 1;
@@ -631,7 +638,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             state.currentLine = 0;
             break;
           }
-          int verdict = EvaluateCondition(state);
+          int verdict = EvaluateCondition(state, decodedLine);
           AbortAndInterruptCheck(state);
           if (verdict == 0) {
             state.currentLine = loops.back().line + 1;

@@ -566,8 +566,25 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   }
   if (count == 0 || token->kind != kTokenEndOfLine || added == 0) return false;
 
+  // An undeclared variable that alone holds a buffer with room takes the parts where it is (the
+  // buffers grow by half each time they are remade, so most appends land here).
+  VariableRecord* variable = SlotRecord(target);
+  TextPayload& held = variable->value.u.unitext;
+  if (!(variable->flags & kVariableDeclaredBit) && held.buffer && GetTextPayloadRefCount(&held) == 1 &&
+      held.length + added <= held.capacity) {
+    nexa::UniChar* at = held.buffer + held.length;
+    for (int i = 0; i < count; ++i) {
+      if (parts[i]->length > 0) std::memcpy(at, parts[i]->buffer, size_t(parts[i]->length) * sizeof(nexa::UniChar));
+      at += parts[i]->length;
+    }
+    *at = 0;
+    held.length = sLONG(held.length + added);
+    held.tag = TakeTextTag();
+    ++variable->stamp;
+    link.fPosition = token->position;
+    return true;
+  }
   // The variable lets go of its text first: alone, the text then grows where it is.
-  TextPayload& held = SlotRecord(target)->value.u.unitext;
   nexa::VString text;
   TextPayloadToString(&held, text);
   ReleaseTextPayload(&held);

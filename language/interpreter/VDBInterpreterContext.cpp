@@ -72,6 +72,8 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
   sLONG GetVariableOwner(uint8_t scope) override {
     if (!fContext) return 0;
     if (scope == 0) {
+      // The context found once at construction answers for itself and for an interpreted wrapper.
+      if (fInterpreted) return fInterpreted->GetCurrentCallLevel();
       auto* interpreted = dynamic_cast<VDBLanguageContext_interpreted*>(fContext->GetInterpretedContext());
       return interpreted ? interpreted->GetCurrentCallLevel() : 0;
     }

@@ -288,7 +288,8 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
     return RunMethod(blockContext, caller.GetTableProxy(), caller.GetFormContext(), caller.GetTableNumber(),
                      caller.GetCallOption(), count, cells, descriptor, code);
   }
-  if (FreeStackFromBase(from->stackBase, from->process) < kMinimumFreeStack) {
+  const sLONG free = FreeStackFromBase(from->stackBase, from->process);
+  if (free < kMinimumFreeStack) {
     ShowStackOverflowAlert();
     return kErrNotEnoughStack;
   }
@@ -297,10 +298,14 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   block.SetTableNumber(sWORD(std::abs(sLONG(caller.GetTableNumber()))));
   block.SetCallOption(caller.GetCallOption());
   block.SetParameters(count, cells);
-  return RunCode(&block, descriptor, code);
+  // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
+  // as large as a sanitizer makes them.
+  constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
+  return RunCode(&block, descriptor, code, free >= kAmpleForLines);
 }
 
-sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code) {
+sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code,
+                                              bool stackAmple) {
   InterpreterState state;
   state.context = this;
   state.code = code;
@@ -312,6 +317,7 @@ sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor*
   state.parameterCount = block->GetParameterCount();
   state.block = block;
   state.methodIdentifier = descriptor->GetIdentifier();
+  state.stackAmple = stackAmple;
 
   // The caller, a run of the same process, found nothing to stop for as of its last line, and
   // knows where the stack ends; when it runs for the same context, its checks hold here too.

@@ -72,8 +72,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   ~VDBLanguageContext_interpreted() override;
 
  private:
-  // Runs loaded code in the block, with a frame of its own in the call chain.
-  nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code);
+  // Runs loaded code in the block, with a frame of its own in the call chain. `stackAmple`: the
+  // caller found room enough on the stack for any line of the run, which then need not measure.
+  nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false);
 
   VDBLanguageRoot_interpreted* fInterpretedRoot;
   nexa::VRefPtr<VQzVariables> fProcessVariables;

@@ -67,14 +67,10 @@ sWORD calculLink::Run(ValueCell* result) {
   return GetPendingLanguageErrorCode();
 }
 
-bool IsStatementKind(uint8_t kind) {
-  return (kind >= kTokenWhile && kind <= kTokenEndCase) || (kind >= kTokenFor && kind <= kTokenUntil);
-}
-
 namespace {
 
 // One token from the decoded line when it has one at the position; null otherwise.
-const DecodedToken* Step(calculLink& link, sWORD& position) {
+inline __attribute__((always_inline)) const DecodedToken* Step(calculLink& link, sWORD& position) {
   const DecodedToken* decoded = link.fDecoded ? link.fDecoded->At(position, link.fCursor) : nullptr;
   if (decoded) position = decoded->next;
   return decoded;

@@ -3,6 +3,7 @@
 // readers that expression evaluation, statements and command calls share.
 #include <cstdint>
 
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -56,7 +57,9 @@ class calculLink : public nexa::VObject {
 // recorded. Peek does the same without moving.
 const uint8_t* ReadToken(calculLink& link);
 const uint8_t* PeekToken(calculLink& link);
-bool IsStatementKind(uint8_t kind);
+inline bool IsStatementKind(uint8_t kind) {
+  return (kind >= kTokenWhile && kind <= kTokenEndCase) || (kind >= kTokenFor && kind <= kTokenUntil);
+}
 
 // Owns a token line made for a moment (a built line, an SQL statement); disposes it.
 class StTokenLine {

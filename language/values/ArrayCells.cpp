@@ -505,9 +505,10 @@ sWORD ResizeArrayCell(ValueCell* cell, uint8_t type, sLONG width, sLONG count, b
 sWORD GrowBlockRounded(Handle block, sLONG8 size) {
   if (GetHandleSizeOrZero(block) >= size) return 0;
   sLONG8 step = size <= 511 ? 64 : size <= 102399 ? 1024 : 8192;
-  // A large block grown element by element takes a quarter more each time: its copies then cost
-  // in proportion to what was added, not to its size times the number of steps.
-  const sLONG8 wanted = size > 102399 ? size + size / 4 : size;
+  // A block grown element by element takes a quarter more each time once past its first steps:
+  // its copies then cost in proportion to what was added, not to its size times the number of
+  // steps.
+  const sLONG8 wanted = size > 4095 ? size + size / 4 : size;
   sLONG8 rounded = (wanted + step - 1) / step * step;
   if (rounded > vuzorere::kMaxHandleSize) rounded = size;
   return SetHandleSizeChecked(block, rounded);

@@ -11,12 +11,16 @@ using nexa::sWORD;
 
 VDataSource_proxy::VDataSource_proxy(VDataSource* source) : fSource(source) {
   fCell.type = VT_UNDEFINED;
+  fCell.marker = 0;
   if (fSource) fSource->Retain();
 }
 
 VDataSource_proxy::VDataSource_proxy(const VDataSource_proxy& other) : VDataSource_proxy(other.fSource) {}
 
-VDataSource_proxy::VDataSource_proxy() { fCell.type = VT_UNDEFINED; }
+VDataSource_proxy::VDataSource_proxy() {
+  fCell.type = VT_UNDEFINED;
+  fCell.marker = 0;
+}
 
 VDataSource_proxy::~VDataSource_proxy() {
   Commit();

@@ -32,7 +32,7 @@ class VDataSource_proxy : public nexa::VObject {
   void MarkReplaced() { fReplaced = true; }
   void MarkChangedInPlace() { fChangedInPlace = true; }
 
-  ValueCell fCell{};
+  ValueCell fCell;  // its type says what it holds: the rest of the large cell is not cleared
   VDataSource* fSource = nullptr;
   bool fLoaded = false;
   bool fReplaced = false;

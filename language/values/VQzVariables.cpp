@@ -148,7 +148,7 @@ bool ValueCellsDiffer(const ValueCell* a, const ValueCell* b) {
   }
 }
 
-size_t VQzVariables::NameHash::operator()(const std::string& key) const {
+size_t VQzVariables::NameHash::operator()(std::string_view key) const {
   return VariableNameHash(reinterpret_cast<const uint8_t*>(key.data()));
 }
 
@@ -181,7 +181,7 @@ bool VQzVariables::ConvertTextKind(ValueCell* cell, bool releaseOld, bool* conve
 Handle VQzVariables::FindCachedVariable(const uint8_t* name) const {
   uint8_t cut[kNameCapacity];
   CutVariableName(name, cut);
-  auto it = fCache.find(NameKey(cut));
+  auto it = fCache.find(std::string_view(reinterpret_cast<const char*>(cut), cut[0] + 1u));
   return it == fCache.end() ? nullptr : it->second;
 }
 

@@ -10,6 +10,7 @@
 //
 // Results: 0, -1 no such variable, -2 kind refused, -3 out of memory, -5 kind not declarable.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "language/values/ValueCell.h"
@@ -120,14 +121,16 @@ class VQzVariables : public nexa::VRefCountable {
   ~VQzVariables() override;
 
  private:
+  // Names are looked up as they are, without making a string of them.
   struct NameHash {
-    size_t operator()(const std::string& key) const;
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const;
   };
   Handle* IndexEntries() const;
   void RemoveFromIndex(nexa::sLONG n);
   bool ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const;
 
-  std::unordered_map<std::string, Handle, NameHash> fCache;  // key: length byte and characters
+  std::unordered_map<std::string, Handle, NameHash, std::equal_to<>> fCache;  // key: length byte and characters
   Handle fIndex = nullptr;
   nexa::sLONG fCount = 0;
   nexa::uLONG fGeneration = 0;
