@@ -8,6 +8,7 @@
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
+class VColor;
 class VCellScrolledView;
 class VGraphicContext;
 class VKeyEvent;

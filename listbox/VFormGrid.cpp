@@ -48,11 +48,9 @@ VDataSource* VFormGrid::NewDynamicVariable(uint8_t valueType, bool asArray) {
   VString name;
   fContext->NewDynamicVariableName(0, name);
   VDataSource* source = new VDataSource_variable(fContext, 1, name, kDataSourceConvert);
-  ValueCell cell{};
-  cell.type = VT_UNDEFINED;
   if (asArray) {
     VDataSource_array array(source);
-    array.EnsureArrayKind(IsArrayValueType(valueType) ? valueType : VT_ARRAY_LONGINT, 0);
+    array.EnsureArrayKind(IsArrayValueType(valueType) ? valueType : uint8_t(VT_ARRAY_LONGINT), 0);
     array.Commit();
   } else if (valueType == VT_LONGINT) {
     source->SetLong(0);

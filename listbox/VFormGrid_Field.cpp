@@ -414,7 +414,7 @@ bool VFormGrid_Field::LoadRowForEditing(sLONG col, sLONG row) {
       fEditingPosition = position;
       return true;
     }
-    if (!table->IsReadOnly()) AlertRecordInUse(table, nullptr);
+    if (!table->IsReadOnly()) AlertRecordInUse(table, 0);
     return false;
   }
   if (!LoadPositionForWriting(selection.Get(), position)) return false;
@@ -423,7 +423,7 @@ bool VFormGrid_Field::LoadRowForEditing(sLONG col, sLONG row) {
     fEditingPosition = position;
     return true;
   }
-  if (!table->IsReadOnly()) AlertRecordInUse(table, nullptr);
+  if (!table->IsReadOnly()) AlertRecordInUse(table, 0);
   table->UnloadRecord(true);
   if (fValueWindow) fValueWindow->ArmRelease(kReleaseDelay);
   return false;
@@ -521,14 +521,14 @@ bool VFormGrid_Field::DeleteHighlighted(bool confirm) {
       count.AppendLong(n);
       message.Replace(count, at, 2);
     }
-    if (!AskConfirmation(nullptr, message)) return false;
+    if (!AskConfirmation(0, message)) return false;
   }
   if (VDBTableContext* table = selection->GetTableContext()) {
     VRefPtr<VNamedSet> named = GetNamedSet(GetLanguageContext(), fSetName);
     if (named) {
       sLONG locked = 0;
       if (table->DeleteRecordsOfSet(0, named.Get(), &locked) && locked > 0)
-        ShowIndexedAlert(nullptr, 154, n == 1 ? 2 : 1);
+        ShowIndexedAlert(0, 154, n == 1 ? 2 : 1);
     }
   }
   MarkRowsStale();

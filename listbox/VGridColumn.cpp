@@ -244,9 +244,9 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   SaveGridDataToBag(fData.Get(), "datasource", bag);
   bag.AddElement("sizing");
   if (!IsResizable()) bag.SetBool("resizable", false);
-  if (GetWidth() != kDefaultWidth) bag.SetLong("width", sLONG(GetWidth()));
-  if (GetMinWidth() != kDefaultMinWidth) bag.SetLong("min_width", sLONG(GetMinWidth()));
-  if (GetMaxWidth() != kDefaultMaxWidth) bag.SetLong("max_width", sLONG(GetMaxWidth()));
+  if (GetWidth() != GReal(kDefaultWidth)) bag.SetLong("width", sLONG(GetWidth()));
+  if (GetMinWidth() != GReal(kDefaultMinWidth)) bag.SetLong("min_width", sLONG(GetMinWidth()));
+  if (GetMaxWidth() != GReal(kDefaultMaxWidth)) bag.SetLong("max_width", sLONG(GetMaxWidth()));
   VValueBag* display = bag.AddElement("display");
   if (!IsVisible()) display->SetBool("visible", false);
   if (fFormatKind != 1) display->SetLong("format_kind", fFormatKind);

@@ -98,7 +98,7 @@ VValueSingle* VGridDataArray::GetCellValue(sLONG row, sLONG index) const {
         // A longint array shown as time gives times.
         if (fSetting == 5 && cell.type == VT_LONGINT) {
           timeCell.type = VT_TIME;
-          timeCell.time = cell.longint;
+          timeCell.u.time = cell.u.longint;
           read = &timeCell;
         }
         VValue* value = nullptr;
@@ -138,7 +138,7 @@ bool VGridDataArray::ForEachArray(std::vector<VDataSource*>* done, F&& f) {
         ValueCell theirs{};
         other->GetValue(&theirs);
         if (other == source || (IsArrayValueType(mine.type) && IsArrayValueType(theirs.type) &&
-                                mine.array.block == theirs.array.block && mine.array.block)) {
+                                mine.u.array.block == theirs.u.array.block && mine.u.array.block)) {
           seen = true;
           break;
         }

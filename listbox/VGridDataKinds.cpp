@@ -2,6 +2,7 @@
 
 #include "database/IQzDatabase.h"
 #include "database/VDataSource_field.h"
+#include "database/VDBTableContext.h"
 #include "design/MethodText.h"
 #include "language/interpreter/VDataSource_expression.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -20,7 +21,7 @@ namespace {
 // Writes the token line as the element's character data: the format number, then the line.
 void WriteTokensToBag(VValueBag& bag, Handle tokens, sLONG format) {
   if (!tokens) return;
-  const sLONG size = sLONG(GetHandleSize(tokens));
+  const sLONG size = sLONG(GetHandleSizeOrZero(tokens));
   std::vector<uint8_t> bytes(size_t(4 + size));
   bytes[0] = uint8_t(format >> 24);
   bytes[1] = uint8_t(format >> 16);
@@ -179,13 +180,13 @@ VValueSingle* VGridDataExpression::GetCellValue(sLONG row, sLONG) const {
 VQzTokens* VGridDataExpression::NewTokens() const {
   if (!fValid || !fTokens) return nullptr;
   VQzTokens* tokens = NewEmptyTokens();
-  Handle line = NewHandleChecked(GetHandleSize(fTokens));
+  Handle line = NewHandleChecked(GetHandleSizeOrZero(fTokens));
   if (!tokens || !line) {
     if (line) DisposeHandleChecked(line);
     if (tokens) tokens->Release();
     return nullptr;
   }
-  std::memcpy(*line, *fTokens, size_t(GetHandleSize(fTokens)));
+  std::memcpy(*line, *fTokens, size_t(GetHandleSizeOrZero(fTokens)));
   if (!tokens->AppendLine(line)) {
     tokens->Release();
     return nullptr;

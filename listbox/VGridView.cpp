@@ -651,7 +651,7 @@ sWORD SelectRange(VDataSource* source, sLONG first, sLONG count, sLONG mode, boo
       changed = true;
       ValueCell cell{};
       cell.type = VT_BOOLEAN;
-      cell.boolean = now;
+      cell.u.boolean = now;
       array.SetElementCell(n, &cell, 0);
     }
     if (mode != 0 && n >= last) break;

@@ -90,7 +90,9 @@ TEST(VGridDataFactories, KindsWithoutTheirElementGiveNothing) {
     if (c.element) source->AddElement(c.element);
     VRefPtr<VGridData> data = VRefPtr<VGridData>::Adopt(NewGridDataFromBag("datasource", bag, nullptr));
     EXPECT_EQ(data.Get() != nullptr, c.made) << c.kind << " " << (c.element ? c.element : "-");
-    if (data) EXPECT_EQ(data->GetDataKind(), c.kind);
+    if (data) {
+      EXPECT_EQ(data->GetDataKind(), c.kind);
+    }
   }
   VValueBag none;
   EXPECT_EQ(NewGridDataFromBag("datasource", none, nullptr), nullptr);
