@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "database/VNamedSetOperations.h"
 #include "forms/RecordEntryForms.h"
 #include "language/values/ValueCell.h"
@@ -477,6 +479,44 @@ bool VFormGrid_Field::SetCellValue(sLONG col, sLONG row, const VValueSingle* val
   }
   view->Invalidate();
   return saved;
+}
+
+bool VFormGrid_Field::SortColumns(const std::vector<sLONG>& columns, std::vector<sLONG>& directions) {
+  VGridView* view = GetGridView();
+  if (fSourceMode == 1 || !view || columns.empty()) return false;
+  VRefPtr<VGridSelectionContext> selection = VRefPtr<VGridSelectionContext>::Adopt(NewSelectionContext());
+  if (!selection->IsValid()) return false;
+  VDBTableContext* table = selection->GetTableContext();
+  VDBBaseContext* base = GetLanguageContext()->GetBaseContext();
+  VSortLines& lines = table->GetSortLines();
+  lines.Clear();
+  table->SetSortLinesUsed(false);
+  directions.resize(columns.size(), -1);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    VGridColumn* column = view->GetColumnAt(columns[i]);
+    auto* field = column ? dynamic_cast<VGridDataField*>(column->GetData()) : nullptr;
+    if (!field) continue;
+    sLONG fieldNumber = -1;
+    const sLONG fieldTable = field->FindColumnField(&fieldNumber);
+    VDBTableContext* owner = fieldTable > 0 ? base->GetTableContextByNumber(fieldTable, true) : nullptr;
+    if (!owner || fieldNumber < 1) continue;
+    // Clicking a header again turns its order round.
+    if (directions[i] == -1) directions[i] = column->GetHeader()->GetSortValue() == 1 ? 2 : 1;
+    lines.AddField(owner->GetTableProxy(), sWORD(fieldNumber), directions[i] == 1 ? 1 : 0, lines.CountLines() + 1);
+  }
+  if (lines.CountLines() == 0) return false;
+  const bool sorted = table->OrderSelection(&lines);
+  table->SetSortLinesUsed(true);
+  if (sorted) {
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
+      const auto at = std::find(columns.begin(), columns.end(), c);
+      view->GetHeaderAt(c)->SetSortValue(at == columns.end() ? 0 : directions[size_t(at - columns.begin())]);
+    }
+    fSortColumn = columns.front();
+  }
+  // The highlighted records keep their highlight at their new rows.
+  fForceHighlight = true;
+  return sorted;
 }
 
 bool VFormGrid_Field::ComputeFooter(sLONG col) {

@@ -8,6 +8,7 @@
 //
 // Rows are 1-based; positions are 0-based selection positions (row = position + 1).
 #include <memory>
+#include <vector>
 
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridDataCache.h"
@@ -74,6 +75,10 @@ class VFormGrid_Field : public VFormGrid {
   // Writes a typed value; for a field column the record is loaded, written, saved and (unless
   // it was current) let go. Answers the save's result.
   bool SetCellValue(nexa::sLONG col, nexa::sLONG row, const nexa::VValueSingle* value);
+  // Sorts the selection by the field columns given (the other columns are passed over); a
+  // direction of -1 turns the header's indicator round and says which it took. The headers then
+  // show the directions. False for a named selection or without a field column.
+  bool SortColumns(const std::vector<nexa::sLONG>& columns, std::vector<nexa::sLONG>& directions);
   // The footer's statistic over the selection into its variable.
   bool ComputeFooter(nexa::sLONG col);
   // Deletes the highlighted records, after asking when confirm is set.

@@ -9,8 +9,11 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/VQzDatabaseDesignView.h"
+#include "language/values/VDataSource.h"
 #include "listbox/VFormGrid_Field.h"
 #include "listbox/VGridDataKinds.h"
 #include "listbox/VGridView.h"
@@ -245,6 +248,73 @@ TEST_F(SelectionListBoxTest, DeletingHighlightedRowsAsksWithTheirCount) {
   EXPECT_EQ(db->Number("vCount"), kPeople - 1);
   // Put back for the other cases.
   ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"P1000\"\r[Person]age:=1000\rSave record([Person])"), 0);
+}
+
+TEST_F(SelectionListBoxTest, ARecordAnotherProcessHoldsRefusesEntryAndWrites) {
+  list->SynchronizeWithArrays(nullptr);
+  const sLONG table = db->TableNumber("Person");
+  const sLONG record = db->Table(table)->GetSelectedRecordNumber(6);
+  auto other = NewBaseContextForProcess(reinterpret_cast<VQzDatabase*>(db->Database()), nullptr, nullptr);
+  VDBTableContext* holder = other->GetTableContextByNumber(table, true);
+  ASSERT_TRUE(holder->GotoRecordNumber(record, 0));
+
+  EXPECT_FALSE(list->LoadRowForEditing(1, 7));
+  EXPECT_EQ(list->GetEditingPosition(), -1);
+  VString typed("Locked");
+  EXPECT_FALSE(list->SetCellValue(1, 7, &typed));
+  EXPECT_EQ(Cell(1, 7), "P7");
+  ASSERT_EQ(db->Run("Query([Person];[Person]name=\"Locked\")\rvCount:=Records in selection([Person])\r"
+                    "All records([Person])\rOrder by([Person];[Person]age;>)"),
+            0);
+  EXPECT_EQ(db->Number("vCount"), 0);
+
+  holder->UnloadRecord(false);
+  EXPECT_TRUE(list->LoadRowForEditing(1, 7));
+  list->SaveEditedRow(7, false);
+}
+
+TEST_F(SelectionListBoxTest, FootersSumTheirFieldOverTheSelection) {
+  VGridView* view = list->GetGridView();
+  view->InsertColumns(4, 1);
+  view->GetColumnAt(4)->SetData(
+      VRefPtr<VGridData>::Adopt(NewGridDataFromText(VString("[Person]age"), false, structure.get())).Get());
+  view->GetFooterAt(4)->SetContentKind(1);
+  view->SetColFootersVisible(true);
+  list->Prepare();
+  ASSERT_EQ(db->Run("Query([Person];[Person]age<=10)"), 0);
+  list->SynchronizeWithArrays(nullptr);
+  double sum = 0;
+  ASSERT_NE(view->GetFooterAt(4)->GetVariable()->GetDataSource(), nullptr);
+  view->GetFooterAt(4)->GetVariable()->GetDataSource()->GetReal(&sum);
+  EXPECT_EQ(sum, 55);
+  EXPECT_EQ(Cell(4, 10), "10");
+  // An expression column has no footer total.
+  view->GetFooterAt(2)->SetContentKind(1);
+  EXPECT_FALSE(list->ComputeFooter(2));
+}
+
+TEST_F(SelectionListBoxTest, SortingByAFieldColumnTurnsItsHeaderRound) {
+  list->SynchronizeWithArrays(nullptr);
+  VGridView* view = list->GetGridView();
+  view->InsertColumns(4, 1);
+  view->GetColumnAt(4)->SetData(
+      VRefPtr<VGridData>::Adopt(NewGridDataFromText(VString("[Person]age"), false, structure.get())).Get());
+  list->Prepare();
+  std::vector<sLONG> directions = {-1};
+  ASSERT_TRUE(list->SortColumns({4}, directions));
+  EXPECT_EQ(directions[0], 1);
+  EXPECT_EQ(view->GetHeaderAt(4)->GetSortValue(), 1);
+  directions = {-1};
+  ASSERT_TRUE(list->SortColumns({4}, directions));
+  EXPECT_EQ(directions[0], 2);
+  EXPECT_EQ(view->GetHeaderAt(4)->GetSortValue(), 2);
+  EXPECT_EQ(view->GetHeaderAt(1)->GetSortValue(), 0);
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(Cell(1, 1), "P1000");
+  // An expression column alone sorts nothing.
+  directions = {1};
+  EXPECT_FALSE(list->SortColumns({2}, directions));
+  EXPECT_EQ(Cell(1, 1), "P1000");
 }
 
 }  // namespace
