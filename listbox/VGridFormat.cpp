@@ -1,7 +1,16 @@
 #include "listbox/VGridFormat.h"
 
+#include "forms/objects/VFormObject.h"
+#include "language/values/ValueCellToolboxValues.h"
 #include "listbox/IGridViewController.h"
+#include "listbox/VGridStyles.h"
+#include "platform/fundus/VDuration.h"
+#include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
 
 using namespace nexa;
 
@@ -123,4 +132,85 @@ void VGridFormat::PlaceBox(VRect& rect, GReal width, GReal height, sLONG vertica
     rect.SetLeft(left);
     rect.SetWidth(width);
   }
+}
+
+bool VGridFormat::GetValueText(IGridViewController* controller, const VValueSingle* value, VString& out) {
+  out.Clear();
+  if (!value) return false;
+  ValueKind kind = value->GetValueKind();
+  if (kind == VK_BOOLEAN && fBoolean == 1) {
+    out = value->GetBoolean() ? fTrueText : fFalseText;
+    if (controller) controller->ResolveText(out, 0);
+    return !out.IsEmpty();
+  }
+  switch (kind) {
+    case VK_BOOLEAN:
+    case VK_WORD:
+    case VK_LONG:
+    case VK_LONG8:
+    case VK_REAL:
+    case VK_FLOAT: {
+      ValueCell cell{};
+      if (kind == VK_BOOLEAN) {
+        cell.type = VT_LONGINT;
+        cell.u.longint = value->GetBoolean() ? 1 : 0;
+      } else if (VValueToValueCell(value, &cell) != 0) {
+        return false;
+      }
+      VString format;
+      ResolvedNumericFormat(controller, format);
+      sLONG justification = 0;
+      const bool done = VFormObject::FormatValueForDisplay(&cell, format, out, &justification);
+      ClearValueCell(&cell);
+      return done && !out.IsEmpty();
+    }
+    case VK_TIME: {
+      const auto* time = static_cast<const VTime*>(value);
+      sWORD year = 0, month = 0, day = 0, hour, minute, second, ms;
+      if (!value->IsNull()) time->GetUTCTime(year, month, day, hour, minute, second, ms);
+      // The empty date shows nothing, whatever the format.
+      if (value->IsNull() || year == 0 || month == 0 || day == 0) return false;
+      FormatDateValue(*time, fDate, out, false);
+      return !out.IsEmpty();
+    }
+    case VK_DURATION:
+      FormatTimeValue(*static_cast<const VDuration*>(value), fTime, out);
+      return !out.IsEmpty();
+    case VK_STRING:
+    case VK_TEXT: {
+      value->GetString(out);
+      VString format;
+      ResolvedAlphaFormat(controller, format);
+      if (!format.IsEmpty()) ApplyTextFormat(out, format);
+      return !out.IsEmpty();
+    }
+    default:
+      return false;
+  }
+}
+
+void VGridFormat::DrawValue(IGridViewController* controller, VGraphicContext* gc, const VValueSingle* value,
+                            const VRect& cell, const VGridFont& font) {
+  VString text;
+  if (gc && GetValueText(controller, value, text)) DrawText(gc, text, cell, font);
+}
+
+void VGridFormat::DrawText(VGraphicContext* gc, const VString& text, const VRect& cell, const VGridFont& font) {
+  VRect box = cell;
+  box.Inset(2, 2);
+  gc->SaveClip();
+  VRect clip = box;
+  clip.Inset(-1, 0);
+  gc->ClipRect(clip);
+  VRefPtr<VFont> shown = VRefPtr<VFont>::Adopt(
+      VFont::RetainFont(font.GetName().IsEmpty() ? VString("Arial") : font.GetName(), uLONG(font.GetFace()),
+                        font.GetSize() > 0 ? GReal(font.GetSize()) : 12));
+  if (shown) gc->SetFont(shown.Get());
+  gc->SetTextColor(font.Color().GetColor());
+  // 0 start, 1 centre, 2 end; the defaults (3, 4) start at the left, and at the bottom.
+  const sLONG h = font.GetHAlign(), v = font.GetVAlign() == 4 ? 2 : font.GetVAlign();
+  const AlignStyle hAlign = h == 1 ? AL_CENTER : h == 2 ? AL_RIGHT : AL_LEFT;
+  const AlignStyle vAlign = v == 0 ? AL_TOP : v == 1 ? AL_CENTER : AL_BOTTOM;
+  gc->DrawTextBox(text, hAlign, vAlign, box, fWordWrap ? TLM_NORMAL : TLM_DONT_WRAP);
+  gc->RestoreClip();
 }

@@ -6,9 +6,12 @@
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
+class VGraphicContext;
 class VValueBag;
-}
+class VValueSingle;
+}  // namespace nexa
 class IGridViewController;
+class VGridFont;
 
 class VGridFormat {
  public:
@@ -74,6 +77,15 @@ class VGridFormat {
 
   // The resolved texts do not count.
   bool operator==(const VGridFormat& o) const;
+
+  // The text a cell shows for the value: booleans as the true or false text (kind 1) or as
+  // numbers, numbers, dates, times and strings in their formats. False (nothing to draw) for a
+  // null date, a picture, a BLOB and anything else without a text.
+  bool GetValueText(IGridViewController* controller, const nexa::VValueSingle* value, nexa::VString& out);
+  // Draws the value's text in the cell with the font (inset by 2, never outside the cell).
+  void DrawValue(IGridViewController* controller, nexa::VGraphicContext* gc, const nexa::VValueSingle* value,
+                 const nexa::VRect& cell, const VGridFont& font);
+  void DrawText(nexa::VGraphicContext* gc, const nexa::VString& text, const nexa::VRect& cell, const VGridFont& font);
 
   // A box of the size within the rectangle: vertical and horizontal 0 start, 1 centre, else end
   // (horizontal: only 1 and 2 move it, and only when the rectangle is wider than the box); with

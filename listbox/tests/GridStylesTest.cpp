@@ -5,10 +5,14 @@
 
 #include <functional>
 
+#include "listbox/IGridViewController.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridDynamicHeight.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridStyles.h"
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
@@ -271,6 +275,60 @@ TEST(VGridCellDisplayer, PartsAreMadeOnFirstChange) {
   ASSERT_NE(back.GetFont(), nullptr);
   EXPECT_EQ(*back.GetFont(), *displayer.GetFont());
   EXPECT_EQ(back.GetBackColor(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the formats it resolves; "|price" is a named format.
+class FormatResolver : public IGridViewController {
+ public:
+  sLONG ResolveFormat(VString& format) override {
+    ++resolved;
+    if (format == VString("|code")) format = "##-##";
+    return kGridHandled;
+  }
+  int resolved = 0;
+};
+
+TEST(VGridFormat, TextsOfCellValues) {
+  VGridFormat format;
+  format.SetTrueText("Yes");
+  format.SetFalseText("No");
+  VString text;
+  VBoolean yes(true);
+  EXPECT_TRUE(format.GetValueText(nullptr, &yes, text));
+  EXPECT_EQ(text, VString("Yes"));
+  // Another boolean kind takes the numeric path.
+  format.SetBooleanKind(2);
+  EXPECT_TRUE(format.GetValueText(nullptr, &yes, text));
+  EXPECT_EQ(text, VString("1"));
+
+  VTime empty;
+  empty.SetNull(true);
+  EXPECT_FALSE(format.GetValueText(nullptr, &empty, text));
+  EXPECT_TRUE(text.IsEmpty());
+  VTime date;
+  date.FromUTCTime(2024, 3, 1);
+  EXPECT_TRUE(format.GetValueText(nullptr, &date, text));
+  EXPECT_FALSE(text.IsEmpty());
+  VBlobWithPtr blob("ab", 2);
+  EXPECT_FALSE(format.GetValueText(nullptr, &blob, text));
+}
+
+TEST(VGridFormat, NamedFormatsAreResolvedOncePerChange) {
+  FormatResolver resolver;
+  VGridFormat format;
+  format.SetAlphaFormat("|code");
+  VString code("1234"), text;
+  EXPECT_TRUE(format.GetValueText(&resolver, &code, text));
+  EXPECT_EQ(text, VString("12-34"));
+  EXPECT_TRUE(format.GetValueText(&resolver, &code, text));
+  EXPECT_EQ(resolver.resolved, 1);
+  format.SetAlphaFormat("|code");
+  EXPECT_TRUE(format.GetValueText(&resolver, &code, text));
+  EXPECT_EQ(resolver.resolved, 2);
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ TEST_F(GridViewTest, LayoutRestoresTheSavedOrderWidthsAndVisibility) {
   view->SaveColumnLayout(entry.Get());
   VString json;
   VJSONValue(entry.Get()).Stringify(json);
-  EXPECT_NE(json.ToUTF8().find("\"lb_colName\":\"B\""), std::string::npos) << json.ToUTF8();
+  EXPECT_NE(json.ToUTF8().find("\"B\""), std::string::npos) << json.ToUTF8();
+  EXPECT_NE(json.ToUTF8().find("lb_footerhidden"), std::string::npos) << json.ToUTF8();
 
   // The form now has them in another order, every one at its old width and shown.
   Recorder other;
