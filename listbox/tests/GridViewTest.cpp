@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
+#include "language/values/ValueCell.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridView.h"
 #include "platform/fundus/VJSONImporter.h"
@@ -299,6 +301,89 @@ TEST_F(GridViewTest, VisibleRowsFollowTheScrollPosition) {
   EXPECT_GT(view->VisibleRowCapacity(), 0);
   VRefPtr<VGridView> flat = VRefPtr<VGridView>::Adopt(new VGridView(VRect(0, 0, 400, 10), nullptr));
   EXPECT_EQ(flat->VisibleRowCapacity(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A boolean array of n elements in a cell of the test's, with the elements given set.
+class SelectionArray {
+ public:
+  SelectionArray(sLONG n, std::initializer_list<sLONG> selected) {
+    fCell.type = VT_UNDEFINED;
+    fSource = VRefPtr<VDataSource>::Adopt(new VDataSource_value(&fCell, true, kDataSourceConvert));
+    VDataSource_array array(fSource.Get());
+    array.EnsureArrayKind(VT_ARRAY_BOOLEAN, 0);
+    array.InsertElements(1, n);
+    for (sLONG e : selected) {
+      ValueCell on{};
+      on.type = VT_BOOLEAN;
+      on.u.boolean = 1;
+      array.SetElementCell(e, &on, 0);
+    }
+    array.Commit();
+  }
+  ~SelectionArray() {
+    fSource = nullptr;
+    ClearValueCell(&fCell);
+  }
+  VDataSource* Get() const { return fSource.Get(); }
+  std::string Flags() const {
+    VDataSource_array array(fSource.Get());
+    std::string out;
+    for (sLONG n = 1; n <= array.GetCount(); ++n) {
+      bool on = false;
+      array.GetBooleanElement(n, &on);
+      out += on ? '1' : '0';
+    }
+    return out;
+  }
+
+ private:
+  ValueCell fCell{};
+  VRefPtr<VDataSource> fSource;
+};
+
+TEST(SelectRange, ModesReplaceAddAndRemoveAndReportChanges) {
+  struct Case {
+    std::initializer_list<sLONG> before;
+    sLONG first, count, mode;
+    const char* after;
+    bool changed;
+  } cases[] = {
+      {{1}, 3, 4, 0, "0011110000", true},
+      {{3, 4, 5, 6}, 3, 4, 0, "0011110000", false},
+      {{1}, 3, 2, 1, "1011000000", true},
+      {{3, 4}, 3, 2, 1, "0011000000", false},
+      {{3, 4, 9}, 4, 10, 2, "0010000000", true},
+      {{}, 9, 5, 0, "0000000011", true},
+      {{2}, 0, 0, 0, "1111111111", true},
+  };
+  for (const Case& c : cases) {
+    SelectionArray array(10, c.before);
+    bool changed = false;
+    EXPECT_EQ(SelectRange(array.Get(), c.first, c.count, c.mode, &changed), 0);
+    EXPECT_EQ(array.Flags(), c.after) << c.first << " " << c.count << " mode " << c.mode;
+    EXPECT_EQ(changed, c.changed) << c.first << " " << c.count << " mode " << c.mode;
+  }
+}
+
+TEST(SelectRange, RowsPastTheArrayNeverGrowIt) {
+  SelectionArray array(10, {2});
+  bool changed = true;
+  EXPECT_EQ(SelectRange(array.Get(), 2000000000, 5, 1, &changed), 0);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(array.Flags(), "0100000000");
+  EXPECT_EQ(CountSelected(array.Get()), 1);
+  EXPECT_EQ(DeselectAll(array.Get(), &changed), 0);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(CountSelected(array.Get()), 0);
+  // Not a boolean array: refused.
+  ValueCell number{};
+  number.type = VT_REAL;
+  VRefPtr<VDataSource> real = VRefPtr<VDataSource>::Adopt(new VDataSource_value(&number, false, 0));
+  EXPECT_NE(SelectRange(real.Get(), 1, 1, 0, &changed), 0);
 }
 
 }  // namespace
