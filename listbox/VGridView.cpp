@@ -256,6 +256,26 @@ bool VGridView::ScrollToRow(sLONG row, bool toTop, bool) {
   return GetVScrollPosition() != before;
 }
 
+bool VGridView::ScrollCellRectIntoView(const VRect& rect, bool redraw) {
+  const VCellScrolledView* body = GetPane(ECellPaneRole::Body, 1);
+  if (!body) return false;
+  const GReal x = GetHScrollPosition(), w = body->GetBounds().GetWidth();
+  GReal amount = 0;
+  if (rect.GetRight() > x + w)
+    amount = std::min(rect.GetLeft(), rect.GetRight() - w) - x;
+  else if (rect.GetLeft() < x)
+    amount = rect.GetLeft() - x;
+  if (amount == 0) return false;
+  const GReal before = x;
+  Scroll(sLONG(amount), 0, kCellScrollPixels, redraw);
+  return GetHScrollPosition() != before;
+}
+
+sLONG VGridView::AutoScrollStep(sLONG speed) {
+  static const sLONG kSteps[] = {0, 2, 4, 8, 16, 32, 64};
+  return kSteps[std::clamp<sLONG>(speed, 0, 6)];
+}
+
 void VGridView::SetRowHeight(sLONG value, sLONG unit) {
   fRowHeight.SetHeight(value, unit);
   VCellView::SetRowHeight(fRowHeight.GetHeight(VGridDynamicHeight::kUnitPixels), true);

@@ -67,6 +67,13 @@ class VGridView : public nexa::VCellView {
   nexa::sLONG VisibleRowCapacity() const;
   bool IsRowInRange(nexa::sLONG row) const { return row >= 1 && row <= GetCellRowCount(); }
   bool ScrollToRow(nexa::sLONG row, bool toTop, bool redraw);
+  // Sideways only: as little as shows the rectangle (of the scrolling columns' grid), its left
+  // edge first when it is wider than the pane. True when the view scrolled.
+  bool ScrollCellRectIntoView(const nexa::VRect& rect, bool redraw);
+  // Scrolling while a drag holds the mouse at an edge: the wait between steps (milliseconds)
+  // and the step at each speed (0 to 6).
+  static nexa::sLONG AutoScrollDelay() { return 100; }
+  static nexa::sLONG AutoScrollStep(nexa::sLONG speed);
   using VCellView::SetRowHeight;
   void SetRowHeight(nexa::sLONG value, nexa::sLONG unit);
   void SetHeaderHeight(nexa::sLONG value, nexa::sLONG unit);

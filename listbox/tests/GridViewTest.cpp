@@ -274,6 +274,22 @@ TEST_F(GridViewTest, AnEmptyLayoutChangesNothing) {
   EXPECT_TRUE(view->HasColHeaders());
 }
 
+TEST_F(GridViewTest, CellRectanglesScrollIntoViewSideways) {
+  AddColumns({"A", "B", "C", "D", "E"});
+  view->SetColumnWidth(0, 300, false);
+  view->SetRowCount(5);
+  // Wider than the pane: its left edge shows.
+  EXPECT_TRUE(view->ScrollCellRectIntoView(VRect(300, 0, 1000, 20), true));
+  EXPECT_EQ(view->GetHScrollPosition(), 300);
+  // Already in view: nothing moves.
+  EXPECT_FALSE(view->ScrollCellRectIntoView(VRect(320, 0, 50, 20), true));
+  // Left of the pane: back to its left edge.
+  EXPECT_TRUE(view->ScrollCellRectIntoView(VRect(100, 0, 50, 20), true));
+  EXPECT_EQ(view->GetHScrollPosition(), 100);
+  const sLONG steps[] = {0, 2, 4, 8, 16, 32, 64, 64};
+  for (sLONG speed = 0; speed <= 7; ++speed) EXPECT_EQ(VGridView::AutoScrollStep(speed), steps[speed]);
+}
+
 TEST_F(GridViewTest, TransparencyIsToldToTheControllerOnce) {
   view->SetTransparent(true);
   EXPECT_TRUE(view->IsTransparent());
