@@ -148,7 +148,7 @@ TEST_F(SelectionListBoxTest, TheWindowHoldsTwiceTheVisibleRowsAroundThem) {
 }
 
 TEST_F(SelectionListBoxTest, ASmallSelectionIsCachedWhole) {
-  ASSERT_EQ(db->Run("Query([Person];[Person]age<=5)"), 0);
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;<=;5)"), 0);
   list->SynchronizeWithArrays(nullptr);
   EXPECT_EQ(list->GetRowCount(), 5);
   EXPECT_EQ(WindowFirst(), 0);
@@ -161,7 +161,7 @@ TEST_F(SelectionListBoxTest, ANewSelectionReloadsAndStartsWithoutHighlight) {
   ASSERT_TRUE(list->SelectRows(2, 2, 0, true));
   list->SynchronizeWithArrays(nullptr);
   EXPECT_EQ(list->GetSelectedCount(), 2);
-  ASSERT_EQ(db->Run("Query([Person];[Person]age>=500)"), 0);
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;>=;500)"), 0);
   list->SynchronizeWithArrays(nullptr);
   EXPECT_EQ(list->GetRowCount(), 501);
   EXPECT_EQ(Cell(1, 1), "P500");
@@ -199,7 +199,7 @@ TEST_F(SelectionListBoxTest, TypingIntoAFieldCellWritesAndSavesTheRecord) {
   VString typed("Zed");
   EXPECT_TRUE(list->SetCellValue(1, 3, &typed));
   EXPECT_EQ(Cell(1, 3), "Zed");
-  ASSERT_EQ(db->Run("Query([Person];[Person]name=\"Zed\")\rvCount:=Records in selection([Person])\r"
+  ASSERT_EQ(db->Run("Query([Person];[Person]name;=;\"Zed\")\rvCount:=Records in selection([Person])\r"
                     "vAge:=[Person]age"),
             0);
   EXPECT_EQ(db->Number("vCount"), 1);
@@ -224,7 +224,7 @@ TEST_F(SelectionListBoxTest, TypingIntoAFieldCellWritesAndSavesTheRecord) {
 }
 
 TEST_F(SelectionListBoxTest, DeletingHighlightedRowsAsksWithTheirCount) {
-  ASSERT_EQ(db->Run("Query([Person];[Person]age>990)\rOrder by([Person];[Person]age;>)"), 0);
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;>;990)\rOrder by([Person];[Person]age;>)"), 0);
   list->SynchronizeWithArrays(nullptr);
   ASSERT_EQ(list->GetRowCount(), 10);
   VQzScriptedDialogResponder& responder = db->Responder();
@@ -263,7 +263,7 @@ TEST_F(SelectionListBoxTest, ARecordAnotherProcessHoldsRefusesEntryAndWrites) {
   VString typed("Locked");
   EXPECT_FALSE(list->SetCellValue(1, 7, &typed));
   EXPECT_EQ(Cell(1, 7), "P7");
-  ASSERT_EQ(db->Run("Query([Person];[Person]name=\"Locked\")\rvCount:=Records in selection([Person])\r"
+  ASSERT_EQ(db->Run("Query([Person];[Person]name;=;\"Locked\")\rvCount:=Records in selection([Person])\r"
                     "All records([Person])\rOrder by([Person];[Person]age;>)"),
             0);
   EXPECT_EQ(db->Number("vCount"), 0);
@@ -281,7 +281,7 @@ TEST_F(SelectionListBoxTest, FootersSumTheirFieldOverTheSelection) {
   view->GetFooterAt(4)->SetContentKind(1);
   view->SetColFootersVisible(true);
   list->Prepare();
-  ASSERT_EQ(db->Run("Query([Person];[Person]age<=10)"), 0);
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;<=;10)"), 0);
   list->SynchronizeWithArrays(nullptr);
   double sum = 0;
   ASSERT_NE(view->GetFooterAt(4)->GetVariable()->GetDataSource(), nullptr);
