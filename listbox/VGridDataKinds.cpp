@@ -14,6 +14,7 @@
 #include "runtime/QzStringLists.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace nexa;
 
@@ -63,6 +64,41 @@ void WriteThrough(IGridDataCache& cache, VDataSource* source, sLONG row, const V
   source->SetVValue(value->Clone(), kDataSourceBooleanNumbers | kDataSourceConvert | kDataSourceTake);
 }
 }  // namespace
+
+bool CheckFormulaBalance(const VString& text) {
+  std::vector<UniChar> open;
+  bool inString = false;
+  UniChar last = 0;
+  for (sLONG i = 0; i < text.GetLength(); ++i) {
+    const UniChar c = text[i];
+    if (inString) {
+      if (c == u'\\') ++i;
+      else if (c == u'"') inString = false;
+      last = c;
+      continue;
+    }
+    switch (c) {
+      case u'"': inString = true; break;
+      case u'(': case u'[': case u'{': open.push_back(c); break;
+      case u')': case u']': case u'}': {
+        const UniChar wanted = c == u')' ? u'(' : c == u']' ? u'[' : u'{';
+        if (open.empty() || open.back() != wanted) return false;
+        open.pop_back();
+        break;
+      }
+      default: break;
+    }
+    if (c != u' ' && c != u'\t') last = c;
+  }
+  if (inString || !open.empty()) return false;
+  switch (last) {
+    case u'+': case u'-': case u'*': case u'/': case u'&': case u'|': case u'<': case u'>': case u'=': case u'^':
+    case u'%': case u';': case u'#':
+      return false;
+    default:
+      return last != 0;
+  }
+}
 
 VString InvalidExpressionText() {
   VString text;
@@ -159,7 +195,7 @@ VGridData* VGridDataField::Clone() const {
 // ---- VGridDataExpression
 
 VGridDataExpression::VGridDataExpression(const VString& text, Handle tokens)
-    : fText(text), fTokens(tokens), fValid(tokens != nullptr) {}
+    : fText(text), fTokens(tokens), fValid(tokens != nullptr && CheckFormulaBalance(text)) {}
 
 VGridDataExpression::~VGridDataExpression() {
   if (fTokens) DisposeHandleChecked(fTokens);
@@ -219,7 +255,7 @@ void VGridDataExpression::ReadFromBag(const VValueBag& bag, IQzDatabase* structu
   fSetting = uint8_t(setting);
   if (fTokens && fText.IsEmpty()) TokensToText(0, fTokens, fText);
   if (!fTokens && !fText.IsEmpty()) fTokens = ParseFormulaText(0, fText, structure);
-  fValid = fTokens != nullptr;
+  fValid = fTokens != nullptr && CheckFormulaBalance(fText);
 }
 
 void VGridDataExpression::SaveToBag(VValueBag& bag, VString& outKind) const {

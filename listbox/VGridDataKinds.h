@@ -47,7 +47,8 @@ class VGridDataField : public VGridData, public IGridDataCache {
 class VGridDataExpression : public VGridData, public IGridDataCache {
  public:
   VGridDataExpression() = default;
-  // Takes the token line; a formula that did not parse leaves the column invalid.
+  // Takes the token line; a formula that did not parse, or is not whole, leaves the column
+  // invalid.
   VGridDataExpression(const nexa::VString& text, Handle tokens);
 
   nexa::sLONG GetDataKind() const override { return kGridDataExpression; }
@@ -113,3 +114,6 @@ class VGridDataVariable : public VGridData, public IGridDataCache {
 
 // The texts an invalid expression shows in its first row.
 nexa::VString InvalidExpressionText();
+// Whether a formula's text is whole: its brackets and quotes close and it does not end with an
+// operator waiting for its operand.
+bool CheckFormulaBalance(const nexa::VString& text);

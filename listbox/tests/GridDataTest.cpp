@@ -148,6 +148,18 @@ TEST(VGridDataExpression, AnInvalidExpressionSaysSoInItsFirstRow) {
   EXPECT_FALSE(expression->MoveRow(1, 2, nullptr));
 }
 
+TEST(VGridDataExpression, AFormulaIsWholeWhenItsBracketsAndQuotesCloseAndNoOperatorWaits) {
+  struct Case {
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"1+2", true},        {"1+", false},           {"(1+2", false},          {"(1+2))", false},
+      {"f(\"(\")", true},  {"\"open", false},       {"[T]a*2", true},         {"a{2}", true},
+      {"a{2", false},       {"(1]", false},          {"", false},              {"x = ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckFormulaBalance(VString(c.text)), c.whole) << c.text;
+}
+
 TEST(IGridDataCache, ShiftsKeepTheSlotsThatStayAndEmptyTheRest) {
   VRefPtr<VGridDataVariable> data = VRefPtr<VGridDataVariable>::Adopt(new VGridDataVariable());
   IGridDataCache& cache = *data->GetCache();

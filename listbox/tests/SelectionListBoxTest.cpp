@@ -317,4 +317,39 @@ TEST_F(SelectionListBoxTest, SortingByAFieldColumnTurnsItsHeaderRound) {
   EXPECT_EQ(Cell(1, 1), "P1000");
 }
 
+TEST_F(SelectionListBoxTest, ColumnTextsGiveTheirKindOfData) {
+  struct Case {
+    const char* text;
+    bool arrayColumn;
+    sLONG kind;  // -1: nothing
+    uint8_t scope;
+  } cases[] = {
+      {"[Person]name", false, kGridDataField, 0},   {"$v", false, kGridDataVariable, kGridScopeLocal},
+      {"vTotal", false, kGridDataVariable, kGridScopeProcess}, {"<>vTotal", false, kGridDataVariable, kGridScopeInterprocess},
+      {"vTotal{3}", false, kGridDataVariable, kGridScopeProcess}, {"aNames", true, kGridDataArray, kGridScopeProcess},
+      {"[Person]age*2", false, kGridDataExpression, 0}, {"vTotal+1", false, kGridDataExpression, 0},
+      {"", false, -1, 0}, {"1+", false, kGridDataExpression, 0},
+  };
+  for (const Case& c : cases) {
+    VRefPtr<VGridData> data = VRefPtr<VGridData>::Adopt(NewGridDataFromText(VString(c.text), c.arrayColumn, structure.get()));
+    if (c.kind < 0) {
+      EXPECT_EQ(data.Get(), nullptr) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(data) << c.text;
+    EXPECT_EQ(data->GetDataKind(), c.kind) << c.text;
+    if (auto* variable = dynamic_cast<VGridDataVariable*>(data.Get())) {
+      EXPECT_EQ(variable->GetBinding()->GetScope(), c.scope) << c.text;
+      EXPECT_EQ(variable->GetBinding()->GetName(), VString(c.scope == kGridScopeLocal ? "v" : "vTotal")) << c.text;
+    }
+    if (auto* expression = dynamic_cast<VGridDataExpression*>(data.Get()))
+      EXPECT_EQ(expression->IsValid(), std::string(c.text) != "1+") << c.text;
+    if (auto* field = dynamic_cast<VGridDataField*>(data.Get())) {
+      sLONG number = 0;
+      EXPECT_EQ(field->FindColumnField(&number), db->TableNumber("Person"));
+      EXPECT_EQ(number, 1);
+    }
+  }
+}
+
 }  // namespace
