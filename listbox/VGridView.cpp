@@ -276,6 +276,116 @@ sLONG VGridView::AutoScrollStep(sLONG speed) {
   return kSteps[std::clamp<sLONG>(speed, 0, 6)];
 }
 
+bool VGridView::FindVisibleRow(sLONG& ioRow, bool backwards) const {
+  for (sLONG row = ioRow; row >= 1 && row <= GetCellRowCount(); row += backwards ? -1 : 1) {
+    if (IsRowVisible(row)) {
+      ioRow = row;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool VGridView::FindNthVisibleRow(sLONG start, sLONG n, sLONG& outRow) const {
+  if (n < 1) return false;
+  for (sLONG row = std::max<sLONG>(start, 1); row <= GetCellRowCount(); ++row) {
+    if (IsRowVisible(row) && --n == 0) {
+      outRow = row;
+      return true;
+    }
+  }
+  return false;
+}
+
+void VGridView::GetVisibleRowRuns(sLONG first, sLONG last, std::vector<sLONG>& outStarts,
+                                  std::vector<sLONG>& outEnds) const {
+  first = std::max<sLONG>(first, 1);
+  last = std::min(last, GetCellRowCount());
+  sLONG runStart = 0;
+  for (sLONG row = first; row <= last + 1; ++row) {
+    const bool visible = row <= last && IsRowVisible(row);
+    if (visible && runStart == 0) runStart = row;
+    if (!visible && runStart != 0) {
+      outStarts.push_back(runStart);
+      outEnds.push_back(row - 1);
+      runStart = 0;
+    }
+  }
+}
+
+void VGridView::GetScrollPosition(sLONG* outRow, sLONG* outColumn) const {
+  if (outRow) {
+    const GReal h = GetRowHeight();
+    const GReal y = GetVScrollPosition();
+    sLONG ordinal = h > 0 ? sLONG(y / h) + 1 : 1;
+    if (h > 0 && std::fmod(y, h) != 0) ++ordinal;
+    sLONG row = 0;
+    *outRow = FindNthVisibleRow(1, ordinal, row) ? row : 0;
+  }
+  if (outColumn) {
+    const GReal x = GetHScrollPosition();
+    GReal left = 0;
+    *outColumn = GetColumnCount() + 1;
+    for (sLONG c = 1; c <= GetColumnCount(); ++c) {
+      const VGridColumn* column = GetColumnAt(c);
+      if (!column->IsVisible()) continue;
+      if (left >= x) {
+        *outColumn = c;
+        break;
+      }
+      left += column->GetWidth();
+    }
+  }
+}
+
+GReal VGridView::GetTotalColumnsWidth() const { return GetGroupWidth(0) + GetGroupWidth(1); }
+
+void VGridView::TrackHeaderHover(const VPoint& point) {
+  if (!HasColHeaders() || fHoverSuspended) return;
+  const sLONG before = fHoveredHeader;
+  sLONG now = -1;
+  const VCellScrolledView* pane = GetPane(ECellPaneRole::ColHeader, 1);
+  if (point.GetY() >= 0 && point.GetY() < GetColHeaderHeight() && pane &&
+      point.GetX() < pane->GetBounds().GetRight()) {
+    const GReal locked = GetGroupWidth(0);
+    now = point.GetX() < locked ? GetColumnAt(point.GetX(), 0) : GetColumnAt(point.GetX() - locked + GetHScrollPosition(), 1);
+    if (now == 0) now = -1;
+  }
+  if (now == before) return;
+  if (VGridHeader* old = GetHeaderAt(before)) old->SetHoverState(0);
+  if (VGridHeader* hot = GetHeaderAt(now)) hot->SetHoverState(2);
+  fHoveredHeader = now;
+  if (fController) fController->HeaderHoverChanged(before, now);
+}
+
+void VGridView::EndHeaderHover() {
+  if (fHoveredHeader == -1) return;
+  const sLONG before = fHoveredHeader;
+  if (VGridHeader* old = GetHeaderAt(before)) old->SetHoverState(0);
+  fHoveredHeader = -1;
+  if (fController) fController->HeaderHoverChanged(before, -1);
+}
+
+sLONG VGridView::GetFirstColumnArrayCount() const {
+  const VGridColumn* first = GetColumnAt(1);
+  return first && first->GetData() ? first->GetData()->GetArrayCount() : 0;
+}
+
+bool VGridView::GetFirstColumnArrayDisplayName(sLONG level, VString& out) const {
+  const VGridColumn* first = GetColumnAt(1);
+  const auto* array = first ? dynamic_cast<const VGridDataArray*>(first->GetData()) : nullptr;
+  const VGridVariable* binding = array && level >= 1 ? array->GetVariable(level - 1) : nullptr;
+  if (!binding) return false;
+  out = binding->GetQualifiedName();
+  return true;
+}
+
+void VGridView::SetFirstColumnArrayName(sLONG level, const VString& name) {
+  VGridColumn* first = GetColumnAt(1);
+  if (auto* array = first ? dynamic_cast<VGridDataArray*>(first->GetData()) : nullptr; array && level >= 1)
+    array->SetVariableByNameAt(name, kGridScopeFromName, level - 1);
+}
+
 void VGridView::SetRowHeight(sLONG value, sLONG unit) {
   fRowHeight.SetHeight(value, unit);
   VCellView::SetRowHeight(fRowHeight.GetHeight(VGridDynamicHeight::kUnitPixels), true);

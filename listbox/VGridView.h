@@ -10,6 +10,8 @@
 #include "listbox/VGridDynamicHeight.h"
 #include "platform/fenestra/VCellView.h"
 
+#include <vector>
+
 namespace nexa {
 class VJSONObject;
 }
@@ -66,6 +68,17 @@ class VGridView : public nexa::VCellView {
   // How many rows the body shows at most (partial ones counted).
   nexa::sLONG VisibleRowCapacity() const;
   bool IsRowInRange(nexa::sLONG row) const { return row >= 1 && row <= GetCellRowCount(); }
+  // The first visible row from start (itself included), forwards or backwards; false for none.
+  bool FindVisibleRow(nexa::sLONG& ioRow, bool backwards) const;
+  // The n-th visible row counting from start (itself the first when visible).
+  bool FindNthVisibleRow(nexa::sLONG start, nexa::sLONG n, nexa::sLONG& outRow) const;
+  // Appends the first and last row of each run of visible rows between first and last.
+  void GetVisibleRowRuns(nexa::sLONG first, nexa::sLONG last, std::vector<nexa::sLONG>& outStarts,
+                         std::vector<nexa::sLONG>& outEnds) const;
+  // The first wholly visible row and the first column at the scroll position (count + 1 when
+  // none is).
+  void GetScrollPosition(nexa::sLONG* outRow, nexa::sLONG* outColumn) const;
+  nexa::GReal GetTotalColumnsWidth() const;
   bool ScrollToRow(nexa::sLONG row, bool toTop, bool redraw);
   // Sideways only: as little as shows the rectangle (of the scrolling columns' grid), its left
   // edge first when it is wider than the pane. True when the view scrolled.
@@ -83,6 +96,19 @@ class VGridView : public nexa::VCellView {
   const VGridDynamicHeight& GetFooterDynamicHeight() const { return fFooterHeight; }
   // Heights in lines follow the fonts.
   void UpdateMetrics();
+
+  // ---- Header hover: the header under the mouse is highlighted (state 2) and the controller
+  // told of the change (-1 for none).
+  void TrackHeaderHover(const nexa::VPoint& point);
+  void EndHeaderHover();
+  nexa::sLONG GetHoveredHeader() const { return fHoveredHeader; }
+  void SuspendHeaderHover(bool suspend) { fHoverSuspended = suspend; }
+
+  // ---- The arrays of a hierarchical first column, by level from 1.
+  nexa::sLONG GetFirstColumnArrayCount() const;
+  bool GetFirstColumnArrayDisplayName(nexa::sLONG level, nexa::VString& out) const;
+  // The level's array takes the name (its scope from the prefix); an empty name takes it away.
+  void SetFirstColumnArrayName(nexa::sLONG level, const nexa::VString& name);
 
   // ---- Row style data of the whole list box (0 style, 1 font colour, 2 back colour).
   VGridData* GetRowStyleData(nexa::sLONG type) const;
@@ -160,6 +186,8 @@ class VGridView : public nexa::VCellView {
   bool fHasHeaders = true, fHasFooters = false;
   bool fTransparent = false;
   bool fHierarchical = false;
+  nexa::sLONG fHoveredHeader = -1;
+  bool fHoverSuspended = false;
   nexa::VRefPtr<VGridData> fRowStyle[3];
   nexa::VRefPtr<VGridData> fExtraProperties;
 };

@@ -290,6 +290,67 @@ TEST_F(GridViewTest, CellRectanglesScrollIntoViewSideways) {
   for (sLONG speed = 0; speed <= 7; ++speed) EXPECT_EQ(VGridView::AutoScrollStep(speed), steps[speed]);
 }
 
+TEST_F(GridViewTest, HiddenRowsAreSkippedInRunsAndSearches) {
+  AddColumns({"A"});
+  view->SetRowCount(10);
+  for (sLONG row : {3, 4, 8}) view->SetRowVisible(row, false);
+  std::vector<sLONG> starts, ends;
+  view->GetVisibleRowRuns(2, 9, starts, ends);
+  EXPECT_EQ(starts, (std::vector<sLONG>{2, 5, 9}));
+  EXPECT_EQ(ends, (std::vector<sLONG>{2, 7, 9}));
+  sLONG row = 3;
+  EXPECT_TRUE(view->FindVisibleRow(row, false));
+  EXPECT_EQ(row, 5);
+  row = 4;
+  EXPECT_TRUE(view->FindVisibleRow(row, true));
+  EXPECT_EQ(row, 2);
+  EXPECT_TRUE(view->FindNthVisibleRow(2, 3, row));
+  EXPECT_EQ(row, 6);
+  EXPECT_FALSE(view->FindNthVisibleRow(9, 3, row));
+  row = 0;
+  EXPECT_FALSE(view->FindVisibleRow(row, true));
+}
+
+TEST_F(GridViewTest, TheHeaderUnderTheMouseIsHighlightedAndTold) {
+  struct HoverRecorder : Recorder {
+    sLONG HeaderHoverChanged(sLONG from, sLONG to) override {
+      changes.push_back({from, to});
+      return kGridHandled;
+    }
+    std::vector<std::pair<sLONG, sLONG>> changes;
+  } hover;
+  VRefPtr<VGridView> grid = VRefPtr<VGridView>::Adopt(new VGridView(VRect(0, 0, 400, 300), &hover));
+  for (sLONG i = 0; i < 3; ++i) grid->InsertColumns(1, 1);
+  grid->TrackHeaderHover(VPoint(130, 5));
+  EXPECT_EQ(grid->GetHoveredHeader(), 2);
+  EXPECT_EQ(grid->GetHeaderAt(2)->GetHoverState(), 2);
+  grid->TrackHeaderHover(VPoint(140, 6));
+  grid->TrackHeaderHover(VPoint(10, 5));
+  EXPECT_EQ(grid->GetHeaderAt(2)->GetHoverState(), 0);
+  grid->TrackHeaderHover(VPoint(10, 100));
+  EXPECT_EQ(grid->GetHoveredHeader(), -1);
+  grid->EndHeaderHover();
+  EXPECT_EQ(hover.changes,
+            (std::vector<std::pair<sLONG, sLONG>>{{-1, 2}, {2, 1}, {1, -1}}));
+  grid->DetachController();
+}
+
+TEST_F(GridViewTest, TheLevelsOfAHierarchicalFirstColumnAreNamedArrays) {
+  AddColumns({"A"});
+  view->GetColumnAt(1)->SetData(VRefPtr<VGridData>::Adopt(new VGridDataArray(VString("aCountries"), 1)).Get());
+  view->SetHierarchical(true, false);
+  view->SetFirstColumnArrayName(2, "<>aCities");
+  EXPECT_EQ(view->GetFirstColumnArrayCount(), 2);
+  VString name;
+  EXPECT_TRUE(view->GetFirstColumnArrayDisplayName(2, name));
+  EXPECT_EQ(name, VString("<>aCities"));
+  EXPECT_FALSE(view->GetFirstColumnArrayDisplayName(3, name));
+  // A hierarchy of two levels needs 30 pixels more in its first column.
+  EXPECT_EQ(view->GetColumnMinWidth(1), VGridColumn::kDefaultMinWidth + 30);
+  view->SetFirstColumnArrayName(2, VString());
+  EXPECT_EQ(view->GetFirstColumnArrayCount(), 1);
+}
+
 TEST_F(GridViewTest, TransparencyIsToldToTheControllerOnce) {
   view->SetTransparent(true);
   EXPECT_TRUE(view->IsTransparent());
