@@ -278,9 +278,13 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   outKind = "column";
 }
 
-void VGridColumn::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure) {
-  bag.GetString("object_name", fObjectName);
+void VGridColumn::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure, bool arrayColumn) {
+  if (!bag.GetString("object_name", fObjectName)) bag.GetString("name", fObjectName);
   fData = VRefPtr<VGridData>::Adopt(ReadData(bag, "datasource", structure));
+  VString source;
+  if (!fData && bag.GetString("variable", source))
+    fData = VRefPtr<VGridData>::Adopt(NewGridDataFromText(source, arrayColumn, structure));
+  bag.GetLong("method", fScript);
   if (bag.GetElement("sizing")) {
     bool resizable = true;
     sLONG width = kDefaultWidth, minWidth = kDefaultMinWidth, maxWidth = kDefaultMaxWidth;

@@ -135,7 +135,10 @@ class VGridColumn : public nexa::VCellColumn {
   void ResetDisplayerColors();
 
   void SaveToBag(nexa::VValueBag& bag, nexa::VString& outKind) const;
-  void LoadFromDefinition(const nexa::VValueBag& bag, IQzDatabase* structure);
+  // The form editor's layout model writes a column as its "name", the text of its source
+  // ("variable") and its "method": read when the keys above are missing (a source text makes
+  // array columns for an array list box).
+  void LoadFromDefinition(const nexa::VValueBag& bag, IQzDatabase* structure, bool arrayColumn = false);
 
  protected:
   ~VGridColumn() override;

@@ -530,7 +530,7 @@ void VGridView::SaveToBag(VValueBag& bag, VString& outKind) const {
   outKind = "view";
 }
 
-void VGridView::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure) {
+void VGridView::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure, bool arrayColumns) {
   sLONG version = 0;
   bag.GetLong("bag_version", version);
   if (version < 1 && fController) fController->DefinitionIsOldVersion();
@@ -615,7 +615,7 @@ void VGridView::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure)
     for (VIndex i = 1; i <= columns->GetCount(); ++i) {
       VCellView::InsertColumns(GetColumnCount() + 1, 1);
       VGridColumn* column = GetColumnAt(GetColumnCount());
-      column->LoadFromDefinition(*columns->GetNth(i), structure);
+      column->LoadFromDefinition(*columns->GetNth(i), structure, arrayColumns);
       column->SetHeaderTitle(column->GetHeader()->GetTitle());
       if (i == 1 && hierarchical && column->GetData()) column->GetData()->SetHierarchical(true, false);
     }

@@ -140,7 +140,7 @@ class VGridView : public nexa::VCellView {
 
   // ---- The definition.
   void SaveToBag(nexa::VValueBag& bag, nexa::VString& outKind) const;
-  void LoadFromDefinition(const nexa::VValueBag& bag, IQzDatabase* structure);
+  void LoadFromDefinition(const nexa::VValueBag& bag, IQzDatabase* structure, bool arrayColumns = false);
   // "lb_columns" (name, width, position, visibility of each column), "lb_headerhidden",
   // "lb_footerhidden". Columns are found by name; positions and widths read back are kept
   // within what the form allows now.
