@@ -352,4 +352,44 @@ TEST_F(SelectionListBoxTest, ColumnTextsGiveTheirKindOfData) {
   }
 }
 
+TEST_F(SelectionListBoxTest, ANamedSelectionIsShownInItsOwnOrder) {
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;<=;30)\rOrder by([Person];[Person]age;<)\r"
+                    "Copy named selection([Person];\"Young\")\rAll records([Person])"),
+            0);
+  list->ApplyTableSelection(1, 0, "Young", "Highlight");
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(list->GetRowCount(), 30);
+  EXPECT_EQ(list->GetGridView()->GetCellRowCount(), 30);
+  EXPECT_EQ(Cell(1, 1), "P30");
+  EXPECT_EQ(Cell(1, 20), "P11");
+  // A new current selection of the table does not concern it.
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;>;990)"), 0);
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(list->GetRowCount(), 30);
+  // Rows are the named selection's records.
+  ASSERT_TRUE(list->SelectRows(1, 1, 0, true));
+  EXPECT_TRUE(list->IsRowSelected(1));
+  VString typed("Thirty");
+  EXPECT_TRUE(list->SetCellValue(1, 1, &typed));
+  ASSERT_EQ(db->Run("Query([Person];[Person]name;=;\"Thirty\")\rvAge:=[Person]age\r[Person]name:=\"P30\"\r"
+                    "Save record([Person])\rClear named selection(\"Young\")"),
+            0);
+  EXPECT_EQ(db->Number("vAge"), 30);
+  // Named selections are not sorted from their headers.
+  std::vector<sLONG> directions = {1};
+  EXPECT_FALSE(list->SortColumns({1}, directions));
+}
+
+TEST_F(SelectionListBoxTest, AnUnknownSourceShowsNoRowsAndSelectsNothing) {
+  for (sLONG mode : {0, 1}) {
+    list->ApplyTableSelection(mode, 99, "NoSuchSelection", "Highlight");
+    list->SynchronizeWithArrays(nullptr);
+    EXPECT_EQ(list->GetRowCount(), 0) << mode;
+    EXPECT_EQ(list->GetGridView()->GetCellRowCount(), 0) << mode;
+    EXPECT_FALSE(list->SelectRows(1, 1, 0, true)) << mode;
+    EXPECT_FALSE(list->IsRowSelected(1)) << mode;
+    EXPECT_FALSE(list->LoadRowForEditing(1, 1)) << mode;
+  }
+}
+
 }  // namespace
