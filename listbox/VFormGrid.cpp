@@ -1,0 +1,142 @@
+#include "listbox/VFormGrid.h"
+
+#include "database/VDBBaseContext.h"
+#include "database/VDataSource_field.h"
+#include "database/VQzDatabase.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_expression.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/VDataSource_value.h"
+#include "listbox/VGridView.h"
+
+using namespace nexa;
+
+VFormGrid::VFormGrid(VDBLanguageContext* context, IQzDatabase* structure) : fContext(context), fStructure(structure) {
+  if (fContext) fContext->Retain();
+}
+
+VFormGrid::~VFormGrid() {
+  // The view goes first: it may still call its controller while it is torn down.
+  if (fView) fView->DetachController();
+  if (fView && fView->GetParent()) fView->GetParent()->RemoveChild(fView.Get());
+  fView = nullptr;
+  if (fContext) fContext->Release();
+}
+
+VGridView* VFormGrid::CreateGridView(const VRect& bounds) {
+  fView = VRefPtr<VGridView>::Adopt(new VGridView(bounds, this));
+  return fView.Get();
+}
+
+IQzDatabase* VFormGrid::GetStructure() {
+  if (fStructure) return fStructure;
+  if (!fOwnStructure)
+    if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase())
+      fOwnStructure = std::make_unique<VQzDatabaseDesignView>(database);
+  return fOwnStructure.get();
+}
+
+VDataSource* VFormGrid::NewVariableDataSource(uint8_t scope, const VString& name) {
+  if (name.IsEmpty() || !fContext) return new VDataSource_null();
+  return new VDataSource_variable(fContext, scope, name, kDataSourceConvert);
+}
+
+VDataSource* VFormGrid::NewDynamicVariable(uint8_t valueType, bool asArray) {
+  if (!fContext) return nullptr;
+  VString name;
+  fContext->NewDynamicVariableName(0, name);
+  VDataSource* source = new VDataSource_variable(fContext, 1, name, kDataSourceConvert);
+  if (asArray) {
+    VDataSource_array array(source);
+    array.EnsureArrayKind(IsArrayValueType(valueType) ? valueType : uint8_t(VT_ARRAY_LONGINT), 0);
+    array.Commit();
+  } else if (valueType == VT_LONGINT) {
+    source->SetLong(0);
+  } else if (valueType == VT_REAL) {
+    source->SetReal(0);
+  }
+  return source;
+}
+
+VDataSource* VFormGrid::NewDynamicArray(uint8_t valueType, sLONG count) {
+  VDataSource* source = NewDynamicVariable(VT_UNDEFINED, false);
+  if (!source) return nullptr;
+  uint8_t arrayType = VT_ARRAY_UNITEXT;
+  switch (valueType) {
+    case VT_REAL: arrayType = VT_ARRAY_REAL; break;
+    case VT_DATE: arrayType = VT_ARRAY_DATE; break;
+    case VT_BOOLEAN: arrayType = VT_ARRAY_BOOLEAN; break;
+    case VT_LONGINT: case VT_TIME: arrayType = VT_ARRAY_LONGINT; break;
+    case VT_PICTURE: arrayType = VT_ARRAY_PICTURE; break;
+    default: break;
+  }
+  VDataSource_array array(source);
+  array.EnsureArrayKind(arrayType, 0);
+  if (count > 0) array.InsertElements(1, count);
+  array.Commit();
+  return source;
+}
+
+VDataSource* VFormGrid::NewExpressionDataSource(const VQzTokens* tokens) {
+  if (!tokens || !fContext) return new VDataSource_null();
+  return new VDataSource_expression(fContext, this, tokens, false, kDataSourceConvert);
+}
+
+VDataSource* VFormGrid::NewFieldDataSource(sLONG table, sLONG field) {
+  VDBBaseContext* base = fContext ? fContext->GetBaseContext() : nullptr;
+  if (!base || table < 1 || field < 1 || table > base->GetHighestTableNumber()) return new VDataSource_null();
+  VDBTableContext* tableContext = base->GetTableContextByNumber(table, true);
+  if (!tableContext) return new VDataSource_null();
+  return new VDataSource_field(tableContext, sWORD(field), kDataSourceConvert);
+}
+
+void VFormGrid::Prepare() {
+  VGridView* view = GetGridView();
+  if (!view) return;
+  for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
+    VGridColumn* column = view->GetColumnAt(c);
+    if (VGridData* data = column->GetData()) data->Bind(this);
+    for (sLONG type = 0; type < 3; ++type)
+      if (VGridData* style = column->GetRowStyleData(type)) style->Bind(this);
+    column->GetHeader()->BindVariables(this);
+    column->GetFooter()->BindVariables(this);
+  }
+  for (sLONG type = 0; type < 3; ++type)
+    if (VGridData* style = view->GetRowStyleData(type)) style->Bind(this);
+}
+
+void VFormGrid::RaiseEvent(sLONG event, sLONG row) {
+  if (!fEventHandler) return;
+  const sLONG before = fDisplayedRow;
+  fDisplayedRow = row;
+  fEventHandler(event, row);
+  fDisplayedRow = before;
+}
+
+IGridViewController::sLONG VFormGrid::TransparencyChanged(bool transparent) {
+  // Only the object's own state: the view set itself already and called here.
+  fTransparent = transparent;
+  return kGridHandled;
+}
+
+IGridViewController::sLONG VFormGrid::GetLanguageContext(VDBLanguageContext** out) {
+  if (out) *out = fContext;
+  return fContext ? kGridHandled : kGridNotHandled;
+}
+
+IGridViewController::sLONG VFormGrid::ColumnsInserted(sLONG position, sLONG count) {
+  if (fSortColumn >= position) fSortColumn += count;
+  ColumnsInsertedHook(position, count);
+  return kGridHandled;
+}
+
+IGridViewController::sLONG VFormGrid::ColumnsDeleted(sLONG position, sLONG count) {
+  if (fSortColumn >= position && fSortColumn < position + count)
+    fSortColumn = 0;
+  else if (fSortColumn >= position + count)
+    fSortColumn -= count;
+  ColumnsDeletedHook(position, count);
+  return kGridHandled;
+}

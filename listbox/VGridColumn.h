@@ -1,0 +1,171 @@
+#pragma once
+// A list box column: its definition (object name, data, sizing, display, enterability, choice
+// lists, script, default values), the style of its body (per hierarchy level for the first
+// column of a hierarchical list box) and its two cells, the header and the footer.
+#include <memory>
+#include <vector>
+
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridVariable.h"
+#include "platform/fenestra/VCell.h"
+#include "platform/fenestra/VCellColumn.h"
+
+class VGridColumn;
+class VFormGrid;
+
+class VGridHeader : public nexa::VCell {
+ public:
+  explicit VGridHeader(VGridColumn* column);
+
+  VGridColumn* GetColumn() const { return fColumn; }
+  const nexa::VString& GetObjectName() const { return fObjectName; }
+  void SetObjectName(const nexa::VString& name) { fObjectName = name; }
+  const nexa::VString& GetTitle() const { return fTitle; }
+  void SetTitle(const nexa::VString& title);
+  VGridVariable* GetVariable() const { return fVariable.Get(); }
+  // Scope 10 takes the scope from the name's prefix.
+  void SetVariableName(const nexa::VString& name, uint8_t scope) { fVariable->SetName(name, scope); }
+  // The header's own font, or null (the default header font applies).
+  VGridFont* GetFont() const { return fFont.get(); }
+  VGridFont& GetOrCreateFont();
+  // 0 none, 1 ascending, 2 descending.
+  nexa::sLONG GetSortValue() const { return fSort; }
+  void SetSortValue(nexa::sLONG value) { fSort = value; }
+  // 1 a picture variable, 2 the picture library, 3 a picture resource, 4 a picture by name.
+  nexa::sLONG GetIconSource() const { return fIconSource; }
+  const nexa::VString& GetIconName() const { return fIconName; }
+  nexa::sLONG GetIconLocation() const { return fIconLocation; }
+  void SetIcon(nexa::sLONG source, const nexa::VString& name, nexa::sLONG location);
+  nexa::uLONG GetChangeCounter() const { return fChangeCounter; }
+  nexa::sLONG GetHoverState() const { return fHover; }
+  void SetHoverState(nexa::sLONG state) { fHover = state; }
+  // A named variable binds by name, a nameless one to a dynamic longint.
+  void BindVariables(VFormGrid* listBox);
+
+  void SaveToBag(nexa::VValueBag& bag) const;
+  void LoadFromDefinition(const nexa::VValueBag& bag);
+
+ protected:
+  ~VGridHeader() override;
+
+ private:
+  VGridColumn* fColumn;  // the owner
+  nexa::VString fObjectName, fTitle;
+  nexa::VRefPtr<VGridVariable> fVariable;
+  std::unique_ptr<VGridFont> fFont;
+  nexa::sLONG fSort = 0;
+  nexa::sLONG fIconSource = 1;
+  nexa::VString fIconName;
+  nexa::sLONG fIconLocation = 1;
+  nexa::uLONG fChangeCounter = 0;
+  nexa::sLONG fHover = 0;
+};
+
+class VGridFooter : public nexa::VCell {
+ public:
+  explicit VGridFooter(VGridColumn* column);
+
+  VGridColumn* GetColumn() const { return fColumn; }
+  const nexa::VString& GetObjectName() const { return fObjectName; }
+  void SetObjectName(const nexa::VString& name) { fObjectName = name; }
+  VGridVariable* GetVariable() const { return fVariable.Get(); }
+  void SetVariableName(const nexa::VString& name, uint8_t scope) { fVariable->SetName(name, scope); }
+  // What the footer computes over the rows (0 nothing; 1 to 8 a statistic of the column).
+  nexa::sLONG GetContentKind() const { return fContent; }
+  void SetContentKind(nexa::sLONG kind) { fContent = kind; }
+  nexa::sLONG GetValueKind() const { return fValueKind; }
+  VGridCellDisplayer& GetDisplayer() { return fDisplayer; }
+  const VGridCellDisplayer& GetDisplayer() const { return fDisplayer; }
+  // The footer's value must be computed again (its rows changed).
+  bool NeedsRecompute() const { return fRecompute; }
+  void SetNeedsRecompute(bool v) { fRecompute = v; }
+  void BindVariables(VFormGrid* listBox);
+
+  void SaveToBag(nexa::VValueBag& bag) const;
+  void LoadFromDefinition(const nexa::VValueBag& bag);
+
+ protected:
+  ~VGridFooter() override;
+
+ private:
+  VGridColumn* fColumn;
+  nexa::VString fObjectName;
+  nexa::VRefPtr<VGridVariable> fVariable;
+  nexa::sLONG fContent = 0;
+  nexa::sLONG fValueKind = 1;
+  VGridCellDisplayer fDisplayer;
+  bool fRecompute = true;
+};
+
+class VGridColumn : public nexa::VCellColumn {
+ public:
+  enum : nexa::sLONG { kDefaultWidth = 120, kDefaultMinWidth = 10, kDefaultMaxWidth = 32000 };
+
+  VGridColumn();
+
+  const nexa::VString& GetObjectName() const { return fObjectName; }
+  void SetObjectName(const nexa::VString& name) { fObjectName = name; }
+  VGridData* GetData() const { return fData.Get(); }
+  // Retains the data.
+  void SetData(VGridData* data) { fData.Set(data); }
+  VGridHeader* GetHeader() const { return fHeader.Get(); }
+  VGridFooter* GetFooter() const { return fFooter.Get(); }
+  bool IsEnterable() const { return fEnterable; }
+  void SetEnterable(bool v) { fEnterable = v; }
+  const nexa::VString& GetEntryFilter() const { return fEntryFilter; }
+  nexa::sLONG GetFormatKind() const { return fFormatKind; }
+  // The three row property data (0 style, 1 font colour, 2 back colour); null when none.
+  VGridData* GetRowStyleData(nexa::sLONG type) const;
+  void SetRowStyleData(nexa::sLONG type, VGridData* data);
+  const std::vector<nexa::VString>& GetDefaultValues() const { return fDefaultValues; }
+  void ClearDefaultValues() { fDefaultValues.clear(); }
+  void AddDefaultValue(const nexa::VString& text) { fDefaultValues.push_back(text); }
+
+  // Level 0 (or a column with one level) is the column's own; a negative level or one past the
+  // last is the last level.
+  VGridCellDisplayer* GetDisplayer(nexa::sLONG level) const;
+  VGridCellDisplayer* GetOrCreateDisplayer(nexa::sLONG level);
+  void GetFont(VGridFont& out, nexa::sLONG level) const;
+  void SetFont(const VGridFont& font, nexa::sLONG mask, nexa::sLONG level);
+  void GetFormat(VGridFormat& out, nexa::sLONG level) const;
+  void GetColor(VGridColor& out, nexa::sLONG level) const;
+  // Level 0 takes every level's own colour away.
+  void SetColor(const VGridColor& color, nexa::sLONG mask, nexa::sLONG level);
+  void ResetDisplayerColors();
+
+  void SaveToBag(nexa::VValueBag& bag, nexa::VString& outKind) const;
+  // The form editor's layout model writes a column as its "name", the text of its source
+  // ("variable") and its "method": read when the keys above are missing (a source text makes
+  // array columns for an array list box).
+  void LoadFromDefinition(const nexa::VValueBag& bag, IQzDatabase* structure, bool arrayColumn = false);
+
+ protected:
+  ~VGridColumn() override;
+
+ private:
+  nexa::VString fObjectName;
+  nexa::VRefPtr<VGridData> fData;
+  bool fEnterable = true;
+  nexa::VString fEntryFilter;
+  bool fContextMenu = false;
+  nexa::sWORD fChoiceList = -1, fRequiredList = -1, fExcludedList = -1;
+  nexa::sLONG fFormatKind = 1;
+  nexa::sLONG fSaveMode = 1;
+  bool fAutoInsert = false, fAllowDeletion = false;
+  VGridCellDisplayer fDefaultDisplayer;
+  std::vector<std::unique_ptr<VGridCellDisplayer>> fLevelDisplayers;
+  nexa::sLONG fScript = 0;
+  nexa::VString fScriptFlags;
+  std::vector<nexa::VString> fDefaultValues;
+  nexa::VRefPtr<VGridData> fRowStyle[3];
+  nexa::VRefPtr<VGridHeader> fHeader;
+  nexa::VRefPtr<VGridFooter> fFooter;
+};
+
+// The program-wide defaults of a list box part.
+const VGridFont& DefaultBodyFont();
+const VGridFont& DefaultHeaderFont();
+const VGridFont& DefaultFooterFont();
+const VGridFormat& DefaultGridFormat();
+const VGridColor& DefaultGridColor();
