@@ -24,6 +24,7 @@
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
+#include "ui/dialogs/ChoiceListDialogs.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/LoginDialog.h"
 
@@ -111,6 +112,7 @@ void InstallDatabaseServices() {
   InstallMethodListServices();
   InstallFormListServices();
   InstallInputForms();
+  InstallChoiceListDialogs();
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();

@@ -488,6 +488,12 @@ void VTree::MakeLanguageOwned() {
   Retain();
 }
 
+void VTree::DropLanguageOwnership() {
+  if (!fLanguageOwned) return;
+  fLanguageOwned = false;
+  Release();
+}
+
 const VTreeItem* VTree::FindTreeItemByRef(sLONG ref) const {
   VTreeItem* item = RetainItemByRef(this, ref);
   if (item) item->Release();  // the list still holds it

@@ -234,6 +234,8 @@ class VTree : public VTreeDisplayLinkManager,
   bool IsLanguageOwned() const { return fLanguageOwned; }
   // Takes one more reference on behalf of the language.
   void MakeLanguageOwned();
+  // Gives that reference back (the list may go); the items stay.
+  void DropLanguageOwnership();
   bool IsSystemList() const { return fSystem; }
   void SetSystemList(bool on) { fSystem = on; }
   TreeItemDrawer GetItemDrawer() const { return fItemDrawer; }
