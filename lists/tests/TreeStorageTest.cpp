@@ -160,8 +160,9 @@ TEST_F(TreeStorageTest, OtherVersionsAndBadOffsetsReadNothingAndKeepTheOffset) {
     EXPECT_EQ(offset, c.offset);
   }
   // A count larger than the bytes present is refused, not read past the end.
-  Bytes truncated = NewTreeBytesHandle(SampleList().Get());
-  truncated.resize(truncated.size() - 5);
+  const Bytes whole = NewTreeBytesHandle(SampleList().Get());
+  ASSERT_GT(whole.size(), 20u);
+  const Bytes truncated(whole.begin(), whole.end() - 5);
   sLONG offset = 0;
   EXPECT_FALSE(ReadAt(truncated, offset));
   EXPECT_EQ(offset, 0);
