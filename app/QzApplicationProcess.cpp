@@ -21,6 +21,7 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
 #include "plugins/host/VQzPluginList.h"
+#include "lists/VTreeCommands.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
@@ -100,6 +101,7 @@ void QuitProcessEntry(taskuser* record) {
   UnloadPlugins();
   CParser::SetHostDatabase(nullptr);
   gHostDesignView.reset();
+  ReleaseApplicationLists();
   CloseHostDatabase();
 }
 

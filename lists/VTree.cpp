@@ -248,7 +248,9 @@ void VTreeItem::SortSubList(bool ascending, const nexa::VCollator* collator, boo
 
 // --- VTree -------------------------------------------------------------------------------------
 
-VTree::VTree(VQzDatabase* database) : fDatabase(database) { fListRef = GetTreeCommands()->GetListRef(this); }
+VTree::VTree(VQzDatabase* database) : fDatabase(database), fRegistry(GetTreeCommands()) {
+  fListRef = fRegistry->GetListRef(this);
+}
 
 VTree::VTree(const VTree& source)
     : VTreeDisplayLinkManager(),
@@ -257,8 +259,9 @@ VTree::VTree(const VTree& source)
       VRefCountable(),
       fSystem(source.fSystem),
       fDatabase(source.fDatabase),
-      fItemDrawer(source.fItemDrawer) {
-  fListRef = GetTreeCommands()->GetListRef(this);
+      fItemDrawer(source.fItemDrawer),
+      fRegistry(GetTreeCommands()) {
+  fListRef = fRegistry->GetListRef(this);
   CopyItemsFrom(&source);
 }
 
@@ -271,7 +274,7 @@ VTree::~VTree() {
     NotifyDisplayLinks(this, nullptr, kTreeNotifyRemoved, 0);
     item->Release();
   }
-  GetTreeCommands()->UnregisterList(fListRef);
+  if (fRegistry) fRegistry->UnregisterList(fListRef);
   if (fCurrentItem) fCurrentItem->Release();
   if (fEditedItem) fEditedItem->Release();
 }

@@ -16,6 +16,7 @@
 
 class VQzDatabase;
 class VTree;
+class VTreeCommands;
 class VTreeItem;
 namespace nexa {
 class VCollator;
@@ -274,6 +275,8 @@ class VTree : public VTreeDisplayLinkManager,
   TreeItemDrawer fItemDrawer = nullptr;
   nexa::sLONG fListRef = 0;
   nexa::sLONG fChoiceListId = -1;
+  VTreeCommands* fRegistry = nullptr;  // the registry that numbered it; not retained
+  friend class VTreeCommands;
 };
 
 // The list of a number in the application's registry, retained; null for 0, -1 or an unknown

@@ -72,7 +72,27 @@ void SetDialogDatabaseProvider(VQzDatabase* (*provider)()) { gDialogDatabase = p
 void SetChoiceListsChangedHook(void (*hook)(VQzDatabase*)) { gChoiceListsChanged = hook; }
 
 VTreeCommands::VTreeCommands() = default;
-VTreeCommands::~VTreeCommands() = default;
+
+VTreeCommands::~VTreeCommands() {
+  // The lists the language still owns go with the registry; each may take others with it.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (auto& [number, list] : fByNumber) {
+      if (!list->IsLanguageOwned()) continue;
+      list->DropLanguageOwnership();
+      dropped = true;
+      break;
+    }
+  }
+  // Lists held elsewhere outlive their numbers.
+  for (auto& [number, list] : fByNumber) list->fRegistry = nullptr;
+}
+
+void ReleaseApplicationLists() {
+  VTreeCommands* registry = gRegistry;
+  gRegistry = nullptr;
+  if (registry) registry->Release();
+}
 
 // --- registry ----------------------------------------------------------------------------------
 

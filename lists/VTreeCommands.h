@@ -173,6 +173,8 @@ class VTreeCommands : public nexa::VRefCountable {
 
 // The application's registry (made on first use).
 VTreeCommands* GetTreeCommands();
+// The application's lists go at its end (those views and objects still hold stay).
+void ReleaseApplicationLists();
 // Puts another registry in place for the life of the guard (tests start numbering afresh).
 class StTreeCommandsInstaller {
  public:

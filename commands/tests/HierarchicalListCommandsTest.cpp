@@ -130,7 +130,7 @@ Get list item(vList;1;vLastRef;vLast))"),
 TEST_F(ListCommandsTest, SelectionsOfListsWithoutAViewAreKept) {
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   MakeCities();
-  ASSERT_EQ(db.Run(R"(ARRAY LONGINT(aPositions;0)
+  ASSERT_EQ(db.Run(R"(Longint array(aPositions;0)
 Select list items by position(vList;3)
 vSelected:=Selected list items(vList)
 vSelectedRef:=Selected list items(vList;*)
@@ -140,7 +140,7 @@ Select list items by position(vList;99)
 vIgnored:=Selected list items(vList;*)
 Set list properties(vList;0;0;0;False;True)
 Select list items by position(vList;1;aPositions)
-APPEND TO ARRAY(aPositions;3)
+Append to array(aPositions;3)
 Select list items by position(vList;1;aPositions)
 vFirst:=Selected list items(vList;aPositions;*)
 vCount:=Size of array(aPositions))"),
@@ -156,7 +156,7 @@ vCount:=Size of array(aPositions))"),
 TEST_F(ListCommandsTest, FindingWithWildcardsInTheTopLevelOrEveryLevel) {
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   MakeCities();
-  ASSERT_EQ(db.Run(R"(ARRAY LONGINT(aFound;0)
+  ASSERT_EQ(db.Run(R"(Longint array(aFound;0)
 vTop:=Find in list(vList;"@a@";0;aFound;*)
 vTopCount:=Size of array(aFound)
 vAll:=Find in list(vList;"@a@";1;aFound;*)
@@ -179,8 +179,8 @@ Set list item property(vList;2;"";"nothing")
 Get list item property(vList;2;"region";vRegion)
 vRank:=0
 Get list item property(vList;2;"rank";vRank)
-ARRAY TEXT(aNames;0)
-ARRAY TEXT(aValues;0)
+Text array(aNames;0)
+Text array(aValues;0)
 List item property names(vList;2;aNames;aValues)
 vNames:=Size of array(aNames)
 Set list item properties(vList;3;True;1;0;255)
@@ -201,22 +201,23 @@ TEST_F(ListCommandsTest, ChoiceListsAreKeptInTheStructureByName) {
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   MakeCities();
   ASSERT_EQ(db.Run(R"(Save choice list(vList;"Cities")
-ARRAY TEXT(aColours;3)
+Text array(aColours;3)
 aColours{1}:="Red"
 aColours{2}:="Green"
 aColours{3}:="Blue"
 Array to list(aColours;"Colours")
-vLoaded:=Load list("Cities")
+vLoaded:=Load choice list("Cities")
 vCount:=Count list items(vLoaded;*)
-vMissing:=Load list("Nothing")
-ARRAY LONGINT(aNumbers;0)
-ARRAY TEXT(aNames;0)
+vMissing:=Load choice list("Nothing")
+Longint array(aNumbers;0)
+Text array(aNames;0)
 Choice list names(aNumbers;aNames)
 vLists:=Size of array(aNames)
-ARRAY TEXT(aBack;0)
+Text array(aBack;0)
 List to array("Colours";aBack)
 vSecond:=aBack{2})"),
-            0);
+            0)
+      << db.ParseErrors();
   EXPECT_EQ(db.Number("vCount"), 5);
   EXPECT_EQ(db.Number("vMissing"), 0);
   EXPECT_EQ(db.Number("vLists"), 2);
@@ -236,7 +237,7 @@ vSecond:=aBack{2})"),
   // Saving under a known name rewrites the same list.
   ASSERT_EQ(db.Run(R"(Append list item(vList;"Lille";4)
 Save choice list(vList;"Cities")
-vAgain:=Load list("Cities"))"),
+vAgain:=Load choice list("Cities"))"),
             0);
   nexa::sLONG again = 0;
   ASSERT_TRUE(lists->FindIdByName(nexa::VString("Cities"), &again));
