@@ -11,6 +11,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueConversions.h"
 #include "lists/VTree.h"
+#include "lists/VEnumManager.h"
 #include "lists/VTreeCommands.h"
 #include "runtime/DisplayFormats.h"
 
@@ -107,6 +108,21 @@ void VFormObject_Control::LoadAttachedList() {
     list->DropLanguageOwnership();
     list->Release();
   }
+}
+
+bool VFormObject_Control::PickFromChoiceList() {
+  const sLONG id = GetChoiceListId();
+  VFormContext* context = GetFormContext();
+  VEnumManager_resource* lists = context ? GetDatabaseEnumManager(context->GetDatabase()) : nullptr;
+  if (id == -1 || id == 0 || !lists || !lists->RetainEnumInfo(id)) return false;
+  VString text;
+  sLONG reference = 0;
+  if (lists->PickItem(nullptr, id, text, reference)) {
+    SetTextValue(text);
+    RaiseEvent(kFormEventDataChange, 0, true, true);
+    MarkForRedraw(false);
+  }
+  return true;
 }
 
 void VFormObject_Control::SetChoiceListRef(sLONG number, sLONG) {
