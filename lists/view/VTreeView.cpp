@@ -153,7 +153,12 @@ VFormObject_Tree::VFormObject_Tree(VFormContext* context, VObjectRecord* record,
   GetTreeView()->SetBounds(bounds);
 }
 
-VFormObject_Tree::~VFormObject_Tree() = default;
+VFormObject_Tree::~VFormObject_Tree() {
+  // The view goes while the object is whole: unlinking from the list still reaches it.
+  VHostedFrame* frame = GetFrame();
+  SetFrame(nullptr);
+  delete frame;
+}
 
 void VFormObject_Tree::ApplyAppearance(nexa::VGraphicContext* context) {
   VTreeViewArea* area = GetArea();
