@@ -166,6 +166,25 @@ bool OptionalBoolean(const CommandCall& call, sLONG n, bool absent) {
 
 // The longints of an array parameter; none when the parameter is not an array. A read error
 // drops what was gathered.
+// Item, text, new reference, then the optional sub-list (0: none) and expanded state (false).
+struct ItemChange {
+  ItemDesignation item;
+  VString text;
+  sLONG newReference = 0;
+  sLONG subList = 0;
+  bool expanded = false;
+};
+
+ItemChange GetItemChangeParameters(const CommandCall& call, sLONG n) {
+  ItemChange change;
+  change.item = GetItemParameter(call, n);
+  GetTextParameter(call, n + 1, change.text);
+  change.newReference = GetLongParameter(call, n + 2);
+  change.subList = OptionalLong(call, n + 3, 0);
+  change.expanded = OptionalBoolean(call, n + 4, false);
+  return change;
+}
+
 std::vector<sLONG> GatherLongArray(const CommandCall& call, sLONG n) {
   std::vector<sLONG> values;
   if (!Present(call, n) || IsStarParameter(call, n)) return values;
@@ -322,18 +341,13 @@ void Command_384(CommandCall& call, sLONG) {
 // 385: an item changed.
 void Command_385(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, true);
-  const sLONG n = designation.Next();
-  const ItemDesignation item = GetItemParameter(call, n);
-  VString text;
-  GetTextParameter(call, n + 1, text);
-  const sLONG newReference = GetLongParameter(call, n + 2);
-  const sLONG subList = OptionalLong(call, n + 3, 0);
-  const bool expanded = OptionalBoolean(call, n + 4, false);
+  const ItemChange change = GetItemChangeParameters(call, designation.Next());
   if (Failed()) return;
   bool accepted = false;
   const bool ran = designation.ForEach([&](const VString& name) {
-    accepted = GetTreeCommands()->SetItem(designation.Number(), name, item.reference, item.useSelection, text,
-                                          newReference, subList, expanded, designation.Form());
+    accepted = GetTreeCommands()->SetItem(designation.Number(), name, change.item.reference, change.item.useSelection,
+                                          change.text, change.newReference, change.subList, change.expanded,
+                                          designation.Form());
   });
   if (!ran || !accepted) RaiseListRefused(call);
 }
@@ -405,19 +419,14 @@ void Command_624(CommandCall& call, sLONG) {
 // 625: an item inserted before the designated one.
 void Command_625(CommandCall& call, sLONG) {
   VTreeCommandsIterator designation(call, true);
-  const sLONG n = designation.Next();
-  const ItemDesignation item = GetItemParameter(call, n);
-  VString text;
-  GetTextParameter(call, n + 1, text);
-  const sLONG newReference = GetLongParameter(call, n + 2);
-  const sLONG subList = OptionalLong(call, n + 3, 0);
-  const bool expanded = OptionalBoolean(call, n + 4, false);
+  const ItemChange change = GetItemChangeParameters(call, designation.Next());
   if (Failed()) return;
   bool refused = false;
   const bool ran = designation.ForEach([&](const VString& name) {
     if (refused) return;
-    refused = !GetTreeCommands()->InsertItemBefore(designation.Number(), name, item.reference, item.useSelection,
-                                                   text, newReference, subList, expanded, designation.Form());
+    refused = !GetTreeCommands()->InsertItemBefore(designation.Number(), name, change.item.reference,
+                                                   change.item.useSelection, change.text, change.newReference,
+                                                   change.subList, change.expanded, designation.Form());
   });
   if (!ran || refused) RaiseListRefused(call);
 }

@@ -1,6 +1,7 @@
 #include "lists/VTree.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "legacy/compat/MacCharset.h"
 #include "lists/VTreeCommands.h"
@@ -387,39 +388,43 @@ sLONG VTree::IndexOfItem(const VTreeItem* item) const {
   return found == fItems.end() ? 0 : sLONG(found - fItems.begin()) + 1;
 }
 
-bool VTree::ContainsItem(const VTreeItem* item, bool deep) const {
-  if (!item) return false;
-  // Iterative: lists can nest deeper than the stack would allow.
-  std::vector<const VTree*> pending{this};
+namespace {
+
+// Visits each list once from the start, each visit naming the lists to go on to; iterative, so
+// that lists nest deeper than the stack would allow. Stops at the first visit that answers true.
+bool AnyListFrom(const VTree* start, const std::function<bool(const VTree*, std::vector<const VTree*>&)>& visit) {
+  std::vector<const VTree*> pending{start};
   std::vector<const VTree*> seen;
   while (!pending.empty()) {
     const VTree* list = pending.back();
     pending.pop_back();
     if (std::find(seen.begin(), seen.end(), list) != seen.end()) continue;
     seen.push_back(list);
-    for (VTreeItem* candidate : list->fItems) {
-      if (candidate == item) return true;
-      if (deep && candidate->HasChildren()) pending.push_back(candidate->fSubList);
-    }
+    if (visit(list, pending)) return true;
   }
   return false;
 }
 
+}  // namespace
+
+bool VTree::ContainsItem(const VTreeItem* item, bool deep) const {
+  return item && AnyListFrom(this, [&](const VTree* list, std::vector<const VTree*>& next) {
+           for (VTreeItem* candidate : list->fItems) {
+             if (candidate == item) return true;
+             if (deep && candidate->HasChildren()) next.push_back(candidate->fSubList);
+           }
+           return false;
+         });
+}
+
 bool VTree::HasAncestorItem(const VTreeItem* item) const {
-  if (!item) return false;
-  std::vector<const VTree*> pending{this};
-  std::vector<const VTree*> seen;
-  while (!pending.empty()) {
-    const VTree* list = pending.back();
-    pending.pop_back();
-    if (std::find(seen.begin(), seen.end(), list) != seen.end()) continue;
-    seen.push_back(list);
-    for (VTreeItem* parent : list->fParentItems) {
-      if (parent == item || parent->fParentList == this) return true;
-      if (parent->fParentList) pending.push_back(parent->fParentList);
-    }
-  }
-  return false;
+  return item && AnyListFrom(this, [&](const VTree* list, std::vector<const VTree*>& next) {
+           for (VTreeItem* parent : list->fParentItems) {
+             if (parent == item || parent->fParentList == this) return true;
+             if (parent->fParentList) next.push_back(parent->fParentList);
+           }
+           return false;
+         });
 }
 
 VTreeItem* VTree::RetainParentItem(sLONG index) const {

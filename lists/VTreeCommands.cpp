@@ -143,6 +143,14 @@ VTree* VTreeCommands::RetainDesignatedItemList(sLONG number, const VString& name
   return RetainDesignatedList(number, name, form);
 }
 
+VTree* VTreeCommands::RetainListAndDisplay(sLONG number, const VString& name, VFormContext* form,
+                                           IDisplayLink** outDisplay, ETreeDisplayKind* outKind) const {
+  VTree* list = RetainDesignatedItemList(number, name, form);
+  *outDisplay = list ? FindDisplay(number, name, form) : nullptr;
+  *outKind = *outDisplay ? (*outDisplay)->GetDisplayKind() : ETreeDisplayKind::kOther;
+  return list;
+}
+
 IDisplayLink* VTreeCommands::FindDisplay(sLONG number, const VString& name, VFormContext* form) const {
   if (name.IsEmpty()) {
     VTree* list = FindList(number);
@@ -682,10 +690,10 @@ void VTreeCommands::GetSelectedItems(sLONG number, const VString& name, bool byR
 void VTreeCommands::SelectItemsByPosition(sLONG number, const VString& name, const std::vector<sLONG>& positions,
                                           VFormContext* form) {
   if (positions.empty()) return;
-  VRefPtr<VTree> list = Hold(RetainDesignatedItemList(number, name, form));
+  IDisplayLink* display = nullptr;
+  ETreeDisplayKind kind = ETreeDisplayKind::kOther;
+  VRefPtr<VTree> list = Hold(RetainListAndDisplay(number, name, form, &display, &kind));
   if (!list) return;
-  IDisplayLink* display = FindDisplay(number, name, form);
-  const ETreeDisplayKind kind = display ? display->GetDisplayKind() : ETreeDisplayKind::kOther;
   if (kind == ETreeDisplayKind::kArea) {
     display->ClearSelection();
     bool missed = false;
@@ -717,10 +725,10 @@ void VTreeCommands::SelectItemsByPosition(sLONG number, const VString& name, con
 
 void VTreeCommands::SelectItemsByReference(sLONG number, const VString& name, const std::vector<sLONG>& refs,
                                            VFormContext* form) {
-  VRefPtr<VTree> list = Hold(RetainDesignatedItemList(number, name, form));
+  IDisplayLink* display = nullptr;
+  ETreeDisplayKind kind = ETreeDisplayKind::kOther;
+  VRefPtr<VTree> list = Hold(RetainListAndDisplay(number, name, form, &display, &kind));
   if (!list) return;
-  IDisplayLink* display = FindDisplay(number, name, form);
-  const ETreeDisplayKind kind = display ? display->GetDisplayKind() : ETreeDisplayKind::kOther;
   if (kind == ETreeDisplayKind::kArea) {
     display->ClearSelection();
     for (sLONG ref : refs) {

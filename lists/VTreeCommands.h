@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
+#include "lists/VTreeDisplayLink.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
-class IDisplayLink;
 class VFormContext;
 class VQzDatabase;
 class VTree;
@@ -165,6 +165,9 @@ class VTreeCommands : public nexa::VRefCountable {
 
  private:
   VTree* RetainDesignatedItemList(nexa::sLONG number, const nexa::VString& name, VFormContext* form) const;
+  // The designated list (retained) and the view that answers for it, with its kind.
+  VTree* RetainListAndDisplay(nexa::sLONG number, const nexa::VString& name, VFormContext* form,
+                              IDisplayLink** outDisplay, ETreeDisplayKind* outKind) const;
 
   std::map<nexa::sLONG, VTree*> fByNumber;  // not retained
   std::map<VTree*, nexa::sLONG> fByList;
