@@ -23,6 +23,7 @@
 #include "lists/VTreeCommands.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -504,6 +505,42 @@ void Command_633(CommandCall& call, sLONG) {
                                                    designation.Form());
     });
   SetLongResult(call, parent);
+}
+
+// 950: an item's icon given as a picture.
+void Command_950(CommandCall& call, sLONG) {
+  VTreeCommandsIterator designation(call, true);
+  const sLONG n = designation.Next();
+  const ItemDesignation item = GetItemParameter(call, n);
+  if (Failed()) return;
+  nexa::VPicture picture;
+  DataSourceRef source(GetParameterDataSource(call, n + 1, true));
+  if (!source || !RaiseCommandError(call.block, source->GetPicture(picture), VT_PICTURE)) return;
+  designation.ForEach([&](const VString& name) {
+    GetTreeCommands()->SetItemIconPicture(designation.Number(), name, item.reference, item.useSelection, picture,
+                                          designation.Form());
+  });
+}
+
+// 951: an item's icon read into a picture variable.
+void Command_951(CommandCall& call, sLONG) {
+  VTreeCommandsIterator designation(call, false);
+  const sLONG n = designation.Next();
+  const ItemDesignation item = GetItemParameter(call, n);
+  if (Failed()) return;
+  nexa::VPicture picture;
+  bool found = false;
+  designation.ForEach([&](const VString& name) {
+    found = GetTreeCommands()->GetItemIconPicture(designation.Number(), name, item.reference, item.useSelection,
+                                                  picture, designation.Form());
+  });
+  if (!found) return;
+  DataSourceRef source(GetParameterDataSource(call, n + 1, false));
+  if (!source) {
+    RaiseCallError(kCmdErrNotAssignable, call);
+    return;
+  }
+  RaiseCommandError(call.block, source->SetPicture(picture), VT_PICTURE, true);
 }
 
 // 952: the items whose text is like the value.

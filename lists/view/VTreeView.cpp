@@ -19,6 +19,7 @@ using nexa::GReal;
 using nexa::sLONG;
 using nexa::VPoint;
 using nexa::VRect;
+using nexa::VRefPtr;
 using nexa::VString;
 
 namespace {
@@ -228,6 +229,24 @@ bool VFormObject_Tree::SelectAll() { return GetArea() && GetArea()->SelectAll();
 bool VFormObject_Tree::Clear() {
   if (GetArea()) GetArea()->SendFormEvent(58);
   return true;
+}
+
+// --- VTreeViewSelectionIterator ---------------------------------------------------------------
+
+VTreeViewSelectionIterator::VTreeViewSelectionIterator(VFormContext* form, const VString& name, bool definitionName) {
+  for (VFormObjectIterator i(form); form && i.GetCurrent() && !fSelection; i.Next()) {
+    auto* tree = dynamic_cast<VFormObject_Tree*>(GetRecordFormObject(i.GetCurrent()));
+    if (!tree || !tree->GetArea()) continue;
+    const VString compared = definitionName ? tree->GetArea()->GetDefinitionName() : i.GetCurrent()->name;
+    if (compared.EqualToString(name, true)) fSelection = &tree->GetArea()->GetSelection();
+  }
+  GoTo(1);
+}
+
+VTreeItem* VTreeViewSelectionIterator::GoTo(sLONG n) {
+  fIndex = n;
+  fItem = VRefPtr<VTreeItem>::Adopt(fSelection ? fSelection->RetainAt(n) : nullptr);
+  return fItem.Get();
 }
 
 // --- menus from lists --------------------------------------------------------------------------

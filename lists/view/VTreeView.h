@@ -285,6 +285,28 @@ class VFormObject_Tree : public VFormFrame_Base {
   bool fAppearanceDone = false;
 };
 
+// A walk over the selection of one view, most recently selected last; never valid without a view.
+class VTreeViewSelectionIterator {
+ public:
+  explicit VTreeViewSelectionIterator(const VTreeViewSelection* selection) : fSelection(selection) { GoTo(1); }
+  // The view of the object of that name on the form (its definition name with the flag).
+  VTreeViewSelectionIterator(VFormContext* form, const nexa::VString& name, bool definitionName);
+
+  bool IsValid() const { return fSelection && fIndex >= 1 && fIndex <= fSelection->GetCount(); }
+  // The n-th item, none out of range.
+  VTreeItem* GoTo(nexa::sLONG n);
+  VTreeItem* First() { return GoTo(1); }
+  VTreeItem* Last() { return GoTo(fSelection ? fSelection->GetCount() : 0); }
+  VTreeItem* Next() { return GoTo(fIndex + 1); }
+  VTreeItem* Previous() { return GoTo(fIndex - 1); }
+  VTreeItem* Current() const { return fItem.Get(); }
+
+ private:
+  const VTreeViewSelection* fSelection = nullptr;
+  nexa::sLONG fIndex = 1;
+  nexa::VRefPtr<VTreeItem> fItem;
+};
+
 // A toolkit menu of a list: items with children become sub-menus (depth limit -1: none), "-" a
 // separator, the others commands whose identifier is the prefix and the item's number in a depth
 // first count from 1 (sub-menus and separators take a number too).

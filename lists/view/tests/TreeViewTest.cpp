@@ -133,6 +133,21 @@ TEST_F(TreeViewTest, ShiftClickSelectsFromTheClickedRowBackToTheAnchor) {
   EXPECT_EQ(SelectionOrder(), "2");
 }
 
+TEST_F(TreeViewTest, TheSelectionIsWalkedInTheOrderItWasMade) {
+  ShowTenRows();
+  fArea.GetSelection().SetMultiple(true);
+  ClickRow(2);
+  ClickRow(4, true);
+  VTreeViewSelectionIterator walk(&fArea.GetSelection());
+  std::string refs;
+  for (VTreeItem* item = walk.First(); walk.IsValid(); item = walk.Next()) refs += std::to_string(item->GetRef());
+  EXPECT_EQ(refs, "432");
+  EXPECT_EQ(walk.GoTo(4), nullptr);
+  VTreeViewSelectionIterator none(nullptr, VString("nothing"), false);
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(none.Current(), nullptr);
+}
+
 TEST_F(TreeViewTest, ExpandingInOneViewLeavesOtherViewsAndTheItemAlone) {
   VTreeItem* a = Append(fList.Get(), "a", 1);
   auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
