@@ -820,6 +820,22 @@ bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift
       SendFormEvent(kEventSelectionChange);
       break;
     }
+    case kTreeKeyPageUp:
+    case kTreeKeyPageDown: {
+      // A page further; the item at the new top (or bottom) of the band becomes the selection.
+      const GReal page = fParent ? fParent->GetContentBounds().GetHeight() : 0;
+      const bool up = keyCode == kTreeKeyPageUp;
+      SetVirtualPosition(fVirtualX, fVirtualY + (up ? -page : page));
+      const GReal y = up ? fVirtualY + 1 : fVirtualY + page - 1;
+      VRefPtr<VTreeItem> target = Hold(RetainItemAtY(y, nullptr, nullptr));
+      if (target) {
+        fSelection.Clear();
+        fSelection.Select(target.Get(), true);
+        MarkGeometryStale();
+        SendFormEvent(kEventSelectionChange);
+      }
+      break;
+    }
     case kTreeKeyReturn:
     case kTreeKeyEnter:
       if (fEnterKeyMode == 2 && current) SendFormEvent(kEventDoubleClick);

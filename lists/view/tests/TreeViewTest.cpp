@@ -218,6 +218,21 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndToggleTheCurrentItem) {
   EXPECT_EQ(fArea.CountRows(false), 4);
 }
 
+TEST_F(TreeViewTest, PageDownSelectsTheBottomOfTheNextPage) {
+  ShowTenRows();
+  fView.SetBounds(nexa::VRect(0, 0, 300, 100));  // five rows a page
+  ClickRow(1);
+  fArea.DoKeyDown(kTreeKeyPageDown, 0, false);
+  EXPECT_EQ(fArea.GetVirtualY(), 100);
+  EXPECT_EQ(SelectionOrder(), "10");
+  // On the last page the view cannot go further: the bottom of the band stays.
+  fArea.DoKeyDown(kTreeKeyPageDown, 0, false);
+  EXPECT_EQ(SelectionOrder(), "10");
+  fArea.DoKeyDown(kTreeKeyPageUp, 0, false);
+  EXPECT_EQ(fArea.GetVirtualY(), 0);
+  EXPECT_EQ(SelectionOrder(), "1");
+}
+
 TEST_F(TreeViewTest, EditingInPlaceCommitsOrDropsTheText) {
   ShowTenRows();
   VTreeItem* third = fList->GetItemAt(3);
