@@ -21,9 +21,11 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
 #include "plugins/host/VQzPluginList.h"
+#include "lists/VTreeCommands.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
+#include "ui/dialogs/ChoiceListDialogs.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/LoginDialog.h"
 
@@ -99,6 +101,7 @@ void QuitProcessEntry(taskuser* record) {
   UnloadPlugins();
   CParser::SetHostDatabase(nullptr);
   gHostDesignView.reset();
+  ReleaseApplicationLists();
   CloseHostDatabase();
 }
 
@@ -111,6 +114,7 @@ void InstallDatabaseServices() {
   InstallMethodListServices();
   InstallFormListServices();
   InstallInputForms();
+  InstallChoiceListDialogs();
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();

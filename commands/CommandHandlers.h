@@ -25,11 +25,12 @@
 #include "commands/HTTPClientCommandList.h"
 #include "commands/ChannelCommandList.h"
 #include "commands/UserFormulaCommandList.h"
+#include "commands/HierarchicalListCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
   QZ_BUILT_COMMAND(DoRealFunction) QZ_BUILT_COMMAND(DoMathFunction) QZ_BUILT_COMMAND(DoSquareRoot)   \
-  QZ_BUILT_COMMAND(DoNum) QZ_BUILT_COMMAND(DoString) QZ_BUILT_COMMAND(DoNot) QZ_BUILT_COMMAND(DoRandom) \
+  QZ_BUILT_COMMAND(DoNum) QZ_BUILT_COMMAND(DoString) QZ_BUILT_COMMAND(DoNot) QZ_BUILT_COMMAND(DoRandom)\
   QZ_BUILT_COMMAND(DoSetRealTolerance)                                                               \
   /* dates and times */                                                                              \
   QZ_BUILT_COMMAND(DoDatePart) QZ_BUILT_COMMAND(DoAddToDate) QZ_BUILT_COMMAND(DoCurrentDate)         \
@@ -42,12 +43,12 @@
   QZ_BUILT_COMMAND(DoInsertText) QZ_BUILT_COMMAND(DoDeleteText) QZ_BUILT_COMMAND(DoReplaceText)      \
   QZ_BUILT_COMMAND(DoOverwriteText)                                                                  \
   /* arrays */                                                                                       \
-  QZ_BUILT_COMMAND(DoDeclareArray) QZ_BUILT_COMMAND(DoArraySize) QZ_BUILT_COMMAND(DoInsertOrDeleteElements) \
+  QZ_BUILT_COMMAND(DoDeclareArray) QZ_BUILT_COMMAND(DoArraySize) QZ_BUILT_COMMAND(DoInsertOrDeleteElements)\
   QZ_BUILT_COMMAND(DoAppendToArray) QZ_BUILT_COMMAND(DoFindInArray) QZ_BUILT_COMMAND(DoSortArray)    \
-  QZ_BUILT_COMMAND(DoCopyArray) QZ_BUILT_COMMAND(DoMultiSortArray)                                     \
+  QZ_BUILT_COMMAND(DoCopyArray) QZ_BUILT_COMMAND(DoMultiSortArray)                                   \
   /* JSON */                                                                                         \
   QZ_BUILT_COMMAND(JsonStringifyCommand) QZ_BUILT_COMMAND(JsonParseCommand)                          \
-  QZ_BUILT_COMMAND(JsonParseArrayCommand) QZ_BUILT_COMMAND(JsonStringifyArrayCommand)               \
+  QZ_BUILT_COMMAND(JsonParseArrayCommand) QZ_BUILT_COMMAND(JsonStringifyArrayCommand)                \
   QZ_BUILT_COMMAND(GetObjectPropertyCommand) QZ_BUILT_COMMAND(GetObjectPropertyArrayCommand)         \
   QZ_BUILT_COMMAND(GetObjectPropertyTypeCommand) QZ_BUILT_COMMAND(IsObjectDefinedCommand)            \
   QZ_BUILT_COMMAND(IsObjectEmptyCommand) QZ_BUILT_COMMAND(GetObjectPropertyNamesCommand)             \
@@ -55,22 +56,22 @@
   QZ_BUILT_COMMAND(SetObjectPropertyArrayCommand) QZ_BUILT_COMMAND(RemoveObjectPropertyCommand)      \
   QZ_BUILT_COMMAND(CopyObjectCommand)                                                                \
   /* conversions */                                                                                  \
-  QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID) \
-  /* variables and pointers */                                                                      \
-  QZ_BUILT_COMMAND(DoCountParameters) QZ_BUILT_COMMAND(DoIsUndefined) QZ_BUILT_COMMAND(DoIsVariablePointer) \
-  QZ_BUILT_COMMAND(DoIsNilPointer) QZ_BUILT_COMMAND(DoValueType) QZ_BUILT_COMMAND(DoPointerFromName)  \
-  QZ_BUILT_COMMAND(DoClearVariable) QZ_BUILT_COMMAND(DoResolvePointer)                                \
+  QZ_BUILT_COMMAND(DoConvertFromText) QZ_BUILT_COMMAND(DoConvertToText) QZ_BUILT_COMMAND(DoGenerateUUID)\
+  /* variables and pointers */                                                                       \
+  QZ_BUILT_COMMAND(DoCountParameters) QZ_BUILT_COMMAND(DoIsUndefined) QZ_BUILT_COMMAND(DoIsVariablePointer)\
+  QZ_BUILT_COMMAND(DoIsNilPointer) QZ_BUILT_COMMAND(DoValueType) QZ_BUILT_COMMAND(DoPointerFromName) \
+  QZ_BUILT_COMMAND(DoClearVariable) QZ_BUILT_COMMAND(DoResolvePointer)                               \
   QZ_BUILT_COMMAND(DoDeclareVariables)                                                               \
-  /* execution and assertions */                                                                    \
-  QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)    \
-  QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled) \
-  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoExecuteFormula) QZ_BUILT_COMMAND(DoCommandName)        \
-  QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                       \
+  /* execution and assertions */                                                                     \
+  QZ_BUILT_COMMAND(DoSetErrorMethod) QZ_BUILT_COMMAND(DoGetErrorMethod) QZ_BUILT_COMMAND(DoAssert)   \
+  QZ_BUILT_COMMAND(DoAsserted) QZ_BUILT_COMMAND(DoGetAssertEnabled) QZ_BUILT_COMMAND(DoSetAssertEnabled)\
+  QZ_BUILT_COMMAND(DoChoose) QZ_BUILT_COMMAND(DoExecuteMethod) QZ_BUILT_COMMAND(DoExecuteFormula) QZ_BUILT_COMMAND(DoCommandName)\
+  QZ_BUILT_COMMAND(DoCurrentMethodName) QZ_BUILT_COMMAND(DoGetLastErrorStack)                        \
   /* alerts */                                                                                       \
-  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand) \
-  QZ_BUILT_COMMAND(Command_163)                                                                     \
-  /* database parameters */                                                                        \
-  QZ_BUILT_COMMAND(Command_642)                                                                     \
+  QZ_BUILT_COMMAND(RunAlertCommand) QZ_BUILT_COMMAND(RunConfirmCommand) QZ_BUILT_COMMAND(SelectDocumentCommand)\
+  QZ_BUILT_COMMAND(Command_163)                                                                      \
+  /* database parameters */                                                                          \
+  QZ_BUILT_COMMAND(Command_642)                                                                      \
   QZ_DATABASE_COMMANDS                                                                               \
   QZ_SQL_COMMANDS                                                                                    \
   QZ_ODBC_COMMANDS                                                                                   \
@@ -93,7 +94,8 @@
   QZ_DATA_TOOL_COMMANDS                                                                              \
   QZ_HTTP_CLIENT_COMMANDS                                                                            \
   QZ_CHANNEL_COMMANDS                                                                                \
-  QZ_USER_FORMULA_COMMANDS
+  QZ_USER_FORMULA_COMMANDS                                                                           \
+  QZ_HIERARCHICAL_LIST_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

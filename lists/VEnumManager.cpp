@@ -2,6 +2,10 @@
 
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "legacy/compat/MacCharset.h"
+#include "lists/VTree.h"
+#include "lists/VTreeStorage.h"
+#include "resources/CPseudoResContainer.h"
 #include "platform/fundus/VPtrStream.h"
 #include "resources/CPseudoResManager.h"
 
@@ -30,6 +34,14 @@ nexa::VRefPtr<VEnumInfo> NewEnumInfoFromBag(const VValueBag& bag) {
 }
 
 VEnumManager::~VEnumManager() = default;
+
+bool VEnumManager::LockForEditing(void*) { return true; }
+
+namespace {
+ChoiceListDialogRunner gPicker = nullptr;
+}  // namespace
+
+void SetChoiceListPicker(ChoiceListDialogRunner picker) { gPicker = picker; }
 
 bool VEnumManager_resource::LoadDirectory() {
   CPseudoResManager* store = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
@@ -109,3 +121,143 @@ void GetEnumNameOrEmpty(VQzDatabase* database, sLONG id, VString& out) {
   VEnumManager_resource* manager = GetDatabaseEnumManager(database);
   if (!manager || !manager->GetEnumName(id, out)) out.Clear();
 }
+
+// --- content and edits -------------------------------------------------------------------------
+
+namespace {
+
+CPseudoResManager* StoreOf(VQzDatabase* database) { return database ? database->GetPseudoResourceManager() : nullptr; }
+
+}  // namespace
+
+bool VEnumManager_resource::Reload() {
+  fDirectory.clear();
+  return LoadDirectory();
+}
+
+bool VEnumManager_resource::SaveDirectory() {
+  CPseudoResManager* store = StoreOf(fDatabase);
+  if (!store) return true;
+  VValueBag bag;
+  WriteDirectoryToBag(bag);
+  nexa::VPtrStream stream;
+  if (stream.OpenWriting() != nexa::VE_OK) return true;
+  const nexa::VError err = bag.WriteToStream(&stream);
+  stream.CloseWriting();
+  // A directory that cannot be written stays as it was stored.
+  if (err == nexa::VE_OK) store->WriteResource(kResType_ChoiceListDirectory, 0, stream.GetDataPtr(), stream.GetDataSize());
+  return true;
+}
+
+VTree* VEnumManager_resource::LoadList(sLONG id) {
+  CPseudoResManager* store = StoreOf(fDatabase);
+  std::vector<nexa::uBYTE> bytes;
+  if (!store || !store->GetResource(kResType_ChoiceList, id, bytes)) return nullptr;
+  return ReadStoredTree(bytes, fDatabase);
+}
+
+sLONG VEnumManager_resource::SaveList(VTree* list, const VString& name, void* heldLock, sLONG* outID) {
+  const std::vector<nexa::uBYTE> bytes = NewTreeBytesHandle(list);
+  if (bytes.empty()) return -1;
+  CPseudoResManager* store = StoreOf(fDatabase);
+  if (!store || !store->GetMainContainer() || !(heldLock || LockForEditing(nullptr))) return 0;
+  sLONG id = 0;
+  const bool known = FindIdByName(name, &id);
+  if (!known) id = store->GetMainContainer()->UniqueID(kResType_ChoiceList);
+  const nexa::sWORD error = store->WriteResource(kResType_ChoiceList, id, bytes.data(), bytes.size());
+  if (error == 0 && !known) {
+    AddEnumInfo(nexa::VRefPtr<VEnumInfo>::Adopt(new VEnumInfo(id, name)).Get());
+    SaveDirectory();
+  }
+  if (error == 0 && outID) *outID = id;
+  ++fChangeCounter;
+  return error;
+}
+
+sLONG VEnumManager_resource::UpdateList(VTree* list, sLONG id, void* heldLock) {
+  const std::vector<nexa::uBYTE> bytes = NewTreeBytesHandle(list);
+  if (bytes.empty()) return -1;
+  CPseudoResManager* store = StoreOf(fDatabase);
+  if (!store || !(heldLock || LockForEditing(nullptr)) || !fDirectory.count(id)) return 0;
+  const nexa::sWORD error = store->WriteResource(kResType_ChoiceList, id, bytes.data(), bytes.size());
+  ++fChangeCounter;
+  return error;
+}
+
+bool VEnumManager_resource::RenameList(sLONG id, const VString& name, void* heldLock) {
+  if (!(heldLock || LockForEditing(nullptr)) || !fDirectory.count(id)) return false;
+  sLONG other = 0;
+  if (FindIdByName(name, &other) && other != id) return false;
+  AddEnumInfo(nexa::VRefPtr<VEnumInfo>::Adopt(new VEnumInfo(id, name)).Get());
+  ++fChangeCounter;
+  SaveDirectory();
+  return true;
+}
+
+bool VEnumManager_resource::DeleteList(sLONG id, void* heldLock) {
+  CPseudoResManager* store = StoreOf(fDatabase);
+  if (!store || !(heldLock || LockForEditing(nullptr)) || !fDirectory.count(id)) return false;
+  store->RemoveResource(kResType_ChoiceList, id);
+  fDirectory.erase(id);
+  ++fChangeCounter;
+  SaveDirectory();
+  return true;
+}
+
+namespace {
+VString RecoveredName(sLONG id) {
+  VString number, name("__recovered_");
+  number.FromLong(id);
+  name += number;
+  return name;
+}
+}  // namespace
+
+void VEnumManager_resource::AddRecoveredList(sLONG id) {
+  AddEnumInfo(nexa::VRefPtr<VEnumInfo>::Adopt(new VEnumInfo(id, RecoveredName(id))).Get());
+}
+
+bool VEnumManager_resource::MergeDirectoryFromBag(const VValueBag& bag) {
+  LoadDirectoryFromBag(bag);
+  ++fChangeCounter;
+  return true;
+}
+
+void VEnumManager_resource::CollectEnumInfos(std::vector<nexa::VRefPtr<VEnumInfo>>& out) const {
+  out.reserve(out.size() + fDirectory.size());
+  for (const auto& [id, info] : fDirectory) out.push_back(info);
+}
+
+bool VEnumManager_resource::LoadLegacyDirectory(const std::vector<nexa::uBYTE>* bytes) {
+  if (!bytes) return false;
+  auto word = [&](size_t at) { return nexa::sWORD(nexa::uWORD((*bytes)[at]) | nexa::uWORD((*bytes)[at + 1]) << 8); };
+  if (bytes->size() < 2) return true;
+  sLONG count = word(0);
+  // Only the entries the bytes hold are read, whatever the count says.
+  for (sLONG i = 0; i < count; ++i) {
+    const size_t at = 6 + size_t(i) * 34;
+    if (at + 34 > bytes->size()) break;
+    const nexa::uBYTE length = std::min<nexa::uBYTE>((*bytes)[at], 31);
+    VString name;
+    MacStringToVString(bytes->data() + at + 1, length, name);
+    AddEnumInfo(nexa::VRefPtr<VEnumInfo>::Adopt(new VEnumInfo(word(at + 32), name)).Get());
+  }
+  return true;
+}
+
+bool VEnumManager_resource::PickItem(void* window, sLONG id, VString& outText, sLONG& outReference) {
+  return gPicker && gPicker(fDatabase, window, id, outText, outReference);
+}
+
+VEnumManager_resource* NewEnumManagerFromLegacyDirectory(const std::vector<nexa::uBYTE>* bytes) {
+  if (!bytes) return nullptr;
+  auto* manager = new VEnumManager_resource(nullptr);
+  manager->LoadLegacyDirectory(bytes);
+  return manager;
+}
+
+VEnumIterator::VEnumIterator(VQzDatabase* database) {
+  if (VEnumManager_resource* manager = GetDatabaseEnumManager(database)) manager->CollectEnumInfos(fInfos);
+}
+
+VEnumInfo* VEnumIterator::Next() { return fPosition < fInfos.size() ? fInfos[fPosition++].Get() : nullptr; }

@@ -3,13 +3,18 @@
 // pseudo-resources ('LEQZ' 0, a value bag with one "Enum" element per list holding "ID" and
 // "Name"). The database owns its manager and makes it on first use.
 #include <map>
+#include <vector>
 
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValueBag.h"
 
 class VQzDatabase;
+class VTree;
 
 constexpr nexa::OsType kResType_ChoiceListDirectory = nexa::MakeOsType('L', 'E', 'Q', 'Z');
+constexpr nexa::OsType kResType_ChoiceList = nexa::MakeOsType('L', 'i', 's', 't');
+// The store's answer when a name is already another list's.
+constexpr nexa::sLONG kChoiceListNameTaken = -48;
 
 // One directory entry.
 class VEnumInfo : public nexa::VRefCountable {
@@ -27,10 +32,29 @@ class VEnumInfo : public nexa::VRefCountable {
 // An entry from an "Enum" element; null when "ID" or "Name" is missing.
 nexa::VRefPtr<VEnumInfo> NewEnumInfoFromBag(const nexa::VValueBag& bag);
 
+// The lists of one database: the directory in memory, each list's content read anew from the
+// structure's resources ('List' id: the stored form of a hierarchical list) on every load.
 class VEnumManager : public nexa::VObject {
  public:
   ~VEnumManager() override;
+  virtual bool Reload() = 0;
+  virtual bool DeleteList(nexa::sLONG id, void* heldLock) = 0;
+  // Under the name's id, or a new one for a new name; 0 on success (the id in outID), else the
+  // store's error code.
+  virtual nexa::sLONG SaveList(VTree* list, const nexa::VString& name, void* heldLock, nexa::sLONG* outID) = 0;
+  // 0 also when the id has no entry.
+  virtual nexa::sLONG UpdateList(VTree* list, nexa::sLONG id, void* heldLock) = 0;
+  // Refused (false) for a name another list has: a later save under that name would overwrite
+  // that list.
+  virtual bool RenameList(nexa::sLONG id, const nexa::VString& name, void* heldLock) = 0;
+  // The design lock of the lists; one user edits them at a time. Always granted here: a single
+  // user runs the structure.
+  virtual bool LockForEditing(void* window);
+  // A new list of the content (retained), null when the id has none or it cannot be read.
+  virtual VTree* LoadList(nexa::sLONG id) = 0;
   virtual VQzDatabase* GetDatabase() const = 0;
+  virtual void AddRecoveredList(nexa::sLONG id) = 0;
+  virtual bool SaveDirectory() = 0;
   nexa::sLONG GetChangeCounter() const { return fChangeCounter; }
 
  protected:
@@ -43,6 +67,21 @@ class VEnumManager_resource : public VEnumManager {
   explicit VEnumManager_resource(VQzDatabase* database) : fDatabase(database) {}
 
   VQzDatabase* GetDatabase() const override { return fDatabase; }
+  bool Reload() override;
+  bool DeleteList(nexa::sLONG id, void* heldLock) override;
+  nexa::sLONG SaveList(VTree* list, const nexa::VString& name, void* heldLock, nexa::sLONG* outID) override;
+  nexa::sLONG UpdateList(VTree* list, nexa::sLONG id, void* heldLock) override;
+  bool RenameList(nexa::sLONG id, const nexa::VString& name, void* heldLock) override;
+  VTree* LoadList(nexa::sLONG id) override;
+  void AddRecoveredList(nexa::sLONG id) override;
+  bool SaveDirectory() override;
+  // The entries of a legacy directory: a 16-bit count, 4 bytes, then 34-byte entries (a Pascal
+  // name of 32 bytes, a 16-bit id), 16-bit values as they stand in memory. False for no data.
+  bool LoadLegacyDirectory(const std::vector<nexa::uBYTE>* bytes);
+  bool MergeDirectoryFromBag(const nexa::VValueBag& bag);
+  void CollectEnumInfos(std::vector<nexa::VRefPtr<VEnumInfo>>& out) const;
+  // The user picks an item of the list in the picker dialog.
+  bool PickItem(void* window, nexa::sLONG id, nexa::VString& outText, nexa::sLONG& outReference);
 
   // Without a database or a pseudo-resource store, or without the resource: true and empty.
   // False when the stored bytes are not a value bag.
@@ -62,6 +101,25 @@ class VEnumManager_resource : public VEnumManager {
   VQzDatabase* fDatabase;
   std::map<nexa::sLONG, nexa::VRefPtr<VEnumInfo>> fDirectory;
 };
+
+// A snapshot of a database's lists in ascending id order.
+class VEnumIterator {
+ public:
+  explicit VEnumIterator(VQzDatabase* database);
+  // Retained by the iterator; null at the end.
+  VEnumInfo* Next();
+
+ private:
+  std::vector<nexa::VRefPtr<VEnumInfo>> fInfos;
+  size_t fPosition = 0;
+};
+
+// A manager without database filled from a legacy directory; null for no data.
+VEnumManager_resource* NewEnumManagerFromLegacyDirectory(const std::vector<nexa::uBYTE>* bytes);
+// Runs the picker and the editor; installed by the dialogs. They answer false when not shown.
+using ChoiceListDialogRunner = bool (*)(VQzDatabase* database, void* window, nexa::sLONG id, nexa::VString& outText,
+                                        nexa::sLONG& outReference);
+void SetChoiceListPicker(ChoiceListDialogRunner picker);
 
 // A manager with its directory loaded; null when loading fails.
 VEnumManager_resource* NewEnumManagerForResources(VQzDatabase* database);

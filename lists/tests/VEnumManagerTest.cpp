@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "lists/VEnumManager.h"
 
 namespace {
@@ -59,3 +63,41 @@ TEST(VEnumManager, WithoutDatabaseTheDirectoryIsEmpty) {
 }
 
 }  // namespace
+
+TEST(VEnumManager, ALegacyDirectoryIsReadOnlyAsFarAsItsBytesGo) {
+  // Count 3, four unread bytes, then two entries of 34 bytes: a Pascal name in 32 bytes, a
+  // 16-bit id, 16-bit values as they stand in memory.
+  std::vector<nexa::uBYTE> bytes{3, 0, 0, 0, 0, 0};
+  auto entry = [&bytes](const std::string& name, nexa::uWORD id) {
+    std::vector<nexa::uBYTE> record(34, 0);
+    record[0] = nexa::uBYTE(name.size());
+    std::copy(name.begin(), name.end(), record.begin() + 1);
+    record[32] = nexa::uBYTE(id & 0xFF);
+    record[33] = nexa::uBYTE(id >> 8);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  };
+  entry("Colours", 7);
+  entry("Sizes", 300);
+  std::unique_ptr<VEnumManager_resource> manager(NewEnumManagerFromLegacyDirectory(&bytes));
+  ASSERT_TRUE(manager);
+  nexa::sLONG id = 0;
+  EXPECT_TRUE(manager->FindIdByName(nexa::VString("Colours"), &id));
+  EXPECT_EQ(id, 7);
+  EXPECT_TRUE(manager->FindIdByName(nexa::VString("Sizes"), &id));
+  EXPECT_EQ(id, 300);
+  std::vector<nexa::VRefPtr<VEnumInfo>> entries;
+  manager->CollectEnumInfos(entries);
+  EXPECT_EQ(entries.size(), 2u);  // the third entry the count promises is not there
+  EXPECT_EQ(NewEnumManagerFromLegacyDirectory(nullptr), nullptr);
+}
+
+TEST(VEnumManager, RecoveredListsAreNamedAfterTheirIds) {
+  VEnumManager_resource manager(nullptr);
+  manager.AddRecoveredList(7);
+  manager.AddRecoveredList(-3);
+  nexa::VString name;
+  ASSERT_TRUE(manager.GetEnumName(7, name));
+  EXPECT_EQ(name.ToUTF8(), "__recovered_7");
+  ASSERT_TRUE(manager.GetEnumName(-3, name));
+  EXPECT_EQ(name.ToUTF8(), "__recovered_-3");
+}

@@ -549,6 +549,8 @@ void VFormObject_Control::MouseDown(const VFormMouseEvent& event) {
   if (saisierec* controller = GetInputController()) controller->lastClickDouble = event.clickCount == 2;
   sLONG kind = GetControlKind();
   sLONG code = event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick;
+  // An entry that offers a choice list takes a double-click as a request to pick from it.
+  if (event.clickCount == 2 && (kind == 0 || kind == 1) && !IsReadOnly() && PickFromChoiceList()) return;
   if (kind == 7) {
     if (!IsReadOnly()) {
       SetLongValue(1);

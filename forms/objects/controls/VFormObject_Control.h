@@ -151,6 +151,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   VDataSource* NewDefaultDataSource() const;
   // The attached list, retained; null when none.
   VTree* RetainAttachedList() const;
+  // Shows the picker of the entry's choice list and takes the item chosen; false when the entry
+  // offers none.
+  bool PickFromChoiceList();
   void AttachList(nexa::sLONG reference);
   void ReleaseAttachedList();
   nexa::VString fRefusal;

@@ -11,6 +11,8 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueConversions.h"
 #include "lists/VTree.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTreeCommands.h"
 #include "runtime/DisplayFormats.h"
 
 using nexa::sLONG;
@@ -96,6 +98,31 @@ void VFormObject_Control::ReleaseAttachedList() {
 
 void VFormObject_Control::LoadAttachedList() {
   // Choice lists of the database become hierarchical lists through the list commands.
+  const sLONG id = GetChoiceListId();
+  VFormContext* context = GetFormContext();
+  if (id == -1 || id == 0 || !context || !context->GetDatabase()) return;
+  const sLONG reference = GetTreeCommands()->LoadChoiceListById(id, context->GetDatabase());
+  AttachList(reference);
+  // The attachment holds the list now; the language's own reference goes.
+  if (VTree* list = RetainTreeFromRef(reference)) {
+    list->DropLanguageOwnership();
+    list->Release();
+  }
+}
+
+bool VFormObject_Control::PickFromChoiceList() {
+  const sLONG id = GetChoiceListId();
+  VFormContext* context = GetFormContext();
+  VEnumManager_resource* lists = context ? GetDatabaseEnumManager(context->GetDatabase()) : nullptr;
+  if (id == -1 || id == 0 || !lists || !lists->RetainEnumInfo(id)) return false;
+  VString text;
+  sLONG reference = 0;
+  if (lists->PickItem(nullptr, id, text, reference)) {
+    SetTextValue(text);
+    RaiseEvent(kFormEventDataChange, 0, true, true);
+    MarkForRedraw(false);
+  }
+  return true;
 }
 
 void VFormObject_Control::SetChoiceListRef(sLONG number, sLONG) {

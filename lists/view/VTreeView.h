@@ -1,0 +1,318 @@
+#pragma once
+// The hierarchical list on a form: the object (VFormObject_Tree) carries a view (VTreeView: the
+// scrolled frame with its background) whose area (VTreeViewArea) is linked to the list, keeps
+// per view the selection and the expanded state of items, lays out and draws the rows, and turns
+// the mouse and the keys into selection, expansion and form events.
+//
+// Rows: each top-level item, followed by the rows of its sub-list when the item has children and
+// is expanded in this view. Row r covers the band from (r - 1) x row height to r x row height of
+// the area's virtual space; a point on the border between two rows belongs to the upper one.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "forms/objects/controls/VFormFrame_Base.h"
+#include "lists/VTree.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VRect.h"
+
+class VFormObject_Tree;
+class VTreeView;
+class VTreeViewArea;
+namespace nexa {
+class VFont;
+class VGraphicContext;
+class VMenu;
+class IMenuDelegate;
+}
+
+// The selection of one view: most recently selected last; one item at most in single mode.
+class VTreeViewSelection {
+ public:
+  VTreeViewSelection() = default;
+  VTreeViewSelection(const VTreeViewSelection& other);
+  VTreeViewSelection& operator=(const VTreeViewSelection& other);
+  ~VTreeViewSelection();
+
+  void Select(VTreeItem* item, bool select);
+  void Toggle(VTreeItem* item) { Select(item, !IsSelected(item)); }
+  void Clear();
+  // Drops the items no longer in the list at any depth (all for no list).
+  void Prune(const VTree* list);
+  VTreeItem* RetainAt(nexa::sLONG n) const;
+  VTreeItem* RetainLast() const;
+  nexa::sLONG GetCount() const { return nexa::sLONG(fItems.size()); }
+  bool IsSelected(const VTreeItem* item) const;
+  bool IsMultiple() const { return fMultiple; }
+  void SetMultiple(bool multiple) { fMultiple = multiple; }
+
+ private:
+  std::vector<VTreeItem*> fItems;  // retained
+  bool fMultiple = false;
+};
+
+// The collapsed state of items in one view, kept only where it differs from the item's own flag.
+class VTreeViewStateManager {
+ public:
+  bool IsCollapsed(const VTreeItem* item) const;
+  void SetCollapsed(VTreeItem* item, bool collapsed);
+  void CopyFrom(const VTreeViewStateManager& other) { fStates = other.fStates; }
+  void Prune(const VTree* list);
+  void Clear() { fStates.clear(); }
+  size_t CountEntries() const { return fStates.size(); }
+
+ private:
+  std::map<const VTreeItem*, bool> fStates;
+};
+
+// One laid-out row, in the area's virtual coordinates.
+class VTreeViewRowGeometry {
+ public:
+  // 1 box, 2 icon, 4 editor, 3 text area, 5 elsewhere in the row, 0 outside; tested in that order.
+  nexa::sLONG HitTest(const nexa::VPoint& point) const;
+
+  nexa::sLONG rightEdge = 0;
+  nexa::sLONG indentX = 0;
+  nexa::sLONG top = 0;
+  nexa::VRect rowRect, boxRect, iconRect, textArea, textRect, visibleTextRect, editorRect;
+  nexa::GReal additionalTextWidth = 0;
+  bool truncated = false;
+  nexa::sLONG level = 0;
+  nexa::sLONG row = 0;
+  bool collapsed = false;
+  nexa::VRefPtr<VTreeItem> item;
+  bool selected = false;
+  bool focused = false;
+  VTreeViewArea* area = nullptr;
+};
+
+enum : nexa::sLONG { kTreeHitNone = 0, kTreeHitBox = 1, kTreeHitIcon = 2, kTreeHitText = 3, kTreeHitEditor = 4,
+                     kTreeHitRow = 5 };
+
+// Key codes the area handles.
+enum : nexa::sLONG { kTreeKeyReturn = 13, kTreeKeyEnter = 3, kTreeKeyLeft = 37, kTreeKeyUp = 38, kTreeKeyRight = 39,
+                     kTreeKeyDown = 40, kTreeKeyHome = 36, kTreeKeyEnd = 35, kTreeKeyPageUp = 33,
+                     kTreeKeyPageDown = 34, kTreeKeyDelete = 46, kTreeKeyBackspace = 8 };
+
+class VTreeViewArea : public IDisplayLink {
+ public:
+  VTreeViewArea(VTreeView* parent, VQzDatabase* database);
+  ~VTreeViewArea() override;
+
+  // --- IDisplayLink ---
+  void ListChanged(VTree* list, VTreeItem* item, nexa::sLONG code, nexa::sLONG extra) override;
+  ETreeDisplayKind GetDisplayKind() const override { return ETreeDisplayKind::kArea; }
+  nexa::VString GetObjectName() const override;
+  nexa::VString GetDefinitionName() const override { return GetObjectName(); }
+  VFormContext* GetDisplayFormContext() const override;
+  bool IsDisplayLoaded() const override;
+  bool IsDisplayHidden() const override;
+  bool IsDisplayCurrentObject() const override;
+  void ClearSelection() override;
+  void SelectItem(VTreeItem* item, bool extend) override;
+  nexa::sLONG CountSelectedItems() const override { return fSelection.GetCount(); }
+  VTreeItem* RetainSelectedItemAt(nexa::sLONG n) const override { return fSelection.RetainAt(n); }
+  VTreeItem* RetainLastSelectedItem() const override { return fSelection.RetainLast(); }
+  bool IsItemCollapsed(VTreeItem* item) const override { return !item || fStates.IsCollapsed(item); }
+  void SetItemCollapsed(VTreeItem* item, bool collapsed) override;
+  nexa::sLONG CountRows(bool all) const override { return CountRows(all, nullptr); }
+  nexa::sLONG GetRowOfItem(VTreeItem* item) const override;
+  VTreeItem* RetainItemAtRow(nexa::sLONG row) const override;
+  void RevealItem(VTreeItem* item) override;
+  void ScrollToSelection() override { ScrollToRow(-1, false); }
+  void RedrawDisplay() override;
+  nexa::VString GetDisplayFontName() const override;
+
+  void HandleListNotification(VTree* list, VTreeItem* item, nexa::sLONG code, nexa::sLONG extra);
+  void ApplyPendingSelection(VTree* list);
+  void UpdateLayout();
+  nexa::sLONG GetRowHeight();
+  void SetRowHeight(nexa::sLONG height);
+  // The ceiling of the default font's line height, plus 5.
+  void ComputeRowHeight(nexa::VGraphicContext* context);
+  void MarkGeometryStale();
+  nexa::sLONG CountRows(bool all, const VTree* list) const;
+  // The item whose row holds y (virtual), with its row and level.
+  VTreeItem* RetainItemAtY(nexa::GReal y, nexa::sLONG* outRow, nexa::sLONG* outLevel);
+  // -1: the row of the most recently selected item.
+  void ScrollToRow(nexa::sLONG row, bool toTop);
+  VTreeItem* RetainItemByRef(nexa::sLONG reference) const;
+  bool SelectAll();
+  void SendFormEvent(nexa::sLONG code);
+
+  // --- rows ---
+  void LayoutRow(VTreeItem* item, nexa::sLONG level, nexa::sLONG row, VTreeViewRowGeometry& out);
+  void MeasureItemText(VTreeItem* item, nexa::GReal* outWidth, nexa::GReal* outHeight, nexa::GReal* outAdditional);
+  void DrawRows(nexa::VGraphicContext* context);
+  void DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGeometry& row);
+  nexa::sLONG HitTestCachedRows(const nexa::VPoint& point, VTreeViewRowGeometry* outRow) const;
+  const std::vector<VTreeViewRowGeometry>& GetGeometryCache() const { return fGeometry; }
+  bool IsGeometryValid() const { return fCacheEnabled && !fGeometryStale; }
+
+  // --- mouse and keys (points in the area's virtual coordinates) ---
+  void DoMouseDown(const nexa::VPoint& point, nexa::sLONG clicks, bool shift, bool command, bool right);
+  bool DoKeyDown(nexa::sLONG keyCode, nexa::UniChar character, bool shift);
+  // Expands or collapses an item through the user: events 43 or 44.
+  void ToggleItem(VTreeItem* item);
+
+  // --- in-place editing: a one-line editor over the item's text ---
+  // Ends an edit in progress (committed), then edits the item's stored text, all of it selected.
+  void BeginEditing(VTreeItem* item);
+  // Commits (event 20, the text set even when unchanged) or drops the text.
+  void EndEditing(bool cancel);
+  bool IsEditing() const { return fEditing; }
+  const nexa::VString& GetEditText() const { return fEditText; }
+
+  // --- settings ---
+  nexa::sLONG GetIndent() const { return fIndent; }
+  nexa::sLONG GetBoxWidth() const { return fBoxWidth; }
+  nexa::sLONG GetBoxHeight() const { return fBoxHeight; }
+  bool IsFlat() const { return fFlat; }
+  void SetFont(nexa::sLONG fontNumber, nexa::sLONG style, nexa::sLONG size);
+  void SetColors(const nexa::VColor& background, const nexa::VColor& text);
+  VTreeViewSelection& GetSelection() { return fSelection; }
+  VTreeViewStateManager& GetStates() { return fStates; }
+  nexa::GReal GetVirtualY() const { return fVirtualY; }
+  nexa::GReal GetVirtualHeight() const { return fVirtualHeight; }
+  nexa::GReal GetVirtualWidth() const { return fVirtualWidth; }
+  // Clamped to the virtual size; marks the geometry stale when it moved.
+  void SetVirtualPosition(nexa::GReal x, nexa::GReal y);
+  nexa::GReal GetVirtualX() const { return fVirtualX; }
+  nexa::sLONG GetEnterKeyMode() const { return fEnterKeyMode; }
+  void SetEnterKeyMode(nexa::sLONG mode) { fEnterKeyMode = mode; }
+  VTreeView* GetParentView() const { return fParent; }
+  void CopyStateFrom(const VTreeViewArea& other);
+
+ private:
+  nexa::VFont* RetainItemFont(const VTreeItem* item) const;
+  void RunLayoutIfPending() {
+    if (fLayoutPending) UpdateLayout();
+  }
+  // The rows of the list in display order, with their levels.
+  void WalkRows(const VTree* list, bool all,
+                const std::function<bool(VTreeItem* item, nexa::sLONG level, nexa::sLONG row)>& visit) const;
+  void SelectRange(VTreeItem* from, VTreeItem* to);
+
+  VTreeView* fParent;
+  VTreeViewStateManager fStates;
+  VTreeViewSelection fSelection;
+  std::vector<VTreeViewRowGeometry> fGeometry;
+  bool fCacheEnabled = true;
+  bool fGeometryStale = true;
+  bool fLayoutPending = false;
+  bool fFlat = false;
+  nexa::sLONG fIndent = 15;
+  nexa::sLONG fBoxWidth = 16, fBoxHeight = 16;
+  nexa::sLONG fFont = 0, fStyle = 0, fSize = 11;
+  nexa::VColor fBackground{255, 255, 255};
+  nexa::VColor fTextColor{0, 0, 0};
+  nexa::sLONG fRowHeight = 0;
+  nexa::sLONG fEnterKeyMode = 0;
+  nexa::GReal fVirtualX = 0, fVirtualY = 0, fVirtualWidth = 0, fVirtualHeight = 0;
+  bool fEditing = false;
+  bool fEditAllSelected = false;
+  nexa::VString fEditText;
+  nexa::uLONG fLastClickTime = 0;  // of the last click on an item's text; 0 after the focus left
+  friend class VTreeView;
+};
+
+// The scrolled view of the area: its bounds in the window, a background, a vertical scroll bar
+// when the rows do not fit, the wheel.
+class VTreeView : public VHostedFrame {
+ public:
+  VTreeView(VFormObject_Tree* object, VQzDatabase* database, bool horizontalBar, bool verticalBar);
+  ~VTreeView() override;
+
+  VTreeViewArea& GetArea() { return *fArea; }
+  VFormObject_Tree* GetFormObject() const { return fObject; }
+  void SetTransparent(bool transparent) { fTransparent = transparent; }
+  bool IsReady() const { return fReady; }
+  void SetReady(bool ready);
+  // Kind 1 scrolls by rows, 3 by pages; stored until the view is ready.
+  void Scroll(nexa::sLONG kind, nexa::GReal horizontal, nexa::GReal vertical);
+  // The part of the bounds the rows show in (the scroll bar's strip excluded).
+  nexa::VRect GetContentBounds() const;
+  bool HasVerticalBar() const;
+
+  // --- VHostedFrame ---
+  void SetBounds(const nexa::VRect& bounds) override;
+  const nexa::VRect& GetBounds() const override { return fBounds; }
+  void Draw(nexa::VGraphicContext* context, bool printing) override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  bool ScrollWheel(const VFormWheelEvent& event) override;
+  bool KeyDown(const VFormKeyEvent& event) override;
+  void SwitchFocus(bool focused) override;
+
+ private:
+  VFormObject_Tree* fObject;
+  std::unique_ptr<VTreeViewArea> fArea;
+  nexa::VRect fBounds{0, 0, 100, 100};
+  bool fTransparent = false;
+  bool fReady = false;
+  bool fScrollPending = false;
+  nexa::sLONG fPendingKind = 0;
+  nexa::GReal fPendingH = 0, fPendingV = 0;
+  bool fVerticalBar = true;
+};
+
+// The hierarchical list object of a form (control kind 23): its variable holds the number of the
+// list it shows.
+class VFormObject_Tree : public VFormFrame_Base {
+ public:
+  VFormObject_Tree(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
+  ~VFormObject_Tree() override;
+
+  VTreeView* GetTreeView() const { return static_cast<VTreeView*>(GetFrame()); }
+  VTreeViewArea* GetArea() const { return GetTreeView() ? &GetTreeView()->GetArea() : nullptr; }
+  void MarkChanged() { ++fChangeCounter; }
+  // Links the area to the list of the variable's number (and applies its pending selection).
+  void LinkToVariableList();
+
+  // --- VFormObject ---
+  bool Update(bool force) override;
+  void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  void Attach(nexa::sLONG mode) override;
+  void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
+  bool SelectAll() override;
+  bool Clear() override;
+
+ private:
+  void ApplyAppearance(nexa::VGraphicContext* context);
+  nexa::sLONG fChangeCounter = 0;
+  nexa::sLONG fLinkedNumber = 0;
+  bool fFirstLink = true;
+  bool fAppearanceDone = false;
+};
+
+// A walk over the selection of one view, most recently selected last; never valid without a view.
+class VTreeViewSelectionIterator {
+ public:
+  explicit VTreeViewSelectionIterator(const VTreeViewSelection* selection) : fSelection(selection) { GoTo(1); }
+  // The view of the object of that name on the form (its definition name with the flag).
+  VTreeViewSelectionIterator(VFormContext* form, const nexa::VString& name, bool definitionName);
+
+  bool IsValid() const { return fSelection && fIndex >= 1 && fIndex <= fSelection->GetCount(); }
+  // The n-th item, none out of range.
+  VTreeItem* GoTo(nexa::sLONG n);
+  VTreeItem* First() { return GoTo(1); }
+  VTreeItem* Last() { return GoTo(fSelection ? fSelection->GetCount() : 0); }
+  VTreeItem* Next() { return GoTo(fIndex + 1); }
+  VTreeItem* Previous() { return GoTo(fIndex - 1); }
+  VTreeItem* Current() const { return fItem.Get(); }
+
+ private:
+  const VTreeViewSelection* fSelection = nullptr;
+  nexa::sLONG fIndex = 1;
+  nexa::VRefPtr<VTreeItem> fItem;
+};
+
+// A toolkit menu of a list: items with children become sub-menus (depth limit -1: none), "-" a
+// separator, the others commands whose identifier is the prefix and the item's number in a depth
+// first count from 1 (sub-menus and separators take a number too).
+nexa::VMenu* NewMenuFromTree(const VTree* list, const nexa::VString& prefix, nexa::IMenuDelegate* delegate,
+                             nexa::sLONG depthLimit = -1);
+
+// Makes forms build hierarchical list objects (kind 23) with this view, and the list commands
+// find the lists that form objects show.
+void InstallTreeViewServices();

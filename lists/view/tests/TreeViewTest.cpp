@@ -1,0 +1,303 @@
+// The view of a hierarchical list: layout of rows, hits, selection by the mouse and the keys,
+// the expanded state per view, pending selections, drawing, editing in place, menus from lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "lists/VTreeCommands.h"
+#include "lists/view/VTreeView.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+
+using nexa::GReal;
+using nexa::sLONG;
+using nexa::VPoint;
+using nexa::VRefPtr;
+using nexa::VString;
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);
+
+namespace {
+
+class TreeViewTest : public ::testing::Test {
+ protected:
+  VRefPtr<VTreeCommands> fRegistry = VRefPtr<VTreeCommands>::Adopt(new VTreeCommands);
+  StTreeCommandsInstaller fInstall{fRegistry.Get()};
+  VRefPtr<VTree> fList = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  VTreeView fView{nullptr, nullptr, false, true};
+  VTreeViewArea& fArea = fView.GetArea();
+
+  void SetUp() override {
+    fView.SetBounds(nexa::VRect(0, 0, 300, 400));
+    fView.SetReady(true);
+  }
+  VTreeItem* Append(VTree* list, const std::string& text, sLONG ref = 0) {
+    VTreeItem* item = list->AddNewItem(VString(text.c_str()), ref, 0, nullptr, 0);
+    item->Release();
+    return item;
+  }
+  // Ten items "r1".."r10" on rows 1 to 10, shown with rows of 20 pixels.
+  void ShowTenRows() {
+    for (int i = 1; i <= 10; ++i) Append(fList.Get(), "r" + std::to_string(i), i);
+    fArea.SetList(fList.Get());
+    fArea.SetRowHeight(20);
+    fArea.UpdateLayout();
+  }
+  std::string SelectionOrder() {
+    std::string out;
+    for (sLONG i = 1; i <= fArea.CountSelectedItems(); ++i) {
+      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(fArea.RetainSelectedItemAt(i));
+      out += (out.empty() ? "" : ",") + std::to_string(item->GetRef());
+    }
+    return out;
+  }
+  // A click in the middle of a row's text.
+  void ClickRow(sLONG row, bool shift = false, sLONG clicks = 1) {
+    fArea.DoMouseDown(VPoint(40, (row - 1) * 20 + 10), clicks, shift, false, false);
+  }
+};
+
+}  // namespace
+
+TEST_F(TreeViewTest, FlatListsHaveNoBoxUntilAnItemHasChildren) {
+  Append(fList.Get(), "a");
+  VTreeItem* b = Append(fList.Get(), "b");
+  fArea.SetList(fList.Get());
+  fArea.UpdateLayout();
+  EXPECT_TRUE(fArea.IsFlat());
+  EXPECT_EQ(fArea.GetIndent(), 3);
+  EXPECT_EQ(fArea.GetBoxWidth(), 0);
+  EXPECT_EQ(fArea.GetBoxHeight(), 0);
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "b1");
+  b->SetSubList(sub.Get());
+  fArea.UpdateLayout();
+  EXPECT_FALSE(fArea.IsFlat());
+  EXPECT_EQ(fArea.GetIndent(), 15);
+  EXPECT_EQ(fArea.GetBoxWidth(), 16);
+  EXPECT_EQ(fArea.GetBoxHeight(), 16);
+}
+
+TEST_F(TreeViewTest, RowsAreTheFontsLineHeightRoundedUpPlusFive) {
+  Append(fList.Get(), "a");
+  fArea.SetList(fList.Get());
+  fArea.SetFont(0, 0, 13);
+  auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(50, 50));
+  auto context = VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+  fArea.ComputeRowHeight(context.Get());
+  auto font = VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(GetLegacyFontName(0), 0, 13));
+  nexa::VFontMetrics metrics(font.Get(), context.Get());
+  EXPECT_EQ(fArea.GetRowHeight(), sLONG(std::ceil(metrics.GetLineHeight())) + 5);
+  // The list's minimum raises it.
+  fList->SetLineHeight(40);
+  EXPECT_EQ(fArea.GetRowHeight(), 40);
+}
+
+TEST_F(TreeViewTest, APointOnTheBorderBelongsToTheUpperRow) {
+  ShowTenRows();
+  struct Case {
+    GReal y;
+    sLONG row;
+  } cases[] = {{0, 1}, {20, 1}, {59, 3}, {60, 3}, {60.5, 4}, {61, 4}, {200, 10}, {201, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    sLONG row = -1, level = -1;
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(fArea.RetainItemAtY(c.y, &row, &level));
+    EXPECT_EQ(row, c.row) << "y " << c.y;
+    EXPECT_EQ(item ? item->GetRef() : 0, c.row) << "y " << c.y;
+  }
+  // A click exactly on the border between rows 3 and 4 chooses row 3.
+  fArea.DoMouseDown(VPoint(40, 60), 1, false, false, false);
+  EXPECT_EQ(SelectionOrder(), "3");
+}
+
+TEST_F(TreeViewTest, ShiftClickSelectsFromTheClickedRowBackToTheAnchor) {
+  ShowTenRows();
+  fArea.GetSelection().SetMultiple(true);
+  ClickRow(2);
+  ClickRow(5, true);
+  EXPECT_EQ(SelectionOrder(), "5,4,3,2");
+  VRefPtr<VTreeItem> current = VRefPtr<VTreeItem>::Adopt(fArea.RetainLastSelectedItem());
+  EXPECT_EQ(current->GetRef(), 2);
+  ClickRow(7, true);
+  EXPECT_EQ(SelectionOrder(), "7,6,5,4,3,2");
+  // In single mode only the anchor stays.
+  fArea.GetSelection().SetMultiple(false);
+  ClickRow(2);
+  ClickRow(6, true);
+  EXPECT_EQ(SelectionOrder(), "2");
+}
+
+TEST_F(TreeViewTest, TheSelectionIsWalkedInTheOrderItWasMade) {
+  ShowTenRows();
+  fArea.GetSelection().SetMultiple(true);
+  ClickRow(2);
+  ClickRow(4, true);
+  VTreeViewSelectionIterator walk(&fArea.GetSelection());
+  std::string refs;
+  for (VTreeItem* item = walk.First(); walk.IsValid(); item = walk.Next()) refs += std::to_string(item->GetRef());
+  EXPECT_EQ(refs, "432");
+  EXPECT_EQ(walk.GoTo(4), nullptr);
+  VTreeViewSelectionIterator none(nullptr, VString("nothing"), false);
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(none.Current(), nullptr);
+}
+
+TEST_F(TreeViewTest, ExpandingInOneViewLeavesOtherViewsAndTheItemAlone) {
+  VTreeItem* a = Append(fList.Get(), "a", 1);
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "a1", 2);
+  a->SetSubList(sub.Get());
+  VTreeView second(nullptr, nullptr, false, true);
+  fArea.SetList(fList.Get());
+  second.GetArea().SetList(fList.Get());
+  fArea.SetRowHeight(20);
+  fArea.UpdateLayout();
+  // A click on the box of row 1 expands it here only.
+  fArea.DoMouseDown(VPoint(8, 10), 1, false, false, false);
+  EXPECT_FALSE(fArea.IsItemCollapsed(a));
+  EXPECT_TRUE(second.GetArea().IsItemCollapsed(a));
+  EXPECT_TRUE(a->IsCollapsed());
+  EXPECT_EQ(fArea.CountRows(false), 2);
+  EXPECT_EQ(second.GetArea().CountRows(false), 1);
+  fArea.SetItemCollapsed(a, true);
+  EXPECT_EQ(fArea.GetStates().CountEntries(), 0u);
+}
+
+TEST_F(TreeViewTest, APendingSelectionInSingleModeKeepsTheLastItem) {
+  ShowTenRows();
+  fArea.ClearSelection();
+  fList->SetMultipleSelection(true);
+  fList->AddPendingReference(5);
+  fList->AddPendingReference(7);
+  fArea.ApplyPendingSelection(fList.Get());
+  // Applied under the mode the view had; the record then turns multiple selection on.
+  EXPECT_EQ(SelectionOrder(), "7");
+  EXPECT_TRUE(fArea.GetSelection().IsMultiple());
+  fList->AddPendingReference(3);
+  fArea.ApplyPendingSelection(fList.Get());
+  EXPECT_EQ(SelectionOrder(), "7,3");
+  EXPECT_FALSE(fList->HasPendingReferences());
+}
+
+TEST_F(TreeViewTest, RemovedItemsLeaveTheSelectionAndDetachingClearsIt) {
+  ShowTenRows();
+  fArea.GetSelection().SetMultiple(true);
+  ClickRow(4);
+  ClickRow(6, true);
+  fList->RemoveItemAt(5, true);
+  EXPECT_EQ(SelectionOrder(), "6,4");
+  fArea.SetList(nullptr);
+  EXPECT_EQ(fArea.CountSelectedItems(), 0);
+}
+
+TEST_F(TreeViewTest, KeysMoveTheSelectionAndToggleTheCurrentItem) {
+  VTreeItem* a = Append(fList.Get(), "apple", 1);
+  Append(fList.Get(), "banana", 2);
+  Append(fList.Get(), "cherry", 3);
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "apricot", 4);
+  a->SetSubList(sub.Get());
+  fArea.SetList(fList.Get());
+  fArea.SetRowHeight(20);
+  ClickRow(1);
+  fArea.DoKeyDown(kTreeKeyRight, 0, false);  // expands apple
+  EXPECT_FALSE(fArea.IsItemCollapsed(a));
+  fArea.DoKeyDown(kTreeKeyDown, 0, false);
+  EXPECT_EQ(SelectionOrder(), "4");
+  fArea.DoKeyDown(kTreeKeyEnd, 0, false);
+  EXPECT_EQ(SelectionOrder(), "3");
+  fArea.DoKeyDown(0, u'b', false);  // typing finds the next item starting with it
+  EXPECT_EQ(SelectionOrder(), "2");
+  fArea.DoKeyDown(kTreeKeyLeft, 0, false);  // banana has no children: nothing
+  EXPECT_EQ(fArea.CountRows(false), 4);
+}
+
+TEST_F(TreeViewTest, PageDownSelectsTheBottomOfTheNextPage) {
+  ShowTenRows();
+  fView.SetBounds(nexa::VRect(0, 0, 300, 100));  // five rows a page
+  ClickRow(1);
+  fArea.DoKeyDown(kTreeKeyPageDown, 0, false);
+  EXPECT_EQ(fArea.GetVirtualY(), 100);
+  EXPECT_EQ(SelectionOrder(), "10");
+  // On the last page the view cannot go further: the bottom of the band stays.
+  fArea.DoKeyDown(kTreeKeyPageDown, 0, false);
+  EXPECT_EQ(SelectionOrder(), "10");
+  fArea.DoKeyDown(kTreeKeyPageUp, 0, false);
+  EXPECT_EQ(fArea.GetVirtualY(), 0);
+  EXPECT_EQ(SelectionOrder(), "1");
+}
+
+TEST_F(TreeViewTest, EditingInPlaceCommitsOrDropsTheText) {
+  ShowTenRows();
+  VTreeItem* third = fList->GetItemAt(3);
+  fArea.BeginEditing(third);
+  EXPECT_TRUE(fArea.IsEditing());
+  for (char c : std::string("Lyon")) fArea.DoKeyDown(0, nexa::UniChar(c), false);  // replaces the whole text
+  fArea.DoKeyDown(kTreeKeyBackspace, 0, false);
+  fArea.DoKeyDown(kTreeKeyReturn, 0, false);
+  EXPECT_FALSE(fArea.IsEditing());
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "Lyo");
+  fArea.BeginEditing(third);
+  fArea.DoKeyDown(0, u'x', false);
+  fArea.DoKeyDown(27, 0, false);
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "Lyo");
+  VRefPtr<VTreeItem> edited = VRefPtr<VTreeItem>::Adopt(fList->RetainEditedItem());
+  EXPECT_FALSE(edited);
+}
+
+TEST_F(TreeViewTest, RowsDrawTheirTextAndTheSelection) {
+  ShowTenRows();
+  ClickRow(2);
+  auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(300, 400));
+  surface->Clear(nexa::VColor(255, 0, 0));
+  {
+    auto context = VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    fView.Draw(context.Get(), false);
+    context->Flush();
+  }
+  const sLONG h = fArea.GetRowHeight();
+  // Background white, the selected row in grey (the view has no focus), its text dark.
+  EXPECT_PIXEL(*surface, 250, 5, nexa::VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 250, h + h / 2, nexa::VColor(212, 212, 212));
+  sLONG dark = 0;
+  for (sLONG x = 2; x < 40; ++x)
+    for (sLONG y = 2; y < h - 2; ++y)
+      if (surface->GetPixelColor(x, y).GetRed() < 100) ++dark;
+  EXPECT_GT(dark, 5) << "the first row's text";
+  // Only the visible rows were laid out.
+  EXPECT_LE(fArea.GetGeometryCache().size(), size_t(400 / h + 2));
+}
+
+TEST_F(TreeViewTest, MenusNumberItemsInDepthFirstOrder) {
+  Append(fList.Get(), "a");
+  VTreeItem* b = Append(fList.Get(), "b");
+  Append(fList.Get(), "c");
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "b1");
+  Append(sub.Get(), "b2");
+  b->SetSubList(sub.Get());
+  auto menu = VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(fList.Get(), VString("prefix"), nullptr));
+  ASSERT_EQ(menu->CountItems(), 3);
+  EXPECT_EQ(menu->GetItem(0)->GetCommandID().ToUTF8(), "prefix1");
+  ASSERT_NE(menu->GetItem(1)->GetSubMenu(), nullptr);
+  EXPECT_TRUE(menu->GetItem(1)->GetCommandID().IsEmpty());
+  EXPECT_EQ(menu->GetItem(1)->GetSubMenu()->GetItem(0)->GetCommandID().ToUTF8(), "prefix3");
+  EXPECT_EQ(menu->GetItem(1)->GetSubMenu()->GetItem(1)->GetCommandID().ToUTF8(), "prefix4");
+  EXPECT_EQ(menu->GetItem(2)->GetCommandID().ToUTF8(), "prefix5");
+  // Limited to one level, b is a command and its children are not counted.
+  auto shallow = VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(fList.Get(), VString("p"), nullptr, 1));
+  EXPECT_EQ(shallow->GetItem(1)->GetCommandID().ToUTF8(), "p2");
+  EXPECT_EQ(shallow->GetItem(2)->GetCommandID().ToUTF8(), "p3");
+  // "-" with children is a sub-menu, without a separator.
+  b->SetText(VString("-"));
+  Append(fList.Get(), "-");
+  auto withSeparator = VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(fList.Get(), VString("p"), nullptr));
+  EXPECT_NE(withSeparator->GetItem(1)->GetSubMenu(), nullptr);
+  EXPECT_TRUE(withSeparator->GetItem(3)->IsSeparator());
+}
