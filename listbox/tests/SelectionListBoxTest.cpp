@@ -342,8 +342,9 @@ TEST_F(SelectionListBoxTest, ColumnTextsGiveTheirKindOfData) {
       EXPECT_EQ(variable->GetBinding()->GetScope(), c.scope) << c.text;
       EXPECT_EQ(variable->GetBinding()->GetName(), VString(c.scope == kGridScopeLocal ? "v" : "vTotal")) << c.text;
     }
-    if (auto* expression = dynamic_cast<VGridDataExpression*>(data.Get()))
+    if (auto* expression = dynamic_cast<VGridDataExpression*>(data.Get())) {
       EXPECT_EQ(expression->IsValid(), std::string(c.text) != "1+") << c.text;
+    }
     if (auto* field = dynamic_cast<VGridDataField*>(data.Get())) {
       sLONG number = 0;
       EXPECT_EQ(field->FindColumnField(&number), db->TableNumber("Person"));

@@ -5,7 +5,7 @@
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 // Deletes itself with its dialog.
-class VAboutDialog : public IQzDialogDelegate {
+class VAboutDialog final : public IQzDialogDelegate {
  public:
   void DialogCreated(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog*) override { delete this; }
