@@ -22,6 +22,7 @@
 #include "commands/SystemServiceCommandList.h"
 #include "commands/BackupCommandList.h"
 #include "commands/DataToolCommandList.h"
+#include "commands/ResourceCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -87,7 +88,8 @@
   QZ_FORM_OBJECT_COMMANDS                                                                            \
   QZ_SYSTEM_SERVICE_COMMANDS                                                                         \
   QZ_BACKUP_COMMANDS                                                                                 \
-  QZ_DATA_TOOL_COMMANDS
+  QZ_DATA_TOOL_COMMANDS                                                                              \
+  QZ_RESOURCE_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS
