@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/storex/tests/StorexTestSupport.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
 #include "resources/QzResourceTypes.h"
@@ -31,7 +32,7 @@ TEST(PseudoResourceContainer, EqualBytesAreNotWrittenAgain) {
   EXPECT_EQ(container->RemoveResource(kResType_Parameters, 9), kResErr_NotFound);
   EXPECT_EQ(container->UniqueID(kResType_FormList), 1);
   auto readOnly = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
-  EXPECT_EQ(readOnly->WriteResource(kResType_Parameters, 0, bytes, 3), kResErr_Refused);
+  EXPECT_EQ(readOnly->WriteResource(kResType_Parameters, 0, bytes, 3), kResErr_ReadOnly);
   base->Close();
 }
 
