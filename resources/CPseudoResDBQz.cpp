@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <filesystem>
+
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzManager.h"
+#include "runtime/QzAlerts.h"
 #include "platform/storex/DBQzErrors.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VResListeners.h"
@@ -517,4 +521,80 @@ sLONG CPseudoResDBQz::PurgeResources(sLONG bytesWanted, sLONG) {
     }
   }
   return freed;
+}
+
+// --- the alternate resource database ---
+
+CPseudoResContainer* CPseudoResDBQz::GetAlternateContainer() {
+  if (GetNested()) return GetNested();
+  if (!fBase) return nullptr;
+  const std::string path = std::filesystem::path(fBase->GetStructurePath()).replace_extension("QZA").string();
+  auto alternate = VRefPtr<CPseudoCustResDbQz>::Adopt(new CPseudoCustResDbQz(path, IsReadOnly(), GetManager()));
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !alternate->OpenExisting()) {
+    ShowAlert(VString("#TBD:Your alternate file is damaged."), 0);
+    return nullptr;
+  }
+  alternate->SetKind(MakeOsType('A', 'l', 'D', 'B'));
+  SetNested(alternate.Get());
+  return alternate.Get();
+}
+
+CPseudoCustResDbQz::CPseudoCustResDbQz(const std::string& path, bool readOnly, CPseudoResManager* manager)
+    : CPseudoResDBQz(nullptr, readOnly, manager), fPath(path) {}
+
+CPseudoCustResDbQz::~CPseudoCustResDbQz() {
+  if (IsOpen()) GetBase()->Close();
+}
+
+OsType CPseudoCustResDbQz::GetContainerKind() const { return MakeOsType('B', 'A', 'S', 'A'); }
+
+bool CPseudoCustResDbQz::OpenExisting() {
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(fPath, !fReadOnly, err);
+  if (!base || err != VE_OK) return false;
+  SetBase(base.Get());
+  return true;
+}
+
+bool CPseudoCustResDbQz::EnsureOpen() {
+  if (IsOpen()) return true;
+  std::error_code ec;
+  if (std::filesystem::exists(fPath, ec)) return OpenExisting();
+  if (fReadOnly) return false;
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->CreateBase(fPath, DBQzBaseOptions(), err);
+  if (!base || err != VE_OK) return false;
+  SetBase(base.Get());
+  return true;
+}
+
+sWORD CPseudoCustResDbQz::WriteResourceData(const void* data, sLONG length, OsType type, sLONG id,
+                                            const VResourceInfo* info, sLONG8* outStamp, bool flag) {
+  if (!EnsureOpen()) {
+    if (outStamp) *outStamp = 0;
+    return -1;
+  }
+  return CPseudoResDBQz::WriteResourceData(data, length, type, id, info, outStamp, flag);
+}
+
+sWORD CPseudoCustResDbQz::AddResource(Handle h, OsType type, sLONG id, const VResourceInfo* info, bool flag) {
+  return EnsureOpen() ? CPseudoResDBQz::AddResource(h, type, id, info, flag) : sWORD(-1);
+}
+
+sLONG CPseudoCustResDbQz::UniqueID(OsType type, sWORD* outError) {
+  if (IsOpen()) return CPseudoResDBQz::UniqueID(type, outError);
+  if (outError) *outError = kResErr_NoFreeID;
+  return 1;
+}
+
+sLONG CPseudoCustResDbQz::ReserveUniqueID(OsType type, sWORD* outError) {
+  if (IsOpen()) return CPseudoResDBQz::ReserveUniqueID(type, outError);
+  if (outError) *outError = kResErr_NoFreeID;
+  return 1;
+}
+
+void CPseudoCustResDbQz::Close(bool save) {
+  CPseudoResDBQz::Close(save);
+  if (IsOpen()) GetBase()->Close();
 }

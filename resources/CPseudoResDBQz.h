@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/storex/CDBQzBase.h"
 #include "resources/CPseudoResContainer.h"
 
 // One loaded resource of the entry cache.
@@ -85,6 +86,11 @@ class CPseudoResDBQz : public CPseudoResContainer {
   // An id free in both types.
   nexa::sLONG UniqueIDForTwoTypes(nexa::OsType a, nexa::OsType b, nexa::sWORD* outError = nullptr);
 
+  // The alternate resource database beside the structure file (extension "QZA"), made the
+  // nested container on the first call: opened when the file exists, created by its first write
+  // otherwise. Null, after an alert, when the file exists but cannot be opened.
+  CPseudoResContainer* GetAlternateContainer();
+
   // The removal log, oldest first, and the stamp below which it is incomplete.
   const std::deque<VResRemoval>& GetRemovals() const { return fRemovals; }
   nexa::sLONG8 GetLowWaterStamp() const { return fLowWater; }
@@ -92,6 +98,7 @@ class CPseudoResDBQz : public CPseudoResContainer {
 
  protected:
   ~CPseudoResDBQz() override;
+  void SetBase(nexa::CDBQzBase* base) { fBase.Set(base); }
 
  private:
   using Key = std::pair<nexa::OsType, nexa::sLONG>;
@@ -108,4 +115,32 @@ class CPseudoResDBQz : public CPseudoResContainer {
   std::deque<VResRemoval> fRemovals;
   nexa::sLONG8 fLowWater = 0;
   nexa::sLONG8 fStamp = 0;
+};
+
+// The alternate resource database: a database-table store on its own file, opened only when the
+// file exists or something is written (and the structure is writable). Until then every read
+// answers its empty value and nothing is created.
+class CPseudoCustResDbQz : public CPseudoResDBQz {
+ public:
+  CPseudoCustResDbQz(const std::string& path, bool readOnly, CPseudoResManager* manager = nullptr);
+
+  // Opens the file, or creates it when writable; true when the base is open.
+  bool EnsureOpen();
+  bool IsOpen() const { return GetBase() && !GetBase()->IsClosed(); }
+  // Opens an existing file only; false when it is missing or cannot be opened.
+  bool OpenExisting();
+  nexa::OsType GetContainerKind() const override;
+
+  nexa::sWORD WriteResourceData(const void* data, nexa::sLONG length, nexa::OsType type, nexa::sLONG id,
+                                const VResourceInfo* info, nexa::sLONG8* outStamp, bool flag) override;
+  nexa::sWORD AddResource(Handle h, nexa::OsType type, nexa::sLONG id, const VResourceInfo* info, bool flag) override;
+  nexa::sLONG UniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  nexa::sLONG ReserveUniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  void Close(bool save) override;
+
+ protected:
+  ~CPseudoCustResDbQz() override;
+
+ private:
+  std::string fPath;
 };

@@ -483,6 +483,44 @@ TEST(PseudoResourceDatabase, HandlesStayValidAcrossWrites) {
   base->Close();
 }
 
+TEST(PseudoResourceDatabase, AlternateFileIsMadeByItsFirstWrite) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
+  auto store = VRefPtr<CPseudoResDBQz>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  CPseudoResContainer* alternate = store->GetAlternateContainer();
+  ASSERT_TRUE(alternate);
+  EXPECT_EQ(store->GetAlternateContainer(), alternate);
+  EXPECT_EQ(alternate->GetKind(), MakeOsType('A', 'l', 'D', 'B'));
+  EXPECT_FALSE(alternate->HasResource(kText, 1));
+  EXPECT_EQ(alternate->CountResources(), 0);
+  sWORD err = 0;
+  EXPECT_EQ(alternate->UniqueID(kText, &err), 1);
+  EXPECT_EQ(err, -9);
+  EXPECT_FALSE(fs::exists(dir.File("s.QZA")));  // reading made nothing
+  ASSERT_EQ(alternate->WriteResource(kText, 1, "alt", 3), 0);
+  EXPECT_TRUE(fs::exists(dir.File("s.QZA")));
+  std::vector<uBYTE> data;
+  ASSERT_EQ(alternate->GetResource(kText, 1, data), 0);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "alt");
+  EXPECT_FALSE(store->HasResource(kText, 1));
+  store->Close(true);
+
+  // A read-only structure never creates the file.
+  VRefPtr<CDBQzBase> other = storex_test::CreateBase(dir.File("r.QZB"));
+  auto readOnly = VRefPtr<CPseudoResDBQz>::Adopt(new CPseudoResDBQz(other.Get(), true));
+  ASSERT_TRUE(readOnly->GetAlternateContainer());
+  EXPECT_EQ(readOnly->GetAlternateContainer()->WriteResource(kText, 1, "x", 1), -1);
+  EXPECT_FALSE(fs::exists(dir.File("r.QZA")));
+  // A damaged alternate file: no alternate container.
+  std::ofstream(dir.File("d.QZA")) << "not a database at all, not even close";
+  VRefPtr<CDBQzBase> damaged = storex_test::CreateBase(dir.File("d.QZB"));
+  auto third = VRefPtr<CPseudoResDBQz>::Adopt(new CPseudoResDBQz(damaged.Get(), false));
+  EXPECT_EQ(third->GetAlternateContainer(), nullptr);
+  base->Close();
+  other->Close();
+  damaged->Close();
+}
+
 // --- listeners ---
 
 std::vector<std::tuple<OsType, sLONG, sWORD>> gHeard;
