@@ -137,6 +137,7 @@ bool CPseudoResContainer::SetResourceState(Handle, sLONG) { return false; }
 void CPseudoResContainer::ListDamagedResources(std::vector<std::pair<OsType, sLONG>>& out) { out.clear(); }
 
 void CPseudoResContainer::Close(bool) {
+  VRefPtr<CPseudoResContainer> keep(this);  // leaving the chain may drop the last other reference
   if (VRefPtr<CPseudoResContainer> nested = fNested) {
     fNested = nullptr;
     nested->Close(true);

@@ -131,6 +131,10 @@ class CPseudoResContainer : public nexa::VRefCountable {
   nexa::OsType GetFileCreator() const { return fFileCreator; }
   CPseudoResManager* GetManager() const { return fManager; }
   void DetachFromManager() { fManager = nullptr; }
+  // A container put in a manager's chain belongs to it from then on.
+  void AttachToManager(CPseudoResManager* manager) {
+    if (!fManager) fManager = manager;
+  }
   CPseudoResContainer* GetNested() const { return fNested.Get(); }
   void SetNested(CPseudoResContainer* nested) { fNested.Set(nested); }
   CPseudoResContainer* GetNext() const { return fNext; }

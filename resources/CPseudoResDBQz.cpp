@@ -595,6 +595,7 @@ sLONG CPseudoCustResDbQz::ReserveUniqueID(OsType type, sWORD* outError) {
 }
 
 void CPseudoCustResDbQz::Close(bool save) {
+  VRefPtr<CPseudoResContainer> keep(this);
   CPseudoResDBQz::Close(save);
   if (IsOpen()) GetBase()->Close();
 }

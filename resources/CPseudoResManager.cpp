@@ -51,6 +51,7 @@ void CPseudoResManager::PushContainer(CPseudoResContainer* container) {
   std::erase_if(fChain, [&](const auto& c) { return c.Get() == container; });
   fChain.insert(fChain.begin(), keep);
   fCurrent = container;
+  container->AttachToManager(this);
   if (std::find(fRegistered.begin(), fRegistered.end(), container) == fRegistered.end()) fRegistered.push_back(container);
   CDBQzBase::NoteResourceChange();
 }

@@ -16,6 +16,7 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VResListeners.h"
 #include "resources/VResourceChain.h"
+#include "resources/VStyleSheetManager_resource.h"
 
 namespace {
 
@@ -560,6 +561,86 @@ TEST(StringListResource, CountsAndLengthsStayWithinTheBytes) {
   EXPECT_FALSE(GetIndexedStringFromList(lying, 2, out));
   EXPECT_FALSE(GetIndexedStringFromList(lying, 5, out));
   EXPECT_FALSE(GetIndexedStringFromList({0}, 1, out));
+}
+
+// --- style sheets ---
+
+// A legacy style resource of the current form: count, record size, then 376-byte records.
+std::vector<uBYTE> LegacyStyles(uWORD count, uWORD partCount) {
+  std::vector<uBYTE> b = {uBYTE(count >> 8), uBYTE(count), 376 >> 8, 376 & 0xFF};
+  for (uWORD r = 0; r < count; ++r) {
+    std::vector<uBYTE> record(376, 0);
+    const char* name = r == 0 ? "Title" : "Body";
+    record[0] = uBYTE(std::strlen(name));
+    std::memcpy(&record[1], name, std::strlen(name));
+    record[33] = uBYTE(r + 1);  // id
+    record[35] = uBYTE(partCount);
+    uBYTE* vista = &record[36 + 4 * 68];
+    vista[0] = 5;
+    std::memcpy(vista + 1, "Arial", 5);
+    vista[66] = uBYTE(14 + r);
+    vista[67] = 1;
+    b.insert(b.end(), record.begin(), record.end());
+  }
+  return b;
+}
+
+TEST(StyleSheets, LegacyFormIsReadWithinItsBytes) {
+  VStyleSheetManager_resource sheets(nullptr);
+  ASSERT_TRUE(sheets.ImportLegacyStyleSheets(LegacyStyles(2, 5)));
+  VString font;
+  sWORD size = 0, face = 0;
+  ASSERT_TRUE(sheets.GetFontOfStyleSheet(2, font, size, face));
+  EXPECT_EQ(font.ToUTF8(), "Arial");
+  EXPECT_EQ(size, 15);
+  EXPECT_EQ(face, 1);
+  sLONG id = 0;
+  EXPECT_TRUE(sheets.FindStyleSheet(VString("title"), id));
+  EXPECT_EQ(id, 1);
+  EXPECT_FALSE(sheets.GetFontOfStyleSheet(9, font, size, face));
+  EXPECT_EQ(size, 12);
+  // A count that does not fill the bytes present, or a cut record: nothing is read.
+  std::vector<uBYTE> lying = LegacyStyles(2, 5);
+  lying[1] = 200;
+  VStyleSheetManager_resource other(nullptr);
+  EXPECT_FALSE(other.ImportLegacyStyleSheets(lying));
+  std::vector<uBYTE> cut = LegacyStyles(1, 5);
+  cut.resize(cut.size() - 10);
+  EXPECT_FALSE(other.ImportLegacyStyleSheets(cut));
+  EXPECT_FALSE(other.ImportLegacyStyleSheets({0, 1, 1}));
+  EXPECT_FALSE(other.HasStyleSheets());
+}
+
+TEST(StyleSheets, SavedAndReadBack) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
+  CPseudoResManager resources;
+  auto store = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  resources.SetMainContainer(store.Get());
+  {
+    VStyleSheetManager_resource sheets(&resources);
+    ASSERT_TRUE(sheets.Load());
+    EXPECT_EQ(sheets.CountStyleSheets(), 1u);  // the default one, in memory only
+    EXPECT_FALSE(store->HasResource(MakeOsType('S', 't', 'l', 'N'), 128));
+    sheets.SetStyleSheet(sheets.NewStyleSheetId(), VString("Notes"), VString("DejaVu Sans"), 10, 2);
+    ASSERT_TRUE(sheets.Save());
+  }
+  VStyleSheetManager_resource again(&resources);
+  ASSERT_TRUE(again.Load());
+  sLONG id = 0;
+  ASSERT_TRUE(again.FindStyleSheet(VString("Notes"), id));
+  VString font;
+  sWORD size = 0, face = 0;
+  ASSERT_TRUE(again.GetFontOfStyleSheet(id, font, size, face));
+  EXPECT_EQ(font.ToUTF8(), "DejaVu Sans");
+  EXPECT_EQ(size, 10);
+  // A damaged list still opens, with the default style sheet.
+  store->WriteResource(MakeOsType('S', 't', 'l', 'N'), 128, "VBAGgarbage", 11);
+  VStyleSheetManager_resource damaged(&resources);
+  EXPECT_TRUE(damaged.Load());
+  EXPECT_EQ(damaged.CountStyleSheets(), 1u);
+  resources.CloseAll(false);
+  base->Close();
 }
 
 // --- export and import ---
