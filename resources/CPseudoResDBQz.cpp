@@ -63,17 +63,24 @@ void CPseudoResDBQz::Close(bool save) {
   CPseudoResContainer::Close(save);
 }
 
+void CPseudoResDBQz::EnsureStamp() {
+  if (fStampKnown || !fBase || IsClosed()) return;
+  // The engine stamps every write from the whole table's highest stamp: the counter starts
+  // there, and the log of removals is complete from there on.
+  for (OsType type : fBase->GetResourceTypes())
+    for (sLONG id : fBase->GetResourceIDs(type)) fStamp = std::max(fStamp, fBase->GetResourceStamp(type, id));
+  fLowWater = fStamp;
+  fStampKnown = true;
+}
+
 sLONG8 CPseudoResDBQz::NextStamp() {
-  if (fStamp == 0 && fBase && !IsClosed()) {
-    // The engine stamps every write from the whole table's highest stamp: start above it.
-    for (OsType type : fBase->GetResourceTypes())
-      for (sLONG id : fBase->GetResourceIDs(type)) fStamp = std::max(fStamp, fBase->GetResourceStamp(type, id));
-  }
+  EnsureStamp();
   return ++fStamp;
 }
 
 sLONG8 CPseudoResDBQz::GetStamp() {
   Lock lock(fLock);
+  EnsureStamp();
   return fStamp;
 }
 

@@ -93,7 +93,10 @@ class CPseudoResDBQz : public CPseudoResContainer {
 
   // The removal log, oldest first, and the stamp below which it is incomplete.
   const std::deque<VResRemoval>& GetRemovals() const { return fRemovals; }
-  nexa::sLONG8 GetLowWaterStamp() const { return fLowWater; }
+  nexa::sLONG8 GetLowWaterStamp() {
+    EnsureStamp();
+    return fLowWater;
+  }
   void AppendRemoval(const VResRemoval& removal);
 
  protected:
@@ -107,6 +110,7 @@ class CPseudoResDBQz : public CPseudoResContainer {
   // Takes the stored bytes into the entry's handle (made when missing); the error otherwise.
   nexa::sWORD LoadEntry(const Key& key);
   nexa::sLONG8 NextStamp();
+  void EnsureStamp();
 
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
   mutable std::recursive_mutex fLock;
@@ -115,6 +119,7 @@ class CPseudoResDBQz : public CPseudoResContainer {
   std::deque<VResRemoval> fRemovals;
   nexa::sLONG8 fLowWater = 0;
   nexa::sLONG8 fStamp = 0;
+  bool fStampKnown = false;
 };
 
 // The alternate resource database: a database-table store on its own file, opened only when the
