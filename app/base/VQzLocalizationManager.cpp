@@ -301,7 +301,17 @@ std::string GetApplicationResourcesFolder() {
 
 void LoadApplicationLocalization() {
   auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
-  if (manager->LoadLocalizationFolder(GetApplicationResourcesFolder()) == nexa::VE_FOLDER_NOT_FOUND) return;
+  const std::string resources = GetApplicationResourcesFolder();
+  // The program's texts in the system's language when it ships them, else in English.
+  nexa::DialectCode dialect = nexa::DC_NONE;
+  std::string language = "en";
+  if (ChooseApplicationDialect(dialect)) {
+    const std::string folder = FindLocalizationFolderOfDialect(resources, dialect);
+    if (!folder.empty()) language = folder;
+  }
+  if (manager->LoadLocalizationFolder(resources, language) == nexa::VE_FOLDER_NOT_FOUND &&
+      manager->LoadLocalizationFolder(resources, "en") == nexa::VE_FOLDER_NOT_FOUND)
+    return;
   VQzLocalizationManager::SetApplicationManager(manager.Get());
 }
 
