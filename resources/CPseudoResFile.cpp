@@ -366,6 +366,12 @@ sLONG CPseudoResFile::AllocateBlocks(sLONG size) {
   for (sLONG page = 0; page < pageCount && !found; ++page) {
     Page* p = GetBitmapPage(page);
     for (sLONG k = 0; k < kBlocksPerPage; ++k) {
+      // Whole bytes in use are passed at once: a file full of small resources stays quick.
+      if (p && (k & 7) == 0 && p->bits[size_t(k >> 3)] == 0xFF) {
+        run = 0;
+        k += 7;
+        continue;
+      }
       const bool used = !p || (p->bits[size_t(k >> 3)] >> (k & 7)) & 1;
       if (used) {
         run = 0;

@@ -377,12 +377,12 @@ TEST(PseudoResourceFile, UniqueIDNeverLoopsWhenEveryIDIsTaken) {
   auto file = OpenFile(dir.File("u.res"), false);
   for (sLONG id = 1; id <= 32767; ++id) {
     if (id == 40) continue;
-    ASSERT_EQ(file->AddResource(vuzorere::NewHandle(0), kText, id, nullptr, true), 0);
+    ASSERT_EQ(file->AddResource(nullptr, kText, id, nullptr, true), 0);
   }
   sWORD err = 1;
   EXPECT_EQ(file->UniqueID(kText, &err), 40);
   EXPECT_EQ(err, 0);
-  file->AddResource(vuzorere::NewHandle(0), kText, 40, nullptr, true);
+  file->AddResource(nullptr, kText, 40, nullptr, true);
   EXPECT_EQ(file->UniqueID(kText, &err), 0);
   EXPECT_EQ(err, -9);
   const sLONG fresh = file->UniqueID(kData, &err);
