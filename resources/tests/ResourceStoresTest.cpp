@@ -371,24 +371,47 @@ TEST(PseudoResourceFile, IntegrityFindsOverlappingEntries) {
   EXPECT_EQ(file->GetLastError(), -7);
 }
 
+// A file whose map lists the given ids of one type (written in the machine's order).
+void WriteMapWithIDs(const std::string& path, OsType type, const std::vector<sWORD>& ids) {
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  std::vector<uBYTE> b = ReadAll(path);
+  const uLONG mapAt = uLONG((b.size() + 63) / 64 * 64);
+  std::vector<uBYTE> map(2 + 6 + 20 * ids.size(), 0);
+  const uWORD one = 1, count = uWORD(ids.size());
+  std::memcpy(&map[0], &one, 2);
+  std::memcpy(&map[2], &count, 2);
+  std::memcpy(&map[4], &type, 4);
+  for (size_t i = 0; i < ids.size(); ++i) std::memcpy(&map[8 + 20 * i + 14], &ids[i], 2);
+  b.resize(mapAt);
+  b.insert(b.end(), map.begin(), map.end());
+  const uLONG length = uLONG(map.size()), end = uLONG((b.size() + 63) / 64 * 64);
+  std::memcpy(&b[4], &end, 4);
+  std::memcpy(&b[8], &mapAt, 4);
+  std::memcpy(&b[16], &length, 4);
+  WriteAll(path, b);
+}
+
 TEST(PseudoResourceFile, UniqueIDNeverLoopsWhenEveryIDIsTaken) {
   TempDir dir;
-  ASSERT_EQ(CPseudoResFile::CreateFile(dir.File("u.res"), true), 0);
-  auto file = OpenFile(dir.File("u.res"), false);
-  for (sLONG id = 1; id <= 32767; ++id) {
-    if (id == 40) continue;
-    ASSERT_EQ(file->AddResource(nullptr, kText, id, nullptr, true), 0);
-  }
+  std::vector<sWORD> ids;
+  for (sLONG id = 1; id <= 32767; ++id)
+    if (id != 40) ids.push_back(sWORD(id));
+  WriteMapWithIDs(dir.File("u.res"), kText, ids);
+  auto file = OpenFile(dir.File("u.res"), true);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->CountResourcesOfType(kText), 32766);
   sWORD err = 1;
   EXPECT_EQ(file->UniqueID(kText, &err), 40);
   EXPECT_EQ(err, 0);
-  file->AddResource(nullptr, kText, 40, nullptr, true);
-  EXPECT_EQ(file->UniqueID(kText, &err), 0);
+  ids.push_back(40);
+  WriteMapWithIDs(dir.File("full.res"), kText, ids);
+  auto full = OpenFile(dir.File("full.res"), true);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->UniqueID(kText, &err), 0);
   EXPECT_EQ(err, -9);
-  const sLONG fresh = file->UniqueID(kData, &err);
+  const sLONG fresh = full->UniqueID(kData, &err);
   EXPECT_GE(fresh, 1);
   EXPECT_LE(fresh, 32767);
-  file->Close(false);
 }
 
 TEST(PseudoResourceFile, RemovingTheLastEntryRemovesItsType) {
