@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "platform/fundus/VMemory.h"
 #include "resources/VMacHandleBridges.h"
 
