@@ -30,10 +30,7 @@ VPictureLibrary* LibraryOf(const CommandCall& call) {
   return pictures ? pictures->GetPictureLibrary() : nullptr;
 }
 
-bool IsNameParameter(const CommandCall& call, sLONG n) {
-  const uint8_t type = GetParameterType(call, n);
-  return type == VT_STRING || type == VT_TEXT;
-}
+bool IsNameParameter(const CommandCall& call, sLONG n) { return IsTextValueType(GetParameterType(call, n)); }
 
 // The picture number a parameter names: a number, or the name of a library picture.
 bool PictureNumberParameter(const CommandCall& call, sLONG n, VPictureLibrary& library, sLONG& out) {
