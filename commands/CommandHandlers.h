@@ -26,6 +26,7 @@
 #include "commands/ChannelCommandList.h"
 #include "commands/UserFormulaCommandList.h"
 #include "commands/HierarchicalListCommandList.h"
+#include "commands/ResourceCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -95,7 +96,8 @@
   QZ_HTTP_CLIENT_COMMANDS                                                                            \
   QZ_CHANNEL_COMMANDS                                                                                \
   QZ_USER_FORMULA_COMMANDS                                                                           \
-  QZ_HIERARCHICAL_LIST_COMMANDS
+  QZ_HIERARCHICAL_LIST_COMMANDS                                                                      \
+  QZ_RESOURCE_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

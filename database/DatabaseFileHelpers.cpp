@@ -15,6 +15,7 @@
 #include "platform/storex/DBQzBagXML.h"
 #include "platform/storex/DBQzDefinition.h"
 #include "platform/storex/DBQzErrors.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "runtime/StandardFolder.h"
 #include "security/VSecurityManager.h"
@@ -194,7 +195,7 @@ bool CreateStructureFromDefinition(const std::string& structureFile, const DBQzB
     }
   }
   if (ok) {
-    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
     WriteDefaultStructureResources(*container);
     container->Close(true);
   }

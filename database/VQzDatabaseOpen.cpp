@@ -348,6 +348,13 @@ bool VQzDatabase_application_impl::InitLocalizationManager() {
     if (fLocalization) return true;
   }
   fLocalization = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  // The texts of the database's own resources, in the dialect its ".lproj" folders offer for the
+  // system's language.
+  const std::string resources = GetResourcesFolder();
+  fLocalization->SetResourcesFolder(resources);
+  nexa::DialectCode dialect = nexa::DC_NONE;
+  if (!resources.empty() && ChooseDialectForFolder(resources, nexa::DC_NONE, dialect))
+    fLocalization->SetCurrentDialect(dialect);
   return true;
 }
 
@@ -356,7 +363,8 @@ bool VQzDatabase_application_impl::InitPictureManager() {
   // folder beside the structure.
   fs::path folder = GetResourcesFolder();
   if (fUsesHostResources) folder = GetStandardFolder(35, false, this);
-  fPictures = VRefPtr<VQzPictureManager>::Adopt(new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage()));
+  fPictures = VRefPtr<VQzPictureManager>::Adopt(
+      new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
   return true;
 }
 

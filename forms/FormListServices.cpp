@@ -1,5 +1,8 @@
 #include "forms/VFormList.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -53,6 +56,9 @@ bool VFormList::RecoverForms(bool claimed) {
       continue;
     }
     sLONG id = store->UniqueID(kResType_Form);
+    // Key 1 marks a lost layout: a recovered one takes the first free key above it.
+    for (std::vector<sLONG> used = store->GetResourceIDs(kResType_Form); id <= 1 || std::count(used.begin(), used.end(), id);)
+      id = id <= 1 ? 2 : id + 1;
     auto* layout = new VLayoutDocument(fTable, id, id, store, false);
     layout->AddPage();
     layout->AddPage();

@@ -58,9 +58,28 @@ bool ParseResourceTypeFolderName(const std::string& name, OsType& out) {
   return true;
 }
 
-bool ExportAllResources(const fs::path& folder, const CPseudoResContainer& container) {
+namespace {
+
+// Clears what an earlier export left in the folder: its index and its type folders. Anything
+// else stays, and a folder without an index is an export of nobody's: nothing goes.
+void RemoveEarlierExport(const fs::path& folder) {
   std::error_code ec;
-  fs::remove_all(folder, ec);
+  if (!fs::is_regular_file(folder / "AllResources.xml", ec)) return;
+  std::vector<fs::path> doomed{folder / "AllResources.xml"};
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    OsType ignored;
+    if (entry.is_directory(ec) && !entry.is_symlink(ec) &&
+        ParseResourceTypeFolderName(entry.path().filename().string(), ignored))
+      doomed.push_back(entry.path());
+  }
+  for (const fs::path& path : doomed) fs::remove_all(path, ec);
+}
+
+}  // namespace
+
+bool ExportAllResources(const fs::path& folder, CPseudoResContainer& container) {
+  std::error_code ec;
+  RemoveEarlierExport(folder);
   fs::create_directories(folder, ec);
   std::ofstream index(folder / "AllResources.xml", std::ios::binary | std::ios::trunc);
   if (!index) return false;
@@ -78,7 +97,14 @@ bool ExportAllResources(const fs::path& folder, const CPseudoResContainer& conta
       blob.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
       index << "<ressource type=\"" << EscapeXML(GetResourceTypeFolderName(type)) << "\" id=\"" << ids[i] << "\" ";
       if (!name.IsEmpty()) index << "name=\"" << EscapeXML(name.ToUTF8()) << "\" ";
-      index << "little_endian=\"true\" stamp=\"" << container.GetResourceStamp(type, ids[i]) << "\" />\r\n";
+      index << "little_endian=\"true\" stamp=\"" << container.GetResourceStamp(type, ids[i]) << "\" ";
+      VTime time;
+      if (container.GetResourceTime(type, ids[i], time)) {
+        VString xml;
+        time.GetXMLString(xml, kXMLTime_UTC);
+        index << "modification_time=\"" << EscapeXML(xml.ToUTF8()) << "\" ";
+      }
+      index << "/>\r\n";
     }
   }
   index << "</database>\r\n";

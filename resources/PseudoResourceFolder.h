@@ -14,9 +14,10 @@ std::string GetResourceTypeFolderName(nexa::OsType type);
 // The type of a folder name as the index writes it; false for anything else.
 bool ParseResourceTypeFolderName(const std::string& name, nexa::OsType& out);
 
-// Writes every resource of the container into the folder (emptied first). False when the index
-// could not be written.
-bool ExportAllResources(const std::filesystem::path& folder, const CPseudoResContainer& container);
+// Writes every resource of the container into the folder. An earlier export there (its index and
+// type folders) goes first; nothing else in the folder is touched. False when the index could not
+// be written.
+bool ExportAllResources(const std::filesystem::path& folder, CPseudoResContainer& container);
 // Reads the folder's index and stores each resource it names into the container. False when the
 // index is missing or malformed; problems names what went wrong.
 bool ImportAllResources(const std::filesystem::path& indexFile, CPseudoResContainer& container,

@@ -31,3 +31,15 @@ constexpr nexa::OsType kStructureResourceFileCreator = nexa::MakeOsType('Q', 'Z'
 // Results of the resource operations.
 constexpr nexa::sWORD kResErr_Refused = -1;  // the store refuses (read-only, closed, write error)
 constexpr nexa::sWORD kResErr_NotFound = -5;
+constexpr nexa::sWORD kResErr_NoCurrentContainer = -4;
+constexpr nexa::sWORD kResErr_NoSuchHandle = -3;
+constexpr nexa::sWORD kResErr_NoData = -6;
+constexpr nexa::sWORD kResErr_ReadOnly = -8;
+constexpr nexa::sWORD kResErr_NoFreeID = -9;
+constexpr nexa::sWORD kResErr_IO = -36;
+constexpr nexa::sWORD kResErr_MemFull = -108;
+
+constexpr nexa::OsType kResType_Unknown = nexa::MakeOsType('!', '!', '!', '!');
+constexpr nexa::OsType kResType_NoType = nexa::MakeOsType('?', '?', '?', '?');
+constexpr nexa::OsType kResType_StringList = nexa::MakeOsType('S', 'T', 'R', '#');
+constexpr nexa::OsType kResType_Names = nexa::MakeOsType('N', 'A', 'M', '#');

@@ -1,13 +1,19 @@
 #pragma once
-// A database's pictures: its pictures folder in a language, or the picture library of another
-// database (the internal dialog database) that it shares.
+// A database's pictures: its picture library (when it has pseudo-resources), the cache of its
+// pictures folder, and the wash that every ten minutes drops what nobody used since.
 #include <filesystem>
 
 #include "platform/fundus/VObject.h"
+#include "platform/pictor/VPictureProxyCache.h"
+
+class CPseudoResManager;
+class VPictureLibrary;
 
 class VQzPictureManager : public nexa::VRefCountable {
  public:
-  VQzPictureManager(const std::filesystem::path& folder, nexa::sLONG language);
+  static constexpr nexa::uLONG kWashInterval = 600000;  // milliseconds
+
+  VQzPictureManager(const std::filesystem::path& folder, nexa::sLONG language, CPseudoResManager* resources = nullptr);
   explicit VQzPictureManager(VQzPictureManager* sharedLibrary);
 
   const std::filesystem::path& GetFolder() const;
@@ -15,8 +21,25 @@ class VQzPictureManager : public nexa::VRefCountable {
   void SetLanguage(nexa::sLONG language) { fLanguage = language; }
   VQzPictureManager* GetSharedLibrary() const { return fShared.Get(); }
 
+  // Gives the manager its database's resources (not retained: the database owns both), on which
+  // the picture library is made when first asked for.
+  void SetResourceManager(CPseudoResManager* resources);
+  VPictureLibrary* GetPictureLibrary() const;
+  // The cache of the pictures folder; null without one.
+  nexa::VPictureProxyCache* GetFolderCache() const;
+  // Washes the caches when the wash time has come (or with force); answers whether it washed.
+  bool AutoWash(bool force = false);
+
+ protected:
+  ~VQzPictureManager() override;
+
  private:
   std::filesystem::path fFolder;
   nexa::sLONG fLanguage = -1;
   nexa::VRefPtr<VQzPictureManager> fShared;
+  CPseudoResManager* fResources = nullptr;
+  // Made on first use: opening a database reads nothing of its library.
+  mutable nexa::VRefPtr<VPictureLibrary> fLibrary;
+  nexa::VRefPtr<nexa::VPictureProxyCache> fFolderCache;
+  nexa::uLONG fNextWash;
 };

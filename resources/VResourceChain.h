@@ -22,6 +22,11 @@ class VResourceChain : public nexa::VRefCountable {
   std::vector<nexa::VRefPtr<VLegacyResourceFile>> fFiles;
 };
 
+// The string at a 1-based index of a string list resource ('STR#': a 16-bit count, then
+// length-prefixed strings in the Mac character set); false past its end or when the stored count
+// or a length runs past the bytes present.
+bool GetIndexedStringFromList(const std::vector<nexa::uBYTE>& list, nexa::sLONG index, nexa::VString& out);
+
 // Opens a legacy resource file; 0, -43 when missing, -39 when it is not a resource file. Files
 // are read whole and kept in memory: nothing is written back.
 nexa::sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, nexa::VRefPtr<VLegacyResourceFile>& out);

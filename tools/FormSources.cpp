@@ -32,7 +32,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "language/interpreter/VQzTokens.h"
-#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
@@ -1297,7 +1297,7 @@ int WriteFormSourcesOfStructure(const std::string& structureFile, const std::str
     std::cerr << "qzbuild: " << structureFile << ": " << GetDBErrorText(ErrorCode(err)) << "\n";
     return 1;
   }
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
   VInMemoryDatabase structure;
   DescribeTables(*base, structure);
   std::vector<uBYTE> listBlock;

@@ -10,7 +10,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
-#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "ui/VIdMenuManger.h"
 #include "ui/VMenuList.h"
@@ -275,7 +275,7 @@ int WriteMenuSourcesOfStructure(const std::string& structureFile, const std::str
     std::cerr << "qzbuild: " << structureFile << ": " << GetDBErrorText(ErrorCode(err)) << "\n";
     return 1;
   }
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
   std::vector<std::string> problems;
   const bool ok = WriteMenuSources(*container, folder, problems);
   for (const std::string& p : problems) std::cerr << "qzbuild: " << p << "\n";

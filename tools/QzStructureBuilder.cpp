@@ -18,6 +18,7 @@
 #include "platform/storex/DBQzErrors.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/PseudoResourceFolder.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
 #include "tools/FormSources.h"
@@ -230,7 +231,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     base->Close();
     return false;
   }
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   bool ok = true;
   std::vector<uBYTE> listBlock;
   container->GetResource(kResType_MethodList, 0, listBlock);

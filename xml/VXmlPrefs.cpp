@@ -59,6 +59,10 @@ DOMElement* NthChild(DOMElement* parent, const VString& name, nexa::sLONG n, nex
   return nullptr;
 }
 
+// "[n]" with creation appends the elements up to the n-th: a path's index never makes more
+// than this many at once, however large the number a method or a document gives.
+constexpr nexa::sLONG kMaxElementsCreated = 10000;
+
 DOMElement* AppendElement(DOMElement* parent, const VString& name) {
   DOMElement* element = parent->getOwnerDocument()->createElement(XMLText(name));
   parent->appendChild(element);
@@ -96,12 +100,13 @@ DOMElement* VXmlPrefs::FindElementByPath(DOMElement* from, const VString& path, 
     if (createLast && i + 1 == segments.size()) {
       // Always a new element, and as many more as reaching the n-th needs.
       if (next) existing = wanted - 1;
+      if (wanted - existing > kMaxElementsCreated) return nullptr;
       DOMElement* made = nullptr;
       for (nexa::sLONG k = existing; k < wanted || !made; ++k) made = AppendElement(current, segment.name);
       return made;
     }
     if (!next) {
-      if (!create) return nullptr;
+      if (!create || wanted - existing > kMaxElementsCreated) return nullptr;
       for (nexa::sLONG k = existing; k < wanted; ++k) next = AppendElement(current, segment.name);
     }
     current = next;

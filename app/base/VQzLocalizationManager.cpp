@@ -45,6 +45,9 @@ sLONG StringListID(const VValueBag& group) {
 
 VError VQzLocalizationManager::LoadLocalizationFolder(const std::string& resourcesFolder, const std::string& language) {
   namespace fs = std::filesystem;
+  // A language names a folder of the resources folder, never a path out of it.
+  if (language.empty() || language.find_first_of("/\\") != std::string::npos || language.find("..") != std::string::npos)
+    return nexa::VE_FOLDER_NOT_FOUND;
   const fs::path folder = fs::path(resourcesFolder) / (language + ".lproj");
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return nexa::VE_FOLDER_NOT_FOUND;
@@ -97,12 +100,116 @@ void VQzLocalizationManager::SetLanguage(const std::string& code) {
 std::string VQzLocalizationManager::FindLocalizedFile(const std::string& relative) const {
   namespace fs = std::filesystem;
   if (fResourcesFolder.empty() || relative.empty()) return std::string();
+  // A localized file stays inside its language folder: no absolute path, no way up.
+  const fs::path inside = fs::path(relative).lexically_normal();
+  if (inside.empty() || inside.has_root_path() || *inside.begin() == "..") return std::string();
   for (const std::string& folder : LanguageFolders(fLanguage)) {
-    fs::path path = fs::path(fResourcesFolder) / (folder + ".lproj") / fs::path(relative).relative_path();
+    if (folder.empty() || folder.find('/') != std::string::npos || folder == "." || folder == "..") continue;
+    fs::path path = fs::path(fResourcesFolder) / (folder + ".lproj") / inside;
     std::error_code ec;
     if (fs::exists(path, ec)) return path.lexically_normal().string();
   }
   return std::string();
+}
+
+bool VQzLocalizationManager::SetCurrentDialect(nexa::DialectCode dialect) {
+  const std::string folder = FindLocalizationFolderOfDialect(fResourcesFolder, dialect);
+  if (folder.empty()) return false;
+  auto indexed = std::move(fIndexed);
+  auto keyed = std::move(fKeyed);
+  fIndexed.clear();
+  fKeyed.clear();
+  const std::string resources = fResourcesFolder;
+  const VError err = LoadLocalizationFolder(resources, folder);
+  if (err == nexa::VE_FILE_NOT_FOUND || err == nexa::VE_FOLDER_NOT_FOUND) {
+    fIndexed = std::move(indexed);
+    fKeyed = std::move(keyed);
+    return false;
+  }
+  fDialect = dialect;
+  return true;
+}
+
+namespace {
+
+// The recognised ".lproj" folders of a resources folder, in name order: (name, dialect).
+std::vector<std::pair<std::string, nexa::DialectCode>> LocalizationFolders(const std::string& resourcesFolder) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, nexa::DialectCode>> out;
+  std::error_code ec;
+  if (resourcesFolder.empty() || !fs::is_directory(resourcesFolder, ec)) return out;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(resourcesFolder, ec))
+    if (entry.is_directory(ec) && entry.path().extension() == ".lproj") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    nexa::DialectCode dialect;
+    if (GetDialectOfLocalizationFolder(name, dialect)) out.emplace_back(name, dialect);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool GetDialectOfLocalizationFolder(const std::string& folderName, nexa::DialectCode& out) {
+  const VString name(folderName.c_str());
+  return nexa::VIntlMgr::GetDialectCodeWithISOLanguageName(name, out) ||
+         nexa::VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(name, out, true, true);
+}
+
+bool ChooseDialectOfFolders(const std::string& resourcesFolder, nexa::DialectCode system, nexa::DialectCode& out) {
+  const nexa::DialectCode primary = nexa::VIntlMgr::GetPrimaryDialect(system);
+  bool hasEnglish = false, hasPrimary = false;
+  nexa::DialectCode samePrimary = nexa::DC_NONE, last = nexa::DC_NONE;
+  for (const auto& [name, code] : LocalizationFolders(resourcesFolder)) {
+    if (code == system) {
+      out = system;
+      return true;
+    }
+    hasEnglish = hasEnglish || code == nexa::DC_ENGLISH_US;
+    hasPrimary = hasPrimary || code == primary;
+    if (nexa::VIntlMgr::GetPrimaryDialect(code) == primary) samePrimary = code;
+    last = code;
+  }
+  out = hasPrimary ? primary
+        : samePrimary != nexa::DC_NONE ? samePrimary
+        : hasEnglish ? nexa::DC_ENGLISH_US
+                     : last;
+  return out != nexa::DC_NONE;
+}
+
+bool ChooseApplicationDialect(nexa::DialectCode& out) {
+  return ChooseDialectOfFolders(GetApplicationResourcesFolder(), nexa::VIntlMgr::GetSystemUIDialectCode(), out);
+}
+
+std::string FindLocalizationFolderOfDialect(const std::string& resourcesFolder, nexa::DialectCode dialect) {
+  if (dialect == nexa::DC_NONE) return std::string();
+  std::string primaryFolder;
+  for (const auto& [name, code] : LocalizationFolders(resourcesFolder)) {
+    if (code == dialect) return name;
+    if (primaryFolder.empty() && code == nexa::VIntlMgr::GetPrimaryDialect(dialect)) primaryFolder = name;
+  }
+  return primaryFolder;
+}
+
+bool GetFirstLocalizationFolderDialect(nexa::DialectCode& out, const std::string& resourcesFolder) {
+  auto folders = LocalizationFolders(resourcesFolder);
+  out = folders.empty() ? nexa::DC_NONE : folders.front().second;
+  return !folders.empty();
+}
+
+bool ChooseDialectForFolder(const std::string& resourcesFolder, nexa::DialectCode requested, nexa::DialectCode& out) {
+  const nexa::DialectCode system = nexa::VIntlMgr::GetSystemUIDialectCode();
+  if (LocalizationFolders(resourcesFolder).empty()) {
+    out = requested == nexa::DC_NONE ? system : requested;
+    return true;
+  }
+  for (nexa::DialectCode candidate : {requested, system, nexa::DC_ENGLISH_US})
+    if (candidate != nexa::DC_NONE && !FindLocalizationFolderOfDialect(resourcesFolder, candidate).empty()) {
+      out = candidate;
+      return true;
+    }
+  return GetFirstLocalizationFolderDialect(out, resourcesFolder);
 }
 
 VError VQzLocalizationManager::LoadFile(const std::string& path) {
@@ -194,7 +301,17 @@ std::string GetApplicationResourcesFolder() {
 
 void LoadApplicationLocalization() {
   auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
-  if (manager->LoadLocalizationFolder(GetApplicationResourcesFolder()) == nexa::VE_FOLDER_NOT_FOUND) return;
+  const std::string resources = GetApplicationResourcesFolder();
+  // The program's texts in the system's language when it ships them, else in English.
+  nexa::DialectCode dialect = nexa::DC_NONE;
+  std::string language = "en";
+  if (ChooseApplicationDialect(dialect)) {
+    const std::string folder = FindLocalizationFolderOfDialect(resources, dialect);
+    if (!folder.empty()) language = folder;
+  }
+  if (manager->LoadLocalizationFolder(resources, language) == nexa::VE_FOLDER_NOT_FOUND &&
+      manager->LoadLocalizationFolder(resources, "en") == nexa::VE_FOLDER_NOT_FOUND)
+    return;
   VQzLocalizationManager::SetApplicationManager(manager.Get());
 }
 

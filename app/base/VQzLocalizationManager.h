@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VString.h"
 
 namespace nexa {
@@ -39,6 +40,11 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   // A language (BCP 47 code) becomes current; when the resources folder has texts for it they
   // replace the texts held.
   void SetLanguage(const std::string& code);
+  // The dialect whose ".lproj" folder of the resources folder holds the texts, chosen with
+  // ChooseDialectForFolder; its texts replace those held. False (nothing changes) when the
+  // folder has no texts for it.
+  bool SetCurrentDialect(nexa::DialectCode dialect);
+  nexa::DialectCode GetCurrentDialect() const { return fDialect; }
   // The file of a relative path ("/" between names) in the current language's folder, else in
   // its primary language's ("fr" for "fr-CA"); empty when neither has it.
   std::string FindLocalizedFile(const std::string& relative) const;
@@ -57,7 +63,27 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   std::map<std::u16string, nexa::VString> fKeyed;
   std::string fResourcesFolder;
   std::string fLanguage = "en";
+  nexa::DialectCode fDialect = nexa::DC_ENGLISH_US;
 };
+
+// The dialect of a ".lproj" folder's name ("fr", "fr-CA", "French"); false when unrecognised.
+bool GetDialectOfLocalizationFolder(const std::string& folderName, nexa::DialectCode& out);
+// The dialect a resources folder's ".lproj" folders offer for a system whose interface dialect is
+// given: that dialect itself; else its primary language (with its default sublanguage); else
+// another dialect of that language; else English (United States); else the last one found.
+// False and -2 when the folder holds none.
+bool ChooseDialectOfFolders(const std::string& resourcesFolder, nexa::DialectCode system, nexa::DialectCode& out);
+// The same for the program's resources folder and the system's interface dialect (LANG...).
+bool ChooseApplicationDialect(nexa::DialectCode& out);
+// The dialect for a database's resources folder: the requested one (-2: the system's) when the
+// folder has no ".lproj" folders; else the first of requested, system, English (United States)
+// that has texts there; else the dialect of the first folder. Always true.
+bool ChooseDialectForFolder(const std::string& resourcesFolder, nexa::DialectCode requested, nexa::DialectCode& out);
+// The dialect of the first recognised ".lproj" folder, in name order.
+bool GetFirstLocalizationFolderDialect(nexa::DialectCode& out, const std::string& resourcesFolder);
+// The name (without ".lproj") of the folder that holds the texts of a dialect: its own, else its
+// primary language's; empty when none.
+std::string FindLocalizationFolderOfDialect(const std::string& resourcesFolder, nexa::DialectCode dialect);
 
 // The executable's resources folder ("Resources" beside it).
 std::string GetApplicationResourcesFolder();

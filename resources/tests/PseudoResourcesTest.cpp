@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/storex/tests/StorexTestSupport.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
 #include "resources/QzResourceTypes.h"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 TEST(PseudoResourceContainer, EqualBytesAreNotWrittenAgain) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   const uBYTE bytes[] = {1, 2, 3};
   ASSERT_EQ(container->WriteResource(kResType_Parameters, 0, bytes, 3), 0);
   sLONG8 stamp = container->GetResourceStamp(kResType_Parameters, 0);
@@ -30,8 +31,8 @@ TEST(PseudoResourceContainer, EqualBytesAreNotWrittenAgain) {
 
   EXPECT_EQ(container->RemoveResource(kResType_Parameters, 9), kResErr_NotFound);
   EXPECT_EQ(container->UniqueID(kResType_FormList), 1);
-  auto readOnly = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
-  EXPECT_EQ(readOnly->WriteResource(kResType_Parameters, 0, bytes, 3), kResErr_Refused);
+  auto readOnly = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+  EXPECT_EQ(readOnly->WriteResource(kResType_Parameters, 0, bytes, 3), kResErr_ReadOnly);
   base->Close();
 }
 
@@ -56,7 +57,7 @@ TEST(PseudoResourceFolder, TypeFolderNames) {
 TEST(PseudoResourceFolder, ExportThenImportGivesTheResourcesBack) {
   TempDir dir;
   VRefPtr<CDBQzBase> from = storex_test::CreateBase(dir.File("a.QZB"));
-  auto source = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(from.Get(), false));
+  auto source = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(from.Get(), false));
   const OsType odd = MakeOsType('a', 'b', ' ', 'c');
   VString name("Invoice & total");
   source->WriteResource(kResType_Form, 12, "form", 4, &name);
@@ -65,7 +66,7 @@ TEST(PseudoResourceFolder, ExportThenImportGivesTheResourcesBack) {
   EXPECT_TRUE(fs::exists(dir.File("export/0x63206261/-3.blob")));
 
   VRefPtr<CDBQzBase> to = storex_test::CreateBase(dir.File("b.QZB"));
-  auto target = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(to.Get(), false));
+  auto target = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(to.Get(), false));
   std::string problems;
   ASSERT_TRUE(ImportAllResources(dir.File("export/AllResources.xml"), *target, &problems)) << problems;
   std::vector<uBYTE> data;

@@ -2,6 +2,7 @@
 
 #include "app/base/taskuser.h"
 #include "platform/storex/tests/StorexTestSupport.h"
+#include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
 #include "platform/fundus/VPtrStream.h"
@@ -15,7 +16,7 @@ using storex_test::TempDir;
 TEST(VSecurityManager, EmptyStructureGetsItsPartsAndBuiltInUsers) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
-  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage.Get()));
   ASSERT_EQ(security->LoadAll(), 0);
   for (sLONG part = 0; part < 4; ++part) {
@@ -47,7 +48,7 @@ TEST(VSecurityManager, EmptyStructureGetsItsPartsAndBuiltInUsers) {
 TEST(VSecurityManager, ReadOnlyStructureKeepsItsPartsInMemory) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
-  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
+  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
   auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage.Get()));
   ASSERT_EQ(security->LoadAll(), 0);
   EXPECT_EQ(security->FindUserID(1, VString()), 1);
@@ -131,7 +132,7 @@ TEST(PasswordDigests, ComparedAsBase64OrAsTheHexadecimalForm) {
 TEST(PasswordDigests, AClearPasswordIsCheckedUntilAPasswordIsSet) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
-  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   {
     VValueBag part;
     part.SetLong(VString("version"), 2);

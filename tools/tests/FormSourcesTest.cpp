@@ -21,7 +21,7 @@
 #include "forms/records/VFormRecords.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "platform/storex/CDBQzManager.h"
-#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDBQz.h"
 #include "tools/FormSources.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
@@ -284,7 +284,7 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, false, err);
   ASSERT_TRUE(base);
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), true));
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
   VInMemoryDatabase structure;
   DescribeTables(*base, structure);
   fs::path written = dir.File("written");

@@ -8,7 +8,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
-#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDBQz.h"
 #include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
@@ -226,7 +226,7 @@ TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
 
   VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
   ASSERT_TRUE(base);
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   EXPECT_TRUE(VMenuList::IsMenuBarListDamaged(*container));
   VMenuList::ResetMenuResources(*container);
   EXPECT_FALSE(VMenuList::IsMenuBarListDamaged(*container));
@@ -246,7 +246,7 @@ TEST_F(MenuSources, SharedMenusAreLinkedOnceAndTheFirstOfTwoNumbersWins) {
   {
     VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
     ASSERT_TRUE(base);
-    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResContainer(base.Get(), false));
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
     auto shared = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
     shared->SetDistantId(32000);
     VRefPtr<VTreeMenuItem> again = VRefPtr<VTreeMenuItem>::Adopt(shared->NewMenuItemWithText(VString("Again"), 0, false));

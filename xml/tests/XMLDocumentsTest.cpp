@@ -219,6 +219,10 @@ TEST_F(XMLDocumentsTest, ElementPaths) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(VXmlPrefs::FindAllElementsByPath(root, VString("u/v")).size(), 3u);
   EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("u/v[3]"), false, false), made);
+  // A huge index makes nothing rather than a billion elements.
+  EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("w[999999999]"), true, false), nullptr);
+  EXPECT_EQ(VXmlPrefs::FindElementByPath(root, VString("w[999999999]"), true, true), nullptr);
+  EXPECT_TRUE(VXmlPrefs::FindAllElementsByPath(root, VString("w")).empty());
 }
 
 }  // namespace

@@ -139,3 +139,83 @@ TEST(ShippedResources, TheMissingEntryFallbackNamesListAndIndex) {
   GetIndexedStringOrRef(5, 1, text);
   EXPECT_EQ(text.ToUTF8(), "STR# 5,1");
 }
+
+namespace {
+
+// A resources folder with ".lproj" folders of the given names, each holding one string list.
+struct ResourcesWithLanguages {
+  fs::path root = fs::temp_directory_path() / ("qz_dialects_" + std::to_string(::getpid()));
+  explicit ResourcesWithLanguages(std::initializer_list<const char*> languages) {
+    fs::remove_all(root);
+    for (const char* language : languages) {
+      fs::create_directories(root / (std::string(language) + ".lproj"));
+      std::ofstream(root / (std::string(language) + ".lproj") / "texts.xlf")
+          << R"(<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2"><file original="t"><body>)"
+          << R"(<group restype="x-STR#" resname="3"><trans-unit resname="1"><source>)" << language
+          << R"(</source></trans-unit></group></body></file></xliff>)";
+    }
+  }
+  ~ResourcesWithLanguages() { fs::remove_all(root); }
+};
+
+TEST(Dialects, ChosenFromTheFoldersForTheSystemLanguage) {
+  constexpr nexa::DialectCode kFrenchCanada = 0x0C0C, kFrenchFrance = 1036, kGerman = 1031, kEnglish = 1033;
+  struct Case {
+    std::initializer_list<const char*> folders;
+    nexa::DialectCode system, expected;
+  } cases[] = {
+      {{"fr", "en"}, kFrenchCanada, kFrenchFrance},     // the French folder stands for French (France)
+      {{"en", "fr-CA"}, kFrenchCanada, kFrenchCanada},  // an exact match wins
+      {{"fr-CA", "en"}, kFrenchFrance, kFrenchCanada},  // another French before English
+      {{"de", "en"}, kFrenchFrance, kEnglish},
+      {{"de"}, kEnglish, kGerman},                      // the only one there is
+      {{"French", "de"}, kFrenchCanada, kFrenchFrance}, // names in English are recognised too
+  };
+  for (const Case& c : cases) {
+    ResourcesWithLanguages resources(c.folders);
+    nexa::DialectCode chosen = 0;
+    EXPECT_TRUE(ChooseDialectOfFolders(resources.root.string(), c.system, chosen)) << *c.folders.begin();
+    EXPECT_EQ(chosen, c.expected) << *c.folders.begin();
+  }
+  ResourcesWithLanguages none({});
+  nexa::DialectCode chosen = 0;
+  EXPECT_FALSE(ChooseDialectOfFolders(none.root.string(), kEnglish, chosen));
+  EXPECT_EQ(chosen, nexa::DC_NONE);
+}
+
+TEST(Dialects, TheChosenDialectsTextsAreLoaded) {
+  ResourcesWithLanguages resources({"en", "fr"});
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  manager->SetResourcesFolder(resources.root.string());
+  nexa::DialectCode dialect = 0;
+  ASSERT_TRUE(ChooseDialectForFolder(resources.root.string(), 0x0C0C, dialect));
+  EXPECT_EQ(dialect, 0x0C0C);  // French (Canada) finds its texts in the French folder
+  ASSERT_TRUE(manager->SetCurrentDialect(dialect));
+  VString text;
+  ASSERT_TRUE(manager->GetIndexedString(3, 1, text));
+  EXPECT_EQ(text.ToUTF8(), "fr");
+  EXPECT_FALSE(manager->SetCurrentDialect(1031));  // no German: the French texts stay
+  ASSERT_TRUE(manager->GetIndexedString(3, 1, text));
+  EXPECT_EQ(text.ToUTF8(), "fr");
+
+  // Nothing found anywhere: the reference text.
+  VQzLocalizationManager::SetApplicationManager(manager.Get());
+  GetIndexedStringOrRef(29, 5, text);
+  EXPECT_EQ(text.ToUTF8(), "STR# 29,5");
+  VQzLocalizationManager::SetApplicationManager(nullptr);
+}
+
+TEST(Dialects, LocalizedFilesStayInTheResourcesFolder) {
+  ResourcesWithLanguages resources({"en"});
+  std::ofstream(resources.root / "secret.txt") << "outside";
+  std::ofstream(resources.root / "en.lproj" / "inside.txt") << "inside";
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  manager->SetResourcesFolder(resources.root.string());
+  manager->SetLanguage("en");
+  EXPECT_FALSE(manager->FindLocalizedFile("inside.txt").empty());
+  for (const char* escape : {"../secret.txt", "/etc/passwd", "a/../../secret.txt"})
+    EXPECT_TRUE(manager->FindLocalizedFile(escape).empty()) << escape;
+  EXPECT_EQ(manager->LoadLocalizationFolder(resources.root.string(), "../en"), nexa::VE_FOLDER_NOT_FOUND);
+}
+
+}  // namespace

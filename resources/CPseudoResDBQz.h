@@ -1,0 +1,151 @@
+#pragma once
+// The pseudo-resources kept as records of the structure's resource table in the database
+// engine. Loaded data is handed out as handles kept in an entry cache, so that a handle can be
+// found again, written back, purged or forgotten. Removals are logged (the newest 2000) with the
+// stamp they took, so that a copy can tell what went since it last looked.
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/storex/CDBQzBase.h"
+#include "resources/CPseudoResContainer.h"
+
+// One loaded resource of the entry cache.
+struct CResEntry {
+  vuzorere::Handle handle = nullptr;
+  bool purgeable = false;
+  bool marked = false;
+  bool loaded = true;
+};
+
+// One removal: (type, id, stamp), or (0, type, stamp) for a whole type.
+struct VResRemoval {
+  nexa::uLONG first;
+  nexa::sLONG second;
+  nexa::sLONG8 stamp;
+};
+
+// The first id from 1 up that the ascending ids leave free (ids of 0 and below are not
+// counted); count + 1 when they leave none below it. 0 when no 16-bit id is left.
+nexa::sLONG UniqueIDOfSortedIDs(const std::vector<nexa::sLONG>& ascending);
+
+class CPseudoResDBQz : public CPseudoResContainer {
+ public:
+  static constexpr size_t kMaxRemovals = 2000;
+
+  CPseudoResDBQz(nexa::CDBQzBase* base, bool readOnly, CPseudoResManager* manager = nullptr);
+
+  nexa::CDBQzBase* GetBase() const override { return fBase.Get(); }
+
+  using CPseudoResContainer::GetResource;
+  using CPseudoResContainer::GetResourceStamp;
+
+  nexa::sWORD WriteResourceData(const void* data, nexa::sLONG length, nexa::OsType type, nexa::sLONG id,
+                                const VResourceInfo* info, nexa::sLONG8* outStamp, bool flag) override;
+  nexa::sWORD AddResource(Handle h, nexa::OsType type, nexa::sLONG id, const VResourceInfo* info, bool flag) override;
+  nexa::sLONG GetResourceIDByName(nexa::OsType type, const nexa::VString& name) override;
+  nexa::sWORD GetResourceName(nexa::OsType type, nexa::sLONG id, nexa::VString& outName) override;
+  nexa::sWORD SetResourceName(nexa::OsType type, nexa::sLONG id, const nexa::VString& name) override;
+  nexa::sWORD AppendResourceIDs(nexa::OsType type, std::vector<nexa::sLONG>& ioIDs) override;
+  std::vector<nexa::sLONG> GetResourceIDs(nexa::OsType type) const override;
+  nexa::sWORD GetResourceIDsChangedSince(nexa::OsType type, nexa::sLONG8 stamp, std::vector<nexa::sLONG>& ioIDs) override;
+  std::vector<nexa::OsType> GetResourceTypes() const override;
+  nexa::sLONG GetResourceSize(nexa::OsType type, nexa::sLONG id) override;
+  nexa::OsType GetTypeAt(nexa::sLONG index) override;
+  Handle GetResource(nexa::OsType type, nexa::sLONG id, nexa::sWORD* outError) override;
+  nexa::sWORD GetResourceData(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out,
+                              bool* outNeedsSwap) override;
+  Handle GetResourceAt(nexa::OsType type, nexa::sLONG index) override;
+  nexa::sWORD ApplyToResource(nexa::OsType type, nexa::sLONG id, IPseudoResFunctor& functor) override;
+  nexa::sWORD RemoveResource(nexa::OsType type, nexa::sLONG id) override;
+  nexa::sWORD RemoveType(nexa::OsType type) override;
+  bool WasResourcePurgeable(Handle h) override;
+  nexa::sLONG CountTypes() override;
+  Handle GetLoadedResource(nexa::OsType type, nexa::sLONG id) override;
+  bool GetResourceInfo(Handle h, nexa::sLONG& outID, nexa::OsType& outType) override;
+  bool LoadResource(Handle h) override;
+  nexa::sWORD ChangedResource(Handle h) override;
+  nexa::sWORD ReplaceResourceData(nexa::OsType type, nexa::sLONG id, const void* data, nexa::sLONG length,
+                                  nexa::sLONG8* outStamp) override;
+  bool HasResource(nexa::OsType type, nexa::sLONG id) const override;
+  nexa::sLONG PurgeResources(nexa::sLONG bytesWanted, nexa::sLONG level) override;
+  void Close(bool save) override;
+  bool OwnsHandle(Handle h) override;
+  nexa::sWORD SetResourcePurgeable(nexa::OsType type, nexa::sLONG id, bool flag) override;
+  nexa::sWORD GetResourceStamp(nexa::OsType type, nexa::sLONG id, nexa::sLONG8& outStamp) override;
+  bool GetResourceTime(nexa::OsType type, nexa::sLONG id, nexa::VTime& outTime) override;
+  nexa::sLONG CountResources() const override;
+  nexa::sLONG CountResourcesOfType(nexa::OsType type) const override;
+  nexa::sLONG UniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  nexa::sLONG ReserveUniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  bool RemoveAllResources() override;
+  nexa::sLONG8 GetStamp() override;
+  bool SetResourceState(Handle h, nexa::sLONG operation) override;
+
+  // An id free in both types.
+  nexa::sLONG UniqueIDForTwoTypes(nexa::OsType a, nexa::OsType b, nexa::sWORD* outError = nullptr);
+
+  // The alternate resource database beside the structure file (extension "QZA"), made the
+  // nested container on the first call: opened when the file exists, created by its first write
+  // otherwise. Null, after an alert, when the file exists but cannot be opened.
+  CPseudoResContainer* GetAlternateContainer();
+
+  // The removal log, oldest first, and the stamp below which it is incomplete.
+  const std::deque<VResRemoval>& GetRemovals() const { return fRemovals; }
+  nexa::sLONG8 GetLowWaterStamp() {
+    EnsureStamp();
+    return fLowWater;
+  }
+  void AppendRemoval(const VResRemoval& removal);
+
+ protected:
+  ~CPseudoResDBQz() override;
+  void SetBase(nexa::CDBQzBase* base) { fBase.Set(base); }
+
+ private:
+  using Key = std::pair<nexa::OsType, nexa::sLONG>;
+  CResEntry* FindEntry(Handle h, Key* outKey = nullptr);
+  void ForgetEntry(const Key& key, bool dispose);
+  // Takes the stored bytes into the entry's handle (made when missing); the error otherwise.
+  nexa::sWORD LoadEntry(const Key& key);
+  nexa::sLONG8 NextStamp();
+  void EnsureStamp();
+
+  nexa::VRefPtr<nexa::CDBQzBase> fBase;
+  mutable std::recursive_mutex fLock;
+  std::map<Key, CResEntry> fEntries;
+  std::map<nexa::OsType, std::set<nexa::sLONG>> fReserved;
+  std::deque<VResRemoval> fRemovals;
+  nexa::sLONG8 fLowWater = 0;
+  nexa::sLONG8 fStamp = 0;
+  bool fStampKnown = false;
+};
+
+// The alternate resource database: a database-table store on its own file, opened only when the
+// file exists or something is written (and the structure is writable). Until then every read
+// answers its empty value and nothing is created.
+class CPseudoCustResDbQz : public CPseudoResDBQz {
+ public:
+  CPseudoCustResDbQz(const std::string& path, bool readOnly, CPseudoResManager* manager = nullptr);
+
+  // Opens the file, or creates it when writable; true when the base is open.
+  bool EnsureOpen();
+  bool IsOpen() const { return GetBase() && !GetBase()->IsClosed(); }
+  // Opens an existing file only; false when it is missing or cannot be opened.
+  bool OpenExisting();
+  nexa::OsType GetContainerKind() const override;
+
+  nexa::sWORD WriteResourceData(const void* data, nexa::sLONG length, nexa::OsType type, nexa::sLONG id,
+                                const VResourceInfo* info, nexa::sLONG8* outStamp, bool flag) override;
+  nexa::sWORD AddResource(Handle h, nexa::OsType type, nexa::sLONG id, const VResourceInfo* info, bool flag) override;
+  nexa::sLONG UniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  nexa::sLONG ReserveUniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  void Close(bool save) override;
+
+ protected:
+  ~CPseudoCustResDbQz() override;
+
+ private:
+  std::string fPath;
+};

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPictureData.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+#include "resources/CPseudoResDBQz.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/PseudoResourceFolder.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
+#include "resources/VQzPictureProxy.h"
+
+namespace {
+
+using namespace nexa;
+using storex_test::TempDir;
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+constexpr OsType kThumbnails = MakeOsType('q', 'p', 'c', 't');
+
+VPicture Filled(sLONG w, sLONG h, const VColor& color) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(w, h));
+  gc->SetFillColor(color);
+  gc->FillRect(VRect(0, 0, w, h));
+  gc->Flush();
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  return VPicture(data.Get());
+}
+
+// A structure with its resources in a manager, as an opened database has them.
+struct Library {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
+  CPseudoResManager resources;
+  VRefPtr<VQzPictureManager> pictures;
+  Library() {
+    auto store = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+    resources.SetMainContainer(store.Get());
+    pictures = VRefPtr<VQzPictureManager>::Adopt(new VQzPictureManager(dir.File("Resources"), -1, &resources));
+  }
+  ~Library() {
+    pictures = nullptr;
+    resources.CloseAll(false);
+    base->Close();
+  }
+  VPictureLibrary& Get() { return *pictures->GetPictureLibrary(); }
+};
+
+TEST(PictureReferences, LongAndShortFormsAreTheSame) {
+  struct Case {
+    const char* text;
+    sWORD kind;
+    sWORD length;
+  } cases[] = {{"var:v", 2, 4}, {"!v", 2, 1}, {"file:a/b.png", 1, 5}, {"#a.png", 1, 1}, {"PICT:12", 3, 5},
+               {":12", 3, 1},   {"cicn:3", 4, 5}, {"*3", 4, 1}, {"pictlib:5", 5, 8}, {"?5", 5, 1}, {"plain", 0, 0}};
+  for (const Case& c : cases) {
+    sWORD length = -1;
+    EXPECT_EQ(ParsePictureReferencePrefix(VString(c.text), length), c.kind) << c.text;
+    EXPECT_EQ(length, c.length) << c.text;
+  }
+  VString text;
+  EXPECT_EQ(MakePictureReferenceById(text, 5, 12, true).ToUTF8(), "?12");
+  EXPECT_EQ(MakePictureReferenceById(text, 5, 12, false).ToUTF8(), "pictlib:12");
+  EXPECT_TRUE(MakePictureReference(text, 9, VString("x"), false).IsEmpty());
+
+  Library library;
+  sLONG number = 5;
+  ASSERT_EQ(library.Get().SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
+  std::unique_ptr<VQzPictureProxy> shortForm(NewPictureProxyFromReference(library.pictures.Get(), VString("?5")));
+  std::unique_ptr<VQzPictureProxy> longForm(NewPictureProxyFromReference(library.pictures.Get(), VString("pictlib:5")));
+  ASSERT_TRUE(shortForm && longForm);
+  EXPECT_TRUE(*shortForm == *longForm);
+  EXPECT_EQ(shortForm->GetPicture().GetWidth(), 20);
+  EXPECT_TRUE(shortForm->GetReference(text));
+  EXPECT_EQ(text.ToUTF8(), "pictlib:5");
+  EXPECT_FALSE(NewPictureProxyFromReference(library.pictures.Get(), VString("?5x")));
+  EXPECT_FALSE(NewPictureProxyFromReference(library.pictures.Get(), VString("PICT:5")));
+}
+
+TEST(PictureLibrary, ThumbnailsOnlyAbove160Pixels) {
+  Library library;
+  CPseudoResContainer* store = library.resources.GetCurrentContainer();
+  struct Case {
+    sLONG number, w, h;
+    bool thumbnail;
+  } cases[] = {{1, 160, 160, false}, {2, 161, 20, true}, {3, 20, 200, true}, {4, 40, 40, false}};
+  for (const Case& c : cases) {
+    sLONG number = c.number;
+    ASSERT_EQ(library.Get().SetPicture(number, VString("p"), Filled(c.w, c.h, VColor(0, 0, 255)), 0), VE_OK);
+    EXPECT_EQ(store->HasResource(kThumbnails, c.number), c.thumbnail) << c.number;
+    VPicture thumb;
+    EXPECT_EQ(library.Get().CopyThumbnail(c.number, thumb), c.thumbnail);
+    if (c.thumbnail) {
+      EXPECT_EQ(thumb.GetWidth(), 69);
+      EXPECT_EQ(thumb.GetHeight(), 60);
+    }
+  }
+  // A large picture made small loses its thumbnail.
+  ASSERT_EQ(library.Get().ReplacePictureData(2, Filled(10, 10, VColor(0, 255, 0))), VE_OK);
+  EXPECT_FALSE(store->HasResource(kThumbnails, 2));
+}
+
+TEST(PictureLibrary, IndexNumbersAndChanges) {
+  Library library;
+  VPictureLibrary& lib = library.Get();
+  sLONG a = 0, b = 0;
+  ASSERT_EQ(lib.SetPicture(a, VString("Alpha"), Filled(4, 4, VColor(1, 2, 3)), VPictureLibrary::kModeNew), VE_OK);
+  ASSERT_EQ(lib.SetPicture(b, VString("Beta"), Filled(4, 4, VColor(1, 2, 3)), VPictureLibrary::kModeNew), VE_OK);
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(b, a + 1);
+  sLONG found = 0;
+  EXPECT_TRUE(lib.FindPictureByName(VString("beta"), found));
+  EXPECT_EQ(found, b);
+  // By name: the picture of that name is replaced, and the change counter moves on.
+  const uLONG stamp = lib.GetStamp();
+  sLONG same = 999;
+  ASSERT_EQ(lib.SetPicture(same, VString("Alpha"), Filled(8, 8, VColor(9, 9, 9)), VPictureLibrary::kModeByName), VE_OK);
+  EXPECT_EQ(same, a);
+  EXPECT_NE(lib.GetStamp(), stamp);
+  VPicture picture;
+  ASSERT_TRUE(lib.CopyPicture(a, picture));
+  EXPECT_EQ(picture.GetWidth(), 8);
+  // A second library on the same resources reads the stored index.
+  VPictureLibrary* again = new VPictureLibrary(&library.resources);
+  EXPECT_EQ(again->GetPictures().size(), 2u);
+  VString name;
+  EXPECT_TRUE(again->GetPictureName(b, name));
+  EXPECT_EQ(name.ToUTF8(), "Beta");
+  again->Release();
+  ASSERT_EQ(lib.RemovePicture(a), VE_OK);
+  EXPECT_FALSE(lib.CopyPicture(a, picture));
+  EXPECT_NE(lib.RemovePicture(a), VE_OK);
+}
+
+TEST(PictureLibrary, UnusedBlocksAreWashedAfterTenMinutes) {
+  VVirtualClock clock;
+  StClockInstaller installed(&clock);
+  Library library;
+  sLONG number = 7;
+  ASSERT_EQ(library.Get().SetPicture(number, VString("w"), Filled(4, 4, VColor(5, 5, 5)), 0), VE_OK);
+  {
+    VPicture picture;
+    ASSERT_TRUE(library.Get().CopyPicture(7, picture));
+  }
+  VQzPictureProxyCache_PictLib* cache = library.Get().GetPictureCache();
+  EXPECT_EQ(cache->CountBlocks(), 1u);
+  clock.AdvanceMilliseconds(5 * 60 * 1000);
+  EXPECT_FALSE(library.pictures->AutoWash());  // not yet time
+  EXPECT_EQ(cache->CountBlocks(), 1u);
+  clock.AdvanceMilliseconds(6 * 60 * 1000);  // eleven minutes unused
+  EXPECT_TRUE(library.pictures->AutoWash());
+  EXPECT_EQ(cache->CountBlocks(), 0u);
+  // A block whose picture a value still holds stays.
+  VPicture held;
+  ASSERT_TRUE(library.Get().CopyPicture(7, held));
+  clock.AdvanceMilliseconds(11 * 60 * 1000);
+  EXPECT_TRUE(library.pictures->AutoWash());
+  EXPECT_EQ(cache->CountBlocks(), 1u);
+}
+
+// The picture library the localized example brings in its resources folder, which qzbuild
+// imports: picture 5, "Logo", 200 x 100 with its thumbnail. QZ_WRITE_EXAMPLE_LIBRARY=1 writes it.
+TEST(PictureLibrary, TheExampleLibraryImports) {
+  const std::filesystem::path folder = QZ_SOURCE_DIR "/examples/localized/resources";
+  if (std::getenv("QZ_WRITE_EXAMPLE_LIBRARY")) {
+    Library source;
+    sLONG number = 5;
+    VPicture logo = Filled(200, 100, VColor(0, 90, 160));
+    ASSERT_EQ(source.Get().SetPicture(number, VString("Logo"), logo, 0), VE_OK);
+    ASSERT_TRUE(ExportAllResources(folder, *source.resources.GetMainContainer()));
+  }
+  Library library;
+  std::string problems;
+  ASSERT_TRUE(ImportAllResources(folder / "AllResources.xml", *library.resources.GetMainContainer(), &problems))
+      << problems;
+  VPictureLibrary* lib = new VPictureLibrary(&library.resources);
+  ASSERT_EQ(lib->GetPictures().size(), 1u);
+  EXPECT_EQ(lib->GetPictures()[0].first, 5);
+  EXPECT_EQ(lib->GetPictures()[0].second.ToUTF8(), "Logo");
+  VPicture picture, thumbnail;
+  ASSERT_TRUE(lib->CopyPicture(5, picture));
+  EXPECT_EQ(picture.GetWidth(), 200);
+  EXPECT_EQ(picture.GetHeight(), 100);
+  ASSERT_TRUE(lib->CopyThumbnail(5, thumbnail));
+  EXPECT_EQ(thumbnail.GetWidth(), 69);
+  lib->Release();
+}
+
+}  // namespace
