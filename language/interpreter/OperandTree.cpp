@@ -602,13 +602,16 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
     }
     case OperandLineShape::kAssignVariable: {
       const DecodedVariable& variable = Variable(line.slot);
-      ReferenceRecord record;
-      record.kind = kReferenceVariable;
-      std::memcpy(record.name, variable.name, sizeof record.name);
-      record.scope = variable.scope;
-      record.slot = line.slot;
       fLink.fPosition = line.valueStart;
-      if (line.appends && AppendTextInPlace(fLink, record)) return;
+      if (line.appends) {
+        // Made only for the lines that may append: every other assignment goes without it.
+        ReferenceRecord record;
+        record.kind = kReferenceVariable;
+        std::memcpy(record.name, variable.name, sizeof record.name);
+        record.scope = variable.scope;
+        record.slot = line.slot;
+        if (AppendTextInPlace(fLink, record)) return;
+      }
       if (line.joinsTexts && JoinTextsInPlace(line)) return;
       ValueCell value;
       Evaluate(line.value, &value);
