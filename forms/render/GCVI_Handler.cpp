@@ -156,9 +156,18 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
     case kDrawHighlightButton: DrawHighlightButton(context, obj); break;
     case kDrawRadioPicture: DrawRadioPicture(context, obj); break;
     case kDrawStepper: DrawStepper(context, obj); break;
+    case kDrawGroupBox: DrawGroupBox(context, obj); break;
+    case kDrawPopup:
+    case kDrawPopupMenu: DrawPopup(context, obj); break;
+    case kDrawComboBox: DrawComboBox(context, obj); break;
+    case kDrawTabControl: DrawTabControl(context, obj); break;
     default: break;  // kinds of the other looks only
   }
 }
+
+sLONG GCVI_Handler::GetBorderStyle(const VIObj& obj) const { return obj.borderStyle; }
+
+void GCVI_Handler::GetPopupTextRect(const VIObj& obj, VRect& out) const { out = obj.GetBounds(); }
 
 void GCVI_Handler::DrawBackground(VGraphicContext* context, VIObj& obj) { context->FillRect(obj.GetBounds()); }
 
