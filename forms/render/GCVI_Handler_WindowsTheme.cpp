@@ -91,6 +91,12 @@ bool GCVI_Handler_WindowsTheme::GetPartSize(sLONG part, sLONG state, const XWinR
   return answered;
 }
 
+bool GCVI_Handler_WindowsTheme::GetClassPartSize(sLONG nameID, sLONG part, sLONG state, sLONG sizeKind,
+                                                 sLONG& outWidth, sLONG& outHeight) const {
+  StThemeOpen open(fTheme, nameID);
+  return open.IsOpen() && GetPartSize(part, state, nullptr, sizeKind, outWidth, outHeight);
+}
+
 VColor GCVI_Handler_WindowsTheme::GetThemeColor(sLONG nameID, sLONG part, sLONG state, sLONG property) const {
   VColor out;
   StThemeOpen open(fTheme, nameID);

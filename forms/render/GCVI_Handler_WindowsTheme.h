@@ -38,6 +38,9 @@ class GCVI_Handler_WindowsTheme : public GCVI_Handler_WindowsClassic {
   // A part's size with the corrections of the system versions whose themes report it wrong.
   bool GetPartSize(nexa::sLONG part, nexa::sLONG state, const nexa::XWinRect* rect, nexa::sLONG sizeKind,
                    nexa::sLONG& outWidth, nexa::sLONG& outHeight) const;
+  // The same for a class opened for the question alone.
+  bool GetClassPartSize(nexa::sLONG nameID, nexa::sLONG part, nexa::sLONG state, nexa::sLONG sizeKind,
+                        nexa::sLONG& outWidth, nexa::sLONG& outHeight) const;
   // The colour of a property of a part: the class's, else the push button's text colour, else
   // the system's button text colour.
   nexa::VColor GetThemeColor(nexa::sLONG nameID, nexa::sLONG part, nexa::sLONG state, nexa::sLONG property) const;
