@@ -77,7 +77,26 @@ void GCVI_Handler_WindowsClassic::Init() {
   fDarkShadow = Sys(nexa::COLOR_3DDKSHADOW);
 }
 
-bool GCVI_Handler_WindowsClassic::DrawsKind(sLONG) const { return true; }
+bool GCVI_Handler_WindowsClassic::DrawsKind(sLONG drawKind) const {
+  switch (drawKind) {
+    case kDrawGroupBox:
+    case kDrawPushButton:
+    case kDrawRadioButton:
+    case kDrawCheckBox:
+    case kDrawFrame:
+    case kDrawThermometer:
+    case kDrawRuler:
+    case kDrawPopup:
+    case kDrawButtonGrid:
+    case kDrawSplitter:
+    case kDrawTabControl:
+    case kDrawComboBox:
+    case kDrawScrollBar:
+    case kDrawStepper:
+    case kDrawPopupMenu: return true;
+    default: return false;  // dials, bevel and picture buttons keep the shared look
+  }
+}
 
 // --- colours and sizes -------------------------------------------------------------------------
 
