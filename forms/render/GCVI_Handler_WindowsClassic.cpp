@@ -617,7 +617,9 @@ void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj
   sLONG at = (across ? strip.left : strip.top) + 2;
   bool overflow = false;
   for (auto& tab : block->tabs) tab.rect = VRect();
-  for (sLONG i = block->firstVisibleTab; i < block->tabCount; ++i) {
+  const sLONG count = std::min<sLONG>(block->tabCount, sLONG(block->tabs.size()));
+  block->tabCount = nexa::sWORD(count);
+  for (sLONG i = block->firstVisibleTab; i < count; ++i) {
     VI_TabItemBLock& tab = block->tabs[size_t(i)];
     const sLONG start = at, end = at + lengths[size_t(i)];
     XWinRect r;
@@ -697,20 +699,24 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
     XWinRect page = XWinRect::FromRect(block->pageRect);
     page.left -= 1;
     page.top -= 1;
-    dc.DrawEdge(page, nexa::EDGE_RAISED, nexa::BF_RECT);
+    dc.DrawEdge(page, nexa::EDGE_RAISED, nexa::BF_RECT | nexa::BF_MIDDLE);
   }
   const sLONG side = block->stripSide;
   context->SaveClip();
-  context->ClipRect(block->stripRect.GetWidth() > 0 ? VRect(obj.GetBounds()) : obj.GetBounds());
+  context->ClipRect(obj.GetBounds());
   for (sLONG i = block->firstVisibleTab; i <= block->lastVisibleTab && i < block->tabCount; ++i) {
     const VI_TabItemBLock& tab = block->tabs[size_t(i)];
     const XWinRect r = XWinRect::FromRect(tab.rect);
     const bool selected = i == block->currentTab;
     const bool previousSelected = i - 1 == block->currentTab, nextSelected = i + 1 == block->currentTab;
     const sLONG s = selected ? 1 : 0;
+    // The tab in the face colour; the selected one covers the pane's edge under it.
+    if (side == 0 || side == 1) {
+      context->SetFillColor(fFace);
+      context->FillRect(VRect::FromEdges(r.left + 1, r.top + 1, r.right - 2, r.bottom));
+    }
     if (side == 0) {
-      // The selected tab covers the pane's top edge under it.
-      if (selected) Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, fFace);
+      if (selected) Line(context, r.left + 1, r.bottom - 2, r.right - 3, r.bottom - 1, fFace);
       if (!previousSelected) {
         Line(context, r.left, r.top + 2, r.left, r.bottom - 1 + 2 * s, fHighlight);
         Line(context, r.left + 1, r.top + 1, r.left + 1, r.top + 1, fHighlight);
@@ -767,8 +773,10 @@ void GCVI_Handler_WindowsClassic::DrawComboBox(VGraphicContext* context, VIObj& 
     }
   }
   if (Enabled(obj) && Focused(obj)) context->SetTextColor(Sys(nexa::COLOR_HIGHLIGHTTEXT));
+  // A combo box object shows its own text over this.
+  const bool ownText = obj.objectType == 25 && obj.control;
   const sLONG align = obj.textAlign == 9 ? 2 : obj.textAlign == 11 ? 1 : 0;
-  if (!obj.title.IsEmpty()) DrawText(context, obj, obj.title, text.ToRect(), align, 1, 274, 0, nullptr);
+  if (!ownText && !obj.title.IsEmpty()) DrawText(context, obj, obj.title, text.ToRect(), align, 1, 274, 0, nullptr);
 }
 
 void GCVI_Handler_WindowsClassic::DrawPopup(VGraphicContext* context, VIObj& obj) {

@@ -564,6 +564,9 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
     {
       XWinNativeDC dc(context);
       fTheme.DrawBackground(dc, part, state, r, &clip);
+      // The selected tab opens into the pane below it.
+      VColor pane;
+      if (selected && fTheme.GetColor(9, 1, nexa::TMT_FILLCOLOR, pane)) dc.Pixels(r.left + 1, r.bottom - 1, r.right - 1, r.bottom, pane);
     }
     if (block->textSuppressed || tab.label.IsEmpty()) continue;
     VRect text = VRect::FromEdges(r.left + m.left, r.top + m.top, r.right - m.right, r.bottom - m.bottom);
