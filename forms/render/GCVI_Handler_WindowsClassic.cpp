@@ -47,27 +47,28 @@ void Line(VGraphicContext* context, sLONG x1, sLONG y1, sLONG x2, sLONG y2, cons
   context->FillRect(VRect::FromEdges(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1));
 }
 
-VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned) {
+VI_TabInfoBlock* TabBlock(VIObj& obj) { return static_cast<VI_TabInfoBlock*>(obj.infoBlock); }
+
+}  // namespace
+
+VI_ThermoRulerInfoBlock* GCVI_Handler_WindowsClassic::ThermoBlock(VIObj& obj,
+                                                                  std::unique_ptr<VI_ThermoRulerInfoBlock>& owned) {
   if (obj.infoBlock && obj.control) return static_cast<VI_ThermoRulerInfoBlock*>(obj.infoBlock);
   owned = std::make_unique<VI_ThermoRulerInfoBlock>(obj);
   return owned.get();
 }
 
-VI_TabInfoBlock* TabBlock(VIObj& obj) { return static_cast<VI_TabInfoBlock*>(obj.infoBlock); }
-
-sLONG TextHeight(VGraphicContext* context) {
+sLONG GCVI_Handler_WindowsClassic::FontHeight(VGraphicContext* context, bool withLeading) {
   nexa::VFont* font = context->RetainFont();
   if (!font) return 14;
   sLONG height;
   {
     nexa::VFontMetrics metrics(font, context);
-    height = sLONG(metrics.GetTextHeight());
+    height = sLONG(withLeading ? metrics.GetTextHeight() : metrics.GetLineHeight());
   }
   font->Release();
   return height;
 }
-
-}  // namespace
 
 void GCVI_Handler_WindowsClassic::Init() {
   GCVI_Handler::Init();
@@ -683,7 +684,7 @@ void GCVI_Handler_WindowsClassic::LayoutTabs(VGraphicContext* context, VIObj& ob
   VI_TabInfoBlock* block = TabBlock(obj);
   if (!block) return;
   ApplyFont(context, obj);
-  const sLONG text = TextHeight(context);
+  const sLONG text = FontHeight(context, true);
   block->textHeight = text;
   const sLONG content = std::max<sLONG>(text, 2);
   const sLONG side = obj.textAlign == 0 ? 0 : obj.textAlign == 9 ? 1 : obj.textAlign == 11 ? 3 : 2;
@@ -798,7 +799,7 @@ void GCVI_Handler_WindowsClassic::DrawPopup(VGraphicContext* context, VIObj& obj
 
 void GCVI_Handler_WindowsClassic::DrawGroupBox(VGraphicContext* context, VIObj& obj) {
   ApplyFont(context, obj);
-  const sLONG height = TextHeight(context);
+  const sLONG height = FontHeight(context, true);
   const XWinRect b = IntBounds(obj);
   GReal w = 0, h = 0;
   uLONG flags = 272;

@@ -2,6 +2,8 @@
 // The painter of the Windows look without visual styles: frames, arrows and boxes from the
 // system's drawing services (platform/winlook), text and lines through the control's graphic
 // context, in the system colours and metrics.
+#include <memory>
+
 #include "forms/render/GCVI_Handler.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VRect.h"
@@ -11,6 +13,7 @@ class XWinNativeDC;
 struct XWinRect;
 }  // namespace nexa
 class VI_ScrollBarInfoBlock;
+class VI_ThermoRulerInfoBlock;
 
 // Where the parts of a scroll bar stand: both Windows looks draw and hit-test by it.
 struct ScrollBarGeometry {
@@ -63,6 +66,10 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   static std::vector<nexa::sLONG> GridEdges(nexa::sLONG start, nexa::sLONG end, nexa::sLONG count);
 
  protected:
+  // The gauge block of the state's control, else one made from the state (owned by the caller).
+  static VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned);
+  // The height of a line of the context's font, with its leading or without.
+  static nexa::sLONG FontHeight(nexa::VGraphicContext* context, bool withLeading);
   // The classic drawing of the operations the themed painter falls back to.
   void DrawClassicText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text,
                        const nexa::VRect& rect, nexa::sLONG horizontalAlign, nexa::sLONG verticalAlign,

@@ -49,24 +49,6 @@ class StThemeOpen {
   bool fOpen;
 };
 
-VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned) {
-  if (obj.infoBlock && obj.control) return static_cast<VI_ThermoRulerInfoBlock*>(obj.infoBlock);
-  owned = std::make_unique<VI_ThermoRulerInfoBlock>(obj);
-  return owned.get();
-}
-
-sLONG LineHeight(VGraphicContext* context) {
-  nexa::VFont* font = context->RetainFont();
-  if (!font) return 14;
-  sLONG height;
-  {
-    nexa::VFontMetrics metrics(font, context);
-    height = sLONG(metrics.GetLineHeight());
-  }
-  font->Release();
-  return height;
-}
-
 // 0 left, 1 centre, 2 right from the object's alignment.
 sLONG AlignmentCode(sLONG textAlign) { return textAlign == 9 ? 2 : textAlign == 11 ? 1 : textAlign == 8 ? 0 : 4; }
 
@@ -537,8 +519,8 @@ void GCVI_Handler_WindowsTheme::LayoutTabs(VGraphicContext* context, VIObj& obj)
   obj.textAlign = 0;
   const nexa::XWinMargins m = GetTabMargins();
   ApplyFont(context, obj);
-  const sLONG content = m.bottom + m.top + std::max<sLONG>(2, LineHeight(context));
-  block->textHeight = LineHeight(context);
+  const sLONG content = m.bottom + m.top + std::max<sLONG>(2, FontHeight(context, false));
+  block->textHeight = FontHeight(context, false);
   PlaceTabs(context, obj, 0, content, content + 2, m.left + m.right);
 }
 
@@ -711,7 +693,7 @@ void GCVI_Handler_WindowsTheme::DrawGroupBox(VGraphicContext* context, VIObj& ob
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawGroupBox(context, obj);
   ApplyFont(context, obj);
   const XWinRect b = IntBounds(obj);
-  const sLONG line = LineHeight(context);
+  const sLONG line = FontHeight(context, false);
   GReal w = 0, h = 0;
   uLONG flags = 272;
   if (!obj.title.IsEmpty()) MeasureText(context, obj, obj.title, w, h, flags);
