@@ -169,13 +169,8 @@ bool GCVI_Handler_WindowsClassic::GetIdealSize(VGraphicContext* context, VIObj& 
         outWidth = outHeight = 13;
         return true;
       }
-      VRect box(0, 0, maximum > 0 ? maximum - 16 : 100000, 0);
-      if (context) {
-        ApplyFont(context, obj);
-        context->GetTextBoxBounds(obj.title, box, nexa::TLM_LEGACY_MULTILINE);
-      }
-      GReal bw = std::ceil(box.GetWidth()), bh = std::ceil(box.GetHeight());
-      if (maximum <= 0 && context) bw = std::ceil(context->GetTextWidth(obj.title));
+      GReal bw = 0, bh = 0;
+      MeasureTitleBox(context, obj, maximum > 0 ? std::max<sLONG>(maximum - 16, 1) : 0, bw, bh);
       outWidth = bw + 16;
       outHeight = std::max<GReal>(bh, 13);
       return true;
@@ -235,6 +230,18 @@ void GCVI_Handler_WindowsClassic::DrawClassicText(VGraphicContext* context, cons
   moved.Offset(1, 1);
   DrawText(context, obj, text, moved, horizontalAlign, verticalAlign, flags, 0, &fHighlight);
   DrawText(context, obj, text, rect, horizontalAlign, verticalAlign, flags, 0, &fShadow);
+}
+
+void GCVI_Handler_WindowsClassic::MeasureTitleBox(VGraphicContext* context, const VIObj& obj, sLONG maxWidth,
+                                                  GReal& outWidth, GReal& outHeight) {
+  outWidth = outHeight = 0;
+  if (!context) return;
+  ApplyFont(context, obj);
+  const GReal width = maxWidth > 0 ? GReal(maxWidth) : 100000;
+  VRect box(0, 0, width, 0);
+  context->GetTextBoxBounds(obj.title, box, nexa::TLM_LEGACY_MULTILINE);
+  outWidth = std::ceil(std::min(context->GetTextWidth(obj.title), width));
+  outHeight = std::ceil(box.GetHeight());
 }
 
 VRect GCVI_Handler_WindowsClassic::LayoutCheckTitle(VGraphicContext* context, const VIObj& obj, const VRect& area) {

@@ -74,6 +74,10 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   void DrawClassicText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text,
                        const nexa::VRect& rect, nexa::sLONG horizontalAlign, nexa::sLONG verticalAlign,
                        nexa::uLONG flags, bool embossed);
+  // A check box or radio button title measured as it wraps within the width (0: unlimited),
+  // normalised outward to whole pixels.
+  void MeasureTitleBox(nexa::VGraphicContext* context, const VIObj& obj, nexa::sLONG maxWidth, nexa::GReal& outWidth,
+                       nexa::GReal& outHeight);
   // Check box and radio title: measured in the title area, centred when it fits.
   nexa::VRect LayoutCheckTitle(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VRect& area);
   // The tab layout shared by both looks: depth of unselected tabs, strip depth, margins.

@@ -132,13 +132,8 @@ bool GCVI_Handler_WindowsTheme::GetIdealSize(VGraphicContext* context, VIObj& ob
         outHeight = bh;
         return true;
       }
-      VRect box(0, 0, maximum > 0 ? maximum - bw - 3 : 100000, 0);
-      if (context) {
-        ApplyFont(context, obj);
-        context->GetTextBoxBounds(obj.title, box, nexa::TLM_LEGACY_MULTILINE);
-      }
-      GReal tw = std::ceil(box.GetWidth()), th = std::ceil(box.GetHeight());
-      if (maximum <= 0 && context) tw = std::ceil(context->GetTextWidth(obj.title));
+      GReal tw = 0, th = 0;
+      MeasureTitleBox(context, obj, maximum > 0 ? std::max<sLONG>(maximum - bw - 3, 1) : 0, tw, th);
       outWidth = tw + bw + 3;
       outHeight = std::max<GReal>(th, bh);
       return true;
