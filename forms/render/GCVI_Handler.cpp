@@ -5,6 +5,7 @@
 
 #include "forms/render/ControlText.h"
 #include "forms/render/VIObj.h"
+#include "forms/render/VI_Manager.h"
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
@@ -45,7 +46,17 @@ GCVI_Handler* GCVI_Handler::GetBasePainter() {
   return &painter;
 }
 
-GCVI_Handler* GCVI_Handler::GetScreenPainter() { return gScreenPainter ? gScreenPainter : GetBasePainter(); }
+GCVI_Handler* GCVI_Handler::GetScreenPainter() {
+  // The painter manager installs the screen's painter (the look the settings ask for) when it
+  // is first needed.
+  static bool creating = false;
+  if (!gScreenPainter && !creating) {
+    creating = true;
+    CreateVIManager();
+    creating = false;
+  }
+  return gScreenPainter ? gScreenPainter : GetBasePainter();
+}
 
 void GCVI_Handler::SetScreenPainter(GCVI_Handler* painter) { gScreenPainter = painter; }
 
