@@ -435,3 +435,184 @@ TEST_F(WindowsLooks, ScreenPainterFollowsTheLookSetting) {
   }
   unsetenv("QZ_LOOK");
 }
+
+TEST_F(WindowsLooks, ClassicStandardColoursAndAutomaticTextColours) {
+  struct Case {
+    sLONG index;
+    bool known;
+    VColor colour;
+  } cases[] = {{-6, true, VColor(238, 238, 238)}, {-5, true, VColor(221, 221, 221)}, {-3, true, VColor(119, 119, 119)},
+               {-16, true, VColor(255, 255, 255, 0)}, {-2, true, XWinSystem::GetSysColor(COLOR_BTNFACE)},
+               {-7, true, XWinSystem::GetSysColor(COLOR_HIGHLIGHT)}, {-17, false, VColor(1, 2, 3)}};
+  for (const Case& c : cases) {
+    VColor out(1, 2, 3);
+    EXPECT_EQ(classic.GetSystemColor(c.index, out), c.known) << c.index;
+    EXPECT_EQ(out, c.colour) << c.index;
+  }
+  // Disabled: a radio button's automatic text is grey, a group box's stays black.
+  VIObj radio = State(kDrawRadioButton, VRect(0, 0, 50, 20));
+  radio.SetKind(kDrawRadioButton, false);
+  VIObj group = State(kDrawGroupBox, VRect(0, 0, 50, 20));
+  group.SetKind(kDrawGroupBox, false);
+  VColor fore, back;
+  classic.GetColors(radio, fore, back);
+  EXPECT_EQ(fore, XWinSystem::GetSysColor(COLOR_GRAYTEXT));
+  classic.GetColors(group, fore, back);
+  EXPECT_EQ(fore, VColor(0, 0, 0));
+}
+
+TEST_F(WindowsLooks, ClassicStepperAndPopupFlags) {
+  struct Case {
+    uLONG track;
+    bool enabled;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {kTrackRest, true, {"DrawFrameControl 0 0 17 11 3 0x0000", "DrawFrameControl 0 11 17 23 3 0x0001"}},
+      {kTrackFirstArrow, true, {"DrawFrameControl 0 0 17 11 3 0x0200", "DrawFrameControl 0 11 17 23 3 0x0001"}},
+      {kTrackSecondArrow, true, {"DrawFrameControl 0 0 17 11 3 0x0000", "DrawFrameControl 0 11 17 23 3 0x0201"}},
+      {kTrackRest, false, {"DrawFrameControl 0 0 17 11 3 0x0100", "DrawFrameControl 0 11 17 23 3 0x0101"}},
+      {kTrackPressedOutside, true, {}},
+      {kTrackPopupPressed, true, {}},
+  };
+  for (const Case& c : cases) {
+    VIObj stepper = State(kDrawStepper, VRect(0, 0, 17, 23));
+    stepper.SetKind(kDrawStepper, c.enabled);
+    stepper.trackState = c.track;
+    EXPECT_EQ(Native(classic, stepper), c.expected) << "track " << c.track << " enabled " << c.enabled;
+  }
+  VIObj popup = State(kDrawPopup, VRect(0, 0, 100, 20), "Medium");
+  EXPECT_EQ(Native(classic, popup).back(), "DrawFrameControl 86 2 98 18 5 0x0010");
+  popup.SetKind(kDrawPopup, false);
+  EXPECT_EQ(Native(classic, popup).back(), "DrawFrameControl 86 2 98 18 5 0x0910");
+}
+
+TEST_F(WindowsLooks, RaisedAndSunkenFrames) {
+  struct Case {
+    sLONG objectType;
+    uLONG track;
+    sLONG value;
+    const char* edge;
+  } cases[] = {{18, kTrackPressed, 0, "0x000A"}, {18, kTrackRest, 1, "0x0005"}, {2, kTrackRest, 1, "0x000A"},
+               {2, kTrackPressed, 0, "0x0005"}};
+  for (const Case& c : cases) {
+    Canvas canvas;
+    VIObj obj = State(kDrawFrame, VRect(0, 0, 40, 20));
+    obj.objectType = c.objectType;
+    obj.trackState = c.track;
+    obj.value = c.value;
+    StWinLookRecording recording;
+    classic.Draw3DFrame(canvas.gc.Get(), obj);
+    EXPECT_EQ(recording.GetLines(), std::vector<std::string>{std::string("DrawEdge 0 0 40 20 ") + c.edge + " 0x000F"})
+        << "object type " << c.objectType;
+  }
+}
+
+TEST_F(WindowsLooks, SystemBorderStyles) {
+  struct Case {
+    sLONG objectType;
+    sLONG classicStyle;
+  } cases[] = {{0, 4}, {255, 4}, {1, 4}, {23, 4}, {2, -1}, {25, -1}};
+  for (const Case& c : cases) {
+    VIObj obj = State(kDrawFrame, VRect(10, 10, 100, 20));
+    obj.borderStyle = 6;
+    obj.objectType = c.objectType;
+    EXPECT_EQ(classic.GetBorderStyle(obj), c.classicStyle) << c.objectType;
+    EXPECT_EQ(themed.GetBorderStyle(obj), -1) << c.objectType;
+  }
+  // A field with the system border: sunken edge in the classic look, the edit border themed.
+  VIObj field = State(kDrawFrame, VRect(10, 10, 100, 20));
+  field.borderStyle = 6;
+  field.objectType = 0;
+  EXPECT_EQ(Native(classic, field, "DrawEdge"), std::vector<std::string>{"DrawEdge 8 8 112 32 0x000A 0x000F"});
+  EXPECT_EQ(Native(themed, field, "DrawBackground"),
+            std::vector<std::string>{"DrawBackground EDIT 6 1 9 9 111 31 border"});
+  // A push button with the system border has none.
+  field.objectType = 2;
+  EXPECT_TRUE(Native(classic, field, "DrawEdge").empty());
+  EXPECT_TRUE(Native(themed, field, "DrawBackground").empty());
+  // A themed sunken border: the global edge two pixels out, the content a pixel smaller.
+  VIObj sunken = State(kDrawFrame, VRect(10, 10, 100, 20));
+  sunken.borderStyle = 4;
+  sunken.objectType = 0;
+  Canvas canvas;
+  StWinLookRecording recording;
+  themed.DrawFrame(canvas.gc.Get(), sunken);
+  EXPECT_EQ(recording.GetLines("DrawThemeEdge"), std::vector<std::string>{"DrawThemeEdge GLOBALS 1 1 8 8 112 32 10 15"});
+  EXPECT_EQ(sunken.GetBounds(), VRect(11, 11, 98, 18));
+}
+
+TEST_F(WindowsLooks, ThemedSteppersAndCombos) {
+  // Enabled but not enterable: normal only in design mode.
+  VIObj stepper = State(kDrawStepper, VRect(0, 0, 17, 24));
+  stepper.state = kVIEnabled;
+  EXPECT_EQ(Native(themed, stepper, "DrawBackground"),
+            (std::vector<std::string>{"DrawBackground SPIN 1 4 0 0 17 12", "DrawBackground SPIN 2 4 0 12 17 24"}));
+  stepper.designMode = true;
+  EXPECT_EQ(Native(themed, stepper, "DrawBackground"),
+            (std::vector<std::string>{"DrawBackground SPIN 1 1 0 0 17 12", "DrawBackground SPIN 2 1 0 12 17 24"}));
+  stepper.designMode = false;
+  stepper.state |= kVIWritable;
+  stepper.trackState = kTrackFirstArrow;
+  EXPECT_EQ(Native(themed, stepper, "DrawBackground"),
+            (std::vector<std::string>{"DrawBackground SPIN 1 3 0 0 17 12", "DrawBackground SPIN 2 1 0 12 17 24"}));
+  // A read-only pop-up combo draws no button part on Windows 7, one on Windows 8.
+  VIObj combo = State(kDrawComboBox, VRect(0, 0, 120, 22), "Medium");
+  combo.objectType = 26;
+  auto buttonParts = [&](sLONG version) {
+    StWinLookProfile profile(true, version);
+    size_t count = 0;
+    for (const std::string& line : Native(themed, combo, "DrawBackground"))
+      if (line.rfind("DrawBackground COMBOBOX 6 ", 0) == 0) ++count;
+    return count;
+  };
+  EXPECT_EQ(buttonParts(kWindows7), 0u);
+  EXPECT_EQ(buttonParts(kWindows8), 1u);
+  // Its hit test: the whole control from Vista on; another combo box's arrow is its right 20.
+  EXPECT_EQ(themed.HitTestPart(combo, 115, 10, nullptr), 1);
+  combo.objectType = 25;
+  EXPECT_EQ(themed.HitTestPart(combo, 115, 10, nullptr), 10);
+  EXPECT_EQ(themed.HitTestPart(combo, 95, 10, nullptr), 1);
+}
+
+TEST_F(WindowsLooks, ClassicThermometerFillsItsSegments) {
+  // 0 to 100 at 50 on a 200-pixel bar: 50 * 202 / 9 / 100 segments of 6 every 9 pixels.
+  VIObj thermo = State(kDrawThermometer, VRect(0, 0, 200, 16), "0;100;;10");
+  thermo.realValue = 50;
+  thermo.backColor = VQzColor(255, 0, 0);
+  Canvas canvas;
+  classic.DrawControl(canvas.gc.Get(), thermo);
+  size_t segments = 0;
+  bool red = false;
+  for (const std::string& line : canvas.gc->GetLines()) {
+    if (line.rfind("SetFillColor", 0) == 0) red = line == "SetFillColor #FF0000";
+    if (red && line.rfind("FillRect", 0) == 0) ++segments;
+  }
+  EXPECT_EQ(segments, 11u);
+  VDrawSurface* surface = canvas.target->GetDrawSurface();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_PIXEL(*surface, 5, 8, VColor(255, 0, 0));
+  EXPECT_PIXEL(*surface, 10, 8, XWinSystem::GetSysColor(COLOR_BTNFACE));  // the gap after the first
+}
+
+TEST_F(WindowsLooks, GroupBoxTitles) {
+  Canvas canvas;
+  // A title longer than the box less 12 is cut with an ellipsis; to the right with alignment 9.
+  VIObj group = State(kDrawGroupBox, VRect(0, 0, 60, 40), "A very long group title");
+  classic.DrawControl(canvas.gc.Get(), group);
+  bool shortened = false;
+  for (const std::string& line : canvas.gc->GetLines())
+    if (line.rfind("DrawTextBox \"A very long group title\" 1 1 6 ", 0) == 0)
+      shortened = line.find(" 48 ") != std::string::npos && line.substr(line.size() - 2) == " 3";
+  EXPECT_TRUE(shortened) << canvas.gc->GetLog();
+  canvas.gc->ClearLog();
+  VIObj right = State(kDrawGroupBox, VRect(0, 0, 200, 40), "Right");
+  right.textAlign = 9;
+  StWinLookRecording recording;
+  classic.DrawControl(canvas.gc.Get(), right);
+  const GReal width = std::ceil(canvas.gc->GetTextWidth(VString("Right")));
+  bool placed = false;
+  for (const std::string& line : canvas.gc->GetLines())
+    if (line.find("\"Right\"") != std::string::npos && line.find(" " + std::to_string(sLONG(194 - width)) + " ") != std::string::npos)
+      placed = true;
+  EXPECT_TRUE(placed) << canvas.gc->GetLog();
+}
