@@ -137,3 +137,33 @@ TEST_F(FormLooks, TabsAreHitWhereThePainterPutThem) {
   EXPECT_EQ(first.GetTop(), 62);
   EXPECT_EQ(second.GetTop(), 60);
 }
+
+// A press on a scroll bar in a Windows look acts on the part the painter drew under it.
+TEST_F(FormLooks, ScrollBarPartsAreHitWhereThePainterDrewThem) {
+  StWinLookProfile profile(true, kWindows8);
+  GCVI_Handler_WindowsTheme painter;
+  painter.Init();
+  GCVI_Handler::SetScreenPainter(&painter);
+  ASSERT_TRUE(Load("Looks", false));
+  VFormObject_Control* bar = Object("sBar");
+  ASSERT_NE(bar, nullptr);
+  auto click = [&](sLONG x, sLONG y) {
+    VFormMouseEvent event;
+    event.where.h = sWORD(x);
+    event.where.v = sWORD(y);
+    event.clickCount = 1;
+    bar->MouseDownWithDrag(event, false);
+    bar->MouseUp(event);
+  };
+  // The bar runs from 10 to 200 with 17-pixel arrows; at 45 of 0 to 90 its 17-pixel thumb
+  // stands at 27 + 45 * 139 / 90 = 96.
+  click(195, 178);
+  EXPECT_EQ(db->Number("vBar"), 46);
+  click(15, 178);
+  EXPECT_EQ(db->Number("vBar"), 45);
+  click(150, 178);
+  EXPECT_EQ(db->Number("vBar"), 55);
+  click(40, 178);
+  EXPECT_EQ(db->Number("vBar"), 45);
+  GCVI_Handler::SetScreenPainter(nullptr);
+}
