@@ -342,7 +342,9 @@ ScrollBarGeometry GCVI_Handler_WindowsClassic::GetScrollBarGeometry(const VIObj&
   g.page = block->pageSize;
   g.value = obj.control ? block->GetValue() : sLONG(obj.realValue);
   g.span = g.maximum == g.minimum ? 0 : g.maximum - g.minimum - g.page;
-  g.canScroll = g.minimum != g.span;
+  // The span is what the value moves above the minimum: a bar scrolls when it has one, whatever
+  // its minimum.
+  g.canScroll = g.span > 0;
   const XWinRect b = IntBounds(obj);
   g.horizontal = b.Height() < b.Width();
   const sLONG thickness = g.horizontal ? b.Height() : b.Width();
@@ -361,11 +363,15 @@ ScrollBarGeometry GCVI_Handler_WindowsClassic::GetScrollBarGeometry(const VIObj&
   }
   g.troughLength = std::max<sLONG>(length - 2 * side, 0);
   const sLONG minimumThumb = XWinSystem::GetSystemMetrics(g.horizontal ? nexa::SM_CYVTHUMB : nexa::SM_CXHTHUMB);
-  const sLONG whole = g.span + g.page - g.minimum;
+  const sLONG whole = g.span + g.page;
   g.thumbLength = g.page == 0 || whole <= 0 ? minimumThumb
                                             : std::max<sLONG>(sLONG(nexa::sLONG8(g.page) * g.troughLength / whole), minimumThumb);
   g.thumbLength = std::min(g.thumbLength, g.troughLength);
   g.freeLength = g.troughLength - g.thumbLength;
+  g.thumbOffset = g.canScroll && g.freeLength > 0
+                      ? sLONG(std::clamp<nexa::sLONG8>(nexa::sLONG8(g.value - g.minimum) * g.freeLength / g.span, 0,
+                                                       g.freeLength))
+                      : 0;
   return g;
 }
 
@@ -374,10 +380,7 @@ sLONG GCVI_Handler_WindowsClassic::HitTestPart(const VIObj& obj, GReal x, GReal 
   if (outRect) *outRect = VRect();
   const ScrollBarGeometry g = GetScrollBarGeometry(obj);
   if (!g.canScroll) return 0;
-  const sLONG offset = g.span - g.minimum == 0
-                           ? 0
-                           : sLONG((nexa::sLONG8(g.value) * g.freeLength - g.minimum) / (g.span - g.minimum));
-  const GReal start = g.troughStart + offset;
+  const GReal start = g.troughStart + g.thumbOffset;
   VRect thumb = g.trough, before = g.trough, after = g.trough;
   if (g.horizontal) {
     thumb = VRect(start, g.trough.GetTop(), g.thumbLength, g.trough.GetHeight());
@@ -415,8 +418,7 @@ void GCVI_Handler_WindowsClassic::DrawScrollBar(VGraphicContext* context, VIObj&
                       second | inactive | (obj.trackState == kTrackSecondArrow ? uLONG(nexa::DFCS_PUSHED) : 0u));
   if (!active || g.freeLength < 0) return;
   VRect thumb;
-  const sLONG offset = g.span - g.minimum == 0 ? 0 : sLONG(nexa::sLONG8(g.value) * g.freeLength / (g.span - g.minimum));
-  const sLONG start = g.troughStart + offset;
+  const sLONG start = g.troughStart + g.thumbOffset;
   XWinRect t = XWinRect::FromRect(g.trough);
   XWinRect before = t, after = t;
   if (g.horizontal) {

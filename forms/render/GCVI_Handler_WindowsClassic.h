@@ -20,6 +20,7 @@ struct ScrollBarGeometry {
   bool canScroll = false, horizontal = false;
   nexa::sLONG minimum = 0, maximum = 0, page = 0, value = 0, span = 0;
   nexa::sLONG troughStart = 0, troughLength = 0, thumbLength = 0, freeLength = 0;
+  nexa::sLONG thumbOffset = 0;  // from the trough's start: the value's place in the span
   nexa::VRect firstArrow, secondArrow, trough;
 };
 

@@ -327,8 +327,7 @@ void GCVI_Handler_WindowsTheme::DrawScrollBar(VGraphicContext* context, VIObj& o
   if (auto* block = static_cast<VI_ScrollBarInfoBlock*>(obj.control ? obj.infoBlock : nullptr))
     block->trackLength = g.freeLength;
   if (!g.canScroll || g.freeLength <= 0) return;
-  const sLONG start =
-      g.troughStart + (g.span - g.minimum == 0 ? 0 : sLONG(nexa::sLONG8(g.value) * g.freeLength / (g.span - g.minimum)));
+  const sLONG start = g.troughStart + g.thumbOffset;
   const XWinRect t = XWinRect::FromRect(g.trough);
   XWinRect lead = t, trail = t, knob = t;
   if (g.horizontal) {

@@ -319,6 +319,15 @@ TEST_F(WindowsLooks, ScrollBarGeometry) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "DrawBackground SCROLLBAR 8 3 107 0 127 17"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "DrawBackground SCROLLBAR 1 9 0 0 17 17"), lines.end());
   }
+  // A scale that starts at 10 puts the thumb at the end of its trough at its largest value
+  // (110 - 10 - 10 = 90 above the minimum), not past it, and scrolls though its span is 10.
+  VIObj shifted = State(kDrawScrollBar, VRect(0, 0, 234, 17), "10;110;1;10;10");
+  shifted.realValue = 100;
+  EXPECT_EQ(GCVI_Handler_WindowsClassic::GetScrollBarGeometry(shifted).thumbOffset, 180);
+  EXPECT_EQ(classic.HitTestPart(shifted, 17 + 180 + 10, 8, nullptr), kPartThumb);
+  shifted.title = VString("10;30;1;10;10");
+  shifted.realValue = 10;
+  EXPECT_TRUE(GCVI_Handler_WindowsClassic::GetScrollBarGeometry(shifted).canScroll);
   // Minimum and maximum equal: nothing scrolls, nothing is hit, the themed arrows are disabled
   // and there is no thumb.
   VIObj still = State(kDrawScrollBar, VRect(0, 0, 17, 234), "0;0;1;10;0");
