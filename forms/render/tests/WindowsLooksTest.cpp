@@ -625,3 +625,86 @@ TEST_F(WindowsLooks, GroupBoxTitles) {
       placed = true;
   EXPECT_TRUE(placed) << canvas.gc->GetLog();
 }
+
+namespace {
+
+// A control of every kind the Windows looks draw, in the painter's look, on the button face.
+VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter) {
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  gc->SetFillColor(XWinSystem::GetSysColor(COLOR_BTNFACE));
+  gc->FillRect(VRect(0, 0, 420, 260));
+  VI_TabInfoBlock tabs(3);
+  tabs.SetTab(0, VString("General"), false, true);
+  tabs.SetTab(1, VString("Details"), true, true);
+  tabs.SetTab(2, VString("Notes"), false, true);
+  tabs.currentTab = 1;
+  struct Kind {
+    sLONG kind;
+    VRect bounds;
+    const char* title;
+    sLONG value;
+    uLONG track;
+    sLONG objectType;
+  } kinds[] = {
+      {kDrawPushButton, VRect(10, 10, 90, 24), "Push", 0, kTrackRest, 2},
+      {kDrawPushButton, VRect(110, 10, 90, 24), "Pressed", 0, kTrackPressed, 2},
+      {kDrawCheckBox, VRect(10, 44, 100, 18), "Check", 1, kTrackRest, 4},
+      {kDrawCheckBox, VRect(10, 66, 100, 18), "Mixed", 2, kTrackRest, 4},
+      {kDrawRadioButton, VRect(120, 44, 80, 18), "One", 1, kTrackRest, 3},
+      {kDrawRadioButton, VRect(120, 66, 80, 18), "Two", 0, kTrackRest, 3},
+      {kDrawGroupBox, VRect(10, 92, 190, 70), "Group", 0, kTrackRest, 21},
+      {kDrawPopup, VRect(20, 108, 130, 20), "Medium", 0, kTrackRest, 21},
+      {kDrawComboBox, VRect(20, 134, 130, 20), "Combo", 0, kTrackRest, 26},
+      {kDrawScrollBar, VRect(10, 170, 190, 17), "0;100;1;10;10", 45, kTrackRest, 32},
+      {kDrawThermometer, VRect(10, 195, 190, 16), "0;100;;10", 50, kTrackRest, 12},
+      {kDrawRuler, VRect(10, 218, 190, 26), "0;100;;10", 30, kTrackRest, 13},
+      {kDrawStepper, VRect(220, 10, 17, 30), "0;10;0;2;0;;1", 0, kTrackRest, 13},
+      {kDrawButtonGrid, VRect(250, 10, 80, 40), "", 3, kTrackRest, 22},
+      {kDrawTabControl, VRect(220, 60, 170, 100), "", 0, kTrackRest, 16},
+      {kDrawSplitter, VRect(220, 170, 170, 4), "", 0, kTrackRest, 29},
+      {kDrawFrame, VRect(220, 190, 170, 20), "", 0, kTrackRest, 0},
+  };
+  for (const Kind& k : kinds) {
+    VIObj obj = State(k.kind, k.bounds, k.title);
+    obj.value = k.value;
+    obj.realValue = k.value;
+    obj.trackState = k.track;
+    obj.objectType = k.objectType;
+    obj.format = VString("2;2");
+    obj.state |= kVIWritable | (k.value == 2 ? uLONG(kVIThreeStates) : 0u);
+    if (k.kind == kDrawTabControl) obj.infoBlock = &tabs;
+    if (k.kind == kDrawFrame) obj.borderStyle = 6;
+    painter.DrawControl(gc.Get(), obj);
+  }
+  gc->EndUsingContext();
+  return surface;
+}
+
+}  // namespace
+
+TEST_F(WindowsLooks, EveryKindMatchesItsGoldenInBothLooks) {
+  {
+    StWinLookProfile off(false, kWindows8);
+    VRefPtr<VDrawSurface> surface = DrawEveryKind(classic);
+    // The push button's face and raised corner, the pressed one's dark frame, the checked box's
+    // white inside, the thermometer's highlight segments.
+    EXPECT_PIXEL(*surface, 15, 15, XWinSystem::GetSysColor(COLOR_BTNFACE));
+    EXPECT_PIXEL(*surface, 10, 10, XWinSystem::GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_PIXEL(*surface, 110, 10, XWinSystem::GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_PIXEL(*surface, 20, 55, VColor(255, 255, 255));
+    EXPECT_PIXEL(*surface, 15, 203, XWinSystem::GetSysColor(COLOR_HIGHLIGHT));
+    ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_kind_classic", 24, 80);
+    // Unthemed, the themed painter draws the same pixels.
+    VRefPtr<VDrawSurface> same = DrawEveryKind(themed);
+    EXPECT_EQ(VDrawSurface::CountDifferentPixels(*surface, *same, 0, nullptr), 0);
+  }
+  VRefPtr<VDrawSurface> surface = DrawEveryKind(themed);
+  EXPECT_EQ(XWinUxTheme::GetOpenCount(), 0);
+  // The push button's light face, the pressed one's pale blue, the progress chunks' green.
+  EXPECT_PIXEL(*surface, 15, 15, VColor(225, 225, 225));
+  EXPECT_PIXEL(*surface, 115, 15, VColor(204, 228, 247));
+  EXPECT_PIXEL(*surface, 13, 203, VColor(6, 176, 37));
+  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_kind_themed", 24, 80);
+}

@@ -1,6 +1,7 @@
 // One form with a control of every kind drawn in the Windows looks, classic and themed, as an
 // application shows it: built from its source, loaded, bound to its variables and drawn through
-// the painter of the look; compared with its golden pictures and probed where a wrong look shows.
+// the painter of the look, probed where a wrong look shows (the painters' goldens are in
+// forms/render), pressed where the painter put its parts.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -93,7 +94,11 @@ TEST_F(FormLooks, EveryKindInTheClassicLook) {
   GCVI_Handler_WindowsClassic painter;
   painter.Init();
   VRefPtr<VDrawSurface> surface = Draw(painter);
-  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "looks_classic", 24, 80);
+  // The push button's face, the check box's sunken edge, the scroll bar's trough and thumb.
+  EXPECT_PIXEL(*surface, 15, 15, XWinSystem::GetSysColor(COLOR_BTNFACE));
+  EXPECT_PIXEL(*surface, 10, 50, XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_PIXEL(*surface, 50, 178, VColor(232, 232, 232));
+  EXPECT_PIXEL(*surface, 104, 178, XWinSystem::GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(FormLooks, EveryKindInTheThemedLook) {
@@ -102,7 +107,13 @@ TEST_F(FormLooks, EveryKindInTheThemedLook) {
   painter.Init();
   VRefPtr<VDrawSurface> surface = Draw(painter);
   EXPECT_EQ(XWinUxTheme::GetOpenCount(), 0);
-  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "looks_themed", 24, 80);
+  // The push button's light face, the check box's dark frame, the scroll bar's 17-pixel thumb at
+  // 27 + 45 * 139 / 90 = 96 on its pale track.
+  EXPECT_PIXEL(*surface, 15, 15, VColor(225, 225, 225));
+  EXPECT_PIXEL(*surface, 10, 50, VColor(51, 51, 51));
+  EXPECT_PIXEL(*surface, 50, 178, VColor(240, 240, 240));
+  EXPECT_PIXEL(*surface, 104, 178, VColor(205, 205, 205));
+  EXPECT_PIXEL(*surface, 92, 178, VColor(240, 240, 240));
 }
 
 // The themed painter with visual styles off draws the very pixels of the classic one.
