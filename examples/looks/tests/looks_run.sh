@@ -31,7 +31,8 @@ run() {  # MODE FOLDER
   # Classic: the same face in the system's button colour, raised then sunken at its corner.
   play "$1" "$2-classic" 0
   expect_pixels "$2-classic" start 15,15=#F0F0F0 10,10=#FFFFFF
-  expect_pixels "$2-classic" button-pressed 10,10=#696969
+  # Pressed, the button has the focus: its black frame, then the pushed face's dark one.
+  expect_pixels "$2-classic" button-pressed 10,10=#000000 11,11=#696969
 }
 
 play_headless_and_x11 || exit 0
