@@ -5,6 +5,7 @@
 
 #include "forms/render/ControlText.h"
 #include "forms/render/VIObj.h"
+#include "forms/render/VI_Manager.h"
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
@@ -45,7 +46,17 @@ GCVI_Handler* GCVI_Handler::GetBasePainter() {
   return &painter;
 }
 
-GCVI_Handler* GCVI_Handler::GetScreenPainter() { return gScreenPainter ? gScreenPainter : GetBasePainter(); }
+GCVI_Handler* GCVI_Handler::GetScreenPainter() {
+  // The painter manager installs the screen's painter (the look the settings ask for) when it
+  // is first needed.
+  static bool creating = false;
+  if (!gScreenPainter && !creating) {
+    creating = true;
+    CreateVIManager();
+    creating = false;
+  }
+  return gScreenPainter ? gScreenPainter : GetBasePainter();
+}
 
 void GCVI_Handler::SetScreenPainter(GCVI_Handler* painter) { gScreenPainter = painter; }
 
@@ -156,9 +167,18 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
     case kDrawHighlightButton: DrawHighlightButton(context, obj); break;
     case kDrawRadioPicture: DrawRadioPicture(context, obj); break;
     case kDrawStepper: DrawStepper(context, obj); break;
+    case kDrawGroupBox: DrawGroupBox(context, obj); break;
+    case kDrawPopup:
+    case kDrawPopupMenu: DrawPopup(context, obj); break;
+    case kDrawComboBox: DrawComboBox(context, obj); break;
+    case kDrawTabControl: DrawTabControl(context, obj); break;
     default: break;  // kinds of the other looks only
   }
 }
+
+sLONG GCVI_Handler::GetBorderStyle(const VIObj& obj) const { return obj.borderStyle; }
+
+void GCVI_Handler::GetPopupTextRect(const VIObj& obj, VRect& out) const { out = obj.GetBounds(); }
 
 void GCVI_Handler::DrawBackground(VGraphicContext* context, VIObj& obj) { context->FillRect(obj.GetBounds()); }
 

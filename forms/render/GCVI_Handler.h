@@ -40,6 +40,19 @@ class GCVI_Handler : public nexa::VObject {
 
   virtual void Init() {}
   virtual void Deinit() {}
+  // The Windows looks answer whether visual styles are on now; the others never are.
+  virtual bool IsThemed() const { return false; }
+  // Whether the painter has a look of its own for the draw kind; form objects compose the kinds
+  // it has none for out of simpler ones (the Windows looks draw every kind).
+  virtual bool DrawsKind(nexa::sLONG) const { return false; }
+  // The natural size of a control; false for the kinds without a rule.
+  virtual bool GetIdealSize(nexa::VGraphicContext*, VIObj&, nexa::GReal&, nexa::GReal&, nexa::sLONG) { return false; }
+  // The border style to draw, -1 for none.
+  virtual nexa::sLONG GetBorderStyle(const VIObj& obj) const;
+  // The text area of a pop-up or combo box.
+  virtual void GetPopupTextRect(const VIObj& obj, nexa::VRect& out) const;
+  // The kinds whose drawing shows the parent's background through.
+  virtual bool NeedsParentBackground(const VIObj&) const { return false; }
 
   // Colours, then the drawing of the draw kind; the context's state is restored afterwards.
   void DrawControl(nexa::VGraphicContext* context, VIObj& obj);
@@ -74,6 +87,12 @@ class GCVI_Handler : public nexa::VObject {
   virtual void DrawScrollBar(nexa::VGraphicContext*, VIObj&) {}
   virtual void DrawThermometer(nexa::VGraphicContext*, VIObj&) {}
   virtual void DrawRuler(nexa::VGraphicContext*, VIObj&) {}
+  virtual void DrawGroupBox(nexa::VGraphicContext*, VIObj&) {}
+  virtual void DrawPopup(nexa::VGraphicContext*, VIObj&) {}
+  virtual void DrawComboBox(nexa::VGraphicContext*, VIObj&) {}
+  // Lays the tabs out into the state's tab block, then draws them.
+  virtual void DrawTabControl(nexa::VGraphicContext*, VIObj&) {}
+  virtual void LayoutTabs(nexa::VGraphicContext*, VIObj&) {}
   virtual void DrawHighlightButton(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawRadioPicture(nexa::VGraphicContext* context, VIObj& obj);
 

@@ -13,11 +13,11 @@ class GCVI_Handler_Printer : public GCVI_Handler {
   bool GetSystemColor(nexa::sLONG index, nexa::VColor& out) const override;
   // The system style (6) prints plain for fields and objects without a kind, not at all for the
   // others; -1 for none.
-  nexa::sLONG GetBorderStyle(const VIObj& obj) const;
+  nexa::sLONG GetBorderStyle(const VIObj& obj) const override;
   // The natural size of push buttons, check boxes, radio buttons and steppers; false for the
   // kinds without a rule.
   bool GetIdealSize(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal& outWidth, nexa::GReal& outHeight,
-                    nexa::sLONG maxWidth);
+                    nexa::sLONG maxWidth) override;
 
   void DrawBackground(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawPushButton(nexa::VGraphicContext* context, VIObj& obj) override;

@@ -1,15 +1,31 @@
 #include "forms/render/VI_Manager.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/GCVI_Handler_Printer.h"
+#include "forms/render/GCVI_Handler_WindowsTheme.h"
+#include "platform/winlook/XWinSystem.h"
 
 namespace {
 VI_Manager* gManager = nullptr;
 }
 
-VI_Manager::VI_Manager() : fScreenPainter(new GCVI_Handler(3)), fPrinterPainter(new GCVI_Handler_Printer) {
+GCVI_Handler* VI_Manager::NewScreenPainter() {
+  // QZ_LOOK=windows draws the screen in the Windows looks: themed while visual styles are on
+  // (QZ_WINDOWS_THEMED), classic on a system without them (QZ_WINDOWS_VERSION); otherwise the
+  // toolbox's own flat look.
+  const char* look = std::getenv("QZ_LOOK");
+  if (look && std::strcmp(look, "windows") == 0) {
+    if (nexa::XWinSystem::IsXP()) return new GCVI_Handler_WindowsTheme;
+    return new GCVI_Handler_WindowsClassic;
+  }
+  return new GCVI_Handler(3);
+}
+
+VI_Manager::VI_Manager() : fScreenPainter(NewScreenPainter()), fPrinterPainter(new GCVI_Handler_Printer) {
   fScreenPainter->Init();
   fPrinterPainter->Init();
   GCVI_Handler::SetScreenPainter(fScreenPainter);

@@ -20,6 +20,8 @@ class VI_Manager {
 
   // The process's manager, made on first use.
   static VI_Manager* Get();
+  // The painter of the screen that the settings ask for.
+  static GCVI_Handler* NewScreenPainter();
 
  private:
   GCVI_Handler* fScreenPainter;

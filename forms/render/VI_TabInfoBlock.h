@@ -13,6 +13,7 @@ struct VI_TabItemBLock {
   nexa::VRect rect;
   bool enabled = false;
   bool current = false;
+  nexa::VRect pictureRect;  // empty: no picture
 };
 
 class VI_TabInfoBlock {
@@ -31,4 +32,10 @@ class VI_TabInfoBlock {
 
   nexa::sWORD currentTab = 0, tabCount = 0, firstVisibleTab = 0, lastVisibleTab = -1;
   std::vector<VI_TabItemBLock> tabs;
+  // What the painters' layout leaves: the side of the strip (0 top, 1 bottom, 2 right, 3 left),
+  // the strip and the page under it, the scroll arrows when the tabs do not all fit.
+  nexa::sWORD stripSide = 0;
+  bool textSuppressed = false, scrollArrows = false, keepCurrentVisible = false;
+  nexa::sLONG reservedArrowArea = 37, textHeight = 0, stripHeight = 0;
+  nexa::VRect pageRect, stripRect, firstArrowRect, secondArrowRect;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/render/GCVI_Handler.h"
+#include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "forms/render/IVIControl.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
@@ -27,7 +28,12 @@ void NotifyChange(const VIObj& obj, bool live) {
 VI_Tracker_ScrollBar::VI_Tracker_ScrollBar(const VIObj& obj)
     : VI_Tracker(obj), fBlock(static_cast<VI_ScrollBarInfoBlock*>(obj.infoBlock)) {}
 
-sLONG VI_Tracker_ScrollBar::PartAt(VI_Point point) { return fBlock->GetPartAt(point.h, point.v); }
+sLONG VI_Tracker_ScrollBar::PartAt(VI_Point point) {
+  // A painter that draws scroll bars itself finds the parts where it drew them.
+  GCVI_Handler* painter = fObj.GetPainter();
+  if (painter->DrawsKind(kDrawScrollBar)) return painter->HitTestPart(fObj, point.h, point.v, nullptr);
+  return fBlock->GetPartAt(point.h, point.v);
+}
 
 void VI_Tracker_ScrollBar::MouseDown(VI_Point point) {
   fRepeatDelay = 2;
@@ -105,6 +111,8 @@ bool VI_Tracker_ScrollBar::Scroll(sLONG part, VI_Point point, bool redraw) {
     case kPartPageAfter: n = v + fBlock->pageStep; break;
     case kPartThumb: {
       fBlock->GetPartRect(kPartThumb);  // the painter's track length for the current geometry
+      if (fObj.GetPainter()->DrawsKind(kDrawScrollBar))
+        fBlock->trackLength = GCVI_Handler_WindowsClassic::GetScrollBarGeometry(fObj).freeLength;
       // A bar whose thumb fills its track has nowhere to move it.
       if (fBlock->trackLength <= 0) return false;
       const sLONG d = fBlock->vertical ? point.v - fPressPoint.v : point.h - fPressPoint.h;

@@ -893,6 +893,8 @@ void VFormObject_Control::FillDrawingState(VIObj& obj) const {
   if (IsDropHighlighted()) obj.state |= kVIDropHighlight;
   obj.control = const_cast<VFormObject_Control*>(this);
   obj.infoBlock = const_cast<VFormObject_Control*>(this)->GetInfoBlock();
+  // The Windows looks draw the object's own border style; the flat look frames every field.
+  if (obj.GetPainter()->DrawsKind(kDrawFrame)) obj.borderStyle = GetBorderStyle();
   // While a press is tracked, the tracker's state is what shows.
   if (fTracker) {
     obj.trackState = fTracker->GetState().trackState;
@@ -937,6 +939,7 @@ void VFormObject_Control::DrawFocus(nexa::VGraphicContext* context) {
   FillDrawingState(obj);
   obj.SetKind(kDrawFrame, true);
   obj.state |= kVIFocusRing;
+  obj.borderStyle = 0;
   VRect bounds = obj.GetBounds();
   bounds.Inset(-2, -2);
   obj.SetBounds(bounds);

@@ -69,11 +69,17 @@ void VFormObject_DropDown::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   VIObj obj;
   FillDrawingState(obj);
+  VString current;
+  GetCurrentText(current);
+  if (obj.GetPainter()->DrawsKind(obj.drawKind)) {
+    obj.title = current;
+    obj.Draw(context);
+    DrawFocus(context);
+    return;
+  }
   obj.SetKind(kDrawPushButton, IsEnabled() && !IsReadOnly());
   obj.title = VString();
   obj.Draw(context);
-  VString current;
-  GetCurrentText(current);
   const VRect& b = obj.GetBounds();
   VRect text = b;
   text.SetLeft(b.GetLeft() + 4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_Tracker.h"
 #include "forms/saisierec.h"
@@ -61,6 +62,10 @@ void VFormObject_ScrollBar::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   VIObj base;
   FillDrawingState(base);
+  if (base.GetPainter()->DrawsKind(kDrawScrollBar)) {
+    base.Draw(context);
+    return;
+  }
   VIObj track = base;
   track.SetKind(kDrawRectangle, base.state & kVIEnabled);
   VRect bounds;

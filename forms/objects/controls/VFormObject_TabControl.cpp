@@ -6,6 +6,7 @@
 #include "forms/objects/controls/ArrayControls.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_TabInfoBlock.h"
 #include "language/values/VDataSource_proxy.h"
@@ -27,7 +28,37 @@ constexpr GReal kTabHeight = 22;
 
 sLONG VFormObject_TabControl::CountTabs() const { return GetArraySize(); }
 
+bool VFormObject_TabControl::LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const {
+  FillDrawingState(obj);
+  GCVI_Handler* painter = obj.GetPainter();
+  if (!painter->DrawsKind(kDrawTabControl)) return false;
+  tabs = VI_TabInfoBlock(*this, obj.IsEnabled(), 1);
+  tabs.currentTab = nexa::sWORD(std::clamp<sLONG>(fCurrentTab, 1, std::max<sLONG>(tabs.tabCount, 1)) - 1);
+  for (sLONG i = 0; i < tabs.tabCount; ++i) tabs.tabs[size_t(i)].current = i == tabs.currentTab;
+  obj.infoBlock = &tabs;
+  obj.trackState = kTrackRest;
+  if (context) {
+    painter->LayoutTabs(context, obj);
+  } else {
+    // Hit tests have no context of their own: measure on a scratch one.
+    nexa::VRefPtr<nexa::VGraphicContext> scratch =
+        nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(1, 1));
+    scratch->BeginUsingContext();
+    painter->LayoutTabs(scratch.Get(), obj);
+    scratch->EndUsingContext();
+  }
+  return true;
+}
+
 VRect VFormObject_TabControl::GetTabRect(sLONG index) const {
+  {
+    VIObj obj;
+    VI_TabInfoBlock tabs;
+    if (LayoutByPainter(nullptr, obj, tabs)) {
+      const bool visible = index >= tabs.firstVisibleTab && index <= tabs.lastVisibleTab;
+      return visible && index < sLONG(tabs.tabs.size()) ? tabs.tabs[size_t(index)].rect : VRect();
+    }
+  }
   VRect bounds;
   GetWindowBounds(bounds);
   const sLONG count = std::max<sLONG>(CountTabs(), 1);
@@ -106,6 +137,12 @@ void VFormObject_TabControl::ExportValue(nexa::VJSONObject* object) {
 void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   VIObj base;
+  VI_TabInfoBlock tabs;
+  if (LayoutByPainter(nullptr, base, tabs)) {
+    base.Draw(context);
+    DrawFocus(context);
+    return;
+  }
   FillDrawingState(base);
   // The pages' panel under the row, then each tab as a button: the current one pressed.
   VRect bounds;

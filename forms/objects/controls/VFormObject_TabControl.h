@@ -7,6 +7,12 @@
 // The button style that ties a control to the form's pages.
 constexpr nexa::sLONG kButtonStylePageSelection = 15;
 
+class VIObj;
+class VI_TabInfoBlock;
+namespace nexa {
+class VGraphicContext;
+}
+
 class VFormObject_TabControl : public VFormObject_Control {
  public:
   using VFormObject_Control::VFormObject_Control;
@@ -32,6 +38,10 @@ class VFormObject_TabControl : public VFormObject_Control {
   void ExportValue(nexa::VJSONObject* object) override;
 
  private:
+  // The tabs of the array laid out by a painter that draws tab controls itself (the Windows
+  // looks); false for the others, whose tabs share the row evenly.
+  bool LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const;
+
   nexa::sLONG fCurrentTab = 1;
   nexa::sLONG fPressedTab = -1;
 };

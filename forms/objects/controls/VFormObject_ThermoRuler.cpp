@@ -96,7 +96,7 @@ void VFormObject_ThermoRuler::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   VIObj base;
   FillDrawingState(base);
-  if (base.drawKind == kDrawStepper) {
+  if (base.drawKind == kDrawStepper || base.GetPainter()->DrawsKind(base.drawKind)) {
     base.Draw(context);
     DrawFocus(context);
     return;

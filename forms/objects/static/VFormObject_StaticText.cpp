@@ -65,6 +65,15 @@ void VFormObject_StaticText::Draw(nexa::VGraphicContext* context, sLONG) {
   obj.fontName = r->font.fontName;
   obj.fontSize = r->font.size;
   obj.fontStyle = r->font.style;
+  if (r->kind == kRecordGroupBox && obj.GetPainter()->DrawsKind(kDrawGroupBox)) {
+    obj.SetKind(kDrawGroupBox, true);
+    obj.objectType = 21;
+    obj.title = fTitle;
+    obj.textAlign = r->font.justification;
+    obj.foreColor = r->drawing.lineColor;
+    obj.Draw(context);
+    return;
+  }
   context->SaveContext();
   if (r->drawing.GetEffectiveFillMode() != 0 && r->kind != kRecordGroupBox) {
     context->SetFillColor(GCVI_Handler::ResolveColor(r->drawing.fillColor));

@@ -1,0 +1,1048 @@
+#include "forms/render/GCVI_Handler_WindowsClassic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "forms/render/VIObj.h"
+#include "forms/render/VI_ScrollBarInfoBlock.h"
+#include "forms/render/VI_TabInfoBlock.h"
+#include "forms/render/VI_ThermoRulerInfoBlock.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPattern.h"
+#include "platform/pictor/VPolygon.h"
+#include "platform/pictor/VRegion.h"
+#include "platform/winlook/XWinNativeDC.h"
+#include "platform/winlook/XWinSystem.h"
+
+using nexa::GReal;
+using nexa::sLONG;
+using nexa::uLONG;
+using nexa::VColor;
+using nexa::VGraphicContext;
+using nexa::VRect;
+using nexa::VString;
+using nexa::XWinNativeDC;
+using nexa::XWinRect;
+using nexa::XWinSystem;
+
+namespace {
+
+const VColor kBlack(0, 0, 0);
+const VColor kWhite(255, 255, 255);
+
+VColor Sys(sLONG index) { return XWinSystem::GetSysColor(index); }
+
+bool Enabled(const VIObj& obj) { return obj.state & kVIEnabled; }
+bool Focused(const VIObj& obj) { return obj.state & kVIFocusRing; }
+bool FocusShown(const VIObj& obj) { return Focused(obj) && !(obj.state & kVIHideFocus); }
+
+XWinRect IntBounds(const VIObj& obj) { return XWinRect::FromRect(obj.GetBounds()); }
+
+void Line(VGraphicContext* context, sLONG x1, sLONG y1, sLONG x2, sLONG y2, const VColor& color) {
+  // Pixel lines, both ends included, drawn as fills so that they land on whole pixels.
+  context->SetFillColor(color);
+  context->FillRect(VRect::FromEdges(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1));
+}
+
+VI_TabInfoBlock* TabBlock(VIObj& obj) { return static_cast<VI_TabInfoBlock*>(obj.infoBlock); }
+
+}  // namespace
+
+VI_ThermoRulerInfoBlock* GCVI_Handler_WindowsClassic::ThermoBlock(VIObj& obj,
+                                                                  std::unique_ptr<VI_ThermoRulerInfoBlock>& owned) {
+  if (obj.infoBlock && obj.control) return static_cast<VI_ThermoRulerInfoBlock*>(obj.infoBlock);
+  owned = std::make_unique<VI_ThermoRulerInfoBlock>(obj);
+  return owned.get();
+}
+
+sLONG GCVI_Handler_WindowsClassic::FontHeight(VGraphicContext* context, bool withLeading) {
+  nexa::VFont* font = context->RetainFont();
+  if (!font) return 14;
+  sLONG height;
+  {
+    nexa::VFontMetrics metrics(font, context);
+    height = sLONG(withLeading ? metrics.GetTextHeight() : metrics.GetLineHeight());
+  }
+  font->Release();
+  return height;
+}
+
+void GCVI_Handler_WindowsClassic::Init() {
+  GCVI_Handler::Init();
+  fShadow = Sys(nexa::COLOR_BTNSHADOW);
+  fHighlight = Sys(nexa::COLOR_BTNHIGHLIGHT);
+  fFace = Sys(nexa::COLOR_BTNFACE);
+  fDarkShadow = Sys(nexa::COLOR_3DDKSHADOW);
+}
+
+bool GCVI_Handler_WindowsClassic::DrawsKind(sLONG drawKind) const {
+  switch (drawKind) {
+    case kDrawGroupBox:
+    case kDrawPushButton:
+    case kDrawRadioButton:
+    case kDrawCheckBox:
+    case kDrawFrame:
+    case kDrawThermometer:
+    case kDrawRuler:
+    case kDrawPopup:
+    case kDrawButtonGrid:
+    case kDrawSplitter:
+    case kDrawTabControl:
+    case kDrawComboBox:
+    case kDrawScrollBar:
+    case kDrawStepper:
+    case kDrawPopupMenu: return true;
+    default: return false;  // dials, bevel and picture buttons keep the shared look
+  }
+}
+
+// --- colours and sizes -------------------------------------------------------------------------
+
+void GCVI_Handler_WindowsClassic::GetColors(const VIObj& obj, VColor& outFore, VColor& outBack) const {
+  if (obj.foreColor.GetPaletteIndex() == -1) {
+    const bool plain = obj.drawKind <= kDrawPushButton || obj.drawKind == kDrawOval || obj.drawKind == kDrawRoundRectangle;
+    outFore = plain || Enabled(obj) ? kBlack : Sys(nexa::COLOR_GRAYTEXT);
+  } else {
+    ResolveColor(obj.foreColor, outFore);
+  }
+  if (obj.backColor.GetPaletteIndex() != -2) {
+    ResolveColor(obj.backColor, outBack);
+    return;
+  }
+  sLONG index = nexa::COLOR_BTNFACE;
+  if (obj.drawKind == kDrawFrame) {
+    switch (obj.objectType) {
+      case 0:
+      case 255: index = (obj.state & kVIWritable) ? nexa::COLOR_WINDOW : nexa::COLOR_BTNFACE; break;
+      case 6:
+      case 23:
+      case 25: index = nexa::COLOR_WINDOW; break;
+      default: break;
+    }
+  } else if (obj.drawKind == kDrawComboBox && obj.objectType == 25 && Enabled(obj)) {
+    index = nexa::COLOR_WINDOW;
+  }
+  outBack = Sys(index);
+}
+
+bool GCVI_Handler_WindowsClassic::GetSystemColor(sLONG index, VColor& out) const {
+  if (GCVI_Handler::GetSystemColor(index, out)) return true;
+  switch (index) {
+    case -15: out = Sys(nexa::COLOR_GRAYTEXT); return true;
+    case -14: out = Sys(nexa::COLOR_WINDOWTEXT); return true;
+    case -13:
+    case -9:
+    case -7: out = Sys(nexa::COLOR_HIGHLIGHT); return true;
+    case -12:
+    case -10:
+    case -8: out = Sys(nexa::COLOR_HIGHLIGHTTEXT); return true;
+    case -11:
+    case -2: out = Sys(nexa::COLOR_BTNFACE); return true;
+    case -6: out = VColor(238, 238, 238); return true;
+    case -5: out = VColor(221, 221, 221); return true;
+    case -4: out = kWhite; return true;
+    case -3: out = VColor(119, 119, 119); return true;
+    case -1: out = kBlack; return true;
+    default: return false;
+  }
+}
+
+bool GCVI_Handler_WindowsClassic::GetIdealSize(VGraphicContext* context, VIObj& obj, GReal& outWidth,
+                                               GReal& outHeight, sLONG maxWidth) {
+  outWidth = obj.GetBounds().GetWidth();
+  outHeight = obj.GetBounds().GetHeight();
+  const sLONG maximum = sLONG(nexa::sWORD(maxWidth));
+  GReal w = 0, h = 0;
+  switch (obj.drawKind) {
+    case kDrawPushButton:
+      MeasureText(context, obj, obj.title, w, h, 0);
+      outWidth = w + 8;
+      outHeight = h + 8;
+      if (maximum > 0 && maximum < outWidth) outWidth = maximum;
+      return true;
+    case kDrawRadioButton:
+    case kDrawCheckBox: {
+      if (obj.title.IsEmpty()) {
+        outWidth = outHeight = 13;
+        return true;
+      }
+      GReal bw = 0, bh = 0;
+      MeasureTitleBox(context, obj, maximum > 0 ? std::max<sLONG>(maximum - 16, 1) : 0, bw, bh);
+      outWidth = bw + 16;
+      outHeight = std::max<GReal>(bh, 13);
+      return true;
+    }
+    case kDrawPopup:
+    case kDrawComboBox:
+      MeasureText(context, obj, obj.title, w, h, 0);
+      outWidth = w + (obj.drawKind == kDrawComboBox ? 8 + 16 : 16);
+      outHeight = h + 4;
+      if (maximum > 0 && maximum < outWidth) outWidth = maximum;
+      return true;
+    case kDrawStepper:
+      outWidth = 17;
+      outHeight = 23;
+      return true;
+    default: return false;
+  }
+}
+
+bool GCVI_Handler_WindowsClassic::NeedsParentBackground(const VIObj& obj) const {
+  return obj.drawKind == kDrawBevelButton || obj.drawKind == kDrawPictureButton;
+}
+
+void GCVI_Handler_WindowsClassic::GetPopupTextRect(const VIObj& obj, VRect& out) const {
+  out = obj.GetBounds();
+  out.Inset(2, 2);
+  out.Offset(1, 0);
+  out.SetWidth(out.GetWidth() - 16);
+}
+
+void GCVI_Handler_WindowsClassic::DrawBackground(VGraphicContext* context, VIObj& obj) {
+  VColor colour = fFace;
+  if (obj.backColor.GetPaletteIndex() == 0)
+    colour = VColor(obj.backColor.GetRed(), obj.backColor.GetGreen(), obj.backColor.GetBlue(), obj.backColor.GetAlpha());
+  context->SetFillColor(colour);
+  context->FillRect(obj.GetBounds());
+}
+
+void GCVI_Handler_WindowsClassic::Draw3DFrame(VGraphicContext* context, VIObj& obj) {
+  const bool pressed = obj.objectType == 18 ? obj.trackState == kTrackPressed : obj.value != 0;
+  XWinNativeDC dc(context);
+  XWinRect r = IntBounds(obj);
+  dc.DrawEdge(r, pressed ? nexa::EDGE_SUNKEN : nexa::EDGE_RAISED, nexa::BF_RECT);
+}
+
+// --- text --------------------------------------------------------------------------------------
+
+void GCVI_Handler_WindowsClassic::DrawClassicText(VGraphicContext* context, const VIObj& obj, const VString& text,
+                                                  const VRect& rect, sLONG horizontalAlign, sLONG verticalAlign,
+                                                  uLONG flags, bool embossed) {
+  if (text.IsEmpty()) return;
+  if (!embossed) {
+    DrawText(context, obj, text, rect, horizontalAlign, verticalAlign, flags, 0, nullptr);
+    return;
+  }
+  VRect moved = rect;
+  moved.Offset(1, 1);
+  DrawText(context, obj, text, moved, horizontalAlign, verticalAlign, flags, 0, &fHighlight);
+  DrawText(context, obj, text, rect, horizontalAlign, verticalAlign, flags, 0, &fShadow);
+}
+
+void GCVI_Handler_WindowsClassic::MeasureTitleBox(VGraphicContext* context, const VIObj& obj, sLONG maxWidth,
+                                                  GReal& outWidth, GReal& outHeight) {
+  outWidth = outHeight = 0;
+  if (!context) return;
+  ApplyFont(context, obj);
+  const GReal width = maxWidth > 0 ? GReal(maxWidth) : 100000;
+  VRect box(0, 0, width, 0);
+  context->GetTextBoxBounds(obj.title, box, nexa::TLM_LEGACY_MULTILINE);
+  outWidth = std::ceil(std::min(context->GetTextWidth(obj.title), width));
+  outHeight = std::ceil(box.GetHeight());
+}
+
+VRect GCVI_Handler_WindowsClassic::LayoutCheckTitle(VGraphicContext* context, const VIObj& obj, const VRect& area) {
+  VRect box(area.GetLeft(), area.GetTop(), std::max<GReal>(area.GetWidth(), 1), 0);
+  context->GetTextBoxBounds(obj.title, box, nexa::TLM_LEGACY_MULTILINE);
+  VRect text(area.GetLeft(), area.GetTop(), area.GetWidth(), std::ceil(box.GetHeight()));
+  if (text.GetHeight() > area.GetHeight())
+    text.SetHeight(area.GetHeight());
+  else
+    text.SetY(area.GetTop() + (area.GetHeight() - text.GetHeight()) * 0.5);
+  return text;
+}
+
+// --- buttons -----------------------------------------------------------------------------------
+
+void GCVI_Handler_WindowsClassic::DrawPushButton(VGraphicContext* context, VIObj& obj) {
+  const XWinRect bounds = IntBounds(obj);
+  if (bounds.Width() <= 0 || bounds.Height() <= 0) return;
+  const uLONG flags = obj.trackState == kTrackPressed ? 0x0310 : 0x0110;
+  {
+    XWinNativeDC dc(context);
+    XWinRect r = bounds;
+    if (obj.state & (kVIFocusRing | kVIDefaultButton)) {
+      dc.FrameRect(r, kBlack);
+      r.Inset(1, 1);
+    }
+    dc.DrawFrameControl(r, nexa::DFC_BUTTON, flags);
+    if (FocusShown(obj)) {
+      r.Inset(3, 3);
+      dc.DrawFocusRect(r);
+    }
+  }
+  VColor fore, back;
+  GetColors(obj, fore, back);
+  if (obj.foreColor.GetPaletteIndex() == -1 || !Enabled(obj)) context->SetTextColor(fore);
+  DrawClassicText(context, obj, obj.title, bounds.ToRect(), 1, 1, 274, !Enabled(obj));
+}
+
+void GCVI_Handler_WindowsClassic::DrawCheckRadio(VGraphicContext* context, VIObj& obj) {
+  const XWinRect bounds = IntBounds(obj);
+  uLONG flags = obj.drawKind == kDrawCheckBox ? nexa::DFCS_BUTTONCHECK : nexa::DFCS_BUTTONRADIO;
+  const uLONG kindFlag = flags;
+  auto checked = [&]() {
+    if (obj.value == 1) flags |= nexa::DFCS_CHECKED;
+    if (obj.value == 2 && (obj.state & kVIThreeStates)) flags = nexa::DFCS_CHECKED | nexa::DFCS_BUTTON3STATE;
+  };
+  switch (obj.trackState) {
+    case kTrackRest:
+    case kTrackPressedOutside:
+    case kTrackHover:
+      checked();
+      if (!Enabled(obj)) flags |= nexa::DFCS_INACTIVE;
+      break;
+    case kTrackPressed:
+      checked();
+      flags |= nexa::DFCS_PUSHED;
+      break;
+    default: flags = kindFlag; break;
+  }
+  const sLONG top = bounds.top + sLONG(nexa::sWORD(bounds.Height()) - 13) / 2;
+  {
+    XWinNativeDC dc(context);
+    dc.DrawFrameControl(XWinRect(bounds.left, top, bounds.left + 13, top + 13), nexa::DFC_BUTTON, flags);
+  }
+  if (obj.title.IsEmpty()) return;
+  VRect area = obj.GetBounds();
+  area.SetLeft(area.GetLeft() + 16);
+  ApplyFont(context, obj);
+  VColor fore, back;
+  GetColors(obj, fore, back);
+  if (obj.foreColor.GetPaletteIndex() == -1 || !Enabled(obj)) context->SetTextColor(fore);
+  const VRect text = LayoutCheckTitle(context, obj, area);
+  context->SaveClip();
+  context->ClipRect(text);
+  DrawClassicText(context, obj, obj.title, text, 0, 0, 0, !Enabled(obj));
+  context->RestoreClip();
+  if (FocusShown(obj)) {
+    const GReal width = std::min(std::ceil(context->GetTextWidth(obj.title)), text.GetWidth());
+    XWinNativeDC dc(context);
+    XWinRect ring = XWinRect::FromRect(VRect(text.GetLeft(), text.GetTop(), width, text.GetHeight()));
+    ring.Inset(-1, -1);
+    dc.DrawFocusRect(ring);
+  }
+}
+
+// --- scroll bars and steppers ------------------------------------------------------------------
+
+ScrollBarGeometry GCVI_Handler_WindowsClassic::GetScrollBarGeometry(const VIObj& obj) {
+  std::unique_ptr<VI_ScrollBarInfoBlock> owned;
+  const VI_ScrollBarInfoBlock* block = static_cast<const VI_ScrollBarInfoBlock*>(obj.infoBlock);
+  if (!block || !obj.control) {
+    owned = std::make_unique<VI_ScrollBarInfoBlock>(obj);
+    block = owned.get();
+  }
+  ScrollBarGeometry g;
+  g.minimum = block->minimum;
+  g.maximum = block->maximum;
+  g.page = block->pageSize;
+  g.value = obj.control ? block->GetValue() : sLONG(obj.realValue);
+  g.span = g.maximum == g.minimum ? 0 : g.maximum - g.minimum - g.page;
+  // The span is what the value moves above the minimum: a bar scrolls when it has one, whatever
+  // its minimum.
+  g.canScroll = g.span > 0;
+  const XWinRect b = IntBounds(obj);
+  g.horizontal = b.Height() < b.Width();
+  const sLONG thickness = g.horizontal ? b.Height() : b.Width();
+  const sLONG length = g.horizontal ? b.Width() : b.Height();
+  const sLONG side = std::min(thickness, length / 2);
+  if (g.horizontal) {
+    g.firstArrow = VRect(b.left, b.top, side, thickness);
+    g.secondArrow = VRect(b.right - side, b.top, side, thickness);
+    g.trough = VRect::FromEdges(b.left + side, b.top, b.right - side, b.bottom);
+    g.troughStart = b.left + side;
+  } else {
+    g.firstArrow = VRect(b.left, b.top, thickness, side);
+    g.secondArrow = VRect(b.left, b.bottom - side, thickness, side);
+    g.trough = VRect::FromEdges(b.left, b.top + side, b.right, b.bottom - side);
+    g.troughStart = b.top + side;
+  }
+  g.troughLength = std::max<sLONG>(length - 2 * side, 0);
+  const sLONG minimumThumb = XWinSystem::GetSystemMetrics(g.horizontal ? nexa::SM_CYVTHUMB : nexa::SM_CXHTHUMB);
+  const sLONG whole = g.span + g.page;
+  g.thumbLength = g.page == 0 || whole <= 0 ? minimumThumb
+                                            : std::max<sLONG>(sLONG(nexa::sLONG8(g.page) * g.troughLength / whole), minimumThumb);
+  g.thumbLength = std::min(g.thumbLength, g.troughLength);
+  g.freeLength = g.troughLength - g.thumbLength;
+  g.thumbOffset = g.canScroll && g.freeLength > 0
+                      ? sLONG(std::clamp<nexa::sLONG8>(nexa::sLONG8(g.value - g.minimum) * g.freeLength / g.span, 0,
+                                                       g.freeLength))
+                      : 0;
+  return g;
+}
+
+sLONG GCVI_Handler_WindowsClassic::HitTestPart(const VIObj& obj, GReal x, GReal y, VRect* outRect) const {
+  if (obj.drawKind != kDrawScrollBar) return GCVI_Handler::HitTestPart(obj, x, y, outRect);
+  if (outRect) *outRect = VRect();
+  const ScrollBarGeometry g = GetScrollBarGeometry(obj);
+  if (!g.canScroll) return 0;
+  const GReal start = g.troughStart + g.thumbOffset;
+  VRect thumb = g.trough, before = g.trough, after = g.trough;
+  if (g.horizontal) {
+    thumb = VRect(start, g.trough.GetTop(), g.thumbLength, g.trough.GetHeight());
+    before.SetRight(start);
+    after.SetLeft(start + g.thumbLength);
+  } else {
+    thumb = VRect(g.trough.GetLeft(), start, g.trough.GetWidth(), g.thumbLength);
+    before.SetBottom(start);
+    after.SetTop(start + g.thumbLength);
+  }
+  const nexa::VPoint p(x, y);
+  const std::pair<sLONG, VRect> parts[] = {{kPartFirstArrow, g.firstArrow}, {kPartSecondArrow, g.secondArrow},
+                                           {kPartThumb, thumb}, {kPartPageBefore, before}, {kPartPageAfter, after}};
+  for (const auto& [part, rect] : parts) {
+    if (!rect.IsEmpty() && x >= rect.GetLeft() && x < rect.GetRight() && y >= rect.GetTop() && y < rect.GetBottom()) {
+      if (outRect) *outRect = rect;
+      return part;
+    }
+  }
+  return 0;
+}
+
+void GCVI_Handler_WindowsClassic::DrawScrollBar(VGraphicContext* context, VIObj& obj) {
+  // Without a system control to show, the classic bar is drawn as the system draws its own.
+  const ScrollBarGeometry g = GetScrollBarGeometry(obj);
+  const bool active = Enabled(obj) && g.canScroll;
+  XWinNativeDC dc(context);
+  dc.FillRect(XWinRect::FromRect(g.trough), VColor(232, 232, 232));
+  const uLONG first = g.horizontal ? nexa::DFCS_SCROLLLEFT : nexa::DFCS_SCROLLUP;
+  const uLONG second = g.horizontal ? nexa::DFCS_SCROLLRIGHT : nexa::DFCS_SCROLLDOWN;
+  const uLONG inactive = active ? 0u : uLONG(nexa::DFCS_INACTIVE);
+  dc.DrawFrameControl(XWinRect::FromRect(g.firstArrow), nexa::DFC_SCROLL,
+                      first | inactive | (obj.trackState == kTrackFirstArrow ? uLONG(nexa::DFCS_PUSHED) : 0u));
+  dc.DrawFrameControl(XWinRect::FromRect(g.secondArrow), nexa::DFC_SCROLL,
+                      second | inactive | (obj.trackState == kTrackSecondArrow ? uLONG(nexa::DFCS_PUSHED) : 0u));
+  if (!active || g.freeLength < 0) return;
+  VRect thumb;
+  const sLONG start = g.troughStart + g.thumbOffset;
+  XWinRect t = XWinRect::FromRect(g.trough);
+  XWinRect before = t, after = t;
+  if (g.horizontal) {
+    thumb = VRect(start, t.top, g.thumbLength, t.Height());
+    before.right = start;
+    after.left = start + g.thumbLength;
+  } else {
+    thumb = VRect(t.left, start, t.Width(), g.thumbLength);
+    before.bottom = start;
+    after.top = start + g.thumbLength;
+  }
+  if (obj.trackState == kTrackPageBefore) dc.FillRect(before, fDarkShadow);
+  if (obj.trackState == kTrackPageAfter) dc.FillRect(after, fDarkShadow);
+  dc.DrawFrameControl(XWinRect::FromRect(thumb), nexa::DFC_BUTTON, nexa::DFCS_BUTTONPUSH);
+}
+
+void GCVI_Handler_WindowsClassic::DrawStepper(VGraphicContext* context, VIObj& obj) {
+  const uLONG track = obj.trackState;
+  if (track == 1 || track == 2 || track == 4 || track > 10) return;
+  const XWinRect b = IntBounds(obj);
+  const sLONG half = sLONG(b.Height() * 0.5);
+  uLONG first = nexa::DFCS_SCROLLUP, second = nexa::DFCS_SCROLLDOWN;
+  if (!Enabled(obj)) {
+    first |= nexa::DFCS_INACTIVE;
+    second |= nexa::DFCS_INACTIVE;
+  } else if (track == kTrackFirstArrow) {
+    first |= nexa::DFCS_PUSHED;
+  } else if (track == kTrackSecondArrow) {
+    second |= nexa::DFCS_PUSHED;
+  }
+  XWinNativeDC dc(context);
+  dc.DrawFrameControl(XWinRect(b.left, b.top, b.right, b.top + half), nexa::DFC_SCROLL, first);
+  dc.DrawFrameControl(XWinRect(b.left, b.top + half, b.right, b.bottom), nexa::DFC_SCROLL, second);
+}
+
+// --- thermometers, rulers, button grids --------------------------------------------------------
+
+void GCVI_Handler_WindowsClassic::DrawThermometer(VGraphicContext* context, VIObj& obj) {
+  std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
+  VI_ThermoRulerInfoBlock* block = ThermoBlock(obj, owned);
+  if (block->IsHidden()) return;
+  // The chasing arrows need their animation pictures, which this look has none of.
+  if (block->IsAnimated() && block->mode != 0) return;
+  const nexa::sWORD savedRule = block->bandRule;
+  block->bandRule = 1;
+  block->Layout(context, obj.GetBounds());
+  const XWinRect bar = XWinRect::FromRect(block->bounds);
+  {
+    XWinNativeDC dc(context);
+    dc.FillRectSys(bar, nexa::COLOR_BTNFACE);
+    XWinRect edge = bar;
+    dc.DrawEdge(edge, nexa::EDGE_SUNKEN, nexa::BF_RECT);
+  }
+  VColor fill = Sys(nexa::COLOR_HIGHLIGHT);
+  if (obj.backColor.GetPaletteIndex() == 0)
+    fill = VColor(obj.backColor.GetRed(), obj.backColor.GetGreen(), obj.backColor.GetBlue());
+  context->SetFillColor(fill);
+  const bool vertical = block->vertical;
+  XWinRect inner = bar;
+  inner.Inset(3, 3);
+  auto segment = [&](sLONG start) {
+    // A segment of 6 pixels at 'start' along the bar, cut to the inner rectangle.
+    XWinRect s = vertical ? XWinRect(bar.left + 3, start, bar.left + 3 + bar.Width() - 5, start + 6)
+                          : XWinRect(start, bar.top + 3, start + 6, bar.top + 3 + bar.Height() - 5);
+    s.left = std::max(s.left, inner.left);
+    s.right = std::min(s.right, vertical ? s.right : bar.right - 2);
+    s.top = std::max(s.top, vertical ? bar.top + 2 : s.top);
+    if (s.IsEmpty()) return false;
+    context->FillRect(s.ToRect());
+    return true;
+  };
+  if (block->IsAnimated()) {
+    // The barber pole: five segments that walk along the bar with the animation counter.
+    const double c = block->animationCounter;
+    bool inside = false;
+    for (sLONG i = 0; i < 5; ++i) {
+      if (vertical) {
+        const sLONG end = sLONG(inner.bottom - inner.Height() / 9.0 * c / 100 * 9) + i * 9;
+        inside |= segment(end - 6);
+      } else {
+        const sLONG start = sLONG(inner.left + inner.Width() / 9.0 * c / 100 * 9) - i * 9;
+        inside |= segment(start);
+      }
+    }
+    if (!inside && obj.value > 0) block->animationCounter = 0;
+  } else if (block->maximum > block->minimum) {
+    const sLONG length = vertical ? bar.Height() : bar.Width();
+    const sLONG count = sLONG((block->GetValue(true) - block->minimum) * (length + 2) / 9 / (block->maximum - block->minimum));
+    for (sLONG i = 0; i < count; ++i)
+      if (!segment(vertical ? bar.bottom - 9 - i * 9 : bar.left + 3 + i * 9)) break;
+  }
+  block->bandRule = savedRule;
+}
+
+void GCVI_Handler_WindowsClassic::DrawRuler(VGraphicContext* context, VIObj& obj) {
+  std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
+  VI_ThermoRulerInfoBlock* block = ThermoBlock(obj, owned);
+  if (block->IsHidden()) return;
+  block->Layout(context, obj.GetBounds());
+  const XWinRect bar = XWinRect::FromRect(block->bounds);
+  const bool vertical = block->vertical;
+  XWinNativeDC dc(context);
+  const XWinRect groove = vertical ? XWinRect(bar.left + 3, bar.top, bar.left + 10, bar.bottom - 1)
+                                   : XWinRect(bar.left + 3, bar.top + 3, bar.right - 1 + 3 - 3, bar.top + 10);
+  dc.FillRect(groove, fFace);
+  XWinRect bump = vertical ? XWinRect(bar.left + 3, bar.top + 6, bar.left + 10, bar.top + 6 + bar.Height())
+                           : XWinRect(bar.left + 6, bar.top + 3, bar.left + 6 + bar.Width(), bar.top + 10);
+  bump.right = std::min(bump.right, bar.right);
+  bump.bottom = std::min(bump.bottom, bar.bottom);
+  dc.DrawEdge(bump, nexa::EDGE_BUMP, nexa::BF_SOFT | nexa::BF_RECT);
+  const sLONG thumbWidth = vertical ? 14 : 12, thumbHeight = vertical ? 12 : 14;
+  const sLONG length = (vertical ? bar.Height() : bar.Width()) - (vertical ? thumbHeight : thumbWidth);
+  const double span = block->maximum - block->minimum;
+  const sLONG offset = span > 0 ? sLONG(length * (block->GetValue(true) - block->minimum) / span) : 0;
+  const XWinRect thumb = vertical ? XWinRect(bar.left, bar.bottom - thumbHeight - offset, bar.left + thumbWidth,
+                                             bar.bottom - offset)
+                                  : XWinRect(bar.left + offset, bar.top, bar.left + offset + thumbWidth,
+                                             bar.top + thumbHeight);
+  block->SetThumbSize(nexa::sWORD(thumbWidth), nexa::sWORD(thumbHeight));
+  block->thumbRect = thumb.ToRect();
+  uLONG kind = nexa::DFC_BUTTON, state = nexa::DFCS_BUTTONPUSH;
+  if (block->labelsShown || block->graduationsShown) {
+    kind = nexa::DFC_SCROLL;
+    state = vertical ? (block->scaleAtStart ? nexa::DFCS_SCROLLLEFT : nexa::DFCS_SCROLLRIGHT)
+                     : (block->scaleAtStart ? nexa::DFCS_SCROLLUP : nexa::DFCS_SCROLLDOWN);
+  }
+  dc.DrawFrameControl(thumb, kind, state);
+}
+
+std::vector<sLONG> GCVI_Handler_WindowsClassic::GridEdges(sLONG start, sLONG end, sLONG count) {
+  std::vector<sLONG> edges;
+  sLONG previous = start;
+  for (sLONG left = count; left > 0; --left) {
+    previous += (end - previous) / left;
+    edges.push_back(previous);
+  }
+  return edges;
+}
+
+void GCVI_Handler_WindowsClassic::DrawButtonGrid(VGraphicContext* context, VIObj& obj) {
+  double c, r;
+  obj.GetFormatNumbers(c, r);
+  const sLONG columns = std::max<sLONG>(sLONG(c), 1), rows = std::max<sLONG>(sLONG(r), 1);
+  const XWinRect b = IntBounds(obj);
+  const std::vector<sLONG> xs = GridEdges(b.left, b.right, columns), ys = GridEdges(b.top, b.bottom, rows);
+  sLONG previous = b.left;
+  for (sLONG x : xs) {
+    Line(context, x - 2, b.top, x - 2, b.bottom - 1, fShadow);
+    Line(context, x - 1, b.top, x - 1, b.bottom - 1, kBlack);
+    Line(context, previous, b.top, previous, b.bottom - 1, fHighlight);
+    previous = x;
+  }
+  previous = b.top;
+  for (sLONG y : ys) {
+    Line(context, b.left, y - 2, b.right - 1, y - 2, fShadow);
+    Line(context, b.left, y - 1, b.right - 1, y - 1, kBlack);
+    Line(context, b.left, previous, b.right - 1, previous, fHighlight);
+    previous = y;
+  }
+  VRect cell;
+  if (GetGridCellRect(obj.GetBounds(), obj.value, columns, rows, cell)) {
+    const XWinRect k = XWinRect::FromRect(cell);
+    Line(context, k.left + 1, k.top + 1, k.right - 2, k.top + 1, fShadow);
+    Line(context, k.left + 1, k.top + 1, k.left + 1, k.bottom - 2, fShadow);
+    Line(context, k.left, k.top, k.right - 1, k.top, kBlack);
+    Line(context, k.left, k.top, k.left, k.bottom - 1, kBlack);
+    Line(context, k.left + 2, k.bottom - 2, k.right - 2, k.bottom - 2, fFace);
+    Line(context, k.right - 2, k.top + 2, k.right - 2, k.bottom - 2, fFace);
+    Line(context, k.left, k.bottom - 1, k.right - 1, k.bottom - 1, fHighlight);
+    Line(context, k.right - 1, k.top, k.right - 1, k.bottom - 1, fHighlight);
+  }
+}
+
+// --- tab controls ------------------------------------------------------------------------------
+
+void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj, sLONG side, sLONG unselected,
+                                            sLONG stripDepth, sLONG extraLength) {
+  VI_TabInfoBlock* block = TabBlock(obj);
+  const XWinRect b = IntBounds(obj);
+  XWinRect strip = b, page = b;
+  switch (side) {
+    case 1: strip.top = b.bottom - stripDepth; page.bottom = strip.top; break;
+    case 2: strip.left = b.right - stripDepth; page.right = strip.left; break;
+    case 3: strip.right = b.left + stripDepth; page.left = strip.right; break;
+    default: strip.bottom = b.top + stripDepth; page.top = strip.bottom; break;
+  }
+  block->stripRect = strip.ToRect();
+  block->pageRect = page.ToRect();
+  block->stripSide = nexa::sWORD(side);
+  block->stripHeight = stripDepth;
+  block->textSuppressed = false;
+  block->lastVisibleTab = nexa::sWORD(block->tabCount - 1);
+  const bool across = side == 0 || side == 1;
+  const sLONG available = across ? strip.Width() : strip.Height();
+  std::vector<sLONG> lengths;
+  sLONG sum = 4;
+  for (const VI_TabItemBLock& tab : block->tabs) {
+    GReal w = 0, h = 0;
+    if (!tab.label.IsEmpty()) MeasureText(context, obj, tab.label, w, h, 16);
+    lengths.push_back(sLONG(std::ceil(w)) + extraLength);
+    sum += lengths.back();
+  }
+  if (block->firstVisibleTab != 0 || available < sum)
+    if (sum < available) block->firstVisibleTab = 0;
+  const sLONG far = across ? strip.right : strip.bottom;
+  sLONG at = (across ? strip.left : strip.top) + 2;
+  bool overflow = false;
+  for (auto& tab : block->tabs) tab.rect = VRect();
+  const sLONG count = std::min<sLONG>(block->tabCount, sLONG(block->tabs.size()));
+  block->tabCount = nexa::sWORD(count);
+  for (sLONG i = block->firstVisibleTab; i < count; ++i) {
+    VI_TabItemBLock& tab = block->tabs[size_t(i)];
+    const sLONG start = at, end = at + lengths[size_t(i)];
+    XWinRect r;
+    const bool selected = i == block->currentTab;
+    if (across) {
+      r = side == 0 ? XWinRect(start, strip.bottom - unselected, end, strip.bottom)
+                    : XWinRect(start, strip.top, end, strip.top + unselected);
+      if (selected) {
+        if (side == 0) {
+          r.top = strip.top;
+          r.bottom = strip.bottom + 1;
+        } else {
+          r.top = strip.top - 2;
+          r.bottom = strip.bottom;
+        }
+        r.left -= 2;
+        r.right += 2;
+      }
+    } else {
+      r = side == 3 ? XWinRect(strip.right - unselected, start, strip.right, end)
+                    : XWinRect(strip.left, start, strip.left + unselected, end);
+      if (selected) {
+        r.top -= 2;
+        r.bottom += 2;
+        if (side == 3) r.left = strip.left; else r.right = strip.right;
+      }
+    }
+    tab.rect = r.ToRect();
+    at = end;
+    if (end > far) {
+      overflow = true;
+      block->lastVisibleTab = nexa::sWORD(i);
+      if (!(block->keepCurrentVisible && !block->IsCurrentVisible())) break;
+    }
+  }
+  block->scrollArrows = overflow || block->firstVisibleTab != 0;
+  block->firstArrowRect = block->secondArrowRect = VRect();
+  if (block->scrollArrows) {
+    XWinRect second;
+    switch (side) {
+      case 0: second = XWinRect(strip.right - 16, strip.top, strip.right, strip.top + 16); break;
+      case 3: second = XWinRect(strip.left, strip.bottom - 16, strip.left + 16, strip.bottom); break;
+      default: second = XWinRect(strip.right - 16, strip.bottom - 16, strip.right, strip.bottom); break;
+    }
+    XWinRect first = second;
+    if (across) first.Offset(-16, 0); else first.Offset(0, -16);
+    block->secondArrowRect = second.ToRect();
+    block->firstArrowRect = first.ToRect();
+    const sLONG limit = far - block->reservedArrowArea;
+    for (sLONG i = block->firstVisibleTab; i < block->tabCount; ++i) {
+      const VRect& r = block->tabs[size_t(i)].rect;
+      if ((across ? r.GetRight() : r.GetBottom()) > limit) {
+        block->lastVisibleTab = nexa::sWORD(i);
+        break;
+      }
+    }
+  }
+}
+
+void GCVI_Handler_WindowsClassic::LayoutTabs(VGraphicContext* context, VIObj& obj) {
+  VI_TabInfoBlock* block = TabBlock(obj);
+  if (!block) return;
+  ApplyFont(context, obj);
+  const sLONG text = FontHeight(context, true);
+  block->textHeight = text;
+  const sLONG content = std::max<sLONG>(text, 2);
+  const sLONG side = obj.textAlign == 0 ? 0 : obj.textAlign == 9 ? 1 : obj.textAlign == 11 ? 3 : 2;
+  PlaceTabs(context, obj, side, content + 5, content + 7, 8);
+}
+
+void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj& obj) {
+  VI_TabInfoBlock* block = TabBlock(obj);
+  if (!block) return;
+  LayoutTabs(context, obj);
+  {
+    XWinNativeDC dc(context);
+    XWinRect page = XWinRect::FromRect(block->pageRect);
+    page.left -= 1;
+    page.top -= 1;
+    dc.DrawEdge(page, nexa::EDGE_RAISED, nexa::BF_RECT | nexa::BF_MIDDLE);
+  }
+  const sLONG side = block->stripSide;
+  context->SaveClip();
+  context->ClipRect(obj.GetBounds());
+  for (sLONG i = block->firstVisibleTab; i <= block->lastVisibleTab && i < block->tabCount; ++i) {
+    const VI_TabItemBLock& tab = block->tabs[size_t(i)];
+    const XWinRect r = XWinRect::FromRect(tab.rect);
+    const bool selected = i == block->currentTab;
+    const bool previousSelected = i - 1 == block->currentTab, nextSelected = i + 1 == block->currentTab;
+    const sLONG s = selected ? 1 : 0;
+    // The tab in the face colour; the selected one covers the pane's edge under it.
+    if (side == 0 || side == 1) {
+      context->SetFillColor(fFace);
+      context->FillRect(VRect::FromEdges(r.left + 1, r.top + 1, r.right - 2, r.bottom));
+    }
+    if (side == 0) {
+      if (selected) Line(context, r.left + 1, r.bottom - 2, r.right - 3, r.bottom - 1, fFace);
+      if (!previousSelected) {
+        Line(context, r.left, r.top + 2, r.left, r.bottom - 1 + 2 * s, fHighlight);
+        Line(context, r.left + 1, r.top + 1, r.left + 1, r.top + 1, fHighlight);
+      }
+      Line(context, r.left + 2, r.top, r.right - 3, r.top, fHighlight);
+      Line(context, r.right - 2, r.top + 2, r.right - 2, r.bottom - 1 + 2 * s, fShadow);
+      if (!nextSelected) {
+        Line(context, r.right - 1, r.top + 2, r.right - 1, r.bottom - 1 + 2 * s, fDarkShadow);
+        Line(context, r.right - 2, r.top + 1, r.right - 2, r.top + 1, fDarkShadow);
+      }
+    } else if (side == 1) {
+      if (selected) Line(context, r.left, r.top, r.right - 1, r.top, fFace);
+      if (!previousSelected) Line(context, r.left, r.top - 4 * s, r.left, r.bottom - 3, fHighlight);
+      Line(context, r.left + 2, r.bottom - 1, r.right - 3, r.bottom - 1, fDarkShadow);
+      if (!nextSelected) Line(context, r.right - 1, r.top - 3 * s, r.right - 1, r.bottom - 3, fDarkShadow);
+      Line(context, r.right - 2, r.top - 2 * s, r.right - 2, r.bottom - 3, fShadow);
+      Line(context, r.left + 2, r.bottom - 2, r.right - 3, r.bottom - 2, fShadow);
+    }
+    if (block->textSuppressed || tab.label.IsEmpty()) continue;
+    VRect text(r.left + 4, r.top + 2, r.Width() - 8, r.Height() - 5);
+    if (selected) text.Offset(0, -1);
+    context->SetTextColor(Sys(nexa::COLOR_BTNTEXT));
+    DrawClassicText(context, obj, tab.label, text, 1, 1, 272, !tab.enabled || !Enabled(obj));
+  }
+  context->RestoreClip();
+  if (block->scrollArrows) {
+    XWinNativeDC dc(context);
+    dc.DrawFrameControl(XWinRect::FromRect(block->firstArrowRect), nexa::DFC_SCROLL, nexa::DFCS_SCROLLLEFT);
+    dc.DrawFrameControl(XWinRect::FromRect(block->secondArrowRect), nexa::DFC_SCROLL, nexa::DFCS_SCROLLRIGHT);
+  }
+}
+
+// --- combo boxes, pop-ups, group boxes ---------------------------------------------------------
+
+void GCVI_Handler_WindowsClassic::DrawComboBox(VGraphicContext* context, VIObj& obj) {
+  XWinRect text;
+  {
+    XWinNativeDC dc(context);
+    XWinRect r = IntBounds(obj);
+    dc.DrawEdge(r, nexa::EDGE_SUNKEN, nexa::BF_RECT);
+    r.Inset(2, 2);
+    const XWinRect button(r.right - 16, r.top, r.right, r.bottom);
+    dc.DrawFrameControl(button, nexa::DFC_BUTTON, nexa::DFCS_BUTTONPUSH);
+    dc.DrawFrameControl(button, nexa::DFC_SCROLL, nexa::DFCS_SCROLLCOMBOBOX | (Enabled(obj) ? 0u : uLONG(nexa::DFCS_INACTIVE)));
+    text = XWinRect(r.left, r.top, r.right - 16, r.bottom);
+    if (Enabled(obj))
+      dc.FillRect(text, kWhite);
+    else
+      dc.FillRectSys(text, nexa::COLOR_BTNFACE);
+    text.Inset(1, 1);
+    if (Enabled(obj) && Focused(obj) && obj.objectType == 26) {
+      dc.FillRectSys(text, nexa::COLOR_HIGHLIGHT);
+      dc.DrawFocusRect(text);
+    }
+  }
+  if (Enabled(obj) && Focused(obj)) context->SetTextColor(Sys(nexa::COLOR_HIGHLIGHTTEXT));
+  // A combo box object shows its own text over this.
+  const bool ownText = obj.objectType == 25 && obj.control;
+  const sLONG align = obj.textAlign == 9 ? 2 : obj.textAlign == 11 ? 1 : 0;
+  if (!ownText && !obj.title.IsEmpty()) DrawText(context, obj, obj.title, text.ToRect(), align, 1, 274, 0, nullptr);
+}
+
+void GCVI_Handler_WindowsClassic::DrawPopup(VGraphicContext* context, VIObj& obj) {
+  const XWinRect b = IntBounds(obj);
+  const XWinRect title(b.left + 2, b.top + 2, b.right - 16, b.bottom - 2);
+  {
+    XWinNativeDC dc(context);
+    dc.DrawFrameControl(b, nexa::DFC_BUTTON, nexa::DFCS_BUTTONPUSH);
+    XWinRect separator(b.left, b.top + 1, b.right - 14, b.bottom - 2);
+    dc.DrawEdge(separator, nexa::EDGE_ETCHED, nexa::BF_RIGHT);
+    const XWinRect arrow(b.right - 14, title.top, b.right - 2, title.bottom);
+    dc.DrawFrameControl(arrow, nexa::DFC_POPUPMENU, Enabled(obj) ? 0x0010 : 0x0910);
+  }
+  const uLONG mode = context->GetTextRenderingMode();
+  if (!Enabled(obj)) context->SetTextRenderingMode(2 | (mode & 0x30));
+  DrawClassicText(context, obj, obj.title, title.ToRect(), 0, 1, 274, !Enabled(obj));
+  context->SetTextRenderingMode(mode);
+}
+
+void GCVI_Handler_WindowsClassic::DrawGroupBox(VGraphicContext* context, VIObj& obj) {
+  ApplyFont(context, obj);
+  const sLONG height = FontHeight(context, true);
+  const XWinRect b = IntBounds(obj);
+  GReal w = 0, h = 0;
+  uLONG flags = 272;
+  if (!obj.title.IsEmpty()) MeasureText(context, obj, obj.title, w, h, flags);
+  w = std::ceil(w);
+  if (w > b.Width() - 12) {
+    w = std::max<GReal>(b.Width() - 12, 0);
+    flags = 274;
+  }
+  VRect title(b.left + 6, b.top, w, height);
+  sLONG align = 0;
+  if (obj.textAlign == 9) {
+    title.SetX(b.right - 6 - w);
+    align = 2;
+  } else if (obj.textAlign == 11) {
+    title.SetX(b.left + (b.Width() - w) / 2);
+    align = 1;
+  }
+  if (w > 0) DrawClassicText(context, obj, obj.title, title, align, 0, flags, !Enabled(obj));
+  context->SaveClip();
+  nexa::VRegion region(VRect::FromEdges(b.left - 2, b.top - 2, b.right + 2, b.bottom + 2));
+  if (w > 0) region.Subtract(nexa::VRegion(title));
+  context->ClipRegion(region);
+  {
+    XWinNativeDC dc(context);
+    XWinRect frame = b;
+    frame.top += height / 2;
+    dc.DrawEdge(frame, nexa::EDGE_ETCHED, nexa::BF_RECT);
+  }
+  context->RestoreClip();
+}
+
+// --- frames and shapes -------------------------------------------------------------------------
+
+sLONG GCVI_Handler_WindowsClassic::GetBorderStyle(const VIObj& obj) const {
+  if (obj.borderStyle != 6) return obj.borderStyle;
+  switch (obj.objectType) {
+    case 255:
+    case 0:
+    case 1:
+    case 6:
+    case 18:
+    case 22:
+    case 23: return 4;
+    default: return -1;
+  }
+}
+
+void GCVI_Handler_WindowsClassic::DrawFrame(VGraphicContext* context, VIObj& obj) {
+  XWinRect r = IntBounds(obj);
+  r.Inset(-1, -1);
+  const sLONG style = GetBorderStyle(obj);
+  const bool field = obj.objectType == 0 || obj.objectType == 255;
+  switch (style) {
+    case 1:
+    case 2: {
+      context->SaveContext();
+      context->SetAntiAliasing(false);
+      if (style == 2) {
+        nexa::VLineDashPattern dots;
+        dots.AddDash(1, 1);
+        context->SetLineDashPattern(0, dots);
+      }
+      context->QDFrameRect(r.ToRect());
+      context->RestoreContext();
+      break;
+    }
+    case 3:
+      if (field) {
+        XWinNativeDC dc(context);
+        XWinRect e = r;
+        e.Inset(-1, -1);
+        dc.DrawEdge(e, nexa::EDGE_RAISED, nexa::BF_RECT);
+      } else {
+        Line(context, r.left - 1, r.bottom, r.right, r.bottom, fShadow);
+        Line(context, r.right, r.top - 1, r.right, r.bottom + 1, fShadow);
+        Line(context, r.left - 2, r.top - 2, r.right + 1, r.top - 2, fHighlight);
+        Line(context, r.left - 2, r.top - 2, r.left - 2, r.bottom + 1, fHighlight);
+      }
+      break;
+    case 4:
+      if (field || obj.objectType == 1 || obj.objectType == 6 || obj.objectType == 23) {
+        XWinNativeDC dc(context);
+        XWinRect e = r;
+        e.Inset(-1, -1);
+        dc.DrawEdge(e, nexa::EDGE_SUNKEN, nexa::BF_RECT);
+      } else {
+        XWinRect e = r;
+        e.Inset(-1, -1);
+        Line(context, e.left, e.top, e.right - 1, e.top, fShadow);
+        Line(context, e.left, e.top, e.left, e.bottom - 1, fShadow);
+        Line(context, e.left, e.bottom - 1, e.right - 1, e.bottom - 1, fHighlight);
+        Line(context, e.right - 1, e.top, e.right - 1, e.bottom - 1, fHighlight);
+      }
+      break;
+    case 5: {
+      VIObj grown = obj;
+      grown.InsetBounds(-1, -1);
+      DrawRectangle(context, grown);
+      break;
+    }
+    default: break;
+  }
+  if (obj.state & (kVIFocusRing | kVIDropHighlight)) GCVI_Handler::DrawFrame(context, obj);
+}
+
+void GCVI_Handler_WindowsClassic::DrawRectangle(VGraphicContext* context, VIObj& obj) {
+  const VRect& b = obj.GetBounds();
+  switch (obj.borderStyle) {
+    case 3:
+    case 4: {
+      const XWinRect r = IntBounds(obj);
+      const VColor first = obj.borderStyle == 3 ? fHighlight : fShadow, second = obj.borderStyle == 3 ? fShadow : fHighlight;
+      Line(context, r.left, r.top, r.right - 1, r.top, first);
+      Line(context, r.left, r.top, r.left, r.bottom - 1, first);
+      Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, second);
+      Line(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, second);
+      obj.InsetBounds(1, 1);
+      break;
+    }
+    case 5: {
+      XWinRect r = IntBounds(obj);
+      if (obj.drawKind == kDrawFrame) r.Inset(-3, -3);
+      XWinNativeDC dc(context);
+      XWinRect inner = r;
+      inner.Inset(1, 1);
+      dc.FrameRect(inner, fFace);
+      inner.Inset(1, 1);
+      dc.FrameRect(inner, fFace);
+      Line(context, r.left, r.top, r.right - 2, r.top, fHighlight);
+      Line(context, r.left, r.top, r.left, r.bottom - 2, fHighlight);
+      Line(context, r.left + 3, r.bottom - 4, r.right - 4, r.bottom - 4, fHighlight);
+      Line(context, r.right - 4, r.top + 3, r.right - 4, r.bottom - 4, fHighlight);
+      Line(context, r.left + 3, r.top + 3, r.right - 5, r.top + 3, fShadow);
+      Line(context, r.left + 3, r.top + 3, r.left + 3, r.bottom - 5, fShadow);
+      Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, fShadow);
+      Line(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, fShadow);
+      if (obj.drawKind != kDrawFrame) obj.InsetBounds(4, 4);
+      break;
+    }
+    case 2:
+    case 1:
+    case 0:
+    default:
+      // Plain and dotted outlines, and the filled shape of a form, as the base draws them.
+      if (obj.drawKind == kDrawRectangle) GCVI_Handler::DrawRectangle(context, obj);
+      else context->QDFrameRect(b);
+      break;
+  }
+}
+
+void GCVI_Handler_WindowsClassic::DrawRoundRectangle(VGraphicContext* context, VIObj& obj) {
+  if (obj.borderStyle == 5) {
+    VRect r = obj.GetBounds();
+    context->SetLineWidth(1);
+    context->SetLineColor(fHighlight);
+    context->FrameRoundRect(r, 5, 5);
+    r.Inset(1, 1);
+    context->SetLineWidth(2);
+    context->SetLineColor(fFace);
+    context->FrameRoundRect(r, 5, 5);
+    r.Inset(2, 2);
+    context->SetLineWidth(1);
+    context->SetLineColor(fShadow);
+    context->FrameRoundRect(r, 5, 5);
+    return;
+  }
+  GCVI_Handler::DrawRoundRectangle(context, obj);
+}
+
+void GCVI_Handler_WindowsClassic::DrawOval(VGraphicContext* context, VIObj& obj) {
+  if (obj.borderStyle == 5) {
+    VRect r = obj.GetBounds();
+    r.Inset(1, 1);
+    context->SetLineWidth(2);
+    context->SetLineColor(fHighlight);
+    context->FrameOval(r);
+    r.Inset(2, 2);
+    context->SetLineWidth(1);
+    context->SetLineColor(fShadow);
+    context->FrameOval(r);
+    return;
+  }
+  GCVI_Handler::DrawOval(context, obj);
+}
+
+void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj) {
+  const XWinRect r = IntBounds(obj);
+  const bool vertical = r.Width() <= 1, horizontal = r.Height() <= 1;
+  if (obj.borderStyle == 5 && (vertical || horizontal)) {
+    // Three pixels across: white, face, shadow.
+    if (vertical) {
+      Line(context, r.left, r.top, r.left, r.bottom - 1, kWhite);
+      Line(context, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, fFace);
+      Line(context, r.left + 2, r.top + 1, r.left + 2, r.bottom, fShadow);
+    } else {
+      Line(context, r.left, r.top, r.right - 1, r.top, kWhite);
+      Line(context, r.left + 1, r.top + 1, r.right - 1, r.top + 1, fFace);
+      Line(context, r.left + 1, r.top + 2, r.right, r.top + 2, fShadow);
+    }
+    return;
+  }
+  if ((obj.borderStyle == 3 || obj.borderStyle == 4) && (vertical || horizontal)) {
+    const VColor first = obj.borderStyle == 3 ? fShadow : fHighlight, second = obj.borderStyle == 3 ? fHighlight : fShadow;
+    if (vertical) {
+      Line(context, r.left + 1, r.top, r.left + 1, r.bottom - 1, first);
+      Line(context, r.left, r.top, r.left, r.bottom - 1, second);
+    } else {
+      Line(context, r.left, r.top + 1, r.right - 1, r.top + 1, first);
+      Line(context, r.left, r.top, r.right - 1, r.top, second);
+    }
+    return;
+  }
+  GCVI_Handler::DrawLine(context, obj);
+}
+
+void GCVI_Handler_WindowsClassic::DrawSplitter(VGraphicContext* context, VIObj& obj) {
+  if (obj.borderStyle != 0) {
+    VRect b = obj.GetBounds();
+    if (b.GetHeight() < b.GetWidth())
+      b.SetHeight(0);
+    else
+      b.SetWidth(0);
+    obj.SetBounds(b);
+  }
+  if (obj.borderStyle == 0) {
+    // A splitter without a border shows as a face-coloured bar with its etched middle line.
+    const XWinRect r = IntBounds(obj);
+    XWinNativeDC dc(context);
+    dc.FillRect(r, fFace);
+    XWinRect edge = r;
+    dc.DrawEdge(edge, nexa::EDGE_ETCHED, r.Height() > r.Width() ? nexa::BF_LEFT | nexa::BF_RIGHT
+                                                                  : nexa::BF_TOP | nexa::BF_BOTTOM);
+    return;
+  }
+  DrawLine(context, obj);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The painter of the Windows look without visual styles: frames, arrows and boxes from the
+// system's drawing services (platform/winlook), text and lines through the control's graphic
+// context, in the system colours and metrics.
+#include <memory>
+
+#include "forms/render/GCVI_Handler.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VRect.h"
+
+namespace nexa {
+class XWinNativeDC;
+struct XWinRect;
+}  // namespace nexa
+class VI_ScrollBarInfoBlock;
+class VI_ThermoRulerInfoBlock;
+
+// Where the parts of a scroll bar stand: both Windows looks draw and hit-test by it.
+struct ScrollBarGeometry {
+  bool canScroll = false, horizontal = false;
+  nexa::sLONG minimum = 0, maximum = 0, page = 0, value = 0, span = 0;
+  nexa::sLONG troughStart = 0, troughLength = 0, thumbLength = 0, freeLength = 0;
+  nexa::sLONG thumbOffset = 0;  // from the trough's start: the value's place in the span
+  nexa::VRect firstArrow, secondArrow, trough;
+};
+
+class GCVI_Handler_WindowsClassic : public GCVI_Handler {
+ public:
+  explicit GCVI_Handler_WindowsClassic(nexa::sLONG look = 3) : GCVI_Handler(look) {}
+
+  void Init() override;
+  bool DrawsKind(nexa::sLONG drawKind) const override;
+  void GetColors(const VIObj& obj, nexa::VColor& outFore, nexa::VColor& outBack) const override;
+  bool GetSystemColor(nexa::sLONG index, nexa::VColor& out) const override;
+  bool GetIdealSize(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal& outWidth, nexa::GReal& outHeight,
+                    nexa::sLONG maxWidth) override;
+  bool NeedsParentBackground(const VIObj& obj) const override;
+  void GetPopupTextRect(const VIObj& obj, nexa::VRect& out) const override;
+  nexa::sLONG GetBorderStyle(const VIObj& obj) const override;
+  nexa::sLONG HitTestPart(const VIObj& obj, nexa::GReal x, nexa::GReal y, nexa::VRect* outRect) const override;
+
+  void DrawBackground(nexa::VGraphicContext* context, VIObj& obj) override;
+  void Draw3DFrame(nexa::VGraphicContext* context, VIObj& obj);
+  void DrawPushButton(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawCheckRadio(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawScrollBar(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawStepper(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawThermometer(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawRuler(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawButtonGrid(nexa::VGraphicContext* context, VIObj& obj) override;
+  void LayoutTabs(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawTabControl(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawComboBox(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawPopup(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawGroupBox(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawFrame(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawRectangle(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawRoundRectangle(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawOval(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawLine(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawSplitter(nexa::VGraphicContext* context, VIObj& obj) override;
+
+  // The scroll bar of a drawing state: its own block, else one made from the state.
+  static ScrollBarGeometry GetScrollBarGeometry(const VIObj& obj);
+  // The edges of a button grid's columns (or rows) from start to end: the remainder of each
+  // division goes to the later ones.
+  static std::vector<nexa::sLONG> GridEdges(nexa::sLONG start, nexa::sLONG end, nexa::sLONG count);
+
+ protected:
+  // The gauge block of the state's control, else one made from the state (owned by the caller).
+  static VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned);
+  // The height of a line of the context's font, with its leading or without.
+  static nexa::sLONG FontHeight(nexa::VGraphicContext* context, bool withLeading);
+  // The classic drawing of the operations the themed painter falls back to.
+  void DrawClassicText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text,
+                       const nexa::VRect& rect, nexa::sLONG horizontalAlign, nexa::sLONG verticalAlign,
+                       nexa::uLONG flags, bool embossed);
+  // A check box or radio button title measured as it wraps within the width (0: unlimited),
+  // normalised outward to whole pixels.
+  void MeasureTitleBox(nexa::VGraphicContext* context, const VIObj& obj, nexa::sLONG maxWidth, nexa::GReal& outWidth,
+                       nexa::GReal& outHeight);
+  // Check box and radio title: measured in the title area, centred when it fits.
+  nexa::VRect LayoutCheckTitle(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VRect& area);
+  // The tab layout shared by both looks: depth of unselected tabs, strip depth, margins.
+  void PlaceTabs(nexa::VGraphicContext* context, VIObj& obj, nexa::sLONG side, nexa::sLONG unselectedDepth,
+                 nexa::sLONG stripDepth, nexa::sLONG extraLength);
+
+  nexa::VColor fShadow, fFace, fHighlight, fDarkShadow;
+};
