@@ -11,6 +11,7 @@
 #include "platform/fenestra/IFocusable.h"
 #include "platform/fenestra/ITextFilterDelegate.h"
 #include "platform/fenestra/VSpellChecker.h"
+#include "platform/fenestra/VTextEditLayout.h"
 #include "platform/fenestra/VTextEditModel.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -18,7 +19,6 @@
 namespace nexa {
 
 class VFont;
-class VTextLayout;
 class VView;
 
 // Property bits (ENTE_properties).
@@ -74,14 +74,18 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
 
   // ---- Text and selection (positions are UTF-16 offsets from 0).
   void SetText(const VString& text);
+  // A new text with its runs (styled views show them), without history.
+  void SetStyledText(const VString& text, const std::vector<VTextStyle>& styles);
   const VString& GetText() const { return fModel.GetText(); }
   // end -1: to the end; the caret stands at the end.
   void Select(sLONG start, sLONG end);
   void GetSelection(sLONG& start, sLONG& end) const;
   sLONG GetCaret() const { return fCaret; }
   // Replaces the selection as a user's input (the filter and the limit apply); false when the
-  // view takes no input.
+  // view takes no input. A text past the limit is cut between two characters as the user sees
+  // them (never inside a surrogate pair or a combining sequence).
   bool InsertText(const VString& text);
+  sLONG GetTextLimit() const { return fLimit; }
   // The text's runs, when styled.
   void ApplyStyle(const VTextStyle& style);
   const std::vector<VTextStyle>& GetStyles() const { return fModel.GetStyles(); }
@@ -104,6 +108,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   sLONG GetCharOffsetFromPos(const VPoint& pos) const;
   // The caret's rectangle in the frame.
   VRect GetCaretRect() const;
+  // Where the caret stands before a position, in the frame: the top of its line, and the line's
+  // height.
+  VPoint GetPosFromCharOffset(sLONG pos, GReal* outLineHeight = nullptr) const;
   void ScrollToSelection();
   void Scroll(GReal dx, GReal dy);
   VPoint GetScrollPosition() const { return VPoint(fScrollX, fScrollY); }
@@ -130,6 +137,13 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   // Told after every change of the text by the user.
   void SetChangeHandler(std::function<void()> handler) { fOnChange = std::move(handler); }
 
+  // A view that its owner draws and feeds with events itself, outside any window (a form's text
+  // entry): the owner tells it when it has the keyboard.
+  void SetHostFocus(bool focused);
+  bool HasTextFocus() const { return fHostFocus || IsFocused(); }
+  // The paragraphs laid out: a keystroke lays out again only the paragraphs it touched.
+  const VTextEditLayout& GetTextLayout() const;
+
   void DoDraw(VGraphicContext* gc, const VRect& updateRect) override;
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override;
@@ -147,7 +161,8 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   ~VStyledTextEditView() override;
 
  private:
-  VTextLayout* Layout() const;
+  // The layout of the text, its settings brought up to date.
+  const VTextEditLayout& Layout() const;
   void TextChanged(bool byUser);
   void SetSelectionInternal(sLONG anchor, sLONG caret, bool reveal);
   bool Editable() const;
@@ -158,8 +173,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
 
   uLONG fProperties;
   VTextEditModel fModel;
-  mutable VRefPtr<VTextLayout> fLayout;
-  mutable bool fLayoutDirty = true;
+  mutable VTextEditLayout fLayout;
+  mutable bool fLayoutDirty = true;  // the whole text is to be given again
+  bool fHostFocus = false;
   VRefPtr<VFont> fFont;
   VColor fTextColor, fBackColor;
   AlignStyle fJustification = AL_LEFT;
