@@ -481,6 +481,16 @@ bool VStyledTextEditView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   fModel.BreakTyping();
   const sLONG at = GetCharOffsetFromPos(pos);
   fSelectUnit = std::clamp<sLONG>(event->GetClickCount(), 1, 3);
+  sLONG start, end;
+  GetSelection(start, end);
+  // A press in the selection may be the start of a drag of its text: decided by the moves.
+  if (fSelectUnit == 1 && !event->IsShiftKeyDown() && start < end && at >= start && at <= end && Editable() &&
+      !GetProperty(kTextPassword)) {
+    fDragPending = true;
+    fDragFrom = pos;
+    fDropOffset = -1;
+    return true;
+  }
   if (fSelectUnit == 1) {
     fUnitStart = fUnitEnd = at;
     SetSelectionInternal(event->IsShiftKeyDown() ? fAnchor : at, at, true);
@@ -496,6 +506,14 @@ bool VStyledTextEditView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
 }
 
 bool VStyledTextEditView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
+  if (fDragPending) {
+    // Past a few pixels the press becomes a drag; the place it would drop at follows the mouse.
+    if (fDropOffset < 0 && std::abs(pos.GetX() - fDragFrom.GetX()) + std::abs(pos.GetY() - fDragFrom.GetY()) < 4)
+      return true;
+    fDropOffset = GetCharOffsetFromPos(pos);
+    Invalidate();
+    return true;
+  }
   if (!fSelecting) return false;
   const sLONG at = GetCharOffsetFromPos(pos);
   // Past the frame's edges the text scrolls toward the mouse.
@@ -523,9 +541,56 @@ bool VStyledTextEditView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
 }
 
 bool VStyledTextEditView::DoMouseUp(const VPoint& pos, VMouseEvent* event) {
+  if (fDragPending) {
+    DoMouseMoved(pos, event);
+    fDragPending = false;
+    const sLONG drop = fDropOffset;
+    fDropOffset = -1;
+    if (drop < 0) {
+      // No drag after all: a click, which places the caret.
+      const sLONG at = GetCharOffsetFromPos(pos);
+      SetSelectionInternal(at, at, true);
+      return true;
+    }
+    DropSelection(drop, event && event->IsControlKeyDown());
+    return true;
+  }
   if (!fSelecting) return false;
   DoMouseMoved(pos, event);
   fSelecting = false;
+  return true;
+}
+
+bool VStyledTextEditView::DropSelection(sLONG offset, bool copy) {
+  sLONG start, end;
+  GetSelection(start, end);
+  // Dropped on itself: nothing moves.
+  if (start == end || (offset >= start && offset <= end) || !Editable()) return false;
+  const VString moved = fModel.GetText().GetSubString(start + 1, end - start);
+  std::vector<VTextStyle> runs;
+  for (VTextStyle run : fModel.GetStyles()) {
+    const sLONG b = std::max(run.GetBegin(), start), e = std::min(run.GetEnd(), end);
+    if (e <= b) continue;
+    run.SetRange(b - start, e - start);
+    runs.push_back(run);
+  }
+  fModel.BreakTyping();
+  sLONG at = offset;
+  if (!copy) {
+    fModel.Replace(start, end, VString());
+    fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, 0);
+    if (at > end) at -= end - start;
+  }
+  fModel.Replace(at, at, moved);
+  // The text keeps its own styles where it lands.
+  for (VTextStyle run : runs) {
+    run.SetRange(run.GetBegin() + at, run.GetEnd() + at);
+    fModel.ApplyStyle(run);
+  }
+  fLayoutDirty = true;
+  fAnchor = at;
+  fCaret = at + moved.GetLength();
+  TextChanged(true);
   return true;
 }
 
@@ -617,6 +682,13 @@ void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
   } else if (HasTextFocus() && Editable()) {
     gc->SetFillColor(fTextColor);
     gc->FillRect(GetCaretRect());
+  }
+  if (fDragPending && fDropOffset >= 0) {
+    // Where a dragged text would land.
+    GReal lineHeight = 0;
+    const VPoint at = GetPosFromCharOffset(fDropOffset, &lineHeight);
+    gc->SetFillColor(VColor(40, 100, 200));
+    gc->FillRect(VRect(std::floor(at.GetX()), std::floor(at.GetY()), 2, std::round(lineHeight)));
   }
   gc->RestoreContext();
 }

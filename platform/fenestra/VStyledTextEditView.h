@@ -149,6 +149,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseWheel(VMouseEvent* event) override;
+  // The selection dragged to a position: moved there (copied with copy); its styles go along.
+  // False when it is dropped on itself or there is nothing to drop.
+  bool DropSelection(sLONG offset, bool copy);
   bool DoKeyDown(VKeyEvent* event) override;
   // An input method's text being composed shows at the caret, underlined, outside the text
   // until it is typed.
@@ -187,6 +190,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   bool fSelecting = false;
   sLONG fSelectUnit = 1;  // 1 characters, 2 words, 3 paragraphs (from the click count)
   sLONG fUnitStart = 0, fUnitEnd = 0;
+  bool fDragPending = false;  // a press in the selection, until it moves (a drag) or is released
+  VPoint fDragFrom;
+  sLONG fDropOffset = -1;
   std::function<void()> fOnChange;
   VString fComposition;
   sLONG fCompositionCaret = 0;

@@ -640,6 +640,49 @@ TEST_F(HostedTextTest, ALimitCutsWhatIsTypedBetweenCharacters) {
   }
 }
 
+TEST_F(HostedTextTest, ASelectionDraggedInTheTextMovesOrWithControlIsCopied) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(NewView(kTextHorizontalScrolling, VRect(0, 0, 300, 22)));
+  auto mouse = [&](uLONG kind, sLONG offset, uLONG mods, GReal dx = 0) {
+    GReal lineHeight = 0;
+    VPoint at = view->GetPosFromCharOffset(offset, &lineHeight);
+    at = VPoint(at.GetX() + dx, at.GetY() + lineHeight / 2);
+    VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kind, at, VMouseEvent::kMainButton, mods, 1));
+    if (kind == kEventMouseDown) return view->DoMouseDown(at, event.Get());
+    if (kind == kEventMouseUp) return view->DoMouseUp(at, event.Get());
+    return view->DoMouseMoved(at, event.Get());
+  };
+  struct Case {
+    sLONG pressAt, dropAt;
+    uLONG mods;
+    const char* text;
+    const char* selection;
+  } cases[] = {
+      // "big " dragged to the end moves there, selected.
+      {7, 15, 0, "Hello worldbig ", "11-15"},
+      // Control copies it.
+      {7, 15, kWSModControl, "Hello big worldbig ", "15-19"},
+      // To the start.
+      {8, 0, 0, "big Hello world", "0-4"},
+      // Dropped inside itself: nothing moves.
+      {7, 8, 0, "Hello big world", "6-10"},
+  };
+  for (const Case& c : cases) {
+    view->SetText(VString("Hello big world"));
+    view->Select(6, 10);
+    ASSERT_TRUE(mouse(kEventMouseDown, c.pressAt, c.mods, 1));
+    mouse(kEventMouseMoved, c.dropAt, c.mods);
+    mouse(kEventMouseUp, c.dropAt, c.mods);
+    EXPECT_EQ(view->GetText().ToUTF8(), c.text) << c.pressAt << " to " << c.dropAt;
+    EXPECT_EQ(Sel(*view), c.selection) << c.pressAt << " to " << c.dropAt;
+  }
+  // A press in the selection released where it was is a click: the caret goes there.
+  view->SetText(VString("Hello big world"));
+  view->Select(6, 10);
+  mouse(kEventMouseDown, 8, 0);
+  mouse(kEventMouseUp, 8, 0);
+  EXPECT_EQ(Sel(*view), "8-8");
+}
+
 TEST_F(HostedTextTest, ALongTextScrollsAndTakesKeysWithoutLayingItAllOutAgain) {
   VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(
       NewView(kTextMultiLine | kTextWordWrap | kTextVerticalScrolling, VRect(0, 0, 400, 200)));
