@@ -289,6 +289,25 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
 
 bool VStyledTextEditView::InsertText(const VString& text) { return ReplaceSelection(text, false); }
 
+bool VStyledTextEditView::InsertStyledText(const VString& text, const std::vector<VTextStyle>& runs) {
+  sLONG start, end;
+  GetSelection(start, end);
+  fModel.BreakTyping();
+  if (!ReplaceSelection(text, false)) return false;
+  if (!GetProperty(kTextStyled)) return true;
+  // What the limit or the filter let in is what gets the styles.
+  const sLONG inserted = fCaret - start;
+  for (VTextStyle run : runs) {
+    const sLONG b = std::min(run.GetBegin(), inserted), e = std::min(run.GetEnd(), inserted);
+    if (e <= b) continue;
+    run.SetRange(start + b, start + e);
+    fModel.ApplyStyle(run);
+    fLayout.StylesChanged(fModel.GetStyles(), start + b, start + e);
+  }
+  TextChanged(false);
+  return true;
+}
+
 void VStyledTextEditView::ApplyStyle(const VTextStyle& style) {
   if (!GetProperty(kTextStyled)) return;
   fModel.ApplyStyle(style);
@@ -303,7 +322,10 @@ bool VStyledTextEditView::Copy() {
   GetSelection(start, end);
   // A password is not given away.
   if (start == end || GetProperty(kTextPassword)) return false;
-  return VScrap::GetPublicScrap()->PutText(fModel.GetText().GetSubString(start + 1, end - start));
+  // A copy takes the clipboard's place: no kind of an older copy stays beside it.
+  VScrap* scrap = VScrap::GetPublicScrap();
+  scrap->Clear();
+  return scrap->PutText(fModel.GetText().GetSubString(start + 1, end - start));
 }
 
 bool VStyledTextEditView::Cut() {

@@ -86,6 +86,8 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   // them (never inside a surrogate pair or a combining sequence).
   bool InsertText(const VString& text);
   sLONG GetTextLimit() const { return fLimit; }
+  // The same with the runs of the text (from 0), in a styled view.
+  bool InsertStyledText(const VString& text, const std::vector<VTextStyle>& runs);
   // The text's runs, when styled.
   void ApplyStyle(const VTextStyle& style);
   const std::vector<VTextStyle>& GetStyles() const { return fModel.GetStyles(); }

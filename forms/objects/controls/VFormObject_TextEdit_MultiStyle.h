@@ -13,6 +13,13 @@ class VFormObject_TextEdit_MultiStyle : public VFormObject_TextEdit {
   // The span text of the whole text, or of the selection, as the user has it now.
   bool GetStyledText(nexa::VString& outText, bool selectionOnly) const;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  // The clipboard carries the selection's span text beside its plain text, and a paste of it
+  // keeps its styles.
+  bool Copy() override;
+  bool Cut() override;
+  bool Paste() override;
+  // The kind of the clipboard that holds span text.
+  static nexa::uWORD GetSpanTextScrapKind();
 
  protected:
   VFormObject_TextEdit* NewSame(VObjectRecord* record, VDataSource* source) const override;

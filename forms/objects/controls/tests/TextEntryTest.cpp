@@ -212,6 +212,34 @@ TEST_F(TextEntry, StyledTextShowsItsStylesKeepsItsTagsAndShowsDamagedTagsAsText)
   EXPECT_EQ(db->Text("vStyled"), damaged) << "left unchanged, it is stored unchanged";
 }
 
+TEST_F(TextEntry, StyledTextCopiedKeepsItsStylesWhereStylesAreTaken) {
+  auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
+  db->SetText("vStyled", "<span style=\"font-style:italic\">slanted</span> text");
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(0, 7);
+  ASSERT_TRUE(styled->Copy());
+  styled->SetSelection(-1, -1);
+  ASSERT_TRUE(styled->Paste());
+  VString back;
+  styled->GetStyledText(back, false);
+  EXPECT_EQ(back.ToUTF8(), "<span style=\"font-style:italic\">slanted</span> text<span style=\"font-style:italic\">slanted</span>");
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  // A plain area takes the plain text.
+  auto* plain = Entry("vFirst");
+  ASSERT_TRUE(plain->GiveFocus(2));
+  ASSERT_TRUE(plain->Paste());
+  EXPECT_EQ(Text(plain), "slanted");
+  // A plain copy afterwards leaves no styled text of the older copy on the clipboard.
+  plain->SetSelection(0, 4);
+  ASSERT_TRUE(plain->Copy());
+  ASSERT_TRUE(plain->TakeFocusAway(true, false));
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(0, -1);
+  ASSERT_TRUE(styled->Paste());
+  styled->GetStyledText(back, false);
+  EXPECT_EQ(back.ToUTF8(), "slan");
+}
+
 TEST_F(TextEntry, StylesCommandsOnTheAreaBeingEditedChangeWhatTheUserSees) {
   auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
   db->SetText("vStyled", "plain words");
