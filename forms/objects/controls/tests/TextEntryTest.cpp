@@ -177,9 +177,9 @@ TEST_F(TextEntry, StyledTextShowsItsStylesKeepsItsTagsAndShowsDamagedTagsAsText)
   EXPECT_EQ(dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vFirst")), nullptr);
   // Styles set by the commands on the variable, read back as span text.
   ASSERT_EQ(db->Run("vStyled:=\"Hello world\"\r"
-                    "Set styled text attributes(vStyled;1;5;1;1)\r"
-                    "Set styled text attributes(vStyled;7;11;2;1;7;\"#0000FF\")\r"
-                    "Set styled text attributes(vStyled;7;8;6;18)"),
+                    "Set styled text attributes(vStyled;1;6;1;1)\r"
+                    "Set styled text attributes(vStyled;7;12;2;1;7;\"#0000FF\")\r"
+                    "Set styled text attributes(vStyled;7;9;6;18)"),
             0);
   const std::string tagged = db->Text("vStyled");
   EXPECT_NE(tagged.find("font-weight:bold"), std::string::npos) << tagged;
