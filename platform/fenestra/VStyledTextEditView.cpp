@@ -265,6 +265,11 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
     sLONG s = start, e = end;
     fFilter->FilterEdit(whole, s, e, text, text.IsEmpty() ? eTextEditBackward : eTextEditForward);
     if (fLimit > 0 && whole.GetLength() > fLimit) return false;
+    if (whole.EqualToStringRaw(fModel.GetText())) {
+      // Refused by the filter: the text stays, and is not changed.
+      SetSelectionInternal(s, e, true);
+      return false;
+    }
     const sLONG before = fModel.GetLength();
     fModel.Replace(0, fModel.GetLength(), whole, false);
     fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), 0, before, whole.GetLength());

@@ -489,6 +489,28 @@ bool VFormObject_TextEdit::SelectAll() {
   return true;
 }
 
+void VFormObject_TextEdit::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  if (!fEditing || !fView) {
+    VFormObject_Control::GetEditCommandStates(states, outUseDefaults);
+    return;
+  }
+  // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all. A display-only
+  // area copies and selects; a password gives nothing away.
+  const bool displayOnly = GetControlKind() == 1 || IsReadOnly();
+  const bool password = fView->GetProperty(nexa::kTextPassword);
+  sLONG start, end;
+  fView->GetSelection(start, end);
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  states[1] = fView->CanUndo() && !displayOnly;
+  states[2] = fView->CanRedo() && !displayOnly;
+  states[3] = start != end && !displayOnly && !password;
+  states[4] = start != end && !password;
+  states[5] = scrap && scrap->HasText() && !displayOnly;
+  states[6] = !displayOnly;
+  states[7] = 1;
+  if (outUseDefaults) *outUseDefaults = false;
+}
+
 // --- drawing -------------------------------------------------------------------------------------
 
 void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {

@@ -68,6 +68,7 @@ class VFormObject_TextEdit : public VFormObject_Control {
   bool Paste() override;
   bool Clear() override;
   bool SelectAll() override;
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
   // The text's own context menu, while the object is edited.

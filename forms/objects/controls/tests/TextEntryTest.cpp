@@ -107,6 +107,12 @@ TEST_F(TextEntry, WordsAreSelectedByDoubleClickReplacedByTypingAndUndone) {
     Key(entry, s.key, s.shift);
     EXPECT_EQ(Sel(entry), s.selection) << s.key << (s.shift ? " with shift" : "");
   }
+  // The edit menu follows: something to undo, nothing to redo, a caret to neither cut nor copy.
+  uint8_t states[41] = {};
+  bool defaults = true;
+  entry->GetEditCommandStates(states, &defaults);
+  EXPECT_FALSE(defaults);
+  EXPECT_EQ(std::vector<int>(states + 1, states + 8), (std::vector<int>{1, 0, 0, 0, 0, 1, 1}));
   // One undo takes the replacement back, the next the typing.
   EXPECT_TRUE(entry->Undo());
   EXPECT_EQ(Text(entry), "Hello world");
