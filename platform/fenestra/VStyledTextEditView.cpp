@@ -272,7 +272,7 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
     }
     const sLONG before = fModel.GetLength();
     fModel.Replace(0, fModel.GetLength(), whole, false);
-    fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), 0, before, whole.GetLength());
+    if (!fLayoutDirty) fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), 0, before, whole.GetLength());
     fAnchor = s;
     fCaret = e;
     TextChanged(true);
@@ -286,7 +286,7 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
   }
   if (text.IsEmpty() && start == end) return false;
   const sLONG after = fModel.Replace(start, end, text, typing);
-  fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, text.GetLength());
+  if (!fLayoutDirty) fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, text.GetLength());
   fAnchor = fCaret = after;
   TextChanged(true);
   return true;
@@ -307,7 +307,7 @@ bool VStyledTextEditView::InsertStyledText(const VString& text, const std::vecto
     if (e <= b) continue;
     run.SetRange(start + b, start + e);
     fModel.ApplyStyle(run);
-    fLayout.StylesChanged(fModel.GetStyles(), start + b, start + e);
+    if (!fLayoutDirty) fLayout.StylesChanged(fModel.GetStyles(), start + b, start + e);
   }
   TextChanged(false);
   return true;
@@ -316,7 +316,7 @@ bool VStyledTextEditView::InsertStyledText(const VString& text, const std::vecto
 void VStyledTextEditView::ApplyStyle(const VTextStyle& style) {
   if (!GetProperty(kTextStyled)) return;
   fModel.ApplyStyle(style);
-  fLayout.StylesChanged(fModel.GetStyles(), style.GetBegin(), style.GetEnd());
+  if (!fLayoutDirty) fLayout.StylesChanged(fModel.GetStyles(), style.GetBegin(), style.GetEnd());
   TextChanged(false);
 }
 
@@ -605,7 +605,7 @@ bool VStyledTextEditView::DropSelection(sLONG offset, bool copy) {
   sLONG at = offset;
   if (!copy) {
     fModel.Replace(start, end, VString());
-    fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, 0);
+    if (!fLayoutDirty) fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, 0);
     if (at > end) at -= end - start;
   }
   fModel.Replace(at, at, moved);

@@ -179,7 +179,8 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   uLONG fProperties;
   VTextEditModel fModel;
   mutable VTextEditLayout fLayout;
-  mutable bool fLayoutDirty = true;  // the whole text is to be given again
+  // The whole text is to be given again; until then edits need not be told to the layout.
+  mutable bool fLayoutDirty = true;
   bool fHostFocus = false;
   VRefPtr<VFont> fFont;
   VColor fTextColor, fBackColor;

@@ -68,6 +68,11 @@ void VTextEditLayout::TextReplaced(const VString& text, const std::vector<VTextS
   fStyles = styles;
   const sLONG from = fParagraphs[size_t(first)].start;
   const sLONG to = toEnd ? fText.GetLength() : fParagraphs[size_t(last) + 1].start + delta;
+  if (from < 0 || to > fText.GetLength() || from > to) {
+    // Not the edit of the text the layout has: take the text anew.
+    SetText(text, styles);
+    return;
+  }
   std::vector<Paragraph> fresh;
   Split(from, to, fresh);
   for (size_t i = size_t(last) + 1; i < fParagraphs.size(); ++i) fParagraphs[i].start += delta;
