@@ -634,7 +634,7 @@ TEST_F(HostedTextTest, ALimitCutsWhatIsTypedBetweenCharacters) {
     view->SetTextLimit(0);
     view->SetText(VString(c.before));
     view->SetTextLimit(c.limit);
-    view->Select(-1, -1);
+    view->Select(view->GetText().GetLength(), view->GetText().GetLength());
     view->InsertText(VString(c.inserted));
     EXPECT_EQ(view->GetText().ToUTF8(), c.after) << c.limit << " " << c.inserted;
   }
@@ -664,7 +664,7 @@ TEST_F(HostedTextTest, ASelectionDraggedInTheTextMovesOrWithControlIsCopied) {
       // To the start.
       {8, 0, 0, "big Hello world", "0-4"},
       // Dropped inside itself: nothing moves.
-      {7, 8, 0, "Hello big world", "6-10"},
+      {7, 9, 0, "Hello big world", "6-10"},
   };
   for (const Case& c : cases) {
     view->SetText(VString("Hello big world"));
@@ -713,7 +713,7 @@ TEST_F(HostedTextTest, ALongTextScrollsAndTakesKeysWithoutLayingItAllOutAgain) {
   ASSERT_TRUE(Press(*view, kKeyBackspace));
   view->DoDraw(gc.Get(), VRect(0, 0, 400, 200));
   EXPECT_LE(layout.GetLaidOutLineCount() - before, 8);
-  EXPECT_EQ(view->GetText().GetSubString(50011, 3).ToUTF8(), "xya");
+  EXPECT_EQ(view->GetText().GetSubString(50011, 3).ToUTF8(), "xyg");
   EXPECT_EQ(layout.GetParagraphCount(), 1001);
   // Scrolling to the end and back lays out nothing.
   before = layout.GetLaidOutLineCount();

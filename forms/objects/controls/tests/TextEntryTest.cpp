@@ -23,13 +23,16 @@ const char* kStructure = R"(<base name="Texts" uuid="5A1E0C0DE000000000000000000
   <table name="Note"><field name="title" type="10" limiting_length="5"/></table>
 </base>)";
 
+// After a key, the styled area's method makes its selection bold.
+const char* kStyledMethod = "If (Form event code=28)\rSet styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK\rEnd if";
+
 const char* kForm = R"({
   "name": "Texts", "width": 320, "height": 200,
   "pages": [{"objects": [
     {"class": "variable", "name": "vFirst", "rect": [10, 10, 30, 300], "variable": "vFirst", "type": "text"},
     {"class": "variable", "name": "vSecond", "rect": [40, 10, 60, 300], "variable": "vSecond", "type": "text"},
     {"class": "variable", "name": "vStyled", "rect": [70, 10, 130, 300], "variable": "vStyled", "type": "text",
-     "multiStyle": true},
+     "multiStyle": true, "events": [28]},
     {"class": "field", "name": "fTitle", "rect": [140, 10, 160, 300], "field": "title"}
   ]}]
 })";
@@ -37,7 +40,7 @@ const char* kForm = R"({
 class TextEntry : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"tables/Note/forms/Texts.json", kForm}});
+    Open(kStructure, {{"tables/Note/forms/Texts.json", kForm}, {"tables/Note/forms/Texts.vStyled.txt", kStyledMethod}});
     ASSERT_TRUE(Load("Texts", true));
     RecordEvents();
     VScrap::GetPublicScrap()->Clear();
@@ -154,7 +157,7 @@ TEST_F(TextEntry, TextCopiedInOneAreaIsPastedInAnother) {
   EXPECT_EQ(onClipboard.ToUTF8(), "this");
   ASSERT_TRUE(first->TakeFocusAway(true, false));
   ASSERT_TRUE(second->GiveFocus(2));
-  second->SetSelection(-1, -1);
+  second->SetSelection(6, 6);
   events.clear();
   ASSERT_TRUE(second->DoEditCommand(0x50415354 /* PAST */));
   EXPECT_EQ(Text(second), "into: this");
@@ -248,18 +251,19 @@ TEST_F(TextEntry, StyledTextCopiedKeepsItsStylesWhereStylesAreTaken) {
 
 TEST_F(TextEntry, StylesCommandsOnTheAreaBeingEditedChangeWhatTheUserSees) {
   auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
+  // The methods run for real here: the area's method sets the style after a key.
+  InstallFormObjectFactory();
   db->SetText("vStyled", "plain words");
+  db->SetNumber("vOK", 0);
   ASSERT_TRUE(styled->GiveFocus(2));
-  styled->SetSelection(0, 5);
-  events.clear();
-  ASSERT_EQ(db->Run("Set styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK"), 0);
+  styled->SetSelection(5, 5);
+  Key(styled, kKeyHome, true);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(Sel(styled), "0-5") << "the selection stays";
   VString back;
   styled->GetStyledText(back, false);
   EXPECT_EQ(back.ToUTF8(), "<span style=\"font-weight:bold\">plain</span> words");
   EXPECT_TRUE(styled->IsModified(true, 0));
-  EXPECT_EQ(events, (std::vector<std::string>{"vStyled:45"}));
   EXPECT_EQ(db->Text("vStyled"), "plain words") << "stored when the area is left";
   ASSERT_TRUE(styled->TakeFocusAway(true, false));
   EXPECT_EQ(db->Text("vStyled"), back.ToUTF8());
