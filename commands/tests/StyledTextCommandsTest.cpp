@@ -75,14 +75,14 @@ TEST(StyledTextCommands, BadMasksAndSelectionPositionsWithoutAnObjectAreErrors) 
 TEST(StyledTextCommands, TextsAreBrokenIntoTheLinesThatFitAWidth) {
   CommandTextRunner runner;
   const std::string join =
-      "vR:=String(OK)+\":\"+String(Size of array(aLines))\rC_LONGINT($i)\r"
-      "For($i;1;Size of array(aLines))\rvR:=vR+\"|\"+aLines{$i}\rEnd for\r";
+      "vR:=String(OK)+\":\"+String(Size of array(aLines))\r"
+      "For ($i;1;Size of array(aLines))\rvR:=vR+\"|\"+aLines{$i}\rEnd for\r";
   struct Case {
     const char* call;
     const char* expected;
   } cases[] = {
       // Wide enough: one line per paragraph.
-      {"Text to lines(\"one two\rthree\";aLines;500;\"DejaVu Sans\";12)", "1:2|one two|three"},
+      {"Text to lines(\"one two\"+Character(13)+\"three\";aLines;500;\"DejaVu Sans\";12)", "1:2|one two|three"},
       // Narrow: the words go on lines of their own.
       {"Text to lines(\"one two three\";aLines;40;\"DejaVu Sans\";12)", "1:3|one |two |three"},
       // Nothing: one empty line.

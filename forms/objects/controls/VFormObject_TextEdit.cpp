@@ -57,6 +57,13 @@ VFormObject_TextEdit::~VFormObject_TextEdit() {
   delete fFilter;
 }
 
+bool VFormObject_TextEdit::IsEntryAllowed(sLONG mode) const {
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (r && r->entryAttributes) return VFormObject_Control::IsEntryAllowed(mode);
+  // Kind 1 is the area shown only; combo boxes type too.
+  return GetControlKind() != 1;
+}
+
 // --- the view ----------------------------------------------------------------------------------
 
 uLONG VFormObject_TextEdit::ViewProperties() const {
@@ -138,7 +145,8 @@ sLONG VFormObject_TextEdit::GetTextLimit() const {
   if (!format.IsEmpty()) return 0;
   // An Alpha field takes at most its declared length.
   sLONG declared = 0;
-  return source->GetValueType(&declared) == VT_STRING && declared > 0 ? declared : 0;
+  const uint8_t type = source->GetValueType(&declared);
+  return (type == VT_FIXED_STRING || type == VT_STRING) && declared > 0 ? declared : 0;
 }
 
 void VFormObject_TextEdit::LoadIntoView(const VString& text) {

@@ -40,6 +40,8 @@ class VFormObject_TextEdit : public VFormObject_Control {
   nexa::sLONG GetTextLimit() const;
 
   nexa::sLONG GetObjectType() const override { return 0; }
+  // The entry attributes say; without them any kind but the display-only area (1) is.
+  bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
   bool GetText(nexa::VString& outText, bool styled) const override;
   void SetText(const nexa::VString& text, bool styled, bool withoutRedraw) override;
   void SetSelection(nexa::sLONG first, nexa::sLONG last) override;

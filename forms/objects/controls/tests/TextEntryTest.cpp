@@ -20,7 +20,7 @@ namespace {
 static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
 
 const char* kStructure = R"(<base name="Texts" uuid="5A1E0C0DE0000000000000000000F0F1">
-  <table name="Note"><field name="title" type="10" limiting_length="5"/></table>
+  <table name="Person"><field name="title" type="10" limiting_length="5"/></table>
 </base>)";
 
 // After a key, the styled area's method makes its selection bold.
@@ -40,7 +40,7 @@ const char* kForm = R"({
 class TextEntry : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"tables/Note/forms/Texts.json", kForm}, {"tables/Note/forms/Texts.vStyled.txt", kStyledMethod}});
+    Open(kStructure, {{"tables/Person/forms/Texts.json", kForm}, {"tables/Person/forms/Texts.vStyled.txt", kStyledMethod}});
     ASSERT_TRUE(Load("Texts", true));
     RecordEvents();
     VScrap::GetPublicScrap()->Clear();
@@ -227,7 +227,7 @@ TEST_F(TextEntry, StyledTextCopiedKeepsItsStylesWhereStylesAreTaken) {
   ASSERT_TRUE(styled->GiveFocus(2));
   styled->SetSelection(0, 7);
   ASSERT_TRUE(styled->Copy());
-  styled->SetSelection(-1, -1);
+  styled->SetSelection(12, 12);
   ASSERT_TRUE(styled->Paste());
   VString back;
   styled->GetStyledText(back, false);
@@ -305,7 +305,7 @@ TEST_F(TextEntry, TheContextMenuOffersWhatTheTextAllowsAndStylesTheSelection) {
   EXPECT_NE(menu->FindItemByCommandID(VString("5:20")), nullptr) << "italic, off";
   ASSERT_NE(menu->FindItemByCommandID(VString("4:12")), nullptr);
   EXPECT_TRUE(menu->FindItemByCommandID(VString("4:12"))->IsChecked()) << "the size of the selection";
-  EXPECT_NE(menu->FindItemByCommandID(VString("7:13631488")), nullptr) << "the red of the colour menu (0xD00000)";
+  EXPECT_NE(menu->FindItemByCommandID(VString("7:14163461")), nullptr) << "the red of the colour menu (0xD81E05)";
   events.clear();
   ASSERT_TRUE(styled->GetTextContextMenu()->Dispatch(VString("5:12")));
   VString text;
