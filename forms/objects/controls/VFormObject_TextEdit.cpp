@@ -391,6 +391,12 @@ void VFormObject_TextEdit::MouseDown(const VFormMouseEvent& event) {
   if (controller) controller->lastClickDouble = event.clickCount == 2;
   fDoubleClick = event.clickCount == 2;
   if (!fEditing || !fView) return;
+  // A mask of fixed places, and a date or a time, keep the selection a click finds: a caret put
+  // past the last place would take nothing typed.
+  const uint8_t type = EntryValueType(GetValueType());
+  if (event.clickCount == 1 && !event.shiftKey &&
+      (IsPositional(fEntryFilterMask) || type == VT_DATE || type == VT_TIME))
+    return;
   PlaceView();
   const VRect bounds = fView->GetBounds();
   const nexa::VPoint local(event.where.h - bounds.GetX(), event.where.v - bounds.GetY());
