@@ -17,6 +17,7 @@
 #include "commands/SecurityCommandList.h"
 #include "commands/SetCommandList.h"
 #include "commands/SpellCommandList.h"
+#include "commands/StyledTextCommandList.h"
 #include "commands/MenuCommandList.h"
 #include "commands/FormObjectCommandList.h"
 #include "commands/SystemServiceCommandList.h"
@@ -88,6 +89,7 @@
   QZ_SECURITY_COMMANDS                                                                               \
   QZ_SET_COMMANDS                                                                                    \
   QZ_SPELL_COMMANDS                                                                                  \
+  QZ_STYLED_TEXT_COMMANDS                                                                            \
   QZ_MENU_COMMANDS                                                                                   \
   QZ_FORM_OBJECT_COMMANDS                                                                            \
   QZ_SYSTEM_SERVICE_COMMANDS                                                                         \

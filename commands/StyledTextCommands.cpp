@@ -10,8 +10,11 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VTextLayout.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -54,15 +57,32 @@ class StyledTextTarget {
 
   bool Read(VString& out) const {
     out.Clear();
+    // The object being edited holds the text the user has now.
+    if (auto* edited = Edited()) return edited->GetStyledText(out, false);
     return fSource && fSource->GetString(out) == 0;
   }
   bool Write(const VString& text) {
+    if (auto* edited = Edited()) {
+      // The text changes under the user's selection, which stays where it was; the object now
+      // holds a change of its own, stored when it is left.
+      sLONG start = 0, end = 0;
+      edited->GetSelection(&start, &end);
+      edited->SetText(text, true, false);
+      edited->SetSelection(start, end);
+      edited->TextChangedByCommand();
+      return true;
+    }
     if (!fSource || fSource->SetString(text) != 0) return false;
     for (VFormObject* object : fObjects) {
       object->ReloadBoundToken(true);
       object->MarkForRedraw(true);
     }
     return true;
+  }
+  // The first object named when it is a styled text being edited.
+  VFormObject_TextEdit_MultiStyle* Edited() const {
+    auto* edit = fObjects.empty() ? nullptr : dynamic_cast<VFormObject_TextEdit_MultiStyle*>(fObjects.front());
+    return edit && edit->IsEditing() ? edit : nullptr;
   }
   // The selection of the first object named while it is edited; false without one.
   bool GetSelection(sLONG* outStart, sLONG* outEnd) const {
@@ -296,4 +316,64 @@ void Command_1094(CommandCall& call, sLONG) {
     ok = GetPendingLanguageErrorCode() == 0;
   }
   if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
+}
+
+// 1149: the text broken into the lines that fit the width, as an entry area of that font would
+// wrap it; with * the text is span text and each line keeps its styles.
+void TextToLinesCommand(CommandCall& call, sLONG) {
+  constexpr nexa::sWORD kErrNotAnArray = 54;
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (!IsArrayValueType(GetParameterType(call, 2))) {
+    RaiseCallError(kErrNotAnArray, call);
+    SetOKVariable(call, false);
+    return;
+  }
+  const double width = std::max(0.0, GetRealParameter(call, 3));
+  nexa::VRefPtr<nexa::VFont> standard = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainStdFont(12));
+  VString fontName = standard ? standard->GetName() : VString("Arial");
+  nexa::GReal size = standard ? standard->GetSize() : 12;
+  sLONG style = 0;
+  bool styled = false;
+  for (sLONG n = 4; n <= call.parameterCount && !styled; ++n) {
+    if (IsStarParameter(call, n)) {
+      styled = true;
+    } else if (n == 4) {
+      GetTextParameter(call, n, fontName);
+    } else if (n == 5) {
+      size = GetLongParameter(call, n);
+    } else if (n == 6) {
+      style = GetLongParameter(call, n);
+    }
+  }
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VString plain = text;
+  std::vector<VTextStyle> runs;
+  if (styled && !nexa::VSpanTextParser::Get()->Parse(text, plain, runs)) {
+    SetOKVariable(call, false);
+    return;
+  }
+  // The legacy style bits as the font's face.
+  const uLONG face = (style & 1 ? uLONG(nexa::KFS_BOLD) : 0u) | (style & 2 ? uLONG(nexa::KFS_ITALIC) : 0u) |
+                     (style & 4 ? uLONG(nexa::KFS_UNDERLINE) : 0u);
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(fontName, face, size));
+  nexa::VRefPtr<nexa::VTextLayout> layout = nexa::VRefPtr<nexa::VTextLayout>::Adopt(new nexa::VTextLayout());
+  layout->SetText(plain);
+  layout->SetDefaultFont(font.Get());
+  for (const VTextStyle& run : runs) layout->ApplyStyle(run);
+  // No width at all still wraps: at every break it can.
+  layout->SetMaxWidth(std::max(width, 1.0));
+  std::vector<std::pair<sLONG, sLONG>> ranges;
+  layout->GetLineRanges(ranges);
+  std::vector<VString> lines;
+  for (const auto& [begin, end] : ranges) {
+    VString line;
+    if (styled)
+      nexa::VSpanTextParser::Get()->GetRange(text, begin, end, line);
+    else
+      plain.GetSubString(begin + 1, end - begin, line);
+    lines.push_back(line);
+  }
+  if (lines.empty()) lines.emplace_back();
+  SetOKVariable(call, SetTextArrayParameter(call, 2, lines));
 }

@@ -88,6 +88,7 @@ VarObject::VarObject(const VarObject& s)
       variableReservedWord(s.variableReservedWord),
       scrollBarSuppressed(s.scrollBarSuppressed),
       dataKind(s.dataKind),
+      multiStyle(s.multiStyle),
       option527(s.option527),
       shortcutText(s.shortcutText),
       shortcutKeyCode(s.shortcutKeyCode),
@@ -239,6 +240,7 @@ sLONG VarObject::WriteToStream(VLayoutWriteContext& context) {
   chunk.Word(rotation);
   chunk.UniString(text589);
   chunk.Byte(flag596);
+  if (multiStyle) chunk.Byte(multiStyle);
   if (sLONG err = chunk.End(); err != 0) return err;
   if (IsPluginArea() && !defaultValuesData.empty()) {
     LayoutChunkWriter data(context.group);
@@ -384,6 +386,7 @@ sLONG VarObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& 
   if (chunk.More()) chunk.Word(rotation);
   if (chunk.More()) chunk.UniString(text589);
   if (chunk.More()) chunk.Byte(flag596);
+  if (chunk.More()) chunk.Byte(multiStyle);
   if (level > 9) level = 0;
   if (chunk.Error() != 0) return chunk.Error();
 
@@ -527,6 +530,7 @@ VObjectRecord* VarObject::NewObjectRecord() {
   record->transparent = displayType == 23 || dataKind == 3 ? transparent
                                                            : (!verticalScrollBar && !horizontalScrollBar ? transparent : 0);
   record->option527 = uBYTE(option527);
+  record->multiStyle = textVariable ? multiStyle : 0;
   record->variableName = variableName;
   record->dataKind = displayType == 17 || displayType == 23 || displayType == 24 ? 12 : dataKind;
   record->controlKind = uBYTE(displayType);

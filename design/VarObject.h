@@ -49,6 +49,7 @@ class VarObject : public EditableObject {
   nexa::sWORD variableReservedWord = 0;
   nexa::uBYTE scrollBarSuppressed = 0;
   nexa::uBYTE dataKind = 0;
+  nexa::uBYTE multiStyle = 0;  // styled text; stored after the chunk's other fields only when set
   nexa::sLONG option527 = 0;
   nexa::VString shortcutText;
   nexa::uLONG shortcutKeyCode = 0;

@@ -22,6 +22,13 @@ const VString& VQzTextFilterDelegate::SetFilter(const VString& filter, VDBLangua
   return fText;
 }
 
+void VQzTextFilterDelegate::SetMask(VEntryFilterMask* mask) {
+  if (mask) mask->Retain();
+  ReleaseRefAndClear(fMask);
+  fMask = mask;
+  fText.Clear();
+}
+
 VEntryFilterMask* VQzTextFilterDelegate::GetMask() const {
   if (fMask) fMask->Retain();
   return fMask;

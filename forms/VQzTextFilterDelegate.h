@@ -15,6 +15,8 @@ class VQzTextFilterDelegate : public nexa::VObject, public nexa::ITextFilterDele
   // Replaces the mask by one built from the filter text for the context (none for an empty
   // text) and returns the text the mask shows for it (empty without a mask).
   const nexa::VString& SetFilter(const nexa::VString& filter, VDBLanguageContext* context, nexa::sLONG option);
+  // A mask already made for the entry (retained; null for none).
+  void SetMask(VEntryFilterMask* mask);
   // Retained for the caller; null without a filter.
   VEntryFilterMask* GetMask() const;
 

@@ -642,6 +642,13 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         v->dataKind = uBYTE(kind);
         v->displayType = -1;
         v->SetDisplayType(display, false);
+        if (j.contains("multiStyle")) {
+          if (!j["multiStyle"].is_boolean()) {
+            Fail(name, "\"multiStyle\" is true or false");
+            return nullptr;
+          }
+          v->multiStyle = j["multiStyle"].get<bool>() ? 1 : 0;
+        }
         if (j.contains("automaticInsertion")) {
           if (!j["automaticInsertion"].is_boolean() || display != 25) {
             Fail(name, "\"automaticInsertion\" is true or false, on a comboBox");
@@ -1154,6 +1161,7 @@ Json FormWriter::Object(LayoutObject& o) {
     j["variable"] = U8(v.variableName);
     if (v.displayType <= 1 && NameOf(kDataKinds, v.dataKind)) j["type"] = NameOf(kDataKinds, v.dataKind);
     if (v.displayType == 1) j["enterable"] = false;
+    if (v.multiStyle) j["multiStyle"] = true;
   } else if (o.IsListBox()) {
     auto& l = static_cast<VLayoutGrid&>(o);
     j["variable"] = U8(l.GetDataSourceDisplayName());

@@ -240,15 +240,15 @@ TEST_F(FormWindowCommands, GoToObjectAndSelectTextActOnTheFocusedField) {
 
 TEST_F(FormWindowCommands, TheSelectionIsReadFromTheFieldBeingEdited) {
   // vA has the focus at the start with its whole text selected; a left arrow key is the key
-  // code 28 for the methods.
+  // code 28 for the methods, and takes the caret to the selection's start.
   actions.push_back([&] { server.InjectKey(kKeyLeft, 0); });
   Click(100, 10, 120, 100);
   actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
   ASSERT_EQ(db->Run("vA:=\"hello\"\rvKeys:=\"\"\rvHow:=\"selection\"\rForm dialog(\"Entry\")"), 0);
   EXPECT_EQ(db->Text("vKeys"), "28 ");
-  // The whole text: from 1 to the position after the last character. No object: -1 and -2.
+  // The caret before the first character. No object: -1 and -2.
   EXPECT_EQ(db->Number("vStart"), 1);
-  EXPECT_EQ(db->Number("vEnd"), 6);
+  EXPECT_EQ(db->Number("vEnd"), 1);
   EXPECT_EQ(db->Number("vNoStart"), -1);
   EXPECT_EQ(db->Number("vNoEnd"), -2);
 }

@@ -71,3 +71,34 @@ TEST(StyledTextCommands, BadMasksAndSelectionPositionsWithoutAnObjectAreErrors) 
   };
   for (const auto& c : cases) EXPECT_EQ(runner.Run(std::string(kBold) + c.script), c.error) << c.script;
 }
+
+TEST(StyledTextCommands, TextsAreBrokenIntoTheLinesThatFitAWidth) {
+  CommandTextRunner runner;
+  const std::string join =
+      "vR:=String(OK)+\":\"+String(Size of array(aLines))\r"
+      "For ($i;1;Size of array(aLines))\rvR:=vR+\"|\"+aLines{$i}\rEnd for\r";
+  struct Case {
+    const char* call;
+    const char* expected;
+  } cases[] = {
+      // Wide enough: one line per paragraph.
+      {"Text to lines(\"one two\"+Character(13)+\"three\";aLines;500;\"DejaVu Sans\";12)", "1:2|one two|three"},
+      // Narrow: the words go on lines of their own.
+      {"Text to lines(\"one two three\";aLines;40;\"DejaVu Sans\";12)", "1:3|one |two |three"},
+      // Nothing: one empty line.
+      {"Text to lines(\"\";aLines;100)", "1:1|"},
+      // Each line of a styled text keeps its styles.
+      {"Text to lines(\"<span style=\\\"font-weight:bold\\\">bold words</span> plain\";aLines;60;\"DejaVu Sans\";12;0;*)",
+       "1:3|<span style=\"font-weight:bold\">bold </span>|<span style=\"font-weight:bold\">words</span> |plain"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(runner.Run(std::string("Text array(aLines;0)\r") + c.call + "\r" + join), 0) << c.call;
+    EXPECT_EQ(runner.Text("vR"), c.expected) << c.call;
+  }
+  // A negative width is none; the second parameter must be an array.
+  ASSERT_EQ(runner.Run("Text array(aLines;0)\rText to lines(\"ab cd\";aLines;-5)\r" + join), 0);
+  const std::string negative = runner.Text("vR");
+  ASSERT_EQ(runner.Run("Text array(aLines;0)\rText to lines(\"ab cd\";aLines;0)\r" + join), 0);
+  EXPECT_EQ(runner.Text("vR"), negative);
+  EXPECT_EQ(runner.Run("Text to lines(\"ab\";vNotArray;10)"), 54);
+}

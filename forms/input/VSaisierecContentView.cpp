@@ -3,8 +3,10 @@
 #include "forms/VFormContext.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -45,6 +47,15 @@ void VSaisierecContentView::DrawInvalidRegion() {
   if (invalid.GetWidth() <= 0 || invalid.GetHeight() <= 0) return;
   invalid.NormalizeToInt();
   InvalidateRect(invalid);
+}
+
+bool VSaisierecContentView::DoComposition(const VString& text, sLONG caret) {
+  if (!fController) return false;
+  auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(fController->GetCurrentObject()));
+  if (!entry || !entry->IsEditing() || !entry->GetTextView()) return false;
+  const bool shown = entry->GetTextView()->DoComposition(text, caret);
+  entry->MarkForRedraw(false);
+  return shown;
 }
 
 void VSaisierecContentView::DoDraw(VGraphicContext* gc, const VRect& updateRect) {

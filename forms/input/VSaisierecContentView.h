@@ -29,6 +29,8 @@ class VSaisierecContentView : public nexa::VContentView {
   // The form's pending invalid area goes to the window.
   void DrawInvalidRegion();
   void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
+  // An input method's composition goes to the text entry being edited.
+  bool DoComposition(const nexa::VString& text, nexa::sLONG caret) override;
   // Forgets the controller: the form is closing.
   void Detach() { fController = nullptr; }
   // The part of the window the last drawing covered, and the drawings so far.

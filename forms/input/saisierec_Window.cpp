@@ -52,6 +52,7 @@ VFormKeyEvent FormKeyOf(VKeyEvent* event) {
   VFormKeyEvent key;
   key.keyCode = sLONG(event->GetKeyCode());
   key.shiftKey = event->IsShiftKeyDown();
+  key.native = event;
   const VString& text = event->GetText();
   if (!text.IsEmpty()) key.character = text.View()[0];
   if (key.keyCode == 0 && key.character) key.keyCode = sLONG(KeyCodeForCharacter(key.character));

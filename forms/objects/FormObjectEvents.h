@@ -4,6 +4,7 @@
 #include "platform/fundus/Kernel.h"
 
 namespace nexa {
+class VKeyEvent;
 class VMouseEvent;
 }
 
@@ -33,6 +34,7 @@ struct VFormKeyEvent {
   nexa::UniChar character = 0;  // the text the key gives; 0 for none
   nexa::sLONG keyCode = 0;      // 9 Tab, 13 Return, 32 space, 37 to 40 the arrows
   bool shiftKey = false;
+  nexa::VKeyEvent* native = nullptr;  // the window's event, when it came from a window (not retained)
 };
 
 // Form event codes, as the form's and objects' methods read them.

@@ -137,6 +137,8 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
       // What an input method composes shows in the frame that has the keyboard.
       VWindow window = VWindow::FindByNativeWindow(e.window);
       VRefPtr<VFrame> target(window.GetFocusFrame());
+      // A window whose content hands the keys out itself (a form) hands this out too.
+      if (!target) target = VRefPtr<VFrame>(window.GetContentView());
       if (target) target->DoComposition(VString(e.text.c_str()), e.x);
       return;
     }

@@ -50,14 +50,12 @@ void VStyledTextEditView::SetProperty(uLONG bits, bool on) {
   const uLONG before = fProperties;
   fProperties = on ? fProperties | bits : fProperties & ~bits;
   if (before == fProperties) return;
-  fLayoutDirty = true;
   Invalidate();
 }
 
 void VStyledTextEditView::SetFont(VFont* font) {
   if (!font) return;
   fFont = VRefPtr<VFont>(font);
-  fLayoutDirty = true;
   Invalidate();
 }
 
@@ -65,7 +63,6 @@ VFont* VStyledTextEditView::GetFont() const { return fFont.Get(); }
 
 void VStyledTextEditView::SetTextColor(const VColor& color) {
   fTextColor = color;
-  fLayoutDirty = true;
   Invalidate();
 }
 
@@ -76,7 +73,6 @@ void VStyledTextEditView::SetBackColor(const VColor& color) {
 
 void VStyledTextEditView::SetJustification(AlignStyle align) {
   fJustification = align;
-  fLayoutDirty = true;
   Invalidate();
 }
 
@@ -96,34 +92,34 @@ GReal VStyledTextEditView::GetLineHeight() const {
   return std::ceil(metrics.GetLineHeight());
 }
 
-VTextLayout* VStyledTextEditView::Layout() const {
-  if (!fLayout) fLayout = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
-  if (!fLayoutDirty) return fLayout.Get();
-  const VString& text = fModel.GetText();
-  if (GetProperty(kTextPassword)) {
-    // One bullet for each position, so that positions stay those of the text.
-    VString bullets;
-    for (sLONG i = 0; i < text.GetLength(); ++i) bullets.AppendUniChar(kBullet);
-    fLayout->SetText(bullets);
-  } else {
-    fLayout->SetText(text);
-  }
-  fLayout->SetDefaultFont(fFont.Get());
-  fLayout->SetDefaultTextColor(fTextColor);
-  fLayout->ClearStyles();
-  if (GetProperty(kTextStyled) && !GetProperty(kTextPassword))
-    for (const VTextStyle& run : fModel.GetStyles()) fLayout->ApplyStyle(run);
+const VTextEditLayout& VStyledTextEditView::Layout() const {
+  VTextEditLayout::Settings settings;
+  settings.font = fFont;
+  settings.color = fTextColor;
   const bool wrap = GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap);
-  fLayout->SetMaxWidth(wrap ? std::max<GReal>(GetBounds().GetWidth() - 2 * kMargin, 1) : 0);
-  fLayout->SetTextAlign(wrap ? fJustification : AL_LEFT);
-  fLayoutDirty = false;
-  return fLayout.Get();
+  settings.maxWidth = wrap ? std::max<GReal>(GetBounds().GetWidth() - 2 * kMargin, 1) : 0;
+  settings.align = wrap ? fJustification : AL_LEFT;
+  settings.password = GetProperty(kTextPassword);
+  settings.styled = GetProperty(kTextStyled);
+  fLayout.SetSettings(settings);
+  if (fLayoutDirty) {
+    fLayout.SetText(fModel.GetText(), fModel.GetStyles());
+    fLayoutDirty = false;
+  }
+  return fLayout;
+}
+
+const VTextEditLayout& VStyledTextEditView::GetTextLayout() const { return Layout(); }
+
+void VStyledTextEditView::SetHostFocus(bool focused) {
+  if (fHostFocus == focused) return;
+  fHostFocus = focused;
+  DoFocusChanged(focused);
 }
 
 VRect VStyledTextEditView::GetTextBounds() const {
-  VRect r;
-  Layout()->GetLayoutBounds(r);
-  return r;
+  const VTextEditLayout& layout = Layout();
+  return VRect(0, 0, layout.GetWidth(), layout.GetHeight());
 }
 
 // Where the layout's corner stands in the frame: the margin, the scroll, and the alignment of a
@@ -140,25 +136,30 @@ static VPoint TextOrigin(const VStyledTextEditView& view, const VRect& textBound
 }
 
 sLONG VStyledTextEditView::GetCharOffsetFromPos(const VPoint& pos) const {
-  VTextLayout* layout = Layout();
-  const bool wraps = layout->GetMaxWidth() > 0;
-  const VPoint origin = TextOrigin(*this, GetTextBounds(), fJustification, wraps, fScrollX, fScrollY);
-  VRect box;
-  layout->GetLayoutBounds(box);
+  const VRect box = GetTextBounds();
+  const bool wraps = GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap);
+  const VPoint origin = TextOrigin(*this, box, fJustification, wraps, fScrollX, fScrollY);
   // Above the text: its start; below it: its end.
   if (pos.GetY() < origin.GetY()) return 0;
   if (pos.GetY() >= origin.GetY() + std::max(box.GetHeight(), GetLineHeight())) return fModel.GetLength();
-  return layout->GetCharIndexFromPos(VPoint(pos.GetX() - origin.GetX(), pos.GetY() - origin.GetY()));
+  return Layout().GetCharIndexFromPos(VPoint(pos.GetX() - origin.GetX(), pos.GetY() - origin.GetY()));
 }
 
 VRect VStyledTextEditView::GetCaretRect() const {
-  VTextLayout* layout = Layout();
-  const bool wraps = layout->GetMaxWidth() > 0;
+  const bool wraps = GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap);
   const VPoint origin = TextOrigin(*this, GetTextBounds(), fJustification, wraps, fScrollX, fScrollY);
-  VRect r = layout->GetCharBounds(fCaret);
+  VRect r = Layout().GetCharBounds(fCaret);
   const GReal height = r.GetHeight() > 0 ? r.GetHeight() : GetLineHeight();
   // Whole pixels: a crisp caret.
   return VRect(std::floor(origin.GetX() + r.GetX()), std::floor(origin.GetY() + r.GetY()), 1, std::round(height));
+}
+
+VPoint VStyledTextEditView::GetPosFromCharOffset(sLONG pos, GReal* outLineHeight) const {
+  const bool wraps = GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap);
+  const VPoint origin = TextOrigin(*this, GetTextBounds(), fJustification, wraps, fScrollX, fScrollY);
+  const VRect r = Layout().GetCharBounds(std::clamp<sLONG>(pos, 0, fModel.GetLength()));
+  if (outLineHeight) *outLineHeight = r.GetHeight() > 0 ? r.GetHeight() : GetLineHeight();
+  return VPoint(origin.GetX() + r.GetX(), origin.GetY() + r.GetY());
 }
 
 void VStyledTextEditView::ScrollToSelection() {
@@ -185,7 +186,6 @@ void VStyledTextEditView::Scroll(GReal dx, GReal dy) {
 }
 
 void VStyledTextEditView::DoBoundsChanged(const VRect&) {
-  fLayoutDirty = true;
   Scroll(0, 0);
 }
 
@@ -201,8 +201,16 @@ void VStyledTextEditView::DoFocusChanged(bool focused) {
 
 void VStyledTextEditView::SetText(const VString& text) {
   fModel.SetText(text);
+  fLayoutDirty = true;
   fAnchor = fCaret = std::min(fCaret, fModel.GetLength());
   fAnchor = fCaret;
+  TextChanged(false);
+}
+
+void VStyledTextEditView::SetStyledText(const VString& text, const std::vector<VTextStyle>& styles) {
+  fModel.SetText(text, styles);
+  fLayoutDirty = true;
+  fAnchor = fCaret = std::min(fCaret, fModel.GetLength());
   TextChanged(false);
 }
 
@@ -234,7 +242,6 @@ void VStyledTextEditView::SetSelectionInternal(sLONG anchor, sLONG caret, bool r
 }
 
 void VStyledTextEditView::TextChanged(bool byUser) {
-  fLayoutDirty = true;
   Scroll(0, 0);  // the text may be shorter now
   ScrollToSelection();
   Invalidate();
@@ -258,7 +265,14 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
     sLONG s = start, e = end;
     fFilter->FilterEdit(whole, s, e, text, text.IsEmpty() ? eTextEditBackward : eTextEditForward);
     if (fLimit > 0 && whole.GetLength() > fLimit) return false;
+    if (whole.EqualToStringRaw(fModel.GetText())) {
+      // Refused by the filter: the text stays, and is not changed.
+      SetSelectionInternal(s, e, true);
+      return false;
+    }
+    const sLONG before = fModel.GetLength();
     fModel.Replace(0, fModel.GetLength(), whole, false);
+    if (!fLayoutDirty) fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), 0, before, whole.GetLength());
     fAnchor = s;
     fCaret = e;
     TextChanged(true);
@@ -267,10 +281,12 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
   if (fLimit > 0) {
     const sLONG room = fLimit - (fModel.GetLength() - (end - start));
     if (room <= 0 && !text.IsEmpty()) return false;
-    if (text.GetLength() > room) text.Truncate(std::max<sLONG>(room, 0));
+    // Cut where a character ends as the user sees it: never half a pair or an accent alone.
+    if (text.GetLength() > room) text.Truncate(VTextLayout::FitToCursorPosition(text, std::max<sLONG>(room, 0)));
   }
   if (text.IsEmpty() && start == end) return false;
   const sLONG after = fModel.Replace(start, end, text, typing);
+  if (!fLayoutDirty) fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, text.GetLength());
   fAnchor = fCaret = after;
   TextChanged(true);
   return true;
@@ -278,9 +294,29 @@ bool VStyledTextEditView::ReplaceSelection(const VString& input, bool typing) {
 
 bool VStyledTextEditView::InsertText(const VString& text) { return ReplaceSelection(text, false); }
 
+bool VStyledTextEditView::InsertStyledText(const VString& text, const std::vector<VTextStyle>& runs) {
+  sLONG start, end;
+  GetSelection(start, end);
+  fModel.BreakTyping();
+  if (!ReplaceSelection(text, false)) return false;
+  if (!GetProperty(kTextStyled)) return true;
+  // What the limit or the filter let in is what gets the styles.
+  const sLONG inserted = fCaret - start;
+  for (VTextStyle run : runs) {
+    const sLONG b = std::min(run.GetBegin(), inserted), e = std::min(run.GetEnd(), inserted);
+    if (e <= b) continue;
+    run.SetRange(start + b, start + e);
+    fModel.ApplyStyle(run);
+    if (!fLayoutDirty) fLayout.StylesChanged(fModel.GetStyles(), start + b, start + e);
+  }
+  TextChanged(false);
+  return true;
+}
+
 void VStyledTextEditView::ApplyStyle(const VTextStyle& style) {
   if (!GetProperty(kTextStyled)) return;
   fModel.ApplyStyle(style);
+  if (!fLayoutDirty) fLayout.StylesChanged(fModel.GetStyles(), style.GetBegin(), style.GetEnd());
   TextChanged(false);
 }
 
@@ -291,7 +327,10 @@ bool VStyledTextEditView::Copy() {
   GetSelection(start, end);
   // A password is not given away.
   if (start == end || GetProperty(kTextPassword)) return false;
-  return VScrap::GetPublicScrap()->PutText(fModel.GetText().GetSubString(start + 1, end - start));
+  // A copy takes the clipboard's place: no kind of an older copy stays beside it.
+  VScrap* scrap = VScrap::GetPublicScrap();
+  scrap->Clear();
+  return scrap->PutText(fModel.GetText().GetSubString(start + 1, end - start));
 }
 
 bool VStyledTextEditView::Cut() {
@@ -323,6 +362,7 @@ bool VStyledTextEditView::SelectAll() {
 bool VStyledTextEditView::Undo() {
   sLONG s, e;
   if (!Editable() || !fModel.Undo(s, e)) return false;
+  fLayoutDirty = true;
   fAnchor = s;
   fCaret = e;
   TextChanged(true);
@@ -332,6 +372,7 @@ bool VStyledTextEditView::Undo() {
 bool VStyledTextEditView::Redo() {
   sLONG s, e;
   if (!Editable() || !fModel.Redo(s, e)) return false;
+  fLayoutDirty = true;
   fAnchor = s;
   fCaret = e;
   TextChanged(true);
@@ -351,8 +392,8 @@ sLONG VStyledTextEditView::MoveCaret(sLONG from, uLONG key, bool byWord) const {
         fModel.GetWordAt(from, s, e);
         return s;
       }
-      if (from > 1 && (text[from - 1] & 0xFC00) == 0xDC00) return from - 2;  // a pair of halves
-      return std::max<sLONG>(from - 1, 0);
+      // One character as the user sees it, on screen: right to left text goes the other way.
+      return std::clamp<sLONG>(Layout().MoveCursorVisually(from, false), 0, length);
     case kKeyRight:
       if (byWord) {
         sLONG s, e;
@@ -360,8 +401,7 @@ sLONG VStyledTextEditView::MoveCaret(sLONG from, uLONG key, bool byWord) const {
         fModel.GetWordAt(from, s, e);
         return e;
       }
-      if (from < length - 1 && (text[from] & 0xFC00) == 0xD800) return from + 2;
-      return std::min(from + 1, length);
+      return std::clamp<sLONG>(Layout().MoveCursorVisually(from, true), 0, length);
     case kKeyUp:
     case kKeyDown:
     case kKeyPageUp:
@@ -377,11 +417,8 @@ sLONG VStyledTextEditView::MoveCaret(sLONG from, uLONG key, bool byWord) const {
     case kKeyEnd: {
       if (byWord || !GetProperty(kTextMultiLine)) return key == kKeyHome ? 0 : length;
       // The laid-out line of the caret.
-      std::vector<std::pair<sLONG, sLONG>> lines;
-      Layout()->GetLineRanges(lines);
-      for (const auto& [b, e] : lines)
-        if (from >= b && from <= e) return key == kKeyHome ? b : e;
-      return key == kKeyHome ? 0 : length;
+      const auto [b, e] = Layout().GetLineRangeAt(from);
+      return key == kKeyHome ? b : e;
     }
     default:
       return from;
@@ -434,8 +471,9 @@ bool VStyledTextEditView::DoKeyDown(VKeyEvent* event) {
       sLONG start, end;
       GetSelection(start, end);
       if (start == end) {
-        // The character (or word, with control) before or after the caret.
-        const sLONG other = MoveCaret(fCaret, key == kKeyBackspace ? kKeyLeft : kKeyRight, command);
+        // The character (or word, with control) before or after the caret, in the text's order.
+        const sLONG other = command ? MoveCaret(fCaret, key == kKeyBackspace ? kKeyLeft : kKeyRight, true)
+                                    : Layout().GetNextCursorPosition(fCaret, key == kKeyDelete);
         fAnchor = other;
         if (other == fCaret) return true;
       }
@@ -464,12 +502,22 @@ bool VStyledTextEditView::DoKeyDown(VKeyEvent* event) {
 
 bool VStyledTextEditView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (!GetProperty(kTextSelectable) && !Editable()) return false;
-  if (!IsFocused()) TakeFocus();
+  if (!HasTextFocus()) TakeFocus();
   if (event->GetButton() == VMouseEvent::kRightButton && fSpellCheck) return ShowSpellingMenu(pos, event);
   if (event->GetButton() != VMouseEvent::kMainButton) return false;
   fModel.BreakTyping();
   const sLONG at = GetCharOffsetFromPos(pos);
   fSelectUnit = std::clamp<sLONG>(event->GetClickCount(), 1, 3);
+  sLONG start, end;
+  GetSelection(start, end);
+  // A press in the selection may be the start of a drag of its text: decided by the moves.
+  if (fSelectUnit == 1 && !event->IsShiftKeyDown() && start < end && at >= start && at <= end && Editable() &&
+      !GetProperty(kTextPassword)) {
+    fDragPending = true;
+    fDragFrom = pos;
+    fDropOffset = -1;
+    return true;
+  }
   if (fSelectUnit == 1) {
     fUnitStart = fUnitEnd = at;
     SetSelectionInternal(event->IsShiftKeyDown() ? fAnchor : at, at, true);
@@ -485,6 +533,14 @@ bool VStyledTextEditView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
 }
 
 bool VStyledTextEditView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
+  if (fDragPending) {
+    // Past a few pixels the press becomes a drag; the place it would drop at follows the mouse.
+    if (fDropOffset < 0 && std::abs(pos.GetX() - fDragFrom.GetX()) + std::abs(pos.GetY() - fDragFrom.GetY()) < 4)
+      return true;
+    fDropOffset = GetCharOffsetFromPos(pos);
+    Invalidate();
+    return true;
+  }
   if (!fSelecting) return false;
   const sLONG at = GetCharOffsetFromPos(pos);
   // Past the frame's edges the text scrolls toward the mouse.
@@ -512,9 +568,56 @@ bool VStyledTextEditView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
 }
 
 bool VStyledTextEditView::DoMouseUp(const VPoint& pos, VMouseEvent* event) {
+  if (fDragPending) {
+    DoMouseMoved(pos, event);
+    fDragPending = false;
+    const sLONG drop = fDropOffset;
+    fDropOffset = -1;
+    if (drop < 0) {
+      // No drag after all: a click, which places the caret.
+      const sLONG at = GetCharOffsetFromPos(pos);
+      SetSelectionInternal(at, at, true);
+      return true;
+    }
+    DropSelection(drop, event && event->IsControlKeyDown());
+    return true;
+  }
   if (!fSelecting) return false;
   DoMouseMoved(pos, event);
   fSelecting = false;
+  return true;
+}
+
+bool VStyledTextEditView::DropSelection(sLONG offset, bool copy) {
+  sLONG start, end;
+  GetSelection(start, end);
+  // Dropped on itself: nothing moves.
+  if (start == end || (offset >= start && offset <= end) || !Editable()) return false;
+  const VString moved = fModel.GetText().GetSubString(start + 1, end - start);
+  std::vector<VTextStyle> runs;
+  for (VTextStyle run : fModel.GetStyles()) {
+    const sLONG b = std::max(run.GetBegin(), start), e = std::min(run.GetEnd(), end);
+    if (e <= b) continue;
+    run.SetRange(b - start, e - start);
+    runs.push_back(run);
+  }
+  fModel.BreakTyping();
+  sLONG at = offset;
+  if (!copy) {
+    fModel.Replace(start, end, VString());
+    if (!fLayoutDirty) fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, 0);
+    if (at > end) at -= end - start;
+  }
+  fModel.Replace(at, at, moved);
+  // The text keeps its own styles where it lands.
+  for (VTextStyle run : runs) {
+    run.SetRange(run.GetBegin() + at, run.GetEnd() + at);
+    fModel.ApplyStyle(run);
+  }
+  fLayoutDirty = true;
+  fAnchor = at;
+  fCaret = at + moved.GetLength();
+  TextChanged(true);
   return true;
 }
 
@@ -538,52 +641,54 @@ void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
     gc->SetFillColor(fBackColor);
     gc->FillRect(VRect(0, 0, w, h));
   }
-  VTextLayout* layout = Layout();
-  const bool wraps = layout->GetMaxWidth() > 0;
+  const VTextEditLayout& layout = Layout();
+  const bool wraps = GetProperty(kTextMultiLine) && GetProperty(kTextWordWrap);
   const VRect textBounds = GetTextBounds();
   const VPoint origin = TextOrigin(*this, textBounds, fJustification, wraps, fScrollX, fScrollY);
+  // Only the paragraphs in view are drawn (and laid out again when they changed).
+  const GReal top = -origin.GetY(), bottom = h - origin.GetY();
   gc->SaveContext();
   gc->ClipRect(VRect(0, 0, w, h));
   sLONG start, end;
   GetSelection(start, end);
-  if (start != end && (IsFocused() || GetProperty(kTextSelectable))) {
+  std::vector<std::pair<sLONG, sLONG>> lines;
+  if ((start != end && (HasTextFocus() || GetProperty(kTextSelectable))) || fSpellCheck)
+    layout.GetVisibleLines(top, bottom, lines);
+  if (start != end && (HasTextFocus() || GetProperty(kTextSelectable))) {
     // The selection, line by line of the layout.
-    std::vector<std::pair<sLONG, sLONG>> lines;
-    layout->GetLineRanges(lines);
-    gc->SetFillColor(IsFocused() ? VColor(179, 215, 255) : VColor(220, 220, 220));
+    gc->SetFillColor(HasTextFocus() ? VColor(179, 215, 255) : VColor(220, 220, 220));
     for (size_t i = 0; i < lines.size(); ++i) {
       const sLONG b = std::max(start, lines[i].first), e = std::min(end, lines[i].second);
       const bool breakSelected = end > lines[i].second && start <= lines[i].second && i + 1 < lines.size();
       if (b > e || (b == e && !breakSelected)) continue;
-      const VRect from = layout->GetCharBounds(b), to = layout->GetCharBounds(e);
-      const GReal right = breakSelected ? to.GetX() + 4 : to.GetX();
-      gc->FillRect(VRect(origin.GetX() + from.GetX(), origin.GetY() + from.GetY(), right - from.GetX(), from.GetHeight()));
+      const VRect from = layout.GetCharBounds(b), to = layout.GetCharBounds(e);
+      const GReal left = std::min(from.GetX(), to.GetX());
+      const GReal right = breakSelected ? std::max(from.GetX(), to.GetX()) + 4 : std::max(from.GetX(), to.GetX());
+      gc->FillRect(VRect(origin.GetX() + left, origin.GetY() + from.GetY(), right - left, from.GetHeight()));
     }
   }
   if (fSpellCheck) {
     // Misspelled words: a red dotted line under each of their lines.
-    std::vector<std::pair<sLONG, sLONG>> lines;
-    layout->GetLineRanges(lines);
     gc->SetFillColor(VColor(230, 0, 0));
     for (const SpellCheckResult& word : GetMisspelledWords()) {
       for (const auto& [lineStart, lineEnd] : lines) {
         const sLONG b = std::max(word.start, lineStart), e = std::min(word.start + word.length, lineEnd);
         if (b >= e) continue;
-        const VRect from = layout->GetCharBounds(b), to = layout->GetCharBounds(e);
+        const VRect from = layout.GetCharBounds(b), to = layout.GetCharBounds(e);
         const GReal y = origin.GetY() + from.GetY() + from.GetHeight() - 2;
         for (GReal x = origin.GetX() + from.GetX(); x < origin.GetX() + to.GetX(); x += 3)
           gc->FillRect(VRect(x, y, std::min<GReal>(2, origin.GetX() + to.GetX() - x), 2));
       }
     }
   }
-  if (fModel.GetLength() == 0 && !fPlaceHolder.IsEmpty() && !IsFocused()) {
+  if (fModel.GetLength() == 0 && !fPlaceHolder.IsEmpty() && !HasTextFocus()) {
     gc->SetFont(fFont.Get());
     gc->SetTextColor(VColor(150, 150, 150));
     gc->DrawTextBox(fPlaceHolder, AL_LEFT, AL_TOP, VRect(origin.GetX(), origin.GetY(), w, h));
   } else {
-    gc->DrawTextLayout(layout, origin);
+    layout.Draw(gc, origin, top, bottom);
   }
-  if (IsFocused() && Editable() && !fComposition.IsEmpty()) {
+  if (HasTextFocus() && Editable() && !fComposition.IsEmpty()) {
     // The text being composed covers the place at the caret, on a light ground, underlined, with
     // its own caret.
     VRefPtr<VTextLayout> composed = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
@@ -601,9 +706,16 @@ void VStyledTextEditView::DoDraw(VGraphicContext* gc, const VRect&) {
     gc->FillRect(VRect(box.GetX(), box.GetBottom() - 1, box.GetWidth(), 1));
     const VRect at = composed->GetCharBounds(std::clamp<sLONG>(fCompositionCaret, 0, fComposition.GetLength()));
     gc->FillRect(VRect(std::floor(box.GetX() + at.GetX()), box.GetY(), 1, box.GetHeight()));
-  } else if (IsFocused() && Editable()) {
+  } else if (HasTextFocus() && Editable()) {
     gc->SetFillColor(fTextColor);
     gc->FillRect(GetCaretRect());
+  }
+  if (fDragPending && fDropOffset >= 0) {
+    // Where a dragged text would land.
+    GReal lineHeight = 0;
+    const VPoint at = GetPosFromCharOffset(fDropOffset, &lineHeight);
+    gc->SetFillColor(VColor(40, 100, 200));
+    gc->FillRect(VRect(std::floor(at.GetX()), std::floor(at.GetY()), 2, std::round(lineHeight)));
   }
   gc->RestoreContext();
 }

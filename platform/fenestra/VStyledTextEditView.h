@@ -11,6 +11,7 @@
 #include "platform/fenestra/IFocusable.h"
 #include "platform/fenestra/ITextFilterDelegate.h"
 #include "platform/fenestra/VSpellChecker.h"
+#include "platform/fenestra/VTextEditLayout.h"
 #include "platform/fenestra/VTextEditModel.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -18,7 +19,6 @@
 namespace nexa {
 
 class VFont;
-class VTextLayout;
 class VView;
 
 // Property bits (ENTE_properties).
@@ -74,14 +74,20 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
 
   // ---- Text and selection (positions are UTF-16 offsets from 0).
   void SetText(const VString& text);
+  // A new text with its runs (styled views show them), without history.
+  void SetStyledText(const VString& text, const std::vector<VTextStyle>& styles);
   const VString& GetText() const { return fModel.GetText(); }
   // end -1: to the end; the caret stands at the end.
   void Select(sLONG start, sLONG end);
   void GetSelection(sLONG& start, sLONG& end) const;
   sLONG GetCaret() const { return fCaret; }
   // Replaces the selection as a user's input (the filter and the limit apply); false when the
-  // view takes no input.
+  // view takes no input. A text past the limit is cut between two characters as the user sees
+  // them (never inside a surrogate pair or a combining sequence).
   bool InsertText(const VString& text);
+  sLONG GetTextLimit() const { return fLimit; }
+  // The same with the runs of the text (from 0), in a styled view.
+  bool InsertStyledText(const VString& text, const std::vector<VTextStyle>& runs);
   // The text's runs, when styled.
   void ApplyStyle(const VTextStyle& style);
   const std::vector<VTextStyle>& GetStyles() const { return fModel.GetStyles(); }
@@ -104,6 +110,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   sLONG GetCharOffsetFromPos(const VPoint& pos) const;
   // The caret's rectangle in the frame.
   VRect GetCaretRect() const;
+  // Where the caret stands before a position, in the frame: the top of its line, and the line's
+  // height.
+  VPoint GetPosFromCharOffset(sLONG pos, GReal* outLineHeight = nullptr) const;
   void ScrollToSelection();
   void Scroll(GReal dx, GReal dy);
   VPoint GetScrollPosition() const { return VPoint(fScrollX, fScrollY); }
@@ -130,11 +139,21 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   // Told after every change of the text by the user.
   void SetChangeHandler(std::function<void()> handler) { fOnChange = std::move(handler); }
 
+  // A view that its owner draws and feeds with events itself, outside any window (a form's text
+  // entry): the owner tells it when it has the keyboard.
+  void SetHostFocus(bool focused);
+  bool HasTextFocus() const { return fHostFocus || IsFocused(); }
+  // The paragraphs laid out: a keystroke lays out again only the paragraphs it touched.
+  const VTextEditLayout& GetTextLayout() const;
+
   void DoDraw(VGraphicContext* gc, const VRect& updateRect) override;
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseWheel(VMouseEvent* event) override;
+  // The selection dragged to a position: moved there (copied with copy); its styles go along.
+  // False when it is dropped on itself or there is nothing to drop.
+  bool DropSelection(sLONG offset, bool copy);
   bool DoKeyDown(VKeyEvent* event) override;
   // An input method's text being composed shows at the caret, underlined, outside the text
   // until it is typed.
@@ -147,7 +166,8 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   ~VStyledTextEditView() override;
 
  private:
-  VTextLayout* Layout() const;
+  // The layout of the text, its settings brought up to date.
+  const VTextEditLayout& Layout() const;
   void TextChanged(bool byUser);
   void SetSelectionInternal(sLONG anchor, sLONG caret, bool reveal);
   bool Editable() const;
@@ -158,8 +178,10 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
 
   uLONG fProperties;
   VTextEditModel fModel;
-  mutable VRefPtr<VTextLayout> fLayout;
+  mutable VTextEditLayout fLayout;
+  // The whole text is to be given again; until then edits need not be told to the layout.
   mutable bool fLayoutDirty = true;
+  bool fHostFocus = false;
   VRefPtr<VFont> fFont;
   VColor fTextColor, fBackColor;
   AlignStyle fJustification = AL_LEFT;
@@ -171,6 +193,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   bool fSelecting = false;
   sLONG fSelectUnit = 1;  // 1 characters, 2 words, 3 paragraphs (from the click count)
   sLONG fUnitStart = 0, fUnitEnd = 0;
+  bool fDragPending = false;  // a press in the selection, until it moves (a drag) or is released
+  VPoint fDragFrom;
+  sLONG fDropOffset = -1;
   std::function<void()> fOnChange;
   VString fComposition;
   sLONG fCompositionCaret = 0;

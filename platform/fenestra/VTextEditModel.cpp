@@ -18,6 +18,16 @@ void VTextEditModel::SetText(const VString& text) {
   ++fStamp;
 }
 
+void VTextEditModel::SetText(const VString& text, const std::vector<VTextStyle>& styles) {
+  SetText(text);
+  for (const VTextStyle& run : styles) {
+    VTextStyle kept = run;
+    const sLONG b = std::clamp<sLONG>(run.GetBegin(), 0, GetLength());
+    kept.SetRange(b, std::clamp<sLONG>(run.GetEnd(), b, GetLength()));
+    if (kept.GetEnd() > b) fStyles.push_back(kept);
+  }
+}
+
 void VTextEditModel::ReplaceRaw(sLONG start, sLONG end, const VString& text) {
   const sLONG removed = end - start, added = text.GetLength();
   fText.Replace(text, start + 1, removed);

@@ -15,6 +15,8 @@ class VTextEditModel {
   sLONG GetLength() const { return fText.GetLength(); }
   // A new text without styles and without history.
   void SetText(const VString& text);
+  // A new text with its runs, without history.
+  void SetText(const VString& text, const std::vector<VTextStyle>& styles);
 
   // Replaces [start, end) with the text (positions clamped); typing extends the last undo step
   // when it continues it. Answers the position after the inserted text.

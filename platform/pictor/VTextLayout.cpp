@@ -227,7 +227,9 @@ sLONG VTextLayout::GetCharIndexFromPos(const VPoint& pos) const {
                            int(std::lround((pos.GetY() - offset.GetY()) * PANGO_SCALE)), &index, &trailing);
   PictorUTF8Text map;
   map.byteOffsets = fByteOffsets;
-  return std::min(PictorUTF16Index(map, index) + trailing, fText.GetLength());
+  // Trailing counts characters of the cluster: the caret goes after the whole cluster.
+  const sLONG at = std::min(PictorUTF16Index(map, index), fText.GetLength());
+  return trailing > 0 ? GetNextCursorPosition(at, true) : at;
 }
 
 VRect VTextLayout::GetCharBounds(sLONG index) const {
@@ -237,6 +239,71 @@ VRect VTextLayout::GetCharBounds(sLONG index) const {
   const VPoint offset = GetContentOffset();
   return VRect(offset.GetX() + GReal(r.x) / PANGO_SCALE, offset.GetY() + GReal(r.y) / PANGO_SCALE,
                GReal(r.width) / PANGO_SCALE, GReal(r.height) / PANGO_SCALE);
+}
+
+sLONG VTextLayout::GetNextCursorPosition(sLONG index, bool forward) const {
+  Build();
+  const sLONG length = fText.GetLength();
+  index = std::clamp<sLONG>(index, 0, length);
+  gint count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(fLayout, &count);
+  PictorUTF8Text map;
+  map.byteOffsets = fByteOffsets;
+  // Log attributes go by characters: find the character of the index, step to the next caret
+  // position, and come back to UTF-16.
+  const char* utf8 = pango_layout_get_text(fLayout);
+  const glong chars = g_utf8_pointer_to_offset(utf8, utf8 + fByteOffsets[size_t(index)]);
+  glong c = chars;
+  if (forward) {
+    do ++c;
+    while (c < count - 1 && !attrs[c].is_cursor_position);
+    c = std::min<glong>(c, count - 1);
+  } else {
+    do --c;
+    while (c > 0 && !attrs[c].is_cursor_position);
+    c = std::max<glong>(c, 0);
+  }
+  const int byte = int(g_utf8_offset_to_pointer(utf8, c) - utf8);
+  return std::min(PictorUTF16Index(map, byte), length);
+}
+
+sLONG VTextLayout::MoveCursorVisually(sLONG index, bool right) const {
+  Build();
+  const sLONG length = fText.GetLength();
+  index = std::clamp<sLONG>(index, 0, length);
+  int newIndex = 0, trailing = 0;
+  pango_layout_move_cursor_visually(fLayout, TRUE, fByteOffsets[size_t(index)], 0, right ? 1 : -1, &newIndex, &trailing);
+  if (newIndex < 0) return -1;
+  if (newIndex == G_MAXINT) return length + 1;
+  PictorUTF8Text map;
+  map.byteOffsets = fByteOffsets;
+  sLONG at = std::min(PictorUTF16Index(map, newIndex), length);
+  // Trailing: after the cluster that starts there.
+  for (; trailing > 0; --trailing) at = GetNextCursorPosition(at, true);
+  return at;
+}
+
+bool VTextLayout::IsRightToLeft() const {
+  Build();
+  PangoLayoutLine* line = pango_layout_get_line_readonly(fLayout, 0);
+  return line && line->resolved_dir == PANGO_DIRECTION_RTL;
+}
+
+sLONG VTextLayout::FitToCursorPosition(const VString& text, sLONG count) {
+  const sLONG length = text.GetLength();
+  if (count >= length) return length;
+  if (count <= 0) return 0;
+  PictorUTF8Text utf;
+  PictorToUTF8(text, utf);
+  const glong chars = g_utf8_strlen(utf.utf8.c_str(), glong(utf.utf8.size()));
+  std::vector<PangoLogAttr> attrs(size_t(chars) + 1);
+  pango_get_log_attrs(utf.utf8.c_str(), int(utf.utf8.size()), -1, nullptr, attrs.data(), int(attrs.size()));
+  // The character that holds unit count, then back to the nearest caret position.
+  glong c = g_utf8_pointer_to_offset(utf.utf8.c_str(), utf.utf8.c_str() + utf.byteOffsets[size_t(count)]);
+  while (c > 0 && !attrs[size_t(c)].is_cursor_position) --c;
+  const int byte = int(g_utf8_offset_to_pointer(utf.utf8.c_str(), c) - utf.utf8.c_str());
+  const sLONG at = PictorUTF16Index(utf, byte);
+  return std::min(at, count);
 }
 
 }  // namespace nexa

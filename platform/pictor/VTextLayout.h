@@ -58,6 +58,17 @@ class VTextLayout : public VRefCountable {
   sLONG GetCharIndexFromPos(const VPoint& pos) const;
   VRect GetCharBounds(sLONG index) const;
 
+  // Caret positions: between grapheme clusters (never inside a surrogate pair or a combining
+  // sequence). The next (previous) one in logical order; the text's end (start) at most.
+  sLONG GetNextCursorPosition(sLONG index, bool forward) const;
+  // The caret moved one position to the right (left) on screen, through mixed directions: -1 when
+  // it leaves the text before its start, the length + 1 when it leaves it after its end.
+  sLONG MoveCursorVisually(sLONG index, bool right) const;
+  // Whether the paragraph's base direction is right to left (its first strong character).
+  bool IsRightToLeft() const;
+  // The longest start of the text, at most count units, that ends on a caret position.
+  static sLONG FitToCursorPosition(const VString& text, sLONG count);
+
   // The Pango layout, built on demand; for the drawing contexts of this layer.
   _PangoLayout* GetPangoLayout() const;
   // Where the top-left corner of the Pango layout lies in the box (alignment Pango does not do).

@@ -19,7 +19,7 @@ Completed: OK=1, 2 in the table
 Ada 36; Eve 40; 
 Accepted: OK=1, vName=Zoé
 Cancelled: OK=0, vName=Xavier
-vFirst:1 form:1 vFirst:15 form:15 vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 vFirst:15 form:15 vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 OK=1 vFirst=Ada
+vFirst:1 form:1 vFirst:15 form:15 vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 vFirst:15 form:15 form:4 vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 OK=1 vFirst=Ada
 First: OK=1, vName=Ada; second: 1 27 27 27 3 24 
 Listed: OK=1, Eve is 41'
 

@@ -11,6 +11,7 @@
 #include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
@@ -76,6 +77,8 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     result = new VFormObject_Control(context, record, page, bound);
   else if (type == VT_BOOLEAN && active->IsField())
     result = new VFormObject_BooleanField(context, record, page, bound);
+  else if (active->multiStyle)
+    result = new VFormObject_TextEdit_MultiStyle(context, record, page, bound);
   else
     result = new VFormObject_TextEdit(context, record, page, bound);
   bound->Release();

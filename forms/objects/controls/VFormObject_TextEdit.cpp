@@ -1,91 +1,34 @@
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "forms/VEntryFilterMask.h"
 #include "forms/VFormContext.h"
+#include "forms/VQzTextFilterDelegate.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/saisierec.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
+#include "forms/saisierec.h"
+#include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/pictor/VAffineTransform.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/winsys/WindowServerKeys.h"
 
 using nexa::sLONG;
+using nexa::uLONG;
 using nexa::VRect;
 using nexa::VString;
-
-VFormObject_TextEdit::VFormObject_TextEdit(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
-    : VFormObject_Control(context, record, page, source) {}
-
-VFormObject_TextEdit::~VFormObject_TextEdit() = default;
-
-void VFormObject_TextEdit::GetDisplayText(VString& outText, sLONG* outJustification) const {
-  ValueCell cell{};
-  GetValueCell(&cell);
-  VString format;
-  GetFormat(format, 0);
-  VFormContext* context = GetFormContext();
-  FormatValueForDisplay(&cell, format, outText, outJustification, context ? context->GetLanguageContext() : nullptr);
-  DisposeValueCellContent(&cell);
-}
-
-bool VFormObject_TextEdit::GetText(VString& outText, bool) const {
-  if (fEditing) {
-    outText = fEditText;
-  } else {
-    sLONG justification = 0;
-    GetDisplayText(outText, &justification);
-  }
-  return true;
-}
-
-void VFormObject_TextEdit::SetText(const VString& text, bool, bool withoutRedraw) {
-  fEditText = text;
-  ++fStamp;
-  fStart = fEnd = text.GetLength();
-  if (!withoutRedraw) MarkForRedraw(false);
-}
-
-void VFormObject_TextEdit::SetSelection(sLONG first, sLONG last) {
-  fStart = std::clamp<sLONG>(first, 0, fEditText.GetLength());
-  fEnd = std::clamp<sLONG>(last, fStart, fEditText.GetLength());
-}
-
-void VFormObject_TextEdit::GetSelection(sLONG* outStart, sLONG* outEnd) const {
-  if (outStart) *outStart = fStart;
-  if (outEnd) *outEnd = fEnd;
-}
-
-void VFormObject_TextEdit::SetModified(bool modified) {
-  VFormObject_Control::SetModified(modified);
-  fSavedStamp = modified ? fStamp - 1 : fStamp;
-}
-
-bool VFormObject_TextEdit::TypeText(const VString& typed) {
-  if (!fEditing) return false;
-  VString before = fEditText;
-  if (fEntryFilterMask) {
-    EnterText(fEntryFilterMask, fEditText, fStart, fEnd, typed, typed.IsEmpty() ? -1 : 1);
-  } else {
-    sLONG start = std::min(fStart, fEnd), end = std::max(fStart, fEnd);
-    // Backspace at a caret takes the character before it.
-    if (typed.IsEmpty() && start == end && start > 0) --start;
-    VString text = fEditText.GetSubString(1, start);
-    text.AppendString(typed);
-    text.AppendString(fEditText.GetSubString(end + 1, fEditText.GetLength() - end));
-    fEditText = text;
-    fStart = fEnd = start + typed.GetLength();
-  }
-  if (fEditText.EqualToStringRaw(before)) return false;
-  ++fStamp;
-  MarkForRedraw(false);
-  return true;
-}
+using nexa::VStyledTextEditView;
 
 namespace {
+
 // The key as the language sees it while its before-keystroke event runs.
 VString KeystrokeTextOf(const VFormKeyEvent& event) {
   nexa::UniChar c = event.character;
@@ -101,7 +44,227 @@ VString KeystrokeTextOf(const VFormKeyEvent& event) {
   }
   return c ? VString(&c, 1) : VString();
 }
+
+bool IsPasswordFont(const VIObj& obj) { return obj.fontName.EqualToStringRaw(VString("%password")); }
+
 }  // namespace
+
+VFormObject_TextEdit::VFormObject_TextEdit(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
+    : VFormObject_Control(context, record, page, source), fTextMenu(new VFormObjectTextEdit_ContextMenu(this)) {}
+
+VFormObject_TextEdit::~VFormObject_TextEdit() {
+  if (fView) fView->SetFilterDelegate(nullptr);
+  delete fFilter;
+}
+
+bool VFormObject_TextEdit::IsEntryAllowed(sLONG mode) const {
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (r && r->entryAttributes) return VFormObject_Control::IsEntryAllowed(mode);
+  // Kind 1 is the area shown only; combo boxes type too.
+  return GetControlKind() != 1;
+}
+
+// --- the view ----------------------------------------------------------------------------------
+
+uLONG VFormObject_TextEdit::ViewProperties() const {
+  VIObj obj;
+  FillDrawingState(obj);
+  uLONG bits = nexa::kTextVisible | nexa::kTextTransparent | nexa::kTextSelectable | 0x10000 | 0x2000000;
+  if (IsEntryAllowed() && !IsReadOnly()) bits |= nexa::kTextEntryAllowed;
+  if (IsReadOnly() || !IsEntryAllowed()) bits |= nexa::kTextReadOnly;
+  if (IsPasswordFont(obj)) bits |= nexa::kTextPassword;
+  bits |= IsStyledText() ? nexa::kTextStyled : nexa::kTextPlain;
+  // Automatic lines: an area at least one and a half lines tall wraps its lines; a shorter one
+  // scrolls one line sideways.
+  VRect bounds;
+  GetWindowBounds(bounds);
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
+      obj.fontName.IsEmpty() || IsPasswordFont(obj) ? nexa::VFont::RetainStdFont(2)
+                                                    : nexa::VFont::RetainFont(obj.fontName, 0, obj.fontSize));
+  const nexa::GReal lineHeight = font ? nexa::VFontMetrics(font.Get()).GetLineHeight() : 14;
+  if (bounds.GetHeight() >= 1.5 * lineHeight)
+    bits |= nexa::kTextMultiLine | nexa::kTextVerticalScrolling | 0x80 | nexa::kTextWordWrap;
+  else
+    bits |= nexa::kTextHorizontalScrolling;
+  return bits;
+}
+
+void VFormObject_TextEdit::PlaceView() const {
+  if (!fView) return;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  // One pixel inside the frame the control draws around it.
+  bounds.Inset(1, 1);
+  if (bounds != fView->GetBounds()) fView->SetBounds(bounds);
+}
+
+VStyledTextEditView* VFormObject_TextEdit::EnsureView() const {
+  if (fView) {
+    PlaceView();
+    return fView.Get();
+  }
+  VRect bounds;
+  GetWindowBounds(bounds);
+  bounds.Inset(1, 1);
+  fView = nexa::VRefPtr<VStyledTextEditView>::Adopt(new VStyledTextEditView(nullptr, ViewProperties(), bounds));
+  VIObj obj;
+  FillDrawingState(obj);
+  const uLONG face = (obj.fontStyle & 1 ? uLONG(nexa::KFS_BOLD) : 0u) | (obj.fontStyle & 2 ? uLONG(nexa::KFS_ITALIC) : 0u) |
+                     (obj.fontStyle & 4 ? uLONG(nexa::KFS_UNDERLINE) : 0u);
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
+      obj.fontName.IsEmpty() || IsPasswordFont(obj) ? nexa::VFont::RetainStdFont(2)
+                                                    : nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize));
+  fView->SetFont(font.Get());
+  fView->SetTextColor(GCVI_Handler::ResolveColor(obj.foreColor.GetPaletteIndex() == -1 ? VQzColor() : obj.foreColor));
+  const sLONG align = GetTextAlignment();
+  fView->SetJustification(align == 9 ? nexa::AL_RIGHT : align == 11 ? nexa::AL_CENTER : nexa::AL_LEFT);
+  fView->SetTextLimit(GetTextLimit());
+  fView->FinalizeInit();
+  return fView.Get();
+}
+
+void VFormObject_TextEdit::DrawView(nexa::VGraphicContext* context) const {
+  if (!fView || !context) return;
+  const VRect bounds = fView->GetBounds();
+  context->SaveContext();
+  nexa::VAffineTransform move;
+  move.Translate(bounds.GetX(), bounds.GetY());
+  context->ConcatTransform(move);
+  const VRect local(0, 0, bounds.GetWidth(), bounds.GetHeight());
+  context->ClipRect(local);
+  fView->DoDraw(context, local);
+  context->RestoreContext();
+}
+
+sLONG VFormObject_TextEdit::GetTextLimit() const {
+  VActiveObjectRecord* r = GetActiveRecord();
+  VDataSource* source = GetDataSource();
+  if (!r || !r->IsField() || !source) return 0;
+  VString format;
+  GetFormat(format, 0);
+  if (!format.IsEmpty()) return 0;
+  // An Alpha field takes at most its declared length.
+  sLONG declared = 0;
+  const uint8_t type = source->GetValueType(&declared);
+  return (type == VT_FIXED_STRING || type == VT_STRING) && declared > 0 ? declared : 0;
+}
+
+void VFormObject_TextEdit::LoadIntoView(const VString& text) {
+  VStyledTextEditView* view = EnsureView();
+  view->SetText(text);
+  view->ResetUndoRedo();
+}
+
+void VFormObject_TextEdit::ReadFromView(VString& outText) const { outText = fView ? fView->GetText() : VString(); }
+
+// --- text and selection ------------------------------------------------------------------------
+
+void VFormObject_TextEdit::GetDisplayText(VString& outText, sLONG* outJustification) const {
+  ValueCell cell{};
+  GetValueCell(&cell);
+  VString format;
+  GetFormat(format, 0);
+  VFormContext* context = GetFormContext();
+  FormatValueForDisplay(&cell, format, outText, outJustification, context ? context->GetLanguageContext() : nullptr);
+  DisposeValueCellContent(&cell);
+}
+
+bool VFormObject_TextEdit::GetText(VString& outText, bool) const {
+  if (fEditing && fView) {
+    ReadFromView(outText);
+  } else {
+    sLONG justification = 0;
+    GetDisplayText(outText, &justification);
+  }
+  return true;
+}
+
+void VFormObject_TextEdit::SetText(const VString& text, bool, bool withoutRedraw) {
+  if (!fEditing) return;
+  // Counts as a change of the text: the view's stamp moves past the one saved.
+  LoadIntoView(text);
+  fView->Select(fView->GetText().GetLength(), fView->GetText().GetLength());
+  if (!withoutRedraw) MarkForRedraw(false);
+}
+
+void VFormObject_TextEdit::SetSelection(sLONG first, sLONG last) {
+  if (!fView) return;
+  fView->Select(first, last);
+  MarkForRedraw(false);
+}
+
+void VFormObject_TextEdit::GetSelection(sLONG* outStart, sLONG* outEnd) const {
+  sLONG start = 0, end = 0;
+  if (fView) fView->GetSelection(start, end);
+  if (outStart) *outStart = start;
+  if (outEnd) *outEnd = end;
+}
+
+bool VFormObject_TextEdit::IsModified(bool, sLONG) const {
+  return fEditing && fView && fView->GetChangeStamp() != fSavedStamp;
+}
+
+void VFormObject_TextEdit::SetModified(bool modified) {
+  VFormObject_Control::SetModified(modified);
+  if (fView) fSavedStamp = modified ? fView->GetChangeStamp() - 1 : fView->GetChangeStamp();
+}
+
+void VFormObject_TextEdit::TextChangedByCommand() {
+  MarkForRedraw(false);
+  RaiseAfterEdit();
+}
+
+bool VFormObject_TextEdit::TypeText(const VString& typed) {
+  if (!fEditing || !fView) return false;
+  const uLONG before = fView->GetChangeStamp();
+  sLONG start, end;
+  fView->GetSelection(start, end);
+  const bool filtered = fFilter && !fFilter->HasNoFilter();
+  // A deletion at the caret takes the character before it (the filter decides its own).
+  if (typed.IsEmpty() && start == end && !filtered) {
+    if (start == 0) return false;
+    fView->Select(fView->GetTextLayout().GetNextCursorPosition(start, false), end);
+  }
+  fView->InsertText(typed);
+  if (fView->GetChangeStamp() == before) return false;
+  MarkForRedraw(false);
+  return true;
+}
+
+// --- keys ----------------------------------------------------------------------------------------
+
+nexa::VKeyEvent* VFormObject_TextEdit::RetainViewKey(const VFormKeyEvent& event) const {
+  if (event.native) {
+    event.native->Retain();
+    return event.native;
+  }
+  // A key made by the form (tests, a method's keystroke): characters carry no key code of their
+  // own, so that none is taken for a control key.
+  const bool character = event.character >= 32;
+  const VString text = character ? VString(&event.character, 1) : VString();
+  return nexa::VKeyEvent::Create(nexa::kEventKeyDown, character ? 0 : uLONG(event.keyCode), text,
+                                 event.shiftKey ? uLONG(nexa::kWSModShift) : 0u);
+}
+
+void VFormObject_TextEdit::NotifySelection(sLONG oldStart, sLONG oldEnd) {
+  if (!fView) return;
+  sLONG start, end;
+  fView->GetSelection(start, end);
+  if (start != oldStart || end != oldEnd) RaiseEvent(kFormEventSelectionChange, 0, true, true);
+}
+
+bool VFormObject_TextEdit::KeyToView(nexa::VKeyEvent* key) {
+  if (!fView || !key) return false;
+  sLONG start, end;
+  fView->GetSelection(start, end);
+  const uLONG stamp = fView->GetChangeStamp();
+  const bool taken = fView->DoKeyDown(key);
+  if (!taken) return false;
+  MarkForRedraw(false);
+  if (fView->GetChangeStamp() != stamp) RaiseAfterEdit();
+  NotifySelection(start, end);
+  return true;
+}
 
 bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   if (!fEditing || IsReadOnly()) return false;
@@ -113,10 +276,9 @@ bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   const VString keys = controller ? controller->keystrokeText : typed;
   if (controller) controller->keystrokeText.Clear();
   if (keys.EqualToStringRaw(typed)) {
-    if (event.keyCode == 8)
-      TypeText(VString());
-    else if (event.character >= 32)
-      TypeText(VString(&event.character, 1));
+    nexa::VKeyEvent* key = RetainViewKey(event);
+    KeyToView(key);
+    if (key) key->Release();
   } else {
     for (sLONG i = 0; i < keys.GetLength(); ++i) {
       const nexa::UniChar c = keys.View()[size_t(i)];
@@ -130,6 +292,18 @@ bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   return true;
 }
 
+void VFormObject_TextEdit::GetFocusMoveKeys(std::set<sLONG>& outKeys) const {
+  VFormObject_Control::GetFocusMoveKeys(outKeys);
+  // Return stays in a text of many lines that holds text (a variable, or a Text field).
+  VActiveObjectRecord* r = GetActiveRecord();
+  if (!fView || !fView->GetProperty(nexa::kTextMultiLine)) return;
+  if (r && r->IsField() && EntryValueType(GetValueType()) != VT_TEXT) return;
+  outKeys.erase(nexa::kKeyReturn);
+  outKeys.erase(nexa::kKeyEnter);
+}
+
+// --- focus ---------------------------------------------------------------------------------------
+
 bool VFormObject_TextEdit::CanTakeFocus(sLONG) const {
   saisierec* controller = GetInputController();
   return !IsReadOnly() && (!controller || CanEnterValue());
@@ -137,24 +311,38 @@ bool VFormObject_TextEdit::CanTakeFocus(sLONG) const {
 
 sLONG VFormObject_TextEdit::GotFocus(sLONG cause) {
   sLONG result = VFormObject_Control::GotFocus(cause);
-  VString value;
-  FormatValue(value);
-  fEditText = value;
+  VString text;
+  FormatValue(text);
   if (IsPositional(fEntryFilterMask)) {
     // The mask's literals and placeholders, with the value in its editable positions.
+    const VString value = text;
     VString filter;
     GetEntryFilter(filter);
     VFormContext* context = GetFormContext();
-    VEntryFilterMask* mask = NewEntryFilterMask(filter, context ? context->GetLanguageContext() : nullptr, fEditText,
+    VEntryFilterMask* mask = NewEntryFilterMask(filter, context ? context->GetLanguageContext() : nullptr, text,
                                                 GetValueType());
     if (mask) mask->Release();
     sLONG start = 0, end = 0;
-    if (!value.IsEmpty()) EnterText(fEntryFilterMask, fEditText, start, end, value, 1);
+    if (!value.IsEmpty()) EnterText(fEntryFilterMask, text, start, end, value, 1);
   }
+  VStyledTextEditView* view = EnsureView();
+  view->SetFilterDelegate(nullptr);
+  delete fFilter;
+  fFilter = nullptr;
+  if (fEntryFilterMask) {
+    fFilter = new VQzTextFilterDelegate();
+    fFilter->SetMask(fEntryFilterMask);
+    view->SetFilterDelegate(fFilter);
+  }
+  view->SetProperty(~uLONG(0), false);
+  view->SetProperty(ViewProperties(), true);
+  view->SetTextLimit(GetTextLimit());
   fEditing = true;
-  fStart = 0;
-  fEnd = fEditText.GetLength();
-  fSavedStamp = ++fStamp;
+  LoadIntoView(text);
+  view->SetHostFocus(true);
+  view->Select(0, -1);
+  fSavedStamp = view->GetChangeStamp();
+  MarkForRedraw(false);
   return result;
 }
 
@@ -163,19 +351,193 @@ bool VFormObject_TextEdit::CanLoseFocus(bool validate) { return CommitEntry(0, v
 bool VFormObject_TextEdit::LostFocus(bool raiseEvent) {
   bool answer = VFormObject_Control::LostFocus(raiseEvent);
   fEditing = false;
-  fEditText.Clear();
+  fMouseInView = false;
+  if (fView) {
+    fView->SetHostFocus(false);
+    fView->SetFilterDelegate(nullptr);
+  }
+  delete fFilter;
+  fFilter = nullptr;
   return answer;
 }
+
+// --- the mouse -----------------------------------------------------------------------------------
+
+namespace {
+
+// A mouse event of the view's own, at the view's point.
+nexa::VMouseEvent* NewViewMouse(uLONG kind, const VFormMouseEvent& event, const nexa::VPoint& local) {
+  uLONG modifiers = event.shiftKey ? uLONG(nexa::kWSModShift) : 0u;
+  if (event.native) modifiers = event.native->GetModifiers();
+  return nexa::VMouseEvent::Create(kind, local, event.rightButton ? nexa::VMouseEvent::kRightButton : nexa::VMouseEvent::kMainButton,
+                                   modifiers, std::max<sLONG>(event.clickCount, 1));
+}
+
+}  // namespace
+
+VFormObject_ContextMenu* VFormObject_TextEdit::NewContextMenu() { return new VFormObjectTextEdit_ContextMenu(this); }
+
+bool VFormObject_TextEdit::CanShowContextMenu() const { return fEditing && fView && GetFormContext(); }
+
+bool VFormObject_TextEdit::ShowContextMenu(const VFormPoint& point, sLONG mode) {
+  if (!CanShowContextMenu()) return false;
+  fTextMenu->Show(point, mode);
+  return true;
+}
+
+void VFormObject_TextEdit::MouseDown(const VFormMouseEvent& event) {
+  if (event.rightButton && ShowContextMenu(event.where, IsReadOnly() || !IsEntryAllowed() ? 1 : 0)) return;
+  saisierec* controller = GetInputController();
+  if (controller) controller->lastClickDouble = event.clickCount == 2;
+  fDoubleClick = event.clickCount == 2;
+  if (!fEditing || !fView) return;
+  // A mask of fixed places, and a date or a time, keep the selection a click finds: a caret put
+  // past the last place would take nothing typed.
+  const uint8_t type = EntryValueType(GetValueType());
+  if (event.clickCount == 1 && !event.shiftKey &&
+      (IsPositional(fEntryFilterMask) || type == VT_DATE || type == VT_TIME))
+    return;
+  PlaceView();
+  const VRect bounds = fView->GetBounds();
+  const nexa::VPoint local(event.where.h - bounds.GetX(), event.where.v - bounds.GetY());
+  GetSelection(&fDownStart, &fDownEnd);
+  nexa::VMouseEvent* mouse = NewViewMouse(nexa::kEventMouseDown, event, local);
+  fMouseInView = fView->DoMouseDown(local, mouse);
+  mouse->Release();
+  // The view follows the mouse until its release.
+  if (fMouseInView && controller) controller->SetTrackingObject(this);
+  MarkForRedraw(false);
+}
+
+void VFormObject_TextEdit::TrackMouse(const VFormPoint& where) {
+  if (!fMouseInView || !fView) return;
+  const VRect bounds = fView->GetBounds();
+  if (fView->DoMouseMoved(nexa::VPoint(where.h - bounds.GetX(), where.v - bounds.GetY()), nullptr)) MarkForRedraw(false);
+}
+
+void VFormObject_TextEdit::MouseUp(const VFormMouseEvent& event) {
+  const bool inView = fMouseInView;
+  fMouseInView = false;
+  StopTracking();
+  if (inView && fView) {
+    const VRect bounds = fView->GetBounds();
+    const nexa::VPoint local(event.where.h - bounds.GetX(), event.where.v - bounds.GetY());
+    nexa::VMouseEvent* mouse = NewViewMouse(nexa::kEventMouseUp, event, local);
+    fView->DoMouseUp(local, mouse);
+    mouse->Release();
+    MarkForRedraw(false);
+  }
+  if (!inView) return;
+  RaiseEvent(fDoubleClick ? kFormEventDoubleClick : kFormEventClick, 0, true, true);
+  fDoubleClick = false;
+  NotifySelection(fDownStart, fDownEnd);
+}
+
+bool VFormObject_TextEdit::MouseWheel(const VFormWheelEvent& event) {
+  if (!fEditing || !fView || !fView->GetProperty(nexa::kTextMultiLine) || event.deltaY == 0) return false;
+  const nexa::VPoint before = fView->GetScrollPosition();
+  fView->Scroll(0, event.deltaY * 3 * fView->GetLineHeight());
+  if (fView->GetScrollPosition() == before) return false;
+  MarkForRedraw(false);
+  return true;
+}
+
+// --- edit commands -------------------------------------------------------------------------------
+
+bool VFormObject_TextEdit::Copy() {
+  if (!fEditing || !fView) return VFormObject_Control::Copy();
+  return fView->Copy();
+}
+
+namespace {
+
+// Runs an edit of the view; a change redraws the object and tells its methods.
+template <class Edit>
+bool EditView(VFormObject_TextEdit& object, VStyledTextEditView& view, Edit edit) {
+  const uLONG stamp = view.GetChangeStamp();
+  if (!edit()) return false;
+  if (view.GetChangeStamp() != stamp) object.TextChangedByCommand();
+  return true;
+}
+
+}  // namespace
+
+bool VFormObject_TextEdit::Cut() {
+  if (!fEditing || !fView) return VFormObject_Control::Cut();
+  if (IsReadOnly()) return false;
+  return EditView(*this, *fView, [this] { return fView->Cut(); });
+}
+
+bool VFormObject_TextEdit::Paste() {
+  if (!fEditing || !fView) return VFormObject_Control::Paste();
+  if (IsReadOnly()) return false;
+  return EditView(*this, *fView, [this] { return fView->Paste(); });
+}
+
+bool VFormObject_TextEdit::Clear() {
+  if (!fEditing || !fView) return VFormObject_Control::Clear();
+  if (IsReadOnly()) return false;
+  return EditView(*this, *fView, [this] { return fView->Clear(); });
+}
+
+bool VFormObject_TextEdit::Undo() {
+  if (!fEditing || !fView) return VFormObject_Control::Undo();
+  // Nothing to undo is no error.
+  if (!fView->CanUndo()) return true;
+  return EditView(*this, *fView, [this] { return fView->Undo(); });
+}
+
+bool VFormObject_TextEdit::Redo() {
+  if (!fEditing || !fView) return false;
+  if (!fView->CanRedo()) return true;
+  return EditView(*this, *fView, [this] { return fView->Redo(); });
+}
+
+bool VFormObject_TextEdit::SelectAll() {
+  if (!fEditing || !fView) return VFormObject_Control::SelectAll();
+  sLONG start, end;
+  fView->GetSelection(start, end);
+  fView->SelectAll();
+  MarkForRedraw(false);
+  NotifySelection(start, end);
+  return true;
+}
+
+void VFormObject_TextEdit::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  if (!fEditing || !fView) {
+    VFormObject_Control::GetEditCommandStates(states, outUseDefaults);
+    return;
+  }
+  // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all. A display-only
+  // area copies and selects; a password gives nothing away.
+  const bool displayOnly = GetControlKind() == 1 || IsReadOnly();
+  const bool password = fView->GetProperty(nexa::kTextPassword);
+  sLONG start, end;
+  fView->GetSelection(start, end);
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  states[1] = fView->CanUndo() && !displayOnly;
+  states[2] = fView->CanRedo() && !displayOnly;
+  states[3] = start != end && !displayOnly && !password;
+  states[4] = start != end && !password;
+  states[5] = scrap && scrap->HasText() && !displayOnly;
+  states[6] = !displayOnly;
+  states[7] = 1;
+  if (outUseDefaults) *outUseDefaults = false;
+}
+
+// --- drawing -------------------------------------------------------------------------------------
 
 void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {
   if (!context || IsHidden()) return;
   VFormObject_Control::Draw(context, mode);
+  if (fEditing && fView) {
+    PlaceView();
+    DrawView(context);
+    return;
+  }
   VString text;
   sLONG justification = 0;
-  if (fEditing)
-    text = fEditText;
-  else
-    GetDisplayText(text, &justification);
+  GetDisplayText(text, &justification);
   VIObj obj;
   FillDrawingState(obj);
   VRect box = obj.GetBounds();
@@ -184,59 +546,32 @@ void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {
   context->SetTextColor(GCVI_Handler::ResolveColor(obj.foreColor.GetPaletteIndex() == -1 ? VQzColor() : obj.foreColor));
   sLONG align = GetTextAlignment();
   if (align == 0) align = justification;
+  if (IsPasswordFont(obj)) {
+    // The value never shows, only as many bullets.
+    VString bullets;
+    for (sLONG i = 0; i < text.GetLength(); ++i) bullets.AppendUniChar(0x2022);
+    text = bullets;
+    obj.fontName.Clear();
+  }
   GCVI_Handler::GetBasePainter()->DrawText(context, obj, text, box,
                                            align == 9 ? nexa::AL_RIGHT : align == 11 ? nexa::AL_CENTER : nexa::AL_LEFT);
   context->RestoreContext();
 }
 
+// --- duplicates ----------------------------------------------------------------------------------
+
+VFormObject_TextEdit* VFormObject_TextEdit::NewSame(VObjectRecord* record, VDataSource* source) const {
+  return new VFormObject_TextEdit(GetFormContext(), record, GetPage(), source);
+}
+
 VFormObject* VFormObject_TextEdit::Duplicate(VDuplicateFromObjectParam& parameters) {
   VObjectRecord* record = DuplicateRecord(parameters);
   if (!record) return nullptr;
-  auto* copy = new VFormObject_TextEdit(GetFormContext(), record, GetPage(), parameters.GetDataSource());
+  VFormObject_TextEdit* copy = NewSame(record, parameters.GetDataSource());
   record->object = copy;
   copy->CopyStateFrom(*this);
   copy->fSecondList = fSecondList;
   copy->fThirdList = fThirdList;
   copy->ApplyJSONProperties(0);
   return copy;
-}
-
-namespace {
-VString SelectedText(const VString& text, sLONG start, sLONG end) {
-  const sLONG from = std::min(start, end), to = std::max(start, end);
-  return text.GetSubString(from + 1, to - from);
-}
-}  // namespace
-
-bool VFormObject_TextEdit::Copy() {
-  if (!fEditing) return VFormObject_Control::Copy();
-  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
-  if (!scrap || fStart == fEnd) return false;
-  return scrap->PutText(SelectedText(fEditText, fStart, fEnd));
-}
-
-bool VFormObject_TextEdit::Paste() {
-  if (!fEditing) return VFormObject_Control::Paste();
-  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
-  VString text;
-  if (IsReadOnly() || !scrap || !scrap->GetText(text)) return false;
-  TypeText(text);
-  RaiseAfterEdit();
-  return true;
-}
-
-bool VFormObject_TextEdit::Clear() {
-  if (!fEditing) return VFormObject_Control::Clear();
-  if (IsReadOnly() || fStart == fEnd) return false;
-  TypeText(VString());
-  RaiseAfterEdit();
-  return true;
-}
-
-bool VFormObject_TextEdit::SelectAll() {
-  if (!fEditing) return VFormObject_Control::SelectAll();
-  fStart = 0;
-  fEnd = fEditText.GetLength();
-  MarkForRedraw(false);
-  return true;
 }

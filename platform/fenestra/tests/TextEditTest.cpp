@@ -8,6 +8,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VSpellChecker.h"
 #include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VTextLayout.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -535,6 +536,201 @@ TEST_F(SpellingTest, ARightClickOnAWordShowsTheMenuAndTheChoiceReplacesIt) {
   Click(fWindow, sLONG(at.GetX() + 40), sLONG(at.GetY() + 8), kWSButtonRight);
   EXPECT_EQ(fClient->ignored, std::vector<std::string>{"wrld"});
   EXPECT_EQ(Words(*fLine), "");
+}
+
+}  // namespace
+}  // namespace nexa
+
+namespace nexa {
+namespace {
+
+// Views outside any window, driven by hand as a form drives its text entries.
+class HostedTextTest : public ::testing::Test {
+ protected:
+  static VStyledTextEditView* NewView(uLONG extra, const VRect& bounds) {
+    auto* view = new VStyledTextEditView(nullptr, kTextSelectable | kTextEntryAllowed | kTextVisible | extra, bounds);
+    VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Sans"), 0, 12));
+    view->SetFont(font.Get());
+    view->FinalizeInit();
+    view->SetHostFocus(true);
+    return view;
+  }
+  static bool Press(VStyledTextEditView& view, uLONG key, uLONG mods = 0, const char* text = "") {
+    VRefPtr<VKeyEvent> event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, key, VString(text), mods));
+    return view.DoKeyDown(event.Get());
+  }
+  static std::string Sel(const VStyledTextEditView& v) {
+    sLONG s, e;
+    v.GetSelection(s, e);
+    return std::to_string(s) + "-" + std::to_string(e);
+  }
+};
+
+TEST_F(HostedTextTest, TheCaretMovesAndDeletesByWhatTheUserSeesAsOneCharacter) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(NewView(kTextHorizontalScrolling, VRect(0, 0, 300, 22)));
+  struct Case {
+    const char* text;
+    sLONG from;
+    uLONG key;
+    sLONG to;
+  } cases[] = {
+      // "e" and a combining acute accent are one character on screen: the caret never stops
+      // between them.
+      {"ae\xCC\x81z", 1, kKeyRight, 3},
+      {"ae\xCC\x81z", 3, kKeyLeft, 1},
+      // A character outside the basic plane is two units.
+      {"a\xF0\x9F\x98\x80z", 1, kKeyRight, 3},
+      // Right to left text: the right arrow goes toward its start, the left one toward its end.
+      {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", 0, kKeyLeft, 1},
+      {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", 2, kKeyRight, 1},
+  };
+  for (const Case& c : cases) {
+    view->SetText(VString(c.text));
+    view->Select(c.from, c.from);
+    EXPECT_TRUE(Press(*view, c.key));
+    EXPECT_EQ(Sel(*view), std::to_string(c.to) + "-" + std::to_string(c.to)) << c.text << " from " << c.from;
+  }
+  // Backspace after an accented letter takes the letter and its accent together.
+  view->SetText(VString("ae\xCC\x81z"));
+  view->Select(3, 3);
+  EXPECT_TRUE(Press(*view, kKeyBackspace));
+  EXPECT_EQ(view->GetText().ToUTF8(), "az");
+  view->Select(0, 0);
+  view->SetText(VString("e\xCC\x81\xF0\x9F\x98\x80"));
+  EXPECT_TRUE(Press(*view, kKeyDelete));
+  EXPECT_EQ(view->GetText().ToUTF8(), "\xF0\x9F\x98\x80");
+}
+
+TEST_F(HostedTextTest, CombiningAndRightToLeftTextMeasureAsTheyShow) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(NewView(kTextHorizontalScrolling, VRect(0, 0, 300, 22)));
+  // A decomposed "é" is as wide as the composed one.
+  view->SetText(VString("e\xCC\x81"));
+  const GReal decomposed = view->GetTextBounds().GetWidth();
+  view->SetText(VString("\xC3\xA9"));
+  EXPECT_NEAR(view->GetTextBounds().GetWidth(), decomposed, 0.5);
+  EXPECT_GT(decomposed, 3);
+  // In Arabic the text runs leftwards: its first character stands right of its second.
+  view->SetText(VString("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"));
+  EXPECT_GT(view->GetPosFromCharOffset(1).GetX(), view->GetPosFromCharOffset(2).GetX());
+  EXPECT_TRUE(view->GetTextLayout().GetParagraphLayout(0)->IsRightToLeft());
+}
+
+TEST_F(HostedTextTest, ALimitCutsWhatIsTypedBetweenCharacters) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(NewView(kTextHorizontalScrolling, VRect(0, 0, 300, 22)));
+  struct Case {
+    sLONG limit;
+    const char* before;
+    const char* inserted;
+    const char* after;
+  } cases[] = {
+      {4, "ab", "cdef", "abcd"},
+      // Room for three units: the accent would be cut from its letter, so both stay out.
+      {3, "", "abe\xCC\x81", "ab"},
+      {2, "", "a\xF0\x9F\x98\x80", "a"},
+      {3, "", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+      {2, "ab", "c", "ab"},
+  };
+  for (const Case& c : cases) {
+    view->SetTextLimit(0);
+    view->SetText(VString(c.before));
+    view->SetTextLimit(c.limit);
+    view->Select(view->GetText().GetLength(), view->GetText().GetLength());
+    view->InsertText(VString(c.inserted));
+    EXPECT_EQ(view->GetText().ToUTF8(), c.after) << c.limit << " " << c.inserted;
+  }
+}
+
+TEST_F(HostedTextTest, ASelectionDraggedInTheTextMovesOrWithControlIsCopied) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(NewView(kTextHorizontalScrolling, VRect(0, 0, 300, 22)));
+  auto mouse = [&](uLONG kind, sLONG offset, uLONG mods, GReal dx = 0) {
+    GReal lineHeight = 0;
+    VPoint at = view->GetPosFromCharOffset(offset, &lineHeight);
+    at = VPoint(at.GetX() + dx, at.GetY() + lineHeight / 2);
+    VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kind, at, VMouseEvent::kMainButton, mods, 1));
+    if (kind == kEventMouseDown) return view->DoMouseDown(at, event.Get());
+    if (kind == kEventMouseUp) return view->DoMouseUp(at, event.Get());
+    return view->DoMouseMoved(at, event.Get());
+  };
+  struct Case {
+    sLONG pressAt, dropAt;
+    uLONG mods;
+    const char* text;
+    const char* selection;
+  } cases[] = {
+      // "big " dragged to the end moves there, selected.
+      {7, 15, 0, "Hello worldbig ", "11-15"},
+      // Control copies it.
+      {7, 15, kWSModControl, "Hello big worldbig ", "15-19"},
+      // To the start.
+      {8, 0, 0, "big Hello world", "0-4"},
+      // Dropped inside itself: nothing moves.
+      {7, 9, 0, "Hello big world", "6-10"},
+  };
+  for (const Case& c : cases) {
+    view->SetText(VString("Hello big world"));
+    view->Select(6, 10);
+    ASSERT_TRUE(mouse(kEventMouseDown, c.pressAt, c.mods, 1));
+    mouse(kEventMouseMoved, c.dropAt, c.mods);
+    mouse(kEventMouseUp, c.dropAt, c.mods);
+    EXPECT_EQ(view->GetText().ToUTF8(), c.text) << c.pressAt << " to " << c.dropAt;
+    EXPECT_EQ(Sel(*view), c.selection) << c.pressAt << " to " << c.dropAt;
+  }
+  // A press in the selection released where it was is a click: the caret goes there.
+  view->SetText(VString("Hello big world"));
+  view->Select(6, 10);
+  mouse(kEventMouseDown, 8, 0);
+  mouse(kEventMouseUp, 8, 0);
+  EXPECT_EQ(Sel(*view), "8-8");
+}
+
+TEST_F(HostedTextTest, ALongTextScrollsAndTakesKeysWithoutLayingItAllOutAgain) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(
+      NewView(kTextMultiLine | kTextWordWrap | kTextVerticalScrolling, VRect(0, 0, 400, 200)));
+  // 100,000 characters in 1,000 paragraphs.
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += std::string(99, char('a' + i % 26)) + "\r";
+  view->SetText(VString(text.c_str()));
+  ASSERT_EQ(view->GetText().GetLength(), 100000);
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(400, 200));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  view->DoDraw(gc.Get(), VRect(0, 0, 400, 200));
+  const VTextEditLayout& layout = view->GetTextLayout();
+  const sLONG8 first = layout.GetLaidOutLineCount();
+  EXPECT_GE(first, 1000);
+  // Keys in the middle of the text: each lays out the paragraph it changed, not the text.
+  view->Select(50010, 50010);
+  for (const char* key : {"x", "y", "z"}) {
+    const sLONG8 before = layout.GetLaidOutLineCount();
+    ASSERT_TRUE(Press(*view, 0, 0, key));
+    view->DoDraw(gc.Get(), VRect(0, 0, 400, 200));
+    EXPECT_LE(layout.GetLaidOutLineCount() - before, 3) << key;
+  }
+  EXPECT_EQ(view->GetText().GetSubString(50011, 3).ToUTF8(), "xyz");
+  // A new line splits a paragraph, a deletion joins two: again only those.
+  sLONG8 before = layout.GetLaidOutLineCount();
+  ASSERT_TRUE(Press(*view, kKeyReturn));
+  ASSERT_TRUE(Press(*view, kKeyBackspace));
+  ASSERT_TRUE(Press(*view, kKeyBackspace));
+  view->DoDraw(gc.Get(), VRect(0, 0, 400, 200));
+  EXPECT_LE(layout.GetLaidOutLineCount() - before, 8);
+  EXPECT_EQ(view->GetText().GetSubString(50011, 3).ToUTF8(), "xyg");
+  EXPECT_EQ(layout.GetParagraphCount(), 1001);
+  // Scrolling to the end and back lays out nothing.
+  before = layout.GetLaidOutLineCount();
+  view->Select(100000, 100000);
+  view->DoDraw(gc.Get(), VRect(0, 0, 400, 200));
+  EXPECT_GT(view->GetScrollPosition().GetY(), 10000);
+  ASSERT_TRUE(Press(*view, kKeyHome, kWSModControl));
+  view->DoDraw(gc.Get(), VRect(0, 0, 400, 200));
+  EXPECT_EQ(view->GetScrollPosition().GetY(), 0);
+  EXPECT_EQ(layout.GetLaidOutLineCount(), before);
+  // What is drawn is the text that lies there: the line under the caret after a page down.
+  ASSERT_TRUE(Press(*view, kKeyPageDown));
+  sLONG s, e;
+  view->GetSelection(s, e);
+  EXPECT_GT(s, 500);
+  const VPoint at = view->GetPosFromCharOffset(s);
+  EXPECT_EQ(view->GetCharOffsetFromPos(VPoint(at.GetX(), at.GetY() + 2)) / 100, s / 100);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the text entry sample and plays its event script as a user would, headless and under X11
+# (scripts/with-xvfb), with the same output and snapshots: what was typed and pasted, the styled
+# text whose tags came back unchanged, and pixels of the snapshots (the selection, the styled
+# words). Under X11 the copied text is also on the X clipboard, read by xclip.
+#   textentry_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/textentry-run-XXXXXX)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$qzbuild" "$sample" "$work/Texts.QZB" >/dev/null
+expected='First: Hello there; second: Copy: Hello there; OK=1
+Styled text: Styled: bold and red!; tags kept: True; bold from 9: True'
+
+# Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
+# (a python expression of r, g, b).
+has_pixel() {  # FOLDER NAME X0 Y0 X1 Y1 TEST
+  python3 - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$(dirname "$0")/../../../scripts" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[7])
+from png_pixels import read_png
+path, x0, y0, x1, y1, test = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
+width, height, channels, rows = read_png(path)
+for y in range(y0, y1):
+    for x in range(x0, x1):
+        r, g, b = rows[y][x * channels:x * channels + 3]
+        if eval(test):
+            sys.exit(0)
+sys.exit(1)
+PY
+}
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Texts.QZD"*
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/textentry.events" --snapshots "$work/$2" "$work/Texts.QZB" \
+    --data "$work/Texts.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
+  fi
+  for name in typed pasted styled; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+  # The pasted text shows in the second area, dark on its white ground.
+  has_pixel "$2" pasted 60 42 150 58 'r < 80 and g < 80 and b < 80' || { echo "pasted.png: no text in the second area"; exit 1; }
+  # The red words of the styled text are red; its first word is not.
+  has_pixel "$2" styled 100 72 300 128 'r > 150 and g < 80 and b < 80' || { echo "styled.png: no red word"; exit 1; }
+  ! has_pixel "$2" styled 12 72 40 90 'r > 150 and g < 80 and b < 80' || { echo "styled.png: red before the red word"; exit 1; }
+}
+
+play_headless_and_x11 || exit 0
+# On X, what the program copied is the X clipboard's, for any other client to paste: a script
+# that copies and leaves the form open, read by xclip, then the run is ended.
+command -v xclip >/dev/null 2>&1 || { echo "xclip is not installed: the X clipboard was not read"; exit 0; }
+rm -f "$work/Texts.QZD"*
+"$qzdeskrun" --x11 --events "$sample/tests/clipboard.events" "$work/Texts.QZB" --data "$work/Texts.QZD" \
+  >"$work/clip.out" 2>"$work/clip.err" &
+pid=$!
+clip=
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  clip=$(timeout 2 xclip -selection clipboard -o 2>/dev/null || true)
+  [ "$clip" = "Hello there" ] && break
+  sleep 0.1
+done
+kill -KILL "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+[ "$clip" = "Hello there" ] || { echo "the X clipboard held \"$clip\", not the copied text"; cat "$work/clip.err"; exit 1; }
+echo "x11 clipboard read by xclip"
