@@ -390,6 +390,8 @@ void VFormObject_TextEdit::MouseDown(const VFormMouseEvent& event) {
   saisierec* controller = GetInputController();
   if (controller) controller->lastClickDouble = event.clickCount == 2;
   fDoubleClick = event.clickCount == 2;
+  // An entry that offers a choice list takes a double-click as a request to pick from it.
+  if (event.clickCount == 2 && !IsReadOnly() && PickFromChoiceList()) return;
   if (!fEditing || !fView) return;
   // A mask of fixed places, and a date or a time, keep the selection a click finds: a caret put
   // past the last place would take nothing typed.
