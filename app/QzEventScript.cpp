@@ -140,6 +140,8 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
   return true;
 }
 
+bool QzEventScript::IsWaiting() const { return fWaitUntil && VSystem::GetMilliseconds() < fWaitUntil; }
+
 sLONG QzEventScript::MillisecondsToNextAction() const {
   if (IsFinished()) return -1;
   const uLONG8 now = VSystem::GetMilliseconds();

@@ -37,7 +37,11 @@ class QzEventScript {
   // Plays the next action when its time has come and the window server is idle; true when it
   // gave the server something to do. Writes snapshots into the folder (the current one when empty).
   bool PlayNext(const std::string& snapshotsFolder);
-  bool IsFinished() const { return (fNext >= fActions.size() && fSteps.empty()) || fFailed; }
+  // A last "wait" holds the run (and its windows) until its time is over.
+  bool IsWaiting() const;
+  bool IsFinished() const {
+    return (fNext >= fActions.size() && fSteps.empty() && !IsWaiting()) || fFailed;
+  }
   // How long the loop may wait before the next action: the rest of a wait, a short look while
   // the window server may still be answering, negative once finished.
   nexa::sLONG MillisecondsToNextAction() const;
