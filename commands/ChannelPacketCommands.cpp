@@ -25,7 +25,8 @@ using nexa::VString;
 namespace {
 
 constexpr sLONG kLegacyPacketLimit = 32000;
-constexpr sLONG kUnicodeBufferStep = 4096;
+// A Unicode read that finds no terminator stops here rather than take all memory.
+constexpr size_t kUnicodePacketLimit = size_t(1) << 30;
 constexpr sWORD kErrNoMemory = -108;
 constexpr sLONG kMsgCharSet = 129;
 constexpr sWORD kErrUnknownCharSet = -10512;
@@ -34,9 +35,8 @@ constexpr sLONG kMsgMapDocument = 33;
 // Switches the channel to a document reference for one command and puts it back after.
 class StChannelSwitch {
  public:
-  StChannelSwitch(const CommandCall& call, bool switchTo, sLONG reference)
+  StChannelSwitch(bool switchTo, sLONG reference)
       : fChannel(GetProcessChannel()), fSaved(fChannel), fStop(GetChannelStopFlag()) {
-    (void)call;
     if (switchTo) {
       fChannel.documentReference = reference;
       fChannel.channelReference = reference;
@@ -124,7 +124,7 @@ bool StoreReceived(const CommandCall& call, sLONG n, const std::string& bytes, b
 // Send bytes({document;} data)
 void Command_103(CommandCall& call, sLONG) {
   sLONG reference = DocumentReferenceParameter(call);
-  StChannelSwitch channelSwitch(call, reference >= 0, reference);
+  StChannelSwitch channelSwitch(reference >= 0, reference);
   sLONG dataParameter = reference >= 0 ? 2 : 1;
   ValueCell cell {};
   std::string bytes;
@@ -151,7 +151,7 @@ void Command_103(CommandCall& call, sLONG) {
 // Receive bytes({document;} variable; terminator | count)
 void Command_104(CommandCall& call, sLONG) {
   sLONG reference = DocumentReferenceParameter(call);
-  StChannelSwitch channelSwitch(call, reference >= 0, reference);
+  StChannelSwitch channelSwitch(reference >= 0, reference);
   SetChannelStopFlag(false);
   sLONG target = reference >= 0 ? 2 : 1;
   bool unicode = IsUnicodeCall(call);
@@ -176,8 +176,7 @@ void Command_104(CommandCall& call, sLONG) {
         break;
       }
       // The legacy buffer and a Unicode one that cannot grow end the same way.
-      if ((!unicode && sLONG(received.size()) >= kLegacyPacketLimit) ||
-          (unicode && received.size() % kUnicodeBufferStep == 0 && received.size() >= (size_t(1) << 30))) {
+      if (received.size() >= (unicode ? kUnicodePacketLimit : size_t(kLegacyPacketLimit))) {
         ReportChannelError(call, kChannelMsgSerialFailed, kErrNoMemory);
         break;
       }

@@ -11,6 +11,8 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VariableToken.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ArrayElementText.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VJSONValue.h"
@@ -497,4 +499,21 @@ void SetOKVariable(const CommandCall& call, bool flag) {
 bool IsUnicodeCall(const CommandCall& call) {
   IInterpreterContext* context = call.block ? call.block->GetInterpreterContext() : nullptr;
   return !context || context->IsUnicodeMode();
+}
+
+bool GetTextArrayParameter(const CommandCall& call, sLONG n, std::vector<VString>& out) {
+  out.clear();
+  ValueCell cell {};
+  CopyParameterValue(call, n, &cell);
+  const bool isText = cell.type == VT_ARRAY_UNITEXT || cell.type == VT_ARRAY_TEXT || cell.type == VT_ARRAY_STRING;
+  if (isText) {
+    const sLONG count = GetArrayValueCount(&cell);
+    for (sLONG i = 1; i <= count; ++i) {
+      VString text;
+      FormatArrayElement(&cell, i, text, 0, VString(), nullptr);
+      out.push_back(text);
+    }
+  }
+  ClearValueCell(&cell);
+  return isText;
 }

@@ -106,6 +106,10 @@ void SetPointerResult(CommandCall& call, const VariableReference& reference);
 // Hands the cell's contents over to the result.
 void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType);
 
+// The elements of parameter N when it is a text array (Unicode, legacy text or string), element 1
+// first; false, and nothing read, for any other kind.
+bool GetTextArrayParameter(const CommandCall& call, nexa::sLONG n, std::vector<nexa::VString>& out);
+
 // Empties the array of parameter N, types it Unicode text and fills it (element 1 first); false
 // (with the error raised) when the parameter is not an assignable array.
 bool SetTextArrayParameter(const CommandCall& call, nexa::sLONG n, const std::vector<nexa::VString>& texts);

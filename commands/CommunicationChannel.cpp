@@ -201,8 +201,10 @@ bool ReadFromSerialPort(void* buffer, sLONG length, const CommandCall& call) {
 
 namespace {
 
-// A big-endian number of `size` bytes: as they are on a document, as nibble text on a serial port.
-bool WriteChannelNumber(const uBYTE* bytes, sLONG size, const CommandCall& call) {
+}  // namespace
+
+bool WriteChannelEncoded(const void* bytes, sLONG size, const CommandCall& call) {
+  if (size <= 0) return true;
   if (GetProcessChannel().isDocument) return WriteToChannel(bytes, size, call);
   Handle text = NibbleEncode(bytes, size);
   if (!text) {
@@ -213,6 +215,8 @@ bool WriteChannelNumber(const uBYTE* bytes, sLONG size, const CommandCall& call)
   DisposeHandleChecked(text);
   return written;
 }
+
+namespace {
 
 bool ReadChannelNumber(uBYTE* bytes, sLONG size, const CommandCall& call) {
   if (GetProcessChannel().isDocument) {
@@ -234,7 +238,7 @@ bool ReadChannelNumber(uBYTE* bytes, sLONG size, const CommandCall& call) {
 
 bool WriteChannelLong(sLONG value, const CommandCall& call) {
   uBYTE bytes[4] = {uBYTE(uLONG(value) >> 24), uBYTE(uLONG(value) >> 16), uBYTE(uLONG(value) >> 8), uBYTE(value)};
-  return WriteChannelNumber(bytes, 4, call);
+  return WriteChannelEncoded(bytes, 4, call);
 }
 
 sLONG ReadChannelLong(const CommandCall& call) {
@@ -245,7 +249,7 @@ sLONG ReadChannelLong(const CommandCall& call) {
 
 bool WriteChannelWord(nexa::sWORD value, const CommandCall& call) {
   uBYTE bytes[2] = {uBYTE(uint16_t(value) >> 8), uBYTE(value)};
-  return WriteChannelNumber(bytes, 2, call);
+  return WriteChannelEncoded(bytes, 2, call);
 }
 
 nexa::sWORD ReadChannelWord(const CommandCall& call) {

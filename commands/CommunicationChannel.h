@@ -70,6 +70,8 @@ nexa::sWORD ReadFromChannel(void* buffer, nexa::sLONG length, const CommandCall&
 // (reported, stopped) on a serial error, the timeout or a pending error.
 bool ReadFromSerialPort(void* buffer, nexa::sLONG length, const CommandCall& call);
 
+// Bytes as they are on a document, as nibble text on a serial port (twice as many).
+bool WriteChannelEncoded(const void* bytes, nexa::sLONG size, const CommandCall& call);
 // A 32-bit big-endian value: four bytes on a document, eight of nibble text on a serial port.
 bool WriteChannelLong(nexa::sLONG value, const CommandCall& call);
 // The value read back in the channel's form; 0 with the stop flag raised when it could not be.

@@ -73,30 +73,19 @@ bool IsTextArrayParameter(const CommandCall& call, sLONG n) {
   return IsUnicodeCall(call) ? type == VT_ARRAY_UNITEXT : (type == VT_ARRAY_TEXT || type == VT_ARRAY_STRING);
 }
 
-std::vector<std::string> ReadTextArray(const CommandCall& call, sLONG n) {
-  std::vector<std::string> texts;
-  ValueCell cell {};
-  CopyParameterValue(call, n, &cell);
-  sLONG count = GetArrayValueCount(&cell);
-  for (sLONG i = 1; i <= count; ++i) {
-    VString text;
-    FormatArrayElement(&cell, i, text, 0, VString(), nullptr);
-    texts.push_back(text.ToUTF8());
-  }
-  ClearValueCell(&cell);
-  return texts;
-}
 
 // Complete pairs only; arrays of different sizes are error 74 and nothing is sent.
 bool AddRequestHeadersFromArrays(const CommandCall& call, VQzHTTPClient* client, sLONG names, sLONG values) {
   if (!IsTextArrayParameter(call, names) || !IsTextArrayParameter(call, values)) return false;
-  std::vector<std::string> n = ReadTextArray(call, names), v = ReadTextArray(call, values);
+  std::vector<VString> n, v;
+  GetTextArrayParameter(call, names, n);
+  GetTextArrayParameter(call, values, v);
   if (n.size() != v.size()) {
     RaiseCallError(74, call);
     return false;
   }
   for (size_t i = 0; i < n.size(); ++i)
-    if (!n[i].empty() && !v[i].empty()) client->AddRequestHeader(n[i], v[i]);
+    if (!n[i].IsEmpty() && !v[i].IsEmpty()) client->AddRequestHeader(n[i].ToUTF8(), v[i].ToUTF8());
   return true;
 }
 
@@ -129,20 +118,11 @@ nexa::CharSet CharSetFromName(const std::string& name) {
 // Media type and character set of a Content-Type value; true when the value carried more than
 // the media type.
 bool ParseContentType(const std::string& value, std::string& mediaType, nexa::CharSet& charSet) {
-  mediaType = value;
-  charSet = nexa::VTC_UNKNOWN;
-  std::string lower = value;
-  for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
-  if (size_t at = lower.find("charset="); at != std::string::npos) {
-    std::string name = value.substr(at + 8);
-    name = name.substr(0, name.find(';'));
-    while (!name.empty() && (name.back() == ' ' || name.back() == '"')) name.pop_back();
-    while (!name.empty() && (name.front() == ' ' || name.front() == '"')) name.erase(0, 1);
-    charSet = CharSetFromName(name);
-    mediaType = value.substr(0, value.find(';'));
-    while (!mediaType.empty() && mediaType.back() == ' ') mediaType.pop_back();
-    while (!mediaType.empty() && mediaType.front() == ' ') mediaType.erase(0, 1);
-  }
+  std::string charsetName;
+  SplitContentType(value, mediaType, charsetName);
+  // Without a charset the media type is the whole value.
+  if (charsetName.empty() && value.find("charset=") == std::string::npos) mediaType = value;
+  charSet = CharSetFromName(charsetName);
   return strcasecmp(mediaType.c_str(), value.c_str()) != 0;
 }
 

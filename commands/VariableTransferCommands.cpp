@@ -23,16 +23,6 @@ namespace {
 // Nothing more is read from a document than this.
 constexpr std::uintmax_t kMaxVariableDocumentSize = std::uintmax_t(1) << 31;
 
-bool SendPayload(const std::string& payload, const CommandCall& call) {
-  if (payload.empty()) return true;
-  if (GetProcessChannel().isDocument) return WriteToChannel(payload.data(), sLONG(payload.size()), call);
-  Handle text = NibbleEncode(payload.data(), sLONG(payload.size()));
-  if (!text) return false;
-  bool written = WriteToChannel(*text, sLONG(payload.size() * 2), call);
-  DisposeHandleChecked(text);
-  return written;
-}
-
 bool ReceiveBytes(void* buffer, sLONG length, const CommandCall& call) {
   if (length <= 0) return true;
   if (!GetProcessChannel().isDocument) return ReadFromSerialPort(buffer, length, call);
@@ -82,7 +72,7 @@ void Command_80(CommandCall& call, sLONG) {
       sLONG length = sLONG(payload.size()) * (GetProcessChannel().isDocument ? 1 : 2);
       ok = WriteToChannel(&type, 1, call) &&
            (longLength ? WriteChannelLong(length, call) : WriteChannelWord(nexa::sWORD(length), call)) &&
-           SendPayload(payload, call);
+           WriteChannelEncoded(payload.data(), sLONG(payload.size()), call);
     }
     ClearValueCell(&cell);
   }

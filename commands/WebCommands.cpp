@@ -57,21 +57,13 @@ bool ReadBytesParameter(const CommandCall& call, sLONG n, std::string& out) {
 
 // The texts of an array parameter; false (error raised) when it is not a text array.
 bool ReadTextArrayParameter(const CommandCall& call, sLONG n, std::vector<std::string>& out) {
-  ValueCell cell {};
-  CopyParameterValue(call, n, &cell);
-  bool ok = cell.type == VT_ARRAY_UNITEXT || cell.type == VT_ARRAY_TEXT || cell.type == VT_ARRAY_STRING;
-  if (ok) {
-    sLONG count = GetArrayValueCount(&cell);
-    for (sLONG i = 1; i <= count; ++i) {
-      VString text;
-      FormatArrayElement(&cell, i, text, 0, VString(), nullptr);
-      out.push_back(text.ToUTF8());
-    }
-  } else {
+  std::vector<VString> texts;
+  if (!GetTextArrayParameter(call, n, texts)) {
     RaiseCallError(kCmdErrNotAnArray, call);
+    return false;
   }
-  ClearValueCell(&cell);
-  return ok;
+  for (const VString& text : texts) out.push_back(text.ToUTF8());
+  return true;
 }
 
 bool ParameterIsArray(const CommandCall& call, sLONG n) { return IsArrayValueType(GetParameterType(call, n)); }

@@ -278,18 +278,21 @@ bool VQzHTTPClient::AddRequestHeader(const std::string& name, const std::string&
   return true;
 }
 
-bool VQzHTTPClient::GetContentType(std::string& mediaType, std::string& charsetName) const {
-  std::string value;
-  if (!fRequestHeader.GetHeaderValue(std::string("Content-Type"), value)) return false;
+void SplitContentType(const std::string& value, std::string& mediaType, std::string& charsetName) {
   mediaType = Trim(value.substr(0, value.find(';')));
   charsetName.clear();
-  std::string lower = Lower(value);
-  if (size_t at = lower.find("charset="); at != std::string::npos) {
+  if (size_t at = Lower(value).find("charset="); at != std::string::npos) {
     std::string rest = value.substr(at + 8);
     charsetName = Trim(rest.substr(0, rest.find(';')));
     if (charsetName.size() >= 2 && charsetName.front() == '"' && charsetName.back() == '"')
       charsetName = charsetName.substr(1, charsetName.size() - 2);
   }
+}
+
+bool VQzHTTPClient::GetContentType(std::string& mediaType, std::string& charsetName) const {
+  std::string value;
+  if (!fRequestHeader.GetHeaderValue(std::string("Content-Type"), value)) return false;
+  SplitContentType(value, mediaType, charsetName);
   return true;
 }
 

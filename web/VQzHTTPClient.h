@@ -38,6 +38,9 @@ enum EHTTPClientOption : nexa::sLONG {
 constexpr nexa::sWORD kHTTPErr_UnknownHost = -10021;
 constexpr nexa::sWORD kHTTPErr_AnswerTooLarge = -10030;
 
+// A Content-Type value as its media type and the name its charset parameter gives (empty when
+// none; quotes removed).
+void SplitContentType(const std::string& value, std::string& mediaType, std::string& charsetName);
 // "get" 1, "post" 2, "head" 3, "trace" 4, "options" 5, "delete" 6, "put" 7 (ASCII case ignored); -1.
 nexa::sLONG HTTPMethodCodeFromName(const std::string& name);
 // 3 image, 2 text (text/..., JSON, JavaScript, XML, form data, message/http), else 1 binary.
