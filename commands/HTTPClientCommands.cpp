@@ -9,8 +9,6 @@
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
-#include "language/values/ArrayCells.h"
-#include "language/values/ArrayElementText.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VFolder.h"
