@@ -5,16 +5,24 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/FormObjectDesignation.h"
 #include "commands/SpellDictionaryMessage.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/VFormContext.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "platform/fenestra/VSpellChecker.h"
+#include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/fenestra/VTextViewSpellDelegate.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/VQzScheduler.h"
+#include "ui/dialogs/SpellCheckerDialog.h"
 
 using nexa::sLONG;
 using nexa::VSpellChecker;
@@ -47,6 +55,25 @@ void Command_1214(CommandCall& call, sLONG) {
     VString word;
     if (array.GetTextElement(i, word) == 0) checker->LearnWord(word);
   }
+}
+
+// Spell check: the spell checker dialog, modal, on the text of the form's focused entry: the
+// object in focus, or the one that had it when the event being handled came (a click on a button
+// takes the focus from the entry the user was typing in). Nothing without an editable entry.
+void Command_900(CommandCall& call, sLONG) {
+  saisierec* controller = GetCommandFormController(call);
+  if (!controller) return;
+  nexa::VStyledTextEditView* view = nullptr;
+  for (VObjectRecord* object : {controller->GetCurrentObject(), controller->previousFocus}) {
+    auto* edit = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(object));
+    if ((view = edit ? edit->GetTextView() : nullptr)) break;
+  }
+  if (!view || view->GetProperty(nexa::kTextReadOnly)) return;
+  // The whole text is checked, from its start: the caret usually stands after what was typed.
+  view->Select(0, 0);
+  nexa::VTextViewSpellDelegate text(view);
+  nexa::StSpellCheckerDelegate attached(&text);
+  RunSpellDialog();
 }
 
 // Current spell dictionary: its identifier, 0 without one.

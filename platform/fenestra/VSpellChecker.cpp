@@ -1,5 +1,6 @@
 #include "platform/fenestra/VSpellChecker.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/fundus/VFile.h"
@@ -210,6 +211,96 @@ void VSpellChecker::GetAvailableDictionaries(std::vector<VString>& outNames, std
 
 void VSpellChecker::TellDelegate() {
   if (fDelegate) fDelegate->DoSpellingChanged();
+}
+
+}  // namespace nexa
+
+namespace nexa {
+
+void VSpellChecker::CollectMisspelled(std::vector<SpellCheckResult>& out, VString& outText, sLONG& outRangeStart) {
+  out.clear();
+  outText.Clear();
+  outRangeStart = 0;
+  if (!fDelegate) return;
+  sLONG end = 0;
+  fDelegate->SC_GetRange(outRangeStart, end);
+  fDelegate->SC_GetText(outRangeStart, end, outText);
+  std::vector<SpellCheckResult> found;
+  CheckText(outText, found);
+  for (SpellCheckResult& result : found) {
+    if (result.kind != 1 || result.length <= 0) continue;
+    result.start += outRangeStart;
+    out.push_back(std::move(result));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+}
+
+namespace {
+VString WordAt(const VString& text, sLONG rangeStart, const SpellCheckResult& word) {
+  return text.GetSubString(word.start - rangeStart + 1, word.length);
+}
+}  // namespace
+
+bool VSpellChecker::MoveToNextMispelledWord() {
+  std::vector<SpellCheckResult> words;
+  VString text;
+  sLONG rangeStart = 0;
+  CollectMisspelled(words, text, rangeStart);
+  sLONG selStart = 0, selEnd = 0;
+  if (fDelegate) fDelegate->SC_GetCurSelection(selStart, selEnd);
+  for (const SpellCheckResult& word : words) {
+    if (word.start < selEnd) continue;
+    fDelegate->SC_Select(word.start, word.start + word.length);
+    const VString found = WordAt(text, rangeStart, word);
+    std::vector<VString> guesses = word.guesses;
+    if (guesses.empty()) GetGuessesForWord(found, guesses);
+    if (fDialog) fDialog->SetSpellDialogMispelledWord(found, guesses, false);
+    return true;
+  }
+  if (fDialog) fDialog->SetSpellDialogMispelledWord(VString(), {}, false);
+  return false;
+}
+
+bool VSpellChecker::MoveToPreviousMispelledWord() {
+  if (!fDelegate) return false;
+  std::vector<SpellCheckResult> words;
+  VString text;
+  sLONG rangeStart = 0;
+  CollectMisspelled(words, text, rangeStart);
+  sLONG selStart = 0, selEnd = 0;
+  fDelegate->SC_GetCurSelection(selStart, selEnd);
+  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    if (word->start + word->length > selStart) continue;
+    fDelegate->SC_Select(word->start, word->start + word->length);
+    const VString found = WordAt(text, rangeStart, *word);
+    std::vector<VString> guesses = word->guesses;
+    if (guesses.empty()) GetGuessesForWord(found, guesses);
+    if (fDialog) fDialog->SetSpellDialogMispelledWord(found, guesses, false);
+    return true;
+  }
+  fDelegate->SC_Select(rangeStart, rangeStart);
+  return false;
+}
+
+void VSpellChecker::ChangeMispelledWord(const VString& newWord, bool all, const VString& oldWord) {
+  if (!fDelegate || fDelegate->SC_IsReadOnly()) return;
+  sLONG selStart = 0, selEnd = 0;
+  fDelegate->SC_GetCurSelection(selStart, selEnd);
+  if (all && !oldWord.IsEmpty()) {
+    // Later occurrences first, from the end, so that the offsets before them stay right.
+    std::vector<SpellCheckResult> words;
+    VString text;
+    sLONG rangeStart = 0;
+    CollectMisspelled(words, text, rangeStart);
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+      if (word->start < selEnd) break;
+      if (WordAt(text, rangeStart, *word).EqualToStringRaw(oldWord))
+        fDelegate->SC_ReplaceWord(word->start, word->start + word->length, newWord);
+    }
+  }
+  if (selEnd > selStart) fDelegate->SC_ReplaceWord(selStart, selEnd, newWord);
+  fDelegate->SC_Select(selStart, selStart + newWord.GetLength());
+  TellDelegate();
 }
 
 }  // namespace nexa

@@ -47,11 +47,33 @@ class ISpellCheckerClient {
 };
 
 // The text whose spelling is looked at (a text view): told when a word of it was changed or
-// learned, so that it checks again.
+// learned, so that it checks again. Offsets are in UTF-16 units from 0. A text that only shows
+// its misspelled words keeps the defaults of the walk operations (no text to walk).
 class ISpellCheckerDelegate {
  public:
   virtual ~ISpellCheckerDelegate() = default;
-  virtual void DoSpellingChanged() = 0;
+  virtual void DoSpellingChanged() {}
+  // The part of the text that is checked.
+  virtual void SC_GetRange(sLONG& outStart, sLONG& outEnd) { outStart = outEnd = 0; }
+  virtual void SC_GetText(sLONG /*start*/, sLONG /*end*/, VString& outText) { outText.Clear(); }
+  virtual bool SC_IsReadOnly() { return true; }
+  virtual void SC_ReplaceWord(sLONG /*start*/, sLONG /*end*/, const VString& /*text*/) {}
+  virtual void SC_Select(sLONG /*start*/, sLONG /*end*/) {}
+  virtual void SC_GetCurSelection(sLONG& outStart, sLONG& outEnd) { outStart = outEnd = 0; }
+};
+
+// The dialog that shows the misspelled word the walk stands on (the program supplies it).
+class ISpellCheckerDialog {
+ public:
+  virtual ~ISpellCheckerDialog() = default;
+  virtual void ShowSpellDialog(bool show) = 0;
+  virtual bool IsSpellDialogVisible() = 0;
+  virtual bool RunModalSpellDialog() = 0;
+  // An empty word: the walk has come to the end of the text.
+  virtual void SetSpellDialogMispelledWord(const VString& word, const std::vector<VString>& guesses,
+                                           bool replacement) = 0;
+  virtual void SetSpellDialogBadGrammar(const VString& text, const std::vector<VString>& guesses, sLONG start,
+                                        sLONG end, const VString* comment) = 0;
 };
 
 class VSpellChecker {
@@ -117,13 +139,32 @@ class VSpellChecker {
   void SetDelegate(ISpellCheckerDelegate* delegate) { fDelegate = delegate; }
   ISpellCheckerDelegate* GetDelegate() const { return fDelegate; }
 
+  // ---- The walk over the delegate's misspelled words, shown in the dialog.
+  void SetDialogDelegate(ISpellCheckerDialog* dialog) { fDialog = dialog; }
+  ISpellCheckerDialog* GetDialogDelegate() const { return fDialog; }
+  void EnableContinuousSpellCheck(bool on) { fContinuous = on; }
+  bool IsContinuousSpellCheckEnabled() const { return fContinuous; }
+  // Selects the first misspelled word that starts at or after the selection's end and shows it;
+  // at the end of the text the dialog gets an empty word and the result is false.
+  bool MoveToNextMispelledWord();
+  // Selects the last misspelled word that ends at or before the selection's start; with none the
+  // caret goes to the start of the text (so that the next move finds the first word) and false.
+  bool MoveToPreviousMispelledWord();
+  // Replaces the selected word; with all, also the later misspelled occurrences of oldWord. The
+  // new text ends up selected.
+  void ChangeMispelledWord(const VString& newWord, bool all, const VString& oldWord);
+
  private:
   VSpellChecker() = default;
   ~VSpellChecker();
   void TellDelegate();
+  // The misspelled words of the delegate's range, offsets in the whole text.
+  void CollectMisspelled(std::vector<SpellCheckResult>& out, VString& outText, sLONG& outRangeStart);
 
   ISpellCheckerClient* fClient = nullptr;
   ISpellCheckerDelegate* fDelegate = nullptr;
+  ISpellCheckerDialog* fDialog = nullptr;
+  bool fContinuous = false;
   VFilePath fDatabaseResources, fProgramResources, fSystemDictionaries, fUserFolder;
   std::map<std::u16string, sLONG> fIDs;
   VString fPendingName;  // the dictionary of the dialect, chosen before the client was made
