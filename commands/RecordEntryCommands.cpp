@@ -6,6 +6,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/FormParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "design/ProcessDebugger.h"
@@ -34,6 +35,7 @@ constexpr sLONG kLoadWithRelations = kLoad_OneToMany | kLoad_ManyToOne;
 constexpr sLONG kListFormStack = 12000;
 constexpr sLONG kNoStackMessage = 43;
 constexpr sLONG kSelectionModeByDefault = 2;
+constexpr nexa::sWORD kCmdErrUnknownForm = 81;
 
 // Print paths run with the process's printing flag set; entry forms are not shown then.
 bool IsCallingProcessPrinting() {
@@ -162,6 +164,38 @@ void DoCurrentRecordEntry(CommandCall& call, sLONG) {
   bool validated = BeginRecordEntry(call, entry) && EnterCurrentRecord(call, entry.context, entry.table, entry.withMenuBar);
   SetOKVariable(call, validated);
 }
+
+// 202 (selector 0: a new record) and 203 (selector 1: the current record), entered through the
+// table's form of the name given, which becomes its input form. An unknown form raises 81 and
+// creates nothing.
+void Command_202(CommandCall& call, sLONG selector) {
+  SetOKVariable(call, false);
+  if (!CheckRecordEditingAllowed(call)) return;
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  const sLONG next = ReadFormParameter(call, 1, true, form.Get());
+  if (!form->GetTable()) return;
+  if (!form->HasForm()) return RaiseCallError(kCmdErrUnknownForm, call);
+  VDBTableContext* context = TableContextForProxy(call, form->GetTable());
+  if (!context || IsCallingProcessPrinting()) return;
+  context->SetFormSlot(0, form.Get());
+  const bool withMenuBar = !IsStarParameter(call, next);
+  const sLONG table = GetTableNumber(form->GetTable());
+  bool validated = false;
+  if (selector == 0) {
+    const sLONG index = context->GetSelectedRecordIndex();
+    context->CreateRecord(3);
+    validated = ShowInputForm(call, context, kNewRecordNumber, table, withMenuBar);
+    // Cancelled: the record that was current before is current again.
+    if (!validated && !context->HasCurrentRecord() && index >= 0 && index < context->GetSelectionCount())
+      context->GotoSelectedRecord(index, kLoadWithRelations);
+  } else {
+    validated = EnterCurrentRecord(call, context, table, withMenuBar);
+  }
+  SetOKVariable(call, validated);
+}
+
+// 1016: the height of the design tool bar; the runtime shows none.
+void Command_1016(CommandCall& call, sLONG) { SetLongResult(call, 0); }
 
 // 59 (selector 0, for display) and 204 (selector 1, for modification).
 void DoSelectionList(CommandCall& call, sLONG modify) {

@@ -1,0 +1,88 @@
+// Adding and modifying a record through a form named by the method: the form becomes the table's
+// input form, a cancelled new record leaves the one that was current, an unknown form raises its
+// error and creates nothing.
+#include <gtest/gtest.h>
+
+#include "forms/input/tests/FormSessionFixture.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Entries" uuid="5A1E0C0DE0000000000000000000F1FA">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// Two forms of the table: the first is the default input form and notes its loading.
+const char* kFirstForm = R"({"name": "First", "events": ["load"],
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+const char* kFirstMethod = "vSeen:=vSeen+\"First \"";
+const char* kSecondForm = R"({"name": "Second", "events": ["load"],
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+const char* kSecondMethod = "vSeen:=vSeen+\"Second \"";
+
+class RecordEntryWithForm : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kStructure, {{"tables/Person/forms/First.json", kFirstForm},
+                             {"tables/Person/forms/First.txt", kFirstMethod},
+                             {"tables/Person/forms/Second.json", kSecondForm},
+                             {"tables/Person/forms/Second.txt", kSecondMethod}});
+  }
+  void TearDown() override { CloseSession(); }
+};
+
+TEST_F(RecordEntryWithForm, AddThroughTheFormNamedWhichStaysTheInputForm) {
+  actions.push_back([&] { server.InjectText("Ada"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vSeen:=\"\"\rAdd record with form([Person];\"Second\")\rvOK:=OK\r"
+                    "vCount:=Records in table([Person])\rvName:=[Person]name"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  EXPECT_EQ(db->Text("vName"), "Ada");
+  EXPECT_EQ(db->Text("vSeen"), "Second ");
+  // Modify record with no form named now uses the second form too.
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vSeen:=\"\"\rModify record([Person])\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Text("vSeen"), "Second ");
+}
+
+TEST_F(RecordEntryWithForm, ACancelledNewRecordLeavesTheCurrentOneAndModifyEditsIt) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  actions.push_back([&] { server.InjectText("Bob"); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vSeen:=\"\"\rAdd record with form([Person];\"First\")\rvOK:=OK\rvCount:=Records in table([Person])\r"
+                    "vName:=[Person]name"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  EXPECT_EQ(db->Text("vName"), "Ada") << "the record current before is current again";
+  actions.push_back([&] { server.InjectText("Grace"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vSeen:=\"\"\rModify record with form([Person];\"Second\";*)\rvOK:=OK\r"
+                    "Unload record([Person])\rFirst record([Person])\rvName:=[Person]name"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vName"), "Grace");
+  EXPECT_EQ(db->Text("vSeen"), "Second ");
+}
+
+TEST_F(RecordEntryWithForm, AnUnknownFormRaisesItsErrorAndCreatesNothing) {
+  EXPECT_EQ(db->Run("vSeen:=\"\"\rAdd record with form([Person];\"Nowhere\")"), 81);
+  ASSERT_EQ(db->Run("vCount:=Records in table([Person])\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vCount"), 0);
+  EXPECT_EQ(db->Run("Modify record with form([Person];\"Nowhere\")"), 81);
+  // With no current record there is nothing to modify: OK 0, no form.
+  ASSERT_EQ(db->Run("vSeen:=\"\"\rModify record with form([Person];\"Second\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vSeen"), "");
+}
+
+}  // namespace
