@@ -93,6 +93,12 @@ void Command_450(CommandCall& call, sLONG) {
 }
 
 // 435, 436
+// 452: the current form's window follows the mouse while the press that the form received last is
+// held (a method run on a mouse-down); nothing after the release.
+void Command_452(CommandCall& call, sLONG) {
+  if (saisierec* controller = GetCommandFormController(call)) controller->BeginWindowDragFromLastMouse();
+}
+
 void Command_435(CommandCall& call, sLONG) {
   VWindow window = ReadWindowParameter(call, 1);
   if (!window.IsNull()) window.Show();

@@ -20,6 +20,7 @@ namespace nexa {
 class VEvent;
 class VKeyEvent;
 class VMouseEvent;
+class VPoint;
 class VRect;
 }  // namespace nexa
 
@@ -189,6 +190,15 @@ class saisierec : public nexa::VObject {
   // it (35, 36) and while it moves over it (37); over no object the form hears 37.
   void HandleMouseMoved(nexa::VMouseEvent* event);
   VObjectRecord* GetHoveredObject() const { return fHovered; }
+  // Dragging the form's window by the mouse: begun while a press on the form is held, the window
+  // follows each move by whole pixels until the release. False when refused (no press held, a
+  // null event, an object tracking the mouse, no window).
+  bool BeginWindowDrag(const nexa::VMouseEvent* event);
+  // The same from the last mouse event the form received (the drag-window command).
+  bool BeginWindowDragFromLastMouse();
+  // Moves the window by the move since the last point; whether a drag is going on.
+  bool ContinueWindowDrag(const nexa::VPoint& global);
+  bool IsDraggingWindow() const { return fWindowDrag; }
   // The close box: code 22 when the form takes it, else the entry ends cancelled. Whether the
   // entry ended.
   bool HandleCloseBox();
@@ -339,6 +349,7 @@ class saisierec : public nexa::VObject {
   nexa::sLONG fCurrentRow = 0;
   VFormContext* fFormContext = nullptr;
   VObjectRecord* fCurrentObject = nullptr;
+  void NoteLastMouse(const nexa::VMouseEvent* event);
   nexa::VObject* fTrackingObject = nullptr;  // not retained: an object of the shown form
   bool fQueryByExample = false;
   bool fEntryEnabled = true;
@@ -354,6 +365,10 @@ class saisierec : public nexa::VObject {
   VObjectRecord* fHovered = nullptr;
   nexa::sLONG fRequestedPage = 0;  // not owned: an object of the shown page
   nexa::sLONG fMouseH = -1, fMouseV = -1;
+  double fLastMouseX = 0, fLastMouseY = 0;  // global, of the last mouse event
+  bool fMouseHeld = false;
+  bool fWindowDrag = false;
+  nexa::sLONG fDragX = 0, fDragY = 0;
   bool fStartedWhileQuitting = false;
   nexa::sLONG fNativeWindow = 0;
   std::vector<VObjectRecord*> fAttached;      // not owned: objects of the shown form

@@ -1,6 +1,7 @@
 // The input form controller's side of its window: keys, clicks, the close box, idle calls and
 // the focus moving between the form's objects.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -169,8 +170,24 @@ bool saisierec::HandleEditCommand(uLONG code) {
 
 // --- the mouse -----------------------------------------------------------------------------------
 
+namespace {
+
+VWindow FormWindow(const saisierec& controller) {
+  return VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+}
+
+}  // namespace
+
+void saisierec::NoteLastMouse(const VMouseEvent* event) {
+  const VPoint global = event->GetGlobalPosition();
+  fLastMouseX = global.GetX();
+  fLastMouseY = global.GetY();
+}
+
 void saisierec::HandleMouseDown(VMouseEvent* event) {
   mouseDownTime = VSystem::GetCurrentTicks();
+  NoteLastMouse(event);
+  fMouseHeld = true;
   if (!AcceptsEvents(true) || !IsEntryEnabled()) return;
   VFormContext* form = GetFormContext();
   if (!form) return;
@@ -203,10 +220,53 @@ void saisierec::HandleMouseWheel(VMouseEvent* event) {
 }
 
 void saisierec::HandleMouseUp(VMouseEvent* event) {
-  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->MouseUpForward(FormMouseOf(event));
+  NoteLastMouse(event);
+  fMouseHeld = false;
+  if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) {
+    tracking->MouseUpForward(FormMouseOf(event));
+    return;
+  }
+  fWindowDrag = false;
+}
+
+bool saisierec::BeginWindowDrag(const VMouseEvent* event) {
+  if (!event) return false;
+  const VPoint global = event->GetGlobalPosition();
+  fLastMouseX = global.GetX();
+  fLastMouseY = global.GetY();
+  return BeginWindowDragFromLastMouse();
+}
+
+bool saisierec::BeginWindowDragFromLastMouse() {
+  // Only a press still held can drag: after the release (or before any press) it is refused.
+  if (!fMouseHeld || FormWindow(*this).IsNull()) return false;
+  // The window takes the mouse from an object that was tracking it, so that the release ends the
+  // drag.
+  SetTrackingObject(nullptr);
+  fDragX = sLONG(std::floor(fLastMouseX));
+  fDragY = sLONG(std::floor(fLastMouseY));
+  fWindowDrag = true;
+  return true;
+}
+
+bool saisierec::ContinueWindowDrag(const VPoint& global) {
+  if (!fWindowDrag) return false;
+  const sLONG x = sLONG(std::floor(global.GetX())), y = sLONG(std::floor(global.GetY()));
+  if (x != fDragX || y != fDragY) {
+    VWindow window = FormWindow(*this);
+    if (!window.IsNull()) {
+      const VPoint at = window.GetPos();
+      window.SetPos(VPoint(at.GetX() + (x - fDragX), at.GetY() + (y - fDragY)));
+    }
+    fDragX = x;
+    fDragY = y;
+  }
+  return true;
 }
 
 void saisierec::HandleMouseMoved(VMouseEvent* event) {
+  NoteLastMouse(event);
+  if (ContinueWindowDrag(event->GetGlobalPosition())) return;
   if (!AcceptsEvents(false)) return;
   VFormContext* form = GetFormContext();
   if (!form) return;
