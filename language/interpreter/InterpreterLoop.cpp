@@ -484,14 +484,15 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
     state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
+    uint8_t kind;
     if (decodedLine) {
-      state.token = decodedLine->tokens[0].token;
-      state.position = decodedLine->tokens[0].next;
+      kind = decodedLine->kind;
+      state.position = decodedLine->firstNext;
     } else {
       state.position = 0;
       NextToken(state.line, &state.token, &state.position);
+      kind = state.token[0];
     }
-    uint8_t kind = state.token[0];
 
     // Control statements go through the switch; every other line, most of them, runs as a
     // statement without it.
@@ -667,7 +668,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             const uint8_t carriageReturn[2] = {1, 13};
             appendString(carriageReturn);
           }
-          const uint8_t* token = state.token;
+          const uint8_t* token = decodedLine ? decodedLine->tokens.front().token : state.token;
           sWORD position = state.position;
           while (token[0] == kTokenSQLText) {
             appendString(token + 4);
