@@ -76,9 +76,7 @@ void RaiseOnLine(InterpreterState& state, sWORD code) {
   if (!block && GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(code);
 }
 
-void AbortAndInterruptCheck(InterpreterState& state) {
-  const uint32_t attention = gLanguageAttention.load(std::memory_order_relaxed);
-  if (attention == state.attention) return;
+void AskAboutAbortAndInterrupt(InterpreterState& state, uint32_t attention) {
   if (Ctx(state) && Ctx(state)->IsAborting()) {
     SetPendingLanguageErrorCode(kProcessAborted);
   } else if (state.block && state.block->IsInterrupted()) {
@@ -87,6 +85,12 @@ void AbortAndInterruptCheck(InterpreterState& state) {
   } else {
     state.attention = attention;
   }
+}
+
+// After every line: nothing to ask unless something asked for attention since the last time.
+inline void AbortAndInterruptCheck(InterpreterState& state) {
+  const uint32_t attention = gLanguageAttention.load(std::memory_order_relaxed);
+  if (attention != state.attention) AskAboutAbortAndInterrupt(state, attention);
 }
 
 // The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
