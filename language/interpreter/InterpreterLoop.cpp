@@ -9,6 +9,7 @@
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VariableSlots.h"
@@ -99,8 +100,10 @@ int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = null
   state.cell.type = VT_UNDEFINED;
   if (decoded) {
     // The main loop found the line decoded already.
-    calculLink link(&state, state.line, decoded);
-    link.Run(&state.cell);
+    if (!RunCompiledLine(state, *decoded, &state.cell)) {
+      calculLink link(&state, state.line, decoded);
+      link.Run(&state.cell);
+    }
   } else {
     EvaluateLine(state, state.line, false, &state.cell);
   }
@@ -510,8 +513,10 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     const bool control = kind < 64 && ((kControlKinds >> kind) & 1) != 0;
     if (!control && GetPendingLanguageErrorCode() == 0) {
       if (decodedLine) {
-        calculLink link(&state, state.line, decodedLine);
-        link.Run(nullptr);
+        if (!RunCompiledLine(state, *decodedLine, nullptr)) {
+          calculLink link(&state, state.line, decodedLine);
+          link.Run(nullptr);
+        }
       } else {
         EvaluateLine(state, state.line, true, nullptr);
       }

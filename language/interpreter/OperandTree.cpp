@@ -735,6 +735,24 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
   return compiled;
 }
 
+bool RunCompiledLine(InterpreterState& state, const DecodedLine& line, ValueCell* result) {
+  const OperandLine* operands = line.operands;
+  calcblock* block = state.block;
+  if (!operands || !block || state.strict || !state.stackAmple ||
+      (operands->shape == OperandLineShape::kCondition) != (result != nullptr)) {
+    return false;
+  }
+  IInterpreterContext* context = block->GetInterpreterContext();
+  if (!context) return false;
+  if (result) result->type = VT_UNDEFINED;
+  Handle previous = block->GetCurrentLine();
+  block->SetCurrentLine(line.line);
+  calculLink link(&state, line.line, &line);
+  OperandRunner(link, context).Run(*operands, result);
+  block->SetCurrentLine(previous);
+  return true;
+}
+
 bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result) {
   IInterpreterContext* context = link.GetContext();
   if (!context || !link.GetState() || link.GetState()->strict) return false;
