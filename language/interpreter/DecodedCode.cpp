@@ -37,6 +37,8 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
   for (sLONG n = 1; n <= code.CountLines(); ++n) {
     DecodedLine& line = fLines[size_t(n - 1)];
     DecodeLine(code.GetLine(n), line);
+    line.kind = line.tokens.front().kind;
+    line.firstNext = line.tokens.front().next;
     if (auto operands = CompileOperandLine(line)) {
       line.operands = operands.get();
       fOperands.push_back(std::move(operands));

@@ -34,6 +34,9 @@ struct DecodedLine {
   std::vector<DecodedToken> tokens;
   // The line compiled into operands (OperandTree.h); null when it is read from its tokens.
   const OperandLine* operands = nullptr;
+  // Its first token's kind and where reading goes on after it: what the main loop dispatches on.
+  uint8_t kind = 0;
+  nexa::sWORD firstNext = 0;
 
   // The token that starts at the position; `cursor` is a hint kept by the reader. Null when no
   // token starts there.

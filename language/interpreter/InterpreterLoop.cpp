@@ -9,6 +9,7 @@
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
+#include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VariableSlots.h"
@@ -76,9 +77,7 @@ void RaiseOnLine(InterpreterState& state, sWORD code) {
   if (!block && GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(code);
 }
 
-void AbortAndInterruptCheck(InterpreterState& state) {
-  const uint32_t attention = gLanguageAttention.load(std::memory_order_relaxed);
-  if (attention == state.attention) return;
+void AskAboutAbortAndInterrupt(InterpreterState& state, uint32_t attention) {
   if (Ctx(state) && Ctx(state)->IsAborting()) {
     SetPendingLanguageErrorCode(kProcessAborted);
   } else if (state.block && state.block->IsInterrupted()) {
@@ -89,14 +88,22 @@ void AbortAndInterruptCheck(InterpreterState& state) {
   }
 }
 
+// After every line: nothing to ask unless something asked for attention since the last time.
+inline void AbortAndInterruptCheck(InterpreterState& state) {
+  const uint32_t attention = gLanguageAttention.load(std::memory_order_relaxed);
+  if (attention != state.attention) AskAboutAbortAndInterrupt(state, attention);
+}
+
 // The condition of the current line: 1 true, 0 false, -1 not a boolean (error 55 raised when
 // no error was pending).
 int EvaluateCondition(InterpreterState& state, const DecodedLine* decoded = nullptr) {
   state.cell.type = VT_UNDEFINED;
   if (decoded) {
     // The main loop found the line decoded already.
-    calculLink link(&state, state.line, decoded);
-    link.Run(&state.cell);
+    if (!RunCompiledLine(state, *decoded, &state.cell)) {
+      calculLink link(&state, state.line, decoded);
+      link.Run(&state.cell);
+    }
   } else {
     EvaluateLine(state, state.line, false, &state.cell);
   }
@@ -484,14 +491,15 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     sLONG executed = state.currentLine;
     const DecodedLine* decodedLine = decoded->GetStandingLine(state.currentLine);
     state.line = decodedLine ? decodedLine->line : state.code->GetLine(state.currentLine);
+    uint8_t kind;
     if (decodedLine) {
-      state.token = decodedLine->tokens[0].token;
-      state.position = decodedLine->tokens[0].next;
+      kind = decodedLine->kind;
+      state.position = decodedLine->firstNext;
     } else {
       state.position = 0;
       NextToken(state.line, &state.token, &state.position);
+      kind = state.token[0];
     }
-    uint8_t kind = state.token[0];
 
     // Control statements go through the switch; every other line, most of them, runs as a
     // statement without it.
@@ -505,8 +513,10 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
     const bool control = kind < 64 && ((kControlKinds >> kind) & 1) != 0;
     if (!control && GetPendingLanguageErrorCode() == 0) {
       if (decodedLine) {
-        calculLink link(&state, state.line, decodedLine);
-        link.Run(nullptr);
+        if (!RunCompiledLine(state, *decodedLine, nullptr)) {
+          calculLink link(&state, state.line, decodedLine);
+          link.Run(nullptr);
+        }
       } else {
         EvaluateLine(state, state.line, true, nullptr);
       }
@@ -667,7 +677,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             const uint8_t carriageReturn[2] = {1, 13};
             appendString(carriageReturn);
           }
-          const uint8_t* token = state.token;
+          const uint8_t* token = decodedLine ? decodedLine->tokens.front().token : state.token;
           sWORD position = state.position;
           while (token[0] == kTokenSQLText) {
             appendString(token + 4);

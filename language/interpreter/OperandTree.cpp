@@ -1,5 +1,6 @@
 #include "language/interpreter/OperandTree.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "language/interpreter/DecodedCode.h"
@@ -303,6 +304,53 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
 }
 
+// A real met with a real or a longint under + - * or a comparison, the most frequent operations of
+// running code, done here as the operator table does them; false, with nothing changed, for any
+// other operands or operator (two longints wrap, which the table does).
+inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
+                             IInterpreterContext* context) {
+  const uint8_t lt = left->type, rt = right->type;
+  if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
+      !(rt == VT_REAL || rt == VT_LONGINT)) {
+    return false;
+  }
+  double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
+  if (negate) r = -r;
+  const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
+  switch (op) {
+    case kOpPlus:
+      left->u.real = l + r;
+      break;
+    case kOpMinus:
+      left->u.real = l - r;
+      break;
+    case kOpMultiply:
+      left->u.real = l * r;
+      break;
+    case kOpLess:
+    case kOpGreater:
+    case kOpEqual:
+    case kOpNotEqual: {
+      const double precision = context ? context->GetRealPrecision() : kDefaultPrecision;
+      bool holds;
+      if (op == kOpLess) {
+        holds = r - l > precision;
+      } else if (op == kOpGreater) {
+        holds = l - r > precision;
+      } else {
+        holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
+      }
+      left->type = VT_BOOLEAN;
+      left->u.boolean = holds ? 1 : 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+  left->type = VT_REAL;
+  return true;
+}
+
 const ValueCell* OperandRunner::Number(const OperandTerm& term) {
   switch (term.kind) {
     case OperandKind::kNumber:
@@ -341,6 +389,10 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
           continue;
         }
       } else {
+        if (CombineRealsHere(result, number, term.op, term.negate, fContext)) {
+          fLink.fAfterLast = term.end;
+          continue;
+        }
         sWORD err;
         if (CombineNumbersInPlace(result, number, term.op, term.negate, fContext, &err)) {
           fLink.fAfterLast = term.end;
@@ -375,7 +427,9 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     }
     fLink.fAfterLast = term.end;
     sWORD err;
-    if (!first && CombineNumbersInPlace(result, &operand, term.op, term.negate, fContext, &err)) {
+    if (!first && CombineRealsHere(result, &operand, term.op, term.negate, fContext)) {
+      // Numbers hold nothing to let go of.
+    } else if (!first && CombineNumbersInPlace(result, &operand, term.op, term.negate, fContext, &err)) {
       if (err != 0) RaiseExpressionError(fLink, err);
     } else if (first && !term.negate && term.op == kOpMultiply) {
       // The first operand is the value so far as it stands: it moves in.
@@ -625,6 +679,14 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       if (value.type == VT_REAL || value.type == VT_LONGINT || value.type == VT_BOOLEAN || value.type == VT_UNITEXT) {
         VQzVariables* table;
         Handle record = FindSlotVariable(fState, fContext, line.slot, &table);
+        if (record && SlotRecord(record)->value.type == value.type && value.type == VT_REAL) {
+          // As the table would write it: a changed value moves the variable's stamp.
+          VariableRecord* held = SlotRecord(record);
+          if (held->value.u.real != value.u.real) ++held->stamp;
+          held->value.u.real = value.u.real;
+          held->value.marker = 0;
+          return;
+        }
         if (record && SlotRecord(record)->value.type == value.type &&
             (value.type != VT_UNITEXT || !(SlotRecord(record)->flags & kVariableDeclaredBit))) {
           table->SetRecordValue(record, &value, kSetVariableTake);
@@ -671,6 +733,24 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
   OperandCompiler compiler(line);
   if (!compiler.Line(*compiled)) return nullptr;
   return compiled;
+}
+
+bool RunCompiledLine(InterpreterState& state, const DecodedLine& line, ValueCell* result) {
+  const OperandLine* operands = line.operands;
+  calcblock* block = state.block;
+  if (!operands || !block || state.strict || !state.stackAmple ||
+      (operands->shape == OperandLineShape::kCondition) != (result != nullptr)) {
+    return false;
+  }
+  IInterpreterContext* context = block->GetInterpreterContext();
+  if (!context) return false;
+  if (result) result->type = VT_UNDEFINED;
+  Handle previous = block->GetCurrentLine();
+  block->SetCurrentLine(line.line);
+  calculLink link(&state, line.line, &line);
+  OperandRunner(link, context).Run(*operands, result);
+  block->SetCurrentLine(previous);
+  return true;
 }
 
 bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result) {

@@ -14,6 +14,7 @@
 #include "platform/fundus/Kernel.h"
 
 class calculLink;
+struct InterpreterState;
 struct DecodedLine;
 
 enum class OperandKind : uint8_t {
@@ -71,3 +72,7 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line);
 // Runs the compiled line: as a condition into `result` (which must own nothing), else as a
 // statement (result null). False, with nothing done, when the line must be read from its tokens.
 bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result);
+// The main loop's way to the same: a compiled line of the running method, in a run with room on
+// the stack for any line and no language error pending. False, with nothing done, when the line
+// must go the general way.
+bool RunCompiledLine(InterpreterState& state, const DecodedLine& line, ValueCell* result);

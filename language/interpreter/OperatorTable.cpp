@@ -24,8 +24,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr double kDefaultPrecision = 1e-6;
-
 void SetReal(ValueCell* r, double v) {
   r->type = VT_REAL;
   r->u.real = v;

@@ -5,6 +5,9 @@
 
 class IInterpreterContext;
 
+// The precision of real comparisons without a context to ask.
+inline constexpr double kDefaultPrecision = 1e-6;
+
 enum OperatorCode : uint8_t {
   kOpPlus = 0,
   kOpMinus = 1,

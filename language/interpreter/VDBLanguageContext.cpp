@@ -224,13 +224,6 @@ void VDBLanguageContext::OnClearAbort() {}
 
 // --- links ---------------------------------------------------------------------------------------
 
-VDBLanguageContext* VDBLanguageContext::GetMainContext() {
-  VDBLanguageContext* context = fHostContext ? fHostContext : this;
-  if (context->fParentContext) context = context->fParentContext;
-  if (context->fHostContext) context = context->fHostContext;
-  return context;
-}
-
 VDBLanguageContext* VDBLanguageContext::GetDatabaseContext() {
   VDBLanguageContext* context = this;
   while (context->fHostContext) context = context->fHostContext;
@@ -276,13 +269,6 @@ sLONG VDBLanguageContext::GetMethodCodeMode() { return GetMainContext()->fMethod
 void VDBLanguageContext::SetMethodCodeMode(sLONG mode) { GetMainContext()->fMethodCodeMode = mode; }
 bool VDBLanguageContext::IsAborting() { return GetMainContext()->fAborting; }
 calcblock* VDBLanguageContext::GetCurrentCalcblock() { return GetMainContext()->fCurrentBlock; }
-
-calcblock* VDBLanguageContext::SwapCurrentCalcblock(calcblock* block) {
-  VDBLanguageContext* main = GetMainContext();
-  calcblock* previous = main->fCurrentBlock;
-  main->fCurrentBlock = block;
-  return previous;
-}
 
 sWORD VDBLanguageContext::CollectLastErrors() {
   VDBLanguageContext* main = GetMainContext();
@@ -362,8 +348,8 @@ VNamedSelectionList* VDBLanguageContext::GetNamedSelectionListOfProcess(bool cre
 nexa::VIntlMgr* VDBLanguageContext::GetIntlMgr() { return GetMainContext()->fIntlMgr.Get(); }
 nexa::VCollator* VDBLanguageContext::GetCollator() { return GetMainContext()->fCollator.Get(); }
 
-IInterpreterContext* VDBLanguageContext::GetInterpreterView() {
-  if (!fInterpreterView) fInterpreterView = NewDBInterpreterContext(this);
+IInterpreterContext* VDBLanguageContext::MakeInterpreterView() {
+  fInterpreterView = NewDBInterpreterContext(this);
   return fInterpreterView.get();
 }
 

@@ -114,7 +114,12 @@ class VDBLanguageContext : public nexa::VRefCountable {
   VDBLanguageContext* GetHostContext() const { return fHostContext; }
   void SetHostContext(VDBLanguageContext* host) { fHostContext = host; }
   VDBLanguageContext* GetParentContext() const { return fParentContext; }
-  VDBLanguageContext* GetMainContext();
+  VDBLanguageContext* GetMainContext() {
+    VDBLanguageContext* context = fHostContext ? fHostContext : this;
+    if (context->fParentContext) context = context->fParentContext;
+    if (context->fHostContext) context = context->fHostContext;
+    return context;
+  }
   // The first context of the host chain, which keeps the per-database state.
   VDBLanguageContext* GetDatabaseContext();
   // This context when its root serves the database, else the main context's entry that does.
@@ -143,7 +148,12 @@ class VDBLanguageContext : public nexa::VRefCountable {
   bool IsAborting();
   calcblock* GetCurrentCalcblock();
   // Installs a block as the process's current one; callers put the previous one back.
-  calcblock* SwapCurrentCalcblock(calcblock* block);
+  calcblock* SwapCurrentCalcblock(calcblock* block) {
+    VDBLanguageContext* main = GetMainContext();
+    calcblock* previous = main->fCurrentBlock;
+    main->fCurrentBlock = block;
+    return previous;
+  }
   // The errors of the current task's error context kept as the last errors; the language error
   // code of those errors, 0 when there are none.
   nexa::sWORD CollectLastErrors();
@@ -240,12 +250,13 @@ class VDBLanguageContext : public nexa::VRefCountable {
   void SetDocumentVariable(const nexa::VString& text);
   // How the interpreter sees this context: made once, kept for the context's life, so that a
   // call makes no object for it.
-  IInterpreterContext* GetInterpreterView();
+  IInterpreterContext* GetInterpreterView() { return fInterpreterView ? fInterpreterView.get() : MakeInterpreterView(); }
 
  protected:
   ~VDBLanguageContext() override;
 
  private:
+  IInterpreterContext* MakeInterpreterView();
   using FormEvent = std::pair<void*, void*>;
   using MenuSelection = std::pair<nexa::sLONG, uint8_t>;
 

@@ -301,11 +301,11 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
   // as large as a sanitizer makes them.
   constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
-  return RunCode(&block, descriptor, code, free >= kAmpleForLines);
+  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from);
 }
 
 sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code,
-                                              bool stackAmple) {
+                                              bool stackAmple, const InterpreterState* from) {
   InterpreterState state;
   state.context = this;
   state.code = code;
@@ -321,8 +321,11 @@ sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor*
 
   // The caller, a run of the same process, found nothing to stop for as of its last line, and
   // knows where the stack ends; when it runs for the same context, its checks hold here too.
-  if (const AStackFrame* caller = fCallChain->GetTop(); caller && caller->state) {
-    const InterpreterState* from = caller->state;
+  if (!from) {
+    const AStackFrame* top = fCallChain->GetTop();
+    from = top ? top->state : nullptr;
+  }
+  if (from) {
     state.attention = from->attention;
     state.attentionKnown = true;
     state.process = from->process;

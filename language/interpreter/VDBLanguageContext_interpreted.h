@@ -12,6 +12,7 @@ class AStack;
 class VDBLanguageRoot_interpreted;
 class VDebugContext;
 class VQzVariables;
+struct InterpreterState;
 struct AStackFrame;
 
 class VDBLanguageContext_interpreted : public VDBLanguageContext {
@@ -74,7 +75,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
  private:
   // Runs loaded code in the block, with a frame of its own in the call chain. `stackAmple`: the
   // caller found room enough on the stack for any line of the run, which then need not measure.
-  nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false);
+  // `from`: the run at the top of the call chain, when the caller has it in hand.
+  nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
+                      const InterpreterState* from = nullptr);
 
   VDBLanguageRoot_interpreted* fInterpretedRoot;
   nexa::VRefPtr<VQzVariables> fProcessVariables;
