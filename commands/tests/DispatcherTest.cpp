@@ -82,8 +82,8 @@ TEST_F(Dispatcher, EveryNumberHasExactlyOneRow) {
   }
   EXPECT_EQ(refused, 101);
   EXPECT_EQ(noop, 14);
-  EXPECT_EQ(inlineActions, 10);
-  EXPECT_EQ(handlers, 1187);
+  EXPECT_EQ(inlineActions, 9);
+  EXPECT_EQ(handlers, 1188);
   EXPECT_EQ(GetCommandTableEntry(0), nullptr);
   EXPECT_EQ(GetCommandTableEntry(1313), nullptr);
 }
