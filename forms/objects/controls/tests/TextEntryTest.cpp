@@ -1,5 +1,6 @@
 // Entry areas as the user types into them: keys, the mouse, the clipboard between two areas,
 // undo, and styled text kept as span text.
+#include <cmath>
 #include <string>
 
 #include "forms/objects/controls/VFormObject_TextEdit.h"
@@ -8,6 +9,8 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -23,8 +26,10 @@ const char* kStructure = R"(<base name="Texts" uuid="5A1E0C0DE000000000000000000
   <table name="Person"><field name="title" type="10" limiting_length="5"/></table>
 </base>)";
 
-// After a key, the styled area's method makes its selection bold.
-const char* kStyledMethod = "If (Form event code=28)\rSet styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK\rEnd if";
+// After a key, the styled area's method makes its selection bold, or runs the statement of vScript.
+const char* kStyledMethod =
+    "If (Form event code=28)\rIf (vScript#\"\")\rExecute formula(vScript)\rElse\r"
+    "Set styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK\rEnd if\rEnd if";
 
 const char* kForm = R"({
   "name": "Texts", "width": 320, "height": 200,
@@ -33,7 +38,9 @@ const char* kForm = R"({
     {"class": "variable", "name": "vSecond", "rect": [40, 10, 60, 300], "variable": "vSecond", "type": "text"},
     {"class": "variable", "name": "vStyled", "rect": [70, 10, 130, 300], "variable": "vStyled", "type": "text",
      "multiStyle": true, "events": [28]},
-    {"class": "field", "name": "fTitle", "rect": [140, 10, 160, 300], "field": "title"}
+    {"class": "field", "name": "fTitle", "rect": [140, 10, 160, 300], "field": "title"},
+    {"class": "variable", "name": "vShown", "rect": [170, 10, 190, 110], "variable": "vShown", "type": "text",
+     "enterable": false}
   ]}]
 })";
 
@@ -44,6 +51,7 @@ class TextEntry : public FormObjectsFixture {
     ASSERT_TRUE(Load("Texts", true));
     RecordEvents();
     VScrap::GetPublicScrap()->Clear();
+    db->SetText("vScript", "");
   }
   VFormObject_TextEdit* Entry(const char* name) { return Object<VFormObject_TextEdit>(name); }
   static void Type(VFormObject_TextEdit* entry, const std::string& text) {
@@ -167,6 +175,93 @@ TEST_F(TextEntry, TextCopiedInOneAreaIsPastedInAnother) {
   EXPECT_EQ(db->Text("vFirst"), "copy this word") << "a copy leaves the source";
 }
 
+TEST_F(TextEntry, ASelectionDraggedOntoAnotherAreaMovesThereOrWithControlIsCopied) {
+  auto* first = Entry("vFirst");
+  auto* second = Entry("vSecond");
+  // The point of a character of an area, in the window.
+  auto pointAt = [](VFormObject_TextEdit* entry, sLONG offset) {
+    VStyledTextEditView* view = entry->GetTextView();
+    GReal lineHeight = 0;
+    const VPoint at = view->GetPosFromCharOffset(offset, &lineHeight);
+    return VFormPoint{sWORD(view->GetBounds().GetY() + at.GetY() + lineHeight / 2),
+                      sWORD(view->GetBounds().GetX() + at.GetX() + 1)};
+  };
+  struct Case {
+    bool control;
+    const char* source;  // stored once the drop took the focus
+    const char* target;
+  } cases[] = {
+      {false, "drag  word", "into: this"},
+      {true, "drag this word", "into: this"},
+  };
+  for (const Case& c : cases) {
+    db->SetText("vFirst", "drag this word");
+    db->SetText("vSecond", "into: ");
+    ASSERT_TRUE(second->GiveFocus(2));  // made once so that its view lays the text out
+    ASSERT_TRUE(second->TakeFocusAway(true, false));
+    ASSERT_TRUE(first->GiveFocus(2));
+    first->SetSelection(5, 9);
+    VFormMouseEvent press;
+    press.where = pointAt(first, 6);
+    press.controlKey = c.control;
+    first->MouseDownWithDrag(press, false);
+    // Over the second area's end, and released there.
+    VRect bounds;
+    second->GetWindowBounds(bounds);
+    VFormMouseEvent release = press;
+    release.where = VFormPoint{sWORD(bounds.GetCenter().GetY()), sWORD(bounds.GetRight() - 5)};
+    first->TrackMouse(release.where);
+    first->MouseUp(release);
+    EXPECT_TRUE(second->IsEditing()) << "the area dropped on takes the focus";
+    EXPECT_EQ(Text(second), c.target);
+    EXPECT_EQ(Sel(second), "6-10") << "the dropped text selected";
+    EXPECT_EQ(db->Text("vFirst"), c.source);
+    ASSERT_TRUE(second->TakeFocusAway(true, false));
+    EXPECT_EQ(db->Text("vSecond"), c.target);
+  }
+}
+
+TEST_F(TextEntry, OnlyATextShownTurnsAndItsMeasuresTurnWithIt) {
+  auto* shown = Entry("vShown");
+  auto* typed = Entry("vFirst");
+  ASSERT_NE(shown, nullptr);
+  typed->SetRotation(90);
+  EXPECT_EQ(typed->GetRotation(), 0) << "an area typed into does not turn";
+  db->SetText("vShown", "Turned words");
+  GReal width = 0, height = 0;
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &width, &height, 0));
+  EXPECT_GT(width, height);
+  for (sLONG angle : {45, -90, 360}) {
+    shown->SetRotation(angle);
+    EXPECT_EQ(shown->GetRotation(), 0) << angle;
+  }
+  shown->SetRotation(90);
+  EXPECT_EQ(shown->GetRotation(), 90);
+  GReal turnedWidth = 0, turnedHeight = 0;
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &turnedWidth, &turnedHeight, 0));
+  EXPECT_EQ(turnedWidth, height);
+  EXPECT_EQ(turnedHeight, width);
+  shown->SetRotation(0);
+  // An empty text takes no width and a line's height; no text is wider than 32000.
+  db->SetText("vShown", "");
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &width, &height, 0));
+  EXPECT_EQ(width, 0);
+  EXPECT_GT(height, 0);
+  db->SetText("vShown", std::string(6000, 'W'));
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &width, &height, 0));
+  EXPECT_EQ(width, 32000);
+  // Printed, the text wraps in the object's width: whole lines, as many as asked at most.
+  db->SetText("vShown", "one two three four five six seven eight nine ten");
+  VRefPtr<VGraphicContext> context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateForComputingMetrics());
+  GReal lineHeight = 0, all = 0, two = 0;
+  ASSERT_TRUE(shown->MeasureTextForPrinting(context.Get(), &width, &all, false, 0, &lineHeight));
+  EXPECT_GT(lineHeight, 0);
+  EXPECT_LE(width, 100);
+  EXPECT_GE(all, 3 * lineHeight) << "ten words in 100 pixels take several lines";
+  ASSERT_TRUE(shown->MeasureTextForPrinting(context.Get(), &width, &two, true, 2, &lineHeight));
+  EXPECT_EQ(two, std::ceil(2 * lineHeight) + 2 * VStyledTextEditView::kMargin);
+}
+
 TEST_F(TextEntry, AnAlphaFieldTakesNoMoreThanItsLengthAndNeverHalfACharacter) {
   auto* title = Entry("fTitle");
   ASSERT_NE(title, nullptr);
@@ -269,6 +364,45 @@ TEST_F(TextEntry, StylesCommandsOnTheAreaBeingEditedChangeWhatTheUserSees) {
   EXPECT_EQ(db->Text("vStyled"), back.ToUTF8());
 }
 
+TEST_F(TextEntry, ExpressionsInTheTextBeingEditedShowTheirValuesOrTheirSources) {
+  auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
+  db->SetText("vStyled", "Total: ");
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(7, 7);
+  // The commands run in the area's method, after a key.
+  InstallFormObjectFactory();
+  auto run = [&](const char* statement) {
+    db->SetText("vScript", statement);
+    Key(styled, kKeyEnd);
+  };
+  // At the caret of the area being edited (the selection by default), computed at once.
+  db->SetNumber("vCount", 3);
+  run("Insert expression(*;\"vStyled\";\"vCount*2\")");
+  EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: 6");
+  EXPECT_TRUE(styled->IsModified(true, 0));
+  // Sources shown: the view shows them, the value keeps the computed text.
+  run("Set text options(*;\"vStyled\";1;1)");
+  run("Get text options(*;\"vStyled\";1;vShown)");
+  EXPECT_EQ(db->Number("vShown"), 1);
+  EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: vCount*2");
+  db->SetNumber("vCount", 5);
+  run("Compute expressions(*;\"vStyled\")");
+  run("Set text options(*;\"vStyled\";1;0)");
+  run("Get text options(*;\"vStyled\";1;vShown)");
+  EXPECT_EQ(db->Number("vShown"), 0);
+  EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: 10");
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  EXPECT_EQ(db->Text("vStyled"), "Total: <ref kind=\"0\" src=\"vCount*2\">10</ref>");
+  // The user types inside the value: it is plain text from then on.
+  db->SetText("vScript", "");
+  RecordEvents();
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(8, 8);
+  Type(styled, "0");
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  EXPECT_EQ(db->Text("vStyled"), "Total: 100");
+}
+
 TEST_F(TextEntry, TheContextMenuOffersWhatTheTextAllowsAndStylesTheSelection) {
   auto titles = [](const VMenu* menu) {
     std::string out;
@@ -317,6 +451,27 @@ TEST_F(TextEntry, TheContextMenuOffersWhatTheTextAllowsAndStylesTheSelection) {
   ASSERT_TRUE(styled->GetTextContextMenu()->Dispatch(VString(("7:" + std::to_string(0x0051BA)).c_str())));
   ASSERT_TRUE(dynamic_cast<VFormObject_TextEdit_MultiStyle*>(styled)->GetStyledText(text, false));
   EXPECT_NE(text.ToUTF8().find("color:#0051BA"), std::string::npos) << text.ToUTF8();
+
+  // The fonts used last: no menu without any; chosen, a font goes to the selection and to the
+  // top of the list.
+  VFont::ClearLastUsedFontNameList();
+  menu = VRefPtr<VMenu>::Adopt(styled->GetTextContextMenu()->NewMenu(false, at));
+  EXPECT_EQ(menu->FindItemByCommandID(VString("10:0")), nullptr);
+  VFont::AddLastUsedFontName(VString("DejaVu Serif"));
+  VFont::AddLastUsedFontName(VString("DejaVu Sans Mono"));
+  menu = VRefPtr<VMenu>::Adopt(styled->GetTextContextMenu()->NewMenu(false, at));
+  ASSERT_NE(menu->FindItemByCommandID(VString("10:1")), nullptr);
+  EXPECT_FALSE(menu->FindItemByCommandID(VString("10:1"))->IsChecked());
+  ASSERT_TRUE(styled->GetTextContextMenu()->Dispatch(VString("10:1")));
+  ASSERT_TRUE(dynamic_cast<VFormObject_TextEdit_MultiStyle*>(styled)->GetStyledText(text, false));
+  EXPECT_NE(text.ToUTF8().find("font-family:'DejaVu Serif'"), std::string::npos) << text.ToUTF8();
+  std::vector<VString> recent;
+  VFont::GetLastUsedFontNameList(recent);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0].ToUTF8(), "DejaVu Serif");
+  menu = VRefPtr<VMenu>::Adopt(styled->GetTextContextMenu()->NewMenu(false, at));
+  EXPECT_TRUE(menu->FindItemByCommandID(VString("10:0"))->IsChecked()) << "the selection's font";
+  VFont::ClearLastUsedFontNameList();
 }
 
 }  // namespace
