@@ -123,8 +123,8 @@ TEST(StyledTextCommands, ExpressionsAreInsertedComputedReadAndFrozen) {
       // Without the fourth parameter the value is frozen as last computed.
       {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rFreeze expressions(vS)\rvR:=vS",
        "<span style=\"font-weight:bold\">Hello</span> 1"},
-      // What does not read inserts nothing.
-      {"Insert expression(vS;\"(\";1;0)\rvR:=String(OK)+vS", "0<span style=\"font-weight:bold\">Hello</span> world"},
+      // No expression: nothing inserted.
+      {"Insert expression(vS;\"  \";1;0)\rvR:=String(OK)+vS", "0<span style=\"font-weight:bold\">Hello</span> world"},
       // Computing alone concerns the text being edited only: a variable keeps its text.
       {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rCompute expressions(vS)\rvR:=Styled text plain text(vS)",
        "Hello 1"},

@@ -279,7 +279,7 @@ bool ReadRTF(const VString& rtf, VString& outPlain, std::vector<VTextStyle>& out
     while (j < reader.text.size() && reader.formats[j] == reader.formats[i]) ++j;
     const CharFormat& f = reader.formats[i];
     if (!(f == CharFormat())) {
-      VTextStyle style(sLONG(i), sLONG(j));
+      VTextStyle style{sLONG(i), sLONG(j)};
       if (f.font >= 0 && size_t(f.font) < reader.fonts.size() && !reader.fonts[size_t(f.font)].empty()) {
         const std::u16string& name = reader.fonts[size_t(f.font)];
         style.SetFontName(VString(name.data(), sLONG(name.size())));

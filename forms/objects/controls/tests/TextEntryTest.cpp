@@ -6,12 +6,15 @@
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "platform/fenestra/VFontPanel.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
 
@@ -40,7 +43,9 @@ const char* kForm = R"({
      "multiStyle": true, "events": [28]},
     {"class": "field", "name": "fTitle", "rect": [140, 10, 160, 300], "field": "title"},
     {"class": "variable", "name": "vShown", "rect": [170, 10, 190, 110], "variable": "vShown", "type": "text",
-     "enterable": false}
+     "enterable": false},
+    {"class": "variable", "name": "vRich", "rect": [200, 10, 240, 300], "variable": "vRich", "type": "text",
+     "multiStyle": "rtf"}
   ]}]
 })";
 
@@ -316,6 +321,36 @@ TEST_F(TextEntry, StyledTextShowsItsStylesKeepsItsTagsAndShowsDamagedTagsAsText)
   EXPECT_EQ(db->Text("vStyled"), damaged) << "left unchanged, it is stored unchanged";
 }
 
+TEST_F(TextEntry, AnAreaThatKeepsRTFReadsEitherFormAndStoresRTF) {
+  auto* rich = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vRich"));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->GetTextFormat(), 1);
+  struct Case {
+    const char* stored;
+  } cases[] = {
+      {"<span style=\"font-weight:bold\">Bold</span> text"},
+      {"{\\rtf1\\ansi{\\fonttbl}{\\b Bold} text}"},
+  };
+  for (const Case& c : cases) {
+    db->SetText("vRich", c.stored);
+    ASSERT_TRUE(rich->GiveFocus(2));
+    EXPECT_EQ(rich->GetTextView()->GetText().ToUTF8(), "Bold text") << c.stored;
+    rich->SetSelection(9, 9);
+    Type(rich, "!");
+    ASSERT_TRUE(rich->TakeFocusAway(true, false));
+    const std::string stored = db->Text("vRich");
+    EXPECT_EQ(stored.rfind("{\\rtf1", 0), 0u) << stored;
+    VString span;
+    ASSERT_TRUE(ConvertRTFToSpanText(VString(stored.c_str()), span));
+    EXPECT_EQ(span.ToUTF8(), "<span style=\"font-weight:bold\">Bold</span> text!");
+  }
+  // Damaged RTF shows as it is, nothing lost.
+  db->SetText("vRich", "{\\rtf1 {\\b cut");
+  ASSERT_TRUE(rich->GiveFocus(2));
+  EXPECT_EQ(rich->GetTextView()->GetText().ToUTF8(), "{\\rtf1 {\\b cut");
+  ASSERT_TRUE(rich->TakeFocusAway(true, false));
+}
+
 TEST_F(TextEntry, StyledTextCopiedKeepsItsStylesWhereStylesAreTaken) {
   auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
   db->SetText("vStyled", "<span style=\"font-style:italic\">slanted</span> text");
@@ -401,6 +436,53 @@ TEST_F(TextEntry, ExpressionsInTheTextBeingEditedShowTheirValuesOrTheirSources) 
   Type(styled, "0");
   ASSERT_TRUE(styled->TakeFocusAway(true, false));
   EXPECT_EQ(db->Text("vStyled"), "Total: 100");
+}
+
+TEST_F(TextEntry, TheFontPanelBesideTheWindowsStylesTheSelectionOrTheWholeArea) {
+  VFontPanel* panel = VFontPanel::Get();
+  VRefPtr<VFont> serif = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Serif"), KFS_BOLD, 16));
+  auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
+  db->SetText("vStyled", "<span style=\"font-style:italic\">some</span> words");
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(0, 4);
+  styled->ShowFontPanel();
+  ASSERT_EQ(panel->GetDelegate(), styled->GetFontPanelClient());
+  {
+    VRefPtr<VFont> shown = VRefPtr<VFont>::Adopt(panel->RetainFont());
+    EXPECT_TRUE(shown->IsItalic()) << "the panel shows the selection's font";
+  }
+  events.clear();
+  panel->GetDelegate()->DoFontPanelFontChanged(serif.Get(), VColor(255, 0, 0));
+  VString text;
+  ASSERT_TRUE(styled->GetStyledText(text, false));
+  EXPECT_EQ(text.ToUTF8(),
+            "<span style=\"font-family:'DejaVu Serif';font-size:16pt;font-weight:bold;font-style:normal;color:#FF0000\">"
+            "some</span> words");
+  EXPECT_TRUE(styled->IsModified(true, 0));
+  EXPECT_EQ(events, (std::vector<std::string>{"vStyled:45"}));
+  std::vector<VString> recent;
+  VFont::GetLastUsedFontNameList(recent);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0].ToUTF8(), "DejaVu Serif");
+  // The area left, the panel is its no longer.
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  EXPECT_EQ(panel->GetDelegate(), nullptr);
+
+  // A plain area takes the font as a whole, which is no change of its text.
+  auto* plain = Entry("vFirst");
+  db->SetText("vFirst", "plain");
+  ASSERT_TRUE(plain->GiveFocus(2));
+  plain->ShowFontPanel();
+  ASSERT_EQ(panel->GetDelegate(), plain->GetFontPanelClient());
+  panel->GetDelegate()->DoFontPanelFontChanged(serif.Get(), VColor(0, 0, 0));
+  EXPECT_EQ(plain->GetTextView()->GetFont()->GetName().ToUTF8(), "DejaVu Serif");
+  ASSERT_NE(plain->GetFontSpec(), nullptr);
+  EXPECT_EQ(plain->GetFontSpec()->GetFontNameRef().ToUTF8(), "DejaVu Serif");
+  EXPECT_FALSE(plain->IsModified(true, 0));
+  ASSERT_TRUE(plain->TakeFocusAway(true, false));
+  panel->Hide();
+  panel->SetDelegate(nullptr);
+  VFont::ClearLastUsedFontNameList();
 }
 
 TEST_F(TextEntry, TheContextMenuOffersWhatTheTextAllowsAndStylesTheSelection) {
