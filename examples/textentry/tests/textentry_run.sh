@@ -16,7 +16,8 @@ cleanup() {
 trap cleanup EXIT
 "$qzbuild" "$sample" "$work/Texts.QZB" >/dev/null
 expected='First: Hello there; second: ; dropped: Copy: Hello there; OK=1
-Styled text: Styled: bold and red!|Sum:42; expression: vA+vB; bold from 9: True'
+Styled text: Styled: bold and red!|Sum:42; expression: vA+vB; bold from 9: True
+Turned: 90; first style sheet: __automatic__; kept as RTF: True; rich: Rich text!'
 
 # Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
 # (a python expression of r, g, b).
@@ -57,6 +58,8 @@ run() {  # MODE FOLDER
   # The dragged text shows in the last area; the second area is empty.
   has_pixel "$2" dropped 12 142 150 158 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: no text in the last area"; exit 1; }
   ! has_pixel "$2" dropped 14 44 150 56 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: text left in the second area"; exit 1; }
+  # The text shown only is turned: it runs down its narrow area.
+  has_pixel "$2" dropped 282 175 308 222 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: no turned text"; exit 1; }
 }
 
 play_headless_and_x11 || exit 0
