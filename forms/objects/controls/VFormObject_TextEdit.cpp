@@ -15,6 +15,7 @@
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
+#include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VFontPanel.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VStyledTextEditView.h"
@@ -103,18 +104,50 @@ void VFormObject_TextEdit::AttachFontPanel(bool attach) {
   panel->SetFont(font.Get());
 }
 
-void VFormObject_TextEdit::ShowFontPanel() {
+void VFormObject_TextEdit::ShowFontPanel(bool wholeObject) {
+  fPanelWholeObject = wholeObject;
   AttachFontPanel(true);
   if (fPanelClient && nexa::VFontPanel::Get()->GetDelegate() == fPanelClient.get()) nexa::VFontPanel::Get()->Show();
+}
+
+bool VFormObject_TextEdit::RunColorPanel(bool foreground, bool wholeObject) {
+  if (!fEditing || !fView || IsReadOnly() || !IsEntryAllowed()) return false;
+  nexa::VColorPanel* panel = nexa::VColorPanel::Get();
+  if (!panel->ShouldRunAsModal()) return false;
+  // It starts from opaque black.
+  panel->SetForeColor(nexa::VColor(0, 0, 0));
+  if (!panel->RunModal()) return false;
+  const nexa::VColor color = panel->GetForeColor();
+  const uLONG stamp = fView->GetChangeStamp();
+  if (IsStyledText()) {
+    sLONG start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (wholeObject) {
+      start = 0;
+      end = fView->GetText().GetLength();
+    }
+    nexa::VTextStyle style(start, end);
+    foreground ? style.SetColor(color) : style.SetBackColor(color);
+    fView->ApplyStyle(style);
+  } else {
+    foreground ? fView->SetTextColor(color) : fView->SetBackColor(color);
+  }
+  if (fView->GetChangeStamp() != stamp) SetModified(true);
+  TextChangedByCommand();
+  return true;
 }
 
 void VFormObject_TextEdit::ApplyPanelFont(nexa::VFont* font, const nexa::VColor& color) {
   if (!font || !fEditing || !fView || IsReadOnly() || !IsEntryAllowed()) return;
   const uLONG stamp = fView->GetChangeStamp();
   if (IsStyledText()) {
-    // A styled area: the selection takes the font and the colour.
+    // A styled area: the selection (or all of it) takes the font and the colour.
     sLONG start = 0, end = 0;
     fView->GetSelection(start, end);
+    if (fPanelWholeObject) {
+      start = 0;
+      end = fView->GetText().GetLength();
+    }
     nexa::VTextStyle style(start, end);
     style.SetFontName(font->GetName());
     style.SetFontSize(font->GetSize());

@@ -98,9 +98,13 @@ class VFormObject_TextEdit : public VFormObject_Control {
   VFormObjectTextEdit_ContextMenu* GetTextContextMenu() const { return fTextMenu.get(); }
 
   // The font panel beside the windows, attached to the area being edited: it shows the font of
-  // the selection (of the whole text in a plain area) and each font chosen there applies to it.
-  // It follows the focus from area to area while it is shown.
-  void ShowFontPanel();
+  // the selection (of the whole text in a plain area, or when asked) and each font chosen there
+  // applies to it. It follows the focus from area to area while it is shown.
+  void ShowFontPanel(bool wholeObject = false);
+  // The colour panel, modal: the colour chosen goes to the text (foreground) or its background,
+  // of the selection of a styled area (of the whole text when asked, or in a plain area). False
+  // when the area is not edited or cannot change, or the user cancelled.
+  bool RunColorPanel(bool foreground, bool wholeObject);
   void ApplyPanelFont(nexa::VFont* font, const nexa::VColor& color);
   // The panel's client for this area; the panel's delegate while the area has it.
   nexa::IFontPanelDelegate* GetFontPanelClient() const;
@@ -130,6 +134,7 @@ class VFormObject_TextEdit : public VFormObject_Control {
   void AttachFontPanel(bool attach);
   class FontPanelClient;
   std::unique_ptr<FontPanelClient> fPanelClient;
+  bool fPanelWholeObject = false;  // the font panel's choices go to the whole text
 
   mutable nexa::VRefPtr<nexa::VStyledTextEditView> fView;
   std::unique_ptr<VFormObjectTextEdit_ContextMenu> fTextMenu;
