@@ -166,11 +166,17 @@ bool IsValidDisplayMask(sLONG mask) {
 
 }  // namespace
 
-// 1092: the plain text of the styled text.
+namespace {
+void* LanguageContextOf(const CommandCall& call);
+}  // namespace
+
+// 1092: the plain text of the styled text, its expressions computed (or shown as their sources
+// as the mask asks).
 void Command_1092(CommandCall& call, sLONG) {
   StyledTextTarget target(call, false);
+  sLONG mask = 0;
   if (target.Next() <= call.parameterCount) {
-    const sLONG mask = GetLongParameter(call, target.Next());
+    mask = GetLongParameter(call, target.Next());
     if (GetPendingLanguageErrorCode() != 0) return;
     if (!IsValidDisplayMask(mask)) {
       RaiseCallError(kErrBadPosition, call);
@@ -181,7 +187,8 @@ void Command_1092(CommandCall& call, sLONG) {
   }
   VString span, plain;
   if (!target.Read(span) && !target.IsByName()) GetTextParameter(call, 1, span);
-  const bool ok = nexa::VSpanTextParser::Get()->GetPlainText(span, plain);
+  GetDocSpanTextRefDelegate();
+  const bool ok = nexa::VSpanTextParser::Get()->GetPlainText(span, plain, nexa::uLONG(mask), LanguageContextOf(call));
   SetTextResult(call, ok ? plain : VString());
   SetOKVariable(call, ok);
 }
@@ -400,7 +407,8 @@ void TextToLinesCommand(CommandCall& call, sLONG) {
 
 namespace {
 
-void* LanguageContextOf(const CommandCall& call) { return call.block ? call.block->GetLanguageContext() : nullptr; }
+// What the references are computed in: the block of the running method.
+void* LanguageContextOf(const CommandCall& call) { return call.block; }
 
 // The range of the reference commands from parameter n: without a start, the selection of the
 // object being edited (else the whole text); with insert, a missing end or an end of 0 is the

@@ -126,8 +126,13 @@ TEST(StyledTextCommands, ExpressionsAreInsertedComputedReadAndFrozen) {
       // No expression: nothing inserted.
       {"Insert expression(vS;\"  \";1;0)\rvR:=String(OK)+vS", "0<span style=\"font-weight:bold\">Hello</span> world"},
       // Computing alone concerns the text being edited only: a variable keeps its text.
-      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rCompute expressions(vS)\rvR:=Styled text plain text(vS)",
-       "Hello 1"},
+      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rCompute expressions(vS)\rvR:=vS",
+       "<span style=\"font-weight:bold\">Hello</span> <ref kind=\"0\" src=\"vA\">1</ref>"},
+      // The plain text shows the expressions computed now, or their sources as the mask asks.
+      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rvR:=Styled text plain text(vS)+\"|\"+Styled text plain text(vS;2)",
+       "Hello 5|Hello vA"},
+      // One that cannot be computed shows why.
+      {"Insert expression(vS;\"Num(\\\"1\\\";2;3;4;5)\";7;12)\rvR:=Substring(Styled text plain text(vS);7;7)", "Error #"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(runner.Run(std::string(kBold) + c.script), 0) << c.script;

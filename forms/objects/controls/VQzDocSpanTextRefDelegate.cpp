@@ -1,7 +1,9 @@
 #include "forms/objects/controls/VQzDocSpanTextRefDelegate.h"
 
 #include "design/MethodText.h"
+#include "forms/objects/VFormObject.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/VDataSource_expression.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueCell.h"
@@ -9,6 +11,7 @@
 #include "runtime/LegacyHandles.h"
 #include "runtime/QzOpenURL.h"
 #include "runtime/QzStringLists.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -60,8 +63,18 @@ void VQzDocSpanTextRefDelegate::IDSTR_Eval(sLONG kind, const VString& source, VS
   if (fDepth != 1 || !context) return;
   VQzTokens* tokens = ParseExpression(source);
   if (!tokens) return;
+  // Computed in the method's block, as a formula of its own; what goes wrong there is the
+  // reference's to show, not the method's.
+  calcblock* block = static_cast<calcblock*>(context);
   ValueCell cell{};
-  const nexa::sWORD error = EvaluateFormulaInContext(static_cast<VDBLanguageContext*>(context), nullptr, tokens, &cell);
+  const nexa::sWORD pending = GetPendingLanguageErrorCode();
+  nexa::sWORD error = 0;
+  if (VDBLanguageContext* language = block->GetLanguageContext())
+    error = EvaluateFormulaInContext(language, nullptr, tokens, &cell);
+  else
+    error = EvaluateFormula(*block, tokens, &cell);
+  if (error == 0 && GetPendingLanguageErrorCode() != pending) error = GetPendingLanguageErrorCode();
+  SetPendingLanguageErrorCode(pending);
   tokens->Release();
   if (error != 0) {
     if (!LookupIndexedString(outResult, 852, 2)) outResult = VString("Error #");
@@ -71,9 +84,8 @@ void VQzDocSpanTextRefDelegate::IDSTR_Eval(sLONG kind, const VString& source, VS
   } else if (IsTextValueType(cell.type)) {
     TextCellToString(&cell, outResult);
   } else if (cell.type != VT_UNDEFINED) {
-    ValueCell text{};
-    if (ConvertValueCellToType(&cell, &text, VT_UNITEXT, 0, 0)) TextCellToString(&text, outResult);
-    ClearValueCell(&text);
+    // The whole value as text, as an area without a format shows it.
+    VFormObject::FormatValueForDisplay(&cell, VString(), outResult, nullptr, block->GetLanguageContext());
   }
   ClearValueCell(&cell);
 }

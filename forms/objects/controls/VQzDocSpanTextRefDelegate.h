@@ -8,7 +8,7 @@
 
 class VQzDocSpanTextRefDelegate final : public nexa::IDocSpanTextRef {
  public:
-  // context: a VDBLanguageContext*, or null.
+  // context: the calcblock of the method the references are computed for, or null.
   void IDSTR_FormatExpression(nexa::VString& ioSource, void* context) override;
   // An expression that does not read shows nothing; one whose computing fails shows the error
   // text followed by the error's number. An expression computed while another is (its value

@@ -421,7 +421,7 @@ TEST_F(TextEntry, ExpressionsInTheTextBeingEditedShowTheirValuesOrTheirSources) 
   EXPECT_EQ(db->Number("vShown"), 1);
   EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: vCount*2");
   db->SetNumber("vCount", 5);
-  run("Compute expressions(*;\"vStyled\")");
+  run("Compute expressions(*;\"vStyled\";1;0)");
   run("Set text options(*;\"vStyled\";1;0)");
   run("Get text options(*;\"vStyled\";1;vShown)");
   EXPECT_EQ(db->Number("vShown"), 0);
