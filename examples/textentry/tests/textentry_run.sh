@@ -53,8 +53,9 @@ run() {  # MODE FOLDER
   # The red words of the styled text are red; its first word is not.
   has_pixel "$2" styled 100 72 300 128 'r > 150 and g < 80 and b < 80' || { echo "styled.png: no red word"; exit 1; }
   ! has_pixel "$2" styled 12 72 40 90 'r > 150 and g < 80 and b < 80' || { echo "styled.png: red before the red word"; exit 1; }
-  # The second line of the styled area (after Return) shows text.
-  has_pixel "$2" styled 12 92 60 110 'r < 80 and g < 80 and b < 80' || { echo "styled.png: no second line"; exit 1; }
+  # The second line of the styled area (after Return) shows what was typed there, in the red of
+  # the words before it.
+  has_pixel "$2" styled 12 94 80 112 'r > 150 and g < 80 and b < 80' || { echo "styled.png: no second line"; exit 1; }
   # The dragged text shows in the last area; the second area is empty.
   has_pixel "$2" dropped 12 142 150 158 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: no text in the last area"; exit 1; }
   ! has_pixel "$2" dropped 14 44 150 56 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: text left in the second area"; exit 1; }
