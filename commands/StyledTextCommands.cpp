@@ -15,6 +15,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VTextLayout.h"
 #include "platform/tagwork/VRTFText.h"
@@ -103,6 +104,11 @@ class StyledTextTarget {
     auto* edit = fObjects.empty() ? nullptr : dynamic_cast<VFormObject_TextEdit*>(fObjects.front());
     if (!edit || !edit->IsEditing()) return false;
     edit->GetSelection(outStart, outEnd);
+    // The commands work on the text as stored, its references showing their values.
+    if (nexa::VStyledTextEditView* view = edit->GetTextView()) {
+      *outStart = view->GetStoredPosition(*outStart);
+      *outEnd = view->GetStoredPosition(*outEnd);
+    }
     return true;
   }
 

@@ -273,6 +273,17 @@ void VStyledTextEditView::GetContent(VString& outText, std::vector<VTextStyle>& 
   outRefs = stored.GetReferences();
 }
 
+sLONG VStyledTextEditView::GetStoredPosition(sLONG pos) const {
+  sLONG shift = 0;
+  for (const VTextReference& ref : fModel.GetReferences()) {
+    if (ref.value.IsEmpty()) continue;  // shows its value: the same length as stored
+    if (pos <= ref.begin) break;
+    if (pos < ref.end) return ref.begin + shift;
+    shift += ref.value.GetLength() - (ref.end - ref.begin);
+  }
+  return pos + shift;
+}
+
 const VTextReference* VStyledTextEditView::GetReferenceAt(sLONG pos) const {
   for (const VTextReference& ref : fModel.GetReferences())
     if (ref.begin <= pos && pos < ref.end) return &ref;

@@ -84,6 +84,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   uLONG GetReferenceDisplay() const { return fRefDisplay; }
   // The text, runs and references with every reference showing its value, as they are stored.
   void GetContent(VString& outText, std::vector<VTextStyle>& outStyles, std::vector<VTextReference>& outRefs) const;
+  // A position of the text shown as the same position of the stored text (GetContent): while
+  // references show their sources, one inside a reference goes to its start.
+  sLONG GetStoredPosition(sLONG pos) const;
   // The reference under a position of the text; null for none.
   const VTextReference* GetReferenceAt(sLONG pos) const;
   const VString& GetText() const { return fModel.GetText(); }

@@ -737,6 +737,9 @@ TEST_F(HostedTextTest, ReferencesShowTheirSourcesOrValuesAndLinksOpenOnAClick) {
   ASSERT_EQ(view->GetReferences().size(), 2u);
   EXPECT_EQ(view->GetReferences()[1].begin, 15);
   EXPECT_EQ(Runs(view->GetStyles()), "[4,9)") << "the source takes the value's style";
+  // Positions of the text shown in the text stored: after a source, back by what it adds.
+  for (auto [shown, stored] : {std::pair<sLONG, sLONG>{2, 2}, {4, 4}, {6, 4}, {9, 6}, {16, 13}})
+    EXPECT_EQ(view->GetStoredPosition(shown), stored) << shown;
   // Stored as it was: values shown.
   VString text;
   std::vector<VTextStyle> styles;
