@@ -31,6 +31,7 @@
 #include "runtime/VQzScheduler.h"
 #include "web/VWebServer.h"
 #include "legacy/compat/VHunSpellCheckerClient.h"
+#include "forms/objects/controls/VQzDocSpanTextRefDelegate.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/StandardFolder.h"
 #include "xml/XMLMgr.h"
@@ -120,6 +121,8 @@ bool VQzApplication::Init() {
   nexa::SpellCheckerStartUp(nexa::VFilePath(nexa::VString((resources + "/").c_str())),
                             nexa::VFilePath(nexa::VString((GetProductSystemFolder(7).string() + "/").c_str())),
                             nexa::VIntlMgr::GetSystemDefaultDialectCode());
+  // Expressions and links inside styled text are computed and opened through the language.
+  GetDocSpanTextRefDelegate();
   // Methods call the language's commands and the plug-ins' through these.
   InstallCommandDispatcher();
   nexa::RegisterZipComponent();
@@ -205,6 +208,7 @@ void VQzApplication::DoQuit() {
   CloseDisplay();
   CloseProgramDialogDatabase();
   nexa::SpellCheckerShutdown();
+  DeleteDocSpanTextRefDelegate();
   UninstallScheduler();
   VQzCoreApplication::DoQuit();
 }

@@ -412,34 +412,22 @@ void GetObjectAlignmentCommand(CommandCall& call, sLONG) {
   SetLongResult(call, code);
 }
 
-namespace {
-
-sWORD* RotationOf(VFormObject& object) {
-  if (auto* text = dynamic_cast<VStaticTextRecord*>(object.GetRecord())) return &text->orientation;
-  if (auto* active = ActiveRecordOf(object)) return &active->rotation;
-  return nullptr;
-}
-
-}  // namespace
-
 // 1284, 1283: the rotation of the objects' text: 0, 90, 180 or 270.
 void SetObjectOrientationCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const sLONG angle = GetLongParameter(call, objects.Next());
   if (GetPendingLanguageErrorCode() != 0 || (angle != 0 && angle != 90 && angle != 180 && angle != 270)) return;
   objects.ForEach([&](VFormObject& object) {
-    if (sWORD* rotation = RotationOf(object); rotation && *rotation != angle) {
-      *rotation = sWORD(angle);
-      RedrawObject(object);
-    }
+    if (object.GetRotation() == angle) return;
+    object.SetRotation(angle);
+    if (object.GetRotation() == angle) RedrawObject(object);
   });
 }
 
 void GetObjectOrientationCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   VFormObject* object = objects.First();
-  sWORD* rotation = object ? RotationOf(*object) : nullptr;
-  SetLongResult(call, rotation ? *rotation : 0);
+  SetLongResult(call, object ? object->GetRotation() : 0);
 }
 
 // 1295, 1296: the text an empty entry area shows.

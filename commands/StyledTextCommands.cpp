@@ -11,11 +11,17 @@
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
+#include "forms/objects/controls/VQzDocSpanTextRefDelegate.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VTextLayout.h"
+#include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
+#include "resources/VStyleSheetManager_resource.h"
+#include "database/VQzDatabase.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -52,6 +58,7 @@ class StyledTextTarget {
   StyledTextTarget& operator=(const StyledTextTarget&) = delete;
 
   bool IsReached() const { return fSource != nullptr; }
+  const std::vector<VFormObject*>& Objects() const { return fObjects; }
   sLONG Next() const { return fDesignation.Next(); }
   bool IsByName() const { return fDesignation.IsByName(); }
 
@@ -59,7 +66,11 @@ class StyledTextTarget {
     out.Clear();
     // The object being edited holds the text the user has now.
     if (auto* edited = Edited()) return edited->GetStyledText(out, false);
-    return fSource && fSource->GetString(out) == 0;
+    if (!fSource || fSource->GetString(out) != 0) return false;
+    // RTF is worked on as span text.
+    VString span;
+    if (nexa::IsRTFText(out) && nexa::ConvertRTFToSpanText(out, span)) out = span;
+    return true;
   }
   bool Write(const VString& text) {
     if (auto* edited = Edited()) {
@@ -72,7 +83,11 @@ class StyledTextTarget {
       edited->TextChangedByCommand();
       return true;
     }
-    if (!fSource || fSource->SetString(text) != 0) return false;
+    // An object that keeps RTF gets RTF; a variable named directly keeps span text.
+    VString stored = text;
+    if (auto* styled = fObjects.empty() ? nullptr : dynamic_cast<VFormObject_TextEdit_MultiStyle*>(fObjects.front()))
+      styled->ToStorageForm(text, stored);
+    if (!fSource || fSource->SetString(stored) != 0) return false;
     for (VFormObject* object : fObjects) {
       object->ReloadBoundToken(true);
       object->MarkForRedraw(true);
@@ -89,6 +104,11 @@ class StyledTextTarget {
     auto* edit = fObjects.empty() ? nullptr : dynamic_cast<VFormObject_TextEdit*>(fObjects.front());
     if (!edit || !edit->IsEditing()) return false;
     edit->GetSelection(outStart, outEnd);
+    // The commands work on the text as stored, its references showing their values.
+    if (nexa::VStyledTextEditView* view = edit->GetTextView()) {
+      *outStart = view->GetStoredPosition(*outStart);
+      *outEnd = view->GetStoredPosition(*outEnd);
+    }
     return true;
   }
 
@@ -152,11 +172,17 @@ bool IsValidDisplayMask(sLONG mask) {
 
 }  // namespace
 
-// 1092: the plain text of the styled text.
+namespace {
+void* LanguageContextOf(const CommandCall& call);
+}  // namespace
+
+// 1092: the plain text of the styled text, its expressions computed (or shown as their sources
+// as the mask asks).
 void Command_1092(CommandCall& call, sLONG) {
   StyledTextTarget target(call, false);
+  sLONG mask = 0;
   if (target.Next() <= call.parameterCount) {
-    const sLONG mask = GetLongParameter(call, target.Next());
+    mask = GetLongParameter(call, target.Next());
     if (GetPendingLanguageErrorCode() != 0) return;
     if (!IsValidDisplayMask(mask)) {
       RaiseCallError(kErrBadPosition, call);
@@ -167,7 +193,8 @@ void Command_1092(CommandCall& call, sLONG) {
   }
   VString span, plain;
   if (!target.Read(span) && !target.IsByName()) GetTextParameter(call, 1, span);
-  const bool ok = nexa::VSpanTextParser::Get()->GetPlainText(span, plain);
+  GetDocSpanTextRefDelegate();
+  const bool ok = nexa::VSpanTextParser::Get()->GetPlainText(span, plain, nexa::uLONG(mask), LanguageContextOf(call));
   SetTextResult(call, ok ? plain : VString());
   SetOKVariable(call, ok);
 }
@@ -349,6 +376,10 @@ void TextToLinesCommand(CommandCall& call, sLONG) {
   if (GetPendingLanguageErrorCode() != 0) return;
   VString plain = text;
   std::vector<VTextStyle> runs;
+  if (styled && nexa::IsRTFText(text) && !nexa::ConvertRTFToSpanText(VString(text), text)) {
+    SetOKVariable(call, false);
+    return;
+  }
   if (styled && !nexa::VSpanTextParser::Get()->Parse(text, plain, runs)) {
     SetOKVariable(call, false);
     return;
@@ -376,4 +407,279 @@ void TextToLinesCommand(CommandCall& call, sLONG) {
   }
   if (lines.empty()) lines.emplace_back();
   SetOKVariable(call, SetTextArrayParameter(call, 2, lines));
+}
+
+// ---- References: expressions of the language and links inside styled text.
+
+namespace {
+
+// What the references are computed in: the block of the running method.
+void* LanguageContextOf(const CommandCall& call) { return call.block; }
+
+// The range of the reference commands from parameter n: without a start, the selection of the
+// object being edited (else the whole text); with insert, a missing end or an end of 0 is the
+// start (nothing replaced).
+bool ReadReferenceRange(const CommandCall& call, const StyledTextTarget& target, sLONG n, bool insert, sLONG* outStart,
+                        sLONG* outEnd) {
+  if (n > call.parameterCount) {
+    if (!target.GetSelection(outStart, outEnd) || *outEnd < *outStart) {
+      *outStart = 0;
+      *outEnd = kEndOfText;
+    }
+    return true;
+  }
+  if (insert && (n + 1 > call.parameterCount || GetLongParameter(call, n + 1) == 0)) {
+    if (GetPendingLanguageErrorCode() != 0 ||
+        !ResolvePosition(call, target, GetLongParameter(call, n), outStart))
+      return false;
+    *outEnd = *outStart;
+    return GetPendingLanguageErrorCode() == 0;
+  }
+  return ReadRange(call, target, n, RangeDefault::kWholeOrToEnd, outStart, outEnd);
+}
+
+// The span text of the target, a reference put over its range, written back.
+void InsertReference(CommandCall& call, const nexa::VTextReference& reference, const VString& value, sLONG rangeAt,
+                     bool compute) {
+  StyledTextTarget target(call, true);
+  sLONG start = 0, end = 0;
+  VString span;
+  bool ok = ReadReferenceRange(call, target, rangeAt, true, &start, &end) && target.Read(span);
+  if (ok && start == kEndOfText) start = end = nexa::VSpanTextParser::Get()->GetPlainLength(span);
+  ok = ok && nexa::VSpanTextParser::Get()->InsertReference(span, start, end, reference, value);
+  if (ok && compute)
+    ok = nexa::VSpanTextParser::Get()->ComputeExpressions(span, start, start + 1, true, false, LanguageContextOf(call));
+  ok = ok && target.Write(span);
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
+}
+
+}  // namespace
+
+// 1280: a link over the range: its address, then the text it shows.
+void Command_1280(CommandCall& call, sLONG) {
+  const sLONG first = FormObjectDesignation(call).Next();
+  nexa::VTextReference link;
+  link.kind = nexa::VTextReference::kURL;
+  VString text;
+  GetTextParameter(call, first, link.source);
+  GetTextParameter(call, first + 1, text);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  InsertReference(call, link, text, first + 2, false);
+}
+
+// 1281: an expression over the range, shown computed.
+void InsertExpressionCommand(CommandCall& call, sLONG) {
+  GetDocSpanTextRefDelegate();
+  const sLONG first = FormObjectDesignation(call).Next();
+  VString source;
+  GetTextParameter(call, first, source);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  nexa::VTextReference expression;
+  if (!NormalizeExpressionText(source, expression.source)) {
+    SetOKVariable(call, false);
+    return;
+  }
+  InsertReference(call, expression, VString(), first + 1, true);
+}
+
+namespace {
+
+// 1282, 1285: the expressions of the range computed again and/or made plain text.
+void ComputeOrFreeze(CommandCall& call, bool freeze) {
+  GetDocSpanTextRefDelegate();
+  StyledTextTarget target(call, true);
+  sLONG start = 0, end = 0;
+  const bool compute = !freeze || target.Next() + 2 <= call.parameterCount;
+  bool ok = ReadReferenceRange(call, target, target.Next(), false, &start, &end);
+  // Computing alone concerns only the text being edited.
+  if (ok && (freeze || target.Edited())) {
+    VString span;
+    ok = target.Read(span) &&
+         nexa::VSpanTextParser::Get()->ComputeExpressions(span, start, end, compute, freeze, LanguageContextOf(call));
+    VString before;
+    target.Read(before);
+    ok = ok && (span == before || target.Write(span));
+  }
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
+}
+
+// The first reference of a kind in the range of the command; false when none.
+bool FindReference(const CommandCall& call, StyledTextTarget& target, sLONG rangeAt, sLONG kind, VString& outSpan,
+                   nexa::VTextReference& outReference) {
+  sLONG start = 0, end = 0;
+  if (!ReadReferenceRange(call, target, rangeAt, false, &start, &end) || !target.Read(outSpan)) return false;
+  return nexa::VSpanTextParser::Get()->FindReference(outSpan, start, end, kind, outReference);
+}
+
+}  // namespace
+
+void FreezeExpressionsCommand(CommandCall& call, sLONG) { ComputeOrFreeze(call, true); }
+void ComputeExpressionsCommand(CommandCall& call, sLONG) { ComputeOrFreeze(call, false); }
+
+// 1287: the source of the first expression of the range, in its usual spelling.
+void GetExpressionCommand(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  VString span, source;
+  nexa::VTextReference reference;
+  const bool ok = FindReference(call, target, target.Next(), nexa::VTextReference::kExpression, span, reference) &&
+                  NormalizeExpressionText(reference.source, source);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  SetTextResult(call, ok ? source : VString());
+  SetOKVariable(call, ok);
+}
+
+// 1288: the text and the address of the first link of the range.
+void GetUrlCommand(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  const sLONG first = target.Next();
+  VString span, plain, text;
+  nexa::VTextReference reference;
+  const bool ok = FindReference(call, target, first + 2, nexa::VTextReference::kURL, span, reference) &&
+                  nexa::VSpanTextParser::Get()->GetPlainText(span, plain);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (ok) plain.GetSubString(reference.begin + 1, reference.end - reference.begin, text);
+  SetTextParameter(call, first, text);
+  SetTextParameter(call, first + 1, ok ? reference.source : VString());
+  SetOKVariable(call, ok);
+}
+
+// 1286: what the range holds: 0 plain text, 1 a link, 2 an expression, 3 a reference and more,
+// 4 and 5 the other kinds; the block of that content the range starts in.
+void GetContentTypeCommand(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  const sLONG first = target.Next();
+  sLONG start = 0, end = 0;
+  VString span;
+  bool ok = ReadReferenceRange(call, target, first, false, &start, &end) && target.Read(span);
+  const sLONG length = ok ? nexa::VSpanTextParser::Get()->GetPlainLength(span) : -1;
+  ok = ok && length >= 0;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  sLONG type = 0, blockStart = start, blockEnd = end;
+  if (ok) {
+    if (end == kEndOfText || end > length) end = length;
+    if (start == kEndOfText || start > length) start = length;
+    nexa::VTextReference reference;
+    if (nexa::VSpanTextParser::Get()->FindReference(span, start, end, -1, reference)) {
+      static const std::pair<sLONG, sLONG> kTypes[] = {{0, 2}, {1, 1}, {2, 5}, {4, 4}};
+      for (const auto& [kind, code] : kTypes)
+        if (reference.kind == kind) type = code;
+      if (start < reference.begin || end > reference.end) type = 3;
+      blockStart = std::max(start, reference.begin);
+      blockEnd = std::min(std::max(end, blockStart + 1), reference.end);
+    } else {
+      // Plain text up to the next reference, the end of the text or a change of style.
+      blockStart = start;
+      blockEnd = std::min(length, nexa::VSpanTextParser::Get()->GetStyleRunEnd(span, start));
+      if (nexa::VSpanTextParser::Get()->FindReference(span, start, length, -1, reference))
+        blockEnd = std::min(blockEnd, reference.begin);
+    }
+  }
+  SetLongResult(call, ok ? type : 0);
+  if (first + 2 <= call.parameterCount) SetLongParameter(call, first + 2, blockStart + 1);
+  if (first + 3 <= call.parameterCount) SetLongParameter(call, first + 3, blockEnd + 1);
+  SetOKVariable(call, ok);
+}
+
+namespace {
+
+constexpr sLONG kOptionReferenceDisplay = 1;
+
+// The options of the pairs from parameter n: only the display of references is one.
+bool OptionsAreKnown(const CommandCall& call, sLONG n) {
+  for (; n + 1 <= call.parameterCount; n += 2)
+    if (GetLongParameter(call, n) != kOptionReferenceDisplay) return false;
+  return GetPendingLanguageErrorCode() == 0;
+}
+
+}  // namespace
+
+// 1289: references shown as their sources (true) or their values (false).
+void SetTextOptionsCommand(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  const sLONG first = target.Next();
+  if (!OptionsAreKnown(call, first)) {
+    if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, false);
+    return;
+  }
+  for (sLONG n = first; n + 1 <= call.parameterCount; n += 2) {
+    const bool sources = GetLongParameter(call, n + 1) != 0;
+    for (VFormObject* object : target.Objects())
+      if (auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(object))
+        styled->SetReferenceDisplay(sources ? nexa::kRefsShowSources : nexa::kRefsShowValues);
+  }
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, true);
+}
+
+// 1290: whether references show their sources; only the last pair's variable is written.
+void GetTextOptionsCommand(CommandCall& call, sLONG) {
+  StyledTextTarget target(call, false);
+  const sLONG first = target.Next();
+  if (!OptionsAreKnown(call, first)) {
+    if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, false);
+    return;
+  }
+  // The object being edited when it is named, else the last named.
+  VFormObject_TextEdit_MultiStyle* styled = target.Edited();
+  for (auto it = target.Objects().rbegin(); !styled && it != target.Objects().rend(); ++it)
+    styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(*it);
+  const bool sources = styled && (styled->GetReferenceDisplay() & nexa::kRefsSourceBits) != 0;
+  sLONG last = 0;
+  for (sLONG n = first; n + 1 <= call.parameterCount; n += 2) last = n + 1;
+  if (last) SetLongParameter(call, last, sources ? 1 : 0);
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, true);
+}
+
+// ---- Style sheets.
+
+namespace {
+
+const VString kAutomaticStyleSheet("__automatic__");
+
+VStyleSheetManager_resource* CurrentStyleSheets() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  return database ? database->GetStyleSheetManager() : nullptr;
+}
+
+}  // namespace
+
+// 1255: the names of the style sheets, the automatic one first.
+void GetStyleSheetNamesCommand(CommandCall& call, sLONG) {
+  std::vector<VString> names;
+  if (VStyleSheetManager_resource* sheets = CurrentStyleSheets()) sheets->GetStyleSheetNames(names);
+  names.insert(names.begin(), kAutomaticStyleSheet);
+  SetTextArrayParameter(call, 1, names);
+}
+
+// 1256: the font, size and style of a style sheet; the automatic one is the standard font.
+void GetStyleSheetInfoCommand(CommandCall& call, sLONG) {
+  VString name;
+  GetTextParameter(call, 1, name);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VString font;
+  sLONG size = 0, style = 0;
+  bool ok = false;
+  if (name.EqualToString(kAutomaticStyleSheet)) {
+    nexa::VRefPtr<nexa::VFont> standard = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainStdFont(2));
+    if (standard) {
+      font = standard->GetName();
+      size = sLONG(standard->GetPixelSize());
+      const uLONG face = standard->GetFace();
+      style = (face & nexa::KFS_BOLD ? 1 : 0) | (face & nexa::KFS_ITALIC ? 2 : 0) | (face & nexa::KFS_UNDERLINE ? 4 : 0);
+      ok = true;
+    }
+  } else if (VStyleSheetManager_resource* sheets = CurrentStyleSheets()) {
+    sLONG id = 0;
+    nexa::sWORD sheetSize = 0, face = 0;
+    if (sheets->FindStyleSheet(name, id) && sheets->GetFontOfStyleSheet(id, font, sheetSize, face)) {
+      size = sheetSize;
+      style = face;
+      ok = true;
+    }
+  }
+  if (ok) {
+    SetTextParameter(call, 2, font);
+    SetLongParameter(call, 3, size);
+    SetLongParameter(call, 4, style);
+  }
+  if (GetPendingLanguageErrorCode() == 0) SetOKVariable(call, ok);
 }

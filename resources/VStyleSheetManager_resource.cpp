@@ -148,6 +148,14 @@ bool VStyleSheetManager_resource::FindStyleSheet(const VString& name, sLONG& out
   return false;
 }
 
+void VStyleSheetManager_resource::GetStyleSheetNames(std::vector<VString>& outNames) const {
+  outNames.clear();
+  for (const auto& [id, sheet] : fSheets) {
+    VString name;
+    if (sheet->GetString(VString("name"), name)) outNames.push_back(name);
+  }
+}
+
 void VStyleSheetManager_resource::SetStyleSheet(sLONG id, const VString& name, const VString& font, sLONG size,
                                                 sLONG face) {
   auto sheet = VRefPtr<VValueBag>::Adopt(new VValueBag);

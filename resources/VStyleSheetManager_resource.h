@@ -25,6 +25,8 @@ class VStyleSheetManager_resource : public nexa::VObject {
   // no such style sheet.
   bool GetFontOfStyleSheet(nexa::sLONG id, nexa::VString& outName, nexa::sWORD& outSize, nexa::sWORD& outFace) const;
   bool FindStyleSheet(const nexa::VString& name, nexa::sLONG& outID) const;
+  // The names of the style sheets, by id.
+  void GetStyleSheetNames(std::vector<nexa::VString>& outNames) const;
   // Adds or replaces the style sheet of that id: a name and, per platform, a font, size and face.
   void SetStyleSheet(nexa::sLONG id, const nexa::VString& name, const nexa::VString& font, nexa::sLONG size,
                      nexa::sLONG face);

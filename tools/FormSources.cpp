@@ -643,11 +643,15 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         v->displayType = -1;
         v->SetDisplayType(display, false);
         if (j.contains("multiStyle")) {
-          if (!j["multiStyle"].is_boolean()) {
-            Fail(name, "\"multiStyle\" is true or false");
+          // "rtf": styled text that the variable keeps as RTF.
+          if (j["multiStyle"].is_string() && j["multiStyle"].get<std::string>() == "rtf") {
+            v->multiStyle = 2;
+          } else if (!j["multiStyle"].is_boolean()) {
+            Fail(name, "\"multiStyle\" is true, false or \"rtf\"");
             return nullptr;
+          } else {
+            v->multiStyle = j["multiStyle"].get<bool>() ? 1 : 0;
           }
-          v->multiStyle = j["multiStyle"].get<bool>() ? 1 : 0;
         }
         if (j.contains("automaticInsertion")) {
           if (!j["automaticInsertion"].is_boolean() || display != 25) {
@@ -1161,7 +1165,7 @@ Json FormWriter::Object(LayoutObject& o) {
     j["variable"] = U8(v.variableName);
     if (v.displayType <= 1 && NameOf(kDataKinds, v.dataKind)) j["type"] = NameOf(kDataKinds, v.dataKind);
     if (v.displayType == 1) j["enterable"] = false;
-    if (v.multiStyle) j["multiStyle"] = true;
+    if (v.multiStyle) j["multiStyle"] = v.multiStyle == 2 ? Json("rtf") : Json(true);
   } else if (o.IsListBox()) {
     auto& l = static_cast<VLayoutGrid&>(o);
     j["variable"] = U8(l.GetDataSourceDisplayName());

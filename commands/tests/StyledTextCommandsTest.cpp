@@ -102,3 +102,102 @@ TEST(StyledTextCommands, TextsAreBrokenIntoTheLinesThatFitAWidth) {
   EXPECT_EQ(runner.Text("vR"), negative);
   EXPECT_EQ(runner.Run("Text to lines(\"ab\";vNotArray;10)"), 54);
 }
+
+TEST(StyledTextCommands, ExpressionsAreInsertedComputedReadAndFrozen) {
+  CommandTextRunner runner;
+  struct Case {
+    const char* script;
+    const char* expected;  // vR afterwards
+  } cases[] = {
+      // At the start, nothing replaced (end 0): shown computed, in the style around it.
+      {"vA:=41\rInsert expression(vS;\"vA+1\";1;0)\rvR:=String(OK)+vS",
+       "1<ref kind=\"0\" src=\"vA+1\"><span style=\"font-weight:bold\">42</span></ref>"
+       "<span style=\"font-weight:bold\">Hello</span> world"},
+      // Over "world", read back; the plain text shows the value.
+      {"vA:=1\rInsert expression(vS;\"vA*2\";7;12)\rvR:=Styled text expression(vS;1;0)+\"|\"+Styled text plain text(vS)",
+       "vA*2|Hello 2"},
+      // Computed again after a change, then frozen into plain text.
+      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rFreeze expressions(vS;1;0;1)\r"
+       "vR:=vS+\"|\"+Styled text expression(vS)+String(OK)",
+       "<span style=\"font-weight:bold\">Hello</span> 5|0"},
+      // Without the fourth parameter the value is frozen as last computed.
+      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rFreeze expressions(vS)\rvR:=vS",
+       "<span style=\"font-weight:bold\">Hello</span> 1"},
+      // No expression: nothing inserted.
+      {"Insert expression(vS;\"  \";1;0)\rvR:=String(OK)+vS", "0<span style=\"font-weight:bold\">Hello</span> world"},
+      // Computing alone concerns the text being edited only: a variable keeps its text.
+      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rCompute expressions(vS)\rvR:=vS",
+       "<span style=\"font-weight:bold\">Hello</span> <ref kind=\"0\" src=\"vA\">1</ref>"},
+      // The plain text shows the expressions computed now, or their sources as the mask asks.
+      {"vA:=1\rInsert expression(vS;\"vA\";7;12)\rvA:=5\rvR:=Styled text plain text(vS)+\"|\"+Styled text plain text(vS;2)",
+       "Hello 5|Hello vA"},
+      // One that cannot be computed shows why.
+      {"Insert expression(vS;\"Num(\\\"1\\\";2;3;4;5)\";7;12)\rvR:=Substring(Styled text plain text(vS);7;7)", "Error #"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(runner.Run(std::string(kBold) + c.script), 0) << c.script;
+    EXPECT_EQ(runner.Text("vR"), c.expected) << c.script;
+  }
+}
+
+TEST(StyledTextCommands, LinksAndTheKindOfContentOfARange) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run(std::string(kBold) +
+                       "Set styled text link(vS;\"https://example.org/?q=1&r=2\";\"the site\";7;12)\rvOK:=OK\r"
+                       "Styled text URL(vS;vText;vURL;1;0)\rvOK2:=OK\r"
+                       "Styled text URL(vS;vText2;vURL2;1;3)\rvOK3:=OK"),
+            0);
+  EXPECT_EQ(runner.Number("vOK"), 1);
+  EXPECT_EQ(runner.Text("vS"),
+            "<span style=\"font-weight:bold\">Hello</span> <a href=\"https://example.org/?q=1&amp;r=2\">the site</a>");
+  EXPECT_EQ(runner.Text("vText"), "the site");
+  EXPECT_EQ(runner.Text("vURL"), "https://example.org/?q=1&r=2");
+  EXPECT_EQ(runner.Number("vOK2"), 1);
+  EXPECT_EQ(runner.Text("vText2"), "");
+  EXPECT_EQ(runner.Number("vOK3"), 0) << "no link in the first three characters";
+  // "Hello the site": bold text, a space, the link; an expression after.
+  struct Case {
+    const char* range;
+    double type, blockStart, blockEnd;
+  } cases[] = {
+      {"1;3", 0, 1, 6},    // plain text up to its change of style
+      {"6;7", 0, 6, 7},    // the space: up to the link
+      {"8;10", 1, 8, 10},  // inside the link
+      {"7;15", 1, 7, 15},  // all of it
+      {"6;15", 3, 7, 15},  // the link and more
+      {"15;16", 2, 15, 16},
+  };
+  ASSERT_EQ(runner.Run("Insert expression(vS;\"1+1\";15;0)"), 0);
+  for (const Case& c : cases) {
+    ASSERT_EQ(runner.Run(std::string("vT:=Styled text content type(vS;") + c.range + ";vB;vE)"), 0) << c.range;
+    EXPECT_EQ(runner.Number("vT"), c.type) << c.range;
+    EXPECT_EQ(runner.Number("vB"), c.blockStart) << c.range;
+    EXPECT_EQ(runner.Number("vE"), c.blockEnd) << c.range;
+  }
+}
+
+TEST(StyledTextCommands, TextOptionsAcceptOnlyTheDisplayOfReferences) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run("Set text options(vS;2;1)\rvOK:=OK\rGet text options(vS;1;vA;1;vB)\rvOK2:=OK\r"
+                       "vA:=7\rvB:=7\rGet text options(vS;1;vA;1;vB)"),
+            0);
+  EXPECT_EQ(runner.Number("vOK"), 0);
+  EXPECT_EQ(runner.Number("vOK2"), 1);
+  EXPECT_EQ(runner.Number("vA"), 7) << "only the last pair's variable is written";
+  EXPECT_EQ(runner.Number("vB"), 0) << "a variable is shown in no view";
+}
+
+TEST(StyledTextCommands, StyleSheetsListTheAutomaticOneFirst) {
+  CommandTextRunner runner;
+  ASSERT_EQ(runner.Run("Style sheet list(aNames)\rvN:=Size of array(aNames)\rvFirst:=aNames{1}\r"
+                       "Style sheet information(\"__automatic__\";vFont;vSize;vStyle)\rvOK:=OK\r"
+                       "vFont2:=\"kept\"\rStyle sheet information(\"no such sheet\";vFont2;vSize2;vStyle2)\rvOK2:=OK"),
+            0);
+  EXPECT_GE(runner.Number("vN"), 1);
+  EXPECT_EQ(runner.Text("vFirst"), "__automatic__");
+  EXPECT_EQ(runner.Number("vOK"), 1);
+  EXPECT_FALSE(runner.Text("vFont").empty());
+  EXPECT_GT(runner.Number("vSize"), 0);
+  EXPECT_EQ(runner.Number("vOK2"), 0);
+  EXPECT_EQ(runner.Text("vFont2"), "kept");
+}

@@ -98,6 +98,12 @@ bool saisierec::HandleShortcutKey(VKeyEvent* event) {
   if (!form) return false;
   // Return and Enter press the default button, unless the focus is on a button that takes them.
   VObjectRecord* target = nullptr;
+  // A text of many lines takes Return as a line end: the focus object hears it before any button.
+  if (auto* text = dynamic_cast<VFormObject_TextEdit*>(ObjectOf(GetCurrentObject())); text) {
+    std::set<sLONG> moveKeys;
+    text->GetFocusMoveKeys(moveKeys);
+    if (!moveKeys.count(sLONG(key))) return false;
+  }
   if (auto* focus = dynamic_cast<VFormObject_Control*>(ObjectOf(GetCurrentObject()))) {
     sLONG kind = focus->GetControlKind();
     if (kind == 2 || kind == kControlDefaultButton) target = GetCurrentObject();

@@ -64,6 +64,7 @@ VFormMouseEvent FormMouseEventOf(VMouseEvent* event) {
   mouse.rightButton = event->IsRightButton();
   mouse.altKey = event->IsAlternateKeyDown();
   mouse.shiftKey = event->IsShiftKeyDown();
+  mouse.controlKey = event->IsControlKeyDown();
   mouse.native = event;
   return mouse;
 }

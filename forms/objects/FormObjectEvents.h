@@ -19,6 +19,7 @@ struct VFormMouseEvent {
   bool rightButton = false;
   bool altKey = false;  // held, a click on a draggable object starts a drag
   bool shiftKey = false;
+  bool controlKey = false;  // held, a text dragged to another object is copied there
   nexa::VMouseEvent* native = nullptr;  // the window's event, when it came from a window (not retained)
 };
 

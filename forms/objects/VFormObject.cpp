@@ -191,6 +191,28 @@ bool VFormObject::IsActiveKind() const {
   return kind == 1 || kind == kRecordActive || kind == kRecordSubform || kind >= kRecordListBox;
 }
 
+namespace {
+
+nexa::sWORD* RecordRotation(VObjectRecord* record) {
+  if (auto* text = dynamic_cast<VStaticTextRecord*>(record)) return &text->orientation;
+  if (auto* active = dynamic_cast<VActiveObjectRecord*>(record)) return &active->rotation;
+  return nullptr;
+}
+
+}  // namespace
+
+sLONG VFormObject::GetRotation() const {
+  const nexa::sWORD* rotation = RecordRotation(fRecord);
+  return rotation ? *rotation : 0;
+}
+
+void VFormObject::SetRotation(sLONG angle) {
+  nexa::sWORD* rotation = RecordRotation(fRecord);
+  if (!rotation || (angle != 0 && angle != 90 && angle != 180 && angle != 270) || *rotation == angle) return;
+  *rotation = nexa::sWORD(angle);
+  MarkForRedraw(true);
+}
+
 bool VFormObject::GetBestSize(nexa::VGraphicContext*, nexa::GReal* outWidth, nexa::GReal* outHeight, sLONG) {
   VRect bounds;
   GetWindowBounds(bounds);

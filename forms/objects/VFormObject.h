@@ -128,6 +128,10 @@ class VFormObject : public nexa::VObject {
   virtual bool CanShowContextMenu() const { return false; }
   virtual VLayoutObjectFontSpec* GetFontSpec() const { return nullptr; }
   virtual nexa::sLONG GetButtonStyle() const { return 0; }
+  // The angle the object's text turns by: 0, 90, 180 or 270 (the record's; objects that may not
+  // turn answer 0). Another angle is ignored.
+  virtual nexa::sLONG GetRotation() const;
+  virtual void SetRotation(nexa::sLONG angle);
   virtual void SetButtonStyle(nexa::sLONG) {}
   // Retains the new source, releases the old one.
   virtual void SetDataSource(VDataSource* source, nexa::sLONG mode);

@@ -207,11 +207,87 @@ void VStyledTextEditView::SetText(const VString& text) {
   TextChanged(false);
 }
 
-void VStyledTextEditView::SetStyledText(const VString& text, const std::vector<VTextStyle>& styles) {
-  fModel.SetText(text, styles);
+void VStyledTextEditView::SetStyledText(const VString& text, const std::vector<VTextStyle>& styles,
+                                        const std::vector<VTextReference>& references) {
+  fModel.SetText(text, styles, references);
+  const uLONG display = fRefDisplay;
+  fRefDisplay = kRefsShowValues;  // as stored
+  if (display != kRefsShowValues) SetReferenceDisplay(display);
   fLayoutDirty = true;
   fAnchor = fCaret = std::min(fCaret, fModel.GetLength());
   TextChanged(false);
+}
+
+namespace {
+
+bool ShowsSource(uLONG mask, sLONG kind) {
+  const sLONG group = kind >= 4 ? 3 : std::clamp<sLONG>(kind, 0, 3);
+  return ((mask >> (2 * group)) & 3) == 2;
+}
+
+// A reference shows its value while value is empty; otherwise its source, value kept aside.
+void ShowReference(VTextEditModel& model, size_t index, bool source) {
+  std::vector<VTextReference> refs = model.GetReferences();
+  VTextReference ref = refs[index];
+  if (source == !ref.value.IsEmpty()) return;
+  if (source) {
+    const VString value = model.GetText().GetSubString(ref.begin + 1, ref.end - ref.begin);
+    model.SetReferenceText(index, ref.source.IsEmpty() ? VString(" ") : ref.source);
+    refs = model.GetReferences();
+    refs[index].value = value;
+  } else {
+    model.SetReferenceText(index, ref.value);
+    refs = model.GetReferences();
+    refs[index].value.Clear();
+  }
+  model.SetReferences(refs);
+}
+
+}  // namespace
+
+void VStyledTextEditView::SetReferenceDisplay(uLONG mask) {
+  if (mask == fRefDisplay) return;
+  fRefDisplay = mask;
+  if (fModel.GetReferences().empty()) return;
+  for (size_t i = fModel.GetReferences().size(); i-- > 0;)
+    ShowReference(fModel, i, ShowsSource(mask, fModel.GetReferences()[i].kind));
+  // The steps of the history no longer match the text.
+  fModel.ResetUndoRedo();
+  fLayoutDirty = true;
+  fAnchor = fCaret = std::min(fCaret, fModel.GetLength());
+  TextChanged(false);
+}
+
+void VStyledTextEditView::GetContent(VString& outText, std::vector<VTextStyle>& outStyles,
+                                     std::vector<VTextReference>& outRefs) const {
+  if (fRefDisplay == kRefsShowValues) {
+    outText = fModel.GetText();
+    outStyles = fModel.GetStyles();
+    outRefs = fModel.GetReferences();
+    return;
+  }
+  VTextEditModel stored = fModel;
+  for (size_t i = stored.GetReferences().size(); i-- > 0;) ShowReference(stored, i, false);
+  outText = stored.GetText();
+  outStyles = stored.GetStyles();
+  outRefs = stored.GetReferences();
+}
+
+sLONG VStyledTextEditView::GetStoredPosition(sLONG pos) const {
+  sLONG shift = 0;
+  for (const VTextReference& ref : fModel.GetReferences()) {
+    if (ref.value.IsEmpty()) continue;  // shows its value: the same length as stored
+    if (pos <= ref.begin) break;
+    if (pos < ref.end) return ref.begin + shift;
+    shift += ref.value.GetLength() - (ref.end - ref.begin);
+  }
+  return pos + shift;
+}
+
+const VTextReference* VStyledTextEditView::GetReferenceAt(sLONG pos) const {
+  for (const VTextReference& ref : fModel.GetReferences())
+    if (ref.begin <= pos && pos < ref.end) return &ref;
+  return nullptr;
 }
 
 void VStyledTextEditView::GetSelection(sLONG& start, sLONG& end) const {
@@ -585,7 +661,21 @@ bool VStyledTextEditView::DoMouseUp(const VPoint& pos, VMouseEvent* event) {
   if (!fSelecting) return false;
   DoMouseMoved(pos, event);
   fSelecting = false;
+  // A click on a link follows it: in a text that is only read, or with Control where it is typed.
+  sLONG start, end;
+  GetSelection(start, end);
+  if (start == end && fSelectUnit == 1 && event && (!Editable() || event->IsControlKeyDown())) {
+    const VTextReference* ref = GetReferenceAt(GetCharOffsetFromPos(pos));
+    if (!ref && start > 0) ref = GetReferenceAt(start - 1);
+    if (ref && VDocSpanTextRef::GetDelegate()) VDocSpanTextRef::GetDelegate()->IDSTR_OnClick(ref->kind, ref->source);
+  }
   return true;
+}
+
+void VStyledTextEditView::CancelSelectionDrag() {
+  fDragPending = false;
+  fDropOffset = -1;
+  Invalidate();
 }
 
 bool VStyledTextEditView::DropSelection(sLONG offset, bool copy) {

@@ -74,8 +74,21 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
 
   // ---- Text and selection (positions are UTF-16 offsets from 0).
   void SetText(const VString& text);
-  // A new text with its runs (styled views show them), without history.
-  void SetStyledText(const VString& text, const std::vector<VTextStyle>& styles);
+  // A new text with its runs (styled views show them) and references, without history.
+  void SetStyledText(const VString& text, const std::vector<VTextStyle>& styles,
+                     const std::vector<VTextReference>& references = {});
+  const std::vector<VTextReference>& GetReferences() const { return fModel.GetReferences(); }
+  // How references show (kRefsShowValues, kRefsShowSources): the text of each becomes its
+  // source or its value again, without history.
+  void SetReferenceDisplay(uLONG mask);
+  uLONG GetReferenceDisplay() const { return fRefDisplay; }
+  // The text, runs and references with every reference showing its value, as they are stored.
+  void GetContent(VString& outText, std::vector<VTextStyle>& outStyles, std::vector<VTextReference>& outRefs) const;
+  // A position of the text shown as the same position of the stored text (GetContent): while
+  // references show their sources, one inside a reference goes to its start.
+  sLONG GetStoredPosition(sLONG pos) const;
+  // The reference under a position of the text; null for none.
+  const VTextReference* GetReferenceAt(sLONG pos) const;
   const VString& GetText() const { return fModel.GetText(); }
   // end -1: to the end; the caret stands at the end.
   void Select(sLONG start, sLONG end);
@@ -154,6 +167,9 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   // The selection dragged to a position: moved there (copied with copy); its styles go along.
   // False when it is dropped on itself or there is nothing to drop.
   bool DropSelection(sLONG offset, bool copy);
+  // A press in the selection that moved: its text is being dragged. Cancelled, it drops nowhere.
+  bool IsDraggingSelection() const { return fDragPending && fDropOffset >= 0; }
+  void CancelSelectionDrag();
   bool DoKeyDown(VKeyEvent* event) override;
   // An input method's text being composed shows at the caret, underlined, outside the text
   // until it is typed.
@@ -187,6 +203,7 @@ class VStyledTextEditView : public VUserFrame, public IFocusable, public ISpellC
   AlignStyle fJustification = AL_LEFT;
   VString fPlaceHolder;
   sLONG fLimit = 0;
+  uLONG fRefDisplay = kRefsShowValues;
   ITextFilterDelegate* fFilter = nullptr;
   sLONG fAnchor = 0, fCaret = 0;
   GReal fScrollX = 0, fScrollY = 0;

@@ -14,11 +14,13 @@ bool IsWordChar(UniChar c) { return std::iswalnum(wint_t(c)) || c == '_'; }
 void VTextEditModel::SetText(const VString& text) {
   fText = text;
   fStyles.clear();
+  fRefs.clear();
   ResetUndoRedo();
   ++fStamp;
 }
 
-void VTextEditModel::SetText(const VString& text, const std::vector<VTextStyle>& styles) {
+void VTextEditModel::SetText(const VString& text, const std::vector<VTextStyle>& styles,
+                            const std::vector<VTextReference>& references) {
   SetText(text);
   for (const VTextStyle& run : styles) {
     VTextStyle kept = run;
@@ -26,6 +28,35 @@ void VTextEditModel::SetText(const VString& text, const std::vector<VTextStyle>&
     kept.SetRange(b, std::clamp<sLONG>(run.GetEnd(), b, GetLength()));
     if (kept.GetEnd() > b) fStyles.push_back(kept);
   }
+  sLONG last = 0;
+  for (const VTextReference& ref : references)
+    if (ref.begin >= last && ref.end > ref.begin && ref.end <= GetLength()) {
+      fRefs.push_back(ref);
+      last = ref.end;
+    }
+}
+
+void VTextEditModel::SetReferenceText(size_t index, const VString& text) {
+  if (index >= fRefs.size()) return;
+  const VTextReference ref = fRefs[index];
+  // The runs over its first character style the new text.
+  std::vector<VTextStyle> first;
+  for (const VTextStyle& run : fStyles)
+    if (run.GetBegin() <= ref.begin && run.GetEnd() > ref.begin) first.push_back(run);
+  std::vector<VTextReference> refs = fRefs;
+  ReplaceRaw(ref.begin, ref.end, text);
+  const sLONG shift = text.GetLength() - (ref.end - ref.begin);
+  for (VTextStyle run : first) {
+    run.SetRange(ref.begin, ref.begin + text.GetLength());
+    if (run.GetEnd() > run.GetBegin()) fStyles.push_back(run);
+  }
+  refs[index].end = ref.begin + text.GetLength();
+  for (size_t i = index + 1; i < refs.size(); ++i) {
+    refs[i].begin += shift;
+    refs[i].end += shift;
+  }
+  if (refs[index].end == refs[index].begin) refs.erase(refs.begin() + sLONG(index));
+  fRefs.swap(refs);
 }
 
 void VTextEditModel::ReplaceRaw(sLONG start, sLONG end, const VString& text) {
@@ -49,6 +80,18 @@ void VTextEditModel::ReplaceRaw(sLONG start, sLONG end, const VString& text) {
     }
   }
   fStyles.swap(kept);
+  // A reference before or after the edit stays; one the edit reaches into is plain text now.
+  std::vector<VTextReference> refs;
+  for (VTextReference ref : fRefs) {
+    if (ref.end <= start) {
+      refs.push_back(ref);
+    } else if (ref.begin >= end) {
+      ref.begin += added - removed;
+      ref.end += added - removed;
+      refs.push_back(ref);
+    }
+  }
+  fRefs.swap(refs);
   ++fStamp;
 }
 
@@ -62,14 +105,17 @@ sLONG VTextEditModel::Replace(sLONG start, sLONG end, const VString& text, bool 
   fText.GetSubString(start + 1, end - start, step.removed);
   step.inserted = text;
   step.stylesBefore = fStyles;
+  step.refsBefore = fRefs;
   ReplaceRaw(start, end, text);
   step.stylesAfter = fStyles;
+  step.refsAfter = fRefs;
   // A character typed right after the last one typed joins its step.
   if (typing && fTyping && fDone == fHistory.size() && fDone > 0) {
     Step& last = fHistory[fDone - 1];
     if (step.removed.IsEmpty() && last.start + last.inserted.GetLength() == start) {
       last.inserted.AppendString(text);
       last.stylesAfter = fStyles;
+      last.refsAfter = fRefs;
       return start + text.GetLength();
     }
   }
@@ -93,6 +139,7 @@ void VTextEditModel::ApplyStyle(const VTextStyle& style) {
   Step step;
   step.start = b;
   step.stylesBefore = fStyles;
+  step.refsBefore = step.refsAfter = fRefs;
   fStyles.push_back(run);
   step.stylesAfter = fStyles;
   Record(std::move(step));
@@ -111,6 +158,7 @@ void VTextEditModel::Apply(const Step& step, bool forward, sLONG& selStart, sLON
   const VString& in = forward ? step.inserted : step.removed;
   fText.Replace(in, step.start + 1, out.GetLength());
   fStyles = forward ? step.stylesAfter : step.stylesBefore;
+  fRefs = forward ? step.refsAfter : step.refsBefore;
   fTyping = false;
   ++fStamp;
   selStart = step.start;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VTextReference.h"
 #include "platform/pictor/VTextStyle.h"
 
 namespace nexa {
@@ -15,14 +16,20 @@ class VTextEditModel {
   sLONG GetLength() const { return fText.GetLength(); }
   // A new text without styles and without history.
   void SetText(const VString& text);
-  // A new text with its runs, without history.
-  void SetText(const VString& text, const std::vector<VTextStyle>& styles);
+  // A new text with its runs (and references), without history.
+  void SetText(const VString& text, const std::vector<VTextStyle>& styles,
+               const std::vector<VTextReference>& references = {});
 
   // Replaces [start, end) with the text (positions clamped); typing extends the last undo step
   // when it continues it. Answers the position after the inserted text.
   sLONG Replace(sLONG start, sLONG end, const VString& text, bool typing = false);
 
   const std::vector<VTextStyle>& GetStyles() const { return fStyles; }
+  // The references, in the order of the text. An edit inside one makes its text plain.
+  const std::vector<VTextReference>& GetReferences() const { return fRefs; }
+  // The reference's text becomes another, in the style of its first character, without history.
+  void SetReferenceText(size_t index, const VString& text);
+  void SetReferences(const std::vector<VTextReference>& references) { fRefs = references; ++fStamp; }
   // A run over its range (clamped; nothing for an empty one); undoable.
   void ApplyStyle(const VTextStyle& style);
   void ClearStyles();
@@ -48,6 +55,7 @@ class VTextEditModel {
     sLONG start;
     VString removed, inserted;
     std::vector<VTextStyle> stylesBefore, stylesAfter;
+    std::vector<VTextReference> refsBefore, refsAfter;
   };
   void ReplaceRaw(sLONG start, sLONG end, const VString& text);
   void Record(Step step);
@@ -56,6 +64,7 @@ class VTextEditModel {
 
   VString fText;
   std::vector<VTextStyle> fStyles;
+  std::vector<VTextReference> fRefs;
   std::vector<Step> fHistory;
   size_t fDone = 0;
   bool fTyping = false;

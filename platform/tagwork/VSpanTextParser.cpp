@@ -25,6 +25,41 @@ struct CharStyle {
 struct Styled {
   std::u16string text;
   std::vector<CharStyle> styles;  // one per character
+  std::vector<int> refs;          // one per character: its reference in references, or -1
+  std::vector<VTextReference> references;
+  // [start, end) taken out.
+  void Erase(sLONG start, sLONG end) {
+    text.erase(size_t(start), size_t(end - start));
+    styles.erase(styles.begin() + start, styles.begin() + end);
+    refs.erase(refs.begin() + start, refs.begin() + end);
+  }
+  // Another text put in at a position, its references with it.
+  void Insert(sLONG at, const Styled& other) {
+    const int shift = int(references.size());
+    references.insert(references.end(), other.references.begin(), other.references.end());
+    text.insert(size_t(at), other.text);
+    styles.insert(styles.begin() + at, other.styles.begin(), other.styles.end());
+    std::vector<int> moved = other.refs;
+    for (int& r : moved)
+      if (r >= 0) r += shift;
+    refs.insert(refs.begin() + at, moved.begin(), moved.end());
+  }
+  // The ranges of the references, in the order of the text.
+  std::vector<VTextReference> Ranges() const {
+    std::vector<VTextReference> out;
+    for (size_t i = 0; i < text.size();) {
+      size_t j = i + 1;
+      while (j < text.size() && refs[j] == refs[i]) ++j;
+      if (refs[i] >= 0) {
+        VTextReference ref = references[size_t(refs[i])];
+        ref.begin = sLONG(i);
+        ref.end = sLONG(j);
+        out.push_back(ref);
+      }
+      i = j;
+    }
+    return out;
+  }
 };
 
 std::u16string Lower(std::u16string s) {
@@ -128,6 +163,22 @@ std::optional<char16_t> Entity(const std::u16string& name) {
   return std::nullopt;
 }
 
+std::u16string Unescaped(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t semi = text[i] == u'&' ? text.find(u';', i) : std::u16string::npos;
+    const auto entity = semi != std::u16string::npos && semi - i <= 10 ? Entity(text.substr(i + 1, semi - i - 1))
+                                                                       : std::nullopt;
+    if (entity) {
+      out += *entity;
+      i = semi;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // The value of an attribute of a tag's text ("span style='...'").
 std::u16string AttributeOf(const std::u16string& tag, const std::u16string& name) {
   const std::u16string lower = Lower(tag);
@@ -144,7 +195,14 @@ std::u16string AttributeOf(const std::u16string& tag, const std::u16string& name
 bool ParseStyled(const VString& span, Styled& out) {
   const std::u16string s(span.View());
   std::vector<CharStyle> stack{CharStyle()};
+  std::vector<int> refStack{-1};
+  size_t refStart = 0;  // where the open reference's characters begin
   out = Styled();
+  auto push = [&](char16_t ch) {
+    out.text += ch;
+    out.styles.push_back(stack.back());
+    out.refs.push_back(refStack.back());
+  };
   for (size_t i = 0; i < s.size();) {
     const char16_t c = s[i];
     if (c == u'<') {
@@ -164,8 +222,20 @@ bool ParseStyled(const VString& span, Styled& out) {
         if (stack.size() < 2) return false;
         stack.pop_back();
       } else if (name == u"br") {
-        out.text += u'\r';
-        out.styles.push_back(stack.back());
+        push(u'\r');
+      } else if ((name == u"a" || name == u"ref") && !selfClosing) {
+        VTextReference ref;
+        ref.kind = name == u"a" ? sLONG(VTextReference::kURL) : sLONG(std::atoi(Narrow(AttributeOf(tag, u"kind")).c_str()));
+        const std::u16string source = Unescaped(AttributeOf(tag, name == u"a" ? u"href" : u"src"));
+        ref.source = VString(source.data(), sLONG(source.size()));
+        out.references.push_back(ref);
+        refStack.push_back(int(out.references.size() - 1));
+        refStart = out.text.size();
+      } else if (name == u"/a" || name == u"/ref") {
+        if (refStack.size() < 2) return false;
+        // A reference shows at least one character, or it would be lost.
+        if (out.text.size() == refStart) push(char16_t(0xA0));
+        refStack.pop_back();
       }
       // Other elements (references, paragraphs of other writers) keep only their text.
       continue;
@@ -181,10 +251,9 @@ bool ParseStyled(const VString& span, Styled& out) {
     } else {
       ++i;
     }
-    out.text += ch;
-    out.styles.push_back(stack.back());
+    push(ch);
   }
-  return stack.size() == 1;
+  return stack.size() == 1 && refStack.size() == 1;
 }
 
 void AppendEscaped(std::u16string& out, const std::u16string& text) {
@@ -198,12 +267,24 @@ void AppendEscaped(std::u16string& out, const std::u16string& text) {
   }
 }
 
-VString Write(const Styled& styled) {
-  std::u16string out;
-  size_t i = 0;
-  while (i < styled.text.size()) {
+void AppendAttribute(std::u16string& out, const std::u16string& text) {
+  for (char16_t c : text) {
+    switch (c) {
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'&': out += u"&amp;"; break;
+      case u'"': out += u"&quot;"; break;
+      default: out += c;
+    }
+  }
+}
+
+// The styled runs of [from, to).
+void WriteRuns(const Styled& styled, size_t from, size_t to, std::u16string& out) {
+  size_t i = from;
+  while (i < to) {
     size_t j = i + 1;
-    while (j < styled.text.size() && styled.styles[j] == styled.styles[i]) ++j;
+    while (j < to && styled.styles[j] == styled.styles[i]) ++j;
     const std::u16string run = styled.text.substr(i, j - i);
     if (styled.styles[i].IsEmpty()) {
       AppendEscaped(out, run);
@@ -219,7 +300,41 @@ VString Write(const Styled& styled) {
     }
     i = j;
   }
+}
+
+VString Write(const Styled& styled) {
+  std::u16string out;
+  // A reference holds the runs of its characters.
+  size_t i = 0;
+  while (i < styled.text.size()) {
+    size_t j = i + 1;
+    const int ref = styled.refs.empty() ? -1 : styled.refs[i];
+    while (j < styled.text.size() && (styled.refs.empty() ? -1 : styled.refs[j]) == ref) ++j;
+    if (ref < 0) {
+      WriteRuns(styled, i, j, out);
+    } else {
+      const VTextReference& reference = styled.references[size_t(ref)];
+      const std::u16string source(reference.source.View());
+      if (reference.kind == VTextReference::kURL) {
+        out += u"<a href=\"";
+        AppendAttribute(out, source);
+      } else {
+        const std::string kind = std::to_string(reference.kind);
+        out += u"<ref kind=\"" + std::u16string(kind.begin(), kind.end()) + u"\" src=\"";
+        AppendAttribute(out, source);
+      }
+      out += u"\">";
+      WriteRuns(styled, i, j, out);
+      out += reference.kind == VTextReference::kURL ? u"</a>" : u"</ref>";
+    }
+    i = j;
+  }
   return VString(out.data(), sLONG(out.size()));
+}
+
+// The style a text put in at a position takes: the character's before it (the first's at the start).
+CharStyle StyleAround(const Styled& styled, sLONG at) {
+  return at > 0 ? styled.styles[size_t(at - 1)] : !styled.text.empty() ? styled.styles[0] : CharStyle();
 }
 
 // A range in the text: -1 ends it at the end; false when it lies outside or ends before it starts.
@@ -265,10 +380,18 @@ VSpanTextParser* VSpanTextParser::Get() {
 }
 
 bool VSpanTextParser::Parse(const VString& spanText, VString& outPlain, std::vector<VTextStyle>& outStyles) const {
+  std::vector<VTextReference> references;
+  return Parse(spanText, outPlain, outStyles, references);
+}
+
+bool VSpanTextParser::Parse(const VString& spanText, VString& outPlain, std::vector<VTextStyle>& outStyles,
+                            std::vector<VTextReference>& outReferences) const {
   outPlain.Clear();
   outStyles.clear();
+  outReferences.clear();
   Styled styled;
   if (!ParseStyled(spanText, styled)) return false;
+  outReferences = styled.Ranges();
   outPlain = VString(styled.text.data(), sLONG(styled.text.size()));
   size_t i = 0;
   while (i < styled.text.size()) {
@@ -281,9 +404,22 @@ bool VSpanTextParser::Parse(const VString& spanText, VString& outPlain, std::vec
 }
 
 void VSpanTextParser::Generate(const VString& plain, const std::vector<VTextStyle>& styles, VString& out) const {
+  Generate(plain, styles, {}, out);
+}
+
+void VSpanTextParser::Generate(const VString& plain, const std::vector<VTextStyle>& styles,
+                               const std::vector<VTextReference>& references, VString& out) const {
   Styled styled;
   styled.text = std::u16string(plain.View());
   styled.styles.assign(styled.text.size(), CharStyle());
+  styled.refs.assign(styled.text.size(), -1);
+  for (const VTextReference& reference : references) {
+    const sLONG begin = std::max<sLONG>(reference.begin, 0);
+    const sLONG end = std::min<sLONG>(reference.end, sLONG(styled.text.size()));
+    if (begin >= end) continue;
+    styled.references.push_back(reference);
+    for (sLONG i = begin; i < end; ++i) styled.refs[size_t(i)] = int(styled.references.size() - 1);
+  }
   for (const VTextStyle& style : styles) {
     const sLONG begin = std::max<sLONG>(style.GetBegin(), 0);
     const sLONG end = std::min<sLONG>(style.GetEnd(), sLONG(styled.text.size()));
@@ -310,25 +446,118 @@ bool VSpanTextParser::ReplaceRange(VString& ioSpanText, sLONG start, sLONG end, 
     if (!ParseStyled(newText, inserted)) return false;
   } else {
     inserted.text = std::u16string(newText.View());
-    const CharStyle around = start > 0               ? styled.styles[size_t(start - 1)]
-                             : !styled.text.empty() ? styled.styles[0]
-                                                    : CharStyle();
-    inserted.styles.assign(inserted.text.size(), around);
+    inserted.styles.assign(inserted.text.size(), StyleAround(styled, start));
+    inserted.refs.assign(inserted.text.size(), -1);
   }
-  styled.text.replace(size_t(start), size_t(end - start), inserted.text);
-  styled.styles.erase(styled.styles.begin() + start, styled.styles.begin() + end);
-  styled.styles.insert(styled.styles.begin() + start, inserted.styles.begin(), inserted.styles.end());
+  styled.Erase(start, end);
+  styled.Insert(start, inserted);
   ioSpanText = Write(styled);
   return true;
 }
+
+bool VSpanTextParser::InsertReference(VString& ioSpanText, sLONG start, sLONG end, const VTextReference& reference,
+                                      const VString& value) const {
+  Styled styled;
+  if (!ParseStyled(ioSpanText, styled) || !ResolveRange(styled, start, end)) return false;
+  Styled inserted;
+  inserted.text = value.IsEmpty() ? std::u16string(1, char16_t(0xA0)) : std::u16string(value.View());
+  inserted.styles.assign(inserted.text.size(), StyleAround(styled, start));
+  inserted.refs.assign(inserted.text.size(), 0);
+  inserted.references.push_back(reference);
+  styled.Erase(start, end);
+  styled.Insert(start, inserted);
+  ioSpanText = Write(styled);
+  return true;
+}
+
+namespace {
+
+bool Touches(const VTextReference& ref, sLONG start, sLONG end) {
+  return start == end ? ref.begin <= start && start < ref.end : ref.begin < end && ref.end > start;
+}
+
+}  // namespace
+
+bool VSpanTextParser::FindReference(const VString& spanText, sLONG start, sLONG end, sLONG kind,
+                                    VTextReference& outReference) const {
+  Styled styled;
+  if (!ParseStyled(spanText, styled) || !ResolveRange(styled, start, end)) return false;
+  for (const VTextReference& ref : styled.Ranges())
+    if ((kind < 0 || ref.kind == kind) && Touches(ref, start, end)) {
+      outReference = ref;
+      return true;
+    }
+  return false;
+}
+
+bool VSpanTextParser::ComputeExpressions(VString& ioSpanText, sLONG start, sLONG end, bool compute, bool freeze,
+                                         void* context) const {
+  Styled styled;
+  if (!ParseStyled(ioSpanText, styled) || !ResolveRange(styled, start, end)) return false;
+  std::vector<VTextReference> ranges = styled.Ranges();
+  // From the last, so that the positions of the earlier ones hold.
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+    if (it->kind != VTextReference::kExpression || !Touches(*it, start, end)) continue;
+    VString value;
+    if (compute && VDocSpanTextRef::Evaluate(*it, value, context)) {
+      Styled shown;
+      shown.text = value.IsEmpty() ? std::u16string(1, char16_t(0xA0)) : std::u16string(value.View());
+      shown.styles.assign(shown.text.size(), styled.styles[size_t(it->begin)]);
+      shown.refs.assign(shown.text.size(), 0);
+      shown.references.push_back(styled.references[size_t(styled.refs[size_t(it->begin)])]);
+      styled.Erase(it->begin, it->end);
+      styled.Insert(it->begin, shown);
+      it->end = it->begin + sLONG(shown.text.size());
+    }
+    if (freeze)
+      for (sLONG i = it->begin; i < it->end; ++i) styled.refs[size_t(i)] = -1;
+  }
+  ioSpanText = Write(styled);
+  return true;
+}
+
+bool VSpanTextParser::GetPlainText(const VString& spanText, VString& outPlain, uLONG displayMask, void* context) const {
+  outPlain.Clear();
+  Styled styled;
+  if (!ParseStyled(spanText, styled)) return false;
+  std::u16string out;
+  size_t at = 0;
+  for (const VTextReference& ref : styled.Ranges()) {
+    out += styled.text.substr(at, size_t(ref.begin) - at);
+    at = size_t(ref.end);
+    const sLONG group = ref.kind >= 4 ? 3 : std::clamp<sLONG>(ref.kind, 0, 3);
+    VString value;
+    if (((displayMask >> (2 * group)) & 3) == 2)
+      out += std::u16string(ref.source.View());
+    else if (context && VDocSpanTextRef::Evaluate(ref, value, context))
+      out += std::u16string(value.View());
+    else
+      out += styled.text.substr(size_t(ref.begin), size_t(ref.end - ref.begin));
+  }
+  out += styled.text.substr(at);
+  outPlain = VString(out.data(), sLONG(out.size()));
+  return true;
+}
+
+sLONG VSpanTextParser::GetStyleRunEnd(const VString& spanText, sLONG start) const {
+  Styled styled;
+  if (!ParseStyled(spanText, styled)) return -1;
+  const size_t length = styled.text.size();
+  if (start < 0 || size_t(start) >= length) return sLONG(length);
+  size_t j = size_t(start) + 1;
+  while (j < length && styled.styles[j] == styled.styles[size_t(start)]) ++j;
+  return sLONG(j);
+}
+
+
 
 bool VSpanTextParser::GetRange(const VString& spanText, sLONG start, sLONG end, VString& out) const {
   out.Clear();
   Styled styled;
   if (!ParseStyled(spanText, styled) || !ResolveRange(styled, start, end)) return false;
-  Styled part;
-  part.text = styled.text.substr(size_t(start), size_t(end - start));
-  part.styles.assign(styled.styles.begin() + start, styled.styles.begin() + end);
+  Styled part = styled;
+  part.Erase(end, sLONG(styled.text.size()));
+  part.Erase(0, start);
   out = Write(part);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VTextReference.h"
 #include "platform/pictor/VTextStyle.h"
 
 namespace nexa {
@@ -27,6 +28,27 @@ enum : uLONG {
 class VSpanTextParser {
  public:
   static VSpanTextParser* Get();
+
+  // The same with the references of the text.
+  bool Parse(const VString& spanText, VString& outPlain, std::vector<VTextStyle>& outStyles,
+             std::vector<VTextReference>& outReferences) const;
+  void Generate(const VString& plain, const std::vector<VTextStyle>& styles, const std::vector<VTextReference>& references,
+                VString& outSpanText) const;
+  // [start, end) becomes one reference showing the value (one no-break space when empty), in the
+  // style of the character before it.
+  bool InsertReference(VString& ioSpanText, sLONG start, sLONG end, const VTextReference& reference,
+                       const VString& value) const;
+  // The first reference of the kind (-1: any) that begins or lies in [start, end), or that holds
+  // an empty range; false when none.
+  bool FindReference(const VString& spanText, sLONG start, sLONG end, sLONG kind, VTextReference& outReference) const;
+  // The expressions of [start, end) show what the delegate computes now (in context); with
+  // freeze they become plain text.
+  bool ComputeExpressions(VString& ioSpanText, sLONG start, sLONG end, bool compute, bool freeze, void* context) const;
+  // The plain text with the references shown as the mask asks (sources or values, the values
+  // computed in context when one is given).
+  bool GetPlainText(const VString& spanText, VString& outPlain, uLONG displayMask, void* context) const;
+  // Where the run of one style that starts at start ends.
+  sLONG GetStyleRunEnd(const VString& spanText, sLONG start) const;
 
   // The plain text and, for each run of characters of one style, that style with its range.
   // False for a markup that does not read (an unclosed tag or span, an unknown entity); the

@@ -15,8 +15,9 @@ cleanup() {
 }
 trap cleanup EXIT
 "$qzbuild" "$sample" "$work/Texts.QZB" >/dev/null
-expected='First: Hello there; second: Copy: Hello there; OK=1
-Styled text: Styled: bold and red!; tags kept: True; bold from 9: True'
+expected='First: Hello there; second: ; dropped: Copy: Hello there; OK=1
+Styled text: Styled: bold and red!|Sum:42; expression: vA+vB; bold from 9: True
+Turned: 90; first style sheet: __automatic__; kept as RTF: True; rich: Rich text!'
 
 # Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
 # (a python expression of r, g, b).
@@ -44,7 +45,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in typed pasted styled; do
+  for name in typed pasted styled dropped; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The pasted text shows in the second area, dark on its white ground.
@@ -52,6 +53,14 @@ run() {  # MODE FOLDER
   # The red words of the styled text are red; its first word is not.
   has_pixel "$2" styled 100 72 300 128 'r > 150 and g < 80 and b < 80' || { echo "styled.png: no red word"; exit 1; }
   ! has_pixel "$2" styled 12 72 40 90 'r > 150 and g < 80 and b < 80' || { echo "styled.png: red before the red word"; exit 1; }
+  # The second line of the styled area (after Return) shows what was typed there, in the red of
+  # the words before it.
+  has_pixel "$2" styled 12 94 80 112 'r > 150 and g < 80 and b < 80' || { echo "styled.png: no second line"; exit 1; }
+  # The dragged text shows in the last area; the second area is empty.
+  has_pixel "$2" dropped 12 142 150 158 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: no text in the last area"; exit 1; }
+  ! has_pixel "$2" dropped 14 44 150 56 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: text left in the second area"; exit 1; }
+  # The text shown only is turned: it runs down its narrow area.
+  has_pixel "$2" dropped 282 175 308 222 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: no turned text"; exit 1; }
 }
 
 play_headless_and_x11 || exit 0

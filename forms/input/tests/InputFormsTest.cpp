@@ -92,6 +92,14 @@ const char* kPlainForm = R"({"name": "Plain", "events": ["load"],
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})";
 
+// A note of many lines above a line of one, and a default button that accepts.
+const char* kNotesForm = R"({"name": "Notes",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vNote", "rect": [10, 10, 70, 200], "variable": "vNote", "type": "text"},
+    {"class": "variable", "name": "vLine", "rect": [80, 10, 100, 200], "variable": "vLine", "type": "text"},
+    {"class": "defaultButton", "name": "bOK", "rect": [110, 120, 130, 200], "variable": "bOK", "title": "OK",
+     "action": "accept"}]}]})";
+
 // A person's name, in a form of the table.
 const char* kPersonForm = R"({"name": "Entry",
   "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
@@ -216,6 +224,7 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Closing.json", kCloseForm},
                                                        {"forms/Closing.txt", kCloseMethod},
                                                        {"forms/Plain.json", kPlainForm},
+                                                       {"forms/Notes.json", kNotesForm},
                                                        {"forms/Order.json", kOrderForm},
                                                        {"tables/Person/forms/Entry.json", kPersonForm},
                                                        {"tables/Person/forms/List.json", kPersonList},
@@ -308,6 +317,22 @@ TEST_F(InputForms, TypedTextReachesTheVariableOnAcceptAndEscapeCancels) {
   actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
   ASSERT_EQ(db->Run("Form dialog(\"Plain\")\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 0);
+}
+
+TEST_F(InputForms, ReturnEndsALineInATextOfManyLinesAndPressesTheDefaultButtonElsewhere) {
+  actions.push_back([&] { server.InjectText("one"); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectText("two"); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectText("!"); });
+  // Tab to the line of one: there Return presses the default button.
+  actions.push_back([&] { server.InjectKey(kKeyTab, 0); });
+  actions.push_back([&] { server.InjectText("x"); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  ASSERT_EQ(db->Run("vNote:=\"\"\rvLine:=\"\"\rOK:=0\rForm dialog(\"Notes\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vNote"), "one\rtwo\r!");
+  EXPECT_EQ(db->Text("vLine"), "x");
 }
 
 TEST_F(InputForms, NobodyToAnswerCancelsOnceTheFormHasLoaded) {

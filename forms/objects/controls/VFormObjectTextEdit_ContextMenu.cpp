@@ -23,7 +23,7 @@ using nexa::VTextStyle;
 
 namespace {
 
-enum : sLONG { kTagSize = 4, kTagStyle = 5, kTagRoot = 6, kTagTextColor = 7, kTagBackColor = 9 };
+enum : sLONG { kTagSize = 4, kTagStyle = 5, kTagRoot = 6, kTagTextColor = 7, kTagBackColor = 9, kTagRecentFonts = 10 };
 enum : sLONG { kCut = 1, kCopy = 2, kPaste = 3, kFontPanel = 11, kFirstSpelling = 1000, kOtherColor = 1 };
 
 const sLONG kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 48, 72};
@@ -93,6 +93,19 @@ VMenu* VFormObjectTextEdit_ContextMenu::NewMenu(bool readOnly, VFormPoint& ioPoi
   if (current && !readOnly && !entry->IsReadOnly() && entry->IsStyledText()) {
     root->AppendSeparator();
     root->AppendItem(Label("CommonShowFontDialog"), Id(kTagRoot, kFontPanel))->SetChecked(nexa::VFontPanel::Get()->IsVisible());
+    // The fonts used last, the selection's checked.
+    std::vector<VString> recent;
+    nexa::VFont::GetLastUsedFontNameList(recent);
+    if (!recent.empty()) {
+      VString selectionFont = view->GetFont() ? view->GetFont()->GetName() : VString();
+      for (const VTextStyle& run : view->GetStyles())
+        if (run.GetBegin() <= start && start < std::max(run.GetEnd(), start + 1) && run.HasFontName())
+          selectionFont = run.GetFontName();
+      nexa::VRefPtr<VMenu> fonts = nexa::VRefPtr<VMenu>::Adopt(new VMenu());
+      for (size_t i = 0; i < recent.size(); ++i)
+        fonts->AppendItem(recent[i], Id(kTagRecentFonts, uLONG(i)))->SetChecked(recent[i].EqualToString(selectionFont, true));
+      root->AppendSubMenu(Label("CommonRecentFonts"), fonts.Get());
+    }
     nexa::VRefPtr<VMenu> styles = nexa::VRefPtr<VMenu>::Adopt(new VMenu());
     const struct {
       uLONG value;
@@ -173,19 +186,9 @@ bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
           panel->Hide();
           return true;
         }
-        if (panel->ShouldRunAsModal() && panel->RunModal()) {
-          nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(panel->RetainFont());
-          VTextStyle style;
-          if (font) {
-            style.SetFontName(font->GetName());
-            style.SetFontSize(font->GetSize());
-            style.SetBold(font->IsBold());
-            style.SetItalic(font->IsItalic());
-          }
-          style.SetColor(panel->GetForeColor());
-          apply(style);
-        }
-        break;
+        // Beside the windows: each font chosen there applies to the selection.
+        entry->ShowFontPanel();
+        return true;
       }
       if (sLONG(value) >= kFirstSpelling) view->OnSpellCheckContextMenuSelectItem(sLONG(value));
       break;
@@ -217,6 +220,17 @@ bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
       }
       tag == kTagTextColor ? style.SetColor(color) : style.SetBackColor(color);
       apply(style);
+      break;
+    }
+    case kTagRecentFonts: {
+      std::vector<VString> recent;
+      nexa::VFont::GetLastUsedFontNameList(recent);
+      if (value >= recent.size() || recent[value].IsEmpty()) break;
+      const VString name = recent[value];
+      VTextStyle style;
+      style.SetFontName(name);
+      apply(style);
+      nexa::VFont::AddLastUsedFontName(name);
       break;
     }
     default: done = false; break;

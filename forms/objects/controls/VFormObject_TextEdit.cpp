@@ -7,18 +7,24 @@
 #include "forms/VFormContext.h"
 #include "forms/VQzTextFilterDelegate.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
+#include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "platform/fenestra/VColorPanel.h"
+#include "platform/fenestra/VFontPanel.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VStyledTextEditView.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VTextLayout.h"
+#include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 using nexa::sLONG;
@@ -52,9 +58,118 @@ bool IsPasswordFont(const VIObj& obj) { return obj.fontName.EqualToStringRaw(VSt
 VFormObject_TextEdit::VFormObject_TextEdit(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
     : VFormObject_Control(context, record, page, source), fTextMenu(new VFormObjectTextEdit_ContextMenu(this)) {}
 
+class VFormObject_TextEdit::FontPanelClient final : public nexa::IFontPanelDelegate {
+ public:
+  explicit FontPanelClient(VFormObject_TextEdit& object) : fObject(object) {}
+  void DoFontPanelFontChanged(nexa::VFont* font, const nexa::VColor& color) override { fObject.ApplyPanelFont(font, color); }
+
+ private:
+  VFormObject_TextEdit& fObject;
+};
+
 VFormObject_TextEdit::~VFormObject_TextEdit() {
+  AttachFontPanel(false);
   if (fView) fView->SetFilterDelegate(nullptr);
   delete fFilter;
+}
+
+nexa::IFontPanelDelegate* VFormObject_TextEdit::GetFontPanelClient() const { return fPanelClient.get(); }
+
+void VFormObject_TextEdit::AttachFontPanel(bool attach) {
+  nexa::VFontPanel* panel = nexa::VFontPanel::Get();
+  const bool ours = fPanelClient && panel->GetDelegate() == fPanelClient.get();
+  if (!attach) {
+    if (ours) panel->SetDelegate(nullptr);
+    return;
+  }
+  if (!fEditing || !fView || IsReadOnly() || !IsEntryAllowed()) return;
+  if (!fPanelClient) fPanelClient = std::make_unique<FontPanelClient>(*this);
+  panel->SetDelegate(fPanelClient.get());
+  // The panel shows the font at the selection.
+  VString name = fView->GetFont() ? fView->GetFont()->GetName() : VString("Arial");
+  nexa::GReal size = fView->GetFont() ? fView->GetFont()->GetSize() : 12;
+  uLONG face = fView->GetFont() ? fView->GetFont()->GetFace() : 0;
+  sLONG start = 0, end = 0;
+  fView->GetSelection(start, end);
+  for (const nexa::VTextStyle& run : fView->GetStyles()) {
+    if (!IsStyledText() || run.GetBegin() > start || start >= std::max(run.GetEnd(), start + 1)) continue;
+    if (run.HasFontName()) name = run.GetFontName();
+    if (run.GetFontSize() > 0) size = run.GetFontSize();
+    if (run.GetBold() != nexa::VTextStyle::kUnset)
+      face = run.GetBold() == nexa::VTextStyle::kOn ? face | nexa::KFS_BOLD : face & ~uLONG(nexa::KFS_BOLD);
+    if (run.GetItalic() != nexa::VTextStyle::kUnset)
+      face = run.GetItalic() == nexa::VTextStyle::kOn ? face | nexa::KFS_ITALIC : face & ~uLONG(nexa::KFS_ITALIC);
+  }
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(name, face, size));
+  panel->SetFont(font.Get());
+}
+
+void VFormObject_TextEdit::ShowFontPanel(bool wholeObject) {
+  fPanelWholeObject = wholeObject;
+  AttachFontPanel(true);
+  if (fPanelClient && nexa::VFontPanel::Get()->GetDelegate() == fPanelClient.get()) nexa::VFontPanel::Get()->Show();
+}
+
+bool VFormObject_TextEdit::RunColorPanel(bool foreground, bool wholeObject) {
+  if (!fEditing || !fView || IsReadOnly() || !IsEntryAllowed()) return false;
+  nexa::VColorPanel* panel = nexa::VColorPanel::Get();
+  if (!panel->ShouldRunAsModal()) return false;
+  // It starts from opaque black.
+  panel->SetForeColor(nexa::VColor(0, 0, 0));
+  if (!panel->RunModal()) return false;
+  const nexa::VColor color = panel->GetForeColor();
+  const uLONG stamp = fView->GetChangeStamp();
+  if (IsStyledText()) {
+    sLONG start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (wholeObject) {
+      start = 0;
+      end = fView->GetText().GetLength();
+    }
+    nexa::VTextStyle style(start, end);
+    foreground ? style.SetColor(color) : style.SetBackColor(color);
+    fView->ApplyStyle(style);
+  } else {
+    foreground ? fView->SetTextColor(color) : fView->SetBackColor(color);
+  }
+  if (fView->GetChangeStamp() != stamp) SetModified(true);
+  TextChangedByCommand();
+  return true;
+}
+
+void VFormObject_TextEdit::ApplyPanelFont(nexa::VFont* font, const nexa::VColor& color) {
+  if (!font || !fEditing || !fView || IsReadOnly() || !IsEntryAllowed()) return;
+  const uLONG stamp = fView->GetChangeStamp();
+  if (IsStyledText()) {
+    // A styled area: the selection (or all of it) takes the font and the colour.
+    sLONG start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (fPanelWholeObject) {
+      start = 0;
+      end = fView->GetText().GetLength();
+    }
+    nexa::VTextStyle style(start, end);
+    style.SetFontName(font->GetName());
+    style.SetFontSize(font->GetSize());
+    style.SetBold(font->IsBold());
+    style.SetItalic(font->IsItalic());
+    style.SetColor(color);
+    fView->ApplyStyle(style);
+  } else if (VLayoutObjectFontSpec* spec = GetFontSpec()) {
+    // A plain area: the font of the whole object, its own from now on.
+    spec->automatic = false;
+    spec->styleSheet = -1;
+    spec->fontName = font->GetName();
+    spec->fontNumber = GetLegacyFontNumber(spec->fontName);
+    spec->size = nexa::sWORD(std::lround(font->GetSize()));
+    spec->lineHeight = 0;
+    spec->style = nexa::uWORD((font->IsBold() ? 1 : 0) | (font->IsItalic() ? 2 : 0) | (font->IsUnderline() ? 4 : 0));
+    fView->SetFont(font);
+  }
+  nexa::VFont::AddLastUsedFontName(font->GetName());
+  // The styled text changed is an edit; the plain area's font is not, but its methods hear of both.
+  if (fView->GetChangeStamp() != stamp) SetModified(true);
+  TextChangedByCommand();
 }
 
 bool VFormObject_TextEdit::IsEntryAllowed(sLONG mode) const {
@@ -342,6 +457,8 @@ sLONG VFormObject_TextEdit::GotFocus(sLONG cause) {
   view->SetHostFocus(true);
   view->Select(0, -1);
   fSavedStamp = view->GetChangeStamp();
+  // The font panel shown beside the windows comes to the area now edited.
+  if (nexa::VFontPanel::Get()->IsVisible()) AttachFontPanel(true);
   MarkForRedraw(false);
   return result;
 }
@@ -352,6 +469,8 @@ bool VFormObject_TextEdit::LostFocus(bool raiseEvent) {
   bool answer = VFormObject_Control::LostFocus(raiseEvent);
   fEditing = false;
   fMouseInView = false;
+  // The panel shown beside the windows leaves the area; the next one edited takes it.
+  AttachFontPanel(false);
   if (fView) {
     fView->SetHostFocus(false);
     fView->SetFilterDelegate(nullptr);
@@ -367,7 +486,7 @@ namespace {
 
 // A mouse event of the view's own, at the view's point.
 nexa::VMouseEvent* NewViewMouse(uLONG kind, const VFormMouseEvent& event, const nexa::VPoint& local) {
-  uLONG modifiers = event.shiftKey ? uLONG(nexa::kWSModShift) : 0u;
+  uLONG modifiers = (event.shiftKey ? uLONG(nexa::kWSModShift) : 0u) | (event.controlKey ? uLONG(nexa::kWSModControl) : 0u);
   if (event.native) modifiers = event.native->GetModifiers();
   return nexa::VMouseEvent::Create(kind, local, event.rightButton ? nexa::VMouseEvent::kRightButton : nexa::VMouseEvent::kMainButton,
                                    modifiers, std::max<sLONG>(event.clickCount, 1));
@@ -417,10 +536,83 @@ void VFormObject_TextEdit::TrackMouse(const VFormPoint& where) {
   if (fView->DoMouseMoved(nexa::VPoint(where.h - bounds.GetX(), where.v - bounds.GetY()), nullptr)) MarkForRedraw(false);
 }
 
+namespace {
+
+// Runs an edit of the view; a change redraws the object and tells its methods.
+template <class Edit>
+bool EditView(VFormObject_TextEdit& object, VStyledTextEditView& view, Edit edit) {
+  const uLONG stamp = view.GetChangeStamp();
+  if (!edit()) return false;
+  if (view.GetChangeStamp() != stamp) object.TextChangedByCommand();
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The entry area of the form under a point of its window, other than the one given.
+VFormObject_TextEdit* OtherTextEntryAt(const VFormObject_TextEdit& from, const VFormPoint& where) {
+  VFormContext* form = from.GetFormContext();
+  if (!form) return nullptr;
+  VFormObject_TextEdit* found = nullptr;
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(r));
+    if (entry && entry != &from && !entry->IsHidden() && entry->HitTest(where, -1)) found = entry;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool VFormObject_TextEdit::DropSelectionOn(VFormObject_TextEdit& target, const VFormMouseEvent& release) {
+  if (!fView || target.IsReadOnly() || !target.IsEntryAllowed()) return false;
+  sLONG start = 0, end = 0;
+  fView->GetSelection(start, end);
+  if (start == end) return false;
+  VString text, span;
+  fView->GetText().GetSubString(start + 1, end - start, text);
+  // Styles go along between styled areas.
+  auto* styledSource = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(this);
+  const bool styled = styledSource && target.IsStyledText() && styledSource->GetStyledText(span, true);
+  // A move takes the text out of its area first; an area the user may not change gives a copy.
+  if (!release.controlKey && !IsReadOnly() && IsEntryAllowed())
+    EditView(*this, *fView, [this] { return fView->Clear(); });
+  if (!target.ActivateForClick() || !target.fView || !target.fEditing) return false;
+  target.PlaceView();
+  const VRect bounds = target.fView->GetBounds();
+  const sLONG at = target.fView->GetCharOffsetFromPos(nexa::VPoint(release.where.h - bounds.GetX(), release.where.v - bounds.GetY()));
+  target.fView->Select(at, at);
+  VString plain;
+  std::vector<nexa::VTextStyle> runs;
+  std::vector<nexa::VTextReference> references;
+  const bool inserted =
+      EditView(target, *target.fView, [&] {
+        if (styled && nexa::VSpanTextParser::Get()->Parse(span, plain, runs, references))
+          return target.fView->InsertStyledText(plain, runs);
+        return target.fView->InsertText(text);
+      });
+  if (inserted) target.fView->Select(at, target.fView->GetCaret());
+  target.MarkForRedraw(false);
+  return inserted;
+}
+
 void VFormObject_TextEdit::MouseUp(const VFormMouseEvent& event) {
   const bool inView = fMouseInView;
   fMouseInView = false;
   StopTracking();
+  // A selection dragged out of the area and released over another: it goes there.
+  if (inView && fView && fView->IsDraggingSelection()) {
+    VRect frame;
+    GetWindowBounds(frame);
+    if (!frame.HitTest(nexa::VPoint(event.where.h, event.where.v)))
+      if (VFormObject_TextEdit* target = OtherTextEntryAt(*this, event.where)) {
+        fView->CancelSelectionDrag();
+        MarkForRedraw(false);
+        DropSelectionOn(*target, event);
+        return;
+      }
+  }
   if (inView && fView) {
     const VRect bounds = fView->GetBounds();
     const nexa::VPoint local(event.where.h - bounds.GetX(), event.where.v - bounds.GetY());
@@ -450,19 +642,6 @@ bool VFormObject_TextEdit::Copy() {
   if (!fEditing || !fView) return VFormObject_Control::Copy();
   return fView->Copy();
 }
-
-namespace {
-
-// Runs an edit of the view; a change redraws the object and tells its methods.
-template <class Edit>
-bool EditView(VFormObject_TextEdit& object, VStyledTextEditView& view, Edit edit) {
-  const uLONG stamp = view.GetChangeStamp();
-  if (!edit()) return false;
-  if (view.GetChangeStamp() != stamp) object.TextChangedByCommand();
-  return true;
-}
-
-}  // namespace
 
 bool VFormObject_TextEdit::Cut() {
   if (!fEditing || !fView) return VFormObject_Control::Cut();
@@ -555,9 +734,102 @@ void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {
     text = bullets;
     obj.fontName.Clear();
   }
+  // A turned text is drawn in the box turned about its centre.
+  if (const sLONG angle = GetRotation(); angle != 0) {
+    const bool across = angle == 90 || angle == 270;
+    const nexa::GReal w = across ? box.GetHeight() : box.GetWidth(), h = across ? box.GetWidth() : box.GetHeight();
+    nexa::VAffineTransform turn;
+    turn.Translate(box.GetX() + box.GetWidth() / 2, box.GetY() + box.GetHeight() / 2);
+    turn.Rotate(nexa::GReal(angle));
+    turn.Translate(-w / 2, -h / 2);
+    context->ConcatTransform(turn);
+    box = VRect(0, 0, w, h);
+  }
   GCVI_Handler::GetBasePainter()->DrawText(context, obj, text, box,
                                            align == 9 ? nexa::AL_RIGHT : align == 11 ? nexa::AL_CENTER : nexa::AL_LEFT);
   context->RestoreContext();
+}
+
+// --- rotation and measures -----------------------------------------------------------------------
+
+sLONG VFormObject_TextEdit::GetRotation() const {
+  return !IsEntryAllowed() || IsReadOnly() ? VFormObject_Control::GetRotation() : 0;
+}
+
+void VFormObject_TextEdit::SetRotation(sLONG angle) {
+  if (!IsEntryAllowed() || IsReadOnly()) VFormObject_Control::SetRotation(angle);
+}
+
+namespace {
+
+// The value's text laid out in the object's font: wrapped in maxWidth (0: one line per paragraph).
+nexa::VRefPtr<nexa::VTextLayout> LayOut(const VIObj& obj, const VString& text, nexa::GReal maxWidth) {
+  const uLONG face = (obj.fontStyle & 1 ? uLONG(nexa::KFS_BOLD) : 0u) | (obj.fontStyle & 2 ? uLONG(nexa::KFS_ITALIC) : 0u) |
+                     (obj.fontStyle & 4 ? uLONG(nexa::KFS_UNDERLINE) : 0u);
+  nexa::VRefPtr<nexa::VFont> font = nexa::VRefPtr<nexa::VFont>::Adopt(
+      obj.fontName.IsEmpty() ? nexa::VFont::RetainStdFont(2) : nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize));
+  auto layout = nexa::VRefPtr<nexa::VTextLayout>::Adopt(new nexa::VTextLayout());
+  layout->SetText(text);
+  layout->SetDefaultFont(font.Get());
+  if (maxWidth > 0) layout->SetMaxWidth(maxWidth);
+  return layout;
+}
+
+nexa::GReal LineHeightOf(const VIObj& obj) {
+  nexa::VRefPtr<nexa::VTextLayout> probe = LayOut(obj, VString("X"), 0);
+  VRect bounds;
+  probe->GetLayoutBounds(bounds);
+  return bounds.GetHeight();
+}
+
+constexpr nexa::GReal kTextMargin = 2 * VStyledTextEditView::kMargin;
+constexpr nexa::GReal kMaxBestWidth = 32000;
+
+}  // namespace
+
+bool VFormObject_TextEdit::GetBestSize(nexa::VGraphicContext*, nexa::GReal* outWidth, nexa::GReal* outHeight,
+                                       sLONG mode) {
+  VString text;
+  GetDisplayText(text, nullptr);
+  VIObj obj;
+  FillDrawingState(obj);
+  // Given a width (mode), the text wraps in it less the margins.
+  const nexa::GReal given = mode > 0 ? std::max<nexa::GReal>(mode - kTextMargin, 0) : 0;
+  nexa::VRefPtr<nexa::VTextLayout> layout = LayOut(obj, text, given);
+  VRect bounds;
+  layout->GetLayoutBounds(bounds);
+  // An empty text takes no width but keeps a line's height.
+  nexa::GReal width = text.IsEmpty() ? 0 : std::ceil(bounds.GetWidth()) + kTextMargin;
+  nexa::GReal height = std::ceil(std::max(bounds.GetHeight(), LineHeightOf(obj))) + kTextMargin;
+  width = std::min(width, kMaxBestWidth);
+  const sLONG angle = GetRotation();
+  if (angle == 90 || angle == 270) std::swap(width, height);
+  if (outWidth) *outWidth = width;
+  if (outHeight) *outHeight = height;
+  return true;
+}
+
+bool VFormObject_TextEdit::MeasureTextForPrinting(nexa::VGraphicContext* context, nexa::GReal* outWidth,
+                                                  nexa::GReal* outHeight, bool limitLines, sLONG lineLimit,
+                                                  nexa::GReal* ioLineHeight) const {
+  if (!context) return false;
+  VString text;
+  GetDisplayText(text, nullptr);
+  VIObj obj;
+  FillDrawingState(obj);
+  VRect own;
+  GetWindowBounds(own);
+  nexa::VRefPtr<nexa::VTextLayout> layout = LayOut(obj, text, std::max<nexa::GReal>(own.GetWidth() - kTextMargin, 1));
+  const nexa::GReal lineHeight = LineHeightOf(obj);
+  sLONG lines = std::max<sLONG>(layout->GetLineCount(), 1);
+  if (limitLines && lineLimit > 0) lines = std::min(lines, lineLimit);
+  VRect bounds;
+  layout->GetLayoutBounds(bounds);
+  if (outWidth) *outWidth = text.IsEmpty() ? 0 : std::min(std::ceil(bounds.GetWidth()) + kTextMargin, own.GetWidth());
+  // Whole lines: a line cut at the bottom of a page does not count.
+  if (outHeight) *outHeight = std::ceil(lines * lineHeight) + kTextMargin;
+  if (ioLineHeight && *ioLineHeight == 0) *ioLineHeight = lineHeight;
+  return true;
 }
 
 // --- duplicates ----------------------------------------------------------------------------------

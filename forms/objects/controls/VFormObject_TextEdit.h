@@ -13,6 +13,9 @@
 namespace nexa {
 class VStyledTextEditView;
 class VKeyEvent;
+class VFont;
+class VColor;
+class IFontPanelDelegate;
 }  // namespace nexa
 class VQzTextFilterDelegate;
 class VFormObjectTextEdit_ContextMenu;
@@ -61,6 +64,9 @@ class VFormObject_TextEdit : public VFormObject_Control {
   void MouseUp(const VFormMouseEvent& event) override;
   void TrackMouse(const VFormPoint& where) override;
   bool MouseWheel(const VFormWheelEvent& event) override;
+  // The selection dragged onto another entry area: moved into it at the point (copied with
+  // Control, or from an area the user may not change); false when it takes no text.
+  bool DropSelectionOn(VFormObject_TextEdit& target, const VFormMouseEvent& release);
   // The edit commands on the text being edited, through the public clipboard; on the value
   // while it is not edited.
   bool Undo() override;
@@ -72,12 +78,36 @@ class VFormObject_TextEdit : public VFormObject_Control {
   bool SelectAll() override;
   void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  // Only an area the user neither types into nor selects in turns its text.
+  nexa::sLONG GetRotation() const override;
+  void SetRotation(nexa::sLONG angle) override;
+  // The size the value's text takes in the object's font (one line; given a width, wrapped in
+  // it), margins included; turned with the text; at most 32000 wide.
+  bool GetBestSize(nexa::VGraphicContext* context, nexa::GReal* outWidth, nexa::GReal* outHeight,
+                   nexa::sLONG mode) override;
+  // For printing an object whose height follows its text: the text wrapped in the object's width
+  // and the height of its whole lines (at most lineLimit lines when limitLines); the line height
+  // when the caller's is still 0. False without a context.
+  bool MeasureTextForPrinting(nexa::VGraphicContext* context, nexa::GReal* outWidth, nexa::GReal* outHeight,
+                              bool limitLines, nexa::sLONG lineLimit, nexa::GReal* ioLineHeight) const;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
   // The text's own context menu, while the object is edited.
   VFormObject_ContextMenu* NewContextMenu() override;
   bool CanShowContextMenu() const override;
   bool ShowContextMenu(const VFormPoint& point, nexa::sLONG mode) override;
   VFormObjectTextEdit_ContextMenu* GetTextContextMenu() const { return fTextMenu.get(); }
+
+  // The font panel beside the windows, attached to the area being edited: it shows the font of
+  // the selection (of the whole text in a plain area, or when asked) and each font chosen there
+  // applies to it. It follows the focus from area to area while it is shown.
+  void ShowFontPanel(bool wholeObject = false);
+  // The colour panel, modal: the colour chosen goes to the text (foreground) or its background,
+  // of the selection of a styled area (of the whole text when asked, or in a plain area). False
+  // when the area is not edited or cannot change, or the user cancelled.
+  bool RunColorPanel(bool foreground, bool wholeObject);
+  void ApplyPanelFont(nexa::VFont* font, const nexa::VColor& color);
+  // The panel's client for this area; the panel's delegate while the area has it.
+  nexa::IFontPanelDelegate* GetFontPanelClient() const;
 
  protected:
   // A new object of this class on the record, for Duplicate.
@@ -100,6 +130,11 @@ class VFormObject_TextEdit : public VFormObject_Control {
   // (45) and of the selection (31).
   bool KeyToView(nexa::VKeyEvent* key);
   void NotifySelection(nexa::sLONG oldStart, nexa::sLONG oldEnd);
+  // The font panel shown beside the windows goes to this area (or leaves it).
+  void AttachFontPanel(bool attach);
+  class FontPanelClient;
+  std::unique_ptr<FontPanelClient> fPanelClient;
+  bool fPanelWholeObject = false;  // the font panel's choices go to the whole text
 
   mutable nexa::VRefPtr<nexa::VStyledTextEditView> fView;
   std::unique_ptr<VFormObjectTextEdit_ContextMenu> fTextMenu;

@@ -2,6 +2,8 @@
 
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VStyledTextEditView.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
 
 using nexa::sLONG;
@@ -15,8 +17,11 @@ void VFormObject_TextEdit_MultiStyle::LoadIntoView(const VString& text) {
   nexa::VStyledTextEditView* view = EnsureView();
   VString plain;
   std::vector<nexa::VTextStyle> styles;
-  if (nexa::VSpanTextParser::Get()->Parse(text, plain, styles))
-    view->SetStyledText(plain, styles);
+  std::vector<nexa::VTextReference> references;
+  const bool read = nexa::IsRTFText(text) ? nexa::ReadRTF(text, plain, styles, references)
+                                          : nexa::VSpanTextParser::Get()->Parse(text, plain, styles, references);
+  if (read)
+    view->SetStyledText(plain, styles, references);
   else
     view->SetText(text);  // damaged tags: the text as it is, so that the user sees and mends it
   view->ResetUndoRedo();
@@ -24,13 +29,39 @@ void VFormObject_TextEdit_MultiStyle::LoadIntoView(const VString& text) {
 
 void VFormObject_TextEdit_MultiStyle::ReadFromView(VString& outText) const {
   outText.Clear();
-  if (nexa::VStyledTextEditView* view = GetTextView())
-    nexa::VSpanTextParser::Get()->Generate(view->GetText(), view->GetStyles(), outText);
+  nexa::VStyledTextEditView* view = GetTextView();
+  if (!view) return;
+  VString text;
+  std::vector<nexa::VTextStyle> styles;
+  std::vector<nexa::VTextReference> references;
+  view->GetContent(text, styles, references);
+  if (GetTextFormat() == 1)
+    nexa::WriteRTF(text, styles, references, outText);
+  else
+    nexa::VSpanTextParser::Get()->Generate(text, styles, references, outText);
+}
+
+nexa::sLONG VFormObject_TextEdit_MultiStyle::GetTextFormat() const {
+  const VActiveObjectRecord* record = GetActiveRecord();
+  return record && record->multiStyle == 2 ? 1 : 0;
+}
+
+void VFormObject_TextEdit_MultiStyle::ToStorageForm(const VString& spanText, VString& outText) const {
+  if (GetTextFormat() != 1 || !nexa::ConvertSpanTextToRTF(spanText, outText)) outText = spanText;
 }
 
 bool VFormObject_TextEdit_MultiStyle::GetStyledText(VString& outText, bool selectionOnly) const {
-  if (!IsEditing() || !GetTextView()) return GetText(outText, true);
-  ReadFromView(outText);
+  if (!IsEditing() || !GetTextView()) {
+    if (!GetText(outText, true)) return false;
+    VString span;
+    if (nexa::IsRTFText(outText) && nexa::ConvertRTFToSpanText(outText, span)) outText = span;
+    return true;
+  }
+  VString text;
+  std::vector<nexa::VTextStyle> styles;
+  std::vector<nexa::VTextReference> references;
+  GetTextView()->GetContent(text, styles, references);
+  nexa::VSpanTextParser::Get()->Generate(text, styles, references, outText);
   if (!selectionOnly) return true;
   sLONG start, end;
   GetTextView()->GetSelection(start, end);
@@ -98,4 +129,22 @@ bool VFormObject_TextEdit_MultiStyle::Paste() {
   if (!GetTextView()->InsertStyledText(plain, runs)) return false;
   if (GetTextView()->GetChangeStamp() != stamp) TextChangedByCommand();
   return true;
+}
+
+void VFormObject_TextEdit_MultiStyle::SetReferenceDisplay(nexa::uLONG mask) {
+  const bool modified = IsModified(true, 0);
+  nexa::VStyledTextEditView* view = EnsureView();
+  if (!IsEditing()) {
+    VString text;
+    GetDisplayText(text, nullptr);
+    LoadIntoView(text);
+  }
+  view->SetReferenceDisplay(mask);
+  if (IsEditing() && !modified) SetModified(false);
+  MarkForRedraw(false);
+}
+
+nexa::uLONG VFormObject_TextEdit_MultiStyle::GetReferenceDisplay() const {
+  const nexa::VStyledTextEditView* view = GetTextView();
+  return view ? view->GetReferenceDisplay() : nexa::kRefsShowValues;
 }

@@ -683,6 +683,103 @@ TEST_F(HostedTextTest, ASelectionDraggedInTheTextMovesOrWithControlIsCopied) {
   EXPECT_EQ(Sel(*view), "8-8");
 }
 
+TEST(TextEditModel, AnEditInsideAReferenceMakesItPlainAndUndoBringsItBack) {
+  auto refs = [](const VTextEditModel& m) {
+    std::string out;
+    for (const VTextReference& r : m.GetReferences())
+      out += "[" + std::to_string(r.begin) + "," + std::to_string(r.end) + ")";
+    return out;
+  };
+  struct Case {
+    sLONG start, end;
+    const char* text;
+    const char* result;
+    const char* references;  // of a reference over [2,5) of "abcdefgh"
+  } cases[] = {
+      {2, 2, "XY", "abXYcdefgh", "[4,7)"},  // before it: it moves
+      {5, 5, "XY", "abcdeXYfgh", "[2,5)"},  // after it: it stays, the text is not its own
+      {0, 1, "", "bcdefgh", "[1,4)"},
+      {3, 3, "X", "abcXdefgh", ""},          // inside it: its text no longer is its value
+      {4, 6, "", "abcdgh", ""},              // half of it
+  };
+  for (const Case& c : cases) {
+    VTextEditModel m;
+    VTextReference ref;
+    ref.begin = 2;
+    ref.end = 5;
+    ref.source = VString("vX");
+    m.SetText(VString("abcdefgh"), {}, {ref});
+    m.Replace(c.start, c.end, VString(c.text));
+    EXPECT_EQ(Text(m), c.result) << c.start << "," << c.end;
+    EXPECT_EQ(refs(m), c.references) << c.start << "," << c.end;
+    sLONG s = 0, e = 0;
+    ASSERT_TRUE(m.Undo(s, e));
+    EXPECT_EQ(refs(m), "[2,5)") << c.start << "," << c.end;
+  }
+}
+
+TEST_F(HostedTextTest, ReferencesShowTheirSourcesOrValuesAndLinksOpenOnAClick) {
+  VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(
+      NewView(kTextHorizontalScrolling | kTextStyled, VRect(0, 0, 400, 22)));
+  VTextReference sum, link;
+  sum.begin = 4;
+  sum.end = 6;
+  sum.source = VString("vA+vB");
+  link.kind = VTextReference::kURL;
+  link.begin = 12;
+  link.end = 16;
+  link.source = VString("https://example.org/");
+  VTextStyle bold(4, 6);
+  bold.SetBold(true);
+  view->SetStyledText(VString("Sum 42, see here."), {bold}, {sum, link});
+  view->SetReferenceDisplay(kRefsShowSources);
+  EXPECT_EQ(view->GetText().ToUTF8(), "Sum vA+vB, see here.");
+  ASSERT_EQ(view->GetReferences().size(), 2u);
+  EXPECT_EQ(view->GetReferences()[1].begin, 15);
+  EXPECT_EQ(Runs(view->GetStyles()), "[4,9)") << "the source takes the value's style";
+  // Positions of the text shown in the text stored: after a source, back by what it adds.
+  for (auto [shown, stored] : {std::pair<sLONG, sLONG>{2, 2}, {4, 4}, {6, 4}, {9, 6}, {16, 13}})
+    EXPECT_EQ(view->GetStoredPosition(shown), stored) << shown;
+  // Stored as it was: values shown.
+  VString text;
+  std::vector<VTextStyle> styles;
+  std::vector<VTextReference> stored;
+  view->GetContent(text, styles, stored);
+  EXPECT_EQ(text.ToUTF8(), "Sum 42, see here.");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0], sum);
+  EXPECT_EQ(Runs(styles), "[4,6)");
+  view->SetReferenceDisplay(kRefsShowValues);
+  EXPECT_EQ(view->GetText().ToUTF8(), "Sum 42, see here.");
+
+  // A click on the link opens it where the text is only read, or with Control.
+  struct Opener : IDocSpanTextRef {
+    std::vector<std::string> opened;
+    void IDSTR_FormatExpression(VString&, void*) override {}
+    void IDSTR_Eval(sLONG, const VString&, VString&, void*) override {}
+    bool IDSTR_OnClick(sLONG kind, const VString& source) override {
+      opened.push_back(std::to_string(kind) + ":" + source.ToUTF8());
+      return true;
+    }
+  } opener;
+  VDocSpanTextRef::SetDelegate(&opener);
+  auto click = [&](sLONG offset, uLONG mods) {
+    GReal lineHeight = 0;
+    VPoint at = view->GetPosFromCharOffset(offset, &lineHeight);
+    at = VPoint(at.GetX() + 2, at.GetY() + lineHeight / 2);
+    VRefPtr<VMouseEvent> down = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseDown, at, VMouseEvent::kMainButton, mods, 1));
+    VRefPtr<VMouseEvent> up = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseUp, at, VMouseEvent::kMainButton, mods, 1));
+    view->DoMouseDown(at, down.Get());
+    view->DoMouseUp(at, up.Get());
+  };
+  click(13, 0);
+  EXPECT_TRUE(opener.opened.empty()) << "typing text: a click places the caret";
+  click(13, kWSModControl);
+  click(2, kWSModControl);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"1:https://example.org/"}));
+  VDocSpanTextRef::SetDelegate(nullptr);
+}
+
 TEST_F(HostedTextTest, ALongTextScrollsAndTakesKeysWithoutLayingItAllOutAgain) {
   VRefPtr<VStyledTextEditView> view = VRefPtr<VStyledTextEditView>::Adopt(
       NewView(kTextMultiLine | kTextWordWrap | kTextVerticalScrolling, VRect(0, 0, 400, 200)));

@@ -106,3 +106,92 @@ TEST(SpanText, CSSColoursReadInTheirForms) {
     EXPECT_EQ(color.GetBlue(), c.blue) << c.text;
   }
 }
+
+namespace {
+
+// Computes an expression as its source in capitals, and counts the calls.
+struct UpperDelegate : IDocSpanTextRef {
+  int evaluations = 0;
+  void IDSTR_FormatExpression(VString&, void*) override {}
+  void IDSTR_Eval(sLONG, const VString& source, VString& out, void*) override {
+    ++evaluations;
+    out = V(("=" + U(source)).c_str());
+  }
+  bool IDSTR_OnClick(sLONG, const VString&) override { return false; }
+};
+
+}  // namespace
+
+TEST(SpanText, ReferencesReadAndWriteBackByteForByte) {
+  VSpanTextParser* parser = VSpanTextParser::Get();
+  const VString span = V(
+      "Total: <ref kind=\"0\" src=\"vTotal*2\">84</ref>, see <a href=\"https://x.example/?a=1&amp;b=&quot;2&quot;\">"
+      "<span style=\"font-weight:bold\">the</span> page</a>.");
+  VString plain;
+  std::vector<VTextStyle> styles;
+  std::vector<VTextReference> refs;
+  ASSERT_TRUE(parser->Parse(span, plain, styles, refs));
+  EXPECT_EQ(U(plain), "Total: 84, see the page.");
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].kind, VTextReference::kExpression);
+  EXPECT_EQ(U(refs[0].source), "vTotal*2");
+  EXPECT_EQ(std::make_pair(refs[0].begin, refs[0].end), std::make_pair(7, 9));
+  EXPECT_EQ(refs[1].kind, VTextReference::kURL);
+  EXPECT_EQ(U(refs[1].source), "https://x.example/?a=1&b=\"2\"");
+  EXPECT_EQ(std::make_pair(refs[1].begin, refs[1].end), std::make_pair(15, 23));
+  VString back;
+  parser->Generate(plain, styles, refs, back);
+  EXPECT_EQ(U(back), U(span));
+  // A range that crosses a reference keeps the part of it.
+  VString part;
+  ASSERT_TRUE(parser->GetRange(span, 8, 12, part));
+  EXPECT_EQ(U(part), "<ref kind=\"0\" src=\"vTotal*2\">4</ref>, s");
+  // An unclosed reference does not read.
+  EXPECT_FALSE(parser->GetPlainText(V("a <ref kind=\"0\" src=\"x\">b"), plain));
+  EXPECT_FALSE(parser->GetPlainText(V("a </a>"), plain));
+  // An empty one keeps a character, so as not to be lost.
+  ASSERT_TRUE(parser->Parse(V("<a href=\"u\"></a>"), plain, styles, refs));
+  EXPECT_EQ(U(plain), "\xC2\xA0");
+  ASSERT_EQ(refs.size(), 1u);
+}
+
+TEST(SpanText, ReferencesAreInsertedFoundComputedAndFrozen) {
+  VSpanTextParser* parser = VSpanTextParser::Get();
+  UpperDelegate delegate;
+  VDocSpanTextRef::SetDelegate(&delegate);
+  VString span = V("<span style=\"font-style:italic\">one two</span>");
+  VTextReference expression;
+  expression.source = V("a+b");
+  // Over "two": the reference shows a no-break space until computed, in the italic around it.
+  ASSERT_TRUE(parser->InsertReference(span, 4, 7, expression, VString()));
+  EXPECT_EQ(U(span), "<span style=\"font-style:italic\">one </span><ref kind=\"0\" src=\"a+b\">"
+                     "<span style=\"font-style:italic\">\xC2\xA0</span></ref>");
+  VTextReference found;
+  EXPECT_TRUE(parser->FindReference(span, 0, -1, VTextReference::kExpression, found));
+  EXPECT_EQ(found.begin, 4);
+  EXPECT_FALSE(parser->FindReference(span, 0, -1, VTextReference::kURL, found));
+  EXPECT_FALSE(parser->FindReference(span, 0, 4, -1, found)) << "before it";
+  EXPECT_TRUE(parser->FindReference(span, 4, 4, -1, found)) << "a caret on it";
+  ASSERT_TRUE(parser->ComputeExpressions(span, 0, -1, true, false, nullptr));
+  EXPECT_EQ(delegate.evaluations, 1);
+  VString plain;
+  ASSERT_TRUE(parser->GetPlainText(span, plain));
+  EXPECT_EQ(U(plain), "one =a+b");
+  // Shown as their sources, or computed again.
+  ASSERT_TRUE(parser->GetPlainText(span, plain, kRefsShowSources, nullptr));
+  EXPECT_EQ(U(plain), "one a+b");
+  ASSERT_TRUE(parser->GetPlainText(span, plain, kRefsShowValues, &delegate));
+  EXPECT_EQ(delegate.evaluations, 2);
+  // Frozen: the value stays, as plain text of its style.
+  ASSERT_TRUE(parser->ComputeExpressions(span, 0, -1, false, true, nullptr));
+  EXPECT_EQ(U(span), "<span style=\"font-style:italic\">one =a+b</span>");
+  EXPECT_FALSE(parser->FindReference(span, 0, -1, -1, found));
+  // A link over an empty range is put in before the text.
+  VTextReference link;
+  link.kind = VTextReference::kURL;
+  link.source = V("mailto:a@b.c");
+  VString text = V("mail");
+  ASSERT_TRUE(parser->InsertReference(text, 0, 0, link, V("me")));
+  EXPECT_EQ(U(text), "<a href=\"mailto:a@b.c\">me</a>mail");
+  VDocSpanTextRef::SetDelegate(nullptr);
+}

@@ -1,14 +1,20 @@
 // Entry areas as the user types into them: keys, the mouse, the clipboard between two areas,
 // undo, and styled text kept as span text.
+#include <cmath>
 #include <string>
 
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "platform/fenestra/VFontPanel.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VStyledTextEditView.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
 
@@ -23,8 +29,10 @@ const char* kStructure = R"(<base name="Texts" uuid="5A1E0C0DE000000000000000000
   <table name="Person"><field name="title" type="10" limiting_length="5"/></table>
 </base>)";
 
-// After a key, the styled area's method makes its selection bold.
-const char* kStyledMethod = "If (Form event code=28)\rSet styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK\rEnd if";
+// After a key, the styled area's method makes its selection bold, or runs the statement of vScript.
+const char* kStyledMethod =
+    "If (Form event code=28)\rIf (vScript#\"\")\rExecute formula(vScript)\rElse\r"
+    "Set styled text attributes(*;\"vStyled\";-1000;-1001;1;1)\rvOK:=OK\rEnd if\rEnd if";
 
 const char* kForm = R"({
   "name": "Texts", "width": 320, "height": 200,
@@ -33,7 +41,11 @@ const char* kForm = R"({
     {"class": "variable", "name": "vSecond", "rect": [40, 10, 60, 300], "variable": "vSecond", "type": "text"},
     {"class": "variable", "name": "vStyled", "rect": [70, 10, 130, 300], "variable": "vStyled", "type": "text",
      "multiStyle": true, "events": [28]},
-    {"class": "field", "name": "fTitle", "rect": [140, 10, 160, 300], "field": "title"}
+    {"class": "field", "name": "fTitle", "rect": [140, 10, 160, 300], "field": "title"},
+    {"class": "variable", "name": "vShown", "rect": [170, 10, 190, 110], "variable": "vShown", "type": "text",
+     "enterable": false},
+    {"class": "variable", "name": "vRich", "rect": [200, 10, 240, 300], "variable": "vRich", "type": "text",
+     "multiStyle": "rtf"}
   ]}]
 })";
 
@@ -44,6 +56,7 @@ class TextEntry : public FormObjectsFixture {
     ASSERT_TRUE(Load("Texts", true));
     RecordEvents();
     VScrap::GetPublicScrap()->Clear();
+    db->SetText("vScript", "");
   }
   VFormObject_TextEdit* Entry(const char* name) { return Object<VFormObject_TextEdit>(name); }
   static void Type(VFormObject_TextEdit* entry, const std::string& text) {
@@ -167,6 +180,93 @@ TEST_F(TextEntry, TextCopiedInOneAreaIsPastedInAnother) {
   EXPECT_EQ(db->Text("vFirst"), "copy this word") << "a copy leaves the source";
 }
 
+TEST_F(TextEntry, ASelectionDraggedOntoAnotherAreaMovesThereOrWithControlIsCopied) {
+  auto* first = Entry("vFirst");
+  auto* second = Entry("vSecond");
+  // The point of a character of an area, in the window.
+  auto pointAt = [](VFormObject_TextEdit* entry, sLONG offset) {
+    VStyledTextEditView* view = entry->GetTextView();
+    GReal lineHeight = 0;
+    const VPoint at = view->GetPosFromCharOffset(offset, &lineHeight);
+    return VFormPoint{sWORD(view->GetBounds().GetY() + at.GetY() + lineHeight / 2),
+                      sWORD(view->GetBounds().GetX() + at.GetX() + 1)};
+  };
+  struct Case {
+    bool control;
+    const char* source;  // stored once the drop took the focus
+    const char* target;
+  } cases[] = {
+      {false, "drag  word", "into: this"},
+      {true, "drag this word", "into: this"},
+  };
+  for (const Case& c : cases) {
+    db->SetText("vFirst", "drag this word");
+    db->SetText("vSecond", "into: ");
+    ASSERT_TRUE(second->GiveFocus(2));  // made once so that its view lays the text out
+    ASSERT_TRUE(second->TakeFocusAway(true, false));
+    ASSERT_TRUE(first->GiveFocus(2));
+    first->SetSelection(5, 9);
+    VFormMouseEvent press;
+    press.where = pointAt(first, 6);
+    press.controlKey = c.control;
+    first->MouseDownWithDrag(press, false);
+    // Over the second area's end, and released there.
+    VRect bounds;
+    second->GetWindowBounds(bounds);
+    VFormMouseEvent release = press;
+    release.where = VFormPoint{sWORD(bounds.GetCenter().GetY()), sWORD(bounds.GetRight() - 5)};
+    first->TrackMouse(release.where);
+    first->MouseUp(release);
+    EXPECT_TRUE(second->IsEditing()) << "the area dropped on takes the focus";
+    EXPECT_EQ(Text(second), c.target);
+    EXPECT_EQ(Sel(second), "6-10") << "the dropped text selected";
+    EXPECT_EQ(db->Text("vFirst"), c.source);
+    ASSERT_TRUE(second->TakeFocusAway(true, false));
+    EXPECT_EQ(db->Text("vSecond"), c.target);
+  }
+}
+
+TEST_F(TextEntry, OnlyATextShownTurnsAndItsMeasuresTurnWithIt) {
+  auto* shown = Entry("vShown");
+  auto* typed = Entry("vFirst");
+  ASSERT_NE(shown, nullptr);
+  typed->SetRotation(90);
+  EXPECT_EQ(typed->GetRotation(), 0) << "an area typed into does not turn";
+  db->SetText("vShown", "Turned words");
+  GReal width = 0, height = 0;
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &width, &height, 0));
+  EXPECT_GT(width, height);
+  for (sLONG angle : {45, -90, 360}) {
+    shown->SetRotation(angle);
+    EXPECT_EQ(shown->GetRotation(), 0) << angle;
+  }
+  shown->SetRotation(90);
+  EXPECT_EQ(shown->GetRotation(), 90);
+  GReal turnedWidth = 0, turnedHeight = 0;
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &turnedWidth, &turnedHeight, 0));
+  EXPECT_EQ(turnedWidth, height);
+  EXPECT_EQ(turnedHeight, width);
+  shown->SetRotation(0);
+  // An empty text takes no width and a line's height; no text is wider than 32000.
+  db->SetText("vShown", "");
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &width, &height, 0));
+  EXPECT_EQ(width, 0);
+  EXPECT_GT(height, 0);
+  db->SetText("vShown", std::string(6000, 'W'));
+  ASSERT_TRUE(shown->GetBestSize(nullptr, &width, &height, 0));
+  EXPECT_EQ(width, 32000);
+  // Printed, the text wraps in the object's width: whole lines, as many as asked at most.
+  db->SetText("vShown", "one two three four five six seven eight nine ten");
+  VRefPtr<VGraphicContext> context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateForComputingMetrics());
+  GReal lineHeight = 0, all = 0, two = 0;
+  ASSERT_TRUE(shown->MeasureTextForPrinting(context.Get(), &width, &all, false, 0, &lineHeight));
+  EXPECT_GT(lineHeight, 0);
+  EXPECT_LE(width, 100);
+  EXPECT_GE(all, 3 * lineHeight) << "ten words in 100 pixels take several lines";
+  ASSERT_TRUE(shown->MeasureTextForPrinting(context.Get(), &width, &two, true, 2, &lineHeight));
+  EXPECT_EQ(two, std::ceil(2 * lineHeight) + 2 * VStyledTextEditView::kMargin);
+}
+
 TEST_F(TextEntry, AnAlphaFieldTakesNoMoreThanItsLengthAndNeverHalfACharacter) {
   auto* title = Entry("fTitle");
   ASSERT_NE(title, nullptr);
@@ -221,6 +321,36 @@ TEST_F(TextEntry, StyledTextShowsItsStylesKeepsItsTagsAndShowsDamagedTagsAsText)
   EXPECT_EQ(db->Text("vStyled"), damaged) << "left unchanged, it is stored unchanged";
 }
 
+TEST_F(TextEntry, AnAreaThatKeepsRTFReadsEitherFormAndStoresRTF) {
+  auto* rich = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vRich"));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->GetTextFormat(), 1);
+  struct Case {
+    const char* stored;
+  } cases[] = {
+      {"<span style=\"font-weight:bold\">Bold</span> text"},
+      {"{\\rtf1\\ansi{\\fonttbl}{\\b Bold} text}"},
+  };
+  for (const Case& c : cases) {
+    db->SetText("vRich", c.stored);
+    ASSERT_TRUE(rich->GiveFocus(2));
+    EXPECT_EQ(rich->GetTextView()->GetText().ToUTF8(), "Bold text") << c.stored;
+    rich->SetSelection(9, 9);
+    Type(rich, "!");
+    ASSERT_TRUE(rich->TakeFocusAway(true, false));
+    const std::string stored = db->Text("vRich");
+    EXPECT_EQ(stored.rfind("{\\rtf1", 0), 0u) << stored;
+    VString span;
+    ASSERT_TRUE(ConvertRTFToSpanText(VString(stored.c_str()), span));
+    EXPECT_EQ(span.ToUTF8(), "<span style=\"font-weight:bold\">Bold</span> text!");
+  }
+  // Damaged RTF shows as it is, nothing lost.
+  db->SetText("vRich", "{\\rtf1 {\\b cut");
+  ASSERT_TRUE(rich->GiveFocus(2));
+  EXPECT_EQ(rich->GetTextView()->GetText().ToUTF8(), "{\\rtf1 {\\b cut");
+  ASSERT_TRUE(rich->TakeFocusAway(true, false));
+}
+
 TEST_F(TextEntry, StyledTextCopiedKeepsItsStylesWhereStylesAreTaken) {
   auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
   db->SetText("vStyled", "<span style=\"font-style:italic\">slanted</span> text");
@@ -267,6 +397,92 @@ TEST_F(TextEntry, StylesCommandsOnTheAreaBeingEditedChangeWhatTheUserSees) {
   EXPECT_EQ(db->Text("vStyled"), "plain words") << "stored when the area is left";
   ASSERT_TRUE(styled->TakeFocusAway(true, false));
   EXPECT_EQ(db->Text("vStyled"), back.ToUTF8());
+}
+
+TEST_F(TextEntry, ExpressionsInTheTextBeingEditedShowTheirValuesOrTheirSources) {
+  auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
+  db->SetText("vStyled", "Total: ");
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(7, 7);
+  // The commands run in the area's method, after a key.
+  InstallFormObjectFactory();
+  auto run = [&](const char* statement) {
+    db->SetText("vScript", statement);
+    Key(styled, kKeyEnd);
+  };
+  // At the caret of the area being edited (the selection by default), computed at once.
+  db->SetNumber("vCount", 3);
+  run("Insert expression(*;\"vStyled\";\"vCount*2\")");
+  EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: 6");
+  EXPECT_TRUE(styled->IsModified(true, 0));
+  // Sources shown: the view shows them, the value keeps the computed text.
+  run("Set text options(*;\"vStyled\";1;1)");
+  run("Get text options(*;\"vStyled\";1;vShown)");
+  EXPECT_EQ(db->Number("vShown"), 1);
+  EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: vCount*2");
+  db->SetNumber("vCount", 5);
+  run("Compute expressions(*;\"vStyled\";1;0)");
+  run("Set text options(*;\"vStyled\";1;0)");
+  run("Get text options(*;\"vStyled\";1;vShown)");
+  EXPECT_EQ(db->Number("vShown"), 0);
+  EXPECT_EQ(styled->GetTextView()->GetText().ToUTF8(), "Total: 10");
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  EXPECT_EQ(db->Text("vStyled"), "Total: <ref kind=\"0\" src=\"vCount*2\">10</ref>");
+  // The user types inside the value: it is plain text from then on.
+  db->SetText("vScript", "");
+  RecordEvents();
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(8, 8);
+  Type(styled, "0");
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  EXPECT_EQ(db->Text("vStyled"), "Total: 100");
+}
+
+TEST_F(TextEntry, TheFontPanelBesideTheWindowsStylesTheSelectionOrTheWholeArea) {
+  VFontPanel* panel = VFontPanel::Get();
+  VRefPtr<VFont> serif = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Serif"), KFS_BOLD, 16));
+  auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(Entry("vStyled"));
+  db->SetText("vStyled", "<span style=\"font-style:italic\">some</span> words");
+  ASSERT_TRUE(styled->GiveFocus(2));
+  styled->SetSelection(0, 4);
+  styled->ShowFontPanel();
+  ASSERT_EQ(panel->GetDelegate(), styled->GetFontPanelClient());
+  {
+    VRefPtr<VFont> shown = VRefPtr<VFont>::Adopt(panel->RetainFont());
+    EXPECT_TRUE(shown->IsItalic()) << "the panel shows the selection's font";
+  }
+  events.clear();
+  panel->GetDelegate()->DoFontPanelFontChanged(serif.Get(), VColor(255, 0, 0));
+  VString text;
+  ASSERT_TRUE(styled->GetStyledText(text, false));
+  EXPECT_EQ(text.ToUTF8(),
+            "<span style=\"font-family:'DejaVu Serif';font-size:16pt;font-weight:bold;font-style:normal;color:#FF0000\">"
+            "some</span> words");
+  EXPECT_TRUE(styled->IsModified(true, 0));
+  EXPECT_EQ(events, (std::vector<std::string>{"vStyled:45"}));
+  std::vector<VString> recent;
+  VFont::GetLastUsedFontNameList(recent);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0].ToUTF8(), "DejaVu Serif");
+  // The area left, the panel is its no longer.
+  ASSERT_TRUE(styled->TakeFocusAway(true, false));
+  EXPECT_EQ(panel->GetDelegate(), nullptr);
+
+  // A plain area takes the font as a whole, which is no change of its text.
+  auto* plain = Entry("vFirst");
+  db->SetText("vFirst", "plain");
+  ASSERT_TRUE(plain->GiveFocus(2));
+  plain->ShowFontPanel();
+  ASSERT_EQ(panel->GetDelegate(), plain->GetFontPanelClient());
+  panel->GetDelegate()->DoFontPanelFontChanged(serif.Get(), VColor(0, 0, 0));
+  EXPECT_EQ(plain->GetTextView()->GetFont()->GetName().ToUTF8(), "DejaVu Serif");
+  ASSERT_NE(plain->GetFontSpec(), nullptr);
+  EXPECT_EQ(plain->GetFontSpec()->GetFontNameRef().ToUTF8(), "DejaVu Serif");
+  EXPECT_FALSE(plain->IsModified(true, 0));
+  ASSERT_TRUE(plain->TakeFocusAway(true, false));
+  panel->Hide();
+  panel->SetDelegate(nullptr);
+  VFont::ClearLastUsedFontNameList();
 }
 
 TEST_F(TextEntry, TheContextMenuOffersWhatTheTextAllowsAndStylesTheSelection) {
@@ -317,6 +533,27 @@ TEST_F(TextEntry, TheContextMenuOffersWhatTheTextAllowsAndStylesTheSelection) {
   ASSERT_TRUE(styled->GetTextContextMenu()->Dispatch(VString(("7:" + std::to_string(0x0051BA)).c_str())));
   ASSERT_TRUE(dynamic_cast<VFormObject_TextEdit_MultiStyle*>(styled)->GetStyledText(text, false));
   EXPECT_NE(text.ToUTF8().find("color:#0051BA"), std::string::npos) << text.ToUTF8();
+
+  // The fonts used last: no menu without any; chosen, a font goes to the selection and to the
+  // top of the list.
+  VFont::ClearLastUsedFontNameList();
+  menu = VRefPtr<VMenu>::Adopt(styled->GetTextContextMenu()->NewMenu(false, at));
+  EXPECT_EQ(menu->FindItemByCommandID(VString("10:0")), nullptr);
+  VFont::AddLastUsedFontName(VString("DejaVu Serif"));
+  VFont::AddLastUsedFontName(VString("DejaVu Sans Mono"));
+  menu = VRefPtr<VMenu>::Adopt(styled->GetTextContextMenu()->NewMenu(false, at));
+  ASSERT_NE(menu->FindItemByCommandID(VString("10:1")), nullptr);
+  EXPECT_FALSE(menu->FindItemByCommandID(VString("10:1"))->IsChecked());
+  ASSERT_TRUE(styled->GetTextContextMenu()->Dispatch(VString("10:1")));
+  ASSERT_TRUE(dynamic_cast<VFormObject_TextEdit_MultiStyle*>(styled)->GetStyledText(text, false));
+  EXPECT_NE(text.ToUTF8().find("font-family:'DejaVu Serif'"), std::string::npos) << text.ToUTF8();
+  std::vector<VString> recent;
+  VFont::GetLastUsedFontNameList(recent);
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0].ToUTF8(), "DejaVu Serif");
+  menu = VRefPtr<VMenu>::Adopt(styled->GetTextContextMenu()->NewMenu(false, at));
+  EXPECT_TRUE(menu->FindItemByCommandID(VString("10:0"))->IsChecked()) << "the selection's font";
+  VFont::ClearLastUsedFontNameList();
 }
 
 }  // namespace
