@@ -241,6 +241,14 @@ VString WordAt(const VString& text, sLONG rangeStart, const SpellCheckResult& wo
 }
 }  // namespace
 
+void VSpellChecker::StandOnWord(const VString& text, sLONG rangeStart, const SpellCheckResult& word) {
+  fDelegate->SC_Select(word.start, word.start + word.length);
+  const VString found = WordAt(text, rangeStart, word);
+  std::vector<VString> guesses = word.guesses;
+  if (guesses.empty()) GetGuessesForWord(found, guesses);
+  if (fDialog) fDialog->SetSpellDialogMispelledWord(found, guesses, false);
+}
+
 bool VSpellChecker::MoveToNextMispelledWord() {
   std::vector<SpellCheckResult> words;
   VString text;
@@ -250,11 +258,7 @@ bool VSpellChecker::MoveToNextMispelledWord() {
   if (fDelegate) fDelegate->SC_GetCurSelection(selStart, selEnd);
   for (const SpellCheckResult& word : words) {
     if (word.start < selEnd) continue;
-    fDelegate->SC_Select(word.start, word.start + word.length);
-    const VString found = WordAt(text, rangeStart, word);
-    std::vector<VString> guesses = word.guesses;
-    if (guesses.empty()) GetGuessesForWord(found, guesses);
-    if (fDialog) fDialog->SetSpellDialogMispelledWord(found, guesses, false);
+    StandOnWord(text, rangeStart, word);
     return true;
   }
   if (fDialog) fDialog->SetSpellDialogMispelledWord(VString(), {}, false);
@@ -271,11 +275,7 @@ bool VSpellChecker::MoveToPreviousMispelledWord() {
   fDelegate->SC_GetCurSelection(selStart, selEnd);
   for (auto word = words.rbegin(); word != words.rend(); ++word) {
     if (word->start + word->length > selStart) continue;
-    fDelegate->SC_Select(word->start, word->start + word->length);
-    const VString found = WordAt(text, rangeStart, *word);
-    std::vector<VString> guesses = word->guesses;
-    if (guesses.empty()) GetGuessesForWord(found, guesses);
-    if (fDialog) fDialog->SetSpellDialogMispelledWord(found, guesses, false);
+    StandOnWord(text, rangeStart, *word);
     return true;
   }
   fDelegate->SC_Select(rangeStart, rangeStart);

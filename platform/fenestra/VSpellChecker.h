@@ -160,6 +160,8 @@ class VSpellChecker {
   void TellDelegate();
   // The misspelled words of the delegate's range, offsets in the whole text.
   void CollectMisspelled(std::vector<SpellCheckResult>& out, VString& outText, sLONG& outRangeStart);
+  // Selects a word of the collected text and shows it in the dialog with its guesses.
+  void StandOnWord(const VString& text, sLONG rangeStart, const SpellCheckResult& word);
 
   ISpellCheckerClient* fClient = nullptr;
   ISpellCheckerDelegate* fDelegate = nullptr;

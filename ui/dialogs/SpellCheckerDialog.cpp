@@ -38,9 +38,13 @@ VString Localized(const char* key, const char* fallback) {
   return text.EqualToStringRaw(VString(key)) ? VString(fallback) : text;
 }
 
-// The suggestions as a text array of the dialog's process.
+// The suggestions: a text array of the dialog's process.
+VRefPtr<VDataSource_variable> SuggestionsVariable(VQzDialog* dialog) {
+  return VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, kSuggestions, 5));
+}
+
 void FillSuggestions(VQzDialog* dialog, const std::vector<VString>& guesses) {
-  auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, kSuggestions, 5));
+  VRefPtr<VDataSource_variable> variable = SuggestionsVariable(dialog);
   VDataSource_array array(variable.Get());
   array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
   array.DeleteElements(1, array.GetCount());
@@ -176,8 +180,8 @@ void VSpellCheckerDialog::ShowSpellDialog(bool show) {
       SetSpellDialogMispelledWord(VString(), {}, false);
     }
   } else {
-    if (IsSpellDialogShown()) HideSpellDialog();
-    ReleaseSpellCheckerDialog();
+    // Hiding releases the dialog too.
+    HideSpellDialog();
   }
 }
 
@@ -282,7 +286,7 @@ void VSpellCheckerDialog::ObjectClicked(VQzDialog* dialog, sLONG, const VString&
 }
 
 void VSpellCheckerDialog::SuggestionChosen(VQzDialog* dialog) {
-  auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, kSuggestions, 5));
+  VRefPtr<VDataSource_variable> variable = SuggestionsVariable(dialog);
   VDataSource_array array(variable.Get());
   const sLONG selected = array.GetSelectedElement();
   VString text;
