@@ -9,7 +9,9 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
+#include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
+#include "platform/fundus/VValue.h"
 
 using namespace nexa;
 
@@ -139,4 +141,19 @@ IGridViewController::sLONG VFormGrid::ColumnsDeleted(sLONG position, sLONG count
     fSortColumn -= count;
   ColumnsDeletedHook(position, count);
   return kGridHandled;
+}
+
+VValueSingle* VFormGrid::GetCellValue(sLONG col, sLONG row, sLONG* outLevel) const {
+  if (outLevel) *outLevel = 0;
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  return column && column->GetData() ? column->GetData()->GetCellValue(row, 0) : nullptr;
+}
+
+bool VFormGrid::SetCellValue(sLONG col, sLONG row, const VValueSingle* value, const VValueSingle*) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  if (!column || !column->GetData() || !value) return false;
+  column->GetData()->SetCellValue(row, value, 0);
+  return true;
 }
