@@ -1,0 +1,462 @@
+// The list box commands: each finds the list boxes its first parameters designate in the
+// method's form and reads or changes them. Setters act on every list box found, getters read
+// the first (the locked and static column counts and the footer calculation the last).
+#include <algorithm>
+#include <vector>
+
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/FormObjectDesignation.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/values/QzLanguageHooks.h"
+#include "listbox/VFormGrid_Array.h"
+#include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridView.h"
+#include "platform/fenestra/VScrollBar.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr uint8_t kOrderAscending = 5;
+constexpr uint8_t kOrderDescending = 4;
+constexpr nexa::sWORD kErrMissingParameter = 7;
+
+std::vector<VFormObject_ListBox*> ListBoxes(const FormObjectDesignation& objects) {
+  std::vector<VFormObject_ListBox*> found;
+  objects.ForEach([&](VFormObject& object) {
+    if (auto* list = dynamic_cast<VFormObject_ListBox*>(&object); list && list->GetGridView()) found.push_back(list);
+  });
+  return found;
+}
+
+VFormObject_ListBox* FirstListBox(const FormObjectDesignation& objects) {
+  std::vector<VFormObject_ListBox*> found = ListBoxes(objects);
+  return found.empty() ? nullptr : found.front();
+}
+
+VFormObject_ListBox* LastListBox(const FormObjectDesignation& objects) {
+  std::vector<VFormObject_ListBox*> found = ListBoxes(objects);
+  return found.empty() ? nullptr : found.back();
+}
+
+sLONG Optional(const CommandCall& call, sLONG n, sLONG otherwise) {
+  return n <= call.parameterCount ? GetLongParameter(call, n) : otherwise;
+}
+
+// A height in pixels (unit 0) or in lines (any other unit).
+sLONG HeightUnit(sLONG unit) { return unit == 0 ? VGridDynamicHeight::kUnitPixels : VGridDynamicHeight::kUnitLines; }
+
+void Redraw(VFormObject_ListBox* list) { list->Invalidate(false, false); }
+
+}  // namespace
+
+// 915: the number of rows.
+void DoListBoxRowCount(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  VFormObject_ListBox* list = FirstListBox(objects);
+  SetLongResult(call, list ? list->GetGrid()->GetRowCount() : 0);
+}
+
+// 831: the number of columns.
+void DoListBoxColumnCount(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  VFormObject_ListBox* list = FirstListBox(objects);
+  SetLongResult(call, list ? list->GetGridView()->GetColumnCount() : 0);
+}
+
+// 912: a row (0: every row) selected alone (0), added (1) or taken out (2).
+void DoListBoxSelectRow(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG row = GetLongParameter(call, n);
+  const sLONG action = Optional(call, n + 1, 0);
+  if (GetPendingLanguageErrorCode() != 0 || row < 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    VFormGrid* grid = list->GetGrid();
+    const sLONG count = row == 0 ? grid->GetRowCount() : 1;
+    sLONG display = row;
+    if (auto* arrays = dynamic_cast<VFormGrid_Array*>(grid); arrays && row > 0) display = arrays->ArrayRowToDisplayRow(row);
+    if (row == 0) display = 1;
+    if (display >= 1 && grid->SelectRows(display, count, action, false) && row > 0 && (action == 0 || action == 1))
+      list->GetGridView()->SetCurrentCell(0, display);
+    Redraw(list);
+  }
+}
+
+// 913: rows inserted (position 0 before the first, past the end after the last).
+void DoListBoxInsertRows(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG position = GetLongParameter(call, n);
+  const sLONG count = Optional(call, n + 1, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  bool done = false;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
+    if (!grid || position < 0) continue;
+    grid->ResizeCompanionArrays();
+    done |= grid->InsertRows(std::max<sLONG>(position, 1), count);
+    grid->SynchronizeWithArrays(nullptr);
+    Redraw(list);
+  }
+  SetOKVariable(call, done);
+}
+
+// 914: rows deleted (a count past the end stops at the last row).
+void DoListBoxDeleteRows(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG position = GetLongParameter(call, n);
+  const sLONG count = Optional(call, n + 1, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  bool done = false;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
+    if (!grid) continue;
+    grid->ResizeCompanionArrays();
+    if (grid->IsEditing()) grid->FinishEdit(grid->GetEditedColumn(), true, false, false);
+    done |= grid->DeleteRows(position, count);
+    grid->SynchronizeWithArrays(nullptr);
+    Redraw(list);
+  }
+  SetOKVariable(call, done);
+}
+
+// 916: sorted by columns, each followed by its order sign (> ascending, < descending).
+void DoListBoxSortColumns(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  std::vector<sLONG> columns, directions;
+  // A column number is read only when something follows it.
+  for (sLONG n = objects.Next(); n < call.parameterCount; ++n) {
+    const uint8_t* sign = GetCommandReferenceParameter(call, n);
+    if (sign && sign[0] == 0) continue;
+    const sLONG column = GetLongParameter(call, n);
+    const uint8_t* next = GetCommandReferenceParameter(call, n + 1);
+    sLONG direction = 0;
+    if (next && next[0] == 0) direction = next[2] == kOrderAscending ? 1 : next[2] == kOrderDescending ? 2 : 0;
+    columns.push_back(column);
+    directions.push_back(direction == 0 ? 1 : direction);
+  }
+  if (GetPendingLanguageErrorCode() != 0 || columns.empty()) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    std::vector<sLONG> given = directions;
+    VFormGrid* grid = list->GetGrid();
+    if (grid->SortColumns(columns, given, true))
+      grid->SetSortColumn(columns.front());
+    else if (VGridHeader* header = list->GetGridView()->GetHeaderAt(columns.front()))
+      header->SetSortValue(0);
+    Redraw(list);
+  }
+}
+
+// 835, 836: the row height in pixels (unit 0) or lines.
+void DoListBoxSetRowHeight(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG height = GetLongParameter(call, n);
+  const sLONG unit = Optional(call, n + 1, 0);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    list->GetGridView()->SetRowHeight(height, HeightUnit(unit));
+    Redraw(list);
+  }
+}
+
+void DoListBoxRowHeight(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG unit = Optional(call, objects.Next(), 0);
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return SetLongResult(call, 0);
+  VGridView* view = list->GetGridView();
+  SetLongResult(call, view->GetRowDynamicHeight().GetHeight(HeightUnit(unit)));
+}
+
+// 1143 to 1146: the header and footer heights.
+void DoListBoxSetHeadersHeight(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG height = GetLongParameter(call, n);
+  const sLONG unit = Optional(call, n + 1, 0);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    list->GetGridView()->SetHeaderHeight(height, HeightUnit(unit));
+    Redraw(list);
+  }
+}
+
+void DoListBoxHeadersHeight(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG unit = Optional(call, objects.Next(), 0);
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return SetLongResult(call, 0);
+  VGridView* view = list->GetGridView();
+  SetLongResult(call, view->HasColHeaders() ? view->GetHeaderDynamicHeight().GetHeight(HeightUnit(unit)) : 0);
+}
+
+void DoListBoxSetFootersHeight(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG height = GetLongParameter(call, n);
+  const sLONG unit = Optional(call, n + 1, 0);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    list->GetGridView()->SetFooterHeight(height, HeightUnit(unit));
+    Redraw(list);
+  }
+}
+
+void DoListBoxFootersHeight(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG unit = Optional(call, objects.Next(), 0);
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return SetLongResult(call, 0);
+  VGridView* view = list->GetGridView();
+  SetLongResult(call, view->HasColFooters() ? view->GetFooterDynamicHeight().GetHeight(HeightUnit(unit)) : 0);
+}
+
+// 833: the width of every column (the list box designated) within the limits given; both
+// limits given become the columns' limits.
+void DoListBoxSetColumnWidth(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  sLONG width = GetLongParameter(call, n);
+  const sLONG minimum = Optional(call, n + 1, -1);
+  const sLONG maximum = minimum != -1 || n + 2 <= call.parameterCount ? Optional(call, n + 2, -1) : -1;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (minimum != -1) width = std::max(width, minimum);
+  if (maximum != -1) width = std::min(width, maximum);
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    VGridView* view = list->GetGridView();
+    if (minimum != -1 && maximum != -1) {
+      view->SetColumnMinWidth(0, minimum);
+      view->SetColumnMaxWidth(0, maximum);
+    }
+    view->SetColumnWidth(0, width, false);
+    Redraw(list);
+  }
+}
+
+// 834: the first column's width; the variables receive its limits.
+void DoListBoxColumnWidth(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list || list->GetGridView()->GetColumnCount() < 1) return SetLongResult(call, 0);
+  VGridView* view = list->GetGridView();
+  if (n <= call.parameterCount) SetLongParameter(call, n, sLONG(view->GetColumnMinWidth(1)));
+  if (n + 1 <= call.parameterCount) SetLongParameter(call, n + 1, sLONG(view->GetColumnMaxWidth(1)));
+  SetLongResult(call, sLONG(view->GetColumnWidth(1)));
+}
+
+// 841, 1199: the horizontal and vertical grid lines shown or not.
+void DoListBoxSetGrid(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const bool horizontal = GetBooleanParameter(call, n), vertical = GetBooleanParameter(call, n + 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    list->GetGridView()->SetHGridShown(horizontal);
+    list->GetGridView()->SetVGridShown(vertical);
+    Redraw(list);
+  }
+}
+
+void DoListBoxGetGrid(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return;
+  SetBooleanParameter(call, n, list->GetGridView()->IsHGridShown());
+  SetBooleanParameter(call, n + 1, list->GetGridView()->IsVGridShown());
+}
+
+// 842, 1200: the grid lines' colours (a negative colour is a palette colour).
+void DoListBoxSetGridColor(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG color = GetLongParameter(call, n);
+  const bool horizontal = GetBooleanParameter(call, n + 1), vertical = GetBooleanParameter(call, n + 2);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    if (horizontal) list->GetGridView()->HGridLineColor().SetFromValue(color);
+    if (vertical) list->GetGridView()->VGridLineColor().SetFromValue(color);
+    Redraw(list);
+  }
+}
+
+void DoListBoxGetGridColors(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return;
+  SetLongParameter(call, n, list->GetGridView()->HGridLineColor().GetValue());
+  SetLongParameter(call, n + 1, list->GetGridView()->VGridLineColor().GetValue());
+}
+
+// 1151 to 1154: locked columns (the last always scrolls) and static columns.
+void DoListBoxSetLockedColumns(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG count = GetLongParameter(call, objects.Next());
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    list->GetGridView()->SetLockedColumnCount(count);
+    Redraw(list);
+  }
+}
+
+void DoListBoxLockedColumns(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  VFormObject_ListBox* list = LastListBox(objects);
+  SetLongResult(call, list ? list->GetGridView()->GetLockedColumnCount() : 0);
+}
+
+void DoListBoxSetStaticColumns(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG count = GetLongParameter(call, objects.Next());
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) list->GetGridView()->SetStaticColumnCount(count);
+}
+
+void DoListBoxStaticColumns(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  VFormObject_ListBox* list = LastListBox(objects);
+  SetLongResult(call, list ? list->GetGridView()->GetStaticColumnCount() : 0);
+}
+
+// 844 (selector 1) the last column move, 837 (selector 2) the last row move.
+void DoListBoxLastMove(CommandCall& call, sLONG selector) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return;
+  sLONG from = 0, to = 0;
+  if (selector == 1)
+    list->GetGrid()->GetLastColumnMove(&from, &to);
+  else
+    list->GetGrid()->GetLastRowMove(&from, &to);
+  SetLongParameter(call, n, from);
+  SetLongParameter(call, n + 1, to);
+}
+
+// 1110: what the last printing pass printed: 0 its last row, 1 its rows, 2 all printed, 3 its
+// height.
+void DoListBoxProperty(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG selector = GetLongParameter(call, n);
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (GetPendingLanguageErrorCode() != 0 || !list || selector < 0 || selector > 3) return;
+  const sLONG value = list->GetGrid()->GetPrintInfo(selector);
+  const bool written = selector == 2 ? SetBooleanParameter(call, n + 1, value != 0) : SetLongParameter(call, n + 1, value);
+  SetOKVariable(call, written);
+}
+
+// 971: the current cell's column and row.
+void DoListBoxCellPosition(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return;
+  VGridView* view = list->GetGridView();
+  sLONG row = view->GetCurrentRow();
+  if (auto* arrays = dynamic_cast<VFormGrid_Array*>(list->GetGrid())) row = arrays->DisplayRowToArrayRow(row);
+  SetLongParameter(call, n, view->GetCurrentColumn());
+  SetLongParameter(call, n + 1, row);
+}
+
+// 917: 0 headers shown, 1 their height, 2 horizontal bar shown, 3 its height, 4 vertical bar
+// shown, 5 its width, 6 and 7 the scroll positions, 8 footers shown, 9 their height.
+void DoListBoxInformation(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG selector = GetLongParameter(call, objects.Next());
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return SetLongResult(call, 0);
+  VGridView* view = list->GetGridView();
+  sLONG value = 0;
+  switch (selector) {
+    case 0: value = view->HasColHeaders(); break;
+    case 1: value = view->HasColHeaders() ? sLONG(view->GetColHeaderHeight()) : 0; break;
+    case 2: value = view->GetHorizontalBar() && view->GetHorizontalBar()->IsVisible(); break;
+    case 3: value = view->GetHorizontalBar() && view->GetHorizontalBar()->IsVisible() ? 16 : 0; break;
+    case 4: value = view->GetVerticalBar() && view->GetVerticalBar()->IsVisible(); break;
+    case 5: value = view->GetVerticalBar() && view->GetVerticalBar()->IsVisible() ? 16 : 0; break;
+    case 6: value = sLONG(view->GetHScrollPosition()); break;
+    case 7: value = sLONG(view->GetVScrollPosition()); break;
+    case 8: value = view->HasColFooters(); break;
+    case 9: value = view->HasColFooters() ? sLONG(view->GetColFooterHeight()) : 0; break;
+    default: break;
+  }
+  SetLongResult(call, value);
+}
+
+namespace {
+
+// 1100, 1101: recursive flag, selector (0 all, 1 the selected breaks, 2 row and level, 3 level).
+void ExpandOrCollapse(CommandCall& call, bool collapse) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const bool recursive = n <= call.parameterCount ? GetBooleanParameter(call, n) : true;
+  const sLONG selector = Optional(call, n + 1, 0);
+  const sLONG needed = selector == 2 ? 2 : selector == 3 ? 1 : 0;
+  if (call.parameterCount < n + 1 + needed) {
+    RaiseCallError(kErrMissingParameter, call);
+    return;
+  }
+  const sLONG first = needed > 0 ? GetLongParameter(call, n + 2) : 1;
+  const sLONG second = needed > 1 ? GetLongParameter(call, n + 3) : 1;
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
+    if (!grid || !grid->IsHierarchical()) continue;
+    // Selector 2 names an array row and a level; 3 a level.
+    if (selector == 2)
+      grid->ExpandCollapse(collapse, recursive, 2, first, second);
+    else
+      grid->ExpandCollapse(collapse, recursive, selector, 0, first);
+    Redraw(list);
+  }
+  SetOKVariable(call, true);
+}
+
+}  // namespace
+
+void DoListBoxExpand(CommandCall& call, sLONG) { ExpandOrCollapse(call, false); }
+void DoListBoxCollapse(CommandCall& call, sLONG) { ExpandOrCollapse(call, true); }
+
+// 1302: the names of every column, its header and its footer, in column order.
+void DoListBoxGetNames(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  std::vector<VString> names;
+  if (VFormObject_ListBox* list = FirstListBox(objects)) {
+    VGridView* view = list->GetGridView();
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
+      names.push_back(view->GetColumnAt(c)->GetObjectName());
+      names.push_back(view->GetHeaderAt(c)->GetObjectName());
+      names.push_back(view->GetFooterAt(c) ? view->GetFooterAt(c)->GetObjectName() : VString());
+    }
+  }
+  SetTextArrayParameter(call, call.parameterCount, names);
+}
+
+// 830: columns deleted (not the first column of a hierarchy).
+void DoListBoxDeleteColumns(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG position = GetLongParameter(call, n);
+  const sLONG count = Optional(call, n + 1, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    VGridView* view = list->GetGridView();
+    if (position < 1 || position > view->GetColumnCount() || count < 1) continue;
+    if (view->IsHierarchical() && position <= 1) continue;
+    VFormGrid* grid = list->GetGrid();
+    if (grid->IsEditing() && grid->GetEditedColumn() >= position && grid->GetEditedColumn() < position + count)
+      grid->FinishEdit(grid->GetEditedColumn(), true, false, false);
+    view->DeleteColumns(position, std::min(count, view->GetColumnCount() - position + 1));
+    grid->SynchronizeWithArrays(nullptr);
+    Redraw(list);
+  }
+}
