@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
 expected='Rows 10000, chosen 10000: 5 
 People: 2 3 4 5 1 6 ; first City 7927 Japan; fifth Paris Japan
-Events: 1 sort, 1 change, 1 resize, 1 move'
+Events: 1 sort, 1 change, 1 resize, 1 move (1 to 5); sorted 10000 rows of 3 columns'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
