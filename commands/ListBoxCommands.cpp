@@ -412,10 +412,11 @@ void ExpandOrCollapse(CommandCall& call, bool collapse) {
     auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
     if (!grid || !grid->IsHierarchical()) continue;
     // Selector 2 names an array row and a level; 3 a level.
+    // After the next update's rebuild of the breaks, so that arrays changed by the same method count.
     if (selector == 2)
-      grid->ExpandCollapse(collapse, recursive, 2, first, second);
+      grid->ExpandCollapseLater(collapse, recursive, 2, first, second);
     else
-      grid->ExpandCollapse(collapse, recursive, selector, 0, first);
+      grid->ExpandCollapseLater(collapse, recursive, selector, 0, first);
     Redraw(list);
   }
   SetOKVariable(call, true);

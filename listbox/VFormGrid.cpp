@@ -9,6 +9,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
+#include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fundus/VValue.h"
@@ -156,4 +157,33 @@ bool VFormGrid::SetCellValue(sLONG col, sLONG row, const VValueSingle* value, co
   if (!column || !column->GetData() || !value) return false;
   column->GetData()->SetCellValue(row, value, 0);
   return true;
+}
+
+void VFormGrid::AddAsyncOperation(VGridAsyncOperation* operation, bool before) {
+  if (!fAsync) fAsync = std::make_unique<VGridAsyncOperations>();
+  fAsync->Add(operation, before);
+}
+
+void VFormGrid::ScrollToCell(sLONG row, sLONG col, bool align) {
+  AddAsyncOperation(new VGridAsyncOpScrollList(row, col, align), false);
+}
+
+void VFormGrid::ExpandCollapseLater(bool collapse, bool recursive, sLONG kind, sLONG row, sLONG level) {
+  AddAsyncOperation(new VGridAsyncOpExpandCollapse(collapse, recursive, kind, row, level), false);
+}
+
+size_t VFormGrid::CountPendingOperations(bool before) const { return fAsync ? fAsync->CountPending(before) : 0; }
+
+bool VFormGrid::Update(bool redrawPending) {
+  bool redraw = fAsync && fAsync->Run(this, true);
+  bool redrawn = false;
+  if (SynchronizeWithArrays(&redrawn) && !redrawn) redraw = true;
+  // An expansion asked with an array change finds the breaks rebuilt from the new values.
+  if (fAsync) redraw |= fAsync->Run(this, false);
+  return redraw || redrawPending;
+}
+
+IGridViewController::sLONG VFormGrid::ScrollLater(GReal horizontal, GReal vertical, sLONG unit) {
+  AddAsyncOperation(new VGridAsyncOpScrollFrame(unit, sLONG(horizontal), sLONG(vertical)), true);
+  return kGridHandled;
 }

@@ -20,6 +20,8 @@ class VValueSingle;
 class IQzDatabase;
 class VDataSource;
 class VDBLanguageContext;
+class VGridAsyncOperation;
+class VGridAsyncOperations;
 class VGridInputTextBox;
 class VGridView;
 class VQzTokens;
@@ -101,6 +103,21 @@ class VFormGrid : public IGridViewController {
   virtual void SaveEditedRow(nexa::sLONG, bool) {}
   virtual void SetCurrentElement(nexa::sLONG) {}
   virtual void SelectionHook() {}
+  // Array rows and display rows (a hierarchy adds break rows); the same without one.
+  virtual nexa::sLONG ArrayRowToDisplayRow(nexa::sLONG row) const { return row; }
+  // Unfolds the breaks above the row; true when one opened.
+  virtual bool RevealRow(nexa::sLONG) { return false; }
+
+  // ---- Requests carried out at the next update: those before run before the list box is
+  // brought in line with its source, the others after. The list box takes the operation.
+  void AddAsyncOperation(VGridAsyncOperation* operation, bool before);
+  // A cell brought into view at the next update (row -1: the first selected row).
+  void ScrollToCell(nexa::sLONG row, nexa::sLONG col, bool align);
+  void ExpandCollapseLater(bool collapse, bool recursive, nexa::sLONG kind, nexa::sLONG row, nexa::sLONG level);
+  size_t CountPendingOperations(bool before) const;
+  // The update: the operations before, the synchronisation, the operations after; true when
+  // the list box must be drawn again.
+  bool Update(bool redrawPending);
 
   // ---- Selection by the user (modes: 0 a plain click, 1 a shortcut click, 2 a shift click).
   bool SelectRowByClick(nexa::sLONG row, nexa::sLONG mode, bool notify);
@@ -182,6 +199,7 @@ class VFormGrid : public IGridViewController {
   sLONG Idle(sLONG) override;
   sLONG HandleMessage(sLONG message) override;
   sLONG ColumnMoved(sLONG from, sLONG to) override;
+  sLONG ScrollLater(nexa::GReal horizontal, nexa::GReal vertical, sLONG unit) override;
 
   // A column's width changed by the user's drag of its header edge (event 33).
   void ColumnResizedByUser(nexa::sLONG col);
@@ -220,4 +238,5 @@ class VFormGrid : public IGridViewController {
   bool fEditPending = false;
   nexa::sLONG fPrintLastRow = 0, fPrintRows = 0, fPrintHeight = 0;
   VGridEventRecorder fRecorder;
+  std::unique_ptr<VGridAsyncOperations> fAsync;
 };

@@ -69,11 +69,11 @@ class VFormGrid_Array : public VFormGrid {
   // over array row row, 3 every break of level level - 1.
   bool ExpandCollapse(bool collapse, bool recursive, nexa::sLONG kind, nexa::sLONG row, nexa::sLONG level) override;
   // Shows the row's collapsed ancestors; true when one opened.
-  bool RevealRow(nexa::sLONG row);
+  bool RevealRow(nexa::sLONG row) override;
   // The array row of a display row (a break row: its first array row; 0 outside).
   nexa::sLONG DisplayRowToArrayRow(nexa::sLONG row) const;
   // The display row of an array row (-1 for none).
-  nexa::sLONG ArrayRowToDisplayRow(nexa::sLONG row) const;
+  nexa::sLONG ArrayRowToDisplayRow(nexa::sLONG row) const override;
   // The break level of a row (1 the outermost; 0 for a data row).
   nexa::sLONG GetBreakLevel(nexa::sLONG row) const;
 

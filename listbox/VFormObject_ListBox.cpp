@@ -202,8 +202,11 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
   GetWindowBounds(bounds);
   VGridView* view = fGrid->CreateGridView(bounds);
   if (listRecord && listRecord->bag)
-    if (const VValueBag* definition = listRecord->bag->GetElement("view"))
+    if (const VValueBag* definition = listRecord->bag->GetElement("view")) {
       view->LoadFromDefinition(*definition, fStructure.get(), arrays);
+      // A definition that says nothing of its display scrolls its rows with a vertical bar.
+      if (!definition->GetElement("display")) view->SetVScrollMode(1);
+    }
   fGrid->Prepare();
   fGrid->SynchronizeWithArrays(nullptr);
   if (auto* grid = dynamic_cast<VFormGrid_Array*>(fGrid.get()); grid && grid->GetSelectionData())
@@ -232,8 +235,7 @@ VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetG
 VListBoxRecord* VFormObject_ListBox::GetListBoxRecord() const { return dynamic_cast<VListBoxRecord*>(GetRecord()); }
 
 bool VFormObject_ListBox::Update(bool force) {
-  bool redrawn = false;
-  const bool changed = fGrid && fGrid->SynchronizeWithArrays(&redrawn);
+  const bool changed = fGrid && fGrid->Update(false);
   if (fGrid) fGrid->Idle(0);
   if (changed || force) Invalidate(false, false);
   return changed || force;

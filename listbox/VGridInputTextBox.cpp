@@ -74,6 +74,14 @@ void VGridInputTextBox::Replace(const VString& with) {
 
 sLONG VGridInputTextBox::HandleKey(sLONG keyCode, const VString& characters, bool shift) {
   const sLONG length = fText.GetLength();
+  // Control characters are no text; what a key types goes in whatever its code.
+  VString typed;
+  for (VIndex i = 0; i < characters.GetLength(); ++i)
+    if (characters[i] >= 32 && characters[i] != 127) typed.AppendUniChar(characters[i]);
+  if (!typed.IsEmpty() && keyCode != 9) {
+    Replace(typed);
+    return kKeyTaken;
+  }
   switch (keyCode) {
     case 9: return shift ? kKeyPreviousCell : kKeyNextCell;
     case 8:
@@ -94,13 +102,7 @@ sLONG VGridInputTextBox::HandleKey(sLONG keyCode, const VString& characters, boo
     case 35: fSelStart = fSelEnd = length; return kKeyTaken;
     default: break;
   }
-  // Control characters other than the keys above are not text.
-  VString typed;
-  for (VIndex i = 0; i < characters.GetLength(); ++i)
-    if (characters[i] >= 32 && characters[i] != 127) typed.AppendUniChar(characters[i]);
-  if (typed.IsEmpty()) return kKeyLeft;
-  Replace(typed);
-  return kKeyTaken;
+  return kKeyLeft;
 }
 
 void VGridInputTextBox::Draw(VGraphicContext* gc, const VRect& cell, const VGridFont& font) const {

@@ -10,6 +10,7 @@
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "listbox/VFormGrid_Array.h"
+#include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
@@ -361,6 +362,49 @@ TEST_F(ArrayListBoxTest, RowsPrintPageByPage) {
   list->ResetPrinting();
   EXPECT_FALSE(list->PreparePrintPass(5, &height));
   EXPECT_EQ(list->GetPrintInfo(1), 1);
+}
+
+TEST_F(ArrayListBoxTest, RequestsWaitForTheNextUpdate) {
+  Make("Longint array(aNumber;100)", {"aNumber"});
+  VGridView* view = list->GetGridView();
+  // Two scrolls asked by one method: both run, in order, the later one decides.
+  list->ScrollToCell(40, 1, true);
+  list->ScrollToCell(60, 1, true);
+  list->AddAsyncOperation(nullptr, false);
+  EXPECT_EQ(view->FirstVisibleRow(true), 1);
+  EXPECT_TRUE(list->Update(false));
+  EXPECT_EQ(view->FirstVisibleRow(true), 60);
+  EXPECT_EQ(list->CountPendingOperations(false), 0u);
+  // A scroll asked with an array that grows in the same method reaches the new rows.
+  ASSERT_EQ(db->Run("Append to array(aNumber;7)"), 0);
+  list->ScrollToCell(101, 1, true);
+  list->Update(false);
+  EXPECT_EQ(list->GetRowCount(), 101);
+  EXPECT_GE(view->LastVisibleRow(), 101);
+  // Row -1: the first selected row.
+  list->SelectRows(20, 1, 0, true);
+  list->ScrollToCell(-1, 1, true);
+  list->Update(false);
+  EXPECT_EQ(view->FirstVisibleRow(true), 20);
+}
+
+TEST_F(ArrayListBoxTest, AnExpansionAskedWithNewBreaksFindsThem) {
+  Make("Text array(aLevel;2)\rText array(aData;2)\raLevel{1}:=\"A\"\raLevel{2}:=\"A\"\raData{1}:=\"x\"\r"
+       "aData{2}:=\"y\"",
+       {"aLevel"});
+  auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
+  first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
+  list->Prepare();
+  list->SetHierarchical(true);
+  ASSERT_EQ(list->GetRowCount(), 3);
+  // A method adds a break B and asks every break folded: B is folded too.
+  ASSERT_EQ(db->Run("Append to array(aLevel;\"B\")\rAppend to array(aData;\"z\")"), 0);
+  list->ExpandCollapseLater(true, false, 0, 0, 0);
+  list->Update(false);
+  ASSERT_EQ(list->GetRowCount(), 5);
+  EXPECT_TRUE(list->IsBreakRowCollapsed(1));
+  EXPECT_TRUE(list->IsBreakRowCollapsed(4));
+  EXPECT_FALSE(list->GetGridView()->IsRowVisible(5));
 }
 
 }  // namespace
