@@ -51,20 +51,24 @@ sLONG HeightUnit(sLONG unit) { return unit == 0 ? VGridDynamicHeight::kUnitPixel
 
 void Redraw(VFormObject_ListBox* list) { list->Invalidate(false, false); }
 
+// A number read from the first list box designated (the last one with last), 0 without one.
+template <class Read>
+void LongOfListBox(CommandCall& call, bool last, Read&& read) {
+  FormObjectDesignation objects(call);
+  VFormObject_ListBox* list = last ? LastListBox(objects) : FirstListBox(objects);
+  SetLongResult(call, list ? sLONG(read(*list)) : 0);
+}
+
 }  // namespace
 
 // 915: the number of rows.
 void DoListBoxRowCount(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  VFormObject_ListBox* list = FirstListBox(objects);
-  SetLongResult(call, list ? list->GetGrid()->GetRowCount() : 0);
+  LongOfListBox(call, false, [](VFormObject_ListBox& list) { return list.GetGrid()->GetRowCount(); });
 }
 
 // 831: the number of columns.
 void DoListBoxColumnCount(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  VFormObject_ListBox* list = FirstListBox(objects);
-  SetLongResult(call, list ? list->GetGridView()->GetColumnCount() : 0);
+  LongOfListBox(call, false, [](VFormObject_ListBox& list) { return list.GetGridView()->GetColumnCount(); });
 }
 
 // 912: a row (0: every row) selected alone (0), added (1) or taken out (2).
@@ -152,70 +156,54 @@ void DoListBoxSortColumns(CommandCall& call, sLONG) {
   }
 }
 
-// 835, 836: the row height in pixels (unit 0) or lines.
-void DoListBoxSetRowHeight(CommandCall& call, sLONG) {
+namespace {
+
+enum class Part { kRows, kHeaders, kFooters };
+
+// 835, 1143, 1145: the row, header or footer height in pixels (unit 0) or lines.
+void SetPartHeight(CommandCall& call, Part part) {
   FormObjectDesignation objects(call);
   const sLONG n = objects.Next();
   const sLONG height = GetLongParameter(call, n);
-  const sLONG unit = Optional(call, n + 1, 0);
+  const sLONG unit = HeightUnit(Optional(call, n + 1, 0));
   if (GetPendingLanguageErrorCode() != 0) return;
   for (VFormObject_ListBox* list : ListBoxes(objects)) {
-    list->GetGridView()->SetRowHeight(height, HeightUnit(unit));
+    VGridView* view = list->GetGridView();
+    if (part == Part::kRows)
+      view->SetRowHeight(height, unit);
+    else if (part == Part::kHeaders)
+      view->SetHeaderHeight(height, unit);
+    else
+      view->SetFooterHeight(height, unit);
     Redraw(list);
   }
 }
 
-void DoListBoxRowHeight(CommandCall& call, sLONG) {
+// 836, 1144, 1146: the height read back; headers and footers that are hidden answer 0.
+void GetPartHeight(CommandCall& call, Part part) {
   FormObjectDesignation objects(call);
-  const sLONG unit = Optional(call, objects.Next(), 0);
+  const sLONG unit = HeightUnit(Optional(call, objects.Next(), 0));
   VFormObject_ListBox* list = FirstListBox(objects);
-  if (!list) return SetLongResult(call, 0);
-  VGridView* view = list->GetGridView();
-  SetLongResult(call, view->GetRowDynamicHeight().GetHeight(HeightUnit(unit)));
-}
-
-// 1143 to 1146: the header and footer heights.
-void DoListBoxSetHeadersHeight(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  const sLONG n = objects.Next();
-  const sLONG height = GetLongParameter(call, n);
-  const sLONG unit = Optional(call, n + 1, 0);
-  if (GetPendingLanguageErrorCode() != 0) return;
-  for (VFormObject_ListBox* list : ListBoxes(objects)) {
-    list->GetGridView()->SetHeaderHeight(height, HeightUnit(unit));
-    Redraw(list);
+  sLONG height = 0;
+  if (VGridView* view = list ? list->GetGridView() : nullptr) {
+    if (part == Part::kRows)
+      height = view->GetRowDynamicHeight().GetHeight(unit);
+    else if (part == Part::kHeaders)
+      height = view->HasColHeaders() ? view->GetHeaderDynamicHeight().GetHeight(unit) : 0;
+    else
+      height = view->HasColFooters() ? view->GetFooterDynamicHeight().GetHeight(unit) : 0;
   }
+  SetLongResult(call, height);
 }
 
-void DoListBoxHeadersHeight(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  const sLONG unit = Optional(call, objects.Next(), 0);
-  VFormObject_ListBox* list = FirstListBox(objects);
-  if (!list) return SetLongResult(call, 0);
-  VGridView* view = list->GetGridView();
-  SetLongResult(call, view->HasColHeaders() ? view->GetHeaderDynamicHeight().GetHeight(HeightUnit(unit)) : 0);
-}
+}  // namespace
 
-void DoListBoxSetFootersHeight(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  const sLONG n = objects.Next();
-  const sLONG height = GetLongParameter(call, n);
-  const sLONG unit = Optional(call, n + 1, 0);
-  if (GetPendingLanguageErrorCode() != 0) return;
-  for (VFormObject_ListBox* list : ListBoxes(objects)) {
-    list->GetGridView()->SetFooterHeight(height, HeightUnit(unit));
-    Redraw(list);
-  }
-}
-
-void DoListBoxFootersHeight(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  const sLONG unit = Optional(call, objects.Next(), 0);
-  VFormObject_ListBox* list = FirstListBox(objects);
-  if (!list) return SetLongResult(call, 0);
-  VGridView* view = list->GetGridView();
-  SetLongResult(call, view->HasColFooters() ? view->GetFooterDynamicHeight().GetHeight(HeightUnit(unit)) : 0);
-}
+void DoListBoxSetRowHeight(CommandCall& call, sLONG) { SetPartHeight(call, Part::kRows); }
+void DoListBoxRowHeight(CommandCall& call, sLONG) { GetPartHeight(call, Part::kRows); }
+void DoListBoxSetHeadersHeight(CommandCall& call, sLONG) { SetPartHeight(call, Part::kHeaders); }
+void DoListBoxHeadersHeight(CommandCall& call, sLONG) { GetPartHeight(call, Part::kHeaders); }
+void DoListBoxSetFootersHeight(CommandCall& call, sLONG) { SetPartHeight(call, Part::kFooters); }
+void DoListBoxFootersHeight(CommandCall& call, sLONG) { GetPartHeight(call, Part::kFooters); }
 
 // 833: the width of every column (the list box designated) within the limits given; both
 // limits given become the columns' limits.
@@ -308,9 +296,7 @@ void DoListBoxSetLockedColumns(CommandCall& call, sLONG) {
 }
 
 void DoListBoxLockedColumns(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  VFormObject_ListBox* list = LastListBox(objects);
-  SetLongResult(call, list ? list->GetGridView()->GetLockedColumnCount() : 0);
+  LongOfListBox(call, true, [](VFormObject_ListBox& list) { return list.GetGridView()->GetLockedColumnCount(); });
 }
 
 void DoListBoxSetStaticColumns(CommandCall& call, sLONG) {
@@ -321,9 +307,7 @@ void DoListBoxSetStaticColumns(CommandCall& call, sLONG) {
 }
 
 void DoListBoxStaticColumns(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  VFormObject_ListBox* list = LastListBox(objects);
-  SetLongResult(call, list ? list->GetGridView()->GetStaticColumnCount() : 0);
+  LongOfListBox(call, true, [](VFormObject_ListBox& list) { return list.GetGridView()->GetStaticColumnCount(); });
 }
 
 // 844 (selector 1) the last column move, 837 (selector 2) the last row move.
