@@ -143,6 +143,8 @@ class VFormGrid : public IGridViewController {
   // ---- Cell editing.
   // A column's cells are edited as text (enterable, writable, a kind that has a text).
   bool IsTextEntryColumn(nexa::sLONG col) const;
+  // A boolean column shows check boxes that a click turns.
+  bool IsCheckBoxColumn(nexa::sLONG col) const;
   bool IsCellEnterable(nexa::sLONG col, nexa::sLONG row);
   bool CanEditCell(nexa::sLONG col, nexa::sLONG row);
   bool BeginEdit(nexa::sLONG col, nexa::sLONG row, bool redraw);

@@ -5,11 +5,13 @@
 
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
+#include "listbox/VGridCellControls.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VValue.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -214,6 +216,13 @@ bool VFormGrid::IsCellEnterable(sLONG col, sLONG row) {
   return RaiseGridEvent(kGridEventBeforeEntry, col, row) != -1;
 }
 
+bool VFormGrid::IsCheckBoxColumn(sLONG col) const {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  VGridData* data = column ? column->GetData() : nullptr;
+  return data && data->GetValueType() == VT_BOOLEAN;
+}
+
 bool VFormGrid::CanEditCell(sLONG col, sLONG row) { return IsTextEntryColumn(col) && IsCellEnterable(col, row); }
 
 bool VFormGrid::BeginEdit(sLONG col, sLONG row, bool redraw) {
@@ -392,11 +401,13 @@ IGridViewController::sLONG VFormGrid::DrawCell(VGraphicContext* gc, Pane*, sLONG
     if (breakRow && col == 1) {
       // The disclosure mark of a break row, then its value in bold.
       font.SetBold(true);
-      VRect mark(box.GetX(), box.GetY(), 14, box.GetHeight());
-      format.DrawText(gc, VString(IsBreakRowCollapsed(row) ? "+" : "-"), mark, font);
-      box.SetLeft(box.GetLeft() + 14);
+      VGridTreeItem::Draw(gc, box, IsBreakRowCollapsed(row), selected);
+      box.SetLeft(box.GetLeft() + VGridTreeItem::kMarkSize + 4);
     }
-    if (value) format.DrawValue(this, gc, value.get(), box, font);
+    if (value && value->GetValueKind() == VK_BOOLEAN && IsCheckBoxColumn(col))
+      VGridCheckBox::Draw(gc, box, value->GetBoolean(), column->IsEnterable(), selected);
+    else if (value)
+      format.DrawValue(this, gc, value.get(), box, font);
   }
   gc->SetFillColor(view->HGridLineColor().GetColor());
   if (view->IsHGridShown()) gc->FillRect(VRect(rect.GetX(), rect.GetBottom() - 1, rect.GetWidth(), 1));
@@ -462,6 +473,14 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     fCurrentRow = 0;
   } else if (event->IsShiftKeyDown() || event->IsControlKeyDown() || event->IsAlternateKeyDown()) {
     changed = SelectRowByClick(row, event->IsShiftKeyDown() ? 2 : event->IsControlKeyDown() ? 1 : 0, true);
+  } else if (IsCheckBoxColumn(col) && view->GetColumnAt(col)->IsEnterable() && IsCellEnterable(col, row)) {
+    // The check box of a boolean cell takes the click: the value turns round.
+    changed = SelectRowByClick(row, 0, true);
+    std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
+    if (value && value->GetValueKind() == VK_BOOLEAN) {
+      VBoolean turned(!value->GetBoolean());
+      if (SetCellValue(col, row, &turned, value.get())) RaiseGridEvent(kGridEventDataChange, col, row);
+    }
   } else {
     changed = SelectRowByClick(row, 0, true);
     view->ScrollToRow(row, false, true);

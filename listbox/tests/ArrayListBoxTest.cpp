@@ -364,6 +364,20 @@ TEST_F(ArrayListBoxTest, RowsPrintPageByPage) {
   EXPECT_EQ(list->GetPrintInfo(1), 1);
 }
 
+TEST_F(ArrayListBoxTest, AClickTurnsTheCheckBoxOfABooleanCell) {
+  Make("Boolean array(aDone;3)\rText array(aTask;3)\raDone{2}:=True", {"aDone", "aTask"});
+  Click(1, 1);
+  Click(1, 2);
+  EXPECT_EQ(Elements("aDone"), "True,False,False,") << events;
+  EXPECT_NE(events.find("20c1r1"), std::string::npos) << events;
+  // A boolean cell is never typed into; a column that takes no entry keeps its values.
+  EXPECT_FALSE(list->BeginEdit(1, 3, false));
+  list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
+  Click(1, 3);
+  EXPECT_EQ(Elements("aDone"), "True,False,False,");
+  EXPECT_EQ(Selected(), "3 ");
+}
+
 TEST_F(ArrayListBoxTest, RequestsWaitForTheNextUpdate) {
   Make("Longint array(aNumber;100)", {"aNumber"});
   VGridView* view = list->GetGridView();
