@@ -152,6 +152,12 @@ class VGridHostFrame : public VHostedFrame {
     VRefPtr<VMouseEvent> native = VRefPtr<VMouseEvent>::Adopt(
         VMouseEvent::Create(kind, point, VMouseEvent::kMainButton, 0, 1));
     fPressed->DoMouseMoved(local, native.Get());
+    // An edge dragged keeps the column within its limits.
+    if (auto* pane = dynamic_cast<VCellScrolledView*>(fPressed); pane && pane->GetRole() == ECellPaneRole::ColHeader) {
+      VGridView* view = fGrid->GetGridView();
+      for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
+        if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) view->SetColumnWidth(c, view->GetColumnWidth(c), false);
+    }
     fOwner->Invalidate(false, false);
   }
 
