@@ -15,6 +15,7 @@
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRegion.h"
@@ -262,7 +263,42 @@ bool VFormObject_ListBox::DrawForPrint(VGraphicContext* context) {
 }
 
 void VFormObject_ListBox::Attach(sLONG) {
-  if (fGrid) fGrid->SynchronizeWithArrays(nullptr);
+  if (!fGrid) return;
+  fGrid->SynchronizeWithArrays(nullptr);
+  // The sort a saved state remembers shows on its header again (the rows are not sorted anew).
+  VJSONValue saved;
+  GetJSONValue(saved);
+  VGridView* view = fGrid->GetGridView();
+  if (!saved.IsObject() || !view) return;
+  const VString name = saved.GetObject()->GetProperty(VString("lb_headerName")).GetString();
+  const sLONG order = sLONG(saved.GetObject()->GetProperty(VString("lb_sortOrder")).GetNumber());
+  for (sLONG c = 1; c <= view->GetColumnCount(); ++c)
+    if (view->GetHeaderAt(c)->GetTitle() == name && !name.IsEmpty()) {
+      view->GetHeaderAt(c)->SetSortValue(order);
+      fGrid->SetSortColumn(c);
+    }
+}
+
+bool VFormObject_ListBox::IsValueSaved() const { return GetGridView() && GetGridView()->MemorizesValue(); }
+
+void VFormObject_ListBox::ExportValue(VJSONObject* object) {
+  VGridView* view = GetGridView();
+  VGridHeader* header = view && fGrid ? view->GetHeaderAt(fGrid->GetSortColumn()) : nullptr;
+  if (!object || !header) return;
+  VRefPtr<VJSONObject> value = VRefPtr<VJSONObject>::Adopt(new VJSONObject());
+  value->SetProperty(VString("lb_headerName"), VJSONValue(header->GetTitle()));
+  value->SetProperty(VString("lb_sortOrder"), VJSONValue(header->GetSortValue()));
+  object->SetProperty(VString("value"), VJSONValue(value.Get()));
+}
+
+void VFormObject_ListBox::ExportGeometry(VJSONObject* object) {
+  VFormFrame_Base::ExportGeometry(object);
+  if (object && GetGridView()) GetGridView()->SaveColumnLayout(object);
+}
+
+void VFormObject_ListBox::ApplyJSONBounds(sLONG mode, const VJSONObject* object) {
+  VFormFrame_Base::ApplyJSONBounds(mode, object);
+  if (object && GetGridView()) GetGridView()->RestoreColumnLayout(object);
 }
 
 void VFormObject_ListBox::BoundsChanged(const VRect& before, const VRect& after) {

@@ -42,6 +42,12 @@ class VFormObject_ListBox : public VFormFrame_Base {
   void Idle() override;
   // One page: the rows after those printed before that fit; true once every row is printed.
   bool DrawForPrint(nexa::VGraphicContext* context) override;
+  // The saved state: the sort ("lb_headerName", "lb_sortOrder") as the value, and after the
+  // object's rectangle the column layout.
+  bool IsValueSaved() const override;
+  void ExportValue(nexa::VJSONObject* object) override;
+  void ExportGeometry(nexa::VJSONObject* object) override;
+  void ApplyJSONBounds(nexa::sLONG mode, const nexa::VJSONObject* object) override;
 
  private:
   std::unique_ptr<IQzDatabase> fStructure;
