@@ -437,7 +437,11 @@ void VFormGrid_Array::SetHierarchical(bool on) {
   if (!view) return;
   if (!on && IsHierarchical()) ExpandCollapse(false, true, 0, 0, 0);
   view->SetHierarchical(on, false);
-  if (VGridDataArray* first = FirstColumnArrays()) first->SetHierarchical(on, false);
+  if (VGridDataArray* first = FirstColumnArrays()) {
+    first->SetHierarchical(on, false);
+    // The levels' arrays bind now that the column shows all of them.
+    first->Bind(this);
+  }
   if (!on) {
     fRows.clear();
     fBreaks.clear();

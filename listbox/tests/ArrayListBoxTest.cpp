@@ -40,7 +40,8 @@ class ArrayListBoxTest : public ::testing::Test {
 
   // A list box over the named arrays (the method made them), one column each.
   void Make(const std::string& method, const std::vector<const char*>& arrays) {
-    ASSERT_EQ(db->Run(method), 0) << db->ParseErrors();
+    // The list box's own array starts empty in every case.
+    ASSERT_EQ(db->Run("Boolean array(aSel;0)\r" + method), 0) << db->ParseErrors();
     list = std::make_unique<VFormGrid_Array>(db->LanguageContext(), nullptr);
     list->SetSelectionVariable(VString("aSel"));
     VGridView* view = list->CreateGridView(VRect(0, 0, 300, 220));
@@ -304,7 +305,6 @@ TEST_F(ArrayListBoxTest, BreakRowsGroupTheRowsOfAHierarchy) {
        {"aLevel", "aOther"});
   auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
   first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
-  list->Prepare();
   list->SetHierarchical(true);
   ASSERT_EQ(list->GetRowCount(), 5);
   EXPECT_EQ(Cell(1, 1) + Cell(1, 2) + Cell(1, 3) + Cell(1, 4) + Cell(1, 5), "AxyBz");
@@ -334,7 +334,6 @@ TEST_F(ArrayListBoxTest, ALevelThatOpensAgainIsAnotherBreak) {
        {"aLevel"});
   auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
   first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
-  list->Prepare();
   list->SetHierarchical(true);
   ASSERT_EQ(list->GetRowCount(), 6);
   list->SetBreakRowCollapsed(1, true, false);
@@ -408,7 +407,6 @@ TEST_F(ArrayListBoxTest, AnExpansionAskedWithNewBreaksFindsThem) {
        {"aLevel"});
   auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
   first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
-  list->Prepare();
   list->SetHierarchical(true);
   ASSERT_EQ(list->GetRowCount(), 3);
   // A method adds a break B and asks every break folded: B is folded too.
