@@ -8,6 +8,7 @@
 #include "design/VQzDatabaseDesignView.h"
 #include "forms/VFormContext.h"
 #include "forms/VScriptRef.h"
+#include "forms/saisierec.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormGrid_Field.h"
@@ -306,6 +307,11 @@ void VFormObject_ListBox::BoundsChanged(const VRect& before, const VRect& after)
   VRect bounds;
   GetWindowBounds(bounds);
   if (GetFrame()) GetFrame()->SetBounds(bounds);
+}
+
+bool VFormObject_ListBox::CanTakeFocus(sLONG) const {
+  saisierec* controller = GetInputController();
+  return (!controller || controller->IsEntryEnabled()) && GetGridView() && GetGridView()->IsFocusableView();
 }
 
 bool VFormObject_ListBox::KeepsKey(sLONG key) const {

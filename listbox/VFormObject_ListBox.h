@@ -39,6 +39,7 @@ class VFormObject_ListBox : public VFormFrame_Base {
   bool SelectAll() override;
   bool Clear() override;
   bool IsEntryAllowed(nexa::sLONG = 0) const override { return true; }
+  bool CanTakeFocus(nexa::sLONG cause) const override;
   void Idle() override;
   // One page: the rows after those printed before that fit; true once every row is printed.
   bool DrawForPrint(nexa::VGraphicContext* context) override;
