@@ -445,3 +445,38 @@ void DoListBoxDeleteColumns(CommandCall& call, sLONG) {
     Redraw(list);
   }
 }
+
+namespace {
+
+// Footer calculations: the language's codes and the list box's kinds.
+constexpr sLONG kFooterKindOfCode[] = {0, 0, 4, 3, 1, 8, 2, 6, 7, 5};
+constexpr sLONG kCodeOfFooterKind[] = {1, 4, 6, 3, 2, 9, 7, 8, 5};
+
+}  // namespace
+
+// 1140: every footer of the list box calculates this over its column.
+void DoListBoxSetFooterCalculation(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG code = GetLongParameter(call, objects.Next());
+  if (GetPendingLanguageErrorCode() != 0) return;
+  const sLONG kind = code >= 1 && code <= 9 ? kFooterKindOfCode[code] : 0;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    VGridView* view = list->GetGridView();
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
+      if (!view->GetFooterAt(c)) continue;
+      view->GetFooterAt(c)->SetContentKind(kind);
+      view->GetFooterAt(c)->SetNeedsRecompute(true);
+    }
+    list->GetGrid()->SynchronizeWithArrays(nullptr);
+    Redraw(list);
+  }
+}
+
+// 1150: the calculation of the last list box's first footer, as the language's code.
+void DoListBoxFooterCalculation(CommandCall& call, sLONG) {
+  LongOfListBox(call, true, [](VFormObject_ListBox& list) {
+    VGridFooter* footer = list.GetGridView()->GetFooterAt(1);
+    const sLONG kind = footer ? footer->GetContentKind() : 0;
+    return kind >= 0 && kind <= 8 ? kCodeOfFooterKind[kind] : 1;
+  });
+}

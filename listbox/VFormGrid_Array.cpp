@@ -5,6 +5,7 @@
 #include <set>
 
 #include "language/values/ArraySort.h"
+#include "language/values/ArrayStatistics.h"
 #include "language/values/VDataSource.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
@@ -126,6 +127,9 @@ bool VFormGrid_Array::SynchronizeWithArrays(bool* outRedrawn) {
     for (sLONG c = 1; c <= view->GetColumnCount(); ++c)
       if (VGridData* style = view->GetColumnAt(c)->GetRowStyleData(kind)) properties |= style->HasChanged();
   }
+  // Footers follow their columns' arrays.
+  for (sLONG c = 1; c <= view->GetColumnCount(); ++c)
+    if (VGridFooter* footer = view->GetFooterAt(c); footer && footer->NeedsRecompute()) ComputeFooter(c);
   if (clearSort && view->IsSortable()) {
     for (sLONG c = 1; c <= view->GetColumnCount(); ++c) view->GetHeaderAt(c)->SetSortValue(0);
     fSortColumn = 0;
@@ -365,6 +369,26 @@ bool VFormGrid_Array::SortColumns(const std::vector<sLONG>& columns, std::vector
   }
   if (hierarchical) RebuildHierarchy();
   return sorted;
+}
+
+bool VFormGrid_Array::ComputeFooter(sLONG col) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  VGridFooter* footer = column ? column->GetFooter() : nullptr;
+  auto* data = column ? dynamic_cast<VGridDataArray*>(column->GetData()) : nullptr;
+  if (!footer || footer->GetContentKind() == 0 || !data) return false;
+  footer->SetNeedsRecompute(false);
+  VDataSource* source = data->GetDataSource(data->GetArrayCount() - 1);
+  VDataSource* target = footer->GetVariable() ? footer->GetVariable()->GetDataSource() : nullptr;
+  ValueCell array{};
+  if (!source || !target || source->GetValue(&array) != 0) return false;
+  VValue* result = nullptr;
+  if (ArrayAggregate(&array, footer->GetContentKind(), nullptr, &result) != 0 || !result) {
+    delete result;
+    return false;
+  }
+  target->SetVValue(result, kDataSourceConvert | kDataSourceTake);
+  return true;
 }
 
 bool VFormGrid_Array::MoveRow(sLONG from, sLONG to) {

@@ -54,6 +54,9 @@ class VFormGrid_Array : public VFormGrid {
                    bool includeSelection) override;
   bool MoveRow(nexa::sLONG from, nexa::sLONG to) override;
   bool InsertRows(nexa::sLONG first, nexa::sLONG count);
+  // The footer's calculation over the column's array into the footer's variable; false when the
+  // footer calculates nothing or the column has no array.
+  bool ComputeFooter(nexa::sLONG col);
   bool DeleteRows(nexa::sLONG first, nexa::sLONG count);
 
   // ---- Hierarchy.

@@ -11,7 +11,9 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
+#include "language/values/VDataSource.h"
 #include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridView.h"
 
 using namespace nexa;
 
@@ -126,4 +128,20 @@ TEST_F(ListBoxCommands, HeightsGridLinesAndLockedColumnsReadBack) {
   // The last column always scrolls: three columns lock two at most.
   EXPECT_EQ(Out("List box set locked columns(*;\"lb\";3)\rvOut:=String(List box locked columns(*;\"lb\"))"), "2");
   EXPECT_EQ(Out("vOut:=String(List box information(*;\"lb\";0))"), "1");
+}
+
+TEST_F(ListBoxCommands, FootersCalculateOverTheirColumns) {
+  EXPECT_EQ(Out("List box set footer calculation(*;\"lb\";9)\rvOut:=String(List box footer calculation(*;\"lb\"))"),
+            "9");
+  // Code 2 is the sum: the ages 1 to 5 give 15 in the age footer's variable.
+  Out("List box set footer calculation(*;\"lb\";2)");
+  VGridFooter* footer = List()->GetGridView()->GetFooterAt(2);
+  ASSERT_NE(footer->GetVariable()->GetDataSource(), nullptr);
+  sLONG sum = 0;
+  footer->GetVariable()->GetDataSource()->GetLong(&sum);
+  EXPECT_EQ(sum, 15);
+  // A method's change of the array shows in the footer at the next update.
+  Out("aAge{1}:=11");
+  footer->GetVariable()->GetDataSource()->GetLong(&sum);
+  EXPECT_EQ(sum, 25);
 }
