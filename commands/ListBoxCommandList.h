@@ -18,4 +18,5 @@
   QZ_BUILT_COMMAND(DoListBoxCellPosition) QZ_BUILT_COMMAND(DoListBoxInformation)                     \
   QZ_BUILT_COMMAND(DoListBoxExpand) QZ_BUILT_COMMAND(DoListBoxCollapse)                              \
   QZ_BUILT_COMMAND(DoListBoxGetNames) QZ_BUILT_COMMAND(DoListBoxDeleteColumns)                       \
-  QZ_BUILT_COMMAND(DoListBoxSetFooterCalculation) QZ_BUILT_COMMAND(DoListBoxFooterCalculation)
+  QZ_BUILT_COMMAND(DoListBoxSetFooterCalculation) QZ_BUILT_COMMAND(DoListBoxFooterCalculation)         \
+  QZ_BUILT_COMMAND(DoListBoxSetHierarchy) QZ_BUILT_COMMAND(DoListBoxGetHierarchy)

@@ -2,13 +2,19 @@
 // method's form and reads or changes them. Setters act on every list box found, getters read
 // the first (the locked and static column counts and the footer calculation the last).
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "language/interpreter/CommandCall.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
+#include "language/values/VDataSource.h"
+#include "language/values/ValueCell.h"
+#include "listbox/VGridDataArray.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -479,4 +485,69 @@ void DoListBoxFooterCalculation(CommandCall& call, sLONG) {
     const sLONG kind = footer ? footer->GetContentKind() : 0;
     return kind >= 0 && kind <= 8 ? kCodeOfFooterKind[kind] : 1;
   });
+}
+
+// 1098: the hierarchy on or off; with an array of pointers, the arrays it points to become the
+// first column's break levels and data.
+void DoListBoxSetHierarchy(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const bool on = GetBooleanParameter(call, n);
+  std::vector<VDataSource*> levels;
+  if (n + 1 <= call.parameterCount) {
+    ValueCell pointers{};
+    CopyParameterValue(call, n + 1, &pointers);
+    if (pointers.type != VT_ARRAY_POINTER) {
+      ClearValueCell(&pointers);
+      RaiseCallError(kCmdErrNotAnArray, call);
+      SetOKVariable(call, false);
+      return;
+    }
+    for (sLONG i = 1; i <= GetArrayValueCount(&pointers); ++i) {
+      ValueCell pointer{};
+      bool owned = false;
+      if (GetArrayElementCell(&pointers, i, -1, &pointer, &owned) == 0 && pointer.type == VT_POINTER &&
+          pointer.u.pointer) {
+        VariableReference reference;
+        std::memcpy(&reference, *pointer.u.pointer, sizeof reference);
+        // Elements that point to no array are passed over.
+        if (VDataSource* source = NewFieldOrVariableDataSource(GetCallLanguageContext(call), &reference)) {
+          if (IsArrayValueType(source->GetValueType(nullptr)))
+            levels.push_back(source);
+          else
+            source->Release();
+        }
+      }
+      if (owned) ClearValueCell(&pointer);
+    }
+    ClearValueCell(&pointers);
+  }
+  if (GetPendingLanguageErrorCode() == 0) {
+    for (VFormObject_ListBox* list : ListBoxes(objects)) {
+      auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
+      VGridColumn* first = list->GetGridView()->GetColumnAt(1);
+      auto* data = first ? dynamic_cast<VGridDataArray*>(first->GetData()) : nullptr;
+      if (!grid || !data) continue;
+      if (on && !levels.empty()) {
+        data->ClearVariables();
+        for (VDataSource* source : levels)
+          data->AddVariable(nexa::VRefPtr<VGridVariable>::Adopt(new VGridVariable(source)).Get());
+      }
+      grid->SetHierarchical(on);
+      grid->SynchronizeWithArrays(nullptr);
+      Redraw(list);
+    }
+  }
+  for (VDataSource* source : levels) source->Release();
+  SetOKVariable(call, GetPendingLanguageErrorCode() == 0);
+}
+
+// 1099: whether the list box shows a hierarchy.
+void DoListBoxGetHierarchy(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  auto* grid = list ? dynamic_cast<VFormGrid_Array*>(list->GetGrid()) : nullptr;
+  SetBooleanParameter(call, n, grid && grid->IsHierarchical());
+  SetOKVariable(call, true);
 }

@@ -12,6 +12,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "listbox/VFormGrid.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
 
@@ -144,4 +145,21 @@ TEST_F(ListBoxCommands, FootersCalculateOverTheirColumns) {
   Out("aAge{1}:=11");
   footer->GetVariable()->GetDataSource()->GetLong(&sum);
   EXPECT_EQ(sum, 25);
+}
+
+TEST_F(ListBoxCommands, AHierarchyComesFromPointersToItsArrays) {
+  // The towns are the break level of the names: five breaks, each over one name.
+  Out("Pointer array(aLevels;2)\raLevels{1}:=->aTown\raLevels{2}:=->aName\r"
+      "List box set hierarchy(*;\"lb\";True;aLevels)");
+  EXPECT_EQ(Out("List box get hierarchy(*;\"lb\";$on)\rvOut:=String(Num($on))+\" \"+String(List box row count(*;\"lb\"))"),
+            "1 10");
+  VFormGrid* grid = List()->GetGrid();
+  EXPECT_TRUE(grid->IsBreakRow(1));
+  EXPECT_TRUE(grid->IsRowShown(2));
+  // A collapse waits for the next update.
+  Out("List box collapse(*;\"lb\";True)");
+  EXPECT_FALSE(grid->IsRowShown(2));
+  EXPECT_TRUE(grid->IsRowShown(3));
+  Out("List box set hierarchy(*;\"lb\";False)");
+  EXPECT_EQ(Out("vOut:=String(List box row count(*;\"lb\"))"), "5");
 }
