@@ -391,7 +391,7 @@ void ExpandOrCollapse(CommandCall& call, bool collapse) {
   const bool recursive = n <= call.parameterCount ? GetBooleanParameter(call, n) : true;
   const sLONG selector = Optional(call, n + 1, 0);
   const sLONG needed = selector == 2 ? 2 : selector == 3 ? 1 : 0;
-  if (call.parameterCount < n + 1 + needed) {
+  if (needed > 0 && call.parameterCount < n + 1 + needed) {
     RaiseCallError(kErrMissingParameter, call);
     return;
   }
