@@ -160,6 +160,8 @@ TEST_F(ListBoxCommands, AHierarchyComesFromPointersToItsArrays) {
   Out("List box collapse(*;\"lb\";True)");
   EXPECT_FALSE(grid->IsRowShown(2));
   EXPECT_TRUE(grid->IsRowShown(3));
+  // An expansion of a row at a level needs both numbers.
+  EXPECT_EQ(db->Run("List box expand(*;\"lb\";True;2;1)"), 7);
   Out("List box set hierarchy(*;\"lb\";False)");
   EXPECT_EQ(Out("vOut:=String(List box row count(*;\"lb\"))"), "5");
 }
