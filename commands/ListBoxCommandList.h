@@ -19,4 +19,7 @@
   QZ_BUILT_COMMAND(DoListBoxExpand) QZ_BUILT_COMMAND(DoListBoxCollapse)                              \
   QZ_BUILT_COMMAND(DoListBoxGetNames) QZ_BUILT_COMMAND(DoListBoxDeleteColumns)                       \
   QZ_BUILT_COMMAND(DoListBoxSetFooterCalculation) QZ_BUILT_COMMAND(DoListBoxFooterCalculation)         \
-  QZ_BUILT_COMMAND(DoListBoxSetHierarchy) QZ_BUILT_COMMAND(DoListBoxGetHierarchy)
+  QZ_BUILT_COMMAND(DoListBoxSetHierarchy) QZ_BUILT_COMMAND(DoListBoxGetHierarchy)                     \
+  QZ_BUILT_COMMAND(DoListBoxMoveColumn) QZ_BUILT_COMMAND(DoListBoxSetRowProperty)                    \
+  QZ_BUILT_COMMAND(DoListBoxRowProperty) QZ_BUILT_COMMAND(Command_1270) QZ_BUILT_COMMAND(Command_1271)  \
+  QZ_BUILT_COMMAND(DoListBoxSetArray)

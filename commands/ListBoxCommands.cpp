@@ -3,6 +3,7 @@
 // the first (the locked and static column counts and the footer calculation the last).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "commands/CommandHandlers.h"
@@ -15,6 +16,8 @@
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VGridDataArray.h"
+#include "forms/VFormContext.h"
+#include "forms/objects/VFormObjectRef.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -22,6 +25,7 @@
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
+using nexa::VRefPtr;
 using nexa::VString;
 
 namespace {
@@ -46,6 +50,26 @@ VFormObject_ListBox* FirstListBox(const FormObjectDesignation& objects) {
 VFormObject_ListBox* LastListBox(const FormObjectDesignation& objects) {
   std::vector<VFormObject_ListBox*> found = ListBoxes(objects);
   return found.empty() ? nullptr : found.back();
+}
+
+// The list boxes of the method's form with what the designation names of each: 0 the list box
+// itself, else a column (by its name, or by the variable of its data).
+void ForEachListBoxItem(const FormObjectDesignation& objects,
+                        const std::function<void(VFormObject_ListBox&, sLONG)>& apply) {
+  VFormObjectRef* reference = objects.GetReference();
+  if (!objects.GetForm() || !reference) return;
+  for (VFormObjectIterator it(objects.GetForm()); it.GetCurrent(); it.Next()) {
+    auto* list = dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(it.GetCurrent()));
+    if (!list || !list->GetGridView()) continue;
+    if (objects.Matches(*it.GetCurrent())) apply(*list, 0);
+    VGridView* view = list->GetGridView();
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
+      VGridColumn* column = view->GetColumnAt(c);
+      VariableReference shown{};
+      const bool hasVariable = column->GetData() && column->GetData()->GetVariableReference(&shown);
+      if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr)) apply(*list, c);
+    }
+  }
 }
 
 sLONG Optional(const CommandCall& call, sLONG n, sLONG otherwise) {
@@ -550,4 +574,99 @@ void DoListBoxGetHierarchy(CommandCall& call, sLONG) {
   auto* grid = list ? dynamic_cast<VFormGrid_Array*>(list->GetGrid()) : nullptr;
   SetBooleanParameter(call, n, grid && grid->IsHierarchical());
   SetOKVariable(call, true);
+}
+
+// 1274: the designated column moved to a position within 1..column count (not the first
+// column of a hierarchy, nor across the locked columns).
+void DoListBoxMoveColumn(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG position = GetLongParameter(call, objects.Next());
+  if (GetPendingLanguageErrorCode() != 0) return;
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    VGridView* view = list.GetGridView();
+    const sLONG to = std::clamp<sLONG>(position, 1, view->GetColumnCount());
+    if (col < 1 || col == to || (view->IsHierarchical() && (col == 1 || to == 1)) || !view->CanMoveColumn(col, to))
+      return;
+    view->MoveColumn(col, to);
+    Redraw(&list);
+  });
+}
+
+namespace {
+
+// Language kinds of row property arrays: 0 font colour, 1 back colour, others the style.
+sLONG RowPropertyKind(sLONG languageKind) { return languageKind == 0 ? 1 : languageKind == 1 ? 2 : 0; }
+
+// 1268, 1270: the row's style or colour in the list box's or the column's array; a value other
+// than -255 makes the array when there is none.
+void SetRowProperty(CommandCall& call, sLONG kind, sLONG row, sLONG value, const FormObjectDesignation& objects) {
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    list.GetGrid()->SetRowPropertyValue(kind, row, col, value);
+    Redraw(&list);
+  });
+  (void)call;
+}
+
+sLONG RowProperty(sLONG kind, sLONG row, const FormObjectDesignation& objects) {
+  sLONG value = 0;
+  bool found = false;
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    if (found) return;
+    found = true;
+    value = list.GetGrid()->GetOwnRowPropertyValue(kind, row, col);
+  });
+  return value;
+}
+
+}  // namespace
+
+void DoListBoxSetRowProperty(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG row = GetLongParameter(call, n), value = GetLongParameter(call, n + 1);
+  if (GetPendingLanguageErrorCode() == 0) SetRowProperty(call, 0, row, value, objects);
+}
+
+void DoListBoxRowProperty(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG row = GetLongParameter(call, objects.Next());
+  SetLongResult(call, GetPendingLanguageErrorCode() == 0 ? RowProperty(0, row, objects) : 0);
+}
+
+// 1270: the row's font colour, or its back colour with a flag other than 0.
+void Command_1270(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG row = GetLongParameter(call, n), value = GetLongParameter(call, n + 1);
+  const sLONG kind = Optional(call, n + 2, 0) != 0 ? 2 : 1;
+  if (GetPendingLanguageErrorCode() == 0) SetRowProperty(call, kind, row, value, objects);
+}
+
+void Command_1271(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG row = GetLongParameter(call, n);
+  const sLONG kind = Optional(call, n + 1, 0) != 0 ? 2 : 1;
+  SetLongResult(call, GetPendingLanguageErrorCode() == 0 ? RowProperty(kind, row, objects) : 0);
+}
+
+// 1279: an array of longints (by a pointer) becomes the list box's or the column's row
+// property array of the kind; a nil pointer takes it away.
+void DoListBoxSetArray(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG kind = RowPropertyKind(GetLongParameter(call, n));
+  VariableReference pointer{};
+  const bool given = GetPointerParameter(call, n + 1, &pointer);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    VRefPtr<VGridDataArray> data;
+    if (given && !IsNilVariableReference(&pointer))
+      if (VDataSource* source = NewFieldOrVariableDataSource(GetCallLanguageContext(call), &pointer)) {
+        data = VRefPtr<VGridDataArray>::Adopt(new VGridDataArray(source));
+        source->Release();
+      }
+    list.GetGrid()->SetRowPropertyData(kind, col, data.Get());
+    Redraw(&list);
+  });
 }

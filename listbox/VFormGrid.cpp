@@ -9,6 +9,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
+#include "listbox/VGridDataArray.h"
 #include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
@@ -186,4 +187,59 @@ bool VFormGrid::Update(bool redrawPending) {
 IGridViewController::sLONG VFormGrid::ScrollLater(GReal horizontal, GReal vertical, sLONG unit) {
   AddAsyncOperation(new VGridAsyncOpScrollFrame(unit, sLONG(horizontal), sLONG(vertical)), true);
   return kGridHandled;
+}
+
+// ---- Row properties
+
+sLONG VFormGrid::GetOwnRowPropertyValue(sLONG kind, sLONG row, sLONG col) const {
+  VGridView* view = GetGridView();
+  if (!view || row < 1 || kind < 0 || kind > 2) return -255;
+  VGridColumn* column = col > 0 ? view->GetColumnAt(col) : nullptr;
+  VGridData* data = col > 0 ? (column ? column->GetRowStyleData(kind) : nullptr) : view->GetRowStyleData(kind);
+  std::unique_ptr<VValueSingle> value(data ? data->GetCellValue(row, 0) : nullptr);
+  if (!value || value->GetValueKind() == VK_EMPTY || value->IsNull()) return -255;
+  return value->GetLong();
+}
+
+sLONG VFormGrid::GetRowPropertyValue(sLONG kind, sLONG row, sLONG col) const {
+  const sLONG dataRow = DisplayRowToArrayRow(row);
+  const sLONG own = GetOwnRowPropertyValue(kind, dataRow, col);
+  return own != -255 ? own : GetOwnRowPropertyValue(kind, dataRow, 0);
+}
+
+void VFormGrid::SetRowPropertyData(sLONG kind, sLONG col, VGridData* data) {
+  VGridView* view = GetGridView();
+  if (!view || kind < 0 || kind > 2) return;
+  if (data) data->Bind(this);
+  if (col == 0)
+    view->SetRowStyleData(kind, data);
+  else if (VGridColumn* column = view->GetColumnAt(col))
+    column->SetRowStyleData(kind, data);
+}
+
+void VFormGrid::SetRowPropertyValue(sLONG kind, sLONG row, sLONG col, sLONG value) {
+  VGridView* view = GetGridView();
+  const sLONG rows = GetDataRowCount();
+  if (!view || kind < 0 || kind > 2 || row < 1 || row > rows || (col > 0 && !view->GetColumnAt(col))) return;
+  VGridData* data = col == 0 ? view->GetRowStyleData(kind) : view->GetColumnAt(col)->GetRowStyleData(kind);
+  // -255 never makes an array.
+  if (!data && value == -255) return;
+  VDataSource* source = data ? data->GetDataSource(0) : nullptr;
+  if (!source) {
+    source = NewDynamicArray(VT_LONGINT, 0);
+    if (!source) return;
+    VRefPtr<VGridData> made = VRefPtr<VGridData>::Adopt(new VGridDataArray(source));
+    source->Release();
+    SetRowPropertyData(kind, col, made.Get());
+    data = made.Get();
+    source = data->GetDataSource(0);
+  }
+  VDataSource_array array(source);
+  const sLONG count = array.GetCount();
+  if (count < rows && value != -255) {
+    array.InsertElements(count + 1, rows - count);
+    for (sLONG i = count + 1; i <= rows; ++i) array.SetLongElement(i, -255);
+  }
+  if (row <= array.GetCount()) array.SetLongElement(row, value);
+  array.Commit();
 }

@@ -21,6 +21,7 @@ class IQzDatabase;
 class VDataSource;
 class VDBLanguageContext;
 class VGridAsyncOperation;
+class VGridData;
 class VGridAsyncOperations;
 class VGridInputTextBox;
 class VGridView;
@@ -105,6 +106,19 @@ class VFormGrid : public IGridViewController {
   virtual void SelectionHook() {}
   // Array rows and display rows (a hierarchy adds break rows); the same without one.
   virtual nexa::sLONG ArrayRowToDisplayRow(nexa::sLONG row) const { return row; }
+  virtual nexa::sLONG DisplayRowToArrayRow(nexa::sLONG row) const { return row; }
+  // The rows of the data (without break rows).
+  virtual nexa::sLONG GetDataRowCount() const { return GetRowCount(); }
+
+  // ---- Row properties: kind 0 style (1 bold, 2 italic, 4 underline), 1 font colour, 2 back
+  // colour; -255 is none. Of a display row: the column's value, else the list box's.
+  virtual nexa::sLONG GetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const;
+  // Of a data row, only the column's (col 0: the list box's own).
+  nexa::sLONG GetOwnRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const;
+  // A value other than -255 makes the array (sized to the rows, -255 each) when there is none.
+  void SetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col, nexa::sLONG value);
+  // The array that holds the kind (null: none); the list box binds it.
+  void SetRowPropertyData(nexa::sLONG kind, nexa::sLONG col, VGridData* data);
   // Unfolds the breaks above the row; true when one opened.
   virtual bool RevealRow(nexa::sLONG) { return false; }
 

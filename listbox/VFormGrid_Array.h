@@ -36,6 +36,7 @@ class VFormGrid_Array : public VFormGrid {
   nexa::sLONG GetRowCount() const override;
   // The rows of the arrays: the size of the shortest column array.
   nexa::sLONG GetArrayRowCount() const { return fRowCount; }
+  nexa::sLONG GetDataRowCount() const override { return fRowCount; }
   nexa::sLONG SmallestArraySize() const;
   bool SelectRows(nexa::sLONG first, nexa::sLONG count, nexa::sLONG mode, bool notify) override;
   bool IsRowSelected(nexa::sLONG row) const override;
@@ -74,7 +75,7 @@ class VFormGrid_Array : public VFormGrid {
   // Shows the row's collapsed ancestors; true when one opened.
   bool RevealRow(nexa::sLONG row) override;
   // The array row of a display row (a break row: its first array row; 0 outside).
-  nexa::sLONG DisplayRowToArrayRow(nexa::sLONG row) const;
+  nexa::sLONG DisplayRowToArrayRow(nexa::sLONG row) const override;
   // The display row of an array row (-1 for none).
   nexa::sLONG ArrayRowToDisplayRow(nexa::sLONG row) const override;
   // The break level of a row (1 the outermost; 0 for a data row).

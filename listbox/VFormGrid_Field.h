@@ -91,7 +91,7 @@ class VFormGrid_Field : public VFormGrid {
   // Deletes the highlighted records, after asking when confirm is set.
   bool DeleteHighlighted(bool confirm);
   // -255 when neither the column's nor the list box's row data give a value.
-  nexa::sLONG GetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const;
+  nexa::sLONG GetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const override;
 
   // ---- Controller answers.
   sLONG DrawCell(nexa::VGraphicContext* gc, Pane* pane, sLONG col, sLONG row, const VRect& rect) override;

@@ -381,7 +381,11 @@ IGridViewController::sLONG VFormGrid::DrawCell(VGraphicContext* gc, Pane*, sLONG
   }
   const bool valid = row >= 1 && row <= GetRowCount();
   const bool selected = valid && IsRowSelected(row);
-  gc->SetFillColor(selected ? kSelectedBack : VColor(255, 255, 255));
+  // The row's own back colour, font colour and style (-255 none; negative: a palette colour).
+  const sLONG back = valid ? GetRowPropertyValue(2, row, col) : -255;
+  const sLONG fore = valid ? GetRowPropertyValue(1, row, col) : -255;
+  const sLONG style = valid ? GetRowPropertyValue(0, row, col) : -255;
+  gc->SetFillColor(selected ? kSelectedBack : back >= 0 ? VGridDynamicColor(back).GetColor() : VColor(255, 255, 255));
   gc->FillRect(rect);
   if (valid) {
     sLONG level = 0;
@@ -390,7 +394,15 @@ IGridViewController::sLONG VFormGrid::DrawCell(VGraphicContext* gc, Pane*, sLONG
     column->GetFont(font, level);
     VGridFormat format;
     column->GetFormat(format, level);
-    if (selected) font.Color().SetColor(VColor(255, 255, 255));
+    if (selected)
+      font.Color().SetColor(VColor(255, 255, 255));
+    else if (fore >= 0)
+      font.Color().SetColor(VGridDynamicColor(fore).GetColor());
+    if (style != -255 && style >= 0) {
+      font.SetBold(style & 1);
+      font.SetItalic(style & 2);
+      font.SetUnderline(style & 4);
+    }
     VRect box = rect;
     const bool breakRow = IsBreakRow(row);
     if (col == 1 && view->IsHierarchical()) {

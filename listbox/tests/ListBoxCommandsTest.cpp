@@ -165,3 +165,30 @@ TEST_F(ListBoxCommands, AHierarchyComesFromPointersToItsArrays) {
   Out("List box set hierarchy(*;\"lb\";False)");
   EXPECT_EQ(Out("vOut:=String(List box row count(*;\"lb\"))"), "5");
 }
+
+TEST_F(ListBoxCommands, RowPropertiesOfTheListBoxAndOfAColumn) {
+  // No array yet: nothing, and -255 makes none.
+  EXPECT_EQ(Out("List box set row font style(*;\"lb\";2;-255)\rvOut:=String(List box row font style(*;\"lb\";2))"),
+            "-255");
+  EXPECT_EQ(List()->GetGridView()->GetRowStyleData(0), nullptr);
+  // A colour makes the list box's array, -255 in the other rows.
+  EXPECT_EQ(Out("List box set row colour(*;\"lb\";3;255;1)\r"
+                "vOut:=String(List box row colour(*;\"lb\";3;1))+\" \"+String(List box row colour(*;\"lb\";4;1))"),
+            "255 -255");
+  // A column's own style; the list box's stays unset.
+  EXPECT_EQ(Out("List box set row font style(*;\"colAge\";2;1)\r"
+                "vOut:=String(List box row font style(*;\"colAge\";2))+\" \"+String(List box row font style(*;\"lb\";2))"),
+            "1 -255");
+  EXPECT_EQ(List()->GetGrid()->GetRowPropertyValue(0, 2, 2), 1);
+  // Rows sorted carry their colours along.
+  Out("List box sort columns(*;\"lb\";1;>)");
+  EXPECT_EQ(Out("vOut:=String(List box row colour(*;\"lb\";3;1))"), "255");
+  EXPECT_EQ(Out("vOut:=String(List box row font style(*;\"colAge\";4))"), "1");
+}
+
+TEST_F(ListBoxCommands, AColumnMovesByItsName) {
+  Out("List box move column(*;\"colName\";9)");
+  VGridView* view = List()->GetGridView();
+  EXPECT_EQ(view->GetColumnAt(3)->GetObjectName().ToUTF8(), "colName");
+  EXPECT_EQ(view->GetColumnAt(1)->GetObjectName().ToUTF8(), "colAge");
+}
