@@ -120,8 +120,11 @@ void DoListBoxSelectRow(CommandCall& call, sLONG) {
   }
 }
 
-// 913: rows inserted (position 0 before the first, past the end after the last).
-void DoListBoxInsertRows(CommandCall& call, sLONG) {
+namespace {
+
+// 913, 914: rows inserted or deleted at a position, count rows (1 by default), in every array
+// of each array list box; OK tells whether any list box changed.
+void InsertOrDeleteRows(CommandCall& call, bool insert) {
   FormObjectDesignation objects(call);
   const sLONG n = objects.Next();
   const sLONG position = GetLongParameter(call, n);
@@ -132,32 +135,20 @@ void DoListBoxInsertRows(CommandCall& call, sLONG) {
     auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
     if (!grid || position < 0) continue;
     grid->ResizeCompanionArrays();
-    done |= grid->InsertRows(std::max<sLONG>(position, 1), count);
+    // An entry open in the rows is closed first.
+    if (!insert && grid->IsEditing()) grid->FinishEdit(grid->GetEditedColumn(), true, false, false);
+    // Position 0 inserts before the first row, past the end after the last.
+    done |= insert ? grid->InsertRows(std::max<sLONG>(position, 1), count) : grid->DeleteRows(position, count);
     grid->SynchronizeWithArrays(nullptr);
     Redraw(list);
   }
   SetOKVariable(call, done);
 }
 
-// 914: rows deleted (a count past the end stops at the last row).
-void DoListBoxDeleteRows(CommandCall& call, sLONG) {
-  FormObjectDesignation objects(call);
-  const sLONG n = objects.Next();
-  const sLONG position = GetLongParameter(call, n);
-  const sLONG count = Optional(call, n + 1, 1);
-  if (GetPendingLanguageErrorCode() != 0) return;
-  bool done = false;
-  for (VFormObject_ListBox* list : ListBoxes(objects)) {
-    auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
-    if (!grid) continue;
-    grid->ResizeCompanionArrays();
-    if (grid->IsEditing()) grid->FinishEdit(grid->GetEditedColumn(), true, false, false);
-    done |= grid->DeleteRows(position, count);
-    grid->SynchronizeWithArrays(nullptr);
-    Redraw(list);
-  }
-  SetOKVariable(call, done);
-}
+}  // namespace
+
+void DoListBoxInsertRows(CommandCall& call, sLONG) { InsertOrDeleteRows(call, true); }
+void DoListBoxDeleteRows(CommandCall& call, sLONG) { InsertOrDeleteRows(call, false); }
 
 // 916: sorted by columns, each followed by its order sign (> ascending, < descending).
 void DoListBoxSortColumns(CommandCall& call, sLONG) {
