@@ -15,6 +15,7 @@
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
 #include "platform/winsys/WindowServerKeys.h"
 
@@ -417,6 +418,44 @@ TEST_F(ArrayListBoxTest, AnExpansionAskedWithNewBreaksFindsThem) {
   EXPECT_TRUE(list->IsBreakRowCollapsed(1));
   EXPECT_TRUE(list->IsBreakRowCollapsed(4));
   EXPECT_FALSE(list->GetGridView()->IsRowVisible(5));
+}
+
+// The cell editor's keys, from the text "abc" wholly selected.
+TEST(GridInputTextBox, KeysEditTheText) {
+  struct Case {
+    std::vector<std::pair<sLONG, const char*>> keys;
+    const char* text;
+    bool modified;
+  };
+  const Case cases[] = {
+      {{}, "abc", false},
+      {{{0, "x"}}, "x", true},
+      {{{kKeyEnd, ""}, {0, "d"}}, "abcd", true},
+      {{{kKeyHome, ""}, {kKeyDelete, ""}}, "bc", true},
+      {{{kKeyEnd, ""}, {kKeyBackspace, ""}, {kKeyBackspace, ""}}, "a", true},
+      {{{kKeyHome, ""}, {kKeyBackspace, ""}}, "abc", false},
+      {{{kKeyEnd, ""}, {kKeyLeft, ""}, {0, "-"}}, "ab-c", true},
+      // Control characters are no text.
+      {{{0, "\x01"}}, "abc", false},
+  };
+  for (const Case& c : cases) {
+    VGridInputTextBox editor(1, 1);
+    VString start("abc");
+    editor.SetValue(&start, start);
+    for (const auto& [code, text] : c.keys) editor.HandleKey(code, VString(text), false);
+    EXPECT_EQ(editor.GetText().ToUTF8(), c.text);
+    EXPECT_EQ(editor.IsModified(), c.modified) << c.text;
+  }
+  // Tab asks for the next cell, Shift-Tab for the previous one; a typed number keeps its kind.
+  VGridInputTextBox editor(1, 1);
+  VLong start(7);
+  editor.SetValue(&start, VString("7"));
+  EXPECT_EQ(editor.HandleKey(kKeyTab, VString(), false), VGridInputTextBox::kKeyNextCell);
+  EXPECT_EQ(editor.HandleKey(kKeyTab, VString(), true), VGridInputTextBox::kKeyPreviousCell);
+  editor.HandleKey(0, VString("42"), false);
+  std::unique_ptr<VValueSingle> value(editor.NewValue());
+  EXPECT_EQ(value->GetValueKind(), VK_LONG);
+  EXPECT_EQ(value->GetLong(), 42);
 }
 
 }  // namespace
