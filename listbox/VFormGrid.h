@@ -205,6 +205,8 @@ class VFormGrid : public IGridViewController {
   sLONG ColumnsInserted(sLONG position, sLONG count) override;
   sLONG ColumnsDeleted(sLONG position, sLONG count) override;
   sLONG DrawCell(nexa::VGraphicContext* gc, Pane* pane, sLONG col, sLONG row, const VRect& rect) override;
+  // The cell view's header with the sort indicator of the sort column at its right.
+  sLONG DrawHeaderCell(nexa::VGraphicContext* gc, Pane* pane, sLONG col, const VRect& rect) override;
   sLONG GetCellLevel(sLONG col, sLONG row, sLONG* outLevel) override;
   sLONG QueryBreakRow(sLONG row, bool* outBreak) override;
   sLONG CellMouseDown(Pane* pane, sLONG col, sLONG row, nexa::VMouseEvent* event, sLONG flags) override;

@@ -428,6 +428,23 @@ IGridViewController::sLONG VFormGrid::DrawCell(VGraphicContext* gc, Pane*, sLONG
   return kGridHandled;
 }
 
+IGridViewController::sLONG VFormGrid::DrawHeaderCell(VGraphicContext* gc, Pane* pane, sLONG col, const VRect& rect) {
+  VGridView* view = GetGridView();
+  VGridHeader* header = view ? view->GetHeaderAt(col) : nullptr;
+  if (!gc || !header) return kGridNotHandled;
+  view->VCellView::DoPaintColHeader(gc, pane, col, rect);
+  const sLONG sort = header->GetSortValue();
+  if (sort != 1 && sort != 2) return kGridHandled;
+  // A small triangle, pointing up for an ascending sort and down for a descending one.
+  gc->SetFillColor(VColor(80, 80, 80));
+  const GReal x = rect.GetRight() - 14, y = rect.GetY() + (rect.GetHeight() - 5) / 2;
+  for (sLONG i = 0; i < 5; ++i) {
+    const GReal line = sort == 1 ? i : 4 - i;
+    gc->FillRect(VRect(x + 4 - line, y + i, 1 + 2 * line, 1));
+  }
+  return kGridHandled;
+}
+
 IGridViewController::sLONG VFormGrid::GetCellLevel(sLONG, sLONG, sLONG*) { return kGridNotHandled; }
 
 IGridViewController::sLONG VFormGrid::QueryBreakRow(sLONG row, bool* outBreak) {
