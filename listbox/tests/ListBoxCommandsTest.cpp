@@ -134,8 +134,8 @@ TEST_F(ListBoxCommands, HeightsGridLinesAndLockedColumnsReadBack) {
 TEST_F(ListBoxCommands, FootersCalculateOverTheirColumns) {
   EXPECT_EQ(Out("List box set footer calculation(*;\"lb\";9)\rvOut:=String(List box footer calculation(*;\"lb\"))"),
             "9");
-  // Code 2 is the sum: the ages 1 to 5 give 15 in the age footer's variable.
-  Out("List box set footer calculation(*;\"lb\";2)");
+  // Code 4 is the sum: the ages 1 to 5 give 15 in the age footer's variable.
+  Out("List box set footer calculation(*;\"lb\";4)");
   VGridFooter* footer = List()->GetGridView()->GetFooterAt(2);
   ASSERT_NE(footer->GetVariable()->GetDataSource(), nullptr);
   sLONG sum = 0;
