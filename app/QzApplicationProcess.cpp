@@ -21,6 +21,7 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
 #include "plugins/host/VQzPluginList.h"
+#include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
@@ -115,6 +116,7 @@ void InstallDatabaseServices() {
   InstallFormListServices();
   InstallInputForms();
   InstallChoiceListDialogs();
+  InstallListBoxServices();
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();

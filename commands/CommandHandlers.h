@@ -27,6 +27,7 @@
 #include "commands/ChannelCommandList.h"
 #include "commands/UserFormulaCommandList.h"
 #include "commands/HierarchicalListCommandList.h"
+#include "commands/ListBoxCommandList.h"
 #include "commands/ResourceCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
@@ -99,6 +100,7 @@
   QZ_CHANNEL_COMMANDS                                                                                \
   QZ_USER_FORMULA_COMMANDS                                                                           \
   QZ_HIERARCHICAL_LIST_COMMANDS                                                                      \
+  QZ_LISTBOX_COMMANDS                                                                                \
   QZ_RESOURCE_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);

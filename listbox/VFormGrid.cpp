@@ -9,7 +9,11 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
+#include "listbox/VGridDataArray.h"
+#include "listbox/VGridAsyncOperation.h"
+#include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
+#include "platform/fundus/VValue.h"
 
 using namespace nexa;
 
@@ -139,4 +143,103 @@ IGridViewController::sLONG VFormGrid::ColumnsDeleted(sLONG position, sLONG count
     fSortColumn -= count;
   ColumnsDeletedHook(position, count);
   return kGridHandled;
+}
+
+VValueSingle* VFormGrid::GetCellValue(sLONG col, sLONG row, sLONG* outLevel) const {
+  if (outLevel) *outLevel = 0;
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  return column && column->GetData() ? column->GetData()->GetCellValue(row, 0) : nullptr;
+}
+
+bool VFormGrid::SetCellValue(sLONG col, sLONG row, const VValueSingle* value, const VValueSingle*) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  if (!column || !column->GetData() || !value) return false;
+  column->GetData()->SetCellValue(row, value, 0);
+  return true;
+}
+
+void VFormGrid::AddAsyncOperation(VGridAsyncOperation* operation, bool before) {
+  if (!fAsync) fAsync = std::make_unique<VGridAsyncOperations>();
+  fAsync->Add(operation, before);
+}
+
+void VFormGrid::ScrollToCell(sLONG row, sLONG col, bool align) {
+  AddAsyncOperation(new VGridAsyncOpScrollList(row, col, align), false);
+}
+
+void VFormGrid::ExpandCollapseLater(bool collapse, bool recursive, sLONG kind, sLONG row, sLONG level) {
+  AddAsyncOperation(new VGridAsyncOpExpandCollapse(collapse, recursive, kind, row, level), false);
+}
+
+size_t VFormGrid::CountPendingOperations(bool before) const { return fAsync ? fAsync->CountPending(before) : 0; }
+
+bool VFormGrid::Update(bool redrawPending) {
+  bool redraw = fAsync && fAsync->Run(this, true);
+  bool redrawn = false;
+  if (SynchronizeWithArrays(&redrawn) && !redrawn) redraw = true;
+  // An expansion asked with an array change finds the breaks rebuilt from the new values.
+  if (fAsync) redraw |= fAsync->Run(this, false);
+  return redraw || redrawPending;
+}
+
+IGridViewController::sLONG VFormGrid::ScrollLater(GReal horizontal, GReal vertical, sLONG unit) {
+  AddAsyncOperation(new VGridAsyncOpScrollFrame(unit, sLONG(horizontal), sLONG(vertical)), true);
+  return kGridHandled;
+}
+
+// ---- Row properties
+
+sLONG VFormGrid::GetOwnRowPropertyValue(sLONG kind, sLONG row, sLONG col) const {
+  VGridView* view = GetGridView();
+  if (!view || row < 1 || kind < 0 || kind > 2) return -255;
+  VGridColumn* column = col > 0 ? view->GetColumnAt(col) : nullptr;
+  VGridData* data = col > 0 ? (column ? column->GetRowStyleData(kind) : nullptr) : view->GetRowStyleData(kind);
+  std::unique_ptr<VValueSingle> value(data ? data->GetCellValue(row, 0) : nullptr);
+  if (!value || value->GetValueKind() == VK_EMPTY || value->IsNull()) return -255;
+  return value->GetLong();
+}
+
+sLONG VFormGrid::GetRowPropertyValue(sLONG kind, sLONG row, sLONG col) const {
+  const sLONG dataRow = DisplayRowToArrayRow(row);
+  const sLONG own = GetOwnRowPropertyValue(kind, dataRow, col);
+  return own != -255 ? own : GetOwnRowPropertyValue(kind, dataRow, 0);
+}
+
+void VFormGrid::SetRowPropertyData(sLONG kind, sLONG col, VGridData* data) {
+  VGridView* view = GetGridView();
+  if (!view || kind < 0 || kind > 2) return;
+  if (data) data->Bind(this);
+  if (col == 0)
+    view->SetRowStyleData(kind, data);
+  else if (VGridColumn* column = view->GetColumnAt(col))
+    column->SetRowStyleData(kind, data);
+}
+
+void VFormGrid::SetRowPropertyValue(sLONG kind, sLONG row, sLONG col, sLONG value) {
+  VGridView* view = GetGridView();
+  const sLONG rows = GetDataRowCount();
+  if (!view || kind < 0 || kind > 2 || row < 1 || row > rows || (col > 0 && !view->GetColumnAt(col))) return;
+  VGridData* data = col == 0 ? view->GetRowStyleData(kind) : view->GetColumnAt(col)->GetRowStyleData(kind);
+  // -255 never makes an array.
+  if (!data && value == -255) return;
+  VDataSource* source = data ? data->GetDataSource(0) : nullptr;
+  if (!source) {
+    source = NewDynamicArray(VT_LONGINT, 0);
+    if (!source) return;
+    VRefPtr<VGridData> made = VRefPtr<VGridData>::Adopt(new VGridDataArray(source));
+    source->Release();
+    SetRowPropertyData(kind, col, made.Get());
+    data = made.Get();
+    source = data->GetDataSource(0);
+  }
+  VDataSource_array array(source);
+  const sLONG count = array.GetCount();
+  if (count < rows && value != -255) {
+    array.InsertElements(count + 1, rows - count);
+    for (sLONG i = count + 1; i <= rows; ++i) array.SetLongElement(i, -255);
+  }
+  if (row <= array.GetCount()) array.SetLongElement(row, value);
+  array.Commit();
 }

@@ -48,7 +48,7 @@ class VFormGrid_Field : public VFormGrid {
   nexa::sLONG GetRowCount() const override;
   nexa::sLONG GetCurrentRowPosition() const;
   nexa::sLONG GetCurrentElement() const;
-  void SetCurrentElement(nexa::sLONG row);
+  void SetCurrentElement(nexa::sLONG row) override;
   bool SelectRows(nexa::sLONG first, nexa::sLONG count, nexa::sLONG mode, bool notify) override;
   bool IsRowSelected(nexa::sLONG row) const override;
   nexa::sLONG GetSelectedCount() const override;
@@ -68,23 +68,30 @@ class VFormGrid_Field : public VFormGrid {
   // ---- Entry into field cells.
   // The row's record current and locked for entry; false when it cannot be (locked elsewhere,
   // gone, an expression column).
-  bool LoadRowForEditing(nexa::sLONG col, nexa::sLONG row);
-  void SaveEditedRow(nexa::sLONG row, bool save);
-  bool PrepareRowForEditing(nexa::sLONG col, nexa::sLONG row);
+  bool LoadRowForEditing(nexa::sLONG col, nexa::sLONG row) override;
+  void SaveEditedRow(nexa::sLONG row, bool save) override;
+  bool PrepareRowForEditing(nexa::sLONG col, nexa::sLONG row) override;
   nexa::sLONG GetEditingPosition() const { return fEditingPosition; }
   // Writes a typed value; for a field column the record is loaded, written, saved and (unless
   // it was current) let go. Answers the save's result.
   bool SetCellValue(nexa::sLONG col, nexa::sLONG row, const nexa::VValueSingle* value);
+  bool SetCellValue(nexa::sLONG col, nexa::sLONG row, const nexa::VValueSingle* value,
+                    const nexa::VValueSingle*) override {
+    return SetCellValue(col, row, value);
+  }
   // Sorts the selection by the field columns given (the other columns are passed over); a
   // direction of -1 turns the header's indicator round and says which it took. The headers then
   // show the directions. False for a named selection or without a field column.
   bool SortColumns(const std::vector<nexa::sLONG>& columns, std::vector<nexa::sLONG>& directions);
+  bool SortColumns(const std::vector<nexa::sLONG>& columns, std::vector<nexa::sLONG>& directions, bool) override {
+    return SortColumns(columns, directions);
+  }
   // The footer's statistic over the selection into its variable.
   bool ComputeFooter(nexa::sLONG col);
   // Deletes the highlighted records, after asking when confirm is set.
   bool DeleteHighlighted(bool confirm);
   // -255 when neither the column's nor the list box's row data give a value.
-  nexa::sLONG GetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const;
+  nexa::sLONG GetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const override;
 
   // ---- Controller answers.
   sLONG DrawCell(nexa::VGraphicContext* gc, Pane* pane, sLONG col, sLONG row, const VRect& rect) override;

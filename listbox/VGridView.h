@@ -124,6 +124,8 @@ class VGridView : public nexa::VCellView {
   void SetSortable(bool v) { fSortable = v; }
   bool AreRowsMovable() const { return fMoveableRows && !fHierarchical; }
   bool IsFocusableView() const { return fFocusable; }
+  // The list box's value (its sort) is kept with the form's saved state.
+  bool MemorizesValue() const { return fMemorizeValue; }
   void SetHGridShown(bool v);
   void SetVGridShown(bool v);
   bool IsHGridShown() const { return fHGrid; }

@@ -706,6 +706,25 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
             VValueBag* column = l->view->AddElement(VString("column"));
             column->SetString(VString("name"), V(columnName));
             column->SetString(VString("variable"), V(columnVariable));
+            // Optional: the header's title, the width, whether the cells take typing.
+            std::string title;
+            if (!String(c, "header", title, name)) return nullptr;
+            if (!title.empty()) column->AddElement(VString("header"))->SetString(VString("title"), V(title));
+            if (c.contains("width")) {
+              if (!c["width"].is_number_integer() || c["width"].get<long>() < 1 || c["width"].get<long>() > 32000) {
+                Fail(name, "a column's \"width\" is a number of pixels from 1 to 32000");
+                return nullptr;
+              }
+              column->AddElement(VString("sizing"));
+              column->SetLong(VString("width"), sLONG(c["width"].get<long>()));
+            }
+            if (c.contains("enterable")) {
+              if (!c["enterable"].is_boolean()) {
+                Fail(name, "a column's \"enterable\" is true or false");
+                return nullptr;
+              }
+              column->AddElement(VString("enterability"))->SetBool(VString("enterable"), c["enterable"].get<bool>());
+            }
           }
         }
         l->RebuildParts();
@@ -1179,7 +1198,20 @@ Json FormWriter::Object(LayoutObject& o) {
     Json columns = Json::array();
     for (sLONG c = 1; c <= l.CountColumns(); ++c) {
       VGridSubObject* column = l.GetPart(1, c);
-      columns.push_back({{"name", U8(column->name)}, {"variable", U8(column->variableName)}});
+      Json written = {{"name", U8(column->name)}, {"variable", U8(column->variableName)}};
+      const VBagArray* definitions = l.view ? l.view->GetElements(VString("column")) : nullptr;
+      if (const VValueBag* bag = definitions && c <= definitions->GetCount() ? definitions->GetNth(c) : nullptr) {
+        VString title;
+        if (const VValueBag* header = bag->GetElement(VString("header")); header && header->GetString(VString("title"), title) &&
+                                                                       !title.IsEmpty())
+          written["header"] = U8(title);
+        sLONG width = 0;
+        if (bag->GetElement(VString("sizing")) && bag->GetLong(VString("width"), width)) written["width"] = width;
+        bool enterable = true;
+        if (const VValueBag* entry = bag->GetElement(VString("enterability")); entry && entry->GetBool(VString("enterable"), enterable))
+          written["enterable"] = enterable;
+      }
+      columns.push_back(written);
     }
     if (!columns.empty()) j["columns"] = columns;
   } else if (o.IsWebArea()) {

@@ -124,6 +124,9 @@ bool saisierec::HandleShortcutKey(VKeyEvent* event) {
 
 bool saisierec::HandleKeyDown(VKeyEvent* event) {
   if (!AcceptsEvents(false) || !IsEntryEnabled()) return false;
+  // An object in the middle of an entry of its own (a list box cell) keeps the keys that end it.
+  if (VFormObject* focus = ObjectOf(GetCurrentObject()); focus && focus->KeepsKey(sLONG(event->GetKeyCode())))
+    return focus->HandleKeyDown(FormKeyOf(event));
   if (HandleShortcutKey(event)) return true;
   const uLONG key = event->GetKeyCode();
   const uLONG modifiers = event->GetModifiers() & kKeyModifiers;

@@ -139,6 +139,9 @@ class VFormObject : public nexa::VObject {
   // Hands a keyboard layout to the object's text view, when it has one.
   virtual void ApplyKeyboardDialect(nexa::sLONG) {}
   virtual bool KeyDownPreview(const VFormKeyEvent&) { return false; }
+  // The key goes to the object before the form's own keys (accept, cancel, the default button,
+  // moving the focus): an entry of the object's own is open that the key ends or moves.
+  virtual bool KeepsKey(nexa::sLONG) const { return false; }
   virtual void DoWindowActivated(bool, bool) {}
   virtual bool CanLoseFocus(bool) { return true; }
   virtual void Idle() {}

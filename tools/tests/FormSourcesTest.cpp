@@ -59,7 +59,8 @@ const char* kHome = R"({
     ]},
     {"objects": [
       {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems",
-       "columns": [{"name": "Column1", "variable": "aItems"}]},
+       "columns": [{"name": "Column1", "variable": "aItems"},
+                   {"name": "Column2", "variable": "aPrices", "header": "Price", "width": 90, "enterable": false}]},
       {"class": "webArea", "name": "Web", "rect": [210, 10, 400, 300], "variable": "vWeb", "url": "vURL", "progress": "vProgress"}
     ]}
   ]
@@ -225,6 +226,12 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {R"([{"class": "listBox", "name": "l1", "rect": [0, 0, 10, 10], "columns": [7]}])", "object \"l1\": a column is not an object"},
       {R"([{"class": "listBox", "name": "l2", "rect": [0, 0, 10, 10], "columns": [{"name": 7}]}])",
        "object \"l2\": \"name\" is not a text"},
+      {R"([{"class": "listBox", "name": "l3", "rect": [0, 0, 10, 10], "columns": [{"name": "c", "width": 0}]}])",
+       "object \"l3\": a column's \"width\" is a number of pixels from 1 to 32000"},
+      {R"([{"class": "listBox", "name": "l4", "rect": [0, 0, 10, 10], "columns": [{"name": "c", "enterable": 1}]}])",
+       "object \"l4\": a column's \"enterable\" is true or false"},
+      {R"([{"class": "listBox", "name": "l5", "rect": [0, 0, 10, 10], "columns": [{"name": "c", "header": 2}]}])",
+       "object \"l5\": \"header\" is not a text"},
       {"[]", "\"inherits\" is not an object", R"(, "inherits": "Home")"},
       {"[]", "\"form\" is not a text", R"(, "inherits": {"form": 3})"},
       {"[]", "there is no table \"Nowhere\"", R"(, "inherits": {"table": "Nowhere", "form": "Home"})"},

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the list box sample and plays its event script as a user would, headless, and under
+# X11 when a display is there (scripts/with-xvfb): ten thousand rows over three arrays scrolled
+# by the wheel, sorted by a header click, a cell typed into, rows chosen with shift and the
+# shortcut key, a row dragged and a column widened. The arrays hold the result, which the
+# application prints; both runs print the same and take the same snapshots.
+#   listbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/listbox-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
+expected='Rows 10000, chosen 10000: 5 
+People: 2 3 4 5 1 6 ; first City 7927 Japan; fifth Paris Japan
+Events: 1 sort, 1 change, 1 resize, 1 move (1 to 5); sorted 10000 rows of 3 columns'
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Cities.QZD"*
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/listbox.events" --snapshots "$work/$2" "$work/Cities.QZB" \
+    --data "$work/Cities.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
+  fi
+  for name in shown scrolled sorted renamed chosen dragged widened; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+  if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi
+}
+
+play_headless_and_x11 || exit 0

@@ -1,0 +1,379 @@
+#include "listbox/VFormObject_ListBox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "database/VQzDatabase.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "forms/VFormContext.h"
+#include "forms/VScriptRef.h"
+#include "forms/saisierec.h"
+#include "forms/records/VFormRecords.h"
+#include "listbox/VFormGrid_Array.h"
+#include "listbox/VFormGrid_Field.h"
+#include "listbox/VGridDataArray.h"
+#include "listbox/VGridView.h"
+#include "platform/fenestra/VCellScrolledView.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRegion.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+// A press that moves the mouse this far (pixels) drags the row it began on.
+constexpr GReal kRowDragDistance = 4;
+
+// The grid view where the object lies: it draws into the form's context and takes the form's
+// mouse and keys as the toolkit's events. The view has no parent: its bounds are the object's
+// place in the window.
+class VGridHostFrame : public VHostedFrame {
+ public:
+  VGridHostFrame(VFormGrid* grid, VFormObject* owner) : fGrid(grid), fOwner(owner) {}
+
+  void SetBounds(const VRect& bounds) override {
+    fBounds = bounds;
+    if (VGridView* view = fGrid->GetGridView()) view->SetBounds(bounds);
+  }
+  const VRect& GetBounds() const override { return fBounds; }
+
+  void Draw(VGraphicContext* context, bool) override {
+    VGridView* view = fGrid->GetGridView();
+    if (!view || !context) return;
+    view->Draw(context, VRegion(view->GetWindowBounds()));
+  }
+
+  void MouseDown(const VFormMouseEvent& event) override {
+    VGridView* view = fGrid->GetGridView();
+    if (!view) return;
+    const VPoint point(event.where.h, event.where.v);
+    VRefPtr<VMouseEvent> native = NativeEvent(event, kEventMouseDown);
+    fWidths.clear();
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnWidth(c));
+    fPressed = view->HitTest(point);
+    fPressPoint = point;
+    fPressRow = 0;
+    fDragged = false;
+    if (!fPressed) return;
+    VPoint local = point;
+    fPressed->HwndToFrame(local);
+    if (auto* pane = dynamic_cast<VCellScrolledView*>(fPressed); pane && pane->GetRole() == ECellPaneRole::Body &&
+                                                                  !native->IsRightButton()) {
+      sLONG col = 0, row = 0;
+      if (view->FindCell(pane, local, col, row)) fPressRow = row;
+    }
+    view->TakeFocus();
+    fPressed->MouseDown(local, native.Get());
+    fOwner->Invalidate(false, false);
+  }
+
+  void MouseMoved(const VFormPoint& where) override { Track(where, kEventMouseMoved); }
+  void HandleMouseCaptureIdle(const VFormPoint& where) override { Track(where, kEventMouseMoved); }
+
+  void MouseUp(const VFormMouseEvent& event) override {
+    VGridView* view = fGrid->GetGridView();
+    VFrame* pressed = fPressed;
+    fPressed = nullptr;
+    if (!view || !pressed) return;
+    const VPoint point(event.where.h, event.where.v);
+    VRefPtr<VMouseEvent> native = NativeEvent(event, kEventMouseUp);
+    VPoint local = point;
+    pressed->HwndToFrame(local);
+    pressed->DoMouseUp(local, native.Get());
+    // A column edge dragged: the column was resized by the user.
+    for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
+      if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) fGrid->ColumnResizedByUser(c);
+    // A row dragged onto another place of the list: it moves there.
+    if (fPressRow > 0 && fDragged) DropRow(point);
+    fPressRow = 0;
+    fOwner->Invalidate(false, false);
+  }
+
+  bool ScrollWheel(const VFormWheelEvent& event) override {
+    VGridView* view = fGrid->GetGridView();
+    if (!view) return false;
+    const sLONG rows = sLONG(std::lround(event.deltaY * 3));
+    const sLONG columns = sLONG(std::lround(event.deltaX));
+    if (rows == 0 && columns == 0) return false;
+    view->Scroll(columns, rows, kCellScrollCells, true);
+    fOwner->Invalidate(false, false);
+    return true;
+  }
+
+  bool KeyDown(const VFormKeyEvent& event) override {
+    VGridView* view = fGrid->GetGridView();
+    if (!view) return false;
+    VRefPtr<VKeyEvent> native;
+    if (event.native) {
+      native = VRefPtr<VKeyEvent>(event.native);
+    } else {
+      VString text;
+      if (event.character >= 32) text.AppendUniChar(event.character);
+      native = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, uLONG(event.keyCode), text,
+                                                           event.shiftKey ? uLONG(kWSModShift) : 0));
+    }
+    // A key typed while a click waits to edit its cell proves it was no double click.
+    if (fGrid->IsEditPending()) fGrid->RunPendingEdit();
+    const bool handled = view->DoKeyDown(native.Get());
+    fOwner->Invalidate(false, false);
+    return handled;
+  }
+
+  void SwitchFocus(bool focused) override {
+    VHostedFrame::SwitchFocus(focused);
+    fOwner->Invalidate(false, false);
+  }
+
+ private:
+  VRefPtr<VMouseEvent> NativeEvent(const VFormMouseEvent& event, uLONG kind) const {
+    if (event.native && event.native->GetKind() == kind) return VRefPtr<VMouseEvent>(event.native);
+    uLONG modifiers = event.shiftKey ? uLONG(kWSModShift) : 0;
+    if (event.altKey) modifiers |= kWSModAlt;
+    if (event.native) modifiers |= event.native->GetModifiers();
+    return VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kind, VPoint(event.where.h, event.where.v),
+                                                           event.rightButton ? sLONG(VMouseEvent::kRightButton)
+                                                                             : sLONG(VMouseEvent::kMainButton),
+                                                           modifiers, event.clickCount));
+  }
+
+  void Track(const VFormPoint& where, uLONG kind) {
+    if (!fPressed) return;
+    const VPoint point(where.h, where.v);
+    if (std::fabs(point.GetY() - fPressPoint.GetY()) >= kRowDragDistance ||
+        std::fabs(point.GetX() - fPressPoint.GetX()) >= kRowDragDistance)
+      fDragged = true;
+    // A row drag moves rows, not the selection.
+    if (fPressRow > 0 && fGrid->GetGridView()->AreRowsMovable()) return;
+    VPoint local = point;
+    fPressed->HwndToFrame(local);
+    VRefPtr<VMouseEvent> native = VRefPtr<VMouseEvent>::Adopt(
+        VMouseEvent::Create(kind, point, VMouseEvent::kMainButton, 0, 1));
+    fPressed->DoMouseMoved(local, native.Get());
+    // An edge dragged keeps the column within its limits.
+    if (auto* pane = dynamic_cast<VCellScrolledView*>(fPressed); pane && pane->GetRole() == ECellPaneRole::ColHeader) {
+      VGridView* view = fGrid->GetGridView();
+      for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
+        if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) view->SetColumnWidth(c, view->GetColumnWidth(c), false);
+    }
+    fOwner->Invalidate(false, false);
+  }
+
+  void DropRow(const VPoint& point) {
+    VGridView* view = fGrid->GetGridView();
+    VCellScrolledView* body = view->GetPane(ECellPaneRole::Body, 1);
+    if (!body || !view->AreRowsMovable()) return;
+    VPoint local = point;
+    body->HwndToFrame(local);
+    sLONG col = 0, row = 0;
+    if (!view->FindCell(body, local, col, row) || row < 1 || row > fGrid->GetRowCount()) return;
+    // Below the middle of a row, the drop goes before the next one.
+    const GReal top = view->GetRowTop(row) - body->GetOffsetY();
+    if (local.GetY() > top + view->GetRowHeight() / 2) ++row;
+    fGrid->MoveDraggedRow(fPressRow, row);
+  }
+
+  VFormGrid* fGrid;     // the owner's
+  VFormObject* fOwner;  // owns this frame
+  VRect fBounds;
+  VFrame* fPressed = nullptr;  // a frame of the view while the button is down
+  VPoint fPressPoint;
+  sLONG fPressRow = 0;
+  bool fDragged = false;
+  std::vector<GReal> fWidths;
+};
+
+}  // namespace
+
+VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* record, sLONG page)
+    : VFormFrame_Base(context, record, page, nullptr) {
+  VListBoxRecord* listRecord = GetListBoxRecord();
+  VDBLanguageContext* language = context ? context->GetLanguageContext() : nullptr;
+  if (VQzDatabase* database = context ? context->GetDatabase() : nullptr)
+    fStructure = std::make_unique<VQzDatabaseDesignView>(database);
+  const bool arrays = !listRecord || listRecord->listKind != 35;
+  if (arrays) {
+    auto* grid = new VFormGrid_Array(language, fStructure.get());
+    grid->SetSelectionVariable(listRecord ? listRecord->dataSourceName : VString());
+    fGrid.reset(grid);
+  } else {
+    auto* grid = new VFormGrid_Field(language, fStructure.get());
+    if (listRecord && listRecord->bag)
+      if (const VValueBag* source = listRecord->bag->GetElement("database")) grid->LoadSourceDefinition(*source);
+    fGrid.reset(grid);
+  }
+  VRect bounds;
+  GetWindowBounds(bounds);
+  VGridView* view = fGrid->CreateGridView(bounds);
+  if (listRecord && listRecord->bag)
+    if (const VValueBag* definition = listRecord->bag->GetElement("view")) {
+      view->LoadFromDefinition(*definition, fStructure.get(), arrays);
+      // A definition that says nothing of its display scrolls its rows with a vertical bar.
+      if (!definition->GetElement("display")) view->SetVScrollMode(1);
+    }
+  fGrid->Prepare();
+  fGrid->SynchronizeWithArrays(nullptr);
+  if (auto* grid = dynamic_cast<VFormGrid_Array*>(fGrid.get()); grid && grid->GetSelectionData())
+    if (VDataSource* selection = grid->GetSelectionData()->GetDataSource(0)) SetDataSource(selection, 0);
+  fGrid->SetObjectEventHandler([this](sLONG event, sLONG col, sLONG row) {
+    fEventColumn = col;
+    fEventRow = row;
+    return RaiseEvent(event, 0, true, true);
+  });
+  fGrid->SetRedrawHandler([this]() { Invalidate(false, false); });
+  auto* frame = new VGridHostFrame(fGrid.get(), this);
+  frame->SetBounds(bounds);
+  SetFrame(frame);
+}
+
+VFormObject_ListBox::~VFormObject_ListBox() {
+  VHostedFrame* frame = GetFrame();
+  SetFrame(nullptr);
+  delete frame;
+  fGrid.reset();
+  delete fScriptRef;
+}
+
+VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetGridView() : nullptr; }
+
+VListBoxRecord* VFormObject_ListBox::GetListBoxRecord() const { return dynamic_cast<VListBoxRecord*>(GetRecord()); }
+
+bool VFormObject_ListBox::Update(bool force) {
+  const bool changed = fGrid && fGrid->Update(false);
+  if (fGrid) fGrid->Idle(0);
+  if (changed || force) Invalidate(false, false);
+  return changed || force;
+}
+
+void VFormObject_ListBox::Idle() {
+  if (fGrid) fGrid->Idle(0);
+}
+
+bool VFormObject_ListBox::DrawForPrint(VGraphicContext* context) {
+  if (!fGrid) return true;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  GReal height = 0;
+  const bool done = fGrid->PreparePrintPass(bounds.GetHeight(), &height);
+  VFormFrame_Base::DrawForPrint(context);
+  return done;
+}
+
+void VFormObject_ListBox::Attach(sLONG) {
+  if (!fGrid) return;
+  fGrid->SynchronizeWithArrays(nullptr);
+  // The sort a saved state remembers shows on its header again (the rows are not sorted anew).
+  VJSONValue saved;
+  GetJSONValue(saved);
+  VGridView* view = fGrid->GetGridView();
+  if (!saved.IsObject() || !view) return;
+  const VString name = saved.GetObject()->GetProperty(VString("lb_headerName")).GetString();
+  const sLONG order = sLONG(saved.GetObject()->GetProperty(VString("lb_sortOrder")).GetNumber());
+  for (sLONG c = 1; c <= view->GetColumnCount(); ++c)
+    if (view->GetHeaderAt(c)->GetTitle() == name && !name.IsEmpty()) {
+      view->GetHeaderAt(c)->SetSortValue(order);
+      fGrid->SetSortColumn(c);
+    }
+}
+
+bool VFormObject_ListBox::IsValueSaved() const { return GetGridView() && GetGridView()->MemorizesValue(); }
+
+void VFormObject_ListBox::ExportValue(VJSONObject* object) {
+  VGridView* view = GetGridView();
+  VGridHeader* header = view && fGrid ? view->GetHeaderAt(fGrid->GetSortColumn()) : nullptr;
+  if (!object || !header) return;
+  VRefPtr<VJSONObject> value = VRefPtr<VJSONObject>::Adopt(new VJSONObject());
+  value->SetProperty(VString("lb_headerName"), VJSONValue(header->GetTitle()));
+  value->SetProperty(VString("lb_sortOrder"), VJSONValue(header->GetSortValue()));
+  object->SetProperty(VString("value"), VJSONValue(value.Get()));
+}
+
+void VFormObject_ListBox::ExportGeometry(VJSONObject* object) {
+  VFormFrame_Base::ExportGeometry(object);
+  if (object && GetGridView()) GetGridView()->SaveColumnLayout(object);
+}
+
+void VFormObject_ListBox::ApplyJSONBounds(sLONG mode, const VJSONObject* object) {
+  VFormFrame_Base::ApplyJSONBounds(mode, object);
+  if (object && GetGridView()) GetGridView()->RestoreColumnLayout(object);
+}
+
+void VFormObject_ListBox::BoundsChanged(const VRect& before, const VRect& after) {
+  VFormFrame_Base::BoundsChanged(before, after);
+  VRect bounds;
+  GetWindowBounds(bounds);
+  if (GetFrame()) GetFrame()->SetBounds(bounds);
+}
+
+bool VFormObject_ListBox::CanTakeFocus(sLONG) const {
+  saisierec* controller = GetInputController();
+  return (!controller || controller->IsEntryEnabled()) && GetGridView() && GetGridView()->IsFocusableView();
+}
+
+bool VFormObject_ListBox::KeepsKey(sLONG key) const {
+  if (!fGrid || !fGrid->IsEditing()) return false;
+  return key == kKeyTab || key == kKeyReturn || key == kKeyEnter || key == kKeyEscape;
+}
+
+void VFormObject_ListBox::GetFocusMoveKeys(std::set<sLONG>& outKeys) const {
+  outKeys = {kKeyEnter};
+  // While a cell is edited Tab and Return stay in the list box.
+  if (!fGrid || !fGrid->IsEditing()) outKeys.insert({kKeyTab, kKeyReturn});
+}
+
+bool VFormObject_ListBox::LostFocus(bool raiseEvent) {
+  // What was typed into a cell is kept when the list box loses the focus.
+  if (fGrid && fGrid->IsEditing()) fGrid->FinishEdit(fGrid->GetEditedColumn(), true, false, true);
+  return VFormFrame_Base::LostFocus(raiseEvent);
+}
+
+VScriptRef* VFormObject_ListBox::GetScriptRef() {
+  VListBoxRecord* r = GetListBoxRecord();
+  if (!fScriptRef && r && r->methodID != 0)
+    fScriptRef = new VScriptRef(GetContextDatabase(), r->name, r->methodID, uLONG(r->eventMask),
+                                uLONG(r->eventMask >> 32));
+  return fScriptRef;
+}
+
+bool VFormObject_ListBox::GetEventMask(uint64_t* outMask, sLONG) const {
+  VListBoxRecord* r = GetListBoxRecord();
+  if (outMask) *outMask = r ? r->eventMask : 0;
+  return r && r->methodID != 0;
+}
+
+bool VFormObject_ListBox::SelectAll() {
+  if (!fGrid) return false;
+  if (fGrid->SelectAllRows(true)) RaiseEvent(kGridEventSelectionChange, 0, true, true);
+  Invalidate(false, false);
+  return true;
+}
+
+bool VFormObject_ListBox::Clear() {
+  if (!fGrid || fGrid->GetSelectedCount() == 0) return false;
+  RaiseEvent(kGridEventDeleteAction, 0, true, true);
+  return true;
+}
+
+// --- installation ------------------------------------------------------------------------------
+
+namespace {
+
+VFormContext::FormObjectFactory gPreviousFactory = nullptr;
+
+VObject* CreateWithListBoxes(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
+  if (record.kind == kRecordListBox && dynamic_cast<VListBoxRecord*>(&record))
+    return new VFormObject_ListBox(&context, &record, page);
+  return gPreviousFactory ? gPreviousFactory(context, record, page, measureOnly) : nullptr;
+}
+
+}  // namespace
+
+void InstallListBoxServices() {
+  if (VFormContext::GetFormObjectFactory() == &CreateWithListBoxes) return;
+  gPreviousFactory = VFormContext::GetFormObjectFactory();
+  VFormContext::SetFormObjectFactory(&CreateWithListBoxes);
+}

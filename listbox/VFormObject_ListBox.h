@@ -1,0 +1,62 @@
+#pragma once
+// A list box on a form: the form object the factory makes for a list box record. It carries
+// the list box of the record's kind (VFormGrid_Array over arrays, VFormGrid_Field over a table's
+// selection) and its grid view, draws the view where the object lies, hands it the mouse, the
+// wheel and the keys, and raises the list box's events towards the object's method and the
+// form method. At each update the list box is brought in line with its arrays or selection.
+#include <memory>
+
+#include "forms/objects/controls/VFormFrame_Base.h"
+
+class IQzDatabase;
+class VFormGrid;
+class VGridView;
+class VListBoxRecord;
+class VScriptRef;
+
+class VFormObject_ListBox : public VFormFrame_Base {
+ public:
+  VFormObject_ListBox(VFormContext* context, VObjectRecord* record, nexa::sLONG page);
+  ~VFormObject_ListBox() override;
+
+  VFormGrid* GetGrid() const { return fGrid.get(); }
+  VGridView* GetGridView() const;
+  VListBoxRecord* GetListBoxRecord() const;
+  // The event the list box raised last and its column and row (for the language's queries).
+  nexa::sLONG GetEventColumn() const { return fEventColumn; }
+  nexa::sLONG GetEventRow() const { return fEventRow; }
+
+  // --- VFormObject ---
+  nexa::sLONG GetObjectType() const override { return 7; }
+  bool Update(bool force) override;
+  void Attach(nexa::sLONG mode) override;
+  void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
+  bool KeepsKey(nexa::sLONG key) const override;
+  void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override;
+  bool LostFocus(bool raiseEvent) override;
+  VScriptRef* GetScriptRef() override;
+  bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
+  bool SelectAll() override;
+  bool Clear() override;
+  bool IsEntryAllowed(nexa::sLONG = 0) const override { return true; }
+  bool CanTakeFocus(nexa::sLONG cause) const override;
+  void Idle() override;
+  // One page: the rows after those printed before that fit; true once every row is printed.
+  bool DrawForPrint(nexa::VGraphicContext* context) override;
+  // The saved state: the sort ("lb_headerName", "lb_sortOrder") as the value, and after the
+  // object's rectangle the column layout.
+  bool IsValueSaved() const override;
+  void ExportValue(nexa::VJSONObject* object) override;
+  void ExportGeometry(nexa::VJSONObject* object) override;
+  void ApplyJSONBounds(nexa::sLONG mode, const nexa::VJSONObject* object) override;
+
+ private:
+  std::unique_ptr<IQzDatabase> fStructure;
+  std::unique_ptr<VFormGrid> fGrid;
+  VScriptRef* fScriptRef = nullptr;  // owned
+  nexa::sLONG fEventColumn = 0, fEventRow = 0;
+};
+
+// Makes the form runtime build list box objects for list box records (the factory before it
+// makes the others).
+void InstallListBoxServices();

@@ -1,0 +1,461 @@
+// The array list box over the arrays of a real process: its rows follow the shortest column,
+// clicks and keys select rows, a header click sorts every array together, cells are typed into
+// with the events a method hears, breaks of a hierarchy fold rows away, a dragged row moves and
+// the rows print page by page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "listbox/VFormGrid_Array.h"
+#include "listbox/VGridAsyncOperation.h"
+#include "listbox/VGridDataArray.h"
+#include "listbox/VGridInputTextBox.h"
+#include "listbox/VGridView.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VString.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kStructure = R"(<base name="Grid" uuid="5A1E0C0DE0000000000000000000B0B9">
+  <table name="T"><field name="a" type="4"/></table>
+</base>)";
+
+class ArrayListBoxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    db = new DatabaseCommandRunner(kStructure);
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+  static void TearDownTestSuite() {
+    delete db;
+    db = nullptr;
+  }
+  void TearDown() override { list.reset(); }
+
+  // A list box over the named arrays (the method made them), one column each.
+  void Make(const std::string& method, const std::vector<const char*>& arrays) {
+    // The list box's own array starts empty in every case.
+    ASSERT_EQ(db->Run("Boolean array(aSel;0)\r" + method), 0) << db->ParseErrors();
+    list = std::make_unique<VFormGrid_Array>(db->LanguageContext(), nullptr);
+    list->SetSelectionVariable(VString("aSel"));
+    VGridView* view = list->CreateGridView(VRect(0, 0, 300, 220));
+    view->SetRowHeight(20, VGridDynamicHeight::kUnitPixels);
+    for (const char* name : arrays) {
+      view->InsertColumns(view->GetColumnCount() + 1, 1);
+      view->GetColumnAt(view->GetColumnCount())
+          ->SetData(VRefPtr<VGridData>::Adopt(new VGridDataArray(VString(name), kGridScopeProcess)).Get());
+    }
+    list->SetObjectEventHandler([this](sLONG event, sLONG col, sLONG row) {
+      events += std::to_string(event) + (col ? "c" + std::to_string(col) : "") + "r" + std::to_string(row) + " ";
+      return event == kGridEventBeforeEntry && refusedColumn == col ? -1 : 0;
+    });
+    list->Prepare();
+    list->SynchronizeWithArrays(nullptr);
+  }
+  // The array's elements joined by commas, by a method of the process.
+  std::string Elements(const char* name) {
+    EXPECT_EQ(db->Run(std::string("vJoined:=\"\"\rFor ($i;1;Size of array(") + name + "))\r  vJoined:=vJoined+String(" +
+                      name + "{$i})+\",\"\rEnd for"),
+              0);
+    return db->Text("vJoined");
+  }
+  std::string Selected() {
+    std::string rows;
+    for (sLONG r = 1; r <= list->GetRowCount(); ++r)
+      if (list->IsRowSelected(r)) rows += std::to_string(r) + " ";
+    return rows;
+  }
+  std::string Cell(sLONG col, sLONG row) {
+    std::unique_ptr<VValueSingle> value(list->GetCellValue(col, row, nullptr));
+    VString text;
+    if (value && value->GetValueKind() != VK_EMPTY) value->GetString(text);
+    return text.ToUTF8();
+  }
+  void Click(sLONG col, sLONG row, uLONG modifiers = 0, sLONG clicks = 1) {
+    VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(
+        VMouseEvent::Create(kEventMouseDown, VPoint(10, 10), VMouseEvent::kMainButton, modifiers, clicks));
+    list->CellMouseDown(nullptr, col, row, event.Get(), 0);
+  }
+  void Key(uLONG code, const char* text = "", uLONG modifiers = 0) {
+    VRefPtr<VKeyEvent> event =
+        VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, code, VString(text), modifiers));
+    bool handled = false;
+    list->KeyDown(event.Get(), &handled);
+  }
+  // Three text columns of ten rows: names, towns, codes.
+  void MakeTen() {
+    Make("Text array(aName;10)\rText array(aTown;10)\rText array(aCode;10)\rFor ($i;1;10)\r"
+         "  aName{$i}:=\"n\"+String($i)\r  aTown{$i}:=\"t\"+String($i)\r  aCode{$i}:=\"c\"+String($i)\rEnd for",
+         {"aName", "aTown", "aCode"});
+  }
+
+  static DatabaseCommandRunner* db;
+  std::unique_ptr<VFormGrid_Array> list;
+  std::string events;
+  sLONG refusedColumn = -1;
+};
+
+DatabaseCommandRunner* ArrayListBoxTest::db = nullptr;
+
+TEST_F(ArrayListBoxTest, TheShortestColumnGivesTheRowsAndTheSelectionFollows) {
+  Make("Longint array(a5;5)\rLongint array(a3;3)\rLongint array(a7;7)\rBoolean array(aSel;12)",
+       {"a5", "a3", "a7"});
+  EXPECT_EQ(list->GetRowCount(), 3);
+  EXPECT_EQ(list->GetGridView()->GetCellRowCount(), 3);
+  EXPECT_EQ(db->Run("vCount:=Size of array(aSel)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 3);
+  // A method that grows every array shows more rows at the next update.
+  ASSERT_EQ(db->Run("Append to array(a3;1)\rAppend to array(a3;2)\rAppend to array(a5;1)"), 0);
+  EXPECT_TRUE(list->SynchronizeWithArrays(nullptr));
+  EXPECT_EQ(list->GetRowCount(), 5);
+  EXPECT_EQ(db->Run("vCount:=Size of array(aSel)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 5);
+}
+
+TEST_F(ArrayListBoxTest, ClicksSelectRows) {
+  MakeTen();
+  Click(1, 3);
+  Click(1, 8, kWSModShift);
+  EXPECT_EQ(Selected(), "3 4 5 6 7 8 ");
+  Click(1, 5, kWSModControl);
+  EXPECT_EQ(Selected(), "3 4 6 7 8 ");
+  // The selection is the list box's own boolean array.
+  EXPECT_EQ(Elements("aSel"), "False,False,True,True,False,True,True,True,False,False,");
+  // A plain click chooses its row alone; a click under the rows chooses nothing.
+  Click(2, 6);
+  EXPECT_EQ(Selected(), "6 ");
+  Click(2, 11);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_NE(events.find("31r"), std::string::npos);
+}
+
+TEST_F(ArrayListBoxTest, OneRowAtATimeTakesAShiftClickAsAPlainOne) {
+  MakeTen();
+  list->GetGridView()->SetCellSelectionMode(1);
+  Click(1, 3);
+  Click(1, 8, kWSModShift);
+  EXPECT_EQ(Selected(), "8 ");
+  Click(1, 8, kWSModControl);
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(ArrayListBoxTest, ArrowKeysStopAtTheEdges) {
+  MakeTen();
+  Click(1, 1);
+  Key(kKeyUp);
+  EXPECT_EQ(Selected(), "1 ");
+  Key(kKeyDown);
+  Key(kKeyDown, "", kWSModShift);
+  EXPECT_EQ(Selected(), "2 3 ");
+  Click(1, 10);
+  Key(kKeyDown);
+  EXPECT_EQ(Selected(), "10 ");
+}
+
+TEST_F(ArrayListBoxTest, AHeaderClickSortsEveryArrayTogetherAndStably) {
+  Make("Text array(aKey;6)\rLongint array(aOrder;6)\raKey{1}:=\"b\"\raKey{2}:=\"a\"\raKey{3}:=\"b\"\r"
+       "aKey{4}:=\"a\"\raKey{5}:=\"c\"\raKey{6}:=\"a\"\rFor ($i;1;6)\r  aOrder{$i}:=$i\rEnd for",
+       {"aKey", "aOrder"});
+  Click(1, 5);  // c, 5
+  VRefPtr<VMouseEvent> press = VRefPtr<VMouseEvent>::Adopt(
+      VMouseEvent::Create(kEventMouseDown, VPoint(10, 5), VMouseEvent::kMainButton, 0, 1));
+  list->HeaderMouseDown(nullptr, 1, 0, press.Get(), 0);
+  // Equal keys keep their order; the selection stays with its row.
+  EXPECT_EQ(Elements("aKey"), "a,a,a,b,b,c,");
+  EXPECT_EQ(Elements("aOrder"), "2,4,6,1,3,5,");
+  EXPECT_EQ(Selected(), "6 ");
+  EXPECT_EQ(list->GetGridView()->GetHeaderAt(1)->GetSortValue(), 1);
+  EXPECT_EQ(list->GetSortColumn(), 1);
+  EXPECT_NE(events.find("42c1r0 30c1r0"), std::string::npos) << events;
+  // A second click turns the order round; only the sorted column shows an indicator.
+  list->HeaderMouseDown(nullptr, 1, 0, press.Get(), 0);
+  EXPECT_EQ(Elements("aOrder"), "5,1,3,2,4,6,");
+  EXPECT_EQ(list->GetGridView()->GetHeaderAt(1)->GetSortValue(), 2);
+  list->HeaderMouseDown(nullptr, 2, 0, press.Get(), 0);
+  EXPECT_EQ(Elements("aOrder"), "1,2,3,4,5,6,");
+  EXPECT_EQ(list->GetGridView()->GetHeaderAt(1)->GetSortValue(), 0);
+  // The sort's own writes leave the indicator; a method's change of the sorted array clears it.
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(list->GetGridView()->GetHeaderAt(2)->GetSortValue(), 1);
+  ASSERT_EQ(db->Run("aOrder{1}:=9"), 0);
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(list->GetGridView()->GetHeaderAt(2)->GetSortValue(), 0);
+}
+
+TEST_F(ArrayListBoxTest, ARefusedHeaderClickDoesNotSort) {
+  Make("Longint array(aNumber;3)\raNumber{1}:=3\raNumber{2}:=1\raNumber{3}:=2", {"aNumber"});
+  list->SetObjectEventHandler([](sLONG event, sLONG, sLONG) { return event == kGridEventHeaderClick ? -1 : 0; });
+  VRefPtr<VMouseEvent> press = VRefPtr<VMouseEvent>::Adopt(
+      VMouseEvent::Create(kEventMouseDown, VPoint(10, 5), VMouseEvent::kMainButton, 0, 1));
+  list->HeaderMouseDown(nullptr, 1, 0, press.Get(), 0);
+  EXPECT_EQ(Elements("aNumber"), "3,1,2,");
+}
+
+TEST_F(ArrayListBoxTest, TypingIntoACellWritesItsArrayAndTellsTheMethod) {
+  MakeTen();
+  Click(2, 4);
+  Click(2, 4);
+  EXPECT_TRUE(list->IsEditPending());
+  list->RunPendingEdit();
+  ASSERT_TRUE(list->IsEditing());
+  EXPECT_EQ(list->GetCellEditor()->GetText().ToUTF8(), "t4");
+  events.clear();
+  Key(0, "Lyon");
+  Key(kKeyReturn);
+  EXPECT_FALSE(list->IsEditing());
+  EXPECT_EQ(Cell(2, 4), "Lyon");
+  EXPECT_NE(events.find("20c2r4 14c2r4"), std::string::npos) << events;
+}
+
+TEST_F(ArrayListBoxTest, EscapeAndTheSameTextChangeNothing) {
+  MakeTen();
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  Key(0, "zz");
+  events.clear();
+  Key(kKeyEscape);
+  EXPECT_EQ(Cell(1, 2), "n2");
+  EXPECT_NE(events.find("14c1r2"), std::string::npos) << events;
+  EXPECT_EQ(events.find("20c"), std::string::npos) << events;
+  // Typed again as it was: no data change.
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  Key(0, "n2");
+  events.clear();
+  Key(kKeyReturn);
+  EXPECT_EQ(events.find("20c"), std::string::npos) << events;
+  // A change of case is a change.
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  Key(0, "N2");
+  events.clear();
+  Key(kKeyReturn);
+  EXPECT_NE(events.find("20c1r2"), std::string::npos) << events;
+  EXPECT_EQ(Cell(1, 2), "N2");
+}
+
+TEST_F(ArrayListBoxTest, TabAndShiftTabMoveThroughTheEnterableCells) {
+  MakeTen();
+  VGridView* view = list->GetGridView();
+  view->GetColumnAt(3)->SetEnterable(false);
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  Key(kKeyTab);
+  EXPECT_EQ(list->GetEditedColumn(), 2);
+  EXPECT_EQ(list->GetEditedRow(), 1);
+  // The last enterable column goes on at the next row's first.
+  Key(kKeyTab);
+  EXPECT_EQ(list->GetEditedColumn(), 1);
+  EXPECT_EQ(list->GetEditedRow(), 2);
+  // Back from the first cell: the last enterable cell of the last row.
+  list->FinishEdit(list->GetEditedColumn(), false, false, false);
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  Key(kKeyTab, "", kWSModShift);
+  EXPECT_EQ(list->GetEditedColumn(), 2);
+  EXPECT_EQ(list->GetEditedRow(), 10);
+  // A column whose method refuses the entry is passed over.
+  refusedColumn = 1;
+  Key(kKeyTab);
+  EXPECT_EQ(list->GetEditedColumn(), 2);
+  EXPECT_EQ(list->GetEditedRow(), 1);
+}
+
+TEST_F(ArrayListBoxTest, FindingASelectableRowEndsAfterOneTurn) {
+  MakeTen();
+  VGridView* view = list->GetGridView();
+  for (sLONG r = 1; r <= 10; ++r) view->SetRowVisible(r, false);
+  sLONG row = 0;
+  EXPECT_FALSE(list->FindSelectableRow(4, true, true, &row));
+  EXPECT_EQ(row, -1);
+  view->SetRowVisible(2, true);
+  EXPECT_TRUE(list->FindSelectableRow(4, true, true, &row));
+  EXPECT_EQ(row, 2);
+  EXPECT_FALSE(list->FindSelectableRow(4, true, false, &row));
+}
+
+TEST_F(ArrayListBoxTest, ADraggedRowMovesWithItsArrays) {
+  MakeTen();
+  Click(1, 2);
+  // Onto the lower half of row 5: it goes before row 6, so to row 5 once it is taken out.
+  EXPECT_TRUE(list->MoveDraggedRow(2, 6));
+  EXPECT_EQ(Elements("aName"), "n1,n3,n4,n5,n2,n6,n7,n8,n9,n10,");
+  EXPECT_EQ(Elements("aTown"), "t1,t3,t4,t5,t2,t6,t7,t8,t9,t10,");
+  EXPECT_EQ(Selected(), "5 ");
+  sLONG from = 0, to = 0;
+  list->GetLastRowMove(&from, &to);
+  EXPECT_EQ(from, 2);
+  EXPECT_EQ(to, 5);
+  EXPECT_NE(events.find("34r5"), std::string::npos) << events;
+  // Onto either half of itself or the row below's upper half: nothing moves.
+  events.clear();
+  EXPECT_FALSE(list->MoveDraggedRow(5, 5));
+  EXPECT_FALSE(list->MoveDraggedRow(5, 6));
+  EXPECT_EQ(events.find("34"), std::string::npos);
+  // Row 5 onto the upper half of row 2.
+  EXPECT_TRUE(list->MoveDraggedRow(5, 2));
+  EXPECT_EQ(Elements("aName"), "n1,n2,n3,n4,n5,n6,n7,n8,n9,n10,");
+}
+
+TEST_F(ArrayListBoxTest, BreakRowsGroupTheRowsOfAHierarchy) {
+  Make("Text array(aLevel;3)\rText array(aData;3)\rText array(aOther;3)\raLevel{1}:=\"A\"\raLevel{2}:=\"A\"\r"
+       "aLevel{3}:=\"B\"\raData{1}:=\"x\"\raData{2}:=\"y\"\raData{3}:=\"z\"\raOther{1}:=\"1\"\raOther{2}:=\"2\"\r"
+       "aOther{3}:=\"3\"",
+       {"aLevel", "aOther"});
+  auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
+  first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
+  list->SetHierarchical(true);
+  ASSERT_EQ(list->GetRowCount(), 5);
+  EXPECT_EQ(Cell(1, 1) + Cell(1, 2) + Cell(1, 3) + Cell(1, 4) + Cell(1, 5), "AxyBz");
+  EXPECT_TRUE(list->IsBreakRow(1));
+  EXPECT_TRUE(list->IsBreakRow(4));
+  EXPECT_EQ(Cell(2, 4), "");
+  EXPECT_EQ(Cell(2, 5), "3");
+  EXPECT_EQ(list->DisplayRowToArrayRow(5), 3);
+  EXPECT_EQ(list->DisplayRowToArrayRow(4), 3);
+  EXPECT_EQ(list->ArrayRowToDisplayRow(2), 3);
+  // B folded away before a sort stays folded after it.
+  EXPECT_TRUE(list->SetBreakRowCollapsed(4, true, false));
+  EXPECT_NE(events.find("44r4"), std::string::npos) << events;
+  EXPECT_FALSE(list->GetGridView()->IsRowVisible(5));
+  std::vector<sLONG> columns{2}, directions{2};
+  ASSERT_TRUE(list->SortColumns(columns, directions, true));
+  EXPECT_EQ(Elements("aOther"), "2,1,3,");
+  EXPECT_EQ(Cell(1, 1) + Cell(1, 2) + Cell(1, 3) + Cell(1, 4) + Cell(1, 5), "AyxBz");
+  EXPECT_TRUE(list->IsBreakRowCollapsed(4));
+  EXPECT_FALSE(list->GetGridView()->IsRowVisible(5));
+  EXPECT_TRUE(list->GetGridView()->IsRowVisible(2));
+}
+
+TEST_F(ArrayListBoxTest, ALevelThatOpensAgainIsAnotherBreak) {
+  Make("Text array(aLevel;3)\rText array(aData;3)\raLevel{1}:=\"A\"\raLevel{2}:=\"B\"\raLevel{3}:=\"A\"\r"
+       "aData{1}:=\"x\"\raData{2}:=\"y\"\raData{3}:=\"z\"",
+       {"aLevel"});
+  auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
+  first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
+  list->SetHierarchical(true);
+  ASSERT_EQ(list->GetRowCount(), 6);
+  list->SetBreakRowCollapsed(1, true, false);
+  EXPECT_FALSE(list->GetGridView()->IsRowVisible(2));
+  EXPECT_TRUE(list->GetGridView()->IsRowVisible(6));
+  EXPECT_FALSE(list->IsBreakRowCollapsed(5));
+}
+
+TEST_F(ArrayListBoxTest, RowsPrintPageByPage) {
+  Make("Longint array(aNumber;25)", {"aNumber"});
+  VGridView* view = list->GetGridView();
+  view->SetRowHeight(17, VGridDynamicHeight::kUnitPixels);
+  view->SetColHeaderHeight(20);
+  GReal height = 0;
+  EXPECT_FALSE(list->PreparePrintPass(200, &height));
+  EXPECT_EQ(list->GetPrintInfo(1), 10);
+  EXPECT_EQ(list->GetPrintInfo(0), 10);
+  EXPECT_EQ(height, 190);
+  EXPECT_FALSE(list->PreparePrintPass(200, &height));
+  EXPECT_TRUE(list->PreparePrintPass(200, &height));
+  EXPECT_EQ(list->GetPrintInfo(0), 25);
+  EXPECT_EQ(list->GetPrintInfo(1), 5);
+  EXPECT_EQ(list->GetPrintInfo(2), 1);
+  // An object lower than a row still prints one row a pass.
+  list->ResetPrinting();
+  EXPECT_FALSE(list->PreparePrintPass(5, &height));
+  EXPECT_EQ(list->GetPrintInfo(1), 1);
+}
+
+TEST_F(ArrayListBoxTest, AClickTurnsTheCheckBoxOfABooleanCell) {
+  Make("Boolean array(aDone;3)\rText array(aTask;3)\raDone{2}:=True", {"aDone", "aTask"});
+  Click(1, 1);
+  Click(1, 2);
+  EXPECT_EQ(Elements("aDone"), "True,False,False,") << events;
+  EXPECT_NE(events.find("20c1r1"), std::string::npos) << events;
+  // A boolean cell is never typed into; a column that takes no entry keeps its values.
+  EXPECT_FALSE(list->BeginEdit(1, 3, false));
+  list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
+  Click(1, 3);
+  EXPECT_EQ(Elements("aDone"), "True,False,False,");
+  EXPECT_EQ(Selected(), "3 ");
+}
+
+TEST_F(ArrayListBoxTest, RequestsWaitForTheNextUpdate) {
+  Make("Longint array(aNumber;100)", {"aNumber"});
+  VGridView* view = list->GetGridView();
+  // Two scrolls asked by one method: both run, in order, the later one decides.
+  list->ScrollToCell(40, 1, true);
+  list->ScrollToCell(60, 1, true);
+  list->AddAsyncOperation(nullptr, false);
+  EXPECT_EQ(view->FirstVisibleRow(true), 1);
+  EXPECT_TRUE(list->Update(false));
+  EXPECT_EQ(view->FirstVisibleRow(true), 60);
+  EXPECT_EQ(list->CountPendingOperations(false), 0u);
+  // A scroll asked with an array that grows in the same method reaches the new rows.
+  ASSERT_EQ(db->Run("Append to array(aNumber;7)"), 0);
+  list->ScrollToCell(101, 1, true);
+  list->Update(false);
+  EXPECT_EQ(list->GetRowCount(), 101);
+  EXPECT_GE(view->LastVisibleRow(), 101);
+  // Row -1: the first selected row.
+  list->SelectRows(20, 1, 0, true);
+  list->ScrollToCell(-1, 1, true);
+  list->Update(false);
+  EXPECT_EQ(view->FirstVisibleRow(true), 20);
+}
+
+TEST_F(ArrayListBoxTest, AnExpansionAskedWithNewBreaksFindsThem) {
+  Make("Text array(aLevel;2)\rText array(aData;2)\raLevel{1}:=\"A\"\raLevel{2}:=\"A\"\raData{1}:=\"x\"\r"
+       "aData{2}:=\"y\"",
+       {"aLevel"});
+  auto* first = static_cast<VGridDataArray*>(list->GetGridView()->GetColumnAt(1)->GetData());
+  first->AddVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable(VString("aData"), kGridScopeProcess)).Get());
+  list->SetHierarchical(true);
+  ASSERT_EQ(list->GetRowCount(), 3);
+  // A method adds a break B and asks every break folded: B is folded too.
+  ASSERT_EQ(db->Run("Append to array(aLevel;\"B\")\rAppend to array(aData;\"z\")"), 0);
+  list->ExpandCollapseLater(true, false, 0, 0, 0);
+  list->Update(false);
+  ASSERT_EQ(list->GetRowCount(), 5);
+  EXPECT_TRUE(list->IsBreakRowCollapsed(1));
+  EXPECT_TRUE(list->IsBreakRowCollapsed(4));
+  EXPECT_FALSE(list->GetGridView()->IsRowVisible(5));
+}
+
+// The cell editor's keys, from the text "abc" wholly selected.
+TEST(GridInputTextBox, KeysEditTheText) {
+  struct Case {
+    std::vector<std::pair<sLONG, const char*>> keys;
+    const char* text;
+    bool modified;
+  };
+  const Case cases[] = {
+      {{}, "abc", false},
+      {{{0, "x"}}, "x", true},
+      {{{kKeyEnd, ""}, {0, "d"}}, "abcd", true},
+      {{{kKeyHome, ""}, {kKeyDelete, ""}}, "bc", true},
+      {{{kKeyEnd, ""}, {kKeyBackspace, ""}, {kKeyBackspace, ""}}, "a", true},
+      {{{kKeyHome, ""}, {kKeyBackspace, ""}}, "abc", false},
+      {{{kKeyEnd, ""}, {kKeyLeft, ""}, {0, "-"}}, "ab-c", true},
+      // Control characters are no text.
+      {{{0, "\x01"}}, "abc", false},
+  };
+  for (const Case& c : cases) {
+    VGridInputTextBox editor(1, 1);
+    VString start("abc");
+    editor.SetValue(&start, start);
+    for (const auto& [code, text] : c.keys) editor.HandleKey(code, VString(text), false);
+    EXPECT_EQ(editor.GetText().ToUTF8(), c.text);
+    EXPECT_EQ(editor.IsModified(), c.modified) << c.text;
+  }
+  // Tab asks for the next cell, Shift-Tab for the previous one; a typed number keeps its kind.
+  VGridInputTextBox editor(1, 1);
+  VLong start(7);
+  editor.SetValue(&start, VString("7"));
+  EXPECT_EQ(editor.HandleKey(kKeyTab, VString(), false), VGridInputTextBox::kKeyNextCell);
+  EXPECT_EQ(editor.HandleKey(kKeyTab, VString(), true), VGridInputTextBox::kKeyPreviousCell);
+  editor.HandleKey(0, VString("42"), false);
+  std::unique_ptr<VValueSingle> value(editor.NewValue());
+  EXPECT_EQ(value->GetValueKind(), VK_LONG);
+  EXPECT_EQ(value->GetLong(), 42);
+}
+
+}  // namespace

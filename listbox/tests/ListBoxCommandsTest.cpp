@@ -1,0 +1,194 @@
+// The list box commands as methods use them on a form shown in a window of a headless window
+// server: the list box designated by name, its rows counted, selected, inserted, deleted and
+// sorted, its heights, grid lines and locked columns set and read back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "forms/VFormContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
+#include "language/values/VDataSource.h"
+#include "listbox/VFormGrid.h"
+#include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridView.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kStructure = R"(<base name="Commands" uuid="5A1E0C0DE0000000000000000000B0BB">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+const char* kForm = R"j({"name": "Grid", "width": 400, "height": 300, "pages": [{"objects": [
+  {"class": "listBox", "name": "lb", "rect": [10, 10, 210, 310], "variable": "aChosen",
+   "columns": [{"name": "colName", "variable": "aName", "header": "Name"},
+               {"name": "colAge", "variable": "aAge", "header": "Age"},
+               {"name": "colTown", "variable": "aTown", "header": "Town"}]}]}]})j";
+
+class ListBoxCommands : public FormSessionTest {
+ protected:
+  // The fonts come from the executable's drawing environment (GridDrawingTest.cpp).
+  void SetUp() override {
+    OpenSession(kStructure, std::map<std::string, std::string>{{"forms/Grid.json", kForm}});
+    InstallListBoxServices();
+    ASSERT_EQ(db->Run("Text array(aName;5)\rLongint array(aAge;5)\rText array(aTown;5)\rFor ($i;1;5)\r"
+                      "  aName{$i}:=Character(70-$i)\r  aAge{$i}:=$i\r  aTown{$i}:=\"t\"+String($i)\rEnd for\r"
+                      "Form dialog(\"Grid\";*)"),
+              0);
+    ASSERT_NE(Controller(), nullptr);
+    List()->Update(false);
+  }
+  void TearDown() override {
+    if (saisierec* controller = Controller()) {
+      EndFormWindow(controller);
+      RunFormWindowsLoop();
+    }
+    CloseSession();
+  }
+  static saisierec* Controller() {
+    VWindow front = VWindowMgr::Get()->GetFrontWindow();
+    return front.IsNull() ? nullptr : GetWindowFormController(front.GetNativeWindow());
+  }
+  static VFormObject_ListBox* List() {
+    VFormContext* form = Controller()->GetFormContext();
+    return dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(form->FindObjectRecordByName(VString("lb"))));
+  }
+  // Runs the method, brings the list box up to date and answers vOut as text.
+  std::string Out(const std::string& method) {
+    EXPECT_EQ(db->Run(method), 0) << method;
+    List()->Update(false);
+    return db->Text("vOut");
+  }
+  std::string Chosen() {
+    return Out("vOut:=\"\"\rFor ($i;1;Size of array(aChosen))\r  If (aChosen{$i})\r    vOut:=vOut+String($i)\r"
+               "  End if\rEnd for");
+  }
+};
+
+}  // namespace
+
+TEST_F(ListBoxCommands, RowsAndColumnsAreCounted) {
+  ASSERT_NE(List(), nullptr);
+  EXPECT_EQ(Out("vOut:=String(List box row count(*;\"lb\"))+\" \"+String(List box column count(*;\"lb\"))"), "5 3");
+  // A name that designates nothing answers 0.
+  EXPECT_EQ(Out("vOut:=String(List box row count(*;\"nothing\"))"), "0");
+}
+
+TEST_F(ListBoxCommands, RowsAreSelected) {
+  Out("List box select row(*;\"lb\";0;0)");
+  EXPECT_EQ(Chosen(), "12345");
+  Out("List box select row(*;\"lb\";3;2)");
+  EXPECT_EQ(Chosen(), "1245");
+  Out("List box select row(*;\"lb\";2)");
+  EXPECT_EQ(Chosen(), "2");
+  Out("List box select row(*;\"lb\";4;1)");
+  EXPECT_EQ(Chosen(), "24");
+  Out("List box select row(*;\"lb\";0;2)");
+  EXPECT_EQ(Chosen(), "");
+  // A negative row does nothing.
+  Out("List box select row(*;\"lb\";-1;0)");
+  EXPECT_EQ(Chosen(), "");
+}
+
+TEST_F(ListBoxCommands, RowsAreInsertedAndDeletedInEveryArray) {
+  Out("List box insert rows(*;\"lb\";0)");
+  EXPECT_EQ(Out("vOut:=String(Size of array(aName))+String(Size of array(aAge))+String(aAge{2})+String(OK)"), "6611");
+  // Deleting past the end stops at the last row.
+  Out("List box delete rows(*;\"lb\";5;10)");
+  EXPECT_EQ(Out("vOut:=String(Size of array(aTown))+aTown{4}+String(List box row count(*;\"lb\"))"), "4t34");
+  Out("List box delete rows(*;\"lb\";9)");
+  EXPECT_EQ(Out("vOut:=String(OK)"), "0");
+}
+
+TEST_F(ListBoxCommands, ColumnsSortWithTheirOrderSigns) {
+  Out("List box select row(*;\"lb\";1)");
+  // aName is E, D, C, B, A: sorted up by it, every array follows and the selection with it.
+  Out("List box sort columns(*;\"lb\";1;>)");
+  EXPECT_EQ(Out("vOut:=aName{1}+aName{5}+String(aAge{1})+aTown{5}"), "AE5t1");
+  EXPECT_EQ(Chosen(), "5");
+  Out("List box sort columns(*;\"lb\";2;<)");
+  EXPECT_EQ(Out("vOut:=String(aAge{1})+aName{1}"), "5A");
+  // A column number with no sign after it sorts nothing.
+  Out("List box sort columns(*;\"lb\";2)");
+  EXPECT_EQ(Out("vOut:=String(aAge{1})"), "5");
+}
+
+TEST_F(ListBoxCommands, HeightsGridLinesAndLockedColumnsReadBack) {
+  EXPECT_EQ(Out("List box set row height(*;\"lb\";30)\rvOut:=String(List box row height(*;\"lb\"))"), "30");
+  EXPECT_EQ(Out("List box set grid(*;\"lb\";False;True)\rList box get grid(*;\"lb\";$h;$v)\r"
+                "vOut:=String(Num($h))+String(Num($v))"),
+            "01");
+  EXPECT_EQ(Out("List box set grid colour(*;\"lb\";255;True;False)\rList box get grid colours(*;\"lb\";$h;$v)\r"
+                "vOut:=String($h)"),
+            "255");
+  // The last column always scrolls: three columns lock two at most.
+  EXPECT_EQ(Out("List box set locked columns(*;\"lb\";3)\rvOut:=String(List box locked columns(*;\"lb\"))"), "2");
+  EXPECT_EQ(Out("vOut:=String(List box information(*;\"lb\";0))"), "1");
+}
+
+TEST_F(ListBoxCommands, FootersCalculateOverTheirColumns) {
+  EXPECT_EQ(Out("List box set footer calculation(*;\"lb\";9)\rvOut:=String(List box footer calculation(*;\"lb\"))"),
+            "9");
+  // Code 4 is the sum: the ages 1 to 5 give 15 in the age footer's variable.
+  Out("List box set footer calculation(*;\"lb\";4)");
+  VGridFooter* footer = List()->GetGridView()->GetFooterAt(2);
+  ASSERT_NE(footer->GetVariable()->GetDataSource(), nullptr);
+  sLONG sum = 0;
+  footer->GetVariable()->GetDataSource()->GetLong(&sum);
+  EXPECT_EQ(sum, 15);
+  // A method's change of the array shows in the footer at the next update.
+  Out("aAge{1}:=11");
+  footer->GetVariable()->GetDataSource()->GetLong(&sum);
+  EXPECT_EQ(sum, 25);
+}
+
+TEST_F(ListBoxCommands, AHierarchyComesFromPointersToItsArrays) {
+  // The towns are the break level of the names: five breaks, each over one name.
+  Out("Pointer array(aLevels;2)\raLevels{1}:=->aTown\raLevels{2}:=->aName\r"
+      "List box set hierarchy(*;\"lb\";True;aLevels)");
+  EXPECT_EQ(Out("List box get hierarchy(*;\"lb\";$on)\rvOut:=String(Num($on))+\" \"+String(List box row count(*;\"lb\"))"),
+            "1 10");
+  VFormGrid* grid = List()->GetGrid();
+  EXPECT_TRUE(grid->IsBreakRow(1));
+  EXPECT_TRUE(grid->IsRowShown(2));
+  // A collapse waits for the next update.
+  Out("List box collapse(*;\"lb\";True)");
+  EXPECT_FALSE(grid->IsRowShown(2));
+  EXPECT_TRUE(grid->IsRowShown(3));
+  // An expansion of a row at a level needs both numbers.
+  EXPECT_EQ(db->Run("List box expand(*;\"lb\";True;2;1)"), 7);
+  Out("List box set hierarchy(*;\"lb\";False)");
+  EXPECT_EQ(Out("vOut:=String(List box row count(*;\"lb\"))"), "5");
+}
+
+TEST_F(ListBoxCommands, RowPropertiesOfTheListBoxAndOfAColumn) {
+  // No array yet: nothing, and -255 makes none.
+  EXPECT_EQ(Out("List box set row font style(*;\"lb\";2;-255)\rvOut:=String(List box row font style(*;\"lb\";2))"),
+            "-255");
+  EXPECT_EQ(List()->GetGridView()->GetRowStyleData(0), nullptr);
+  // A colour makes the list box's array, -255 in the other rows.
+  EXPECT_EQ(Out("List box set row colour(*;\"lb\";3;255;1)\r"
+                "vOut:=String(List box row colour(*;\"lb\";3;1))+\" \"+String(List box row colour(*;\"lb\";4;1))"),
+            "255 -255");
+  // A column's own style; the list box's stays unset.
+  EXPECT_EQ(Out("List box set row font style(*;\"colAge\";2;1)\r"
+                "vOut:=String(List box row font style(*;\"colAge\";2))+\" \"+String(List box row font style(*;\"lb\";2))"),
+            "1 -255");
+  EXPECT_EQ(List()->GetGrid()->GetRowPropertyValue(0, 2, 2), 1);
+  // Rows sorted carry their colours along.
+  Out("List box sort columns(*;\"lb\";1;>)");
+  EXPECT_EQ(Out("vOut:=String(List box row colour(*;\"lb\";3;1))"), "255");
+  EXPECT_EQ(Out("vOut:=String(List box row font style(*;\"colAge\";4))"), "1");
+}
+
+TEST_F(ListBoxCommands, AColumnMovesByItsName) {
+  Out("List box move column(*;\"colName\";9)");
+  VGridView* view = List()->GetGridView();
+  EXPECT_EQ(view->GetColumnAt(3)->GetObjectName().ToUTF8(), "colName");
+  EXPECT_EQ(view->GetColumnAt(1)->GetObjectName().ToUTF8(), "colAge");
+}

@@ -1,0 +1,96 @@
+// A list box on a form as the form runtime makes it: the factory builds the object for the form's
+// list box, which shows its arrays, and the form's mouse and keys reach the list box's cells and
+// headers where they are drawn.
+#include <gtest/gtest.h>
+
+#include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "listbox/VFormGrid_Array.h"
+#include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridView.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+namespace {
+
+using namespace formtests;
+
+const char* kStructure = R"(<base name="Boxes" uuid="5A1E0C0DE0000000000000000000B0BA">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+const char* kForm = R"j({"name": "Grid", "width": 400, "height": 300, "pages": [{"objects": [
+  {"class": "listBox", "name": "lb", "rect": [10, 10, 210, 310], "variable": "aChosen",
+   "columns": [{"name": "colName", "variable": "aName", "header": "Name", "width": 150},
+               {"name": "colAge", "variable": "aAge", "header": "Age", "width": 100, "enterable": false}]}]}]})j";
+
+class ListBoxObjectTest : public FormObjectsFixture {
+ protected:
+  void SetUp() override {
+    Open(kStructure, {{"forms/Grid.json", kForm}});
+    InstallListBoxServices();
+    ASSERT_EQ(db->Run("Text array(aName;4)\raName{1}:=\"d\"\raName{2}:=\"b\"\raName{3}:=\"a\"\raName{4}:=\"c\"\r"
+                      "Longint array(aAge;5)\rFor ($i;1;5)\r  aAge{$i}:=$i*10\rEnd for"),
+              0);
+    ASSERT_NE(Load("Grid", false), nullptr);
+    list = Object<VFormObject_ListBox>("lb");
+    ASSERT_NE(list, nullptr);
+    list->Update(false);
+  }
+  // The point of a cell of the body (row >= 1) or of a header (row 0), in window coordinates.
+  VFormMouseEvent CellPoint(sLONG col, sLONG row) {
+    VRect bounds;
+    list->GetWindowBounds(bounds);
+    VGridView* view = list->GetGridView();
+    VFormMouseEvent event;
+    event.where.h = sWORD(bounds.GetX() + view->GetCVColLeft(col) + 5);
+    const double header = view->GetColHeaderHeight();
+    event.where.v = sWORD(bounds.GetY() + (row == 0 ? header / 2 : header + (row - 1) * view->GetRowHeight() + 5));
+    return event;
+  }
+  void Press(sLONG col, sLONG row) {
+    list->MouseDownWithDrag(CellPoint(col, row), false);
+    list->MouseUp(CellPoint(col, row));
+  }
+  std::string Names() {
+    EXPECT_EQ(db->Run("vJoined:=\"\"\rFor ($i;1;Size of array(aName))\r  vJoined:=vJoined+aName{$i}\rEnd for"), 0);
+    return db->Text("vJoined");
+  }
+
+  VFormObject_ListBox* list = nullptr;
+};
+
+TEST_F(ListBoxObjectTest, TheFactoryMakesTheListBoxOfTheFormsArrays) {
+  VGridView* view = list->GetGridView();
+  ASSERT_EQ(view->GetColumnCount(), 2);
+  EXPECT_EQ(view->GetHeaderAt(1)->GetTitle().ToUTF8(), "Name");
+  EXPECT_EQ(view->GetColumnWidth(1), 150);
+  EXPECT_FALSE(view->GetColumnAt(2)->IsEnterable());
+  // Four names and five ages: four rows, and the list box's own array holds four choices.
+  EXPECT_EQ(list->GetGrid()->GetRowCount(), 4);
+  EXPECT_EQ(db->Run("vCount:=Size of array(aChosen)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 4);
+}
+
+TEST_F(ListBoxObjectTest, TheFormsMouseAndKeysReachTheCells) {
+  Press(1, 2);
+  EXPECT_EQ(db->Run("vOn:=Num(aChosen{2})+Num(aChosen{1})"), 0);
+  EXPECT_EQ(db->Number("vOn"), 1);
+  VFormKeyEvent down;
+  down.keyCode = nexa::kKeyDown;
+  list->HandleKeyDown(down);
+  EXPECT_TRUE(list->GetGrid()->IsRowSelected(3));
+  EXPECT_FALSE(list->GetGrid()->IsRowSelected(2));
+  // A click on the first header sorts every array of the list box by it.
+  Press(1, 0);
+  EXPECT_EQ(Names(), "abcd");
+  EXPECT_EQ(db->Run("vAges:=String(aAge{1})+String(aAge{4})+String(aAge{5})"), 0);
+  EXPECT_EQ(db->Text("vAges"), "301050");
+  EXPECT_TRUE(list->GetGrid()->IsRowSelected(1));
+}
+
+TEST_F(ListBoxObjectTest, ArraysChangedByAMethodShowAtTheNextUpdate) {
+  ASSERT_EQ(db->Run("Append to array(aName;\"e\")\rAppend to array(aName;\"f\")"), 0);
+  list->Update(false);
+  EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
+}
+
+}  // namespace
