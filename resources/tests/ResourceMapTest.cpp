@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "platform/storex/DBQzBag.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/CPseudoResClientServer.h"
@@ -245,23 +247,35 @@ TEST(ResourceMap, IncrementalAndFullMaps) {
 
 TEST(ResourceMap, TheLowWaterStampFollowsTheLogsFront) {
   Sessions s;
-  for (sLONG id = 1; id <= 2001; ++id) s.store->WriteResource(kText, id, "x", 1);
-  const sLONG8 beforeRemovals = s.store->GetStamp();
-  for (sLONG id = 1; id <= 2001; ++id) ASSERT_EQ(s.store->RemoveResource(kText, id), 0);
-  // The 2001st removal dropped the first: its stamp is the low-water mark.
+  // A structure whose counter is far on, and a full log of removals below it.
+  ASSERT_EQ(s.base->SetResource(kText, 1, "x", 1), VE_OK);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(s.dir.File("s.QZB").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE resources SET stamp = 5000", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  s.base->CheckForOutsideChanges();
+  s.store = s.Open();
+  ASSERT_EQ(s.store->GetStamp(), 5000);
+  for (sLONG i = 0; i < 2001; ++i) s.store->AppendRemoval({kData, i, 1000 + i});
+  // The 2001st dropped the first: its stamp is the low-water mark.
   ASSERT_EQ(s.store->GetRemovals().size(), 2000u);
-  EXPECT_EQ(s.store->GetLowWaterStamp(), beforeRemovals + 1);
-  EXPECT_EQ(s.store->GetRemovals().front().second, 2);
-  Map m = ReadMap(*s.store, s.store->GetLowWaterStamp());
+  EXPECT_EQ(s.store->GetLowWaterStamp(), 1000);
+  EXPECT_EQ(s.store->GetRemovals().front().second, 1);
+  Map m = ReadMap(*s.store, 1000);
   EXPECT_EQ(m.incremental, 1);
   EXPECT_EQ(m.removals.size(), 2000u);  // entries from the client's stamp on
-  m = ReadMap(*s.store, beforeRemovals);
-  EXPECT_EQ(m.incremental, 0);
   EXPECT_TRUE(m.rows.empty());
-  // The same after a clean close and a new opening.
+  m = ReadMap(*s.store, 2500);
+  EXPECT_EQ(m.removals.size(), 500u);
+  EXPECT_EQ(m.removals.front(), std::make_pair(uLONG(kData), 1500u));
+  m = ReadMap(*s.store, 999);
+  EXPECT_EQ(m.incremental, 0);
+  EXPECT_EQ(m.rows.size(), 1u);
+  // The same after a change, a clean close and a new opening.
+  s.store->WriteResource(kText, 1, "y", 1);
   s.Reopen(true);
-  EXPECT_EQ(s.store->GetLowWaterStamp(), beforeRemovals + 1);
-  EXPECT_EQ(ReadMap(*s.store, beforeRemovals + 1).removals.size(), 2000u);
+  EXPECT_EQ(s.store->GetLowWaterStamp(), 1000);
+  EXPECT_EQ(ReadMap(*s.store, 1000).removals.size(), 2000u);
 }
 
 TEST(ResourceStamps, AskedFromMemoryAndAChangeIsSeen) {

@@ -422,7 +422,8 @@ void ToolKitPictureLibrary::ObjectClicked(VQzDialog* dialog, sLONG, const VStrin
   };
   for (const Operation& op : kOperations)
     if (name.EqualToString(VString(op.button), true)) {
-      fKeepOpen = true;
+      // Headless, a button's answer also ends the dialog: that end is refused once.
+      fKeepOpen = dialog->IsFinished();
       op.run(*this, fSelection);
       return;
     }
