@@ -95,7 +95,10 @@ class CPseudoResDBQz : public CPseudoResContainer {
   CPseudoResContainer* GetAlternateContainer();
 
   // The removal log, oldest first, and the stamp below which it is incomplete.
-  const std::deque<VResRemoval>& GetRemovals() const { return fRemovals; }
+  const std::deque<VResRemoval>& GetRemovals() {
+    EnsureStamp();
+    return fRemovals;
+  }
   nexa::sLONG8 GetLowWaterStamp() {
     EnsureStamp();
     return fLowWater;

@@ -264,9 +264,9 @@ TEST(ResourceMap, TheLowWaterStampFollowsTheLogsFront) {
   Map m = ReadMap(*s.store, 1000);
   EXPECT_EQ(m.incremental, 1);
   EXPECT_EQ(m.removals.size(), 2000u);  // entries from the client's stamp on
-  EXPECT_TRUE(m.rows.empty());
+  EXPECT_EQ(m.rows.size(), 1u);        // the resource written since (stamp 5000)
   m = ReadMap(*s.store, 2500);
-  EXPECT_EQ(m.removals.size(), 500u);
+  EXPECT_EQ(m.removals.size(), 501u);  // stamps 2500 to 3000
   EXPECT_EQ(m.removals.front(), std::make_pair(uLONG(kData), 1500u));
   m = ReadMap(*s.store, 999);
   EXPECT_EQ(m.incremental, 0);
