@@ -29,6 +29,7 @@
 #include "ui/dialogs/ChoiceListDialogs.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/LoginDialog.h"
+#include "ui/dialogs/ToolKitPictureLibrary.h"
 
 using namespace nexa;
 
@@ -62,6 +63,7 @@ void InstallFirstMenuBar(VQzDatabase* database) {
 }
 
 bool gExecuteMethodAtStart = false;
+bool gPictureLibraryAtStart = false;
 
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
@@ -86,6 +88,7 @@ void ApplicationProcessEntry(taskuser* record) {
     if (!data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
     if (gExecuteMethodAtStart) RunExecuteMethodDialog();
+    if (gPictureLibraryAtStart) ShowPictureLibraryPage(gHostDatabase.Get());
   }
   DatabaseOpeningFlag = false;
   gPendingOutcome = nullptr;
@@ -109,6 +112,7 @@ void QuitProcessEntry(taskuser* record) {
 }  // namespace
 
 void SetExecuteMethodAtStart(bool on) { gExecuteMethodAtStart = on; }
+void SetPictureLibraryAtStart(bool on) { gPictureLibraryAtStart = on; }
 
 void InstallDatabaseServices() {
   InstallLoginDialog();

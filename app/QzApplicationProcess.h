@@ -24,6 +24,8 @@ struct QzApplicationRun {
 nexa::sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicationRun* outcome);
 // Once the start-up method ran, the application process shows the Execute Method dialog.
 void SetExecuteMethodAtStart(bool on);
+// Once the start-up method ran, the application process shows the picture library editor.
+void SetPictureLibraryAtStart(bool on);
 // Starts the process that runs the exit method of the open host database and closes it.
 nexa::sLONG StartQuitProcess();
 

@@ -63,6 +63,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.webPort = int(port);
     } else if (a == "--execute-method") {
       cl.executeMethod = true;
+    } else if (a == "--picture-library") {
+      cl.pictureLibrary = true;
     } else if (a == "--headless" || a == "--x11") {
       cl.display = a.substr(2);
     } else if (isOption("--display")) {
@@ -111,6 +113,7 @@ std::string QzCommandLine::Usage() {
          "  --events FILE  play a script of user actions (click, type, key, close, wait,\n"
          "                snapshot, expect-window) as window events\n"
          "  --execute-method  once the start-up method ran, show the Execute Method dialog\n"
+         "  --picture-library  once the start-up method ran, show the picture library editor\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";
 }

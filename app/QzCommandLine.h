@@ -16,6 +16,8 @@ struct QzCommandLine {
   std::string eventsFile;       // --events: a script of user actions played as window events
   // --execute-method: once the start-up method ran, the Execute Method dialog lets the user run one.
   bool executeMethod = false;
+  // --picture-library: once the start-up method ran, the picture library editor shows.
+  bool pictureLibrary = false;
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
   std::string error;  // for Action::Error
 

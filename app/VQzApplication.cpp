@@ -158,6 +158,7 @@ void VQzApplication::DoRun() {
   // enough, and a run that keeps asking ends.
   constexpr int kMaxRestarts = 2;
   SetExecuteMethodAtStart(fCommandLine.executeMethod);
+  SetPictureLibraryAtStart(fCommandLine.pictureLibrary);
   // A method may ask for the database to be opened again (on another data file); a run that
   // keeps asking ends.
   constexpr int kMaxApplicationRuns = 16;

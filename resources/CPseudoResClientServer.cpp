@@ -177,34 +177,10 @@ sWORD VResourceRequestHandler::Handle(sWORD request, VResWire& body, VResWire& r
     case kSynchronize: {
       uLONG clientStamp;
       if (!body.GetLong(clientStamp)) return kBadReply;
-      const sLONG8 counter = fStore->GetStamp();
-      // An incremental map only when the log reaches back to the client's stamp.
-      const bool incremental = clientStamp != 0 && sLONG8(clientStamp) >= fStore->GetLowWaterStamp() &&
-                               sLONG8(clientStamp) <= counter;
-      reply.PutLong(uLONG(counter)).PutByte(incremental ? 1 : 0);
-      std::vector<VResRemoval> removals;
-      if (incremental)
-        for (const VResRemoval& r : fStore->GetRemovals())
-          if (r.stamp > sLONG8(clientStamp)) removals.push_back(r);
-      reply.PutLong(uLONG(removals.size()));
-      for (const VResRemoval& r : removals) reply.PutLong(r.first).PutLong(uLONG(r.second));
-      VResWire rows;
-      uLONG count = 0;
-      for (OsType t : fStore->GetResourceTypes()) {
-        if (t == 0 || t == 1) continue;  // the reserved records are not resources
-        for (sLONG each : fStore->GetResourceIDs(t)) {
-          const sLONG8 stamp = fStore->GetResourceStamp(t, each);
-          if (incremental && stamp <= sLONG8(clientStamp)) continue;
-          VString name;
-          VTime time;
-          fStore->GetResourceName(t, each, name);
-          fStore->GetResourceTime(t, each, time);
-          rows.PutLong(t).PutLong(uLONG(each)).PutLong(uLONG(stamp)).PutString(name);
-          PutTime(rows, time);
-          ++count;
-        }
-      }
-      reply.PutLong(count).PutBytes(rows.Bytes().data(), rows.Bytes().size());
+      // A client that knows its lineage sends the server marker it applied last.
+      uLONG8 marker = 0;
+      const bool withMarker = body.GetLong8(marker);
+      fStore->WriteResourceMap(sLONG8(clientStamp), withMarker, sLONG8(marker), reply);
       return 0;
     }
     default:
@@ -245,12 +221,14 @@ sWORD CPseudoResClientServer::SynchronizeCache() {
   VResWire body = Body(), reply;
   {
     Lock lock(fLock);
-    body.PutLong(uLONG(fCounter));
+    body.PutLong(uLONG(fCounter)).PutLong8(uLONG8(fMarker));
   }
   if (sWORD err = Request(kSynchronize, body, reply)) return err;
   uLONG counter, removals, rows;
+  uLONG8 marker;
   uBYTE incremental;
-  if (!reply.GetLong(counter) || !reply.GetByte(incremental) || !reply.GetLong(removals)) return kBadReply;
+  if (!reply.GetLong(counter) || !reply.GetLong8(marker) || !reply.GetByte(incremental) || !reply.GetLong(removals))
+    return kBadReply;
   Lock lock(fLock);
   if (!incremental) fCache.clear();
   for (uLONG i = 0; i < removals; ++i) {
@@ -273,6 +251,7 @@ sWORD CPseudoResClientServer::SynchronizeCache() {
     fCache[{type, sLONG(id)}] = std::move(record);  // the data comes when first asked for
   }
   fCounter = counter;
+  fMarker = sLONG8(marker);
   return 0;
 }
 

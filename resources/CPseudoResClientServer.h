@@ -10,8 +10,9 @@
 //   2 send data (type, id, name, time, length, bytes) -> stamp
 //   3 replace data (type, id, bytes to the end) -> stamp, time, name
 //   5 remove (type, id) -> stamp      6 remove type (type) -> stamp
-//   8 synchronize (cache stamp) -> counter, incremental flag 8, removals (count, type/id pairs),
-//     rows (count; type, id, stamp, name, time)
+//   8 synchronize (cache stamp, server marker 64) -> counter, newest marker 64, incremental flag 8,
+//     removals (count, type/id pairs), rows (count; type, id, stamp, name, time): the resource map
+//     of CPseudoResDBQz::WriteResourceMap
 //   9 unique id (type) -> id          10 set name (type, id, name) -> stamp
 //   12 reserve unique id (type) -> id
 #include <map>
@@ -141,6 +142,7 @@ class CPseudoResClientServer : public CPseudoResContainer {
   mutable std::recursive_mutex fLock;
   std::map<Key, Record> fCache;
   nexa::sLONG8 fCounter = 0;
+  nexa::sLONG8 fMarker = 0;  // the server's lineage the cache follows; 0 before the first map
   std::set<nexa::sLONG8> fPending;
   size_t fFetches = 0;
 };

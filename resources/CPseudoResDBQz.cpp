@@ -9,6 +9,10 @@
 #include "platform/storex/CDBQzManager.h"
 #include "runtime/QzAlerts.h"
 #include "platform/storex/DBQzErrors.h"
+#include "platform/fundus/VByteSwap.h"
+#include "platform/fundus/VTime.h"
+#include "platform/storex/DBQzBag.h"
+#include "resources/CPseudoResClientServer.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VResListeners.h"
 
@@ -56,6 +60,7 @@ CPseudoResDBQz::~CPseudoResDBQz() {
 void CPseudoResDBQz::Close(bool save) {
   {
     Lock lock(fLock);
+    if (save) SaveTracking();
     for (auto& [key, entry] : fEntries) vuzorere::DisposeHandle(entry.handle);
     fEntries.clear();
   }
@@ -63,25 +68,194 @@ void CPseudoResDBQz::Close(bool save) {
   CPseudoResContainer::Close(save);
 }
 
-void CPseudoResDBQz::EnsureStamp() {
-  if (fStampKnown || !fBase || IsClosed()) return;
-  // The engine stamps every write from the whole table's highest stamp: the counter starts
-  // there, and the log of removals is complete from there on.
-  for (OsType type : fBase->GetResourceTypes())
-    for (sLONG id : fBase->GetResourceIDs(type)) fStamp = std::max(fStamp, fBase->GetResourceStamp(type, id));
-  fLowWater = fStamp;
-  fStampKnown = true;
+namespace {
+
+// The reserved records that keep the removal log and the marker history. Each holds a header of
+// 8 bytes (a byte that is 1 when the integers are in the machine's order, three zero bytes, the
+// low-water stamp as a 32-bit integer; 0 in the history) and then the packed entries: 12 bytes
+// (type, id, stamp) per removal, 8 bytes per marker.
+constexpr OsType kLogType = 0, kHistoryType = 1;
+constexpr sLONG kLogID = 0, kHistoryID = 1;
+constexpr sLONG kCounterID = -1;  // the engine's row that keeps the stamp of the last removal
+constexpr size_t kTrackingHeader = 8;
+
+bool IsReservedType(OsType type) { return type == kLogType || type == kHistoryType; }
+
+template <typename T>
+T ReadPacked(const uBYTE* p, bool swap) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  if (!swap) return v;
+  if constexpr (sizeof(T) == 4) return ByteSwapLong(v);
+  else return ByteSwapLong8(v);
 }
 
-sLONG8 CPseudoResDBQz::NextStamp() {
+template <typename T>
+void AppendPacked(std::vector<uBYTE>& out, T v) {
+  const auto* p = reinterpret_cast<const uBYTE*>(&v);
+  out.insert(out.end(), p, p + sizeof v);
+}
+
+// The header's order flag and low-water stamp, when the size fits entries of that size.
+bool ReadTrackingHeader(const std::vector<uBYTE>& bytes, size_t entrySize, bool& outSwap, uLONG& outLowWater) {
+  if (bytes.size() < kTrackingHeader || (bytes.size() - kTrackingHeader) % entrySize != 0) return false;
+  outSwap = bytes[0] == 0;
+  outLowWater = ReadPacked<uLONG>(bytes.data() + 4, outSwap);
+  return true;
+}
+
+std::vector<uBYTE> TrackingHeader(uLONG lowWater) {
+  std::vector<uBYTE> out = {1, 0, 0, 0};
+  AppendPacked(out, lowWater);
+  return out;
+}
+
+}  // namespace
+
+void CPseudoResDBQz::EnsureStamp() {
+  if (fStampKnown || !fBase || IsClosed()) return;
+  fStampKnown = true;
+  // The engine never gives a stamp twice: the highest it gave (its removal counter row
+  // included) is where this counter starts.
+  fStamp = 0;
+  for (OsType type : fBase->GetResourceTypes())
+    for (sLONG id : fBase->GetResourceIDs(type)) fStamp = std::max(fStamp, fBase->GetResourceStamp(type, id));
+  sLONG8 kept = 0;
+  VRefPtr<DBQzBag> extra = fBase->RetainExtraProperties();
+  const bool closedCleanly = extra && extra->GetLong8("resman_stamp", kept);
+  fStamp = std::max(fStamp, kept);
+  fLowWater = fStamp;
+  std::vector<uBYTE> bytes;
+  bool swap = false;
+  uLONG lowWater = 0;
+  // A log left by a session that did not close is incomplete: clients below the counter get a
+  // full map instead.
+  if (closedCleanly && fBase->GetResource(kLogType, kLogID, bytes) == VE_OK &&
+      ReadTrackingHeader(bytes, 12, swap, lowWater)) {
+    for (size_t at = kTrackingHeader; at < bytes.size(); at += 12)
+      fRemovals.push_back({ReadPacked<uLONG>(&bytes[at], swap), sLONG(ReadPacked<uLONG>(&bytes[at + 4], swap)),
+                           sLONG8(ReadPacked<uLONG>(&bytes[at + 8], swap))});
+    while (fRemovals.size() > kMaxRemovals) fRemovals.pop_front();
+    fLowWater = lowWater;
+  }
+  if (fBase->GetResource(kHistoryType, kHistoryID, bytes) == VE_OK && ReadTrackingHeader(bytes, 8, swap, lowWater))
+    for (size_t at = kTrackingHeader; at < bytes.size(); at += 8)
+      fMarkers.push_back(sLONG8(ReadPacked<uLONG8>(&bytes[at], swap)));
+  while (fMarkers.size() > kMaxMarkers) fMarkers.pop_front();
+}
+
+void CPseudoResDBQz::BeginChanges() {
+  if (fChanging || IsReadOnly() || !fBase || IsClosed()) return;
   EnsureStamp();
-  return ++fStamp;
+  fChanging = true;
+  VRefPtr<DBQzBag> extra = fBase->RetainExtraProperties();
+  if (extra && extra->RemoveAttribute("resman_stamp")) fBase->SetExtraProperties(*extra);
+  fBase->DeleteResource(kLogType, kLogID);
+  while (fMarkers.size() >= kMaxMarkers) fMarkers.pop_front();
+  VTime now;
+  VTime::Now(now);
+  // Two sessions within one millisecond still get two markers.
+  fMarkers.push_back(std::max(now.GetStamp(), fMarkers.empty() ? 0 : fMarkers.back() + 1));
+  std::vector<uBYTE> history = TrackingHeader(0);
+  for (sLONG8 marker : fMarkers) AppendPacked(history, uLONG8(marker));
+  fBase->SetResource(kHistoryType, kHistoryID, history.data(), history.size());
+  TakenStamp(kHistoryType, kHistoryID);
+  TakenStamp(kLogType, kCounterID);
+}
+
+void CPseudoResDBQz::SaveTracking() {
+  if (!fChanging || IsReadOnly() || !fBase || IsClosed()) return;
+  fChanging = false;
+  std::vector<uBYTE> log = TrackingHeader(uLONG(fLowWater));
+  for (const VResRemoval& r : fRemovals) {
+    AppendPacked(log, uLONG(r.first));
+    AppendPacked(log, uLONG(r.second));
+    AppendPacked(log, uLONG(r.stamp));
+  }
+  if (fBase->SetResource(kLogType, kLogID, log.data(), log.size()) != VE_OK) {
+    fBase->DeleteResource(kLogType, kLogID);  // no log is better than a stale one
+    return;
+  }
+  TakenStamp(kLogType, kLogID);
+  WriteStampProperty(fStamp);
+}
+
+namespace {
+
+// Sets one number of the engine database's extra properties, keeping the others.
+VError SetExtraNumber(CDBQzBase* base, const char* key, sLONG8 value) {
+  if (!base) return VE_INVALID_PARAMETER;
+  VRefPtr<DBQzBag> extra = base->RetainExtraProperties();
+  if (!extra) extra = DBQzBag::New();
+  extra->SetLong8(key, value);
+  return base->SetExtraProperties(*extra);
+}
+
+}  // namespace
+
+VError CPseudoResDBQz::WriteStampProperty(sLONG8 stamp) { return SetExtraNumber(fBase.Get(), "resman_stamp", stamp); }
+
+sLONG8 CPseudoResDBQz::GetMarkerProperty() const {
+  sLONG8 marker = 0;
+  VRefPtr<DBQzBag> extra = fBase && !IsClosed() ? fBase->RetainExtraProperties() : nullptr;
+  if (extra) extra->GetLong8("resman_marker", marker);
+  return marker;
+}
+
+VError CPseudoResDBQz::SetMarkerProperty(sLONG8 marker) {
+  return SetExtraNumber(fBase.Get(), "resman_marker", marker);
+}
+
+sLONG8 CPseudoResDBQz::TakenStamp(OsType type, sLONG id) {
+  EnsureStamp();
+  const sLONG8 stamp = fBase ? fBase->GetResourceStamp(type, id) : 0;
+  fStamp = std::max(fStamp, stamp);
+  return stamp;
 }
 
 sLONG8 CPseudoResDBQz::GetStamp() {
   Lock lock(fLock);
   EnsureStamp();
   return fStamp;
+}
+
+bool CPseudoResDBQz::WriteResourceMap(sLONG8 clientStamp, bool withMarker, sLONG8 clientMarker, VResWire& stream) {
+  Lock lock(fLock);
+  EnsureStamp();
+  stream.PutLong(uLONG(fStamp));
+  if (withMarker) stream.PutLong8(uLONG8(fMarkers.empty() ? 0 : fMarkers.back()));
+  if (IsClosed() || !fBase) {
+    stream.PutByte(clientStamp == 0 ? 1 : 0).PutLong(0).PutLong(0);
+    return true;
+  }
+  const bool knownLineage =
+      clientMarker == 0 || std::find(fMarkers.begin(), fMarkers.end(), clientMarker) != fMarkers.end();
+  const bool incremental = clientStamp >= fLowWater && clientStamp <= fStamp && knownLineage;
+  stream.PutByte(incremental ? 1 : 0);
+  if (incremental) {
+    // The log is in stamp order.
+    auto first = std::lower_bound(fRemovals.begin(), fRemovals.end(), clientStamp,
+                                  [](const VResRemoval& r, sLONG8 stamp) { return r.stamp < stamp; });
+    stream.PutLong(uLONG(fRemovals.end() - first));
+    for (auto it = first; it != fRemovals.end(); ++it) stream.PutLong(it->first).PutLong(uLONG(it->second));
+  } else {
+    stream.PutLong(0);
+  }
+  VResWire rows;
+  uLONG count = 0;
+  VTime time;
+  VTime::Now(time);  // the engine keeps no time per resource
+  for (OsType type : GetResourceTypes())
+    for (sLONG id : fBase->GetResourceIDs(type)) {
+      const sLONG8 stamp = fBase->GetResourceStamp(type, id);
+      if (incremental && stamp <= clientStamp) continue;
+      VString name;
+      GetResourceName(type, id, name);
+      rows.PutLong(type).PutLong(uLONG(id)).PutLong(uLONG(stamp)).PutString(name).PutLong8(uLONG8(time.GetStamp()));
+      ++count;
+    }
+  stream.PutLong(count).PutBytes(rows.Bytes().data(), rows.Bytes().size());
+  return true;
 }
 
 void CPseudoResDBQz::AppendRemoval(const VResRemoval& removal) {
@@ -135,7 +309,7 @@ sWORD CPseudoResDBQz::WriteResourceData(const void* data, sLONG length, OsType t
   {
     Lock lock(fLock);
     if (IsReadOnly() || !fBase) return kResErr_ReadOnly;
-    if (type == 0) return -1;  // the reserved records are not resources
+    if (IsReservedType(type)) return -1;  // the reserved records are not resources
     std::vector<uBYTE> old;
     VString oldName;
     const bool exists = fBase->GetResource(type, id, old, &oldName) == VE_OK;
@@ -148,9 +322,9 @@ sWORD CPseudoResDBQz::WriteResourceData(const void* data, sLONG length, OsType t
       if (outStamp) *outStamp = fBase->GetResourceStamp(type, id);
       return 0;
     }
+    BeginChanges();
     if (fBase->SetResource(type, id, data, size_t(length), name) != VE_OK) return -1;
-    const sLONG8 stamp = fBase->GetResourceStamp(type, id);
-    fStamp = std::max(fStamp, stamp);
+    const sLONG8 stamp = TakenStamp(type, id);
     if (outStamp) *outStamp = stamp;
     auto it = fEntries.find({type, id});
     if (it != fEntries.end()) {
@@ -196,8 +370,9 @@ sWORD CPseudoResDBQz::ChangedResource(Handle h) {
     if (!entry) return kResErr_NotFound;
     VString name;
     GetResourceName(key.first, key.second, name);
+    BeginChanges();
     if (fBase->SetResource(key.first, key.second, *h, size_t(vuzorere::GetHandleSize(h)), name) != VE_OK) return -1;
-    fStamp = std::max(fStamp, fBase->GetResourceStamp(key.first, key.second));
+    TakenStamp(key.first, key.second);
   }
   NotifyResourceChange(key.first, key.second, kResChange_Data);
   return 0;
@@ -211,9 +386,10 @@ sWORD CPseudoResDBQz::ReplaceResourceData(OsType type, sLONG id, const void* dat
     if (!HasResource(type, id)) return kResErr_NotFound;
     VString name;
     GetResourceName(type, id, name);
-    if (length < 0 || fBase->SetResource(type, id, data, size_t(length), name) != VE_OK) return -1;
-    const sLONG8 stamp = fBase->GetResourceStamp(type, id);
-    fStamp = std::max(fStamp, stamp);
+    if (length < 0) return -1;
+    BeginChanges();
+    if (fBase->SetResource(type, id, data, size_t(length), name) != VE_OK) return -1;
+    const sLONG8 stamp = TakenStamp(type, id);
     if (outStamp) *outStamp = stamp;
     auto it = fEntries.find({type, id});
     if (it != fEntries.end() && !SetHandleBytes(it->second.handle, static_cast<const uBYTE*>(data), size_t(length)))
@@ -228,9 +404,10 @@ sWORD CPseudoResDBQz::SetResourceName(OsType type, sLONG id, const VString& name
     Lock lock(fLock);
     if (IsReadOnly() || !fBase) return kResErr_ReadOnly;
     std::vector<uBYTE> data;
-    if (fBase->GetResource(type, id, data) != VE_OK) return kResErr_NotFound;
+    if (IsReservedType(type) || fBase->GetResource(type, id, data) != VE_OK) return kResErr_NotFound;
+    BeginChanges();
     if (fBase->SetResource(type, id, data.data(), data.size(), name) != VE_OK) return -1;
-    fStamp = std::max(fStamp, fBase->GetResourceStamp(type, id));
+    TakenStamp(type, id);
   }
   NotifyResourceChange(type, id, kResChange_Name);
   return 0;
@@ -242,8 +419,9 @@ sWORD CPseudoResDBQz::RemoveResource(OsType type, sLONG id) {
     if (!HasResource(type, id)) return kResErr_NotFound;
     if (IsReadOnly()) return kResErr_ReadOnly;
     ForgetEntry({type, id}, true);
+    BeginChanges();
     if (fBase->DeleteResource(type, id) != VE_OK) return -1;
-    AppendRemoval({type, id, NextStamp()});
+    AppendRemoval({type, id, TakenStamp(kLogType, kCounterID)});
   }
   NotifyResourceChange(type, id, kResChange_Removed);
   return 0;
@@ -261,9 +439,11 @@ sWORD CPseudoResDBQz::RemoveType(OsType type) {
         ++it;
       }
     }
+    if (IsReservedType(type)) return 0;
+    BeginChanges();
     for (sLONG id : fBase->GetResourceIDs(type))
       if (fBase->DeleteResource(type, id) != VE_OK) return -1;
-    AppendRemoval({0, sLONG(type), NextStamp()});
+    AppendRemoval({0, sLONG(type), TakenStamp(kLogType, kCounterID)});
   }
   NotifyResourceChange(type, 0, kResChange_TypeRemoved);
   return 0;
@@ -272,9 +452,11 @@ sWORD CPseudoResDBQz::RemoveType(OsType type) {
 bool CPseudoResDBQz::RemoveAllResources() {
   Lock lock(fLock);
   if (IsReadOnly() || !fBase) return false;
-  for (OsType type : fBase->GetResourceTypes())
+  BeginChanges();
+  for (OsType type : GetResourceTypes())
     for (sLONG id : fBase->GetResourceIDs(type))
       if (fBase->DeleteResource(type, id) != VE_OK) return false;
+  TakenStamp(kLogType, kCounterID);
   for (auto& [key, entry] : fEntries) vuzorere::DisposeHandle(entry.handle);
   fEntries.clear();
   return true;
@@ -287,6 +469,7 @@ sWORD CPseudoResDBQz::GetResourceData(OsType type, sLONG id, std::vector<uBYTE>&
   out.clear();
   if (outNeedsSwap) *outNeedsSwap = false;  // every write is in the machine's order
   if (IsClosed() || !fBase) return -1;
+  if (IsReservedType(type)) return kResErr_NotFound;
   auto it = fEntries.find({type, id});
   if (it != fEntries.end() && it->second.loaded && it->second.handle) {
     const auto* p = reinterpret_cast<const uBYTE*>(*it->second.handle);
@@ -358,7 +541,7 @@ sWORD CPseudoResDBQz::ApplyToResource(OsType type, sLONG id, IPseudoResFunctor& 
 
 std::vector<sLONG> CPseudoResDBQz::GetResourceIDs(OsType type) const {
   Lock lock(fLock);
-  return IsClosed() || !fBase ? std::vector<sLONG>() : fBase->GetResourceIDs(type);
+  return IsClosed() || !fBase || IsReservedType(type) ? std::vector<sLONG>() : fBase->GetResourceIDs(type);
 }
 
 sWORD CPseudoResDBQz::AppendResourceIDs(OsType type, std::vector<sLONG>& ioIDs) {
@@ -378,7 +561,9 @@ sWORD CPseudoResDBQz::GetResourceIDsChangedSince(OsType type, sLONG8 stamp, std:
 
 std::vector<OsType> CPseudoResDBQz::GetResourceTypes() const {
   Lock lock(fLock);
-  return IsClosed() || !fBase ? std::vector<OsType>() : fBase->GetResourceTypes();
+  std::vector<OsType> types = IsClosed() || !fBase ? std::vector<OsType>() : fBase->GetResourceTypes();
+  std::erase_if(types, IsReservedType);
+  return types;
 }
 
 sLONG CPseudoResDBQz::CountTypes() { return sLONG(GetResourceTypes().size()); }
@@ -391,12 +576,12 @@ OsType CPseudoResDBQz::GetTypeAt(sLONG index) {
 
 bool CPseudoResDBQz::HasResource(OsType type, sLONG id) const {
   Lock lock(fLock);
-  return !IsClosed() && fBase && fBase->GetResourceStamp(type, id) != 0;
+  return !IsClosed() && fBase && !IsReservedType(type) && fBase->GetResourceStamp(type, id) != 0;
 }
 
 sWORD CPseudoResDBQz::GetResourceStamp(OsType type, sLONG id, sLONG8& outStamp) {
   Lock lock(fLock);
-  outStamp = IsClosed() || !fBase ? 0 : fBase->GetResourceStamp(type, id);
+  outStamp = IsClosed() || !fBase || IsReservedType(type) ? 0 : fBase->GetResourceStamp(type, id);
   return outStamp ? 0 : kResErr_NotFound;
 }
 
@@ -409,7 +594,10 @@ bool CPseudoResDBQz::GetResourceTime(OsType type, sLONG id, VTime& outTime) {
 
 sLONG CPseudoResDBQz::CountResources() const {
   Lock lock(fLock);
-  return IsClosed() || !fBase ? 0 : fBase->CountResources();
+  if (IsClosed() || !fBase) return 0;
+  sLONG reserved = 0;
+  for (OsType type : {kLogType, kHistoryType}) reserved += sLONG(fBase->GetResourceIDs(type).size());
+  return fBase->CountResources() - reserved;
 }
 
 sLONG CPseudoResDBQz::CountResourcesOfType(OsType type) const { return sLONG(GetResourceIDs(type).size()); }

@@ -19,6 +19,8 @@ struct CResEntry {
   bool loaded = true;
 };
 
+class VResWire;
+
 // One removal: (type, id, stamp), or (0, type, stamp) for a whole type.
 struct VResRemoval {
   nexa::uLONG first;
@@ -33,6 +35,7 @@ nexa::sLONG UniqueIDOfSortedIDs(const std::vector<nexa::sLONG>& ascending);
 class CPseudoResDBQz : public CPseudoResContainer {
  public:
   static constexpr size_t kMaxRemovals = 2000;
+  static constexpr size_t kMaxMarkers = 20;
 
   CPseudoResDBQz(nexa::CDBQzBase* base, bool readOnly, CPseudoResManager* manager = nullptr);
 
@@ -92,12 +95,33 @@ class CPseudoResDBQz : public CPseudoResContainer {
   CPseudoResContainer* GetAlternateContainer();
 
   // The removal log, oldest first, and the stamp below which it is incomplete.
-  const std::deque<VResRemoval>& GetRemovals() const { return fRemovals; }
+  const std::deque<VResRemoval>& GetRemovals() {
+    EnsureStamp();
+    return fRemovals;
+  }
   nexa::sLONG8 GetLowWaterStamp() {
     EnsureStamp();
     return fLowWater;
   }
   void AppendRemoval(const VResRemoval& removal);
+  // Markers of the sessions that changed the store, oldest first: one lineage of the file.
+  const std::deque<nexa::sLONG8>& GetMarkers() {
+    EnsureStamp();
+    return fMarkers;
+  }
+
+  // What changed for a client at that stamp (incremental: the removals and the rows written
+  // since), or every row when the log cannot tell (a full map). With the marker flag the newest
+  // marker follows the counter, and a client marker the history does not hold gets a full map.
+  // Layout, integers big-endian: counter 32, [marker 64], incremental byte, removal count 32 and
+  // (type, id) pairs, row count 32 and rows (type, id, stamp 32, name, time).
+  bool WriteResourceMap(nexa::sLONG8 clientStamp, bool withMarker, nexa::sLONG8 clientMarker, VResWire& stream);
+
+  // The counter kept with the database while it is closed ("resman_stamp" of its extra
+  // properties), and the server marker a client cache applied last ("resman_marker").
+  nexa::VError WriteStampProperty(nexa::sLONG8 stamp);
+  nexa::sLONG8 GetMarkerProperty() const;
+  nexa::VError SetMarkerProperty(nexa::sLONG8 marker);
 
  protected:
   ~CPseudoResDBQz() override;
@@ -109,17 +133,26 @@ class CPseudoResDBQz : public CPseudoResContainer {
   void ForgetEntry(const Key& key, bool dispose);
   // Takes the stored bytes into the entry's handle (made when missing); the error otherwise.
   nexa::sWORD LoadEntry(const Key& key);
-  nexa::sLONG8 NextStamp();
+  // The stamp the engine gave a record (the removal counter row for a removal); the counter
+  // follows it.
+  nexa::sLONG8 TakenStamp(nexa::OsType type, nexa::sLONG id);
+  // Reads the counter, the stored log and the markers once (nothing is written on opening).
   void EnsureStamp();
+  // The first change of a session: the stored log and the counter leave the file until a clean
+  // close puts them back, so a session that never closes leaves clients a full map.
+  void BeginChanges();
+  void SaveTracking();
 
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
   mutable std::recursive_mutex fLock;
   std::map<Key, CResEntry> fEntries;
   std::map<nexa::OsType, std::set<nexa::sLONG>> fReserved;
   std::deque<VResRemoval> fRemovals;
+  std::deque<nexa::sLONG8> fMarkers;
   nexa::sLONG8 fLowWater = 0;
   nexa::sLONG8 fStamp = 0;
   bool fStampKnown = false;
+  bool fChanging = false;
 };
 
 // The alternate resource database: a database-table store on its own file, opened only when the

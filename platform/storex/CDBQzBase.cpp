@@ -1251,15 +1251,44 @@ VError CDBQzBase::GetResource(OsType type, sLONG id, std::vector<uBYTE>& outData
   return VE_OK;
 }
 
+namespace {
+
+// The counter and the row it stamps change together or not at all, inside or outside a
+// transaction of the caller.
+class StResourceSavepoint {
+ public:
+  explicit StResourceSavepoint(DBQzConnection& c) : fConnection(c), fErr(c.Exec("SAVEPOINT qz_resource")) {}
+  ~StResourceSavepoint() {
+    if (fErr == VE_OK && !fDone) fConnection.Exec("ROLLBACK TO qz_resource; RELEASE qz_resource");
+  }
+  VError GetError() const { return fErr; }
+  VError Release() {
+    fDone = true;
+    return fConnection.Exec("RELEASE qz_resource");
+  }
+
+ private:
+  DBQzConnection& fConnection;
+  VError fErr;
+  bool fDone = false;
+};
+
+// The next stamp: one above every stamp given, the removals' included. The stamp of the last
+// removal stays on a row of its own (type 0, id -1), so removing the newest resource never lets
+// its stamp be given again; a file without that row starts from its highest stamp.
+constexpr const char* kNextResourceStamp = "(SELECT coalesce(max(stamp), 0) + 1 FROM resources)";
+
+}  // namespace
+
 VError CDBQzBase::SetResource(OsType type, sLONG id, const void* data, size_t size, const VString& name) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
   if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
   VError err;
   sqlite3_stmt* stmt = fStructure->Prepare(
-      "INSERT INTO resources(type, id, name, stamp, data)"
-      " VALUES(?1, ?2, ?3, (SELECT coalesce(max(stamp), 0) + 1 FROM resources), ?4)"
-      " ON CONFLICT(type, id) DO UPDATE SET name = excluded.name, data = excluded.data, stamp = excluded.stamp",
+      std::string("INSERT INTO resources(type, id, name, stamp, data) VALUES(?1, ?2, ?3, ") + kNextResourceStamp +
+          ", ?4) ON CONFLICT(type, id) DO UPDATE SET name = excluded.name, data = excluded.data,"
+          " stamp = excluded.stamp",
       err);
   if (!stmt) return err;
   sqlite3_bind_int64(stmt, 1, type);
@@ -1275,12 +1304,27 @@ VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
   if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  StResourceSavepoint savepoint(*fStructure);
+  if (savepoint.GetError() != VE_OK) return savepoint.GetError();
   VError err;
-  sqlite3_stmt* stmt = fStructure->Prepare("DELETE FROM resources WHERE type = ?1 AND id = ?2", err);
+  // The removal takes the next stamp, kept by the counter row, before the row goes.
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      std::string("INSERT INTO resources(type, id, name, stamp, data) SELECT 0, -1, NULL, ") + kNextResourceStamp +
+          ", NULL WHERE EXISTS(SELECT 1 FROM resources WHERE type = ?1 AND id = ?2)"
+          " ON CONFLICT(type, id) DO UPDATE SET stamp = excluded.stamp",
+      err);
   if (!stmt) return err;
   sqlite3_bind_int64(stmt, 1, type);
   sqlite3_bind_int(stmt, 2, id);
   VError result = StepDone(stmt);
+  if (result == VE_OK) {
+    stmt = fStructure->Prepare("DELETE FROM resources WHERE type = ?1 AND id = ?2", err);
+    if (!stmt) return err;
+    sqlite3_bind_int64(stmt, 1, type);
+    sqlite3_bind_int(stmt, 2, id);
+    result = StepDone(stmt);
+  }
+  if (result == VE_OK) result = savepoint.Release();
   NoteResourceChange();
   return result;
 }

@@ -1,12 +1,14 @@
 #include "forms/objects/static/PictureReferences.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "platform/fundus/VFile.h"
 #include "platform/pictor/VPicture.h"
+#include "resources/VQzPictureProxy.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -18,7 +20,7 @@ sLONG ParsePictureReferencePrefix(const VString& text, VString* outName) {
     const char* text;
     sLONG kind;
   };
-  for (Prefix p : {Prefix{"file:", 1}, Prefix{"var:", 2}}) {
+  for (Prefix p : {Prefix{"file:", 1}, Prefix{"var:", 2}, Prefix{"pictlib:", 3}, Prefix{"?", 3}}) {
     const VString prefix(p.text);
     if (text.GetLength() > prefix.GetLength() && text.GetSubString(1, prefix.GetLength()).EqualToStringRaw(prefix)) {
       if (outName) *outName = text.GetSubString(prefix.GetLength() + 1, text.GetLength() - prefix.GetLength());
@@ -32,7 +34,7 @@ sLONG ParsePictureReferencePrefix(const VString& text, VString* outName) {
 bool IsPictureReference(const VString& text) { return ParsePictureReferencePrefix(text) != 0; }
 
 VString MakePictureReference(sLONG kind, const VString& name) {
-  VString reference(kind == 1 ? "file:" : "var:");
+  VString reference(kind == 1 ? "file:" : kind == 3 ? "pictlib:" : "var:");
   reference += name;
   return reference;
 }
@@ -42,6 +44,15 @@ bool LoadPictureReference(const VFormContext* context, const VString& reference,
   VString name;
   sLONG kind = ParsePictureReferencePrefix(reference, &name);
   if (name.IsEmpty() || !context) return false;
+  if (kind == 3) {
+    // The database's picture library, through its cache: the picture follows the library.
+    VQzDatabase* database = context->GetDatabase();
+    std::unique_ptr<VQzPictureProxy> proxy(
+        database ? NewPictureProxyFromReference(database->GetPictureLibrary(), reference) : nullptr);
+    if (!proxy || proxy->GetPicture().IsEmpty()) return false;
+    outPicture = proxy->GetPicture();
+    return true;
+  }
   if (kind == 1) {
     VQzDatabase* database = context->GetDatabase();
     const std::string folder = database ? database->GetResourcesFolder() : std::string();

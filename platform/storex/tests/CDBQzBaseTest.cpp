@@ -294,6 +294,48 @@ TEST(CDBQzBase, ResourceStampsComeFromMemoryAndFollowEveryChange) {
   EXPECT_EQ(base->GetResourceStamp(kCode, 2), second);
 }
 
+TEST(CDBQzBase, ResourceStampsAreNeverGivenTwice) {
+  TempDir dir;
+  const OsType kCode = MakeOsType('C', 'C', 'Q', 'Z');
+  sLONG8 newest = 0;
+  {
+    VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+    ASSERT_EQ(base->SetResource(kCode, 1, "a", 1), VE_OK);
+    ASSERT_EQ(base->SetResource(kCode, 2, "b", 1), VE_OK);
+    newest = base->GetResourceStamp(kCode, 2);
+    // The newest row goes: the removal takes the next stamp, kept on the counter row (0, -1).
+    ASSERT_EQ(base->DeleteResource(kCode, 2), VE_OK);
+    EXPECT_EQ(base->GetResourceStamp(0, -1), newest + 1);
+    ASSERT_EQ(base->DeleteResource(kCode, 2), VE_OK);  // nothing removed: no stamp taken
+    EXPECT_EQ(base->GetResourceStamp(0, -1), newest + 1);
+    ASSERT_EQ(base->SetResource(kCode, 3, "c", 1), VE_OK);
+    EXPECT_EQ(base->GetResourceStamp(kCode, 3), newest + 2);
+    ASSERT_EQ(base->DeleteResource(kCode, 3), VE_OK);
+    EXPECT_EQ(base->GetResourceIDs(kCode), std::vector<sLONG>{1});
+    base->Close();
+  }
+  {
+    // The counter outlives the base.
+    VRefPtr<CDBQzBase> base = OpenBase(dir.File("s.QZB"));
+    ASSERT_EQ(base->SetResource(kCode, 4, "d", 1), VE_OK);
+    EXPECT_EQ(base->GetResourceStamp(kCode, 4), newest + 4);
+    base->Close();
+  }
+  // A file written before the counter was kept starts from its highest stamp.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("s.QZB").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM resources WHERE type = 0; UPDATE resources SET stamp = 40 WHERE id = 4",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  VRefPtr<CDBQzBase> base = OpenBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->SetResource(kCode, 5, "e", 1), VE_OK);
+  EXPECT_EQ(base->GetResourceStamp(kCode, 5), 41);
+  ASSERT_EQ(base->DeleteResource(kCode, 5), VE_OK);
+  EXPECT_EQ(base->GetResourceStamp(0, -1), 42);
+  base->Close();
+}
+
 TEST(CDBQzBase, AResourceChangedByAnotherProgramIsSeenOnceTheFileIsLookedAt) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));

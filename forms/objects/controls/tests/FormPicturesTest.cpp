@@ -13,6 +13,7 @@
 #include "forms/objects/controls/VFormObject_PictureMenuButtonBase.h"
 #include "forms/objects/controls/VPictureViewer.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
+#include "forms/objects/static/PictureReferences.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource.h"
@@ -119,6 +120,17 @@ VPicture PictureVariable(DatabaseCommandRunner& db, const char* name) {
   variable->GetPicture(picture);
   variable->Release();
   return picture;
+}
+
+// What a static picture of the form shows for a reference.
+VPicture StaticPictureOf(VFormContext& context, const char* reference) {
+  std::unique_ptr<VStaticPictureRecord> record(NewStaticPictureRecord(kRecordLibraryPicture));
+  record->bounds = LegacyRect{0, 0, 20, 40};
+  record->referenceText = VString(reference);
+  VFromObject_StaticPicture picture(&context, record.get(), 1);
+  picture.Loaded(0);
+  picture.Attach(0);
+  return picture.GetPicture();
 }
 
 class FormPictures : public FormObjectsFixture {
@@ -703,6 +715,28 @@ TEST_F(FormPictures, ABevelButtonsNewFormatKeepsTheParametersItLeavesEmpty) {
   EXPECT_EQ(push->Duplicate(parameters), nullptr);
 }
 
+TEST_F(FormPictures, StaticPicturesShowPicturesOfTheLibraryByNumber) {
+  std::vector<uBYTE> png;
+  ASSERT_EQ(VPictureCodecFactoryRef()->Encode(SvgPicture(kHalvesSVG), VString(".png"), png), VE_OK);
+  VPicture stored;
+  stored.FromData(png.data(), png.size());
+  SetPictureVariable(*db, "vPhoto", stored);
+  ASSERT_EQ(db->Run("Set picture to library(vPhoto;7;\"Seven\")"), 0);
+  VFormContext context(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
+  struct Case {
+    const char* reference;
+    bool shown;
+  } cases[] = {{"pictlib:7", true}, {"?7", true}, {"?8", false}, {"pictlib:seven", false}, {"?", false}};
+  for (const Case& c : cases) {
+    const VPicture shown = StaticPictureOf(context, c.reference);
+    EXPECT_EQ(!shown.IsEmpty(), c.shown) << c.reference;
+    if (c.shown) {
+      EXPECT_EQ(shown.GetWidth(), stored.GetWidth()) << c.reference;
+    }
+  }
+  EXPECT_EQ(MakePictureReference(3, VString("7")).ToUTF8(), "pictlib:7");
+}
+
 TEST_F(FormPictures, StaticPicturesShowTheirOwnBytesOrAFileOfTheResourcesFolder) {
   // The picture file in the application's Resources folder, and one outside it.
   const std::string resources = db->Folder() + "/Resources/Images";
@@ -721,15 +755,7 @@ TEST_F(FormPictures, StaticPicturesShowTheirOwnBytesOrAFileOfTheResourcesFolder)
                {"file:/etc/passwd", false},
                {"file:Images/none.png", false},
                {"var:vNone", false}};
-  for (const Case& c : cases) {
-    std::unique_ptr<VStaticPictureRecord> record(NewStaticPictureRecord(kRecordLibraryPicture));
-    record->bounds = LegacyRect{0, 0, 20, 40};
-    record->referenceText = VString(c.reference);
-    VFromObject_StaticPicture picture(&context, record.get(), 1);
-    picture.Loaded(0);
-    picture.Attach(0);
-    EXPECT_EQ(!picture.GetPicture().IsEmpty(), c.shown) << c.reference;
-  }
+  for (const Case& c : cases) EXPECT_EQ(!StaticPictureOf(context, c.reference).IsEmpty(), c.shown) << c.reference;
   // Its own bytes, drawn stretched (display mode 0) or centred.
   std::unique_ptr<VStaticPictureRecord> record(NewStaticPictureRecord(kRecordPicture));
   record->bounds = LegacyRect{0, 0, 40, 80};
