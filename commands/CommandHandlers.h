@@ -28,6 +28,8 @@
 #include "commands/UserFormulaCommandList.h"
 #include "commands/HierarchicalListCommandList.h"
 #include "commands/ResourceCommandList.h"
+#include "commands/UserCommandList.h"
+#include "commands/MethodPathCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -99,7 +101,9 @@
   QZ_CHANNEL_COMMANDS                                                                                \
   QZ_USER_FORMULA_COMMANDS                                                                           \
   QZ_HIERARCHICAL_LIST_COMMANDS                                                                      \
-  QZ_RESOURCE_COMMANDS
+  QZ_RESOURCE_COMMANDS                                                                               \
+  QZ_USER_COMMANDS                                                                                   \
+  QZ_METHOD_PATH_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS
