@@ -13,6 +13,7 @@
 #include "language/values/ValueCell.h"
 #include "language/values/VariableReference.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "resources/CPseudoResManager.h"
 #include "runtime/VErrorQz_generic.h"
 

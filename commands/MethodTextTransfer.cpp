@@ -147,7 +147,7 @@ void ListMethodPaths(VQzDatabase& database, sLONG kindMask, nexa::sLONG8 stamp, 
   }
 }
 
-sWORD ExportMethodText(VQzDatabase& database, const VMethodPath& path, const VResolvedCode& code, VString& out) {
+sWORD ExportMethodText(VQzDatabase& database, const VMethodPath&, const VResolvedCode& code, VString& out) {
   out.Clear();
   sWORD error = 0;
   nexa::VRefPtr<VQzTokens> tokens = code.codeID != 0 ? database.LoadMethodTokens(code.codeID, &error) : nullptr;
@@ -176,7 +176,7 @@ sWORD ExportMethodText(VQzDatabase& database, const VMethodPath& path, const VRe
   header.GetJSONString(json, 0);
   out.AppendCString(kHeaderStart).AppendString(json).AppendCString(kHeaderEnd);
   std::vector<VString> lines;
-  GetTokensLines(*tokens, 0, lines, &database);
+  GetTokensLines(*tokens, 0, lines);
   for (const VString& line : lines) {
     if (IsOldHeaderLine(line)) continue;
     out.AppendUniChar(13).AppendString(line);
@@ -184,7 +184,7 @@ sWORD ExportMethodText(VQzDatabase& database, const VMethodPath& path, const VRe
   return 0;
 }
 
-sWORD ImportMethodText(VQzDatabase& database, const VMethodPath& path, const VResolvedCode& code, const VString& text) {
+sWORD ImportMethodText(VQzDatabase& database, const VMethodPath&, const VResolvedCode& code, const VString& text) {
   VString normalized(text);
   normalized.ConvertCarriageReturns(nexa::eCRM_CR);
   std::vector<VString> lines, codeLines;
@@ -222,7 +222,7 @@ sWORD ImportMethodText(VQzDatabase& database, const VMethodPath& path, const VRe
   }
   sWORD result = 0;
   nexa::VRefPtr<VQzTokens> tokens =
-      nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, codeText, &database, &result));
+      nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, codeText, nullptr, &result));
   if (!tokens || result < 0) return kErrTextRefused;
   if (code.codeID == 0) return kErrNoCode;
   VMethodList* list = database.GetMethodList();
@@ -249,6 +249,5 @@ sWORD ImportMethodText(VQzDatabase& database, const VMethodPath& path, const VRe
     }
     if (!list->SetMethodRecord(code.codeID, record)) return -9771;
   }
-  (void)path;
   return 0;
 }

@@ -26,7 +26,7 @@ class VItemsIndex : public nexa::VRefCountable {
 
   // Adopts the array as the index's bag array and indexes its bags (not appended again).
   void Load(nexa::VBagArray* array) {
-    fBags = array;
+    fBags.Set(array);
     for (nexa::VIndex i = 1; array && i <= array->GetCount(); ++i) {
       if (nexa::VValueBag* bag = array->GetNth(i)) {
         auto item = nexa::VRefPtr<T>::Adopt(new T(bag));
@@ -46,7 +46,7 @@ class VItemsIndex : public nexa::VRefCountable {
     }
     fFreeIDs.erase(id);
     if (auto it = fByName.find(name); it != fByName.end() && it->second->GetID() != id) Remove(it->second->GetID());
-    fByID[id] = item;
+    fByID[id].Set(item);
     fByName[name] = item;
     fModified = true;
     return true;

@@ -777,7 +777,7 @@ void VSecurityManager::ReleaseTokens() {
 
 VRefPtr<VSecurityToken> VSecurityManager::RetainToken(sLONG userID, const VString& password, bool alreadyHashed) {
   for (const auto& token : fTokens)
-    if (token->GetUserID() == userID) return token->CheckPassword(false, password, alreadyHashed) ? token : nullptr;
+    if (token->GetUserID() == userID) return token->CheckPassword(false, password, alreadyHashed) ? token : VRefPtr<VSecurityToken>();
   auto token = VRefPtr<VSecurityToken>::Adopt(new VSecurityToken(userID, this));
   if (!token->CheckPassword(false, password, alreadyHashed)) return nullptr;
   fTokens.push_back(token);

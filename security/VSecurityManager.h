@@ -169,8 +169,8 @@ class VSecurityManager : public nexa::VRefCountable {
   void SetAccessGranterGroup(nexa::sLONG id, nexa::sLONG group, const nexa::VString* name);
   bool CanUseAccessGranter(nexa::sLONG id, nexa::sLONG userID, const nexa::VString* name);
   // Schema granters (part 3). Results: 0, kRefused ('nexa' 401) or kNoGranter ('nexa' 100).
-  static constexpr nexa::sLONG8 kRefused = (nexa::sLONG8('nexa') << 32) | 401;
-  static constexpr nexa::sLONG8 kNoGranter = (nexa::sLONG8('nexa') << 32) | 100;
+  static constexpr nexa::sLONG8 kRefused = (nexa::sLONG8(nexa::MakeOsType('n', 'e', 'x', 'a')) << 32) | 401;
+  static constexpr nexa::sLONG8 kNoGranter = (nexa::sLONG8(nexa::MakeOsType('n', 'e', 'x', 'a')) << 32) | 100;
   nexa::sLONG8 AddSchemaGranter(nexa::sLONG id, const nexa::VString& name);
   nexa::sLONG8 RemoveSchemaGranter(nexa::sLONG id);
   nexa::sLONG8 RenameSchemaGranter(nexa::sLONG id, const nexa::VString& name);
