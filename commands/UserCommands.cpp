@@ -258,7 +258,7 @@ void Command_612(CommandCall& call, sLONG) {
   if (!security) return;
   const sLONG current = CurrentUser(*security);
   const bool allowed = current == 1 || (id != 1 && (current == 2)) || id == current;
-  if (!allowed && !(id < 0 && id >= -2 && CurrentIsFirstOrSecond(*security))) {
+  if (!allowed) {
     Report(call, kMsgChange, kErrNotAllowed);
     return;
   }
@@ -312,7 +312,7 @@ void Command_614(CommandCall& call, sLONG) {
   if (Failed() || RefusedInComponent(call, "Set group properties")) return;
   std::vector<sLONG> members;
   const bool withMembers = call.parameterCount >= 4 && ReadIdArray(call, 4, members);
-  if (call.parameterCount >= 4 && !withMembers) SetPendingLanguageErrorCode(0);  // written without members
+  // Members that are not a longint array raise their error; the group is written all the same.
   VSecurityManager* security = SecurityOf(call);
   if (!security) return;
   if (!CurrentIsFirstOrSecond(*security)) {

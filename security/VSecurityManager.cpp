@@ -601,6 +601,8 @@ bool VSecurityManager::SetProcessUser(sLONG userID) {
   VUser* user = HasPart(PartOfID(userID)) ? GetProviderForID(userID)->Users().FindByID(userID) : nullptr;
   if (!user) return false;
   fCurrentUser = userID;
+  // A process that runs as a user of its own (a web process) changes that user.
+  if (taskuser* record = GetCurrentTaskUser(); record && record->HasProcessUser()) record->SetProcessUserID(userID);
   if (!fRemote && IsStorageWritable()) {
     VTime now;
     VTime::Now(now);
