@@ -123,7 +123,12 @@ bool VSecurityManager::LoadPartFromStorage(int part) {
   }
   if (data.empty()) return fComplete || !IsStorageWritable() ? false : CreateEmptyPart(part);
   auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
-  if (!ReadBag(data.data(), data.size(), *bag)) return false;
+  if (!ReadBag(data.data(), data.size(), *bag)) {
+    // Kept as it is: what stands in for it in memory is never written over it.
+    fUnreadable |= uBYTE(1u << part);
+    return false;
+  }
+  fUnreadable &= uBYTE(~(1u << part));
   switch (part) {
     case 2:
     case 3: {
@@ -153,7 +158,7 @@ bool VSecurityManager::LoadPartFromStorage(int part) {
 
 bool VSecurityManager::SavePart(int part, bool forced) {
   if (!forced && !IsStorageWritable() && !fRemote) return true;
-  if (part < 0 || part > 3) return false;
+  if (part < 0 || part > 3 || (!forced && (fUnreadable & (1u << part)))) return false;
   const VValueBag* bag = PartBag(part);
   std::vector<uBYTE> data;
   if (!bag || !WriteBag(*bag, data)) return false;
@@ -227,7 +232,9 @@ sLONG VSecurityManager::GetUserCount(int part) {
 
 void VSecurityManager::EnsureBuiltInUsers() {
   if (!HasPart(0)) {
-    for (int part = 0; part < 4; ++part) CreateEmptyPart(part);
+    // Parts that were read stay as they are.
+    for (int part = 0; part < 4; ++part)
+      if (!HasPart(part)) CreateEmptyPart(part);
     EnsureBuiltInUsers();
     EnsureDefaultSchema();
     return;

@@ -210,6 +210,7 @@ class VSecurityManager : public nexa::VRefCountable {
   std::array<nexa::VRefPtr<VSecurityProvider>, 2> fProviders;
   bool fComplete = false;
   nexa::uBYTE fReloadMask = 0;
+  nexa::uBYTE fUnreadable = 0;  // parts whose stored bytes could not be read
   nexa::sLONG fDesignAccessGroup = 0;
   nexa::sLONG fDefaultUser = 0;
   nexa::sLONG fCurrentUser = 0;

@@ -578,3 +578,25 @@ TEST(SecurityLegacy, GroupNumbersOfThePreviousFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part whose bytes cannot be read is left as it is stored; the others are read and kept.
+TEST(SecurityParts, AnUnreadablePartIsNotWrittenOver) {
+  Structure s;
+  {
+    VRefPtr<VSecurityManager> security = s.Open();
+    security->CreateUser(true, VString("Kept"));
+    security->SaveModifiedParts();
+  }
+  const std::vector<uBYTE> damaged{'G', 'A', 'B', 'V', 1, 0, 0x7F};
+  ASSERT_EQ(s.storage->WriteResource(kResType_SecurityPart, 0, damaged.data(), damaged.size()), 0);
+  VRefPtr<VSecurityManager> security = s.Open();
+  EXPECT_EQ(security->GetUserIDByName(VString("Kept")), -11);
+  EXPECT_EQ(security->GetUserIDByName(VString("Designer")), 1);  // in memory
+  security->CreateUser(false, VString("New"));
+  security->SaveModifiedParts();
+  EXPECT_EQ(StoredPart(*s.storage, 0), damaged);
+}
+
+}  // namespace
