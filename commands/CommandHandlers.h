@@ -29,6 +29,8 @@
 #include "commands/HierarchicalListCommandList.h"
 #include "commands/ListBoxCommandList.h"
 #include "commands/ResourceCommandList.h"
+#include "commands/UserCommandList.h"
+#include "commands/MethodPathCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -101,7 +103,9 @@
   QZ_USER_FORMULA_COMMANDS                                                                           \
   QZ_HIERARCHICAL_LIST_COMMANDS                                                                      \
   QZ_LISTBOX_COMMANDS                                                                                \
-  QZ_RESOURCE_COMMANDS
+  QZ_RESOURCE_COMMANDS                                                                               \
+  QZ_USER_COMMANDS                                                                                   \
+  QZ_METHOD_PATH_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -339,6 +339,8 @@ bool VQzDatabase_application_impl::InitSecurityManager() {
     fSecurity = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(fResourceManager->GetMainContainer(), IsRemote()));
   if (fSecurity->LoadAll() != 0) return false;
   if (fPreferences) fSecurity->ReadSettings(fPreferences->GetSettings()->GetElementByPath(VString("security")));
+  // A part 0 written before the current layout is brought up to it once.
+  fSecurity->UpgradeToVersion2(nullptr);
   return true;
 }
 

@@ -169,6 +169,19 @@ bool VMethodList::DeleteMethod(sLONG id) {
   return Save();
 }
 
+const uBYTE* VMethodList::GetRecordById(sLONG id) const {
+  const sLONG position = FindPositionById(id);
+  return position ? GetRecordAt(position) : nullptr;
+}
+
+bool VMethodList::SetMethodRecord(sLONG id, const uBYTE (&record)[kMethodRecordSize]) {
+  const sLONG position = FindPositionById(id);
+  if (!position) return false;
+  uBYTE* stored = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
+  std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
+  return Save();
+}
+
 bool VMethodList::Save() {
   fIdByName.clear();
   fInfoById.clear();

@@ -26,6 +26,9 @@ constexpr size_t kMethodRecordPublishedWSDL = 46;
 constexpr size_t kMethodRecordPublishedWeb = 47;
 constexpr size_t kMethodRecordTrashed = 48;
 constexpr size_t kMethodRecordExecutedOnServer = 52;
+constexpr size_t kMethodRecordOwner = 36;
+constexpr size_t kMethodRecordAccess = 40;
+constexpr size_t kMethodRecordPublishedSQL = 51;
 
 class VMethodList : public nexa::VObject {
  public:
@@ -55,6 +58,10 @@ class VMethodList : public nexa::VObject {
   // the list has no such method.
   VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;
   bool DeleteMethod(nexa::sLONG id);
+  // The record of the method of that code id; null when none.
+  const nexa::uBYTE* GetRecordById(nexa::sLONG id) const;
+  // Replaces the method's record by another, keeping its name and code id, and saves the list.
+  bool SetMethodRecord(nexa::sLONG id, const nexa::uBYTE (&record)[kMethodRecordSize]);
   const std::vector<nexa::uBYTE>& GetBlock() const { return fBlock; }
 
  private:

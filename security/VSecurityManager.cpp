@@ -1,167 +1,622 @@
 #include "security/VSecurityManager.h"
 
+#include <functional>
+#include <type_traits>
+
 #include "app/base/taskuser.h"
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTime.h"
 #include "resources/QzResourceTypes.h"
 #include "runtime/QzStringLists.h"
+#include "security/VSecurityLegacy.h"
 
 using namespace nexa;
 
 namespace {
 
-const VString kUser("user");
-const VString kGroup("user_group");
-const VString kID("id");
-const VString kName("name");
-const VString kPassword("password");
+const VString kAccessGranterKey("access_granter");
+const VString kSchemaGranterKey("schema_granter");
+const VString kVersion("version");
+const VString kDigestHA1("digest_ha1");
+const VString kDigestRealm("digest_realm");
+constexpr sLONG kCurrentVersion = 2;
+constexpr sLONG kAccessGranterStart = 3000;
+constexpr sLONG kDefaultSchemaID = 1;
+constexpr sLONG kNobody = 1;
 
-// The localized name of a built-in user, or its own when the texts have none.
-VString BuiltInName(sLONG list, sLONG index, const char* fallback) {
-  VString name;
-  if (!LookupIndexedString(name, list, index) || name.IsEmpty()) name = fallback;
-  return name;
+bool ReadBag(const uBYTE* bytes, size_t length, VValueBag& out) {
+  VConstPtrStream stream(bytes, length);
+  if (stream.OpenReading() != VE_OK) return false;
+  VError err = out.ReadFromStream(&stream);
+  stream.CloseReading();
+  return err == VE_OK;
+}
+
+bool WriteBag(const VValueBag& bag, std::vector<uBYTE>& out) {
+  VPtrStream stream;
+  if (stream.OpenWriting() != VE_OK) return false;
+  VError err = bag.WriteToStream(&stream);
+  stream.CloseWriting();
+  if (err != VE_OK) return false;
+  const auto* data = static_cast<const uBYTE*>(stream.GetDataPtr());
+  out.assign(data, data + stream.GetDataSize());
+  return true;
 }
 
 }  // namespace
 
+VString VSecurityManager::BuiltInUserName(sLONG id) {
+  VString name;
+  const bool first = id == 1;
+  if (!LookupIndexedString(name, first ? 133 : 132, first ? 1 : 7) || name.IsEmpty())
+    name = first ? "Designer" : "Administrator";
+  return name;
+}
+
 VSecurityManager::VSecurityManager(CPseudoResContainer* storage, bool remote) : fStorage(storage), fRemote(remote) {}
-VSecurityManager::~VSecurityManager() = default;
 
-const VValueBag* VSecurityManager::GetPart(int part) const {
-  return part >= 0 && part < 4 ? fParts[size_t(part)].Get() : nullptr;
+VSecurityManager::~VSecurityManager() { ReleaseTokens(); }
+
+VRefPtr<VSecurityProvider> VSecurityManager::NewProvider(int part, VValueBag* bag) {
+  return VRefPtr<VSecurityProvider>::Adopt(new VSecurityProvider_Qz(this, part, bag));
 }
 
-bool VSecurityManager::LoadPart(int part) {
-  if (!fStorage) return false;
-  std::vector<uBYTE> data;
-  if (fStorage->GetResource(kResType_SecurityPart, part, data) != 0 || data.empty()) return false;
-  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
-  VConstPtrStream stream(data.data(), data.size());
-  if (stream.OpenReading() != VE_OK) return false;
-  VError err = bag->ReadFromStream(&stream);
-  stream.CloseReading();
-  if (err != VE_OK) return false;
-  fParts[size_t(part)] = bag;
-  fModified[size_t(part)] = false;
-  return true;
-}
-
-void VSecurityManager::CreateEmptyPart(int part) {
-  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
-  if (part == 0) bag->SetLong(VString("version"), 2);
-  fParts[size_t(part)] = bag;
-  fModified[size_t(part)] = true;
-}
-
-bool VSecurityManager::SavePart(int part) {
-  const VValueBag* bag = fParts[size_t(part)].Get();
-  if (!bag) return false;
-  // A read-only structure keeps its parts in memory.
-  if (!fStorage || fStorage->IsReadOnly()) return !fRemote;
-  VPtrStream stream;
-  if (stream.OpenWriting() != VE_OK) return false;
-  VError err = bag->WriteToStream(&stream);
-  stream.CloseWriting();
-  if (err != VE_OK) return false;
-  if (fStorage->WriteResource(kResType_SecurityPart, part, stream.GetDataPtr(), stream.GetDataSize()) != 0) return false;
-  fModified[size_t(part)] = false;
-  return true;
-}
-
-void VSecurityManager::EnsureBuiltInUsers() {
-  VValueBag* users = fParts[0].Get();
-  const struct {
-    sLONG id, list, index;
-    const char* name;
-  } kBuiltIn[] = {{1, 133, 1, "Designer"}, {2, 132, 7, "Administrator"}};
-  for (const auto& b : kBuiltIn) {
-    if (FindUser(b.id)) continue;
-    VString base = BuiltInName(b.list, b.index, b.name), name = base;
-    for (sLONG n = 1; FindUserID(1, name) != 0; ++n) {
-      name = base;
-      name.AppendCString("_").AppendLong(n);
-    }
-    VValueBag* user = users->AddElement(kUser);
-    user->SetLong(kID, b.id);
-    user->SetString(kName, name);
-    fModified[0] = true;
+bool VSecurityManager::HasPart(int part) const {
+  switch (part) {
+    case 0: case 1: return fProviders[size_t(part)] != nullptr;
+    case 2: return fAccessGranters != nullptr;
+    case 3: return fSchemaGranters != nullptr;
+    default: return false;
   }
+}
+
+VValueBag* VSecurityManager::PartBag(int part) {
+  switch (part) {
+    case 0: case 1: return GetProvider(part)->SyncBag();
+    case 2:
+      if (!fAccessGranters) return nullptr;
+      fPart2->SetElements(kAccessGranterKey, &fAccessGranters->GetBagArray());
+      return fPart2.Get();
+    case 3:
+      if (!fSchemaGranters) return nullptr;
+      fPart3->SetElements(kSchemaGranterKey, &fSchemaGranters->GetBagArray());
+      return fPart3.Get();
+    default: return nullptr;
+  }
+}
+
+const VValueBag* VSecurityManager::GetPart(int part) { return HasPart(part) ? PartBag(part) : nullptr; }
+
+bool VSecurityManager::CreateEmptyPart(int part) {
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  switch (part) {
+    case 0:
+    case 1:
+      if (part == 0) bag->SetLong(kVersion, kCurrentVersion);
+      fProviders[size_t(part)] = NewProvider(part, bag.Get());
+      fProviders[size_t(part)]->SetModified();
+      return true;
+    case 2:
+      fPart2 = bag;
+      fAccessGranters = VRefPtr<VItemsIndex<VSecurityGranter>>::Adopt(new VItemsIndex<VSecurityGranter>(kAccessGranterStart));
+      // Written once, so that the structure holds all four parts.
+      fAccessGranters->SetModified();
+      return true;
+    case 3:
+      fPart3 = bag;
+      fSchemaGranters = VRefPtr<VItemsIndex<VSchemaGranter>>::Adopt(new VItemsIndex<VSchemaGranter>(1));
+      fSchemaGranters->SetModified();
+      return true;
+    default: return false;
+  }
+}
+
+bool VSecurityManager::LoadPartFromStorage(int part) {
+  if (!fStorage || part < 0 || part > 3) return false;
+  std::vector<uBYTE> data;
+  if (fStorage->GetResource(kResType_SecurityPart, part, data) != 0) {
+    if (!IsStorageWritable() || fRemote || fComplete) return false;
+    if (fStorage->WriteResource(kResType_SecurityPart, part, nullptr, 0) != 0 ||
+        fStorage->GetResource(kResType_SecurityPart, part, data) != 0)
+      return false;
+  }
+  if (data.empty()) return fComplete || !IsStorageWritable() ? false : CreateEmptyPart(part);
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  if (!ReadBag(data.data(), data.size(), *bag)) {
+    // Kept as it is: what stands in for it in memory is never written over it.
+    fUnreadable |= uBYTE(1u << part);
+    return false;
+  }
+  fUnreadable &= uBYTE(~(1u << part));
+  switch (part) {
+    case 2:
+    case 3: {
+      const VString& key = part == 2 ? kAccessGranterKey : kSchemaGranterKey;
+      VRefPtr<VBagArray> array = VRefPtr<VBagArray>::Adopt(bag->RetainElements(key));
+      if (part == 2) {
+        fPart2 = bag;
+        fAccessGranters = VRefPtr<VItemsIndex<VSecurityGranter>>::Adopt(new VItemsIndex<VSecurityGranter>(kAccessGranterStart));
+        fAccessGranters->Load(array.Get());
+        fAccessGranters->ClearModified();
+      } else {
+        fPart3 = bag;
+        fSchemaGranters = VRefPtr<VItemsIndex<VSchemaGranter>>::Adopt(new VItemsIndex<VSchemaGranter>(1));
+        fSchemaGranters->Load(array.Get());
+        fSchemaGranters->ClearModified();
+      }
+      break;
+    }
+    default:
+      fProviders[size_t(part)] = NewProvider(part, bag.Get());
+      fProviders[size_t(part)]->ClearModified();
+      break;
+  }
+  fReloadMask &= uBYTE(~(1u << part));
+  return true;
+}
+
+bool VSecurityManager::SavePart(int part, bool forced) {
+  if (!forced && !IsStorageWritable() && !fRemote) return true;
+  if (part < 0 || part > 3 || (!forced && (fUnreadable & (1u << part)))) return false;
+  const VValueBag* bag = PartBag(part);
+  std::vector<uBYTE> data;
+  if (!bag || !WriteBag(*bag, data)) return false;
+  if (!fStorage) return !fRemote;
+  const bool exists = fStorage->HasResource(kResType_SecurityPart, part);
+  if (!exists && (fRemote || fStorage->IsReadOnly())) return false;
+  if (fStorage->WriteResource(kResType_SecurityPart, part, data.data(), data.size()) != 0) return false;
+  switch (part) {
+    case 0: case 1: fProviders[size_t(part)]->ClearModified(); break;
+    case 2: fAccessGranters->ClearModified(); break;
+    default: fSchemaGranters->ClearModified(); break;
+  }
+  return true;
+}
+
+bool VSecurityManager::SaveModifiedParts() {
+  for (int part = 0; part < 2; ++part)
+    if (fProviders[size_t(part)] && fProviders[size_t(part)]->IsModified()) SavePart(part, false);
+  if (fAccessGranters && fAccessGranters->IsModified()) SavePart(2, false);
+  if (fSchemaGranters && fSchemaGranters->IsModified()) SavePart(3, false);
+  fComplete = HasPart(0) && HasPart(1) && HasPart(2) && HasPart(3);
+  return fComplete;
+}
+
+void VSecurityManager::MarkPartChanged(int part) {
+  if (part >= 0 && part <= 3) fReloadMask |= uBYTE(1u << part);
+}
+
+void VSecurityManager::ReloadChangedParts() {
+  if (!fComplete || !HasPart(0)) return;
+  for (int part = 0; part < 4 && HasPart(0); ++part)
+    if (fReloadMask & (1u << part)) LoadPartFromStorage(part);
+}
+
+sLONG VSecurityManager::LoadAll() {
+  LoadPartFromStorage(0);
+  LoadPartFromStorage(1);
+  LoadPartFromStorage(2);
+  CreateEmptyPart(3);
+  if (LoadPartFromStorage(3)) {
+  } else {
+    // Kept as made: written when the default schema goes in.
+  }
+  EnsureBuiltInUsers();
+  if (!HasPart(2) && !fRemote) CreateEmptyPart(2);
+  EnsureDefaultSchema();
+  SaveModifiedParts();
+  return 0;
 }
 
 bool VSecurityManager::CreateEmptyAll() {
   for (int part = 0; part < 4; ++part) CreateEmptyPart(part);
   EnsureBuiltInUsers();
+  EnsureDefaultSchema();
   return true;
 }
 
-sLONG VSecurityManager::LoadAll() {
-  for (int part = 0; part < 4; ++part)
-    if (!LoadPart(part)) CreateEmptyPart(part);
-  EnsureBuiltInUsers();
+VSecurityProvider* VSecurityManager::GetProvider(int part) {
+  if (part != 0 && part != 1) return nullptr;
+  if (!fProviders[size_t(part)]) CreateEmptyPart(part);
+  return fProviders[size_t(part)].Get();
+}
+
+sLONG VSecurityManager::GetGroupCount(int part) {
+  return part == 0 || part == 1 ? sLONG(GetProvider(part)->Groups().GetCount()) : 0;
+}
+
+sLONG VSecurityManager::GetUserCount(int part) {
+  return part == 0 || part == 1 ? sLONG(GetProvider(part)->Users().GetCount()) : 0;
+}
+
+void VSecurityManager::EnsureBuiltInUsers() {
+  if (!HasPart(0)) {
+    // Parts that were read stay as they are.
+    for (int part = 0; part < 4; ++part)
+      if (!HasPart(part)) CreateEmptyPart(part);
+    EnsureBuiltInUsers();
+    EnsureDefaultSchema();
+    return;
+  }
+  VSecurityProvider* part0 = GetProvider(0);
+  for (sLONG id : {1, 2}) {
+    if (part0->Users().Exists(id)) continue;
+    const VString base = BuiltInUserName(id);
+    VString name = base;
+    auto taken = [&](const VString& n) {
+      const VUser* user = part0->Users().FindByName(n);
+      return (user && user->GetID() != 0) || (HasPart(1) && fProviders[1]->Users().FindByName(n));
+    };
+    for (sLONG n = 1; taken(name); ++n) {
+      name = base;
+      name.AppendCString("_").AppendLong(n);
+    }
+    auto user = VRefPtr<VUser>::Adopt(new VUser(id, name));
+    part0->Users().AddAndAppend(user.Get());
+  }
+}
+
+void VSecurityManager::EnsureDefaultSchema() {
+  if (!HasPart(3)) CreateEmptyPart(3);
+  if (!fSchemaGranters->Exists(kDefaultSchemaID)) AddSchemaGranter(kDefaultSchemaID, VString("DEFAULT_SCHEMA"));
+}
+
+void VSecurityManager::EnsureAccessGranters() {
+  if (!HasPart(2) && !fRemote) CreateEmptyPart(2);
+}
+
+void VSecurityManager::UpgradeToVersion2(const VValueBag* settings) {
+  VValueBag* bag = GetProvider(0)->GetBag();
+  sLONG version = 0;
+  bag->GetLong(kVersion, version);
+  if (version >= kCurrentVersion) return;
+  if (settings) {
+    EnsureDefaultSchema();
+    const char* keys[3] = {"data_read_only", "data_read_write", "full"};
+    for (sLONG kind = 1; kind <= 3; ++kind) {
+      sLONG group = 0;
+      if (settings->GetLong(VString(keys[kind - 1]), group)) SetSchemaGranterGroup(kind, kDefaultSchemaID, group);
+    }
+  }
+  bag->SetLong(kVersion, kCurrentVersion);
+  GetProvider(0)->SetModified();
   SaveModifiedParts();
+}
+
+std::vector<uBYTE> VSecurityManager::ExportUsers(bool includePart0) {
+  std::vector<uBYTE> out;
+  if (!WriteBag(*PartBag(1), out)) return {};
+  std::vector<uBYTE> second;
+  if (includePart0 && WriteBag(*PartBag(0), second)) out.insert(out.end(), second.begin(), second.end());
+  return out;
+}
+
+bool VSecurityManager::ImportUsers(const uBYTE* bytes, size_t length) {
+  if (!bytes || length <= 4) return false;
+  const uLONG tag = uLONG(bytes[0]) | uLONG(bytes[1]) << 8 | uLONG(bytes[2]) << 16 | uLONG(bytes[3]) << 24;
+  VRefPtr<VSecurityProvider> imported;
+  if (tag == 0x56424147) {
+    auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    if (!ReadBag(bytes, length, *bag)) return false;
+    imported = NewProvider(1, bag.Get());
+  } else {
+    // The previous layout: big-endian and scrambled.
+    std::vector<uBYTE> block(bytes, bytes + length);
+    if (!SwapLegacyBlock(true, block.data(), block.size(), true)) return false;
+    imported = NewProvider(1, nullptr);
+    ReadLegacyUsersAndGroups(1, block.data(), block.size(), nullptr, imported.Get(), true);
+  }
+  if (!HasPart(0) || VerifyParts(fProviders[0].Get(), imported.Get(), false, nullptr) == -1) return false;
+  imported->Users().RebuildFreeIDs();
+  imported->Groups().RebuildFreeIDs();
+  imported->SetModified();
+  fProviders[1] = imported;
+  SaveModifiedParts();
+  return true;
+}
+
+void VSecurityManager::ReleaseAll() {
+  SaveModifiedParts();
+  ReleaseTokens();
+  fProviders[0] = nullptr;
+  fProviders[1] = nullptr;
+}
+
+void VSecurityManager::ReadSettings(const VValueBag* settings) {
+  fDefaultUser = 0;
+  fDesignAccessGroup = 0;
+  if (!settings) return;
+  settings->GetLong(VString("default_user"), fDefaultUser);
+  settings->GetLong(VString("design_acces"), fDesignAccessGroup);
+}
+
+sLONG VSecurityManager::GetDesignAccessGroup() {
+  if (fDesignAccessGroup != 0 && !ItemExists(fDesignAccessGroup)) fDesignAccessGroup = 0;
+  return fDesignAccessGroup;
+}
+
+sLONG VSecurityManager::GetDefaultUser() {
+  if (fDefaultUser != 0 && !ItemExists(fDefaultUser)) fDefaultUser = 0;
+  return fDefaultUser;
+}
+
+// --- users and groups ----------------------------------------------------------------------------
+
+namespace {
+
+template <class F>
+auto InBothParts(VSecurityManager& manager, bool hasPart1, F&& f) -> decltype(f(manager.GetProvider(0))) {
+  if (auto found = f(manager.GetProvider(0))) return found;
+  return hasPart1 ? f(manager.GetProvider(1)) : decltype(f(manager.GetProvider(0))){};
+}
+
+}  // namespace
+
+sLONG VSecurityManager::GetUserIDByName(const VString& name) {
+  return InBothParts(*this, HasPart(1), [&](VSecurityProvider* p) { return p->Users().GetIDByName(name); });
+}
+
+sLONG VSecurityManager::GetGroupIDByName(const VString& name) {
+  return InBothParts(*this, HasPart(1), [&](VSecurityProvider* p) { return p->Groups().GetIDByName(name); });
+}
+
+VRefPtr<VUser> VSecurityManager::RetainUserByName(const VString& name) {
+  return InBothParts(*this, HasPart(1), [&](VSecurityProvider* p) { return p->Users().RetainByName(name); });
+}
+
+VRefPtr<VGroup> VSecurityManager::RetainGroupByName(const VString& name) {
+  return InBothParts(*this, HasPart(1), [&](VSecurityProvider* p) { return p->Groups().RetainByName(name); });
+}
+
+VRefPtr<VUser> VSecurityManager::RetainUser(sLONG id) { return GetProviderForID(id)->Users().RetainByID(id); }
+VRefPtr<VGroup> VSecurityManager::RetainGroup(sLONG id) { return GetProviderForID(id)->Groups().RetainByID(id); }
+
+bool VSecurityManager::GetUserName(sLONG id, VString& out) { return GetProviderForID(id)->Users().GetNameByID(id, out); }
+bool VSecurityManager::GetGroupName(sLONG id, VString& out) {
+  return GetProviderForID(id)->Groups().GetNameByID(id, out);
+}
+
+bool VSecurityManager::ItemExists(sLONG id) { return GetProviderForID(id)->Exists(id); }
+
+bool VSecurityManager::GetUserNameAndDigest(sLONG id, VString& outName, VString& outDigest) {
+  outName.Clear();
+  outDigest.Clear();
+  const VUser* user = GetProviderForID(id)->Users().FindByID(id);
+  if (!user) return false;
+  outName = user->GetName();
+  user->GetPasswordDigest(outDigest);
+  return true;
+}
+
+sLONG VSecurityManager::GetGroupOwner(sLONG groupID) {
+  const VGroup* group = GetProviderForID(groupID)->Groups().FindByID(groupID);
+  return group ? group->GetOwner() : 0;
+}
+
+sLONG VSecurityManager::GetGroupMemberIDs(sLONG groupID, std::set<sLONG>& out) {
+  out.clear();
+  const VGroup* group = GetProviderForID(groupID)->Groups().FindByID(groupID);
+  return group ? group->GetMemberIDs(out) : 0;
+}
+
+sLONG VSecurityManager::ListUsersOfPart(int part, std::vector<VSecurityID>& out, sLONG granterID) {
+  if (part == 0 || part == 1) return GetProvider(part)->Users().ListIDs(out);
+  if (part == 2) GetOrCreateAccessGranter(granterID, nullptr, true);
   return 0;
 }
 
-bool VSecurityManager::SaveModifiedParts() {
-  bool complete = true;
-  for (int part = 0; part < 4; ++part) {
-    if (fModified[size_t(part)]) SavePart(part);
-    if (!fParts[size_t(part)]) complete = false;
-  }
-  return complete;
+sLONG VSecurityManager::ListGroupsOfPart(int part, std::vector<VSecurityID>& out) {
+  if (part == 0 || part == 1) return GetProvider(part)->Groups().ListIDs(out);
+  return sLONG(out.size());
 }
 
-const VValueBag* VSecurityManager::FindUserWhere(const std::function<bool(const VValueBag&)>& match) const {
+std::vector<sLONG> VSecurityManager::GetGroupsOfMember(sLONG id) {
+  std::vector<sLONG> groups;
   for (int part = 0; part < 2; ++part) {
-    const VValueBag* bag = fParts[size_t(part)].Get();
-    if (!bag) continue;
-    VIndex count = bag->GetElementsCount(kUser);
-    for (VIndex i = 1; i <= count; ++i)
-      if (const VValueBag* user = bag->GetElement(kUser, i); match(*user)) return user;
+    if (!HasPart(part)) continue;
+    GetProvider(part)->Groups().ForEach([&](VGroup* group) {
+      if (group->HasMember(id)) groups.push_back(group->GetID());
+    });
   }
-  return nullptr;
+  return groups;
 }
 
-const VValueBag* VSecurityManager::FindUser(sLONG id) const {
-  return FindUserWhere([id](const VValueBag& user) {
-    sLONG userID = 0;
-    return user.GetLong(kID, userID) && userID == id;
-  });
+sLONG VSecurityManager::CreateUser(bool part1, const VString& name) {
+  if (name.IsEmpty() || GetUserIDByName(name) != 0) return 0;
+  const VUser* user = GetProvider(part1 ? 1 : 0)->Users().CreateItem(name);
+  return user ? user->GetID() : 0;
 }
 
-bool VSecurityManager::IsPasswordSystemOff() const {
-  const VValueBag* first = FindUser(1);
-  VString password;
-  return !first || !first->GetString(kPassword, password) || password.IsEmpty();
+sLONG VSecurityManager::CreateGroup(bool part1, const VString& name) {
+  if (name.IsEmpty() || GetGroupIDByName(name) != 0) return 0;
+  const VGroup* group = GetProvider(part1 ? 1 : 0)->Groups().CreateItem(name);
+  return group ? group->GetID() : 0;
 }
 
-sLONG VSecurityManager::FindUserID(sLONG kind, const VString& name) const {
+template <class T>
+VRefPtr<T> VSecurityManager::RetainForChange(sLONG id, const VString& name, bool& outRenamed) {
+  if (name.IsEmpty()) return nullptr;
+  VSecurityProvider* provider = GetProviderForID(id);
+  T* item;
+  sLONG holder;
+  if constexpr (std::is_same_v<T, VUser>) {
+    item = provider->Users().FindByID(id);
+    holder = item ? GetUserIDByName(name) : 0;
+  } else {
+    item = provider->Groups().FindByID(id);
+    holder = item ? GetGroupIDByName(name) : 0;
+  }
+  outRenamed = false;
+  if (!item) return nullptr;
+  if (item->GetName() == name) return VRefPtr<T>(item);
+  outRenamed = true;
+  if (holder != 0 && holder != id) return nullptr;
+  auto copy = VRefPtr<T>::Adopt(new T(*item));
+  copy->SetName(name);
+  return copy;
+}
+
+template <class T>
+bool VSecurityManager::PutBack(T* item, bool renamed) {
+  VSecurityProvider* provider = GetProviderForID(item->GetID());
+  if (!renamed) {
+    provider->SetModified();
+    return true;
+  }
+  if constexpr (std::is_same_v<T, VUser>)
+    return provider->Users().AddAndAppend(item);
+  else
+    return provider->Groups().AddAndAppend(item);
+}
+
+bool VSecurityManager::SetUserProperties(sLONG id, const UserProperties& p) {
+  bool renamed = false;
+  VRefPtr<VUser> user = RetainForChange<VUser>(id, p.name, renamed);
+  if (!user) return false;
+  if (p.password) user->SetPassword(*p.password);
+  user->SetStartupMethod(p.startupMethod);
+  user->SetUseCount(p.useCount);
+  user->SetLastUseDate(p.lastUse);
+  if (p.defaultOwner) user->SetDefaultOwner(*p.defaultOwner);
+  if (p.groups) {
+    for (int part = 0; part < 2; ++part)
+      if (HasPart(part)) GetProvider(part)->RemoveMemberFromAllGroups(id);
+    AddUserToGroups(id, *p.groups);
+  }
+  return PutBack(user.Get(), renamed);
+}
+
+bool VSecurityManager::GetUserProperties(sLONG id, UserProperties& out, sLONG* outDefaultOwner,
+                                         std::vector<sLONG>* outGroups) {
+  out = UserProperties();
+  if (outDefaultOwner) *outDefaultOwner = 0;
+  if (outGroups) outGroups->clear();
+  const VUser* user = GetProviderForID(id)->Users().FindByID(id);
+  if (!user) return false;
+  out.name = user->GetName();
+  out.startupMethod = user->GetStartupMethod();
+  out.useCount = user->GetUseCount();
+  user->GetLastUseDate(out.lastUse);
+  if (outDefaultOwner) *outDefaultOwner = user->GetDefaultOwner();
+  if (outGroups) *outGroups = GetGroupsOfMember(id);
+  return true;
+}
+
+bool VSecurityManager::SetGroupProperties(sLONG id, const VString& name, sLONG owner, const std::vector<sLONG>* members) {
+  bool renamed = false;
+  VRefPtr<VGroup> group = RetainForChange<VGroup>(id, name, renamed);
+  if (!group) return false;
+  group->GetBag()->SetLong(VString("owner"), owner);
+  if (members) {
+    group->RemoveAllMembers();
+    for (sLONG member : *members)
+      if (member != 0 && ItemExists(member)) group->AddMember(member);
+  }
+  return PutBack(group.Get(), renamed);
+}
+
+void VSecurityManager::AddUserToGroups(sLONG userID, const std::vector<sLONG>& groups) {
+  for (sLONG groupID : groups) {
+    VGroup* group = GetProviderForID(groupID)->Groups().FindByID(groupID);
+    if (group && GetProviderForID(userID)->Users().Exists(userID) && group->AddMember(userID))
+      GetProviderForID(groupID)->SetModified();
+  }
+}
+
+void VSecurityManager::DeleteUserOrGroup(sLONG id) {
+  for (int part = 0; part < 2; ++part)
+    if (HasPart(part)) GetProvider(part)->RemoveMemberFromAllGroups(id);
+  GetProviderForID(id)->RemoveItem(id);
+}
+
+// --- logins and rights ---------------------------------------------------------------------------
+
+bool VSecurityManager::PasswordSystemOff() {
+  if (!HasPart(0)) return true;
+  const VUser* first = fProviders[0]->Users().FindByID(1);
+  VString digest;
+  return !first || !first->GetPasswordDigest(digest);
+}
+
+bool VSecurityManager::IsUserInGroup(sLONG groupID, sLONG userID) {
+  if (groupID == 0) return true;
+  if (IsUserID(groupID)) return false;
+  std::set<sLONG> visited;
+  // Depth first, members in increasing id order; a group met twice is not walked again.
+  std::function<bool(sLONG)> walk = [&](sLONG id) -> bool {
+    const VGroup* group = GetProviderForID(id)->Groups().FindByID(id);
+    if (!group || !visited.insert(id).second) return false;
+    if (group->HasMember(userID)) return true;
+    std::set<sLONG> members;
+    group->GetMemberIDs(members);
+    for (sLONG member : members)
+      if (!IsUserID(member) && walk(member)) return true;
+    return false;
+  };
+  return walk(groupID);
+}
+
+bool VSecurityManager::CheckUserPassword(sLONG userID, const VString& password, bool alreadyHashed) {
+  // A user who has a password is asked for it even while the designer has none: the password
+  // system being off opens the rights, not the logins.
+  return GetProviderForID(userID)->CheckPassword(false, userID, password, alreadyHashed);
+}
+
+sLONG VSecurityManager::FindUserID(sLONG kind, const VString& name) {
   if (kind != 1) return 0;
   if (name.IsEmpty()) {
     sLONG id = fDefaultUser != 0 ? fDefaultUser : 1;
-    return FindUser(id) ? id : 0;
+    return HasPart(PartOfID(id)) && GetProviderForID(id)->Users().Exists(id) ? id : 0;
   }
-  sLONG found = 0;
-  FindUserWhere([&](const VValueBag& user) {
-    VString userName;
-    sLONG id = 0;
-    if (!user.GetString(kName, userName) || !userName.EqualToString(name) || !user.GetLong(kID, id) || id == 0) return false;
-    found = id;
-    return true;
-  });
-  return found;
+  return GetUserIDByName(name);
 }
 
-bool VSecurityManager::GetUserName(sLONG id, VString& out) const {
-  const VValueBag* user = FindUser(id);
-  out.Clear();
-  return user && user->GetString(kName, out);
+bool VSecurityManager::UserNameExists(const VString& name) { return !name.IsEmpty() && GetUserIDByName(name) != 0; }
+
+sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VString& password, sLONG* status) {
+  sLONG ignored = 0;
+  sLONG& s = status ? *status : ignored;
+  s = 1;
+  const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
+  if (id == 0) return 0;
+  // The stored form compares digests; the password itself goes no further than here.
+  const VString digest = ComputePasswordDigest(password);
+  if (!CheckUserPassword(id, digest, true)) {
+    s = 2;
+    return 0;
+  }
+  s = 0;
+  return id;
+}
+
+sLONG VSecurityManager::FindUserByNameAndDigest(const VString& name, const VString& digest, sLONG* status) {
+  sLONG ignored = 0;
+  sLONG& s = status ? *status : ignored;
+  s = 1;
+  const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
+  if (id == 0) return 0;
+  if (!CheckUserPassword(id, digest, true)) {
+    s = 2;
+    return 0;
+  }
+  s = 0;
+  return id;
 }
 
 bool VSecurityManager::SetProcessUser(sLONG userID) {
-  if (!FindUser(userID)) return false;
+  VUser* user = HasPart(PartOfID(userID)) ? GetProviderForID(userID)->Users().FindByID(userID) : nullptr;
+  if (!user) return false;
   fCurrentUser = userID;
+  // A process that runs as a user of its own (a web process) changes that user.
+  if (taskuser* record = GetCurrentTaskUser(); record && record->HasProcessUser()) record->SetProcessUserID(userID);
+  if (!fRemote && IsStorageWritable()) {
+    VTime now;
+    VTime::Now(now);
+    user->SetLastUseTime(now);
+    user->SetUseCount(user->GetUseCount() + 1);
+    GetProviderForID(userID)->SetModified();
+  }
   return true;
 }
 
@@ -170,72 +625,23 @@ sLONG VSecurityManager::GetCurrentUserID() const {
   return record && record->HasProcessUser() ? record->GetProcessUserID() : fCurrentUser;
 }
 
-bool VSecurityManager::CheckUserAccess(sLONG group) const {
+bool VSecurityManager::CheckUserAccess(sLONG group) {
   const sLONG user = GetCurrentUserID();
-  return group == 0 || user == 1 || user == 2;
+  return group == 0 || user == 1 || user == 2 || (user != 0 && IsUserInGroup(group, user));
 }
 
-void VSecurityManager::ReadSettings(const VValueBag* settings) {
-  fDefaultUser = 0;
-  if (settings) settings->GetLong(VString("default_user"), fDefaultUser);
-}
-
-// --- passwords --------------------------------------------------------------------------------
-
-namespace {
-
-const VString kDigestHA1("digest_ha1");
-const VString kDigestRealm("digest_realm");
-
-bool EqualInConstantTime(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-}  // namespace
-
-VString VSecurityManager::ComputePasswordDigest(const VString& password) {
-  if (password.IsEmpty()) return VString();
-  // The stored form: MD5 of the UTF-16 units, little-endian, and a closing zero unit.
-  std::string bytes;
-  for (UniChar unit : password.View()) {
-    bytes.push_back(char(unit & 0xFF));
-    bytes.push_back(char(unit >> 8));
+std::vector<std::pair<sLONG, VString>> VSecurityManager::GetUsersOrGroups(sLONG kind) {
+  std::vector<std::pair<sLONG, VString>> out;
+  for (int part = 0; part < 2; ++part) {
+    if (!HasPart(part)) continue;
+    std::vector<VSecurityID> ids;
+    if (kind == 0)
+      GetProvider(part)->Users().ListIDs(ids);
+    else
+      GetProvider(part)->Groups().ListIDs(ids);
+    for (auto& entry : ids) out.emplace_back(entry.id, entry.name);
   }
-  bytes.append(2, '\0');
-  VChecksumMD5::Digest digest;
-  VChecksumMD5::GetChecksumFromBytes(bytes.data(), bytes.size(), digest);
-  VString out;
-  VChecksumMD5::EncodeChecksumBase64(digest, out);
   return out;
-}
-
-bool VSecurityManager::ComparePasswordDigests(const VString& candidate, const VString& stored) {
-  if (candidate.IsEmpty() || stored.IsEmpty()) return candidate.IsEmpty() && stored.IsEmpty();
-  const std::string given = candidate.ToUTF8(), kept = stored.ToUTF8();
-  if (EqualInConstantTime(given, kept)) return true;
-  // A digest given in hexadecimal: "flex(&h" and 32 lower-case digits, then ")".
-  constexpr size_t kHexFormLength = 40;
-  if (given.size() != kHexFormLength || given.compare(0, 7, "flex(&h") != 0 || given.back() != ')') return false;
-  VChecksumMD5::Digest digest;
-  for (size_t i = 0; i < digest.size(); ++i) {
-    int halves[2];
-    for (int h = 0; h < 2; ++h) {
-      char c = given[7 + 2 * i + size_t(h)];
-      if (c >= '0' && c <= '9')
-        halves[h] = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        halves[h] = c - 'a' + 10;
-      else
-        return false;
-    }
-    digest[i] = uBYTE(halves[0] << 4 | halves[1]);
-  }
-  VString encoded;
-  VChecksumMD5::EncodeChecksumBase64(digest, encoded);
-  return EqualInConstantTime(encoded.ToUTF8(), kept);
 }
 
 std::string VSecurityManager::ComputeDigestHA1(const VString& name, const VString& realm, const VString& password) {
@@ -245,71 +651,10 @@ std::string VSecurityManager::ComputeDigestHA1(const VString& name, const VStrin
   return hex.ToUTF8();
 }
 
-bool VSecurityManager::UserNameExists(const VString& name) const { return !name.IsEmpty() && FindUserID(1, name) != 0; }
-
-namespace {
-
-// The digest kept for a user's password, else that of a password kept in the clear by an older
-// structure; empty when it has none.
-VString StoredDigest(const VValueBag& user) {
-  VString stored, clear;
-  if (!user.GetString(kPassword, stored) && user.GetString(VString("clear_password"), clear))
-    stored = VSecurityManager::ComputePasswordDigest(clear);
-  return stored;
-}
-
-}  // namespace
-
-sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VString& password, sLONG* status) const {
-  return FindUserByNameAndDigest(name, password.IsEmpty() ? VString() : ComputePasswordDigest(password), status);
-}
-
-sLONG VSecurityManager::FindUserByNameAndDigest(const VString& name, const VString& digest, sLONG* status) const {
-  if (status) *status = 1;
-  if (name.IsEmpty()) return 0;
-  sLONG id = FindUserID(1, name);
-  const VValueBag* user = id ? FindUser(id) : nullptr;
-  if (!user) return 0;
-  const VString stored = StoredDigest(*user);
-  bool accepted = stored.IsEmpty() ? digest.IsEmpty() : ComparePasswordDigests(digest, stored);
-  if (!accepted) {
-    if (status) *status = 2;
-    return 0;
-  }
-  if (status) *status = 0;
-  return id;
-}
-
-bool VSecurityManager::GetUserNameAndDigest(sLONG id, VString& outName, VString& outDigest) const {
-  outName.Clear();
-  outDigest.Clear();
-  const VValueBag* user = FindUser(id);
-  if (!user || !user->GetString(kName, outName)) return false;
-  outDigest = StoredDigest(*user);
-  return true;
-}
-
-std::vector<std::pair<sLONG, VString>> VSecurityManager::GetUsersOrGroups(sLONG kind) const {
-  std::vector<std::pair<sLONG, VString>> out;
-  const VString& element = kind == 0 ? kUser : kGroup;
-  for (int part = 0; part < 2; ++part) {
-    const VValueBag* bag = fParts[size_t(part)].Get();
-    if (!bag) continue;
-    for (VIndex i = 1; i <= bag->GetElementsCount(element); ++i) {
-      const VValueBag* entry = bag->GetElement(element, i);
-      sLONG id = 0;
-      VString name;
-      if (entry && entry->GetLong(kID, id) && entry->GetString(kName, name)) out.emplace_back(id, name);
-    }
-  }
-  return out;
-}
-
-bool VSecurityManager::GetUserDigestHA1(const VString& name, const VString& realm, std::string& out) const {
-  sLONG id = name.IsEmpty() ? 0 : FindUserID(1, name);
-  const VValueBag* user = id ? FindUser(id) : nullptr;
+bool VSecurityManager::GetUserDigestHA1(const VString& name, const VString& realm, std::string& out) {
+  VRefPtr<VUser> user = name.IsEmpty() ? nullptr : RetainUserByName(name);
   VString hash, storedRealm;
-  if (!user || !user->GetString(kDigestHA1, hash) || hash.IsEmpty()) return false;
+  if (!user || !user->GetString(kDigestHA1, hash)) return false;
   user->GetString(kDigestRealm, storedRealm);
   if (!storedRealm.EqualToStringRaw(realm)) return false;
   out = hash.ToUTF8();
@@ -317,34 +662,156 @@ bool VSecurityManager::GetUserDigestHA1(const VString& name, const VString& real
 }
 
 bool VSecurityManager::SetUserPassword(sLONG id, const VString& password, const VString& realm) {
-  VValueBag* users = fParts[0].Get();
-  if (!users) return false;
-  VIndex count = users->GetElementsCount(kUser);
-  for (VIndex i = 1; i <= count; ++i) {
-    auto* user = const_cast<VValueBag*>(users->GetElement(kUser, i));
-    sLONG userID = 0;
-    if (!user->GetLong(kID, userID) || userID != id) continue;
-    VString name;
-    user->GetString(kName, name);
-    user->SetString(kPassword, ComputePasswordDigest(password));
-    user->RemoveAttribute(VString("clear_password"));
-    user->SetString(kDigestHA1, password.IsEmpty() ? VString() : VString(ComputeDigestHA1(name, realm, password).c_str()));
-    user->SetString(kDigestRealm, realm);
-    fModified[0] = true;
-    return true;
-  }
-  return false;
+  VUser* user = GetProviderForID(id)->Users().FindByID(id);
+  if (!user) return false;
+  user->SetPassword(password);
+  const VString ha1 = password.IsEmpty() ? VString() : VString(ComputeDigestHA1(user->GetName(), realm, password).c_str());
+  user->SetStringIfDifferent(kDigestHA1, ha1);
+  user->SetStringIfDifferent(kDigestRealm, realm);
+  GetProviderForID(id)->SetModified();
+  return true;
 }
 
 sLONG VSecurityManager::AddUser(const VString& name, const VString& password, const VString& realm) {
-  VValueBag* users = fParts[0].Get();
-  if (!users || name.IsEmpty() || FindUserID(1, name) != 0) return 0;
-  sLONG id = 3;
-  while (FindUser(id)) ++id;
-  VValueBag* user = users->AddElement(kUser);
-  user->SetLong(kID, id);
-  user->SetString(kName, name);
-  fModified[0] = true;
-  SetUserPassword(id, password, realm);
+  const sLONG id = CreateUser(false, name);
+  if (id != 0) SetUserPassword(id, password, realm);
   return id;
+}
+
+// --- granters ------------------------------------------------------------------------------------
+
+VSecurityGranter* VSecurityManager::GetOrCreateAccessGranter(sLONG id, const VString* name, bool create) {
+  if (!HasPart(2)) CreateEmptyPart(2);
+  if (VSecurityGranter* granter = fAccessGranters->FindByID(id)) {
+    if (name && !name->IsEmpty() && granter->GetName().BeginsWith(VString("#"))) fAccessGranters->Rename(id, *name);
+    return granter;
+  }
+  if (!create) return nullptr;
+  VString placeholder("#");
+  placeholder.AppendLong(id);
+  auto granter = VRefPtr<VSecurityGranter>::Adopt(new VSecurityGranter(id, name && !name->IsEmpty() ? *name : placeholder));
+  granter->ClearGroupID();
+  return fAccessGranters->AddAndAppend(granter.Get()) ? granter.Get() : nullptr;
+}
+
+sLONG VSecurityManager::GetAccessGranterGroup(sLONG id, const VString* name) {
+  const VSecurityGranter* granter = GetOrCreateAccessGranter(id, name, true);
+  if (!granter || !granter->IsGroupIDOutsideUserRange()) return kNobody;
+  const sLONG group = granter->GetGroupID();
+  if (group == 0) return 0;
+  return ItemExists(group) ? group : kNobody;
+}
+
+void VSecurityManager::SetAccessGranterGroup(sLONG id, sLONG group, const VString* name) {
+  VSecurityGranter* granter = GetOrCreateAccessGranter(id, name, true);
+  if (!granter) return;
+  if (group != 0 && group != kNobody && !ItemExists(group)) group = kNobody;
+  if (granter->SetGroupID(group)) fAccessGranters->SetModified();
+}
+
+bool VSecurityManager::CanUseAccessGranter(sLONG id, sLONG userID, const VString* name) {
+  if (PasswordSystemOff()) return true;
+  const sLONG group = GetAccessGranterGroup(id, name);
+  return group == 0 || (group != kNobody && IsUserInGroup(group, userID));
+}
+
+sLONG8 VSecurityManager::AddSchemaGranter(sLONG id, const VString& name) {
+  if (!HasPart(3)) return kRefused;
+  auto granter = VRefPtr<VSchemaGranter>::Adopt(new VSchemaGranter(id, name));
+  return fSchemaGranters->AddAndAppend(granter.Get()) ? 0 : kRefused;
+}
+
+sLONG8 VSecurityManager::RemoveSchemaGranter(sLONG id) {
+  if (!HasPart(3)) return kRefused;
+  fSchemaGranters->Remove(id);
+  return 0;
+}
+
+sLONG8 VSecurityManager::RenameSchemaGranter(sLONG id, const VString& name) {
+  return HasPart(3) && fSchemaGranters->Rename(id, name) ? 0 : kRefused;
+}
+
+sLONG8 VSecurityManager::SetSchemaGranterGroup(sLONG kind, sLONG id, sLONG group) {
+  if (!HasPart(3)) return kRefused;
+  VSchemaGranter* granter = fSchemaGranters->FindByID(id);
+  if (!granter) return kNoGranter;
+  granter->SetSchemaGroup(kind, group);
+  fSchemaGranters->SetModified();
+  return 0;
+}
+
+sLONG8 VSecurityManager::GetSchemaGranterGroups(sLONG id, sLONG* readOnly, sLONG* readWrite, sLONG* full) {
+  const VSchemaGranter* granter = HasPart(3) ? fSchemaGranters->FindByID(id) : nullptr;
+  if (!granter) return kRefused;
+  if (readOnly) *readOnly = granter->GetSchemaGroup(1);
+  if (readWrite) *readWrite = granter->GetSchemaGroup(2);
+  if (full) *full = granter->GetSchemaGroup(3);
+  return 0;
+}
+
+bool VSecurityManager::SchemaGranterExistsByName(const VString& name) {
+  return HasPart(3) && fSchemaGranters->FindByName(name) != nullptr;
+}
+
+bool VSecurityManager::SchemaGranterExistsByID(sLONG id) { return HasPart(3) && fSchemaGranters->Exists(id); }
+
+bool VSecurityManager::CheckSchemaAccess(sLONG userID, const std::set<sLONG>& read, const std::set<sLONG>& write,
+                                         const std::set<sLONG>& full) {
+  if (PasswordSystemOff()) return true;
+  if (!HasPart(3)) return false;
+  // Each set with the kinds that grant it, in the order they are tried.
+  const struct {
+    const std::set<sLONG>* schemas;
+    std::vector<sLONG> kinds;
+  } sets[] = {{&full, {3}}, {&write, {3, 2}}, {&read, {3, 2, 1}}};
+  for (const auto& s : sets) {
+    for (sLONG schema : *s.schemas) {
+      const VSchemaGranter* granter = fSchemaGranters->FindByID(schema);
+      if (!granter) return false;
+      bool passed = false;
+      for (sLONG kind : s.kinds)
+        if ((passed = IsUserInGroup(granter->GetSchemaGroup(kind), userID))) break;
+      if (!passed) return false;
+    }
+  }
+  return true;
+}
+
+// --- tokens --------------------------------------------------------------------------------------
+
+void VSecurityManager::ReleaseTokens() {
+  for (auto& token : fTokens) token->Detach();
+  fTokens.clear();
+}
+
+VRefPtr<VSecurityToken> VSecurityManager::RetainToken(sLONG userID, const VString& password, bool alreadyHashed) {
+  for (const auto& token : fTokens)
+    if (token->GetUserID() == userID) return token->CheckPassword(false, password, alreadyHashed) ? token : VRefPtr<VSecurityToken>();
+  auto token = VRefPtr<VSecurityToken>::Adopt(new VSecurityToken(userID, this));
+  if (!token->CheckPassword(false, password, alreadyHashed)) return nullptr;
+  fTokens.push_back(token);
+  return token;
+}
+
+VRefPtr<VSecurityToken> VSecurityManager::RetainTokenByName(const VString& name, const VString& password,
+                                                            bool alreadyHashed, sLONG* outStatus) {
+  sLONG ignored = 0;
+  sLONG& status = outStatus ? *outStatus : ignored;
+  const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
+  if (id == 0) {
+    status = 1;
+    return nullptr;
+  }
+  VRefPtr<VSecurityToken> token = RetainToken(id, password, alreadyHashed);
+  status = token ? 0 : 2;
+  return token;
+}
+
+VRefPtr<VSecurityToken> VSecurityManager::RetainTokenWithoutPassword(sLONG userID) {
+  for (const auto& token : fTokens)
+    if (token->GetUserID() == userID) return token;
+  if (!GetProviderForID(userID)->Users().Exists(userID)) return nullptr;
+  auto token = VRefPtr<VSecurityToken>::Adopt(new VSecurityToken(userID, this));
+  fTokens.push_back(token);
+  return token;
 }

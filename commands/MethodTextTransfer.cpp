@@ -1,0 +1,253 @@
+#include "commands/MethodTextTransfer.h"
+
+#include <algorithm>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "design/VMethodList.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VValueBag.h"
+#include "security/VSecurityManager.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::uBYTE;
+using nexa::VString;
+
+namespace {
+
+const char* const kHeaderStart = "//%attributes = ";
+const char* const kHeaderEnd = " comment added and reserved by Qz.";
+
+// The project method flags of the header, by their record byte.
+const struct {
+  const char* key;
+  size_t byte;
+} kFlags[] = {
+    {"shared", kMethodRecordShared},
+    {"publishedWeb", kMethodRecordPublishedWeb},
+    {"publishedSoap", kMethodRecordPublishedSOAP},
+    {"publishedWsdl", kMethodRecordPublishedWSDL},
+    {"publishedSql", kMethodRecordPublishedSQL},
+    {"executedOnServer", kMethodRecordExecutedOnServer},
+};
+
+VDBQzTableProxy* FindTableByName(VQzDatabase& database, const VString& name) {
+  for (sLONG n = GetDatabaseFirstTableNumber(&database); n > 0; n = GetNextTableNumber(&database, n)) {
+    VDBQzTableProxy* table = GetDatabaseTableProxy(&database, n);
+    VString tableName;
+    GetTableName(table, tableName);
+    if (tableName.EqualToString(name)) return IsTableVisibleAndNotTrashed(table) ? table : nullptr;
+  }
+  return nullptr;
+}
+
+const uBYTE* MethodRecord(VQzDatabase& database, sLONG id) {
+  VMethodList* list = database.GetMethodList();
+  return list && id > 0 ? list->GetRecordById(id) : nullptr;
+}
+
+bool IsTrashed(VQzDatabase& database, sLONG id) {
+  const uBYTE* record = MethodRecord(database, id);
+  return record && record[kMethodRecordTrashed] != 0;
+}
+
+sLONG TriggerOf(VQzDatabase& database, VDBQzTableProxy* table) {
+  VQzDatabase_application_impl* application = database.GetApplicationDatabase();
+  return application ? application->GetTriggerMethodId(table) : 0;
+}
+
+bool IsOldHeaderLine(const VString& line) {
+  std::u16string_view view = line.View();
+  while (!view.empty() && (view.front() == u' ' || view.front() == u'\t')) view.remove_prefix(1);
+  return view.substr(0, 13) == u"//%attributes" || view.substr(0, 14) == u"// %attributes";
+}
+
+VSecurityManager* SecurityOf(VQzDatabase& database) {
+  VQzDatabase* host = database.IsComponent() ? database.GetHostDatabase() : &database;
+  return host ? host->GetSecurityManager() : nullptr;
+}
+
+}  // namespace
+
+VString CurrentHeaderLanguage() {
+  VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager();
+  return VString(manager && manager->GetCurrentDialect() == nexa::DC_FRENCH ? "fr" : "en");
+}
+
+bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, sLONG kindMask, bool mustExist,
+                       VResolvedCode& out) {
+  out = VResolvedCode();
+  if ((kindMask & VMethodPath::kProjectMethod) && path.IsProjectMethod()) {
+    const sLONG id = database.GetMethodNumber(path.GetName());
+    if (id > 0 && IsTrashed(database, id)) return false;
+    if (id <= 0 && mustExist) return false;
+    out = {VMethodPath::kProjectMethod, std::max<sLONG>(id, 0)};
+    return true;
+  }
+  if (database.IsComponent()) return false;
+  if ((kindMask & VMethodPath::kDatabaseMethod) && path.IsDatabaseMethod()) {
+    sLONG index = 0;
+    if (!GetDatabaseMethodIndex(path.GetName(), &index)) return false;
+    const sLONG id = database.GetDatabaseMethod(index);
+    if (id == 0 && mustExist) return false;
+    out = {VMethodPath::kDatabaseMethod, id};
+    return true;
+  }
+  if ((kindMask & VMethodPath::kTrigger) && path.IsTrigger()) {
+    VDBQzTableProxy* table = FindTableByName(database, path.GetTableName());
+    const sLONG id = table ? TriggerOf(database, table) : 0;
+    if (!table || (id == 0 && mustExist)) return false;
+    out = {VMethodPath::kTrigger, id};
+    return true;
+  }
+  return false;
+}
+
+void ListMethodPaths(VQzDatabase& database, sLONG kindMask, nexa::sLONG8 stamp, std::vector<VString>& out) {
+  auto changed = [&](sLONG id) { return stamp <= 0 || database.GetMethodCodeStamp(id) > stamp; };
+  VMethodPath path;
+  VString text;
+  auto append = [&] {
+    path.ToText(text);
+    out.push_back(text);
+  };
+  if (VMethodList* list = database.GetMethodList(); list && (kindMask & VMethodPath::kProjectMethod)) {
+    for (sLONG i = 1; i <= list->CountMethods(); ++i) {
+      const sLONG id = list->GetIdAt(i);
+      VString name;
+      if (list->GetRecordAt(i)[kMethodRecordTrashed] != 0 || !changed(id) || !list->GetMethodNameById(id, name)) continue;
+      path.SetProjectMethod(name);
+      append();
+    }
+  }
+  if (database.IsComponent()) return;
+  if (kindMask & VMethodPath::kDatabaseMethod) {
+    for (sLONG index = 1; index <= kDatabaseMethod_Count; ++index) {
+      const sLONG id = database.GetDatabaseMethod(index);
+      VString name;
+      if (id == 0 || !changed(id) || !GetDatabaseMethodName(index, name)) continue;
+      path.SetDatabaseMethod(name);
+      append();
+    }
+  }
+  if (kindMask & VMethodPath::kTrigger) {
+    for (sLONG n = GetDatabaseFirstTableNumber(&database); n > 0; n = GetNextTableNumber(&database, n)) {
+      VDBQzTableProxy* table = GetDatabaseTableProxy(&database, n);
+      const sLONG id = IsTableVisibleAndNotTrashed(table) ? TriggerOf(database, table) : 0;
+      if (id == 0 || !changed(id)) continue;
+      VString name;
+      GetTableName(table, name);
+      path.SetTrigger(name);
+      append();
+    }
+  }
+}
+
+sWORD ExportMethodText(VQzDatabase& database, const VMethodPath&, const VResolvedCode& code, VString& out) {
+  out.Clear();
+  sWORD error = 0;
+  nexa::VRefPtr<VQzTokens> tokens = code.codeID != 0 ? database.LoadMethodTokens(code.codeID, &error) : nullptr;
+  if (!tokens) return kErrCodeUnreadable;
+  nexa::VValueBag header;
+  header.SetString(VString("lang"), CurrentHeaderLanguage());
+  if (code.kind == VMethodPath::kProjectMethod) {
+    if (const uBYTE* record = MethodRecord(database, code.codeID)) {
+      auto readLong = [&](size_t at) {
+        return sLONG(uint32_t(record[at]) << 24 | uint32_t(record[at + 1]) << 16 | uint32_t(record[at + 2]) << 8 |
+                     uint32_t(record[at + 3]));
+      };
+      VSecurityManager* security = SecurityOf(database);
+      VString group;
+      if (security && security->GetGroupName(readLong(kMethodRecordAccess), group) && !group.IsEmpty())
+        header.SetString(VString("access"), group);
+      if (security && security->GetGroupName(readLong(kMethodRecordOwner), group) && !group.IsEmpty())
+        header.SetString(VString("owner"), group);
+      if (record[kMethodRecordInvisible] != 0 || record[kMethodRecordTrashed] != 0)
+        header.SetBool(VString("invisible"), true);
+      for (const auto& flag : kFlags)
+        if (record[flag.byte] != 0) header.SetBool(VString(flag.key), true);
+    }
+  }
+  VString json;
+  header.GetJSONString(json, 0);
+  out.AppendCString(kHeaderStart).AppendString(json).AppendCString(kHeaderEnd);
+  std::vector<VString> lines;
+  GetTokensLines(*tokens, 0, lines);
+  for (const VString& line : lines) {
+    if (IsOldHeaderLine(line)) continue;
+    out.AppendUniChar(13).AppendString(line);
+  }
+  return 0;
+}
+
+sWORD ImportMethodText(VQzDatabase& database, const VMethodPath&, const VResolvedCode& code, const VString& text) {
+  VString normalized(text);
+  normalized.ConvertCarriageReturns(nexa::eCRM_CR);
+  std::vector<VString> lines, codeLines;
+  normalized.GetSubStrings(13, lines, true, false);
+  VString json;
+  bool headerFound = false;
+  for (const VString& line : lines) {
+    if (!IsOldHeaderLine(line)) {
+      codeLines.push_back(line);
+      continue;
+    }
+    if (headerFound) continue;
+    // The object runs from the first "{" after the "=" to the last "}" of the line.
+    const std::u16string_view view = line.View();
+    const size_t equal = view.find(u'=');
+    const size_t open = equal == view.npos ? view.npos : view.find(u'{', equal);
+    const size_t close = view.rfind(u'}');
+    if (open == view.npos || close == view.npos || close < open) continue;
+    json = VString(view.substr(open, close - open + 1));
+    headerFound = true;
+  }
+  nexa::VValueBag header;
+  if (headerFound) {
+    // A header that cannot be read is refused rather than taken as one without attributes,
+    // which would clear the method's flags and groups.
+    if (header.FromJSONString(json) != nexa::VE_OK) return kErrTextRefused;
+    VString language;
+    if (header.GetString(VString("lang"), language) && !language.EqualToString(CurrentHeaderLanguage()))
+      return kErrOtherLanguage;
+  }
+  VString codeText;
+  for (size_t i = 0; i < codeLines.size(); ++i) {
+    if (i > 0) codeText.AppendUniChar(13);
+    codeText.AppendString(codeLines[i]);
+  }
+  sWORD result = 0;
+  nexa::VRefPtr<VQzTokens> tokens =
+      nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, codeText, nullptr, &result));
+  if (!tokens || result < 0) return kErrTextRefused;
+  if (code.codeID == 0) return kErrNoCode;
+  VMethodList* list = database.GetMethodList();
+  const uBYTE* stored = code.kind == VMethodPath::kProjectMethod ? MethodRecord(database, code.codeID) : nullptr;
+  if (database.SaveMethodTokens(*tokens, code.codeID) != 0) return kErrTextRefused;
+  if (headerFound && stored && list) {
+    uBYTE record[kMethodRecordSize] = {};
+    std::copy(stored, stored + kMethodRecordSize, record);
+    VSecurityManager* security = SecurityOf(database);
+    auto writeLong = [&](size_t at, sLONG value) {
+      for (int i = 0; i < 4; ++i) record[at + size_t(i)] = uBYTE(uint32_t(value) >> (24 - 8 * i));
+    };
+    VString group;
+    writeLong(kMethodRecordAccess,
+              header.GetString(VString("access"), group) && security ? security->GetGroupIDByName(group) : 0);
+    group.Clear();
+    writeLong(kMethodRecordOwner,
+              header.GetString(VString("owner"), group) && security ? security->GetGroupIDByName(group) : 0);
+    bool flag = false;
+    record[kMethodRecordInvisible] = header.GetBool(VString("invisible"), flag) && flag ? 1 : 0;
+    for (const auto& f : kFlags) {
+      flag = false;
+      record[f.byte] = header.GetBool(VString(f.key), flag) && flag ? 1 : 0;
+    }
+    if (!list->SetMethodRecord(code.codeID, record)) return -9771;
+  }
+  return 0;
+}

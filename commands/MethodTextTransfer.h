@@ -1,0 +1,44 @@
+#pragma once
+// Methods named by their path, and their text exported and imported with the attributes header,
+// "//%attributes = " + a JSON object + " comment added and reserved by Qz.", whose object names
+// the interface language ("lang") and, for a project method, its groups, flags and folder.
+#include <vector>
+
+#include "design/VMethodPath.h"
+#include "platform/fundus/VString.h"
+
+class VQzDatabase;
+struct CommandCall;
+
+constexpr nexa::sWORD kErrPathKinds = -9761;
+constexpr nexa::sWORD kErrCompiledDatabase = -9762;
+constexpr nexa::sWORD kErrComponentDatabase = -9763;
+constexpr nexa::sWORD kErrNoSuchPath = -9768;
+constexpr nexa::sWORD kErrCodeUnreadable = -9774;
+constexpr nexa::sWORD kErrTextRefused = -9775;
+constexpr nexa::sWORD kErrNoCode = -9776;
+constexpr nexa::sWORD kErrOtherLanguage = -9777;
+
+// The code a path resolves to in a database: its kind and code id (0: no code yet).
+struct VResolvedCode {
+  nexa::sLONG kind = VMethodPath::kNone;
+  nexa::sLONG codeID = 0;
+};
+
+// Resolves the path among the kinds of the mask (1 project methods, 2 database methods,
+// 8 triggers; form paths are not resolved here); false when it does not resolve.
+bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, nexa::sLONG kindMask, bool mustExist,
+                       VResolvedCode& out);
+// The paths of the kinds of the mask: project methods in list order, then database methods,
+// then triggers in table order. With a stamp above 0, only code changed after it.
+void ListMethodPaths(VQzDatabase& database, nexa::sLONG kindMask, nexa::sLONG8 stamp, std::vector<nexa::VString>& out);
+
+// 0 or the language error; `out` is the header line and the code's lines joined by carriage
+// returns.
+nexa::sWORD ExportMethodText(VQzDatabase& database, const VMethodPath& path, const VResolvedCode& code,
+                             nexa::VString& out);
+// 0 or the language error; nothing is changed on an error.
+nexa::sWORD ImportMethodText(VQzDatabase& database, const VMethodPath& path, const VResolvedCode& code,
+                             const nexa::VString& text);
+// The interface language's code in headers: "fr" or "en".
+nexa::VString CurrentHeaderLanguage();
