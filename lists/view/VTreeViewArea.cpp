@@ -11,6 +11,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VSystem.h"
 
 using nexa::GReal;
@@ -29,6 +30,9 @@ bool IsEditedItem(VTree* list, VTreeItem* item) {
 }
 
 VRefPtr<VTreeItem> Hold(VTreeItem* retained) { return VRefPtr<VTreeItem>::Adopt(retained); }
+
+// The band of the row under the mouse.
+const nexa::VColor kHoverColor(232, 240, 252);
 
 // Whether the item sits in the list at any depth (the item's own lists walked upward).
 bool IsInList(const VTreeItem* item, const VTree* list) {
@@ -343,6 +347,18 @@ void VTreeViewArea::UpdateLayout() {
   fIndent = fFlat ? 3 : 15;
   fBoxWidth = fBoxHeight = fFlat ? 0 : 16;
   fVirtualHeight = GReal(GetRowHeight()) * rows;
+  if (fParent && fParent->GetHorizontalBarMode() != 0) {
+    // Wide enough for the text of every item, those of collapsed sub-lists too.
+    GReal width = fParent->GetContentBounds(false).GetWidth();
+    WalkRows(list, true, [&](VTreeItem* item, sLONG level, sLONG) {
+      const nexa::VPicture* icon = item->GetIconPicture();
+      GReal text = 0, height = 0, additional = 0;
+      MeasureItemText(item, &text, &height, &additional);
+      width = std::max(width, level * fIndent + fBoxWidth + (icon ? icon->GetWidth() : 0) + 2 + text);
+      return true;
+    });
+    fVirtualWidth = width;
+  }
   MarkGeometryStale();
 }
 
@@ -456,10 +472,13 @@ void VTreeViewArea::SetColors(const nexa::VColor& background, const nexa::VColor
 }
 
 void VTreeViewArea::SetVirtualPosition(GReal x, GReal y) {
-  const GReal visible = fParent ? fParent->GetContentBounds().GetHeight() : 0;
-  const GReal maxY = std::max<GReal>(0, fVirtualHeight - visible);
+  const VRect content = fParent ? fParent->GetContentBounds() : VRect();
+  const GReal maxY = std::max<GReal>(0, fVirtualHeight - content.GetHeight());
   const GReal clampedY = std::clamp<GReal>(y, 0, maxY);
-  const GReal clampedX = std::max<GReal>(0, x);
+  // With a horizontal bar, only as far right as the widest text needs.
+  GReal clampedX = std::max<GReal>(0, x);
+  if (fParent && fParent->GetHorizontalBarMode() != 0)
+    clampedX = std::min(clampedX, std::max<GReal>(0, fVirtualWidth - content.GetWidth()));
   if (clampedX == fVirtualX && clampedY == fVirtualY) return;
   fVirtualX = clampedX;
   fVirtualY = clampedY;
@@ -574,6 +593,12 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
     band.SetLeft(1);
     context->SetFillColor(row.focused ? nexa::VColor(51, 119, 212) : nexa::VColor(212, 212, 212));
     context->FillRect(separator ? row.textArea : band);
+  } else if (item == fHoveredItem.Get() && !separator) {
+    VRect band = row.rowRect;
+    if (fVirtualWidth > band.GetWidth()) band.SetWidth(fVirtualWidth);
+    band.SetLeft(1);
+    context->SetFillColor(kHoverColor);
+    context->FillRect(band);
   }
   if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty()) {
     // A triangle pointing right when collapsed, down when expanded.
@@ -589,7 +614,10 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
       triangle.AddPoint(VPoint(cx + 5, cy - 3));
       triangle.AddPoint(VPoint(cx, cy + 3));
     }
-    context->SetFillColor(selected && row.focused ? nexa::VColor(255, 255, 255) : nexa::VColor(96, 96, 96));
+    const bool boxHovered = item == fHoveredItem.Get() && fHoveredPart == kTreeHitBox;
+    context->SetFillColor(selected && row.focused ? nexa::VColor(255, 255, 255)
+                          : boxHovered            ? nexa::VColor(0, 0, 0)
+                                                  : nexa::VColor(96, 96, 96));
     context->FillPolygon(triangle);
   }
   if (const nexa::VPicture* icon = item->GetIconPicture(); icon && !row.iconRect.IsEmpty())
@@ -641,6 +669,79 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
   VString additional;
   if (item->GetAdditionalText(additional) && !additional.IsEmpty())
     context->DrawTextBox(additional, nexa::AL_RIGHT, nexa::AL_CENTER, row.textArea);
+  if (item == fDragOverItem.Get()) {
+    // Where a drop would land.
+    context->SetLineColor(nexa::VColor(0, 0, 128));
+    context->FrameRect(row.visibleTextRect);
+  }
+}
+
+// --- hover, tooltips, drags --------------------------------------------------------------------
+
+void VTreeViewArea::DoMouseMoved(const VPoint& point) {
+  if (!GetList()) return;
+  VTreeViewRowGeometry row;
+  const sLONG part = fGeometry.empty() ? 0 : HitTestCachedRows(point, &row);
+  VTreeItem* item = part != 0 ? row.item.Get() : nullptr;
+  // A tip belongs to the text of one item: leaving it closes the tip.
+  if (part != kTreeHitEditor && (part != kTreeHitText || item != fTooltipItem.Get())) {
+    if (fTooltipItem) nexa::VToolTipsManager::CloseTip();
+    fTooltipItem = nullptr;
+  }
+  if (item == fHoveredItem.Get() && part == fHoveredPart) return;
+  fHoveredItem = VRefPtr<VTreeItem>(item);
+  fHoveredPart = part;
+  if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) object->Invalidate(false, false);
+}
+
+void VTreeViewArea::ClearHover() {
+  if (fTooltipItem) nexa::VToolTipsManager::CloseTip();
+  fTooltipItem = nullptr;
+  if (!fHoveredItem && fHoveredPart == 0) return;
+  fHoveredItem = nullptr;
+  fHoveredPart = 0;
+  if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) object->Invalidate(false, false);
+}
+
+bool VTreeViewArea::GetTooltip(const VPoint& point, VRect& outRect, VString& outText) {
+  if (!GetList() || !IsGeometryValid()) return false;
+  for (const VTreeViewRowGeometry& row : fGeometry) {
+    if (row.HitTest(point) != kTreeHitText) continue;
+    if (!row.item->GetTip(outText)) {
+      if (!row.truncated) {
+        fTooltipItem = nullptr;
+        return false;
+      }
+      outText = row.item->GetDisplayText();
+    }
+    outRect = row.textRect;
+    fTooltipItem = row.item;
+    return true;
+  }
+  return false;
+}
+
+void VTreeViewArea::TrackDragOver(const VPoint& point, bool inside) {
+  fDragOverItem = nullptr;
+  if (inside) fDragOverItem = Hold(RetainItemAtY(point.GetY(), nullptr, nullptr));
+  MarkGeometryStale();
+}
+
+void VTreeViewArea::ReceiveDrag() {
+  fDropTargetItem = fDragOverItem;
+  fDragOverItem = nullptr;
+}
+
+void VTreeViewArea::EndDrag() {
+  fDragOverItem = nullptr;
+  fDropTargetItem = nullptr;
+  MarkGeometryStale();
+}
+
+sLONG VTreeViewArea::GetDropRow() const {
+  if (fDragOverItem) return GetRowOfItem(fDragOverItem.Get());
+  if (fDropTargetItem) return GetRowOfItem(fDropTargetItem.Get());
+  return -1;
 }
 
 // --- mouse and keys ----------------------------------------------------------------------------
@@ -715,6 +816,7 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
     return;
   }
   const bool doubleClick = clicks > 1;
+  if ((part == kTreeHitText || part == kTreeHitIcon) && !doubleClick && fParent && fParent->StartItemDrag(item)) return;
   if (part == kTreeHitText) {
     // A slow second click on the selected item's text edits it, when the list lets users edit
     // and the item is enterable.
