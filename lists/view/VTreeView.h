@@ -180,6 +180,12 @@ class VTreeViewArea : public IDisplayLink {
   bool DoKeyDown(nexa::sLONG keyCode, nexa::UniChar character, bool shift);
   // Expands or collapses an item through the user: events 43 or 44.
   void ToggleItem(VTreeItem* item);
+  // Typed text added to the prefix (reset: a new prefix) and the next item in display order
+  // after the current one whose text begins with it selected, wrapping once; false when none.
+  bool TypeAhead(const nexa::VString& typed, bool reset);
+  bool FindNextItemWithPrefix(VTreeItem* current, const nexa::VString& prefix, nexa::VRefPtr<VTreeItem>& outItem) const;
+  bool FindItemWithPrefix(const VTree* list, nexa::sLONG start, const nexa::VString& prefix,
+                          nexa::VRefPtr<VTreeItem>& outItem) const;
 
   // --- in-place editing: a one-line editor over the item's text ---
   // Ends an edit in progress (committed), then edits the item's stored text, all of it selected.

@@ -34,6 +34,16 @@ VRefPtr<VTreeItem> Hold(VTreeItem* retained) { return VRefPtr<VTreeItem>::Adopt(
 // The band of the row under the mouse.
 const nexa::VColor kHoverColor(232, 240, 252);
 
+// The prefix typed into lists, one for every view of the program: keys further apart than this
+// start a new one.
+constexpr nexa::uLONG kTypeAheadTicks = 30;
+struct TypeAheadState {
+  VString buffer;
+  nexa::uLONG lastMatch = 0;  // ticks of the last key that found an item; 0: none
+  bool lastKeyFound = false;  // the last key was a prefix that found an item
+};
+TypeAheadState gTypeAhead;
+
 // Whether the item sits in the list at any depth (the item's own lists walked upward).
 bool IsInList(const VTreeItem* item, const VTree* list) {
   if (!item || !list) return false;
@@ -948,24 +958,90 @@ bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift
       break;
     default: {
       if (character < 32) return false;
-      // The next item, in display order after the current one, whose text starts with the key.
-      VString prefix;
-      prefix.AppendUniChar(character);
-      const sLONG start = current ? GetRowOfItem(current.Get()) : 0;
-      const sLONG rows = CountRows(false);
-      for (sLONG k = 1; k <= rows; ++k) {
-        VRefPtr<VTreeItem> candidate = Hold(RetainItemAtRow((start + k - 1) % rows + 1));
-        VString head = candidate->GetDisplayText();
-        if (head.GetLength() > 0) head.Truncate(1);
-        if (head.EqualToString(prefix, false)) {
-          selectOnly(candidate.Get(), false);
-          SendFormEvent(kEventSelectionChange);
-          break;
-        }
-      }
+      VString typed;
+      typed.AppendUniChar(character);
+      // Keys typed in quick succession make one prefix, unless a key between them was not one.
+      gTypeAhead.lastKeyFound = TypeAhead(typed, !gTypeAhead.lastKeyFound);
+      if (object) object->Invalidate(false, false);
+      return true;
     }
   }
+  gTypeAhead.lastKeyFound = false;
   if (object) object->Invalidate(false, false);
+  return true;
+}
+
+// --- typed prefix ------------------------------------------------------------------------------
+
+namespace {
+
+bool StartsWith(const VTreeItem* item, const VString& prefix) {
+  const VString text = item->GetDisplayText();
+  return text.GetLength() >= prefix.GetLength() &&
+         text.GetSubString(1, prefix.GetLength()).EqualToString(prefix, false);
+}
+
+}  // namespace
+
+bool VTreeViewArea::FindItemWithPrefix(const VTree* list, sLONG start, const VString& prefix,
+                                       VRefPtr<VTreeItem>& outItem) const {
+  outItem = nullptr;
+  // Depth first from the start, entering the sub-lists this view shows expanded (the walk keeps
+  // its own stack: any depth of expanded lists is searched).
+  auto expanded = [this](VTreeItem* item) { return !fStates.IsCollapsed(item); };
+  auto match = [&](VTreeItem* item, sLONG) {
+    if (!StartsWith(item, prefix)) return true;
+    outItem = VRefPtr<VTreeItem>(item);
+    return false;
+  };
+  for (sLONG i = std::max<sLONG>(start, 1); list && i <= list->GetItemCount() && !outItem.Get(); ++i) {
+    VTreeItem* item = list->GetItemAt(i);
+    match(item, 0);
+    if (!outItem.Get() && item->HasChildren() && expanded(item)) WalkTreeItems(item->GetSubList(), expanded, match);
+  }
+  return outItem.Get() != nullptr;
+}
+
+bool VTreeViewArea::FindNextItemWithPrefix(VTreeItem* current, const VString& prefix,
+                                           VRefPtr<VTreeItem>& outItem) const {
+  if (!current) return FindItemWithPrefix(GetList(), 1, prefix, outItem);
+  bool found = current->HasChildren() && !fStates.IsCollapsed(current)
+                   ? FindItemWithPrefix(current->GetSubList(), 1, prefix, outItem)
+                   : FindItemWithPrefix(current->GetParentTree(), current->GetPositionInParent() + 1, prefix, outItem);
+  // Then after each item the current one shows under, and once more from the top.
+  for (VRefPtr<VTreeItem> above = Hold(current->RetainParentItem()); !found && above;
+       above = Hold(above->RetainParentItem()))
+    found = FindItemWithPrefix(above->GetParentTree(), above->GetPositionInParent() + 1, prefix, outItem);
+  return found || FindItemWithPrefix(GetList(), 1, prefix, outItem);
+}
+
+bool VTreeViewArea::TypeAhead(const VString& typed, bool reset) {
+  if (fEditing || !GetList()) return false;
+  TypeAheadState& state = gTypeAhead;
+  if (reset) {
+    state.buffer.Clear();
+    state.lastMatch = 0;
+  }
+  const nexa::uLONG now = nexa::VSystem::GetCurrentTicks();
+  if (now - state.lastMatch > kTypeAheadTicks) state.buffer.Clear();
+  state.buffer += typed;
+  VRefPtr<VTreeItem> current = Hold(fSelection.RetainLast());
+  if (current && state.buffer.GetLength() > 1 && StartsWith(current.Get(), state.buffer)) {
+    state.lastMatch = now;
+    return true;
+  }
+  VRefPtr<VTreeItem> found;
+  if (!FindNextItemWithPrefix(current.Get(), state.buffer, found)) {
+    state.lastMatch = 0;
+    state.buffer.Clear();
+    return false;
+  }
+  fSelection.Clear();
+  fSelection.Select(found.Get(), true);
+  ScrollToRow(GetRowOfItem(found.Get()), false);
+  MarkGeometryStale();
+  SendFormEvent(kEventSelectionChange);
+  state.lastMatch = now;
   return true;
 }
 

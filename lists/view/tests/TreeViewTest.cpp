@@ -10,6 +10,7 @@
 #include "lists/VTreeCommands.h"
 #include "lists/view/VTreeView.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -367,4 +368,44 @@ TEST_F(TreeViewTest, ADragOverTheRowsGivesTheDropRow) {
   PutTreeDragRow(scrap.Get(), 12);
   EXPECT_EQ(GetTreeDragRow(scrap.Get()), 12);
   EXPECT_EQ(GetTreeDragRow(nullptr), -1);
+}
+
+TEST_F(TreeViewTest, TypedKeysMakeOnePrefixUntilTheyComeTooLateAndTheSearchWraps) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller install(&clock);
+  const char* texts[] = {"alpha", "beta", "abc", "gamma", "abd"};
+  for (sLONG i = 0; i < 5; ++i) Append(fList.Get(), texts[i], i + 1);
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "bz", 21);
+  fList->GetItemAt(4)->SetSubList(sub.Get());  // gamma, collapsed: bz is not searched
+  fArea.SetList(fList.Get());
+  fArea.SetRowHeight(20);
+  fArea.UpdateLayout();
+  ClickRow(4);
+  fArea.DoKeyDown(kTreeKeyUp, 0, false);  // gamma's neighbour, then a key that is no prefix
+  fArea.DoKeyDown(kTreeKeyDown, 0, false);
+  struct Step {
+    char key;
+    nexa::uLONG wait;  // ticks before the key
+    const char* selected;
+  } steps[] = {
+      {'a', 0, "5"},   // after gamma: abd
+      {'b', 5, "5"},   // "ab": abd still fits
+      {'c', 5, "3"},   // "abc": wraps to the top
+      {'b', 31, "2"},  // too late: "b" alone, wraps to beta
+      {'z', 1, "2"},   // "bz" is only inside collapsed gamma: nothing found, selection kept
+  };
+  for (const Step& s : steps) {
+    clock.AdvanceTicks(s.wait);
+    fArea.DoKeyDown(0, nexa::UniChar(s.key), false);
+    EXPECT_EQ(SelectionOrder(), s.selected) << "after " << s.key;
+  }
+  // Expanded in this view, gamma's sub-list is searched in display order.
+  fArea.SetItemCollapsed(fList->GetItemAt(4), false);
+  fArea.UpdateLayout();
+  clock.AdvanceTicks(60);
+  fArea.DoKeyDown(0, u'b', false);
+  clock.AdvanceTicks(1);
+  fArea.DoKeyDown(0, u'z', false);
+  EXPECT_EQ(SelectionOrder(), "21");
 }
