@@ -364,8 +364,9 @@ void VFormObject_Tree::TrackDragPosition(const VPoint& global) {
 }
 
 void VFormObject_Tree::GetDropPosition(sLONG* outFirst, sLONG* outSecond) const {
-  if (outFirst) *outFirst = GetArea() ? GetArea()->GetDropRow() : -1;
-  if (outSecond) *outSecond = -1;
+  // The row is what a drop position answers; the second place (a list box's column) is none.
+  if (outFirst) *outFirst = -1;
+  if (outSecond) *outSecond = GetArea() ? GetArea()->GetDropRow() : -1;
 }
 
 void VFormObject_Tree::DoDragLeave(nexa::VScrap* drag) {

@@ -34,7 +34,8 @@ constexpr sLONG kControlHierarchicalPopUp = 24;
 VFormObject_DropDown::VFormObject_DropDown(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
     : VFormObject_Control(context, record, page, source), VControlListLink(this) {}
 
-VFormObject_DropDown::~VFormObject_DropDown() { SetList(nullptr); }
+// The link leaves the list as the object goes, telling nothing to a half-gone object.
+VFormObject_DropDown::~VFormObject_DropDown() = default;
 
 // --- a view of a list --------------------------------------------------------------------------
 

@@ -32,7 +32,8 @@ VFormObject_TabControl::VFormObject_TabControl(VFormContext* context, VObjectRec
                                                VDataSource* source)
     : VFormObject_Control(context, record, page, source), VControlListLink(this) {}
 
-VFormObject_TabControl::~VFormObject_TabControl() { SetList(nullptr); }
+// The link leaves the list as the object goes, telling nothing to a half-gone object.
+VFormObject_TabControl::~VFormObject_TabControl() = default;
 
 sLONG VFormObject_TabControl::CountTabs() const { return GetArraySize(); }
 

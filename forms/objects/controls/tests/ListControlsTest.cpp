@@ -156,10 +156,24 @@ TEST_F(ListControls, AViewOnAnotherFormNeverAnswersForTheList) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->GetDisplayKind(), ETreeDisplayKind::kPopUpMenu);
   EXPECT_EQ(shown->GetObjectName().ToUTF8(), "pCity") << "the first pop-up in link order";
-  VFormContext other(nullptr, nullptr, nullptr, 0);
+  VFormContext other(nullptr, nullptr, nullptr, 0);  // a form that shows nothing of it
   EXPECT_EQ(cities->FindBestDisplay(true, &other), nullptr);
   EXPECT_NE(cities->FindBestDisplay(false, &other), nullptr) << "any view when views are not required";
   EXPECT_EQ(cities->CountLinks(), 2) << "both pop-ups";
+}
+
+TEST_F(ListControls, AListAttachedToADialogsPopUpFillsItsTextArray) {
+  ASSERT_TRUE(Load("Shown", false));
+  form->SetDialog(true);
+  auto* sizes = Object<VFormObject_DropDown>("dArray");
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_EQ(db->Run("vNumber:=vSeasons"), 0);
+  sizes->SetChoiceListName(sLONG(db->Number("vNumber")));
+  ASSERT_EQ(db->Run("vCount:=Size of array(aSizes)\rvFirst:=aSizes{1}\rvLast:=aSizes{3}"), 0);
+  EXPECT_EQ(db->Number("vCount"), 3);
+  EXPECT_EQ(db->Text("vFirst"), "Spring");
+  EXPECT_EQ(db->Text("vLast"), "Autumn");
+  EXPECT_EQ(Text(sizes), "Summer") << "the selection stays on the second element";
 }
 
 }  // namespace
