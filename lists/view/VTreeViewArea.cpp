@@ -368,6 +368,8 @@ void VTreeViewArea::UpdateLayout() {
       return true;
     });
     fVirtualWidth = width;
+    // Narrower texts than before: the view comes back as far as they end.
+    SetVirtualPosition(fVirtualX, fVirtualY);
   }
   MarkGeometryStale();
 }

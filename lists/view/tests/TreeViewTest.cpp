@@ -317,6 +317,9 @@ TEST_F(TreeViewTest, TooltipsAreTheItemsTipOrItsTextWhenTheRowCutsIt) {
     fView.Draw(context.Get(), false);
   }
   ASSERT_TRUE(fArea.IsGeometryValid());
+  const sLONG h = fArea.GetRowHeight();  // measured from the font as the view drew
+  ASSERT_GE(h, 12);
+  ASSERT_LE(h, 30);
   struct Case {
     sLONG row;
     bool shown;
@@ -325,7 +328,7 @@ TEST_F(TreeViewTest, TooltipsAreTheItemsTipOrItsTextWhenTheRowCutsIt) {
   for (const Case& c : cases) {
     nexa::VRect rect;
     VString text;
-    const bool shown = fArea.GetTooltip(VPoint(10, (c.row - 1) * 20 + 10), rect, text);
+    const bool shown = fArea.GetTooltip(VPoint(10, (c.row - 1) * h + h / 2), rect, text);
     EXPECT_EQ(shown, c.shown) << "row " << c.row;
     if (!shown) {
       EXPECT_EQ(fArea.GetTooltipItem(), nullptr);
@@ -333,15 +336,16 @@ TEST_F(TreeViewTest, TooltipsAreTheItemsTipOrItsTextWhenTheRowCutsIt) {
     }
     EXPECT_EQ(text.ToUTF8(), c.text ? c.text : fList->GetItemAt(2)->GetTextRef().ToUTF8());
     EXPECT_EQ(fArea.GetTooltipItem(), fList->GetItemAt(c.row));
-    EXPECT_EQ(rect.GetTop(), (c.row - 1) * 20);
+    EXPECT_EQ(rect.GetTop(), (c.row - 1) * h);
   }
   // Hover follows the mouse over the rows and their parts.
-  fArea.DoMouseMoved(VPoint(10, 30));
+  fArea.DoMouseMoved(VPoint(10, h + h / 2));
   EXPECT_EQ(fArea.GetHoveredItem(), fList->GetItemAt(2));
   EXPECT_EQ(fArea.GetHoveredPart(), kTreeHitText);
   fArea.DoMouseMoved(VPoint(10, 190));
   EXPECT_EQ(fArea.GetHoveredItem(), nullptr);
-  fArea.DoMouseMoved(VPoint(10, 50));
+  fArea.DoMouseMoved(VPoint(10, h / 2));
+  EXPECT_EQ(fArea.GetHoveredItem(), fList->GetItemAt(1));
   fArea.ClearHover();
   EXPECT_EQ(fArea.GetHoveredItem(), nullptr);
 }
