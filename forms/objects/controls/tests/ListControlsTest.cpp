@@ -138,6 +138,8 @@ TEST_F(ListControls, ATabControlShowsTheTopLevelItemsAndItsTabIsTheSelection) {
             0);
   EXPECT_EQ(db->Number("vPos"), 3);
   EXPECT_EQ(db->Number("vRef"), 23);
+  ASSERT_EQ(db->Run("Get list item(vSeasons;*;vItemRef;vItemText)"), 0);
+  EXPECT_EQ(db->Text("vItemText"), "Autumn") << "the item of the current tab";
   // The commands choose the tab; a new item adds a tab; removing the last keeps a tab in range.
   ASSERT_EQ(db->Run("Select list items by position(vSeasons;1)"), 0);
   EXPECT_EQ(tabs->GetCurrentTab(), 1);
