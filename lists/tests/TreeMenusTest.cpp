@@ -18,7 +18,8 @@ namespace {
 class TreeMenusTest : public ::testing::Test {
  protected:
   TreeMenusTest() {
-    b = Append(fList.Get(), "a") ? Append(fList.Get(), "b") : nullptr;
+    Append(fList.Get(), "a");
+    b = Append(fList.Get(), "b");
     Append(fList.Get(), "c");
     auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
     Append(sub.Get(), "b1");
