@@ -8,10 +8,14 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using nexa::sLONG;
 using nexa::VRefPtr;
 using nexa::VString;
+
+// Fonts are made: the repository's fonts for the run, the layer shut down at its end.
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new nexa::PictorTestEnvironment);
 
 namespace {
 
