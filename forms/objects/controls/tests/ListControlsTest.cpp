@@ -23,10 +23,13 @@ const char* kStructure = R"(<base name="Lists" uuid="5A1E0C0DE000000000000000000
 const char* kForm = R"({
   "name": "Shown", "width": 320, "height": 200,
   "pages": [{"objects": [
-    {"class": "popupMenu", "name": "pCity", "rect": [10, 10, 30, 150], "variable": "vCities"},
-    {"class": "hierarchicalPopup", "name": "hCity", "rect": [40, 10, 60, 150], "variable": "vCities"},
+    {"class": "popupMenu", "name": "pCity", "rect": [10, 10, 30, 150], "variable": "vCities",
+     "events": ["clicked", "dataChange"]},
+    {"class": "hierarchicalPopup", "name": "hCity", "rect": [40, 10, 60, 150], "variable": "vCities",
+     "events": ["clicked", "dataChange"]},
     {"class": "dropDownList", "name": "dArray", "rect": [70, 10, 90, 150], "variable": "aSizes"},
-    {"class": "tabControl", "name": "tSeason", "rect": [100, 10, 190, 310], "variable": "vSeasons"}
+    {"class": "tabControl", "name": "tSeason", "rect": [100, 10, 190, 310], "variable": "vSeasons",
+     "events": ["clicked"]}
   ]}]
 })";
 
