@@ -202,6 +202,7 @@ void GetDragSourceCommand(CommandCall& call, sLONG) {
     if (VFormObject* source = FindDragSourceObject(drag->GetScrap(), &process)) {
       if (!source->GetVariableReference(&pointer)) ClearVariableReference(&pointer);
       if (pointer.isVariable) element = pointer.u.variable.elementIndex;
+      if (const sLONG dragged = source->GetDraggedElement(drag->GetScrap()); dragged > 0) element = dragged;
     }
   }
   ValueCell cell{};

@@ -351,6 +351,7 @@ namespace {
 bool HasScrollBars(const VFormObject& object) {
   const uBYTE kind = object.GetRecord() ? object.GetRecord()->kind : 0;
   if (kind == kRecordListBox || kind == kRecordSubform || kind == kRecordPicture) return true;
+  if (const VActiveObjectRecord* active = ActiveRecordOf(object); active && active->controlKind == 23) return true;
   return ActiveRecordOf(object) && ObjectValueType(object) == VT_PICTURE;
 }
 

@@ -18,6 +18,7 @@
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
@@ -514,7 +515,20 @@ void Command_950(CommandCall& call, sLONG) {
   const ItemDesignation item = GetItemParameter(call, n);
   if (Failed()) return;
   nexa::VPicture picture;
-  DataSourceRef source(GetParameterDataSource(call, n + 1, true));
+  VDataSource* bound = nullptr;
+  if (GetParameterType(call, n + 1) == VT_POINTER) {
+    // A pointer gives the variable or the field that holds the picture.
+    VariableReference pointer;
+    if (!ReadPointerParameter(call, n + 1, &pointer)) return;
+    bound = NewFieldOrVariableDataSource(GetCallLanguageContext(call), &pointer);
+    if (!bound) {
+      RaiseCallError(kCmdErrNotAVariable, call);
+      return;
+    }
+  } else {
+    bound = GetParameterDataSource(call, n + 1, true);
+  }
+  DataSourceRef source(bound);
   if (!source || !RaiseCommandError(call.block, source->GetPicture(picture), VT_PICTURE)) return;
   designation.ForEach([&](const VString& name) {
     GetTreeCommands()->SetItemIconPicture(designation.Number(), name, item.reference, item.useSelection, picture,

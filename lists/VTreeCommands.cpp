@@ -472,7 +472,15 @@ bool VTreeCommands::GetItem(sLONG number, const VString& name, sLONG position, b
   } else {
     IDisplayLink* display = name.IsEmpty() ? nullptr : list->FindDisplayByName(name, form);
     const bool overAll = display && display->GetDisplayKind() != ETreeDisplayKind::kArea;
-    if (useSelection)
+    // A pop-up menu or a tab control that shows the list holds its selection: the pending one
+    // was taken by it and is gone.
+    IDisplayLink* shown = name.IsEmpty() ? list->FindBestDisplay(false, form) : display;
+    const ETreeDisplayKind kind = shown ? shown->GetDisplayKind() : ETreeDisplayKind::kOther;
+    if (useSelection && kind == ETreeDisplayKind::kPopUpMenu)
+      item = HoldItem(shown->RetainCurrentDisplayItem());
+    else if (useSelection && kind == ETreeDisplayKind::kTabControl)
+      item = HoldItem(list->RetainItemAt(shown->GetCurrentTab()));
+    else if (useSelection)
       item = HoldItem(RetainPendingItem(list.Get(), false, true));
     else
       item = HoldItem(RetainItemAtPosition(list.Get(), position, !overAll));

@@ -87,8 +87,9 @@ IDisplayLink* VTreeDisplayLinkManager::FindBestDisplay(bool viewsOnly, VFormCont
       }
     }
     if (best) return best;
+    // A pop-up menu or a tab control of that form; views of other forms never answer for it.
     for (IDisplayLink* link : fLinks)
-      if (link->GetDisplayKind() != ETreeDisplayKind::kArea) return link;
+      if (link->GetDisplayKind() != ETreeDisplayKind::kArea && link->GetDisplayFormContext() == form) return link;
   }
   if (viewsOnly || fLinks.empty()) return nullptr;
   return fLinks.front();

@@ -8,6 +8,7 @@
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
+#include "platform/pictor/VPicture.h"
 
 namespace {
 
@@ -244,4 +245,34 @@ vAgain:=Load choice list("Cities"))"),
   EXPECT_EQ(again, cities);
   EXPECT_TRUE(lists->DeleteList(colours, nullptr));
   EXPECT_FALSE(lists->FindIdByName(nexa::VString("Hues"), nullptr));
+}
+
+TEST_F(ListCommandsTest, AnItemsIconComesFromAPictureOrThroughAPointer) {
+  MakeCities();
+  ASSERT_EQ(db.Run("vNumber:=vList"), 0);
+  VTree* list = GetTreeCommands()->FindList(nexa::sLONG(db.Number("vNumber")));
+  ASSERT_NE(list, nullptr);
+  nexa::VPicture pin;
+  const char bytes[] = "an encoding";
+  pin.FromData(bytes, sizeof bytes);
+  list->GetItemAt(1)->SetIconPicture(&pin);
+  // Read into a variable, then given to Lyon through a pointer and to Nice through a pointer
+  // kept in a variable.
+  ASSERT_EQ(db.Run(R"(Declare picture(vPin)
+Get list item icon(vList;1;vPin)
+Set list item icon(vList;2;->vPin)
+$pointer:=->vPin
+Set list item icon(vList;3;$pointer))"),
+            0)
+      << db.ParseErrors();
+  for (nexa::sLONG ref : {2, 3}) {
+    const VTreeItem* item = list->FindTreeItemByRef(ref);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GetIconPicture(), nullptr) << "item " << ref;
+    EXPECT_FALSE(item->GetIconPicture()->IsEmpty());
+  }
+  // A pointer to a text gives no picture: the item shows none.
+  db.Run("vText:=\"pin\"\rSet list item icon(vList;12;->vText)");
+  const nexa::VPicture* none = list->FindTreeItemByRef(12)->GetIconPicture();
+  EXPECT_TRUE(!none || none->IsEmpty());
 }

@@ -77,6 +77,7 @@ struct PendingDrop {
   VFormObject* object = nullptr;
   VRefPtr<VScrap> scrap;
   sLONG answer = 0;
+  VPoint global;  // where it was let go
 };
 
 PendingDrop& Pending() {
@@ -106,12 +107,13 @@ void VFormObjectDropTarget::DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG&
 
 void VFormObjectDropTarget::DoDragLeave(VMouseEvent*, VSystemDragAndDrop* drag) { fObject->DoDragLeave(drag->GetScrap()); }
 
-void VFormObjectDropTarget::DoReceiveDrag(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) {
+void VFormObjectDropTarget::DoReceiveDrag(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) {
   if (!gFormDragRunning) return;
   PendingDrop& pending = Pending();
   pending.object = fObject;
   pending.scrap = VRefPtr<VScrap>(drag->GetScrap());
   pending.answer = answer;
+  if (event) pending.global = event->GetGlobalPosition();
   if (fObject->SetDropHighlight(false)) fObject->Invalidate(false, false);
 }
 
@@ -142,6 +144,7 @@ void RunPendingDrop() {
   if (!pending.object || !RunsHere(pending.object->GetInputController())) return;
   VDragAndDrop::SetScrap(pending.scrap.Get());
   sLONG answer = pending.answer;
+  pending.object->TrackDragPosition(pending.global);
   pending.object->DoDragOver(pending.scrap.Get(), &answer);
   pending.object->DoReceiveDrag(pending.scrap.Get(), &answer);
   VDragAndDrop::SetScrap(nullptr);

@@ -306,6 +306,11 @@ class VFormObject : public nexa::VObject {
   virtual void DoDragOver(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
   virtual void DoDragLeave(nexa::VScrap* drag);
   virtual void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
+  // Where the drop was let go (global coordinates), told before DoDragOver and DoReceiveDrag;
+  // objects with drop positions of their own (rows, items) take theirs from it.
+  virtual void TrackDragPosition(const nexa::VPoint& /*global*/) {}
+  // The element (row, item) of this object that a drag from it carries; -1 for none.
+  virtual nexa::sLONG GetDraggedElement(const nexa::VScrap* /*drag*/) const { return -1; }
   nexa::sLONG DropEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
   nexa::sLONG BeginDragEvent(nexa::VScrap* drag, nexa::sLONG* ioAnswer);
   bool IsDragAccepted() const { return fDragAccepted; }

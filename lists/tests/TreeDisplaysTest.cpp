@@ -67,6 +67,13 @@ TEST_F(TreeDisplaysTest, TheBestViewIsLoadedShownAndCurrent) {
   EXPECT_EQ(fList->FindBestDisplay(true, kFormA), &popUp);
   popUp.SetList(nullptr);
   EXPECT_EQ(fList->FindBestDisplay(true, kFormA), nullptr);
+  // A pop-up of another form never answers for this one.
+  FakeView popUpElsewhere;
+  popUpElsewhere.kind = ETreeDisplayKind::kPopUpMenu;
+  popUpElsewhere.form = kFormB;
+  popUpElsewhere.SetList(fList.Get());
+  EXPECT_EQ(fList->FindBestDisplay(true, kFormA), nullptr);
+  popUpElsewhere.SetList(nullptr);
   // Without views only, the first link of any kind.
   EXPECT_EQ(fList->FindBestDisplay(false, kFormA), &hiddenUnloaded);
   EXPECT_EQ(fList->FindBestDisplay(true, nullptr), nullptr);

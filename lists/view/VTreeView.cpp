@@ -9,9 +9,17 @@
 #include "forms/themes/VQzColor.h"
 #include "language/values/VDataSource.h"
 #include "lists/VTreeCommands.h"
+#include "lists/VTreeIcons.h"
 #include "lists/VTreeWalks.h"
+#include "forms/objects/FormObjectDragging.h"
+#include "forms/saisierec.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
+#include "platform/fenestra/VToolTipsManager.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -50,16 +58,41 @@ void VTreeView::Scroll(sLONG kind, GReal horizontal, GReal vertical) {
     return;
   }
   const GReal unitV = kind == 3 ? GetContentBounds().GetHeight() : fArea->GetRowHeight();
-  fArea->SetVirtualPosition(fArea->GetVirtualX() + horizontal * 16, fArea->GetVirtualY() + vertical * unitV);
+  const GReal unitH = kind == 3 ? GetContentBounds().GetWidth() : 16;
+  fArea->SetVirtualPosition(fArea->GetVirtualX() + horizontal * unitH, fArea->GetVirtualY() + vertical * unitV);
 }
 
 bool VTreeView::HasVerticalBar() const {
-  return fVerticalBar && fArea->GetVirtualHeight() > fBounds.GetHeight();
+  const GReal height = fBounds.GetHeight() - (HasHorizontalBar() ? kScrollBarWidth : 0);
+  return fVerticalBar && fArea->GetVirtualHeight() > height;
 }
 
-VRect VTreeView::GetContentBounds() const {
+sLONG VTreeView::GetHorizontalBarMode() const {
+  return fObject ? fObject->GetOptions().horizontalScrollBar : fHorizontalSetting;
+}
+
+void VTreeView::SetHorizontalBarMode(sLONG mode) {
+  if (fObject)
+    fObject->GetOptions().horizontalScrollBar = mode;
+  else
+    fHorizontalSetting = mode;
+  fHorizontalMode = mode;
+  fArea->UpdateLayout();
+}
+
+bool VTreeView::HasHorizontalBar() const {
+  const sLONG mode = GetHorizontalBarMode();
+  if (mode == 1) return true;
+  if (mode != 2) return false;
+  const GReal width = fBounds.GetWidth() - (fVerticalBar && fArea->GetVirtualHeight() > fBounds.GetHeight() ? kScrollBarWidth : 0);
+  return fArea->GetVirtualWidth() > width + 0.5;
+}
+
+VRect VTreeView::GetContentBounds(bool withoutHorizontalBar) const {
   VRect content = fBounds;
   if (HasVerticalBar()) content.SetWidth(std::max<GReal>(0, content.GetWidth() - kScrollBarWidth));
+  if (withoutHorizontalBar && HasHorizontalBar())
+    content.SetHeight(std::max<GReal>(0, content.GetHeight() - kScrollBarWidth));
   return content;
 }
 
@@ -74,6 +107,11 @@ void VTreeView::Draw(nexa::VGraphicContext* context, bool) {
   if (!context) return;
   if (fScrollPending && fReady) SetReady(true);
   fArea->ComputeRowHeight(context);
+  if (const sLONG mode = GetHorizontalBarMode(); mode != fHorizontalMode) {
+    // Set by a command since the last layout: the width of the texts is measured again.
+    fHorizontalMode = mode;
+    fArea->UpdateLayout();
+  }
   if (!fTransparent) {
     context->SetFillColor(nexa::VColor(255, 255, 255));
     context->FillRect(fBounds);
@@ -102,27 +140,109 @@ void VTreeView::Draw(nexa::VGraphicContext* context, bool) {
     context->SetFillColor(nexa::VColor(160, 160, 160));
     context->FillRect(VRect(track.GetLeft() + 3, thumbTop, kScrollBarWidth - 6, thumbHeight));
   }
+  if (HasHorizontalBar()) {
+    VRect track(fBounds.GetLeft(), content.GetBottom(), content.GetWidth(), kScrollBarWidth);
+    context->SetFillColor(nexa::VColor(236, 236, 236));
+    context->FillRect(track);
+    const GReal total = std::max<GReal>(content.GetWidth(), fArea->GetVirtualWidth());
+    const GReal thumbWidth = std::max<GReal>(12, track.GetWidth() * content.GetWidth() / std::max<GReal>(1, total));
+    const GReal thumbLeft = track.GetLeft() + (track.GetWidth() - thumbWidth) * fArea->GetVirtualX() /
+                                                  std::max<GReal>(1, total - content.GetWidth());
+    context->SetFillColor(nexa::VColor(160, 160, 160));
+    context->FillRect(VRect(thumbLeft, track.GetTop() + 3, thumbWidth, kScrollBarWidth - 6));
+  }
 }
 
 void VTreeView::MouseDown(const VFormMouseEvent& event) {
   const VRect content = GetContentBounds();
   const VPoint point(event.where.h, event.where.v);
   if (!content.HitTest(point)) {
+    // A click on a track pages towards it.
     if (HasVerticalBar() && point.GetX() >= content.GetRight()) {
-      // A click on the track pages towards it.
       const GReal middle = fBounds.GetTop() + fBounds.GetHeight() / 2;
       Scroll(3, 0, point.GetY() < middle ? -1 : 1);
-      if (fObject) fObject->Invalidate(false, false);
+    } else if (HasHorizontalBar() && point.GetY() >= content.GetBottom()) {
+      const GReal thumbMiddle = fBounds.GetLeft() + content.GetWidth() * (fArea->GetVirtualX() + content.GetWidth() / 2) /
+                                                        std::max<GReal>(1, fArea->GetVirtualWidth());
+      Scroll(3, point.GetX() < thumbMiddle ? -1 : 1, 0);
+    } else {
+      return;
     }
+    if (fObject) fObject->Invalidate(false, false);
     return;
   }
   const VPoint inArea(point.GetX() - content.GetLeft() + fArea->GetVirtualX(),
                       point.GetY() - content.GetTop() + fArea->GetVirtualY());
   const bool command = event.native && event.native->IsControlKeyDown();
+  nexa::VToolTipsManager::CloseTip();
+  fPressEvent = &event;
   fArea->DoMouseDown(inArea, event.clickCount, event.shiftKey, command, event.rightButton);
+  fPressEvent = nullptr;
+}
+
+bool VTreeView::WindowToArea(const VPoint& window, VPoint& outArea) const {
+  const VRect content = GetContentBounds();
+  outArea = VPoint(window.GetX() - content.GetLeft() + fArea->GetVirtualX(),
+                   window.GetY() - content.GetTop() + fArea->GetVirtualY());
+  return content.HitTest(window);
+}
+
+void VTreeView::MouseMoved(const VFormPoint& point) {
+  VPoint inArea;
+  if (!WindowToArea(VPoint(point.h, point.v), inArea)) {
+    fArea->ClearHover();
+    return;
+  }
+  fArea->DoMouseMoved(inArea);
+  VRect tipRect;
+  VString tip;
+  if (!fObject || !fArea->GetTooltip(inArea, tipRect, tip)) return;
+  saisierec* controller = fObject->GetInputController();
+  nexa::VWindow window =
+      nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+  if (window.IsNull()) return;
+  if (nexa::VToolTipsManager::IsTipShown() && nexa::VToolTipsManager::GetTipText() == tip) return;
+  // The row's text in the window: the view's origin moved back.
+  const VRect content = GetContentBounds();
+  tipRect.Offset(content.GetLeft() - fArea->GetVirtualX(), content.GetTop() - fArea->GetVirtualY());
+  tipRect.Intersect(content);
+  nexa::VToolTipsManager::CreateTip(window, tip, tipRect, true, 0, 0);
+}
+
+bool VTreeView::StartItemDrag(VTreeItem* item) {
+  VDragDropSettings* settings = fObject ? fObject->GetDragDropSettings() : nullptr;
+  const VFormMouseEvent* press = fPressEvent;
+  if (!settings || !settings->draggable || !press || !press->native || press->rightButton) return false;
+  nexa::VRefPtr<nexa::VMouseEvent> release;
+  if (!DetectDrag(press->native, &release)) {
+    // A click after all: it ends where it was released.
+    return false;
+  }
+  if (!fArea->GetSelection().IsSelected(item)) {
+    fArea->GetSelection().Clear();
+    fArea->GetSelection().Select(item, true);
+    fArea->MarkGeometryStale();
+    fArea->SendFormEvent(31);
+    fObject->Invalidate(false, false);
+  }
+  auto drag = nexa::VRefPtr<nexa::VSystemDragAndDrop>::Adopt(new nexa::VSystemDragAndDrop(0));
+  drag->GetScrap()->Clear();
+  nexa::sLONG allowed = nexa::kDragEffectMove;
+  if (fObject->BeginDragEvent(drag->GetScrap(), &allowed) != 0) return true;
+  // The dragged item's row goes with the object, so that a drop finds both.
+  PutObjectDragData(drag->GetScrap(), *fObject);
+  PutTreeDragRow(drag->GetScrap(), fArea->GetRowOfItem(item));
+  fObject->StopTracking();
+  RunFormObjectDrag(drag.Get(), press->native, release.Get(), allowed);
+  return true;
 }
 
 bool VTreeView::ScrollWheel(const VFormWheelEvent& event) {
+  if (event.deltaX != 0 && HasHorizontalBar()) {
+    Scroll(1, event.deltaX * 3, 0);
+    if (fObject) fObject->Invalidate(false, false);
+    return true;
+  }
   if (event.deltaY == 0) return false;
   Scroll(1, 0, event.deltaY * 3);
   if (fObject) fObject->Invalidate(false, false);
@@ -226,6 +346,48 @@ void VFormObject_Tree::BoundsChanged(const VRect& before, const VRect& after) {
 
 bool VFormObject_Tree::SelectAll() { return GetArea() && GetArea()->SelectAll(); }
 
+void VFormObject_Tree::MouseLeave(const VFormPoint& point) {
+  if (GetArea()) GetArea()->ClearHover();
+  VFormFrame_Base::MouseLeave(point);
+}
+
+void VFormObject_Tree::TrackDragPosition(const VPoint& global) {
+  VTreeView* view = GetTreeView();
+  saisierec* controller = GetInputController();
+  nexa::VWindow window =
+      nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+  if (!view || window.IsNull()) return;
+  VPoint local = global, inArea;
+  window.GlobalToLocal(local);
+  const bool inside = view->WindowToArea(local, inArea);
+  view->GetArea().TrackDragOver(inArea, inside);
+}
+
+void VFormObject_Tree::GetDropPosition(sLONG* outFirst, sLONG* outSecond) const {
+  // The row is what a drop position answers; the second place (a list box's column) is none.
+  if (outFirst) *outFirst = -1;
+  if (outSecond) *outSecond = GetArea() ? GetArea()->GetDropRow() : -1;
+}
+
+void VFormObject_Tree::DoDragLeave(nexa::VScrap* drag) {
+  if (GetArea()) GetArea()->TrackDragOver(VPoint(), false);
+  VFormFrame_Base::DoDragLeave(drag);
+}
+
+bool VFormObject_Tree::GetDragText(VString& outText) const {
+  VTreeViewArea* area = GetArea();
+  auto item = VRefPtr<VTreeItem>::Adopt(area ? area->RetainLastSelectedItem() : nullptr);
+  if (!item) return false;
+  outText = item->GetDisplayText();
+  return true;
+}
+
+void VFormObject_Tree::DoReceiveDrag(nexa::VScrap* drag, sLONG* ioAnswer) {
+  if (VTreeViewArea* area = GetArea()) area->ReceiveDrag();
+  VFormFrame_Base::DoReceiveDrag(drag, ioAnswer);
+  if (VTreeViewArea* area = GetArea()) area->EndDrag();
+}
+
 bool VFormObject_Tree::Clear() {
   if (GetArea()) GetArea()->SendFormEvent(58);
   return true;
@@ -249,49 +411,29 @@ VTreeItem* VTreeViewSelectionIterator::GoTo(sLONG n) {
   return fItem.Get();
 }
 
-// --- menus from lists --------------------------------------------------------------------------
+// --- drags -------------------------------------------------------------------------------------
 
 namespace {
 
-nexa::VMenu* NewMenuFromTreeLevel(const VTree* list, const VString& prefix, nexa::IMenuDelegate* delegate,
-                                  sLONG& counter, sLONG depthLimit, sLONG depth);
-
-nexa::VMenuItem* NewMenuItemFromTreeItem(VTreeItem* item, const VString& prefix, nexa::IMenuDelegate* delegate,
-                                         sLONG& counter, sLONG depthLimit, sLONG depth) {
-  const VString text = item->GetDisplayText();
-  if (item->HasChildren() && (depthLimit == -1 || depth < depthLimit)) {
-    auto* entry = new nexa::VMenuItem(nexa::kMenuItemSubMenu, text);
-    // Nesting is bounded by what a person can open; the lists a menu shows are shallow.
-    if (nexa::VMenu* sub = NewMenuFromTreeLevel(item->GetSubList(), prefix, delegate, counter, depthLimit, depth + 1)) {
-      entry->SetSubMenu(sub);
-      sub->Release();
-    }
-    return entry;
-  }
-  if (text == VString("-")) return new nexa::VMenuItem(nexa::kMenuItemSeparator, VString());
-  VString id = prefix, number;
-  number.FromLong(counter);
-  id += number;
-  return new nexa::VMenuItem(nexa::kMenuItemCommand, text, id, delegate);
-}
-
-nexa::VMenu* NewMenuFromTreeLevel(const VTree* list, const VString& prefix, nexa::IMenuDelegate* delegate,
-                                  sLONG& counter, sLONG depthLimit, sLONG depth) {
-  auto* menu = new nexa::VMenu;
-  for (sLONG i = 1; list && i <= list->GetItemCount(); ++i) {
-    ++counter;
-    nexa::VMenuItem* entry = NewMenuItemFromTreeItem(list->GetItemAt(i), prefix, delegate, counter, depthLimit, depth);
-    menu->InsertItem(menu->CountItems(), entry);
-    entry->Release();
-  }
-  return menu;
-}
+nexa::ScrapKind TreeRowKind() { return nexa::VScrapKindManager::Get()->GetCode(VString("com.qz.tree-row")); }
 
 }  // namespace
 
-nexa::VMenu* NewMenuFromTree(const VTree* list, const VString& prefix, nexa::IMenuDelegate* delegate, sLONG depthLimit) {
-  sLONG counter = 0;
-  return NewMenuFromTreeLevel(list, prefix, delegate, counter, depthLimit, 1);
+void PutTreeDragRow(nexa::VScrap* scrap, sLONG row) {
+  if (!scrap || row <= 0) return;
+  const std::string text = std::to_string(row);
+  scrap->PutData(TreeRowKind(), text.data(), text.size());
+}
+
+sLONG GetTreeDragRow(const nexa::VScrap* scrap) {
+  std::vector<uint8_t> bytes;
+  if (!scrap || !scrap->GetData(TreeRowKind(), bytes) || bytes.empty() || bytes.size() > 10) return -1;
+  sLONG row = 0;
+  for (uint8_t c : bytes) {
+    if (c < '0' || c > '9') return -1;
+    row = row * 10 + (c - '0');
+  }
+  return row > 0 ? row : -1;
 }
 
 // --- installation ------------------------------------------------------------------------------
@@ -314,4 +456,5 @@ void InstallTreeViewServices() {
   VFormContext::SetFormObjectFactory(&CreateWithTreeObjects);
   SetTreeFontNaming([](const VString& name) { return sLONG(GetLegacyFontNumber(name)); },
                     [](sLONG number) { return GetLegacyFontName(nexa::sWORD(number)); });
+  InstallTreeIconMaker();
 }

@@ -23,9 +23,15 @@ class VTreeViewArea;
 namespace nexa {
 class VFont;
 class VGraphicContext;
+class VScrap;
 class VMenu;
 class IMenuDelegate;
 }
+
+// The row of the item a drag from a hierarchical list carries, beside the object it comes from;
+// -1 when the drag carries none.
+void PutTreeDragRow(nexa::VScrap* scrap, nexa::sLONG row);
+nexa::sLONG GetTreeDragRow(const nexa::VScrap* scrap);
 
 // The selection of one view: most recently selected last; one item at most in single mode.
 class VTreeViewSelection {
@@ -152,9 +158,34 @@ class VTreeViewArea : public IDisplayLink {
 
   // --- mouse and keys (points in the area's virtual coordinates) ---
   void DoMouseDown(const nexa::VPoint& point, nexa::sLONG clicks, bool shift, bool command, bool right);
+  // Hover: the row and its part under the mouse (none outside the rows); the object redraws
+  // when they change.
+  void DoMouseMoved(const nexa::VPoint& point);
+  void ClearHover();
+  VTreeItem* GetHoveredItem() const { return fHoveredItem.Get(); }
+  nexa::sLONG GetHoveredPart() const { return fHoveredPart; }
+  // The tooltip of the row whose text is under the point: the item's own tip, else its whole
+  // text when the row shows it cut; false (and no tooltip item) otherwise.
+  bool GetTooltip(const nexa::VPoint& point, nexa::VRect& outRect, nexa::VString& outText);
+  VTreeItem* GetTooltipItem() const { return fTooltipItem.Get(); }
+
+  // --- a drag passing over the view (point in virtual coordinates; inside: within the view) ---
+  void TrackDragOver(const nexa::VPoint& point, bool inside);
+  // The drop lands on the item under the last position (none when it was outside).
+  void ReceiveDrag();
+  void EndDrag();
+  VTreeItem* GetDragOverItem() const { return fDragOverItem.Get(); }
+  // The row of the drag-over item, else of the drop target item, else -1.
+  nexa::sLONG GetDropRow() const;
   bool DoKeyDown(nexa::sLONG keyCode, nexa::UniChar character, bool shift);
   // Expands or collapses an item through the user: events 43 or 44.
   void ToggleItem(VTreeItem* item);
+  // Typed text added to the prefix (reset: a new prefix) and the next item in display order
+  // after the current one whose text begins with it selected, wrapping once; false when none.
+  bool TypeAhead(const nexa::VString& typed, bool reset);
+  bool FindNextItemWithPrefix(VTreeItem* current, const nexa::VString& prefix, nexa::VRefPtr<VTreeItem>& outItem) const;
+  bool FindItemWithPrefix(const VTree* list, nexa::sLONG start, const nexa::VString& prefix,
+                          nexa::VRefPtr<VTreeItem>& outItem) const;
 
   // --- in-place editing: a one-line editor over the item's text ---
   // Ends an edit in progress (committed), then edits the item's stored text, all of it selected.
@@ -214,6 +245,8 @@ class VTreeViewArea : public IDisplayLink {
   bool fEditAllSelected = false;
   nexa::VString fEditText;
   nexa::uLONG fLastClickTime = 0;  // of the last click on an item's text; 0 after the focus left
+  nexa::VRefPtr<VTreeItem> fHoveredItem, fTooltipItem, fDragOverItem, fDropTargetItem;
+  nexa::sLONG fHoveredPart = 0;
   friend class VTreeView;
 };
 
@@ -231,9 +264,15 @@ class VTreeView : public VHostedFrame {
   void SetReady(bool ready);
   // Kind 1 scrolls by rows, 3 by pages; stored until the view is ready.
   void Scroll(nexa::sLONG kind, nexa::GReal horizontal, nexa::GReal vertical);
-  // The part of the bounds the rows show in (the scroll bar's strip excluded).
-  nexa::VRect GetContentBounds() const;
+  // The part of the bounds the rows show in (the scroll bars' strips excluded; the horizontal
+  // one only when asked).
+  nexa::VRect GetContentBounds(bool withoutHorizontalBar = true) const;
   bool HasVerticalBar() const;
+  // The object's horizontal scroll bar setting: 0 none, 1 shown, 2 when the texts are wider.
+  nexa::sLONG GetHorizontalBarMode() const;
+  // Written in the object's settings (kept by the view when it has no object).
+  void SetHorizontalBarMode(nexa::sLONG mode);
+  bool HasHorizontalBar() const;
 
   // --- VHostedFrame ---
   void SetBounds(const nexa::VRect& bounds) override;
@@ -243,8 +282,16 @@ class VTreeView : public VHostedFrame {
   bool ScrollWheel(const VFormWheelEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
   void SwitchFocus(bool focused) override;
+  void MouseMoved(const VFormPoint& point) override;
+  // From the area, on a press on an item's icon or text: when the object is draggable and the
+  // press turns into a drag, the drag runs (the item clicked first when it was not selected)
+  // and the answer is true.
+  bool StartItemDrag(VTreeItem* item);
+  // A point of the window in the area's virtual coordinates; false outside the rows' part.
+  bool WindowToArea(const nexa::VPoint& window, nexa::VPoint& outArea) const;
 
  private:
+  const VFormMouseEvent* fPressEvent = nullptr;  // during MouseDown only
   VFormObject_Tree* fObject;
   std::unique_ptr<VTreeViewArea> fArea;
   nexa::VRect fBounds{0, 0, 100, 100};
@@ -254,6 +301,8 @@ class VTreeView : public VHostedFrame {
   nexa::sLONG fPendingKind = 0;
   nexa::GReal fPendingH = 0, fPendingV = 0;
   bool fVerticalBar = true;
+  nexa::sLONG fHorizontalMode = 0;    // as at the last layout
+  nexa::sLONG fHorizontalSetting = 0;  // without an object
 };
 
 // The hierarchical list object of a form (control kind 23): its variable holds the number of the
@@ -276,6 +325,16 @@ class VFormObject_Tree : public VFormFrame_Base {
   void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
   bool SelectAll() override;
   bool Clear() override;
+  void MouseLeave(const VFormPoint& point) override;
+  // Drops: the row under the drag is the drop position.
+  void TrackDragPosition(const nexa::VPoint& global) override;
+  void GetDropPosition(nexa::sLONG* outFirst, nexa::sLONG* outSecond) const override;
+  void DoDragLeave(nexa::VScrap* drag) override;
+  void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer) override;
+  nexa::sLONG GetDraggedElement(const nexa::VScrap* drag) const override { return GetTreeDragRow(drag); }
+  // A drag carries the current item's text; a drop changes the list only through the method.
+  bool GetDragText(nexa::VString& outText) const override;
+  void ReceiveDroppedValue(nexa::VScrap*) override {}
 
  private:
   void ApplyAppearance(nexa::VGraphicContext* context);
@@ -306,12 +365,6 @@ class VTreeViewSelectionIterator {
   nexa::sLONG fIndex = 1;
   nexa::VRefPtr<VTreeItem> fItem;
 };
-
-// A toolkit menu of a list: items with children become sub-menus (depth limit -1: none), "-" a
-// separator, the others commands whose identifier is the prefix and the item's number in a depth
-// first count from 1 (sub-menus and separators take a number too).
-nexa::VMenu* NewMenuFromTree(const VTree* list, const nexa::VString& prefix, nexa::IMenuDelegate* delegate,
-                             nexa::sLONG depthLimit = -1);
 
 // Makes forms build hierarchical list objects (kind 23) with this view, and the list commands
 // find the lists that form objects show.

@@ -11,6 +11,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VSystem.h"
 
 using nexa::GReal;
@@ -29,6 +30,19 @@ bool IsEditedItem(VTree* list, VTreeItem* item) {
 }
 
 VRefPtr<VTreeItem> Hold(VTreeItem* retained) { return VRefPtr<VTreeItem>::Adopt(retained); }
+
+// The band of the row under the mouse.
+const nexa::VColor kHoverColor(232, 240, 252);
+
+// The prefix typed into lists, one for every view of the program: keys further apart than this
+// start a new one.
+constexpr nexa::uLONG kTypeAheadTicks = 30;
+struct TypeAheadState {
+  VString buffer;
+  nexa::uLONG lastMatch = 0;  // ticks of the last key that found an item; 0: none
+  bool lastKeyFound = false;  // the last key was a prefix that found an item
+};
+TypeAheadState gTypeAhead;
 
 // Whether the item sits in the list at any depth (the item's own lists walked upward).
 bool IsInList(const VTreeItem* item, const VTree* list) {
@@ -343,6 +357,20 @@ void VTreeViewArea::UpdateLayout() {
   fIndent = fFlat ? 3 : 15;
   fBoxWidth = fBoxHeight = fFlat ? 0 : 16;
   fVirtualHeight = GReal(GetRowHeight()) * rows;
+  if (fParent && fParent->GetHorizontalBarMode() != 0) {
+    // Wide enough for the text of every item, those of collapsed sub-lists too.
+    GReal width = fParent->GetContentBounds(false).GetWidth();
+    WalkRows(list, true, [&](VTreeItem* item, sLONG level, sLONG) {
+      const nexa::VPicture* icon = item->GetIconPicture();
+      GReal text = 0, height = 0, additional = 0;
+      MeasureItemText(item, &text, &height, &additional);
+      width = std::max(width, level * fIndent + fBoxWidth + (icon ? icon->GetWidth() : 0) + 2 + text);
+      return true;
+    });
+    fVirtualWidth = width;
+    // Narrower texts than before: the view comes back as far as they end.
+    SetVirtualPosition(fVirtualX, fVirtualY);
+  }
   MarkGeometryStale();
 }
 
@@ -456,10 +484,13 @@ void VTreeViewArea::SetColors(const nexa::VColor& background, const nexa::VColor
 }
 
 void VTreeViewArea::SetVirtualPosition(GReal x, GReal y) {
-  const GReal visible = fParent ? fParent->GetContentBounds().GetHeight() : 0;
-  const GReal maxY = std::max<GReal>(0, fVirtualHeight - visible);
+  const VRect content = fParent ? fParent->GetContentBounds() : VRect();
+  const GReal maxY = std::max<GReal>(0, fVirtualHeight - content.GetHeight());
   const GReal clampedY = std::clamp<GReal>(y, 0, maxY);
-  const GReal clampedX = std::max<GReal>(0, x);
+  // With a horizontal bar, only as far right as the widest text needs.
+  GReal clampedX = std::max<GReal>(0, x);
+  if (fParent && fParent->GetHorizontalBarMode() != 0)
+    clampedX = std::min(clampedX, std::max<GReal>(0, fVirtualWidth - content.GetWidth()));
   if (clampedX == fVirtualX && clampedY == fVirtualY) return;
   fVirtualX = clampedX;
   fVirtualY = clampedY;
@@ -574,6 +605,12 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
     band.SetLeft(1);
     context->SetFillColor(row.focused ? nexa::VColor(51, 119, 212) : nexa::VColor(212, 212, 212));
     context->FillRect(separator ? row.textArea : band);
+  } else if (item == fHoveredItem.Get() && !separator) {
+    VRect band = row.rowRect;
+    if (fVirtualWidth > band.GetWidth()) band.SetWidth(fVirtualWidth);
+    band.SetLeft(1);
+    context->SetFillColor(kHoverColor);
+    context->FillRect(band);
   }
   if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty()) {
     // A triangle pointing right when collapsed, down when expanded.
@@ -589,7 +626,10 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
       triangle.AddPoint(VPoint(cx + 5, cy - 3));
       triangle.AddPoint(VPoint(cx, cy + 3));
     }
-    context->SetFillColor(selected && row.focused ? nexa::VColor(255, 255, 255) : nexa::VColor(96, 96, 96));
+    const bool boxHovered = item == fHoveredItem.Get() && fHoveredPart == kTreeHitBox;
+    context->SetFillColor(selected && row.focused ? nexa::VColor(255, 255, 255)
+                          : boxHovered            ? nexa::VColor(0, 0, 0)
+                                                  : nexa::VColor(96, 96, 96));
     context->FillPolygon(triangle);
   }
   if (const nexa::VPicture* icon = item->GetIconPicture(); icon && !row.iconRect.IsEmpty())
@@ -641,6 +681,79 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
   VString additional;
   if (item->GetAdditionalText(additional) && !additional.IsEmpty())
     context->DrawTextBox(additional, nexa::AL_RIGHT, nexa::AL_CENTER, row.textArea);
+  if (item == fDragOverItem.Get()) {
+    // Where a drop would land.
+    context->SetLineColor(nexa::VColor(0, 0, 128));
+    context->FrameRect(row.visibleTextRect);
+  }
+}
+
+// --- hover, tooltips, drags --------------------------------------------------------------------
+
+void VTreeViewArea::DoMouseMoved(const VPoint& point) {
+  if (!GetList()) return;
+  VTreeViewRowGeometry row;
+  const sLONG part = fGeometry.empty() ? 0 : HitTestCachedRows(point, &row);
+  VTreeItem* item = part != 0 ? row.item.Get() : nullptr;
+  // A tip belongs to the text of one item: leaving it closes the tip.
+  if (part != kTreeHitEditor && (part != kTreeHitText || item != fTooltipItem.Get())) {
+    if (fTooltipItem) nexa::VToolTipsManager::CloseTip();
+    fTooltipItem = nullptr;
+  }
+  if (item == fHoveredItem.Get() && part == fHoveredPart) return;
+  fHoveredItem = VRefPtr<VTreeItem>(item);
+  fHoveredPart = part;
+  if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) object->Invalidate(false, false);
+}
+
+void VTreeViewArea::ClearHover() {
+  if (fTooltipItem) nexa::VToolTipsManager::CloseTip();
+  fTooltipItem = nullptr;
+  if (!fHoveredItem && fHoveredPart == 0) return;
+  fHoveredItem = nullptr;
+  fHoveredPart = 0;
+  if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) object->Invalidate(false, false);
+}
+
+bool VTreeViewArea::GetTooltip(const VPoint& point, VRect& outRect, VString& outText) {
+  if (!GetList() || !IsGeometryValid()) return false;
+  for (const VTreeViewRowGeometry& row : fGeometry) {
+    if (row.HitTest(point) != kTreeHitText) continue;
+    if (!row.item->GetTip(outText)) {
+      if (!row.truncated) {
+        fTooltipItem = nullptr;
+        return false;
+      }
+      outText = row.item->GetDisplayText();
+    }
+    outRect = row.textRect;
+    fTooltipItem = row.item;
+    return true;
+  }
+  return false;
+}
+
+void VTreeViewArea::TrackDragOver(const VPoint& point, bool inside) {
+  fDragOverItem = nullptr;
+  if (inside) fDragOverItem = Hold(RetainItemAtY(point.GetY(), nullptr, nullptr));
+  MarkGeometryStale();
+}
+
+void VTreeViewArea::ReceiveDrag() {
+  fDropTargetItem = fDragOverItem;
+  fDragOverItem = nullptr;
+}
+
+void VTreeViewArea::EndDrag() {
+  fDragOverItem = nullptr;
+  fDropTargetItem = nullptr;
+  MarkGeometryStale();
+}
+
+sLONG VTreeViewArea::GetDropRow() const {
+  if (fDragOverItem) return GetRowOfItem(fDragOverItem.Get());
+  if (fDropTargetItem) return GetRowOfItem(fDropTargetItem.Get());
+  return -1;
 }
 
 // --- mouse and keys ----------------------------------------------------------------------------
@@ -715,6 +828,7 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
     return;
   }
   const bool doubleClick = clicks > 1;
+  if ((part == kTreeHitText || part == kTreeHitIcon) && !doubleClick && fParent && fParent->StartItemDrag(item)) return;
   if (part == kTreeHitText) {
     // A slow second click on the selected item's text edits it, when the list lets users edit
     // and the item is enterable.
@@ -846,24 +960,90 @@ bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift
       break;
     default: {
       if (character < 32) return false;
-      // The next item, in display order after the current one, whose text starts with the key.
-      VString prefix;
-      prefix.AppendUniChar(character);
-      const sLONG start = current ? GetRowOfItem(current.Get()) : 0;
-      const sLONG rows = CountRows(false);
-      for (sLONG k = 1; k <= rows; ++k) {
-        VRefPtr<VTreeItem> candidate = Hold(RetainItemAtRow((start + k - 1) % rows + 1));
-        VString head = candidate->GetDisplayText();
-        if (head.GetLength() > 0) head.Truncate(1);
-        if (head.EqualToString(prefix, false)) {
-          selectOnly(candidate.Get(), false);
-          SendFormEvent(kEventSelectionChange);
-          break;
-        }
-      }
+      VString typed;
+      typed.AppendUniChar(character);
+      // Keys typed in quick succession make one prefix, unless a key between them was not one.
+      gTypeAhead.lastKeyFound = TypeAhead(typed, !gTypeAhead.lastKeyFound);
+      if (object) object->Invalidate(false, false);
+      return true;
     }
   }
+  gTypeAhead.lastKeyFound = false;
   if (object) object->Invalidate(false, false);
+  return true;
+}
+
+// --- typed prefix ------------------------------------------------------------------------------
+
+namespace {
+
+bool StartsWith(const VTreeItem* item, const VString& prefix) {
+  const VString text = item->GetDisplayText();
+  return text.GetLength() >= prefix.GetLength() &&
+         text.GetSubString(1, prefix.GetLength()).EqualToString(prefix, false);
+}
+
+}  // namespace
+
+bool VTreeViewArea::FindItemWithPrefix(const VTree* list, sLONG start, const VString& prefix,
+                                       VRefPtr<VTreeItem>& outItem) const {
+  outItem = nullptr;
+  // Depth first from the start, entering the sub-lists this view shows expanded (the walk keeps
+  // its own stack: any depth of expanded lists is searched).
+  auto expanded = [this](VTreeItem* item) { return !fStates.IsCollapsed(item); };
+  auto match = [&](VTreeItem* item, sLONG) {
+    if (!StartsWith(item, prefix)) return true;
+    outItem = VRefPtr<VTreeItem>(item);
+    return false;
+  };
+  for (sLONG i = std::max<sLONG>(start, 1); list && i <= list->GetItemCount() && !outItem.Get(); ++i) {
+    VTreeItem* item = list->GetItemAt(i);
+    match(item, 0);
+    if (!outItem.Get() && item->HasChildren() && expanded(item)) WalkTreeItems(item->GetSubList(), expanded, match);
+  }
+  return outItem.Get() != nullptr;
+}
+
+bool VTreeViewArea::FindNextItemWithPrefix(VTreeItem* current, const VString& prefix,
+                                           VRefPtr<VTreeItem>& outItem) const {
+  if (!current) return FindItemWithPrefix(GetList(), 1, prefix, outItem);
+  bool found = current->HasChildren() && !fStates.IsCollapsed(current)
+                   ? FindItemWithPrefix(current->GetSubList(), 1, prefix, outItem)
+                   : FindItemWithPrefix(current->GetParentTree(), current->GetPositionInParent() + 1, prefix, outItem);
+  // Then after each item the current one shows under, and once more from the top.
+  for (VRefPtr<VTreeItem> above = Hold(current->RetainParentItem()); !found && above;
+       above = Hold(above->RetainParentItem()))
+    found = FindItemWithPrefix(above->GetParentTree(), above->GetPositionInParent() + 1, prefix, outItem);
+  return found || FindItemWithPrefix(GetList(), 1, prefix, outItem);
+}
+
+bool VTreeViewArea::TypeAhead(const VString& typed, bool reset) {
+  if (fEditing || !GetList()) return false;
+  TypeAheadState& state = gTypeAhead;
+  if (reset) {
+    state.buffer.Clear();
+    state.lastMatch = 0;
+  }
+  const nexa::uLONG now = nexa::VSystem::GetCurrentTicks();
+  if (now - state.lastMatch > kTypeAheadTicks) state.buffer.Clear();
+  state.buffer += typed;
+  VRefPtr<VTreeItem> current = Hold(fSelection.RetainLast());
+  if (current && state.buffer.GetLength() > 1 && StartsWith(current.Get(), state.buffer)) {
+    state.lastMatch = now;
+    return true;
+  }
+  VRefPtr<VTreeItem> found;
+  if (!FindNextItemWithPrefix(current.Get(), state.buffer, found)) {
+    state.lastMatch = 0;
+    state.buffer.Clear();
+    return false;
+  }
+  fSelection.Clear();
+  fSelection.Select(found.Get(), true);
+  ScrollToRow(GetRowOfItem(found.Get()), false);
+  MarkGeometryStale();
+  SendFormEvent(kEventSelectionChange);
+  state.lastMatch = now;
   return true;
 }
 

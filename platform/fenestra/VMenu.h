@@ -8,6 +8,8 @@
 
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValue.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPoint.h"
 #include "platform/winsys/WindowServer.h"
 
@@ -59,6 +61,12 @@ class VMenuItem : public VRefCountable {
   void SetHidden(bool hidden) { fHidden = hidden; }
   VMenu* GetSubMenu() const { return fSubMenu.Get(); }
   void SetSubMenu(VMenu* menu);
+  // A font of its own for the title (null: the menu's).
+  VFont* GetFont() const { return fFont.Get(); }
+  void SetFont(VFont* font) { fFont = VRefPtr<VFont>(font); }
+  // A small picture shown before the title (null: none).
+  const VPicture* GetIcon() const { return fIcon.get(); }
+  void SetIcon(const VPicture* picture) { fIcon.reset(picture && !picture->IsEmpty() ? new VPicture(*picture) : nullptr); }
   // Whether a user may choose it (or open its sub-menu).
   bool IsSelectable() const { return !IsSeparator() && fEnabled && !fHidden; }
 
@@ -73,6 +81,8 @@ class VMenuItem : public VRefCountable {
   bool fEnabled = true, fChecked = false, fHidden = false;
   uLONG fShortcutKey = 0, fShortcutModifiers = 0;
   VRefPtr<VMenu> fSubMenu;
+  VRefPtr<VFont> fFont;
+  std::unique_ptr<VPicture> fIcon;
 };
 
 class VMenu : public VRefCountable {

@@ -19,6 +19,7 @@ VMenuTracker* gCurrent = nullptr;
 constexpr GReal kBorder = 1;
 constexpr GReal kMarkWidth = 22;   // the check mark's column
 constexpr GReal kArrowWidth = 18;  // the sub-menu arrow's column
+constexpr GReal kIconSide = 16;    // an item's picture before its title
 
 VFont* RetainMenuFont() { return VFont::RetainFont(VString("Arial"), 0, 12); }
 
@@ -75,8 +76,15 @@ class VMenuItemsView : public VUserFrame {
       gc->SetTextColor(lit ? VColor(255, 255, 255) : item->IsSelectable() ? VColor(0, 0, 0) : VColor(150, 150, 150));
       if (item->IsChecked())
         gc->DrawTextBox(VString("\xE2\x9C\x93"), AL_CENTER, AL_CENTER, VRect(r.GetX(), r.GetY(), kMarkWidth, r.GetHeight()));
-      const VRect text(r.GetX() + kMarkWidth, r.GetY(), r.GetWidth() - kMarkWidth - kArrowWidth, r.GetHeight());
+      VRect text(r.GetX() + kMarkWidth, r.GetY(), r.GetWidth() - kMarkWidth - kArrowWidth, r.GetHeight());
+      if (const VPicture* icon = item->GetIcon()) {
+        const GReal side = std::min<GReal>(kIconSide, r.GetHeight() - 2);
+        gc->DrawPicture(*icon, VRect(text.GetX(), r.GetY() + (r.GetHeight() - side) / 2, side, side));
+        text.SetLeft(text.GetLeft() + kIconSide + 4);
+      }
+      if (item->GetFont()) gc->SetFont(item->GetFont());
       gc->DrawTextBox(item->GetTitle(), AL_LEFT, AL_CENTER, text);
+      if (item->GetFont()) gc->SetFont(font.Get());
       const std::string shortcut = ShortcutText(*item);
       if (!shortcut.empty()) gc->DrawTextBox(VString(shortcut.c_str()), AL_RIGHT, AL_CENTER, text);
       if (item->GetSubMenu())
@@ -158,7 +166,8 @@ void VMenuTracker::OpenLevel(VMenu* menu, const VPoint& global, GReal avoidLeft)
     const VMenuItem* item = menu->GetItem(i);
     if (item->IsHidden()) continue;
     if (!item->IsSeparator()) {
-      GReal w = kMarkWidth + metrics.GetTextWidth(item->GetTitle()) + kArrowWidth + 8;
+      GReal w = kMarkWidth + kArrowWidth + 8 + (item->GetIcon() ? kIconSide + 4 : 0);
+      w += item->GetFont() ? VFontMetrics(item->GetFont()).GetTextWidth(item->GetTitle()) : metrics.GetTextWidth(item->GetTitle());
       const std::string shortcut = ShortcutText(*item);
       if (!shortcut.empty()) w += metrics.GetTextWidth(VString(shortcut.c_str())) + 16;
       width = std::max(width, std::ceil(w));

@@ -2,7 +2,8 @@
 # Builds the cities sample and plays its event script as a user would, headless, and under X11
 # when a display is there (scripts/with-xvfb): a hierarchical list built by the list commands is
 # expanded and clicked; the colour entry's choice list is edited in its dialog (a new item typed
-# in place) and the pop-up fed by that choice list then offers the new colour.
+# in place) and the pop-up fed by that choice list then offers the new colour; a hierarchical
+# pop-up and a tab control show lists, and items are dragged out of the list and within it.
 #   cities_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -10,8 +11,9 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/cities-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
-expected='Shown 3 of 5, selected Lyon, events 4 31 4 
-Colour Blue, pop-up Blue, stored: Red Green Blue '
+expected='Shown 4 of 6, selected Marais, events 4 31 4 31 31 16 
+Colour Blue, pop-up Blue, stored: Red Green Blue 
+Chosen Bastille (12), season Autumn tab 3, dropped Nice from row 5, moved 2 to 4'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -30,6 +32,11 @@ run() {  # MODE FOLDER
   expect_pixels "$2" selected 150,76=#3377D4 150,20=#FFFFFF
   expect_pixels "$2" editor 200,84=#3377D4
   expect_pixels "$2" chosen 150,76=#D4D4D4 150,150=#FFFFFF
+  # Shown: the horizontal bar under the rows, its thumb at the left; the icons of Nice (given
+  # through a pointer) and of the long item (a picture library reference). Sideways: the thumb
+  # at the right end.
+  expect_pixels "$2" shown 100,165=#ECECEC 195,162=#ECECEC 33,58=#14A03C
+  expect_pixels "$2" sideways 195,162=#A0A0A0
 }
 
 play_headless_and_x11 || exit 0

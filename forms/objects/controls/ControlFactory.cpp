@@ -52,6 +52,7 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 20: return new VFormObject_BevelButton(context, record, page, source);
     case 5:
     case 21:
+    case 24:
     case 26: return new VFormObject_DropDown(context, record, page, source);
     case 17: return new VFormObject_PictureMenu(context, record, page, source);
     case 27: return new VFormObject_PictureButton(context, record, page, source);

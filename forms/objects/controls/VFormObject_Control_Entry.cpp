@@ -159,7 +159,9 @@ void VFormObject_Control::SetChoiceListName(sLONG reference, sLONG) {
 void VFormObject_Control::FillArrayFromList(bool clearWithoutList, sLONG index) {
   uint8_t type = GetValueType();
   VFormContext* context = GetFormContext();
-  if (!(type == VT_UNDEFINED || (IsArrayValueType(type) && !(context && context->IsDialog())))) return;
+  // A dialog's text arrays take the list as well; other arrays there keep what they hold.
+  const bool textArray = type == VT_ARRAY_STRING || type == VT_ARRAY_TEXT || type == VT_ARRAY_UNITEXT;
+  if (!(type == VT_UNDEFINED || textArray || (IsArrayValueType(type) && !(context && context->IsDialog())))) return;
   VDataSource_array* array = AcquireArrayView();
   VTree* list = RetainAttachedList();
   if (list) {

@@ -8,6 +8,11 @@
 #include "forms/render/VIObj.h"
 #include "language/values/VDataSource.h"
 #include "language/values/VDataSource_proxy.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "lists/VTree.h"
+#include "lists/VTreeMenus.h"
+#include "lists/VTreeWalks.h"
+#include "platform/pictor/VFont.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -21,10 +26,131 @@ namespace {
 
 constexpr nexa::GReal kArrowWidth = 16;
 
+// Hierarchical pop-up menus show lists only.
+constexpr sLONG kControlHierarchicalPopUp = 24;
+
 }  // namespace
+
+VFormObject_DropDown::VFormObject_DropDown(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
+    : VFormObject_Control(context, record, page, source), VControlListLink(this) {}
+
+// The link leaves the list as the object goes, telling nothing to a half-gone object.
+VFormObject_DropDown::~VFormObject_DropDown() = default;
+
+// --- a view of a list --------------------------------------------------------------------------
+
+VTreeItem* VFormObject_DropDown::RetainCurrentDisplayItem() const {
+  if (fCurrentItem) fCurrentItem->Retain();
+  return fCurrentItem.Get();
+}
+
+void VFormObject_DropDown::SetCurrentDisplayItem(VTreeItem* item, sLONG position) {
+  fCurrentItem = nexa::VRefPtr<VTreeItem>(item);
+  fCurrentPosition = item ? position : 0;
+  Invalidate(false, false);
+}
+
+void VFormObject_DropDown::ApplyPendingSelection(VTree* list) {
+  if (!list->HasPendingReferences() && !list->HasPendingPositions()) return;
+  if (list->HasPendingReferences()) {
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainItemByRef(list, list->GetPendingReference(1)));
+    if (item) SetCurrentDisplayItem(item.Get(), GetPositionOfItem(list, item.Get(), false));
+  }
+  if (list->HasPendingPositions()) {
+    const sLONG position = list->GetPendingPosition(1);
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainItemAtPosition(list, position, false));
+    if (item) SetCurrentDisplayItem(item.Get(), position);
+  }
+  list->Reset();
+}
+
+void VFormObject_DropDown::ForgetRemovedItems(VTree* list) {
+  if (!fCurrentItem) return;
+  if (list && list->ContainsItem(fCurrentItem.Get(), true)) {
+    // Items before it may have gone: its position among all items follows.
+    fCurrentPosition = GetPositionOfItem(list, fCurrentItem.Get(), false);
+    return;
+  }
+  fCurrentItem = nullptr;
+  fCurrentPosition = 0;
+}
+
+nexa::VRefPtr<nexa::VMenuItem> VFormObject_DropDown::TrackMenuUnderBox(nexa::VMenu* menu) {
+  saisierec* controller = GetInputController();
+  nexa::VWindow window =
+      nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+  if (window.IsNull()) return nullptr;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  nexa::VPoint where(bounds.GetX(), bounds.GetBottom());
+  window.LocalToGlobal(where);
+  nexa::VRefPtr<nexa::VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
+  Invalidate(false, false);
+  return chosen;
+}
+
+bool VFormObject_DropDown::OpenTreeMenu(sLONG code) {
+  saisierec* controller = GetInputController();
+  VTree* list = GetList();
+  if (!controller || !list || IsReadOnly() || !IsEnabled()) return false;
+  nexa::VRefPtr<nexa::VFont> font;
+  if (VLayoutObjectFontSpec* spec = GetFontSpec(); spec && !spec->fontName.IsEmpty()) {
+    nexa::uLONG face = 0;
+    if (spec->style & 1) face |= nexa::KFS_BOLD;
+    if (spec->style & 2) face |= nexa::KFS_ITALIC;
+    if (spec->style & 4) face |= nexa::KFS_UNDERLINE;
+    font = nexa::VRefPtr<nexa::VFont>::Adopt(
+        nexa::VFont::RetainFont(spec->fontName, face, spec->size > 0 ? spec->size : 12, 72));
+  } else {
+    font = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(VString("Arial"), 0, 12, 72));
+  }
+  const sLONG options = GetControlKind() == kControlHierarchicalPopUp ? kTreeMenuDisableNotEnterable : 0;
+  auto menu = nexa::VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(list, font.Get(), VString(), nullptr, -1, options));
+  nexa::VRefPtr<nexa::VMenuItem> chosen = TrackMenuUnderBox(menu.Get());
+  // Without a depth limit a command's number is its item's position among all items.
+  const sLONG position = chosen ? chosen->GetCommandID().GetLong() : 0;
+  auto item = nexa::VRefPtr<VTreeItem>::Adopt(position > 0 ? RetainItemAtPosition(list, position, false) : nullptr);
+  if (!item) return false;
+  const bool changed = item.Get() != fCurrentItem.Get();
+  SetCurrentDisplayItem(item.Get(), position);
+  RaiseChoiceEvents(code, changed);
+  return true;
+}
+
+bool VFormObject_DropDown::StepTreeItem(bool forward) {
+  VTree* list = GetList();
+  if (!list) return false;
+  // Steps over the items a menu offers as commands: no separators, no items with sub-menus.
+  const sLONG count = CountItems(list, true);
+  for (sLONG p = fCurrentPosition + (forward ? 1 : -1); p >= 1 && p <= count; p += forward ? 1 : -1) {
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainItemAtPosition(list, p, false));
+    if (!item || item->HasChildren() || item->GetDisplayText() == VString("-")) continue;
+    if (GetControlKind() == kControlHierarchicalPopUp && !item->IsEnterable()) continue;
+    SetCurrentDisplayItem(item.Get(), p);
+    return true;
+  }
+  return false;
+}
+
+bool VFormObject_DropDown::Update(bool force) {
+  const bool updated = VFormObject_Control::Update(force);
+  LinkToVariableList();
+  return updated;
+}
+
+void VFormObject_DropDown::Attach(sLONG mode) {
+  VFormObject_Control::Attach(mode);
+  LinkToVariableList();
+}
+
+// --- the closed box and its menu ---------------------------------------------------------------
 
 void VFormObject_DropDown::GetCurrentText(VString& outText) const {
   outText.Clear();
+  if (ShowsList()) {
+    if (fCurrentItem) outText = fCurrentItem->GetDisplayText();
+    return;
+  }
   auto* self = const_cast<VFormObject_DropDown*>(this);
   VDataSource_array_ptr array(self);
   if (!array.Get()) return;
@@ -48,18 +174,12 @@ void VFormObject_DropDown::RaiseChoiceEvents(sLONG code, bool changed) {
 }
 
 bool VFormObject_DropDown::OpenList(sLONG code) {
+  if (LinkToVariableList()) return OpenTreeMenu(code);
   saisierec* controller = GetInputController();
   if (!controller || IsReadOnly() || !IsEnabled() || !IsArrayControlType(this)) return false;
   nexa::VRefPtr<nexa::VMenu> menu =
       nexa::VRefPtr<nexa::VMenu>::Adopt(NewArrayPopupMenu(this, GetRecord(), true, nullptr));
-  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()));
-  if (!menu || window.IsNull()) return false;
-  VRect bounds;
-  GetWindowBounds(bounds);
-  nexa::VPoint where(bounds.GetX(), bounds.GetBottom());
-  window.LocalToGlobal(where);
-  nexa::VRefPtr<nexa::VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
-  Invalidate(false, false);
+  nexa::VRefPtr<nexa::VMenuItem> chosen = menu ? TrackMenuUnderBox(menu.Get()) : nullptr;
   if (!chosen) return false;
   RaiseChoiceEvents(code, SetValueFromListIndex(chosen->GetCommandID().GetLong()));
   return true;
@@ -67,6 +187,7 @@ bool VFormObject_DropDown::OpenList(sLONG code) {
 
 void VFormObject_DropDown::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
+  LinkToVariableList();
   VIObj obj;
   FillDrawingState(obj);
   VString current;
@@ -112,6 +233,7 @@ void VFormObject_DropDown::MouseDown(const VFormMouseEvent& event) {
 }
 
 bool VFormObject_DropDown::StepSelection(bool forward) {
+  if (ShowsList()) return StepTreeItem(forward);
   VDataSource_array_ptr array(this);
   if (!array.Get()) return false;
   const sLONG before = array->GetSelectedElement();

@@ -4,11 +4,22 @@
 // the box ("-" a separator line); the element chosen becomes the array's selected element, the
 // click event follows, then the data change when the selection moved. The Up and Down keys step
 // the selection over the elements that can be chosen, as does the wheel over a pop-up menu.
+// Bound to the number of a hierarchical list instead (and always for hierarchical pop-up menus,
+// kind 24), the menu is the list's items with their sub-lists as sub-menus, and the item chosen
+// becomes the control's current item, which the list commands read and set.
+#include "forms/objects/controls/VControlListLink.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "platform/fundus/VObject.h"
 
-class VFormObject_DropDown : public VFormObject_Control {
+namespace nexa {
+class VMenu;
+class VMenuItem;
+}  // namespace nexa
+
+class VFormObject_DropDown : public VFormObject_Control, public VControlListLink {
  public:
-  using VFormObject_Control::VFormObject_Control;
+  VFormObject_DropDown(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
+  ~VFormObject_DropDown() override;
 
   // Opens the menu of the elements; true when one was chosen.
   bool OpenList(nexa::sLONG code);
@@ -28,8 +39,28 @@ class VFormObject_DropDown : public VFormObject_Control {
   bool KeyDown(const VFormKeyEvent& event) override;
   bool MouseWheel(const VFormWheelEvent& event) override;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
+  bool Update(bool force) override;
+  void Attach(nexa::sLONG mode) override;
+
+  // --- a view of a list ---
+  ETreeDisplayKind GetDisplayKind() const override { return ETreeDisplayKind::kPopUpMenu; }
+  VTreeItem* RetainCurrentDisplayItem() const override;
+  // The item (none: no current item) and its position among all items; redraws.
+  void SetCurrentDisplayItem(VTreeItem* item, nexa::sLONG position) override;
+  nexa::sLONG GetCurrentPosition() const { return fCurrentPosition; }
+
+ protected:
+  void ApplyPendingSelection(VTree* list) override;
+  void ForgetRemovedItems(VTree* list) override;
 
  private:
+  bool OpenTreeMenu(nexa::sLONG code);
+  // Shows the menu under the closed box; the item chosen, none when dismissed or windowless.
+  nexa::VRefPtr<nexa::VMenuItem> TrackMenuUnderBox(nexa::VMenu* menu);
+  bool StepTreeItem(bool forward);
+  nexa::VRefPtr<VTreeItem> fCurrentItem;
+  nexa::sLONG fCurrentPosition = 0;
+
   // Steps the selection (forward or back) and reports a change.
   bool StepSelection(bool forward);
 };

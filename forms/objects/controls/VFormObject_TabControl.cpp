@@ -10,6 +10,8 @@
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_TabInfoBlock.h"
 #include "language/values/VDataSource_proxy.h"
+#include "lists/VTree.h"
+#include "lists/VTreeWalks.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -26,7 +28,50 @@ constexpr GReal kTabHeight = 22;
 
 }  // namespace
 
+VFormObject_TabControl::VFormObject_TabControl(VFormContext* context, VObjectRecord* record, sLONG page,
+                                               VDataSource* source)
+    : VFormObject_Control(context, record, page, source), VControlListLink(this) {}
+
+// The link leaves the list as the object goes, telling nothing to a half-gone object.
+VFormObject_TabControl::~VFormObject_TabControl() = default;
+
 sLONG VFormObject_TabControl::CountTabs() const { return GetArraySize(); }
+
+sLONG VFormObject_TabControl::GetArraySize() const {
+  if (VTree* list = GetList()) return list->GetItemCount();
+  return VFormObject_Control::GetArraySize();
+}
+
+VString VFormObject_TabControl::GetArrayElementText(sLONG element) const {
+  if (VTree* list = GetList()) {
+    VTreeItem* item = list->GetItemAt(element);
+    return item ? item->GetDisplayText() : VString();
+  }
+  return VFormObject_Control::GetArrayElementText(element);
+}
+
+sLONG VFormObject_TabControl::GetArraySelection() const {
+  return GetList() ? fCurrentTab : VFormObject_Control::GetArraySelection();
+}
+
+void VFormObject_TabControl::ApplyPendingSelection(VTree* list) {
+  if (!list->HasPendingReferences() && !list->HasPendingPositions()) return;
+  sLONG tab = 0;
+  if (list->HasPendingReferences()) {
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainItemByRef(list, list->GetPendingReference(1)));
+    tab = GetTopLevelIndexOfItem(list, item.Get());
+  } else {
+    tab = list->GetPendingPosition(1);
+  }
+  if (tab >= 1 && tab <= list->GetItemCount()) SetCurrentTab(tab);
+  list->Reset();
+}
+
+void VFormObject_TabControl::ForgetRemovedItems(VTree* list) {
+  // The current tab stays within the tabs left.
+  const sLONG count = list ? list->GetItemCount() : 0;
+  if (count > 0 && fCurrentTab > count) fCurrentTab = count;
+}
 
 bool VFormObject_TabControl::LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const {
   FillDrawingState(obj);
@@ -114,11 +159,14 @@ void VFormObject_TabControl::Loaded(sLONG mode) {
 
 void VFormObject_TabControl::Attach(sLONG mode) {
   VFormObject_Control::Attach(mode);
+  LinkToVariableList();
   SyncWithPage();
 }
 
 bool VFormObject_TabControl::Update(bool force) {
-  if (!VFormObject_Control::Update(force)) return false;
+  const bool updated = VFormObject_Control::Update(force);
+  LinkToVariableList();
+  if (!updated) return false;
   VActiveObjectRecord* r = GetActiveRecord();
   if (r && r->actionCode == kButtonStylePageSelection) {
     SyncWithPage();
@@ -136,6 +184,7 @@ void VFormObject_TabControl::ExportValue(nexa::VJSONObject* object) {
 
 void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
+  LinkToVariableList();
   VIObj base;
   VI_TabInfoBlock tabs;
   if (LayoutByPainter(nullptr, base, tabs)) {
@@ -156,7 +205,7 @@ void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
     VIObj tab = base;
     tab.SetKind(kDrawPushButton, base.state & kVIEnabled);
     tab.SetBounds(GetTabRect(i));
-    GetArrayItemText(this, i + 1, tab.title, nullptr, false);
+    tab.title = GetArrayElementText(i + 1);
     tab.state &= ~nexa::uLONG(kVIFocusRing);
     tab.trackState = i + 1 == fCurrentTab || i == fPressedTab ? kTrackPressed : kTrackRest;
     tab.Draw(context);

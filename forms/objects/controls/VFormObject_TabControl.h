@@ -2,6 +2,8 @@
 // The tab control: a row of tabs along the top of the object, one of them current. The labels
 // are the elements of the array it shows; a click on a tab makes it current, selects that
 // element and raises the click. With the page-selection action the tabs go with the form's pages.
+// Bound to the number of a hierarchical list instead, the tabs are the list's top-level items.
+#include "forms/objects/controls/VControlListLink.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 
 // The button style that ties a control to the form's pages.
@@ -13,12 +15,18 @@ namespace nexa {
 class VGraphicContext;
 }
 
-class VFormObject_TabControl : public VFormObject_Control {
+class VFormObject_TabControl : public VFormObject_Control, public VControlListLink {
  public:
-  using VFormObject_Control::VFormObject_Control;
+  VFormObject_TabControl(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
+  ~VFormObject_TabControl() override;
 
-  nexa::sLONG GetCurrentTab() const { return fCurrentTab; }
-  void SetCurrentTab(nexa::sLONG tab);
+  nexa::sLONG GetCurrentTab() const override { return fCurrentTab; }
+  void SetCurrentTab(nexa::sLONG tab) override;
+  ETreeDisplayKind GetDisplayKind() const override { return ETreeDisplayKind::kTabControl; }
+  // The tabs' texts: the array's elements, or the list's top-level items.
+  nexa::sLONG GetArraySize() const override;
+  nexa::VString GetArrayElementText(nexa::sLONG element) const override;
+  nexa::sLONG GetArraySelection() const override;
   nexa::sLONG CountTabs() const;
   // The tab (from 0) under a point, -1 when none.
   nexa::sLONG FindTabAt(const VFormPoint& where) const;
@@ -36,6 +44,10 @@ class VFormObject_TabControl : public VFormObject_Control {
   void Attach(nexa::sLONG mode) override;
   bool Update(bool force) override;
   void ExportValue(nexa::VJSONObject* object) override;
+
+ protected:
+  void ApplyPendingSelection(VTree* list) override;
+  void ForgetRemovedItems(VTree* list) override;
 
  private:
   // The tabs of the array laid out by a painter that draws tab controls itself (the Windows

@@ -9,7 +9,8 @@
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "lists/VTreeCommands.h"
 #include "lists/view/VTreeView.h"
-#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -274,30 +275,141 @@ TEST_F(TreeViewTest, RowsDrawTheirTextAndTheSelection) {
   EXPECT_LE(fArea.GetGeometryCache().size(), size_t(400 / h + 2));
 }
 
-TEST_F(TreeViewTest, MenusNumberItemsInDepthFirstOrder) {
-  Append(fList.Get(), "a");
-  VTreeItem* b = Append(fList.Get(), "b");
-  Append(fList.Get(), "c");
+
+TEST_F(TreeViewTest, TheHorizontalBarScrollsAsFarAsTheWidestTextOfAnyItem) {
+  ShowTenRows();
+  // The widest text sits in a collapsed sub-list: it counts all the same.
   auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
-  Append(sub.Get(), "b1");
-  Append(sub.Get(), "b2");
-  b->SetSubList(sub.Get());
-  auto menu = VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(fList.Get(), VString("prefix"), nullptr));
-  ASSERT_EQ(menu->CountItems(), 3);
-  EXPECT_EQ(menu->GetItem(0)->GetCommandID().ToUTF8(), "prefix1");
-  ASSERT_NE(menu->GetItem(1)->GetSubMenu(), nullptr);
-  EXPECT_TRUE(menu->GetItem(1)->GetCommandID().IsEmpty());
-  EXPECT_EQ(menu->GetItem(1)->GetSubMenu()->GetItem(0)->GetCommandID().ToUTF8(), "prefix3");
-  EXPECT_EQ(menu->GetItem(1)->GetSubMenu()->GetItem(1)->GetCommandID().ToUTF8(), "prefix4");
-  EXPECT_EQ(menu->GetItem(2)->GetCommandID().ToUTF8(), "prefix5");
-  // Limited to one level, b is a command and its children are not counted.
-  auto shallow = VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(fList.Get(), VString("p"), nullptr, 1));
-  EXPECT_EQ(shallow->GetItem(1)->GetCommandID().ToUTF8(), "p2");
-  EXPECT_EQ(shallow->GetItem(2)->GetCommandID().ToUTF8(), "p3");
-  // "-" with children is a sub-menu, without a separator.
-  b->SetText(VString("-"));
-  Append(fList.Get(), "-");
-  auto withSeparator = VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(fList.Get(), VString("p"), nullptr));
-  EXPECT_NE(withSeparator->GetItem(1)->GetSubMenu(), nullptr);
-  EXPECT_TRUE(withSeparator->GetItem(3)->IsSeparator());
+  Append(sub.Get(), std::string(80, 'W'));
+  fList->GetItemAt(3)->SetSubList(sub.Get());
+  fArea.UpdateLayout();
+  EXPECT_FALSE(fView.HasHorizontalBar()) << "none asked";
+  EXPECT_EQ(fView.GetContentBounds().GetHeight(), 400);
+  fView.SetHorizontalBarMode(2);
+  ASSERT_TRUE(fView.HasHorizontalBar());
+  const GReal wide = fArea.GetVirtualWidth();
+  EXPECT_GT(wide, 300);
+  EXPECT_EQ(fView.GetContentBounds().GetHeight(), 400 - 15);
+  fArea.SetVirtualPosition(5000, 0);
+  EXPECT_EQ(fArea.GetVirtualX(), wide - fView.GetContentBounds().GetWidth()) << "no further than the text";
+  fView.Scroll(1, -1, 0);
+  EXPECT_EQ(fArea.GetVirtualX(), wide - fView.GetContentBounds().GetWidth() - 16);
+  // Shown when needed only: a short list has none; shown always, even then.
+  sub->RemoveAllItems(false, false, false, false, 0);
+  fArea.UpdateLayout();
+  EXPECT_FALSE(fView.HasHorizontalBar());
+  EXPECT_EQ(fArea.GetVirtualWidth(), 300);
+  fView.SetHorizontalBarMode(1);
+  EXPECT_TRUE(fView.HasHorizontalBar());
+}
+
+TEST_F(TreeViewTest, TooltipsAreTheItemsTipOrItsTextWhenTheRowCutsIt) {
+  Append(fList.Get(), "short");
+  Append(fList.Get(), std::string(60, 'x') + " the end");
+  Append(fList.Get(), "tipped")->SetTextProperty(VString("Qz_tip"), VString("A tip of its own"));
+  fView.SetBounds(nexa::VRect(0, 0, 120, 200));
+  fArea.SetList(fList.Get());
+  fArea.SetRowHeight(20);
+  fArea.UpdateLayout();
+  auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(120, 200));
+  {
+    auto context = VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    fView.Draw(context.Get(), false);
+  }
+  ASSERT_TRUE(fArea.IsGeometryValid());
+  const sLONG h = fArea.GetRowHeight();  // measured from the font as the view drew
+  ASSERT_GE(h, 12);
+  ASSERT_LE(h, 30);
+  struct Case {
+    sLONG row;
+    bool shown;
+    const char* text;
+  } cases[] = {{1, false, ""}, {2, true, nullptr}, {3, true, "A tip of its own"}};
+  for (const Case& c : cases) {
+    nexa::VRect rect;
+    VString text;
+    const bool shown = fArea.GetTooltip(VPoint(10, (c.row - 1) * h + h / 2), rect, text);
+    EXPECT_EQ(shown, c.shown) << "row " << c.row;
+    if (!shown) {
+      EXPECT_EQ(fArea.GetTooltipItem(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(text.ToUTF8(), c.text ? c.text : fList->GetItemAt(2)->GetTextRef().ToUTF8());
+    EXPECT_EQ(fArea.GetTooltipItem(), fList->GetItemAt(c.row));
+    EXPECT_EQ(rect.GetTop(), (c.row - 1) * h);
+  }
+  // Hover follows the mouse over the rows and their parts.
+  fArea.DoMouseMoved(VPoint(10, h + h / 2));
+  EXPECT_EQ(fArea.GetHoveredItem(), fList->GetItemAt(2));
+  EXPECT_EQ(fArea.GetHoveredPart(), kTreeHitText);
+  fArea.DoMouseMoved(VPoint(10, 190));
+  EXPECT_EQ(fArea.GetHoveredItem(), nullptr);
+  fArea.DoMouseMoved(VPoint(10, h / 2));
+  EXPECT_EQ(fArea.GetHoveredItem(), fList->GetItemAt(1));
+  fArea.ClearHover();
+  EXPECT_EQ(fArea.GetHoveredItem(), nullptr);
+}
+
+TEST_F(TreeViewTest, ADragOverTheRowsGivesTheDropRow) {
+  ShowTenRows();
+  EXPECT_EQ(fArea.GetDropRow(), -1);
+  fArea.TrackDragOver(VPoint(40, 45), true);
+  EXPECT_EQ(fArea.GetDropRow(), 3);
+  EXPECT_EQ(fArea.GetDragOverItem(), fList->GetItemAt(3));
+  fArea.TrackDragOver(VPoint(40, 45), false);
+  EXPECT_EQ(fArea.GetDropRow(), -1) << "outside the view";
+  fArea.TrackDragOver(VPoint(40, 390), true);
+  EXPECT_EQ(fArea.GetDropRow(), -1) << "below the last row";
+  fArea.TrackDragOver(VPoint(40, 130), true);
+  fArea.ReceiveDrag();
+  EXPECT_EQ(fArea.GetDragOverItem(), nullptr);
+  EXPECT_EQ(fArea.GetDropRow(), 7) << "the drop target keeps the row";
+  fArea.EndDrag();
+  EXPECT_EQ(fArea.GetDropRow(), -1);
+  // The dragged row travels with the drag.
+  auto scrap = VRefPtr<nexa::VScrap>::Adopt(new nexa::VScrap());
+  EXPECT_EQ(GetTreeDragRow(scrap.Get()), -1);
+  PutTreeDragRow(scrap.Get(), 12);
+  EXPECT_EQ(GetTreeDragRow(scrap.Get()), 12);
+  EXPECT_EQ(GetTreeDragRow(nullptr), -1);
+}
+
+TEST_F(TreeViewTest, TypedKeysMakeOnePrefixUntilTheyComeTooLateAndTheSearchWraps) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller install(&clock);
+  const char* texts[] = {"alpha", "beta", "abc", "gamma", "abd"};
+  for (sLONG i = 0; i < 5; ++i) Append(fList.Get(), texts[i], i + 1);
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "bz", 21);
+  fList->GetItemAt(4)->SetSubList(sub.Get());  // gamma, collapsed: bz is not searched
+  fArea.SetList(fList.Get());
+  fArea.SetRowHeight(20);
+  fArea.UpdateLayout();
+  ClickRow(4);
+  fArea.DoKeyDown(kTreeKeyUp, 0, false);  // gamma's neighbour, then a key that is no prefix
+  fArea.DoKeyDown(kTreeKeyDown, 0, false);
+  struct Step {
+    char key;
+    nexa::uLONG wait;  // ticks before the key
+    const char* selected;
+  } steps[] = {
+      {'a', 0, "5"},   // after gamma: abd
+      {'b', 5, "5"},   // "ab": abd still fits
+      {'c', 5, "3"},   // "abc": wraps to the top
+      {'b', 31, "2"},  // too late: "b" alone, wraps to beta
+      {'z', 1, "2"},   // "bz" is only inside collapsed gamma: nothing found, selection kept
+  };
+  for (const Step& s : steps) {
+    clock.AdvanceTicks(s.wait);
+    fArea.DoKeyDown(0, nexa::UniChar(s.key), false);
+    EXPECT_EQ(SelectionOrder(), s.selected) << "after " << s.key;
+  }
+  // Expanded in this view, gamma's sub-list is searched in display order.
+  fArea.SetItemCollapsed(fList->GetItemAt(4), false);
+  fArea.UpdateLayout();
+  clock.AdvanceTicks(60);
+  fArea.DoKeyDown(0, u'b', false);
+  clock.AdvanceTicks(1);
+  fArea.DoKeyDown(0, u'z', false);
+  EXPECT_EQ(SelectionOrder(), "21");
 }
