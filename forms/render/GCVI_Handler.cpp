@@ -172,6 +172,8 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
     case kDrawPopupMenu: DrawPopup(context, obj); break;
     case kDrawComboBox: DrawComboBox(context, obj); break;
     case kDrawTabControl: DrawTabControl(context, obj); break;
+    case kDrawDial: DrawDial(context, obj); break;
+    case kDrawBevelButton: DrawBevelButton(context, obj); break;
     default: break;  // kinds of the other looks only
   }
 }

@@ -36,5 +36,4 @@ class VFormObject_ThermoRuler : public VFormObject_Control {
   double fValueAtPress = 0;
   bool Write(double value);
   bool fTracking = false;
-  bool fChanged = false;
 };
