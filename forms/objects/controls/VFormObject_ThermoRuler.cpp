@@ -65,20 +65,6 @@ sLONG VFormObject_ThermoRuler::GetObjectType() const {
   }
 }
 
-double VFormObject_ThermoRuler::ValueAt(const VFormPoint& where) const {
-  VRect bounds;
-  GetWindowBounds(bounds);
-  const Scale scale = GetScale();
-  const bool vertical = bounds.GetHeight() > bounds.GetWidth();
-  const GReal length = vertical ? bounds.GetHeight() : bounds.GetWidth();
-  if (length <= 0) return scale.minimum;
-  // Across from the left, or up from the bottom.
-  const GReal along = vertical ? bounds.GetBottom() - where.v : where.h - bounds.GetLeft();
-  const double fraction = std::clamp<double>(along / length, 0, 1);
-  const double steps = std::round(fraction * (scale.maximum - scale.minimum) / scale.step);
-  return std::min(scale.maximum, scale.minimum + steps * scale.step);
-}
-
 bool VFormObject_ThermoRuler::Write(double value) {
   const Scale scale = GetScale();
   value = std::clamp(value, scale.minimum, scale.maximum);

@@ -768,3 +768,79 @@ TEST_F(Looks, TabPicturesWidenTheTabsAndStandInForTitlesThatDoNotFit) {
     EXPECT_LT(tabs.tabs[1].rect.GetWidth(), withTitle);
   }
 }
+
+namespace {
+
+// Bevels of several styles, a dial, labelled gauges and tabs with pictures, in the painter's look.
+VRefPtr<VDrawSurface> DrawBevelsAndGauges(GCVI_Handler& painter) {
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  gc->SetFillColor(XWinSystem::GetSysColor(COLOR_BTNFACE));
+  gc->FillRect(VRect(0, 0, 420, 260));
+  struct Sample {
+    const char* parameters;
+    VRect bounds;
+    sLONG objectType, value;
+    uLONG track;
+  } bevels[] = {
+      {"Push;;;;1;0;2", VRect(10, 10, 90, 28), 18, 0, kTrackRest},
+      {"Split;;;;1;0;3;0;0;0;2", VRect(110, 10, 90, 28), 18, 0, kTrackPopupPressed},
+      {"On;;;;1;0;8", VRect(210, 10, 90, 28), 19, 1, kTrackRest},
+      {";;;;0;0;11", VRect(310, 10, 28, 28), 18, 0, kTrackRest},
+      {"Header;;;;1;0;1970", VRect(10, 46, 90, 24), 18, 0, kTrackRest},
+      {"Caption;;;;1;0;2001", VRect(110, 46, 90, 24), 18, 0, kTrackRest},
+      {"Menu;;;;1;0;0;0;0;0;1", VRect(210, 46, 90, 28), 18, 0, kTrackRest},
+      {"Off;;;;1;0;2", VRect(310, 46, 90, 24), 18, 0, kTrackRest},
+  };
+  std::vector<VI_BevelInfoBlock> blocks;
+  blocks.reserve(std::size(bevels));
+  for (const Sample& b : bevels) {
+    blocks.push_back(Bevel(b.parameters));
+    VIObj obj = State(kDrawBevelButton, b.bounds);
+    obj.objectType = b.objectType;
+    obj.value = b.value;
+    obj.trackState = b.track;
+    obj.infoBlock = &blocks.back();
+    if (&b == &bevels[std::size(bevels) - 1]) obj.SetKind(kDrawBevelButton, false);
+    painter.DrawControl(gc.Get(), obj);
+  }
+  VIObj dial = State(kDrawDial, VRect(10, 90, 100, 50), "0;100");
+  dial.realValue = 30;
+  painter.DrawControl(gc.Get(), dial);
+  VIObj thermo = State(kDrawThermometer, VRect(130, 86, 270, 40), "0;100;20;0;18");
+  thermo.realValue = 60;
+  painter.DrawControl(gc.Get(), thermo);
+  VIObj ruler = State(kDrawRuler, VRect(130, 134, 270, 44), "0;100;25;5;18");
+  ruler.realValue = 40;
+  painter.DrawControl(gc.Get(), ruler);
+  VI_TabInfoBlock tabs(3);
+  const char* fills[] = {"rgb(200,0,0)", "rgb(0,150,0)", "rgb(0,0,200)"};
+  for (sLONG i = 0; i < 3; ++i) {
+    tabs.SetTab(i, VString(i == 0 ? "Red" : i == 1 ? "Green" : "Blue"), i == 1, i != 2);
+    tabs.tabs[size_t(i)].picture = Square(12, fills[i]);
+  }
+  tabs.currentTab = 1;
+  VIObj tab = State(kDrawTabControl, VRect(10, 186, 250, 66));
+  tab.infoBlock = &tabs;
+  painter.DrawControl(gc.Get(), tab);
+  gc->EndUsingContext();
+  return surface;
+}
+
+}  // namespace
+
+TEST_F(Looks, BevelsAndGaugesMatchTheirGoldensInBothLooks) {
+  {
+    StWinLookProfile off(false, kWindows8);
+    VRefPtr<VDrawSurface> surface = DrawBevelsAndGauges(classic);
+    // The push bevel's raised corner, the on toolbar bevel's highlight.
+    EXPECT_PIXEL(*surface, 10, 10, XWinSystem::GetSysColor(COLOR_BTNHIGHLIGHT));
+    ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "bevels_gauges_classic", 24, 80);
+    VRefPtr<VDrawSurface> same = DrawBevelsAndGauges(themed);
+    EXPECT_EQ(VDrawSurface::CountDifferentPixels(*surface, *same, 0, nullptr), 0);
+  }
+  VRefPtr<VDrawSurface> surface = DrawBevelsAndGauges(themed);
+  EXPECT_EQ(XWinUxTheme::GetOpenCount(), 0);
+  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "bevels_gauges_themed", 24, 80);
+}
