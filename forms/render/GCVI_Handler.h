@@ -30,6 +30,10 @@ enum : nexa::uLONG {
   kTextWidenItalic = 0x400,
 };
 
+namespace nexa {
+class VFont;
+}
+
 class GCVI_Handler : public nexa::VObject {
  public:
   explicit GCVI_Handler(nexa::sLONG look = 3) : fLook(look) {}
@@ -127,6 +131,10 @@ class GCVI_Handler : public nexa::VObject {
   virtual void DrawAnimationFrame(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG size,
                                   nexa::sLONG frame);
   static constexpr nexa::sLONG kChasingArrowFrames = 8;
+  // The standard control font (retained; the caller releases it), at scale times its size when
+  // the scale is not 0.
+  virtual nexa::VFont* GetControlFont(nexa::sLONG drawKind, nexa::sLONG controlKind, nexa::GReal scale,
+                                      const nexa::VRect& bounds);
   // A click in a tab control: scrolls by the arrows or picks the tab under the point; the tab
   // chosen (from 0) is left in hitFlag, -1 for none.
   virtual void TrackTabClick(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal x, nexa::GReal y);

@@ -11,6 +11,7 @@
 #include "forms/render/VI_TabInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
 #include "platform/pictor/VColor.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPolygon.h"
@@ -264,6 +265,14 @@ void GCVI_Handler::GetContentRect(VGraphicContext*, VIObj& obj, VRect& out) { ou
 bool GCVI_Handler::GetLabelRect(VGraphicContext*, const VIObj& obj, VRect& out) {
   out = obj.GetBounds();
   return false;
+}
+
+nexa::VFont* GCVI_Handler::GetControlFont(sLONG, sLONG, GReal scale, const VRect&) {
+  nexa::VFont* font = nexa::VFont::RetainStdFont(2);
+  if (!font || scale == 0) return font;
+  nexa::VFont* scaled = font->DeriveFontSize(font->GetSize() * scale);
+  font->Release();
+  return scaled;
 }
 
 // --- shared shapes ----------------------------------------------------------------------------

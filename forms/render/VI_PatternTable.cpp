@@ -6,6 +6,7 @@
 #include "forms/render/VIObj.h"
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VColor.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using nexa::sLONG;
@@ -126,4 +127,26 @@ void SetContextColors(nexa::VGraphicContext* context, const VQzColor& fore, cons
   context->SetTextColor(f);
   context->SetLineColor(f);
   context->SetFillColor(b);
+}
+
+sLONG DefaultFontDrawKind(sLONG objectKind, sLONG controlKind) {
+  switch (objectKind) {
+    case 2:
+    case 3:
+    case 4:
+    case 6: return kDrawRectangle;
+    case 9: {
+      const sLONG kind = DrawKindOfControl(controlKind);
+      return kind == kDrawPopupMenu ? kDrawPopup : kind;
+    }
+    case 20: return kDrawGroupBox;
+    default: return kDrawFrame;  // static text, subforms, groups, grids, list boxes, web and plug-in areas
+  }
+}
+
+nexa::VFont* GetObjectDefaultFont(sLONG objectKind, sLONG controlKind, const nexa::VRect& bounds,
+                                  GCVI_Handler* painter, nexa::GReal scale) {
+  VIObj obj;
+  return obj.GetPainter(painter)->GetControlFont(DefaultFontDrawKind(objectKind, controlKind), controlKind, scale,
+                                                 bounds);
 }

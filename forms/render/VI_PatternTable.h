@@ -2,11 +2,13 @@
 // The 36 standard 8 x 8 fill patterns of older form definitions, each with the line style and the
 // share of foreground colour that stand for it today, and the painter's way of setting a context's
 // colours for a design object.
-#include "platform/fundus/Kernel.h"
+#include "platform/pictor/PictorTypes.h"
 
 namespace nexa {
 class VColor;
+class VFont;
 class VGraphicContext;
+class VRect;
 }  // namespace nexa
 class GCVI_Handler;
 class VQzColor;
@@ -27,3 +29,9 @@ void BlendColors(nexa::sLONG density, const nexa::VColor& fore, const nexa::VCol
 // (the screen painter when null) as a control would get them.
 void SetContextColors(nexa::VGraphicContext* context, const VQzColor& fore, const VQzColor& back,
                       GCVI_Handler* painter, bool design);
+// The draw kind of an object of a form definition by its object kind (and control kind for active
+// objects): what its default font is asked for.
+nexa::sLONG DefaultFontDrawKind(nexa::sLONG objectKind, nexa::sLONG controlKind);
+// The font the painter (the screen painter when null) gives such an object; the caller releases it.
+nexa::VFont* GetObjectDefaultFont(nexa::sLONG objectKind, nexa::sLONG controlKind, const nexa::VRect& bounds,
+                                  GCVI_Handler* painter, nexa::GReal scale);

@@ -18,6 +18,7 @@
 #include "forms/themes/VQzColor.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -843,4 +844,22 @@ TEST_F(Looks, BevelsAndGaugesMatchTheirGoldensInBothLooks) {
   VRefPtr<VDrawSurface> surface = DrawBevelsAndGauges(themed);
   EXPECT_EQ(XWinUxTheme::GetOpenCount(), 0);
   ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "bevels_gauges_themed", 24, 80);
+}
+
+TEST(PatternTableTest, DefaultFontsByObjectKind) {
+  struct Case {
+    sLONG objectKind, controlKind, drawKind;
+  } cases[] = {{2, 0, kDrawRectangle}, {6, 0, kDrawRectangle}, {5, 0, kDrawFrame}, {9, 2, kDrawPushButton},
+               {9, 5, kDrawPopup},     {9, 21, kDrawPopup},     {9, 24, kDrawPopup}, {20, 0, kDrawGroupBox},
+               {22, 0, kDrawFrame},    {99, 0, kDrawFrame}};
+  for (const Case& c : cases)
+    EXPECT_EQ(DefaultFontDrawKind(c.objectKind, c.controlKind), c.drawKind) << c.objectKind << " " << c.controlKind;
+  GCVI_Handler painter;
+  VFont* plain = GetObjectDefaultFont(9, 2, VRect(0, 0, 80, 20), &painter, 0);
+  VFont* doubled = GetObjectDefaultFont(9, 2, VRect(0, 0, 80, 20), &painter, 2);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(doubled, nullptr);
+  EXPECT_DOUBLE_EQ(doubled->GetSize(), plain->GetSize() * 2);
+  plain->Release();
+  doubled->Release();
 }
