@@ -214,7 +214,7 @@ void GCVI_Handler::DrawGraduations(VGraphicContext* context, const VIObj& obj, c
     else
       box = VRect(at - w / 2, block.scaleAtStart ? strip.GetTop() - 3 - h : strip.GetBottom() + 4, w, h);
     box.SetWidth(std::ceil(box.GetWidth()) + 1);
-    DrawText(context, obj, text, box, nexa::AL_LEFT, nexa::AL_TOP, kTextComputedCentring | kTextCurrentColor, 0,
+    DrawText(context, obj, text, box, 0, 0, kTextComputedCentring | kTextCurrentColor, 0,
              nullptr);
   }
   context->RestoreContext();

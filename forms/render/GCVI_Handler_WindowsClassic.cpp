@@ -1052,14 +1052,7 @@ void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj)
 }
 
 void GCVI_Handler_WindowsClassic::DrawSplitter(VGraphicContext* context, VIObj& obj) {
-  if (obj.borderStyle != 0) {
-    VRect b = obj.GetBounds();
-    if (b.GetHeight() < b.GetWidth())
-      b.SetHeight(0);
-    else
-      b.SetWidth(0);
-    obj.SetBounds(b);
-  }
+  if (obj.borderStyle != 0) FlattenSplitterBounds(obj);
   if (obj.borderStyle == 0) {
     // A splitter without a border shows as a face-coloured bar with its etched middle line.
     const XWinRect r = IntBounds(obj);

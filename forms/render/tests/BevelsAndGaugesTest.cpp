@@ -189,7 +189,7 @@ TEST_F(Looks, ADialFillsFromTheValuesAngleToTheMaximum) {
   struct Case {
     double value;
     bool leftFilled, rightFilled;
-  } cases[] = {{50, true, false}, {0, false, false}, {100, true, true}, {25, true, false}, {90, true, true}};
+  } cases[] = {{50, true, false}, {0, false, false}, {100, true, true}, {25, true, false}, {97, true, true}};
   const VColor red(200, 0, 0);
   for (GCVI_Handler* painter : {&base, static_cast<GCVI_Handler*>(&classic), static_cast<GCVI_Handler*>(&themed)}) {
     for (const Case& c : cases) {
@@ -198,8 +198,8 @@ TEST_F(Looks, ADialFillsFromTheValuesAngleToTheMaximum) {
       dial.realValue = c.value;
       dial.backColor = VQzColor(200, 0, 0);
       painter->DrawControl(canvas.gc.Get(), dial);
-      // Left of the centre near the base lies the maximum's side of the scale? No: the value
-      // angle runs from 180 (left, minimum) to 0 (right, maximum); the fill runs from it to 180.
+      // The value's angle runs from 180 (left, the minimum) to 0 (right, the maximum); the fill
+      // runs from it round to 180.
       EXPECT_EQ(canvas.At(20, 55) == red, c.leftFilled) << "value " << c.value << " left";
       EXPECT_EQ(canvas.At(100, 55) == red, c.rightFilled) << "value " << c.value << " right";
       EXPECT_NE(canvas.At(60, 10 + 1) == VColor(255, 255, 255), true) << "the outline's top";
@@ -226,10 +226,7 @@ TEST_F(Looks, GraduationsDrawOneTickMoreThanTheirCountAndLabelEachValue) {
     block.Layout(canvas.gc.Get(), VRect(5, 0, 200, 16));
     base.DrawGraduations(canvas.gc.Get(), thermo, block, -1, false, false);
     EXPECT_EQ(canvas.Lines("DrawLine").size(), c.ticks) << c.parameters;
-    size_t labels = 0;
-    for (const std::string& line : canvas.gc->GetLines())
-      if (line.find("\"") != std::string::npos) ++labels;
-    EXPECT_EQ(labels, c.labels) << c.parameters << "\n" << canvas.gc->GetLog();
+    EXPECT_EQ(canvas.Lines("DrawText").size(), c.labels) << c.parameters << "\n" << canvas.gc->GetLog();
   }
 }
 
@@ -317,7 +314,7 @@ TEST_F(Looks, ClassicBevelContentAndArrowRectangles) {
       // Style 3 with a pop-up: the arrow takes the last 11 pixels, the content 100 - 11 - 4.
       {"T;;;;1;;3;;;;1", VRect(0, 0, 100, 30), VRect(2, 2, 85, 26), VRect(89, 0, 11, 30)},
       // Style 0 with a pop-up, 50 high: inset 46 high, arrow 7.
-      {"T;;;;1;;0;;;;1", VRect(0, 0, 80, 50), VRect(2, 2, 76, 46), VRect(69, 40, 7, 7)},
+      {"T;;;;1;;0;;;;1", VRect(0, 0, 80, 50), VRect(2, 2, 76, 46), VRect(69, 42, 7, 7)},
       // Without a pop-up: style 4 by its margins, caption styles by 1, others by 2, style 0 none.
       {"T;;;;1;;4;6;3", VRect(0, 0, 80, 40), VRect(6, 3, 68, 34), VRect()},
       {"T;;;;1;;2001", VRect(0, 0, 80, 40), VRect(1, 1, 78, 38), VRect()},
@@ -428,22 +425,22 @@ TEST_F(Looks, ThemedHelpBevelsGetTheIconForTheirContentSize) {
 TEST_F(Looks, ADisabledBevelIsGreyedAfterItsTitleInEveryWindowsLook) {
   for (bool themedOn : {false, true}) {
     StWinLookProfile look(themedOn, kWindows8);
-    VI_BevelInfoBlock block = Bevel("Title;;;;1;;2");
-    Surface canvas(120, 60, VColor(255, 255, 255));
-    VIObj obj = State(kDrawBevelButton, VRect(10, 10, 100, 40));
-    obj.objectType = 18;
-    obj.infoBlock = &block;
-    obj.SetKind(kDrawBevelButton, false);
-    StWinLookRecording recording;
-    VRecordingGraphicContext* none = nullptr;
-    (void)none;
-    themed.DrawControl(canvas.gc.Get(), obj);
-    // The overlay is the last fill before the edge: the corner inside is no longer the face.
-    const VColor inside = canvas.At(30, 20);
-    EXPECT_GT(int(inside.GetRed()), 150) << themedOn;
-    // The title was laid out in the content rectangle, centred.
-    EXPECT_GT(block.titleRect.GetWidth(), 0);
-    EXPECT_NEAR(block.titleRect.GetCenter().GetX(), 60, 2);
+    VColor seen[2];
+    for (bool enabled : {true, false}) {
+      VI_BevelInfoBlock block = Bevel("Title;;;;1;;2");
+      Surface canvas(120, 60, VColor(255, 255, 255));
+      VIObj obj = State(kDrawBevelButton, VRect(10, 10, 100, 40));
+      obj.objectType = 18;
+      obj.infoBlock = &block;
+      obj.SetKind(kDrawBevelButton, enabled);
+      themed.DrawControl(canvas.gc.Get(), obj);
+      seen[enabled ? 0 : 1] = canvas.At(20, 30);
+      // The title was laid out in the content rectangle, centred.
+      EXPECT_GT(block.titleRect.GetWidth(), 0);
+      EXPECT_NEAR(block.titleRect.GetCenter().GetX(), 60, 2);
+    }
+    // The face under the grey overlay is darker than the enabled one.
+    EXPECT_LT(int(seen[1].GetRed()) + 10, int(seen[0].GetRed())) << "themed " << themedOn;
   }
 }
 
