@@ -832,8 +832,9 @@ TEST_F(Looks, BevelsAndGaugesMatchTheirGoldensInBothLooks) {
   {
     StWinLookProfile off(false, kWindows8);
     VRefPtr<VDrawSurface> surface = DrawBevelsAndGauges(classic);
-    // The push bevel's raised corner, the on toolbar bevel's highlight.
-    EXPECT_PIXEL(*surface, 10, 10, XWinSystem::GetSysColor(COLOR_BTNHIGHLIGHT));
+    // The push bevel's raised edge, the dial filled in the highlight colour near its minimum.
+    EXPECT_PIXEL(*surface, 10, 10, XWinSystem::GetSysColor(COLOR_3DLIGHT));
+    EXPECT_PIXEL(*surface, 20, 135, XWinSystem::GetSysColor(COLOR_HIGHLIGHT));
     ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "bevels_gauges_classic", 24, 80);
     VRefPtr<VDrawSurface> same = DrawBevelsAndGauges(themed);
     EXPECT_EQ(VDrawSurface::CountDifferentPixels(*surface, *same, 0, nullptr), 0);
