@@ -122,7 +122,8 @@ void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
   VI_TabInfoBlock tabs;
   LayoutByPainter(nullptr, obj, tabs);
   obj.Draw(context);
-  DrawFocus(context);
+  // The flat look's row of tabs shows no focus ring.
+  if (obj.GetPainter()->DrawsKind(kDrawTabControl)) DrawFocus(context);
 }
 
 void VFormObject_TabControl::MouseDown(const VFormMouseEvent& event) {
