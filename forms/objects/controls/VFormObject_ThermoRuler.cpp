@@ -53,6 +53,13 @@ void VFormObject_ThermoRuler::FillDrawingState(VIObj& obj) const {
 
 void* VFormObject_ThermoRuler::GetInfoBlock() {
   fBlock = VI_ThermoRulerInfoBlock(this, GetControlKind());
+  // A format without a scale reads 0 to 100, and values follow the mouse in whole steps.
+  const Scale scale = GetScale();
+  if (fBlock.minimum == 0 && fBlock.maximum == 0) {
+    fBlock.minimum = scale.minimum;
+    fBlock.maximum = scale.maximum;
+  }
+  if (!(fBlock.step > 0) && fBlock.kind != 24) fBlock.step = scale.step;
   return &fBlock;
 }
 
