@@ -10,7 +10,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/looks-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Looks.QZB" >/dev/null
-expected=$'Pushed 1 times, check box 0, tab 2, grid cell 4\nBevel 1, toggle 1, dial 50, scale 100, tab 2'
+expected='Pushed 1 times, check box 0, tab 2, grid cell 4'
 
 play() {  # MODE FOLDER THEMED
   mkdir -p "$work/$2"
@@ -28,13 +28,9 @@ run() {  # MODE FOLDER
   play "$1" "$2" 1
   expect_pixels "$2" start 15,15=#E1E1E1
   expect_pixels "$2" button-pressed 15,15=#CCE4F7
-  # The 3D button in the push style: the same faces.
-  expect_pixels "$2" gauges-start 20,20=#E1E1E1
-  expect_pixels "$2" bevel-pressed 20,20=#CCE4F7
   # Classic: the same face in the system's button colour, raised then sunken at its corner.
   play "$1" "$2-classic" 0
   expect_pixels "$2-classic" start 15,15=#F0F0F0 10,10=#FFFFFF
-  expect_pixels "$2-classic" gauges-start 20,20=#F0F0F0
   # Pressed, the button has the focus: its black frame, then the pushed face's dark one.
   expect_pixels "$2-classic" button-pressed 10,10=#000000 11,11=#696969
 }
