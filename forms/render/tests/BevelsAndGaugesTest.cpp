@@ -204,6 +204,17 @@ TEST_F(Looks, ADialFillsFromTheValuesAngleToTheMaximum) {
       EXPECT_EQ(canvas.At(100, 55) == red, c.rightFilled) << "value " << c.value << " right";
       EXPECT_NE(canvas.At(60, 10 + 1) == VColor(255, 255, 255), true) << "the outline's top";
     }
+    // An empty scale is at its minimum and its maximum alike: the outline alone, nothing divided
+    // by 0.
+    Surface canvas(120, 70);
+    VIObj empty = State(kDrawDial, VRect(10, 10, 100, 50), "5;5");
+    empty.realValue = 5;
+    empty.backColor = VQzColor(200, 0, 0);
+    painter->DrawControl(canvas.gc.Get(), empty);
+    EXPECT_EQ(Rgb(canvas.At(20, 55)), "255,255,255");
+    bool outlined = false;
+    for (sLONG y = 5; y < 15; ++y) outlined |= !(canvas.At(60, y) == VColor(255, 255, 255));
+    EXPECT_TRUE(outlined);
   }
 }
 
