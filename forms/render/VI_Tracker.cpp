@@ -204,6 +204,7 @@ VI_Tracker* VI_NewTracker(const VIObj& obj) {
     case kDrawCheckBox: return new VI_Tracker_RadioCheck(obj);
     case kDrawButtonGrid: return new VI_Tracker_ButtonGrid(obj);
     case kDrawRadioPicture: return new VI_Tracker_RadioImage(obj);
+    case kDrawBooleanField: return new VI_Tracker_BoolObj(obj);
     case kDrawPictureButton: return new VI_Tracker_FlipFlop(obj);
     case kDrawTabControl: return obj.infoBlock ? new VI_Tracker_TabControl(obj) : nullptr;
     case kDrawBevelButton: {
@@ -407,4 +408,33 @@ void VI_Tracker_TabControl::MouseDown(VI_Point point) {
   scratch->EndUsingContext();
   fObj.trackResult = 1;
   fDone = fCommitNow = true;
+}
+
+// --- boolean fields -----------------------------------------------------------------------------------
+
+void VI_Tracker_BoolObj::MouseDown(VI_Point point) {
+  nexa::VString falseText, trueText;
+  fTwoLabels = fObj.GetBooleanTexts(falseText, trueText);
+  if (fTwoLabels) {
+    nexa::VRect part;
+    fPressedPart = fPainter->HitTestPart(fObj, point.h, point.v, &part);
+    fObj.SetBounds(part);
+  }
+  VI_Tracker_RadioCheck::MouseDown(point);
+}
+
+void VI_Tracker_BoolObj::MouseEnter(VI_Point) {
+  fObj.trackState = !fTwoLabels ? kTrackPressed : fPressedPart == 8 ? kTrackTrueLabel : kTrackFalseLabel;
+  Redraw();
+}
+
+void VI_Tracker_BoolObj::MouseExit(VI_Point) {
+  fObj.trackState =
+      !fTwoLabels ? kTrackPressedOutside : fPressedPart == 8 ? kTrackTrueLabelOutside : kTrackFalseLabelOutside;
+  Redraw();
+}
+
+void VI_Tracker_BoolObj::MouseUp(VI_Point point) {
+  if (fTwoLabels) fObj.drawKind = kDrawRadioButton;
+  VI_Tracker_RadioCheck::MouseUp(point);
 }

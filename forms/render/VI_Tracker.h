@@ -114,6 +114,22 @@ class VI_Tracker_3DFrame : public VI_Tracker {
   nexa::sWORD fSavedValue = 0;
 };
 
+// Boolean fields: with two labels the press concerns the label pressed alone (its area becomes
+// the state's bounds); otherwise a check box's tracking.
+class VI_Tracker_BoolObj : public VI_Tracker_RadioCheck {
+ public:
+  using VI_Tracker_RadioCheck::VI_Tracker_RadioCheck;
+  void MouseDown(VI_Point point) override;
+  void MouseEnter(VI_Point point) override;
+  void MouseExit(VI_Point point) override;
+  void MouseUp(VI_Point point) override;
+  nexa::sLONG GetPressedPart() const { return fPressedPart; }
+
+ private:
+  bool fTwoLabels = false;
+  nexa::sLONG fPressedPart = 0;
+};
+
 // Radio pictures: the toggled look shows from the press; kept when released inside.
 class VI_Tracker_RadioImage : public VI_Tracker {
  public:

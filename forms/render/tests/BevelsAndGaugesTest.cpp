@@ -872,3 +872,46 @@ TEST(PatternTableTest, DefaultFontsByObjectKind) {
   plain->Release();
   doubled->Release();
 }
+
+TEST(BooleanTrackersTest, TwoLabelsTrackTheLabelPressedAlone) {
+  GCVI_Handler painter;
+  VIObj field = State(kDrawBooleanField, VRect(0, 0, 300, 20), "Yes;No");
+  field.painter = &painter;
+  VRect part;
+  // The true label's area runs to its width + 40; the false one's after it; outside, nothing.
+  EXPECT_EQ(painter.HitTestPart(field, 5, 5, &part), 8);
+  const GReal first = part.GetWidth();
+  EXPECT_GT(first, 40);
+  EXPECT_EQ(painter.HitTestPart(field, first + 5, 5, &part), 9);
+  EXPECT_EQ(part.GetLeft(), first);
+  EXPECT_EQ(painter.HitTestPart(field, 5, 40, &part), 0);
+  EXPECT_TRUE(part.IsEmpty());
+  VIObj single = State(kDrawBooleanField, VRect(0, 0, 100, 20), "Active");
+  EXPECT_EQ(painter.HitTestPart(single, 50, 5, &part), 1);
+
+  struct Case {
+    GReal x;
+    uLONG pressed, outside;
+  } cases[] = {{5, kTrackTrueLabel, kTrackTrueLabelOutside}, {first + 5, kTrackFalseLabel, kTrackFalseLabelOutside}};
+  for (const Case& c : cases) {
+    VI_Tracker* tracker = VI_NewTracker(field);
+    ASSERT_NE(As<VI_Tracker_BoolObj>(tracker), nullptr);
+    tracker->BeginTracking(VI_Point{5, sWORD(c.x)}, 1, false);
+    EXPECT_EQ(tracker->GetState().trackState, c.pressed);
+    // The other label is outside the press now.
+    tracker->TrackMouse(VI_Point{5, sWORD(c.x < first ? first + 5 : 5)});
+    EXPECT_EQ(tracker->GetState().trackState, c.outside);
+    tracker->MouseUp(VI_Point{5, sWORD(c.x)});
+    EXPECT_EQ(tracker->GetState().drawKind, kDrawRadioButton);
+    EXPECT_EQ(tracker->GetState().trackResult, 1);
+    tracker->Release();
+  }
+  // One label: a check box's states.
+  VIObj check = State(kDrawBooleanField, VRect(0, 0, 100, 20), "Active");
+  VI_Tracker* tracker = VI_NewTracker(check);
+  tracker->BeginTracking(VI_Point{5, 5}, 1, false);
+  EXPECT_EQ(tracker->GetState().trackState, uLONG(kTrackPressed));
+  tracker->MouseUp(VI_Point{5, 5});
+  EXPECT_EQ(tracker->GetState().value, 1);
+  tracker->Release();
+}
