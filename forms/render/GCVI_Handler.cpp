@@ -172,6 +172,8 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
     case kDrawPopupMenu: DrawPopup(context, obj); break;
     case kDrawComboBox: DrawComboBox(context, obj); break;
     case kDrawTabControl: DrawTabControl(context, obj); break;
+    case kDrawDial: DrawDial(context, obj); break;
+    case kDrawBevelButton: DrawBevelButton(context, obj); break;
     default: break;  // kinds of the other looks only
   }
 }
@@ -347,6 +349,37 @@ void GCVI_Handler::DrawRadioPicture(VGraphicContext* context, VIObj& obj) {
 sLONG GCVI_Handler::HitTestPart(const VIObj& obj, GReal x, GReal y, VRect* outRect) const {
   const VRect& b = obj.GetBounds();
   if (!obj.Contains(x, y)) {
+    if (outRect) *outRect = VRect();
+    return 0;
+  }
+  if (obj.drawKind == kDrawBooleanField) {
+    VString falseText, trueText;
+    if (!obj.GetBooleanTexts(falseText, trueText)) {
+      if (outRect) *outRect = b;
+      return 1;
+    }
+    // The true label's area is its width and 40 more; the false label's follows it.
+    GReal w = 32, h = 0;
+    nexa::VRefPtr<VGraphicContext> scratch =
+        nexa::VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(1, 1));
+    if (scratch) {
+      scratch->BeginUsingContext();
+      ApplyFont(scratch.Get(), obj);
+      MeasureTextInContext(scratch.Get(), trueText, w, h, kTextComputedCentring);
+      scratch->EndUsingContext();
+    }
+    const VRect first(b.GetLeft(), b.GetTop(), w + 40, b.GetHeight());
+    VRect second = b;
+    second.Offset(w + 40, 0);
+    const nexa::VPoint point(x, y);
+    if (second.HitTest(point)) {
+      if (outRect) *outRect = second;
+      return 9;
+    }
+    if (first.HitTest(point)) {
+      if (outRect) *outRect = first;
+      return 8;
+    }
     if (outRect) *outRect = VRect();
     return 0;
   }

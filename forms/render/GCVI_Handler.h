@@ -16,6 +16,8 @@ class VGraphicContext;
 }  // namespace nexa
 class VIObj;
 class VQzColor;
+class VI_BevelInfoBlock;
+class VI_ThermoRulerInfoBlock;
 
 // Text flags of DrawText and MeasureText.
 enum : nexa::uLONG {
@@ -27,6 +29,10 @@ enum : nexa::uLONG {
   kTextCurrentColor = 0x100,
   kTextWidenItalic = 0x400,
 };
+
+namespace nexa {
+class VFont;
+}
 
 class GCVI_Handler : public nexa::VObject {
  public:
@@ -85,16 +91,74 @@ class GCVI_Handler : public nexa::VObject {
   virtual void DrawSplitter(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawStepper(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawScrollBar(nexa::VGraphicContext*, VIObj&) {}
-  virtual void DrawThermometer(nexa::VGraphicContext*, VIObj&) {}
-  virtual void DrawRuler(nexa::VGraphicContext*, VIObj&) {}
+  // The flat look's gauges: a white box, filled to the value or marked at it.
+  virtual void DrawThermometer(nexa::VGraphicContext* context, VIObj& obj);
+  virtual void DrawRuler(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawGroupBox(nexa::VGraphicContext*, VIObj&) {}
   virtual void DrawPopup(nexa::VGraphicContext*, VIObj&) {}
   virtual void DrawComboBox(nexa::VGraphicContext*, VIObj&) {}
   // Lays the tabs out into the state's tab block, then draws them.
-  virtual void DrawTabControl(nexa::VGraphicContext*, VIObj&) {}
-  virtual void LayoutTabs(nexa::VGraphicContext*, VIObj&) {}
+  virtual void DrawTabControl(nexa::VGraphicContext* context, VIObj& obj);
+  virtual void LayoutTabs(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawHighlightButton(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawRadioPicture(nexa::VGraphicContext* context, VIObj& obj);
+  // The upper half of an ellipse standing on the bounds' bottom edge, filled from the value's
+  // angle round to the maximum's: the same in every look.
+  virtual void DrawDial(nexa::VGraphicContext* context, VIObj& obj);
+  // Bevel buttons: this look draws a grey face with the picture and title arranged on it; the
+  // Windows looks run the frame, content, arrow and title colour operations below.
+  virtual void DrawBevelButton(nexa::VGraphicContext* context, VIObj& obj);
+  // The room left for title and icon; fills the block's object and arrow rectangles.
+  virtual void GetBevelContentRect(nexa::VRect& out, const VIObj& obj, VI_BevelInfoBlock& block);
+  // Style 7 only: a face coloured by state, a frame and, with a pop-up, its arrow part.
+  virtual void DrawBevelFrame(nexa::VGraphicContext* context, VIObj& obj, const nexa::VRect& frame,
+                              nexa::uLONG trackState, bool enabled, nexa::sLONG style, nexa::sLONG popupKind);
+  virtual void DrawBevelArrow(nexa::VGraphicContext*, VIObj&, const nexa::VRect&, nexa::uLONG, bool, nexa::sLONG) {}
+  // True when the look set the title colour of the style itself.
+  virtual bool SetBevelTextColor(nexa::VGraphicContext*, VIObj&, nexa::uLONG, bool, nexa::sLONG, nexa::sLONG) {
+    return false;
+  }
+  // A raised or sunken edge round the bounds; nothing in this look.
+  virtual void Draw3DFrame(nexa::VGraphicContext*, VIObj&) {}
+  // The rectangle a control covers once drawn (labels and graduations included): the bounds here.
+  virtual void GetContentRect(nexa::VGraphicContext* context, VIObj& obj, nexa::VRect& out);
+  // The area of a control's title; false (and the bounds) for the looks and kinds without one.
+  virtual bool GetLabelRect(nexa::VGraphicContext* context, const VIObj& obj, nexa::VRect& out);
+  // Moves an indeterminate thermometer on: 1 for the chasing arrows, else 5; the next step in ms.
+  virtual void StepIndeterminate(VI_ThermoRulerInfoBlock& block, nexa::sLONG& outDelay);
+  // One frame of the chasing arrows of a busy thermometer, centred in the rectangle: eight marks
+  // round a ring, the darkest moved on by one each frame; size 16 or 32 (the marks' weight).
+  virtual void DrawAnimationFrame(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG size,
+                                  nexa::sLONG frame);
+  static constexpr nexa::sLONG kChasingArrowFrames = 8;
+  // The standard control font (retained; the caller releases it), at scale times its size when
+  // the scale is not 0.
+  virtual nexa::VFont* GetControlFont(nexa::sLONG drawKind, nexa::sLONG controlKind, nexa::GReal scale,
+                                      const nexa::VRect& bounds);
+  // A click in a tab control: scrolls by the arrows or picks the tab under the point; the tab
+  // chosen (from 0) is left in hitFlag, -1 for none.
+  virtual void TrackTabClick(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal x, nexa::GReal y);
+
+  // The grey overlay of a disabled bevel and the title colour of palette -15 (unless the look
+  // sets its own).
+  void SetBevelTextColors(nexa::VGraphicContext* context, VIObj& obj, nexa::uLONG trackState, bool enabled,
+                          nexa::sLONG style, nexa::sLONG popupKind);
+  // The bevel sequence of the Windows looks: frame, background, icon, title, arrow, overlay.
+  void DrawBevelParts(nexa::VGraphicContext* context, VIObj& obj, VI_BevelInfoBlock& block);
+  // Ticks and labels of a thermometer or ruler along the block's gauge rectangle; tickOffset
+  // moves the ticks off the strip's edge (-1: none).
+  void DrawGraduations(nexa::VGraphicContext* context, const VIObj& obj, const VI_ThermoRulerInfoBlock& block,
+                       nexa::sLONG tickOffset, bool noLabels, bool centreLabels);
+  // The bounds grown by the labels and graduations of a gauge, at least minThickness across.
+  void GetRulerLabelRect(nexa::VGraphicContext* context, VIObj& obj, nexa::VRect& out, nexa::GReal minThickness);
+  // A line between two corners: 0x1 rising, 0x2 and 0x4 swap the x and y ends.
+  static void DrawLineInRect(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::uLONG flags);
+  // A small filled triangle at the centre: 0 up, 1 down, 2 right, 3 left.
+  static void DrawSmallArrow(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG direction);
+  // A splitter drawn as a line along its longer side.
+  static void FlattenSplitterBounds(VIObj& obj);
+  // The average of the text and fill colours (the text's alpha): the look of a thin line.
+  static void AverageLineColor(nexa::VColor& out, const nexa::VColor& text, const nexa::VColor& fill);
 
   // The part of the control under a point: 0 none, 1 the control, 3 and 4 the halves of a
   // stepper; outRect (may be null) the part's rectangle.
@@ -120,7 +184,11 @@ class GCVI_Handler : public nexa::VObject {
                                    nexa::sLONG initialCell, nexa::GReal x, nexa::GReal y);
   // A downward triangle of horizontal lines, n long and two shorter each line below.
   static void DrawArrowTriangle(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG n);
+  // The flat look's bevel pop-up part, at the right end.
+  static constexpr nexa::GReal kBevelPopupPartWidth = 16;
 
  private:
+  double DrawGaugeBox(nexa::VGraphicContext* context, VIObj& obj);
+
   nexa::sLONG fLook;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "forms/render/VIObj.h"
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
@@ -48,6 +49,8 @@ void Line(VGraphicContext* context, sLONG x1, sLONG y1, sLONG x2, sLONG y2, cons
 }
 
 VI_TabInfoBlock* TabBlock(VIObj& obj) { return static_cast<VI_TabInfoBlock*>(obj.infoBlock); }
+
+bool IsToggleBevel(const VIObj& obj) { return obj.objectType == 19 || obj.objectType == 20; }
 
 }  // namespace
 
@@ -460,8 +463,12 @@ void GCVI_Handler_WindowsClassic::DrawThermometer(VGraphicContext* context, VIOb
   std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
   VI_ThermoRulerInfoBlock* block = ThermoBlock(obj, owned);
   if (block->IsHidden()) return;
-  // The chasing arrows need their animation pictures, which this look has none of.
-  if (block->IsAnimated() && block->mode != 0) return;
+  if (block->IsAnimated() && block->mode != 0) {
+    const VRect& b = obj.GetBounds();
+    const sLONG size = b.GetWidth() >= 32 || b.GetHeight() >= 32 ? 32 : 16;
+    DrawAnimationFrame(context, b, size, block->animationCounter % kChasingArrowFrames);
+    return;
+  }
   const nexa::sWORD savedRule = block->bandRule;
   block->bandRule = 1;
   block->Layout(context, obj.GetBounds());
@@ -510,6 +517,7 @@ void GCVI_Handler_WindowsClassic::DrawThermometer(VGraphicContext* context, VIOb
     for (sLONG i = 0; i < count; ++i)
       if (!segment(vertical ? bar.bottom - 9 - i * 9 : bar.left + 3 + i * 9)) break;
   }
+  DrawGraduations(context, obj, *block, -1, false, false);
   block->bandRule = savedRule;
 }
 
@@ -539,6 +547,7 @@ void GCVI_Handler_WindowsClassic::DrawRuler(VGraphicContext* context, VIObj& obj
                                              bar.top + thumbHeight);
   block->SetThumbSize(nexa::sWORD(thumbWidth), nexa::sWORD(thumbHeight));
   block->thumbRect = thumb.ToRect();
+  DrawGraduations(context, obj, *block, -1, false, true);
   uLONG kind = nexa::DFC_BUTTON, state = nexa::DFCS_BUTTONPUSH;
   if (block->labelsShown || block->graduationsShown) {
     kind = nexa::DFC_SCROLL;
@@ -613,16 +622,29 @@ void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj
   block->lastVisibleTab = nexa::sWORD(block->tabCount - 1);
   const bool across = side == 0 || side == 1;
   const sLONG available = across ? strip.Width() : strip.Height();
-  std::vector<sLONG> lengths;
-  sLONG sum = 4;
+  std::vector<sLONG> lengths, pictureLengths;
+  sLONG sum = 4, pictureSum = 4;
   for (const VI_TabItemBLock& tab : block->tabs) {
     GReal w = 0, h = 0;
     if (!tab.label.IsEmpty()) MeasureText(context, obj, tab.label, w, h, 16);
-    lengths.push_back(sLONG(std::ceil(w)) + extraLength);
+    const sLONG picture =
+        tab.picture.IsEmpty() ? 0 : sLONG(across ? tab.picture.GetWidth() : tab.picture.GetHeight());
+    const sLONG text = sLONG(std::ceil(w));
+    lengths.push_back(text + picture + (text > 0 && picture > 0 ? 4 : 0) + extraLength);
+    pictureLengths.push_back(picture + extraLength);
     sum += lengths.back();
+    pictureSum += pictureLengths.back();
   }
-  if (block->firstVisibleTab != 0 || available < sum)
-    if (sum < available) block->firstVisibleTab = 0;
+  if (block->firstVisibleTab != 0 || available < sum) {
+    if (sum < available) {
+      block->firstVisibleTab = 0;
+    } else if (!block->tabs.empty() && block->CountPictures() == sLONG(block->tabs.size())) {
+      // Every tab has a picture: without their titles they may all fit.
+      if (pictureSum + 4 < available) block->firstVisibleTab = 0;
+      block->textSuppressed = true;
+      lengths = pictureLengths;
+    }
+  }
   const sLONG far = across ? strip.right : strip.bottom;
   sLONG at = (across ? strip.left : strip.top) + 2;
   bool overflow = false;
@@ -695,8 +717,11 @@ void GCVI_Handler_WindowsClassic::LayoutTabs(VGraphicContext* context, VIObj& ob
   ApplyFont(context, obj);
   const sLONG text = FontHeight(context, true);
   block->textHeight = text;
-  const sLONG content = std::max<sLONG>(text, 2);
   const sLONG side = obj.textAlign == 0 ? 0 : obj.textAlign == 9 ? 1 : obj.textAlign == 11 ? 3 : 2;
+  sLONG pictureWidth, pictureHeight;
+  block->GetLargestPictureSize(pictureWidth, pictureHeight);
+  const sLONG picture = (side == 0 || side == 1 ? pictureHeight : pictureWidth) + 2;
+  const sLONG content = std::max<sLONG>(std::max<sLONG>(text, 2), picture);
   PlaceTabs(context, obj, side, content + 5, content + 7, 8);
 }
 
@@ -745,8 +770,9 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
       Line(context, r.right - 2, r.top - 2 * s, r.right - 2, r.bottom - 3, fShadow);
       Line(context, r.left + 2, r.bottom - 2, r.right - 3, r.bottom - 2, fShadow);
     }
-    if (block->textSuppressed || tab.label.IsEmpty()) continue;
     VRect text(r.left + 4, r.top + 2, r.Width() - 8, r.Height() - 5);
+    text = DrawTabPicture(context, obj, i, text);
+    if (block->textSuppressed || tab.label.IsEmpty()) continue;
     if (selected) text.Offset(0, -1);
     context->SetTextColor(Sys(nexa::COLOR_BTNTEXT));
     DrawClassicText(context, obj, tab.label, text, 1, 1, 272, !tab.enabled || !Enabled(obj));
@@ -1026,14 +1052,7 @@ void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj)
 }
 
 void GCVI_Handler_WindowsClassic::DrawSplitter(VGraphicContext* context, VIObj& obj) {
-  if (obj.borderStyle != 0) {
-    VRect b = obj.GetBounds();
-    if (b.GetHeight() < b.GetWidth())
-      b.SetHeight(0);
-    else
-      b.SetWidth(0);
-    obj.SetBounds(b);
-  }
+  if (obj.borderStyle != 0) FlattenSplitterBounds(obj);
   if (obj.borderStyle == 0) {
     // A splitter without a border shows as a face-coloured bar with its etched middle line.
     const XWinRect r = IntBounds(obj);
@@ -1045,4 +1064,230 @@ void GCVI_Handler_WindowsClassic::DrawSplitter(VGraphicContext* context, VIObj& 
     return;
   }
   DrawLine(context, obj);
+}
+
+// --- bevel buttons -------------------------------------------------------------------------------
+
+sLONG GCVI_Handler_WindowsClassic::BevelArrowSize(sLONG height) {
+  return height >= 48 ? 9 : height >= 32 ? 7 : height >= 15 ? 5 : 3;
+}
+
+void GCVI_Handler_WindowsClassic::DrawBevelButton(VGraphicContext* context, VIObj& obj) {
+  auto* block = static_cast<VI_BevelInfoBlock*>(obj.infoBlock);
+  if (!block) return GCVI_Handler::DrawBevelButton(context, obj);
+  DrawBevelParts(context, obj, *block);
+}
+
+void GCVI_Handler_WindowsClassic::GetBevelContentRect(VRect& out, const VIObj& obj, VI_BevelInfoBlock& block) {
+  const XWinRect b = IntBounds(obj);
+  XWinRect result = b, button = b, arrow(0, 0, 0, 0);
+  const sLONG style = block.style;
+  if (block.popupKind != 0) {
+    switch (style) {
+      case 0:
+      case 2:
+      case 8:
+      case 9:
+      case 12:
+      case 13:
+      case 1974: {
+        result.Inset(2, 2);
+        const sLONG size = BevelArrowSize(result.Height());
+        arrow = XWinRect(result.right - 2 - size, result.bottom - 2 - (size / 2 + 1), result.right - 2,
+                         result.bottom - 2 - (size / 2 + 1) + size);
+        break;
+      }
+      case 3:
+      case 1969:
+        arrow = XWinRect(b.right - 11, b.top, b.right, b.bottom);
+        button.right -= 11;
+        result = button;
+        result.Inset(2, 2);
+        break;
+      case 7: {
+        VRect base;
+        GCVI_Handler::GetBevelContentRect(base, obj, block);
+        out = base;
+        return;
+      }
+      default: break;
+    }
+  } else {
+    switch (style) {
+      case 0:
+      case 1971:
+      case 2000:
+      case 2020: break;
+      case 4: result.Inset(block.horizontalMargin, block.verticalMargin); break;
+      case 2001:
+      case 2002:
+      case 2010:
+      case 2011: result.Inset(1, 1); break;
+      default: result.Inset(2, 2); break;
+    }
+  }
+  block.objectRect = button.ToRect();
+  block.arrowRect = arrow.IsEmpty() ? VRect() : arrow.ToRect();
+  out = result.ToRect();
+}
+
+void GCVI_Handler_WindowsClassic::DrawBevelFrame(VGraphicContext* context, VIObj& obj, const VRect& frame,
+                                                 uLONG trackState, bool enabled, sLONG style, sLONG popupKind) {
+  const XWinRect r = XWinRect::FromRect(frame);
+  const uLONG push = nexa::DFCS_BUTTONPUSH | nexa::DFCS_INACTIVE | (trackState == kTrackPressed ? nexa::DFCS_PUSHED : 0u);
+  switch (style) {
+    case 2:
+    case 11:
+    case 12:
+    case 13:
+    case 1973:
+    case 1974: {
+      XWinNativeDC dc(context);
+      dc.DrawFrameControl(r, nexa::DFC_BUTTON, push);
+      if (style == 11) {
+        // The help button's question mark, embossed when disabled.
+        const uLONG format = 0x25;
+        if (!enabled) {
+          XWinRect moved = r;
+          moved.Offset(1, 1);
+          dc.DrawText(VString("?"), moved, format, fHighlight);
+          dc.DrawText(VString("?"), r, format, fShadow);
+        } else {
+          dc.DrawText(VString("?"), r, format, Sys(nexa::COLOR_BTNTEXT));
+        }
+      }
+      return;
+    }
+    case 3:
+    case 8:
+    case 9:
+    case 1969: {
+      const uLONG state = obj.designMode ? kTrackHover : trackState;
+      XWinNativeDC dc(context);
+      if ((style == 8 || style == 9) && obj.value == 0) dc.FillRect(r, fFace);
+      const sLONG right = r.right - 1, bottom = r.bottom - 1;
+      auto raised = [&](sLONG farRight, const VColor& light, const VColor& dark) {
+        dc.Pixels(r.left, r.top, farRight, r.top + 1, light);
+        dc.Pixels(r.left, r.top, r.left + 1, r.bottom, light);
+        dc.Pixels(farRight - 1, r.top, farRight, r.bottom, dark);
+        dc.Pixels(r.left, bottom, farRight, r.bottom, dark);
+      };
+      if (state == kTrackRest) {
+        if (obj.value != 0) raised(r.right, fHighlight, fShadow);
+      } else if (state == kTrackPressedOutside || state == kTrackHover) {
+        raised(r.right, fHighlight, fShadow);
+      } else if (state == kTrackPressed || state == kTrackPopupPressed) {
+        if (state == kTrackPopupPressed && popupKind == 2) {
+          // The main part raised, the arrow part sunken.
+          dc.Pixels(r.left, r.top, right - 11, r.top + 1, fHighlight);
+          dc.Pixels(r.left, r.top, r.left + 1, r.bottom, fHighlight);
+          dc.Pixels(right - 11, r.top, right - 10, bottom - 1, fShadow);
+          dc.Pixels(right - 11, r.top, right, r.top + 1, fShadow);
+          dc.Pixels(right, r.top, right + 1, r.bottom, fHighlight);
+          dc.Pixels(right - 11, bottom, right + 1, bottom + 1, fHighlight);
+          dc.Pixels(r.left, bottom, right - 11, bottom + 1, fShadow);
+          dc.Pixels(right - 12, r.top, right - 11, bottom, fShadow);
+        } else {
+          raised(r.right, fShadow, fHighlight);
+        }
+      }
+      if (popupKind == 0 || style == 8 || style == 9) return;
+      if (popupKind == 2 && state != kTrackRest && state != kTrackPopupPressed) {
+        dc.Pixels(right - 12, r.top, right - 11, bottom - 1, state == kTrackPressed ? fHighlight : fShadow);
+        dc.Pixels(right - 11, r.top, right - 10, bottom - 1, state == kTrackPressed ? fShadow : fHighlight);
+      }
+      dc.Arrow(XWinRect(r.right - 11, r.top, r.right, r.bottom), 1, 5,
+               enabled ? kBlack : fShadow);
+      return;
+    }
+    case 7: GCVI_Handler::DrawBevelFrame(context, obj, frame, trackState, enabled, style, popupKind); return;
+    case 1970: {
+      XWinNativeDC dc(context);
+      dc.DrawFrameControl(r, nexa::DFC_BUTTON, push);
+      return;
+    }
+    case 1971: {
+      XWinNativeDC dc(context);
+      XWinRect edge = r;
+      dc.DrawEdge(edge, nexa::EDGE_ETCHED, nexa::BF_RECT);
+      return;
+    }
+    case 2000: {
+      XWinNativeDC dc(context);
+      dc.FillRect(r, fFace);
+      context->SetLineColor(kBlack);
+      return;
+    }
+    case 2001:
+    case 2010: {
+      XWinNativeDC dc(context);
+      dc.GradientFill(r, Sys(nexa::COLOR_ACTIVECAPTION), Sys(nexa::COLOR_GRADIENTACTIVECAPTION), 0);
+      XWinRect edge = r;
+      dc.DrawEdge(edge, nexa::EDGE_RAISED, nexa::BF_LEFT | nexa::BF_TOP | nexa::BF_RIGHT);
+      if (IsToggleBevel(obj) && trackState >= kTrackPressed && trackState <= kTrackHover) {
+        // The collapse box at the right end.
+        const sLONG left = r.right - 23, top = r.top + r.Height() / 2 - 8;
+        dc.Pixels(left, top, left + 17, top + 1, kWhite);
+        dc.Pixels(left, top, left + 1, top + 17, kWhite);
+        dc.Pixels(left + 16, top, left + 17, top + 17, fShadow);
+        dc.Pixels(left, top + 16, left + 17, top + 17, fShadow);
+      }
+      return;
+    }
+    case 2002:
+    case 2011: {
+      XWinNativeDC dc(context);
+      XWinRect edge = r;
+      dc.DrawEdge(edge, nexa::EDGE_RAISED, nexa::BF_LEFT | nexa::BF_BOTTOM | nexa::BF_RIGHT);
+      return;
+    }
+    default: return;  // 2003 to 2009 and the others: no frame
+  }
+}
+
+void GCVI_Handler_WindowsClassic::DrawBevelArrow(VGraphicContext* context, VIObj& obj, const VRect& arrow, uLONG,
+                                                 bool enabled, sLONG style) {
+  sLONG size = 0;
+  switch (style) {
+    case 0:
+    case 3:
+    case 8:
+    case 9:
+    case 12:
+    case 13:
+    case 1974: size = sLONG(arrow.GetWidth()); break;
+    case 1970: size = obj.value == 0 ? 9 : 0; break;
+    default: break;
+  }
+  if (size <= 0) return;
+  context->SaveContext();
+  context->SetAntiAliasing(false);
+  context->SetLineColor(enabled ? kBlack : fShadow);
+  DrawArrowTriangle(context, arrow, size);
+  context->RestoreContext();
+}
+
+bool GCVI_Handler_WindowsClassic::SetBevelTextColor(VGraphicContext* context, VIObj&, uLONG, bool, sLONG style,
+                                                    sLONG) {
+  if (style != 2001 && style != 2010) return false;
+  context->SetTextColor(Sys(nexa::COLOR_CAPTIONTEXT));
+  return true;
+}
+
+VRect GCVI_Handler_WindowsClassic::DrawTabPicture(VGraphicContext* context, const VIObj& obj, sLONG index,
+                                                 const VRect& textArea) {
+  VI_TabInfoBlock* block = TabBlock(const_cast<VIObj&>(obj));
+  VI_TabItemBLock& tab = block->tabs[size_t(index)];
+  if (tab.picture.IsEmpty()) return textArea;
+  const GReal w = tab.picture.GetWidth(), h = tab.picture.GetHeight();
+  const VRect& strip = block->stripRect;
+  tab.pictureRect = VRect(textArea.GetLeft(), std::floor(strip.GetTop() + (strip.GetHeight() - h) / 2), w, h);
+  context->SaveContext();
+  // A disabled tab shows its picture greyed.
+  if (!tab.enabled || !Enabled(obj)) context->SetTransparency(0.4);
+  context->DrawPicture(tab.picture, tab.pictureRect);
+  context->RestoreContext();
+  VRect rest = textArea;
+  rest.SetLeft(tab.pictureRect.GetRight() + 2);
+  return rest;
 }

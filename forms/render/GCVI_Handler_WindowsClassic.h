@@ -40,7 +40,15 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   nexa::sLONG HitTestPart(const VIObj& obj, nexa::GReal x, nexa::GReal y, nexa::VRect* outRect) const override;
 
   void DrawBackground(nexa::VGraphicContext* context, VIObj& obj) override;
-  void Draw3DFrame(nexa::VGraphicContext* context, VIObj& obj);
+  void Draw3DFrame(nexa::VGraphicContext* context, VIObj& obj) override;
+  void DrawBevelButton(nexa::VGraphicContext* context, VIObj& obj) override;
+  void GetBevelContentRect(nexa::VRect& out, const VIObj& obj, VI_BevelInfoBlock& block) override;
+  void DrawBevelFrame(nexa::VGraphicContext* context, VIObj& obj, const nexa::VRect& frame, nexa::uLONG trackState,
+                      bool enabled, nexa::sLONG style, nexa::sLONG popupKind) override;
+  void DrawBevelArrow(nexa::VGraphicContext* context, VIObj& obj, const nexa::VRect& arrow, nexa::uLONG trackState,
+                      bool enabled, nexa::sLONG style) override;
+  bool SetBevelTextColor(nexa::VGraphicContext* context, VIObj& obj, nexa::uLONG trackState, bool enabled,
+                         nexa::sLONG style, nexa::sLONG popupKind) override;
   void DrawPushButton(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawCheckRadio(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawScrollBar(nexa::VGraphicContext* context, VIObj& obj) override;
@@ -59,6 +67,9 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   void DrawOval(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawLine(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawSplitter(nexa::VGraphicContext* context, VIObj& obj) override;
+
+  // The size of a bevel's pop-up arrow by the height of its content: 9, 7, 5 or 3.
+  static nexa::sLONG BevelArrowSize(nexa::sLONG height);
 
   // The scroll bar of a drawing state: its own block, else one made from the state.
   static ScrollBarGeometry GetScrollBarGeometry(const VIObj& obj);
@@ -81,6 +92,10 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
                        nexa::GReal& outHeight);
   // Check box and radio title: measured in the title area, centred when it fits.
   nexa::VRect LayoutCheckTitle(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VRect& area);
+  // A tab's picture at the text area's left, centred on the strip (greyed when disabled); the
+  // text area left beside it.
+  nexa::VRect DrawTabPicture(nexa::VGraphicContext* context, const VIObj& obj, nexa::sLONG index,
+                             const nexa::VRect& textArea);
   // The tab layout shared by both looks: depth of unselected tabs, strip depth, margins.
   void PlaceTabs(nexa::VGraphicContext* context, VIObj& obj, nexa::sLONG side, nexa::sLONG unselectedDepth,
                  nexa::sLONG stripDepth, nexa::sLONG extraLength);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "forms/render/VIObj.h"
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
@@ -32,6 +33,7 @@ namespace {
 bool Enabled(const VIObj& obj) { return obj.state & kVIEnabled; }
 bool Focused(const VIObj& obj) { return obj.state & kVIFocusRing; }
 XWinRect IntBounds(const VIObj& obj) { return XWinRect::FromRect(obj.GetBounds()); }
+bool IsToggleBevelState(const VIObj& obj) { return obj.objectType == 19 || obj.objectType == 20; }
 
 // Opens a class for the life of a scope.
 class StThemeOpen {
@@ -390,7 +392,13 @@ void GCVI_Handler_WindowsTheme::DrawThermometer(VGraphicContext* context, VIObj&
   std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
   VI_ThermoRulerInfoBlock* block = ThermoBlock(obj, owned);
   if (block->IsHidden()) return;
-  if (block->IsAnimated() && block->mode != 0) return;
+  if (block->IsAnimated() && block->mode != 0) {
+    // The large arrows only when the control is at least 32 both ways.
+    const VRect& b = obj.GetBounds();
+    const sLONG size = b.GetWidth() >= 32 && b.GetHeight() >= 32 ? 32 : 16;
+    DrawAnimationFrame(context, b, size, block->animationCounter % kChasingArrowFrames);
+    return;
+  }
   block->minimumThickness = 10;
   block->Layout(context, obj.GetBounds());
   const bool vertical = block->vertical;
@@ -408,6 +416,8 @@ void GCVI_Handler_WindowsTheme::DrawThermometer(VGraphicContext* context, VIObj&
   fTheme.DrawBackground(dc, barPart, 0, bar);
   XWinRect content = bar;
   fTheme.GetBackgroundContentRect(barPart, 0, bar, content);
+  if (block->IsAnimated() && !vertical && XWinSystem::IsSeven() && DrawProgressOverlay(context, obj, *block, content))
+    return;
   if (block->IsAnimated()) {
     // Five chunks walking along the bar with the animation counter.
     const sLONG c = block->animationCounter;
@@ -438,6 +448,24 @@ void GCVI_Handler_WindowsTheme::DrawThermometer(VGraphicContext* context, VIObj&
                                     : XWinRect(content.left + at, content.top, content.left + end, content.bottom);
     fTheme.DrawBackground(dc, chunkPart, 0, piece);
   }
+  if (block->bandRule == 2) block->SetThumbSize(2, 2);
+  DrawGraduations(context, obj, *block, -1, false, false);
+}
+
+bool GCVI_Handler_WindowsTheme::DrawProgressOverlay(VGraphicContext* context, VIObj& obj,
+                                                    VI_ThermoRulerInfoBlock& block, const XWinRect& content) {
+  // The moving highlight of a busy bar, from the overlay class when it opens.
+  StThemeOpen open(fTheme, nexa::kThemeProgressOverlay);
+  if (!open.IsOpen()) return false;
+  sLONG w = 0, h = 0;
+  GetPartSize(8, 1, nullptr, nexa::TS_TRUE, w, h);
+  const sLONG c = block.animationCounter;
+  const sLONG left = obj.designMode ? content.left + content.Width() / 2 - w / 2
+                                    : sLONG(double(content.Width() + 2 * w) / 100 * (c - 1)) + content.left - w;
+  XWinNativeDC dc(context);
+  fTheme.DrawBackground(dc, 8, 1, XWinRect(left, content.top, left + w, content.bottom), &content);
+  if (obj.value > 0 && left > content.right) block.animationCounter = 0;
+  return true;
 }
 
 void GCVI_Handler_WindowsTheme::DrawRuler(VGraphicContext* context, VIObj& obj) {
@@ -484,6 +512,7 @@ void GCVI_Handler_WindowsTheme::DrawRuler(VGraphicContext* context, VIObj& obj) 
   fTheme.DrawBackground(dc, thumbPart, state, thumb);
   block->thumbRect = thumb.ToRect();
   block->SetThumbSize(nexa::sWORD(tw), nexa::sWORD(th));
+  DrawGraduations(context, obj, *block, -1, false, true);
   if (Focused(obj) && !(obj.state & kVIHideFocus)) {
     XWinRect ring = vertical ? XWinRect(bar.left, thumb.top - 2, bar.right, thumb.bottom + 2)
                              : XWinRect(thumb.left - 2, bar.top, thumb.right + 2, bar.bottom);
@@ -513,7 +542,9 @@ void GCVI_Handler_WindowsTheme::LayoutTabs(VGraphicContext* context, VIObj& obj)
   obj.textAlign = 0;
   const nexa::XWinMargins m = GetTabMargins();
   ApplyFont(context, obj);
-  const sLONG content = m.bottom + m.top + std::max<sLONG>(2, FontHeight(context, false));
+  sLONG pictureWidth, pictureHeight;
+  block->GetLargestPictureSize(pictureWidth, pictureHeight);
+  const sLONG content = m.bottom + m.top + std::max<sLONG>(std::max<sLONG>(2, FontHeight(context, false)), pictureHeight + 2);
   block->textHeight = FontHeight(context, false);
   PlaceTabs(context, obj, 0, content, content + 2, m.left + m.right);
 }
@@ -544,8 +575,9 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
       VColor pane;
       if (selected && fTheme.GetColor(9, 1, nexa::TMT_FILLCOLOR, pane)) dc.Pixels(r.left + 1, r.bottom - 1, r.right - 1, r.bottom, pane);
     }
-    if (block->textSuppressed || tab.label.IsEmpty()) continue;
     VRect text = VRect::FromEdges(r.left + m.left, r.top + m.top, r.right - m.right, r.bottom - m.bottom);
+    text = DrawTabPicture(context, obj, i, text);
+    if (block->textSuppressed || tab.label.IsEmpty()) continue;
     if (selected) text.Offset(0, -1);
     VColor colour;
     if (!fTheme.GetColor(1, state, nexa::TMT_TEXTCOLOR, colour)) colour = XWinSystem::GetSysColor(nexa::COLOR_BTNTEXT);
@@ -781,4 +813,282 @@ void GCVI_Handler_WindowsTheme::DrawFrame(VGraphicContext* context, VIObj& obj) 
     }
   }
   if (obj.state & (kVIFocusRing | kVIDropHighlight)) GCVI_Handler::DrawFrame(context, obj);
+}
+
+// --- bevel buttons -------------------------------------------------------------------------------
+
+void GCVI_Handler_WindowsTheme::GetBevelContentRect(VRect& out, const VIObj& obj, VI_BevelInfoBlock& block) {
+  if (!IsThemed() || block.style == 7) return GCVI_Handler_WindowsClassic::GetBevelContentRect(out, obj, block);
+  const XWinRect b = IntBounds(obj);
+  auto contentOf = [&](const XWinRect& r, sLONG cls, sLONG part) {
+    XWinRect content = r;
+    StThemeOpen open(fTheme, cls);
+    if (open.IsOpen()) fTheme.GetBackgroundContentRect(part, 1, r, content);
+    return content;
+  };
+  XWinRect result = b, button = b, arrow(0, 0, 0, 0);
+  const sLONG style = block.style;
+  if (block.popupKind != 0) {
+    switch (style) {
+      case 2:
+      case 8:
+      case 9:
+      case 12:
+      case 13:
+      case 1974:
+      case 0: {
+        if (style != 0) result = contentOf(b, nexa::kThemeButton, 1);
+        const sLONG size = BevelArrowSize(b.Height());
+        arrow = XWinRect(result.right - 2 - size, result.bottom - 2 - (size / 2 + 1), result.right - 2,
+                         result.bottom - 2);
+        break;
+      }
+      case 3:
+      case 1969:
+        if (block.popupKind == 2) {
+          sLONG w = 11, h = 0;
+          GetClassPartSize(nexa::kThemeToolbar, 4, 1, nexa::TS_TRUE, w, h);
+          button.right -= w;
+          result = contentOf(button, nexa::kThemeButton, 1);
+          arrow = XWinRect(b.right - w, b.top, b.right, b.bottom);
+        } else {
+          const XWinRect content = contentOf(b, nexa::kThemeButton, 1);
+          arrow = XWinRect(content.right - 7, content.top, content.right, content.bottom);
+          XWinRect narrower = b;
+          narrower.right -= 7;
+          result = contentOf(narrower, nexa::kThemeButton, 1);
+        }
+        break;
+      case 1970: arrow = XWinRect(b.right - 4 - 9, b.top, b.right - 4, b.bottom); break;
+      default: break;
+    }
+  } else {
+    switch (style) {
+      case 2:
+      case 3:
+      case 8:
+      case 9:
+      case 1969: result = contentOf(b, nexa::kThemeButton, 1); break;
+      case 4: result.Inset(block.horizontalMargin, block.verticalMargin); break;
+      case 1970: result = contentOf(b, nexa::kThemeTreeView, 3); break;
+      case 2001:
+      case 2010: result.Inset(4, 1); break;
+      default: break;
+    }
+  }
+  block.objectRect = button.ToRect();
+  block.arrowRect = arrow.IsEmpty() ? VRect() : arrow.ToRect();
+  out = result.ToRect();
+}
+
+sLONG GCVI_Handler_WindowsTheme::ToolbarState(const VIObj& obj, uLONG trackState, bool enabled, sLONG style,
+                                              sLONG popupKind) {
+  const bool on = obj.value != 0;
+  const bool checkedLook = on && obj.objectType != 18;
+  switch (trackState) {
+    case kTrackRest:
+      if (style == 12 || style == 1974) return !on || !enabled ? 2 : 5;
+      if (!on) return enabled ? 1 : 4;
+      return enabled ? 5 : 4;
+    case kTrackPressed: return 3;
+    case kTrackPressedOutside:
+    case kTrackHover: return checkedLook ? 6 : 2;
+    case kTrackPopupPressed: return popupKind == 2 ? 2 : on ? 5 : 3;
+    default: return sLONG(trackState);
+  }
+}
+
+void GCVI_Handler_WindowsTheme::DrawHelpIcon(VGraphicContext* context, const XWinRect& area) {
+  // The question mark of the system's help icon: a blue disc with a white mark, 16 or 24 pixels.
+  const sLONG size = area.Width() < 24 || area.Height() < 24 ? 16 : 24;
+  const sLONG left = area.left + (area.Width() - size) / 2, top = area.top + (area.Height() - size) / 2;
+  context->SaveClip();
+  context->ClipRect(area.ToRect());
+  context->SetFillColor(VColor(0, 102, 204));
+  context->FillOval(VRect(left, top, size, size));
+  context->SetTextColor(VColor(255, 255, 255));
+  context->DrawTextBox(VString("?"), nexa::AL_CENTER, nexa::AL_CENTER, VRect(left, top, size, size));
+  context->RestoreClip();
+}
+
+void GCVI_Handler_WindowsTheme::DrawBevelFrame(VGraphicContext* context, VIObj& obj, const VRect& frame,
+                                               uLONG trackState, bool enabled, sLONG style, sLONG popupKind) {
+  if (!IsThemed() || style == 7)
+    return GCVI_Handler_WindowsClassic::DrawBevelFrame(context, obj, frame, trackState, enabled, style, popupKind);
+  const XWinRect r = XWinRect::FromRect(frame);
+  const sLONG enabledState = enabled ? 1 : 4;
+  const bool checkedLook = obj.value != 0 && obj.objectType != 18;
+  switch (style) {
+    case 2:
+    case 8:
+    case 9:
+    case 13: {
+      sLONG state;
+      switch (trackState) {
+        case kTrackRest: state = enabled ? (checkedLook ? 3 : 1) : 4; break;
+        case kTrackPressed:
+        case kTrackPopupPressed: state = 3; break;
+        case kTrackPressedOutside: state = 2; break;
+        case kTrackHover: state = checkedLook ? 3 : 2; break;
+        default: state = sLONG(trackState); break;
+      }
+      StThemeOpen open(fTheme, nexa::kThemeButton);
+      XWinNativeDC dc(context);
+      fTheme.DrawBackground(dc, 1, state, r);
+      return;
+    }
+    case 3:
+    case 12:
+    case 1969:
+    case 1974: {
+      const uLONG track = obj.designMode ? kTrackHover : trackState;
+      const sLONG state = ToolbarState(obj, track, enabled, style, popupKind);
+      StThemeOpen open(fTheme, nexa::kThemeToolbar);
+      XWinNativeDC dc(context);
+      if (popupKind == 0 || style == 12 || style == 1974) {
+        fTheme.DrawBackground(dc, 1, state, r);
+        return;
+      }
+      if (popupKind != 2) {
+        fTheme.DrawBackground(dc, 2, state, r);
+        return;
+      }
+      // A split button: the main part and the drop part beside it.
+      const sLONG dropState = track == kTrackPopupPressed ? 3 : state;
+      sLONG w = 11, h = 0;
+      GetPartSize(4, dropState, &r, nexa::TS_TRUE, w, h);
+      const XWinRect drop(r.right - w, r.top, r.right, r.bottom), main(r.left, r.top, r.right - w, r.bottom);
+      if (state == 6) fTheme.DrawBackground(dc, 3, 5, main);
+      fTheme.DrawBackground(dc, 3, state, main);
+      fTheme.DrawBackground(dc, 4, dropState, drop);
+      return;
+    }
+    case 10:
+    case 1972: {
+      StThemeOpen open(fTheme, nexa::kThemeTreeView);
+      sLONG w = 9, h = 9;
+      GetPartSize(2, 2, &r, nexa::TS_DRAW, w, h);
+      const XWinRect glyph(r.left + (r.Width() - w) / 2, r.top + (r.Height() - h) / 2, r.left + (r.Width() - w) / 2 + w,
+                           r.top + (r.Height() - h) / 2 + h);
+      XWinNativeDC dc(context);
+      fTheme.DrawBackground(dc, 2, obj.value != 0 ? 2 : 1, glyph);
+      return;
+    }
+    case 11:
+    case 1973: {
+      const uLONG track = obj.designMode ? kTrackHover : trackState;
+      sLONG state = track == kTrackRest ? enabledState
+                    : track == kTrackPressed ? 3
+                    : track <= kTrackHover ? (checkedLook ? 6 : 2)
+                                           : sLONG(track);
+      XWinRect area = r;
+      {
+        StThemeOpen button(fTheme, nexa::kThemeButton);
+        if (button.IsOpen()) fTheme.GetBackgroundContentRect(1, 1, r, area);
+      }
+      {
+        StThemeOpen open(fTheme, nexa::kThemeToolbar);
+        XWinNativeDC dc(context);
+        fTheme.DrawBackground(dc, 1, state, r);
+      }
+      DrawHelpIcon(context, area);
+      return;
+    }
+    case 1970: {
+      const sLONG state = trackState == kTrackRest ? (obj.value != 0 ? (enabled ? 3 : 4) : enabledState)
+                          : trackState <= kTrackPopupPressed ? 1
+                                                             : sLONG(trackState);
+      StThemeOpen open(fTheme, nexa::kThemeHeader);
+      XWinNativeDC dc(context);
+      fTheme.DrawBackground(dc, 3, state, r);
+      return;
+    }
+    case 1971: {
+      StThemeOpen open(fTheme, nexa::kThemeButton);
+      XWinNativeDC dc(context);
+      fTheme.DrawBackground(dc, 4, enabled ? 1 : 2, r);
+      return;
+    }
+    case 2000:
+    case 2001:
+    case 2002:
+    case 2010:
+    case 2011: {
+      static const sLONG kParts[] = {1, 8, 5};
+      const sLONG part = style <= 2002 ? kParts[style - 2000] : style == 2010 ? 12 : 9;
+      StThemeOpen open(fTheme, nexa::kThemeExplorerBar);
+      XWinNativeDC dc(context);
+      fTheme.DrawBackground(dc, part, 0, r);
+      if ((style == 2001 || style == 2010) && IsToggleBevelState(obj)) {
+        XWinRect content = r;
+        fTheme.GetBackgroundContentRect(part, 0, r, content);
+        const sLONG button = obj.value == 0 ? (style == 2001 ? 6 : 10) : (style == 2001 ? 7 : 11);
+        sLONG w = 16, h = 16;
+        GetPartSize(button, 1, nullptr, nexa::TS_TRUE, w, h);
+        const sLONG top = content.top + content.Height() / 2 - h / 2;
+        fTheme.DrawBackground(dc, button, trackState == kTrackHover ? 2 : 1,
+                              XWinRect(content.right - w, top, content.right, top + w));
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+bool GCVI_Handler_WindowsTheme::SetBevelTextColor(VGraphicContext* context, VIObj& obj, uLONG trackState,
+                                                  bool enabled, sLONG style, sLONG popupKind) {
+  if (!IsThemed())
+    return GCVI_Handler_WindowsClassic::SetBevelTextColor(context, obj, trackState, enabled, style, popupKind);
+  if (style != 2001 && style != 2010) return false;
+  context->SetTextColor(GetThemeColor(nexa::kThemeExplorerBar, style == 2010 ? 12 : 8,
+                                      trackState == kTrackHover ? 2 : 1, nexa::TMT_TEXTCOLOR));
+  return true;
+}
+
+// --- label and content rectangles, indeterminate steps ----------------------------------------------
+
+bool GCVI_Handler_WindowsTheme::GetLabelRect(VGraphicContext* context, const VIObj& obj, VRect& out) {
+  out = obj.GetBounds();
+  if (!IsThemed()) return false;
+  const XWinRect b = IntBounds(obj);
+  if (obj.drawKind == kDrawPushButton) {
+    XWinRect content = b;
+    StThemeOpen open(fTheme, nexa::kThemeButton);
+    fTheme.GetBackgroundContentRect(1, 1, b, content);
+    out = content.ToRect();
+    return true;
+  }
+  if (obj.drawKind == kDrawRadioButton || obj.drawKind == kDrawCheckBox) {
+    sLONG w = 13, h = 13;
+    GetClassPartSize(nexa::kThemeButton, obj.drawKind == kDrawRadioButton ? 2 : 3, 5, nexa::TS_DRAW, w, h);
+    (void)context;
+    out = VRect::FromEdges(b.left + w + 3, b.top, b.right, b.bottom);
+    return true;
+  }
+  return false;
+}
+
+void GCVI_Handler_WindowsTheme::GetContentRect(VGraphicContext* context, VIObj& obj, VRect& out) {
+  out = obj.GetBounds();
+  if (obj.drawKind == kDrawTabControl) {
+    out.Inset(-5, -5);
+    return;
+  }
+  if (!IsThemed() || (obj.drawKind != kDrawThermometer && obj.drawKind != kDrawRuler)) return;
+  GetRulerLabelRect(context, obj, out, 20);
+  if (obj.drawKind == kDrawRuler && Focused(obj) && !(obj.state & kVIHideFocus)) {
+    std::unique_ptr<VI_ThermoRulerInfoBlock> owned;
+    if (ThermoBlock(obj, owned)->vertical)
+      out.Inset(-2, 0);
+    else
+      out.Inset(0, -2);
+  }
+  out.NormalizeToInt();
+}
+
+void GCVI_Handler_WindowsTheme::StepIndeterminate(VI_ThermoRulerInfoBlock& block, sLONG& outDelay) {
+  if (!IsThemed() || block.vertical) return GCVI_Handler_WindowsClassic::StepIndeterminate(block, outDelay);
+  const bool seven = XWinSystem::IsSeven();
+  block.animationCounter += block.mode != 0 ? 1 : seven ? 2 : 5;
+  outDelay = seven ? 10 : 100;
 }

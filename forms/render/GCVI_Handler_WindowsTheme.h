@@ -30,6 +30,14 @@ class GCVI_Handler_WindowsTheme : public GCVI_Handler_WindowsClassic {
   void DrawPopup(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawGroupBox(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawFrame(nexa::VGraphicContext* context, VIObj& obj) override;
+  void GetBevelContentRect(nexa::VRect& out, const VIObj& obj, VI_BevelInfoBlock& block) override;
+  void DrawBevelFrame(nexa::VGraphicContext* context, VIObj& obj, const nexa::VRect& frame, nexa::uLONG trackState,
+                      bool enabled, nexa::sLONG style, nexa::sLONG popupKind) override;
+  bool SetBevelTextColor(nexa::VGraphicContext* context, VIObj& obj, nexa::uLONG trackState, bool enabled,
+                         nexa::sLONG style, nexa::sLONG popupKind) override;
+  bool GetLabelRect(nexa::VGraphicContext* context, const VIObj& obj, nexa::VRect& out) override;
+  void GetContentRect(nexa::VGraphicContext* context, VIObj& obj, nexa::VRect& out) override;
+  void StepIndeterminate(VI_ThermoRulerInfoBlock& block, nexa::sLONG& outDelay) override;
 
   // The theme state of a check box (part 3) or radio button (part 2) for the drawing state.
   static nexa::sLONG GetCheckRadioState(const VIObj& obj);
@@ -49,6 +57,15 @@ class GCVI_Handler_WindowsTheme : public GCVI_Handler_WindowsClassic {
   // The content margins of a part, measured on a 256-pixel square.
   void GetThemeMargins(nexa::sLONG nameID, nexa::sLONG part, nexa::sLONG state, nexa::sLONG& left, nexa::sLONG& top,
                        nexa::sLONG& right, nexa::sLONG& bottom) const;
+
+  // The toolbar state of a bevel (styles 3, 12, 1969, 1974 and the help button).
+  static nexa::sLONG ToolbarState(const VIObj& obj, nexa::uLONG trackState, bool enabled, nexa::sLONG style,
+                                  nexa::sLONG popupKind);
+  // The moving overlay of a busy horizontal bar (Windows 7); false when its class does not open.
+  bool DrawProgressOverlay(nexa::VGraphicContext* context, VIObj& obj, VI_ThermoRulerInfoBlock& block,
+                           const nexa::XWinRect& content);
+  // The help button's question mark, drawn as the system's icon would be, centred in the area.
+  static void DrawHelpIcon(nexa::VGraphicContext* context, const nexa::XWinRect& area);
 
   mutable nexa::XWinUxTheme fTheme;
 };

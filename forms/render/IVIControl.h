@@ -34,4 +34,10 @@ class IVIControl {
   virtual nexa::sLONG GetArraySize() const { return 0; }
   virtual nexa::VString GetArrayElementText(nexa::sLONG) const { return nexa::VString(); }
   virtual nexa::sLONG GetArraySelection() const { return 0; }
+  // A picture button's frames: columns, rows and option bits (0x01 advance while held, 0x02
+  // cycle, 0x10 a frame kept aside, 0x80 the last frame for the disabled look); and whether it
+  // is a picture menu that opens at once. False for other controls.
+  virtual bool GetPictureButtonSettings(nexa::sLONG&, nexa::sLONG&, nexa::uLONG&, bool&) const { return false; }
+  // Whether the Shift key is held now (a picture button then steps back).
+  virtual bool IsShiftKeyDown() const { return false; }
 };

@@ -68,6 +68,11 @@ enum : nexa::uLONG {
   kTrackPageBefore = 11,
   kTrackPageAfter = 12,
   kTrackThumb = 13,
+  // The labels of a two-label boolean field: the true one pressed (inside, outside), the false one.
+  kTrackTrueLabel = 15,
+  kTrackTrueLabelOutside = 16,
+  kTrackFalseLabel = 18,
+  kTrackFalseLabelOutside = 19,
 };
 
 // The draw kind of a control kind; a ruler with its stepper option is a stepper.

@@ -4,8 +4,13 @@
 // icon offset;pop-up kind;hyperlink;icon states": what the painters and trackers read, the
 // title's escapes, which frame of a multi-state icon shows, and the pop-up arrow's hit test.
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VRect.h"
 
+namespace nexa {
+class VGraphicContext;
+}
+class GCVI_Handler;
 class VIObj;
 
 class VI_BevelInfoBlock {
@@ -27,6 +32,12 @@ class VI_BevelInfoBlock {
   nexa::sLONG HitTestPopup(nexa::GReal x, nexa::GReal y) const;
   // The styles that never track a press.
   bool IsTracked() const;
+  // The content rectangle from the painter, then the icon and title placed in it by the title
+  // position (5: the title over the icon, both centred; without an icon the title is centred).
+  void ComputeLayout(GCVI_Handler* painter, nexa::VGraphicContext* context, const VIObj& obj);
+  // Where a background of four frames of the button's size is drawn for the state (style 4), or
+  // the bounds (1966, 1967).
+  nexa::VRect GetBackgroundSourceRect(const VIObj& obj) const;
 
   bool parsed = false;
   nexa::VString title, iconReference, backgroundReference;
@@ -39,4 +50,7 @@ class VI_BevelInfoBlock {
   nexa::sWORD iconStateCount = 1;
   nexa::sWORD iconPictureWidth = 0, iconPictureHeight = 0;
   nexa::VRect iconRect, arrowRect, objectRect;
+  nexa::VRect titleRect, contentRect;
+  // The pictures the form object loaded from the references (empty: none).
+  nexa::VPicture icon, background;
 };

@@ -45,3 +45,16 @@ bool VI_TabInfoBlock::ScrollForward() {
   ++firstVisibleTab;
   return true;
 }
+
+void VI_TabInfoBlock::GetLargestPictureSize(sLONG& outWidth, sLONG& outHeight) const {
+  outWidth = outHeight = 0;
+  for (const VI_TabItemBLock& tab : tabs) {
+    if (tab.picture.IsEmpty()) continue;
+    outWidth = std::max<sLONG>(outWidth, sLONG(tab.picture.GetWidth()));
+    outHeight = std::max<sLONG>(outHeight, sLONG(tab.picture.GetHeight()));
+  }
+}
+
+sLONG VI_TabInfoBlock::CountPictures() const {
+  return sLONG(std::count_if(tabs.begin(), tabs.end(), [](const VI_TabItemBLock& tab) { return !tab.picture.IsEmpty(); }));
+}

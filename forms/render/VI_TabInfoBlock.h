@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VRect.h"
 
 class IVIControl;
@@ -13,7 +14,8 @@ struct VI_TabItemBLock {
   nexa::VRect rect;
   bool enabled = false;
   bool current = false;
-  nexa::VRect pictureRect;  // empty: no picture
+  nexa::VRect pictureRect;  // where the picture was last drawn
+  nexa::VPicture picture;   // empty: none
 };
 
 class VI_TabInfoBlock {
@@ -28,9 +30,13 @@ class VI_TabInfoBlock {
   const VI_TabItemBLock* GetTab(nexa::sLONG index) const;
   bool ScrollBack();
   bool ScrollForward();
+  // The largest picture of the tabs (0 by 0 without pictures) and how many tabs have one.
+  void GetLargestPictureSize(nexa::sLONG& outWidth, nexa::sLONG& outHeight) const;
+  nexa::sLONG CountPictures() const;
   bool IsCurrentVisible() const { return currentTab >= firstVisibleTab && currentTab <= lastVisibleTab; }
 
   nexa::sWORD currentTab = 0, tabCount = 0, firstVisibleTab = 0, lastVisibleTab = -1;
+  nexa::sWORD pressedTab = -1;  // held down by the mouse (the flat look shows it pressed)
   std::vector<VI_TabItemBLock> tabs;
   // What the painters' layout leaves: the side of the strip (0 top, 1 bottom, 2 right, 3 left),
   // the strip and the page under it, the scroll arrows when the tabs do not all fit.

@@ -1,12 +1,16 @@
 #include "forms/render/VI_Tracker.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/IVIControl.h"
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_ValueTrackers.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VGraphicContext.h"
 
+using nexa::sLONG;
 using nexa::sWORD;
 using nexa::uLONG;
 using nexa::VSystem;
@@ -199,6 +203,17 @@ VI_Tracker* VI_NewTracker(const VIObj& obj) {
     case kDrawRadioButton:
     case kDrawCheckBox: return new VI_Tracker_RadioCheck(obj);
     case kDrawButtonGrid: return new VI_Tracker_ButtonGrid(obj);
+    case kDrawRadioPicture: return new VI_Tracker_RadioImage(obj);
+    case kDrawBooleanField: return new VI_Tracker_BoolObj(obj);
+    case kDrawPictureButton: return new VI_Tracker_FlipFlop(obj);
+    case kDrawTabControl: return obj.infoBlock ? new VI_Tracker_TabControl(obj) : nullptr;
+    case kDrawBevelButton: {
+      const auto* block = static_cast<const VI_BevelInfoBlock*>(obj.infoBlock);
+      if (block && !block->IsTracked()) return nullptr;
+      if (!block || !block->parsed || block->style == 1) return new VI_Tracker_3DFrame(obj);
+      if (obj.objectType == 18) return new VI_Tracker_Bevel(obj);
+      return new VI_Tracker_StickyBevel(obj);
+    }
     case kDrawThermometer:
     case kDrawRuler:
     case kDrawDial: return obj.infoBlock ? new VI_Tracker_ThermoDial(obj) : nullptr;
@@ -206,4 +221,220 @@ VI_Tracker* VI_NewTracker(const VIObj& obj) {
     case kDrawStepper: return obj.infoBlock ? new VI_Tracker_Stepper(obj) : nullptr;
     default: return nullptr;
   }
+}
+
+// --- bevel buttons --------------------------------------------------------------------------------
+
+namespace {
+
+// The pop-up part pressed with the option that opens its menu at once: the press ends there.
+bool PopupPressed(VIObj& obj, bool popupOption, VI_Point point) {
+  const auto* block = static_cast<const VI_BevelInfoBlock*>(obj.infoBlock);
+  if (!block || block->popupKind == 0 || !popupOption || block->HitTestPopup(point.h, point.v) != 2) return false;
+  obj.trackResult = 2;
+  obj.trackState = kTrackPopupPressed;
+  return true;
+}
+
+}  // namespace
+
+void VI_Tracker_Bevel::MouseDown(VI_Point point) {
+  const auto* block = static_cast<const VI_BevelInfoBlock*>(fObj.infoBlock);
+  if (block && !block->IsTracked()) {
+    fDone = true;
+    return;
+  }
+  if (PopupPressed(fObj, fPopupOption, point)) {
+    Redraw();
+    fDone = fCommitNow = true;
+  }
+}
+
+void VI_Tracker_StickyBevel::MouseDown(VI_Point point) {
+  if (PopupPressed(fObj, fPopupOption, point)) {
+    Redraw();
+    fDone = fCommitNow = true;
+    return;
+  }
+  VI_Tracker_RadioCheck::MouseDown(point);
+}
+
+void VI_Tracker_3DFrame::MouseDown(VI_Point point) {
+  fToggle = fObj.objectType == 19 || fObj.objectType == 20;
+  fSavedValue = sWORD(fObj.value);
+  fStart = point;
+  fStartTicks = VSystem::GetCurrentTicks();
+  // A press starts armed for a hold when the control asks for hold detection.
+  fHoldArmed = fHoldDetection;
+}
+
+void VI_Tracker_3DFrame::MouseEnter(VI_Point) {
+  if (fToggle) {
+    fObj.value = fSavedValue == 0 ? 1 : 0;
+  } else {
+    if (fObj.value != 0) return;
+    fObj.trackState = kTrackPressed;
+    fObj.value = 1;
+  }
+  Redraw();
+}
+
+void VI_Tracker_3DFrame::MouseMoveInside(VI_Point point) {
+  if (!fHoldArmed) return;
+  if (std::abs(point.h - fStart.h) > 2 || std::abs(point.v - fStart.v) > 2) {
+    fHoldArmed = false;
+  } else if (Elapsed(VSystem::GetCurrentTicks(), fStartTicks) > kDoubleClickTicks) {
+    fDone = true;
+    fObj.hitFlag = 1;
+    fObj.value = 1;
+  }
+}
+
+void VI_Tracker_3DFrame::MouseExit(VI_Point) {
+  fHoldArmed = false;
+  if (fToggle) {
+    fObj.value = fSavedValue;
+  } else {
+    if (fObj.value == 0) return;
+    fObj.trackState = kTrackRest;
+    fObj.value = 0;
+  }
+  Redraw();
+}
+
+void VI_Tracker_3DFrame::MouseUp(VI_Point point) {
+  const bool hit = Inside(point);
+  fObj.hitFlag = fObj.trackResult = hit ? 1 : 0;
+  if (fToggle && fObj.trackResult == 1) {
+    fObj.value = fSavedValue == 0 ? 1 : 0;
+  } else {
+    fObj.trackState = kTrackRest;
+    fObj.value = 0;
+  }
+  Redraw();
+}
+
+// --- radio pictures ---------------------------------------------------------------------------------
+
+void VI_Tracker_RadioImage::MouseDown(VI_Point) {
+  fSavedValue = sWORD(fObj.value);
+  fObj.value = fSavedValue == 0 ? 1 : 0;
+}
+
+void VI_Tracker_RadioImage::MouseEnter(VI_Point) {
+  fObj.trackState = kTrackPressed;
+  Redraw();
+}
+
+void VI_Tracker_RadioImage::MouseExit(VI_Point) {
+  fObj.trackState = kTrackPressedOutside;
+  Redraw();
+}
+
+void VI_Tracker_RadioImage::MouseUp(VI_Point point) {
+  fObj.trackState = kTrackRest;
+  const bool hit = Inside(point);
+  fObj.hitFlag = fObj.trackResult = hit ? 1 : 0;
+  fObj.value = hit ? (fSavedValue == 0 ? 1 : 0) : fSavedValue;
+  fObj.trackState = hit ? kTrackHover : kTrackRest;
+  Redraw();
+}
+
+// --- picture buttons --------------------------------------------------------------------------------
+
+void VI_Tracker_FlipFlop::MouseDown(VI_Point) {
+  bool opensAtOnce = false;
+  if (fObj.control) fObj.control->GetPictureButtonSettings(fColumns, fRows, fOptions, opensAtOnce);
+  fInitialValue = fObj.value;
+  if (opensAtOnce) {
+    fDone = fCommitNow = true;
+    fObj.trackResult = 1;
+    return;
+  }
+  if (fColumns * fRows == 2 && (fOptions & 0x10)) fObj.value = 1;
+}
+
+void VI_Tracker_FlipFlop::Advance(bool held) {
+  if (held && !(fOptions & 0x03)) return;
+  sLONG n = fColumns * fRows;
+  if (n == 1) n = 2;
+  sLONG usable = fOptions & 0x80 ? n - 1 : n;
+  bool two = usable == 2;
+  if ((fOptions & 0x10) && usable > 2) {
+    --usable;
+    two = usable == 2;
+  }
+  sLONG next = fObj.value + 1;
+  if (!two && !(fOptions & 0x02)) {
+    if (!(fOptions & 0x01))
+      next = fObj.control && fObj.control->IsShiftKeyDown() ? fInitialValue - 1 : fInitialValue + 1;
+    next = std::clamp<sLONG>(next, 0, std::max<sLONG>(usable - 1, 0));
+  } else if (fOptions & 0x02) {
+    if (next >= usable) next = 0;
+    if (next < 0) next = usable - 1;
+    next = std::clamp<sLONG>(next, 0, std::max<sLONG>(usable - 1, 0));
+  } else {
+    next = fObj.value != 1 ? 1 : 0;
+  }
+  if (next == fObj.value) return;
+  fObj.value = next;
+  Redraw();
+}
+
+void VI_Tracker_FlipFlop::MouseExit(VI_Point) {
+  fObj.value = fInitialValue;
+  Redraw();
+}
+
+void VI_Tracker_FlipFlop::MouseUp(VI_Point point) {
+  const bool hit = Inside(point);
+  Redraw();
+  fObj.hitFlag = fObj.trackResult = hit ? 1 : 0;
+}
+
+// --- tab controls ------------------------------------------------------------------------------------
+
+void VI_Tracker_TabControl::MouseDown(VI_Point point) {
+  if (!fObj.infoBlock) return;
+  // The tabs are measured on a scratch context: the press is resolved before anything is drawn.
+  nexa::VRefPtr<nexa::VGraphicContext> scratch =
+      nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(1, 1));
+  if (!scratch) return;
+  scratch->BeginUsingContext();
+  scratch->SaveContext();
+  fPainter->ApplyFont(scratch.Get(), fObj);
+  fPainter->TrackTabClick(scratch.Get(), fObj, point.h, point.v);
+  scratch->RestoreContext();
+  scratch->EndUsingContext();
+  fObj.trackResult = 1;
+  fDone = fCommitNow = true;
+}
+
+// --- boolean fields -----------------------------------------------------------------------------------
+
+void VI_Tracker_BoolObj::MouseDown(VI_Point point) {
+  nexa::VString falseText, trueText;
+  fTwoLabels = fObj.GetBooleanTexts(falseText, trueText);
+  if (fTwoLabels) {
+    nexa::VRect part;
+    fPressedPart = fPainter->HitTestPart(fObj, point.h, point.v, &part);
+    fObj.SetBounds(part);
+  }
+  VI_Tracker_RadioCheck::MouseDown(point);
+}
+
+void VI_Tracker_BoolObj::MouseEnter(VI_Point) {
+  fObj.trackState = !fTwoLabels ? kTrackPressed : fPressedPart == 8 ? kTrackTrueLabel : kTrackFalseLabel;
+  Redraw();
+}
+
+void VI_Tracker_BoolObj::MouseExit(VI_Point) {
+  fObj.trackState =
+      !fTwoLabels ? kTrackPressedOutside : fPressedPart == 8 ? kTrackTrueLabelOutside : kTrackFalseLabelOutside;
+  Redraw();
+}
+
+void VI_Tracker_BoolObj::MouseUp(VI_Point point) {
+  if (fTwoLabels) fObj.drawKind = kDrawRadioButton;
+  VI_Tracker_RadioCheck::MouseUp(point);
 }

@@ -83,6 +83,93 @@ class VI_Tracker_RadioCheck : public VI_Tracker {
   nexa::sWORD fSavedValue = 0;
 };
 
+// 3D buttons: a push button that a press on the pop-up part ends at once (when the control lets
+// the press open the menu); the styles that take no press get no tracking.
+class VI_Tracker_Bevel : public VI_Tracker_PushButton {
+ public:
+  using VI_Tracker_PushButton::VI_Tracker_PushButton;
+  void MouseDown(VI_Point point) override;
+};
+
+// 3D check boxes and radio buttons: the same pop-up rule, otherwise a check box's tracking.
+class VI_Tracker_StickyBevel : public VI_Tracker_RadioCheck {
+ public:
+  using VI_Tracker_RadioCheck::VI_Tracker_RadioCheck;
+  void MouseDown(VI_Point point) override;
+};
+
+// Bevel buttons without a parsed block or of style 1: the value follows the mouse (a toggle
+// shows its next value while the mouse is in).
+class VI_Tracker_3DFrame : public VI_Tracker {
+ public:
+  using VI_Tracker::VI_Tracker;
+  void MouseDown(VI_Point point) override;
+  void MouseEnter(VI_Point point) override;
+  void MouseMoveInside(VI_Point point) override;
+  void MouseExit(VI_Point point) override;
+  void MouseUp(VI_Point point) override;
+
+ private:
+  bool fToggle = false, fHoldArmed = false;
+  nexa::sWORD fSavedValue = 0;
+};
+
+// Boolean fields: with two labels the press concerns the label pressed alone (its area becomes
+// the state's bounds); otherwise a check box's tracking.
+class VI_Tracker_BoolObj : public VI_Tracker_RadioCheck {
+ public:
+  using VI_Tracker_RadioCheck::VI_Tracker_RadioCheck;
+  void MouseDown(VI_Point point) override;
+  void MouseEnter(VI_Point point) override;
+  void MouseExit(VI_Point point) override;
+  void MouseUp(VI_Point point) override;
+  nexa::sLONG GetPressedPart() const { return fPressedPart; }
+
+ private:
+  bool fTwoLabels = false;
+  nexa::sLONG fPressedPart = 0;
+};
+
+// Radio pictures: the toggled look shows from the press; kept when released inside.
+class VI_Tracker_RadioImage : public VI_Tracker {
+ public:
+  using VI_Tracker::VI_Tracker;
+  void MouseDown(VI_Point point) override;
+  void MouseEnter(VI_Point point) override;
+  void MouseExit(VI_Point point) override;
+  void MouseUp(VI_Point point) override;
+
+ private:
+  nexa::sWORD fSavedValue = 0;
+};
+
+// Picture buttons: the frame shown moves on while the mouse is in (and, with the options, while
+// it is held), and back to the first one when it leaves.
+class VI_Tracker_FlipFlop : public VI_Tracker {
+ public:
+  using VI_Tracker::VI_Tracker;
+  void MouseDown(VI_Point point) override;
+  void MouseEnter(VI_Point) override { Advance(false); }
+  void MouseStillInside(VI_Point) override { Advance(true); }
+  void MouseExit(VI_Point point) override;
+  void MouseUp(VI_Point point) override;
+  void ApplyToDrawingState(VIObj& obj) override { obj.value = fObj.value; }
+  nexa::sLONG GetInitialValue() const { return fInitialValue; }
+
+ private:
+  void Advance(bool held);
+  nexa::sLONG fColumns = 1, fRows = 1, fInitialValue = 0;
+  nexa::uLONG fOptions = 0;
+};
+
+// Tab controls: the press alone picks the tab (or scrolls the strip, or opens the menu of the
+// tabs); the tracking ends at once.
+class VI_Tracker_TabControl : public VI_Tracker {
+ public:
+  using VI_Tracker::VI_Tracker;
+  void MouseDown(VI_Point point) override;
+};
+
 // Button grids: the cell under the mouse is the value while it is held.
 class VI_Tracker_ButtonGrid : public VI_Tracker {
  public:

@@ -175,84 +175,39 @@ bool VFormObject_BevelButton::GetPopupMenuPosition(sLONG* outX, sLONG* outY) con
 
 // --- drawing -----------------------------------------------------------------------------------
 
+void* VFormObject_BevelButton::GetInfoBlock() {
+  // The flat look reads the parameters as this object does: an empty "shown" field shows.
+  bool iconChanged, backgroundChanged;
+  fBlock.Reset();
+  fBlock.ParseParameters(fParameters, iconChanged, backgroundChanged);
+  fBlock.title = GetParameter(1);
+  fBlock.titlePosition = nexa::sWORD(GetArrangement());
+  fBlock.titleVisible = Number(GetParameter(5), 1) != 0;
+  fBlock.iconVisible = Number(GetParameter(6), 1) != 0;
+  fBlock.popupKind = nexa::sWORD(HasPopupPart() ? (fBlock.popupKind == 1 ? 2 : fBlock.popupKind) : 0);
+  fBlock.icon = fPicture;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  fBlock.objectRect = bounds;
+  if (fBlock.popupKind != 0)
+    fBlock.arrowRect = VRect::FromEdges(bounds.GetRight() - kPopupPartWidth, bounds.GetTop(), bounds.GetRight(),
+                                        bounds.GetBottom());
+  return &fBlock;
+}
+
+void VFormObject_BevelButton::FillDrawingState(VIObj& obj) const {
+  VFormObject_Control::FillDrawingState(obj);
+  // A raised event shows the button (or its pop-up part) held while the method runs.
+  if (fForcedState == 1 || fForcedState == 4) obj.trackState = fForcedState == 4 ? kTrackPopupPressed : kTrackPressed;
+  else if (GetTracker() && fPressedPart == 2 && obj.trackState == kTrackPressed)
+    obj.trackState = kTrackPopupPressed;
+}
+
 void VFormObject_BevelButton::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   VIObj obj;
   FillDrawingState(obj);
-  obj.SetKind(kDrawPushButton, IsEnabled() && !IsReadOnly());
-  const VString title = GetParameter(1);
-  obj.title = VString();
-  const sLONG kind = GetControlKind();
-  const bool on = (kind == 19 || kind == 20) && GetValueAsLong() != 0;
-  if (fForcedState == 1 || fForcedState == 4 || (fPressedPart != 0 && fInside) || on)
-    obj.trackState = kTrackPressed;
-  else
-    obj.trackState = kTrackRest;
   obj.Draw(context);
-  VRect face = obj.GetBounds();
-  face.Inset(3, 3);
-  if (HasPopupPart()) {
-    // The pop-up part: a separator and a small arrow down at the right end.
-    const VRect& b = obj.GetBounds();
-    const GReal x = b.GetRight() - kPopupPartWidth;
-    context->SetLineColor(nexa::VColor(128, 128, 128));
-    context->SetLineWidth(1);
-    context->DrawLine(x + 0.5, b.GetTop() + 3, x + 0.5, b.GetBottom() - 3);
-    nexa::VPolygon arrow;
-    const GReal cx = x + kPopupPartWidth / 2, cy = b.GetY() + b.GetHeight() / 2;
-    arrow.AddPoint(cx - 4, cy - 2);
-    arrow.AddPoint(cx + 4, cy - 2);
-    arrow.AddPoint(cx, cy + 2);
-    arrow.Close();
-    context->SetFillColor(fForcedState == 4 ? nexa::VColor(0, 0, 0) : nexa::VColor(64, 64, 64));
-    context->FillPolygon(arrow);
-    face.SetRight(x - 2);
-  }
-  const bool showTitle = Number(GetParameter(5), 1) != 0 && !title.IsEmpty();
-  const bool showPicture = Number(GetParameter(6), 1) != 0 && !fPicture.IsEmpty();
-  VRect pictureRect = face, titleRect = face;
-  if (showTitle && showPicture) {
-    const GReal lineHeight = std::max<GReal>(obj.fontSize + 4, 12);
-    const GReal side = std::min<GReal>(fPicture.GetWidth(), std::max<GReal>(0, face.GetWidth() / 2));
-    switch (GetArrangement()) {
-      case 1:  // picture left of the title
-        pictureRect.SetWidth(side);
-        titleRect.SetLeft(pictureRect.GetRight() + kPictureTitleGap);
-        break;
-      case 2:  // picture right of the title
-        pictureRect.SetLeft(face.GetRight() - side);
-        titleRect.SetRight(pictureRect.GetLeft() - kPictureTitleGap);
-        break;
-      case 3:  // picture above the title
-        pictureRect.SetBottom(face.GetBottom() - lineHeight);
-        titleRect.SetTop(pictureRect.GetBottom());
-        break;
-      case 5:  // picture below the title
-        pictureRect.SetTop(face.GetTop() + lineHeight);
-        titleRect.SetBottom(pictureRect.GetTop());
-        break;
-      default:  // centred, the title under it
-        pictureRect.SetBottom(face.GetBottom() - lineHeight);
-        titleRect.SetTop(pictureRect.GetBottom());
-        break;
-    }
-  }
-  if (showPicture) {
-    nexa::VPictureDrawSettings settings(&fPicture);
-    settings.SetScaleMode(nexa::PM_SHRINK_CENTER);
-    settings.SetDevicePrinter(context->IsPrintingContext());
-    context->SaveClip();
-    context->ClipRect(pictureRect);
-    context->DrawPicture(fPicture, pictureRect, &settings);
-    context->RestoreClip();
-  }
-  if (showTitle) {
-    GCVI_Handler* painter = obj.painter ? obj.painter : GCVI_Handler::GetBasePainter();
-    nexa::VColor fore, back;
-    painter->GetColors(obj, fore, back);
-    context->SetTextColor(fore);
-    painter->DrawText(context, obj, title, titleRect, nexa::AL_CENTER);
-  }
   DrawFocus(context);
 }
 
@@ -311,11 +266,18 @@ void VFormObject_BevelButton::MouseDown(const VFormMouseEvent& event) {
   fPressedPart = FindPart(event.where);
   fInside = fPressedPart != 0;
   MarkForRedraw(false);
-  if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
+  // The painter's tracker shows the press; the part pressed decides what the release does.
+  if (!StartTracker(event)) {
+    fPressedPart = 0;
+    return;
+  }
+  if (!GetTracker())
+    if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
 }
 
 void VFormObject_BevelButton::TrackMouse(const VFormPoint& point) {
   if (fPressedPart == 0) return;
+  VFormObject_Control::TrackMouse(point);
   const bool inside = FindPart(point) == fPressedPart;
   if (inside == fInside) return;
   fInside = inside;
@@ -334,8 +296,9 @@ void VFormObject_BevelButton::MouseUp(const VFormMouseEvent& event) {
     StopTracking();
     return;
   }
-  StopTracking();
   TrackMouse(event.where);
+  EndTracker(event);
+  StopTracking();
   const sLONG part = fInside ? fPressedPart : 0;
   fPressedPart = 0;
   fInside = false;

@@ -7,6 +7,7 @@
 // is its size, 2020: it takes no click); three layout numbers; pop-up menu mode (0 none); a flag;
 // a number from 1 to 4. A new format keeps the parameters it leaves empty.
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "platform/pictor/VPicture.h"
 
 class VFormObject_BevelButton : public VFormObject_Control {
@@ -47,6 +48,11 @@ class VFormObject_BevelButton : public VFormObject_Control {
   void TrackingDone(const VFormPoint& point) override;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
 
+ protected:
+  // The bevel block the painters and trackers read: the parameters, the picture, the pop-up part.
+  void FillDrawingState(VIObj& obj) const override;
+  void* GetInfoBlock() override;
+
  private:
   // The pictures read again from their references; true when one changed.
   bool RefreshPictures();
@@ -60,4 +66,5 @@ class VFormObject_BevelButton : public VFormObject_Control {
   nexa::sLONG fForcedState = -1;
   nexa::sLONG fPressedPart = 0;
   bool fInside = false;
+  mutable VI_BevelInfoBlock fBlock;
 };

@@ -15,18 +15,9 @@
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
 
-using nexa::GReal;
 using nexa::sLONG;
 using nexa::VRect;
 using nexa::VString;
-
-namespace {
-
-// Tabs share the row evenly, none wider than this.
-constexpr GReal kMaxTabWidth = 120;
-constexpr GReal kTabHeight = 22;
-
-}  // namespace
 
 VFormObject_TabControl::VFormObject_TabControl(VFormContext* context, VObjectRecord* record, sLONG page,
                                                VDataSource* source)
@@ -73,13 +64,13 @@ void VFormObject_TabControl::ForgetRemovedItems(VTree* list) {
   if (count > 0 && fCurrentTab > count) fCurrentTab = count;
 }
 
-bool VFormObject_TabControl::LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const {
+void VFormObject_TabControl::LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const {
   FillDrawingState(obj);
   GCVI_Handler* painter = obj.GetPainter();
-  if (!painter->DrawsKind(kDrawTabControl)) return false;
-  tabs = VI_TabInfoBlock(*this, obj.IsEnabled(), 1);
+  tabs = VI_TabInfoBlock(*this, obj.IsEnabled(), fFirstVisibleTab + 1);
   tabs.currentTab = nexa::sWORD(std::clamp<sLONG>(fCurrentTab, 1, std::max<sLONG>(tabs.tabCount, 1)) - 1);
   for (sLONG i = 0; i < tabs.tabCount; ++i) tabs.tabs[size_t(i)].current = i == tabs.currentTab;
+  tabs.pressedTab = nexa::sWORD(fPressedTab);
   obj.infoBlock = &tabs;
   obj.trackState = kTrackRest;
   if (context) {
@@ -89,27 +80,18 @@ bool VFormObject_TabControl::LayoutByPainter(nexa::VGraphicContext* context, VIO
     nexa::VRefPtr<nexa::VGraphicContext> scratch =
         nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(1, 1));
     scratch->BeginUsingContext();
+    painter->ApplyFont(scratch.Get(), obj);
     painter->LayoutTabs(scratch.Get(), obj);
     scratch->EndUsingContext();
   }
-  return true;
 }
 
 VRect VFormObject_TabControl::GetTabRect(sLONG index) const {
-  {
-    VIObj obj;
-    VI_TabInfoBlock tabs;
-    if (LayoutByPainter(nullptr, obj, tabs)) {
-      const bool visible = index >= tabs.firstVisibleTab && index <= tabs.lastVisibleTab;
-      return visible && index < sLONG(tabs.tabs.size()) ? tabs.tabs[size_t(index)].rect : VRect();
-    }
-  }
-  VRect bounds;
-  GetWindowBounds(bounds);
-  const sLONG count = std::max<sLONG>(CountTabs(), 1);
-  const GReal width = std::min(kMaxTabWidth, bounds.GetWidth() / GReal(count));
-  const GReal height = std::min(kTabHeight, bounds.GetHeight());
-  return VRect(bounds.GetLeft() + width * GReal(index), bounds.GetTop(), width, height);
+  VIObj obj;
+  VI_TabInfoBlock tabs;
+  LayoutByPainter(nullptr, obj, tabs);
+  const bool visible = index >= tabs.firstVisibleTab && index <= tabs.lastVisibleTab;
+  return visible && index < sLONG(tabs.tabs.size()) ? tabs.tabs[size_t(index)].rect : VRect();
 }
 
 sLONG VFormObject_TabControl::FindTabAt(const VFormPoint& where) const {
@@ -185,36 +167,35 @@ void VFormObject_TabControl::ExportValue(nexa::VJSONObject* object) {
 void VFormObject_TabControl::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
   LinkToVariableList();
-  VIObj base;
+  VIObj obj;
   VI_TabInfoBlock tabs;
-  if (LayoutByPainter(nullptr, base, tabs)) {
-    base.Draw(context);
-    DrawFocus(context);
-    return;
-  }
-  FillDrawingState(base);
-  // The pages' panel under the row, then each tab as a button: the current one pressed.
-  VRect bounds;
-  GetWindowBounds(bounds);
-  const GReal row = std::min(kTabHeight, bounds.GetHeight());
-  VIObj panel = base;
-  panel.SetKind(kDrawRectangle, base.state & kVIEnabled);
-  panel.SetBounds(VRect(bounds.GetLeft(), bounds.GetTop() + row - 1, bounds.GetWidth(), bounds.GetHeight() - row + 1));
-  panel.Draw(context);
-  for (sLONG i = 0, count = CountTabs(); i < count; ++i) {
-    VIObj tab = base;
-    tab.SetKind(kDrawPushButton, base.state & kVIEnabled);
-    tab.SetBounds(GetTabRect(i));
-    tab.title = GetArrayElementText(i + 1);
-    tab.state &= ~nexa::uLONG(kVIFocusRing);
-    tab.trackState = i + 1 == fCurrentTab || i == fPressedTab ? kTrackPressed : kTrackRest;
-    tab.Draw(context);
-  }
+  LayoutByPainter(nullptr, obj, tabs);
+  obj.Draw(context);
+  // The flat look's row of tabs shows no focus ring.
+  if (obj.GetPainter()->DrawsKind(kDrawTabControl)) DrawFocus(context);
 }
 
 void VFormObject_TabControl::MouseDown(const VFormMouseEvent& event) {
   if (event.rightButton && ShowContextMenu(event.where, 0)) return;
   if (IsReadOnly()) return;
+  {
+    // A press on a scroll arrow moves the strip by a tab at once.
+    VIObj obj;
+    VI_TabInfoBlock tabs;
+    LayoutByPainter(nullptr, obj, tabs);
+    const nexa::VPoint point(event.where.h, event.where.v);
+    if (tabs.scrollArrows && (tabs.firstArrowRect.HitTest(point) || tabs.secondArrowRect.HitTest(point))) {
+      nexa::VRefPtr<nexa::VGraphicContext> scratch =
+          nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(1, 1));
+      scratch->BeginUsingContext();
+      obj.GetPainter()->ApplyFont(scratch.Get(), obj);
+      obj.GetPainter()->TrackTabClick(scratch.Get(), obj, point.GetX(), point.GetY());
+      scratch->EndUsingContext();
+      fFirstVisibleTab = tabs.firstVisibleTab;
+      Invalidate(false, false);
+      return;
+    }
+  }
   fPressedTab = FindTabAt(event.where);
   if (fPressedTab < 0) return;
   Invalidate(false, false);

@@ -50,10 +50,11 @@ class VFormObject_TabControl : public VFormObject_Control, public VControlListLi
   void ForgetRemovedItems(VTree* list) override;
 
  private:
-  // The tabs of the array laid out by a painter that draws tab controls itself (the Windows
-  // looks); false for the others, whose tabs share the row evenly.
-  bool LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const;
+  // The tabs of the array laid out by the painter of the object (the flat look shares the row
+  // evenly; the Windows looks measure the titles and scroll the tabs that do not fit).
+  void LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const;
 
   nexa::sLONG fCurrentTab = 1;
   nexa::sLONG fPressedTab = -1;
+  nexa::sLONG fFirstVisibleTab = 0;  // from 0: the tabs scrolled off the strip's start
 };

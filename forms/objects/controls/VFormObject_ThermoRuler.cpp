@@ -53,6 +53,13 @@ void VFormObject_ThermoRuler::FillDrawingState(VIObj& obj) const {
 
 void* VFormObject_ThermoRuler::GetInfoBlock() {
   fBlock = VI_ThermoRulerInfoBlock(this, GetControlKind());
+  // A format without a scale reads 0 to 100, and values follow the mouse in whole steps.
+  const Scale scale = GetScale();
+  if (fBlock.minimum == 0 && fBlock.maximum == 0) {
+    fBlock.minimum = scale.minimum;
+    fBlock.maximum = scale.maximum;
+  }
+  if (!(fBlock.step > 0) && fBlock.kind != 24) fBlock.step = scale.step;
   return &fBlock;
 }
 
@@ -63,20 +70,6 @@ sLONG VFormObject_ThermoRuler::GetObjectType() const {
     case 14: return 28;
     default: return 0;
   }
-}
-
-double VFormObject_ThermoRuler::ValueAt(const VFormPoint& where) const {
-  VRect bounds;
-  GetWindowBounds(bounds);
-  const Scale scale = GetScale();
-  const bool vertical = bounds.GetHeight() > bounds.GetWidth();
-  const GReal length = vertical ? bounds.GetHeight() : bounds.GetWidth();
-  if (length <= 0) return scale.minimum;
-  // Across from the left, or up from the bottom.
-  const GReal along = vertical ? bounds.GetBottom() - where.v : where.h - bounds.GetLeft();
-  const double fraction = std::clamp<double>(along / length, 0, 1);
-  const double steps = std::round(fraction * (scale.maximum - scale.minimum) / scale.step);
-  return std::min(scale.maximum, scale.minimum + steps * scale.step);
 }
 
 bool VFormObject_ThermoRuler::Write(double value) {
@@ -94,54 +87,9 @@ bool VFormObject_ThermoRuler::Write(double value) {
 
 void VFormObject_ThermoRuler::Draw(nexa::VGraphicContext* context, sLONG) {
   if (!context || IsHidden()) return;
-  VIObj base;
-  FillDrawingState(base);
-  if (base.drawKind == kDrawStepper || base.GetPainter()->DrawsKind(base.drawKind)) {
-    base.Draw(context);
-    DrawFocus(context);
-    return;
-  }
-  VRect bounds;
-  GetWindowBounds(bounds);
-  const Scale scale = GetScale();
-  const double span = scale.maximum - scale.minimum;
-  const double fraction = span > 0 ? std::clamp((GetValueAsReal() - scale.minimum) / span, 0.0, 1.0) : 0;
-  const bool vertical = bounds.GetHeight() > bounds.GetWidth();
-  VIObj frame = base;
-  frame.SetKind(GetControlKind() == 14 ? kDrawOval : kDrawRectangle, base.state & kVIEnabled);
-  frame.SetBounds(bounds);
-  frame.backColor = VQzColor(255, 255, 255);
-  frame.Draw(context);
-  context->SaveContext();
-  context->SetFillColor(nexa::VColor(0, 120, 215));
-  context->SetLineColor(nexa::VColor(0, 0, 0));
-  if (GetControlKind() == 14) {
-    // A dial: the needle from the centre, from the left (minimum) round to the right (maximum).
-    const double angle = M_PI * (1 - fraction);
-    const nexa::VPoint centre = bounds.GetCenter();
-    const GReal radius = std::min(bounds.GetWidth(), bounds.GetHeight()) / 2 - 2;
-    context->DrawLine(centre.GetX(), centre.GetY(), centre.GetX() + radius * std::cos(angle),
-                      centre.GetY() - radius * std::sin(angle));
-  } else if (GetControlKind() == 12) {
-    VRect filled = bounds;
-    filled.Inset(1, 1);
-    if (vertical) {
-      const GReal height = filled.GetHeight() * GReal(fraction);
-      filled.SetTop(filled.GetBottom() - height);
-    } else {
-      filled.SetWidth(filled.GetWidth() * GReal(fraction));
-    }
-    context->FillRect(filled);
-  } else {
-    // A ruler: its mark at the value.
-    const GReal at = vertical ? bounds.GetBottom() - bounds.GetHeight() * GReal(fraction)
-                              : bounds.GetLeft() + bounds.GetWidth() * GReal(fraction);
-    if (vertical)
-      context->FillRect(VRect(bounds.GetLeft(), at - 2, bounds.GetWidth(), 4));
-    else
-      context->FillRect(VRect(at - 2, bounds.GetTop(), 4, bounds.GetHeight()));
-  }
-  context->RestoreContext();
+  VIObj obj;
+  FillDrawingState(obj);
+  obj.Draw(context);
   DrawFocus(context);
 }
 
@@ -149,41 +97,22 @@ void VFormObject_ThermoRuler::MouseDown(const VFormMouseEvent& event) {
   if (event.rightButton && ShowContextMenu(event.where, 0)) return;
   saisierec* controller = GetInputController();
   if (!controller || IsReadOnly() || !CanEnterValue()) return;
-  if (IsStepper()) {
-    // The painter's stepper tracker steps at once, then repeats while the arrow is held.
-    fValueAtPress = GetValueAsReal();
-    fTracking = true;
-    if (!StartTracker(event)) fTracking = false;
-    return;
-  }
+  // The painter's tracker moves the value with the mouse (a stepper steps at once and repeats
+  // while its arrow is held); the release makes it a click when the value moved.
+  fValueAtPress = GetValueAsReal();
   fTracking = true;
-  fChanged = Write(ValueAt(event.where));
-  controller->SetTrackingObject(this);
+  if (!StartTracker(event)) fTracking = false;
 }
 
-void VFormObject_ThermoRuler::TrackMouse(const VFormPoint& where) {
-  if (GetTracker()) {
-    VFormObject_Control::TrackMouse(where);
-    return;
-  }
-  if (fTracking && Write(ValueAt(where))) fChanged = true;
-}
+void VFormObject_ThermoRuler::TrackMouse(const VFormPoint& where) { VFormObject_Control::TrackMouse(where); }
 
 void VFormObject_ThermoRuler::MouseUp(const VFormMouseEvent& event) {
   if (!fTracking) return;
-  if (GetTracker()) {
-    fTracking = false;
-    EndTracker(event);
-    StopTracking();
-    Invalidate(false, false);
-    if (GetValueAsReal() != fValueAtPress) RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
-    return;
-  }
-  TrackMouse(event.where);
   fTracking = false;
+  if (GetTracker()) EndTracker(event);
   StopTracking();
-  if (fChanged) RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
-  fChanged = false;
+  Invalidate(false, false);
+  if (GetValueAsReal() != fValueAtPress) RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
 }
 
 bool VFormObject_ThermoRuler::KeyDown(const VFormKeyEvent& event) {

@@ -16,8 +16,6 @@ class VFormObject_ThermoRuler : public VFormObject_Control {
   Scale GetScale() const;
   double GetMinimum() const { return GetScale().minimum; }
   double GetMaximum() const { return GetScale().maximum; }
-  // The value a point along the object designates, on the step's grid.
-  double ValueAt(const VFormPoint& where) const;
 
   nexa::sLONG GetObjectType() const override;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
@@ -36,5 +34,4 @@ class VFormObject_ThermoRuler : public VFormObject_Control {
   double fValueAtPress = 0;
   bool Write(double value);
   bool fTracking = false;
-  bool fChanged = false;
 };

@@ -780,3 +780,33 @@ TEST_F(FormPictures, StaticPicturesShowTheirOwnBytesOrAFileOfTheResourcesFolder)
   EXPECT_EQ(own.GetPicture().GetWidth(), 40);
   record->object = nullptr;
 }
+
+TEST_F(FormPictures, ThreeDButtonsShowTheirPressThroughThePaintersTracker) {
+  SetPictureVariable(*db, "vCells", CellsPicture(3, 2));
+  ASSERT_TRUE(Load("Buttons", false));
+  auto* toggle = Object<VFormObject_BevelButton>("bToggle");
+  ASSERT_NE(toggle, nullptr);
+  const VColor rest(221, 221, 221), pressed(187, 187, 187);
+  EXPECT_PIXEL(*DrawForm(), 15, 84, rest, 2);
+  // Pressed inside, the face shows pressed; the mouse out, at rest again; back in, pressed.
+  toggle->MouseDownWithDrag(MouseAt(60, 90), false);
+  EXPECT_PIXEL(*DrawForm(), 15, 84, pressed, 2);
+  toggle->HandleTrackMouse({200, 200});
+  EXPECT_PIXEL(*DrawForm(), 15, 84, rest, 2);
+  toggle->HandleTrackMouse({90, 60});
+  EXPECT_PIXEL(*DrawForm(), 15, 84, pressed, 2);
+  toggle->MouseUp(MouseAt(60, 90));
+  EXPECT_EQ(toggle->GetValueAsLong(), 1);
+  // On, it stays down; a second click lets it up.
+  EXPECT_PIXEL(*DrawForm(), 15, 84, pressed, 2);
+  toggle->MouseDownWithDrag(MouseAt(60, 90), false);
+  toggle->MouseUp(MouseAt(60, 90));
+  EXPECT_EQ(toggle->GetValueAsLong(), 0);
+  EXPECT_PIXEL(*DrawForm(), 15, 84, rest, 2);
+  // Released outside: no change.
+  toggle->MouseDownWithDrag(MouseAt(60, 90), false);
+  toggle->HandleTrackMouse({200, 200});
+  toggle->MouseUp(MouseAt(200, 200));
+  EXPECT_EQ(toggle->GetValueAsLong(), 0);
+  EXPECT_PIXEL(*DrawForm(), 15, 84, rest, 2);
+}
