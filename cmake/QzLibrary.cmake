@@ -14,6 +14,15 @@ function(qz_library)
   qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS})
 endfunction()
 
+# PATH as seen from the folder a test executable runs in (never empty).
+function(qz_relative_to_tests OUT PATH)
+  file(RELATIVE_PATH _rel ${CMAKE_CURRENT_BINARY_DIR} ${PATH})
+  if(_rel STREQUAL "")
+    set(_rel ".")
+  endif()
+  set(${OUT} "${_rel}" PARENT_SCOPE)
+endfunction()
+
 # The test executable of a folder, when it has tests.
 function(qz_tests)
   cmake_parse_arguments(QZ "" "NAME" "DEPS" ${ARGN})
@@ -27,10 +36,15 @@ function(qz_tests)
   set(_exe ${QZ_NAME}_tests)
   add_executable(${_exe} ${_tests})
   target_link_libraries(${_exe} PRIVATE ${QZ_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Relative to the folder the tests run in, so that every checkout compiles the same command
+  # lines and shares the compiler cache.
+  qz_relative_to_tests(_src ${PROJECT_SOURCE_DIR})
+  qz_relative_to_tests(_data ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
+  qz_relative_to_tests(_bin ${PROJECT_BINARY_DIR})
   target_compile_definitions(${_exe} PRIVATE
-    QZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    QZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    QZ_SOURCE_DIR="${_src}"
+    QZ_TEST_DATA_DIR="${_data}"
+    QZ_BINARY_DIR="${_bin}")
   if(QZ_TEST_CASES)
     # Listing runs at test time on a loaded machine, where a sanitizer binary
     # can take well over the default five seconds just to start.
