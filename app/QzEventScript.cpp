@@ -7,6 +7,7 @@
 
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
@@ -181,10 +182,13 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   fWaitUntil = 0;
   // What the last action gave the server is handled first, keystrokes also where the server handed
   // them on to the process that shows the window (a process that takes none holds the script up a
-  // while only). Clicks are not waited for: a pop-up menu tracks its own and leaves the release queued.
+  // while only). So are presses; their releases are not waited for: a pop-up menu tracks its own
+  // and leaves the release queued.
   server->Sync();
   if (server->HasPendingEvents()) return false;
-  if (HasQueuedProcessKeys()) {
+  // A press deciding between a click and a drag holds the script up a while: the release a click
+  // sent may still be on its way from the server.
+  if (HasQueuedProcessKeys(true) || (fLastWasClick && VSystemDragAndDrop::IsDetectingGesture())) {
     const uLONG8 now = VSystem::GetMilliseconds();
     if (!fBusySince) fBusySince = now;
     if (now - fBusySince < kBusyWaitMs) return false;
@@ -200,6 +204,7 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   fWaitingSince = 0;
   ++fNext;
   fActed = true;
+  fLastWasClick = action.verb == "click";
   return Play(action, snapshotsFolder);
 }
 

@@ -73,6 +73,7 @@ class QzEventScript {
   nexa::uLONG8 fWaitUntil = 0;
   nexa::uLONG8 fWaitingSince = 0;
   nexa::uLONG8 fBusySince = 0;
+  bool fLastWasClick = false;  // the last action played was a click
   bool fFailed = false;
   bool fActed = false;
   // The steps still to play of the action under way (a menu's items, a drag's moves), each once

@@ -446,7 +446,7 @@ bool HasEventForProcess(uWORD mask, sLONG n) {
   return mask == 0xFFFF && p->task->HasPendingMessages();
 }
 
-bool HasQueuedProcessKeys() {
+bool HasQueuedProcessKeys(bool orPresses) {
   VQzScheduler* s = VQzScheduler::Get();
   if (!s) return false;
   for (sLONG n = 0; n < s->GetSlotCount(); ++n) {
@@ -454,7 +454,7 @@ bool HasQueuedProcessKeys() {
     if (!p || !p->eventQueue) continue;
     for (sLONG i = 0; i < p->eventQueue->GetCount(); ++i) {
       const sWORD kind = p->eventQueue->GetAt(i)->GetKind();
-      if (kind == kQzKeyDown || kind == kQzAutoKey) return true;
+      if (kind == kQzKeyDown || kind == kQzAutoKey || (orPresses && kind == kQzMouseDown)) return true;
     }
   }
   return false;
@@ -479,6 +479,20 @@ void FlushCurrentProcessInput() {
     if (IsInputKind(e->GetKind()) || e->GetKind() == kQzActivateByNumber) p->eventQueue->Remove(e);  // 38, 1 to 5
   }
   GetEventSource()->FlushEvents(62);
+}
+
+void TakeQueuedToolboxEvents(const std::function<bool(nexa::VEvent* event, bool& done)>& take) {
+  processinfo* p = VQzScheduler::GetCurrentProcessRecord();
+  if (!p) return;
+  bool done = false;
+  for (sLONG i = 0; i < p->eventQueue->GetCount() && !done;) {
+    VRefPtr<VQzEvent> e(p->eventQueue->GetAt(i));
+    nexa::VEvent* toolbox = e->GetToolboxEvent();
+    if (toolbox && take(toolbox, done))
+      p->eventQueue->Remove(e.Get());
+    else
+      ++i;
+  }
 }
 
 void PurgeWindowEvents(QzWindowRef window) {

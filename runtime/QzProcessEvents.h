@@ -2,6 +2,8 @@
 // Events of processes: the main task fetches system events, finds the process they belong to
 // and queues them there; processes take them with WaitNextProcessEvent. Commands and events are
 // posted to processes; drawing and resizing of a window run in the process that owns it.
+#include <functional>
+
 #include "app/base/VQzEvent.h"
 #include "app/base/VQzEventQueue.h"
 #include "app/base/VQzMenuBar.h"
@@ -71,12 +73,15 @@ nexa::sLONG ProcessForEvent(VQzEvent* event);
 // The next event the current process must handle; null when the sleep time passed without one.
 nexa::VRefPtr<VQzEvent> WaitNextProcessEvent(nexa::uLONG sleepTicks, nexa::uWORD mask);
 bool HasEventForProcess(nexa::uWORD mask, nexa::sLONG n);
-// Whether some process has keystrokes queued that it has not taken yet.
-bool HasQueuedProcessKeys();
+// Whether some process has keystrokes (or mouse presses) queued that it has not taken yet.
+bool HasQueuedProcessKeys(bool orPresses = false);
 VQzEvent* GetProcessCurrentEvent(nexa::sLONG n);
 VQzEvent* GetCurrentEvent();
 void SetCurrentEvent(VQzEvent* event);
 void FlushCurrentProcessInput();
+// Offers the toolbox events queued for the current process to `take`, oldest first, until it
+// answers done; the ones it took leave the queue.
+void TakeQueuedToolboxEvents(const std::function<bool(nexa::VEvent* event, bool& done)>& take);
 void PurgeWindowEvents(QzWindowRef window);
 void ForgetActivationWindow(QzWindowRef window);
 

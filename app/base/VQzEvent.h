@@ -2,6 +2,10 @@
 #include "app/base/VQzWindowManager.h"
 #include "platform/fundus/VObject.h"
 
+namespace nexa {
+class VEvent;
+}
+
 class VQzCommand;
 
 // The legacy event record.
@@ -43,6 +47,8 @@ class VQzEvent : public nexa::VRefCountable {
   nexa::sWORD GetKind() const { return fRecord.what; }
   nexa::OsType GetTag() const { return fTag; }
   VQzCommand* GetCommand() const { return fCommand; }
+  // The toolbox event it carries to the process showing a window; null for other events.
+  virtual nexa::VEvent* GetToolboxEvent() const { return nullptr; }
   // The window the event concerns and its part, once routing has found them.
   QzWindowRef GetWindow() const { return fWindow; }
   nexa::sLONG GetWindowPart() const { return fWindowPart; }

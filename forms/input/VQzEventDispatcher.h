@@ -24,7 +24,7 @@ class VQzFormWindowEvent : public VQzEvent {
   nexa::WindowID GetNativeWindow() const { return fNativeWindow; }
   // 0 for a toolbox event or the close box; 1 activated, 2 deactivated.
   nexa::sLONG GetActivation() const { return fActivation; }
-  nexa::VEvent* GetToolboxEvent() const { return fEvent.Get(); }
+  nexa::VEvent* GetToolboxEvent() const override { return fEvent.Get(); }
 
  protected:
   ~VQzFormWindowEvent() override;

@@ -304,6 +304,8 @@ void saisierec::HandleMouseMoved(VMouseEvent* event) {
   if (VFormObject* object = ObjectOf(fHovered)) {
     if (formWants || form->IsObjectEventEnabled(*fHovered, kFormEventMouseMove, &delivered))
       object->HandleMouseMove(mouse.where);
+    else
+      object->MouseMoveUnheard(mouse.where);
   } else if (formWants) {
     CallFormEventMethods(kFormEventMouseMove, nullptr, nullptr, nullptr, true, nullptr, true);
   }

@@ -8,6 +8,7 @@
 #include "platform/fenestra/VWindow.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 
 using namespace nexa;
 
@@ -48,9 +49,25 @@ bool RunsHere(const saisierec* controller) {
 bool DetectDrag(VMouseEvent* press, VRefPtr<VMouseEvent>* outRelease) {
   if (!press || !GetWindowServer()) return false;
   DragDetector detector(press->GetGlobalPosition());
+  // What followed the press may already wait in this process's queue (the window's events reach
+  // the form's process through it): a release there makes the press a click, and must not be
+  // left for the object to find after it took the mouse.
+  TakeQueuedToolboxEvents([&detector](VEvent* event, bool& done) {
+    auto* mouse = dynamic_cast<VMouseEvent*>(event);
+    if (!mouse || (mouse->GetKind() != kEventMouseUp && mouse->GetKind() != kEventMouseMoved)) return false;
+    detector.DispatchEvent(event);
+    done = detector.fDone;
+    return true;
+  });
+  if (detector.fDone) {
+    if (outRelease) *outRelease = detector.fRelease;
+    return detector.fDragged;
+  }
   IEventDispatcher* previous = VApplication::GetEventDispatcher();
   VApplication::SetEventDispatcher(&detector);
+  VSystemDragAndDrop::SetDetectingGesture(true);
   VApplication::RunModalWhileSomeoneActs([&detector] { return detector.fDone; });
+  VSystemDragAndDrop::SetDetectingGesture(false);
   VApplication::SetEventDispatcher(previous);
   if (outRelease) *outRelease = detector.fRelease;
   return detector.fDragged;

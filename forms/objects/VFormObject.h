@@ -151,6 +151,9 @@ class VFormObject : public nexa::VObject {
   virtual void MouseEnter(const VFormPoint& point);
   virtual void MouseLeave(const VFormPoint& point);
   virtual void MouseMove(const VFormPoint& point);
+  // A move over the object that no method asked to hear of: views that follow the mouse
+  // themselves (hover, tips) still see it.
+  virtual void MouseMoveUnheard(const VFormPoint&) {}
   virtual void TrackMouse(const VFormPoint&) {}
   // While the object tracks a press, the form's idle step: a mouse held still repeats.
   virtual void PollTracking() {}

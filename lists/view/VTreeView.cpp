@@ -176,6 +176,7 @@ void VTreeView::MouseDown(const VFormMouseEvent& event) {
   const bool command = event.native && event.native->IsControlKeyDown();
   nexa::VToolTipsManager::CloseTip();
   fPressEvent = &event;
+  fPressReleased = false;
   fArea->DoMouseDown(inArea, event.clickCount, event.shiftKey, command, event.rightButton);
   fPressEvent = nullptr;
 }
@@ -215,7 +216,9 @@ bool VTreeView::StartItemDrag(VTreeItem* item) {
   if (!settings || !settings->draggable || !press || !press->native || press->rightButton) return false;
   nexa::VRefPtr<nexa::VMouseEvent> release;
   if (!DetectDrag(press->native, &release)) {
-    // A click after all: it ends where it was released.
+    // A click after all: the wait took its release, so the press ends with this MouseDown
+    // (else the object would keep the mouse and take the form's next clicks).
+    fPressReleased = release != nullptr;
     return false;
   }
   if (!fArea->GetSelection().IsSelected(item)) {
@@ -234,6 +237,8 @@ bool VTreeView::StartItemDrag(VTreeItem* item) {
   PutTreeDragRow(drag->GetScrap(), fArea->GetRowOfItem(item));
   fObject->StopTracking();
   RunFormObjectDrag(drag.Get(), press->native, release.Get(), allowed);
+  // The drag ended with the release: the press is over too.
+  fPressReleased = true;
   return true;
 }
 

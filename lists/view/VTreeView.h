@@ -287,11 +287,17 @@ class VTreeView : public VHostedFrame {
   // press turns into a drag, the drag runs (the item clicked first when it was not selected)
   // and the answer is true.
   bool StartItemDrag(VTreeItem* item);
+  bool TakePressReleased() override {
+    const bool released = fPressReleased;
+    fPressReleased = false;
+    return released;
+  }
   // A point of the window in the area's virtual coordinates; false outside the rows' part.
   bool WindowToArea(const nexa::VPoint& window, nexa::VPoint& outArea) const;
 
  private:
   const VFormMouseEvent* fPressEvent = nullptr;  // during MouseDown only
+  bool fPressReleased = false;
   VFormObject_Tree* fObject;
   std::unique_ptr<VTreeViewArea> fArea;
   nexa::VRect fBounds{0, 0, 100, 100};

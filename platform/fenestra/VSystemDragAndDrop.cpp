@@ -184,6 +184,13 @@ void VSystemDragAndDrop::SetDragImage(VDrawSurface* image, const VPoint& hotSpot
   fHotSpot = hotSpot;
 }
 
+namespace {
+bool gDetectingGesture = false;
+}
+
+void VSystemDragAndDrop::SetDetectingGesture(bool detecting) { gDetectingGesture = detecting; }
+bool VSystemDragAndDrop::IsDetectingGesture() { return gDetectingGesture; }
+
 bool VSystemDragAndDrop::IsDragGesture(const VPoint& pressed, const VPoint& now) {
   return std::fabs(now.GetX() - pressed.GetX()) >= kDragThreshold || std::fabs(now.GetY() - pressed.GetY()) >= kDragThreshold;
 }

@@ -39,6 +39,10 @@ class VSystemDragAndDrop : public VRefCountable, public IEventDispatcher {
   // Whether the mouse moved far enough from where it was pressed to start a drag.
   static bool IsDragGesture(const VPoint& pressed, const VPoint& now);
   static constexpr GReal kDragThreshold = 4;
+  // Set while a press waits to become a drag or a click, so that input played by a script waits
+  // for the release it already sent.
+  static void SetDetectingGesture(bool detecting);
+  static bool IsDetectingGesture();
 
   bool DispatchEvent(VEvent* event) override;
 

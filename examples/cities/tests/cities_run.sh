@@ -35,8 +35,8 @@ run() {  # MODE FOLDER
   # Shown: the horizontal bar under the rows, its thumb at the left; the icons of Nice (given
   # through a pointer) and of the long item (a picture library reference). Sideways: the thumb
   # at the right end.
-  expect_pixels "$2" shown 100,165=#ECECEC 195,162=#ECECEC 33,58=#14A03C
-  expect_pixels "$2" sideways 195,162=#A0A0A0
+  expect_pixels "$2" shown 20,165=#A0A0A0 150,165=#ECECEC 195,162=#ECECEC 33,58=#14A03C
+  expect_pixels "$2" sideways 20,162=#ECECEC 195,162=#A0A0A0
 }
 
 play_headless_and_x11 || exit 0

@@ -83,8 +83,8 @@ void VFormFrame_Base::MouseDown(const VFormMouseEvent& event) {
   fFrame->MouseDown(event);
   saisierec* controller = GetInputController();
   // A press the controller does not let the object capture ends at once, so that the view
-  // never stays pressed.
-  if (!controller || !controller->SetTrackingObject(this)) {
+  // never stays pressed; so does a press already released.
+  if (fFrame->TakePressReleased() || !controller || !controller->SetTrackingObject(this)) {
     VFormMouseEvent up = event;
     MouseUp(up);
   }
@@ -120,6 +120,10 @@ void VFormFrame_Base::MouseMove(const VFormPoint& point) {
   if (!fFrame) return;
   fFrame->MouseMoved(point);
   if (GetInputController() && !IsTracked(this)) VFormObject::MouseMove(point);
+}
+
+void VFormFrame_Base::MouseMoveUnheard(const VFormPoint& point) {
+  if (fFrame) fFrame->MouseMoved(point);
 }
 
 void VFormFrame_Base::TrackMouse(const VFormPoint& point) {

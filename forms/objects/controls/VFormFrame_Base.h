@@ -13,6 +13,9 @@ class VHostedFrame {
   virtual void Draw(nexa::VGraphicContext* context, bool printing) = 0;
   virtual void MouseDown(const VFormMouseEvent& event) = 0;
   virtual void MouseUp(const VFormMouseEvent&) {}
+  // True once after a MouseDown during which the press was already released (a wait for a drag
+  // that turned out to be a click took the release): the press ends there.
+  virtual bool TakePressReleased() { return false; }
   virtual void MouseMoved(const VFormPoint&) {}
   // The mouse while the view holds the capture (a press being dragged).
   virtual void HandleMouseCaptureIdle(const VFormPoint&) {}
@@ -53,6 +56,7 @@ class VFormFrame_Base : public VFormObject_Control {
   void MouseEnter(const VFormPoint& point) override;
   void MouseLeave(const VFormPoint& point) override;
   void MouseMove(const VFormPoint& point) override;
+  void MouseMoveUnheard(const VFormPoint& point) override;
   void TrackMouse(const VFormPoint& point) override;
   bool MouseWheel(const VFormWheelEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
