@@ -13,6 +13,7 @@
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 
 using namespace nexa;
@@ -187,8 +188,10 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   server->Sync();
   if (server->HasPendingEvents()) return false;
   // A press deciding between a click and a drag holds the script up a while: the release a click
-  // sent may still be on its way from the server.
-  if (HasQueuedProcessKeys(true) || (fLastWasClick && VSystemDragAndDrop::IsDetectingGesture())) {
+  // sent may still be on its way from the server. So does a process that yielded in the middle of
+  // handling what the last action gave it.
+  if (HasQueuedProcessKeys(true) || IsAnotherProcessBusy() ||
+      (fLastWasClick && VSystemDragAndDrop::IsDetectingGesture())) {
     const uLONG8 now = VSystem::GetMilliseconds();
     if (!fBusySince) fBusySince = now;
     if (now - fBusySince < kBusyWaitMs) return false;

@@ -4,6 +4,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DocumentParameters.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/calcblock.h"
 #include "maintenance/VBackupRun.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzJournal.h"
@@ -36,6 +37,11 @@ bool PathParameter(CommandCall& call, sLONG n, std::string& out) {
   out = path.GetPosixPathUTF8();
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return true;
+}
+
+void RefuseJournalRequest(CommandCall& call) {
+  SetOKVariable(call, false);
+  if (call.block) RaiseLanguageError(call.block, 1412);
 }
 
 }  // namespace
@@ -106,3 +112,8 @@ void Command_345(CommandCall& call, sLONG) {
   if (ok) database->SetJournalEnabled(true);
   SetOKVariable(call, ok);
 }
+
+// The journal requests of a client to its server: this program answers none of them.
+void Command_926(CommandCall& call, sLONG) { RefuseJournalRequest(call); }
+void Command_927(CommandCall& call, sLONG) { RefuseJournalRequest(call); }
+void Command_1312(CommandCall& call, sLONG) { RefuseJournalRequest(call); }

@@ -8,6 +8,7 @@
 #include "runtime/QzProcessEvents.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/VQzScheduler.h"
+#include "runtime/processinfo.h"
 
 using nexa::sLONG;
 using nexa::VTask;
@@ -51,6 +52,17 @@ sLONG NewProcess(const nexa::VString& name, QzProcessProc procedure, sLONG slice
 void SchedulerRound(bool pollEvents, bool runTaskMessages) {
   VQzScheduler* s = VQzScheduler::Get();
   if (s && s->IsOnMainTask()) s->Round(pollEvents, runTaskMessages);
+}
+
+bool IsAnotherProcessBusy() {
+  VQzScheduler* s = VQzScheduler::Get();
+  if (!s) return false;
+  for (sLONG n = 1; n < s->GetSlotCount(); ++n) {
+    processinfo* p = s->GetRecord(n);
+    if (!p || n == s->currentProcess || p->paused || p->finished || p->waitingForEvent) continue;
+    if (!p->watchedValue && !p->ioCounter && p->delayTicks == 0) return true;
+  }
+  return false;
 }
 
 void YieldToSchedulerIfDue() {

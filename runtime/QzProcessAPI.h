@@ -22,6 +22,9 @@ nexa::sLONG GetHighestProcessNumber();  // slots - 1
 nexa::sLONG NewProcess(const nexa::VString& name, QzProcessProc procedure, nexa::sLONG sliceUnits, size_t stackSize,
                        nexa::uWORD resFile, void* data);
 void SchedulerRound(bool pollEvents, bool runTaskMessages);
+// Whether a process other than the running one is in the middle of its work (it yielded while
+// running, rather than waiting for an event, a delay, a value or input).
+bool IsAnotherProcessBusy();
 void YieldToSchedulerIfDue();
 void YieldToScheduler();
 void EnterExclusiveSection(bool end);
