@@ -224,8 +224,13 @@ void DoString(CommandCall& call, sLONG) {
       FormatTimeSeconds(GetTimeParameter(call, 1), FormatNumberParameter(call, 2, 1), out);
       break;
     default:
-      // Other values (arrays, pictures, BLOBs...) have no text of their own: the result stays
-      // the empty text, which the line can still use.
+      // An array stands for the number of its selected element, as anywhere in an expression.
+      if (IsArrayValueType(GetParameterType(call, 1))) {
+        out.FromLong(GetLongParameter(call, 1));
+        break;
+      }
+      // Other values (pictures, BLOBs...) have no text of their own: the result stays the empty
+      // text, which the line can still use.
       break;
   }
   SetTextResult(call, out);

@@ -1,5 +1,6 @@
 #include "platform/pictor/PictorSetup.h"
 
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 #include <sys/stat.h>
@@ -45,7 +46,9 @@ VError PictorSetup(const VString& fontConfigFile) {
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   if (s.fontMap) return VE_OK;
   if (!fontConfigFile.IsEmpty()) {
-    const std::string path = fontConfigFile.ToUTF8();
+    // Fontconfig reads a relative name from its own folder, not from ours.
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(fontConfigFile.ToUTF8(), ec).string();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return VE_FILE_NOT_FOUND;
     // Read by fontconfig when it loads its configuration, which happens on first use below.

@@ -23,7 +23,7 @@ using nexa::VString;
 
 namespace {
 
-const fs::path kPlugins = fs::path(QZ_BINARY_DIR) / "testplugins";
+const fs::path kPlugins = fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins");
 
 // A private folder with the call log of the test plug-ins; the host state is reset around each
 // test.
