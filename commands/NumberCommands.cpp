@@ -226,7 +226,12 @@ void DoString(CommandCall& call, sLONG) {
     default:
       // An array stands for the number of its selected element, as anywhere in an expression.
       if (IsArrayValueType(GetParameterType(call, 1))) {
-        out.FromLong(GetLongParameter(call, 1));
+        ValueCell array;
+        sLONG count = 0;
+        nexa::sWORD selected = 0;
+        if (CopyParameterValue(call, 1, &array) && GetArrayCountAndSelected(&array, &count, &selected))
+          out.FromLong(selected);
+        DisposeValueCellContent(&array);
         break;
       }
       // Other values (pictures, BLOBs...) have no text of their own: the result stays the empty
