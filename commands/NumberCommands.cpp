@@ -224,18 +224,8 @@ void DoString(CommandCall& call, sLONG) {
       FormatTimeSeconds(GetTimeParameter(call, 1), FormatNumberParameter(call, 2, 1), out);
       break;
     default:
-      // An array stands for the number of its selected element, as anywhere in an expression.
-      if (IsArrayValueType(GetParameterType(call, 1))) {
-        ValueCell array;
-        sLONG count = 0;
-        nexa::sWORD selected = 0;
-        if (CopyParameterValue(call, 1, &array) && GetArrayCountAndSelected(&array, &count, &selected))
-          out.FromLong(selected);
-        DisposeValueCellContent(&array);
-        break;
-      }
-      // Other values (pictures, BLOBs...) have no text of their own: the result stays the empty
-      // text, which the line can still use.
+      // Other values (arrays, pictures, BLOBs...) have no text of their own: the result stays
+      // the empty text, which the line can still use.
       break;
   }
   SetTextResult(call, out);
