@@ -350,9 +350,11 @@ sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor*
   if (fCallChain->GetCount() == 1) fDebugContext->SetTracingSuppressed(false);
 
   block->SetCode(code);
-  calcblock* previous = SwapCurrentCalcblock(block);
+  calcblock*& current = CurrentCalcblockSlot();
+  calcblock* previous = current;
+  current = block;
   const sWORD err = ExecuteMethodLines(state);
-  SwapCurrentCalcblock(previous);
+  current = previous;
   fCallChain->Pop();
   // Kept for the next call unless something else still holds it.
   constexpr size_t kKeptLocals = 32;
