@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 #include "commands/CommandHandlers.h"
 
@@ -26,9 +29,16 @@ const BoundHandler kBuiltHandlers[] = {
 // Each row's implementation, looked up by name once: dispatching is then an index.
 const std::array<CommandHandler, kLastCommandNumber>& BoundHandlers() {
   static const std::array<CommandHandler, kLastCommandNumber> bound = [] {
+    // The built handlers by name, so that binding every row costs a search each, not a scan.
+    std::unordered_map<std::string_view, CommandHandler> built;
+    built.reserve(std::size(kBuiltHandlers));
+    for (const BoundHandler& handler : kBuiltHandlers) built.emplace(handler.name, handler.handler);
     std::array<CommandHandler, kLastCommandNumber> table{};
-    for (size_t i = 0; i < table.size(); ++i)
-      if (kCommandTable[i].form == kCommandHandler) table[i] = FindCommandHandler(kCommandTable[i].handler);
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (kCommandTable[i].form != kCommandHandler || !kCommandTable[i].handler) continue;
+      auto found = built.find(kCommandTable[i].handler);
+      if (found != built.end()) table[i] = found->second;
+    }
     return table;
   }();
   return bound;

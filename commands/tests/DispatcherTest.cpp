@@ -160,3 +160,18 @@ TEST_F(Dispatcher, ReadersAndWritersAtTheEdges) {
 }
 
 }  // namespace
+
+// Each row is bound once, at the first dispatch, to the built handler of its name: the same one a
+// search by that name finds, and none for a name not built.
+TEST_F(Dispatcher, EveryRowIsBoundToTheHandlerOfItsName) {
+  int bound = 0;
+  for (sLONG command = 1; command <= kLastCommandNumber; ++command) {
+    const CommandTableEntry* entry = GetCommandTableEntry(command);
+    const CommandHandler expected =
+        entry->form == kCommandHandler && entry->handler ? FindCommandHandler(entry->handler) : nullptr;
+    EXPECT_EQ(GetCommandHandler(command), expected) << command;
+    if (expected) ++bound;
+  }
+  EXPECT_GT(bound, 100);
+  EXPECT_EQ(FindCommandHandler("NoSuchHandlerBuilt"), nullptr);
+}

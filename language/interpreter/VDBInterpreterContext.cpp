@@ -92,7 +92,12 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
                             ValueCell* cells) override {
     if (!fContext) return -10508;
     VDBLanguageContext* calling = fContext->GetHostContext() ? fContext->GetHostContext() : fContext;
-    IQzLanguageDatabase* database = calling->GetRoot()->GetDatabase();
+    // A context's root, and the root's database, stay what they were made with.
+    if (calling != fCallingKnown) {
+      fCallingKnown = calling;
+      fCallingDatabase = calling->GetRoot()->GetDatabase();
+    }
+    IQzLanguageDatabase* database = fCallingDatabase;
     const nexa::uLONG8 epoch = database ? database->GetCodeEpoch() : 0;
     if (epoch == 0 || site.epoch != epoch || site.database != database) {
       // What calls still running through the site use stays theirs until they return.
@@ -201,6 +206,8 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
  private:
   VDBLanguageContext* fContext;
   VDBLanguageContext_interpreted* fInterpreted;
+  VDBLanguageContext* fCallingKnown = nullptr;
+  IQzLanguageDatabase* fCallingDatabase = nullptr;
 };
 
 }  // namespace

@@ -154,6 +154,9 @@ class VDBLanguageContext : public nexa::VRefCountable {
     main->fCurrentBlock = block;
     return previous;
   }
+  // Where the process's current block is kept: a run that installs its block and puts the
+  // previous one back walks to the main context once.
+  calcblock*& CurrentCalcblockSlot() { return GetMainContext()->fCurrentBlock; }
   // The errors of the current task's error context kept as the last errors; the language error
   // code of those errors, 0 when there are none.
   nexa::sWORD CollectLastErrors();

@@ -63,8 +63,19 @@ VDBLanguageRoot* VDBLanguageContext_interpreted::GetRoot() const { return fInter
 
 VQzVariables* VDBLanguageContext_interpreted::GetVariableTable(uint8_t scope, sLONG level) const {
   switch (scope) {
-    case kScopeLocal:
-      return level == 0 ? fCallChain->GetTopLocals() : fCallChain->GetLocalsOfLevel(level);
+    case kScopeLocal: {
+      // A call's table of locals is made when the call first asks for it: most calls of small
+      // methods have none.
+      AStackFrame* frame = fCallChain->GetTop();
+      if (level != 0) {
+        frame = nullptr;
+        for (sLONG i = fCallChain->GetCount() - 1; i >= 0 && !frame; --i)
+          if (fCallChain->GetFrame(i)->level == level) frame = fCallChain->GetFrame(i);
+      }
+      if (!frame) return nullptr;
+      if (!frame->locals) frame->locals = const_cast<VDBLanguageContext_interpreted*>(this)->TakeLocals();
+      return frame->locals;
+    }
     case kScopeProcess:
       return fProcessVariables.Get();
     case kScopeInterprocess:
@@ -338,22 +349,33 @@ sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor*
     }
   }
 
-  // A new, empty table of locals: one a previous call emptied when there is one.
-  VQzVariables* locals;
-  if (!fFreeLocals.empty() && fFreeLocals.back()->IsUnicodeMode() == fInterpretedRoot->IsUnicodeMode()) {
-    locals = fFreeLocals.back();
-    fFreeLocals.pop_back();
-  } else {
-    locals = new VQzVariables(fInterpretedRoot->IsUnicodeMode());
-  }
-  fCallChain->Push(&state, locals, descriptor);
+  // The frame's table of locals is made at its first use (GetVariableTable).
+  fCallChain->Push(&state, nullptr, descriptor);
   if (fCallChain->GetCount() == 1) fDebugContext->SetTracingSuppressed(false);
 
   block->SetCode(code);
-  calcblock* previous = SwapCurrentCalcblock(block);
+  calcblock*& current = CurrentCalcblockSlot();
+  calcblock* previous = current;
+  current = block;
   const sWORD err = ExecuteMethodLines(state);
-  SwapCurrentCalcblock(previous);
+  current = previous;
+  VQzVariables* locals = fCallChain->GetTop()->locals;
   fCallChain->Pop();
+  if (locals) GiveBackLocals(locals);
+  return err;
+}
+
+VQzVariables* VDBLanguageContext_interpreted::TakeLocals() {
+  // A new, empty table: one a previous call emptied when there is one.
+  if (!fFreeLocals.empty() && fFreeLocals.back()->IsUnicodeMode() == fInterpretedRoot->IsUnicodeMode()) {
+    VQzVariables* locals = fFreeLocals.back();
+    fFreeLocals.pop_back();
+    return locals;
+  }
+  return new VQzVariables(fInterpretedRoot->IsUnicodeMode());
+}
+
+void VDBLanguageContext_interpreted::GiveBackLocals(VQzVariables* locals) {
   // Kept for the next call unless something else still holds it.
   constexpr size_t kKeptLocals = 32;
   if (locals->GetRefCount() == 1 && fFreeLocals.size() < kKeptLocals) {
@@ -362,7 +384,6 @@ sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor*
   } else {
     locals->Release();
   }
-  return err;
 }
 
 sWORD VDBLanguageContext_interpreted::ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) {
@@ -379,6 +400,13 @@ sWORD VDBLanguageContext_interpreted::ExecuteFormula(calcblock* block, VQzTokens
 }
 
 sWORD VDBLanguageContext_interpreted::EvaluateInFrame(const AStackFrame* frame, VQzTokens* tokens, ValueCell* result) {
+  // The copy shares the frames' tables of locals, which the frames' own calls give back: each is
+  // made here first, in the chain that owns it.
+  for (sLONG i = 0; i < fCallChain->GetCount(); ++i) {
+    AStackFrame* own = fCallChain->GetFrame(i);
+    if (!own->locals) own->locals = TakeLocals();
+    if (own == frame) break;
+  }
   AStack* chain = fCallChain->NewChainEndingAt(frame);
   if (!chain || !frame->state || !frame->state->block) {
     if (chain) chain->Release();

@@ -79,6 +79,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   nexa::sWORD RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code, bool stackAmple = false,
                       const InterpreterState* from = nullptr);
 
+  // An empty table of locals for a frame, and one a frame leaves.
+  VQzVariables* TakeLocals();
+  void GiveBackLocals(VQzVariables* locals);
+
   VDBLanguageRoot_interpreted* fInterpretedRoot;
   nexa::VRefPtr<VQzVariables> fProcessVariables;
   nexa::VRefPtr<AStack> fCallChain;
