@@ -2,6 +2,7 @@
 // What the plug-in keeps between the host's calls: one globals block (a locked relocatable block
 // of the compatibility layer, handed to the host as the plug-in's data handle) holding the host
 // callback, the start-up state, the open chart areas and the error state.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,23 @@ struct ChartArea {
   int32_t actionMask = 0, lastAction = 0;
   bool modified = false;
   std::string path;  // the document's file, UTF-8
+  std::string menuMethodName;  // Mac Roman, at most 31 bytes
+  bool shown = false;
+  // Editing state: the text object being edited (its id, 0 none) and its selection.
+  int32_t editingText = 0;
+  int16_t textStart = 0, textEnd = 0;
+  int8_t currentTool = 0;
+  bool toolSticky = false;
+  std::array<uint8_t, 7> toolEnabled{1, 1, 1, 1, 1, 1, 1};
+  // Per internal menu (0 the tools, 1..25): enabled items, items the method allows, marks.
+  struct MenuEntry {
+    int32_t enabledMask = -1, allowedMask = -1, markState = 0;
+  };
+  std::array<MenuEntry, 26> menuTable{};
+  bool commandsRestricted = false, notStandalone = false;
+  uint32_t changeFlags = 0;
+  // Subscriptions of objects to published links: object id, link name.
+  std::map<int32_t, std::string> subscriptions;
 };
 
 struct ChartGlobals {
@@ -42,6 +60,12 @@ struct ChartGlobals {
   bool hasErrorTable = false;
   std::vector<std::pair<int32_t, int16_t>> errorTable;  // host process, its last error
   std::string errorMethodName, eventMethodName;  // Mac Roman, at most 31 bytes
+  // The links published through the plug-in's own link service: name, the chart block of the
+  // published objects.
+  std::map<std::string, Bytes> publishedLinks;
+  // The plug-in's clipboard picture (the layer has no system clipboard) and its change count.
+  Bytes clipboardPicture;
+  uint32_t clipboardChangeCount = 0;
 };
 
 // The globals of the call in progress (null outside the plug-in's calls).
