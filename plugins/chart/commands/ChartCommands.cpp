@@ -234,6 +234,8 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
   if (!values || values->type < QZ_ARRAY_REAL || values->type > QZ_ARRAY_DATE) return kBadArray;
   // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
   // the count matches.
+  // A polar chart's curves are pairs of series.
+  if (type == 7 && names->count < 2) return kBadValueCount;
   const int64_t C = categories->count, S = names->count;
   if (int64_t(values->count) != C * S || !values->elements || !categories->elements || !names->elements)
     return kBadValueCount;

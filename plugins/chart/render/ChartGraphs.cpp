@@ -6,6 +6,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/render/ChartGeometry.h"
+#include "plugins/chart/render/ChartGraphKit.h"
 
 namespace qzchart {
 
@@ -39,6 +40,8 @@ std::array<uint8_t, kPenSize> PenOf(uint32_t colour) {
   return p;
 }
 
+}  // namespace
+
 std::string Utf8(const std::string& macRoman) {
   return MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
 }
@@ -62,6 +65,14 @@ std::vector<std::string> LegendNames(const GraphRecord& g) {
   const int32_t count = g.Type() == kPieChart ? g.categories.count
                         : IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? g.SeriesCount() / 2
                                                                              : g.SeriesCount();
+  if (g.Type() == kPolarChart) {
+    // One entry per pair of series: the two names joined by a hyphen, or the one there is.
+    for (int32_t i = 0; i + 1 < g.SeriesCount() && i + 1 < g.seriesNames.count; i += 2) {
+      const std::string a = Utf8(g.seriesNames.Text(i)), b = Utf8(g.seriesNames.Text(i + 1));
+      names.push_back(a.empty() ? b : b.empty() ? a : a + "-" + b);
+    }
+    return names;
+  }
   for (int32_t i = 0; i < count; ++i) {
     const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * i + 1 : i;
     names.push_back(Utf8(source.Text(at)));
@@ -115,6 +126,8 @@ void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, int16_t
     port.DrawString(names[i]);
   }
 }
+
+namespace {
 
 // The value axis: ticks and labels at the left of the plot, grid marks inside.
 int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
@@ -197,6 +210,8 @@ int16_t CategoryLabelHeight(QDPort& port, const GraphRecord& g, bool turned) {
   return int16_t(std::min(widest + 6, 120));
 }
 
+}  // namespace
+
 QDRect FrameOf(const GraphRecord& g) {
   return QDRect{g.I16(kFrame), g.I16(kFrame + 2), g.I16(kFrame + 4), g.I16(kFrame + 6)};
 }
@@ -211,6 +226,8 @@ void SetPlotRect(GraphRecord& g, const QDRect& r) {
 QDRect PlotRectOf(const GraphRecord& g) {
   return QDRect{g.I16(kPlotRect), g.I16(kPlotRect + 2), g.I16(kPlotRect + 4), g.I16(kPlotRect + 6)};
 }
+
+namespace {
 
 // The curves of an XY chart: (x values, y values) per curve.
 std::vector<std::pair<std::vector<double>, std::vector<double>>> Curves(const GraphRecord& g) {
@@ -366,6 +383,19 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   if (flat) {
     std::memcpy(r + kPlotFrameLine, PenOf(0).data(), kPenSize);
     std::memcpy(r + kPlotFill, FillOf(0xFFFFFF00).data(), kFillSize);
+    // Axes, grids and labels: a line each, the value axis's major grid shown, labels on their
+    // first side in the label font.
+    for (size_t i = 0; i < 2; ++i) {
+      r[400 + 30 * i + 1] = 3;
+      std::memcpy(r + 400 + 30 * i + 2, PenOf(0).data(), kPenSize);
+      std::memcpy(r + 460 + 36 * i + 2, PenOf(0).data(), kPenSize);
+      std::memcpy(r + 460 + 36 * i + 20, PenOf(0).data(), kPenSize);
+      r[532 + 26 * i] = 1;
+      SetAt<int16_t>(r, 532 + 26 * i + 2, 1);
+      SetAt<int16_t>(r, 532 + 26 * i + 4, 9);
+    }
+    r[514] = 1;
+    if (stored == kPolarChart) r[478] = 1;
     g->partBlocks.resize(7);
   } else {
     SetAt<int32_t>(r, 334, 25 << 16);
@@ -385,7 +415,6 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
     case kPictureChart: SetAt<int16_t>(o, 8, 25); break;
     case kLineChart:
     case kLineChart2: o[2] = 1; break;
-    case kPolarChart:
     case kXYChart:
       g->rec[kXYFromCats] = type == kXYFromCategories;
       g->rec[kXYAuto] = g->rec[kXYAuto + 1] = g->rec[kXYAuto + 2] = g->rec[kXYAuto + 3] = 1;
@@ -407,7 +436,7 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
     case kLineChart:
     case kLineChart2: return {o[0], o[1], o[2]};
     case kPieChart: return {g.I16(kPieFirstAngle)};
-    case kPolarChart:
+    case kPolarChart: return {GetAt<int16_t>(o, 0)};
     case kXYChart: return {g.rec[kXYPointStyle], g.rec[kXYConnect], g.rec[kXYRegression]};
     default: return {};
   }
@@ -441,6 +470,9 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
       if (at(0, -1) >= 0 && at(0, -1) <= 359) g.SetI16(kPieFirstAngle, at(0, 0));
       break;
     case kPolarChart:
+      // Kept, copied and saved; nothing in the drawing depends on it.
+      if (!v.empty()) SetAt<int16_t>(o, 0, v[0]);
+      break;
     case kXYChart: {
       int16_t point = at(0, g.rec[kXYPointStyle]), connect = at(1, g.rec[kXYConnect]);
       if (point < 0 || point > 3) point = 1;
@@ -480,6 +512,14 @@ void LayoutGraph(GraphRecord& g) {
   const int16_t legend = LegendWidth(measure, g);
   QDRect plot = QDInsetRect(frame, 10, 10);
   plot.right = QDClamp16(plot.right - legend - (legend ? 8 : 0));
+  if (g.Type() == kPolarChart) {
+    LayoutPolar(g, plot);
+    return;
+  }
+  if (!g.IsFlat()) {
+    Layout3D(g, plot);
+    return;
+  }
   if (g.Type() == kPieChart) {
     const int32_t side = std::max(10, std::min(plot.Width(), plot.Height()));
     plot = QDRect{QDClamp16(plot.top + (plot.Height() - side) / 2), QDClamp16(plot.left + (plot.Width() - side) / 2), 0, 0};
@@ -670,6 +710,14 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   QDPort measure;
   const int16_t legend = LegendWidth(measure, g);
   const AxisScale y = GetAxisScale(g);
+  if (g.Type() == kPolarChart || !g.IsFlat()) {
+    if (g.Type() == kPolarChart) DrawPolar(port, g, plot);
+    else Draw3D(port, g, plot);
+    DrawLegend(port, g, frame, legend);
+    port.PenNormal();
+    port.RGBForeColor(kColorBlack);
+    return;
+  }
   if (g.Type() != kPieChart) {
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
@@ -689,7 +737,6 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       DrawCategoryLabels(port, g, plot, g.CategoryCount() > 10);
       break;
     case kPieChart: DrawPie(port, g, plot); break;
-    case kPolarChart:
     case kXYChart:
       DrawXAxis(port, GetXScale(g), plot);
       DrawXY(port, g, plot, y);
