@@ -106,48 +106,6 @@ bool MenuChoiceFromCommandId(int32_t id, int& menu, int& item) {
   return true;
 }
 
-// The Edit menu's commands that work without a window: clear, duplicate, select all.
-int16_t RunEditItem(ChartArea& area, int item) {
-  auto& objects = area.document->objects;
-  switch (item) {
-    case 6: {  // clear
-      std::vector<std::unique_ptr<ChartObject>> kept;
-      for (auto& o : objects)
-        if (!(GetAt<uint16_t>(o->rec.data(), 2) & 2)) kept.push_back(std::move(o));
-      objects = std::move(kept);
-      area.selection.clear();
-      Modified(area);
-      return kOk;
-    }
-    case 7: {  // duplicate: copies 9 points right and below, selected in place of the originals
-      std::vector<std::unique_ptr<ChartObject>> copies;
-      for (auto& o : objects) {
-        uint16_t flags = GetAt<uint16_t>(o->rec.data(), 2);
-        if (!(flags & 2)) continue;
-        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(flags & ~2));
-        auto copy = o->Clone();
-        SetAt<uint16_t>(copy->rec.data(), 2, uint16_t(flags | 2));
-        auto b = copy->Bounds();
-        copy->SetBounds({b[0] - 9 * 1024, b[1] + 9 * 1024, b[2] - 9 * 1024, b[3] + 9 * 1024});
-        for (auto& pt : copy->points) pt = {pt[0] - 9 * 1024, pt[1] + 9 * 1024};
-        copies.push_back(std::move(copy));
-      }
-      if (objects.size() + copies.size() > size_t(kListLimit)) return kListFull;
-      area.selection.clear();
-      for (auto& copy : copies) area.selection.push_back(AddObject(area, std::move(copy)));
-      return kOk;
-    }
-    case 9:  // select all
-      area.selection.clear();
-      for (auto& o : objects) {
-        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(GetAt<uint16_t>(o->rec.data(), 2) | 2));
-        area.selection.push_back(o->Id());
-      }
-      return kOk;
-    default: return kOk;
-  }
-}
-
 // The menu method takes the area, the command number and the modifiers in place of the command.
 bool CallMenuMethod(ChartArea& area, int32_t commandId) {
   if (area.menuMethodName.empty()) return false;
@@ -475,6 +433,47 @@ int16_t FontNumber(Params& p) {
 }
 
 }  // namespace
+
+int16_t RunEditItem(ChartArea& area, int item) {
+  auto& objects = area.document->objects;
+  switch (item) {
+    case 6: {  // clear
+      std::vector<std::unique_ptr<ChartObject>> kept;
+      for (auto& o : objects)
+        if (!(GetAt<uint16_t>(o->rec.data(), 2) & 2)) kept.push_back(std::move(o));
+      objects = std::move(kept);
+      area.selection.clear();
+      Modified(area);
+      return kOk;
+    }
+    case 7: {  // duplicate: copies 9 points right and below, selected in place of the originals
+      std::vector<std::unique_ptr<ChartObject>> copies;
+      for (auto& o : objects) {
+        uint16_t flags = GetAt<uint16_t>(o->rec.data(), 2);
+        if (!(flags & 2)) continue;
+        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(flags & ~2));
+        auto copy = o->Clone();
+        SetAt<uint16_t>(copy->rec.data(), 2, uint16_t(flags | 2));
+        auto b = copy->Bounds();
+        copy->SetBounds({b[0] - 9 * 1024, b[1] + 9 * 1024, b[2] - 9 * 1024, b[3] + 9 * 1024});
+        for (auto& pt : copy->points) pt = {pt[0] - 9 * 1024, pt[1] + 9 * 1024};
+        copies.push_back(std::move(copy));
+      }
+      if (objects.size() + copies.size() > size_t(kListLimit)) return kListFull;
+      area.selection.clear();
+      for (auto& copy : copies) area.selection.push_back(AddObject(area, std::move(copy)));
+      return kOk;
+    }
+    case 9:  // select all
+      area.selection.clear();
+      for (auto& o : objects) {
+        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(GetAt<uint16_t>(o->rec.data(), 2) | 2));
+        area.selection.push_back(o->Id());
+      }
+      return kOk;
+    default: return kOk;
+  }
+}
 
 const std::vector<Command>& AreaCommands() {
   static const std::vector<Command> commands = {

@@ -225,4 +225,18 @@ int16_t LoadChartBlock(ChartArea& area, const QzBlock* b) {
   return kOk;
 }
 
+// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
+// block with the objects and, when asked, the document settings.
+int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
+                        Bytes& out) {
+  auto picture = SelectionPicture(*area.document, objects);
+  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+  if (png.empty()) return kBadPicture;
+  out.assign(png.begin(), png.end());
+  if (!withBlock) return kOk;
+  std::vector<const ChartObject*> list(objects.begin(), objects.end());
+  return AppendChartBlock(out, withSettings ? area.document.get() : nullptr, &list, withSettings);
+}
+
 }  // namespace qzchart

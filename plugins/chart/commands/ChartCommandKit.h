@@ -113,6 +113,13 @@ bool IsNumberArray(const QzArray* a);
 bool FillArray(QzArray& a, const std::vector<int16_t>& values);
 
 bool SetBlock(QzBlock* b, const Bytes& bytes);
+// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
+// block with the objects and, when asked, the document settings.
+int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
+                        Bytes& out);
+// The Edit menu's commands that work without a window (6 clear, 7 duplicate, 9 select all).
+int16_t RunEditItem(ChartArea& area, int item);
+
 // Loads the chart block a picture or a BLOB carries: its document replaces the area's, or its
 // objects are added.
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);

@@ -9,6 +9,7 @@
 
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartFile.h"
@@ -86,20 +87,6 @@ DataArray ColumnFromArray(const QzArray& a) {
 }
 
 // --- pictures ------------------------------------------------------------------------------
-
-// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
-// block with the objects and, when asked, the document settings.
-int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
-                        Bytes& out) {
-  auto picture = SelectionPicture(*area.document, objects);
-  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
-  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
-  if (png.empty()) return kBadPicture;
-  out.assign(png.begin(), png.end());
-  if (!withBlock) return kOk;
-  std::vector<const ChartObject*> list(objects.begin(), objects.end());
-  return AppendChartBlock(out, withSettings ? area.document.get() : nullptr, &list, withSettings);
-}
 
 // A path from the language: "/" starts an absolute path, any other is taken in the current
 // folder; Mac Roman to UTF-8.
@@ -678,7 +665,10 @@ void ChartEntry(int32_t selector, void* params, QzHandle* data, int32_t* result)
     ++g->callDepth;
     ChartArea* current = g->currentArea;
     const int32_t currentReference = current ? current->reference : 0;
-    if (selector >= 2 && selector <= 32767 && g->commandsEnabled) {
+    if (selector == 1) {
+      g->callContext = 0;
+      HandleAreaEvent(static_cast<QzAreaEventBlock*>(params));
+    } else if (selector >= 2 && selector <= 32767 && g->commandsEnabled) {
       g->callContext = 2;
       RunChartCommand(uint16_t(selector), static_cast<void**>(params));
       g->callContext = 0;

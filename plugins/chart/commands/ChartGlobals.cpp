@@ -48,16 +48,20 @@ ChartArea* FindArea(int32_t reference) {
   return it == g->areas.end() ? nullptr : it->second.get();
 }
 
-ChartArea* NewOffscreenArea() {
+namespace {
+ChartArea* NewArea(bool offscreen) {
   ChartGlobals* g = Globals();
   if (!g) return nullptr;
   auto area = std::make_unique<ChartArea>();
-  area->offscreen = true;
-  area->areaMode = 4;
+  area->offscreen = offscreen;
+  area->areaMode = offscreen ? 4 : 0;
   area->prefByte1 = g->prefByte1;
   area->prefByte2 = g->prefByte2;
   area->document = ChartDocument::New();
-  if (ChartArea* d = g->defaultArea ? FindArea(g->defaultArea) : nullptr) area->actionMask = d->actionMask;
+  if (ChartArea* d = g->defaultArea ? FindArea(g->defaultArea) : nullptr) {
+    area->actionMask = d->actionMask;
+    area->menuMethodName = d->menuMethodName;
+  }
   while (g->areas.count(g->nextReference) || g->nextReference == 0 || g->nextReference == -1) ++g->nextReference;
   area->reference = g->nextReference++;
   ChartArea* raw = area.get();
@@ -65,6 +69,10 @@ ChartArea* NewOffscreenArea() {
   g->currentArea = raw;
   return raw;
 }
+}  // namespace
+
+ChartArea* NewOffscreenArea() { return NewArea(true); }
+ChartArea* NewFormArea() { return NewArea(false); }
 
 ChartArea* DefaultArea() {
   ChartGlobals* g = Globals();

@@ -27,6 +27,11 @@ struct ChartArea {
   std::string path;  // the document's file, UTF-8
   std::string menuMethodName;  // Mac Roman, at most 31 bytes
   bool shown = false;
+  // A form's area: its name, the rectangle the host last gave (top, left, bottom, right in
+  // window pixels) and the object under the mouse (0 none).
+  std::string areaName;
+  std::array<int16_t, 4> lastHostRect{};
+  int32_t hoverObject = 0;
   // Editing state: the text object being edited (its id, 0 none) and its selection.
   int32_t editingText = 0;
   int16_t textStart = 0, textEnd = 0;
@@ -66,6 +71,7 @@ struct ChartGlobals {
   // The plug-in's clipboard picture (the layer has no system clipboard) and its change count.
   Bytes clipboardPicture;
   uint32_t clipboardChangeCount = 0;
+  int32_t focusArea = 0;  // the area last deselected, by reference
 };
 
 // The globals of the call in progress (null outside the plug-in's calls).
@@ -84,6 +90,8 @@ ChartArea* FindArea(int32_t reference);
 // The default offscreen area, made on first use.
 ChartArea* DefaultArea();
 ChartArea* NewOffscreenArea();
+// An area of a form, made by the host's create event.
+ChartArea* NewFormArea();
 void CloseArea(int32_t reference);
 
 }  // namespace qzchart
