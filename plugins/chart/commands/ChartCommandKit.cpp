@@ -6,6 +6,7 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartPicture.h"
 
 namespace qzchart {
@@ -237,6 +238,24 @@ int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& object
   if (!withBlock) return kOk;
   std::vector<const ChartObject*> list(objects.begin(), objects.end());
   return AppendChartBlock(out, withSettings ? area.document.get() : nullptr, &list, withSettings);
+}
+
+int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categories, DataArray names,
+                    std::vector<DataArray> series, Params& p) {
+  const int16_t width = placement == 3 ? 500 : 400, height = placement == 3 ? 350 : 300;
+  auto g = NewGraph(uint8_t(type), std::move(categories), std::move(names), std::move(series), width, height);
+  if (!g) return kBadGraphType;
+  auto o = NewChartObject(kGraph);
+  const auto [left, top] = DocumentOrigin(*area.document);
+  // Placed 10 points inside the origin corner, below the objects already there.
+  int32_t below = top - 10 * 1024;
+  for (const auto& other : area.document->objects) below = std::min(below, other->Bounds()[2] - 10 * 1024);
+  o->SetBounds({below, left + 10 * 1024, below - height * 1024, left + (10 + width) * 1024});
+  o->graph = std::move(g);
+  const int32_t id = AddCreatedObject(area, std::move(o));
+  if (!id) return kListFull;
+  p.ResultL(id);
+  return kOk;
 }
 
 }  // namespace qzchart

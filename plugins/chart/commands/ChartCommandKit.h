@@ -19,7 +19,7 @@ enum Code : int16_t {
   kBadPicture = 8, kBadId = 11, kNoSuchId = 12, kWrongKind = 13, kBadMember = 14, kNoSelection = 15,
   kNoObjects = 16, kNoExporter = 17, kCancelled = 20, kBadLinkType = 21, kCannotRepublish = 22, kOutside = 23,
   kListFull = 26, kNoCategories = 27, kTooManyCategories = 28, kBadValueCount = 29, kTooManySeries = 30,
-  kBadGraphType = 31, kBadPlacement = 32, kNotPositive = 34, kBadArray = 35, kDiffering = 36, kLinkExists = 37,
+  kBadGraphType = 31, kBadPlacement = 32, kNoCategoryField = 33, kNotPositive = 34, kNotNumberOrDate = 34, kBadArray = 35, kDiffering = 36, kLinkExists = 37,
   kEmptyText = 38, kBadRect = 39, kBadCorner = 40, kBadComponent = 41, kNegativeColour = 42,
   kBadPaletteIndex = 43, kNoClipboardPicture = 44, kNothingToChange = 45, kNotEditing = 46, kBadAxis = 47,
   kBadGrid = 48, kBadPoints = 49, kNoSuchAttributes = 52, kPathTooLong = 53, kBadFieldType = 54, kWrongAxis = 55,
@@ -80,6 +80,7 @@ struct Command {
 const std::vector<Command>& ObjectCommands();
 const std::vector<Command>& GraphAttributeCommands();
 const std::vector<Command>& AreaCommands();
+const std::vector<Command>& FieldCommands();
 
 // Objects by id (-1 the first or all top-level objects, 0 the selection, else by id).
 int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& out);
@@ -90,6 +91,11 @@ void Modified(ChartArea& area);
 // 0 with the object dropped when the list is full. A created object takes the default tag first.
 int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o);
 int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o);
+
+// A new graph of the type over the columns, placed below the area's objects (placement 3: a
+// larger frame); its id is the result.
+int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categories, DataArray names,
+                    std::vector<DataArray> series, Params& p);
 
 // Command rectangles (points, y downward from the origin corner) and document rectangles.
 std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom);

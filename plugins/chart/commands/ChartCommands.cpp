@@ -241,18 +241,7 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
     }
     series.push_back(std::move(column));
   }
-  const int16_t width = placement == 3 ? 500 : 400, height = placement == 3 ? 350 : 300;
-  auto g = NewGraph(uint8_t(type), ColumnFromArray(*categories), ColumnFromArray(*names), std::move(series), width, height);
-  if (!g) return kBadGraphType;
-  auto o = NewChartObject(kGraph);
-  const auto [left, top] = DocumentOrigin(*area.document);
-  // Placed 10 points inside the origin corner, below the objects already there.
-  int32_t below = top - 10 * 1024;
-  for (const auto& other : area.document->objects) below = std::min(below, other->Bounds()[2] - 10 * 1024);
-  o->SetBounds({below, left + 10 * 1024, below - height * 1024, left + (10 + width) * 1024});
-  o->graph = std::move(g);
-  p.ResultL(AddCreatedObject(area, std::move(o)));
-  return kOk;
+  return AddNewGraph(area, type, placement, ColumnFromArray(*categories), ColumnFromArray(*names), std::move(series), p);
 }
 
 int32_t TypeCode(const ChartObject& o) {
@@ -458,7 +447,7 @@ const std::vector<Command>& DocumentCommands() {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> all = [] {
     std::vector<Command> list = DocumentCommands();
-    for (const auto* family : {&ObjectCommands(), &GraphAttributeCommands(), &AreaCommands()})
+    for (const auto* family : {&ObjectCommands(), &GraphAttributeCommands(), &AreaCommands(), &FieldCommands()})
       list.insert(list.end(), family->begin(), family->end());
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.number < b.number; });
     return list;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct FakeHost {
   int32_t version = 0x1900;
   int32_t process = 1;
   std::map<int, int> asked;
+  // The host's other services, when a test gives them.
+  std::function<void(int16_t, QzHostCallBlock*)> services;
 };
 inline FakeHost* gHost = nullptr;
 
@@ -34,7 +37,10 @@ inline void HostCallback(int16_t selector, QzHostCallBlock* block) {
       block->long1 = 0;
       return;
     case 91: block->long1 = gHost->process; return;
-    default: block->error = -1; return;
+    default:
+      if (gHost->services) gHost->services(int16_t(-selector), block);
+      else block->error = -1;
+      return;
   }
 }
 

@@ -1,0 +1,109 @@
+#include <tuple>
+
+#include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+
+namespace {
+
+// One table of the host: field 1 alpha (the region), 2 real, 3 picture, 4 long integer (hidden);
+// its current selection and the record the services stand on.
+struct FakeTable {
+  struct Row {
+    std::string region;
+    double amount;
+  };
+  std::vector<Row> rows;
+  size_t current = 0;
+
+  void Answer(int16_t selector, QzHostCallBlock* b) {
+    auto setName = [&](const char* name) {
+      b->name[0] = uint8_t(std::strlen(name));
+      std::memcpy(b->name + 1, name, b->name[0]);
+    };
+    const bool ours = b->param1 == 1;
+    switch (selector) {
+      case 9: b->long1 = 1; return;
+      case 10: b->long1 = 4; return;
+      case 11: setName("Sales"); return;
+      case 12: {
+        static const std::tuple<int32_t, int32_t, const char*> kFields[] = {
+            {0, 0, "region"}, {1, 0, "amount"}, {3, 0, "photo"}, {9, 0x100, "secret"}};
+        if (b->param2 < 1 || b->param2 > 4) {
+          b->error = -1;
+          return;
+        }
+        const auto& [kind, attributes, name] = kFields[b->param2 - 1];
+        b->long1 = kind;
+        b->long4 = attributes;
+        setName(name);
+        return;
+      }
+      case 6: b->long1 = ours ? int32_t(rows.size()) : 0; return;
+      case 8: current = 0; return;
+      case 3: ++current; return;
+      case 17: {
+        if (current >= rows.size()) {
+          b->error = -1;
+          return;
+        }
+        if (b->param2 == 1) {
+          b->long1 = 0;
+          b->string[0] = uint8_t(rows[current].region.size());
+          std::memcpy(b->string + 1, rows[current].region.data(), b->string[0]);
+        } else {
+          b->long1 = 1;
+          b->nativeReal = 1;
+          std::memcpy(b->real, &rows[current].amount, 8);
+        }
+        return;
+      }
+      default: b->error = -1; return;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(ChartCommands, GraphsFromTheRecordsOfATable) {
+  FakeTable table;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Array amount(std::vector<double>{2}, QZ_ARRAY_INTEGER);
+  Array none(std::vector<double>{}, QZ_ARRAY_INTEGER);
+  Array zero(std::vector<double>{0}, QZ_ARRAY_INTEGER);
+  Array region(std::vector<double>{1}, QZ_ARRAY_LONGINT);
+  Array hidden(std::vector<double>{4}, QZ_ARRAY_LONGINT);
+  Array texts(std::vector<std::string>{"2"});
+  auto run = [&](int16_t tableNumber, int16_t categoryField, QzArray* fields, int16_t group = 0) {
+    Call c;
+    c.L(area).I(2).I(2).I(group).I(tableNumber).I(categoryField).Y(fields).ResultL();
+    const int32_t code = Code(26, c);
+    return std::pair{code, c.Long(7)};
+  };
+  // An empty selection, then the checks of the table and the fields.
+  EXPECT_EQ(run(1, 1, &amount.a).first, 65);
+  table.rows = {{"East", 10}, {"West", 20}, {"East", 5}};
+  for (auto [what, tableNumber, categoryField, fields, code] :
+       {std::tuple{"table 0", 0, 1, &amount.a, 6}, {"table 2", 2, 1, &amount.a, 6}, {"field 0", 1, 0, &amount.a, 7},
+        {"a picture for categories", 1, 3, &amount.a, 33}, {"no value fields", 1, 1, &none.a, 29},
+        {"a value field 0", 1, 1, &zero.a, 7}, {"an alpha value field", 1, 1, &region.a, 34},
+        {"a hidden field", 1, 1, &hidden.a, 7}, {"texts", 1, 1, &texts.a, 35}}) {
+    const auto [error, id] = run(int16_t(tableNumber), int16_t(categoryField), fields);
+    EXPECT_EQ(error, code) << what;
+    EXPECT_EQ(id, -32000) << what;
+  }
+  // Every record a category; grouped, equal categories add up.
+  const auto [error, id] = run(1, 1, &amount.a);
+  ASSERT_EQ(error, 0);
+  GraphRecord* g = Graph(area, id);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CategoryCount(), 3);
+  EXPECT_EQ(g->seriesNames.Text(0), "amount");
+  const auto [groupedError, grouped] = run(1, 1, &amount.a, 1);
+  ASSERT_EQ(groupedError, 0);
+  g = Graph(area, grouped);
+  ASSERT_EQ(g->CategoryCount(), 2);
+  EXPECT_EQ(g->categories.Text(0), "East");
+  EXPECT_EQ(g->series[0].values.Number(0), 15);
+  EXPECT_EQ(g->series[0].values.Number(1), 20);
+  fHost.services = nullptr;
+}
