@@ -296,6 +296,30 @@ int16_t Print(ChartArea& area, Params& p) {
   return PrintDocument(*area.document, 1);
 }
 
+// The document's pages once per record of the table's current selection, each record made
+// current first (texts that show fields are not built, so every record's pages are alike).
+int16_t PrintMerge(ChartArea& area, Params& p) {
+  if (!area.document->hasPrintRecord) return kNoPrintRecord;
+  const int16_t table = p.I(2);
+  if (table == 0) return kCancelled;  // the merge dialog needs a window
+  if (table < 0) return kBadTable;
+  if (p.I(4) != 0) return kCancelled;
+  QzHostCallBlock count{};
+  count.param1 = table;
+  if (int16_t e = CallHost(6, count)) return e;
+  const int32_t records = std::clamp(count.long1, 0, 10000);
+  if (records == 0) return kOk;
+  std::vector<vuzorere::QDPicture> job;
+  for (int32_t r = 0; r < records; ++r) {
+    QzHostCallBlock move{};
+    move.param1 = table;
+    if (int16_t e = CallHost(r == 0 ? 8 : 3, move)) return e;
+    auto pages = PrintPages(*area.document);
+    job.insert(job.end(), pages.begin(), pages.end());
+  }
+  return WritePrintJob(*area.document, job);
+}
+
 // --- host fields ---------------------------------------------------------------------------
 
 // The type of a field as the host describes it; the host's code when it cannot.
@@ -492,6 +516,7 @@ const std::vector<Command>& AreaCommands() {
       {24, "ChartSetDisplayOption(&L;&I;&I)", SetDisplayOption},
       {25, "ChartSetInteraction(&L;&I;&I)", SetInteraction},
       {56, "ChartPrint(&L;&I;&I)", Print},
+      {57, "ChartPrintMerge(&L;&I;&I;&I)", PrintMerge},
       {80, "ChartPaletteColor(&I):L", nullptr, PaletteColor},
       {81, "ChartNearestPaletteIndex(&L):L", nullptr, NearestPaletteIndex},
       {82, "ChartPutClipboardPicture(&P)", nullptr, PutClipboardPicture},

@@ -1,6 +1,7 @@
 // Graphs from the host's data: the categories and the value fields of a table's current
 // selection, read through the host's table, field and record services.
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "plugins/chart/commands/ChartCommandKit.h"
@@ -15,6 +16,7 @@ enum HostKind : int32_t { kAlpha = 0, kReal = 1, kText = 2, kPicture = 3, kDate 
                           kLongint = 9, kTime = 11, kInteger64 = 25, kBlob = 30, kUnicodeText = 33, kFloat = 35 };
 constexpr int32_t kInvisible = 0x100;
 constexpr int32_t kMaxRecords = 1000000;
+constexpr int64_t kMaxMatrixValues = 4000000;
 
 int16_t HostCount(int16_t selector, int16_t table, int32_t& count) {
   QzHostCallBlock block{};
@@ -85,6 +87,23 @@ int16_t ReadField(int16_t table, int16_t field, double& number, std::string& tex
   return kOk;
 }
 
+std::string FormatLabel(double v) {
+  char buf[64];
+  if (!std::isfinite(v)) return "?";
+  std::snprintf(buf, sizeof buf, v == std::floor(v) && std::fabs(v) < 1e15 ? "%.0f" : "%g", v);
+  return buf;
+}
+
+// The table's current selection, its first record made current: 65 when it is empty.
+int16_t StartSelection(int16_t table, int32_t& records) {
+  if (int16_t e = HostCount(6, table, records)) return e;
+  if (records <= 0) return kEmptySelection;
+  if (records > kMaxRecords) return kTooManyCategories;
+  QzHostCallBlock first{};
+  first.param1 = table;
+  return CallHost(8, first);
+}
+
 int16_t ArrayElementAsInteger(const QzArray& a, int32_t i) {
   const double v = ArrayNumber(a, i);
   if (a.type == QZ_ARRAY_REAL) {
@@ -125,12 +144,7 @@ int16_t GraphFromFields(ChartArea& area, Params& p) {
   }
   // The current selection, record by record.
   int32_t records = 0;
-  if (int16_t e = HostCount(6, table, records)) return e;
-  if (records <= 0) return kEmptySelection;
-  if (records > kMaxRecords) return kTooManyCategories;
-  QzHostCallBlock first{};
-  first.param1 = table;
-  if (int16_t e = CallHost(8, first)) return e;
+  if (int16_t e = StartSelection(table, records)) return e;
   std::vector<std::string> categoryTexts;
   std::vector<double> categoryNumbers;
   std::vector<std::vector<double>> values(valueFields.size());
@@ -169,11 +183,70 @@ int16_t GraphFromFields(ChartArea& area, Params& p) {
   return AddNewGraph(area, type, placement, std::move(categories), DataArray::Strings(names), std::move(series), p);
 }
 
+// A matrix from three fields: one category and one series per distinct value (per record when
+// not grouped), the values of the records that meet in a cell added up.
+int16_t GraphFromRecords(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  const int type = p.I(2), placement = p.I(3);
+  if (!IsValidGraphType(type)) return kBadGraphType;
+  if (placement < 1 || placement > 3) return kBadPlacement;
+  const bool groupCategories = p.I(4) != 0, groupSeries = p.I(5) != 0;
+  const int16_t table = p.I(6), categoryField = p.I(7), seriesField = p.I(8), valueField = p.I(9);
+  if (int16_t e = CheckTableNumber(table)) return e;
+  int32_t fieldCount = 0;
+  if (int16_t e = HostCount(10, table, fieldCount)) return e;
+  int32_t categoryKind = 0, seriesKind = 0, valueKind = 0;
+  std::string name;
+  if (int16_t e = CheckChartField(table, categoryField, fieldCount, true, categoryKind, name)) return e;
+  if (int16_t e = CheckChartField(table, seriesField, fieldCount, true, seriesKind, name)) return e;
+  if (int16_t e = CheckChartField(table, valueField, fieldCount, false, valueKind, name)) return e;
+  int32_t records = 0;
+  if (int16_t e = StartSelection(table, records)) return e;
+  std::vector<std::string> categories, series;
+  std::map<std::string, size_t> categoryIndex, seriesIndex;
+  std::map<std::pair<size_t, size_t>, double> cells;
+  auto keyOf = [](bool grouped, int32_t record, const std::string& text, double number) {
+    return grouped ? (text.empty() ? std::to_string(number) : text) : "#" + std::to_string(record);
+  };
+  auto label = [](const std::string& text, double number) { return text.empty() ? FormatLabel(number) : text; };
+  for (int32_t r = 0; r < records; ++r) {
+    double c = 0, s = 0, v = 0;
+    std::string ct, st, vt;
+    if (int16_t e = ReadField(table, categoryField, c, ct)) return e;
+    if (int16_t e = ReadField(table, seriesField, s, st)) return e;
+    if (int16_t e = ReadField(table, valueField, v, vt)) return e;
+    auto [ci, newCategory] = categoryIndex.try_emplace(keyOf(groupCategories, r, ct, c), categories.size());
+    if (newCategory) categories.push_back(label(ct, c));
+    auto [si, newSeries] = seriesIndex.try_emplace(keyOf(groupSeries, r, st, s), series.size());
+    if (newSeries) series.push_back(label(st, s));
+    if (categories.size() > 32767) return kTooManyCategories;
+    if (series.size() > 32767) return kTooManySeries;
+    cells[{ci->second, si->second}] += v;
+    QzHostCallBlock next{};
+    next.param1 = table;
+    if (r + 1 < records)
+      if (int16_t e = CallHost(3, next)) return e;
+  }
+  // Cells no record reaches hold 0; a matrix too large to hold is refused before it is made.
+  if (int64_t(categories.size()) * int64_t(series.size()) > kMaxMatrixValues) return kTooManyCategories;
+  std::vector<DataArray> columns;
+  for (size_t s = 0; s < series.size(); ++s) {
+    std::vector<double> values(categories.size(), 0);
+    for (size_t c = 0; c < categories.size(); ++c)
+      if (auto it = cells.find({c, s}); it != cells.end()) values[c] = it->second;
+    columns.push_back(DataArray::Reals(std::move(values)));
+  }
+  return AddNewGraph(area, type, placement, DataArray::Strings(categories), DataArray::Strings(series),
+                     std::move(columns), p);
+}
+
 }  // namespace
 
 const std::vector<Command>& FieldCommands() {
   static const std::vector<Command> commands = {
       {26, "ChartGraphFromFields(&L;&I;&I;&I;&I;&I;&Y):L", GraphFromFields},
+      {28, "ChartGraphFromRecords(&L;&I;&I;&I;&I;&I;&I;&I;&I):L", GraphFromRecords},
   };
   return commands;
 }

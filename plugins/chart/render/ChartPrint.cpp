@@ -42,25 +42,47 @@ std::vector<QDPicture> PrintPages(const ChartDocument& d) {
   std::unique_ptr<QDPicture> recorded = port.ClosePicture();
   if (!recorded) return pages;
   const QDPicture& whole = *recorded;
+  // Pages that no object meets are left out (one page stays when the document is empty).
+  std::vector<QDRect> drawn;
+  for (const auto& o : d.objects) {
+    QDRect r = ObjectPixelRect(d, *o);
+    r = QDRect{QDClamp16(r.top + shiftV - 1), QDClamp16(r.left + shiftH - 1), QDClamp16(r.bottom + shiftV + 1),
+               QDClamp16(r.right + shiftH + 1)};
+    drawn.push_back(r);
+  }
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       QDPicture page = whole;
       page.frame = QDRect{QDClamp16(int64_t(row * height)), QDClamp16(int64_t(column * width)),
                           QDClamp16(int64_t((row + 1) * height)), QDClamp16(int64_t((column + 1) * width))};
-      pages.push_back(std::move(page));
+      bool meets = false;
+      for (const QDRect& r : drawn)
+        meets = meets || (r.left < page.frame.right && page.frame.left < r.right && r.top < page.frame.bottom &&
+                          page.frame.top < r.bottom);
+      if (meets) pages.push_back(std::move(page));
     }
+  }
+  if (pages.empty()) {
+    QDPicture page = whole;
+    page.frame = QDRect{0, 0, QDClamp16(int64_t(height)), QDClamp16(int64_t(width))};
+    pages.push_back(std::move(page));
   }
   return pages;
 }
 
-int16_t PrintDocument(const ChartDocument& d, int copies) {
+int16_t WritePrintJob(const ChartDocument& d, const std::vector<QDPicture>& pages) {
   const char* destination = std::getenv("QZ_PRINT_TO_FILE");
-  if (!destination || !*destination) return -1;
+  if (!destination || !*destination || pages.empty()) return -1;
+  const auto [width, height] = PrintPageSize(d);
+  return QDCairoWritePDF(pages, width, height, destination) == 0 ? int16_t(0) : int16_t(-1);
+}
+
+int16_t PrintDocument(const ChartDocument& d, int copies) {
+  if (!std::getenv("QZ_PRINT_TO_FILE")) return -1;
   std::vector<QDPicture> pages = PrintPages(d);
   std::vector<QDPicture> job;
   for (int c = 0; c < std::max(copies, 1); ++c) job.insert(job.end(), pages.begin(), pages.end());
-  const auto [width, height] = PrintPageSize(d);
-  return QDCairoWritePDF(job, width, height, destination) == 0 ? int16_t(0) : int16_t(-1);
+  return WritePrintJob(d, job);
 }
 
 }  // namespace qzchart

@@ -18,5 +18,7 @@ std::pair<double, double> PrintPageSize(const ChartDocument& d);
 // The pages of the document, top row first, left to right.
 std::vector<vuzorere::QDPicture> PrintPages(const ChartDocument& d);
 int16_t PrintDocument(const ChartDocument& d, int copies);
+// Writes pages as one print job.
+int16_t WritePrintJob(const ChartDocument& d, const std::vector<vuzorere::QDPicture>& pages);
 
 }  // namespace qzchart

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <tuple>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
@@ -105,5 +108,45 @@ TEST_F(ChartCommands, GraphsFromTheRecordsOfATable) {
   EXPECT_EQ(g->categories.Text(0), "East");
   EXPECT_EQ(g->series[0].values.Number(0), 15);
   EXPECT_EQ(g->series[0].values.Number(1), 20);
+  // A matrix: regions as categories, the amount's value as series when grouped.
+  Call matrix;
+  matrix.L(area).I(2).I(2).I(1).I(0).I(1).I(1).I(1).I(2).ResultL();
+  ASSERT_EQ(Code(28, matrix), 0);
+  g = Graph(area, matrix.Long(9));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CategoryCount(), 2);
+  EXPECT_EQ(g->SeriesCount(), 3);  // one series per record
+  EXPECT_EQ(g->series[2].values.Number(0), 5);
+  EXPECT_EQ(g->series[1].values.Number(0), 0);
+  Call badValue;
+  badValue.L(area).I(2).I(2).I(1).I(1).I(1).I(1).I(1).I(1).ResultL();
+  EXPECT_EQ(Code(28, badValue), 34);
+  fHost.services = nullptr;
+}
+
+TEST_F(ChartCommands, PrintingOncePerRecord) {
+  FakeTable table;
+  table.rows = {{"East", 10}, {"West", 20}, {"North", 5}};
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  ColumnChart(area);
+  char folder[] = "/tmp/qzchartmerge-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/merge.pdf";
+  ::setenv("QZ_PRINT_TO_FILE", path.c_str(), 1);
+  for (auto [tableNumber, dialog, code] : {std::tuple{0, 0, 20}, {-1, 0, 6}, {1, 1, 20}, {1, 0, 0}}) {
+    Call merge;
+    merge.L(area).I(int16_t(tableNumber)).I(0).I(int16_t(dialog));
+    EXPECT_EQ(Code(57, merge), code) << tableNumber << " " << dialog;
+  }
+  ::unsetenv("QZ_PRINT_TO_FILE");
+  EXPECT_EQ(table.current, 2u);  // every record was made current
+  std::ifstream in(path, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  EXPECT_EQ(pages, 3u);
+  std::filesystem::remove_all(folder);
   fHost.services = nullptr;
 }
