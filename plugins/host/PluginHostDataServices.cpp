@@ -1,6 +1,9 @@
 #include "plugins/host/PluginHostDataServices.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
@@ -136,6 +139,61 @@ void SetFieldPicture(QzHostCallBlock* b, VDBBaseContext* base) {
   if (record->SetFieldValue(b->param2, &cell, 2) != 0) b->error = kRefused;
 }
 
+// Methods a plug-in looked up, by the number the host gave it.
+thread_local std::map<sLONG, VString> tMethods;
+
+void MethodNumber(QzHostCallBlock* b, VDBBaseContext* base) {
+  VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+  if (!db) {
+    b->long1 = -1;
+    return;
+  }
+  VString name;
+  MacStringToVString(b->name + 1, b->name[0], name);
+  b->long1 = db->FindProjectMethod(name);
+  if (b->long1 > 0) tMethods[b->long1] = name;
+}
+
+// The parameters follow one another in the variable area: a kind byte (9 a long integer, 0 a
+// string), then the long integer or a length byte and the characters. Every read stays inside
+// the area.
+void CallMethod(QzHostCallBlock* b, calcblock* calc) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VQzDatabase* db = BaseOf(calc) ? BaseOf(calc)->GetDatabase() : nullptr;
+  auto it = tMethods.find(b->long1);
+  if (!context || !db || it == tMethods.end()) {
+    b->error = kRefused;
+    return;
+  }
+  // Cell 0 takes the method's result; the parameters follow.
+  std::vector<ValueCell> cells(1);
+  cells[0].type = VT_UNDEFINED;
+  size_t at = 0;
+  const int16_t count = std::clamp<int16_t>(b->itemCount, 0, 32);
+  for (int16_t i = 0; i < count; ++i) {
+    ValueCell cell{};
+    if (at + 1 > QZ_HOST_VARIABLE_AREA_SIZE) break;
+    const uint8_t kind = b->variableArea[at];
+    if (kind == 9 && at + 5 <= QZ_HOST_VARIABLE_AREA_SIZE) {
+      cell.type = VT_LONGINT;
+      std::memcpy(&cell.u.longint, b->variableArea + at + 1, 4);
+      at += 5;
+    } else if (kind == 0 && at + 2 <= QZ_HOST_VARIABLE_AREA_SIZE &&
+               at + 2 + b->variableArea[at + 1] <= QZ_HOST_VARIABLE_AREA_SIZE) {
+      const uint8_t length = b->variableArea[at + 1];
+      VString text;
+      MacStringToVString(b->variableArea + at + 2, length, text);
+      StringToTextCell(text, &cell);
+      at += 2 + size_t(length);
+    } else {
+      break;
+    }
+    cells.push_back(cell);
+  }
+  b->error = db->RunProjectMethodByName(context, it->second, sLONG(cells.size() - 1), cells.data());
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+}
+
 }  // namespace
 
 bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) {
@@ -203,6 +261,8 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
       return true;
     }
     case 17: GetFieldValue(b, base); return true;
+    case 117: MethodNumber(b, base); return true;
+    case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
     default: return false;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The host's data services for plug-ins: tables, fields and their descriptions, the current
-// selection and its records, and the values of the current record's fields, through the
-// process of the calling method.
+// selection and its records, the values of the current record's fields, and project methods
+// by name, through the process of the calling method.
 #include "plugins/sdk/QzPluginInterface.h"
 
 class calcblock;

@@ -109,19 +109,7 @@ bool MenuChoiceFromCommandId(int32_t id, int& menu, int& item) {
 // The menu method takes the area, the command number and the modifiers in place of the command.
 bool CallMenuMethod(ChartArea& area, int32_t commandId) {
   if (area.menuMethodName.empty()) return false;
-  QzHostCallBlock block{};
-  const size_t n = std::min<size_t>(area.menuMethodName.size(), 247);
-  block.name[0] = uint8_t(n);
-  std::memcpy(block.name + 1, area.menuMethodName.data(), n);
-  if (CallHost(117, block) != 0 || block.long1 <= 0) return true;
-  QzHostCallBlock call{};
-  call.long1 = block.long1;
-  call.long2 = 3;
-  SetAt<int32_t>(call.variableArea, 0, area.reference);
-  SetAt<int32_t>(call.variableArea, 4, commandId);
-  SetAt<int32_t>(call.variableArea, 8, 0);
-  call.itemCount = 3;
-  CallHost(118, call);
+  CallHostMethod(area.menuMethodName, {{false, area.reference, {}}, {false, commandId, {}}, {false, 0, {}}});
   return true;
 }
 

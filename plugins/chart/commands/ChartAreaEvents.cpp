@@ -21,20 +21,10 @@ enum Action : int16_t { kCreated = 1, kClosing = 2, kSelected = 3, kDeselected =
 // The event method gets the area, the action's bit and the form's table and field (unknown
 // here: 0 and 0).
 void CallEventMethod(ChartArea& area) {
-  ChartGlobals* g = Globals();
-  if (g->eventMethodName.empty()) return;
-  QzHostCallBlock block{};
-  const size_t n = std::min<size_t>(g->eventMethodName.size(), 247);
-  block.name[0] = uint8_t(n);
-  std::memcpy(block.name + 1, g->eventMethodName.data(), n);
-  if (CallHost(117, block) != 0 || block.long1 <= 0) return;
-  QzHostCallBlock call{};
-  call.long1 = block.long1;
-  call.long2 = 4;
-  const int32_t values[4] = {area.reference, int32_t(1u << (area.lastAction - 1)), 0, 0};
-  std::memcpy(call.variableArea, values, sizeof values);
-  call.itemCount = 4;
-  CallHost(118, call);
+  CallHostMethod(Globals()->eventMethodName, {{false, area.reference, {}},
+                                              {false, int32_t(1u << (area.lastAction - 1)), {}},
+                                              {false, 0, {}},
+                                              {false, 0, {}}});
 }
 
 bool ReportAreaAction(ChartArea& area) {

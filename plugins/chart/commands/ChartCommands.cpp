@@ -491,24 +491,10 @@ int16_t CurrentErrorCode() {
 // The error method, by number: host method number, then the call with (area, code, text).
 void CallErrorMethod(int16_t code) {
   ChartGlobals* g = Globals();
-  if (code == 0 || g->errorMethodName.empty()) return;
-  QzHostCallBlock block{};
-  const size_t n = std::min<size_t>(g->errorMethodName.size(), QZ_HOST_STRING_SIZE - 1);
-  block.string[0] = uint8_t(n);
-  std::memcpy(block.string + 1, g->errorMethodName.data(), n);
-  if (CallHost(117, block) != 0 || block.long1 <= 0) return;
-  const int32_t method = block.long1;
-  QzHostCallBlock call{};
-  call.long1 = method;
-  call.long2 = 3;
-  // The parameters in the block's variable area: area, code, text.
-  SetAt<int32_t>(call.variableArea, 0, g->currentArea ? g->currentArea->reference : 0);
-  SetAt<int32_t>(call.variableArea, 4, code);
-  const std::string text = ChartErrorText(code).substr(0, 255);
-  call.variableArea[8] = uint8_t(text.size());
-  std::memcpy(call.variableArea + 9, text.data(), text.size());
-  call.itemCount = 3;
-  CallHost(118, call);
+  if (code == 0) return;
+  CallHostMethod(g->errorMethodName, {{false, g->currentArea ? g->currentArea->reference : 0, {}},
+                                      {false, code, {}},
+                                      {true, 0, ChartErrorText(code).substr(0, 255)}});
 }
 
 void RunChartCommand(uint16_t number, void** params) {

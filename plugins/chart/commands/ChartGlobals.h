@@ -86,6 +86,15 @@ bool HostCurrentProcess(int32_t& process);
 // Free stack of the current process; the host not answering counts as enough.
 int32_t HostFreeStackSize(int32_t needed);
 
+// A project method of the host by name, with long integers and texts (Mac Roman) as its
+// parameters; false when the host has no such method or the call failed.
+struct HostMethodParameter {
+  bool isText = false;
+  int32_t number = 0;
+  std::string text;
+};
+bool CallHostMethod(const std::string& name, const std::vector<HostMethodParameter>& parameters);
+
 ChartArea* FindArea(int32_t reference);
 // The default offscreen area, made on first use.
 ChartArea* DefaultArea();
