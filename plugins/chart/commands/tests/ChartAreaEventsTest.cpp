@@ -84,6 +84,14 @@ TEST_F(ChartCommands, ClicksSelectAndTheMouseFindsObjects) {
   EXPECT_EQ(chart.hoverObject, b);
   area.Send(QZ_AREA_MOUSE_OVER, 40 + 300, 20 + 300);
   EXPECT_EQ(chart.hoverObject, 0);
+  // The form moved the area: the objects follow its new top-left.
+  area.rect = {100, 200, 500, 800};
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 15, 20 + 110);
+  EXPECT_EQ(chart.hoverObject, 0);
+  area.Send(QZ_AREA_MOUSE_OVER, 100 + 15, 200 + 110);
+  EXPECT_EQ(chart.hoverObject, b);
+  EXPECT_EQ(chart.lastHostRect, area.rect);
+  area.rect = {40, 20, 440, 620};
   // A read-only area takes no clicks; it still copies.
   Call readOnly;
   readOnly.L(area.Reference()).I(0).I(0);
