@@ -17,7 +17,8 @@ std::vector<std::string> LegendNames(const GraphRecord& g);
 vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);
 void SetLabelFont(vuzorere::QDPort& port);
 int16_t LegendWidth(vuzorere::QDPort& port, const GraphRecord& g);
-void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& frame, int16_t width);
+// The legend at its rectangle, kept relative to the plot's top-left.
+void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
 vuzorere::QDRect FrameOf(const GraphRecord& g);
 vuzorere::QDRect PlotRectOf(const GraphRecord& g);
 void SetPlotRect(GraphRecord& g, const vuzorere::QDRect& r);

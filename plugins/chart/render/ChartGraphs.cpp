@@ -102,13 +102,49 @@ int16_t LegendWidth(QDPort& port, const GraphRecord& g) {
   return int16_t(std::min(widest + 26, 200));
 }
 
-void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, int16_t width) {
-  if (!width) return;
+// Where the legend goes: its placement codes (side: 0 free, 1 left, 2 centred, 3 right;
+// alignment: 1 above, 2 top, 3 middle, 4 bottom, 5 below) in the frame; the room left for the
+// plot shrinks by what it takes. A free legend keeps its rectangle, relative to the plot.
+QDRect PlaceLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, QDRect& room) {
+  const int16_t width = LegendWidth(port, g);
+  if (!width) return QDRect{};
+  const int32_t height = std::min<int32_t>(int32_t(LegendNames(g).size()) * 14 + 8, std::max(frame.Height() - 8, 8));
+  const uint8_t side = g.rec[kLegend + 4], align = g.rec[kLegend + 5];
+  int32_t left = frame.right - width - 4, top = frame.top + (frame.Height() - height) / 2;
+  switch (side) {
+    case 0: {
+      const QDRect plot = PlotRectOf(g);
+      return QDRect{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
+                    QDClamp16(plot.top + g.I16(kLegend + 6) + height), QDClamp16(plot.left + g.I16(kLegend + 8) + width)};
+    }
+    case 1:
+      left = frame.left + 4;
+      room.left = QDClamp16(room.left + width + 8);
+      break;
+    case 2:
+      left = frame.left + (frame.Width() - width) / 2;
+      if (align == 5) {
+        top = frame.bottom - 4 - height;
+        room.bottom = QDClamp16(room.bottom - height - 6);
+      } else {
+        top = frame.top + 4;
+        room.top = QDClamp16(room.top + height + 6);
+      }
+      return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
+    default: room.right = QDClamp16(room.right - width - 8); break;
+  }
+  if (align == 2) top = room.top;
+  else if (align == 4) top = room.bottom - height;
+  return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
+}
+
+void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  if (!LegendShown(g)) return;
   const std::vector<std::string> names = LegendNames(g);
   const int16_t lineHeight = 14;
-  const int32_t height = std::min<int32_t>(int32_t(names.size()) * lineHeight + 8, frame.Height() - 8);
-  QDRect box{QDClamp16(frame.top + (frame.Height() - height) / 2), QDClamp16(frame.right - width - 4),
-             QDClamp16(frame.top + (frame.Height() - height) / 2 + height), QDClamp16(frame.right - 4)};
+  const QDRect box{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
+                   QDClamp16(plot.top + g.I16(kLegend + 10)), QDClamp16(plot.left + g.I16(kLegend + 12))};
+  if (box.IsEmpty()) return;
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
   port.FrameRect(box);
@@ -506,12 +542,42 @@ int StackingOf(const GraphRecord& g) {
 
 }  // namespace
 
+namespace {
+// Titles: the category axis's under the plot, the value axis's turned at its left, each in the
+// strip the layout kept (its rectangle relative to the plot's top-left, at the record's +18).
+constexpr size_t kTitleRecords[2] = {584, 614};
+
+std::string TitleText(const GraphRecord& g, int which) {
+  const size_t index = 4 + 2 * size_t(which);
+  if (index >= g.partBlocks.size() || !g.partBlocks[index].present) return {};
+  const Bytes& b = g.partBlocks[index].bytes;
+  return Utf8(std::string(b.begin(), b.end()));
+}
+
+bool TitleShown(const GraphRecord& g, int which) {
+  return g.rec[kTitleRecords[which]] != 0 && !TitleText(g, which).empty();
+}
+
+void LayoutPlot(GraphRecord& g, QDRect plot);
+}  // namespace
+
 void LayoutGraph(GraphRecord& g) {
   QDPort measure;
   const QDRect frame = FrameOf(g);
-  const int16_t legend = LegendWidth(measure, g);
-  QDRect plot = QDInsetRect(frame, 10, 10);
-  plot.right = QDClamp16(plot.right - legend - (legend ? 8 : 0));
+  QDRect room = QDInsetRect(frame, 10, 10);
+  const QDRect legend = PlaceLegend(measure, g, frame, room);
+  LayoutPlot(g, room);
+  // The legend's rectangle is kept relative to the plot's top-left corner.
+  const QDRect plot = PlotRectOf(g);
+  const int16_t box[4] = {QDClamp16(legend.top - plot.top), QDClamp16(legend.left - plot.left),
+                          QDClamp16(legend.bottom - plot.top), QDClamp16(legend.right - plot.left)};
+  for (size_t i = 0; i < 4; ++i) g.SetI16(kLegend + 6 + 2 * i, legend.IsEmpty() ? 0 : box[i]);
+}
+
+namespace {
+
+void LayoutPlot(GraphRecord& g, QDRect plot) {
+  QDPort measure;
   if (g.Type() == kPolarChart) {
     LayoutPolar(g, plot);
     return;
@@ -529,6 +595,14 @@ void LayoutGraph(GraphRecord& g) {
     g.rec[kLayoutDirty] = 0;
     return;
   }
+  // The axis titles take a strip each: under the plot and at its left.
+  SetLabelFont(measure);
+  const QDFontInfo titleFont = measure.GetFontInfo();
+  const int16_t titleHeight = int16_t(titleFont.ascent + titleFont.descent + 4);
+  const QDRect room = plot;
+  const bool categoryTitle = TitleShown(g, 0), valueTitle = TitleShown(g, 1);
+  if (categoryTitle) plot.bottom = QDClamp16(plot.bottom - titleHeight);
+  if (valueTitle) plot.left = QDClamp16(plot.left + titleHeight);
   AxisScale y = GetAxisScale(g);
   if (IsXYType(g.Type())) {
     const auto curves = Curves(g);
@@ -558,8 +632,78 @@ void LayoutGraph(GraphRecord& g) {
   if (plot.Height() < 10) plot.bottom = QDClamp16(plot.top + 10);
   PutAxisScale(y, g);
   SetPlotRect(g, plot);
+  // The title strips, relative to the plot's top-left.
+  const QDRect strips[2] = {{QDClamp16(room.bottom - titleHeight), plot.left, room.bottom, plot.right},
+                            {plot.top, room.left, plot.bottom, QDClamp16(room.left + titleHeight)}};
+  for (int which = 0; which < 2; ++which) {
+    const size_t at = kTitleRecords[which] + 18;
+    const bool shown = which == 0 ? categoryTitle : valueTitle;
+    const QDRect& r = strips[which];
+    g.SetI16(at, shown ? QDClamp16(r.top - plot.top) : 0);
+    g.SetI16(at + 2, shown ? QDClamp16(r.left - plot.left) : 0);
+    g.SetI16(at + 4, shown ? QDClamp16(r.bottom - plot.top) : 0);
+    g.SetI16(at + 6, shown ? QDClamp16(r.right - plot.left) : 0);
+  }
   g.rec[kLayoutDirty] = 0;
 }
+
+}  // namespace
+
+namespace {
+
+void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  SetLabelFont(port);
+  const QDFontInfo info = port.GetFontInfo();
+  for (int which = 0; which < 2; ++which) {
+    if (!TitleShown(g, which)) continue;
+    const size_t at = kTitleRecords[which] + 18;
+    const QDRect r{QDClamp16(plot.top + g.I16(at)), QDClamp16(plot.left + g.I16(at + 2)),
+                   QDClamp16(plot.top + g.I16(at + 4)), QDClamp16(plot.left + g.I16(at + 6))};
+    const std::string text = TitleText(g, which);
+    const int16_t width = port.TextWidth(text);
+    if (which == 0) {
+      port.MoveTo(QDClamp16((r.left + r.right - width) / 2), QDClamp16(r.top + info.ascent));
+    } else {
+      port.TextTurns(1);
+      port.MoveTo(QDClamp16(r.left + info.ascent), QDClamp16((r.top + r.bottom + width) / 2));
+    }
+    port.DrawString(text);
+    port.TextTurns(0);
+  }
+}
+
+// Grid lines across the plot at the value axis's major steps and between the categories, with
+// the grids' own line styles.
+void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  auto apply = [&](size_t style) {
+    port.PenNormal();
+    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), style + 2)));
+    const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
+    port.PenSize(int16_t(w), int16_t(w));
+  };
+  constexpr size_t kCategoryMajor = 478, kValueMajor = 514;
+  if (g.rec[kValueMajor] && g.rec[kValueMajor + 2] != 0) {
+    apply(kValueMajor + 2);
+    for (double t : MajorTicks(y, 200)) {
+      const int32_t v = ValueToV(y, plot, t);
+      if (v <= plot.top || v >= plot.bottom) continue;
+      port.MoveTo(plot.left, QDClamp16(v));
+      port.LineTo(QDClamp16(plot.right - 1), QDClamp16(v));
+    }
+  }
+  const int32_t C = g.CategoryCount();
+  if (g.rec[kCategoryMajor] && g.rec[kCategoryMajor + 2] != 0 && C > 1 && C <= 2000 && !IsXYType(g.Type())) {
+    apply(kCategoryMajor + 2);
+    for (int32_t c = 1; c < C; ++c) {
+      const int16_t h = QDClamp16(plot.left + int64_t(plot.Width()) * c / C);
+      port.MoveTo(h, plot.top);
+      port.LineTo(h, QDClamp16(plot.bottom - 1));
+    }
+  }
+  port.PenNormal();
+}
+
+}  // namespace
 
 namespace {
 
@@ -706,23 +850,23 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     r.right = QDClamp16(r.right + dh);
     return r;
   };
-  const QDRect frame = moved(frame0), plot = moved(PlotRectOf(g));
-  QDPort measure;
-  const int16_t legend = LegendWidth(measure, g);
+  const QDRect plot = moved(PlotRectOf(g));
   const AxisScale y = GetAxisScale(g);
   if (g.Type() == kPolarChart || !g.IsFlat()) {
     if (g.Type() == kPolarChart) DrawPolar(port, g, plot);
     else Draw3D(port, g, plot);
-    DrawLegend(port, g, frame, legend);
+    DrawLegend(port, g, plot);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     return;
   }
   if (g.Type() != kPieChart) {
+    DrawGridLines(port, g, plot, y);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     port.FrameRect(QDRect{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right});
     DrawValueAxis(port, y, plot);
+    DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {
     case kColumnChart:
@@ -743,7 +887,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       break;
     default: break;
   }
-  DrawLegend(port, g, frame, legend);
+  DrawLegend(port, g, plot);
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
 }

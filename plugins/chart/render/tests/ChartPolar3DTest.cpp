@@ -129,3 +129,39 @@ TEST(ChartGraphs, ThreeDimensionalTypesDrawTheirData) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kPaint), 3u);
 }
+
+TEST(ChartGraphs, LegendAndTitlesTakeTheirPlaces) {
+  auto g = NewGraph(2, DataArray::Strings({"a", "b"}), DataArray::Strings({"s", "t"}),
+                    {DataArray::Reals({1, 2}), DataArray::Reals({3, 4})}, 400, 300);
+  ASSERT_TRUE(g);
+  auto legend = [&] {
+    return vuzorere::QDRect{g->I16(graph::kLegend + 6), g->I16(graph::kLegend + 8), g->I16(graph::kLegend + 10),
+                            g->I16(graph::kLegend + 12)};
+  };
+  // By default at the right of the plot, level with its top.
+  vuzorere::QDRect plot = PlotRectOf(*g);
+  EXPECT_GE(legend().left, plot.Width());
+  EXPECT_EQ(legend().top, 0);
+  // Centred below: the plot gives up its bottom, the legend sits under it.
+  g->rec[graph::kLegend + 4] = 2;
+  g->rec[graph::kLegend + 5] = 5;
+  LayoutGraph(*g);
+  const vuzorere::QDRect below = PlotRectOf(*g);
+  EXPECT_LT(below.bottom, plot.bottom);
+  EXPECT_GT(below.right, plot.right);  // and its right edge back
+  EXPECT_GT(legend().top, below.Height());
+  // A value axis title takes a strip at the left.
+  g->rec[614] = 1;
+  g->partBlocks[6] = Block::Of({'T', 'o', 'n', 's'});
+  LayoutGraph(*g);
+  EXPECT_GT(PlotRectOf(*g).left, below.left);
+  EXPECT_LT(g->I16(614 + 18 + 2), 0);  // the strip lies left of the plot
+  auto picture = Draw(*g);
+  bool drawn = false;
+  for (const auto& op : picture->ops) drawn = drawn || (op.text == "Tons" && op.turns == 1);
+  EXPECT_TRUE(drawn);
+  // A hidden legend has no rectangle and draws nothing.
+  g->rec[graph::kLegend] = 0;
+  LayoutGraph(*g);
+  EXPECT_TRUE(legend().IsEmpty());
+}
