@@ -765,6 +765,38 @@ int16_t SetSliceOffset(ChartArea& area, Params& p) {
   return kOk;
 }
 
+// A picture chart's series picture: the element is a series (part 8, index code series x 100).
+// Other chart types keep no pictures (55).
+int16_t SeriesPictureIndex(const GraphRecord& g, int16_t part, int32_t indexCode, size_t& index) {
+  if (g.Type() != kPictureChart) return kWrongAxis;
+  if (part != 8 || indexCode < 100) return kBadMember;
+  index = size_t(indexCode / 100 - 1);
+  return index < size_t(g.SeriesCount()) ? int16_t(kOk) : int16_t(kBadMember);
+}
+
+int16_t GetElementPicture(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  size_t index = 0;
+  if (int16_t e = SeriesPictureIndex(*r.g, p.I(3), p.L(4), index)) return e;
+  if (index >= r.g->seriesPictures.size() || !r.g->seriesPictures[index].present) return kOk;
+  return SetBlock(static_cast<QzBlock*>(p.Result()), r.g->seriesPictures[index].bytes) ? int16_t(kOk) : int16_t(-108);
+}
+
+int16_t SetElementPicture(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const QzBlock* b = p.P(5);
+  if (!b || !b->data || b->size <= 16) return kBadPicture;
+  size_t index = 0;
+  if (int16_t e = SeriesPictureIndex(*r.g, p.I(3), p.L(4), index)) return e;
+  if (r.g->seriesPictures.size() < size_t(r.g->SeriesCount())) r.g->seriesPictures.resize(size_t(r.g->SeriesCount()));
+  const auto* data = static_cast<const uint8_t*>(b->data);
+  r.g->seriesPictures[index] = Block::Of(Bytes(data, data + b->size));
+  GraphChanged(area, r);
+  return kOk;
+}
+
 int16_t GetDataMode(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) {
@@ -828,6 +860,8 @@ const std::vector<Command>& GraphAttributeCommands() {
       {91, "ChartGetElementText(&L;&L;&I;&L;&I;&I;&I;&L)", GetElementText},
       {94, "ChartGetSeriesName(&L;&L;&I):T", GetSeriesName},
       {95, "ChartSetSeriesName(&L;&L;&I;&T)", SetSeriesName},
+      {96, "ChartGetElementPicture(&L;&L;&I;&L):P", GetElementPicture},
+      {97, "ChartSetElementPicture(&L;&L;&I;&L;&P)", SetElementPicture},
       {98, "ChartSetSliceOffset(&L;&L;&I;&I)", SetSliceOffset},
       {108, "ChartGetValueLabels(&L;&L;&I;&I;&I;&S)", GetValueLabels},
       {109, "ChartSetValueLabels(&L;&L;&I;&I;&I;&S)", SetValueLabels},

@@ -78,6 +78,7 @@ struct GraphRecord {
   std::vector<std::array<uint8_t, 10>> labelTexts;         // flat layout only
   std::vector<Block> partBlocks;  // texts of labels and titles: 7 (flat) or 9 (three-dimensional)
   Bytes slices;                   // a pie's slice table (i16 count, 8-byte entries)
+  std::vector<Block> seriesPictures;  // a picture chart's picture per series (absent: none)
 
   uint8_t Type() const { return rec[graph::kType]; }
   bool IsFlat() const { return rec[graph::kFlat] != 0; }

@@ -447,8 +447,16 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   }
   uint8_t* o = g->rec.data() + g->BaseSize();
   switch (stored) {
-    case kColumnChart:
-    case kPictureChart: SetAt<int16_t>(o, 8, 25); break;
+    case kColumnChart: SetAt<int16_t>(o, 8, 25); break;
+    case kPictureChart:
+      // Pictures centred at the bottom of their columns, at their own width, stretched up.
+      SetAt<int16_t>(o, 8, 25);
+      o[10] = 1;
+      o[11] = 2;
+      o[12] = 0;
+      o[13] = 1;
+      g->seriesPictures.resize(g->series.size());
+      break;
     case kLineChart:
     case kLineChart2: o[2] = 1; break;
     case kXYChart:
@@ -466,8 +474,9 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
   const uint8_t* o = g.rec.data() + g.BaseSize();
   if (g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type())) return {};
   switch (g.Type()) {
-    case kColumnChart:
-    case kPictureChart: return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8)};
+    case kColumnChart: return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8)};
+    case kPictureChart:
+      return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8), o[10], o[11], o[12], o[13]};
     case kAreaChart: return {o[0], o[1]};
     case kLineChart:
     case kLineChart2: return {o[0], o[1], o[2]};
@@ -490,6 +499,9 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
       if (stacking == 0 || ((stacking == 1 || stacking == 2) && g.rec[kScaleMode] != kScaleDate)) o[5] = uint8_t(stacking);
       if (at(2, -1) >= 0 && at(2, -1) <= 100) SetAt<int16_t>(o, 6, at(2, 0));
       if (at(3, -1) >= 0 && at(3, -1) <= 100) SetAt<int16_t>(o, 8, at(3, 0));
+      if (g.Type() == kPictureChart)
+        for (size_t i = 0; i < 4; ++i)
+          if (at(4 + i, -1) >= 0 && at(4 + i, -1) <= 2) o[10 + i] = uint8_t(at(4 + i, 0));
       break;
     }
     case kAreaChart:
@@ -707,6 +719,29 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
 
 namespace {
 
+// A picture chart's column: the series picture at its own size, placed by the alignment codes
+// and repeated up the column when it is to fill it (the port draws pictures at their own size,
+// so stretching repeats them), clipped to the column. False when the series has no picture.
+bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const QDRect& column) {
+  if (g.Type() != kPictureChart || series >= g.seriesPictures.size() || !g.seriesPictures[series].present) return false;
+  QDPicture picture;
+  const Bytes& bytes = g.seriesPictures[series].bytes;
+  if (!picture.Parse(bytes.data(), bytes.size()) || picture.frame.IsEmpty()) return false;
+  const uint8_t* o = g.rec.data() + g.BaseSize();
+  const int32_t w = picture.frame.Width(), h = picture.frame.Height();
+  const int32_t left = o[10] == 0 ? column.left : o[10] == 2 ? column.right - w : (column.left + column.right - w) / 2;
+  const QDRect saved = port.GetClip();
+  port.ClipRect(column);
+  const bool fill = o[13] != 0;
+  const int32_t rows = fill ? std::min<int32_t>((column.Height() + h - 1) / h, 500) : 1;
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t top = o[11] == 0 && !fill ? column.top : column.bottom - h * (r + 1);
+    port.DrawPicture(picture, QDClamp16(left), QDClamp16(top));
+  }
+  saved.IsEmpty() ? port.NoClip() : port.ClipRect(saved);
+  return true;
+}
+
 void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const uint8_t* o = g.rec.data() + g.BaseSize();
   ColumnLayout L;
@@ -721,6 +756,12 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
   for (size_t i = 0; i < rects.size(); ++i) {
     const size_t s = i % size_t(L.series);
     if (rects[i].IsEmpty() && rects[i].top == rects[i].bottom) continue;
+    if (DrawColumnPicture(port, g, s, rects[i])) {
+      port.PenNormal();
+      port.RGBForeColor(kColorBlack);
+      port.FrameRect(rects[i]);
+      continue;
+    }
     port.RGBForeColor(SeriesColor(g, s));
     port.PaintRect(rects[i]);
     port.RGBForeColor(kColorBlack);

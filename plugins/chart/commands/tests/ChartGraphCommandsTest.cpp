@@ -1,6 +1,7 @@
 #include <tuple>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "platform/vuzorere/quickdraw/QDPicture.h"
 
 TEST_F(ChartCommands, AxisLabelsTitlesAndGrids) {
   const int32_t area = NewArea();
@@ -285,4 +286,52 @@ TEST_F(ChartCommands, SeriesNamesSlicesLabelsAndTips) {
   dialog.L(area).I(0).ResultL();
   EXPECT_EQ(Code(500, dialog), 0);
   EXPECT_EQ(dialog.Long(2), 20);  // no window: cancelled
+}
+
+TEST_F(ChartCommands, PictureChartsShowAPicturePerSeries) {
+  const int32_t area = NewArea();
+  const int32_t column = ColumnChart(area);
+  const int32_t id = ColumnChart(area, 3);
+  ASSERT_GT(id, 0);
+  // A small recorded picture: a filled square.
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, 8, 8});
+  port.PaintRect({0, 0, 8, 8});
+  const Bytes bytes = port.ClosePicture()->Serialize();
+  QzBlock picture{const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size())};
+  std::string shortBytes(10, 'x');
+  QzBlock tooShort{shortBytes.data(), 10};
+  for (auto [graph, part, index, block, code] :
+       {std::tuple{column, 8, 100, &picture, 55}, {id, 8, 100, &tooShort, 8}, {id, 8, 900, &picture, 14},
+        {id, 3, 0, &picture, 14}, {id, 8, 200, &picture, 0}}) {
+    Call set;
+    set.L(area).L(graph).I(int16_t(part)).L(index).P(block);
+    EXPECT_EQ(Code(97, set), code) << graph << " " << index;
+  }
+  Call get;
+  get.L(area).L(id).I(8).L(200).ResultP();
+  ASSERT_EQ(Code(96, get), 0);
+  ASSERT_EQ(get.Block(4).size, int64_t(bytes.size()));
+  EXPECT_EQ(0, std::memcmp(get.Block(4).data, bytes.data(), bytes.size()));
+  Call none;
+  none.L(area).L(id).I(8).L(100).ResultP();
+  EXPECT_EQ(Code(96, none), 0);
+  EXPECT_EQ(none.Block(4).data, nullptr);
+  // The options: the column chart's four, then the pictures' alignment and fit.
+  Array out(std::vector<double>{}, QZ_ARRAY_INTEGER);
+  Call options;
+  options.L(area).L(id).Y(&out.a);
+  ASSERT_EQ(Code(86, options), 0);
+  ASSERT_EQ(out.a.count, 8);
+  EXPECT_EQ(static_cast<int16_t*>(out.a.elements)[5], 2);  // at the bottom
+  // The series' columns draw the picture, clipped to each column.
+  vuzorere::QDPort draw;
+  draw.OpenPicture({0, 0, 300, 400});
+  DrawGraph(draw, *Graph(area, id), 0, 0);
+  const auto drawn = draw.ClosePicture();
+  size_t squares = 0;
+  for (const auto& op : drawn->ops)
+    squares += op.shape == vuzorere::QDShape::kRect && op.verb == vuzorere::QDVerb::kPaint && op.rect.Width() == 8 &&
+               !op.clip.IsEmpty();
+  EXPECT_GE(squares, 4u);  // at least one per column of the second series
 }
