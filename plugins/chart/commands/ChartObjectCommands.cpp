@@ -665,6 +665,102 @@ int16_t SetTextSelection(ChartArea& area, Params& p) {
   return kOk;
 }
 
+// --- references in texts ----------------------------------------------------------------------
+
+// The text object a reference goes into: the edited text (-3) or a text object by id.
+int16_t ReferenceTarget(ChartArea& area, Params& p, ChartObject*& o) {
+  o = nullptr;
+  if (p.L(2) == -3) {
+    o = area.editingText ? area.document->FindObject(area.editingText, true) : nullptr;
+    return o ? int16_t(kOk) : int16_t(kNotEditing);
+  }
+  return ResolveObject(area, kText, p.L(2), o);
+}
+
+// A reference's record in the text's list: table, field, its place in the text (start, length),
+// format kind and flag (six 16-bit values), then the format and the source as counted strings.
+Bytes ReferenceRecord(int16_t table, int16_t field, int16_t start, int16_t length, const std::string& format,
+                      const std::string& source) {
+  Bytes r(12, 0);
+  const int16_t values[6] = {table, field, start, length, 0, 0};
+  std::memcpy(r.data(), values, sizeof values);
+  for (const std::string* s : {&format, &source}) {
+    const size_t n = std::min<size_t>(s->size(), 255);
+    r.push_back(uint8_t(n));
+    r.insert(r.end(), s->begin(), s->begin() + long(n));
+  }
+  return r;
+}
+
+// Puts the reference's text over start..end of the object's text and records the reference.
+int16_t InsertReferenceText(ChartArea& area, ChartObject& o, int16_t start, int16_t end, const std::string& shown,
+                            int16_t table, int16_t field, const std::string& format, const std::string& source) {
+  Bytes& chars = o.text.chars.bytes;
+  const size_t from = std::min<size_t>(size_t(start), chars.size()), to = std::min<size_t>(size_t(end), chars.size());
+  if (chars.size() - (to - from) + shown.size() > 32000) return kTextCut;
+  chars.erase(chars.begin() + long(from), chars.begin() + long(to));
+  chars.insert(chars.begin() + long(from), shown.begin(), shown.end());
+  // The references after the replaced range move with the text.
+  const int64_t shift = int64_t(shown.size()) - int64_t(to - from);
+  for (Bytes& ref : o.text.fieldRefs)
+    if (ref.size() >= 12 && GetAt<int16_t>(ref.data(), 4) >= int64_t(to))
+      SetAt<int16_t>(ref.data(), 4, int16_t(std::clamp<int64_t>(GetAt<int16_t>(ref.data(), 4) + shift, 0, 32767)));
+  o.text.chars.present = true;
+  o.text.fieldRefs.push_back(
+      ReferenceRecord(table, field, int16_t(from), int16_t(std::min<size_t>(shown.size(), 32767)), format, source));
+  MarkChanged(o);
+  Modified(area);
+  return kOk;
+}
+
+// The host's name of a table's field, as "[Table]field".
+std::string FieldName(int16_t table, int16_t field) {
+  QzHostCallBlock t{};
+  t.param1 = table;
+  QzHostCallBlock f{};
+  f.param1 = table;
+  f.param2 = field;
+  if (CallHost(11, t) || CallHost(12, f)) return {};
+  return "[" + std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]) + "]" +
+         std::string(reinterpret_cast<const char*>(f.name + 1), f.name[0]);
+}
+
+// References show between guillemets (Mac Roman 0xC7 and 0xC8).
+std::string Delimited(const std::string& text) { return "\xC7" + text + "\xC8"; }
+
+int16_t InsertField(ChartArea& area, Params& p) {
+  ChartObject* o = nullptr;
+  if (int16_t e = ReferenceTarget(area, p, o)) return e;
+  const int16_t start = p.I(3), end = p.I(4), table = p.I(5), field = p.I(6);
+  if (start < 0 || end < start) return kBadTextRange;
+  if (table <= 0) return kBadTable;
+  if (field <= 0) return kBadField;
+  QzHostCallBlock info{};
+  info.param1 = table;
+  info.param2 = field;
+  if (int16_t e = CallHost(12, info)) return e;
+  if (info.long1 == 3 || info.long1 == 30) return kBadFieldType;
+  const std::string name = FieldName(table, field);
+  return InsertReferenceText(area, *o, start, end, Delimited(name), table, field, p.S(7), name);
+}
+
+int16_t InsertReference(ChartArea& area, Params& p) {
+  ChartObject* o = nullptr;
+  if (int16_t e = ReferenceTarget(area, p, o)) return e;
+  const int16_t start = p.I(3), end = p.I(4);
+  if (start < 0 || end < start) return kBadTextRange;
+  const std::string name = p.S(5);
+  if (name.empty()) return kEmptyText;
+  // A field the host knows by that name, else a variable or an expression.
+  QzHostCallBlock byName{};
+  const size_t n = std::min<size_t>(name.size(), 247);
+  byName.name[0] = uint8_t(n);
+  std::memcpy(byName.name + 1, name.data(), n);
+  const bool field = CallHost(50, byName) == 0 && byName.param1 > 0 && byName.param2 > 0;
+  return InsertReferenceText(area, *o, start, end, Delimited(name), field ? byName.param1 : -3,
+                             field ? byName.param2 : 0, p.S(6), name);
+}
+
 // --- hot links -------------------------------------------------------------------------------
 
 std::array<uint8_t, 36> LinkKey(const std::string& name) {
@@ -810,6 +906,8 @@ const std::vector<Command>& ObjectCommands() {
       {99, "ChartAlignObjects(&L;&L;&I;&I)", AlignObjects},
       {100, "ChartGetTextSelection(&L;&I;&I)", GetTextSelection},
       {101, "ChartSetTextSelection(&L;&L;&I;&I)", SetTextSelection},
+      {102, "ChartInsertField(&L;&L;&I;&I;&I;&I;&S)", InsertField},
+      {103, "ChartInsertReference(&L;&L;&I;&I;&S;&S)", InsertReference},
       {118, "ChartSetLineAttributesArray(&L;&Y;&Y;&Y;&Y)", SetLineAttributesArray},
       {119, "ChartSetFillAttributesArray(&L;&Y;&Y;&Y)", SetFillAttributesArray},
   };

@@ -150,3 +150,36 @@ TEST_F(ChartCommands, PrintingOncePerRecord) {
   std::filesystem::remove_all(folder);
   fHost.services = nullptr;
 }
+
+TEST_F(ChartCommands, ReferencesToFieldsAndNamesInTexts) {
+  FakeTable table;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Call text;
+  text.L(area).R(10).R(10).R(300).R(40).S("Total: ").ResultL();
+  ASSERT_EQ(Code(58, text), 0);
+  const int32_t id = text.Long(6);
+  for (auto [object, start, end, tableNumber, field, code] :
+       {std::tuple{-3, 0, 0, 1, 2, 46}, {id, 3, 1, 1, 2, 58}, {id, 0, 0, 0, 2, 6}, {id, 0, 0, 1, 0, 7},
+        {id, 0, 0, 1, 3, 54}, {id, 7, 7, 1, 2, 0}}) {
+    Call insert;
+    insert.L(area).L(object).I(int16_t(start)).I(int16_t(end)).I(int16_t(tableNumber)).I(int16_t(field)).S("###");
+    EXPECT_EQ(Code(102, insert), code) << object << " " << start << " " << field;
+  }
+  ChartObject* o = Document(area).FindObject(id, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.end()), "Total: \xC7[Sales]amount\xC8");
+  ASSERT_EQ(o->text.fieldRefs.size(), 1u);
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 0), 1);  // table
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 2), 2);  // field
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 4), 7);  // where it starts
+  // A name the host does not know as a field is kept as an expression, replacing "Total".
+  Call reference;
+  reference.L(area).L(id).I(0).I(5).S("vLabel").S("");
+  ASSERT_EQ(Code(103, reference), 0);
+  EXPECT_EQ(std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.begin() + 8), "\xC7vLabel\xC8");
+  ASSERT_EQ(o->text.fieldRefs.size(), 2u);
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[1].data(), 0), -3);
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 4), 10);  // the field's reference moved along
+  fHost.services = nullptr;
+}
