@@ -10,6 +10,7 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
+#include "design/VQzDatabaseDesignView.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzTable.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -139,6 +140,33 @@ void SetFieldPicture(QzHostCallBlock* b, VDBBaseContext* base) {
   if (record->SetFieldValue(b->param2, &cell, 2) != 0) b->error = kRefused;
 }
 
+// A field named "[Table]field" (or a table alone, "[Table]"): its table and field numbers; 0 and
+// 0 when the structure has none.
+void FieldByName(QzHostCallBlock* b, VDBBaseContext* base) {
+  b->param1 = 0;
+  b->param2 = 0;
+  VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+  if (!db) {
+    b->error = kRefused;
+    return;
+  }
+  VString text;
+  MacStringToVString(b->name + 1, std::min<uint8_t>(b->name[0], 247), text);
+  const sLONG close = text.FindRawString(VString("]"));  // from 1
+  if (text.GetLength() < 3 || text[0] != '[' || close < 3) return;
+  VString tableName, fieldName;
+  text.GetSubString(2, close - 2, tableName);
+  text.GetSubString(close + 1, text.GetLength() - close, fieldName);
+  VQzDatabaseDesignView view(db);
+  const sLONG table = view.GetTableNumber(tableName);
+  const IQzTableProxy* proxy = table > 0 ? view.GetTableProxy(table) : nullptr;
+  if (!proxy) return;
+  const sLONG field = fieldName.IsEmpty() ? 0 : proxy->FindFieldNumber(fieldName);
+  if (!fieldName.IsEmpty() && field <= 0) return;
+  b->param1 = int16_t(table);
+  b->param2 = int16_t(field);
+}
+
 // Methods a plug-in looked up, by the number the host gave it.
 thread_local std::map<sLONG, VString> tMethods;
 
@@ -261,6 +289,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
       return true;
     }
     case 17: GetFieldValue(b, base); return true;
+    case 50: FieldByName(b, base); return true;
     case 117: MethodNumber(b, base); return true;
     case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
