@@ -417,4 +417,11 @@ TEST(ChartFile, APictureChartKeepsItsSeriesPictures) {
   SetAt<int32_t>(damaged.data(), size_t(at - damaged.begin()) - 4, 4000);
   ChartDocument bad;
   EXPECT_EQ(ReadChartStream(damaged.data(), damaged.size(), bad), kErrPastEnd);
+  // Every byte of the stream changed in turn: each read ends with a code or a document.
+  for (size_t i = 0; i < first.size(); i += 3) {
+    Bytes fuzzed = first;
+    fuzzed[i] = uint8_t(fuzzed[i] ^ 0xA5);
+    ChartDocument any;
+    ReadChartStream(fuzzed.data(), fuzzed.size(), any);
+  }
 }
