@@ -130,7 +130,16 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   const bool shown = area.shown;
   area.shown = true;
   int16_t code = kOk;
-  if (!CallMenuMethod(area, id) && menu == 3) code = RunEditItem(area, item);
+  if (!CallMenuMethod(area, id)) {
+    if (menu == 3) code = RunEditItem(area, item);
+    if (menu == 7 && item == 6) {
+      // The View menu's values item: texts show their fields' values or their names.
+      uint8_t& values = area.document->rec[doc::kShowFieldValues];
+      values = !values;
+      RefreshReferences(area);
+      Modified(area);
+    }
+  }
   area.shown = shown;
   return code;
 }
@@ -278,6 +287,7 @@ int16_t SetPreferences(ChartArea& area, Params& p) {
 // --- printing --------------------------------------------------------------------------------
 
 int16_t Print(ChartArea& area, Params& p) {
+  RefreshReferences(area);
   if (!area.document->hasPrintRecord) return kNoPrintRecord;
   // The print dialog needs a window: asked for headless, it counts as cancelled.
   if (p.I(3) != 0) return kCancelled;

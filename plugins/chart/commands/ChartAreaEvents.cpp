@@ -161,6 +161,10 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       e.message = int64_t(uint32_t(kMinimumWidth) << 16 | uint32_t(kMinimumHeight));
       return;
     case 128: e.modifiers = 3; return;
+    case QZ_AREA_UPDATE:
+      if (e.when == 1) RefreshReferences(area);
+      return;
+    case 70: RefreshReferences(area); return;  // the host's values changed
     case QZ_AREA_PICTURE: ContentPicture(area, e); return;
     case QZ_AREA_PICTURE_DONE:
       std::free(e.picture);

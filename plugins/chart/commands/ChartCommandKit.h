@@ -126,6 +126,10 @@ int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& object
 // The Edit menu's commands that work without a window (6 clear, 7 duplicate, 9 select all).
 int16_t RunEditItem(ChartArea& area, int item);
 
+// The texts' references show their fields' values (the document's "show values" option) or
+// their names again, from the host's current records.
+void RefreshReferences(ChartArea& area);
+
 // Loads the chart block a picture or a BLOB carries: its document replaces the area's, or its
 // objects are added.
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);

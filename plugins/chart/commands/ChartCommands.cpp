@@ -126,6 +126,7 @@ int16_t OpenFile(ChartArea& area, Params& p) {
 }
 
 int16_t SaveFile(ChartArea& area, Params& p) {
+  RefreshReferences(area);
   const std::string path = p.S(2);
   if (path.empty()) return kCancelled;
   if (path.size() > 255) return kPathTooLong;
@@ -168,6 +169,7 @@ int16_t LoadFromPicture(ChartArea& area, Params& p) {
 }
 
 int16_t GetPicture(ChartArea& area, Params& p) {
+  RefreshReferences(area);
   const int32_t id = p.L(2);
   std::vector<ChartObject*> objects;
   if (int16_t e = ResolveObjectSet(area, false, id == -2 || id == -3 ? -1 : id, objects)) return e;

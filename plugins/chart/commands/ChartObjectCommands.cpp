@@ -2,6 +2,7 @@
 // groups by id, tags, text, line and fill attributes, selecting, moving, resizing and aligning,
 // the edited text's selection, and hot links through the plug-in's own link service.
 #include <cmath>
+#include <cstdio>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPicture.h"
@@ -728,6 +729,41 @@ std::string FieldName(int16_t table, int16_t field) {
 // References show between guillemets (Mac Roman 0xC7 and 0xC8).
 std::string Delimited(const std::string& text) { return "\xC7" + text + "\xC8"; }
 
+// The current value of a field of the host's current record, as text ("" when it has none).
+std::string FieldValueText(int16_t table, int16_t field) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (CallHost(17, block)) return {};
+  char buffer[64] = {};
+  switch (block.long1) {
+    case 0: return std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]);
+    case 2:
+    case 33:
+      if (const auto* b = static_cast<const QzBlock*>(block.textHandle); b && b->data && b->size > 0)
+        return std::string(static_cast<const char*>(b->data), size_t(std::min<int64_t>(b->size, 255)));
+      return {};
+    case 1:
+    case 35: {
+      double v = 0;
+      std::memcpy(&v, block.real, sizeof v);
+      std::snprintf(buffer, sizeof buffer, "%g", v);
+      return buffer;
+    }
+    case 4: {
+      QzDate d{};
+      std::memcpy(&d, block.date, sizeof d);
+      std::snprintf(buffer, sizeof buffer, "%d/%d/%d", d.month, d.day, d.year);
+      return buffer;
+    }
+    case 6:
+    case 8: std::snprintf(buffer, sizeof buffer, "%d", block.shortValue); return buffer;
+    case 3:
+    case 30: return {};
+    default: std::snprintf(buffer, sizeof buffer, "%d", block.longValue); return buffer;
+  }
+}
+
 int16_t InsertField(ChartArea& area, Params& p) {
   ChartObject* o = nullptr;
   if (int16_t e = ReferenceTarget(area, p, o)) return e;
@@ -876,7 +912,54 @@ int16_t RepublishLink(ChartArea& area, Params& p) {
   return kOk;
 }
 
+// The references' source names (the counted string after the format).
+std::string ReferenceSource(const Bytes& ref) {
+  if (ref.size() < 13) return {};
+  const size_t formatLength = ref[12];
+  const size_t at = 13 + formatLength;
+  if (at >= ref.size()) return {};
+  const size_t n = std::min<size_t>(ref[at], ref.size() - at - 1);
+  return std::string(reinterpret_cast<const char*>(ref.data() + at + 1), n);
+}
+
+void RefreshText(ChartObject& o, bool values) {
+  Bytes& chars = o.text.chars.bytes;
+  // From the last reference back, so that the earlier places stay right.
+  std::vector<size_t> order(o.text.fieldRefs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto startOf = [&](size_t i) { return o.text.fieldRefs[i].size() >= 12 ? GetAt<int16_t>(o.text.fieldRefs[i].data(), 4) : 0; };
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return startOf(a) > startOf(b); });
+  for (size_t i : order) {
+    Bytes& ref = o.text.fieldRefs[i];
+    if (ref.size() < 12) continue;
+    const int16_t table = GetAt<int16_t>(ref.data(), 0), field = GetAt<int16_t>(ref.data(), 2);
+    const size_t start = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 4), 0)), chars.size());
+    const size_t length = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 6), 0)), chars.size() - start);
+    const std::string shown = values && table > 0 && field > 0 ? FieldValueText(table, field)
+                                                                : Delimited(ReferenceSource(ref));
+    if (chars.size() - length + shown.size() > 32000) continue;
+    chars.erase(chars.begin() + long(start), chars.begin() + long(start + length));
+    chars.insert(chars.begin() + long(start), shown.begin(), shown.end());
+    const int64_t shift = int64_t(shown.size()) - int64_t(length);
+    SetAt<int16_t>(ref.data(), 6, int16_t(std::min<size_t>(shown.size(), 32767)));
+    for (Bytes& other : o.text.fieldRefs)
+      if (&other != &ref && other.size() >= 12 && GetAt<int16_t>(other.data(), 4) > int64_t(start))
+        SetAt<int16_t>(other.data(), 4, int16_t(std::clamp<int64_t>(GetAt<int16_t>(other.data(), 4) + shift, 0, 32767)));
+  }
+}
+
+void RefreshObjects(std::vector<std::unique_ptr<ChartObject>>& objects, bool values) {
+  for (auto& o : objects) {
+    if (o->Kind() == kText && !o->text.fieldRefs.empty()) RefreshText(*o, values);
+    if (o->Kind() == kGroup) RefreshObjects(o->members, values);
+  }
+}
+
 }  // namespace
+
+void RefreshReferences(ChartArea& area) {
+  RefreshObjects(area.document->objects, area.document->rec[doc::kShowFieldValues] != 0);
+}
 
 const std::vector<Command>& ObjectCommands() {
   static const std::vector<Command> commands = {
