@@ -202,6 +202,13 @@ void DrawCategoryLabels3D(QDPort& port, const GraphRecord& g, const Box3D& b) {
     port.MoveTo(QDClamp16(p.h - port.TextWidth(text) / 2), QDClamp16(p.v + 4 + info.ascent));
     port.DrawString(text);
   }
+  // The series along the floor's right edge, front to back.
+  const int32_t S = std::min(b.series, 200);
+  for (int32_t s = 0; s < S; ++s) {
+    const QDPoint p = Project3D(b.view, b.view.xMax, b.view.yMin, b.SlotZ(s + 0.5));
+    port.MoveTo(QDClamp16(p.h + 4), QDClamp16(p.v + info.ascent / 2));
+    port.DrawString(Utf8(g.seriesNames.Text(s)));
+  }
 }
 
 void DrawColumns3D(QDPort& port, const GraphRecord& g, const Box3D& b, const std::vector<std::vector<double>>& values,
