@@ -9,6 +9,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostDataServices.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -117,7 +118,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       }
       return;
     default:
-      b->error = kErrRefused;
+      if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
   }
 }

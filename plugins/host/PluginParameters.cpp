@@ -44,6 +44,8 @@ void FreeUni(QzUniText& text) {
   text = QzUniText{};
 }
 
+}  // namespace
+
 void PictureToBlock(const ValueCell& cell, QzBlock& out) {
   out = QzBlock{};
   if (cell.type != VT_PICTURE || !cell.u.picture) return;
@@ -73,6 +75,8 @@ void BlockToPicture(const QzBlock& block, ValueCell& out) {
   out.type = VT_PICTURE;
   out.u.picture = picture;
 }
+
+namespace {
 
 int32_t InterfaceArrayType(uint8_t type) {
   switch (type) {

@@ -10,6 +10,12 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 struct PluginCommandEntry;
+struct ValueCell;
+
+// A picture value in its stored form for a plug-in (an empty block for none), and a plug-in's
+// block (the stored form or an encoded image) as a picture value.
+void PictureToBlock(const ValueCell& cell, QzBlock& out);
+void BlockToPicture(const QzBlock& block, ValueCell& out);
 
 class VPluginCallParameters {
  public:

@@ -157,6 +157,48 @@ typedef struct QzArray {
   void* elements; /* malloc'ed; for QZ_ARRAY_TEXT each QzUniText owns its units */
 } QzArray;
 
+/* --- plug-in areas --------------------------------------------------------------------------
+ * Selector 1 delivers an event of an area that a form shows; params points to a QzAreaEventBlock.
+ * The 32-bit edition's event was 16 packed bytes and the block four 32-bit pointers; here the
+ * answer field `message` is 64-bit (it carries a picture's address for event 129) and a
+ * pointer-sized `picture` follows. Offsets, 32-bit edition -> this one:
+ *   QzAreaEvent       what 0->0, message 2->8, when 6->16, where 10->20 (v, h), modifiers 14->24,
+ *                     picture (new) 32; size 16->40
+ *   QzAreaEventBlock  event 0->0, rect 4->8, name 8->16, areaSlot 12->24; size 16->32
+ * The area slot holds what the plug-in keeps for the area: the chart plug-in stores its 32-bit
+ * area reference there (the number the language uses for the area), never an address the host
+ * would follow.
+ * Events: 0 idle, 1 mouse-down, 3 key, 5 auto-key, 6 update, 16 create, 17 close, 18 mouse over,
+ * 20 capability question, 21 selected, 22 deselected, 30..35 undo, cut, copy, paste, clear,
+ * select all, 50 minimum size, 129 picture of the content (message: the data's address, when:
+ * its size, picture: the block to give back), 130 picture done. Answers in message: 112 not
+ * handled, 122 refuses to close, 301 an area action to report, 357 the capability answer. */
+typedef struct QzAreaEvent {
+  uint16_t what;
+  int64_t message;
+  uint32_t when;
+  int16_t whereV;
+  int16_t whereH;
+  uint16_t modifiers;
+  void* picture;
+} QzAreaEvent;
+
+typedef struct QzAreaEventBlock {
+  QzAreaEvent* event;
+  int16_t* rect; /* top, left, bottom, right in window pixels */
+  uint8_t* name; /* Pascal string in the Mac character set */
+  QzHandle* areaSlot;
+} QzAreaEventBlock;
+
+enum {
+  QZ_AREA_IDLE = 0, QZ_AREA_MOUSE_DOWN = 1, QZ_AREA_KEY = 3, QZ_AREA_UPDATE = 6, QZ_AREA_CREATE = 16,
+  QZ_AREA_CLOSE = 17, QZ_AREA_MOUSE_OVER = 18, QZ_AREA_CAPABILITIES = 20, QZ_AREA_SELECTED = 21,
+  QZ_AREA_DESELECTED = 22, QZ_AREA_UNDO = 30, QZ_AREA_CUT = 31, QZ_AREA_COPY = 32, QZ_AREA_PASTE = 33,
+  QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
+  QZ_AREA_PICTURE_DONE = 130
+};
+enum { QZ_AREA_NOT_HANDLED = 112, QZ_AREA_REFUSES_CLOSE = 122, QZ_AREA_ACTION = 301, QZ_AREA_CAPABLE = 357 };
+
 /* Entry point names. */
 #define QZ_ENTRY_EXTENDED "QuazPackex"
 #define QZ_ENTRY_LEGACY "QuazPack"
@@ -167,6 +209,13 @@ typedef struct QzArray {
 
 #ifdef __cplusplus
 static_assert(sizeof(QzInitBlock) == 48, "init block");
+static_assert(offsetof(QzAreaEvent, message) == 8 && offsetof(QzAreaEvent, when) == 16 &&
+                  offsetof(QzAreaEvent, whereV) == 20 && offsetof(QzAreaEvent, modifiers) == 24 &&
+                  offsetof(QzAreaEvent, picture) == 32 && sizeof(QzAreaEvent) == 40,
+              "area event");
+static_assert(offsetof(QzAreaEventBlock, rect) == 8 && offsetof(QzAreaEventBlock, areaSlot) == 24 &&
+                  sizeof(QzAreaEventBlock) == 32,
+              "area event block");
 static_assert(offsetof(QzInitBlock, hostCallback) == 16 && offsetof(QzInitBlock, apiVersion) == 24 &&
                   offsetof(QzInitBlock, entryPoint) == 32 && offsetof(QzInitBlock, index) == 40,
               "init block fields");

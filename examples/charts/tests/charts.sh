@@ -9,9 +9,10 @@ rm -rf chartsample
 mkdir chartsample
 cd chartsample
 "$qzbuild" "$src" Charts.QZB
-"$qzdeskrun" Charts.QZB
+QZ_PRINT_TO_FILE="$PWD/charts.pdf" "$qzdeskrun" Charts.QZB
 status=0
-for name in column pie xy; do
+if head -c 5 charts.pdf | grep -q '%PDF-'; then echo "printed to PDF"; else echo "no PDF printed"; status=1; fi
+for name in column pie xy deep polar drawing; do
   "$ops" "$name.pict" > "$name.ops"
   if [ "$QZ_UPDATE_GOLDENS" = 1 ]; then
     cp "$name.png" "$name.ops" "$src/tests/"

@@ -4,6 +4,7 @@
 // fonts of tests and headless runs) so that it measures and draws alike on every machine.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
@@ -19,6 +20,9 @@ QDFontInfo QDCairoFontInfo(int16_t font, int16_t size, uint8_t face);
 int QDCairoWritePNG(const QDPicture& picture, const std::string& path);
 // The picture as PNG bytes (empty on failure).
 std::string QDCairoEncodePNG(const QDPicture& picture);
+// Plays each picture on a page of that many points (its frame's top-left at the page's corner)
+// and writes the pages as a PDF document through a temporary file; 0 or -1.
+int QDCairoWritePDF(const std::vector<QDPicture>& pages, double width, double height, const std::string& path);
 // Releases the font faces (they are made again on the next use).
 void QDCairoReleaseFonts();
 

@@ -18,4 +18,31 @@ QDRect QDInsetRect(const QDRect& r, int32_t dh, int32_t dv) {
                 QDClamp16(int32_t(r.right) - dh)};
 }
 
+namespace {
+struct FontEntry {
+  int16_t number;
+  const char* name;
+};
+constexpr FontEntry kFonts[] = {{kFontSystem, "System"},     {kFontApplication, "Application"},
+                                {kFontNewYork, "New York"},  {kFontGeneva, "Geneva"},
+                                {kFontMonaco, "Monaco"},     {kFontTimes, "Times"},
+                                {kFontHelvetica, "Helvetica"}, {kFontCourier, "Courier"}};
+}  // namespace
+
+std::string QDFontName(int16_t font) {
+  for (const FontEntry& f : kFonts)
+    if (f.number == font) return f.name;
+  return {};
+}
+
+int16_t QDFontNumberOfName(const std::string& name) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+  };
+  for (const FontEntry& f : kFonts)
+    if (lower(f.name) == lower(name)) return f.number;
+  return -1;
+}
+
 }  // namespace vuzorere

@@ -3,6 +3,7 @@
 // and points of 16-bit pixels, 8x8 patterns, 16-bit colour components, transfer modes) shared
 // by the port, the picture recorder and the Cairo player.
 #include <cstdint>
+#include <string>
 
 namespace vuzorere {
 
@@ -50,5 +51,10 @@ constexpr QDColor kColorWhite{0xFFFF, 0xFFFF, 0xFFFF};
 QDRect QDUnionRect(const QDRect& a, const QDRect& b);  // an empty side is ignored
 QDRect QDInsetRect(const QDRect& r, int32_t dh, int32_t dv);
 int16_t QDClamp16(int64_t v);
+
+// Font names of the font numbers the layer knows ("" for any other number), and the number of
+// a name (-1 when no font has it); names compare without regard to case.
+std::string QDFontName(int16_t font);
+int16_t QDFontNumberOfName(const std::string& name);
 
 }  // namespace vuzorere

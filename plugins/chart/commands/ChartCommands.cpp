@@ -9,6 +9,8 @@
 
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartAreaEvents.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -20,61 +22,7 @@ namespace {
 
 using vuzorere::QDRect;
 
-enum Code : int16_t {
-  kOk = 0, kNoArea = 1, kBadPicture = 8, kBadId = 11, kNoSuchId = 12, kWrongKind = 13, kNoSelection = 15,
-  kNoObjects = 16, kNoExporter = 17, kCancelled = 20, kNoCategories = 27, kTooManyCategories = 28,
-  kBadValueCount = 29, kTooManySeries = 30, kBadGraphType = 31, kBadPlacement = 32, kNotPositive = 34,
-  kBadArray = 35, kDiffering = 36, kBadRect = 39, kBadComponent = 41, kNegativeColour = 42, kPathTooLong = 53,
-  kWrongAxis = 55, kLowStack = -9996
-};
-
-constexpr int32_t kNeededStack = 18000;
 constexpr int32_t kUndefinedPosition = int32_t(0x83000000);
-
-// --- parameters ----------------------------------------------------------------------------
-
-class Params {
- public:
-  Params(void** p, int count) : fP(p), fCount(count) {}
-  bool Has(int i) const { return fP && i >= 1 && i <= fCount && fP[i - 1]; }
-  int32_t L(int i) const { return Has(i) ? *static_cast<int32_t*>(fP[i - 1]) : 0; }
-  int16_t I(int i) const { return Has(i) ? *static_cast<int16_t*>(fP[i - 1]) : 0; }
-  double R(int i) const { return Has(i) ? *static_cast<double*>(fP[i - 1]) : 0; }
-  std::string S(int i) const {
-    if (!Has(i)) return {};
-    const auto* p = static_cast<const uint8_t*>(fP[i - 1]);
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-  }
-  void SetL(int i, int32_t v) { if (Has(i)) *static_cast<int32_t*>(fP[i - 1]) = v; }
-  void SetI(int i, int16_t v) { if (Has(i)) *static_cast<int16_t*>(fP[i - 1]) = v; }
-  void SetR(int i, double v) { if (Has(i)) *static_cast<double*>(fP[i - 1]) = v; }
-  void SetS(int i, const std::string& s) {
-    if (!Has(i)) return;
-    auto* p = static_cast<uint8_t*>(fP[i - 1]);
-    const size_t n = std::min<size_t>(s.size(), 255);
-    p[0] = uint8_t(n);
-    std::memcpy(p + 1, s.data(), n);
-  }
-  QzArray* Y(int i) const { return Has(i) ? static_cast<QzArray*>(fP[i - 1]) : nullptr; }
-  QzBlock* P(int i) const { return Has(i) ? static_cast<QzBlock*>(fP[i - 1]) : nullptr; }
-  // The function result's area, after the parameters.
-  void* Result() const { return fP ? fP[fCount] : nullptr; }
-  void ResultL(int32_t v) { if (void* r = Result()) *static_cast<int32_t*>(r) = v; }
-
- private:
-  void** fP;
-  int fCount;
-};
-
-using AreaHandler = int16_t (*)(ChartArea&, Params&);
-using DirectHandler = int16_t (*)(Params&);
-
-struct Command {
-  int number;
-  const char* syntax;
-  AreaHandler area = nullptr;
-  DirectHandler direct = nullptr;
-};
 
 int CountParameters(const char* syntax) {
   int n = 0;
@@ -82,94 +30,7 @@ int CountParameters(const char* syntax) {
   return n;
 }
 
-// --- objects -------------------------------------------------------------------------------
-
-int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& out) {
-  out = nullptr;
-  ChartDocument& d = *area.document;
-  if (id < -1) return kBadId;
-  if (id == -1) {
-    if (d.objects.empty()) return kNoObjects;
-    out = d.objects.front().get();
-  } else if (id == 0) {
-    if (area.selection.empty()) return kNoSelection;
-    out = d.FindObject(area.selection.front(), false);
-    if (!out) return kNoSelection;
-  } else {
-    out = d.FindObject(id, false);
-    if (!out) return kNoSuchId;
-  }
-  if (kind && out->Kind() != kind) {
-    out = nullptr;
-    return kWrongKind;
-  }
-  return kOk;
-}
-
-int16_t ResolveObjectSet(ChartArea& area, bool deep, int32_t id, std::vector<ChartObject*>& out) {
-  out.clear();
-  ChartDocument& d = *area.document;
-  if (id < -1) return kBadId;
-  if (id == -1) {
-    if (d.objects.empty()) return kNoObjects;
-    for (auto& o : d.objects) out.push_back(o.get());
-  } else if (id == 0) {
-    for (int32_t selected : area.selection)
-      if (ChartObject* o = d.FindObject(selected, false)) out.push_back(o);
-    if (out.empty()) return kNoSelection;
-  } else {
-    ChartObject* o = d.FindObject(id, deep);
-    if (!o) return kNoSuchId;
-    out.push_back(o);
-  }
-  return kOk;
-}
-
-int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g) {
-  g = nullptr;
-  ChartObject* o = nullptr;
-  if (int16_t e = ResolveObject(area, kGraph, id, o)) return e;
-  if (!o->graph) return kWrongKind;
-  g = o->graph.get();
-  return kOk;
-}
-
-void Modified(ChartArea& area) { area.modified = true; }
-
-// Document rectangle from command coordinates (points, y downward from the origin corner).
-std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom) {
-  const auto [originLeft, originTop] = DocumentOrigin(d);
-  auto t = [](double v) { return int64_t(std::trunc(std::clamp(v * 1024, -2.0e9, 2.0e9))); };
-  auto c = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return {c(originTop - t(top)), c(originLeft + t(left)), c(originTop - t(bottom)), c(originLeft + t(right))};
-}
-
-void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first) {
-  if (!frame) {
-    for (int i = 0; i < 4; ++i) p.SetR(first + i, kUnchanged);
-    return;
-  }
-  const auto [originLeft, originTop] = DocumentOrigin(d);
-  p.SetR(first, (double((*frame)[1]) - originLeft) / 1024);
-  p.SetR(first + 1, (double(originTop) - (*frame)[0]) / 1024);
-  p.SetR(first + 2, (double((*frame)[3]) - originLeft) / 1024);
-  p.SetR(first + 3, (double(originTop) - (*frame)[2]) / 1024);
-}
-
-int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
-  const int32_t id = area.document->NextObjectId();
-  o->SetId(id);
-  SetAt<int32_t>(o->rec.data(), 8, GetAt<int32_t>(area.document->rec.data(), doc::kDefaultObjectTag));
-  area.document->objects.push_back(std::move(o));
-  Modified(area);
-  return id;
-}
-
 // --- text and arrays -----------------------------------------------------------------------
-
-std::string MacRomanOfUni(const QzUniText& t) {
-  return vuzorere::UTF16ToMacRoman(t.units, size_t(std::max(t.length, 0)));
-}
 
 bool IsChartArrayKind(int32_t kind) {
   return (kind >= QZ_ARRAY_REAL && kind <= QZ_ARRAY_TEXT) || kind == QZ_ARRAY_BOOLEAN;
@@ -225,57 +86,13 @@ DataArray ColumnFromArray(const QzArray& a) {
   return d;
 }
 
-// Replaces an array parameter's elements by numbers of its own kind.
-bool FillArray(QzArray& a, const std::vector<int16_t>& values) {
-  const size_t width = a.type == QZ_ARRAY_REAL ? 8 : a.type == QZ_ARRAY_INTEGER ? 2 : 4;
-  void* elements = values.empty() ? nullptr : std::calloc(values.size(), width);
-  if (!values.empty() && !elements) return false;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (a.type == QZ_ARRAY_REAL) static_cast<double*>(elements)[i] = values[i];
-    else if (a.type == QZ_ARRAY_INTEGER) static_cast<int16_t*>(elements)[i] = values[i];
-    else static_cast<int32_t*>(elements)[i] = values[i];
-  }
-  std::free(a.elements);
-  a.elements = elements;
-  a.count = int32_t(values.size());
-  return true;
-}
-
 // --- pictures ------------------------------------------------------------------------------
-
-// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
-// block with the objects and, when asked, the document settings.
-int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
-                        Bytes& out) {
-  auto picture = SelectionPicture(*area.document, objects);
-  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
-  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
-  if (png.empty()) return kBadPicture;
-  out.assign(png.begin(), png.end());
-  if (!withBlock) return kOk;
-  std::vector<const ChartObject*> list(objects.begin(), objects.end());
-  return AppendChartBlock(out, withSettings ? area.document.get() : nullptr, &list, withSettings);
-}
-
-bool SetBlock(QzBlock* b, const Bytes& bytes) {
-  if (!b) return false;
-  std::free(b->data);
-  *b = QzBlock{};
-  if (bytes.empty()) return true;
-  b->data = std::malloc(bytes.size());
-  if (!b->data) return false;
-  std::memcpy(b->data, bytes.data(), bytes.size());
-  b->size = int64_t(bytes.size());
-  return true;
-}
 
 // A path from the language: "/" starts an absolute path, any other is taken in the current
 // folder; Mac Roman to UTF-8.
 std::string ResolvePath(const std::string& macRoman) {
   return vuzorere::MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
 }
-
-uint32_t SwapColour(uint32_t v) { return Swap32(v); }
 
 // --- the commands --------------------------------------------------------------------------
 
@@ -298,7 +115,7 @@ int16_t OpenFile(ChartArea& area, Params& p) {
                     top - picture.frame.bottom * 1024, left + picture.frame.right * 1024});
     }
     o->picture = Block::Of(bytes);
-    AddObject(area, std::move(o));
+    AddCreatedObject(area, std::move(o));
     return kOk;
   }
   area.document = std::move(d);
@@ -309,6 +126,7 @@ int16_t OpenFile(ChartArea& area, Params& p) {
 }
 
 int16_t SaveFile(ChartArea& area, Params& p) {
+  RefreshReferences(area);
   const std::string path = p.S(2);
   if (path.empty()) return kCancelled;
   if (path.size() > 255) return kPathTooLong;
@@ -347,21 +165,11 @@ int16_t NewDocument(ChartArea& area, Params&) {
 
 int16_t LoadFromPicture(ChartArea& area, Params& p) {
   const QzBlock* b = p.P(2);
-  if (!b || !b->data || b->size <= 0) return kBadPicture;
-  std::unique_ptr<ChartDocument> d;
-  std::vector<std::unique_ptr<ChartObject>> objects;
-  if (int16_t e = ReadChartBlock(static_cast<const uint8_t*>(b->data), size_t(b->size), &d, &objects)) return e;
-  if (d) {
-    area.document = std::move(d);
-  } else {
-    for (auto& o : objects) AddObject(area, std::move(o));
-  }
-  area.selection.clear();
-  Modified(area);
-  return kOk;
+  return LoadChartBlock(area, b);
 }
 
 int16_t GetPicture(ChartArea& area, Params& p) {
+  RefreshReferences(area);
   const int32_t id = p.L(2);
   std::vector<ChartObject*> objects;
   if (int16_t e = ResolveObjectSet(area, false, id == -2 || id == -3 ? -1 : id, objects)) return e;
@@ -415,6 +223,8 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
   if (!values || values->type < QZ_ARRAY_REAL || values->type > QZ_ARRAY_DATE) return kBadArray;
   // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
   // the count matches.
+  // A polar chart's curves are pairs of series.
+  if (type == 7 && names->count < 2) return kBadValueCount;
   const int64_t C = categories->count, S = names->count;
   if (int64_t(values->count) != C * S || !values->elements || !categories->elements || !names->elements)
     return kBadValueCount;
@@ -433,76 +243,7 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
     }
     series.push_back(std::move(column));
   }
-  const int16_t width = placement == 3 ? 500 : 400, height = placement == 3 ? 350 : 300;
-  auto g = NewGraph(uint8_t(type), ColumnFromArray(*categories), ColumnFromArray(*names), std::move(series), width, height);
-  if (!g) return kBadGraphType;
-  auto o = NewChartObject(kGraph);
-  const auto [left, top] = DocumentOrigin(*area.document);
-  // Placed 10 points inside the origin corner, below the objects already there.
-  int32_t below = top - 10 * 1024;
-  for (const auto& other : area.document->objects) below = std::min(below, other->Bounds()[2] - 10 * 1024);
-  o->SetBounds({below, left + 10 * 1024, below - height * 1024, left + (10 + width) * 1024});
-  o->graph = std::move(g);
-  p.ResultL(AddObject(area, std::move(o)));
-  return kOk;
-}
-
-int16_t GetScale(ChartArea& area, Params& p) {
-  GraphRecord* g = nullptr;
-  int16_t e = ResolveGraph(area, p.L(2), g);
-  if (!e && g->rec[graph::kScaleMode] != kScaleLinear) e = kWrongAxis;
-  if (e) {
-    for (int i = 3; i <= 6; ++i) p.SetI(i, kUnchanged);
-    for (int i = 7; i <= 10; ++i) p.SetR(i, kUnchanged);
-    return e;
-  }
-  const AxisScale s = GetAxisScale(*g);
-  p.SetI(3, s.autoMinimum);
-  p.SetI(4, s.autoMaximum);
-  p.SetI(5, s.autoMajorStep);
-  p.SetI(6, s.autoMinorStep);
-  p.SetR(7, s.axisMinimum);
-  p.SetR(8, s.axisMaximum);
-  p.SetR(9, s.majorStep);
-  p.SetR(10, s.minorStep);
-  return kOk;
-}
-
-int16_t SetScale(ChartArea& area, Params& p) {
-  GraphRecord* g = nullptr;
-  if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
-  if (g->rec[graph::kScaleMode] != kScaleLinear) return kWrongAxis;
-  const double major = p.R(9), minor = p.R(10);
-  if ((major <= 0 || minor <= 0) && major != kUnchanged && minor != kUnchanged) return kNotPositive;
-  AxisScale s = GetAxisScale(*g);
-  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
-  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
-  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
-  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
-  auto given = [](double v) { return v != kUnchanged && std::isfinite(v); };
-  if (!s.autoMinimum && given(p.R(7))) s.axisMinimum = p.R(7);
-  if (!s.autoMaximum && given(p.R(8))) s.axisMaximum = p.R(8);
-  // A step of 0 or less is never stored: the axis would have no end of ticks.
-  if (!s.autoMajorStep && given(major) && major > 0) s.majorStep = major;
-  if (!s.autoMinorStep && given(minor) && minor > 0) s.minorStep = minor;
-  PutAxisScale(s, *g);
-  LayoutGraph(*g);
-  Modified(area);
-  return kOk;
-}
-
-int16_t NewRectangle(ChartArea& area, Params& p) {
-  p.ResultL(kUnchanged);
-  const double l = p.R(2), t = p.R(3), r = p.R(4), b = p.R(5);
-  if (!(r > l) || !(b > t) || !std::isfinite(l + t + r + b) || r - l > 32000 || b - t > 32000) return kBadRect;
-  auto o = NewChartObject(kRectangle);
-  o->SetBounds(FrameFromReals(*area.document, l, t, r, b));
-  std::memcpy(o->rec.data() + 30, area.document->rec.data() + doc::kDefaultPen, kPenSize);
-  std::memcpy(o->rec.data() + 46, area.document->rec.data() + doc::kDefaultFill, kFillSize);
-  const int16_t style = p.I(6);
-  if (style >= 0 && style <= 3) o->rec[47] = uint8_t(style);
-  p.ResultL(AddObject(area, std::move(o)));
-  return kOk;
+  return AddNewGraph(area, type, placement, ColumnFromArray(*categories), ColumnFromArray(*names), std::move(series), p);
 }
 
 int32_t TypeCode(const ChartObject& o) {
@@ -566,10 +307,6 @@ int16_t SplitColor(Params& p) {
   p.SetL(3, int32_t((model >> 16) & 0xFF) * 257);
   p.SetL(4, int32_t((model >> 8) & 0xFF) * 257);
   return kOk;
-}
-
-bool IsNumberArray(const QzArray* a) {
-  return a && (a->type == QZ_ARRAY_REAL || a->type == QZ_ARRAY_INTEGER || a->type == QZ_ARRAY_LONGINT);
 }
 
 int16_t GetTypeOptionsCommand(ChartArea& area, Params& p) {
@@ -678,7 +415,7 @@ int16_t AreaOption(Params& p, bool set) {
 int16_t SetAreaOption(Params& p) { return AreaOption(p, true); }
 int16_t GetAreaOption(Params& p) { return AreaOption(p, false); }
 
-const std::vector<Command>& Commands() {
+const std::vector<Command>& DocumentCommands() {
   static const std::vector<Command> commands = {
       {2, "ChartOpenFile(&L;&S;&I)", OpenFile},
       {3, "ChartSaveFile(&L;&S;&S;&I)", SaveFile},
@@ -691,9 +428,6 @@ const std::vector<Command>& Commands() {
       {13, "ChartGetErrorText(&S):L"},
       {14, "ChartSetErrorMethod(&S)", nullptr, SetErrorMethod},
       {27, "ChartGraphFromArrays(&L;&I;&I;&Y;&Y;&Y):L", GraphFromArrays},
-      {40, "ChartGetScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", GetScale},
-      {41, "ChartSetScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", SetScale},
-      {59, "ChartNewRectangle(&L;&R;&R;&R;&R;&I):L", NewRectangle},
       {65, "ChartGetObjectType(&L;&L):L", GetObjectType},
       {68, "ChartGetObjectFrame(&L;&L;&R;&R;&R;&R)", GetObjectFrame},
       {78, "ChartMakeColor(&L;&L;&L):L", nullptr, MakeColor},
@@ -709,6 +443,18 @@ const std::vector<Command>& Commands() {
       {121, "ChartGetAreaOption(&L;&L;&L)", nullptr, GetAreaOption},
   };
   return commands;
+}
+
+// Every family's commands, by number.
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> all = [] {
+    std::vector<Command> list = DocumentCommands();
+    for (const auto* family : {&ObjectCommands(), &GraphAttributeCommands(), &AreaCommands(), &FieldCommands()})
+      list.insert(list.end(), family->begin(), family->end());
+    std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.number < b.number; });
+    return list;
+  }();
+  return all;
 }
 
 const Command* FindCommand(int number) {
@@ -747,24 +493,10 @@ int16_t CurrentErrorCode() {
 // The error method, by number: host method number, then the call with (area, code, text).
 void CallErrorMethod(int16_t code) {
   ChartGlobals* g = Globals();
-  if (code == 0 || g->errorMethodName.empty()) return;
-  QzHostCallBlock block{};
-  const size_t n = std::min<size_t>(g->errorMethodName.size(), QZ_HOST_STRING_SIZE - 1);
-  block.string[0] = uint8_t(n);
-  std::memcpy(block.string + 1, g->errorMethodName.data(), n);
-  if (CallHost(117, block) != 0 || block.long1 <= 0) return;
-  const int32_t method = block.long1;
-  QzHostCallBlock call{};
-  call.long1 = method;
-  call.long2 = 3;
-  // The parameters in the block's variable area: area, code, text.
-  SetAt<int32_t>(call.variableArea, 0, g->currentArea ? g->currentArea->reference : 0);
-  SetAt<int32_t>(call.variableArea, 4, code);
-  const std::string text = ChartErrorText(code).substr(0, 255);
-  call.variableArea[8] = uint8_t(text.size());
-  std::memcpy(call.variableArea + 9, text.data(), text.size());
-  call.itemCount = 3;
-  CallHost(118, call);
+  if (code == 0) return;
+  CallHostMethod(g->errorMethodName, {{false, g->currentArea ? g->currentArea->reference : 0, {}},
+                                      {false, code, {}},
+                                      {true, 0, ChartErrorText(code).substr(0, 255)}});
 }
 
 void RunChartCommand(uint16_t number, void** params) {
@@ -910,7 +642,10 @@ void ChartEntry(int32_t selector, void* params, QzHandle* data, int32_t* result)
     ++g->callDepth;
     ChartArea* current = g->currentArea;
     const int32_t currentReference = current ? current->reference : 0;
-    if (selector >= 2 && selector <= 32767 && g->commandsEnabled) {
+    if (selector == 1) {
+      g->callContext = 0;
+      HandleAreaEvent(static_cast<QzAreaEventBlock*>(params));
+    } else if (selector >= 2 && selector <= 32767 && g->commandsEnabled) {
       g->callContext = 2;
       RunChartCommand(uint16_t(selector), static_cast<void**>(params));
       g->callContext = 0;

@@ -1,5 +1,8 @@
 #include "plugins/chart/commands/ChartGlobals.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qzchart {
 
 namespace {
@@ -48,16 +51,20 @@ ChartArea* FindArea(int32_t reference) {
   return it == g->areas.end() ? nullptr : it->second.get();
 }
 
-ChartArea* NewOffscreenArea() {
+namespace {
+ChartArea* NewArea(bool offscreen) {
   ChartGlobals* g = Globals();
   if (!g) return nullptr;
   auto area = std::make_unique<ChartArea>();
-  area->offscreen = true;
-  area->areaMode = 4;
+  area->offscreen = offscreen;
+  area->areaMode = offscreen ? 4 : 0;
   area->prefByte1 = g->prefByte1;
   area->prefByte2 = g->prefByte2;
   area->document = ChartDocument::New();
-  if (ChartArea* d = g->defaultArea ? FindArea(g->defaultArea) : nullptr) area->actionMask = d->actionMask;
+  if (ChartArea* d = g->defaultArea ? FindArea(g->defaultArea) : nullptr) {
+    area->actionMask = d->actionMask;
+    area->menuMethodName = d->menuMethodName;
+  }
   while (g->areas.count(g->nextReference) || g->nextReference == 0 || g->nextReference == -1) ++g->nextReference;
   area->reference = g->nextReference++;
   ChartArea* raw = area.get();
@@ -65,6 +72,10 @@ ChartArea* NewOffscreenArea() {
   g->currentArea = raw;
   return raw;
 }
+}  // namespace
+
+ChartArea* NewOffscreenArea() { return NewArea(true); }
+ChartArea* NewFormArea() { return NewArea(false); }
 
 ChartArea* DefaultArea() {
   ChartGlobals* g = Globals();
@@ -86,6 +97,36 @@ void CloseArea(int32_t reference) {
   if (g->currentArea == it->second.get()) g->currentArea = nullptr;
   if (g->defaultArea == reference) g->defaultArea = 0;
   g->areas.erase(it);
+}
+
+bool CallHostMethod(const std::string& name, const std::vector<HostMethodParameter>& parameters) {
+  if (name.empty()) return false;
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(name.size(), 247);
+  block.name[0] = uint8_t(n);
+  std::memcpy(block.name + 1, name.data(), n);
+  if (CallHost(117, block) != 0 || block.long1 <= 0) return false;
+  QzHostCallBlock call{};
+  call.long1 = block.long1;
+  // The parameters one after the other: a kind byte, then a long integer, or a length byte and
+  // the characters.
+  size_t at = 0;
+  for (const HostMethodParameter& p : parameters) {
+    const size_t need = p.isText ? 2 + std::min<size_t>(p.text.size(), 255) : 5;
+    if (at + need > QZ_HOST_VARIABLE_AREA_SIZE) break;
+    if (p.isText) {
+      call.variableArea[at] = 0;
+      call.variableArea[at + 1] = uint8_t(need - 2);
+      std::memcpy(call.variableArea + at + 2, p.text.data(), need - 2);
+    } else {
+      call.variableArea[at] = 9;
+      std::memcpy(call.variableArea + at + 1, &p.number, 4);
+    }
+    at += need;
+    ++call.itemCount;
+  }
+  call.long2 = call.itemCount;
+  return CallHost(118, call) == 0;
 }
 
 }  // namespace qzchart

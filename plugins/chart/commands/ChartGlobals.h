@@ -2,6 +2,7 @@
 // What the plug-in keeps between the host's calls: one globals block (a locked relocatable block
 // of the compatibility layer, handed to the host as the plug-in's data handle) holding the host
 // callback, the start-up state, the open chart areas and the error state.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,28 @@ struct ChartArea {
   int32_t actionMask = 0, lastAction = 0;
   bool modified = false;
   std::string path;  // the document's file, UTF-8
+  std::string menuMethodName;  // Mac Roman, at most 31 bytes
+  bool shown = false;
+  // A form's area: its name, the rectangle the host last gave (top, left, bottom, right in
+  // window pixels) and the object under the mouse (0 none).
+  std::string areaName;
+  std::array<int16_t, 4> lastHostRect{};
+  int32_t hoverObject = 0;
+  // Editing state: the text object being edited (its id, 0 none) and its selection.
+  int32_t editingText = 0;
+  int16_t textStart = 0, textEnd = 0;
+  int8_t currentTool = 0;
+  bool toolSticky = false;
+  std::array<uint8_t, 7> toolEnabled{1, 1, 1, 1, 1, 1, 1};
+  // Per internal menu (0 the tools, 1..25): enabled items, items the method allows, marks.
+  struct MenuEntry {
+    int32_t enabledMask = -1, allowedMask = -1, markState = 0;
+  };
+  std::array<MenuEntry, 26> menuTable{};
+  bool commandsRestricted = false, notStandalone = false;
+  uint32_t changeFlags = 0;
+  // Subscriptions of objects to published links: object id, link name.
+  std::map<int32_t, std::string> subscriptions;
 };
 
 struct ChartGlobals {
@@ -42,6 +65,13 @@ struct ChartGlobals {
   bool hasErrorTable = false;
   std::vector<std::pair<int32_t, int16_t>> errorTable;  // host process, its last error
   std::string errorMethodName, eventMethodName;  // Mac Roman, at most 31 bytes
+  // The links published through the plug-in's own link service: name, the chart block of the
+  // published objects.
+  std::map<std::string, Bytes> publishedLinks;
+  // The plug-in's clipboard picture (the layer has no system clipboard) and its change count.
+  Bytes clipboardPicture;
+  uint32_t clipboardChangeCount = 0;
+  int32_t focusArea = 0;  // the area last deselected, by reference
 };
 
 // The globals of the call in progress (null outside the plug-in's calls).
@@ -56,10 +86,21 @@ bool HostCurrentProcess(int32_t& process);
 // Free stack of the current process; the host not answering counts as enough.
 int32_t HostFreeStackSize(int32_t needed);
 
+// A project method of the host by name, with long integers and texts (Mac Roman) as its
+// parameters; false when the host has no such method or the call failed.
+struct HostMethodParameter {
+  bool isText = false;
+  int32_t number = 0;
+  std::string text;
+};
+bool CallHostMethod(const std::string& name, const std::vector<HostMethodParameter>& parameters);
+
 ChartArea* FindArea(int32_t reference);
 // The default offscreen area, made on first use.
 ChartArea* DefaultArea();
 ChartArea* NewOffscreenArea();
+// An area of a form, made by the host's create event.
+ChartArea* NewFormArea();
 void CloseArea(int32_t reference);
 
 }  // namespace qzchart

@@ -74,14 +74,55 @@ void WriteArray(Writer& w, const DataArray& a) {
 
 // The type's options as stored: the bytes after the base part, their reference slot cleared;
 // a pie adds its slice table.
+// A picture chart's series pictures after its options; every length is checked against the
+// bytes left.
+bool ReadSeriesPictures(const Bytes& bytes, size_t at, bool swap, std::vector<Block>& out) {
+  out.clear();
+  if (bytes.size() < at + 2) return bytes.size() == at;
+  int16_t n = GetAt<int16_t>(bytes.data(), at);
+  if (swap) n = int16_t(__builtin_bswap16(uint16_t(n)));
+  at += 2;
+  if (n < 0) return false;
+  for (int16_t i = 0; i < n; ++i) {
+    if (bytes.size() < at + 4) return false;
+    int32_t length = GetAt<int32_t>(bytes.data(), at);
+    if (swap) length = int32_t(Swap32(uint32_t(length)));
+    at += 4;
+    if (length < -1 || (length > 0 && size_t(length) > bytes.size() - at)) return false;
+    if (length == -1) {
+      out.push_back(Block{});
+      continue;
+    }
+    out.push_back(Block::Of(Bytes(bytes.begin() + long(at), bytes.begin() + long(at + size_t(length)))));
+    at += size_t(length);
+  }
+  return true;
+}
+
 Block TypeOptionsBlock(const GraphRecord& g) {
   const size_t size = TypeOptionsSize(g.Type()), base = g.BaseSize();
   if (!size || g.rec.size() < base + size) return Block{};
   Block b{true, Bytes(g.rec.begin() + long(base), g.rec.begin() + long(base + size))};
-  if (!IsXYType(g.Type())) std::fill(b.bytes.begin(), b.bytes.begin() + 4, 0);
+  // The reference slot that opens the options of most types (the polar option has none).
+  if (!IsXYType(g.Type()) && size >= 4) std::fill(b.bytes.begin(), b.bytes.begin() + 4, 0);
   if (IsXYType(g.Type())) {
     std::fill(b.bytes.begin() + (736 - long(base)), b.bytes.begin() + (740 - long(base)), 0);
     for (size_t off : kXYReals) DoubleToExtended(g.Real(off), b.bytes.data() + (off - base));
+  }
+  if (g.Type() == 3) {
+    // The series pictures after the options: a count, then each picture as a length (-1 for
+    // none) and its bytes.
+    std::fill(b.bytes.begin() + 14, b.bytes.begin() + 18, 0);
+    const int16_t n = int16_t(std::min<size_t>(g.seriesPictures.size(), 32767));
+    const auto* p = reinterpret_cast<const uint8_t*>(&n);
+    b.bytes.insert(b.bytes.end(), p, p + 2);
+    for (int16_t i = 0; i < n; ++i) {
+      const Block& picture = g.seriesPictures[size_t(i)];
+      const int32_t length = picture.present ? int32_t(picture.bytes.size()) : -1;
+      const auto* l = reinterpret_cast<const uint8_t*>(&length);
+      b.bytes.insert(b.bytes.end(), l, l + 4);
+      if (picture.present) b.bytes.insert(b.bytes.end(), picture.bytes.begin(), picture.bytes.end());
+    }
   }
   if (g.Type() == 6) {
     const int32_t m = int32_t(g.slices.size());
@@ -495,7 +536,8 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   if (options.present && optionSize) {
     uint8_t* o = g->rec.data() + g->BaseSize();
     if (!options.bytes.empty()) std::memcpy(o, options.bytes.data(), std::min(optionSize, options.bytes.size()));
-    if (!IsXYType(g->Type())) std::memset(o, 0, 4);
+    if (!IsXYType(g->Type()) && optionSize >= 4) std::memset(o, 0, 4);
+    if (r.swap() && g->Type() == 7) Swap16At(o);
     if (IsXYType(g->Type()) && optionSize == 110) {
       for (size_t off : kXYReals) {
         const double v = ExtendedToDouble(g->rec.data() + off);
@@ -510,6 +552,10 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
     if (r.swap() && (g->Type() == 2 || g->Type() == 3)) {
       Swap16At(o + 6);
       Swap16At(o + 8);
+    }
+    if (g->Type() == 3 && options.bytes.size() >= optionSize) {
+      std::memset(o + 14, 0, 4);
+      if (!ReadSeriesPictures(options.bytes, optionSize, r.swap(), g->seriesPictures)) return r.Fail(kErrPastEnd);
     }
     if (g->Type() == 6 && options.bytes.size() >= optionSize + 4) {
       if (r.swap()) Swap16At(o + 12);

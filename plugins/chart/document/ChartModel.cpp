@@ -97,10 +97,10 @@ std::string DataArray::Text(int32_t i) const {
 
 size_t TypeOptionsSize(uint8_t type) {
   switch (type) {
-    case 2:
-    case 3: return 10;  // rect list reference, horizontal, stacking, overlap, gap
+    case 2: return 10;  // rect list reference, horizontal, stacking, overlap, gap
+    case 3: return 18;  // the same, the pictures' alignment and fit, the picture list reference
     case 6: return 20;  // slice table reference, then the pie's own fields to 663
-    case 7:
+    case 7: return 2;  // the polar option
     case 8:
     case 80: return 110;  // the x scale, regression reference, styles (644..753)
     case 1:
@@ -116,7 +116,7 @@ size_t TypeOptionsSize(uint8_t type) {
   }
 }
 
-bool IsXYType(uint8_t type) { return type == 7 || type == 8 || type == 80; }
+bool IsXYType(uint8_t type) { return type == 8 || type == 80; }
 
 size_t ObjectRecordSize(uint8_t kind) {
   switch (kind) {

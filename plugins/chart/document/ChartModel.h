@@ -78,6 +78,7 @@ struct GraphRecord {
   std::vector<std::array<uint8_t, 10>> labelTexts;         // flat layout only
   std::vector<Block> partBlocks;  // texts of labels and titles: 7 (flat) or 9 (three-dimensional)
   Bytes slices;                   // a pie's slice table (i16 count, 8-byte entries)
+  std::vector<Block> seriesPictures;  // a picture chart's picture per series (absent: none)
 
   uint8_t Type() const { return rec[graph::kType]; }
   bool IsFlat() const { return rec[graph::kFlat] != 0; }
@@ -137,9 +138,13 @@ struct ChartLink {
 // Document record offsets.
 namespace doc {
 constexpr size_t kSize = 762, kPrintSize = 120;
-constexpr size_t kExtent = 69, kDefaultGraphType = 119, kDefaultPen = 133, kDefaultFill = 149,
-                 kDefaultObjectTag = 169, kFillPatterns = 211, kPenPatterns = 475, kFixedOne = 739,
-                 kRulerOriginH = 743, kRulerOriginV = 747, kLastObjectId = 751, kDocPref1 = 759;
+constexpr size_t kExtent = 69, kMouseEnabled = 86, kShowScrollBarsAny = 87, kPrefAlert = 89, kPrefPrint = 90,
+                 kShowMenuBar = 92, kShowHScrollBar = 93, kShowVScrollBar = 94, kShowPaletteButton = 95,
+                 kShowToolButtons = 96, kShowVRuler = 97, kShowHRuler = 98, kShowFieldValues = 102,
+                 kDefaultGraphType = 119, kDefaultTextJust = 122, kDefaultTextFont = 123, kDefaultTextSize = 125,
+                 kDefaultTextFace = 127, kDefaultTextColor = 129, kDefaultPen = 133, kDefaultFill = 149,
+                 kDefaultCorner = 163, kDefaultObjectTag = 169, kFillPatterns = 211, kPenPatterns = 475, kFixedOne = 739,
+                 kRulerOriginH = 743, kRulerOriginV = 747, kLastObjectId = 751, kDocPref1 = 759, kDocPref2 = 760;
 }  // namespace doc
 
 struct ChartDocument {

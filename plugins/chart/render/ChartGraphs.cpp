@@ -6,6 +6,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/render/ChartGeometry.h"
+#include "plugins/chart/render/ChartGraphKit.h"
 
 namespace qzchart {
 
@@ -39,6 +40,8 @@ std::array<uint8_t, kPenSize> PenOf(uint32_t colour) {
   return p;
 }
 
+}  // namespace
+
 std::string Utf8(const std::string& macRoman) {
   return MacRomanToUTF8(reinterpret_cast<const uint8_t*>(macRoman.data()), macRoman.size());
 }
@@ -62,6 +65,14 @@ std::vector<std::string> LegendNames(const GraphRecord& g) {
   const int32_t count = g.Type() == kPieChart ? g.categories.count
                         : IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? g.SeriesCount() / 2
                                                                              : g.SeriesCount();
+  if (g.Type() == kPolarChart) {
+    // One entry per pair of series: the two names joined by a hyphen, or the one there is.
+    for (int32_t i = 0; i + 1 < g.SeriesCount() && i + 1 < g.seriesNames.count; i += 2) {
+      const std::string a = Utf8(g.seriesNames.Text(i)), b = Utf8(g.seriesNames.Text(i + 1));
+      names.push_back(a.empty() ? b : b.empty() ? a : a + "-" + b);
+    }
+    return names;
+  }
   for (int32_t i = 0; i < count; ++i) {
     const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * i + 1 : i;
     names.push_back(Utf8(source.Text(at)));
@@ -91,13 +102,49 @@ int16_t LegendWidth(QDPort& port, const GraphRecord& g) {
   return int16_t(std::min(widest + 26, 200));
 }
 
-void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, int16_t width) {
-  if (!width) return;
+// Where the legend goes: its placement codes (side: 0 free, 1 left, 2 centred, 3 right;
+// alignment: 1 above, 2 top, 3 middle, 4 bottom, 5 below) in the frame; the room left for the
+// plot shrinks by what it takes. A free legend keeps its rectangle, relative to the plot.
+QDRect PlaceLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, QDRect& room) {
+  const int16_t width = LegendWidth(port, g);
+  if (!width) return QDRect{};
+  const int32_t height = std::min<int32_t>(int32_t(LegendNames(g).size()) * 14 + 8, std::max(frame.Height() - 8, 8));
+  const uint8_t side = g.rec[kLegend + 4], align = g.rec[kLegend + 5];
+  int32_t left = frame.right - width - 4, top = frame.top + (frame.Height() - height) / 2;
+  switch (side) {
+    case 0: {
+      const QDRect plot = PlotRectOf(g);
+      return QDRect{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
+                    QDClamp16(plot.top + g.I16(kLegend + 6) + height), QDClamp16(plot.left + g.I16(kLegend + 8) + width)};
+    }
+    case 1:
+      left = frame.left + 4;
+      room.left = QDClamp16(room.left + width + 8);
+      break;
+    case 2:
+      left = frame.left + (frame.Width() - width) / 2;
+      if (align == 5) {
+        top = frame.bottom - 4 - height;
+        room.bottom = QDClamp16(room.bottom - height - 6);
+      } else {
+        top = frame.top + 4;
+        room.top = QDClamp16(room.top + height + 6);
+      }
+      return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
+    default: room.right = QDClamp16(room.right - width - 8); break;
+  }
+  if (align == 2) top = room.top;
+  else if (align == 4) top = room.bottom - height;
+  return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
+}
+
+void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  if (!LegendShown(g)) return;
   const std::vector<std::string> names = LegendNames(g);
   const int16_t lineHeight = 14;
-  const int32_t height = std::min<int32_t>(int32_t(names.size()) * lineHeight + 8, frame.Height() - 8);
-  QDRect box{QDClamp16(frame.top + (frame.Height() - height) / 2), QDClamp16(frame.right - width - 4),
-             QDClamp16(frame.top + (frame.Height() - height) / 2 + height), QDClamp16(frame.right - 4)};
+  const QDRect box{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
+                   QDClamp16(plot.top + g.I16(kLegend + 10)), QDClamp16(plot.left + g.I16(kLegend + 12))};
+  if (box.IsEmpty()) return;
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
   port.FrameRect(box);
@@ -115,6 +162,8 @@ void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, int16_t
     port.DrawString(names[i]);
   }
 }
+
+namespace {
 
 // The value axis: ticks and labels at the left of the plot, grid marks inside.
 int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
@@ -197,6 +246,8 @@ int16_t CategoryLabelHeight(QDPort& port, const GraphRecord& g, bool turned) {
   return int16_t(std::min(widest + 6, 120));
 }
 
+}  // namespace
+
 QDRect FrameOf(const GraphRecord& g) {
   return QDRect{g.I16(kFrame), g.I16(kFrame + 2), g.I16(kFrame + 4), g.I16(kFrame + 6)};
 }
@@ -211,6 +262,8 @@ void SetPlotRect(GraphRecord& g, const QDRect& r) {
 QDRect PlotRectOf(const GraphRecord& g) {
   return QDRect{g.I16(kPlotRect), g.I16(kPlotRect + 2), g.I16(kPlotRect + 4), g.I16(kPlotRect + 6)};
 }
+
+namespace {
 
 // The curves of an XY chart: (x values, y values) per curve.
 std::vector<std::pair<std::vector<double>, std::vector<double>>> Curves(const GraphRecord& g) {
@@ -366,6 +419,19 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   if (flat) {
     std::memcpy(r + kPlotFrameLine, PenOf(0).data(), kPenSize);
     std::memcpy(r + kPlotFill, FillOf(0xFFFFFF00).data(), kFillSize);
+    // Axes, grids and labels: a line each, the value axis's major grid shown, labels on their
+    // first side in the label font.
+    for (size_t i = 0; i < 2; ++i) {
+      r[400 + 30 * i + 1] = 3;
+      std::memcpy(r + 400 + 30 * i + 2, PenOf(0).data(), kPenSize);
+      std::memcpy(r + 460 + 36 * i + 2, PenOf(0).data(), kPenSize);
+      std::memcpy(r + 460 + 36 * i + 20, PenOf(0).data(), kPenSize);
+      r[532 + 26 * i] = 1;
+      SetAt<int16_t>(r, 532 + 26 * i + 2, 1);
+      SetAt<int16_t>(r, 532 + 26 * i + 4, 9);
+    }
+    r[514] = 1;
+    if (stored == kPolarChart) r[478] = 1;
     g->partBlocks.resize(7);
   } else {
     SetAt<int32_t>(r, 334, 25 << 16);
@@ -381,11 +447,18 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   }
   uint8_t* o = g->rec.data() + g->BaseSize();
   switch (stored) {
-    case kColumnChart:
-    case kPictureChart: SetAt<int16_t>(o, 8, 25); break;
+    case kColumnChart: SetAt<int16_t>(o, 8, 25); break;
+    case kPictureChart:
+      // Pictures centred at the bottom of their columns, at their own width, stretched up.
+      SetAt<int16_t>(o, 8, 25);
+      o[10] = 1;
+      o[11] = 2;
+      o[12] = 0;
+      o[13] = 1;
+      g->seriesPictures.resize(g->series.size());
+      break;
     case kLineChart:
     case kLineChart2: o[2] = 1; break;
-    case kPolarChart:
     case kXYChart:
       g->rec[kXYFromCats] = type == kXYFromCategories;
       g->rec[kXYAuto] = g->rec[kXYAuto + 1] = g->rec[kXYAuto + 2] = g->rec[kXYAuto + 3] = 1;
@@ -401,13 +474,14 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
   const uint8_t* o = g.rec.data() + g.BaseSize();
   if (g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type())) return {};
   switch (g.Type()) {
-    case kColumnChart:
-    case kPictureChart: return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8)};
+    case kColumnChart: return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8)};
+    case kPictureChart:
+      return {o[4], o[5], GetAt<int16_t>(o, 6), GetAt<int16_t>(o, 8), o[10], o[11], o[12], o[13]};
     case kAreaChart: return {o[0], o[1]};
     case kLineChart:
     case kLineChart2: return {o[0], o[1], o[2]};
     case kPieChart: return {g.I16(kPieFirstAngle)};
-    case kPolarChart:
+    case kPolarChart: return {GetAt<int16_t>(o, 0)};
     case kXYChart: return {g.rec[kXYPointStyle], g.rec[kXYConnect], g.rec[kXYRegression]};
     default: return {};
   }
@@ -425,6 +499,9 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
       if (stacking == 0 || ((stacking == 1 || stacking == 2) && g.rec[kScaleMode] != kScaleDate)) o[5] = uint8_t(stacking);
       if (at(2, -1) >= 0 && at(2, -1) <= 100) SetAt<int16_t>(o, 6, at(2, 0));
       if (at(3, -1) >= 0 && at(3, -1) <= 100) SetAt<int16_t>(o, 8, at(3, 0));
+      if (g.Type() == kPictureChart)
+        for (size_t i = 0; i < 4; ++i)
+          if (at(4 + i, -1) >= 0 && at(4 + i, -1) <= 2) o[10 + i] = uint8_t(at(4 + i, 0));
       break;
     }
     case kAreaChart:
@@ -441,6 +518,9 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
       if (at(0, -1) >= 0 && at(0, -1) <= 359) g.SetI16(kPieFirstAngle, at(0, 0));
       break;
     case kPolarChart:
+      // Kept, copied and saved; nothing in the drawing depends on it.
+      if (!v.empty()) SetAt<int16_t>(o, 0, v[0]);
+      break;
     case kXYChart: {
       int16_t point = at(0, g.rec[kXYPointStyle]), connect = at(1, g.rec[kXYConnect]);
       if (point < 0 || point > 3) point = 1;
@@ -474,12 +554,50 @@ int StackingOf(const GraphRecord& g) {
 
 }  // namespace
 
+namespace {
+// Titles: the category axis's under the plot, the value axis's turned at its left, each in the
+// strip the layout kept (its rectangle relative to the plot's top-left, at the record's +18).
+constexpr size_t kTitleRecords[2] = {584, 614};
+
+std::string TitleText(const GraphRecord& g, int which) {
+  const size_t index = 4 + 2 * size_t(which);
+  if (index >= g.partBlocks.size() || !g.partBlocks[index].present) return {};
+  const Bytes& b = g.partBlocks[index].bytes;
+  return Utf8(std::string(b.begin(), b.end()));
+}
+
+bool TitleShown(const GraphRecord& g, int which) {
+  return g.rec[kTitleRecords[which]] != 0 && !TitleText(g, which).empty();
+}
+
+void LayoutPlot(GraphRecord& g, QDRect plot);
+}  // namespace
+
 void LayoutGraph(GraphRecord& g) {
   QDPort measure;
   const QDRect frame = FrameOf(g);
-  const int16_t legend = LegendWidth(measure, g);
-  QDRect plot = QDInsetRect(frame, 10, 10);
-  plot.right = QDClamp16(plot.right - legend - (legend ? 8 : 0));
+  QDRect room = QDInsetRect(frame, 10, 10);
+  const QDRect legend = PlaceLegend(measure, g, frame, room);
+  LayoutPlot(g, room);
+  // The legend's rectangle is kept relative to the plot's top-left corner.
+  const QDRect plot = PlotRectOf(g);
+  const int16_t box[4] = {QDClamp16(legend.top - plot.top), QDClamp16(legend.left - plot.left),
+                          QDClamp16(legend.bottom - plot.top), QDClamp16(legend.right - plot.left)};
+  for (size_t i = 0; i < 4; ++i) g.SetI16(kLegend + 6 + 2 * i, legend.IsEmpty() ? 0 : box[i]);
+}
+
+namespace {
+
+void LayoutPlot(GraphRecord& g, QDRect plot) {
+  QDPort measure;
+  if (g.Type() == kPolarChart) {
+    LayoutPolar(g, plot);
+    return;
+  }
+  if (!g.IsFlat()) {
+    Layout3D(g, plot);
+    return;
+  }
   if (g.Type() == kPieChart) {
     const int32_t side = std::max(10, std::min(plot.Width(), plot.Height()));
     plot = QDRect{QDClamp16(plot.top + (plot.Height() - side) / 2), QDClamp16(plot.left + (plot.Width() - side) / 2), 0, 0};
@@ -489,6 +607,14 @@ void LayoutGraph(GraphRecord& g) {
     g.rec[kLayoutDirty] = 0;
     return;
   }
+  // The axis titles take a strip each: under the plot and at its left.
+  SetLabelFont(measure);
+  const QDFontInfo titleFont = measure.GetFontInfo();
+  const int16_t titleHeight = int16_t(titleFont.ascent + titleFont.descent + 4);
+  const QDRect room = plot;
+  const bool categoryTitle = TitleShown(g, 0), valueTitle = TitleShown(g, 1);
+  if (categoryTitle) plot.bottom = QDClamp16(plot.bottom - titleHeight);
+  if (valueTitle) plot.left = QDClamp16(plot.left + titleHeight);
   AxisScale y = GetAxisScale(g);
   if (IsXYType(g.Type())) {
     const auto curves = Curves(g);
@@ -518,10 +644,103 @@ void LayoutGraph(GraphRecord& g) {
   if (plot.Height() < 10) plot.bottom = QDClamp16(plot.top + 10);
   PutAxisScale(y, g);
   SetPlotRect(g, plot);
+  // The title strips, relative to the plot's top-left.
+  const QDRect strips[2] = {{QDClamp16(room.bottom - titleHeight), plot.left, room.bottom, plot.right},
+                            {plot.top, room.left, plot.bottom, QDClamp16(room.left + titleHeight)}};
+  for (int which = 0; which < 2; ++which) {
+    const size_t at = kTitleRecords[which] + 18;
+    const bool shown = which == 0 ? categoryTitle : valueTitle;
+    const QDRect& r = strips[which];
+    g.SetI16(at, shown ? QDClamp16(r.top - plot.top) : 0);
+    g.SetI16(at + 2, shown ? QDClamp16(r.left - plot.left) : 0);
+    g.SetI16(at + 4, shown ? QDClamp16(r.bottom - plot.top) : 0);
+    g.SetI16(at + 6, shown ? QDClamp16(r.right - plot.left) : 0);
+  }
   g.rec[kLayoutDirty] = 0;
 }
 
+}  // namespace
+
 namespace {
+
+void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+  SetLabelFont(port);
+  const QDFontInfo info = port.GetFontInfo();
+  for (int which = 0; which < 2; ++which) {
+    if (!TitleShown(g, which)) continue;
+    const size_t at = kTitleRecords[which] + 18;
+    const QDRect r{QDClamp16(plot.top + g.I16(at)), QDClamp16(plot.left + g.I16(at + 2)),
+                   QDClamp16(plot.top + g.I16(at + 4)), QDClamp16(plot.left + g.I16(at + 6))};
+    const std::string text = TitleText(g, which);
+    const int16_t width = port.TextWidth(text);
+    if (which == 0) {
+      port.MoveTo(QDClamp16((r.left + r.right - width) / 2), QDClamp16(r.top + info.ascent));
+    } else {
+      port.TextTurns(1);
+      port.MoveTo(QDClamp16(r.left + info.ascent), QDClamp16((r.top + r.bottom + width) / 2));
+    }
+    port.DrawString(text);
+    port.TextTurns(0);
+  }
+}
+
+// Grid lines across the plot at the value axis's major steps and between the categories, with
+// the grids' own line styles.
+void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  auto apply = [&](size_t style) {
+    port.PenNormal();
+    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), style + 2)));
+    const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
+    port.PenSize(int16_t(w), int16_t(w));
+  };
+  constexpr size_t kCategoryMajor = 478, kValueMajor = 514;
+  if (g.rec[kValueMajor] && g.rec[kValueMajor + 2] != 0) {
+    apply(kValueMajor + 2);
+    for (double t : MajorTicks(y, 200)) {
+      const int32_t v = ValueToV(y, plot, t);
+      if (v <= plot.top || v >= plot.bottom) continue;
+      port.MoveTo(plot.left, QDClamp16(v));
+      port.LineTo(QDClamp16(plot.right - 1), QDClamp16(v));
+    }
+  }
+  const int32_t C = g.CategoryCount();
+  if (g.rec[kCategoryMajor] && g.rec[kCategoryMajor + 2] != 0 && C > 1 && C <= 2000 && !IsXYType(g.Type())) {
+    apply(kCategoryMajor + 2);
+    for (int32_t c = 1; c < C; ++c) {
+      const int16_t h = QDClamp16(plot.left + int64_t(plot.Width()) * c / C);
+      port.MoveTo(h, plot.top);
+      port.LineTo(h, QDClamp16(plot.bottom - 1));
+    }
+  }
+  port.PenNormal();
+}
+
+}  // namespace
+
+namespace {
+
+// A picture chart's column: the series picture at its own size, placed by the alignment codes
+// and repeated up the column when it is to fill it (the port draws pictures at their own size,
+// so stretching repeats them), clipped to the column. False when the series has no picture.
+bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const QDRect& column) {
+  if (g.Type() != kPictureChart || series >= g.seriesPictures.size() || !g.seriesPictures[series].present) return false;
+  QDPicture picture;
+  const Bytes& bytes = g.seriesPictures[series].bytes;
+  if (!picture.Parse(bytes.data(), bytes.size()) || picture.frame.IsEmpty()) return false;
+  const uint8_t* o = g.rec.data() + g.BaseSize();
+  const int32_t w = picture.frame.Width(), h = picture.frame.Height();
+  const int32_t left = o[10] == 0 ? column.left : o[10] == 2 ? column.right - w : (column.left + column.right - w) / 2;
+  const QDRect saved = port.GetClip();
+  port.ClipRect(column);
+  const bool fill = o[13] != 0;
+  const int32_t rows = fill ? std::min<int32_t>((column.Height() + h - 1) / h, 500) : 1;
+  for (int32_t r = 0; r < rows; ++r) {
+    const int32_t top = o[11] == 0 && !fill ? column.top : column.bottom - h * (r + 1);
+    port.DrawPicture(picture, QDClamp16(left), QDClamp16(top));
+  }
+  saved.IsEmpty() ? port.NoClip() : port.ClipRect(saved);
+  return true;
+}
 
 void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const uint8_t* o = g.rec.data() + g.BaseSize();
@@ -537,6 +756,12 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
   for (size_t i = 0; i < rects.size(); ++i) {
     const size_t s = i % size_t(L.series);
     if (rects[i].IsEmpty() && rects[i].top == rects[i].bottom) continue;
+    if (DrawColumnPicture(port, g, s, rects[i])) {
+      port.PenNormal();
+      port.RGBForeColor(kColorBlack);
+      port.FrameRect(rects[i]);
+      continue;
+    }
     port.RGBForeColor(SeriesColor(g, s));
     port.PaintRect(rects[i]);
     port.RGBForeColor(kColorBlack);
@@ -666,15 +891,23 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     r.right = QDClamp16(r.right + dh);
     return r;
   };
-  const QDRect frame = moved(frame0), plot = moved(PlotRectOf(g));
-  QDPort measure;
-  const int16_t legend = LegendWidth(measure, g);
+  const QDRect plot = moved(PlotRectOf(g));
   const AxisScale y = GetAxisScale(g);
+  if (g.Type() == kPolarChart || !g.IsFlat()) {
+    if (g.Type() == kPolarChart) DrawPolar(port, g, plot);
+    else Draw3D(port, g, plot);
+    DrawLegend(port, g, plot);
+    port.PenNormal();
+    port.RGBForeColor(kColorBlack);
+    return;
+  }
   if (g.Type() != kPieChart) {
+    DrawGridLines(port, g, plot, y);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     port.FrameRect(QDRect{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right});
     DrawValueAxis(port, y, plot);
+    DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {
     case kColumnChart:
@@ -689,14 +922,13 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       DrawCategoryLabels(port, g, plot, g.CategoryCount() > 10);
       break;
     case kPieChart: DrawPie(port, g, plot); break;
-    case kPolarChart:
     case kXYChart:
       DrawXAxis(port, GetXScale(g), plot);
       DrawXY(port, g, plot, y);
       break;
     default: break;
   }
-  DrawLegend(port, g, frame, legend);
+  DrawLegend(port, g, plot);
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 namespace qzchart {
@@ -98,10 +99,11 @@ void DrawObject(QDPort& port, const ChartDocument& d, ChartObject& o) {
     case kText: {
       if (!o.text.chars.present || o.text.chars.bytes.empty()) break;
       port.PenNormal();
-      port.RGBForeColor(kColorBlack);
-      port.TextFont(kFontApplication);
-      port.TextSize(12);
-      port.TextFace(0);
+      const TextStyle style = TextStyleOf(o.text);
+      port.RGBForeColor(ColorFromPacked(style.colour));
+      port.TextFont(style.font);
+      port.TextSize(std::clamp<int16_t>(style.size, 1, 500));
+      port.TextFace(uint8_t(style.face));
       port.TextTurns(0);
       const QDFontInfo info = port.GetFontInfo();
       // One line per carriage return, clipped to the frame.
@@ -112,8 +114,13 @@ void DrawObject(QDPort& port, const ChartDocument& d, ChartObject& o) {
       size_t start = 0;
       for (size_t i = 0; i <= chars.size(); ++i) {
         if (i < chars.size() && chars[i] != '\r' && chars[i] != '\n') continue;
-        port.MoveTo(QDClamp16(r.left + 2), QDClamp16(baseline));
-        port.DrawString(MacRomanToUTF8(chars.data() + start, i - start));
+        const std::string line = MacRomanToUTF8(chars.data() + start, i - start);
+        const int32_t width = port.TextWidth(line);
+        const int32_t h = style.justification == 1    ? r.left + (r.Width() - width) / 2
+                          : style.justification == -1 ? r.right - 2 - width
+                                                      : r.left + 2;
+        port.MoveTo(QDClamp16(h), QDClamp16(baseline));
+        port.DrawString(line);
         baseline += info.ascent + info.descent + info.leading;
         start = i + 1;
       }

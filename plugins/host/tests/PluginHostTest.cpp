@@ -14,6 +14,7 @@
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 
@@ -23,6 +24,7 @@ using nexa::VString;
 
 namespace {
 
+// Configured plug-in folders are absolute; the build folder is given relative to the run folder.
 const fs::path kPlugins = fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins");
 
 // A private folder with the call log of the test plug-ins; the host state is reset around each
@@ -437,4 +439,39 @@ TEST(PluginManifest, ThemesAreNumberedInOrderOfFirstUse) {
     m.ParseText(VString(text));
     EXPECT_FALSE(m.IsValid()) << text;
   }
+}
+
+TEST_F(PluginHost, AnAreaOfTheChartPluginThroughItsEvents) {
+  ::setenv("QZ_PLUGIN_FOLDERS", fs::absolute(fs::path(QZ_BINARY_DIR) / "chartplugin").c_str(), 1);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, fFolder / "db" / "Base.QZB"));
+  BroadcastToPlugins(-1, 0, 0);
+  VQzPlugin* chart = Plugin("QzChart");
+  ASSERT_NE(chart, nullptr);
+  VQzPluginArea area(chart->fIndex, VString("vChart"), {10, 10, 310, 410});
+  ASSERT_TRUE(area.Create());
+  EXPECT_NE(area.Reference(), 0);
+  EXPECT_EQ(area.MinimumSize(), (std::pair<int32_t, int32_t>{300, 150}));
+  EXPECT_TRUE(area.ContentPicture().empty());
+  // The language reaches the area by its number: a rectangle made by the plug-in's command 59.
+  int32_t reference = area.Reference(), id = 0;
+  double left = 10, top = 10, right = 60, bottom = 40;
+  int16_t style = 0;
+  void* params[] = {&reference, &left, &top, &right, &bottom, &style, &id};
+  int32_t result = 0;
+  ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 59, params, &result, true));
+  EXPECT_EQ(id, 1);
+  const std::vector<uint8_t> png = area.ContentPicture();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG", 4));
+  // A click on the rectangle selects it: the command's count of selected objects says so.
+  area.Click(10 + 20, 10 + 30);
+  int32_t selection = 0, count = 0;
+  void* countParams[] = {&reference, &selection, &count};
+  ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 88, countParams, &result, true));
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(area.Close());
+  EXPECT_FALSE(area.IsOpen());
+  EXPECT_EQ(area.Send(QZ_AREA_CAPABILITIES).message, 0);  // a closed area is not called
 }

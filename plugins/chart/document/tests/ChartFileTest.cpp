@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -389,5 +391,37 @@ TEST(ChartFile, FuzzedStreamsEndWithACode) {
     } else {
       ReadChartBlock(s.data(), s.size(), &doc, &list);
     }
+  }
+}
+
+TEST(ChartFile, APictureChartKeepsItsSeriesPictures) {
+  ChartDocument d = std::move(*ChartDocument::New());
+  auto o = NewChartObject(kGraph);
+  o->graph = SampleGraph(3);
+  o->graph->rec.resize(graph::kFlatSize + TypeOptionsSize(3), 0);
+  o->graph->rec[graph::kFlatSize + 10] = 2;  // alignment and fit
+  o->graph->seriesPictures = {Block::Of(Bytes(40, 0x7A)), Block{}};
+  d.objects.push_back(std::move(o));
+  const Bytes first = WriteChartStream(d);
+  ChartDocument back;
+  ASSERT_EQ(ReadChartStream(first.data(), first.size(), back), 0);
+  ASSERT_EQ(back.objects.size(), 1u);
+  EXPECT_EQ(back.objects[0]->graph->seriesPictures, d.objects[0]->graph->seriesPictures);
+  EXPECT_EQ(back.objects[0]->graph->rec[graph::kFlatSize + 10], 2);
+  EXPECT_EQ(WriteChartStream(back), first);
+  // A picture length past the end of its block is refused.
+  Bytes damaged = first;
+  const Bytes pattern(40, 0x7A);
+  auto at = std::search(damaged.begin(), damaged.end(), pattern.begin(), pattern.end());
+  ASSERT_NE(at, damaged.end());
+  SetAt<int32_t>(damaged.data(), size_t(at - damaged.begin()) - 4, 4000);
+  ChartDocument bad;
+  EXPECT_EQ(ReadChartStream(damaged.data(), damaged.size(), bad), kErrPastEnd);
+  // Every byte of the stream changed in turn: each read ends with a code or a document.
+  for (size_t i = 0; i < first.size(); i += 3) {
+    Bytes fuzzed = first;
+    fuzzed[i] = uint8_t(fuzzed[i] ^ 0xA5);
+    ChartDocument any;
+    ReadChartStream(fuzzed.data(), fuzzed.size(), any);
   }
 }

@@ -1,0 +1,530 @@
+// The area commands: copying between areas, event and menu methods, menu commands and their
+// states, display options, interaction, preferences, printing, fields of the host, and the
+// direct colour, palette, font and clipboard commands.
+#include <cmath>
+
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/render/ChartPrint.h"
+
+namespace qzchart {
+
+namespace {
+
+// --- copying and methods ---------------------------------------------------------------------
+
+int16_t CopyArea(Params& p) {
+  ChartArea* source = FindArea(p.L(1));
+  if (!source) return kNoArea;
+  Globals()->currentArea = source;
+  ChartArea* destination = FindArea(p.L(2));
+  if (!destination) return kNoArea;
+  Globals()->currentArea = destination;
+  const int16_t what = p.I(3);
+  if (what == 1 || what == 3) {
+    // The whole stored record, but the destination keeps numbering its own objects.
+    const int32_t lastId = GetAt<int32_t>(destination->document->rec.data(), doc::kLastObjectId);
+    destination->document->rec = source->document->rec;
+    SetAt<int32_t>(destination->document->rec.data(), doc::kLastObjectId, lastId);
+    destination->document->hasPrintRecord = source->document->hasPrintRecord;
+    destination->document->print = source->document->print;
+  }
+  if (what == 2 || what == 3) {
+    if (destination->document->objects.size() + source->document->objects.size() > size_t(kListLimit))
+      return kListFull;
+    std::vector<std::unique_ptr<ChartObject>> copies;
+    for (const auto& o : source->document->objects) copies.push_back(o->Clone());
+    for (auto& copy : copies) {
+      SetAt<uint16_t>(copy->rec.data(), 2, uint16_t(GetAt<uint16_t>(copy->rec.data(), 2) & ~2));  // deselected
+      AddObject(*destination, std::move(copy));
+    }
+  }
+  Modified(*destination);
+  return kOk;
+}
+
+int16_t SetEventMask(ChartArea& area, Params& p) {
+  area.actionMask = p.L(2);
+  return kOk;
+}
+
+int16_t SetEventMethod(Params& p) {
+  Globals()->eventMethodName = p.S(1).substr(0, 31);
+  return kOk;
+}
+
+int16_t GetAreaEvent(ChartArea& area, Params& p) {
+  p.ResultL(area.lastAction > 0 && area.lastAction <= 32 ? int32_t(1u << (area.lastAction - 1)) : 0);
+  return kOk;
+}
+
+int16_t SetMenuMethod(ChartArea& area, Params& p) {
+  area.menuMethodName = p.S(2).substr(0, 31);
+  return kOk;
+}
+
+int16_t SetInteraction(ChartArea& area, Params& p) {
+  area.document->rec[doc::kMouseEnabled] = p.I(2) != 0;
+  if (p.I(3) != 0 && area.areaMode == 1) area.areaMode = 0;
+  return kOk;
+}
+
+// --- menu commands ---------------------------------------------------------------------------
+
+constexpr int kMenuItemLimit = 31;  // items of every internal menu
+
+// Internal menu and item of a language command id; false when the id names none.
+bool MenuChoiceFromCommandId(int32_t id, int& menu, int& item) {
+  if (id < 1 || id > 50999) return false;
+  const int m = id / 1000, i = id % 1000;
+  if (m == 50) {
+    menu = 1;
+    item = i;
+  } else if (m == 1) {
+    static const std::pair<int, int> kFile[] = {{1, 1}, {2, 2}, {3, 4}, {4, 5}, {6, 8}, {8, 10},
+                                                {9, 11}, {10, 12}, {12, 14}, {13, 3}, {14, 7}, {15, 6}};
+    menu = 2;
+    item = i;
+    for (auto [from, to] : kFile)
+      if (from == i) item = to;
+  } else if (m == 4) {
+    static const std::pair<int, int> kGraph[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5},
+                                                 {7, 5}, {8, 6}, {12, 6}, {9, 7}, {10, 9}, {14, 11}, {17, 8}};
+    menu = i == 16 ? 3 : 5;
+    item = i == 16 ? 12 : i;
+    for (auto [from, to] : kGraph)
+      if (from == i) item = to;
+  } else {
+    menu = m + 1;
+    item = i;
+  }
+  if (menu < 1 || menu > 25) return false;
+  if (item != 0 && (item < 1 || item > kMenuItemLimit)) return false;
+  if (menu == 13 && item > 3) --item;
+  return true;
+}
+
+// The menu method takes the area, the command number and the modifiers in place of the command.
+bool CallMenuMethod(ChartArea& area, int32_t commandId) {
+  if (area.menuMethodName.empty()) return false;
+  CallHostMethod(area.menuMethodName, {{false, area.reference, {}}, {false, commandId, {}}, {false, 0, {}}});
+  return true;
+}
+
+int16_t DoCommand(ChartArea& area, Params& p) {
+  const int32_t id = p.L(2);
+  if (id >= 1 && id <= 7) {
+    area.currentTool = int8_t(id - 1);
+    area.toolSticky = id - 1 >= 2;
+    return kOk;
+  }
+  int menu = 0, item = 0;
+  if (!MenuChoiceFromCommandId(id, menu, item)) return kNoCommand;
+  const int32_t mask = area.offscreen ? 0x11111111 : area.menuTable[size_t(menu)].enabledMask;
+  if (!(mask & 1)) return kDisabled;
+  if (!area.offscreen && item < 32 && item > 0 && !(mask & (1 << item))) return kDisabled;
+  ChartGlobals* g = Globals();
+  g->callContext = 2;
+  const bool shown = area.shown;
+  area.shown = true;
+  int16_t code = kOk;
+  if (!CallMenuMethod(area, id)) {
+    if (menu == 3) code = RunEditItem(area, item);
+    if (menu == 7 && item == 6) {
+      // The View menu's values item: texts show their fields' values or their names.
+      uint8_t& values = area.document->rec[doc::kShowFieldValues];
+      values = !values;
+      RefreshReferences(area);
+      Modified(area);
+    }
+  }
+  area.shown = shown;
+  return code;
+}
+
+int16_t GetCommandState(ChartArea& area, Params& p) {
+  p.SetS(5, "");
+  const int32_t id = p.L(2);
+  if (id >= 1 && id <= 7) {
+    p.SetI(4, area.toolEnabled[size_t(id - 1)]);
+    p.SetI(3, area.currentTool == id - 1);
+    return kOk;
+  }
+  int menu = 0, item = 0;
+  if (!MenuChoiceFromCommandId(id, menu, item)) {
+    p.SetI(3, 0);
+    p.SetI(4, 0);
+    return kNoCommand;
+  }
+  const ChartArea::MenuEntry& e = area.menuTable[size_t(menu)];
+  int32_t mask = e.enabledMask;
+  if (area.commandsRestricted) mask &= e.allowedMask;
+  if (item == 0) {
+    p.SetI(4, mask & 1);
+    p.SetI(3, 0);
+    return kOk;
+  }
+  p.SetI(4, (mask & 1) && (item >= 32 || (mask & (1 << item))) ? 1 : 0);
+  // Menus 6, 10 and 18 mark several items; the others one.
+  const bool multiple = menu == 6 || menu == 10 || menu == 18;
+  p.SetI(3, multiple ? (item <= 31 ? (e.markState >> item) & 1 : 0) : (e.markState & 0xFFFF) == item);
+  if (menu == 7 && item == 6) p.SetI(3, area.document->rec[doc::kShowFieldValues]);
+  return kOk;
+}
+
+int16_t RestrictCommands(ChartArea& area, Params& p) {
+  const int16_t restrict = p.I(2);
+  if (restrict < 0) {
+    p.SetI(2, area.commandsRestricted);
+    return kOk;
+  }
+  const bool value = restrict != 0;
+  if (value != area.commandsRestricted) {
+    area.commandsRestricted = value;
+    const ChartArea::MenuEntry& e = area.menuTable[2];
+    area.notStandalone = ((e.enabledMask & e.allowedMask) >> 14) & 1;
+  }
+  return kOk;
+}
+
+int16_t SetCommandAllowed(ChartArea& area, Params& p) {
+  const int32_t id = p.L(2);
+  int menu = 0, item = 0;
+  if (id >= 2 && id <= 7) {
+    item = id - 1;
+  } else if (!MenuChoiceFromCommandId(id, menu, item)) {
+    return kNoCommand;
+  }
+  if (menu != 0) {
+    const bool colourOrPattern = menu >= 19 && menu <= 22;
+    if (item == 0 ? !colourOrPattern : item >= 32) return kNoCommand;
+  }
+  ChartArea::MenuEntry& e = area.menuTable[size_t(menu)];
+  const int16_t allowed = p.I(3);
+  if (allowed < 0) {
+    p.SetI(3, int16_t((e.allowedMask >> item) & 1));
+    return kOk;
+  }
+  if (allowed == 0) e.allowedMask &= ~(1 << item);
+  else e.allowedMask |= 1 << item;
+  if (area.commandsRestricted) {
+    if (menu == 2 && item == 14) area.notStandalone = ((area.menuTable[2].enabledMask & e.allowedMask) >> 14) & 1;
+    if (menu == 0 && item >= 0 && item < 7) area.toolEnabled[size_t(item)] = allowed != 0 || item == 1;
+  }
+  return kOk;
+}
+
+// Display options: 1 menu bar, 2 palette button, 3 tool buttons, 4 and 5 the scroll bars, 6 both,
+// 7 and 8 the rulers, 9 both.
+int16_t GetDisplayOption(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  const uint8_t* r = area.document->rec.data();
+  int32_t value = 0;
+  switch (p.I(2)) {
+    case 1: value = r[doc::kShowMenuBar]; break;
+    case 2: value = r[doc::kShowPaletteButton]; break;
+    case 3: value = r[doc::kShowToolButtons]; break;
+    case 4: value = r[doc::kShowHScrollBar]; break;
+    case 5: value = r[doc::kShowVScrollBar]; break;
+    case 6: value = r[doc::kShowHScrollBar] || r[doc::kShowVScrollBar]; break;
+    case 7: value = r[doc::kShowHRuler]; break;
+    case 8: value = r[doc::kShowVRuler]; break;
+    case 9: value = r[doc::kShowHRuler] || r[doc::kShowVRuler]; break;
+    default: return kBadOption;
+  }
+  p.ResultL(value != 0);
+  return kOk;
+}
+
+int16_t SetDisplayOption(ChartArea& area, Params& p) {
+  uint8_t* r = area.document->rec.data();
+  const int16_t option = p.I(2), value = p.I(3);
+  auto state = [&](bool current) { return value == 2 ? !current : value != 0; };
+  switch (option) {
+    case 1: r[doc::kShowMenuBar] = state(r[doc::kShowMenuBar]); break;
+    case 2: r[doc::kShowPaletteButton] = state(r[doc::kShowPaletteButton]); break;
+    case 3: r[doc::kShowToolButtons] = state(r[doc::kShowToolButtons]); break;
+    case 6: {
+      const bool on = state(r[doc::kShowHScrollBar] || r[doc::kShowVScrollBar]);
+      r[doc::kShowHScrollBar] = r[doc::kShowVScrollBar] = r[doc::kShowScrollBarsAny] = on;
+      break;
+    }
+    case 9: {
+      const bool on = state(r[doc::kShowHRuler] || r[doc::kShowVRuler]);
+      r[doc::kShowHRuler] = r[doc::kShowVRuler] = on;
+      break;
+    }
+    default: return kBadOption;
+  }
+  Modified(area);
+  return kOk;
+}
+
+// --- preferences ---------------------------------------------------------------------------
+
+int16_t GetPreferences(ChartArea& area, Params& p) {
+  const uint8_t* r = area.document->rec.data();
+  p.SetI(2, r[doc::kPrefPrint]);
+  p.SetI(3, r[doc::kPrefAlert]);
+  p.SetI(4, GetAt<int16_t>(r, doc::kDefaultGraphType));
+  p.SetI(5, r[doc::kDocPref2]);
+  return kOk;
+}
+
+int16_t SetPreferences(ChartArea& area, Params& p) {
+  uint8_t* r = area.document->rec.data();
+  Modified(area);
+  if (p.I(2) >= 0) r[doc::kPrefPrint] = p.I(2) > 0;
+  if (p.I(3) >= 0) r[doc::kPrefAlert] = uint8_t(p.I(3));
+  const int16_t type = p.I(4);
+  if ((type >= 1 && type <= 8) || (type >= 100 && type <= 105)) SetAt<int16_t>(r, doc::kDefaultGraphType, type);
+  if (p.I(5) >= 0) r[doc::kDocPref2] = uint8_t(p.I(5));
+  return kOk;
+}
+
+// --- printing --------------------------------------------------------------------------------
+
+int16_t Print(ChartArea& area, Params& p) {
+  RefreshReferences(area);
+  if (!area.document->hasPrintRecord) return kNoPrintRecord;
+  // The print dialog needs a window: asked for headless, it counts as cancelled.
+  if (p.I(3) != 0) return kCancelled;
+  return PrintDocument(*area.document, 1);
+}
+
+// The document's pages once per record of the table's current selection, each record made
+// current first (texts that show fields are not built, so every record's pages are alike).
+int16_t PrintMerge(ChartArea& area, Params& p) {
+  if (!area.document->hasPrintRecord) return kNoPrintRecord;
+  const int16_t table = p.I(2);
+  if (table == 0) return kCancelled;  // the merge dialog needs a window
+  if (table < 0) return kBadTable;
+  if (p.I(4) != 0) return kCancelled;
+  QzHostCallBlock count{};
+  count.param1 = table;
+  if (int16_t e = CallHost(6, count)) return e;
+  const int32_t records = std::clamp(count.long1, 0, 10000);
+  if (records == 0) return kOk;
+  std::vector<vuzorere::QDPicture> job;
+  for (int32_t r = 0; r < records; ++r) {
+    QzHostCallBlock move{};
+    move.param1 = table;
+    if (int16_t e = CallHost(r == 0 ? 8 : 3, move)) return e;
+    auto pages = PrintPages(*area.document);
+    job.insert(job.end(), pages.begin(), pages.end());
+  }
+  return WritePrintJob(*area.document, job);
+}
+
+// --- host fields ---------------------------------------------------------------------------
+
+// The type of a field as the host describes it; the host's code when it cannot.
+int16_t HostFieldType(int16_t table, int16_t field, int32_t& type) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (int16_t e = CallHost(12, block)) return e;
+  type = block.long1;
+  return kOk;
+}
+
+constexpr int32_t kPictureField = 3, kBlobField = 30;
+
+// A picture or BLOB field of a table, as the host describes it.
+int16_t CheckPictureField(int16_t table, int16_t field) {
+  if (table <= 0) return kBadTable;
+  if (field <= 0) return kBadField;
+  int32_t type = 0;
+  if (int16_t e = HostFieldType(table, field, type)) return e;
+  return type == kPictureField || type == kBlobField ? int16_t(kOk) : int16_t(kBadFieldType);
+}
+
+int16_t LoadFromField(ChartArea& area, Params& p) {
+  const int16_t table = p.I(2), field = p.I(3);
+  if (int16_t e = CheckPictureField(table, field)) return e;
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (int16_t e = CallHost(17, block)) return e;
+  // The host lends the value as a block for the call's duration.
+  return LoadChartBlock(area, static_cast<const QzBlock*>(block.textHandle));
+}
+
+int16_t SaveToField(ChartArea& area, Params& p) {
+  const int16_t table = p.I(3), field = p.I(4);
+  if (int16_t e = CheckPictureField(table, field)) return e;
+  const int32_t id = p.L(2);
+  std::vector<ChartObject*> objects;
+  if (int16_t e = ResolveObjectSet(area, false, id == -2 ? -1 : id, objects)) return e;
+  const int16_t content = p.I(5);
+  Bytes bytes;
+  if (content != 2) {
+    auto picture = SelectionPicture(*area.document, objects);
+    if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+    const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+    if (png.empty()) return kBadPicture;
+    bytes.assign(png.begin(), png.end());
+  }
+  std::vector<const ChartObject*> list(objects.begin(), objects.end());
+  if (int16_t e = AppendChartBlock(bytes, id == -2 ? area.document.get() : nullptr, content != 1 ? &list : nullptr,
+                                   id == -2))
+    return e;
+  QzBlock value{bytes.data(), int64_t(bytes.size())};
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  block.textSize = 1;
+  block.textHandle = &value;
+  return CallHost(18, block);
+}
+
+// --- colours, palette, fonts, clipboard ------------------------------------------------------
+
+// The plug-in's palette: the eight colours of the old model, greys and the series colours.
+const std::vector<uint32_t>& Palette() {
+  static const std::vector<uint32_t> palette = {
+      0xFFFFFF00, 0x00000000, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0xFF00FF00, 0xFFFF0000,
+      0xDDDDDD00, 0xBBBBBB00, 0x99999900, 0x77777700, 0x55555500, 0x33333300, 0xD0202000, 0x2040C000,
+      0x20A04000, 0xE0C02000, 0x8030A000, 0x20A0A000, 0xE0702000, 0x60606000, 0x80000000, 0x00800000,
+      0x00008000, 0x00808000, 0x80008000, 0x80800000, 0xFF808000, 0x80FF8000, 0x8080FF00, 0xFFC0CB00};
+  return palette;
+}
+
+int16_t PaletteColor(Params& p) {
+  p.ResultL(kUnchanged);
+  const int16_t entry = p.I(1);
+  const auto& palette = Palette();
+  if (entry < 1 || size_t(entry) > palette.size()) return kBadPaletteIndex;
+  p.ResultL(int32_t(SwapColour(palette[size_t(entry - 1)])));
+  return kOk;
+}
+
+int16_t NearestPaletteIndex(Params& p) {
+  p.ResultL(kUnchanged);
+  const auto& palette = Palette();
+  if (palette.empty()) return kNegativeColour;
+  const uint32_t model = SwapColour(uint32_t(p.L(1)));
+  int best = 0, bestDistance = INT32_MAX;
+  for (size_t i = 0; i < palette.size(); ++i) {
+    int distance = 0;
+    for (int shift : {24, 16, 8}) distance += std::abs(int((model >> shift) & 0xFF) - int((palette[i] >> shift) & 0xFF));
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = int(i) + 1;
+      if (distance == 0) break;
+    }
+  }
+  p.ResultL(best);
+  return kOk;
+}
+
+int16_t PutClipboardPicture(Params& p) {
+  ChartGlobals* g = Globals();
+  g->clipboardPicture.clear();
+  const QzBlock* b = p.P(1);
+  if (b && b->data && b->size >= 16)
+    g->clipboardPicture.assign(static_cast<const uint8_t*>(b->data), static_cast<const uint8_t*>(b->data) + b->size);
+  ++g->clipboardChangeCount;
+  return kOk;
+}
+
+int16_t GetClipboardPicture(Params& p) {
+  const Bytes& picture = Globals()->clipboardPicture;
+  if (picture.empty()) return kNoClipboardPicture;
+  return SetBlock(static_cast<QzBlock*>(p.Result()), picture) ? int16_t(kOk) : int16_t(-108);
+}
+
+int16_t FontName(Params& p) {
+  const int16_t font = p.I(1);
+  const std::string name = font < 0 ? std::string() : vuzorere::QDFontName(font);
+  p.ResultS(name);
+  return name.empty() ? int16_t(kNoFont) : int16_t(kOk);
+}
+
+int16_t FontNumber(Params& p) {
+  const int16_t font = vuzorere::QDFontNumberOfName(vuzorere::MacRomanToUTF8(
+      reinterpret_cast<const uint8_t*>(p.S(1).data()), p.S(1).size()));
+  if (font < 0) {
+    p.ResultL(kUnchanged);
+    return kNoFont;
+  }
+  p.ResultL(font);
+  return kOk;
+}
+
+}  // namespace
+
+int16_t RunEditItem(ChartArea& area, int item) {
+  auto& objects = area.document->objects;
+  switch (item) {
+    case 6: {  // clear
+      std::vector<std::unique_ptr<ChartObject>> kept;
+      for (auto& o : objects)
+        if (!(GetAt<uint16_t>(o->rec.data(), 2) & 2)) kept.push_back(std::move(o));
+      objects = std::move(kept);
+      area.selection.clear();
+      Modified(area);
+      return kOk;
+    }
+    case 7: {  // duplicate: copies 9 points right and below, selected in place of the originals
+      std::vector<std::unique_ptr<ChartObject>> copies;
+      for (auto& o : objects) {
+        uint16_t flags = GetAt<uint16_t>(o->rec.data(), 2);
+        if (!(flags & 2)) continue;
+        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(flags & ~2));
+        auto copy = o->Clone();
+        SetAt<uint16_t>(copy->rec.data(), 2, uint16_t(flags | 2));
+        auto b = copy->Bounds();
+        copy->SetBounds({b[0] - 9 * 1024, b[1] + 9 * 1024, b[2] - 9 * 1024, b[3] + 9 * 1024});
+        for (auto& pt : copy->points) pt = {pt[0] - 9 * 1024, pt[1] + 9 * 1024};
+        copies.push_back(std::move(copy));
+      }
+      if (objects.size() + copies.size() > size_t(kListLimit)) return kListFull;
+      area.selection.clear();
+      for (auto& copy : copies) area.selection.push_back(AddObject(area, std::move(copy)));
+      return kOk;
+    }
+    case 9:  // select all
+      area.selection.clear();
+      for (auto& o : objects) {
+        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(GetAt<uint16_t>(o->rec.data(), 2) | 2));
+        area.selection.push_back(o->Id());
+      }
+      return kOk;
+    default: return kOk;
+  }
+}
+
+const std::vector<Command>& AreaCommands() {
+  static const std::vector<Command> commands = {
+      {5, "ChartLoadFromField(&L;&I;&I)", LoadFromField},
+      {6, "ChartCopyArea(&L;&L;&I)", nullptr, CopyArea},
+      {8, "ChartSaveToField(&L;&L;&I;&I;&I)", SaveToField},
+      {15, "ChartSetEventMask(&L;&L)", SetEventMask},
+      {16, "ChartSetEventMethod(&S)", nullptr, SetEventMethod},
+      {17, "ChartGetAreaEvent(&L):L", GetAreaEvent},
+      {18, "ChartSetMenuMethod(&L;&S)", SetMenuMethod},
+      {19, "ChartDoCommand(&L;&L)", DoCommand},
+      {20, "ChartGetCommandState(&L;&L;&I;&I;&S)", GetCommandState},
+      {21, "ChartRestrictCommands(&L;&I)", RestrictCommands},
+      {22, "ChartSetCommandAllowed(&L;&L;&I)", SetCommandAllowed},
+      {23, "ChartGetDisplayOption(&L;&I):L", GetDisplayOption},
+      {24, "ChartSetDisplayOption(&L;&I;&I)", SetDisplayOption},
+      {25, "ChartSetInteraction(&L;&I;&I)", SetInteraction},
+      {56, "ChartPrint(&L;&I;&I)", Print},
+      {57, "ChartPrintMerge(&L;&I;&I;&I)", PrintMerge},
+      {80, "ChartPaletteColor(&I):L", nullptr, PaletteColor},
+      {81, "ChartNearestPaletteIndex(&L):L", nullptr, NearestPaletteIndex},
+      {82, "ChartPutClipboardPicture(&P)", nullptr, PutClipboardPicture},
+      {83, "ChartGetClipboardPicture:P", nullptr, GetClipboardPicture},
+      {84, "ChartFontName(&I):S", nullptr, FontName},
+      {85, "ChartFontNumber(&S):L", nullptr, FontNumber},
+      {104, "ChartGetPreferences(&L;&I;&I;&I;&I)", GetPreferences},
+      {105, "ChartSetPreferences(&L;&I;&I;&I;&I)", SetPreferences},
+  };
+  return commands;
+}
+
+}  // namespace qzchart

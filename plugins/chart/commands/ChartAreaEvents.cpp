@@ -1,0 +1,230 @@
+// The events of chart areas on forms (selector 1): creation and closing, clicks that select
+// objects, the object under the mouse, moves and resizes of the host's rectangle, selection of
+// the area, the edit commands, the minimum size and the picture of the content the host shows.
+// Area actions are reported to the host's form (answer 301) and to the event method.
+#include "plugins/chart/commands/ChartAreaEvents.h"
+
+#include <cstdlib>
+
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/render/ChartPicture.h"
+
+namespace qzchart {
+
+namespace {
+
+constexpr uint16_t kShiftKey = 0x0200;
+constexpr int32_t kMinimumWidth = 300, kMinimumHeight = 150;
+enum Action : int16_t { kCreated = 1, kClosing = 2, kSelected = 3, kDeselected = 4 };
+
+// The event method gets the area, the action's bit and the form's table and field (unknown
+// here: 0 and 0).
+void CallEventMethod(ChartArea& area) {
+  CallHostMethod(Globals()->eventMethodName, {{false, area.reference, {}},
+                                              {false, int32_t(1u << (area.lastAction - 1)), {}},
+                                              {false, 0, {}},
+                                              {false, 0, {}}});
+}
+
+bool ReportAreaAction(ChartArea& area) {
+  if (area.lastAction < 1 || area.lastAction > 32) return false;
+  if (!(uint32_t(area.actionMask) & (1u << (area.lastAction - 1)))) return false;
+  CallEventMethod(area);
+  return true;
+}
+
+// The top-most object under a window point, the document's origin corner at the area's top-left.
+ChartObject* HitObject(ChartArea& area, int16_t v, int16_t h) {
+  const int32_t dv = int32_t(v) - area.lastHostRect[0], dh = int32_t(h) - area.lastHostRect[1];
+  auto& objects = area.document->objects;
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    const vuzorere::QDRect r = ObjectPixelRect(*area.document, **it);
+    if (dv >= r.top && dv < r.bottom && dh >= r.left && dh < r.right) return it->get();
+  }
+  return nullptr;
+}
+
+void SetSelected(ChartObject& o, bool selected) {
+  const uint16_t flags = GetAt<uint16_t>(o.rec.data(), 2);
+  SetAt<uint16_t>(o.rec.data(), 2, uint16_t(selected ? flags | 2 : flags & ~2));
+}
+
+void RebuildSelection(ChartArea& area) {
+  area.selection.clear();
+  for (auto& o : area.document->objects)
+    if (GetAt<uint16_t>(o->rec.data(), 2) & 2) area.selection.push_back(o->Id());
+}
+
+// The arrow tool's click: the object under the point becomes the selection; with shift it is
+// added or taken away; a click on nothing deselects everything.
+void Click(ChartArea& area, const QzAreaEvent& e) {
+  ChartObject* hit = HitObject(area, e.whereV, e.whereH);
+  const bool extend = e.modifiers & kShiftKey;
+  if (!extend)
+    for (auto& o : area.document->objects) SetSelected(*o, o.get() == hit);
+  else if (hit)
+    SetSelected(*hit, !(GetAt<uint16_t>(hit->rec.data(), 2) & 2));
+  area.editingText = 0;
+  RebuildSelection(area);
+}
+
+bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }
+
+int16_t CopySelection(ChartArea& area) {
+  std::vector<ChartObject*> objects;
+  if (int16_t e = ResolveObjectSet(area, false, 0, objects)) return e;
+  Bytes bytes;
+  if (int16_t e = MakeHostPicture(area, objects, true, false, bytes)) return e;
+  ChartGlobals* g = Globals();
+  g->clipboardPicture = std::move(bytes);
+  ++g->clipboardChangeCount;
+  return kOk;
+}
+
+void EditCommand(ChartArea& area, uint16_t what) {
+  const bool editable = Editable(area);
+  switch (what) {
+    case QZ_AREA_CUT:
+      if (editable && CopySelection(area) == kOk) RunEditItem(area, 6);
+      break;
+    case QZ_AREA_COPY: CopySelection(area); break;  // also in a read-only area
+    case QZ_AREA_PASTE:
+      if (editable && !Globals()->clipboardPicture.empty()) {
+        const Bytes& b = Globals()->clipboardPicture;
+        QzBlock block{const_cast<uint8_t*>(b.data()), int64_t(b.size())};
+        LoadChartBlock(area, &block);
+      }
+      break;
+    case QZ_AREA_CLEAR:
+      if (editable) RunEditItem(area, 6);
+      break;
+    case QZ_AREA_SELECT_ALL:
+      if (editable) RunEditItem(area, 9);
+      break;
+    default: break;  // undo keeps no record here
+  }
+}
+
+// A picture of every object, as PNG, in a block the host gives back with event 130.
+void ContentPicture(ChartArea& area, QzAreaEvent& e) {
+  e.message = 0;
+  e.when = 0;
+  e.picture = nullptr;
+  e.modifiers = 0;
+  std::vector<ChartObject*> all;
+  for (auto& o : area.document->objects) all.push_back(o.get());
+  if (all.empty()) return;
+  Bytes bytes;
+  if (MakeHostPicture(area, all, false, false, bytes) || bytes.empty() || bytes.size() > UINT32_MAX) return;
+  void* block = std::malloc(bytes.size());
+  if (!block) return;
+  std::memcpy(block, bytes.data(), bytes.size());
+  e.message = int64_t(reinterpret_cast<intptr_t>(block));
+  e.when = uint32_t(bytes.size());
+  e.picture = block;
+}
+
+void Dispatch(ChartArea& area, QzAreaEvent& e) {
+  ChartGlobals* g = Globals();
+  switch (e.what) {
+    case QZ_AREA_CAPABILITIES: e.message = QZ_AREA_CAPABLE; return;
+    case QZ_AREA_MOUSE_DOWN:
+      if (Editable(area)) Click(area, e);
+      return;
+    case QZ_AREA_KEY:
+    case 5: e.message = QZ_AREA_NOT_HANDLED; return;
+    case QZ_AREA_MOUSE_OVER: {
+      ChartObject* hit = HitObject(area, e.whereV, e.whereH);
+      area.hoverObject = hit ? hit->Id() : 0;
+      return;
+    }
+    case QZ_AREA_SELECTED:
+      g->focusArea = 0;
+      if (e.message != 1 && !area.shown) {
+        area.shown = true;
+        area.lastAction = kSelected;
+      }
+      return;
+    case QZ_AREA_DESELECTED:
+      g->focusArea = area.reference;
+      if (e.message != 1 && area.shown) {
+        area.shown = false;
+        area.lastAction = kDeselected;
+      }
+      return;
+    case 27:
+    case 28:
+    case 29: e.message = 0; return;
+    case QZ_AREA_MINIMUM_SIZE:
+      e.modifiers = 121;
+      e.message = int64_t(uint32_t(kMinimumWidth) << 16 | uint32_t(kMinimumHeight));
+      return;
+    case 128: e.modifiers = 3; return;
+    case QZ_AREA_UPDATE:
+      if (e.when == 1) RefreshReferences(area);
+      return;
+    case 70: RefreshReferences(area); return;  // the host's values changed
+    case QZ_AREA_PICTURE: ContentPicture(area, e); return;
+    case QZ_AREA_PICTURE_DONE:
+      std::free(e.picture);
+      e.picture = nullptr;
+      return;
+    default:
+      if (e.what >= QZ_AREA_UNDO && e.what <= QZ_AREA_SELECT_ALL) EditCommand(area, e.what);
+      return;
+  }
+}
+
+}  // namespace
+
+void HandleAreaEvent(QzAreaEventBlock* block) {
+  if (!block || !block->event || !block->areaSlot) return;
+  ChartGlobals* g = Globals();
+  QzAreaEvent& e = *block->event;
+  std::array<int16_t, 4> rect{};
+  if (block->rect) std::memcpy(rect.data(), block->rect, sizeof rect);
+  if (e.what == QZ_AREA_CREATE) {
+    ChartArea* area = NewFormArea();
+    *block->areaSlot = area ? reinterpret_cast<QzHandle>(intptr_t(area->reference)) : nullptr;
+    if (!area) return;
+    if (block->name) area->areaName.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
+    area->lastHostRect = rect;
+    area->document->rec[doc::kMouseEnabled] = 1;
+    area->lastAction = kCreated;
+    if (ReportAreaAction(*area)) e.message = QZ_AREA_ACTION;
+    return;
+  }
+  // Only an area of the open list: the slot holds its reference, nothing the plug-in follows.
+  const intptr_t slot = reinterpret_cast<intptr_t>(*block->areaSlot);
+  if (slot < INT32_MIN || slot > INT32_MAX || slot == -1) return;
+  auto it = g->areas.find(int32_t(slot));
+  if (it == g->areas.end() || it->second->offscreen) return;
+  ChartArea& area = *it->second;
+  g->currentArea = &area;
+  area.lastAction = 0;
+  if (block->rect) area.lastHostRect = rect;
+  if (e.what == QZ_AREA_CLOSE) {
+    area.lastAction = kClosing;
+    if (ReportAreaAction(area)) e.message = QZ_AREA_ACTION;
+    *block->areaSlot = nullptr;
+    CloseArea(area.reference);
+    return;
+  }
+  // A click in another area than the one last deselected: that one is told first, then this one
+  // is selected.
+  if (e.what == QZ_AREA_MOUSE_DOWN && g->focusArea != area.reference) {
+    QzAreaEvent side = e;
+    side.message = 0;
+    if (ChartArea* focus = g->focusArea ? FindArea(g->focusArea) : nullptr; focus && !focus->offscreen) {
+      side.what = QZ_AREA_DESELECTED;
+      Dispatch(*focus, side);
+    }
+    side.what = QZ_AREA_SELECTED;
+    Dispatch(area, side);
+  }
+  Dispatch(area, e);
+  if (ReportAreaAction(area)) e.message = QZ_AREA_ACTION;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,261 @@
+#include "plugins/chart/commands/ChartCommandKit.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/vuzorere/MacMemory.h"
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartPicture.h"
+
+namespace qzchart {
+
+int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& out) {
+  out = nullptr;
+  ChartDocument& d = *area.document;
+  if (id < -1) return kBadId;
+  if (id == -1) {
+    if (d.objects.empty()) return kNoObjects;
+    out = d.objects.front().get();
+  } else if (id == 0) {
+    if (area.selection.empty()) return kNoSelection;
+    out = d.FindObject(area.selection.front(), false);
+    if (!out) return kNoSelection;
+  } else {
+    out = d.FindObject(id, false);
+    if (!out) return kNoSuchId;
+  }
+  if (kind && out->Kind() != kind) {
+    out = nullptr;
+    return kWrongKind;
+  }
+  return kOk;
+}
+
+int16_t ResolveObjectSet(ChartArea& area, bool deep, int32_t id, std::vector<ChartObject*>& out) {
+  out.clear();
+  ChartDocument& d = *area.document;
+  if (id < -1) return kBadId;
+  if (id == -1) {
+    if (d.objects.empty()) return kNoObjects;
+    for (auto& o : d.objects) out.push_back(o.get());
+  } else if (id == 0) {
+    for (int32_t selected : area.selection)
+      if (ChartObject* o = d.FindObject(selected, false)) out.push_back(o);
+    if (out.empty()) return kNoSelection;
+  } else {
+    ChartObject* o = d.FindObject(id, deep);
+    if (!o) return kNoSuchId;
+    out.push_back(o);
+  }
+  return kOk;
+}
+
+int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g) {
+  g = nullptr;
+  ChartObject* o = nullptr;
+  if (int16_t e = ResolveObject(area, kGraph, id, o)) return e;
+  if (!o->graph) return kWrongKind;
+  g = o->graph.get();
+  return kOk;
+}
+
+void Modified(ChartArea& area) { area.modified = true; }
+
+// Document rectangle from command coordinates (points, y downward from the origin corner).
+std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom) {
+  const auto [originLeft, originTop] = DocumentOrigin(d);
+  auto t = [](double v) { return int64_t(std::trunc(std::clamp(v * 1024, -2.0e9, 2.0e9))); };
+  auto c = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {c(originTop - t(top)), c(originLeft + t(left)), c(originTop - t(bottom)), c(originLeft + t(right))};
+}
+
+void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first) {
+  if (!frame) {
+    for (int i = 0; i < 4; ++i) p.SetR(first + i, kUnchanged);
+    return;
+  }
+  const auto [originLeft, originTop] = DocumentOrigin(d);
+  p.SetR(first, (double((*frame)[1]) - originLeft) / 1024);
+  p.SetR(first + 1, (double(originTop) - (*frame)[0]) / 1024);
+  p.SetR(first + 2, (double((*frame)[3]) - originLeft) / 1024);
+  p.SetR(first + 3, (double(originTop) - (*frame)[2]) / 1024);
+}
+
+namespace {
+void NumberMembers(ChartDocument& d, ChartObject& o) {
+  for (auto& m : o.members) {
+    m->SetId(d.NextObjectId());
+    NumberMembers(d, *m);
+  }
+}
+}  // namespace
+
+int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
+  if (!o || area.document->objects.size() >= size_t(kListLimit)) return 0;
+  const int32_t id = area.document->NextObjectId();
+  o->SetId(id);
+  NumberMembers(*area.document, *o);
+  area.document->objects.push_back(std::move(o));
+  Modified(area);
+  return id;
+}
+
+int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o) {
+  if (!o) return 0;
+  SetAt<int32_t>(o->rec.data(), 8, GetAt<int32_t>(area.document->rec.data(), doc::kDefaultObjectTag));
+  return AddObject(area, std::move(o));
+}
+
+std::string MacRomanOfUni(const QzUniText& t) {
+  return vuzorere::UTF16ToMacRoman(t.units, size_t(std::max(t.length, 0)));
+}
+
+
+// Replaces an array parameter's elements by numbers of its own kind.
+bool FillArray(QzArray& a, const std::vector<int16_t>& values) {
+  const size_t width = a.type == QZ_ARRAY_REAL ? 8 : a.type == QZ_ARRAY_INTEGER ? 2 : 4;
+  void* elements = values.empty() ? nullptr : std::calloc(values.size(), width);
+  if (!values.empty() && !elements) return false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (a.type == QZ_ARRAY_REAL) static_cast<double*>(elements)[i] = values[i];
+    else if (a.type == QZ_ARRAY_INTEGER) static_cast<int16_t*>(elements)[i] = values[i];
+    else static_cast<int32_t*>(elements)[i] = values[i];
+  }
+  std::free(a.elements);
+  a.elements = elements;
+  a.count = int32_t(values.size());
+  return true;
+}
+
+
+bool SetBlock(QzBlock* b, const Bytes& bytes) {
+  if (!b) return false;
+  std::free(b->data);
+  *b = QzBlock{};
+  if (bytes.empty()) return true;
+  b->data = std::malloc(bytes.size());
+  if (!b->data) return false;
+  std::memcpy(b->data, bytes.data(), bytes.size());
+  b->size = int64_t(bytes.size());
+  return true;
+}
+
+
+
+
+bool IsNumberArray(const QzArray* a) {
+  return a && (a->type == QZ_ARRAY_REAL || a->type == QZ_ARRAY_INTEGER || a->type == QZ_ARRAY_LONGINT);
+}
+
+
+std::array<int32_t, 4> ObjectsBounds(const std::vector<ChartObject*>& objects) {
+  std::array<int32_t, 4> u{};
+  bool first = true;
+  for (const ChartObject* o : objects) {
+    auto b = o->Bounds();
+    if (b[0] < b[2]) std::swap(b[0], b[2]);
+    if (b[1] > b[3]) std::swap(b[1], b[3]);
+    if (first) {
+      u = b;
+      first = false;
+      continue;
+    }
+    u[0] = std::max(u[0], b[0]);
+    u[1] = std::min(u[1], b[1]);
+    u[2] = std::min(u[2], b[2]);
+    u[3] = std::max(u[3], b[3]);
+  }
+  return u;
+}
+
+bool DocRectsIntersect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b) {
+  // Inclusive: rectangles that only touch meet; the vertical axis points up.
+  return a[1] <= b[3] && b[1] <= a[3] && a[2] <= b[0] && b[2] <= a[0];
+}
+
+void PatternFromNumber(int number, const uint8_t* palette, uint8_t* attributes) {
+  std::memset(attributes + 6, 0, 8);
+  if (number <= 1) {
+    attributes[0] = 0;
+  } else if (number == 2 || number == 3) {
+    attributes[0] = 1;
+    SetAt<int16_t>(attributes, 6, number == 2 ? 0 : 10000);
+  } else {
+    attributes[0] = 2;
+    std::memcpy(attributes + 6, palette + 8 * size_t(number - 4), 8);
+  }
+}
+
+int PatternNumberOf(const uint8_t* attributes, const uint8_t* palette) {
+  switch (attributes[0]) {
+    case 0: return 1;
+    case 1: return GetAt<int16_t>(attributes, 6) == 0 ? 2 : 3;
+    case 2:
+      for (int n = 1; n <= 33; ++n)
+        if (std::memcmp(attributes + 6, palette + 8 * size_t(n - 1), 8) == 0) return 3 + n;
+      return 0;
+    default: return 0;
+  }
+}
+
+double ArrayNumber(const QzArray& a, int32_t i) {
+  if (!a.elements || i < 0 || i >= a.count) return 0;
+  switch (a.type) {
+    case QZ_ARRAY_REAL: return static_cast<const double*>(a.elements)[i];
+    case QZ_ARRAY_INTEGER: return static_cast<const int16_t*>(a.elements)[i];
+    case QZ_ARRAY_LONGINT: return static_cast<const int32_t*>(a.elements)[i];
+    case QZ_ARRAY_BOOLEAN: return static_cast<const uint8_t*>(a.elements)[i];
+    default: return 0;
+  }
+}
+
+int16_t LoadChartBlock(ChartArea& area, const QzBlock* b) {
+  if (!b || !b->data || b->size <= 0) return kBadPicture;
+  std::unique_ptr<ChartDocument> d;
+  std::vector<std::unique_ptr<ChartObject>> objects;
+  if (int16_t e = ReadChartBlock(static_cast<const uint8_t*>(b->data), size_t(b->size), &d, &objects)) return e;
+  if (d) {
+    area.document = std::move(d);
+  } else {
+    for (auto& o : objects) AddObject(area, std::move(o));
+  }
+  area.selection.clear();
+  Modified(area);
+  return kOk;
+}
+
+// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
+// block with the objects and, when asked, the document settings.
+int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
+                        Bytes& out) {
+  auto picture = SelectionPicture(*area.document, objects);
+  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+  if (png.empty()) return kBadPicture;
+  out.assign(png.begin(), png.end());
+  if (!withBlock) return kOk;
+  std::vector<const ChartObject*> list(objects.begin(), objects.end());
+  return AppendChartBlock(out, withSettings ? area.document.get() : nullptr, &list, withSettings);
+}
+
+int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categories, DataArray names,
+                    std::vector<DataArray> series, Params& p) {
+  const int16_t width = placement == 3 ? 500 : 400, height = placement == 3 ? 350 : 300;
+  auto g = NewGraph(uint8_t(type), std::move(categories), std::move(names), std::move(series), width, height);
+  if (!g) return kBadGraphType;
+  auto o = NewChartObject(kGraph);
+  const auto [left, top] = DocumentOrigin(*area.document);
+  // Placed 10 points inside the origin corner, below the objects already there.
+  int32_t below = top - 10 * 1024;
+  for (const auto& other : area.document->objects) below = std::min(below, other->Bounds()[2] - 10 * 1024);
+  o->SetBounds({below, left + 10 * 1024, below - height * 1024, left + (10 + width) * 1024});
+  o->graph = std::move(g);
+  const int32_t id = AddCreatedObject(area, std::move(o));
+  if (!id) return kListFull;
+  p.ResultL(id);
+  return kOk;
+}
+
+}  // namespace qzchart

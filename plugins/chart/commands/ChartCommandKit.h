@@ -1,0 +1,140 @@
+#pragma once
+// What the command families share: the parameter areas as the host passes them, the command
+// table's entry, the codes, and the object, frame, colour and pattern conversions every family
+// uses. Internal to the plug-in.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugins/chart/commands/ChartCommands.h"
+#include "plugins/chart/commands/ChartGlobals.h"
+
+namespace qzchart {
+
+enum Code : int16_t {
+  kOk = 0, kNoArea = 1, kTextCut = 2, kNoCommand = 3, kDisabled = 4, kNoLink = 5, kBadTable = 6, kBadField = 7,
+  kBadPicture = 8, kBadId = 11, kNoSuchId = 12, kWrongKind = 13, kBadMember = 14, kNoSelection = 15,
+  kNoObjects = 16, kNoExporter = 17, kCancelled = 20, kBadLinkType = 21, kCannotRepublish = 22, kOutside = 23,
+  kListFull = 26, kNoCategories = 27, kTooManyCategories = 28, kBadValueCount = 29, kTooManySeries = 30,
+  kBadGraphType = 31, kBadPlacement = 32, kNoCategoryField = 33, kNotPositive = 34, kNotNumberOrDate = 34, kBadArray = 35, kDiffering = 36, kLinkExists = 37,
+  kEmptyText = 38, kBadRect = 39, kBadCorner = 40, kBadComponent = 41, kNegativeColour = 42,
+  kBadPaletteIndex = 43, kNoClipboardPicture = 44, kNothingToChange = 45, kNotEditing = 46, kBadAxis = 47,
+  kBadGrid = 48, kBadPoints = 49, kNoSuchAttributes = 52, kPathTooLong = 53, kBadFieldType = 54, kWrongAxis = 55,
+  kBadTextRange = 58, kNoPrintRecord = 59, kNoPalette = 61, kBadOption = 62, kNoFont = 64, kEmptySelection = 65,
+  kNoElements = -109, kLowStack = -9996
+};
+
+constexpr int32_t kNeededStack = 18000;
+constexpr int32_t kListLimit = 32700;
+
+// The parameter areas of one call: p[i - 1] points to parameter i, the result's area follows.
+class Params {
+ public:
+  Params(void** p, int count) : fP(p), fCount(count) {}
+  bool Has(int i) const { return fP && i >= 1 && i <= fCount && fP[i - 1]; }
+  int32_t L(int i) const { return Has(i) ? *static_cast<int32_t*>(fP[i - 1]) : 0; }
+  int16_t I(int i) const { return Has(i) ? *static_cast<int16_t*>(fP[i - 1]) : 0; }
+  double R(int i) const { return Has(i) ? *static_cast<double*>(fP[i - 1]) : 0; }
+  std::string S(int i) const {
+    if (!Has(i)) return {};
+    const auto* p = static_cast<const uint8_t*>(fP[i - 1]);
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+  }
+  void SetL(int i, int32_t v) { if (Has(i)) *static_cast<int32_t*>(fP[i - 1]) = v; }
+  void SetI(int i, int16_t v) { if (Has(i)) *static_cast<int16_t*>(fP[i - 1]) = v; }
+  void SetR(int i, double v) { if (Has(i)) *static_cast<double*>(fP[i - 1]) = v; }
+  void SetS(int i, const std::string& s) { if (Has(i)) PutString(fP[i - 1], s); }
+  QzArray* Y(int i) const { return Has(i) ? static_cast<QzArray*>(fP[i - 1]) : nullptr; }
+  QzBlock* P(int i) const { return Has(i) ? static_cast<QzBlock*>(fP[i - 1]) : nullptr; }
+  QzDate* D(int i) const { return Has(i) ? static_cast<QzDate*>(fP[i - 1]) : nullptr; }
+  // The function result's area, after the parameters.
+  void* Result() const { return fP ? fP[fCount] : nullptr; }
+  void ResultL(int32_t v) { if (void* r = Result()) *static_cast<int32_t*>(r) = v; }
+  void ResultS(const std::string& s) { if (void* r = Result()) PutString(r, s); }
+
+ private:
+  static void PutString(void* area, const std::string& s) {
+    auto* p = static_cast<uint8_t*>(area);
+    const size_t n = std::min<size_t>(s.size(), 255);
+    p[0] = uint8_t(n);
+    std::memcpy(p + 1, s.data(), n);
+  }
+  void** fP;
+  int fCount;
+};
+
+using AreaHandler = int16_t (*)(ChartArea&, Params&);
+using DirectHandler = int16_t (*)(Params&);
+
+struct Command {
+  int number;
+  const char* syntax;
+  AreaHandler area = nullptr;
+  DirectHandler direct = nullptr;
+};
+
+// The families' tables.
+const std::vector<Command>& ObjectCommands();
+const std::vector<Command>& GraphAttributeCommands();
+const std::vector<Command>& AreaCommands();
+const std::vector<Command>& FieldCommands();
+
+// Objects by id (-1 the first or all top-level objects, 0 the selection, else by id).
+int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& out);
+int16_t ResolveObjectSet(ChartArea& area, bool deep, int32_t id, std::vector<ChartObject*>& out);
+int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g);
+void Modified(ChartArea& area);
+// Appends an object with the next id (a group's members numbered after it); answers its id, or
+// 0 with the object dropped when the list is full. A created object takes the default tag first.
+int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o);
+int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o);
+
+// A new graph of the type over the columns, placed below the area's objects (placement 3: a
+// larger frame); its id is the result.
+int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categories, DataArray names,
+                    std::vector<DataArray> series, Params& p);
+
+// Command rectangles (points, y downward from the origin corner) and document rectangles.
+std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom);
+void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first);
+// The union of the objects' bounds (top, left, bottom, right; y up).
+std::array<int32_t, 4> ObjectsBounds(const std::vector<ChartObject*>& objects);
+bool DocRectsIntersect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b);
+
+// Colours cross the interface byte-swapped.
+inline uint32_t SwapColour(uint32_t v) { return __builtin_bswap32(v); }
+
+// Pattern numbers: 1 none, 2 shade 0, 3 full shade, 4..36 palette entries 1..33 (the palette at
+// `palette` in the document record). Reading back gives 3 + n for palette entry n, 0 when the
+// pattern is in none.
+void PatternFromNumber(int number, const uint8_t* palette, uint8_t* attributes);
+int PatternNumberOf(const uint8_t* attributes, const uint8_t* palette);
+
+// Arrays: the element i (from 0) as a number, and whether its kind is one of the numeric ones.
+double ArrayNumber(const QzArray& a, int32_t i);
+bool IsNumberArray(const QzArray* a);
+bool FillArray(QzArray& a, const std::vector<int16_t>& values);
+
+bool SetBlock(QzBlock* b, const Bytes& bytes);
+// The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
+// block with the objects and, when asked, the document settings.
+int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
+                        Bytes& out);
+// The Edit menu's commands that work without a window (6 clear, 7 duplicate, 9 select all).
+int16_t RunEditItem(ChartArea& area, int item);
+
+// The texts' references show their fields' values (the document's "show values" option) or
+// their names again, from the host's current records.
+void RefreshReferences(ChartArea& area);
+
+// Loads the chart block a picture or a BLOB carries: its document replaces the area's, or its
+// objects are added.
+int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);
+
+// Text parameters: Mac Roman bytes of at most 255.
+std::string MacRomanOfUni(const QzUniText& t);
+
+}  // namespace qzchart

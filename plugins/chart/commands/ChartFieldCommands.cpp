@@ -1,0 +1,254 @@
+// Graphs from the host's data: the categories and the value fields of a table's current
+// selection, read through the host's table, field and record services.
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+namespace qzchart {
+
+namespace {
+
+// The host's value kinds.
+enum HostKind : int32_t { kAlpha = 0, kReal = 1, kText = 2, kPicture = 3, kDate = 4, kBoolean = 6, kInteger = 8,
+                          kLongint = 9, kTime = 11, kInteger64 = 25, kBlob = 30, kUnicodeText = 33, kFloat = 35 };
+constexpr int32_t kInvisible = 0x100;
+constexpr int32_t kMaxRecords = 1000000;
+constexpr int64_t kMaxMatrixValues = 4000000;
+
+int16_t HostCount(int16_t selector, int16_t table, int32_t& count) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  if (int16_t e = CallHost(selector, block)) return e;
+  count = block.long1;
+  return kOk;
+}
+
+int16_t CheckTableNumber(int16_t table) {
+  if (table <= 0) return kBadTable;
+  int32_t tables = 0;
+  if (int16_t e = HostCount(9, 0, tables)) return e;
+  if (table > tables) return kBadTable;
+  QzHostCallBlock block{};
+  block.param1 = table;
+  return CallHost(11, block) ? int16_t(kBadTable) : int16_t(kOk);
+}
+
+bool IsNumberOrDate(int32_t kind) {
+  return kind == kReal || kind == kInteger || kind == kLongint || kind == kDate || kind == kTime ||
+         kind == kInteger64 || kind == kFloat;
+}
+
+// A field of the table that can give categories (any value but pictures and BLOBs) or values
+// (numbers and dates); its kind and name.
+int16_t CheckChartField(int16_t table, int16_t field, int32_t fieldCount, bool asCategory, int32_t& kind,
+                        std::string& name) {
+  if (field < 1 || field > fieldCount) return kBadField;
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (CallHost(12, block)) return kBadField;
+  if (block.long4 & kInvisible) return kBadField;
+  kind = block.long1;
+  name.assign(reinterpret_cast<const char*>(block.name + 1), block.name[0]);
+  if (asCategory) return kind == kPicture || kind == kBlob || kind < 0 ? int16_t(kNoCategoryField) : int16_t(kOk);
+  return IsNumberOrDate(kind) ? int16_t(kOk) : int16_t(kNotNumberOrDate);
+}
+
+// The current record's field as a number (dates as the graphs' day numbers) or as text.
+int16_t ReadField(int16_t table, int16_t field, double& number, std::string& text) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (int16_t e = CallHost(17, block)) return e;
+  number = 0;
+  text.clear();
+  switch (block.long1) {
+    case kAlpha: text.assign(reinterpret_cast<const char*>(block.string + 1), block.string[0]); break;
+    case kText:
+    case kUnicodeText:
+      if (const auto* b = static_cast<const QzBlock*>(block.textHandle); b && b->data && b->size > 0)
+        text.assign(static_cast<const char*>(b->data), size_t(std::min<int64_t>(b->size, 255)));
+      break;
+    case kReal:
+    case kFloat: std::memcpy(&number, block.real, sizeof number); break;
+    case kDate: {
+      QzDate d{};
+      std::memcpy(&d, block.date, sizeof d);
+      number = double(d.year) * 372 + (d.month - 1) * 31 + (d.day - 1);
+      break;
+    }
+    case kBoolean:
+    case kInteger: number = block.shortValue; break;
+    default: number = block.longValue; break;
+  }
+  return kOk;
+}
+
+std::string FormatLabel(double v) {
+  char buf[64];
+  if (!std::isfinite(v)) return "?";
+  std::snprintf(buf, sizeof buf, v == std::floor(v) && std::fabs(v) < 1e15 ? "%.0f" : "%g", v);
+  return buf;
+}
+
+// The table's current selection, its first record made current: 65 when it is empty.
+int16_t StartSelection(int16_t table, int32_t& records) {
+  if (int16_t e = HostCount(6, table, records)) return e;
+  if (records <= 0) return kEmptySelection;
+  if (records > kMaxRecords) return kTooManyCategories;
+  QzHostCallBlock first{};
+  first.param1 = table;
+  return CallHost(8, first);
+}
+
+int16_t ArrayElementAsInteger(const QzArray& a, int32_t i) {
+  const double v = ArrayNumber(a, i);
+  if (a.type == QZ_ARRAY_REAL) {
+    if (!(v >= -32768)) return -32768;
+    if (v > 32767) return 32767;
+    return int16_t(std::lround(v));
+  }
+  return int16_t(std::clamp(v, -32768.0, 32767.0));
+}
+
+int16_t GraphFromFields(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  const int type = p.I(2), placement = p.I(3);
+  if (!IsValidGraphType(type)) return kBadGraphType;
+  if (placement < 1 || placement > 3) return kBadPlacement;
+  const int16_t table = p.I(5), categoryField = p.I(6);
+  if (int16_t e = CheckTableNumber(table)) return e;
+  int32_t fieldCount = 0;
+  if (int16_t e = HostCount(10, table, fieldCount)) return e;
+  int32_t categoryKind = 0;
+  std::string ignored;
+  if (int16_t e = CheckChartField(table, categoryField, fieldCount, true, categoryKind, ignored)) return e;
+  const QzArray* fields = p.Y(7);
+  if (!fields || (fields->type != QZ_ARRAY_REAL && fields->type != QZ_ARRAY_INTEGER && fields->type != QZ_ARRAY_LONGINT))
+    return kBadArray;
+  if (fields->count >= 32768) return kTooManySeries;
+  if (fields->count <= 0 || !fields->elements) return kBadValueCount;
+  std::vector<int16_t> valueFields;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < fields->count; ++i) {
+    const int16_t field = ArrayElementAsInteger(*fields, i);
+    int32_t kind = 0;
+    std::string name;
+    if (int16_t e = CheckChartField(table, field, fieldCount, false, kind, name)) return e;
+    valueFields.push_back(field);
+    names.push_back(name);
+  }
+  // The current selection, record by record.
+  int32_t records = 0;
+  if (int16_t e = StartSelection(table, records)) return e;
+  std::vector<std::string> categoryTexts;
+  std::vector<double> categoryNumbers;
+  std::vector<std::vector<double>> values(valueFields.size());
+  std::map<std::string, size_t> seen;
+  const bool group = p.I(4) != 0;
+  const bool textCategories = categoryKind == kAlpha || categoryKind == kText || categoryKind == kUnicodeText;
+  for (int32_t r = 0; r < records; ++r) {
+    double number = 0;
+    std::string text;
+    if (int16_t e = ReadField(table, categoryField, number, text)) return e;
+    std::vector<double> row(valueFields.size());
+    for (size_t f = 0; f < valueFields.size(); ++f) {
+      std::string unused;
+      if (int16_t e = ReadField(table, valueFields[f], row[f], unused)) return e;
+    }
+    // Equal categories are merged by adding their values when asked.
+    const std::string key = textCategories ? text : std::to_string(number);
+    auto it = group ? seen.find(key) : seen.end();
+    if (it != seen.end()) {
+      for (size_t f = 0; f < row.size(); ++f) values[f][it->second] += row[f];
+    } else {
+      if (group) seen[key] = categoryTexts.size();
+      categoryTexts.push_back(text);
+      categoryNumbers.push_back(number);
+      for (size_t f = 0; f < row.size(); ++f) values[f].push_back(row[f]);
+    }
+    if (categoryTexts.size() > 32767) return kTooManyCategories;
+    QzHostCallBlock next{};
+    next.param1 = table;
+    if (r + 1 < records)
+      if (int16_t e = CallHost(3, next)) return e;
+  }
+  DataArray categories = textCategories ? DataArray::Strings(categoryTexts) : DataArray::Reals(categoryNumbers);
+  std::vector<DataArray> series;
+  for (auto& column : values) series.push_back(DataArray::Reals(std::move(column)));
+  return AddNewGraph(area, type, placement, std::move(categories), DataArray::Strings(names), std::move(series), p);
+}
+
+// A matrix from three fields: one category and one series per distinct value (per record when
+// not grouped), the values of the records that meet in a cell added up.
+int16_t GraphFromRecords(ChartArea& area, Params& p) {
+  p.ResultL(kUnchanged);
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;
+  const int type = p.I(2), placement = p.I(3);
+  if (!IsValidGraphType(type)) return kBadGraphType;
+  if (placement < 1 || placement > 3) return kBadPlacement;
+  const bool groupCategories = p.I(4) != 0, groupSeries = p.I(5) != 0;
+  const int16_t table = p.I(6), categoryField = p.I(7), seriesField = p.I(8), valueField = p.I(9);
+  if (int16_t e = CheckTableNumber(table)) return e;
+  int32_t fieldCount = 0;
+  if (int16_t e = HostCount(10, table, fieldCount)) return e;
+  int32_t categoryKind = 0, seriesKind = 0, valueKind = 0;
+  std::string name;
+  if (int16_t e = CheckChartField(table, categoryField, fieldCount, true, categoryKind, name)) return e;
+  if (int16_t e = CheckChartField(table, seriesField, fieldCount, true, seriesKind, name)) return e;
+  if (int16_t e = CheckChartField(table, valueField, fieldCount, false, valueKind, name)) return e;
+  int32_t records = 0;
+  if (int16_t e = StartSelection(table, records)) return e;
+  std::vector<std::string> categories, series;
+  std::map<std::string, size_t> categoryIndex, seriesIndex;
+  std::map<std::pair<size_t, size_t>, double> cells;
+  auto keyOf = [](bool grouped, int32_t record, const std::string& text, double number) {
+    return grouped ? (text.empty() ? std::to_string(number) : text) : "#" + std::to_string(record);
+  };
+  auto label = [](const std::string& text, double number) { return text.empty() ? FormatLabel(number) : text; };
+  for (int32_t r = 0; r < records; ++r) {
+    double c = 0, s = 0, v = 0;
+    std::string ct, st, vt;
+    if (int16_t e = ReadField(table, categoryField, c, ct)) return e;
+    if (int16_t e = ReadField(table, seriesField, s, st)) return e;
+    if (int16_t e = ReadField(table, valueField, v, vt)) return e;
+    auto [ci, newCategory] = categoryIndex.try_emplace(keyOf(groupCategories, r, ct, c), categories.size());
+    if (newCategory) categories.push_back(label(ct, c));
+    auto [si, newSeries] = seriesIndex.try_emplace(keyOf(groupSeries, r, st, s), series.size());
+    if (newSeries) series.push_back(label(st, s));
+    if (categories.size() > 32767) return kTooManyCategories;
+    if (series.size() > 32767) return kTooManySeries;
+    cells[{ci->second, si->second}] += v;
+    QzHostCallBlock next{};
+    next.param1 = table;
+    if (r + 1 < records)
+      if (int16_t e = CallHost(3, next)) return e;
+  }
+  // Cells no record reaches hold 0; a matrix too large to hold is refused before it is made.
+  if (int64_t(categories.size()) * int64_t(series.size()) > kMaxMatrixValues) return kTooManyCategories;
+  std::vector<DataArray> columns;
+  for (size_t s = 0; s < series.size(); ++s) {
+    std::vector<double> values(categories.size(), 0);
+    for (size_t c = 0; c < categories.size(); ++c)
+      if (auto it = cells.find({c, s}); it != cells.end()) values[c] = it->second;
+    columns.push_back(DataArray::Reals(std::move(values)));
+  }
+  return AddNewGraph(area, type, placement, DataArray::Strings(categories), DataArray::Strings(series),
+                     std::move(columns), p);
+}
+
+}  // namespace
+
+const std::vector<Command>& FieldCommands() {
+  static const std::vector<Command> commands = {
+      {26, "ChartGraphFromFields(&L;&I;&I;&I;&I;&I;&Y):L", GraphFromFields},
+      {28, "ChartGraphFromRecords(&L;&I;&I;&I;&I;&I;&I;&I;&I):L", GraphFromRecords},
+  };
+  return commands;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,881 @@
+// The graph attribute and graph data commands: axis labels, titles, grid lines, ticks, date and
+// second scales, the legend, depth and view angles, value labels, the inner rectangle, tips,
+// element styles, series names, pie slice offsets, the data mode and rebuilding.
+#include <cmath>
+
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+namespace qzchart {
+
+namespace {
+
+using namespace graph;
+
+// Record offsets of the flat and the three-dimensional layouts.
+constexpr size_t kFlatAxis = 400, kFlatGrid = 460, kFlatLabel = 532, kFlatTitle = 584, kDeepAxis = 342,
+                 kDeepGrid = 432, kDeepLabel = 540, kDeepTitle = 618, kValueAxisCrossing = 398,
+                 kDataLabels = 378, kLegendSecond = 227, kLegendOrder = 228, kLegendKey = 229, kLegendSide = 230,
+                 kLegendAlign = 231, kLegendRect = 232, kLegendLine = 240, kLegendFill = 256, kLegendText = 270,
+                 kViewH = 334, kViewV = 338;
+// The second value scale of an XY graph (its type options).
+constexpr size_t kXYScaleMode = 644, kXYAuto = 648, kXYReals[] = {652, 662, 672, 682, 694, 706},
+                 kXYMinorUnit = 692, kXYMajorUnit = 704;
+
+struct GraphRef {
+  ChartObject* object = nullptr;
+  GraphRecord* g = nullptr;
+};
+
+int16_t Resolve(ChartArea& area, Params& p, GraphRef& out) {
+  ChartObject* o = nullptr;
+  if (int16_t e = ResolveObject(area, kGraph, p.L(2), o)) return e;
+  if (!o->graph) return kWrongKind;
+  out = {o, o->graph.get()};
+  return kOk;
+}
+
+// The common end of every change of a graph's attributes.
+void GraphChanged(ChartArea& area, GraphRef& r) {
+  Modified(area);
+  SetAt<uint16_t>(r.object->rec.data(), 2, uint16_t(GetAt<uint16_t>(r.object->rec.data(), 2) | 4));
+  LayoutGraph(*r.g);
+}
+
+bool Is3D(const GraphRecord& g) { return !g.IsFlat(); }
+
+// Record index of an axis code (0 category, 1 series, 2 value), or -1 (a flat graph has no
+// series axis).
+int AxisRecord(const GraphRecord& g, int code) {
+  if (code == 0) return 0;
+  if (code == 2) return 1;
+  if (code == 1 && Is3D(g)) return 2;
+  return -1;
+}
+
+size_t LabelAt(const GraphRecord& g, int record) {
+  return (g.IsFlat() ? kFlatLabel : kDeepLabel) + 26 * size_t(record);
+}
+size_t TitleAt(const GraphRecord& g, int record) {
+  return (g.IsFlat() ? kFlatTitle : kDeepTitle) + 30 * size_t(record);
+}
+size_t GridAt(const GraphRecord& g, int record) {
+  return (g.IsFlat() ? kFlatGrid : kDeepGrid) + 36 * size_t(record);
+}
+size_t AxisAt(const GraphRecord& g, int record) {
+  return (g.IsFlat() ? kFlatAxis : kDeepAxis) + 30 * size_t(record);
+}
+// Text blocks: the label formats, then per title its format and its text.
+Block& PartBlock(GraphRecord& g, size_t index) {
+  if (g.partBlocks.size() <= index) g.partBlocks.resize(index + 1);
+  return g.partBlocks[index];
+}
+Block& LabelFormat(GraphRecord& g, int record) { return PartBlock(g, (g.IsFlat() ? 1 : 0) + size_t(record)); }
+Block& TitleText(GraphRecord& g, int record) {
+  return PartBlock(g, (g.IsFlat() ? 4 : 4) + 2 * size_t(record));
+}
+std::string TextOf(const Block& b) { return b.present ? std::string(b.bytes.begin(), b.bytes.end()) : std::string(); }
+Block BlockOf(const std::string& s) { return s.empty() ? Block{} : Block::Of(Bytes(s.begin(), s.end())); }
+
+bool IsHorizontal(const GraphRecord& g) {
+  const size_t base = g.BaseSize();
+  if (g.rec.size() < base + TypeOptionsSize(g.Type())) return false;
+  switch (g.Type()) {
+    case kColumnChart:
+    case kPictureChart: return g.rec[base + 4] != 0;
+    case kAreaChart:
+    case kLineChart:
+    case kLineChart2: return g.rec[base] != 0;
+    default: return false;
+  }
+}
+
+// The language's label position codes for stored sides 1 and 2.
+std::pair<int, int> LabelSideCodes(const GraphRecord& g, int record) {
+  if (Is3D(g)) {
+    if (record == 0) return {3, 1};
+    if (record == 2) return {4, 2};
+    return {2, 4};
+  }
+  const bool swapped = record == 0 ? IsHorizontal(g) : !IsHorizontal(g);
+  return swapped ? std::pair{2, 4} : std::pair{3, 1};
+}
+
+// The default label format text (the plug-in's first format).
+const char* kDefaultFormat = "";
+
+int16_t GetAxisLabels(ChartArea& area, Params& p) {
+  p.SetS(6, kDefaultFormat);
+  auto fail = [&](int16_t e) {
+    p.SetI(4, kUnchanged);
+    p.SetI(5, kUnchanged);
+    p.SetI(7, -1);
+    return e;
+  };
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return fail(e);
+  const int record = AxisRecord(*r.g, p.I(3));
+  if (record < 0) return fail(kBadAxis);
+  const uint8_t* l = r.g->rec.data() + LabelAt(*r.g, record);
+  const auto [side1, side2] = LabelSideCodes(*r.g, record);
+  p.SetI(4, int16_t(l[0] == 1 ? side1 : l[0] == 2 ? side2 : 0));
+  p.SetI(5, l[1]);
+  p.SetS(6, TextOf(LabelFormat(*r.g, record)));
+  const bool hasFrequency = record == 0 || record == 2;
+  const uint8_t interval = r.g->rec[record == 2 ? 127 : 126], automatic = r.g->rec[record == 2 ? 129 : 128];
+  p.SetI(7, !hasFrequency || automatic ? int16_t(-1) : int16_t(std::max<uint8_t>(interval, 1)));
+  return kOk;
+}
+
+int16_t SetAxisLabels(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const int record = AxisRecord(*r.g, p.I(3));
+  if (record < 0) return kBadAxis;
+  uint8_t* l = r.g->rec.data() + LabelAt(*r.g, record);
+  const auto [side1, side2] = LabelSideCodes(*r.g, record);
+  const int16_t position = p.I(4), orientation = p.I(5);
+  if (position == 0) l[0] = 0;
+  else if (position == side1) l[0] = 1;
+  else if (position == side2 && !Is3D(*r.g)) l[0] = 2;
+  if (orientation >= 0 && orientation <= 5) l[1] = uint8_t(orientation);
+  if (p.Has(6)) LabelFormat(*r.g, record) = BlockOf(p.S(6));
+  if (record == 0 || record == 2) {
+    int16_t frequency = p.I(7);
+    const size_t at = record == 2 ? 127 : 126;
+    if (frequency == -1) {
+      r.g->rec[at + 2] = 1;
+    } else {
+      if (frequency <= 0) frequency = 1;
+      r.g->rec[at + 2] = 0;
+      r.g->rec[at] = uint8_t(std::min<int16_t>(frequency, 255));
+    }
+  }
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t SetGridLines(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const int record = AxisRecord(*r.g, p.I(3));
+  if (record < 0) return kBadAxis;
+  const int16_t grid = p.I(4);
+  if (grid != 0 && grid != 1) return kBadGrid;
+  // Grid 0 is the major record (+18), 1 the minor (+0).
+  r.g->rec[GridAt(*r.g, record) + (grid == 0 ? 18 : 0)] = p.I(5) != 0;
+  Modified(area);
+  SetAt<uint16_t>(r.object->rec.data(), 2, uint16_t(GetAt<uint16_t>(r.object->rec.data(), 2) | 4));
+  return kOk;
+}
+
+int16_t AxisTicks(ChartArea& area, Params& p, bool set) {
+  auto fail = [&](int16_t e) {
+    if (!set) {
+      p.SetI(4, kUnchanged);
+      p.SetI(5, kUnchanged);
+      p.SetR(6, kUnchanged);
+      p.SetI(7, kUnchanged);
+    }
+    return e;
+  };
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return fail(e);
+  if (Is3D(*r.g)) return fail(kWrongAxis);
+  const int16_t axis = p.I(3);
+  if (axis != 0 && axis != 2) return fail(kBadAxis);
+  uint8_t* a = r.g->rec.data() + AxisAt(*r.g, axis == 0 ? 0 : 1);
+  if (!set) {
+    p.SetI(4, a[0]);
+    p.SetI(5, a[1]);
+    p.SetR(6, axis == 0 ? r.g->Real(kCategoryCrossing) : double(r.g->I16(kValueAxisCrossing)));
+    p.SetI(7, a[28]);
+    return kOk;
+  }
+  if (p.I(4) >= 0 && p.I(4) <= 3) a[0] = uint8_t(p.I(4));
+  if (p.I(5) >= 0 && p.I(5) <= 3) a[1] = uint8_t(p.I(5));
+  const double crossing = p.R(6);
+  if (crossing != kUnchanged && std::isfinite(crossing)) {
+    if (axis == 0) r.g->SetReal(kCategoryCrossing, crossing);
+    else r.g->SetI16(kValueAxisCrossing, int16_t(std::clamp(std::trunc(crossing), -32768.0, 32767.0)));
+  }
+  if (p.I(7) >= 0) a[28] = uint8_t(p.I(7) & 0xFF);
+  GraphChanged(area, r);
+  return kOk;
+}
+int16_t GetAxisTicks(ChartArea& area, Params& p) { return AxisTicks(area, p, false); }
+int16_t SetAxisTicks(ChartArea& area, Params& p) { return AxisTicks(area, p, true); }
+
+// --- elements ------------------------------------------------------------------------------
+
+enum class Style { kLine, kFill, kText };
+
+// Where an element's style lies, by the language's part and index codes; null when the element
+// does not exist or has no style of that sort.
+uint8_t* ElementStyle(GraphRecord& g, int part, int32_t indexCode, Style style) {
+  int index = 0;
+  if (part >= 3 && part <= 7) {
+    if (indexCode != 0 && indexCode != 2) return nullptr;
+    index = indexCode == 2 ? 1 : 0;
+  } else if (part == 8 || part == 9) {
+    if (indexCode < 0) return nullptr;
+    index = indexCode / 100;
+  }
+  uint8_t* r = g.rec.data();
+  const bool flat = g.IsFlat();
+  const int record = index;  // category 0, value 1
+  switch (part) {
+    case 1:
+      if (!flat) return nullptr;
+      return style == Style::kLine ? r + kPlotFrameLine : style == Style::kFill ? r + kPlotFill : nullptr;
+    case 2:
+      return style == Style::kLine ? r + kLegendLine : style == Style::kFill ? r + kLegendFill : r + kLegendText;
+    case 3: return style == Style::kLine ? r + AxisAt(g, record) + 2 : nullptr;
+    case 4: return style == Style::kText ? r + LabelAt(g, record) + 2 : nullptr;
+    case 5: return style == Style::kText ? r + TitleAt(g, record) + 2 : nullptr;
+    case 6: return style == Style::kLine ? r + GridAt(g, record) + 20 : nullptr;
+    case 7: return style == Style::kLine ? r + GridAt(g, record) + 2 : nullptr;
+    case 8:
+      if (index < 1) return nullptr;
+      if (style == Style::kLine && size_t(index) <= g.pens.size()) return g.pens[size_t(index - 1)].data();
+      if (style == Style::kFill && size_t(index) <= g.fills.size()) return g.fills[size_t(index - 1)].data();
+      return nullptr;
+    case 9:
+      if (index < 1 || !flat) return nullptr;
+      if (style == Style::kFill && size_t(index) <= g.labelFills.size()) return g.labelFills[size_t(index - 1)].data();
+      if (style == Style::kText && size_t(index) <= g.labelTexts.size()) return g.labelTexts[size_t(index - 1)].data();
+      return nullptr;
+    default: return nullptr;
+  }
+}
+
+// Line (with a width) and fill styles of an element: pattern numbers from the pen or the fill
+// palette, colours byte-swapped.
+int16_t SetElementPaint(ChartArea& area, Params& p, bool pen) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const int16_t pattern = p.I(5);
+  const int32_t colour = p.L(6);
+  const double width = pen ? p.R(7) : -1;
+  const bool takePattern = pattern >= 1 && pattern <= 36, takeColour = colour >= 0, takeWidth = width >= 0 && width <= 16;
+  if (!takePattern && !takeColour && !takeWidth) return kNothingToChange;
+  uint8_t* s = ElementStyle(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill);
+  if (!s) return kOk;  // the type changed nothing
+  const uint8_t* palette = area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns);
+  if (takePattern) PatternFromNumber(pattern, palette, s);
+  if (takeColour) SetAt<uint32_t>(s, 2, SwapColour(uint32_t(colour)));
+  if (takeWidth) SetAt<int16_t>(s, 14, int16_t(std::trunc(width * 1024)));
+  // A series' fill is its legend key too.
+  if (!pen && p.I(3) == 8) {
+    const int32_t index = p.L(4) / 100;
+    if (index >= 1 && size_t(index) <= r.g->legendItems.size())
+      std::memcpy(r.g->legendItems[size_t(index - 1)].fill.data(), s, kFillSize);
+  }
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t GetElementPaint(ChartArea& area, Params& p, bool pen) {
+  GraphRef r;
+  uint8_t* s = nullptr;
+  int16_t e = Resolve(area, p, r);
+  if (!e) s = ElementStyle(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill);
+  if (!s) {
+    p.SetI(5, kUnchanged);
+    p.SetL(6, kUnchanged);
+    if (pen) p.SetR(7, kUnchanged);
+    return e;
+  }
+  const uint8_t* palette = area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns);
+  p.SetI(5, int16_t(PatternNumberOf(s, palette)));
+  p.SetL(6, int32_t(SwapColour(GetAt<uint32_t>(s, 2))));
+  if (pen) p.SetR(7, GetAt<int16_t>(s, 14) / 1024.0);
+  return kOk;
+}
+int16_t SetElementLine(ChartArea& area, Params& p) { return SetElementPaint(area, p, true); }
+int16_t GetElementLine(ChartArea& area, Params& p) { return GetElementPaint(area, p, true); }
+int16_t SetElementFill(ChartArea& area, Params& p) { return SetElementPaint(area, p, false); }
+int16_t GetElementFill(ChartArea& area, Params& p) { return GetElementPaint(area, p, false); }
+
+// Text styles: font i16, size i16, face u8, a byte, colour u32.
+int16_t SetElementText(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const int16_t font = p.I(5), size = p.I(6), face = p.I(7);
+  const int32_t colour = p.L(8);
+  const bool takeFont = font > 0, takeSize = size > 3, takeFace = face >= 0 && face <= 31, takeColour = colour >= 0;
+  if (!takeFont && !takeSize && !takeFace && !takeColour) return kNothingToChange;
+  uint8_t* s = ElementStyle(*r.g, p.I(3), p.L(4), Style::kText);
+  if (!s) return kOk;
+  if (takeFont) SetAt<int16_t>(s, 0, font);
+  if (takeSize) SetAt<int16_t>(s, 2, size);
+  if (takeFace) s[4] = uint8_t(face);
+  if (takeColour) SetAt<uint32_t>(s, 6, SwapColour(uint32_t(colour)));
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t GetElementText(ChartArea& area, Params& p) {
+  GraphRef r;
+  uint8_t* s = nullptr;
+  int16_t e = Resolve(area, p, r);
+  if (!e) s = ElementStyle(*r.g, p.I(3), p.L(4), Style::kText);
+  if (!s) {
+    for (int i : {5, 6, 7}) p.SetI(i, kUnchanged);
+    p.SetL(8, kUnchanged);
+    return e;
+  }
+  p.SetI(5, GetAt<int16_t>(s, 0));
+  p.SetI(6, GetAt<int16_t>(s, 2));
+  p.SetI(7, s[4]);
+  p.SetL(8, int32_t(SwapColour(GetAt<uint32_t>(s, 6) & 0xFFFFFF00)));
+  return kOk;
+}
+
+// --- legend ----------------------------------------------------------------------------------
+
+constexpr std::pair<uint8_t, uint8_t> kLegendPlaces[] = {{0, 0}, {1, 2}, {1, 4}, {3, 2}, {3, 4},
+                                                         {1, 3}, {3, 3}, {2, 1}, {2, 5}};
+
+int16_t GetLegend(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) {
+    for (int i = 3; i <= 9; ++i) p.SetI(i, kUnchanged);
+    return e;
+  }
+  const uint8_t* l = r.g->rec.data();
+  p.SetI(3, l[kLegend]);
+  p.SetI(4, l[kLegendSecond]);
+  p.SetI(5, l[kLegendOrder]);
+  p.SetI(6, l[kLegendKey]);
+  int16_t position = kUnchanged;
+  for (size_t i = 0; i < std::size(kLegendPlaces); ++i)
+    if (kLegendPlaces[i] == std::pair{l[kLegendSide], l[kLegendAlign]}) position = int16_t(i);
+  p.SetI(7, position);
+  // Offsets of the legend's top-left from the frame's, the rectangle being kept from the plot's.
+  const int16_t plotTop = r.g->I16(kPlotRect), plotLeft = r.g->I16(kPlotRect + 2);
+  const int16_t frameTop = r.g->I16(kFrame), frameLeft = r.g->I16(kFrame + 2);
+  p.SetI(8, int16_t(plotLeft + r.g->I16(kLegendRect + 2) - frameLeft));
+  p.SetI(9, int16_t(plotTop + r.g->I16(kLegendRect) - frameTop));
+  return kOk;
+}
+
+int16_t SetLegend(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  uint8_t* l = r.g->rec.data();
+  const size_t flags[] = {kLegend, kLegendSecond, kLegendOrder, kLegendKey};
+  for (int i = 0; i < 4; ++i)
+    if (p.I(3 + i) >= 0) l[flags[i]] = p.I(3 + i) > 0;
+  const int16_t position = p.I(7);
+  if (position >= 1 && position <= 8) {
+    l[kLegendSide] = kLegendPlaces[position].first;
+    l[kLegendAlign] = kLegendPlaces[position].second;
+  } else if (position == 0) {
+    l[kLegendSide] = l[kLegendAlign] = 0;
+    const int16_t width = int16_t(r.g->I16(kLegendRect + 6) - r.g->I16(kLegendRect + 2));
+    const int16_t height = int16_t(r.g->I16(kLegendRect + 4) - r.g->I16(kLegendRect));
+    const int32_t left = r.g->I16(kFrame + 2) + p.I(8) - r.g->I16(kPlotRect + 2);
+    const int32_t top = r.g->I16(kFrame) + p.I(9) - r.g->I16(kPlotRect);
+    r.g->SetI16(kLegendRect, int16_t(std::clamp(top, -30000, 30000)));
+    r.g->SetI16(kLegendRect + 2, int16_t(std::clamp(left, -30000, 30000)));
+    r.g->SetI16(kLegendRect + 4, int16_t(std::clamp(top + height, -30000, 30000)));
+    r.g->SetI16(kLegendRect + 6, int16_t(std::clamp(left + width, -30000, 30000)));
+  }
+  GraphChanged(area, r);
+  return kOk;
+}
+
+// --- scales --------------------------------------------------------------------------------
+
+struct ScalePlace {
+  size_t mode, autoFlags, reals[6], minorUnit, majorUnit;
+};
+constexpr ScalePlace kFirstScale{kScaleMode, kAutoMin, {kDataMin, kDataMax, kAxisMin, kAxisMax, kMinorStep, kMajorStep},
+                                 kMinorUnit, kMajorUnit};
+constexpr ScalePlace kSecondScale{kXYScaleMode, kXYAuto, {kXYReals[0], kXYReals[1], kXYReals[2], kXYReals[3],
+                                                          kXYReals[4], kXYReals[5]},
+                                  kXYMinorUnit, kXYMajorUnit};
+
+// Dates as the graph's day numbers (the ordering numbers the data columns give dates).
+QzDate DateOfDay(double day) {
+  QzDate d{};
+  if (!std::isfinite(day) || day < 0 || day > 32767.0 * 372) return d;
+  const int64_t n = int64_t(std::floor(day));
+  d.year = int16_t(n / 372);
+  d.month = int16_t((n % 372) / 31 + 1);
+  d.day = int16_t(n % 31 + 1);
+  return d;
+}
+
+bool DayOfDate(const QzDate& d, double& day) {
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31 || d.year < 0) return false;
+  day = double(d.year) * 372 + (d.month - 1) * 31 + (d.day - 1);
+  return true;
+}
+
+AxisScale ScaleOf(const GraphRecord& g, bool second) { return second ? GetXScale(g) : GetAxisScale(g); }
+void PutScale(const AxisScale& s, GraphRecord& g, bool second) {
+  if (second) PutXScale(s, g);
+  else PutAxisScale(s, g);
+}
+bool HasSecondScale(const GraphRecord& g) { return IsXYType(g.Type()) && g.rec.size() >= kXYMajorUnit + 2; }
+
+// The linear scales: the value scale (40, 41) and an XY graph's second scale (112, 113), whose
+// scale kind is tested before the type.
+int16_t LinearScale(ChartArea& area, Params& p, bool set, bool second) {
+  auto fail = [&](int16_t e) {
+    if (!set) {
+      for (int i = 3; i <= 6; ++i) p.SetI(i, kUnchanged);
+      for (int i = 7; i <= 10; ++i) p.SetR(i, kUnchanged);
+    }
+    return e;
+  };
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return fail(e);
+  if (second) {
+    if (HasSecondScale(*r.g) && r.g->rec[kXYScaleMode] != kScaleLinear) return fail(kWrongAxis);
+    if (r.g->Type() != kXYChart || !HasSecondScale(*r.g)) return fail(kBadGraphType);
+  } else if (r.g->rec[kScaleMode] != kScaleLinear) {
+    return fail(kWrongAxis);
+  }
+  AxisScale s = ScaleOf(*r.g, second);
+  if (!set) {
+    p.SetI(3, s.autoMinimum);
+    p.SetI(4, s.autoMaximum);
+    p.SetI(5, s.autoMajorStep);
+    p.SetI(6, s.autoMinorStep);
+    p.SetR(7, s.axisMinimum);
+    p.SetR(8, s.axisMaximum);
+    p.SetR(9, s.majorStep);
+    p.SetR(10, s.minorStep);
+    return kOk;
+  }
+  const double major = p.R(9), minor = p.R(10);
+  if ((major <= 0 || minor <= 0) && major != kUnchanged && minor != kUnchanged) return kNotPositive;
+  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
+  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
+  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
+  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
+  auto given = [](double v) { return v != kUnchanged && std::isfinite(v); };
+  if (!s.autoMinimum && given(p.R(7))) s.axisMinimum = p.R(7);
+  if (!s.autoMaximum && given(p.R(8))) s.axisMaximum = p.R(8);
+  // A step of 0 or less is never stored: the axis would have no end of ticks.
+  if (!s.autoMajorStep && given(major) && major > 0) s.majorStep = major;
+  if (!s.autoMinorStep && given(minor) && minor > 0) s.minorStep = minor;
+  PutScale(s, *r.g, second);
+  GraphChanged(area, r);
+  return kOk;
+}
+int16_t GetScale(ChartArea& area, Params& p) { return LinearScale(area, p, false, false); }
+int16_t SetScale(ChartArea& area, Params& p) { return LinearScale(area, p, true, false); }
+int16_t GetSecondScale(ChartArea& area, Params& p) { return LinearScale(area, p, false, true); }
+int16_t SetSecondScale(ChartArea& area, Params& p) { return LinearScale(area, p, true, true); }
+
+int16_t DateScale(ChartArea& area, Params& p, bool set, bool second) {
+  auto fail = [&](int16_t e) {
+    if (!set) {
+      for (int i : {3, 4, 5, 6, 9, 10, 11, 12}) p.SetI(i, kUnchanged);
+    }
+    return e;
+  };
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return fail(e);
+  if (second && !HasSecondScale(*r.g)) return fail(kWrongAxis);
+  if (r.g->rec[second ? kXYScaleMode : kScaleMode] != kScaleDate) return fail(kWrongAxis);
+  if (second && set && r.g->Type() != kXYChart) return fail(kBadGraphType);
+  AxisScale s = ScaleOf(*r.g, second);
+  if (!set) {
+    p.SetI(3, s.autoMinimum);
+    p.SetI(4, s.autoMaximum);
+    p.SetI(5, s.autoMajorStep);
+    p.SetI(6, s.autoMinorStep);
+    if (QzDate* d = p.D(7)) *d = DateOfDay(s.axisMinimum);
+    if (QzDate* d = p.D(8)) *d = DateOfDay(s.axisMaximum);
+    p.SetI(9, int16_t(s.majorUnit));
+    p.SetI(10, int16_t(std::clamp(s.majorStep, -32768.0, 32767.0)));
+    p.SetI(11, int16_t(s.minorUnit));
+    p.SetI(12, int16_t(std::clamp(s.minorStep, -32768.0, 32767.0)));
+    return kOk;
+  }
+  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
+  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
+  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
+  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
+  double day = 0;
+  if (!s.autoMinimum && p.D(7) && DayOfDate(*p.D(7), day)) s.axisMinimum = day;
+  if (!s.autoMaximum && p.D(8) && DayOfDate(*p.D(8), day)) s.axisMaximum = day;
+  // Units are days 2, weeks 3, months 4, years 5; an interval of 0 or less is never stored.
+  auto unit = [](int16_t u) { return u >= 2 && u <= 5; };
+  if (!s.autoMajorStep) {
+    if (unit(p.I(9))) s.majorUnit = p.I(9);
+    if (p.I(10) != kUnchanged && p.I(10) > 0) s.majorStep = p.I(10);
+  }
+  if (!s.autoMinorStep) {
+    if (unit(p.I(11))) s.minorUnit = p.I(11);
+    if (p.I(12) != kUnchanged && p.I(12) > 0) s.minorStep = p.I(12);
+  }
+  PutScale(s, *r.g, second);
+  GraphChanged(area, r);
+  return kOk;
+}
+int16_t GetDateScale(ChartArea& area, Params& p) { return DateScale(area, p, false, false); }
+int16_t SetDateScale(ChartArea& area, Params& p) { return DateScale(area, p, true, false); }
+int16_t GetSecondDateScale(ChartArea& area, Params& p) { return DateScale(area, p, false, true); }
+int16_t SetSecondDateScale(ChartArea& area, Params& p) { return DateScale(area, p, true, true); }
+
+// --- titles, depth, view, value labels, inner rectangle, tips ------------------------------
+
+// Title position codes: the swapped state is the horizontal-bars state, negated for every axis
+// but the category axis.
+int16_t AxisTitle(ChartArea& area, Params& p, bool set) {
+  if (!set) p.SetS(6, kDefaultFormat);
+  auto fail = [&](int16_t e) {
+    if (!set) {
+      p.SetI(4, kUnchanged);
+      p.SetI(5, kUnchanged);
+    }
+    return e;
+  };
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return fail(e);
+  const int record = AxisRecord(*r.g, p.I(3));
+  if (record < 0) return fail(kBadAxis);
+  uint8_t* t = r.g->rec.data() + TitleAt(*r.g, record);
+  const bool swapped = record == 0 ? IsHorizontal(*r.g) : !IsHorizontal(*r.g);
+  const int side1 = swapped ? 2 : 3, side2 = swapped ? 4 : 1;
+  if (!set) {
+    p.SetI(4, int16_t(t[0] == 1 ? side1 : t[0] == 2 ? side2 : 0));
+    p.SetI(5, t[1]);
+    p.SetS(6, TextOf(TitleText(*r.g, record)));
+    return kOk;
+  }
+  const int16_t position = p.I(4), orientation = p.I(5);
+  if (position == 0) t[0] = 0;
+  else if (position == side1) t[0] = 1;
+  else if (position == side2) t[0] = 2;
+  if (orientation >= 0 && orientation <= 3) t[1] = uint8_t(orientation);
+  if (p.Has(6)) TitleText(*r.g, record) = BlockOf(p.S(6));
+  GraphChanged(area, r);
+  return kOk;
+}
+int16_t GetAxisTitle(ChartArea& area, Params& p) { return AxisTitle(area, p, false); }
+int16_t SetAxisTitle(ChartArea& area, Params& p) { return AxisTitle(area, p, true); }
+
+bool HasDepth(const GraphRecord& g) {
+  return g.Type() == kAreaChart || g.Type() == kColumnChart || g.Type() == kPictureChart || g.Type() == kLineChart ||
+         g.Type() == kLineChart2;
+}
+
+int16_t GetDepth(ChartArea& area, Params& p) {
+  GraphRef r;
+  int16_t e = Resolve(area, p, r);
+  if (!e && !HasDepth(*r.g)) e = kWrongAxis;
+  if (e) {
+    p.SetI(3, kUnchanged);
+    p.SetI(4, kUnchanged);
+    return e;
+  }
+  p.SetI(3, r.g->I16(kDepthH));
+  p.SetI(4, r.g->I16(kDepthV));
+  return kOk;
+}
+
+int16_t SetDepth(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  if (!HasDepth(*r.g)) return kWrongAxis;
+  if (p.I(3) >= -100 && p.I(3) <= 100) r.g->SetI16(kDepthH, p.I(3));
+  if (p.I(4) >= -100 && p.I(4) <= 100) r.g->SetI16(kDepthV, p.I(4));
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t GetViewAngles(ChartArea& area, Params& p) {
+  GraphRef r;
+  int16_t e = Resolve(area, p, r);
+  if (!e && !Is3D(*r.g)) e = kWrongAxis;
+  if (e) {
+    p.SetR(3, kUnchanged);
+    p.SetR(4, kUnchanged);
+    return e;
+  }
+  p.SetR(3, GetAt<int32_t>(r.g->rec.data(), kViewH) / 65536.0);
+  p.SetR(4, GetAt<int32_t>(r.g->rec.data(), kViewV) / 65536.0);
+  return kOk;
+}
+
+int16_t SetViewAngles(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  if (!Is3D(*r.g)) return kWrongAxis;
+  for (auto [index, at] : {std::pair{3, kViewH}, {4, kViewV}}) {
+    const double angle = p.R(index);
+    if (angle >= 0 && angle <= 90) SetAt<int32_t>(r.g->rec.data(), at, int32_t(std::lround(angle * 65536)));
+  }
+  GraphChanged(area, r);
+  return kOk;
+}
+
+bool HasValueLabels(const GraphRecord& g) {
+  return g.IsFlat() && g.Type() != kAreaChart && g.Type() != kPolarChart;
+}
+
+int16_t GetValueLabels(ChartArea& area, Params& p) {
+  p.SetS(6, kDefaultFormat);
+  GraphRef r;
+  int16_t e = Resolve(area, p, r);
+  if (!e && !HasValueLabels(*r.g)) e = kWrongAxis;
+  if (e) {
+    for (int i : {3, 4, 5}) p.SetI(i, kUnchanged);
+    return e;
+  }
+  const uint8_t* l = r.g->rec.data() + kDataLabels;
+  p.SetI(3, l[0]);
+  p.SetI(4, int16_t(l[1] + 1));
+  p.SetI(5, l[2]);
+  p.SetS(6, TextOf(PartBlock(*r.g, 0)));
+  return kOk;
+}
+
+int16_t SetValueLabels(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  if (!HasValueLabels(*r.g)) return kWrongAxis;
+  uint8_t* l = r.g->rec.data() + kDataLabels;
+  if (p.I(3) >= 0 && p.I(3) <= 10) l[0] = uint8_t(p.I(3));
+  if (p.I(4) >= 1 && p.I(4) <= 5) l[1] = uint8_t(p.I(4) - 1);
+  if (p.I(5) >= 0 && p.I(5) <= 3) l[2] = uint8_t(p.I(5));
+  if (p.Has(6)) PartBlock(*r.g, 0) = BlockOf(p.S(6));
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t GetInnerRect(ChartArea& area, Params& p) {
+  for (int i = 3; i <= 6; ++i) p.SetI(i, 0);
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  p.SetI(3, r.g->I16(kPlotRect + 2));
+  p.SetI(4, r.g->I16(kPlotRect));
+  p.SetI(5, r.g->I16(kPlotRect + 6));
+  p.SetI(6, r.g->I16(kPlotRect + 4));
+  return kOk;
+}
+
+int16_t SetInnerRect(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  r.g->SetI16(kPlotRect + 2, p.I(3));
+  r.g->SetI16(kPlotRect, p.I(4));
+  r.g->SetI16(kPlotRect + 6, p.I(5));
+  r.g->SetI16(kPlotRect + 4, p.I(6));
+  Modified(area);
+  return kOk;
+}
+
+// Tip options: content bits, help-line flag, mode, value form, two formats and a method name
+// kept as length-prefixed texts in their slots.
+std::string SlotText(const uint8_t* slot, size_t capacity) {
+  const size_t n = std::min<size_t>(slot[0], capacity - 1);
+  return std::string(reinterpret_cast<const char*>(slot + 1), n);
+}
+void SetSlotText(uint8_t* slot, size_t capacity, const std::string& text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::memset(slot, 0, capacity);
+  slot[0] = uint8_t(n);
+  std::memcpy(slot + 1, text.data(), n);
+}
+
+int16_t GetTips(ChartArea& area, Params& p) {
+  p.SetS(7, kDefaultFormat);
+  p.SetS(9, "");
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) {
+    for (int i = 3; i <= 6; ++i) p.SetI(i, kUnchanged);
+    return e;
+  }
+  const uint8_t* t = r.g->rec.data() + kTips;
+  for (int i = 0; i < 4; ++i) p.SetI(3 + i, t[i]);
+  p.SetS(7, SlotText(t + 10, 32));
+  p.SetS(8, SlotText(t + 48, 32));
+  p.SetS(9, SlotText(t + 80, 16));
+  return kOk;
+}
+
+int16_t SetTips(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  uint8_t* t = r.g->rec.data() + kTips;
+  const int16_t limits[4] = {7, 1, 2, 2};
+  for (int i = 0; i < 4; ++i)
+    if (p.I(3 + i) >= 0 && p.I(3 + i) <= limits[i]) t[i] = uint8_t(p.I(3 + i));
+  if (p.Has(7)) SetSlotText(t + 10, 32, p.S(7));
+  if (p.Has(8)) SetSlotText(t + 48, 32, p.S(8));
+  if (p.Has(9)) SetSlotText(t + 80, 16, p.S(9).substr(0, 15));
+  Modified(area);
+  SetAt<uint16_t>(r.object->rec.data(), 2, uint16_t(GetAt<uint16_t>(r.object->rec.data(), 2) | 4));
+  return kOk;
+}
+
+// --- graph data ----------------------------------------------------------------------------
+
+int16_t GetSeriesName(ChartArea& area, Params& p) {
+  p.ResultS("");
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const int16_t n = p.I(3);
+  if (n < 1 || n > r.g->seriesNames.count) return kOk;
+  p.ResultS(r.g->seriesNames.Text(n - 1));
+  return kOk;
+}
+
+int16_t SetSeriesName(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const int16_t n = p.I(3);
+  DataArray& names = r.g->seriesNames;
+  if (n < 1 || n > names.count) return kOk;
+  // The names become strings when they were another kind.
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < names.count; ++i) texts.push_back(names.Text(i));
+  texts[size_t(n - 1)] = p.S(4);
+  names = DataArray::Strings(texts);
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t SetSliceOffset(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  if (r.g->Type() != kPieChart) return kWrongAxis;
+  const int16_t slice = p.I(3), offset = p.I(4);
+  const int16_t count = r.g->slices.size() >= 2 ? GetAt<int16_t>(r.g->slices.data(), 0) : 0;
+  if (slice >= 0 && slice <= r.g->CategoryCount() && offset >= 0) {
+    // The slice table: a count, then per slice its explosion (16.16) and two angles.
+    const int16_t wanted = int16_t(std::min<int32_t>(r.g->CategoryCount(), 32767));
+    if (count != wanted) {
+      r.g->slices.assign(2 + 8 * size_t(wanted), 0);
+      SetAt<int16_t>(r.g->slices.data(), 0, wanted);
+    }
+    const int32_t fixed = int32_t(std::lround(offset / 100.0 * 65536));
+    for (int16_t i = 1; i <= wanted; ++i)
+      if (slice == 0 || slice == i) SetAt<int32_t>(r.g->slices.data(), 2 + 8 * size_t(i - 1), fixed);
+  }
+  GraphChanged(area, r);
+  return kOk;
+}
+
+// A picture chart's series picture: the element is a series (part 8, index code series x 100).
+// Other chart types keep no pictures (55).
+int16_t SeriesPictureIndex(const GraphRecord& g, int16_t part, int32_t indexCode, size_t& index) {
+  if (g.Type() != kPictureChart) return kWrongAxis;
+  if (part != 8 || indexCode < 100) return kBadMember;
+  index = size_t(indexCode / 100 - 1);
+  return index < size_t(g.SeriesCount()) ? int16_t(kOk) : int16_t(kBadMember);
+}
+
+int16_t GetElementPicture(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  size_t index = 0;
+  if (int16_t e = SeriesPictureIndex(*r.g, p.I(3), p.L(4), index)) return e;
+  if (index >= r.g->seriesPictures.size() || !r.g->seriesPictures[index].present) return kOk;
+  return SetBlock(static_cast<QzBlock*>(p.Result()), r.g->seriesPictures[index].bytes) ? int16_t(kOk) : int16_t(-108);
+}
+
+int16_t SetElementPicture(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  const QzBlock* b = p.P(5);
+  if (!b || !b->data || b->size <= 16) return kBadPicture;
+  size_t index = 0;
+  if (int16_t e = SeriesPictureIndex(*r.g, p.I(3), p.L(4), index)) return e;
+  if (r.g->seriesPictures.size() < size_t(r.g->SeriesCount())) r.g->seriesPictures.resize(size_t(r.g->SeriesCount()));
+  const auto* data = static_cast<const uint8_t*>(b->data);
+  r.g->seriesPictures[index] = Block::Of(Bytes(data, data + b->size));
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t GetDataMode(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) {
+    p.SetI(3, kUnchanged);
+    p.SetL(4, kUnchanged);
+    return e;
+  }
+  // The mode word: the creation choices at 36 (source) and 38 (its value).
+  const int16_t code = r.g->I16(36), value = r.g->I16(38);
+  p.SetI(3, code);
+  p.SetL(4, code >= 3 && code <= 7 ? (value ? 2 : 0) : code == 8 ? value * 100 : value);
+  return kOk;
+}
+
+int16_t UpdateGraph(ChartArea& area, Params& p) {
+  GraphRef r;
+  if (int16_t e = Resolve(area, p, r)) return e;
+  // Graphs made from arrays hold their data; rebuilding lays them out again.
+  GraphChanged(area, r);
+  return kOk;
+}
+
+int16_t GraphDialog(ChartArea&, Params& p) {
+  if (HostFreeStackSize(kNeededStack) < kNeededStack) {
+    p.ResultL(kLowStack);
+    return kOk;
+  }
+  // The creation dialog needs a window: headless it counts as cancelled.
+  p.ResultL(kCancelled);
+  return kOk;
+}
+
+}  // namespace
+
+const std::vector<Command>& GraphAttributeCommands() {
+  static const std::vector<Command> commands = {
+      {29, "ChartUpdateGraph(&L;&L;&I)", UpdateGraph},
+      {30, "ChartGetAxisLabels(&L;&L;&I;&I;&I;&S;&I)", GetAxisLabels},
+      {31, "ChartSetAxisLabels(&L;&L;&I;&I;&I;&S;&I)", SetAxisLabels},
+      {32, "ChartSetGridLines(&L;&L;&I;&I;&I)", SetGridLines},
+      {33, "ChartGetAxisTicks(&L;&L;&I;&I;&I;&R;&I)", GetAxisTicks},
+      {34, "ChartSetAxisTicks(&L;&L;&I;&I;&I;&R;&I)", SetAxisTicks},
+      {35, "ChartSetElementLine(&L;&L;&I;&L;&I;&L;&R)", SetElementLine},
+      {36, "ChartSetElementFill(&L;&L;&I;&L;&I;&L)", SetElementFill},
+      {37, "ChartSetElementText(&L;&L;&I;&L;&I;&I;&I;&L)", SetElementText},
+      {38, "ChartGetLegend(&L;&L;&I;&I;&I;&I;&I;&I;&I)", GetLegend},
+      {39, "ChartSetLegend(&L;&L;&I;&I;&I;&I;&I;&I;&I)", SetLegend},
+      {40, "ChartGetScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", GetScale},
+      {41, "ChartSetScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", SetScale},
+      {42, "ChartGetDateScale(&L;&L;&I;&I;&I;&I;&D;&D;&I;&I;&I;&I)", GetDateScale},
+      {43, "ChartSetDateScale(&L;&L;&I;&I;&I;&I;&D;&D;&I;&I;&I;&I)", SetDateScale},
+      {44, "ChartGetAxisTitle(&L;&L;&I;&I;&I;&S)", GetAxisTitle},
+      {45, "ChartSetAxisTitle(&L;&L;&I;&I;&I;&S)", SetAxisTitle},
+      {46, "ChartGetDepth(&L;&L;&I;&I)", GetDepth},
+      {47, "ChartSetDepth(&L;&L;&I;&I)", SetDepth},
+      {48, "ChartGetViewAngles(&L;&L;&R;&R)", GetViewAngles},
+      {49, "ChartSetViewAngles(&L;&L;&R;&R)", SetViewAngles},
+      {50, "ChartGetDataMode(&L;&L;&I;&L)", GetDataMode},
+      {89, "ChartGetElementLine(&L;&L;&I;&L;&I;&L;&R)", GetElementLine},
+      {90, "ChartGetElementFill(&L;&L;&I;&L;&I;&L)", GetElementFill},
+      {91, "ChartGetElementText(&L;&L;&I;&L;&I;&I;&I;&L)", GetElementText},
+      {94, "ChartGetSeriesName(&L;&L;&I):T", GetSeriesName},
+      {95, "ChartSetSeriesName(&L;&L;&I;&T)", SetSeriesName},
+      {96, "ChartGetElementPicture(&L;&L;&I;&L):P", GetElementPicture},
+      {97, "ChartSetElementPicture(&L;&L;&I;&L;&P)", SetElementPicture},
+      {98, "ChartSetSliceOffset(&L;&L;&I;&I)", SetSliceOffset},
+      {108, "ChartGetValueLabels(&L;&L;&I;&I;&I;&S)", GetValueLabels},
+      {109, "ChartSetValueLabels(&L;&L;&I;&I;&I;&S)", SetValueLabels},
+      {110, "ChartGetGraphInnerRect(&L;&L;&I;&I;&I;&I)", GetInnerRect},
+      {111, "ChartSetGraphInnerRect(&L;&L;&I;&I;&I;&I)", SetInnerRect},
+      {112, "ChartGetSecondScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", GetSecondScale},
+      {113, "ChartSetSecondScale(&L;&L;&I;&I;&I;&I;&R;&R;&R;&R)", SetSecondScale},
+      {114, "ChartGetSecondDateScale(&L;&L;&I;&I;&I;&I;&D;&D;&I;&I;&I;&I)", GetSecondDateScale},
+      {115, "ChartSetSecondDateScale(&L;&L;&I;&I;&I;&I;&D;&D;&I;&I;&I;&I)", SetSecondDateScale},
+      {116, "ChartGetTips(&L;&L;&I;&I;&I;&I;&S;&S;&S)", GetTips},
+      {117, "ChartSetTips(&L;&L;&I;&I;&I;&I;&S;&S;&S)", SetTips},
+      {500, "ChartGraphDialog(&L;&I):L", GraphDialog},
+  };
+  return commands;
+}
+
+}  // namespace qzchart

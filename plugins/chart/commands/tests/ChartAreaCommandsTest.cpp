@@ -1,0 +1,241 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+
+namespace {
+int32_t Rectangle(ChartCommands& t, int32_t area, double left) {
+  Call c;
+  c.L(area).R(left).R(10).R(left + 40).R(30).I(0).ResultL();
+  t.Run(59, c);
+  return c.Long(6);
+}
+int32_t Count(ChartCommands& t, int32_t area, int32_t id) {
+  Call c;
+  c.L(area).L(id).ResultL();
+  t.Run(88, c);
+  return c.Long(2);
+}
+}  // namespace
+
+TEST_F(ChartCommands, MenuCommandsByTheirIds) {
+  const int32_t area = NewArea();
+  Rectangle(*this, area, 10);
+  Rectangle(*this, area, 100);
+  for (int32_t id : {0, 51000, 1040, -5}) {
+    Call c;
+    c.L(area).L(id);
+    EXPECT_EQ(Code(19, c), 3) << id;
+  }
+  // The Edit menu: select all (2009), duplicate (2007), clear (2006).
+  Call selectAll;
+  selectAll.L(area).L(2009);
+  ASSERT_EQ(Code(19, selectAll), 0);
+  EXPECT_EQ(Count(*this, area, 0), 2);
+  Call duplicate;
+  duplicate.L(area).L(2007);
+  ASSERT_EQ(Code(19, duplicate), 0);
+  EXPECT_EQ(Count(*this, area, -1), 4);
+  EXPECT_EQ(Count(*this, area, 0), 2);  // the copies are the selection
+  Call clear;
+  clear.L(area).L(2006);
+  ASSERT_EQ(Code(19, clear), 0);
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  EXPECT_EQ(Count(*this, area, 0), 0);
+  // Tools: the chosen tool reads as marked.
+  Call tool;
+  tool.L(area).L(3);
+  ASSERT_EQ(Code(19, tool), 0);
+  Call state;
+  state.L(area).L(3).I(0).I(0).S("");
+  ASSERT_EQ(Code(20, state), 0);
+  EXPECT_EQ(state.Word(2), 1);
+  EXPECT_EQ(state.Word(3), 1);
+  Call other;
+  other.L(area).L(2).I(0).I(0).S("");
+  ASSERT_EQ(Code(20, other), 0);
+  EXPECT_EQ(other.Word(2), 0);
+  // Forbidding an item shows in its state while commands are restricted.
+  Call forbid;
+  forbid.L(area).L(2009).I(0);
+  ASSERT_EQ(Code(22, forbid), 0);
+  Call readAllowed;
+  readAllowed.L(area).L(2009).I(-1);
+  ASSERT_EQ(Code(22, readAllowed), 0);
+  EXPECT_EQ(readAllowed.Word(2), 0);
+  Call restrict;
+  restrict.L(area).I(1);
+  ASSERT_EQ(Code(21, restrict), 0);
+  Call edit;
+  edit.L(area).L(2009).I(0).I(0).S("");
+  ASSERT_EQ(Code(20, edit), 0);
+  EXPECT_EQ(edit.Word(3), 0);
+  Call readRestrict;
+  readRestrict.L(area).I(-1);
+  ASSERT_EQ(Code(21, readRestrict), 0);
+  EXPECT_EQ(readRestrict.Word(1), 1);
+  // Still run by a method: the allowed mask restricts the user only.
+  ASSERT_EQ(Code(19, selectAll), 0);
+  EXPECT_EQ(Count(*this, area, 0), 2);
+}
+
+TEST_F(ChartCommands, DisplayOptionsAndPreferences) {
+  const int32_t area = NewArea();
+  for (auto [option, value, error] : {std::tuple{4, 1, 62}, {10, 1, 62}, {6, 1, 0}, {6, 2, 0}, {9, 1, 0}, {1, 0, 0}}) {
+    Call c;
+    c.L(area).I(int16_t(option)).I(int16_t(value));
+    EXPECT_EQ(Code(24, c), error) << option;
+  }
+  auto option = [&](int16_t n) {
+    Call c;
+    c.L(area).I(n).ResultL();
+    Run(23, c);
+    return c.Long(2);
+  };
+  EXPECT_EQ(option(6), 0);  // toggled off after being shown
+  EXPECT_EQ(option(4), 0);
+  EXPECT_EQ(option(9), 1);
+  EXPECT_EQ(option(7), 1);
+  EXPECT_EQ(option(1), 0);
+  EXPECT_EQ(option(12), -32000);
+  EXPECT_EQ(LastError(), 62);
+  Call set;
+  set.L(area).I(0).I(1).I(101).I(0);
+  ASSERT_EQ(Code(105, set), 0);
+  Call badType;
+  badType.L(area).I(-1).I(-1).I(9).I(-1);
+  ASSERT_EQ(Code(105, badType), 0);
+  Call get;
+  get.L(area).I(-1).I(-1).I(-1).I(-1);
+  ASSERT_EQ(Code(104, get), 0);
+  EXPECT_EQ(get.Word(1), 0);
+  EXPECT_EQ(get.Word(2), 1);
+  EXPECT_EQ(get.Word(3), 101);
+  EXPECT_EQ(get.Word(4), 0);
+  // Events, methods and interaction.
+  Call mask;
+  mask.L(area).L(0x6);
+  ASSERT_EQ(Code(15, mask), 0);
+  FindArea(area)->lastAction = 3;
+  Call event;
+  event.L(area).ResultL();
+  ASSERT_EQ(Code(17, event), 0);
+  EXPECT_EQ(event.Long(1), 4);
+  Call method;
+  method.L(area).S(std::string(40, 'm'));
+  ASSERT_EQ(Code(18, method), 0);
+  EXPECT_EQ(FindArea(area)->menuMethodName.size(), 31u);
+}
+
+TEST_F(ChartCommands, CopyingAreas) {
+  const int32_t from = NewArea(), to = NewArea();
+  Rectangle(*this, from, 10);
+  ColumnChart(from);
+  Rectangle(*this, to, 300);
+  Call size;
+  size.L(from).R(400).R(300);
+  ASSERT_EQ(Code(107, size), 0);
+  Call settings;
+  settings.L(from).L(to).I(1);
+  ASSERT_EQ(Code(6, settings), 0);
+  EXPECT_EQ(Document(to).Extent(), Document(from).Extent());
+  EXPECT_EQ(GetAt<int32_t>(Document(to).rec.data(), doc::kLastObjectId), 1);  // its own numbering
+  Call objects;
+  objects.L(from).L(to).I(2);
+  ASSERT_EQ(Code(6, objects), 0);
+  EXPECT_EQ(Count(*this, to, -1), 3);
+  EXPECT_NE(Document(to).FindObject(3, false), nullptr);
+  EXPECT_NE(Document(to).FindObject(3, false)->graph, nullptr);
+  Call missing;
+  missing.L(from).L(424242).I(3);
+  EXPECT_EQ(Code(6, missing), 1);
+}
+
+TEST_F(ChartCommands, PaletteFontsAndClipboard) {
+  Call colour;
+  colour.I(3).ResultL();
+  ASSERT_EQ(Code(80, colour), 0);
+  EXPECT_EQ(colour.Long(1), 0x0000FF);  // red, as the language sees it
+  for (int16_t entry : {0, 33}) {
+    Call bad;
+    bad.I(entry).ResultL();
+    EXPECT_EQ(Code(80, bad), 43);
+    EXPECT_EQ(bad.Long(1), -32000);
+  }
+  Call nearest;
+  nearest.L(0x0000F0).ResultL();
+  ASSERT_EQ(Code(81, nearest), 0);
+  EXPECT_EQ(nearest.Long(1), 3);
+  Call name;
+  name.I(22).ResultS();
+  ASSERT_EQ(Code(84, name), 0);
+  EXPECT_EQ(name.Str(1), "Courier");
+  Call number;
+  number.S("courier").ResultL();
+  ASSERT_EQ(Code(85, number), 0);
+  EXPECT_EQ(number.Long(1), 22);
+  Call unknown;
+  unknown.S("No Such Font").ResultL();
+  EXPECT_EQ(Code(85, unknown), 64);
+  EXPECT_EQ(unknown.Long(1), -32000);
+  Call noName;
+  noName.I(-1).ResultS();
+  EXPECT_EQ(Code(84, noName), 64);
+  // A picture shorter than 16 bytes empties the clipboard and puts nothing.
+  QzBlock shortPicture{const_cast<char*>("0123456789"), 10};
+  Call put;
+  put.P(&shortPicture);
+  ASSERT_EQ(Code(82, put), 0);
+  Call get;
+  get.ResultP();
+  EXPECT_EQ(Code(83, get), 44);
+  std::string bytes(40, 'p');
+  QzBlock picture{bytes.data(), int64_t(bytes.size())};
+  Call putLong;
+  putLong.P(&picture);
+  ASSERT_EQ(Code(82, putLong), 0);
+  Call getLong;
+  getLong.ResultP();
+  ASSERT_EQ(Code(83, getLong), 0);
+  EXPECT_EQ(getLong.Block(0).size, 40);
+}
+
+TEST_F(ChartCommands, PrintingWritesPagesToThePrinterFile) {
+  const int32_t area = NewArea();
+  ColumnChart(area);
+  ::unsetenv("QZ_PRINT_TO_FILE");
+  Call print;
+  print.L(area).I(0).I(0);
+  EXPECT_EQ(Code(56, print), -1);  // no printer set up
+  Call dialog;
+  dialog.L(area).I(0).I(1);
+  EXPECT_EQ(Code(56, dialog), 20);
+  char folder[] = "/tmp/qzchartprint-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/chart.pdf";
+  ::setenv("QZ_PRINT_TO_FILE", path.c_str(), 1);
+  ASSERT_EQ(Code(56, print), 0);
+  ::unsetenv("QZ_PRINT_TO_FILE");
+  std::ifstream in(path, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  std::filesystem::remove_all(folder);
+  FindArea(area)->document->hasPrintRecord = false;
+  EXPECT_EQ(Code(56, print), 59);
+}
+
+TEST_F(ChartCommands, FieldsNeedTheHostsFieldServices) {
+  const int32_t area = NewArea();
+  for (auto [table, field, error] : {std::tuple{0, 1, 6}, {1, 0, 7}, {1, 1, -1}}) {
+    Call load;
+    load.L(area).I(int16_t(table)).I(int16_t(field));
+    EXPECT_EQ(Code(5, load), error);
+    Call save;
+    save.L(area).L(-2).I(int16_t(table)).I(int16_t(field)).I(3);
+    EXPECT_EQ(Code(8, save), error);
+  }
+}

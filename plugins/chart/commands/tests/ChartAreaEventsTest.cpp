@@ -1,0 +1,148 @@
+#include <cstdint>
+
+#include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+
+namespace {
+
+// One area on a form as the host drives it.
+struct FormArea {
+  ChartCommands& t;
+  std::array<int16_t, 4> rect{40, 20, 440, 620};
+  std::array<uint8_t, 256> name{6, 'v', 'C', 'h', 'a', 'r', 't'};
+  QzHandle slot = nullptr;
+
+  QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0) {
+    QzAreaEvent e{};
+    e.what = what;
+    e.whereV = v;
+    e.whereH = h;
+    e.modifiers = modifiers;
+    e.message = message;
+    QzAreaEventBlock block{&e, rect.data(), name.data(), &slot};
+    ChartEntry(1, &block, &t.fData, &t.fResult);
+    return e;
+  }
+  int32_t Reference() const { return int32_t(reinterpret_cast<intptr_t>(slot)); }
+};
+
+}  // namespace
+
+TEST_F(ChartCommands, AreasOfFormsLiveFromCreateToClose) {
+  // Actions 1 (created) and 2 (closing) are reported when the default area's mask asks for them.
+  Call mask;
+  mask.L(-1).L(0x3);
+  ASSERT_EQ(Code(15, mask), 0);
+  Call method;
+  method.S("OnChartEvent");
+  ASSERT_EQ(Code(16, method), 0);
+  FormArea area{*this};
+  EXPECT_EQ(area.Send(QZ_AREA_CREATE).message, QZ_AREA_ACTION);
+  const int32_t reference = area.Reference();
+  ASSERT_NE(reference, 0);
+  ChartArea* a = FindArea(reference);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->offscreen);
+  EXPECT_EQ(a->areaName, "vChart");
+  EXPECT_EQ(fHost.asked[-117], 1);  // the event method was looked up
+  // The language reaches the area by the slot's reference.
+  const int32_t id = ColumnChart(area.Reference());
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(area.Send(QZ_AREA_CAPABILITIES).message, QZ_AREA_CAPABLE);
+  const QzAreaEvent size = area.Send(QZ_AREA_MINIMUM_SIZE);
+  EXPECT_EQ(size.modifiers, 121);
+  EXPECT_EQ(size.message, int64_t(300 << 16 | 150));
+  EXPECT_EQ(area.Send(QZ_AREA_KEY).message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(area.Send(QZ_AREA_CLOSE).message, QZ_AREA_ACTION);
+  EXPECT_EQ(area.slot, nullptr);
+  EXPECT_EQ(FindArea(reference), nullptr);
+  // An event for a slot that names no open area is ignored.
+  area.slot = reinterpret_cast<QzHandle>(intptr_t(0x1234));
+  EXPECT_EQ(area.Send(QZ_AREA_CAPABILITIES).message, 0);
+}
+
+TEST_F(ChartCommands, ClicksSelectAndTheMouseFindsObjects) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  auto rect = [&](double left, double top) {
+    Call c;
+    c.L(area.Reference()).R(left).R(top).R(left + 50).R(top + 30).I(0).ResultL();
+    Run(59, c);
+    return c.Long(6);
+  };
+  const int32_t a = rect(10, 10), b = rect(100, 10);
+  ChartArea& chart = *FindArea(area.Reference());
+  // Window points: the area's top-left (40, 20) is the document's origin corner.
+  area.Send(QZ_AREA_MOUSE_DOWN, 40 + 20, 20 + 20);
+  EXPECT_EQ(chart.selection, std::vector<int32_t>{a});
+  area.Send(QZ_AREA_MOUSE_DOWN, 40 + 20, 20 + 120, 0x0200);  // shift adds
+  EXPECT_EQ(chart.selection, (std::vector<int32_t>{a, b}));
+  area.Send(QZ_AREA_MOUSE_DOWN, 40 + 20, 20 + 120, 0x0200);  // and takes away
+  EXPECT_EQ(chart.selection, std::vector<int32_t>{a});
+  area.Send(QZ_AREA_MOUSE_DOWN, 40 + 200, 20 + 300);
+  EXPECT_TRUE(chart.selection.empty());
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 15, 20 + 110);
+  EXPECT_EQ(chart.hoverObject, b);
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 300, 20 + 300);
+  EXPECT_EQ(chart.hoverObject, 0);
+  // The form moved the area: the objects follow its new top-left.
+  area.rect = {100, 200, 500, 800};
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 15, 20 + 110);
+  EXPECT_EQ(chart.hoverObject, 0);
+  area.Send(QZ_AREA_MOUSE_OVER, 100 + 15, 200 + 110);
+  EXPECT_EQ(chart.hoverObject, b);
+  EXPECT_EQ(chart.lastHostRect, area.rect);
+  area.rect = {40, 20, 440, 620};
+  // A read-only area takes no clicks; it still copies.
+  Call readOnly;
+  readOnly.L(area.Reference()).I(0).I(0);
+  ASSERT_EQ(Code(25, readOnly), 0);
+  area.Send(QZ_AREA_MOUSE_DOWN, 40 + 20, 20 + 20);
+  EXPECT_TRUE(chart.selection.empty());
+  area.Send(QZ_AREA_SELECT_ALL);
+  EXPECT_TRUE(chart.selection.empty());
+  Call select;
+  select.L(area.Reference()).L(b).I(1);
+  Run(75, select);
+  area.Send(QZ_AREA_COPY);
+  FormArea other{*this};
+  other.rect = {40, 700, 440, 1300};
+  other.Send(QZ_AREA_CREATE);
+  other.Send(QZ_AREA_PASTE);
+  Call count;
+  count.L(other.Reference()).L(-1).ResultL();
+  Run(88, count);
+  EXPECT_EQ(count.Long(2), 1);
+  // Clicking into the other area deselects the first one that was deselected last.
+  area.Send(QZ_AREA_SELECTED);
+  EXPECT_TRUE(chart.shown);
+  area.Send(QZ_AREA_DESELECTED);
+  EXPECT_FALSE(chart.shown);
+  EXPECT_EQ(Globals()->focusArea, area.Reference());
+  other.Send(QZ_AREA_MOUSE_DOWN, 60, 720);
+  EXPECT_EQ(Globals()->focusArea, 0);
+  EXPECT_TRUE(FindArea(other.Reference())->shown);
+  other.Send(QZ_AREA_CLOSE);
+  area.Send(QZ_AREA_CLOSE);
+}
+
+TEST_F(ChartCommands, TheHostShowsTheContentAsAPicture) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  QzAreaEvent empty = area.Send(QZ_AREA_PICTURE);
+  EXPECT_EQ(empty.picture, nullptr);
+  EXPECT_EQ(empty.when, 0u);
+  ColumnChart(area.Reference());
+  QzAreaEvent e = area.Send(QZ_AREA_PICTURE);
+  ASSERT_NE(e.picture, nullptr);
+  EXPECT_EQ(e.message, int64_t(reinterpret_cast<intptr_t>(e.picture)));
+  ASSERT_GT(e.when, 8u);
+  EXPECT_EQ(0, std::memcmp(e.picture, "\x89PNG", 4));
+  // The host gives the block back.
+  QzAreaEvent done{};
+  done.what = QZ_AREA_PICTURE_DONE;
+  done.picture = e.picture;
+  QzAreaEventBlock block{&done, area.rect.data(), area.name.data(), &area.slot};
+  ChartEntry(1, &block, &fData, &fResult);
+  EXPECT_EQ(done.picture, nullptr);
+  area.Send(QZ_AREA_CLOSE);
+}

@@ -1,0 +1,200 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+
+#include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+
+namespace {
+
+// One table of the host: field 1 alpha (the region), 2 real, 3 picture, 4 long integer (hidden);
+// its current selection and the record the services stand on.
+struct FakeTable {
+  struct Row {
+    std::string region;
+    double amount;
+  };
+  std::vector<Row> rows;
+  size_t current = 0;
+
+  void Answer(int16_t selector, QzHostCallBlock* b) {
+    auto setName = [&](const char* name) {
+      b->name[0] = uint8_t(std::strlen(name));
+      std::memcpy(b->name + 1, name, b->name[0]);
+    };
+    const bool ours = b->param1 == 1;
+    switch (selector) {
+      case 9: b->long1 = 1; return;
+      case 10: b->long1 = 4; return;
+      case 11: setName("Sales"); return;
+      case 12: {
+        static const std::tuple<int32_t, int32_t, const char*> kFields[] = {
+            {0, 0, "region"}, {1, 0, "amount"}, {3, 0, "photo"}, {9, 0x100, "secret"}};
+        if (b->param2 < 1 || b->param2 > 4) {
+          b->error = -1;
+          return;
+        }
+        const auto& [kind, attributes, name] = kFields[b->param2 - 1];
+        b->long1 = kind;
+        b->long4 = attributes;
+        setName(name);
+        return;
+      }
+      case 6: b->long1 = ours ? int32_t(rows.size()) : 0; return;
+      case 8: current = 0; return;
+      case 3: ++current; return;
+      case 17: {
+        if (current >= rows.size()) {
+          b->error = -1;
+          return;
+        }
+        if (b->param2 == 1) {
+          b->long1 = 0;
+          b->string[0] = uint8_t(rows[current].region.size());
+          std::memcpy(b->string + 1, rows[current].region.data(), b->string[0]);
+        } else {
+          b->long1 = 1;
+          b->nativeReal = 1;
+          std::memcpy(b->real, &rows[current].amount, 8);
+        }
+        return;
+      }
+      default: b->error = -1; return;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(ChartCommands, GraphsFromTheRecordsOfATable) {
+  FakeTable table;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Array amount(std::vector<double>{2}, QZ_ARRAY_INTEGER);
+  Array none(std::vector<double>{}, QZ_ARRAY_INTEGER);
+  Array zero(std::vector<double>{0}, QZ_ARRAY_INTEGER);
+  Array region(std::vector<double>{1}, QZ_ARRAY_LONGINT);
+  Array hidden(std::vector<double>{4}, QZ_ARRAY_LONGINT);
+  Array texts(std::vector<std::string>{"2"});
+  auto run = [&](int16_t tableNumber, int16_t categoryField, QzArray* fields, int16_t group = 0) {
+    Call c;
+    c.L(area).I(2).I(2).I(group).I(tableNumber).I(categoryField).Y(fields).ResultL();
+    const int32_t code = Code(26, c);
+    return std::pair{code, c.Long(7)};
+  };
+  // An empty selection, then the checks of the table and the fields.
+  EXPECT_EQ(run(1, 1, &amount.a).first, 65);
+  table.rows = {{"East", 10}, {"West", 20}, {"East", 5}};
+  for (auto [what, tableNumber, categoryField, fields, code] :
+       {std::tuple{"table 0", 0, 1, &amount.a, 6}, {"table 2", 2, 1, &amount.a, 6}, {"field 0", 1, 0, &amount.a, 7},
+        {"a picture for categories", 1, 3, &amount.a, 33}, {"no value fields", 1, 1, &none.a, 29},
+        {"a value field 0", 1, 1, &zero.a, 7}, {"an alpha value field", 1, 1, &region.a, 34},
+        {"a hidden field", 1, 1, &hidden.a, 7}, {"texts", 1, 1, &texts.a, 35}}) {
+    const auto [error, id] = run(int16_t(tableNumber), int16_t(categoryField), fields);
+    EXPECT_EQ(error, code) << what;
+    EXPECT_EQ(id, -32000) << what;
+  }
+  // Every record a category; grouped, equal categories add up.
+  const auto [error, id] = run(1, 1, &amount.a);
+  ASSERT_EQ(error, 0);
+  GraphRecord* g = Graph(area, id);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CategoryCount(), 3);
+  EXPECT_EQ(g->seriesNames.Text(0), "amount");
+  const auto [groupedError, grouped] = run(1, 1, &amount.a, 1);
+  ASSERT_EQ(groupedError, 0);
+  g = Graph(area, grouped);
+  ASSERT_EQ(g->CategoryCount(), 2);
+  EXPECT_EQ(g->categories.Text(0), "East");
+  EXPECT_EQ(g->series[0].values.Number(0), 15);
+  EXPECT_EQ(g->series[0].values.Number(1), 20);
+  // A matrix: regions as categories, the amount's value as series when grouped.
+  Call matrix;
+  matrix.L(area).I(2).I(2).I(1).I(0).I(1).I(1).I(1).I(2).ResultL();
+  ASSERT_EQ(Code(28, matrix), 0);
+  g = Graph(area, matrix.Long(9));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CategoryCount(), 2);
+  EXPECT_EQ(g->SeriesCount(), 3);  // one series per record
+  EXPECT_EQ(g->series[2].values.Number(0), 5);
+  EXPECT_EQ(g->series[1].values.Number(0), 0);
+  Call badValue;
+  badValue.L(area).I(2).I(2).I(1).I(1).I(1).I(1).I(1).I(1).ResultL();
+  EXPECT_EQ(Code(28, badValue), 34);
+  fHost.services = nullptr;
+}
+
+TEST_F(ChartCommands, PrintingOncePerRecord) {
+  FakeTable table;
+  table.rows = {{"East", 10}, {"West", 20}, {"North", 5}};
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  ColumnChart(area);
+  char folder[] = "/tmp/qzchartmerge-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/merge.pdf";
+  ::setenv("QZ_PRINT_TO_FILE", path.c_str(), 1);
+  for (auto [tableNumber, dialog, code] : {std::tuple{0, 0, 20}, {-1, 0, 6}, {1, 1, 20}, {1, 0, 0}}) {
+    Call merge;
+    merge.L(area).I(int16_t(tableNumber)).I(0).I(int16_t(dialog));
+    EXPECT_EQ(Code(57, merge), code) << tableNumber << " " << dialog;
+  }
+  ::unsetenv("QZ_PRINT_TO_FILE");
+  EXPECT_EQ(table.current, 2u);  // every record was made current
+  std::ifstream in(path, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  EXPECT_EQ(pages, 3u);
+  std::filesystem::remove_all(folder);
+  fHost.services = nullptr;
+}
+
+TEST_F(ChartCommands, ReferencesToFieldsAndNamesInTexts) {
+  FakeTable table;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) { table.Answer(selector, b); };
+  const int32_t area = NewArea();
+  Call text;
+  text.L(area).R(10).R(10).R(300).R(40).S("Total: ").ResultL();
+  ASSERT_EQ(Code(58, text), 0);
+  const int32_t id = text.Long(6);
+  for (auto [object, start, end, tableNumber, field, code] :
+       {std::tuple{-3, 0, 0, 1, 2, 46}, {id, 3, 1, 1, 2, 58}, {id, 0, 0, 0, 2, 6}, {id, 0, 0, 1, 0, 7},
+        {id, 0, 0, 1, 3, 54}, {id, 7, 7, 1, 2, 0}}) {
+    Call insert;
+    insert.L(area).L(object).I(int16_t(start)).I(int16_t(end)).I(int16_t(tableNumber)).I(int16_t(field)).S("###");
+    EXPECT_EQ(Code(102, insert), code) << object << " " << start << " " << field;
+  }
+  ChartObject* o = Document(area).FindObject(id, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.end()), "Total: \xC7[Sales]amount\xC8");
+  ASSERT_EQ(o->text.fieldRefs.size(), 1u);
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 0), 1);  // table
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 2), 2);  // field
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 4), 7);  // where it starts
+  // A name the host does not know as a field is kept as an expression, replacing "Total".
+  Call reference;
+  reference.L(area).L(id).I(0).I(5).S("vLabel").S("");
+  ASSERT_EQ(Code(103, reference), 0);
+  EXPECT_EQ(std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.begin() + 8), "\xC7vLabel\xC8");
+  ASSERT_EQ(o->text.fieldRefs.size(), 2u);
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[1].data(), 0), -3);
+  EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 4), 10);  // the field's reference moved along
+  // The View menu's values item: the field's reference shows the current record's value, the
+  // name's reference keeps its name; again, and the names come back.
+  table.rows = {{"East", 12.5}};
+  Call values;
+  values.L(area).L(6006);
+  ASSERT_EQ(Code(19, values), 0);
+  const auto shown = [&] { return std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.end()); };
+  EXPECT_EQ(shown(), "\xC7vLabel\xC8: 12.5");
+  table.rows[0].amount = 7;
+  Call picture;
+  picture.L(area).L(-3).ResultP();
+  ASSERT_EQ(Code(9, picture), 0);  // a picture shows the values of the moment
+  EXPECT_EQ(shown(), "\xC7vLabel\xC8: 7");
+  ASSERT_EQ(Code(19, values), 0);
+  EXPECT_EQ(shown(), "\xC7vLabel\xC8: \xC7[Sales]amount\xC8");
+  fHost.services = nullptr;
+}

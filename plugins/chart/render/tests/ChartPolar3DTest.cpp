@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "plugins/chart/render/ChartGeometry.h"
+#include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+using namespace qzchart;
+using vuzorere::QDPoint;
+
+namespace {
+
+std::unique_ptr<vuzorere::QDPicture> Draw(GraphRecord& g) {
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, 300, 400});
+  DrawGraph(port, g, 0, 0);
+  return port.ClosePicture();
+}
+
+size_t Count(const vuzorere::QDPicture& p, vuzorere::QDShape shape, vuzorere::QDVerb verb) {
+  size_t n = 0;
+  for (const auto& op : p.ops) n += op.shape == shape && op.verb == verb;
+  return n;
+}
+
+}  // namespace
+
+TEST(ChartGeometry, PolarPoints) {
+  struct Case {
+    double distance, angle;
+    QDPoint point;
+  } cases[] = {
+      {100, 0, {0, 200}},     // 12 o'clock
+      {100, 90, {100, 300}},  // 3 o'clock
+      {100, 450, {100, 300}},
+      {100, -90, {100, 100}},  // 9 o'clock
+      {100, 180.9, {200, 200}},  // whole degrees
+      {-5, 45, {100, 200}},    // at or below the minimum: the centre
+      {std::numeric_limits<double>::quiet_NaN(), 45, {100, 200}},
+  };
+  for (const Case& c : cases) {
+    const QDPoint p = PolarPoint(200, 100, c.distance, c.angle);
+    EXPECT_EQ(p.v, c.point.v) << c.distance << " " << c.angle;
+    EXPECT_EQ(p.h, c.point.h) << c.distance << " " << c.angle;
+  }
+}
+
+TEST(ChartGeometry, TheBoxOfTheThreeDimensionalTypes) {
+  const vuzorere::QDRect plot{0, 0, 202, 302};
+  // Seen straight from the front the back corners lie on the front ones.
+  const View3D flat = ComputeView3D(plot, 0, 0);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(flat.corners[i].v, flat.corners[i + 4].v) << i;
+    EXPECT_EQ(flat.corners[i].h, flat.corners[i + 4].h) << i;
+  }
+  EXPECT_EQ(flat.corners[0].h, 1);  // front top-left: the plot less a pixel
+  EXPECT_EQ(flat.corners[0].v, 1);
+  EXPECT_EQ(flat.corners[2].h, 301);
+  EXPECT_EQ(flat.corners[2].v, 201);
+  // The default view: points further back move right and up, and the whole box fits the plot.
+  const View3D v = ComputeView3D(plot, 25, 10);
+  EXPECT_GT(v.corners[4].h, v.corners[0].h);
+  EXPECT_LT(v.corners[4].v, v.corners[0].v);
+  EXPECT_LT(v.scale, 1);
+  for (const QDPoint& c : v.corners) {
+    EXPECT_GE(c.h, 0);
+    EXPECT_LE(c.h, 302);
+    EXPECT_GE(c.v, 0);
+    EXPECT_LE(c.v, 202);
+  }
+  // Nonsense angles give a view, not a crash.
+  const View3D odd = ComputeView3D(plot, std::numeric_limits<double>::infinity(), 1e300);
+  EXPECT_TRUE(std::isfinite(odd.scale));
+}
+
+TEST(ChartGraphs, PolarCurvesComeInPairs) {
+  // Five series: two curves, the fifth left out; legend names join each pair's names.
+  std::vector<DataArray> series;
+  for (int s = 0; s < 5; ++s) series.push_back(DataArray::Reals({1.0 + s, 2, 3}));
+  auto g = NewGraph(7, DataArray::Strings({"a", "b", "c"}), DataArray::Strings({"A", "B", "C", "", "E"}), series, 400,
+                    300);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(LegendNames(*g), (std::vector<std::string>{"A-B", "C"}));
+  EXPECT_EQ(GetTypeOptions(*g), (std::vector<int16_t>{0}));
+  SetTypeOptions(*g, {-7});
+  EXPECT_EQ(GetTypeOptions(*g), (std::vector<int16_t>{-7}));  // kept as given
+  auto picture = Draw(*g);
+  ASSERT_TRUE(picture);
+  // Six points as small painted circles, and 36 spokes.
+  EXPECT_EQ(Count(*picture, vuzorere::QDShape::kOval, vuzorere::QDVerb::kPaint), 6u);
+  EXPECT_GE(Count(*picture, vuzorere::QDShape::kLine, vuzorere::QDVerb::kFrame), 36u);
+  // Without the major grid every spoke runs from the centre.
+  g->rec[514] = 0;
+  picture = Draw(*g);
+  const vuzorere::QDRect plot = PlotRectOf(*g);
+  const int16_t ch = int16_t((plot.left + plot.right - 1) >> 1), cv = int16_t((plot.top + plot.bottom - 1) >> 1);
+  size_t fromCentre = 0;
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kLine && op.points.size() == 2 && op.points[0].h == ch && op.points[0].v == cv)
+      ++fromCentre;
+  EXPECT_EQ(fromCentre, 36u);
+}
+
+TEST(ChartGraphs, ThreeDimensionalTypesDrawTheirData) {
+  // Every type draws its walls (three faces) and its finite data: columns with three faces,
+  // pyramids with two, a ribbon (and under an area a front) per pair of finite neighbours, a
+  // surface cell per four finite corners; spikes are lines.
+  const std::map<int, size_t> faces = {{100, 3 + 5 * 3}, {101, 3 + 2}, {102, 3 + 2 * 2}, {103, 3}, {104, 3 + 5 * 2},
+                                       {105, 3}};
+  for (uint8_t type = 100; type <= 105; ++type) {
+    auto g = NewGraph(type, DataArray::Strings({"a", "b", "c"}), DataArray::Strings({"s", "t"}),
+                      {DataArray::Reals({1, 5, 3}), DataArray::Reals({2, std::nan(""), 4})}, 400, 300);
+    ASSERT_TRUE(g) << int(type);
+    auto picture = Draw(*g);
+    ASSERT_TRUE(picture) << int(type);
+    EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kPaint), faces.at(type)) << int(type);
+  }
+  // No categories, or a zero step: the walls alone.
+  auto empty = NewGraph(100, DataArray::Strings({}), DataArray::Strings({"s"}), {DataArray::Reals({})}, 400, 300);
+  ASSERT_TRUE(empty);
+  AxisScale s = GetAxisScale(*empty);
+  s.autoMajorStep = false;
+  s.majorStep = 0;
+  PutAxisScale(s, *empty);
+  auto picture = Draw(*empty);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(Count(*picture, vuzorere::QDShape::kPoly, vuzorere::QDVerb::kPaint), 3u);
+}
+
+TEST(ChartGraphs, LegendAndTitlesTakeTheirPlaces) {
+  auto g = NewGraph(2, DataArray::Strings({"a", "b"}), DataArray::Strings({"s", "t"}),
+                    {DataArray::Reals({1, 2}), DataArray::Reals({3, 4})}, 400, 300);
+  ASSERT_TRUE(g);
+  auto legend = [&] {
+    return vuzorere::QDRect{g->I16(graph::kLegend + 6), g->I16(graph::kLegend + 8), g->I16(graph::kLegend + 10),
+                            g->I16(graph::kLegend + 12)};
+  };
+  // By default at the right of the plot, level with its top.
+  vuzorere::QDRect plot = PlotRectOf(*g);
+  EXPECT_GE(legend().left, plot.Width());
+  EXPECT_EQ(legend().top, 0);
+  // Centred below: the plot gives up its bottom, the legend sits under it.
+  g->rec[graph::kLegend + 4] = 2;
+  g->rec[graph::kLegend + 5] = 5;
+  LayoutGraph(*g);
+  const vuzorere::QDRect below = PlotRectOf(*g);
+  EXPECT_LT(below.bottom, plot.bottom);
+  EXPECT_GT(below.right, plot.right);  // and its right edge back
+  EXPECT_GT(legend().top, below.Height());
+  // A value axis title takes a strip at the left.
+  g->rec[614] = 1;
+  g->partBlocks[6] = Block::Of({'T', 'o', 'n', 's'});
+  LayoutGraph(*g);
+  EXPECT_GT(PlotRectOf(*g).left, below.left);
+  EXPECT_LT(g->I16(614 + 18 + 2), 0);  // the strip lies left of the plot
+  auto picture = Draw(*g);
+  bool drawn = false;
+  for (const auto& op : picture->ops) drawn = drawn || (op.text == "Tons" && op.turns == 1);
+  EXPECT_TRUE(drawn);
+  // A hidden legend has no rectangle and draws nothing.
+  g->rec[graph::kLegend] = 0;
+  LayoutGraph(*g);
+  EXPECT_TRUE(legend().IsEmpty());
+}

@@ -1,0 +1,298 @@
+#include "plugins/host/PluginHostDataServices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "database/VDBBaseContext.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzTable.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ValueCell.h"
+#include "runtime/LegacyHandles.h"
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/PluginParameters.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kBadTable = 4001, kOutsideSelection = 4002, kRefused = -1;
+
+VDBBaseContext* BaseOf(calcblock* calc) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  return context ? context->GetBaseContext() : nullptr;
+}
+
+VDBQzTableProxy* TableProxy(VDBBaseContext* base, sLONG table) {
+  VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+  return db && table >= 1 ? db->GetTableProxy(table) : nullptr;
+}
+
+VDBTableContext* TableContext(VDBBaseContext* base, sLONG table) {
+  return TableProxy(base, table) ? base->GetTableContextByNumber(table, true) : nullptr;
+}
+
+// The value a record holds, by the host's value kinds: numbers, dates and short strings in the
+// block's own fields; texts, pictures and BLOBs lent as a block that stays valid until the next
+// call of this thread.
+thread_local QzBlock tLent{};
+thread_local std::vector<uint8_t> tLentBytes;
+
+void Lend(QzHostCallBlock* b, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  tLentBytes.assign(p, p + size);
+  tLent = QzBlock{tLentBytes.empty() ? nullptr : tLentBytes.data(), int64_t(tLentBytes.size())};
+  b->textHandle = &tLent;
+  b->textSize = int16_t(std::min<size_t>(size, 32000));
+}
+
+void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
+  VDBTableContext* table = TableContext(base, b->param1);
+  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
+  if (!table || !record) {
+    b->error = table ? kRefused : kBadTable;
+    return;
+  }
+  ValueCell cell{};
+  if (record->GetFieldValue(b->param2, 0, &cell) != 0) {
+    b->error = kRefused;
+    return;
+  }
+  b->long1 = cell.type;
+  switch (cell.type) {
+    case VT_STRING:
+      b->long1 = 0;
+      std::memcpy(b->string, cell.u.string, std::min<size_t>(cell.u.string[0], QZ_HOST_STRING_SIZE - 1) + 1);
+      b->string[0] = uint8_t(std::min<size_t>(cell.u.string[0], QZ_HOST_STRING_SIZE - 1));
+      break;
+    case VT_UNITEXT: {
+      VString text;
+      if (cell.u.unitext.buffer) text.FromBlock(cell.u.unitext.buffer, cell.u.unitext.length);
+      b->long1 = 2;
+      std::vector<uint8_t> mac(size_t(text.GetLength()) + 2);
+      VStringToMacString(text, mac.data(), sLONG(std::min<size_t>(mac.size(), 256)));
+      Lend(b, mac.data() + 1, mac[0]);
+      break;
+    }
+    case VT_REAL:
+      b->nativeReal = 1;
+      std::memcpy(b->real, &cell.u.real, sizeof(double));
+      break;
+    case VT_DATE: std::memcpy(b->date, &cell.u.date, 6); break;
+    case VT_BOOLEAN: b->shortValue = cell.u.boolean; break;
+    case VT_INTEGER: b->shortValue = cell.u.integer; break;
+    case VT_LONGINT:
+    case VT_TIME: b->longValue = cell.type == VT_TIME ? cell.u.time : cell.u.longint; break;
+    case VT_PICTURE: {
+      b->long1 = 3;
+      QzBlock picture{};
+      PictureToBlock(cell, picture);
+      Lend(b, picture.data, size_t(std::max<int64_t>(picture.size, 0)));
+      std::free(picture.data);
+      break;
+    }
+    case VT_BLOB: {
+      const nexa::sLONG8 size = GetHandleSizeOrZero(cell.u.blob.block);
+      Lend(b, cell.u.blob.block ? *cell.u.blob.block : nullptr, size_t(std::max<nexa::sLONG8>(size, 0)));
+      break;
+    }
+    default: b->error = kRefused; break;
+  }
+  ClearValueCell(&cell);
+}
+
+void SetFieldPicture(QzHostCallBlock* b, VDBBaseContext* base) {
+  VDBTableContext* table = TableContext(base, b->param1);
+  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
+  const auto* value = static_cast<const QzBlock*>(b->textHandle);
+  if (!table || !record || !value) {
+    b->error = table ? kRefused : kBadTable;
+    return;
+  }
+  ValueCell cell{};
+  VDBQzTableProxy* proxy = TableProxy(base, b->param1);
+  const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
+  nexa::sWORD length = 0;
+  if (slot && slot->field && FieldKindToValueType(slot->field.Get(), &length, 0) == kQzType_Blob) {
+    // A BLOB field keeps the bytes as they are.
+    const int64_t size = value->data && value->size > 0 ? value->size : 0;
+    cell.type = VT_BLOB;
+    cell.u.blob.size = nexa::uLONG(size);
+    cell.u.blob.block = size ? NewHandleChecked(size) : nullptr;
+    if (size && !cell.u.blob.block) {
+      b->error = kRefused;
+      return;
+    }
+    if (size) std::memcpy(*cell.u.blob.block, value->data, size_t(size));
+  } else {
+    BlockToPicture(*value, cell);
+  }
+  // Flag 2: the record takes the cell whatever the result.
+  if (record->SetFieldValue(b->param2, &cell, 2) != 0) b->error = kRefused;
+}
+
+// A field named "[Table]field" (or a table alone, "[Table]"): its table and field numbers; 0 and
+// 0 when the structure has none.
+void FieldByName(QzHostCallBlock* b, VDBBaseContext* base) {
+  b->param1 = 0;
+  b->param2 = 0;
+  VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+  if (!db) {
+    b->error = kRefused;
+    return;
+  }
+  VString text;
+  MacStringToVString(b->name + 1, std::min<uint8_t>(b->name[0], 247), text);
+  const sLONG close = text.FindRawString(VString("]"));  // from 1
+  if (text.GetLength() < 3 || text[0] != '[' || close < 3) return;
+  VString tableName, fieldName;
+  text.GetSubString(2, close - 2, tableName);
+  text.GetSubString(close + 1, text.GetLength() - close, fieldName);
+  VQzDatabaseDesignView view(db);
+  const sLONG table = view.GetTableNumber(tableName);
+  const IQzTableProxy* proxy = table > 0 ? view.GetTableProxy(table) : nullptr;
+  if (!proxy) return;
+  const sLONG field = fieldName.IsEmpty() ? 0 : proxy->FindFieldNumber(fieldName);
+  if (!fieldName.IsEmpty() && field <= 0) return;
+  b->param1 = int16_t(table);
+  b->param2 = int16_t(field);
+}
+
+// Methods a plug-in looked up, by the number the host gave it.
+thread_local std::map<sLONG, VString> tMethods;
+
+void MethodNumber(QzHostCallBlock* b, VDBBaseContext* base) {
+  VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+  if (!db) {
+    b->long1 = -1;
+    return;
+  }
+  VString name;
+  MacStringToVString(b->name + 1, b->name[0], name);
+  b->long1 = db->FindProjectMethod(name);
+  if (b->long1 > 0) tMethods[b->long1] = name;
+}
+
+// The parameters follow one another in the variable area: a kind byte (9 a long integer, 0 a
+// string), then the long integer or a length byte and the characters. Every read stays inside
+// the area.
+void CallMethod(QzHostCallBlock* b, calcblock* calc) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VQzDatabase* db = BaseOf(calc) ? BaseOf(calc)->GetDatabase() : nullptr;
+  auto it = tMethods.find(b->long1);
+  if (!context || !db || it == tMethods.end()) {
+    b->error = kRefused;
+    return;
+  }
+  // Cell 0 takes the method's result; the parameters follow.
+  std::vector<ValueCell> cells(1);
+  cells[0].type = VT_UNDEFINED;
+  size_t at = 0;
+  const int16_t count = std::clamp<int16_t>(b->itemCount, 0, 32);
+  for (int16_t i = 0; i < count; ++i) {
+    ValueCell cell{};
+    if (at + 1 > QZ_HOST_VARIABLE_AREA_SIZE) break;
+    const uint8_t kind = b->variableArea[at];
+    if (kind == 9 && at + 5 <= QZ_HOST_VARIABLE_AREA_SIZE) {
+      cell.type = VT_LONGINT;
+      std::memcpy(&cell.u.longint, b->variableArea + at + 1, 4);
+      at += 5;
+    } else if (kind == 0 && at + 2 <= QZ_HOST_VARIABLE_AREA_SIZE &&
+               at + 2 + b->variableArea[at + 1] <= QZ_HOST_VARIABLE_AREA_SIZE) {
+      const uint8_t length = b->variableArea[at + 1];
+      VString text;
+      MacStringToVString(b->variableArea + at + 2, length, text);
+      StringToTextCell(text, &cell);
+      at += 2 + size_t(length);
+    } else {
+      break;
+    }
+    cells.push_back(cell);
+  }
+  b->error = db->RunProjectMethodByName(context, it->second, sLONG(cells.size() - 1), cells.data());
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+}
+
+}  // namespace
+
+bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) {
+  VDBBaseContext* base = BaseOf(calc);
+  switch (selector) {
+    case 9: {
+      VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+      b->long1 = db ? db->CountTableProxies() : 0;
+      return true;
+    }
+    case 10: {
+      if (b->param1 == 0) {
+        VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+        b->long1 = db ? db->CountTableProxies() : 0;
+        return true;
+      }
+      VDBQzTableProxy* proxy = TableProxy(base, b->param1);
+      if (!proxy) b->error = kBadTable;
+      else b->long1 = proxy->CountSlots();
+      return true;
+    }
+    case 11: {
+      VDBQzTableProxy* proxy = TableProxy(base, b->param1);
+      if (!proxy) {
+        b->error = kBadTable;
+        return true;
+      }
+      const auto table = proxy->RetainEngineTable();
+      VStringToMacString(table ? table->GetName() : VString(), b->name, QZ_HOST_NAME_SIZE);
+      b->long1 = 0;
+      return true;
+    }
+    case 12: {
+      VDBQzTableProxy* proxy = TableProxy(base, b->param1);
+      const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
+      if (!slot || !slot->field) {
+        b->error = proxy ? kRefused : kBadTable;
+        return true;
+      }
+      nexa::sWORD length = 0;
+      b->long1 = sLONG(FieldKindToValueType(slot->field.Get(), &length, 0));
+      b->long2 = length;
+      b->long4 = 0;
+      VStringToMacString(slot->field->GetName(), b->name, QZ_HOST_NAME_SIZE);
+      return true;
+    }
+    case 3:
+    case 5:
+    case 6:
+    case 8:
+    case 51: {
+      VDBTableContext* table = TableContext(base, b->param1);
+      if (!table) {
+        b->error = kBadTable;
+        return true;
+      }
+      if (selector == 6) b->long1 = table->GetSelectionCount();
+      if (selector == 51) b->long1 = table->GetSelectedRecordIndex() + 1;
+      if (selector == 8) table->GotoFirstSelectedRecord(0);
+      if (selector == 3) table->GotoNextSelectedRecord(0);
+      if (selector == 5) {
+        if (b->param3 < 0 || b->param3 >= table->GetSelectionCount()) b->error = kOutsideSelection;
+        else table->GotoSelectedRecord(b->param3, 0);
+      }
+      return true;
+    }
+    case 17: GetFieldValue(b, base); return true;
+    case 50: FieldByName(b, base); return true;
+    case 117: MethodNumber(b, base); return true;
+    case 118: CallMethod(b, calc); return true;
+    case 18: SetFieldPicture(b, base); return true;
+    default: return false;
+  }
+}

@@ -1,0 +1,75 @@
+#include "plugins/host/VQzPluginArea.h"
+
+#include <cstring>
+
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/PluginEntryProtocol.h"
+
+using nexa::sLONG;
+
+VQzPluginArea::VQzPluginArea(sLONG pluginIndex, const nexa::VString& name, const std::array<int16_t, 4>& rect)
+    : fPluginIndex(pluginIndex), fRect(rect) {
+  VStringToMacString(name, fName.data(), sLONG(fName.size()));
+}
+
+VQzPluginArea::~VQzPluginArea() {
+  if (IsOpen()) Close();
+}
+
+QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t modifiers, int64_t message) {
+  QzAreaEvent e{};
+  e.what = what;
+  e.whereV = v;
+  e.whereH = h;
+  e.modifiers = modifiers;
+  e.message = message;
+  if (!IsOpen() && what != QZ_AREA_CREATE) return e;
+  QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
+  int32_t result = 0;
+  if (!CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true)) e.message = 0;
+  fLastAnswer = e.message;
+  return e;
+}
+
+bool VQzPluginArea::Create() {
+  if (IsOpen()) return true;
+  Send(QZ_AREA_CREATE);
+  return IsOpen();
+}
+
+int32_t VQzPluginArea::Reference() const {
+  const intptr_t value = reinterpret_cast<intptr_t>(fSlot);
+  return value >= INT32_MIN && value <= INT32_MAX ? int32_t(value) : 0;
+}
+
+std::pair<int32_t, int32_t> VQzPluginArea::MinimumSize() {
+  const QzAreaEvent e = Send(QZ_AREA_MINIMUM_SIZE);
+  if (e.modifiers != 121) return {0, 0};
+  const uint32_t packed = uint32_t(e.message);
+  return {int32_t(packed >> 16), int32_t(packed & 0xFFFF)};
+}
+
+std::vector<uint8_t> VQzPluginArea::ContentPicture() {
+  std::vector<uint8_t> bytes;
+  QzAreaEvent e = Send(QZ_AREA_PICTURE);
+  // The data is read only where the plug-in says its block is, and only as long as it says.
+  if (e.picture && e.message == int64_t(reinterpret_cast<intptr_t>(e.picture)) && e.when > 0)
+    bytes.assign(static_cast<const uint8_t*>(e.picture), static_cast<const uint8_t*>(e.picture) + e.when);
+  if (e.picture) {
+    QzAreaEvent done{};
+    done.what = QZ_AREA_PICTURE_DONE;
+    done.picture = e.picture;
+    QzAreaEventBlock block{&done, fRect.data(), fName.data(), &fSlot};
+    int32_t result = 0;
+    CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true);
+  }
+  return bytes;
+}
+
+bool VQzPluginArea::Close() {
+  if (!IsOpen()) return true;
+  const QzAreaEvent e = Send(QZ_AREA_CLOSE);
+  if (e.message == QZ_AREA_REFUSES_CLOSE) return false;
+  fSlot = nullptr;
+  return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A plug-in area as the host drives it: the form object that shows it makes one with the
+// plug-in, the area's name and its rectangle in window pixels, sends it the area events
+// (selector 1 of the plug-in's entry) and shows the picture of the content the plug-in gives.
+// The area slot is the plug-in's: the host keeps it and never follows it; the number the
+// language uses for the area is the slot's 32-bit value.
+#include <array>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+class VQzPluginArea {
+ public:
+  // pluginIndex: the plug-in's position in the host list (from 1); rect: top, left, bottom,
+  // right.
+  VQzPluginArea(nexa::sLONG pluginIndex, const nexa::VString& name, const std::array<int16_t, 4>& rect);
+  ~VQzPluginArea();  // closes the area when it is open
+  VQzPluginArea(const VQzPluginArea&) = delete;
+  VQzPluginArea& operator=(const VQzPluginArea&) = delete;
+
+  // The create event; false when the plug-in could not be called or made no area.
+  bool Create();
+  bool IsOpen() const { return fSlot != nullptr; }
+  // The 32-bit number of the area for the language (0 when it is not open).
+  int32_t Reference() const;
+  // Whether the last event's answer asks the form to report an area action (301).
+  bool ActionReported() const { return fLastAnswer == QZ_AREA_ACTION; }
+
+  // One event; the event as the plug-in answered it (message 0 and nothing else when the area
+  // is not open).
+  QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0);
+  QzAreaEvent Click(int16_t v, int16_t h, uint16_t modifiers = 0) { return Send(QZ_AREA_MOUSE_DOWN, v, h, modifiers); }
+  QzAreaEvent Hover(int16_t v, int16_t h) { return Send(QZ_AREA_MOUSE_OVER, v, h); }
+  // The form moved or resized the area: the next event carries the new rectangle.
+  void SetRect(const std::array<int16_t, 4>& rect) { fRect = rect; }
+  const std::array<int16_t, 4>& GetRect() const { return fRect; }
+  // The smallest size the plug-in shows its area in (width, height); 0, 0 when it has none.
+  std::pair<int32_t, int32_t> MinimumSize();
+  // The picture of the content (the plug-in's picture bytes, PNG for the chart plug-in); empty
+  // when it has none. The plug-in's block is given back at once.
+  std::vector<uint8_t> ContentPicture();
+  // The close event; false when the plug-in refuses to close (the area stays open).
+  bool Close();
+
+ private:
+  nexa::sLONG fPluginIndex;
+  std::array<uint8_t, 256> fName{};
+  std::array<int16_t, 4> fRect;
+  QzHandle fSlot = nullptr;
+  int64_t fLastAnswer = 0;
+};
