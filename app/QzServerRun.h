@@ -1,0 +1,10 @@
+#pragma once
+// The application server in the program's run (qzserver): started once the database opened,
+// serving until SIGTERM or SIGINT or a quit, then stopped in order before the quit process runs.
+struct QzCommandLine;
+class VQzCoreApplication;
+
+void SetServerCommandLine(const QzCommandLine& commandLine);
+bool IsServerRun();
+// Answers false when the server could not start (the run then fails).
+bool RunApplicationServerUntilStopped(VQzCoreApplication& app);
