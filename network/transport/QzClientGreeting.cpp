@@ -38,13 +38,8 @@ sWORD ReadClientGreeting(VQzConnection* connection, VUUID& outIdentity) {
   return 0;
 }
 
-const VUUID& GetClientIdentity() {
-  static const VUUID identity(true);
-  return identity;
-}
-
 sWORD ConnectToServer(const QzServerAddress& address, const std::string& pinnedFingerprint, sLONG timeoutMs,
-                      VQzConnection*& outConnection, VError* outError) {
+                      const VUUID& identity, VQzConnection*& outConnection, VError* outError) {
   outConnection = nullptr;
   VError err = VE_OK;
   VRefPtr<VTCPEndPoint> endPoint =
@@ -53,7 +48,7 @@ sWORD ConnectToServer(const QzServerAddress& address, const std::string& pinnedF
   if (outError) *outError = err;
   if (!endPoint) return sWORD(ErrorCode(err) & 0xFFFF);
   outConnection = new VQzConnection(endPoint.Get());
-  std::string greeting = MakeClientGreeting(GetClientIdentity());
+  std::string greeting = MakeClientGreeting(identity);
   outConnection->Write(greeting.data(), VSize(greeting.size()), 0);
   return 0;
 }

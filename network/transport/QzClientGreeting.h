@@ -19,10 +19,9 @@ std::string MakeClientGreeting(const nexa::VUUID& identity);
 // when the connection failed or announced an identity too long to be one.
 nexa::sWORD ReadClientGreeting(VQzConnection* connection, nexa::VUUID& outIdentity);
 
-// This process's client identity, made at first use.
-const nexa::VUUID& GetClientIdentity();
-
-// Opens a client connection and sends the greeting in one write. pinnedFingerprint: the
-// SHA-256 the server's certificate must have (TLS only; empty accepts any and reports it).
+// Opens a client connection and sends the greeting of the identity in one write.
+// pinnedFingerprint: the SHA-256 the server's certificate must have (TLS only; empty accepts any
+// and reports it).
 nexa::sWORD ConnectToServer(const QzServerAddress& address, const std::string& pinnedFingerprint,
-                            nexa::sLONG timeoutMs, VQzConnection*& outConnection, nexa::VError* outError = nullptr);
+                            nexa::sLONG timeoutMs, const nexa::VUUID& identity, VQzConnection*& outConnection,
+                            nexa::VError* outError = nullptr);

@@ -22,7 +22,7 @@ std::string HostName() {
 }
 }  // namespace
 
-VQzRemoteClient::VQzRemoteClient() = default;
+VQzRemoteClient::VQzRemoteClient() : fIdentity(true) {}
 
 VQzRemoteClient::~VQzRemoteClient() { Close(); }
 
@@ -46,7 +46,7 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
     return status;
   }
   VError err = VE_OK;
-  status = ConnectToServer(where, pinnedFingerprint, kConnectTimeoutMs, fClientConnection, &err);
+  status = ConnectToServer(where, pinnedFingerprint, kConnectTimeoutMs, fIdentity, fClientConnection, &err);
   if (status != 0) {
     outError = err == VE_SRVR_UNTRUSTED_PEER ? "the server's certificate is not the pinned one"
                : err == VE_SRVR_TLS_FAILED   ? "the TLS handshake with the server failed"
@@ -75,7 +75,7 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   VString nonce;
   fInfo.GetString(VString("login_nonce"), nonce);
 
-  status = ConnectToServer(where, pin, kConnectTimeoutMs, fProcessConnection, &err);
+  status = ConnectToServer(where, pin, kConnectTimeoutMs, fIdentity, fProcessConnection, &err);
   if (status != 0) {
     outError = "cannot open a process connection to " + address;
     Close();
@@ -86,10 +86,8 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   VStream* body = process->GetRequestStream();
   body->PutString(VString(taskName.c_str()));
   body->PutString(VString(userName.c_str()));
-  // A fresh counter for every login of this client: the time in microseconds grows.
-  static uLONG counter = 0;
-  ++counter;
-  body->PutString(VString(MakeLoginProof(passwordDigest, nonce.ToUTF8(), counter, userName).c_str()));
+  // Every login of this client proves with a counter above the last.
+  body->PutString(VString(MakeLoginProof(passwordDigest, nonce.ToUTF8(), ++fLoginCounter, userName).c_str()));
   body->PutValue(VUUID(true));
   err = process->SendRequestAndWait();
   if (err != VE_OK) {

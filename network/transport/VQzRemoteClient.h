@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "network/protocol/VQzRequest.h"
+#include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
 
 class VQzConnection;
@@ -60,6 +61,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   };
   bool LoadStructure();
 
+  nexa::VUUID fIdentity;  // this client's, in the greeting of each of its connections
+  nexa::uLONG fLoginCounter = 0;
   VQzConnection* fClientConnection = nullptr;
   VQzConnection* fProcessConnection = nullptr;
   std::string fFingerprint;
