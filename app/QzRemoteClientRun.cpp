@@ -127,6 +127,14 @@ class ScriptRunner {
       std::cout << op << ": transaction level " << level << "\n";
       return true;
     }
+    if (op == "records") {
+      sLONG count = 0;
+      VError err = fClient.Request(kQzEngine_RecordsInTable, [&](VStream* s) { s->PutLong(fTable); },
+                                   [&](VStream* s) { count = s->GetLong(); });
+      if (err) return Fail("records failed");
+      std::cout << "records in table: " << count << "\n";
+      return true;
+    }
     if (op == "sequence") {
       sLONG next = 0;
       VError err = fClient.Request(kQzEngine_SequenceNumber, [&](VStream* s) { s->PutLong(fTable); },

@@ -42,6 +42,7 @@ class ServerProcess {
       ::close(out[1]);
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 2);
+      for (const std::string& assignment : fEnvironment) ::putenv(const_cast<char*>(assignment.c_str()));
       std::vector<std::string> args = {QZ_BINARY_DIR "/bin/qzserver", structure, "--port", "0"};
       args.insert(args.end(), options.begin(), options.end());
       std::vector<char*> argv;
@@ -80,6 +81,8 @@ class ServerProcess {
   }
   ~ServerProcess() { Stop(); }
 
+  // "NAME=value" set for the server's process.
+  void AddEnvironment(const std::string& assignment) { fEnvironment.push_back(assignment); }
   int GetPort() const { return fPort; }
   pid_t GetPid() const { return fPid; }
   const std::string& GetFingerprint() const { return fFingerprint; }
@@ -93,6 +96,7 @@ class ServerProcess {
   int fPort = 0;
   std::string fFingerprint;
   std::string fLog;
+  std::vector<std::string> fEnvironment;
 };
 
 // A plain connection that says what the test tells it to.
