@@ -100,6 +100,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--address")) {
       if (!optionValue("--address", "an IP address")) return cl;
       cl.serverAddress = value;
+    } else if (isOption("--peer")) {
+      if (!optionValue("--peer", "a rule: +pattern allows, -pattern refuses")) return cl;
+      if (value[0] != '+' && value[0] != '-') return fail("--peer needs a rule: +pattern allows, -pattern refuses");
+      cl.peerRules.push_back(value);
     } else if (a == "--no-tls") {
       cl.serverTLS = false;
     } else if (isOption("--idle-timeout")) {

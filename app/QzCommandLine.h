@@ -30,6 +30,7 @@ struct QzCommandLine {
   std::string serverAddress = "127.0.0.1";
   bool serverTLS = true;
   int idleTimeoutSeconds = 1800;
+  std::vector<std::string> peerRules;  // --peer "+pattern" / "-pattern": who may connect
   std::string error;  // for Action::Error
 
   static QzCommandLine Parse(const std::vector<std::string>& args);

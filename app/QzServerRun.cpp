@@ -12,6 +12,7 @@
 #include "app/base/VQzCoreApplication.h"
 #include "database/VQzDatabase.h"
 #include "network/server/VQzServer.h"
+#include "network/transport/VAllowDenyTable.h"
 #include "runtime/QzProcessEvents.h"
 
 namespace fs = std::filesystem;
@@ -68,6 +69,7 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gSettings.tls = commandLine.serverTLS;
   gSettings.idleTimeoutSeconds = commandLine.idleTimeoutSeconds;
   gStructurePath = commandLine.structurePath;
+  VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }
 
 bool IsServerRun() { return gServerRun; }

@@ -308,6 +308,7 @@ TEST(ServerIdleSessions, ASilentSessionIsEnded) {
 
 TEST(ServerTLS, ClientsPinTheServersCertificate) {
   ServerProcess server;
+  server.KeepFolder();
   ASSERT_TRUE(server.Start("tls", {})) << server.GetLog();
   ASSERT_EQ(server.GetFingerprint().size(), 64u);
   std::string error;
@@ -327,4 +328,14 @@ TEST(ServerTLS, ClientsPinTheServersCertificate) {
   ASSERT_TRUE(again.Start("tls", {}, false)) << again.GetLog();
   EXPECT_EQ(again.GetFingerprint(), server.GetFingerprint());
   EXPECT_EQ(again.Stop(), 0);
+}
+
+TEST(ServerPeers, ARefusedAddressIsClosedWithoutAnAnswer) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("peers", {"--no-tls", "--peer", "-127.0.0.*", "--peer", "+*"})) << server.GetLog();
+  RawClient client(server.GetPort());
+  client.Greet(VUUID(true));
+  client.SendRequest(kQzEngine_Handshake, LongBytes(1));
+  EXPECT_TRUE(client.WaitClosed());
+  EXPECT_EQ(server.Stop(), 0);
 }

@@ -25,7 +25,8 @@ class ServerProcess {
   // free port.
   bool Start(const std::string& name, const std::vector<std::string>& options, bool fresh = true) {
     namespace fs = std::filesystem;
-    fFolder = fs::absolute(fs::path("server-runs") / name);
+    // Shards of the test executable run at once: each process has folders of its own.
+    fFolder = fs::absolute(fs::path("server-runs") / (name + "-" + std::to_string(::getpid())));
     std::error_code ec;
     if (fresh) fs::remove_all(fFolder, ec);
     fs::create_directories(fFolder);
@@ -79,7 +80,13 @@ class ServerProcess {
     fOutput = nullptr;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  ~ServerProcess() { Stop(); }
+  ~ServerProcess() {
+    Stop();
+    std::error_code ec;
+    if (!fKeepFolder && !fFolder.empty()) std::filesystem::remove_all(fFolder, ec);
+  }
+  // The folder stays for a later start on the same data (fresh = false).
+  void KeepFolder() { fKeepFolder = true; }
 
   // "NAME=value" set for the server's process.
   void AddEnvironment(const std::string& assignment) { fEnvironment.push_back(assignment); }
@@ -97,6 +104,7 @@ class ServerProcess {
   std::string fFingerprint;
   std::string fLog;
   std::vector<std::string> fEnvironment;
+  bool fKeepFolder = false;
 };
 
 // A plain connection that says what the test tells it to.
