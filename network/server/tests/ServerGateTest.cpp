@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
@@ -338,4 +339,34 @@ TEST(ServerPeers, ARefusedAddressIsClosedWithoutAnAnswer) {
   client.SendRequest(kQzEngine_Handshake, LongBytes(1));
   EXPECT_TRUE(client.WaitClosed());
   EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(PlainServer, ASessionWithoutALoginEndsAtItsFirstRefusedRequest) {
+  // Request 13 starts a session without a user: it serves the requests of before a login only.
+  RawClient client(sServer->GetPort());
+  ASSERT_FALSE(OpenClientConnection(client, VUUID(true)).empty());
+  client.SendRequest(52);
+  client.SendRequest(kQzEngine_Handshake, LongBytes(1));  // never read: the session ended
+  sWORD status = 0;
+  std::string body;
+  ASSERT_TRUE(client.ReadReply(status, body));
+  EXPECT_EQ(status, kQzReply_NotLoggedIn);
+  EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("killed", {"--no-tls"})) << server.GetLog();
+  VQzRemoteClient client;
+  std::string error;
+  ASSERT_EQ(client.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "killed", error), 0) << error;
+  // The server stops before it can answer, then dies with the request unanswered.
+  ::kill(server.GetPid(), SIGSTOP);
+  VError err = VE_OK;
+  std::thread request([&] { err = client.Request(kQzEngine_RecordsInTable, [](VStream* s) { s->PutLong(1); }, nullptr); });
+  ::kill(server.GetPid(), SIGKILL);
+  request.join();
+  EXPECT_EQ(err, MakeQZRTError(-10002));
+  EXPECT_EQ(client.CountFailures(), 1);
+  EXPECT_EQ(server.Stop(), 128 + SIGKILL);
 }
