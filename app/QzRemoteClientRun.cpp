@@ -127,6 +127,17 @@ class ScriptRunner {
       std::cout << op << ": transaction level " << level << "\n";
       return true;
     }
+    if (op == "shutdown-server") {
+      sWORD status = 0;
+      VError err = fClient.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status);
+      if (status == kQzReply_NotAllowed) {
+        std::cout << "shutdown-server: refused, the administrators only\n";
+        return true;
+      }
+      if (err) return Fail("shutdown-server failed (status " + std::to_string(status) + ")");
+      std::cout << "shutdown-server: the server stops\n";
+      return true;
+    }
     if (op == "records") {
       sLONG count = 0;
       VError err = fClient.Request(kQzEngine_RecordsInTable, [&](VStream* s) { s->PutLong(fTable); },

@@ -3,7 +3,7 @@
 // record operations on the served data, one per line:
 //   table NAME | all | query FIELD OP VALUE [and|or|except FIELD OP VALUE]... | order FIELD [asc|desc]...
 //   list FIELD... | load INDEX [readonly] FIELD... | new | set FIELD VALUE | save | delete | unload
-//   records | begin | commit | cancel | sequence | echo TEXT | wait-file PATH | touch PATH
+//   records | begin | commit | cancel | sequence | shutdown-server | echo TEXT | wait-file PATH | touch PATH
 struct QzCommandLine;
 
 // The exit status: 0 when every line ran.

@@ -10,10 +10,12 @@
 #include "app/QzCommandLine.h"
 #include "app/QzWebServerRun.h"
 #include "app/base/VQzCoreApplication.h"
+#include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "network/server/VQzServer.h"
 #include "network/transport/VAllowDenyTable.h"
 #include "runtime/QzProcessEvents.h"
+#include "security/VSecurityManager.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +64,15 @@ bool LoadOrMakeIdentity(QzServerSettings& settings) {
 
 }  // namespace
 
+void InstallServerLogin() {
+  // Nobody sits at a server to log in: its own processes run as the designer; clients log in
+  // with their own users.
+  GetDatabaseServices().runLoginDialog = [](VQzDatabase& database, VDatabaseStartupParameters*) -> nexa::sWORD {
+    VSecurityManager* security = database.GetSecurityManager();
+    return security && security->SetProcessUser(1) ? 0 : 1;
+  };
+}
+
 void SetServerCommandLine(const QzCommandLine& commandLine) {
   gServerRun = commandLine.serverPort >= 0;
   gSettings.port = commandLine.serverPort;
@@ -92,7 +103,8 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   std::cout << "qzserver: listening on port " << server->GetBoundPort() << (settings.tls ? " with TLS" : "") << "\n";
   if (settings.tls) std::cout << "qzserver: certificate sha256 " << server->GetCertificateFingerprint() << "\n";
   std::cout.flush();
-  while (!IsStopSignalled() && !app.IsQuitRequested()) WaitNextProcessEvent(60, 0xFFFF);
+  while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested())
+    WaitNextProcessEvent(60, 0xFFFF);
   std::cerr << "qzserver: stopping\n";
   server->Stop();
   std::cout << "qzserver: stopped\n";

@@ -5,6 +5,8 @@ struct QzCommandLine;
 class VQzCoreApplication;
 
 void SetServerCommandLine(const QzCommandLine& commandLine);
+// Replaces the login dialog of the database's opening (after the program's services are installed).
+void InstallServerLogin();
 bool IsServerRun();
 // Answers false when the server could not start (the run then fails).
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app);

@@ -274,5 +274,6 @@ int QzServerStart(int argc, char** argv) {
     app.CloseDisplay();
     return app.GetExitStatus() ? app.GetExitStatus() : 1;
   }
+  InstallServerLogin();
   return app.Run();
 }

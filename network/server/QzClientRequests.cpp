@@ -220,7 +220,8 @@ void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) 
       sLONG id = security->FindUserID(1, userName);
       VString storedName, digest;
       uLONG counter = 0;
-      bool ok = id != 0 && security->GetUserNameAndDigest(id, storedName, digest) &&
+      // An account without a password is never served: no password stands in for a built-in one.
+      bool ok = id != 0 && security->GetUserNameAndDigest(id, storedName, digest) && !digest.IsEmpty() &&
                 ParseLoginProof(proof.ToUTF8(), counter) &&
                 CheckLoginProof(proof.ToUTF8(), digest.ToUTF8(), user->GetLoginNonce(), userName.ToUTF8()) &&
                 user->TakeLoginCounter(counter);
@@ -248,6 +249,17 @@ void OpenMessageConnection(VQzRequestReply& request, VQzClientSession& session) 
   request.ReplyOk();
 }
 
+// Request 91: only the designer and the administrator may shut the server down.
+void ShutdownServer(VQzRequestReply& request, VQzClientSession& session) {
+  if (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0) {
+    request.SetReplyStatus(kQzReply_NotAllowed);
+    return;
+  }
+  request.SetReplyStatus(0);
+  request.ReplyOk();
+  request.GetServer()->RequestShutdown();
+}
+
 bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) {
   switch (request.GetRequestID()) {
     case kQzRequest_OpenClientConnection:
@@ -262,6 +274,9 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
     case kQzRequest_AnnouncePlugins:
       // The served database's plug-ins are not told of clients here: nothing to answer but 0.
       request.SetReplyStatus(0);
+      return true;
+    case kQzRequest_ShutdownServer:
+      ShutdownServer(request, session);
       return true;
     case kQzRequest_NoOperation:
     case kQzRequest_StructureUpdateCheck:

@@ -142,6 +142,11 @@ void VQzServer::Stop() {
   fClientsToRemove.clear();
 }
 
+void VQzServer::RequestShutdown() {
+  fShutdownRequested = true;
+  VTaskMgr::Get()->WakeForMessage();
+}
+
 void VQzServer::QueueSession(VQzServerSession* session) {
   {
     std::lock_guard<std::mutex> lock(fSessionLock);

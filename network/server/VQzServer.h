@@ -70,6 +70,10 @@ class VQzServer : public nexa::VRefCountable {
   // gone (main task).
   void Stop();
   bool IsStopping() const { return fStopping.load(); }
+  // A client of the administrators asked the server to shut down (request 91); the program's run
+  // loop then stops it.
+  void RequestShutdown();
+  bool IsShutdownRequested() const { return fShutdownRequested.load(); }
   nexa::sLONG GetBoundPort() const;
   // SHA-256 of the server's certificate, which clients pin; empty without TLS.
   std::string GetCertificateFingerprint() const { return fFingerprint; }
@@ -109,6 +113,7 @@ class VQzServer : public nexa::VRefCountable {
   VQzDatabase* fDatabase = nullptr;  // not retained: the host database outlives the server
   nexa::VRefPtr<nexa::VTCPConnectionListener> fListener;
   std::atomic<bool> fStopping{false};
+  std::atomic<bool> fShutdownRequested{false};
   std::atomic<bool> fTaskRunning{false};
   std::atomic<nexa::sLONG> fSessionProcesses{0};
   nexa::sLONG fQueueStamp = 0;  // raised at every queued session: the server task waits on it

@@ -323,7 +323,7 @@ TEST(ServerTLS, ClientsPinTheServersCertificate) {
   // A plain client never gets a plain answer from a TLS server.
   VQzRemoteClient plain;
   EXPECT_NE(plain.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "tls", error), 0);
-  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
   // The identity made at the first start is kept: a second start shows the same certificate.
   ServerProcess again;
   ASSERT_TRUE(again.Start("tls", {}, false)) << again.GetLog();
@@ -369,4 +369,29 @@ TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {
   EXPECT_EQ(err, MakeQZRTError(-10002));
   EXPECT_EQ(client.CountFailures(), 1);
   EXPECT_EQ(server.Stop(), 128 + SIGKILL);
+}
+
+TEST_F(PlainServer, AnAccountWithoutAPasswordIsNeverServed) {
+  VQzRemoteClient guest;
+  EXPECT_EQ(Login(guest, "Guest", ""), kQzReply_Refused);
+}
+
+TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("shutdown", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "shutdown", error), 0) << error;
+  sWORD status = 0;
+  ada.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  VQzRemoteClient administrator;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "shutdown", error),
+            0)
+      << error;
+  EXPECT_EQ(administrator.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status), VE_OK);
+  // The server stops by itself, in order.
+  int exitStatus = -1;
+  for (int i = 0; i < 600 && ::waitpid(server.GetPid(), &exitStatus, WNOHANG) == 0; ++i) usleep(100000);
+  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ class ServerProcess {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 2);
+      int errors = ::open((fFolder / "server.err").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      ::dup2(errors, 2);
       for (const std::string& assignment : fEnvironment) ::putenv(const_cast<char*>(assignment.c_str()));
       std::vector<std::string> args = {QZ_BINARY_DIR "/bin/qzserver", structure, "--port", "0"};
       args.insert(args.end(), options.begin(), options.end());
@@ -78,6 +79,9 @@ class ServerProcess {
     fPid = 0;
     if (fOutput) std::fclose(fOutput);
     fOutput = nullptr;
+    std::ifstream errors(fFolder / "server.err");
+    std::string line2;
+    while (std::getline(errors, line2)) fLog += "stderr: " + line2 + "\n";
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   ~ServerProcess() {
