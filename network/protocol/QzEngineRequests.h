@@ -13,10 +13,8 @@
 // (error value and error stack); kQzEngineStatus_... statuses for the cases a caller tests.
 //
 // id     request                      request body                         reply body (status 0)
-// 10000  handshake (before login)     long client engine version           long server engine version,
-//                                                                          long maximum request size,
-//                                                                          text server nonce (proof of
-//                                                                          request 14)
+// 10000  handshake (the one engine    long client engine version           long server engine version,
+//        request before a login)                                           long maximum request size
 // 10001  structure                    none                                 long table count; per table: long
 //                                                                          number, text name, long field
 //                                                                          count; per field: long number,
@@ -24,8 +22,8 @@
 // 10010  query (into the selection)   long table; long line count; per     long records in the selection
 //                                     line: long conjunction (0 first, 1
 //                                     and, 2 or, 3 except), long field,
-//                                     long comparison (1 =, 2 #, 3 <,
-//                                     4 <=, 5 >, 6 >=), value
+//                                     long comparison (1 =, 2 #, 3 >,
+//                                     4 >=, 5 <, 6 <=), value
 // 10011  all records                  long table                           long records in the selection
 // 10012  order by                     long table; long line count; per     long records in the selection
 //                                     line: long field, long direction
