@@ -137,6 +137,7 @@ void VQzServer::Stop() {
   VTaskMgr::Get()->WakeForMessage();
   // The session processes end once their reads fail; the server task at its next round.
   RunLanguageProcesses([this] { return !fTaskRunning.load() && fSessionProcesses.load() == 0; });
+
   std::lock_guard<std::mutex> lock(fLock);
   fClients.clear();
   fClientsToRemove.clear();

@@ -201,6 +201,17 @@ TEST_F(PlainServer, MalformedFramesAreRefusedAndTheServerKeepsServing) {
     EXPECT_EQ(status, kQzReply_NotLoggedIn);
     EXPECT_TRUE(client.WaitClosed());
   }
+  {
+    // A connection bag whose counts and lengths claim far more than its 12 bytes.
+    RawClient client(sServer->GetPort());
+    client.Greet(VUUID(true));
+    client.SendRequest(kQzRequest_OpenClientConnection, std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\xff\xff\xff\x7f", 12));
+    sWORD status = 0;
+    std::string body;
+    ASSERT_TRUE(client.ReadReply(status, body));
+    EXPECT_EQ(status, kQzReply_MemoryFull);
+    EXPECT_TRUE(client.WaitClosed());
+  }
   // The server goes on serving.
   VQzRemoteClient after;
   EXPECT_EQ(Login(after, "Bruno", "keller"), 0);
