@@ -34,7 +34,8 @@ namespace {
 constexpr sLONG kSessionProcessKind = -18;
 constexpr sLONG kDatabaseMethod_OnServerOpenConnection = 5;
 constexpr sLONG kDatabaseMethod_OnServerCloseConnection = 7;
-constexpr size_t kSessionStack = 512 * 1024;
+// As much as a web process: a session runs the database's methods and the engine's requests.
+constexpr size_t kSessionStack = 1024 * 1024;
 
 // What the creator of a session process hands it, and the two events that order the start:
 // the process reports whether it accepted the connection, then waits until the creator's reply

@@ -19,6 +19,8 @@ namespace {
 VQzServer* gServer = nullptr;
 
 constexpr sLONG kServerTaskKind = -31;
+// The server task reads the bags of the connection requests: the stream readers take large frames.
+constexpr size_t kServerTaskStack = 1024 * 1024;
 constexpr sLONG kFirstRequestWaitKnown = 30000;
 constexpr sLONG kFirstRequestWaitUnknown = 3000;
 
@@ -111,8 +113,8 @@ VError VQzServer::Start(VQzDatabase* database) {
   gServer = this;
   Retain();  // the server task's reference
   fTaskRunning = true;
-  sLONG number = CreateLanguageProcess(&VQzServer::ServerTaskEntry, VString("Qz Server"), kServerTaskKind, 0, 0, this,
-                                       true);
+  sLONG number = CreateLanguageProcess(&VQzServer::ServerTaskEntry, VString("Qz Server"), kServerTaskKind, 0,
+                                       kServerTaskStack, this, true);
   if (number <= 0) {
     fTaskRunning = false;
     Release();
