@@ -5,6 +5,7 @@
 
 #include "app/QzCommandLine.h"
 #include "app/QzWebServerRun.h"
+#include "app/QzServerRun.h"
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/QzDataFileDialog.h"
 #include "app/process/QzLanguageProcess.h"
@@ -86,7 +87,9 @@ void ApplicationProcessEntry(taskuser* record) {
     // loop while it still runs, and the database was opened all the same.
     data->outcome->opened = true;
     if (!data->parameters->fSkipOnStartupMethod)
-      gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
+      gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(),
+                                       IsServerRun() ? kDatabaseMethod_OnServerStartup : kDatabaseMethod_OnStartup, 0,
+                                       nullptr);
     if (gExecuteMethodAtStart) RunExecuteMethodDialog();
     if (gPictureLibraryAtStart) ShowPictureLibraryPage(gHostDatabase.Get());
   }

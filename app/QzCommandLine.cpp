@@ -76,6 +76,40 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--events")) {
       if (!optionValue("--events", "a file")) return cl;
       cl.eventsFile = value;
+    } else if (isOption("--connect")) {
+      if (!optionValue("--connect", "a server address")) return cl;
+      cl.connectAddress = value;
+    } else if (isOption("--user")) {
+      if (!optionValue("--user", "a user name")) return cl;
+      cl.userName = value;
+    } else if (isOption("--password-file")) {
+      if (!optionValue("--password-file", "a file")) return cl;
+      cl.passwordFile = value;
+    } else if (isOption("--pin")) {
+      if (!optionValue("--pin", "a certificate fingerprint")) return cl;
+      cl.pinnedFingerprint = value;
+    } else if (isOption("--remote-script")) {
+      if (!optionValue("--remote-script", "a file")) return cl;
+      cl.remoteScript = value;
+    } else if (isOption("--port")) {
+      if (!optionValue("--port", "a port number")) return cl;
+      char* end = nullptr;
+      long port = std::strtol(value.c_str(), &end, 10);
+      if (*end != '\0' || port < 0 || port > 65535) return fail("--port needs a port number from 0 to 65535");
+      cl.serverPort = int(port);
+    } else if (isOption("--address")) {
+      if (!optionValue("--address", "an IP address")) return cl;
+      cl.serverAddress = value;
+    } else if (isOption("--peer")) {
+      if (!optionValue("--peer", "a rule: +pattern allows, -pattern refuses")) return cl;
+      if (value[0] != '+' && value[0] != '-') return fail("--peer needs a rule: +pattern allows, -pattern refuses");
+      cl.peerRules.push_back(value);
+    } else if (a == "--no-tls") {
+      cl.serverTLS = false;
+    } else if (isOption("--idle-timeout")) {
+      if (!optionValue("--idle-timeout", "seconds")) return cl;
+      cl.idleTimeoutSeconds = std::atoi(value.c_str());
+      if (cl.idleTimeoutSeconds <= 0) return fail("--idle-timeout needs a number of seconds above 0");
     } else if (a == "--") {
       files.insert(files.end(), args.begin() + long(i) + 1, args.end());
       break;
@@ -88,6 +122,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   if (cl.display != "auto" && cl.display != "headless" && cl.display != "x11")
     return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
   if (files.size() > 2) return fail("too many files: give a structure file and at most one data file");
+  if (!cl.connectAddress.empty() && !files.empty()) return fail("--connect opens a served application: give no files");
   if (!files.empty()) cl.structurePath = files[0];
   if (files.size() == 2) {
     if (!cl.dataPath.empty()) return fail("the data file is given twice");
@@ -114,6 +149,10 @@ std::string QzCommandLine::Usage() {
          "                snapshot, expect-window) as window events\n"
          "  --execute-method  once the start-up method ran, show the Execute Method dialog\n"
          "  --picture-library  once the start-up method ran, show the picture library editor\n"
+         "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"
+         "                TLS) as --user, the password read from --password-file or QZ_PASSWORD,\n"
+         "                and run the record operations of --remote-script FILE\n"
+         "  --pin SHA256  the fingerprint the server's certificate must have\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";
 }

@@ -19,6 +19,18 @@ struct QzCommandLine {
   // --picture-library: once the start-up method ran, the picture library editor shows.
   bool pictureLibrary = false;
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
+  // A client of an application server (--connect): no structure is opened here.
+  std::string connectAddress;
+  std::string userName;
+  std::string passwordFile;
+  std::string pinnedFingerprint;
+  std::string remoteScript;
+  // The application server (qzserver): serverPort >= 0 serves (0: any free port).
+  int serverPort = -1;
+  std::string serverAddress = "127.0.0.1";
+  bool serverTLS = true;
+  int idleTimeoutSeconds = 1800;
+  std::vector<std::string> peerRules;  // --peer "+pattern" / "-pattern": who may connect
   std::string error;  // for Action::Error
 
   static QzCommandLine Parse(const std::vector<std::string>& args);

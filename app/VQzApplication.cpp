@@ -12,6 +12,8 @@
 #include "app/QzApplicationProcess.h"
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
+#include "app/QzServerRun.h"
+#include "app/QzRemoteClientRun.h"
 #include "ui/ApplicationMenuBar.h"
 #include "app/base/QzEventSource.h"
 #include "app/base/VQzLocalizationManager.h"
@@ -181,6 +183,7 @@ void VQzApplication::DoRun() {
       SetExitStatus(1);
       return;
     }
+    if (!RunApplicationServerUntilStopped(*this)) SetExitStatus(1);
     RunWhileWebServerListens(*this);
     RunServiceUntilStopped(*this);
     if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
@@ -230,11 +233,47 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  if (!cl.connectAddress.empty()) return RunRemoteClient(cl);
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
   if (!app.Init()) {
     app.CloseDisplay();
     return app.GetExitStatus() ? app.GetExitStatus() : 1;
   }
+  return app.Run();
+}
+
+int QzServerStart(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  QzCommandLine cl = QzCommandLine::Parse(args);
+  switch (cl.action) {
+    case QzCommandLine::Action::Help:
+      std::cout << "Usage: qzserver STRUCTURE [--data FILE] [--port N] [--address IP] [--peer +|-PATTERN]... [--no-tls]\n"
+                   "                [--idle-timeout S]\n"
+                   "Serves the application's data to qzdeskrun --connect clients; the port (default 19813, 0: any\n"
+                   "free one) and the certificate's fingerprint are printed; SIGTERM stops it in order.\n";
+      return 0;
+    case QzCommandLine::Action::Version:
+      std::cout << QzCommandLine::VersionText();
+      return 0;
+    case QzCommandLine::Action::Error:
+      std::cerr << "qzserver: " << cl.error << "\n";
+      return 2;
+    case QzCommandLine::Action::Run:
+      break;
+  }
+  if (cl.structurePath.empty() || !cl.connectAddress.empty()) {
+    std::cerr << "qzserver: give the structure file to serve\n";
+    return 2;
+  }
+  if (cl.serverPort < 0) cl.serverPort = 19813;
+  cl.display = "headless";
+  SetServerCommandLine(cl);
+  VQzApplication app(std::move(cl));
+  if (!app.Init()) {
+    app.CloseDisplay();
+    return app.GetExitStatus() ? app.GetExitStatus() : 1;
+  }
+  InstallServerLogin();
   return app.Run();
 }

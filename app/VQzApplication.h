@@ -29,3 +29,5 @@ class VQzApplication : public VQzCoreApplication {
 // The start routine: builds the application from the command line, runs it, returns the exit
 // status. Errors are reported on standard error as one line each.
 int QzStart(int argc, char** argv);
+// The entry of qzserver: the same start-up, serving the opened database to clients.
+int QzServerStart(int argc, char** argv);

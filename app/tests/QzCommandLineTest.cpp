@@ -74,3 +74,41 @@ TEST(QzCommandLine, DisplaySnapshotsAndEvents) {
   EXPECT_EQ(QzCommandLine::Parse({"--display=wayland"}).error,
             "the display \"wayland\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
 }
+
+TEST(QzCommandLine, ClientAndServerOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string address, user, pin;
+    int port;
+    bool tls;
+    int idle;
+  } cases[] = {
+      {{"--connect", "^127.0.0.1:4000", "--user", "Ada", "--pin", "ab12"}, Action::Run, "^127.0.0.1:4000", "Ada",
+       "ab12", -1, true, 1800},
+      {{"--connect=host", "--user=Ada", "--password-file", "pw", "--remote-script", "s.txt"}, Action::Run, "host",
+       "Ada", "", -1, true, 1800},
+      // A client opens a served application: a structure of its own makes no sense.
+      {{"--connect", "host", "a.QZB"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--connect"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"a.QZB", "--port", "0", "--no-tls", "--idle-timeout", "5"}, Action::Run, "", "", "", 0, false, 5},
+      {{"a.QZB", "--port=19813"}, Action::Run, "", "", "", 19813, true, 1800},
+      {{"a.QZB", "--port", "65536"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"a.QZB", "--port", "12ab"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"a.QZB", "--idle-timeout", "0"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"a.QZB", "--peer", "10.0.0.*"}, Action::Error, "", "", "", -1, true, 1800},
+  };
+  for (const Case& c : cases) {
+    QzCommandLine cl = QzCommandLine::Parse(c.args);
+    EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args);
+    if (c.action != Action::Run) continue;
+    EXPECT_EQ(cl.connectAddress, c.address);
+    EXPECT_EQ(cl.userName, c.user);
+    EXPECT_EQ(cl.pinnedFingerprint, c.pin);
+    EXPECT_EQ(cl.serverPort, c.port);
+    EXPECT_EQ(cl.serverTLS, c.tls);
+    EXPECT_EQ(cl.idleTimeoutSeconds, c.idle);
+  }
+  QzCommandLine rules = QzCommandLine::Parse({"a.QZB", "--peer", "+127.0.0.*", "--peer=-10.*"});
+  EXPECT_EQ(rules.peerRules, (std::vector<std::string>{"+127.0.0.*", "-10.*"}));
+}

@@ -1,0 +1,422 @@
+#include "app/QzRemoteClientRun.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/QzCommandLine.h"
+#include "network/protocol/QzEngineRequests.h"
+#include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
+#include "platform/fundus/VReal.h"
+#include "platform/fundus/VString.h"
+#include "platform/storex/DBQzTypes.h"
+#include "security/VSecurityItem.h"
+
+using namespace nexa;
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && (c == ' ' || c == '\t' || c == ',')) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+      continue;
+    }
+    word.push_back(c);
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+// A value typed as the field's kind wants it.
+std::unique_ptr<VValue> MakeValue(sLONG kind, const std::string& text) {
+  switch (kind) {
+    case DB_BOOLEAN:
+      return std::make_unique<VBoolean>(text == "true" || text == "1");
+    case DB_BYTE:
+    case DB_WORD:
+    case DB_LONG:
+      return std::make_unique<VLong>(sLONG(std::strtol(text.c_str(), nullptr, 10)));
+    case DB_LONG8:
+      return std::make_unique<VLong8>(sLONG8(std::strtoll(text.c_str(), nullptr, 10)));
+    case DB_REAL:
+    case DB_FLOAT:
+      return std::make_unique<VReal>(std::strtod(text.c_str(), nullptr));
+    default:
+      return std::make_unique<VString>(VString(text.c_str()));
+  }
+}
+
+sLONG Comparison(const std::string& op) {
+  static const char* ops[] = {"=", "#", ">", ">=", "<", "<="};
+  for (sLONG i = 0; i < 6; ++i)
+    if (op == ops[i]) return i + 1;
+  return 0;
+}
+
+std::string ValueText(const VValue& value) {
+  VString text;
+  if (auto* single = dynamic_cast<const VValueSingle*>(&value)) single->GetString(text);
+  return text.ToUTF8();
+}
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(VQzRemoteClient& client) : fClient(client) {}
+
+  // Runs one line; false stops the script.
+  bool Run(const std::vector<std::string>& w) {
+    const std::string& op = w[0];
+    if (op == "echo") {
+      std::string text;
+      for (size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+      std::cout << text << "\n";
+      return true;
+    }
+    if (op == "wait-file") return WaitFile(w);
+    if (op == "touch") {
+      std::ofstream(w.at(1)).flush();
+      return true;
+    }
+    if (op == "table") {
+      fTable = fClient.FindTable(w.at(1));
+      if (fTable == 0) return Fail("no table " + w.at(1));
+      return true;
+    }
+    if (op == "all") return Count(kQzEngine_AllRecords, "all", [&](VStream* s) { s->PutLong(fTable); });
+    if (op == "query") return Query(w);
+    if (op == "order") return Order(w);
+    if (op == "list") return List(w);
+    if (op == "load") return Load(w);
+    if (op == "set") {
+      sLONG field = fClient.FindField(fTable, w.at(1));
+      if (!field) return Fail("no field " + w.at(1));
+      fPending.emplace_back(field, w.at(2));
+      return true;
+    }
+    if (op == "new") return Simple(kQzEngine_NewRecord, "new record");
+    if (op == "save") return Save();
+    if (op == "delete") return Simple(kQzEngine_Delete, "delete");
+    if (op == "unload") return Simple(kQzEngine_Unload, "unload");
+    if (op == "begin" || op == "commit" || op == "cancel") {
+      sWORD id = op == "begin" ? kQzEngine_StartTransaction
+                 : op == "commit" ? kQzEngine_ValidateTransaction
+                                  : kQzEngine_CancelTransaction;
+      sLONG level = 0;
+      sWORD status = 0;
+      VError err = fClient.Request(id, nullptr, [&](VStream* s) { level = s->GetLong(); }, &status);
+      if (err) return Fail(op + " failed (status " + std::to_string(status) + ")");
+      std::cout << op << ": transaction level " << level << "\n";
+      return true;
+    }
+    if (op == "shutdown-server") {
+      sWORD status = 0;
+      VError err = fClient.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status);
+      if (status == kQzReply_NotAllowed) {
+        std::cout << "shutdown-server: refused, the administrators only\n";
+        return true;
+      }
+      if (err) return Fail("shutdown-server failed (status " + std::to_string(status) + ")");
+      std::cout << "shutdown-server: the server stops\n";
+      return true;
+    }
+    if (op == "records") {
+      sLONG count = 0;
+      VError err = fClient.Request(kQzEngine_RecordsInTable, [&](VStream* s) { s->PutLong(fTable); },
+                                   [&](VStream* s) { count = s->GetLong(); });
+      if (err) return Fail("records failed");
+      std::cout << "records in table: " << count << "\n";
+      return true;
+    }
+    if (op == "sequence") {
+      sLONG next = 0;
+      VError err = fClient.Request(kQzEngine_SequenceNumber, [&](VStream* s) { s->PutLong(fTable); },
+                                   [&](VStream* s) { next = s->GetLong(); });
+      if (err) return Fail("sequence failed");
+      std::cout << "sequence: " << next << "\n";
+      return true;
+    }
+    return Fail("unknown operation " + op);
+  }
+
+  bool Failed() const { return fFailed; }
+
+ private:
+  bool Fail(const std::string& text) {
+    std::cout << "error: " << text << "\n";
+    fFailed = true;
+    return false;
+  }
+
+  bool WaitFile(const std::vector<std::string>& w) {
+    // Two clients of one server take turns through marker files; a minute is plenty.
+    for (int i = 0; i < 600; ++i) {
+      if (std::filesystem::exists(w.at(1))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return Fail("gave up waiting for " + w.at(1));
+  }
+
+  bool Count(sWORD id, const std::string& what, const std::function<void(VStream*)>& write) {
+    sLONG count = 0;
+    sWORD status = 0;
+    VError err = fClient.Request(id, write, [&](VStream* s) { count = s->GetLong(); }, &status);
+    if (err) return Fail(what + " failed (status " + std::to_string(status) + ")");
+    std::cout << what << ": " << count << " records\n";
+    return true;
+  }
+
+  bool Simple(sWORD id, const std::string& what) {
+    sWORD status = 0;
+    VError err = fClient.Request(id, [&](VStream* s) { s->PutLong(fTable); }, nullptr, &status);
+    if (status == kQzEngineStatus_Locked) {
+      std::cout << what << ": refused, the record is locked\n";
+      return true;
+    }
+    if (err) return Fail(what + " failed (status " + std::to_string(status) + ")");
+    return true;
+  }
+
+  // query FIELD OP VALUE [and|or|except FIELD OP VALUE]...
+  bool Query(const std::vector<std::string>& w) {
+    struct Line {
+      sLONG conjunction, field, comparison;
+      std::unique_ptr<VValue> value;
+    };
+    std::vector<Line> lines;
+    size_t i = 1;
+    while (i < w.size()) {
+      sLONG conjunction = 0;
+      if (!lines.empty()) {
+        conjunction = w[i] == "and" ? 1 : w[i] == "or" ? 2 : w[i] == "except" ? 3 : 0;
+        if (!conjunction) return Fail("query: and, or or except expected before " + w[i]);
+        ++i;
+      }
+      if (i + 3 > w.size()) return Fail("query: incomplete line");
+      sLONG field = fClient.FindField(fTable, w[i]);
+      sLONG comparison = Comparison(w[i + 1]);
+      if (!field || !comparison) return Fail("query: bad line at " + w[i]);
+      lines.push_back({conjunction, field, comparison, MakeValue(fClient.GetFieldKind(fTable, field), w[i + 2])});
+      i += 3;
+    }
+    if (lines.empty()) return Fail("query: no line");
+    return Count(kQzEngine_Query, "query", [&](VStream* s) {
+      s->PutLong(fTable);
+      s->PutLong(sLONG(lines.size()));
+      for (Line& line : lines) {
+        s->PutLong(line.conjunction);
+        s->PutLong(line.field);
+        s->PutLong(line.comparison);
+        s->PutValue(*line.value);
+      }
+    });
+  }
+
+  // order FIELD [asc|desc] ...
+  bool Order(const std::vector<std::string>& w) {
+    std::vector<std::pair<sLONG, sLONG>> lines;
+    for (size_t i = 1; i < w.size(); ++i) {
+      sLONG field = fClient.FindField(fTable, w[i]);
+      if (!field) return Fail("order: no field " + w[i]);
+      sLONG direction = 1;
+      if (i + 1 < w.size() && (w[i + 1] == "asc" || w[i + 1] == "desc")) direction = w[++i] == "asc" ? 1 : 0;
+      lines.emplace_back(field, direction);
+    }
+    return Count(kQzEngine_OrderBy, "order", [&](VStream* s) {
+      s->PutLong(fTable);
+      s->PutLong(sLONG(lines.size()));
+      for (auto& [field, direction] : lines) {
+        s->PutLong(field);
+        s->PutLong(direction);
+      }
+    });
+  }
+
+  struct Loaded {
+    sLONG number = -1, locked = 0;
+    std::string holder, host, process;
+    std::vector<std::pair<sLONG, std::unique_ptr<VValue>>> fields;
+  };
+
+  VError LoadAt(sLONG index, bool readOnly, Loaded& out, sWORD& status) {
+    return fClient.Request(
+        kQzEngine_Load,
+        [&](VStream* s) {
+          s->PutLong(fTable);
+          s->PutLong(index);
+          s->PutLong(readOnly ? 1 : 0);
+        },
+        [&](VStream* s) {
+          out.number = s->GetLong();
+          out.locked = s->GetLong();
+          VString text;
+          s->GetString(text);
+          out.holder = text.ToUTF8();
+          s->GetString(text);
+          out.host = text.ToUTF8();
+          s->GetString(text);
+          out.process = text.ToUTF8();
+          sLONG count = s->GetLong();
+          for (sLONG i = 0; i < count && s->GetLastError() == VE_OK; ++i) {
+            sLONG field = s->GetLong();
+            out.fields.emplace_back(field, std::unique_ptr<VValue>(s->GetValue()));
+          }
+        },
+        &status);
+  }
+
+  std::string FieldText(const Loaded& record, const std::string& name) {
+    sLONG field = fClient.FindField(fTable, name);
+    for (auto& [number, value] : record.fields)
+      if (number == field && value) return ValueText(*value);
+    return "?";
+  }
+
+  // list FIELD...: every selected record, read-only.
+  bool List(const std::vector<std::string>& w) {
+    sLONG count = 0;
+    VError err = fClient.Request(kQzEngine_Selection, [&](VStream* s) { s->PutLong(fTable); },
+                                 [&](VStream* s) { count = s->GetLong(); });
+    if (err) return Fail("list failed");
+    for (sLONG i = 0; i < count; ++i) {
+      Loaded record;
+      sWORD status = 0;
+      if (LoadAt(i, true, record, status)) return Fail("list: load failed (status " + std::to_string(status) + ")");
+      std::string line;
+      for (size_t f = 1; f < w.size(); ++f) line += (f > 1 ? " " : "") + FieldText(record, w[f]);
+      std::cout << "  " << line << "\n";
+    }
+    return true;
+  }
+
+  // load INDEX [readonly] FIELD...: loads for writing (locks) unless read-only.
+  bool Load(const std::vector<std::string>& w) {
+    sLONG index = std::atoi(w.at(1).c_str());
+    size_t first = 2;
+    bool readOnly = w.size() > 2 && w[2] == "readonly";
+    if (readOnly) ++first;
+    Loaded record;
+    sWORD status = 0;
+    if (LoadAt(index, readOnly, record, status)) return Fail("load failed (status " + std::to_string(status) + ")");
+    std::string line = "load: record " + std::to_string(record.number);
+    for (size_t f = first; f < w.size(); ++f) line += " " + FieldText(record, w[f]);
+    if (record.locked) line += ", locked by " + record.holder + " (" + record.process + ")";
+    std::cout << line << "\n";
+    return true;
+  }
+
+  bool Save() {
+    sWORD status = 0;
+    sLONG number = 0;
+    VError err = fClient.Request(
+        kQzEngine_SaveFields,
+        [&](VStream* s) {
+          s->PutLong(fTable);
+          s->PutLong(sLONG(fPending.size()));
+          for (auto& [field, text] : fPending) {
+            s->PutLong(field);
+            s->PutValue(*MakeValue(fClient.GetFieldKind(fTable, field), text));
+          }
+        },
+        [&](VStream* s) { number = s->GetLong(); }, &status);
+    fPending.clear();
+    if (status == kQzEngineStatus_Locked) {
+      std::cout << "save: refused, the record is locked\n";
+      return true;
+    }
+    if (err) return Fail("save failed (status " + std::to_string(status) + ")");
+    std::cout << "save: record " << number << "\n";
+    return true;
+  }
+
+  VQzRemoteClient& fClient;
+  sLONG fTable = 0;
+  std::vector<std::pair<sLONG, std::string>> fPending;
+  bool fFailed = false;
+};
+
+// ${NAME} stands for the environment variable NAME (empty when unset).
+std::string ExpandVariables(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    size_t end = line.compare(i, 2, "${") == 0 ? line.find('}', i + 2) : std::string::npos;
+    if (end == std::string::npos) {
+      out.push_back(line[i]);
+      continue;
+    }
+    const char* value = std::getenv(line.substr(i + 2, end - i - 2).c_str());
+    out += value ? value : "";
+    i = end;
+  }
+  return out;
+}
+
+bool ReadPassword(const QzCommandLine& cl, std::string& out) {
+  if (!cl.passwordFile.empty()) {
+    std::ifstream in(cl.passwordFile);
+    if (!in) return false;
+    std::getline(in, out);
+    return true;
+  }
+  const char* fromEnvironment = std::getenv("QZ_PASSWORD");
+  out = fromEnvironment ? fromEnvironment : "";
+  return true;
+}
+
+}  // namespace
+
+int RunRemoteClient(const QzCommandLine& cl) {
+  std::string password;
+  if (!ReadPassword(cl, password)) {
+    std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
+    return 2;
+  }
+  VQzRemoteClient client;
+  std::string error;
+  std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
+  nexa::sWORD status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Remote client", error);
+  if (status != 0) {
+    std::cout << "qzdeskrun: " << error << "\n";
+    return 1;
+  }
+  std::cerr << "qzdeskrun: connected to " << cl.connectAddress;
+  if (!client.GetServerFingerprint().empty()) std::cerr << ", certificate sha256 " << client.GetServerFingerprint();
+  std::cerr << "\n";
+  if (cl.remoteScript.empty()) return 0;
+  std::ifstream script(cl.remoteScript);
+  if (!script) {
+    std::cerr << "qzdeskrun: cannot read the script " << cl.remoteScript << "\n";
+    return 2;
+  }
+  ScriptRunner runner(client);
+  std::string line;
+  while (std::getline(script, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> words = Words(ExpandVariables(line));
+    if (words.empty()) continue;
+    if (!runner.Run(words)) break;
+    if (client.HasFailed()) {
+      std::cout << "qzdeskrun: the connection to the server failed\n";
+      return 1;
+    }
+  }
+  return runner.Failed() ? 1 : 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// qzdeskrun as a client of an application server (--connect): logs in and runs a script of
+// record operations on the served data, one per line:
+//   table NAME | all | query FIELD OP VALUE [and|or|except FIELD OP VALUE]... | order FIELD [asc|desc]...
+//   list FIELD... | load INDEX [readonly] FIELD... | new | set FIELD VALUE | save | delete | unload
+//   records | begin | commit | cancel | sequence | shutdown-server | echo TEXT | wait-file PATH | touch PATH
+struct QzCommandLine;
+
+// The exit status: 0 when every line ran.
+int RunRemoteClient(const QzCommandLine& commandLine);

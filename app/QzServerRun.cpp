@@ -1,0 +1,113 @@
+#include "app/QzServerRun.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/QzCommandLine.h"
+#include "app/QzWebServerRun.h"
+#include "app/base/VQzCoreApplication.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "network/server/VQzServer.h"
+#include "network/transport/VAllowDenyTable.h"
+#include "runtime/QzProcessEvents.h"
+#include "security/VSecurityManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool gServerRun = false;
+QzServerSettings gSettings;
+std::string gStructurePath;
+
+bool ReadFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return !out.empty();
+}
+
+// Written to a temporary name and renamed, the key readable by its owner only.
+bool WriteFile(const fs::path& path, const std::string& data, bool secret) {
+  fs::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    if (secret) ::chmod(temporary.c_str(), 0600);
+    out << data;
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  return !ec;
+}
+
+// The installation's TLS identity beside the structure: made at the first start, kept after.
+bool LoadOrMakeIdentity(QzServerSettings& settings) {
+  fs::path folder = fs::absolute(gStructurePath);
+  folder.replace_extension(".qzserver");
+  fs::path certificate = folder / "cert.pem", key = folder / "key.pem";
+  if (ReadFile(certificate, settings.certificatePem) && ReadFile(key, settings.keyPem)) return true;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!nexa::GenerateTLSIdentity("QzServer", settings.certificatePem, settings.keyPem)) return false;
+  return WriteFile(key, settings.keyPem, true) && WriteFile(certificate, settings.certificatePem, false);
+}
+
+}  // namespace
+
+void InstallServerLogin() {
+  // Nobody sits at a server to log in: its own processes run as the designer; clients log in
+  // with their own users.
+  GetDatabaseServices().runLoginDialog = [](VQzDatabase& database, VDatabaseStartupParameters*) -> nexa::sWORD {
+    VSecurityManager* security = database.GetSecurityManager();
+    return security && security->SetProcessUser(1) ? 0 : 1;
+  };
+}
+
+void SetServerCommandLine(const QzCommandLine& commandLine) {
+  gServerRun = commandLine.serverPort >= 0;
+  gSettings.port = commandLine.serverPort;
+  gSettings.address = commandLine.serverAddress;
+  gSettings.tls = commandLine.serverTLS;
+  gSettings.idleTimeoutSeconds = commandLine.idleTimeoutSeconds;
+  gStructurePath = commandLine.structurePath;
+  VAllowDenyTable::Get().SetRules(commandLine.peerRules);
+}
+
+bool IsServerRun() { return gServerRun; }
+
+bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
+  if (!gServerRun) return true;
+  QzServerSettings settings = gSettings;
+  if (settings.tls && !LoadOrMakeIdentity(settings)) {
+    std::cerr << "qzserver: no TLS identity could be made; the server does not start without one\n";
+    return false;
+  }
+  auto server = nexa::VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
+  nexa::VError err = server->Start(VQzDatabase::GetCurrentDatabase());
+  if (err != nexa::VE_OK) {
+    std::cerr << "qzserver: cannot listen on " << settings.address << ":" << settings.port << " (error "
+              << nexa::ErrorCode(err) << ")\n";
+    return false;
+  }
+  // What clients need, on standard output: the port, and the fingerprint they pin.
+  std::cout << "qzserver: listening on port " << server->GetBoundPort() << (settings.tls ? " with TLS" : "") << "\n";
+  if (settings.tls) std::cout << "qzserver: certificate sha256 " << server->GetCertificateFingerprint() << "\n";
+  std::cout.flush();
+  while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested())
+    WaitNextProcessEvent(60, 0xFFFF);
+  std::cerr << "qzserver: stopping\n";
+  server->Stop();
+  std::cout << "qzserver: stopped\n";
+  std::cout.flush();
+  return true;
+}

@@ -1,0 +1,3 @@
+#include "app/VQzApplication.h"
+
+int main(int argc, char** argv) { return QzServerStart(argc, argv); }

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The Shop sample served by qzserver on loopback to two qzdeskrun clients, against its local run.
+
+The local run (qzdeskrun on its own copy) queries, orders, changes invoice 6 in a validated
+transaction and invoice 5 in a cancelled one, and lists the invoices. qzserver then serves a
+second copy with TLS; Ada's client does the same over the network, holding invoice 6 while
+Bruno's client meets it locked by Ada and is refused its change. Ada's final list must be the
+local run's. A wrong password is refused, and SIGTERM stops the server in order.
+
+usage: clientserver_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+
+def fail(message, output=""):
+    print("FAILED: " + message)
+    if output:
+        print(output)
+    sys.exit(1)
+
+
+def section(text, title):
+    """The indented lines after the line `title`."""
+    lines = text.splitlines()
+    try:
+        start = lines.index(title) + 1
+    except ValueError:
+        return []
+    out = []
+    for line in lines[start:]:
+        if not line.startswith("  "):
+            break
+        out.append(line.strip())
+    return out
+
+
+def main():
+    qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
+    work = tempfile.mkdtemp(prefix="qzcs-")
+    try:
+        for name in ("local", "served"):
+            os.makedirs(os.path.join(work, name))
+            build = subprocess.run([qzbuild, source, os.path.join(work, name, "Shop.QZB")], capture_output=True, text=True)
+            if build.returncode != 0:
+                fail("qzbuild failed", build.stdout + build.stderr)
+        local = subprocess.run([qzdeskrun, os.path.join(work, "local", "Shop.QZB")], capture_output=True, text=True,
+                               timeout=300)
+        if local.returncode != 0:
+            fail("the local run failed", local.stdout + local.stderr)
+        expected = section(local.stdout, "results:")
+        if len(expected) != 6:
+            fail("the local run listed no results", local.stdout)
+        print("local run:", " | ".join(expected))
+
+        server = subprocess.Popen([qzserver, os.path.join(work, "served", "Shop.QZB"), "--port", "0"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        port = fingerprint = None
+        while port is None or fingerprint is None:
+            line = server.stdout.readline()
+            if not line:
+                fail("the server ended before listening", server.stderr.read())
+            m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
+            if m:
+                port = m.group(1)
+            m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
+            if m:
+                fingerprint = m.group(1)
+        address = "^127.0.0.1:" + port
+        marks = os.path.join(work, "marks")
+        os.makedirs(marks)
+        scripts = os.path.join(source, "scripts")
+
+        def client(user, password, script):
+            env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
+            return subprocess.Popen([qzdeskrun, "--connect", address, "--user", user, "--pin", fingerprint,
+                                     "--remote-script", os.path.join(scripts, script)],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+
+        refused = client("Ada", "not her password", "ada.txt")
+        out, err = refused.communicate(timeout=120)
+        if refused.returncode == 0 or "user name or password refused" not in out:
+            fail("a wrong password was not refused", out + err)
+        print("wrong password: refused")
+
+        ada = client("Ada", "lovelace", "ada.txt")
+        bruno = client("Bruno", "keller", "bruno.txt")
+        ada_out, ada_err = ada.communicate(timeout=300)
+        bruno_out, bruno_err = bruno.communicate(timeout=300)
+        if ada.returncode != 0:
+            fail("Ada's client failed", ada_out + ada_err)
+        if bruno.returncode != 0:
+            fail("Bruno's client failed", bruno_out + bruno_err)
+        print(bruno_out.strip())
+        if not re.search(r"load: record \d+ 6, locked by Ada", bruno_out):
+            fail("Bruno did not see invoice 6 locked by Ada", bruno_out)
+        if "save: refused, the record is locked" not in bruno_out:
+            fail("Bruno's change of a locked record was not refused", bruno_out)
+        remote = section(ada_out, "results:")
+        print("remote run:", " | ".join(remote))
+        if remote != expected:
+            fail("the remote results differ from the local run", ada_out)
+
+        server.send_signal(signal.SIGTERM)
+        out, err = server.communicate(timeout=120)
+        if server.returncode != 0 or "qzserver: stopped" not in out:
+            fail("the server did not stop in order", out + err)
+        print("client/server run done")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,82 @@
+#pragma once
+// The database engine's requests (ids 10000 to 19999): what a process's table contexts do on the
+// local engine, run by the server on the engine context of the client's session process, so
+// that a remote client sees the same records, selections, locks and transactions.
+//
+// Bodies travel in the server's byte order (the framing's rule). Encodings:
+//   long     32-bit integer
+//   text     a string value (VStream::PutString)
+//   value    a toolbox value with its kind (VStream::PutValue): field values, query values
+// Tables and fields are named by their numbers; 10002 gives the numbers of names.
+//
+// Reply status: 0 with the reply body below; an engine or language failure is a -10005 reply
+// (error value and error stack); kQzEngineStatus_... statuses for the cases a caller tests.
+//
+// id     request                      request body                         reply body (status 0)
+// 10000  handshake (the one engine    long client engine version           long server engine version,
+//        request before a login)                                           long maximum request size
+// 10001  structure                    none                                 long table count; per table: long
+//                                                                          number, text name, long field
+//                                                                          count; per field: long number,
+//                                                                          text name, long field kind
+// 10010  query (into the selection)   long table; long line count; per     long records in the selection
+//                                     line: long conjunction (0 first, 1
+//                                     and, 2 or, 3 except), long field,
+//                                     long comparison (1 =, 2 #, 3 >,
+//                                     4 >=, 5 <, 6 <=), value
+// 10011  all records                  long table                           long records in the selection
+// 10012  order by                     long table; long line count; per     long records in the selection
+//                                     line: long field, long direction
+//                                     (1 ascending, 0 descending)
+// 10013  selection                    long table                           long count; count x long record
+//                                                                          number, in selection order
+// 10014  records in table             long table                           long count
+// 10020  load                         long table; long selection index     long record number; long lock
+//                                     (0-based); long flags (1 read-only)  state (0 free or ours, 1 held by
+//                                                                          another); text holder user; text
+//                                                                          holder host; text holder process;
+//                                                                          long field count; per field: long
+//                                                                          field, value
+// 10021  new record                   long table                           none
+// 10022  set fields and save          long table; long field count; per    long record number
+//                                     field: long field, value
+// 10023  delete the loaded record     long table                           none
+// 10024  unload (releases the lock)   long table                           none
+// 10030  start transaction            none                                 long transaction level
+// 10031  validate transaction         none                                 long transaction level
+// 10032  cancel transaction           none                                 long transaction level
+// 10040  sequence number              long table                           long next sequence number
+// 10050  read a BLOB field            long table; long field               long size; the bytes
+#include "platform/fundus/Kernel.h"
+
+enum : nexa::sWORD {
+  kQzEngine_Handshake = 10000,
+  kQzEngine_Structure = 10001,
+  kQzEngine_Query = 10010,
+  kQzEngine_AllRecords = 10011,
+  kQzEngine_OrderBy = 10012,
+  kQzEngine_Selection = 10013,
+  kQzEngine_RecordsInTable = 10014,
+  kQzEngine_Load = 10020,
+  kQzEngine_NewRecord = 10021,
+  kQzEngine_SaveFields = 10022,
+  kQzEngine_Delete = 10023,
+  kQzEngine_Unload = 10024,
+  kQzEngine_StartTransaction = 10030,
+  kQzEngine_ValidateTransaction = 10031,
+  kQzEngine_CancelTransaction = 10032,
+  kQzEngine_SequenceNumber = 10040,
+  kQzEngine_ReadBlob = 10050,
+};
+
+// Statuses of engine replies a caller tests.
+enum : nexa::sWORD {
+  kQzEngineStatus_NoSuchTable = -9901,
+  kQzEngineStatus_NoSuchField = -9902,
+  kQzEngineStatus_NoRecord = -9903,
+  kQzEngineStatus_Locked = -9904,      // the record is held by another process: nothing saved
+  kQzEngineStatus_SaveFailed = -9905,
+  kQzEngineStatus_BadRequest = -9906,  // a body that does not read as its request
+};
+
+constexpr nexa::sLONG kQzEngineVersion = 1;

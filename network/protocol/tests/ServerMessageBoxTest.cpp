@@ -1,0 +1,125 @@
+// The stream form of server message boxes, byte for byte, and the client's box-number observer.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "network/protocol/QzLoginProof.h"
+#include "network/protocol/VServerMessageBox.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
+
+using namespace nexa;
+
+namespace {
+std::string Written(VServerMessageBox& box, bool swap) {
+  VPtrStream stream;
+  stream.SetNeedSwap(swap);
+  stream.OpenWriting();
+  EXPECT_EQ(box.WriteToStream(&stream), VE_OK);
+  stream.CloseWriting();
+  return std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+}
+}  // namespace
+
+TEST(ServerMessageBox, EmptyMessagesInBothByteOrders) {
+  VServerMessageBox box(0x01020304);
+  box.AddMessage(VServerMessage());
+  box.AddMessage(VServerMessage());
+  VServerMessageBox swapped(0x01020304);
+  swapped.AddMessage(VServerMessage());
+  swapped.AddMessage(VServerMessage());
+  EXPECT_EQ(Written(box, false), std::string("\x04\x03\x02\x01\x02\x00\x00\x00..", 10));
+  EXPECT_EQ(Written(swapped, true), std::string("\x01\x02\x03\x04\x00\x00\x00\x02..", 10));
+  // Written boxes move on to the next number, empty.
+  EXPECT_EQ(box.GetNumber(), 0x01020305u);
+  EXPECT_EQ(box.GetCount(), 0);
+  EXPECT_EQ(Written(box, false), std::string("\x05\x03\x02\x01\x00\x00\x00\x00", 8));
+}
+
+TEST(ServerMessageBox, ABagMessageIsTagBThenTheBagsOwnStreamForm) {
+  VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  bag->SetString(VString("kind"), VString("server_message"));
+  bag->SetString(VString("message"), VString("Closing at six"));
+  VPtrStream bagStream;
+  bagStream.OpenWriting();
+  bag->WriteToStream(&bagStream);
+  bagStream.CloseWriting();
+  std::string bagBytes(static_cast<const char*>(bagStream.GetDataPtr()), bagStream.GetDataSize());
+
+  VServerMessageBox box(3);
+  box.AddMessage(VServerMessage(bag.Get()));
+  box.AddMessage(VServerMessage());
+  std::string bytes = Written(box, false);
+  EXPECT_EQ(bytes, std::string("\x03\x00\x00\x00\x02\x00\x00\x00" "b", 9) + bagBytes + ".");
+
+  VConstPtrStream in(bytes.data(), VSize(bytes.size()));
+  in.OpenReading();
+  VRefPtr<VServerMessageBox> read = VRefPtr<VServerMessageBox>::Adopt(ReadServerMessageBox(&in));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->GetNumber(), 3u);
+  ASSERT_EQ(read->GetCount(), 2);
+  ASSERT_TRUE(read->GetMessage(0).GetBag());
+  VString message;
+  read->GetMessage(0).GetBag()->GetString(VString("message"), message);
+  EXPECT_EQ(message.ToUTF8(), "Closing at six");
+  EXPECT_TRUE(read->GetMessage(1).IsEmpty());
+}
+
+TEST(ServerMessageBox, BadBoxesAreReadNoFurtherThanTheirBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool box;
+    sLONG count;
+  } cases[] = {
+      {"truncated header", std::string("\x01\x00\x00", 3), false, 0},
+      {"count above the bytes", std::string("\x01\x00\x00\x00\xFF\xFF\xFF\x7F..", 10), false, 0},
+      {"negative count", std::string("\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 8), false, 0},
+      // An unknown tag stops the reading; the messages after it stay empty.
+      {"unknown tag", std::string("\x01\x00\x00\x00\x03\x00\x00\x00.r.", 11), true, 3},
+  };
+  for (const Case& c : cases) {
+    VConstPtrStream in(c.bytes.data(), VSize(c.bytes.size()));
+    in.OpenReading();
+    VRefPtr<VServerMessageBox> box = VRefPtr<VServerMessageBox>::Adopt(ReadServerMessageBox(&in));
+    EXPECT_EQ(bool(box), c.box) << c.name;
+    if (box) {
+      EXPECT_EQ(box->GetCount(), c.count) << c.name;
+    }
+  }
+}
+
+TEST(ServerMessageBoxObserver, WaitsEndWhenTheirBoxArrives) {
+  auto observer = VRefPtr<VServerMessageBoxObserver>::Adopt(new VServerMessageBoxObserver());
+  observer->SetLastReceived(5);
+  EXPECT_TRUE(observer->WaitForBox(5, 0));
+  EXPECT_FALSE(observer->WaitForBox(6, 10));
+  bool seven = false, eight = false;
+  std::thread a([&] { seven = observer->WaitForBox(7, 60000); });
+  std::thread b([&] { eight = observer->WaitForBox(8, 60000); });
+  // Both waiters are registered (or will find the number already reached).
+  observer->SetLastReceived(8);
+  a.join();
+  b.join();
+  EXPECT_TRUE(seven);
+  EXPECT_TRUE(eight);
+}
+
+TEST(LoginProof, ProvesThePasswordWithoutCarryingIt) {
+  std::string nonce = MakeLoginNonce();
+  EXPECT_EQ(nonce.size(), 48u);
+  EXPECT_NE(nonce, MakeLoginNonce());
+  std::string proof = MakeLoginProof("digest", nonce, 7, "Ada");
+  EXPECT_EQ(proof.find("digest"), std::string::npos);
+  EXPECT_TRUE(CheckLoginProof(proof, "digest", nonce, "Ada"));
+  EXPECT_FALSE(CheckLoginProof(proof, "other", nonce, "Ada"));
+  EXPECT_FALSE(CheckLoginProof(proof, "digest", MakeLoginNonce(), "Ada"));
+  EXPECT_FALSE(CheckLoginProof(proof, "digest", nonce, "Bruno"));
+  EXPECT_FALSE(CheckLoginProof(proof, "digest", "", "Ada"));
+  uLONG counter = 0;
+  EXPECT_TRUE(ParseLoginProof(proof, counter));
+  EXPECT_EQ(counter, 7u);
+  for (const char* bad : {"", "hmac-sha256:", "hmac-sha256::00", "hmac-sha256:99999999999:00", "plain password",
+                          "hmac-sha256:7:short"})
+    EXPECT_FALSE(ParseLoginProof(bad, counter)) << bad;
+}

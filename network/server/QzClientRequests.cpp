@@ -1,0 +1,348 @@
+// Reading a client's requests, the login gate, the dispatch by request id, and the requests that
+// open a client's connections and start the session processes that serve them.
+#include <algorithm>
+#include <new>
+
+#include "app/process/QzLanguageProcess.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext_dbqz.h"
+#include "database/VQzDatabase.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzTransport.h"
+#include "network/protocol/VQzConnection.h"
+#include "network/protocol/VQzRequest.h"
+#include "network/server/VQzEngineRequestHandler.h"
+#include "network/server/VQzServer.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VMemory.h"
+#include "platform/fundus/VSyncEvent.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTask.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/DBQzBag.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kSessionProcessKind = -18;
+constexpr sLONG kDatabaseMethod_OnServerOpenConnection = 5;
+constexpr sLONG kDatabaseMethod_OnServerCloseConnection = 7;
+// As much as a web process: a session runs the database's methods and the engine's requests.
+constexpr size_t kSessionStack = 1024 * 1024;
+
+// What the creator of a session process hands it, and the two events that order the start:
+// the process reports whether it accepted the connection, then waits until the creator's reply
+// has left, so that the reply always precedes whatever the process reads next.
+class VSessionStart : public VRefCountable {
+ public:
+  VRefPtr<VQzServer> server;
+  VRefPtr<VQzConnection> connection;
+  VRefPtr<VQzServerUser> client;
+  VRefPtr<VSecurityToken> token;
+  VUUID identity;
+  sLONG userID = 0;
+  VRefPtr<VSyncEvent> started = VRefPtr<VSyncEvent>::Adopt(new VSyncEvent());
+  VRefPtr<VSyncEvent> go = VRefPtr<VSyncEvent>::Adopt(new VSyncEvent());
+  sWORD result = 0;
+};
+
+// Runs onServerOpenConnection (kind 5) or onServerCloseConnection (7); the method's answer as
+// a long, 0 when it has none.
+sLONG RunConnectionMethod(VQzDatabase* database, taskuser* record, sLONG kind, sLONG first, sLONG second) {
+  if (!database || !record->GetLanguageContext() || !database->HasDatabaseMethod(kind)) return 0;
+  ValueCell cells[4]{};
+  cells[0].type = VT_UNDEFINED;
+  sLONG values[3] = {first, second, 0};
+  for (int i = 0; i < 3; ++i) {
+    cells[i + 1].type = VT_LONGINT;
+    cells[i + 1].u.longint = values[i];
+  }
+  database->RunDatabaseMethod(record->GetLanguageContext(), kind, 3, cells);
+  sLONG answer = ValueCellToLongOrZero(&cells[0]);
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+  return answer;
+}
+
+// The engine context's lock owner is the client's user and machine, so that another client
+// meeting its locks sees who holds them.
+void DescribeRemoteLockOwner(taskuser* record, VQzServerUser* client, VSecurityToken* token) {
+  VDBBaseContext* base = record->GetBaseContext();
+  CDBQzBaseContext* baseEngine = base ? base->GetEngineContext() : nullptr;
+  CDBQzContext* engine = baseEngine ? baseEngine->GetContext() : nullptr;
+  if (!engine) return;
+  DescribeContextLockOwner(engine, record, false);
+  VRefPtr<DBQzBag> description = engine->RetainLockOwnerDescription();
+  if (!description || !client) return;
+  VString name;
+  if (!token || !token->GetUserName(name) || name.IsEmpty()) name = client->GetUserName();
+  description->SetString("user_name", name);
+  description->SetString("host_name", client->GetHostName());
+  description->SetLong("userqz_id", token ? token->GetUserID() : 0);
+  description->SetBool("is_remote_context", true);
+  engine->SetLockOwnerDescription(description.Get());
+}
+
+void ClientSessionTaskEntry(taskuser* record) {
+  VRefPtr<VSessionStart> start = VRefPtr<VSessionStart>::Adopt(static_cast<VSessionStart*>(record->GetEntryData()));
+  VQzServer* server = start->server.Get();
+  VQzDatabase* database = server->GetServedDatabase();
+  server->SessionProcessStarted();
+  if (database && !record->GetLanguageContext()) database->InitProcessLanguage(record);
+  if (start->token) record->SetProcessUserID(start->userID);
+  DescribeRemoteLockOwner(record, start->client.Get(), start->token.Get());
+  VQzConnection* connection = start->connection.Get();
+  server->RegisterServedConnection(connection);
+  if (start->client) start->client->AddProcess();
+  sLONG connectionNumber = sLONG(record->GetProcessNumber());
+  bool accepted = RunConnectionMethod(database, record, kDatabaseMethod_OnServerOpenConnection,
+                                      start->client ? start->client->GetClientNumber() : 0, connectionNumber) == 0;
+  start->result = accepted ? 0 : kQzReply_SessionRefused;
+  VRefPtr<VSyncEvent> go = start->go;
+  start->started->Unlock();
+  go->Lock();
+  if (accepted) {
+    VQzClientSession session;
+    session.record = record;
+    session.connection = connection;
+    session.identity = start->identity;
+    session.client = start->client;
+    session.token = start->token;
+    session.userID = start->userID;
+    session.sessionStarted = true;
+    sLONG idle = std::max<sLONG>(server->GetSettings().idleTimeoutSeconds, 1) * 1000;
+    while (!VTask::GetCurrent()->IsDying() && !server->IsStopping()) {
+      if (ReceiveClientRequest(server, session, idle) != 0) break;
+      VTask::Yield();
+    }
+    RunConnectionMethod(database, record, kDatabaseMethod_OnServerCloseConnection, 0, connectionNumber);
+  }
+  connection->Close();
+  server->UnregisterServedConnection(connection);
+  if (start->client && start->client->RemoveProcess() == 0) server->QueueClientForRemoval(start->client.Get());
+  server->SessionProcessEnded();
+}
+
+// 0 when the process runs and accepted the connection, 10515 when onServerOpenConnection refused
+// it, -108 when it could not be made. outGo: unlocked by the caller once its reply left.
+sWORD StartClientSession(VQzServer* server, VQzClientSession& from, const VString& name, VSecurityToken* token,
+                         sLONG userID, VRefPtr<VSyncEvent>& outGo) {
+  auto start = VRefPtr<VSessionStart>::Adopt(new (std::nothrow) VSessionStart());
+  if (!start) return kQzReply_MemoryFull;
+  start->server.Set(server);
+  start->connection.Set(from.connection);
+  start->client = from.client;
+  start->token.Set(token);
+  start->identity = from.identity;
+  start->userID = userID;
+  start->Retain();  // the process's reference
+  sLONG number = CreateLanguageProcess(&ClientSessionTaskEntry, name.IsEmpty() ? VString("Client session") : name,
+                                       kSessionProcessKind, 0, kSessionStack, start.Get(), true);
+  if (number <= 0) {
+    start->Release();
+    return kQzReply_MemoryFull;
+  }
+  start->started->Lock();
+  outGo = start->go;
+  from.sessionStarted = true;
+  return start->result;
+}
+
+VString ReadText(VStream* stream) {
+  VString text;
+  stream->GetString(text);
+  return text;
+}
+
+// Request 13: the client's connection bag in, the database-information bag out.
+void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
+  VQzServer* server = request.GetServer();
+  VRefPtr<VSyncEvent> go;
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  sWORD status = 0;
+  if (bag->ReadFromStream(request.GetRequestStream()) != VE_OK || !server->GetServedDatabase()) {
+    status = kQzReply_MemoryFull;
+  } else {
+    VUUID sessionUUID(true);
+    bag->SetString(VString("host_ip"), VString(session.connection->GetIP().c_str()));
+    VRefPtr<VQzServerUser> user = server->AddClient(session.identity, bag.Get(), status);
+    if (user) {
+      session.client = user;
+      VString taskName;
+      bag->GetString(VString("task_name"), taskName);
+      status = StartClientSession(server, session, taskName, nullptr, 0, go);
+    }
+    if (status == 0) {
+      VValueBag info;
+      info.SetLong(VString("min_client_version"), sLONG(kQzLowestClientVersion));
+      info.SetLong(VString("max_client_version"), sLONG(kQzClientVersion));
+      VString name;
+      server->GetServedDatabase()->GetName(name, true);
+      info.SetString(VString("database_name"), name);
+      info.SetBool(VString("small_endian"), true);
+      VString uuidText;
+      sessionUUID.GetString(uuidText);
+      info.SetString(VString("dbqz_context_uuid"), uuidText);
+      user->GetUUID().GetString(uuidText);
+      info.SetString(VString("server_user_uuid"), uuidText);
+      info.SetString(VString("login_nonce"), VString(user->GetLoginNonce().c_str()));
+      info.WriteToStream(request.GetReplyStream());
+    }
+  }
+  request.SetReplyStatus(status);
+  request.ReplyOk();
+  if (go) go->Unlock();
+}
+
+// Request 14: a process connection under a user's name and proof of password.
+void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VString taskName = ReadText(in), userName = ReadText(in), proof = ReadText(in);
+  VUUID processUUID;
+  in->GetValue(processUUID);
+  VRefPtr<VSyncEvent> go;
+  sWORD status = 0;
+  if (in->GetLastError() != VE_OK) {
+    status = -1;
+  } else {
+    VQzServer* server = request.GetServer();
+    VRefPtr<VQzServerUser> user = server->RetainClient(session.identity);
+    VSecurityManager* security = server->GetServedDatabase() ? server->GetServedDatabase()->GetSecurityManager() : nullptr;
+    if (!user || !security) {
+      status = kQzReply_Unknown;
+    } else {
+      security->ReloadChangedParts();
+      sLONG id = security->FindUserID(1, userName);
+      VString storedName, digest;
+      uLONG counter = 0;
+      // An account without a password is never served: no password stands in for a built-in one.
+      bool ok = id != 0 && security->GetUserNameAndDigest(id, storedName, digest) && !digest.IsEmpty() &&
+                ParseLoginProof(proof.ToUTF8(), counter) &&
+                CheckLoginProof(proof.ToUTF8(), digest.ToUTF8(), user->GetLoginNonce(), userName.ToUTF8()) &&
+                user->TakeLoginCounter(counter);
+      VRefPtr<VSecurityToken> token = ok ? security->RetainTokenWithoutPassword(id) : nullptr;
+      if (!token) {
+        // Each refusal in a row waits longer, so that guessing costs time; the wait yields.
+        sLONG refused = user->CountRefusedLogin();
+        VTask::Sleep(std::min<sLONG>(refused, 8) * 250);
+        status = kQzReply_Refused;
+      } else {
+        user->ResetRefusedLogins();
+        session.client = user;
+        status = StartClientSession(server, session, taskName, token.Get(), id, go);
+      }
+    }
+  }
+  request.SetReplyStatus(status);
+  request.ReplyOk();
+  if (go) go->Unlock();
+}
+
+void OpenMessageConnection(VQzRequestReply& request, VQzClientSession& session) {
+  VRefPtr<VQzServerUser> user = request.GetServer()->RetainClient(session.identity);
+  request.SetReplyStatus(user ? user->SetMessageReceiver(session.connection) : sWORD(kQzReply_Unknown));
+  request.ReplyOk();
+}
+
+// Request 91: only the designer and the administrator may shut the server down.
+void ShutdownServer(VQzRequestReply& request, VQzClientSession& session) {
+  if (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0) {
+    request.SetReplyStatus(kQzReply_NotAllowed);
+    return;
+  }
+  request.SetReplyStatus(0);
+  request.ReplyOk();
+  request.GetServer()->RequestShutdown();
+}
+
+bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) {
+  switch (request.GetRequestID()) {
+    case kQzRequest_OpenClientConnection:
+      OpenClientConnection(request, session);
+      return true;
+    case kQzRequest_OpenProcessConnection:
+      OpenProcessConnection(request, session);
+      return true;
+    case kQzRequest_OpenMessageConnection:
+      OpenMessageConnection(request, session);
+      return true;
+    case kQzRequest_AnnouncePlugins:
+      // The served database's plug-ins are not told of clients here: nothing to answer but 0.
+      request.SetReplyStatus(0);
+      return true;
+    case kQzRequest_ShutdownServer:
+      ShutdownServer(request, session);
+      return true;
+    case kQzRequest_NoOperation:
+    case kQzRequest_StructureUpdateCheck:
+      request.SetReplyStatus(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+sWORD HandleClientRequest(VQzRequestReply& request, VQzClientSession& session) {
+  sWORD id = request.GetRequestID();
+  sWORD status = 0;
+  if (!session.token && !IsRequestAllowedBeforeLogin(id)) {
+    status = kQzReply_NotLoggedIn;
+  } else {
+    StErrorContextInstaller errors(false);
+    bool handled = false;
+    if (id >= kQzRequest_FirstEngine && id <= kQzRequest_LastEngine)
+      handled = VQzEngineRequestHandler::HandleRequest(request, session);
+    else
+      handled = DispatchClientRequest(request, session);
+    if (!handled) status = kQzReply_Unknown;
+  }
+  if (status != 0) request.SetReplyStatus(status);
+  // Messages posted for this client leave ahead of its reply.
+  if (session.client && !request.IsReplied()) session.client->SendPendingMessages(session.connection);
+  request.ReplyOk();
+  return status;
+}
+
+sWORD ReceiveClientRequest(VQzServer* server, VQzClientSession& session, sLONG timeoutMs) {
+  char header[6];
+  sWORD status = ReceiveBytesWithin(session.connection, header, 6, timeoutMs);
+  if (status != 0) return status;
+  sWORD id = 0;
+  uLONG length = 0;
+  ReadFrameHeader(header, id, length, false);
+  // Refused before anything is reserved: the peer is answered and the connection dropped, since
+  // the announced body cannot be skipped safely.
+  if (length > GetMaxRequestSize()) {
+    char reply[6];
+    WriteFrameHeader(reply, kQzReply_TooLarge, 0, false);
+    SendBytes(session.connection, reply, 6);
+    CloseConnection(session.connection);
+    return kQzReply_TooLarge;
+  }
+  char* body = nullptr;
+  if (length > 0) {
+    body = static_cast<char*>(VMemory::Malloc(length));
+    status = body ? ReceiveBytes(session.connection, body, length) : sWORD(-108);
+    if (status != 0) {
+      char reply[6];
+      WriteFrameHeader(reply, status, 0, false);
+      SendBytes(session.connection, reply, 6);
+      VMemory::Free(body);
+      return status;
+    }
+  }
+  {
+    VQzRequestReply request(server, session.connection, session.client.Get(), &session, id, body, length);
+    status = HandleClientRequest(request, session);
+  }
+  VMemory::Free(body);
+  return status;
+}

@@ -1,0 +1,326 @@
+#include "network/server/VQzEngineRequestHandler.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/base/taskuser.h"
+#include "database/EngineFieldValues.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
+#include "database/VQueryLines.h"
+#include "database/VQuerySettings.h"
+#include "database/VQzDatabase.h"
+#include "database/VSortLines.h"
+#include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/VQzRequest.h"
+#include "network/server/VQzServer.h"
+#include "platform/fundus/VBlob.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzTable.h"
+
+using namespace nexa;
+
+namespace {
+
+// The request's table context, or null after setting the status.
+VDBTableContext* TableOf(VQzRequestReply& request, VQzClientSession& session, sLONG table) {
+  VDBBaseContext* base = session.record ? session.record->GetBaseContext() : nullptr;
+  VDBTableContext* context = base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
+  if (!context || !context->GetEngineTable()) {
+    request.SetReplyStatus(kQzEngineStatus_NoSuchTable);
+    return nullptr;
+  }
+  return context;
+}
+
+VRefPtr<CDBQzField> FieldOf(VDBTableContext* context, sLONG field) {
+  CDBQzTable* table = context->GetEngineTable();
+  return table && field > 0 ? table->RetainField(field) : nullptr;
+}
+
+bool Stored(DBQzFieldKind kind) { return kind != DB_SUBTABLE && kind != DB_SUBTABLE_KEY && kind != DB_NONE; }
+
+void Handshake(VQzRequestReply& request, VQzClientSession&) {
+  request.GetRequestStream()->GetLong();  // the client's engine version: one version is spoken
+  VStream* out = request.GetReplyStream();
+  out->PutLong(kQzEngineVersion);
+  out->PutLong(sLONG(GetMaxRequestSize()));
+}
+
+void Structure(VQzRequestReply& request, VQzClientSession& session) {
+  VQzServer* server = request.GetServer();
+  VQzDatabase* database = server ? server->GetServedDatabase() : nullptr;
+  VStream* out = request.GetReplyStream();
+  std::vector<VRefPtr<CDBQzTable>> tables;
+  for (sLONG n = 1; database && n <= database->CountTableProxies(); ++n)
+    if (VDBQzTableProxy* proxy = database->GetTableProxy(n))
+      if (VRefPtr<CDBQzTable> table = proxy->RetainEngineTable()) tables.push_back(table);
+  (void)session;
+  out->PutLong(sLONG(tables.size()));
+  for (auto& table : tables) {
+    out->PutLong(table->GetNumber());
+    out->PutString(table->GetName());
+    std::vector<VRefPtr<CDBQzField>> fields;
+    for (sLONG f = 1; f <= table->CountFields(); ++f)
+      if (VRefPtr<CDBQzField> field = table->RetainField(f)) fields.push_back(field);
+    out->PutLong(sLONG(fields.size()));
+    for (auto& field : fields) {
+      out->PutLong(field->GetNumber());
+      out->PutString(field->GetName());
+      out->PutLong(field->GetKind());
+    }
+  }
+}
+
+void Query(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  sLONG count = in->GetLong();
+  if (count < 1 || count > 64) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
+  VQueryLines lines;
+  for (sLONG i = 0; i < count; ++i) {
+    sLONG conjunction = in->GetLong(), fieldNumber = in->GetLong(), comparison = in->GetLong();
+    std::unique_ptr<VValue> value(in->GetValue());
+    VRefPtr<CDBQzField> field = FieldOf(context, fieldNumber);
+    if (in->GetLastError() != VE_OK || !value) {
+      request.SetReplyStatus(kQzEngineStatus_BadRequest);
+      return;
+    }
+    if (!field) {
+      request.SetReplyStatus(kQzEngineStatus_NoSuchField);
+      return;
+    }
+    lines.AddLine(context->GetTableProxy(), sWORD(fieldNumber), comparison, i == 0 ? 0 : conjunction,
+                  ToolboxValueToEngine(field->GetKind(), *value));
+  }
+  VQuerySettings settings;
+  if (!context->QueryByFormula(session.record->GetLanguageContext(), &lines, &settings)) {
+    request.ReplyError(0);
+    return;
+  }
+  request.GetReplyStream()->PutLong(context->GetSelectionCount());
+}
+
+void AllRecords(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (!context) return;
+  context->SelectAllRecords(0);
+  request.GetReplyStream()->PutLong(context->GetSelectionCount());
+}
+
+void OrderBy(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  sLONG count = in->GetLong();
+  if (count < 1 || count > 32) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
+  VSortLines lines;
+  for (sLONG i = 0; i < count; ++i) {
+    sLONG field = in->GetLong(), direction = in->GetLong();
+    if (!FieldOf(context, field) ||
+        !lines.AddField(context->GetTableProxy(), sWORD(field), uBYTE(direction ? 1 : 0), lines.CountLines() + 1)) {
+      request.SetReplyStatus(kQzEngineStatus_NoSuchField);
+      return;
+    }
+  }
+  if (!context->OrderSelection(&lines)) {
+    request.ReplyError(0);
+    return;
+  }
+  request.GetReplyStream()->PutLong(context->GetSelectionCount());
+}
+
+void Selection(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (!context) return;
+  sLONG count = context->GetSelectionCount();
+  VStream* out = request.GetReplyStream();
+  out->PutLong(count);
+  for (sLONG i = 0; i < count; ++i) out->PutLong(context->GetSelectedRecordNumber(i));
+}
+
+void Load(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  sLONG index = in->GetLong(), flags = in->GetLong();
+  if (index < 0 || index >= context->GetSelectionCount() ||
+      !context->GotoSelectedRecord(index, (flags & 1) ? kLoad_ReadOnly : 0) || !context->HasCurrentRecord()) {
+    request.SetReplyStatus(kQzEngineStatus_NoRecord);
+    return;
+  }
+  VDBRecord* record = context->GetCurrentRecord();
+  sLONG process = 0, user = 0;
+  VString userName, hostName, processName;
+  sLONG lock = (flags & 1) ? 0 : context->GetLockInfo(&process, &user, &userName, &hostName, &processName);
+  VStream* out = request.GetReplyStream();
+  out->PutLong(record->GetRecordNumber());
+  out->PutLong(lock == 0 ? 0 : 1);
+  out->PutString(userName);
+  out->PutString(hostName);
+  out->PutString(processName);
+  CDBQzTable* table = context->GetEngineTable();
+  std::vector<std::pair<sLONG, std::unique_ptr<VValue>>> values;
+  for (sLONG f = 1; f <= table->CountFields(); ++f) {
+    VRefPtr<CDBQzField> field = table->RetainField(f);
+    if (!field || !Stored(field->GetKind())) continue;
+    VValue* value = nullptr;
+    bool owned = false;
+    if (record->GetFieldVValue(f, 0, &value, &owned) != 0 || !value) continue;
+    values.emplace_back(f, owned ? std::unique_ptr<VValue>(value) : std::unique_ptr<VValue>(value->Clone()));
+  }
+  out->PutLong(sLONG(values.size()));
+  for (auto& [f, value] : values) {
+    out->PutLong(f);
+    out->PutValue(*value);
+  }
+}
+
+void NewRecord(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (context && !context->CreateRecord(0)) request.SetReplyStatus(kQzEngineStatus_SaveFailed);
+}
+
+void SaveFields(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  if (!context->HasCurrentRecord()) {
+    request.SetReplyStatus(kQzEngineStatus_NoRecord);
+    return;
+  }
+  // A record loaded while another process held it is read-only here: nothing is written.
+  if (context->IsCurrentRecordReadOnly()) {
+    request.SetReplyStatus(kQzEngineStatus_Locked);
+    return;
+  }
+  sLONG count = in->GetLong();
+  if (count < 0 || count > 4096) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
+  VDBRecord* record = context->GetCurrentRecord();
+  for (sLONG i = 0; i < count; ++i) {
+    sLONG field = in->GetLong();
+    std::unique_ptr<VValue> value(in->GetValue());
+    if (in->GetLastError() != VE_OK || !value) {
+      request.SetReplyStatus(kQzEngineStatus_BadRequest);
+      return;
+    }
+    if (!FieldOf(context, field) || record->SetFieldVValue(field, value.get(), 0) != 0) {
+      request.SetReplyStatus(kQzEngineStatus_NoSuchField);
+      return;
+    }
+  }
+  if (!context->SaveCurrentRecord(1)) {
+    request.ReplyError(0);
+    return;
+  }
+  request.GetReplyStream()->PutLong(context->GetCurrentRecord()->GetRecordNumber());
+}
+
+void Delete(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (!context) return;
+  if (!context->HasCurrentRecord()) {
+    request.SetReplyStatus(kQzEngineStatus_NoRecord);
+  } else if (context->IsCurrentRecordReadOnly()) {
+    request.SetReplyStatus(kQzEngineStatus_Locked);
+  } else if (!context->DeleteCurrentRecord(1)) {
+    request.ReplyError(0);
+  }
+}
+
+void Unload(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (context) context->UnloadRecord(false);
+}
+
+void Transaction(VQzRequestReply& request, VQzClientSession& session, sWORD id) {
+  VDBBaseContext* base = session.record ? session.record->GetBaseContext() : nullptr;
+  if (!base) {
+    request.SetReplyStatus(kQzEngineStatus_NoSuchTable);
+    return;
+  }
+  bool done = id == kQzEngine_StartTransaction      ? base->StartTransaction()
+              : id == kQzEngine_ValidateTransaction ? base->ValidateTransaction()
+                                                    : base->CancelTransaction();
+  if (!done) {
+    request.ReplyError(0);
+    return;
+  }
+  request.GetReplyStream()->PutLong(base->GetTransactionLevel());
+}
+
+void SequenceNumber(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (context) request.GetReplyStream()->PutLong(context->GetSequenceNumber());
+}
+
+void RecordsInTable(VQzRequestReply& request, VQzClientSession& session) {
+  VDBTableContext* context = TableOf(request, session, request.GetRequestStream()->GetLong());
+  if (context) request.GetReplyStream()->PutLong(context->CountRecordsInTable());
+}
+
+void ReadBlob(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  sLONG field = in->GetLong();
+  if (!context->HasCurrentRecord()) {
+    request.SetReplyStatus(kQzEngineStatus_NoRecord);
+    return;
+  }
+  VValue* value = nullptr;
+  bool owned = false;
+  if (!FieldOf(context, field) || context->GetCurrentRecord()->GetFieldVValue(field, 0, &value, &owned) != 0 || !value) {
+    request.SetReplyStatus(kQzEngineStatus_NoSuchField);
+    return;
+  }
+  std::unique_ptr<VValue> keep(owned ? value : nullptr);
+  auto* blob = dynamic_cast<VBlob*>(value);
+  if (!blob) {
+    request.SetReplyStatus(kQzEngineStatus_NoSuchField);
+    return;
+  }
+  std::vector<char> bytes(blob->GetSize());
+  if (!bytes.empty()) blob->GetData(bytes.data(), VSize(bytes.size()));
+  request.GetReplyStream()->PutLong(sLONG(bytes.size()));
+  request.GetReplyStream()->PutData(bytes.data(), VSize(bytes.size()));
+}
+
+}  // namespace
+
+bool VQzEngineRequestHandler::HandleRequest(VQzRequestReply& request, VQzClientSession& session) {
+  sWORD id = request.GetRequestID();
+  switch (id) {
+    case kQzEngine_Handshake: Handshake(request, session); return true;
+    case kQzEngine_Structure: Structure(request, session); return true;
+    case kQzEngine_Query: Query(request, session); return true;
+    case kQzEngine_AllRecords: AllRecords(request, session); return true;
+    case kQzEngine_OrderBy: OrderBy(request, session); return true;
+    case kQzEngine_Selection: Selection(request, session); return true;
+    case kQzEngine_RecordsInTable: RecordsInTable(request, session); return true;
+    case kQzEngine_Load: Load(request, session); return true;
+    case kQzEngine_NewRecord: NewRecord(request, session); return true;
+    case kQzEngine_SaveFields: SaveFields(request, session); return true;
+    case kQzEngine_Delete: Delete(request, session); return true;
+    case kQzEngine_Unload: Unload(request, session); return true;
+    case kQzEngine_StartTransaction:
+    case kQzEngine_ValidateTransaction:
+    case kQzEngine_CancelTransaction: Transaction(request, session, id); return true;
+    case kQzEngine_SequenceNumber: SequenceNumber(request, session); return true;
+    case kQzEngine_ReadBlob: ReadBlob(request, session); return true;
+    default: return false;
+  }
+}

@@ -1,0 +1,287 @@
+#include "network/server/VQzServer.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/process/QzLanguageProcess.h"
+#include "network/protocol/QzTransport.h"
+#include "network/protocol/VQzConnection.h"
+#include "network/transport/QzClientGreeting.h"
+#include "network/transport/VAllowDenyTable.h"
+#include "platform/fundus/IFiberScheduler.h"
+#include "platform/fundus/VTask.h"
+#include "platform/fundus/VTaskMgr.h"
+
+using namespace nexa;
+
+namespace {
+
+VQzServer* gServer = nullptr;
+
+constexpr sLONG kServerTaskKind = -31;
+// The server task reads the bags of the connection requests: the stream readers take large frames.
+constexpr size_t kServerTaskStack = 1024 * 1024;
+constexpr sLONG kFirstRequestWaitKnown = 30000;
+constexpr sLONG kFirstRequestWaitUnknown = 3000;
+
+// The handler of one accepted connection: checks the peer and queues the connection for the
+// server task. Runs on a worker thread of the listener and touches no language state.
+class VQzServerConnectionHandler : public VConnectionHandler {
+ public:
+  explicit VQzServerConnectionHandler(VQzServer* server) : fServer(server) {}
+  VError AttachEndPoint(VTCPEndPoint* endPoint) override {
+    if (!endPoint) return VE_UNIMPLEMENTED;
+    fEndPoint.Set(endPoint);
+    return VE_OK;
+  }
+  sLONG HandleConnection(VError& outError) override {
+    outError = VE_OK;
+    if (!fServer || fServer->IsStopping()) {
+      outError = StopConnection();
+      return 0;
+    }
+    if (!IsPeerAllowed(fEndPoint->GetIP())) {
+      outError = StopConnection();
+      return 0;
+    }
+    auto* connection = new VQzConnection(fEndPoint.Get());
+    auto session = VRefPtr<VQzServerSession>::Adopt(new VQzServerSession(connection));
+    connection->Release();
+    fServer->QueueSession(session.Get());
+    return 0;
+  }
+  OsType GetHandlerType() const override { return MakeOsType('Q', 'S', 'C', 'H'); }
+  VError StopConnection() override {
+    if (fEndPoint) fEndPoint->Close();
+    return VE_OK;
+  }
+
+ private:
+  VRefPtr<VQzServer> fServer;
+  VRefPtr<VTCPEndPoint> fEndPoint;
+};
+
+class VQzServerConnectionHandlerFactory : public VTCPConnectionHandlerFactory {
+ public:
+  explicit VQzServerConnectionHandlerFactory(VQzServer* server) : fServer(server) {}
+  VRefPtr<VConnectionHandler> CreateConnectionHandler(VError& outError) override {
+    outError = VE_OK;
+    return VRefPtr<VConnectionHandler>::Adopt(new VQzServerConnectionHandler(fServer));
+  }
+  OsType GetHandlerFactoryType() const override { return MakeOsType('Q', 'S', 'H', 'F'); }
+
+ private:
+  VQzServer* fServer;  // the server outlives its listener
+};
+
+}  // namespace
+
+VQzServerSession::VQzServerSession(VQzConnection* connection) : fConnection(connection), fUUID(true) {
+  if (fConnection) fConnection->Retain();
+}
+
+VQzServerSession::~VQzServerSession() {
+  if (fConnection) fConnection->Release();
+}
+
+VQzServer::VQzServer(const QzServerSettings& settings) : fSettings(settings) {}
+
+VQzServer::~VQzServer() {
+  if (gServer == this) gServer = nullptr;
+  for (VQzConnection* connection : fServedConnections) connection->Release();
+}
+
+VQzServer* VQzServer::Get() { return gServer; }
+
+VError VQzServer::Start(VQzDatabase* database) {
+  fDatabase = database;
+  fListener = VRefPtr<VTCPConnectionListener>::Adopt(new VTCPConnectionListener());
+  if (fSettings.tls) {
+    // No fallback to plain TCP: a server that wants TLS and has no usable identity does not start.
+    if (fSettings.certificatePem.empty() &&
+        !GenerateTLSIdentity("QzServer", fSettings.certificatePem, fSettings.keyPem))
+      return VE_SRVR_TLS_FAILED;
+    VError err = fListener->SetCertificate(fSettings.certificatePem, fSettings.keyPem);
+    if (err != VE_OK) return err;
+    fFingerprint = ComputeCertificateFingerprint(fSettings.certificatePem);
+  }
+  auto factory = VRefPtr<VQzServerConnectionHandlerFactory>::Adopt(new VQzServerConnectionHandlerFactory(this));
+  factory->SetIP(fSettings.address);
+  factory->SetIsSSL(fSettings.tls);
+  VError err = fListener->Start(factory.Get(), fSettings.address, fSettings.port, fSettings.workers);
+  if (err != VE_OK) return err;
+  gServer = this;
+  Retain();  // the server task's reference
+  fTaskRunning = true;
+  sLONG number = CreateLanguageProcess(&VQzServer::ServerTaskEntry, VString("Qz Server"), kServerTaskKind, 0,
+                                       kServerTaskStack, this, true);
+  if (number <= 0) {
+    fTaskRunning = false;
+    Release();
+    fListener->Stop();
+    return VE_MEMORY_FULL;
+  }
+  return VE_OK;
+}
+
+sLONG VQzServer::GetBoundPort() const { return fListener ? fListener->GetBoundPort() : 0; }
+
+void VQzServer::Stop() {
+  if (fStopping.exchange(true)) return;
+  if (fListener) fListener->Stop();
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    for (VQzConnection* connection : fServedConnections) connection->Close();
+    for (auto& session : fSessionQueue) session->GetConnection()->Close();
+    fSessionQueue.clear();
+    ++fQueueStamp;
+  }
+  VTaskMgr::Get()->WakeForMessage();
+  // The session processes end once their reads fail; the server task at its next round.
+  RunLanguageProcesses([this] { return !fTaskRunning.load() && fSessionProcesses.load() == 0; });
+
+  std::lock_guard<std::mutex> lock(fLock);
+  fClients.clear();
+  fClientsToRemove.clear();
+}
+
+void VQzServer::RequestShutdown() {
+  fShutdownRequested = true;
+  VTaskMgr::Get()->WakeForMessage();
+}
+
+void VQzServer::QueueSession(VQzServerSession* session) {
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    if (fStopping.load()) {
+      session->GetConnection()->Close();
+      return;
+    }
+    fSessionQueue.emplace_back(session);
+    ++fQueueStamp;
+  }
+  VTaskMgr::Get()->WakeForMessage();
+}
+
+VRefPtr<VQzServerSession> VQzServer::TakeQueuedSession() {
+  std::lock_guard<std::mutex> lock(fSessionLock);
+  if (fSessionQueue.empty()) return nullptr;
+  VRefPtr<VQzServerSession> session = fSessionQueue.front();
+  fSessionQueue.pop_front();
+  return session;
+}
+
+void VQzServer::RegisterServedConnection(VQzConnection* connection) {
+  std::lock_guard<std::mutex> lock(fSessionLock);
+  connection->Retain();
+  fServedConnections.push_back(connection);
+  if (fStopping.load()) connection->Close();
+}
+
+void VQzServer::UnregisterServedConnection(VQzConnection* connection) {
+  std::lock_guard<std::mutex> lock(fSessionLock);
+  auto it = std::find(fServedConnections.begin(), fServedConnections.end(), connection);
+  if (it == fServedConnections.end()) return;
+  fServedConnections.erase(it);
+  connection->Release();
+}
+
+VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) {
+  if (identity.IsNull()) return nullptr;
+  std::lock_guard<std::mutex> lock(fLock);
+  for (auto& client : fClients)
+    if (client->GetIdentity() == identity) return client;
+  return nullptr;
+}
+
+VRefPtr<VQzServerUser> VQzServer::AddClient(const VUUID& identity, VValueBag* bag, sWORD& outStatus) {
+  std::lock_guard<std::mutex> lock(fLock);
+  if (identity.IsNull()) {
+    // An anonymous connection (no greeting) cannot be told apart from the next one.
+    outStatus = -50;
+    return nullptr;
+  }
+  for (auto& client : fClients)
+    if (client->GetIdentity() == identity) {
+      outStatus = -50;
+      return nullptr;
+    }
+  auto user = VRefPtr<VQzServerUser>::Adopt(new VQzServerUser(this, identity, bag));
+  fClients.push_back(user);
+  user->SetClientNumber(++fClientAddStamp);
+  outStatus = 0;
+  return user;
+}
+
+void VQzServer::QueueClientForRemoval(VQzServerUser* user) {
+  std::lock_guard<std::mutex> lock(fLock);
+  fClientsToRemove.emplace_back(user);
+}
+
+void VQzServer::RemovePendingClients() {
+  std::lock_guard<std::mutex> lock(fLock);
+  for (auto& user : fClientsToRemove) {
+    if (user->GetProcessCount() > 0) continue;  // a process came back meanwhile
+    auto it = std::find(fClients.begin(), fClients.end(), user);
+    if (it != fClients.end()) fClients.erase(it);
+  }
+  fClientsToRemove.clear();
+}
+
+sLONG VQzServer::GetClientCount() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return sLONG(fClients.size());
+}
+
+bool VQzServer::ClientManagerStep(VQzClientSession& serverTask) {
+  VRefPtr<VQzServerSession> session = TakeQueuedSession();
+  if (!session) return false;
+  VQzConnection* connection = session->GetConnection();
+  VUUID identity;
+  if (ReadClientGreeting(connection, identity) != 0) {
+    connection->Close();  // a greeting that lies about its length: nothing more is read
+    return true;
+  }
+  VRefPtr<VQzServerUser> known = RetainClient(identity);
+  VQzClientSession first;
+  first.record = serverTask.record;
+  first.connection = connection;
+  first.client = known;
+  first.identity = identity;  // request 13 makes the client of this identity
+  sWORD status = ReceiveClientRequest(this, first, known ? kFirstRequestWaitKnown : kFirstRequestWaitUnknown);
+  if (status != 0) {
+    std::cerr << "Qz Server Client Manager got error " << status
+              << " while waiting for first request after a client initiated a tcp connection.\n";
+    connection->Close();
+  } else if (!first.sessionStarted) {
+    // Answered without a session process taking the connection over: nothing will read it.
+    connection->Close();
+  }
+  return true;
+}
+
+void VQzServer::ServerTaskEntry(taskuser* record) {
+  auto* server = static_cast<VQzServer*>(record->GetEntryData());
+  VRefPtr<VQzServer> keep = VRefPtr<VQzServer>::Adopt(server);
+  server->RunServerTask(record);
+  server->fTaskRunning = false;
+}
+
+void VQzServer::RunServerTask(taskuser* record) {
+  VQzClientSession self;
+  self.record = record;
+  IFiberScheduler* scheduler = VTaskMgr::Get()->GetFiberScheduler();
+  while (!fStopping.load() && !VTask::GetCurrent()->IsDying()) {
+    VTask::GetCurrent()->ExecuteMessages();
+    sLONG stamp;
+    {
+      std::lock_guard<std::mutex> lock(fSessionLock);
+      stamp = fQueueStamp;
+    }
+    bool took = ClientManagerStep(self);
+    RemovePendingClients();
+    if (!took && scheduler) scheduler->WaitWhileEqualFor(&fQueueStamp, stamp, 200);
+  }
+  // Connections that never got read.
+  while (VRefPtr<VQzServerSession> session = TakeQueuedSession()) session->GetConnection()->Close();
+}

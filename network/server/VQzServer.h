@@ -1,0 +1,135 @@
+#pragma once
+// The application server: one per served database. Its listener hands accepted connections to
+// the server task (a language process of kind -31), which reads each new connection's greeting
+// and first request; requests 13 and 14 start a session process (kind -18) that serves the
+// connection from then on. The client manager keeps the connected clients (VQzServerUser).
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "network/server/VQzServerUser.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/linkwire/VTCPEndPoint.h"
+
+class VQzConnection;
+class VQzDatabase;
+class VQzRequestReply;
+#include "security/VSecurityToken.h"
+class taskuser;
+
+struct QzServerSettings {
+  std::string address = "127.0.0.1";  // what the listener binds
+  nexa::sLONG port = 19813;           // 0: any free port (tests)
+  bool tls = true;
+  std::string certificatePem;  // the installation's identity; made at first start when empty
+  std::string keyPem;
+  nexa::sLONG idleTimeoutSeconds = 1800;  // a session silent that long is ended
+  nexa::sLONG workers = 4;
+};
+
+// One accepted connection waiting for its first request.
+class VQzServerSession : public nexa::VRefCountable {
+ public:
+  explicit VQzServerSession(VQzConnection* connection);
+  VQzConnection* GetConnection() const { return fConnection; }
+  const nexa::VUUID& GetUUID() const { return fUUID; }
+
+ protected:
+  ~VQzServerSession() override;
+
+ private:
+  VQzConnection* fConnection;  // owned
+  nexa::VUUID fUUID;
+};
+
+// What the task that reads a connection knows of it: the serving process, the client and, once
+// logged in, the user's token. The login gate reads the token.
+struct VQzClientSession {
+  taskuser* record = nullptr;
+  VQzConnection* connection = nullptr;
+  nexa::VUUID identity;  // of the greeting; null for an anonymous client
+  nexa::VRefPtr<VQzServerUser> client;
+  nexa::VRefPtr<VSecurityToken> token;
+  nexa::sLONG userID = 0;
+  bool sessionStarted = false;  // a session process took the connection over
+};
+
+class VQzServer : public nexa::VRefCountable {
+ public:
+  explicit VQzServer(const QzServerSettings& settings);
+
+  // The server of the run, or null.
+  static VQzServer* Get();
+
+  // Starts listening and the server task on the open host database (main task).
+  nexa::VError Start(VQzDatabase* database);
+  // Ends the listening, the sessions and the server task, running the processes until they are
+  // gone (main task).
+  void Stop();
+  bool IsStopping() const { return fStopping.load(); }
+  // A client of the administrators asked the server to shut down (request 91); the program's run
+  // loop then stops it.
+  void RequestShutdown();
+  bool IsShutdownRequested() const { return fShutdownRequested.load(); }
+  nexa::sLONG GetBoundPort() const;
+  // SHA-256 of the server's certificate, which clients pin; empty without TLS.
+  std::string GetCertificateFingerprint() const { return fFingerprint; }
+  VQzDatabase* GetServedDatabase() const { return fDatabase; }
+  const QzServerSettings& GetSettings() const { return fSettings; }
+
+  // Accepted connections (listener's worker threads) and their queue (server task).
+  void QueueSession(VQzServerSession* session);
+  nexa::VRefPtr<VQzServerSession> TakeQueuedSession();
+
+  // Client manager.
+  nexa::VRefPtr<VQzServerUser> RetainClient(const nexa::VUUID& identity);
+  // -50 when a client of that identity is listed.
+  nexa::VRefPtr<VQzServerUser> AddClient(const nexa::VUUID& identity, nexa::VValueBag* bag, nexa::sWORD& outStatus);
+  void QueueClientForRemoval(VQzServerUser* user);
+  void RemovePendingClients();
+  nexa::sLONG GetClientCount() const;
+  nexa::sLONG GetSessionProcessCount() const { return fSessionProcesses.load(); }
+
+  // Connections served by session processes, closed when the server stops.
+  void RegisterServedConnection(VQzConnection* connection);
+  void UnregisterServedConnection(VQzConnection* connection);
+  void SessionProcessStarted() { ++fSessionProcesses; }
+  void SessionProcessEnded() { --fSessionProcesses; }
+
+  bool ClientManagerStep(VQzClientSession& serverTask);
+  static void ServerTaskEntry(taskuser* record);
+
+ protected:
+  ~VQzServer() override;
+
+ private:
+  void RunServerTask(taskuser* record);
+
+  QzServerSettings fSettings;
+  std::string fFingerprint;
+  VQzDatabase* fDatabase = nullptr;  // not retained: the host database outlives the server
+  nexa::VRefPtr<nexa::VTCPConnectionListener> fListener;
+  std::atomic<bool> fStopping{false};
+  std::atomic<bool> fShutdownRequested{false};
+  std::atomic<bool> fTaskRunning{false};
+  std::atomic<nexa::sLONG> fSessionProcesses{0};
+  nexa::sLONG fQueueStamp = 0;  // raised at every queued session: the server task waits on it
+
+  mutable std::mutex fSessionLock;
+  std::deque<nexa::VRefPtr<VQzServerSession>> fSessionQueue;
+  std::vector<VQzConnection*> fServedConnections;  // retained
+
+  mutable std::mutex fLock;
+  std::vector<nexa::VRefPtr<VQzServerUser>> fClients;
+  std::vector<nexa::VRefPtr<VQzServerUser>> fClientsToRemove;
+  nexa::sLONG fClientAddStamp = 0;
+};
+
+// Reads one request from the connection (header within timeoutMs, 0: no limit) and hands it to
+// the login gate and the dispatch: 0 once handled, else the code that ends the caller's loop.
+nexa::sWORD ReceiveClientRequest(VQzServer* server, VQzClientSession& session, nexa::sLONG timeoutMs);
+// The login gate and the dispatch: 0, -54 (not logged in) or -50 (unknown id).
+nexa::sWORD HandleClientRequest(VQzRequestReply& request, VQzClientSession& session);

@@ -1,0 +1,408 @@
+// qzserver in another process, met by clients on loopback: the login gate, logins, malformed
+// frames, TLS pinning, idle sessions and the engine's requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzRequestIDs.h"
+#include "network/server/tests/ServerProcess.h"
+#include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VValueBag.h"
+#include "security/VSecurityItem.h"
+
+using namespace nexa;
+
+namespace {
+
+std::string Digest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
+
+std::string LongBytes(sLONG value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+// Request 13 by hand on the connection; the login nonce of its answer.
+std::string OpenClientConnection(RawClient& client, const VUUID& identity) {
+  client.Greet(identity);
+  VPtrStream bag;
+  bag.OpenWriting();
+  VValueBag login;
+  login.SetString(VString("task_name"), VString("raw"));
+  login.WriteToStream(&bag);
+  bag.CloseWriting();
+  client.SendRequest(kQzRequest_OpenClientConnection,
+                     std::string(static_cast<const char*>(bag.GetDataPtr()), bag.GetDataSize()));
+  sWORD status = -1;
+  std::string body;
+  if (!client.ReadReply(status, body) || status != 0) return {};
+  VConstPtrStream in(body.data(), VSize(body.size()));
+  in.OpenReading();
+  VValueBag info;
+  VString nonce;
+  if (info.ReadFromStream(&in) != VE_OK || !info.GetString(VString("login_nonce"), nonce)) return {};
+  return nonce.ToUTF8();
+}
+
+// The body of request 14.
+std::string ProcessLoginBody(const char* user, const std::string& proof) {
+  VPtrStream out;
+  out.OpenWriting();
+  out.PutString(VString("raw process"));
+  out.PutString(VString(user));
+  out.PutString(VString(proof.c_str()));
+  out.PutValue(VUUID(true));
+  out.CloseWriting();
+  return std::string(static_cast<const char*>(out.GetDataPtr()), out.GetDataSize());
+}
+
+// One server without TLS for the raw-socket cases, shared by the cases of this file.
+class PlainServer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sServer = new ServerProcess();
+    ASSERT_TRUE(sServer->Start("plain", {"--no-tls"})) << sServer->GetLog();
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(sServer->Stop(), 0);
+    EXPECT_NE(sServer->GetLog().find("qzserver: stopped"), std::string::npos) << sServer->GetLog();
+    delete sServer;
+    sServer = nullptr;
+  }
+  // Logs in through the client; 0 or the refusal.
+  static sWORD Login(VQzRemoteClient& client, const char* user, const char* password) {
+    std::string error;
+    return client.Open(sServer->GetAddress(false), "", user, Digest(password), "Test client", error);
+  }
+  static ServerProcess* sServer;
+};
+ServerProcess* PlainServer::sServer = nullptr;
+
+}  // namespace
+
+TEST_F(PlainServer, BeforeLoginTheGateLetsThroughOnlyItsListAndEachRequestGetsOneReply) {
+  struct Case {
+    sWORD id;
+    std::string body;
+    sWORD status;
+    size_t replyLength;
+  } cases[] = {
+      {21, "", kQzReply_NotLoggedIn, 0},      // a named selection: needs a login
+      {9999, "", kQzReply_NotLoggedIn, 0},    // just below the engine's range
+      {-1, "", kQzReply_NotLoggedIn, 0},
+      {10001, "", kQzReply_NotLoggedIn, 0},   // the engine's data: never before login
+      {19999, "", kQzReply_NotLoggedIn, 0},
+      {20000, "", kQzReply_NotLoggedIn, 0},
+      {52, "", kQzReply_NotLoggedIn, 0},
+      {19, "", kQzReply_Unknown, 0},          // let through, but nothing handles it
+      {kQzEngine_Handshake, LongBytes(1), 0, 8},
+  };
+  for (const Case& c : cases) {
+    RawClient client(sServer->GetPort());
+    ASSERT_TRUE(client.IsConnected());
+    client.Greet(VUUID(true));
+    client.SendRequest(c.id, c.body);
+    sWORD status = 0;
+    std::string body;
+    ASSERT_TRUE(client.ReadReply(status, body)) << c.id;
+    EXPECT_EQ(status, c.status) << c.id;
+    EXPECT_EQ(body.size(), c.replyLength) << c.id;
+    // No session takes a connection that did not log in: nothing more is read from it.
+    EXPECT_TRUE(client.WaitClosed()) << c.id;
+  }
+}
+
+TEST_F(PlainServer, AWrongPasswordIsRefusedAndTheRightOneAdmitted) {
+  VQzRemoteClient wrong;
+  EXPECT_EQ(Login(wrong, "Ada", "babbage"), kQzReply_Refused);
+  VQzRemoteClient unknown;
+  EXPECT_EQ(Login(unknown, "Nobody", "lovelace"), kQzReply_Refused);
+  VQzRemoteClient right;
+  ASSERT_EQ(Login(right, "Ada", "lovelace"), 0);
+  EXPECT_GT(right.FindTable("Invoice"), 0);
+  EXPECT_FALSE(right.HasFailed());
+}
+
+TEST_F(PlainServer, ARefusedLoginStartsNoSessionAndAReplayedProofIsRefused) {
+  // Request 13 by hand, for the nonce; then request 14 on a second connection of the same client.
+  VUUID identity(true);
+  RawClient first(sServer->GetPort());
+  std::string nonceText = OpenClientConnection(first, identity);
+  ASSERT_FALSE(nonceText.empty());
+  VString nonce(nonceText.c_str());
+  sWORD status = -1;
+  std::string body;
+  auto loginBody = [&](const std::string& proof) { return ProcessLoginBody("Bruno", proof); };
+  std::string good = MakeLoginProof(Digest("keller"), nonce.ToUTF8(), 5, "Bruno");
+  struct Case {
+    const char* name;
+    std::string proof;
+    sWORD status;
+  } cases[] = {
+      {"wrong password", MakeLoginProof(Digest("kellr"), nonce.ToUTF8(), 4, "Bruno"), kQzReply_Refused},
+      {"the stored digest itself", Digest("keller"), kQzReply_Refused},
+      {"the password in the clear", "keller", kQzReply_Refused},
+      {"right proof", good, 0},
+      {"the same proof again", good, kQzReply_Refused},
+  };
+  for (const Case& c : cases) {
+    RawClient process(sServer->GetPort());
+    process.Greet(identity);
+    process.SendRequest(kQzRequest_OpenProcessConnection, loginBody(c.proof));
+    ASSERT_TRUE(process.ReadReply(status, body)) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    if (status != 0) {
+      EXPECT_TRUE(process.WaitClosed()) << c.name;  // no session process serves it
+    } else {
+      // Logged in: the session serves the engine's requests on this connection.
+      process.SendRequest(kQzEngine_RecordsInTable, LongBytes(1));
+      ASSERT_TRUE(process.ReadReply(status, body));
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(body, LongBytes(6));
+    }
+  }
+}
+
+TEST_F(PlainServer, MalformedFramesAreRefusedAndTheServerKeepsServing) {
+  {
+    // A request announcing nearly 4 GB: answered at once, nothing reserved, the connection dropped.
+    RawClient client(sServer->GetPort());
+    client.Greet(VUUID(true));
+    client.Send(std::string("\x0d\x00\xf0\xff\xff\xff", 6));
+    sWORD status = 0;
+    std::string body;
+    ASSERT_TRUE(client.ReadReply(status, body));
+    EXPECT_EQ(status, kQzReply_TooLarge);
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  {
+    // A greeting whose identity claims 2 GB.
+    RawClient client(sServer->GetPort());
+    client.Send(std::string("CUID\x7f\xff\xff\xff", 8));
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  {
+    // A header cut short by the client going away.
+    RawClient client(sServer->GetPort());
+    client.Greet(VUUID(true));
+    client.Send(std::string("\x0d\x00\x10", 3));
+  }
+  {
+    // No greeting: its four bytes are taken for one and the rest read as a request (id 0 here),
+    // which the gate refuses.
+    RawClient client(sServer->GetPort());
+    client.SendRequest(19);
+    client.Send(std::string(8, '\0'));
+    sWORD status = 0;
+    std::string body;
+    ASSERT_TRUE(client.ReadReply(status, body));
+    EXPECT_EQ(status, kQzReply_NotLoggedIn);
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  {
+    // A connection bag whose counts and lengths claim far more than its 12 bytes.
+    RawClient client(sServer->GetPort());
+    client.Greet(VUUID(true));
+    client.SendRequest(kQzRequest_OpenClientConnection, std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\xff\xff\xff\x7f", 12));
+    sWORD status = 0;
+    std::string body;
+    ASSERT_TRUE(client.ReadReply(status, body));
+    EXPECT_EQ(status, kQzReply_MemoryFull);
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  // The server goes on serving.
+  VQzRemoteClient after;
+  EXPECT_EQ(Login(after, "Bruno", "keller"), 0);
+}
+
+TEST_F(PlainServer, TheEnginesRequestsRunOnTheSessionsOwnContexts) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
+  ASSERT_GT(table, 0);
+  ASSERT_GT(number, 0);
+  auto query = [&](VQzRemoteClient& client, sLONG value) {
+    sLONG count = -1;
+    client.Request(
+        kQzEngine_Query,
+        [&](VStream* s) {
+          s->PutLong(table);
+          s->PutLong(1);
+          s->PutLong(0);
+          s->PutLong(number);
+          s->PutLong(1);
+          s->PutValue(VLong(value));
+        },
+        [&](VStream* s) { count = s->GetLong(); });
+    return count;
+  };
+  auto load = [&](VQzRemoteClient& client, sLONG& locked, std::string& holder) {
+    sWORD status = 0;
+    client.Request(
+        kQzEngine_Load,
+        [&](VStream* s) {
+          s->PutLong(table);
+          s->PutLong(0);
+          s->PutLong(0);
+        },
+        [&](VStream* s) {
+          s->GetLong();
+          locked = s->GetLong();
+          VString text;
+          s->GetString(text);
+          holder = text.ToUTF8();
+        },
+        &status);
+    return status;
+  };
+  // Each session has its own selection.
+  EXPECT_EQ(query(ada, 3), 1);
+  EXPECT_EQ(query(bruno, 99), 0);
+  EXPECT_EQ(query(bruno, 3), 1);
+  sLONG locked = -1;
+  std::string holder;
+  ASSERT_EQ(load(ada, locked, holder), 0);
+  EXPECT_EQ(locked, 0);
+  ASSERT_EQ(load(bruno, locked, holder), 0);
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(holder, "Ada");
+  // A transaction of its own: cancelled, nothing stays.
+  sWORD status = 0;
+  sLONG level = -1;
+  ada.Request(kQzEngine_StartTransaction, nullptr, [&](VStream* s) { level = s->GetLong(); }, &status);
+  EXPECT_EQ(level, 1);
+  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(1);
+                s->PutLong(number);
+                s->PutValue(VLong(77));
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(query(ada, 77), 1);
+  EXPECT_EQ(query(bruno, 77), 0);  // not visible outside the transaction
+  ada.Request(kQzEngine_CancelTransaction, nullptr, [&](VStream* s) { level = s->GetLong(); }, &status);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(query(ada, 77), 0);
+  // An unknown engine request ends that session after its -50.
+  ada.Request(10999, nullptr, nullptr, &status);
+  EXPECT_EQ(status, kQzReply_Unknown);
+  EXPECT_NE(ada.Request(kQzEngine_RecordsInTable, [&](VStream* s) { s->PutLong(table); }, nullptr), VE_OK);
+  EXPECT_TRUE(ada.HasFailed());
+}
+
+TEST(ServerIdleSessions, ASilentSessionIsEnded) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("idle", {"--no-tls", "--idle-timeout", "1"})) << server.GetLog();
+  VUUID identity(true);
+  RawClient first(server.GetPort());
+  std::string nonce = OpenClientConnection(first, identity);
+  ASSERT_FALSE(nonce.empty());
+  RawClient process(server.GetPort());
+  process.Greet(identity);
+  process.SendRequest(kQzRequest_OpenProcessConnection,
+                      ProcessLoginBody("Ada", MakeLoginProof(Digest("lovelace"), nonce, 1, "Ada")));
+  sWORD status = -1;
+  std::string body;
+  ASSERT_TRUE(process.ReadReply(status, body));
+  ASSERT_EQ(status, 0);
+  // Nothing more is sent: the session gives up after its second and closes the connection.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(process.WaitClosed(120000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(ServerTLS, ClientsPinTheServersCertificate) {
+  ServerProcess server;
+  server.KeepFolder();
+  ASSERT_TRUE(server.Start("tls", {})) << server.GetLog();
+  ASSERT_EQ(server.GetFingerprint().size(), 64u);
+  std::string error;
+  VQzRemoteClient pinned;
+  EXPECT_EQ(pinned.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", Digest("lovelace"), "tls", error), 0)
+      << error;
+  EXPECT_EQ(pinned.GetServerFingerprint(), server.GetFingerprint());
+  VQzRemoteClient other;
+  EXPECT_NE(other.Open(server.GetAddress(true), std::string(64, 'a'), "Ada", Digest("lovelace"), "tls", error), 0);
+  EXPECT_EQ(error, "the server's certificate is not the pinned one");
+  // A plain client never gets a plain answer from a TLS server.
+  VQzRemoteClient plain;
+  EXPECT_NE(plain.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "tls", error), 0);
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+  // The identity made at the first start is kept: a second start shows the same certificate.
+  ServerProcess again;
+  ASSERT_TRUE(again.Start("tls", {}, false)) << again.GetLog();
+  EXPECT_EQ(again.GetFingerprint(), server.GetFingerprint());
+  EXPECT_EQ(again.Stop(), 0);
+}
+
+TEST(ServerPeers, ARefusedAddressIsClosedWithoutAnAnswer) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("peers", {"--no-tls", "--peer", "-127.0.0.*", "--peer", "+*"})) << server.GetLog();
+  RawClient client(server.GetPort());
+  client.Greet(VUUID(true));
+  client.SendRequest(kQzEngine_Handshake, LongBytes(1));
+  EXPECT_TRUE(client.WaitClosed());
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(PlainServer, ASessionWithoutALoginEndsAtItsFirstRefusedRequest) {
+  // Request 13 starts a session without a user: it serves the requests of before a login only.
+  RawClient client(sServer->GetPort());
+  ASSERT_FALSE(OpenClientConnection(client, VUUID(true)).empty());
+  client.SendRequest(52);
+  client.SendRequest(kQzEngine_Handshake, LongBytes(1));  // never read: the session ended
+  sWORD status = 0;
+  std::string body;
+  ASSERT_TRUE(client.ReadReply(status, body));
+  EXPECT_EQ(status, kQzReply_NotLoggedIn);
+  EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("killed", {"--no-tls"})) << server.GetLog();
+  VQzRemoteClient client;
+  std::string error;
+  ASSERT_EQ(client.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "killed", error), 0) << error;
+  // The server stops before it can answer, then dies with the request unanswered.
+  ::kill(server.GetPid(), SIGSTOP);
+  VError err = VE_OK;
+  std::thread request([&] { err = client.Request(kQzEngine_RecordsInTable, [](VStream* s) { s->PutLong(1); }, nullptr); });
+  ::kill(server.GetPid(), SIGKILL);
+  request.join();
+  EXPECT_EQ(err, MakeQZRTError(-10002));
+  EXPECT_EQ(client.CountFailures(), 1);
+  EXPECT_EQ(server.Stop(), 128 + SIGKILL);
+}
+
+TEST_F(PlainServer, AnAccountWithoutAPasswordIsNeverServed) {
+  VQzRemoteClient guest;
+  EXPECT_EQ(Login(guest, "Guest", ""), kQzReply_Refused);
+}
+
+TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("shutdown", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "shutdown", error), 0) << error;
+  sWORD status = 0;
+  ada.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  VQzRemoteClient administrator;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "shutdown", error),
+            0)
+      << error;
+  EXPECT_EQ(administrator.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status), VE_OK);
+  // The server stops by itself, in order.
+  int exitStatus = -1;
+  for (int i = 0; i < 600 && ::waitpid(server.GetPid(), &exitStatus, WNOHANG) == 0; ++i) usleep(100000);
+  EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+}

@@ -1,0 +1,183 @@
+#include "network/transport/VQzRemoteClient.h"
+
+#include <unistd.h>
+
+#include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzTransport.h"
+#include "network/protocol/VQzConnection.h"
+#include "network/protocol/VServerMessageBox.h"
+#include "network/transport/QzClientGreeting.h"
+#include "platform/fundus/VUUID.h"
+
+using namespace nexa;
+
+namespace {
+constexpr sLONG kConnectTimeoutMs = 20000;
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+}  // namespace
+
+VQzRemoteClient::VQzRemoteClient() : fIdentity(true) {}
+
+VQzRemoteClient::~VQzRemoteClient() { Close(); }
+
+void VQzRemoteClient::Close() {
+  for (VQzConnection** connection : {&fProcessConnection, &fClientConnection}) {
+    if (!*connection) continue;
+    (*connection)->Close();
+    (*connection)->Release();
+    *connection = nullptr;
+  }
+}
+
+sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinnedFingerprint,
+                            const std::string& userName, const std::string& passwordDigest,
+                            const std::string& taskName, std::string& outError) {
+  Close();
+  QzServerAddress where;
+  sWORD status = ResolveAddress(address, where);
+  if (status != 0) {
+    outError = "the server address \"" + address + "\" is not one";
+    return status;
+  }
+  VError err = VE_OK;
+  status = ConnectToServer(where, pinnedFingerprint, kConnectTimeoutMs, fIdentity, fClientConnection, &err);
+  if (status != 0) {
+    outError = err == VE_SRVR_UNTRUSTED_PEER ? "the server's certificate is not the pinned one"
+               : err == VE_SRVR_TLS_FAILED   ? "the TLS handshake with the server failed"
+                                             : "cannot connect to " + address;
+    return status ? status : sWORD(kQzStatus_ConnectionBroken);
+  }
+  if (VTCPEndPoint* endPoint = fClientConnection->GetEndPoint()) fFingerprint = endPoint->GetPeerCertificateFingerprint();
+  // The process connection trusts the certificate the client connection met.
+  std::string pin = where.tls ? (pinnedFingerprint.empty() ? fFingerprint : pinnedFingerprint) : std::string();
+
+  VRefPtr<VQzRequest> open =
+      VRefPtr<VQzRequest>::Adopt(VQzRequest::NewConnectionRequest(this, fClientConnection, 13, false));
+  VValueBag login;
+  login.SetString(VString("task_name"), VString(taskName.c_str()));
+  login.SetString(VString("user_name"), VString(userName.c_str()));
+  login.SetString(VString("host_name"), VString(HostName().c_str()));
+  login.SetLong(VString("host_type"), 1);
+  login.SetLong(VString("client_version"), sLONG(kQzClientVersion));
+  login.WriteToStream(open->GetRequestStream());
+  err = open->SendRequestAndWait();
+  if (err != VE_OK || fInfo.ReadFromStream(open->GetReplyStream()) != VE_OK) {
+    outError = "the server refused the connection (status " + std::to_string(open->GetError()) + ")";
+    Close();
+    return sWORD(open->GetError() ? open->GetError() : -1);
+  }
+  VString nonce;
+  fInfo.GetString(VString("login_nonce"), nonce);
+
+  status = ConnectToServer(where, pin, kConnectTimeoutMs, fIdentity, fProcessConnection, &err);
+  if (status != 0) {
+    outError = "cannot open a process connection to " + address;
+    Close();
+    return status;
+  }
+  VRefPtr<VQzRequest> process =
+      VRefPtr<VQzRequest>::Adopt(VQzRequest::NewConnectionRequest(this, fProcessConnection, 14, false));
+  VStream* body = process->GetRequestStream();
+  body->PutString(VString(taskName.c_str()));
+  body->PutString(VString(userName.c_str()));
+  // Every login of this client proves with a counter above the last.
+  body->PutString(VString(MakeLoginProof(passwordDigest, nonce.ToUTF8(), ++fLoginCounter, userName).c_str()));
+  body->PutValue(VUUID(true));
+  err = process->SendRequestAndWait();
+  if (err != VE_OK) {
+    sWORD refused = sWORD(process->GetError());
+    outError = refused == kQzReply_Refused ? "user name or password refused"
+                                           : "the server refused the login (status " + std::to_string(refused) + ")";
+    Close();
+    return refused ? refused : -1;
+  }
+  VRefPtr<VQzRequest> handshake =
+      VRefPtr<VQzRequest>::Adopt(VQzRequest::NewConnectionRequest(this, fProcessConnection, kQzEngine_Handshake, false));
+  handshake->GetRequestStream()->PutLong(kQzEngineVersion);
+  if (handshake->SendRequestAndWait() != VE_OK) {
+    outError = "the server's engine did not answer";
+    Close();
+    return -1;
+  }
+  return 0;
+}
+
+VError VQzRemoteClient::Request(sWORD id, const std::function<void(VStream*)>& write,
+                                const std::function<void(VStream*)>& read, sWORD* outStatus) {
+  if (outStatus) *outStatus = 0;
+  if (!fProcessConnection) return MakeQZRTError(kQzStatus_NoConnection);
+  VRefPtr<VQzRequest> request =
+      VRefPtr<VQzRequest>::Adopt(VQzRequest::NewConnectionRequest(this, fProcessConnection, id, false));
+  if (write) write(request->GetRequestStream());
+  VError err = request->SendRequestAndWait();
+  if (outStatus) *outStatus = request->GetReplyStatus();
+  if (err == VE_OK && read) read(request->GetReplyStream());
+  return err;
+}
+
+bool VQzRemoteClient::LoadStructure() {
+  if (fStructureLoaded) return true;
+  VError err = Request(kQzEngine_Structure, nullptr, [this](VStream* in) {
+    sLONG tables = in->GetLong();
+    for (sLONG t = 0; t < tables && in->GetLastError() == VE_OK; ++t) {
+      Table table;
+      table.number = in->GetLong();
+      VString name;
+      in->GetString(name);
+      table.name = name.ToUTF8();
+      sLONG fields = in->GetLong();
+      for (sLONG f = 0; f < fields && in->GetLastError() == VE_OK; ++f) {
+        Field field;
+        field.number = in->GetLong();
+        in->GetString(name);
+        field.name = name.ToUTF8();
+        field.kind = in->GetLong();
+        table.fields.push_back(field);
+      }
+      fTables.push_back(table);
+    }
+  });
+  fStructureLoaded = err == VE_OK;
+  return fStructureLoaded;
+}
+
+sLONG VQzRemoteClient::FindTable(const std::string& name) {
+  if (!LoadStructure()) return 0;
+  for (const Table& table : fTables)
+    if (table.name == name) return table.number;
+  return 0;
+}
+
+sLONG VQzRemoteClient::FindField(sLONG table, const std::string& name) {
+  if (!LoadStructure()) return 0;
+  for (const Table& t : fTables)
+    if (t.number == table)
+      for (const Field& field : t.fields)
+        if (field.name == name) return field.number;
+  return 0;
+}
+
+sLONG VQzRemoteClient::GetFieldKind(sLONG table, sLONG field) {
+  if (!LoadStructure()) return 0;
+  for (const Table& t : fTables)
+    if (t.number == table)
+      for (const Field& f : t.fields)
+        if (f.number == field) return f.kind;
+  return 0;
+}
+
+void VQzRemoteClient::ReceiveServerMessageBox(VServerMessageBox* box) { fBoxes.emplace_back(box); }
+
+void VQzRemoteClient::ConnectionFailed(VError) { ++fFailures; }
+
+uLONG VQzRemoteClient::GetServerVersion() const {
+  sLONG version = 0;
+  fInfo.GetLong(VString("max_client_version"), version);
+  return uLONG(version);
+}

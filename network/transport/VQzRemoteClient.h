@@ -1,0 +1,74 @@
+#pragma once
+// A client of an application server: opens the client connection (request 13), then a process
+// connection logged in as a user (request 14), and runs the engine's requests on it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "network/protocol/VQzRequest.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/fundus/VValueBag.h"
+
+class VQzConnection;
+
+class VQzRemoteClient : public IQzRequestDatabase {
+ public:
+  VQzRemoteClient();
+  ~VQzRemoteClient() override;
+  VQzRemoteClient(const VQzRemoteClient&) = delete;
+  VQzRemoteClient& operator=(const VQzRemoteClient&) = delete;
+
+  // address: "[^]host[:port]" ('^': TLS). pinnedFingerprint: the SHA-256 the server's
+  // certificate must have; empty trusts the first one seen (GetServerFingerprint tells it).
+  // passwordDigest: the stored form of the password (never sent; it keys the proof).
+  // 0, or the status that refused it (-9978 a refused login) with a text in outError.
+  nexa::sWORD Open(const std::string& address, const std::string& pinnedFingerprint, const std::string& userName,
+                   const std::string& passwordDigest, const std::string& taskName, std::string& outError);
+  void Close();
+  const std::string& GetServerFingerprint() const { return fFingerprint; }
+  const nexa::VValueBag& GetDatabaseInfo() const { return fInfo; }
+
+  // One engine request on the process connection: write the body, then read the reply when its
+  // status is 0. The result is the request's error; outStatus the reply status.
+  nexa::VError Request(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
+                       const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus = nullptr);
+
+  // Tables and fields by name, from the server's structure (request 10001).
+  nexa::sLONG FindTable(const std::string& name);
+  nexa::sLONG FindField(nexa::sLONG table, const std::string& name);
+  nexa::sLONG GetFieldKind(nexa::sLONG table, nexa::sLONG field);
+
+  // Server message boxes received ahead of replies, in arrival order.
+  const std::vector<nexa::VRefPtr<VServerMessageBox>>& GetReceivedBoxes() const { return fBoxes; }
+  bool HasFailed() const { return fFailures > 0; }
+  nexa::sLONG CountFailures() const { return fFailures; }
+
+  // IQzRequestDatabase
+  void ReceiveServerMessageBox(VServerMessageBox* box) override;
+  void ConnectionFailed(nexa::VError error) override;
+  nexa::uLONG GetServerVersion() const override;
+
+ private:
+  struct Field {
+    nexa::sLONG number;
+    std::string name;
+    nexa::sLONG kind;
+  };
+  struct Table {
+    nexa::sLONG number;
+    std::string name;
+    std::vector<Field> fields;
+  };
+  bool LoadStructure();
+
+  nexa::VUUID fIdentity;  // this client's, in the greeting of each of its connections
+  nexa::uLONG fLoginCounter = 0;
+  VQzConnection* fClientConnection = nullptr;
+  VQzConnection* fProcessConnection = nullptr;
+  std::string fFingerprint;
+  nexa::VValueBag fInfo;
+  std::vector<Table> fTables;
+  bool fStructureLoaded = false;
+  std::vector<nexa::VRefPtr<VServerMessageBox>> fBoxes;
+  nexa::sLONG fFailures = 0;
+};
