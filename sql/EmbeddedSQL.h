@@ -20,11 +20,13 @@ class VValue;
 // block itself. Sets OK.
 void RunEmbeddedSQL(const CommandCall& call, const nexa::VString& text, bool star);
 
-// Statement `index` of the session with its bindings; 0 or the error, with a message.
+// Statement `index` of the session with its bindings; 0 or the error, with a message. `latest`:
+// the reference that receives a REPLICATE's last stamp (empty: none).
 nexa::VError ExecuteStatementLocally(const CommandCall& call, nexa::VSQLServer& server, nexa::sLONG8 session,
                                      nexa::sLONG index, nexa::sLONG kind, const std::vector<nexa::VString>& inputs,
                                      const std::vector<nexa::VString>& outputs, nexa::VString& message,
-                                     const VSQLCompiledStatementInfo* compiled);
+                                     const VSQLCompiledStatementInfo* compiled,
+                                     const nexa::VString& latest = nexa::VString());
 // Calls `run` with the values of each input row: the input arrays' rows, the records of the
 // input table's selection (each made current in turn), or one row; stops at the first error.
 using SQLInputRowRunner = std::function<nexa::VError(std::vector<std::unique_ptr<nexa::VValue>>& values)>;

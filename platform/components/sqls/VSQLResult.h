@@ -24,6 +24,9 @@ class VSQLResult : public VRefCountable {
   const VString& GetColumnName(sLONG column) const { return fColumnNames[size_t(column)]; }
   const std::vector<VString>& GetColumnNames() const { return fColumnNames; }
   sLONG8 GetChangeCount() const { return fChanges; }
+  // REPLICATE: the table's last change stamp when the rows were read; -1 for any other statement.
+  sLONG8 GetLatestStamp() const { return fLatestStamp; }
+  void SetLatestStamp(sLONG8 stamp) { fLatestStamp = stamp; }
 
   // Cells; row and column from 0 and in range.
   SQLCellType GetType(sLONG8 row, sLONG column) const { return SQLCellType(Cell(row, column).type); }
@@ -81,6 +84,7 @@ class VSQLResult : public VRefCountable {
   std::vector<TextData> fTexts;
   std::vector<std::vector<uBYTE>> fBytes;
   sLONG8 fChanges = 0;
+  sLONG8 fLatestStamp = -1;
   sLONG fSelectionTable = -1;
   std::vector<sLONG> fRecordNumbers;
 
