@@ -1,5 +1,7 @@
 #include "sql/EmbeddedSQL.h"
 
+#include <algorithm>
+
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/CommandCall.h"
@@ -71,6 +73,28 @@ VError DeliverOutputs(const CommandCall& call, VODBC_SQL_BindingsForExecute& out
   if (outputTable != -1) return FetchRowsIntoRecords(call, out, *result, true);
   if (arrays) return LoadResultIntoArrays(call, out, *result);
   return FetchSessionRow(call, out, *result);
+}
+
+// The process's current record of a table that the statement updated or deleted is read again,
+// so that the method sees what SQL wrote; one the method has changed and not saved is its own.
+void RefreshWrittenRecords(const CommandCall& call, const nexa::VSQLResult* result) {
+  if (!result || result->GetWrittenTable() < 1 || result->GetWrittenRecords().empty()) return;
+  VDBLanguageContext* context = LanguageOf(call);
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* table = base ? base->GetTableContextByNumber(result->GetWrittenTable(), false) : nullptr;
+  if (!table) return;
+  const sLONG current = table->GetLoadedRecordNumber();
+  const std::vector<sLONG>& written = result->GetWrittenRecords();
+  if (current < 0 || std::find(written.begin(), written.end(), current) == written.end() ||
+      table->IsCurrentRecordModified(false))
+    return;
+  const sLONG index = table->GetSelectedRecordIndex();
+  table->UnloadRecord(true);
+  // A deleted record stays unloaded, without an error.
+  if (index >= 0 && table->GetSelectedRecordNumber(index) == current)
+    table->GotoSelectedRecord(index, kLoad_Quiet);
+  else
+    table->GotoRecordNumber(current, kLoad_Quiet);
 }
 
 // A REPLICATE reads no rows per input row, and its rows go to arrays or records.
@@ -240,6 +264,7 @@ VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLON
     return err;
   if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
   VRefPtr<nexa::VSQLResult> result = server.RetainResult(session);
+  RefreshWrittenRecords(call, result.Get());
   if ((err = DeliverOutputs(call, out, outputs, result.Get())) != nexa::VE_OK) return err;
   return AssignLatestStamp(call, latest, result.Get(), message);
 }

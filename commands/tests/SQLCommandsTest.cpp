@@ -295,4 +295,24 @@ TEST_F(SQLCommandsTest, ReplicateGivesTheChangesSinceAStampAndTheLatestStamp) {
   EXPECT_NE(LastError().find("REPLICATE gives its rows to arrays"), std::string::npos) << LastError();
 }
 
+TEST_F(SQLCommandsTest, TheCurrentRecordShowsWhatSQLWroteUnlessTheMethodChangedIt) {
+  ASSERT_EQ(db.Run("Query([Customer];[Customer]code;=;1)\r"
+                   "Begin SQL\r UPDATE Customer SET rating = 9 WHERE code = 1\rEnd SQL\r"
+                   "vSeen:=[Customer]rating\r"
+                   "Query([Customer];[Customer]code;=;1)\rvQueried:=[Customer]rating\r"
+                   "[Customer]rating:=5\r"
+                   "Begin SQL\r UPDATE Customer SET name = 'Anna' WHERE code = 1\rEnd SQL\r"
+                   "vKept:=[Customer]rating\r"
+                   "Query([Customer];[Customer]code;=;4)\r"
+                   "Begin SQL\r DELETE FROM Customer WHERE code = 4\rEnd SQL\r"
+                   "vAfter:=[Customer]name"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vSeen"), 9);
+  EXPECT_EQ(db.Number("vQueried"), 9);
+  EXPECT_EQ(db.Number("vKept"), 5);  // the method's own change is not overwritten
+  EXPECT_EQ(db.Text("vAfter"), "");  // the deleted record is no longer there
+  EXPECT_EQ(Count("Customer"), 3);
+}
+
 }  // namespace

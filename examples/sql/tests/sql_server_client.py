@@ -86,9 +86,9 @@ Alert("Cities in France there: "+String(vFrance)+", here: "+String(Records in ta
 $from:=1
 $latest:=0
 Longint array($actions;0)
-Text array($who;0)
+Text array($replicated;0)
 Begin SQL
-  REPLICATE ROW_ACTION, name FROM Person FOR STAMP :$from LATEST STAMP :$latest INTO :$actions, :$who;
+  REPLICATE ROW_ACTION, name FROM Person FOR STAMP :$from LATEST STAMP :$latest INTO :$actions, :$replicated;
 End SQL
 $deleted:=0
 For ($i;1;Size of array($actions))
@@ -96,7 +96,7 @@ For ($i;1;Size of array($actions))
     $deleted:=$deleted+1
   End if
 End for
-Alert("Replicated "+String(Size of array($who))+" changes, "+String($deleted)+" deletions, up to stamp "+String($latest))
+Alert("Replicated "+String(Size of array($replicated))+" changes, "+String($deleted)+" deletions, up to stamp "+String($latest))
 $who:="Remote Client"
 Execute SQL("INSERT INTO Person (name, age, city) VALUES (:$who, 61, 'Geneva')")
 Alert("Added: "+String(OK))
@@ -191,7 +191,7 @@ def main():
             expected = ["Logged in: 1 to IP:127.0.0.1:%d" % port,
                         "Loaded 2 then 1, ending with Bruno Keller (52)",
                         "Cities in France there: 2, here: 0",
-                        "Replicated 7 changes, 2 deletions, up to stamp 12",
+                        "Replicated 6 changes, 1 deletions, up to stamp 12",
                         "Added: 1",
                         "Now ;DBQZ_SQL_LOCAL;"]
             for line in expected:

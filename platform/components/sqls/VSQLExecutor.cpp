@@ -493,8 +493,10 @@ VError VSQLExecutor::UpdateOrDelete(const VSQLStatement& statement, const std::v
   if (!table) return EngineError(MakeDBError(kDBErr_NoSuchTable), outMessage);
   if ((err = fContext->StartTransaction()) != VE_OK) return EngineError(err, outMessage);
   sLONG8 changes = 0;
+  std::vector<sLONG> written;
   for (sLONG8 r = 0; r < rows.GetRowCount() && err == VE_OK; ++r) {
     const sLONG recordNumber = sLONG(rows.GetInteger(r, 0));
+    written.push_back(recordNumber);
     if (statement.verb == kSQLDelete) {
       err = table->DeleteRecord(recordNumber, fContext);
       ++changes;
@@ -518,6 +520,7 @@ VError VSQLExecutor::UpdateOrDelete(const VSQLStatement& statement, const std::v
   }
   if ((err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
   out.SetChangeCount(changes);
+  out.SetWritten(target->number, std::move(written));
   return VE_OK;
 }
 

@@ -45,6 +45,14 @@ class VSQLResult : public VRefCountable {
   // VString, VBlobWithPtr, or a null VEmpty.
   VValue* NewValue(sLONG8 row, sLONG column) const;
 
+  // UPDATE, DELETE: the table and the records the statement wrote (empty for any other).
+  sLONG GetWrittenTable() const { return fWrittenTable; }
+  const std::vector<sLONG>& GetWrittenRecords() const { return fWrittenRecords; }
+  void SetWritten(sLONG table, std::vector<sLONG> records) {
+    fWrittenTable = table;
+    fWrittenRecords = std::move(records);
+  }
+
   // The table and record numbers of the rows, when the statement selected records of one table.
   sLONG GetSelectionTable() const { return fSelectionTable; }
   const std::vector<sLONG>& GetRecordNumbers() const { return fRecordNumbers; }
@@ -86,6 +94,8 @@ class VSQLResult : public VRefCountable {
   sLONG8 fChanges = 0;
   sLONG8 fLatestStamp = -1;
   sLONG fSelectionTable = -1;
+  sLONG fWrittenTable = -1;
+  std::vector<sLONG> fWrittenRecords;
   std::vector<sLONG> fRecordNumbers;
 
  public:
