@@ -75,8 +75,8 @@ VError DeliverOutputs(const CommandCall& call, VODBC_SQL_BindingsForExecute& out
   return FetchSessionRow(call, out, *result);
 }
 
-// The process's current record of a table that the statement updated or deleted is read again,
-// so that the method sees what SQL wrote; one the method has changed and not saved is its own.
+}  // namespace
+
 void RefreshWrittenRecords(const CommandCall& call, const nexa::VSQLResult* result) {
   if (!result || result->GetWrittenTable() < 1 || result->GetWrittenRecords().empty()) return;
   VDBLanguageContext* context = LanguageOf(call);
@@ -96,6 +96,8 @@ void RefreshWrittenRecords(const CommandCall& call, const nexa::VSQLResult* resu
   else
     table->GotoRecordNumber(current, kLoad_Quiet);
 }
+
+namespace {
 
 // A REPLICATE reads no rows per input row, and its rows go to arrays or records.
 VError CheckReplicateBindings(const VODBC_SQL_BindingsForExecute& in, const VODBC_SQL_BindingsForExecute& out,

@@ -12,6 +12,7 @@ struct CommandCall;
 class VODBC_SQL_BindingsForExecute;
 class VSQLCompiledStatementInfo;
 namespace nexa {
+class VSQLResult;
 class VSQLServer;
 class VValue;
 }
@@ -45,6 +46,10 @@ nexa::VError ExecuteImmediate(const CommandCall& call, nexa::VSQLServer& server,
                               nexa::sLONG index, const std::vector<nexa::VString>& inputs, nexa::sLONG& outCount,
                               nexa::VString& message, nexa::sLONG& outStart, nexa::sLONG& outEnd,
                               const VSQLCompiledStatementInfo* compiled);
+
+// The process's current record of a table that the statement updated or deleted is read again,
+// so that the method sees what SQL wrote; one the method has changed and not saved is its own.
+void RefreshWrittenRecords(const CommandCall& call, const nexa::VSQLResult* result);
 
 // Command 942: the records of the table that the condition selects become its current
 // selection (an empty condition selects them all). Sets OK.
