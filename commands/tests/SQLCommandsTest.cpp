@@ -187,8 +187,17 @@ TEST_F(SQLCommandsTest, SQLThatCannotRunIsRefusedWhenTheMethodIsRead) {
                        " SELECT c.name, SUM(i.total) FROM Customer c JOIN Invoice i ON i.customer = c.code\r"
                        "   GROUP BY c.name HAVING SUM(i.total) > :<>vLimit INTO :aNames, :aTotals;\r"
                        " EXECUTE IMMEDIATE :$text;\r"
+                       " REPLICATE ROW_ACTION, name FROM Customer FOR STAMP :$from LATEST STAMP :$last INTO :$a, :$b;\r"
+                       " CREATE TABLE IF NOT EXISTS Visit (who VARCHAR(20) NOT NULL, at DATE);\r"
+                       " INSERT INTO Visit (who) VALUES ('Ann');\r"
+                       " ALTER TABLE Customer ADD COLUMN phone TEXT;\r"
                        "End SQL"))
       << db.ParseErrors();
+  EXPECT_FALSE(db.Parse("Begin SQL\r REPLICATE nom FROM Customer FOR STAMP 1 INTO :$a\rEnd SQL"));
+  EXPECT_NE(db.ParseErrors().find("2: the SQL cannot run: table Customer has no column named nom"), std::string::npos)
+      << db.ParseErrors();
+  EXPECT_FALSE(db.Parse("Begin SQL\r CREATE TABLE Visit (who SOMETHING)\rEnd SQL"));
+  EXPECT_NE(db.ParseErrors().find("unknown column type SOMETHING"), std::string::npos) << db.ParseErrors();
 }
 
 TEST_F(SQLCommandsTest, ABoundValueIsStoredAsTextAndTheTableSurvives) {

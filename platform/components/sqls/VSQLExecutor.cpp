@@ -148,12 +148,12 @@ VError VSQLTextChecker::Check(const VString& text, VString& outMessage, sLONG& o
   if (!fDB) return VE_OK;  // nothing to check against
   VSQLExecutor executor(fDB, fCatalog);
   for (const VSQLStatement& statement : statements) {
-    if (statement.kind == kSQLKindStructure) break;  // what follows may use what it makes
     if ((err = executor.Check(statement, outMessage)) != VE_OK) {
       outStart = statement.textStart;
       outEnd = statement.textStart + statement.text.GetLength();
       return err;
     }
+    if (statement.kind == kSQLKindStructure) break;  // what follows may use what it makes
   }
   return VE_OK;
 }
