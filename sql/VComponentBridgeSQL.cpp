@@ -2,13 +2,16 @@
 
 #include <filesystem>
 
+#include "app/base/VQzControllerTask.h"
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 #include "security/VSecurityManager.h"
 #include "sql/SQLAdministrator.h"
 #include "sql/SQLErrors.h"
+#include "sql/VMessage_CheckForStructureUpdate.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -149,6 +152,16 @@ VError VComponentBridgeSQL::RevokeSchemaAccess(const VString& name, sLONG id, sL
   const VError err = security->SetSchemaGranterGroup(kind, id, kNobody);
   if (err == nexa::VE_OK) security->SaveModifiedParts();
   return err;
+}
+
+void VComponentBridgeSQL::StructureChanged() {
+  // Posted to the controller task, else to the main task, whose scheduler runs it between the
+  // processes' turns: the application's structure objects are not the server thread's to change.
+  VQzControllerTask* controller = VQzControllerTask::Get();
+  nexa::VTask* task = controller && controller->GetTask() ? controller->GetTask() : nexa::VTask::GetMain();
+  if (!task || !GetHost()) return;
+  auto message = VRefPtr<VMessage_CheckForStructureUpdate>::Adopt(new VMessage_CheckForStructureUpdate(controller, 0, nullptr));
+  message->PostTo(task);
 }
 
 bool VComponentBridgeSQL::ReportSQLError(VError error, const VString& message, const VString* statement, sLONG,

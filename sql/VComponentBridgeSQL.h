@@ -41,6 +41,7 @@ class VComponentBridgeSQL final : public nexa::ISQL_ApplicationIntf {
   nexa::VError GrantSchemaAccess(const nexa::VString& name, nexa::sLONG id, nexa::sLONG kind,
                                  const nexa::VString& group) override;
   nexa::VError RevokeSchemaAccess(const nexa::VString& name, nexa::sLONG id, nexa::sLONG kind) override;
+  void StructureChanged() override;
   bool ReportSQLError(nexa::VError error, const nexa::VString& message, const nexa::VString* statement,
                       nexa::sLONG start, nexa::sLONG end) override;
 

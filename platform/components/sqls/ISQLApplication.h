@@ -32,6 +32,10 @@ class ISQL_ApplicationIntf {
   virtual VError GrantSchemaAccess(const VString& name, sLONG id, sLONG kind, const VString& group) = 0;
   virtual VError RevokeSchemaAccess(const VString& name, sLONG id, sLONG kind) = 0;
 
+  // A statement of an outside client changed the structure: the application follows it when it
+  // can; the call does not wait.
+  virtual void StructureChanged() = 0;
+
   // Reports the error in the running language process; true when that process must stop.
   virtual bool ReportSQLError(VError error, const VString& message, const VString* statement, sLONG start,
                               sLONG end) = 0;

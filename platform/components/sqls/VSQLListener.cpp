@@ -16,6 +16,7 @@
 #include "platform/components/sqls/SQLWire.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/VSQLStatement.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong8.h"
@@ -333,6 +334,8 @@ std::string VSQLListener::Execute(Connection& connection, const VString& sql, co
     for (const auto& value : values) bound.push_back(value.get());
     sLONG8 rows = 0, columns = 0;
     if ((err = fServer->ExecuteStatement(connection.session, i, bound, rows, columns, message)) != VE_OK) break;
+    if (kind == kSQLKindStructure)
+      if (ISQL_ApplicationIntf* application = fServer->GetApplication()) application->StructureChanged();
     if (VRefPtr<VSQLResult> result = fServer->RetainResult(connection.session)) results.push_back(ResultJSON(*result));
   }
   if (err != VE_OK) return ErrorJSON(err, message).dump();
