@@ -879,10 +879,15 @@ VError CDBQzBase::SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBase
   VError err = CheckEditable(table.fUUID, context);
   if (err != VE_OK) return err;
   VRefPtr<DBQzBag> old = table.fExtra;
+  auto stamps = [](const DBQzBag* extra) {
+    bool on = false;
+    return extra && extra->GetBool(kRecordStampsProperty, on) && on;
+  };
+  const bool stampsChange = stamps(old.Get()) != stamps(bag);
   table.fExtra = bag ? bag->Clone() : nullptr;
   ++table.fStamp;
-  if (fData) {
-    // The record stamps start or stop with the property.
+  if (fData && stampsChange) {
+    // The record stamps start or stop with the property; other properties leave the data alone.
     StTransaction txn(*fData);
     err = txn.GetError();
     if (err == VE_OK) err = SyncRecordStamps(*fData, table);
