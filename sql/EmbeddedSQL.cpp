@@ -1,5 +1,7 @@
 #include "sql/EmbeddedSQL.h"
 
+#include <algorithm>
+
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/CommandCall.h"
@@ -22,6 +24,7 @@
 #include "sql/SQLPassThrough.h"
 #include "sql/SQLValues.h"
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/VMessage_CheckForStructureUpdate.h"
 #include "sql/VODBC_SQL_BindingsForExecute.h"
 #include "sql/VSQLCompiledStatementInfo.h"
 
@@ -70,6 +73,62 @@ VError DeliverOutputs(const CommandCall& call, VODBC_SQL_BindingsForExecute& out
   if (outputTable != -1) return FetchRowsIntoRecords(call, out, *result, true);
   if (arrays) return LoadResultIntoArrays(call, out, *result);
   return FetchSessionRow(call, out, *result);
+}
+
+}  // namespace
+
+void RefreshWrittenRecords(const CommandCall& call, const nexa::VSQLResult* result) {
+  if (!result || result->GetWrittenTable() < 1 || result->GetWrittenRecords().empty()) return;
+  VDBLanguageContext* context = LanguageOf(call);
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* table = base ? base->GetTableContextByNumber(result->GetWrittenTable(), false) : nullptr;
+  if (!table) return;
+  const sLONG current = table->GetLoadedRecordNumber();
+  const std::vector<sLONG>& written = result->GetWrittenRecords();
+  if (current < 0 || std::find(written.begin(), written.end(), current) == written.end() ||
+      table->IsCurrentRecordModified(false))
+    return;
+  const sLONG index = table->GetSelectedRecordIndex();
+  table->UnloadRecord(true);
+  // A deleted record stays unloaded, without an error.
+  if (index >= 0 && table->GetSelectedRecordNumber(index) == current)
+    table->GotoSelectedRecord(index, kLoad_Quiet);
+  else
+    table->GotoRecordNumber(current, kLoad_Quiet);
+}
+
+namespace {
+
+// A REPLICATE reads no rows per input row, and its rows go to arrays or records.
+VError CheckReplicateBindings(const VODBC_SQL_BindingsForExecute& in, const VODBC_SQL_BindingsForExecute& out,
+                              bool hasOutputs, VString& message) {
+  if (in.fArraySize >= 0 || in.fInputTable > 0) {
+    message = "REPLICATE takes neither arrays nor fields as its inputs.";
+    return MakeSQLSError(nexa::kSQLSErr_IntoWithColumns);
+  }
+  if (hasOutputs && out.fArraySize < 0 && out.fInputTable <= 0) {
+    message = "REPLICATE gives its rows to arrays or to the fields of a table.";
+    return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
+  }
+  return nexa::VE_OK;
+}
+
+// The table's last stamp that a REPLICATE read, into the variable after LATEST STAMP.
+VError AssignLatestStamp(const CommandCall& call, const VString& reference, const nexa::VSQLResult* result,
+                         VString& message) {
+  if (reference.IsEmpty() || !result || result->GetLatestStamp() < 0) return nexa::VE_OK;
+  VODBC_SQL_BindingsForExecute out(LanguageOf(call));
+  const std::vector<VString> names{reference};
+  VError err = CheckReferences(call, 6, names, out, -1, &message, nullptr, true);
+  if (err != nexa::VE_OK) return err;
+  if (out.fArraySize >= 0 || out.fInputTable > 0) {
+    message = "LATEST STAMP takes a variable that is not an array nor a field.";
+    return MakeSQLSError(nexa::kSQLSErr_MixedBindings);
+  }
+  nexa::VSQLResult stamp;
+  stamp.SetColumnNames({VString("latest")});
+  stamp.AppendInteger(result->GetLatestStamp());
+  return DeliverOutputs(call, out, names, &stamp);
 }
 
 VError RunRemoteStatement(const CommandCall& call, nexa::CSQLQzConnection& connection,
@@ -121,6 +180,9 @@ VError RunRemoteStatement(const CommandCall& call, nexa::CSQLQzConnection& conne
   if (!statement.outputs.empty() &&
       (err = CheckReferences(call, statement.kind, statement.outputs, out, -1, &message, nullptr, true)) != nexa::VE_OK)
     return err;
+  if (statement.kind == nexa::kSQLKindReplicate &&
+      (err = CheckReplicateBindings(in, out, !statement.outputs.empty(), message)) != nexa::VE_OK)
+    return err;
   VRefPtr<nexa::VSQLResult> result;
   err = ForEachInputRow(call, in, statement.inputs, nullptr, [&](SQLValueList& values) {
     nexa::SQLNamedValues named;
@@ -129,7 +191,8 @@ VError RunRemoteStatement(const CommandCall& call, nexa::CSQLQzConnection& conne
     return connection.Execute(statement.text, named, result, message);
   });
   if (err != nexa::VE_OK) return err;
-  return DeliverOutputs(call, out, statement.outputs, result.Get());
+  if ((err = DeliverOutputs(call, out, statement.outputs, result.Get())) != nexa::VE_OK) return err;
+  return AssignLatestStamp(call, statement.latestOutput, result.Get(), message);
 }
 
 // A block on the SQL server of the process's SQL login to another application.
@@ -191,7 +254,7 @@ VError RunStatementRows(const CommandCall& call, VSQLServer& server, sLONG8 sess
 
 VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index, sLONG kind,
                                const std::vector<VString>& inputs, const std::vector<VString>& outputs,
-                               VString& message, const VSQLCompiledStatementInfo* compiled) {
+                               VString& message, const VSQLCompiledStatementInfo* compiled, const VString& latest) {
   VDBLanguageContext* context = LanguageOf(call);
   VODBC_SQL_BindingsForExecute in(context), out(context);
   VError err = nexa::VE_OK;
@@ -199,8 +262,13 @@ VError ExecuteStatementLocally(const CommandCall& call, VSQLServer& server, sLON
     return err;
   if (!outputs.empty() && (err = CheckReferences(call, kind, outputs, out, -1, &message, compiled, true)) != nexa::VE_OK)
     return err;
+  if (kind == nexa::kSQLKindReplicate && (err = CheckReplicateBindings(in, out, !outputs.empty(), message)) != nexa::VE_OK)
+    return err;
   if ((err = RunStatementRows(call, server, session, index, in, inputs, message, compiled)) != nexa::VE_OK) return err;
-  return DeliverOutputs(call, out, outputs, server.RetainResult(session).Get());
+  VRefPtr<nexa::VSQLResult> result = server.RetainResult(session);
+  RefreshWrittenRecords(call, result.Get());
+  if ((err = DeliverOutputs(call, out, outputs, result.Get())) != nexa::VE_OK) return err;
+  return AssignLatestStamp(call, latest, result.Get(), message);
 }
 
 VError ExecuteImmediate(const CommandCall& call, VSQLServer& server, sLONG8 session, sLONG index,
@@ -292,6 +360,7 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   std::vector<std::unique_ptr<VSQLCompiledStatementInfo>> compiled;
   if (star) VSQLCompiledStatementInfo::LoadCompiledStatementInfos(call, compiled);
   size_t compiledIndex = 0;
+  bool structureChanged = false;
   sLONG skip = 0;
   sLONG immediateChain = 0;
   bool fresh = true;
@@ -299,7 +368,8 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
   for (sLONG i = 0; i < count && err == nexa::VE_OK; ++i) {
     sLONG kind = 0;
     std::vector<VString> inputs, outputs;
-    if ((err = server->GetStatement(id, i, kind, inputs, outputs, &statement)) != nexa::VE_OK) break;
+    VString latest;
+    if ((err = server->GetStatement(id, i, kind, inputs, outputs, &statement, &latest)) != nexa::VE_OK) break;
     const VSQLCompiledStatementInfo* info =
         fresh && compiledIndex < compiled.size() ? compiled[compiledIndex].get() : nullptr;
     message.Clear();
@@ -319,7 +389,10 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
     }
     start = end = -1;
     immediateChain = 0;
-    if ((err = ExecuteStatementLocally(call, *server, id, i, kind, inputs, outputs, message, info)) != nexa::VE_OK) break;
+    if (kind == nexa::kSQLKindStructure) structureChanged = true;
+    if ((err = ExecuteStatementLocally(call, *server, id, i, kind, inputs, outputs, message, info, latest)) !=
+        nexa::VE_OK)
+      break;
     if (skip > 0) {
       --skip;
     } else {
@@ -333,6 +406,7 @@ void RunEmbeddedSQL(const CommandCall& call, const VString& text, bool star) {
                          statement.IsEmpty() ? text : statement, start, end, true);
     SetCallOK(call, false);
   }
+  if (structureChanged) CheckForStructureUpdateAfterChange();
   if (star) EndSQLBlock(call);
 }
 

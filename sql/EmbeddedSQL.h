@@ -12,6 +12,7 @@ struct CommandCall;
 class VODBC_SQL_BindingsForExecute;
 class VSQLCompiledStatementInfo;
 namespace nexa {
+class VSQLResult;
 class VSQLServer;
 class VValue;
 }
@@ -20,11 +21,13 @@ class VValue;
 // block itself. Sets OK.
 void RunEmbeddedSQL(const CommandCall& call, const nexa::VString& text, bool star);
 
-// Statement `index` of the session with its bindings; 0 or the error, with a message.
+// Statement `index` of the session with its bindings; 0 or the error, with a message. `latest`:
+// the reference that receives a REPLICATE's last stamp (empty: none).
 nexa::VError ExecuteStatementLocally(const CommandCall& call, nexa::VSQLServer& server, nexa::sLONG8 session,
                                      nexa::sLONG index, nexa::sLONG kind, const std::vector<nexa::VString>& inputs,
                                      const std::vector<nexa::VString>& outputs, nexa::VString& message,
-                                     const VSQLCompiledStatementInfo* compiled);
+                                     const VSQLCompiledStatementInfo* compiled,
+                                     const nexa::VString& latest = nexa::VString());
 // Calls `run` with the values of each input row: the input arrays' rows, the records of the
 // input table's selection (each made current in turn), or one row; stops at the first error.
 using SQLInputRowRunner = std::function<nexa::VError(std::vector<std::unique_ptr<nexa::VValue>>& values)>;
@@ -43,6 +46,10 @@ nexa::VError ExecuteImmediate(const CommandCall& call, nexa::VSQLServer& server,
                               nexa::sLONG index, const std::vector<nexa::VString>& inputs, nexa::sLONG& outCount,
                               nexa::VString& message, nexa::sLONG& outStart, nexa::sLONG& outEnd,
                               const VSQLCompiledStatementInfo* compiled);
+
+// The process's current record of a table that the statement updated or deleted is read again,
+// so that the method sees what SQL wrote; one the method has changed and not saved is its own.
+void RefreshWrittenRecords(const CommandCall& call, const nexa::VSQLResult* result);
 
 // Command 942: the records of the table that the condition selects become its current
 // selection (an empty condition selects them all). Sets OK.

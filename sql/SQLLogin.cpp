@@ -131,6 +131,7 @@ VError ExecuteLocally(const CommandCall& call, nexa::VSQLServer& server, VODBC_S
       return err;
     if ((err = RunStatementRows(call, server, login.fSessionID, i, in, inputs, message, nullptr)) != nexa::VE_OK)
       return err;
+    RefreshWrittenRecords(call, server.RetainResult(login.fSessionID).Get());
   }
   login.fResult = server.RetainResult(login.fSessionID);
   return nexa::VE_OK;

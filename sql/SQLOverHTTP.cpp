@@ -18,9 +18,8 @@ bool BeginsWithWord(const VString& text, const char* word) {
   return text.GetLength() >= prefix.GetLength() && text.GetSubString(1, prefix.GetLength()).EqualToString(prefix);
 }
 
-// The engine keeps no change stamps of records yet, so no table replicates: the catalog is
-// empty, and a table's definition, its records and their integration are refused.
-bool IsReplicationEnabled(sLONG) { return false; }
+// Tables replicate when the engine keeps change stamps for them.
+bool IsReplicationEnabled(const VSQLHTTPSync& sync, sLONG table) { return sync.keepsStamps && sync.keepsStamps(table); }
 
 void AnswerCatalog(ISQLHTTPExchange* exchange, const VSQLHTTPSync& sync, VString rest) {
   if (!sync.server) {
@@ -29,7 +28,14 @@ void AnswerCatalog(ISQLHTTPExchange* exchange, const VSQLHTTPSync& sync, VString
   }
   rest.Remove(1, 8);  // "$catalog"
   if (rest.IsEmpty() || rest == VString("/")) {
-    exchange->SetAnswer(std::string(), "text/html", "UTF-8");
+    // Two lines per table: its name, then its last change stamp.
+    std::string lines;
+    if (sync.catalog)
+      for (const VSyncTable& table : sync.catalog()) {
+        if (!sync.names.hasTable || !sync.names.hasTable(table.table)) continue;
+        lines += table.name.ToUTF8() + "\r\n" + std::to_string(table.latest) + "\r\n";
+      }
+    exchange->SetAnswer(std::move(lines), "text/html", "UTF-8");
     return;
   }
   if (rest[0] != u'/') {
@@ -43,7 +49,15 @@ void AnswerCatalog(ISQLHTTPExchange* exchange, const VSQLHTTPSync& sync, VString
     exchange->ReplyConflict("Table does not exist.");
     return;
   }
-  if (!IsReplicationEnabled(table)) exchange->ReplyConflict("Replication is not enabled.");
+  if (!IsReplicationEnabled(sync, table)) {
+    exchange->ReplyConflict("Replication is not enabled.");
+    return;
+  }
+  std::string xml = sync.definition ? sync.definition(table, name) : std::string();
+  if (xml.empty())
+    exchange->ReplyConflict("Table does not exist.");
+  else
+    exchange->SetAnswer(std::move(xml), "text/xml", "UTF-8");
 }
 
 }  // namespace
@@ -104,7 +118,17 @@ bool AnswerSyncRequest(ISQLHTTPExchange* exchange, const VSQLHTTPSync& sync) {
     exchange->ReplyConflict("Failed to replicate table.");
   else if (!sync.mayAccess || !sync.mayAccess(parameters.table, write))
     exchange->ReplyConflict("Access denied.");
-  else if (!IsReplicationEnabled(parameters.table))
+  else if (write || !IsReplicationEnabled(sync, parameters.table) || !sync.replicate)
+    // Records sent by a client are not integrated: only reading replicates.
     exchange->ReplyConflict(write ? "Failed to integrate table." : "Failed to replicate table.");
+  else {
+    std::string body, failure;
+    if (!sync.replicate(parameters, body, failure))
+      exchange->ReplyConflict(failure.empty() ? std::string("Failed to replicate table.") : failure);
+    else if (parameters.json)
+      exchange->SetAnswer(std::move(body), "application/json", "UTF-8");
+    else
+      exchange->SetAnswer(std::move(body), "application/octet-stream", "");
+  }
   return false;
 }

@@ -8,6 +8,7 @@
 // The handlers work on an exchange: what they read of the request and write of the answer.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/VString.h"
 #include "sql/SQLSyncURL.h"
@@ -49,12 +50,27 @@ struct VSQLHTTPLogin {
   std::function<bool(const nexa::VString& user, const nexa::VString& password, nexa::sLONG& outUser)> checkUser;
 };
 
+// A table that keeps change stamps, as the catalog lists it.
+struct VSyncTable {
+  nexa::sLONG table = 0;
+  nexa::VString name;
+  nexa::sLONG8 latest = 0;  // its last change stamp
+};
+
 // What a synchronisation asks of the application.
 struct VSQLHTTPSync {
   nexa::VSQLServer* server = nullptr;
   VSyncNames names;
   // Whether the web process's user may read (GET) or write the table.
   std::function<bool(nexa::sLONG table, bool write)> mayAccess;
+  // Whether the table keeps change stamps (replication is enabled for it).
+  std::function<bool(nexa::sLONG table)> keepsStamps;
+  // The tables that keep change stamps.
+  std::function<std::vector<VSyncTable>()> catalog;
+  // The table's fields as XML under a root element of the given name; empty when it has none.
+  std::function<std::string(nexa::sLONG table, const nexa::VString& root)> definition;
+  // The changes since the request's stamp as a JSON text; false with a message when it failed.
+  std::function<bool(const VSyncRequestParameters& request, std::string& outBody, std::string& outMessage)> replicate;
 };
 
 // false: the answer is made; true: no exchange, or no user name (the caller answers 500).

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -13,15 +14,24 @@
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLTokenizer.h"
+#include "platform/components/sqls/VSQLResult.h"
+#include "platform/components/sqls/VSQLStatement.h"
 #include "platform/components/sqls/VSQLListener.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzBag.h"
+#include "platform/storex/DBQzBagXML.h"
+#include "platform/fundus/VLong8.h"
 #include "security/VSecurityManager.h"
 #include "sql/SQLAdministrator.h"
 #include "sql/SQLOverHTTP.h"
 #include "sql/SQLServerSettings.h"
+#include "sql/VComponentBridgeSQL.h"
 
 using nexa::VRefPtr;
 using nexa::VString;
@@ -105,11 +115,75 @@ VSyncNames NamesOf(VQzDatabase* host) {
   return names;
 }
 
+bool KeepsStamps(VQzDatabase* host, nexa::sLONG table) {
+  nexa::CDBQzBase* base = host ? host->GetEngineDatabase() : nullptr;
+  VRefPtr<nexa::CDBQzTable> engineTable = base ? base->RetainTable(table) : nullptr;
+  return engineTable && engineTable->KeepsRecordStamps();
+}
+
+// One REPLICATE of the table's changes since the stamp, on a session and an engine context of
+// its own. The names in the text are the engine's, quoted; the stamp is bound.
+VRefPtr<nexa::VSQLResult> ReadChanges(VQzDatabase* host, nexa::sLONG table, const std::vector<nexa::sLONG>& fields,
+                                      nexa::sLONG8 stamp, nexa::sLONG8 skip, nexa::sLONG8 top) {
+  VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
+  nexa::CDBQzBase* base = host ? host->GetEngineDatabase() : nullptr;
+  VRefPtr<nexa::CDBQzTable> engineTable = base ? base->RetainTable(table) : nullptr;
+  if (!server || !engineTable || !engineTable->KeepsRecordStamps()) return nullptr;
+  std::string text = std::string("REPLICATE ") + nexa::kSQLReplicateAction + ", " + nexa::kSQLReplicateStamp + ", " +
+                     nexa::kSQLReplicateRecord;
+  for (const nexa::sLONG field : fields) {
+    VRefPtr<nexa::CDBQzField> f = engineTable->RetainField(field);
+    if (!f) return nullptr;
+    text += ", " + nexa::QuoteSQLIdentifier(f->GetName());
+  }
+  text += " FROM " + nexa::QuoteSQLIdentifier(engineTable->GetName()) + " FOR STAMP :stamp";
+  if (top >= 0 || skip >= 0) text += " LIMIT " + std::to_string(top >= 0 ? top : -1);
+  if (skip >= 0) text += " OFFSET " + std::to_string(skip);
+  VRefPtr<nexa::CDBQzContext> engine = nexa::CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<nexa::CDBQzBaseContext> context = engine ? engine->RetainBaseContext(base) : nullptr;
+  nexa::sLONG8 session = -1;
+  if (!context || server->CreateSession(context.Get(), 0, session) != nexa::VE_OK) return nullptr;
+  VString message;
+  nexa::sLONG count = 0, start = -1, end = -1;
+  nexa::sLONG8 rows = 0, columns = 0;
+  const nexa::VLong8 from(stamp);
+  VRefPtr<nexa::VSQLResult> result;
+  if (server->ParseText(session, VString(std::string_view(text)), count, message, start, end) == nexa::VE_OK &&
+      count == 1 && server->ExecuteStatement(session, 0, {&from}, rows, columns, message) == nexa::VE_OK)
+    result = server->RetainResult(session);
+  server->CloseSession(session);
+  return result;
+}
+
+std::string TableDefinitionXML(VQzDatabase* host, nexa::sLONG table, const VString& root) {
+  nexa::CDBQzBase* base = host ? host->GetEngineDatabase() : nullptr;
+  VRefPtr<nexa::CDBQzTable> engineTable = base ? base->RetainTable(table) : nullptr;
+  VVirtualStructure* structure = GetDatabaseVirtualStructure(host, 0);
+  VDBQzTableProxy* proxy = host ? host->GetTableProxy(table) : nullptr;
+  if (!engineTable) return std::string();
+  VRefPtr<nexa::DBQzBag> bag = nexa::DBQzBag::New();
+  for (nexa::sLONG number = 1; number <= engineTable->CountFields(); ++number) {
+    VRefPtr<nexa::CDBQzField> field = engineTable->RetainField(number);
+    if (!field) continue;
+    nexa::DBQzBag* element = bag->AddElement("field");
+    element->SetLong("id", number);
+    element->SetLong("type", nexa::sLONG(field->GetKind()));
+    VString title;
+    if (structure && proxy) structure->GetFieldName(proxy, number, title);
+    element->SetBool("visible", !title.IsEmpty());
+    if (!title.IsEmpty()) element->SetString("name", title);
+  }
+  // The root element is the table's name as the client wrote it, made a name XML takes.
+  std::string name;
+  for (const char c : root.ToUTF8()) name += (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : '_';
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) name.insert(0, "_");
+  return nexa::WriteBagToXML(*bag, name);
+}
+
 }  // namespace
 
 bool CheckApplicationSQLUser(const VString& user, const VString& password, nexa::sLONG& outUser) {
-  VQzDatabase* host = Host();
-  return host && CheckAdministrator(GetSQLAdministratorHash(host->GetPreferences()), user, password, outUser);
+  return VComponentBridgeSQL::Get().CheckUser(user, password, outUser) == nexa::VE_OK;
 }
 
 bool AnswerApplicationSQLAuthentication(ISQLHTTPExchange* exchange) {
@@ -147,12 +221,42 @@ bool AnswerApplicationSyncRequest(ISQLHTTPExchange* exchange) {
     const nexa::sLONG user = security->GetCurrentUserID();
     return user == 1 || user == 2;
   };
+  sync.keepsStamps = [host](nexa::sLONG table) { return KeepsStamps(host, table); };
+  sync.catalog = [host]() {
+    std::vector<VSyncTable> tables;
+    nexa::CDBQzBase* base = host ? host->GetEngineDatabase() : nullptr;
+    for (nexa::sLONG n = 1; base && n <= base->CountTables(); ++n) {
+      if (!KeepsStamps(host, n)) continue;
+      VRefPtr<nexa::VSQLResult> result = ReadChanges(host, n, {}, 1, -1, 0);
+      VSyncTable table;
+      table.table = n;
+      VVirtualStructure* structure = GetDatabaseVirtualStructure(host, 0);
+      VDBQzTableProxy* proxy = host->GetTableProxy(n);
+      if (structure && proxy) structure->GetTableName(proxy, table.name);
+      if (table.name.IsEmpty()) table.name = base->RetainTable(n)->GetName();
+      table.latest = result ? result->GetLatestStamp() : 0;
+      tables.push_back(table);
+    }
+    return tables;
+  };
+  sync.definition = [host](nexa::sLONG table, const VString& root) { return TableDefinitionXML(host, table, root); };
+  sync.replicate = [host](const VSyncRequestParameters& request, std::string& body, std::string& message) {
+    VRefPtr<nexa::VSQLResult> result =
+        ReadChanges(host, request.table, request.fields, request.stamp, request.skip, request.top);
+    if (!result) {
+      message = "Failed to replicate table.";
+      return false;
+    }
+    body = nexa::ReplicationAnswerJSON(*result);
+    return true;
+  };
   return AnswerSyncRequest(exchange, sync);
 }
 
 void InstallSQLComponent() {
   if (!nexa::VSQLServer::RetainComponent()) {
     auto server = VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+    server->SetApplication(&VComponentBridgeSQL::Get());
     nexa::VSQLServer::RegisterComponent(server.Get());
   }
 }
@@ -162,6 +266,7 @@ void OpenApplicationSQL(VQzDatabase* host) {
     std::lock_guard<std::mutex> lock(gMutex);
     gHost = host;
   }
+  VComponentBridgeSQL::Get().SetHost(host);
   VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
   if (!server || !host) return;
   ApplySQLServerSettings(server.Get(), host->GetPreferences());
@@ -170,6 +275,8 @@ void OpenApplicationSQL(VQzDatabase* host) {
 
 void CloseApplicationSQL() {
   StopApplicationSQLServer();
+  VComponentBridgeSQL::Get().Stop();
+  VComponentBridgeSQL::Get().SetHost(nullptr);
   std::lock_guard<std::mutex> lock(gMutex);
   gHost = nullptr;
 }

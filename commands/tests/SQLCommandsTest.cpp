@@ -9,6 +9,8 @@
 #include "database/VQzDatabase.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/tagwork/VPreferences.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzBag.h"
 #include "sql/SQLServerControl.h"
 
 namespace {
@@ -20,7 +22,10 @@ class SQLCommandsTest : public ShopCommandsTest {
     nexa::VSQLServer::RegisterComponent(server.Get());
     db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
   }
-  void TearDown() override { nexa::VSQLServer::RegisterComponent(nullptr); }
+  void TearDown() override {
+    CloseApplicationSQL();  // also after a failed test that opened it
+    nexa::VSQLServer::RegisterComponent(nullptr);
+  }
 
   // The first error of the last failed run: "component code: text".
   std::string LastError() {
@@ -182,8 +187,17 @@ TEST_F(SQLCommandsTest, SQLThatCannotRunIsRefusedWhenTheMethodIsRead) {
                        " SELECT c.name, SUM(i.total) FROM Customer c JOIN Invoice i ON i.customer = c.code\r"
                        "   GROUP BY c.name HAVING SUM(i.total) > :<>vLimit INTO :aNames, :aTotals;\r"
                        " EXECUTE IMMEDIATE :$text;\r"
+                       " REPLICATE ROW_ACTION, name FROM Customer FOR STAMP :$from LATEST STAMP :$last INTO :$a, :$b;\r"
+                       " CREATE TABLE IF NOT EXISTS Visit (who VARCHAR(20) NOT NULL, at DATE);\r"
+                       " INSERT INTO Visit (who) VALUES ('Ann');\r"
+                       " ALTER TABLE Customer ADD COLUMN phone TEXT;\r"
                        "End SQL"))
       << db.ParseErrors();
+  EXPECT_FALSE(db.Parse("Begin SQL\r REPLICATE nom FROM Customer FOR STAMP 1 INTO :$a\rEnd SQL"));
+  EXPECT_NE(db.ParseErrors().find("2: the SQL cannot run: table Customer has no column named nom"), std::string::npos)
+      << db.ParseErrors();
+  EXPECT_FALSE(db.Parse("Begin SQL\r CREATE TABLE Visit (who SOMETHING)\rEnd SQL"));
+  EXPECT_NE(db.ParseErrors().find("unknown column type SOMETHING"), std::string::npos) << db.ParseErrors();
 }
 
 TEST_F(SQLCommandsTest, ABoundValueIsStoredAsTextAndTheTableSurvives) {
@@ -225,6 +239,89 @@ TEST_F(SQLCommandsTest, TheSQLServerStartsAndStopsByCommand) {
   CloseApplicationSQL();
   ASSERT_EQ(db.Run("Start SQL server\rvNoDatabase:=OK"), 0);
   EXPECT_EQ(db.Number("vNoDatabase"), 0);
+}
+
+TEST_F(SQLCommandsTest, ATableMadeBySQLIsTheApplicationsAfterTheBlock) {
+  OpenApplicationSQL(db.Database());
+  ASSERT_EQ(db.Run("vBefore:=Count tables\r"
+                   "Begin SQL\r"
+                   " CREATE TABLE Supplier (name VARCHAR(40) NOT NULL, since DATE);\r"
+                   " INSERT INTO Supplier (name, since) VALUES ('Acme', '2020-05-01'), ('Brio', '2021-01-02');\r"
+                   " ALTER TABLE Customer ADD COLUMN phone VARCHAR(20);\r"
+                   " UPDATE Customer SET phone = '555' WHERE code = 1;\r"
+                   " SELECT COUNT(*) FROM Supplier INTO :vSuppliers;\r"
+                   "End SQL\r"
+                   "vAfter:=Count tables\rvName:=Table name(vAfter)"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vSuppliers"), 2);
+  EXPECT_EQ(db.Number("vAfter"), db.Number("vBefore") + 1);
+  EXPECT_EQ(db.Text("vName"), "Supplier");
+  // Inside a transaction the structure stays: the error says why.
+  db.Define("Make", "Start transaction\rBegin SQL\r CREATE TABLE Later (x INT)\rEnd SQL\rCancel transaction");
+  EXPECT_EQ(db.Run("Make"), 9918) << db.ParseErrors();
+  ASSERT_EQ(db.Run("vCount:=Count tables"), 0);
+  EXPECT_NE(LastError().find("the structure does not change inside a transaction"), std::string::npos) << LastError();
+  EXPECT_EQ(db.Number("vCount"), db.Number("vAfter"));
+  CloseApplicationSQL();
+}
+
+TEST_F(SQLCommandsTest, ReplicateGivesTheChangesSinceAStampAndTheLatestStamp) {
+  // Customer does not keep stamps yet: the error says so.
+  db.Define("Changes",
+            "Begin SQL\r REPLICATE ROW_ACTION, ROW_RECORD, name FROM Customer FOR STAMP :vFrom LATEST STAMP :vLatest"
+            " INTO :aActions, :aRecords, :aNames;\rEnd SQL");
+  EXPECT_EQ(db.Run("vFrom:=1\rvLatest:=-1\rLongint array(aActions;0)\rLongint array(aRecords;0)\r"
+                   "Text array(aNames;0)\rChanges"),
+            9918)
+      << db.ParseErrors();
+  EXPECT_NE(LastError().find("SQLS 1847"), std::string::npos) << LastError();
+  EXPECT_NE(LastError().find("replication is not enabled"), std::string::npos) << LastError();
+
+  nexa::CDBQzBase* engine = db.Database()->GetEngineDatabase();
+  nexa::VRefPtr<nexa::CDBQzTable> customer = engine->RetainTable(1);
+  nexa::VRefPtr<nexa::DBQzBag> extra = nexa::DBQzBag::New();
+  extra->SetBool("keep_record_stamps", true);
+  ASSERT_EQ(customer->SetExtraProperties(extra.Get(), nullptr), nexa::VE_OK);
+  // The four customers there get stamps 1 to 4; then a change by the commands, one by SQL.
+  ASSERT_EQ(db.Run("Query([Customer];[Customer]code;=;2)\r[Customer]rating:=9\rSave record([Customer])\r"
+                   "Begin SQL\r DELETE FROM Customer WHERE code = 4\rEnd SQL\r"
+                   "vFrom:=5\rChanges\rvAll:=\"\"\r"
+                   "For ($i;1;Size of array(aActions))\r"
+                   "vAll:=vAll+String(aActions{$i})+\" \"+String(aRecords{$i})+\" \"+aNames{$i}+\",\"\r"
+                   "End for"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Text("vAll"), "1 4 Bob,3 3 ,");  // Bob is record 4, Dora 3
+  EXPECT_EQ(db.Number("vLatest"), 6);
+  // An array as the stamp to start from, or rows into plain variables, are refused.
+  EXPECT_EQ(db.Run("Longint array(aFrom;2)\r"
+                   "Begin SQL\r REPLICATE name FROM Customer FOR STAMP :aFrom INTO :aNames;\rEnd SQL"),
+            9918)
+      << db.ParseErrors();
+  EXPECT_NE(LastError().find("REPLICATE takes neither arrays nor fields"), std::string::npos) << LastError();
+  EXPECT_EQ(db.Run("Begin SQL\r REPLICATE name FROM Customer FOR STAMP 1 INTO :vName;\rEnd SQL"), 9918);
+  EXPECT_NE(LastError().find("REPLICATE gives its rows to arrays"), std::string::npos) << LastError();
+}
+
+TEST_F(SQLCommandsTest, TheCurrentRecordShowsWhatSQLWroteUnlessTheMethodChangedIt) {
+  ASSERT_EQ(db.Run("Query([Customer];[Customer]code;=;1)\r"
+                   "Begin SQL\r UPDATE Customer SET rating = 9 WHERE code = 1\rEnd SQL\r"
+                   "vSeen:=[Customer]rating\r"
+                   "Query([Customer];[Customer]code;=;1)\rvQueried:=[Customer]rating\r"
+                   "[Customer]rating:=5\r"
+                   "Begin SQL\r UPDATE Customer SET name = 'Anna' WHERE code = 1\rEnd SQL\r"
+                   "vKept:=[Customer]rating\r"
+                   "Query([Customer];[Customer]code;=;4)\r"
+                   "Begin SQL\r DELETE FROM Customer WHERE code = 4\rEnd SQL\r"
+                   "vAfter:=[Customer]name"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vSeen"), 9);
+  EXPECT_EQ(db.Number("vQueried"), 9);
+  EXPECT_EQ(db.Number("vKept"), 5);  // the method's own change is not overwritten
+  EXPECT_EQ(db.Text("vAfter"), "");  // the deleted record is no longer there
+  EXPECT_EQ(Count("Customer"), 3);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/tagwork/VPreferences.h"
 #include "sql/SQLAdministrator.h"
+#include "security/VSecurityManager.h"
 #include "sql/SQLServerControl.h"
+#include "sql/VComponentBridgeSQL.h"
 
 namespace {
 
@@ -235,6 +237,67 @@ TEST_F(SQLLoginCommandsTest, BlocksFollowALoginMadeWithAStarToAnotherServer) {
   EXPECT_EQ(db.Number("vRemoteCount"), 4);
   EXPECT_EQ(db.Number("vMax"), 4);
   EXPECT_EQ(db.Number("vLocalCount"), 5);  // back on this application's own server
+}
+
+TEST_F(SQLLoginCommandsTest, TheBridgeChecksTheAdministratorThenTheUsersOfTheStructure) {
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  nexa::VPreferences* settings = db.Database()->GetPreferences();
+  settings->SetStringPref("sql/access", "administrator_password_hash", MakeSQLPasswordHash(nexa::VString(kPassword)));
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const nexa::sLONG ada = security->AddUser(nexa::VString("Ada"), nexa::VString("lovelace"), nexa::VString());
+  ASSERT_GT(ada, 0);
+  OpenApplicationSQL(db.Database());
+  started = true;
+  struct Case {
+    const char* user;
+    const char* password;
+    nexa::sLONG id;  // 0: refused
+  } cases[] = {{"Administrator", kPassword, 2}, {"Administrator", "wrong", 0}, {"Administrator", "", 0},
+               {"Ada", "lovelace", ada},         {"Ada", "Lovelace", 0},       {"Ada", "", 0},
+               {"Nobody", "lovelace", 0},        {"Ada' OR '1'='1", "x", 0}};
+  for (const Case& c : cases) {
+    nexa::sLONG id = -1;
+    const nexa::VError err = bridge.CheckUser(nexa::VString(c.user), nexa::VString(c.password), id);
+    EXPECT_EQ(err, c.id ? nexa::VE_OK : MakeBridgeError(kBridgeErr_UnknownUser)) << c.user << "/" << c.password;
+    EXPECT_EQ(id, c.id) << c.user << "/" << c.password;
+  }
+  std::string path;
+  EXPECT_EQ(bridge.GetStructureFilePath(path), nexa::VE_OK);
+  EXPECT_EQ(path, db.Database()->GetStructureFile().ToUTF8());
+}
+
+TEST_F(SQLLoginCommandsTest, TheBridgeKeepsTheSchemasOfThePrivileges) {
+  VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const nexa::sLONG sales = security->CreateGroup(false, nexa::VString("Sales"));
+  ASSERT_GT(sales, 0);
+  OpenApplicationSQL(db.Database());
+  started = true;
+  const nexa::VString name("Orders");
+  ASSERT_EQ(bridge.CreateSchema(name, 7), nexa::VE_OK);
+  nexa::sLONG readOnly = -1, readWrite = -1, all = -1;
+  ASSERT_EQ(security->GetSchemaGranterGroups(7, &readOnly, &readWrite, &all), 0);
+  EXPECT_EQ(std::vector<nexa::sLONG>({readOnly, readWrite, all}), std::vector<nexa::sLONG>({0, 0, 1}));
+  EXPECT_EQ(bridge.CreateSchema(name, 8), MakeBridgeError(kBridgeErr_SchemaExists));
+  EXPECT_FALSE(security->SchemaGranterExistsByID(8));
+  // An unknown group changes nothing; a known one takes the access.
+  EXPECT_EQ(bridge.GrantSchemaAccess(name, 7, 2, nexa::VString("Nobody here")), MakeBridgeError(kBridgeErr_NoSuchGroup));
+  ASSERT_EQ(security->GetSchemaGranterGroups(7, &readOnly, &readWrite, &all), 0);
+  EXPECT_EQ(readWrite, 0);
+  ASSERT_EQ(bridge.GrantSchemaAccess(name, 7, 2, nexa::VString("Sales")), nexa::VE_OK);
+  ASSERT_EQ(security->GetSchemaGranterGroups(7, &readOnly, &readWrite, &all), 0);
+  EXPECT_EQ(readWrite, sales);
+  ASSERT_EQ(bridge.RevokeSchemaAccess(name, 7, 2), nexa::VE_OK);
+  ASSERT_EQ(security->GetSchemaGranterGroups(7, &readOnly, &readWrite, &all), 0);
+  EXPECT_EQ(readWrite, 1);
+  EXPECT_EQ(bridge.RenameSchema(nexa::VString("Nothing"), 9, nexa::VString("X")), MakeBridgeError(kBridgeErr_NoSuchSchema));
+  ASSERT_EQ(bridge.RenameSchema(name, 7, nexa::VString("Orders2")), nexa::VE_OK);
+  EXPECT_TRUE(security->SchemaGranterExistsByName(nexa::VString("Orders2")));
+  ASSERT_EQ(bridge.DropSchema(nexa::VString("Orders2"), 7), nexa::VE_OK);
+  EXPECT_FALSE(security->SchemaGranterExistsByID(7));
+  EXPECT_EQ(bridge.DropSchema(nexa::VString("Orders2"), 7), MakeBridgeError(kBridgeErr_NoSuchSchema));
 }
 
 }  // namespace

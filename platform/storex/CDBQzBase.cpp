@@ -879,9 +879,21 @@ VError CDBQzBase::SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBase
   VError err = CheckEditable(table.fUUID, context);
   if (err != VE_OK) return err;
   VRefPtr<DBQzBag> old = table.fExtra;
+  auto stamps = [](const DBQzBag* extra) {
+    bool on = false;
+    return extra && extra->GetBool(kRecordStampsProperty, on) && on;
+  };
+  const bool stampsChange = stamps(old.Get()) != stamps(bag);
   table.fExtra = bag ? bag->Clone() : nullptr;
   ++table.fStamp;
-  err = StoreEditedTable(table);
+  if (fData && stampsChange) {
+    // The record stamps start or stop with the property; other properties leave the data alone.
+    StTransaction txn(*fData);
+    err = txn.GetError();
+    if (err == VE_OK) err = SyncRecordStamps(*fData, table);
+    if (err == VE_OK) err = txn.Commit();
+  }
+  if (err == VE_OK) err = StoreEditedTable(table);
   if (err != VE_OK) table.fExtra = old;
   return err;
 }
@@ -1022,7 +1034,55 @@ VError CDBQzBase::SyncTableSchema(DBQzConnection& connection, const CDBQzTable& 
     if (!columns.count(column) && (err = connection.Exec("ALTER TABLE " + name + " ADD COLUMN " + column)) != VE_OK)
       return err;
   }
-  return VE_OK;
+  return SyncRecordStamps(connection, table);
+}
+
+VError CDBQzBase::SyncRecordStamps(DBQzConnection& connection, const CDBQzTable& table) {
+  const std::string n = std::to_string(table.fNumber);
+  const std::string name = DataTableName(table.fNumber);
+  VError err;
+  bool present = false;
+  {
+    sqlite3_stmt* stmt =
+        connection.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?1", err);
+    if (!stmt) return err;
+    StStatementReset reset(stmt);
+    BindString(stmt, 1, "qz_stamp_i" + n);
+    present = sqlite3_step(stmt) == SQLITE_ROW;
+  }
+  bool on = false;
+  if (table.fExtra) table.fExtra->GetBool(kRecordStampsProperty, on);
+  if (!on) {
+    if (!present) return VE_OK;
+    // The stamps stop: those kept would not follow the changes made from now on.
+    err = connection.Exec("DROP TRIGGER IF EXISTS qz_stamp_i" + n + "; DROP TRIGGER IF EXISTS qz_stamp_u" + n +
+                          "; DROP TRIGGER IF EXISTS qz_stamp_d" + n + "; DELETE FROM qz_stamps WHERE tbl = " + n);
+    return err;
+  }
+  if (present) return VE_OK;
+  const std::string next =
+      "INSERT INTO qz_stamp_seq(tbl, last) VALUES(" + n + ", 1) ON CONFLICT(tbl) DO UPDATE SET last = last + 1;";
+  auto stamp = [&](const char* deleted, const char* record) {
+    return "INSERT OR REPLACE INTO qz_stamps(tbl, rn, stamp, deleted, at) VALUES(" + n + ", " + record +
+           ", (SELECT last FROM qz_stamp_seq WHERE tbl = " + n + "), " + deleted +
+           ", CAST(strftime('%s', 'now') AS INTEGER));";
+  };
+  err = connection.Exec(
+      "CREATE TABLE IF NOT EXISTS qz_stamps(tbl INTEGER NOT NULL, rn INTEGER NOT NULL, stamp INTEGER NOT NULL,"
+      " deleted INTEGER NOT NULL DEFAULT 0, at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(tbl, rn)) WITHOUT ROWID;"
+      "CREATE INDEX IF NOT EXISTS qz_stamps_order ON qz_stamps(tbl, stamp);"
+      "CREATE TABLE IF NOT EXISTS qz_stamp_seq(tbl INTEGER PRIMARY KEY, last INTEGER NOT NULL);"
+      // The records already there get stamps above any given before, in the order of their numbers.
+      "DELETE FROM qz_stamps WHERE tbl = " + n + ";"
+      "INSERT INTO qz_stamps(tbl, rn, stamp, deleted, at) SELECT " + n + ", rn, coalesce((SELECT last FROM"
+      " qz_stamp_seq WHERE tbl = " + n + "), 0) + row_number() OVER (ORDER BY rn), 0,"
+      " CAST(strftime('%s', 'now') AS INTEGER) FROM " + name + ";"
+      "INSERT INTO qz_stamp_seq(tbl, last) SELECT " + n + ", coalesce(max(stamp), 0) FROM qz_stamps WHERE tbl = " + n +
+      " ON CONFLICT(tbl) DO UPDATE SET last = max(last, excluded.last);"
+      "CREATE TRIGGER qz_stamp_i" + n + " AFTER INSERT ON " + name + " BEGIN " + next + stamp("0", "NEW.rn") + " END;"
+      "CREATE TRIGGER qz_stamp_u" + n + " AFTER UPDATE ON " + name + " BEGIN " + next + stamp("0", "NEW.rn") + " END;"
+      "CREATE TRIGGER qz_stamp_d" + n + " AFTER DELETE ON " + name + " BEGIN " + next + stamp("1", "OLD.rn") + " END;");
+  return err;
 }
 
 VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {

@@ -191,6 +191,8 @@ class CDBQzBase : public VRefCountable {
   VError StoreIndex(const CDBQzIndex& index, sLONG position);
   VError SyncDataSchema(DBQzConnection& connection);
   VError SyncTableSchema(DBQzConnection& connection, const CDBQzTable& table);
+  // The change-stamp triggers of the table, made or dropped as its property says.
+  VError SyncRecordStamps(DBQzConnection& connection, const CDBQzTable& table);
   VError SyncIndexes(DBQzConnection& connection);
   VError LoadSequences();
   VError SaveCatalogFile();

@@ -35,6 +35,13 @@ bool CDBQzTable::IsDeleted() const {
 }
 
 bool CDBQzTable::IsExcludedFromLists() const { return fHidden; }
+
+bool CDBQzTable::KeepsRecordStamps() const {
+  if (!fBase) return false;
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  bool on = false;
+  return fExtra && fExtra->GetBool(kRecordStampsProperty, on) && on;
+}
 bool CDBQzTable::LeavesTagOnDelete() const { return fLeaveTagOnDelete; }
 
 sWORD CDBQzTable::CountFields() const {

@@ -30,6 +30,9 @@ class CDBQzTable : public VRefCountable {
   bool IsDeleted() const;
   bool IsExcludedFromLists() const;  // hidden tables stay out of the design lists
   bool LeavesTagOnDelete() const;
+  // Whether the engine keeps a change stamp per record (and a log of deleted records) for
+  // replication: the table's extra property "keep_record_stamps".
+  bool KeepsRecordStamps() const;
 
   sWORD CountFields() const;  // field slots, deleted fields included
   VRefPtr<CDBQzField> RetainField(sLONG number) const;  // null for an empty slot

@@ -36,6 +36,14 @@ std::string FileURLOf(const std::string& path);
 std::string DataTableName(sLONG tableNumber);    // "t12"
 std::string DataColumnName(sLONG fieldNumber);   // "f3"
 
+// Change stamps of the tables that keep them (for replication): qz_stamps holds, per record, the
+// stamp of its last change, whether that change deleted it, and when (seconds since 1970);
+// qz_stamp_seq the last stamp given per table. Triggers of the data table keep both, so a stamp
+// is written in the transaction of its change and goes away with it.
+constexpr const char* kRecordStampsProperty = "keep_record_stamps";
+constexpr const char* kRecordStampsTable = "qz_stamps";
+constexpr const char* kRecordStampSequenceTable = "qz_stamp_seq";
+
 class DBQzConnection {
  public:
   DBQzConnection() = default;

@@ -180,3 +180,62 @@ TEST(SyncOverHTTP, EachRequestGetsItsAnswer) {
   EXPECT_EQ(catalog.body, "SQL Server is not available.");
   EXPECT_TRUE(AnswerSyncRequest(nullptr, sync));
 }
+
+TEST(SyncOverHTTP, TablesThatKeepStampsAreListedDescribedAndReplicated) {
+  auto server = VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+  VSQLHTTPSync sync;
+  sync.server = server.Get();
+  sync.names.findTable = [](const VString& name) -> sLONG { return name.EqualToString(VString("Person")) ? 1 : 0; };
+  sync.names.hasTable = [](sLONG table) { return table == 1 || table == 2; };
+  sync.names.findField = [](sLONG, const VString& name) -> sLONG { return name == VString("name") ? 1 : 0; };
+  sync.mayAccess = [](sLONG, bool) { return true; };
+  sync.keepsStamps = [](sLONG table) { return table == 1; };
+  sync.catalog = [] {
+    // Table 3 has no proxy: it is left out.
+    return std::vector<VSyncTable>{{1, VString("Person"), 12}, {3, VString("Gone"), 4}};
+  };
+  sync.definition = [](sLONG, const VString& root) { return "<" + root.ToUTF8() + "/>"; };
+  VSyncRequestParameters asked;
+  bool fails = false;
+  sync.replicate = [&](const VSyncRequestParameters& request, std::string& body, std::string&) {
+    asked = request;
+    body = R"({"latest":12})";
+    return !fails;
+  };
+  struct Case {
+    const char* url;
+    bool get;
+    int status;
+    const char* body;
+    const char* type;
+  } cases[] = {
+      {"/qzsync/$catalog", true, 200, "Person\r\n12\r\n", "text/html;UTF-8"},
+      {"/qzsync/$catalog/Person", true, 200, "<Person/>", "text/xml;UTF-8"},
+      {"/qzsync/Person/name?$stamp=4&$top=2", true, 200, R"({"latest":12})", "application/octet-stream"},
+      {"/qzsync/Person/name?$format=json", true, 200, R"({"latest":12})", "application/json;UTF-8"},
+      {"/qzsync/Person/name", false, 409, "Failed to integrate table.", ""},
+  };
+  for (const Case& c : cases) {
+    RecordedExchange exchange;
+    exchange.url = c.url;
+    exchange.get = c.get;
+    EXPECT_FALSE(AnswerSyncRequest(&exchange, sync)) << c.url;
+    EXPECT_EQ(exchange.status, c.status) << c.url;
+    EXPECT_EQ(exchange.body, c.body) << c.url;
+    EXPECT_EQ(exchange.type, c.type) << c.url;
+  }
+  RecordedExchange paged;
+  paged.url = "/qzsync/Person/name?$stamp=4&$skip=1&$top=2";
+  AnswerSyncRequest(&paged, sync);
+  EXPECT_EQ(asked.table, 1);
+  EXPECT_EQ(asked.fields, std::vector<sLONG>{1});
+  EXPECT_EQ(asked.stamp, 4);
+  EXPECT_EQ(asked.skip, 1);
+  EXPECT_EQ(asked.top, 2);
+  fails = true;
+  RecordedExchange failed;
+  failed.url = "/qzsync/Person/name";
+  AnswerSyncRequest(&failed, sync);
+  EXPECT_EQ(failed.status, 409);
+  EXPECT_EQ(failed.body, "Failed to replicate table.");
+}

@@ -5,7 +5,7 @@ SQL server, asked with curl.
 "/qzsqlauth/" logs an outside SQL client in with the user name and password of its headers and
 answers status lines with a salt and a session ticket; the ticket then opens one session of the
 SQL server in place of the password. "/qzsync/" answers the catalog and refuses what does not
-replicate with 409 and its message. Run once checked against the SQL Administrator account, once
+replicate with 409 and its message; Person keeps change stamps and replicates, City does not. Run once checked against the SQL Administrator account, once
 with an onSqlAuthentication method, and once behind web passwords.
 
 usage: sql-over-http-test.py QZBUILD QZDESKRUN SAMPLE_SOURCE WORK_FOLDER
@@ -159,7 +159,7 @@ def main():
         ticket = fields.get("SQLQZ-SessionTicket", "")
         opened, counted = app.ticket_opens(ticket)
         check("the ticket opens a session of the SQL server", True, opened)
-        check("the session reads the data", [[5]], counted["results"][0]["rows"] if counted and counted.get("ok") else counted)
+        check("the session reads the data", [[4]], counted["results"][0]["rows"] if counted and counted.get("ok") else counted)
         check("a ticket serves once", False, app.ticket_opens(ticket)[0])
         _, again = status_lines(app.login("Administrator", app.password)[2])
         check("two logins get different salts and tickets", (True, True),
@@ -181,11 +181,18 @@ def main():
             "SQLQZ-UserPassword: " + app.password)[0])
 
         sync = [
-            ("the catalog", "/qzsync/$catalog", [], (200, "")),
-            ("the catalog with its slash", "/qzsync/$catalog/", [], (200, "")),
+            ("the catalog: the tables that keep stamps, with their last stamp", "/qzsync/$catalog", [],
+             (200, "Person\r\n11\r\n")),
+            ("the catalog with its slash", "/qzsync/$catalog/", [], (200, "Person\r\n11\r\n")),
             ("the catalog followed by letters", "/qzsync/$catalogue", [], (409, "Malformed URL.")),
-            ("a table's definition that does not replicate", "/qzsync/$catalog/Person", [],
+            ("a table's definition that does not replicate", "/qzsync/$catalog/City", [],
              (409, "Replication is not enabled.")),
+            ("a table's definition", "/qzsync/$catalog/Person", [],
+             (200, '<?xml version="1.0" encoding="UTF-8"?>\n<Person>\n'
+                   '\t<field id="1" type="10" visible="true" name="name"/>\n'
+                   '\t<field id="2" type="4" visible="true" name="age"/>\n'
+                   '\t<field id="3" type="10" visible="true" name="city"/>\n'
+                   '\t<field id="4" type="8" visible="true" name="born"/>\n</Person>\n')),
             ("an unknown table's definition", "/qzsync/$catalog/Nobody", [], (409, "Table does not exist.")),
             ("a table without fields", "/qzsync/Person", [], (409, "Field list is missing.")),
             ("an unknown field", "/qzsync/Person/name,wage", [], (409, "Field does not exist.")),
@@ -193,15 +200,26 @@ def main():
             ("a table name written as SQL", "/qzsync/Person;DROP%20TABLE%20Person/name", [],
              (409, "Table does not exist.")),
             ("a parameter that cannot be read", "/qzsync/Person/name?[x", [], (409, "Failed to extract URL parameter.")),
-            ("records of a table that does not replicate", "/qzsync/Person/name,age?$top=2", [],
+            ("records of a table that does not replicate", "/qzsync/City/name?$top=2", [],
              (409, "Failed to replicate table.")),
-            ("records sent to a table that does not replicate", "/qzsync/Person/name", ["--data-binary", "x"],
+            ("the first two changes", "/qzsync/Person/name,age?$top=2", [],
+             (200, '{"changes":[{"ROW_ACTION":1,"ROW_RECORD":2,"ROW_STAMP":2,"age":52,"name":"Bruno Keller"},'
+                   '{"ROW_ACTION":1,"ROW_RECORD":4,"ROW_STAMP":4,"age":41,"name":"David Roux"}],'
+                   '"count":2,"latest":11}')),
+            ("the changes from a stamp, a deletion among them", "/qzsync/Person/name?$stamp=10&$format=json", [],
+             (200, '{"changes":[{"ROW_ACTION":1,"ROW_RECORD":1,"ROW_STAMP":10,"name":"Ada Martin"},'
+                   '{"ROW_ACTION":3,"ROW_RECORD":6,"ROW_STAMP":11,"name":null}],"count":2,"latest":11}')),
+            ("records sent to a table", "/qzsync/Person/name", ["--data-binary", "x"],
              (409, "Failed to integrate table.")),
         ]
         for what, path, options, expected in sync:
             status, headers, body = curl(app.url(path), *options)
             check("sync: " + what, expected, (status, body))
         check("sync: a refusal is never cached", "no-cache", curl(app.url("/qzsync/Person"))[1].get("cache-control"))
+        check("sync: changes asked as JSON are typed so, and never cached", ("application/json; charset=UTF-8", "no-cache"),
+              tuple(curl(app.url("/qzsync/Person/name?$format=json"))[1].get(h) for h in ("content-type", "cache-control")))
+        check("sync: otherwise they are bytes", "application/octet-stream",
+              curl(app.url("/qzsync/Person/name"))[1].get("content-type"))
     finally:
         app.stop()
 
@@ -234,7 +252,9 @@ def main():
               curl(app.url("/qzsync/$catalog"), "--basic", "-u", "alice:secret")[0])
         check("web passwords: a login needs them too", 401, app.login("Administrator", app.password)[0])
         check("web passwords: a user past them reaches the table", (409, "Failed to replicate table."),
-              curl(app.url("/qzsync/Person/name"), "--basic", "-u", "alice:secret")[0:3:2])
+              curl(app.url("/qzsync/City/name"), "--basic", "-u", "alice:secret")[0:3:2])
+        check("web passwords: and its changes", 200,
+              curl(app.url("/qzsync/Person/name"), "--basic", "-u", "alice:secret")[0])
     finally:
         app.stop()
 

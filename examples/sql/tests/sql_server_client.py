@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The People sample run as a service with its SQL server on loopback, and two outside clients.
+"""The People sample run as a service with its SQL server on loopback over TLS, and two outside
+clients.
 
-The first client is this script: it speaks the SQL server's protocol (a 4-byte big-endian length,
-then UTF-8 JSON) over TCP, logs in as the Administrator with the password whose digest the
-settings hold, reads and writes people with bound parameters, and is refused with a wrong
-password. The second is another application run by qzdeskrun: its start-up method logs in to the
-service's SQL server with SQL login, reads people with Execute SQL and Load SQL records and with a
-Begin SQL block, and adds one. After the service stops, a normal run of the application reports
-the people the clients added.
+The service's certificate is made for the run (openssl) and trusted by both clients. The first
+client is this script: it speaks the SQL server's protocol (a 4-byte big-endian length, then UTF-8
+JSON) over TLS, logs in as the Administrator with the password whose digest the settings hold,
+reads and writes people with bound parameters, and is refused with a wrong password. The second is
+another application run by qzdeskrun: its start-up method logs in to the service's SQL server with
+SQL login, reads people with Execute SQL and Load SQL records and with a Begin SQL block,
+replicates the changes of the service's people since the first stamp, and adds one. After the
+service stops, a normal run of the application reports the people the clients added.
 
 usage: sql_server_client.py QZBUILD QZDESKRUN SAMPLE_SOURCE
 """
@@ -18,6 +20,7 @@ import os
 import shutil
 import signal
 import socket
+import ssl
 import struct
 import subprocess
 import sys
@@ -66,7 +69,7 @@ def ask(sock, message):
 
 
 CLIENT_STARTUP = """// Another application reaching the People service through its SQL server.
-SQL login("IP:127.0.0.1:%(port)d";"Administrator";"%(password)s";*)
+SQL login("IP:127.0.0.1:%(port)d:ssl";"Administrator";"%(password)s";*)
 Alert("Logged in: "+String(OK)+" to "+Current data source)
 Text array($names;0)
 Longint array($ages;0)
@@ -80,6 +83,20 @@ Begin SQL
   SELECT COUNT(*) FROM City WHERE country = 'France' INTO :vFrance;
 End SQL
 Alert("Cities in France there: "+String(vFrance)+", here: "+String(Records in table([City])))
+$from:=1
+$latest:=0
+Longint array($actions;0)
+Text array($replicated;0)
+Begin SQL
+  REPLICATE ROW_ACTION, name FROM Person FOR STAMP :$from LATEST STAMP :$latest INTO :$actions, :$replicated;
+End SQL
+$deleted:=0
+For ($i;1;Size of array($actions))
+  If ($actions{$i}=3)
+    $deleted:=$deleted+1
+  End if
+End for
+Alert("Replicated "+String(Size of array($replicated))+" changes, "+String($deleted)+" deletions, up to stamp "+String($latest))
 $who:="Remote Client"
 Execute SQL("INSERT INTO Person (name, age, city) VALUES (:$who, 61, 'Geneva')")
 Alert("Added: "+String(OK))
@@ -101,8 +118,20 @@ def main():
         hashed = "pbkdf2-sha256$100000$%s$%s" % (base64.b64encode(salt).decode(), base64.b64encode(digest).decode())
         with open(os.path.join(app, "settings.xml"), "w") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
-                    '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"/>'
+                    '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"'
+                    ' enable_ssl="true"/>'
                     '<access administrator_password_hash="%s"/></sql></preferences>\n' % (port, hashed))
+        # The service's certificate, for the loopback address; the clients trust it alone.
+        resources = os.path.join(work, "Resources")
+        os.makedirs(resources)
+        made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                               "-keyout", os.path.join(resources, "key.pem"),
+                               "-out", os.path.join(resources, "cert.pem")], capture_output=True, text=True)
+        if made.returncode != 0:
+            fail("openssl", made.stdout + made.stderr)
+        trusted = os.path.join(resources, "cert.pem")
+        tls = ssl.create_default_context(cafile=trusted)
         structure = os.path.join(work, "People.QZB")
         built = subprocess.run([qzbuild, app, structure], capture_output=True, text=True)
         if built.returncode != 0:
@@ -119,7 +148,8 @@ def main():
             fail("the service ended before serving", output + service.stdout.read())
 
         try:
-            sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+            plain = socket.create_connection(("127.0.0.1", port), timeout=30)
+            sock = tls.wrap_socket(plain, server_hostname="127.0.0.1")
             answer = ask(sock, {"request": "login", "user": "Administrator", "password": "wrong"})
             if answer.get("ok") or answer["error"]["code"] != 1501:
                 fail("a wrong password was not refused: %r" % answer)
@@ -152,6 +182,8 @@ def main():
             with open(os.path.join(client, "database-methods", "onStartup.txt"), "w") as f:
                 f.write(CLIENT_STARTUP % {"port": port, "password": password})
             client_structure = os.path.join(work, "client", "Client.QZB")
+            os.makedirs(os.path.join(client, "Resources"))
+            shutil.copy(trusted, os.path.join(client, "Resources", "trusted.pem"))
             built = subprocess.run([qzbuild, client, client_structure], capture_output=True, text=True)
             if built.returncode != 0:
                 fail("qzbuild of the client", built.stdout + built.stderr)
@@ -159,6 +191,7 @@ def main():
             expected = ["Logged in: 1 to IP:127.0.0.1:%d" % port,
                         "Loaded 2 then 1, ending with Bruno Keller (52)",
                         "Cities in France there: 2, here: 0",
+                        "Replicated 6 changes, 1 deletions, up to stamp 12",
                         "Added: 1",
                         "Now ;DBQZ_SQL_LOCAL;"]
             for line in expected:
@@ -172,7 +205,7 @@ def main():
             fail("the service did not stop in order", output)
 
         again = subprocess.run([qzdeskrun, structure], capture_output=True, text=True)
-        if "7 people in 3 cities." not in again.stdout:
+        if "6 people in 3 cities." not in again.stdout:
             fail("the next run does not see the clients' people", again.stdout + again.stderr)
         print("the SQL server served two outside clients; the next run sees their people")
     finally:

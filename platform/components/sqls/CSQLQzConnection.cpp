@@ -141,6 +141,7 @@ VError SQLResultOfAnswer(const std::string& text, VRefPtr<VSQLResult>& outResult
       }
   }
   if (last.contains("changes") && last["changes"].is_number_integer()) result->SetChangeCount(last["changes"].get<sLONG8>());
+  if (last.contains("latest") && last["latest"].is_number_integer()) result->SetLatestStamp(last["latest"].get<sLONG8>());
   outResult = std::move(result);
   return VE_OK;
 }

@@ -51,6 +51,7 @@ enum SQLSErrorNumber : sLONG {
   kSQLSErr_Network = 1503,            // the connection failed or closed
   kSQLSErr_ServerRunning = 1504,      // the server is started already, or not started
   kSQLSErr_Warning = 1607,
+  kSQLSErr_Replication = 1847,        // a table that keeps no change stamps, or a replication that failed
 };
 
 constexpr VError MakeSQLSError(sLONG number) { return MakeVError(kCOMPONENT_SQLS, number); }

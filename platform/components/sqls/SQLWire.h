@@ -6,6 +6,7 @@
 //   {"request":"login","ticket":...}                     -> the same, with a ticket of a login over HTTP
 //   {"request":"execute","sql":...,"parameters":{...}}   -> {"ok":true,"results":[{"columns":[...],
 //                                                            "rows":[[...]...],"changes":n}...]}
+//                                                            (a REPLICATE's result adds "latest":stamp)
 //   {"request":"close"}                                  -> {"ok":true}, then the server closes
 //
 // References in the SQL (":name", ":$name"...) take their values from "parameters" by the name

@@ -153,6 +153,7 @@ VError VSQLTextChecker::Check(const VString& text, VString& outMessage, sLONG& o
       outEnd = statement.textStart + statement.text.GetLength();
       return err;
     }
+    if (statement.kind == kSQLKindStructure) break;  // what follows may use what it makes
   }
   return VE_OK;
 }
@@ -162,6 +163,9 @@ int VSQLExecutor::Authorize(int action, const char* a, const char* b, const char
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_READ:
+      if (fReadsStamps && database && std::strcmp(database, "main") == 0 && a &&
+          (std::strcmp(a, kRecordStampsTable) == 0 || std::strcmp(a, kRecordStampSequenceTable) == 0))
+        return SQLITE_OK;
       if (database && std::strcmp(database, "temp") == 0) return a && fCatalog->FindTable(a) ? SQLITE_OK : SQLITE_DENY;
       if (database && std::strcmp(database, "main") == 0)
         return fCatalog->IsTableReadAllowed(a, b, view) ? SQLITE_OK : SQLITE_DENY;
@@ -327,6 +331,26 @@ VError VSQLExecutor::Check(const VSQLStatement& statement, VString& outMessage) 
       if ((err = TargetOf(statement, table, columns, outMessage)) != VE_OK) break;
       err = Prepare(RecordQuery(statement, *table, statement.expressions), &stmt, outMessage);
       break;
+    case kSQLCreateTable:
+    case kSQLAddColumn:
+      for (const VSQLColumnDefinition& column : statement.definitions) {
+        DBQzFieldKind kind;
+        if (!FieldKindOfSQLType(column.type, kind)) {
+          outMessage = VString(("unknown column type " + column.type).c_str());
+          err = MakeSQLSError(kSQLSErr_Parse);
+        }
+      }
+      if (err == VE_OK && statement.verb == kSQLAddColumn && !fCatalog->FindTable(statement.table)) {
+        outMessage = VString(("no such table: " + statement.table).c_str());
+        err = MakeSQLSError(kSQLSErr_NoSuchTable);
+      }
+      break;
+    case kSQLReplicate: {
+      // Without a data file the stamps are not there to read: the names are checked.
+      std::string sql;
+      err = ReplicationQuery(statement, table, sql, outMessage);
+      break;
+    }
     default: break;
   }
   sqlite3_finalize(stmt);
@@ -343,6 +367,9 @@ VError VSQLExecutor::Execute(const VSQLStatement& statement, const std::vector<c
     case kSQLBegin:
     case kSQLCommit:
     case kSQLRollback: return Transaction(statement, outMessage);
+    case kSQLReplicate: return Replicate(statement, inputs, out, outMessage);
+    case kSQLCreateTable:
+    case kSQLAddColumn: return ChangeStructure(statement, outMessage);
     default:
       outMessage = "EXECUTE IMMEDIATE runs through the statements of its session";
       return MakeSQLSError(kSQLSErr_Unsupported);
@@ -466,8 +493,10 @@ VError VSQLExecutor::UpdateOrDelete(const VSQLStatement& statement, const std::v
   if (!table) return EngineError(MakeDBError(kDBErr_NoSuchTable), outMessage);
   if ((err = fContext->StartTransaction()) != VE_OK) return EngineError(err, outMessage);
   sLONG8 changes = 0;
+  std::vector<sLONG> written;
   for (sLONG8 r = 0; r < rows.GetRowCount() && err == VE_OK; ++r) {
     const sLONG recordNumber = sLONG(rows.GetInteger(r, 0));
+    written.push_back(recordNumber);
     if (statement.verb == kSQLDelete) {
       err = table->DeleteRecord(recordNumber, fContext);
       ++changes;
@@ -491,6 +520,7 @@ VError VSQLExecutor::UpdateOrDelete(const VSQLStatement& statement, const std::v
   }
   if ((err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
   out.SetChangeCount(changes);
+  out.SetWritten(target->number, std::move(written));
   return VE_OK;
 }
 
@@ -502,6 +532,162 @@ VError VSQLExecutor::Transaction(const VSQLStatement& statement, VString& outMes
     default: err = fContext->CancelTransaction(); break;
   }
   return err == VE_OK ? VE_OK : EngineError(err, outMessage);
+}
+
+bool FieldKindOfSQLType(const std::string& type, DBQzFieldKind& outKind) {
+  static const struct {
+    const char* type;
+    DBQzFieldKind kind;
+  } kinds[] = {
+      {"INT", DB_LONG},          {"INTEGER", DB_LONG},      {"INT32", DB_LONG},        {"SMALLINT", DB_WORD},
+      {"INT16", DB_WORD},        {"BIGINT", DB_LONG8},      {"INT64", DB_LONG8},       {"REAL", DB_REAL},
+      {"FLOAT", DB_REAL},        {"DOUBLE", DB_REAL},       {"DOUBLE PRECISION", DB_REAL},
+      {"NUMERIC", DB_REAL},      {"DECIMAL", DB_REAL},      {"VARCHAR", DB_STRING},    {"CHAR", DB_STRING},
+      {"CHARACTER", DB_STRING},  {"CHARACTER VARYING", DB_STRING},                     {"TEXT", DB_TEXT},
+      {"CLOB", DB_TEXT},         {"BOOLEAN", DB_BOOLEAN},   {"BOOL", DB_BOOLEAN},      {"DATE", DB_TIME},
+      {"TIMESTAMP", DB_TIME},    {"TIME", DB_DURATION},     {"DURATION", DB_DURATION}, {"BLOB", DB_BLOB},
+      {"BYTES", DB_BLOB},        {"PICTURE", DB_PICTURE},   {"UUID", DB_UUID},
+  };
+  for (const auto& k : kinds)
+    if (type == k.type) {
+      outKind = k.kind;
+      return true;
+    }
+  return false;
+}
+
+VError VSQLExecutor::ChangeStructure(const VSQLStatement& statement, VString& outMessage) {
+  CDBQzBase* base = fContext ? fContext->GetBase() : nullptr;
+  if (!base) return MakeSQLSError(kSQLSErr_NoSuchSession);
+  // The structure is written on connections of its own, which would wait for this context's
+  // open transaction for ever.
+  if (fContext->GetTransactionLevel() > 0) {
+    outMessage = "the structure does not change inside a transaction";
+    return MakeSQLSError(kSQLSErr_Execution);
+  }
+  std::vector<DBQzFieldDefinition> fields;
+  for (const VSQLColumnDefinition& column : statement.definitions) {
+    DBQzFieldDefinition field;
+    field.name = VString(std::string_view(column.name));
+    if (!FieldKindOfSQLType(column.type, field.kind)) {
+      outMessage = VString(("unknown column type " + column.type).c_str());
+      return MakeSQLSError(kSQLSErr_Parse);
+    }
+    if (field.kind == DB_STRING) field.limitingLength = column.length;
+    field.neverNull = column.notNull;
+    field.unique = column.unique;
+    fields.push_back(std::move(field));
+  }
+  VError err;
+  if (statement.verb == kSQLCreateTable) {
+    if (fCatalog->FindTable(statement.table)) {
+      if (statement.ifNotExists) return VE_OK;
+      outMessage = VString(("table " + statement.table + " already exists").c_str());
+      return MakeSQLSError(kSQLSErr_Execution);
+    }
+    DBQzTableDefinition table;
+    table.name = VString(std::string_view(statement.table));
+    table.fields = std::move(fields);
+    err = base->CreateTable(table, fContext);
+  } else {
+    const VSQLCatalog::Table* target = fCatalog->FindTable(statement.table);
+    VRefPtr<CDBQzTable> table = target ? base->RetainTable(target->number) : nullptr;
+    if (!table) {
+      outMessage = VString(("no such table: " + statement.table).c_str());
+      return MakeSQLSError(kSQLSErr_NoSuchTable);
+    }
+    err = table->AddField(fields.front(), fContext);
+  }
+  return err == VE_OK ? VE_OK : EngineError(err, outMessage);
+}
+
+VError VSQLExecutor::ReplicationQuery(const VSQLStatement& statement, const VSQLCatalog::Table*& outTable,
+                                      std::string& outSQL, VString& outMessage) const {
+  outTable = fCatalog->FindTable(statement.table);
+  if (!outTable) {
+    outMessage = VString(("no such table: " + statement.table).c_str());
+    return MakeSQLSError(kSQLSErr_NoSuchTable);
+  }
+  const std::string table = QuoteSQLIdentifier(outTable->name);
+  std::string columns;
+  auto add = [&](const std::string& expression, const std::string& name) {
+    if (!columns.empty()) columns += ", ";
+    columns += expression + " AS " + QuoteSQLIdentifier(name);
+  };
+  for (const std::string& name : statement.columns) {
+    if (name == "*") {
+      for (const VSQLCatalog::Column& column : outTable->columns)
+        add(table + "." + QuoteSQLIdentifier(column.name), column.name);
+    } else if (const VSQLCatalog::Column* column = VSQLCatalog::FindColumn(*outTable, name)) {
+      add(table + "." + QuoteSQLIdentifier(column->name), column->name);
+    } else if (sqlite3_stricmp(name.c_str(), kSQLReplicateAction) == 0) {
+      add("CASE WHEN qz_s.qz_deleted THEN " + std::to_string(kSQLChangeDeleted) + " ELSE " +
+              std::to_string(kSQLChangeSaved) + " END",
+          kSQLReplicateAction);
+    } else if (sqlite3_stricmp(name.c_str(), kSQLReplicateStamp) == 0) {
+      add("qz_s.qz_stamp", kSQLReplicateStamp);
+    } else if (sqlite3_stricmp(name.c_str(), kSQLReplicateRecord) == 0) {
+      add("qz_s.qz_rn", kSQLReplicateRecord);
+    } else {
+      outMessage = VString(("table " + outTable->name + " has no column named " + name).c_str());
+      return MakeSQLSError(kSQLSErr_NoSuchField);
+    }
+  }
+  // The stamps come first under names of their own, so that no field of the table hides them;
+  // a deleted record has no row left for the condition to read.
+  const std::string n = std::to_string(outTable->number);
+  outSQL = "WITH " + VSQLCatalog::RecordCTE(*outTable) + " SELECT " + columns +
+           " FROM (SELECT rn AS qz_rn, stamp AS qz_stamp, deleted AS qz_deleted FROM main." + kRecordStampsTable +
+           " WHERE tbl = " + n + " AND stamp >= (" + statement.source + ")) AS qz_s LEFT JOIN " + table + " ON " +
+           table + "." + VSQLCatalog::kRecordColumn + " = qz_s.qz_rn";
+  if (!statement.where.empty()) outSQL += " WHERE qz_s.qz_deleted OR (" + statement.where + ")";
+  outSQL += " ORDER BY qz_s.qz_stamp";
+  if (!statement.limit.empty()) outSQL += " LIMIT " + statement.limit;
+  if (!statement.offset.empty()) outSQL += " OFFSET " + statement.offset;
+  return VE_OK;
+}
+
+VError VSQLExecutor::Replicate(const VSQLStatement& statement, const std::vector<const VValue*>& inputs,
+                               VSQLResult& out, VString& outMessage) {
+  VError err = Connect(outMessage);
+  if (err != VE_OK) return err;
+  const VSQLCatalog::Table* target = nullptr;
+  std::string sql;
+  if ((err = ReplicationQuery(statement, target, sql, outMessage)) != VE_OK) return err;
+  CDBQzBase* base = fContext ? fContext->GetBase() : nullptr;
+  VRefPtr<CDBQzTable> table = base ? base->RetainTable(target->number) : nullptr;
+  if (!table || !table->KeepsRecordStamps()) {
+    outMessage = VString(("table " + target->name + " keeps no change stamps: replication is not enabled").c_str());
+    return MakeSQLSError(kSQLSErr_Replication);
+  }
+  // The last stamp and the rows are read in one snapshot of the data.
+  const bool own = sqlite3_get_autocommit(fDB) != 0;
+  if (own && sqlite3_exec(fDB, "SAVEPOINT qz_replicate", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return StepError(sqlite3_errcode(fDB), outMessage);
+  struct Release {
+    sqlite3* db;
+    bool own;
+    ~Release() {
+      if (own) sqlite3_exec(db, "RELEASE qz_replicate", nullptr, nullptr, nullptr);
+    }
+  } release{fDB, own};
+  fReadsStamps = true;
+  sqlite3_stmt* latest = nullptr;
+  err = Prepare("SELECT coalesce((SELECT last FROM main." + std::string(kRecordStampSequenceTable) +
+                    " WHERE tbl = " + std::to_string(target->number) + "), 0)",
+                &latest, outMessage);
+  sqlite3_stmt* rows = nullptr;
+  if (err == VE_OK) err = Prepare(sql, &rows, outMessage);
+  fReadsStamps = false;
+  StFinalize finalizeLatest(latest), finalizeRows(rows);
+  if (err != VE_OK) return err;
+  const int rc = sqlite3_step(latest);
+  if (rc != SQLITE_ROW) return StepError(rc, outMessage);
+  const sLONG8 last = sqlite3_column_int64(latest, 0);
+  if ((err = Bind(rows, inputs, outMessage)) != VE_OK) return err;
+  if ((err = Collect(rows, out, false, outMessage)) != VE_OK) return err;
+  out.SetLatestStamp(last);
+  return VE_OK;
 }
 
 }  // namespace nexa

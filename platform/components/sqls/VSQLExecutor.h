@@ -53,6 +53,12 @@ class VSQLExecutor {
   VError UpdateOrDelete(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
                         VString& outMessage);
   VError Transaction(const VSQLStatement& statement, VString& outMessage);
+  VError ChangeStructure(const VSQLStatement& statement, VString& outMessage);
+  VError Replicate(const VSQLStatement& statement, const std::vector<const VValue*>& inputs, VSQLResult& out,
+                   VString& outMessage);
+  // The query of a REPLICATE's rows, over the stamps of its table.
+  VError ReplicationQuery(const VSQLStatement& statement, const VSQLCatalog::Table*& outTable, std::string& outSQL,
+                          VString& outMessage) const;
   VError TargetOf(const VSQLStatement& statement, const VSQLCatalog::Table*& outTable,
                   std::vector<const VSQLCatalog::Column*>& outColumns, VString& outMessage) const;
   std::string WithPrefix(const VSQLStatement& statement, const VSQLCatalog::Table& table) const;
@@ -62,6 +68,7 @@ class VSQLExecutor {
   CDBQzBaseContext* fContext;
   std::shared_ptr<const VSQLCatalog> fCatalog;
   sqlite3* fDB = nullptr;
+  bool fReadsStamps = false;  // a REPLICATE is prepared: the stamp tables may be read
 };
 
 // Checks SQL texts against a catalog without a data file: an in-memory database holds empty
@@ -80,6 +87,9 @@ class VSQLTextChecker {
   std::shared_ptr<const VSQLCatalog> fCatalog;
   sqlite3* fDB = nullptr;
 };
+
+// The kind of field for a column type of CREATE TABLE (upper case); false when none fits.
+bool FieldKindOfSQLType(const std::string& type, DBQzFieldKind& outKind);
 
 // A cell of a query's result in the form a field of that kind stores; false when it has none.
 bool ConvertSQLCellForField(const VSQLResult& rows, sLONG8 row, sLONG column, DBQzFieldKind kind, DBQzValue& out);

@@ -11,10 +11,12 @@
 
 #include <cstring>
 
+#include "platform/components/sqls/ISQLApplication.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/SQLWire.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/VSQLStatement.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong8.h"
@@ -89,7 +91,9 @@ json ResultJSON(const VSQLResult& result) {
     for (sLONG c = 0; c < result.GetColumnCount(); ++c) row.push_back(CellJSON(result, r, c));
     rows.push_back(std::move(row));
   }
-  return {{"columns", std::move(columns)}, {"rows", std::move(rows)}, {"changes", result.GetChangeCount()}};
+  json answer = {{"columns", std::move(columns)}, {"rows", std::move(rows)}, {"changes", result.GetChangeCount()}};
+  if (result.GetLatestStamp() >= 0) answer["latest"] = result.GetLatestStamp();
+  return answer;
 }
 
 std::string TLSErrorText() {
@@ -99,6 +103,18 @@ std::string TLSErrorText() {
 }
 
 }  // namespace
+
+std::string ReplicationAnswerJSON(const VSQLResult& result) {
+  json changes = json::array();
+  for (sLONG8 r = 0; r < result.GetRowCount(); ++r) {
+    json change = json::object();
+    for (sLONG c = 0; c < result.GetColumnCount(); ++c)
+      change[result.GetColumnName(c).ToUTF8()] = CellJSON(result, r, c);
+    changes.push_back(std::move(change));
+  }
+  return json{{"latest", result.GetLatestStamp()}, {"count", result.GetRowCount()}, {"changes", std::move(changes)}}
+      .dump();
+}
 
 VSQLListener::VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate)
     : fServer(server), fBase(base), fAuthenticate(std::move(authenticate)) {}
@@ -242,7 +258,7 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     const bool accepted = !connection.loggedIn &&
                           (request.contains("ticket")
                                ? fServer->TakeTicket(ticket, connection.context, connection.baseContext, userID)
-                               : fAuthenticate && fAuthenticate(user, password, userID));
+                               : Authenticate(user, password, userID));
     if (!accepted) {
       if (++connection.failures >= kMaxLoginFailures) return std::string();
       return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication), VString("the user name or the password is refused"))
@@ -264,6 +280,12 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     return Execute(connection, VString(std::string_view(request.value("sql", std::string()))), parameters.dump());
   }
   return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("unknown request")).dump();
+}
+
+bool VSQLListener::Authenticate(const VString& user, const VString& password, sLONG& outUser) const {
+  if (fAuthenticate) return fAuthenticate(user, password, outUser);
+  ISQL_ApplicationIntf* application = fServer ? fServer->GetApplication() : nullptr;
+  return application && application->CheckUser(user, password, outUser) == VE_OK;
 }
 
 std::string VSQLListener::Execute(Connection& connection, const VString& sql, const std::string& parametersText) {
@@ -312,6 +334,8 @@ std::string VSQLListener::Execute(Connection& connection, const VString& sql, co
     for (const auto& value : values) bound.push_back(value.get());
     sLONG8 rows = 0, columns = 0;
     if ((err = fServer->ExecuteStatement(connection.session, i, bound, rows, columns, message)) != VE_OK) break;
+    if (kind == kSQLKindStructure)
+      if (ISQL_ApplicationIntf* application = fServer->GetApplication()) application->StructureChanged();
     if (VRefPtr<VSQLResult> result = fServer->RetainResult(connection.session)) results.push_back(ResultJSON(*result));
   }
   if (err != VE_OK) return ErrorJSON(err, message).dump();

@@ -18,7 +18,12 @@ typedef struct ssl_ctx_st SSL_CTX;
 namespace nexa {
 
 class CDBQzBase;
+class VSQLResult;
 class VSQLServer;
+
+// A REPLICATE's rows as JSON: {"latest":stamp,"count":n,"changes":[{"column":value,...}...]},
+// values as in the protocol's results.
+std::string ReplicationAnswerJSON(const VSQLResult& result);
 
 class VSQLListener {
  public:
@@ -29,7 +34,8 @@ class VSQLListener {
     std::string certificateFile;  // PEM, for TLS
     std::string keyFile;
   };
-  // Whether the user name and password may log in; the user's number into outUser.
+  // Whether the user name and password may log in; the user's number into outUser. Without one,
+  // the application's interface of the component checks them (none: nobody logs in).
   using Authenticator = std::function<bool(const VString& user, const VString& password, sLONG& outUser)>;
 
   VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate);
@@ -51,6 +57,7 @@ class VSQLListener {
   void Serve(const std::shared_ptr<Connection>& connection);
   std::string Answer(Connection& connection, const std::string& request);
   std::string Execute(Connection& connection, const VString& sql, const std::string& parameters);
+  bool Authenticate(const VString& user, const VString& password, sLONG& outUser) const;
 
   VRefPtr<VSQLServer> fServer;
   VRefPtr<CDBQzBase> fBase;

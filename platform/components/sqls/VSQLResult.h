@@ -24,6 +24,9 @@ class VSQLResult : public VRefCountable {
   const VString& GetColumnName(sLONG column) const { return fColumnNames[size_t(column)]; }
   const std::vector<VString>& GetColumnNames() const { return fColumnNames; }
   sLONG8 GetChangeCount() const { return fChanges; }
+  // REPLICATE: the table's last change stamp when the rows were read; -1 for any other statement.
+  sLONG8 GetLatestStamp() const { return fLatestStamp; }
+  void SetLatestStamp(sLONG8 stamp) { fLatestStamp = stamp; }
 
   // Cells; row and column from 0 and in range.
   SQLCellType GetType(sLONG8 row, sLONG column) const { return SQLCellType(Cell(row, column).type); }
@@ -41,6 +44,14 @@ class VSQLResult : public VRefCountable {
   // A toolbox value for the cell, owned by the caller: VLong (VLong8 beyond 32 bits), VReal,
   // VString, VBlobWithPtr, or a null VEmpty.
   VValue* NewValue(sLONG8 row, sLONG column) const;
+
+  // UPDATE, DELETE: the table and the records the statement wrote (empty for any other).
+  sLONG GetWrittenTable() const { return fWrittenTable; }
+  const std::vector<sLONG>& GetWrittenRecords() const { return fWrittenRecords; }
+  void SetWritten(sLONG table, std::vector<sLONG> records) {
+    fWrittenTable = table;
+    fWrittenRecords = std::move(records);
+  }
 
   // The table and record numbers of the rows, when the statement selected records of one table.
   sLONG GetSelectionTable() const { return fSelectionTable; }
@@ -81,7 +92,10 @@ class VSQLResult : public VRefCountable {
   std::vector<TextData> fTexts;
   std::vector<std::vector<uBYTE>> fBytes;
   sLONG8 fChanges = 0;
+  sLONG8 fLatestStamp = -1;
   sLONG fSelectionTable = -1;
+  sLONG fWrittenTable = -1;
+  std::vector<sLONG> fWrittenRecords;
   std::vector<sLONG> fRecordNumbers;
 
  public:

@@ -149,8 +149,11 @@ VError VSQLServer::ParseText(sLONG8 session, const VString& text, sLONG& outCoun
   if (err != VE_OK) return err;
   if (statements.empty()) return MakeSQLSError(kSQLSErr_EmptyText);
   VSQLExecutor executor(s->context.Get(), GetCatalog(*s->context->GetBase()));
+  // After a statement that changes the structure, the next ones are read when they run.
+  bool structure = false;
   for (const VSQLStatement& statement : statements) {
-    if ((err = executor.Check(statement, outMessage)) != VE_OK) return err;
+    if (!structure && (err = executor.Check(statement, outMessage)) != VE_OK) return err;
+    structure = structure || statement.kind == kSQLKindStructure;
   }
   s->statements = std::move(statements);
   outCount = sLONG(s->statements.size());
@@ -163,7 +166,7 @@ sLONG VSQLServer::CountStatements(sLONG8 session) const {
 }
 
 VError VSQLServer::GetStatement(sLONG8 session, sLONG index, sLONG& outKind, std::vector<VString>& outInputs,
-                                std::vector<VString>& outOutputs, VString* outText) const {
+                                std::vector<VString>& outOutputs, VString* outText, VString* outLatest) const {
   std::shared_ptr<Session> s = FindSession(session);
   if (!s) return MakeSQLSError(kSQLSErr_NoSuchSession);
   if (index < 0 || size_t(index) >= s->statements.size()) return MakeSQLSError(kSQLSErr_NoStatement);
@@ -172,6 +175,7 @@ VError VSQLServer::GetStatement(sLONG8 session, sLONG index, sLONG& outKind, std
   outInputs = statement.inputs;
   outOutputs = statement.outputs;
   if (outText) *outText = statement.text;
+  if (outLatest) *outLatest = statement.latestOutput;
   return VE_OK;
 }
 

@@ -22,6 +22,7 @@ class CDBQzBase;
 class CDBQzBaseContext;
 class CDBQzContext;
 class CDBQzSelection;
+class ISQL_ApplicationIntf;
 class VSQLCatalog;
 class VSQLResult;
 class VValue;
@@ -50,9 +51,11 @@ class VSQLServer : public CComponent {
   VError ParseText(sLONG8 session, const VString& text, sLONG& outCount, VString& outMessage, sLONG& outStart,
                    sLONG& outEnd);
   sLONG CountStatements(sLONG8 session) const;
-  // Kind (0 EXECUTE IMMEDIATE, 6 any other), the names of the inputs and of the outputs.
+  // Kind (0 EXECUTE IMMEDIATE, 1 REPLICATE, 6 any other), the names of the inputs and of the
+  // outputs; for a REPLICATE the reference that receives the table's last stamp (or empty).
   VError GetStatement(sLONG8 session, sLONG index, sLONG& outKind, std::vector<VString>& outInputs,
-                      std::vector<VString>& outOutputs, VString* outText = nullptr) const;
+                      std::vector<VString>& outOutputs, VString* outText = nullptr,
+                      VString* outLatest = nullptr) const;
   // EXECUTE IMMEDIATE: statement `index` gives way to the statements of the text.
   VError ReplaceStatement(sLONG8 session, sLONG index, const VString& text, sLONG& outCount, VString& outMessage,
                           sLONG& outStart, sLONG& outEnd);
@@ -63,6 +66,11 @@ class VSQLServer : public CComponent {
   // The records the last statement selected in a table (SELECT * FROM table ...), as a new
   // selection; null when it selected none of that table.
   VRefPtr<CDBQzSelection> RetainSelection(sLONG8 session, sLONG table) const;
+
+  // The application's interface, which the component calls from its threads (null: none). The
+  // application keeps it alive until it hands null.
+  void SetApplication(ISQL_ApplicationIntf* application) { fApplication = application; }
+  ISQL_ApplicationIntf* GetApplication() const { return fApplication; }
 
   // --- tickets ---
   // A client logged in over HTTP gets a ticket that opens one session in place of the password,
@@ -109,6 +117,7 @@ class VSQLServer : public CComponent {
   std::vector<std::u16string> fTicketOrder;  // oldest first
 
   // Set by the application's task, read by the server's threads.
+  std::atomic<ISQL_ApplicationIntf*> fApplication{nullptr};
   std::atomic<bool> fLaunchAtStartup{false};
   std::atomic<sLONG> fPort{19812};
   std::atomic<sLONG> fAddress{-1};

@@ -1,5 +1,7 @@
 #include "platform/components/sqls/VSQLStatement.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/components/sqls/SQLSErrors.h"
@@ -116,11 +118,26 @@ class StatementReader {
   // Inputs become ?1, ?2...; the INTO clause of a query is taken out.
   bool Rewrite(VSQLStatement& out, ParseFailure& failure) {
     std::vector<bool> dropped(fLast - fFirst, false);
+    const bool replicate = IsSQLKeyword(fText, fTokens[fFirst], "REPLICATE");
     sLONG depth = 0;
     for (size_t i = fFirst; i < fLast; ++i) {
       const SQLToken& t = fTokens[i];
       if (t.kind == kSQLOpen) ++depth;
       if (t.kind == kSQLClose) --depth;
+      if (replicate && depth == 0 && IsSQLKeyword(fText, t, "LATEST")) {
+        // LATEST [REMOTE] STAMP :ref names an output, not an input.
+        size_t j = i + 1;
+        if (j < fLast && IsSQLKeyword(fText, fTokens[j], "REMOTE")) ++j;
+        if (j + 1 >= fLast || !IsSQLKeyword(fText, fTokens[j], "STAMP") || fTokens[j + 1].kind != kSQLReference ||
+            !out.latestOutput.IsEmpty()) {
+          failure = FailAt("LATEST STAMP takes one variable, such as :$latest", j);
+          return false;
+        }
+        for (size_t k = i; k <= j + 1; ++k) dropped[k - fFirst] = true;
+        out.latestOutput = fTokens[j + 1].reference;
+        i = j + 1;
+        continue;
+      }
       if (depth != 0 || !IsSQLKeyword(fText, t, "INTO") || i + 1 >= fLast || fTokens[i + 1].kind != kSQLReference)
         continue;
       if (!out.outputs.empty()) {
@@ -275,7 +292,7 @@ class StatementReader {
     }
     const OutToken& verb = fOut[i];
     const bool select = Is(verb, "SELECT") || Is(verb, "VALUES") || verb.kind == kSQLOpen;
-    if (!out.outputs.empty() && !select) {
+    if (!out.outputs.empty() && !select && !Is(verb, "REPLICATE")) {
       failure = FailOut("INTO names variables or fields only in a SELECT", i);
       return false;
     }
@@ -294,7 +311,10 @@ class StatementReader {
     if (Is(verb, "BEGIN") || Is(verb, "START")) return ReadTransaction(kSQLBegin, out, failure);
     if (Is(verb, "COMMIT") || Is(verb, "END")) return ReadTransaction(kSQLCommit, out, failure);
     if (Is(verb, "ROLLBACK")) return ReadTransaction(kSQLRollback, out, failure);
-    for (const char* refused : {"CREATE", "DROP", "ALTER", "GRANT", "REVOKE", "REPLICATE", "SYNCHRONIZE", "USE", "LOCK",
+    if (Is(verb, "REPLICATE")) return ReadReplicate(i, out, failure);
+    if (Is(verb, "CREATE") && i + 1 < fOut.size() && Is(fOut[i + 1], "TABLE")) return ReadCreateTable(i + 2, out, failure);
+    if (Is(verb, "ALTER") && i + 1 < fOut.size() && Is(fOut[i + 1], "TABLE")) return ReadAlterTable(i + 2, out, failure);
+    for (const char* refused : {"CREATE", "DROP", "ALTER", "GRANT", "REVOKE", "SYNCHRONIZE", "USE", "LOCK",
                                 "UNLOCK", "PRAGMA", "ATTACH", "DETACH", "VACUUM", "REINDEX", "ANALYZE", "SAVEPOINT",
                                 "RELEASE"}) {
       if (Is(verb, refused)) return Unsupported("A " + std::string(refused) + " statement", i, failure);
@@ -423,6 +443,168 @@ class StatementReader {
     ++i;
     if (!ReadTarget(i, out, {"WHERE", "INDEXED", "NOT", "RETURNING", "ORDER", "LIMIT"}, failure)) return false;
     return ReadWhere(i, out, failure) && (out.verb = kSQLDelete, true);
+  }
+
+  bool ReadTableName(size_t& i, VSQLStatement& out, ParseFailure& failure) const {
+    if (i >= fOut.size() || !IsName(fOut[i])) {
+      failure = FailOut("a table name is expected", i);
+      return false;
+    }
+    if (i + 1 < fOut.size() && fOut[i + 1].kind == kSQLDot) return Unsupported("A schema name", i, failure);
+    out.table = fOut[i].kind == kSQLQuoted ? Unquote(fOut[i]) : fOut[i].text;
+    ++i;
+    return true;
+  }
+
+  // A column definition from i up to `end`: name, type words, an optional length, constraints.
+  bool ReadColumnDefinition(size_t i, size_t end, VSQLStatement& out, ParseFailure& failure) const {
+    VSQLColumnDefinition column;
+    if (i >= end || !IsName(fOut[i])) {
+      failure = FailOut("a column definition starts with the column's name", i);
+      return false;
+    }
+    column.name = fOut[i].kind == kSQLQuoted ? Unquote(fOut[i]) : fOut[i].text;
+    ++i;
+    while (i < end && fOut[i].kind == kSQLWord && !Is(fOut[i], "NOT") && !Is(fOut[i], "UNIQUE") &&
+           !Is(fOut[i], "PRIMARY")) {
+      column.type += (column.type.empty() ? "" : " ") + Upper(fOut[i].text);
+      ++i;
+    }
+    if (column.type.empty()) {
+      failure = FailOut("the column " + column.name + " needs a type", i);
+      return false;
+    }
+    if (i < end && fOut[i].kind == kSQLOpen) {
+      if (i + 2 >= end || fOut[i + 1].kind != kSQLNumber || fOut[i + 2].kind != kSQLClose) {
+        failure = FailOut("a type takes one length in parentheses", i);
+        return false;
+      }
+      column.length = sLONG(std::min<long long>(std::atoll(fOut[i + 1].text.c_str()), 0x7FFFFFFF));
+      i += 3;
+    }
+    while (i < end) {
+      if (Is(fOut[i], "NOT") && i + 1 < end && Is(fOut[i + 1], "NULL")) {
+        column.notNull = true;
+        i += 2;
+      } else if (Is(fOut[i], "UNIQUE")) {
+        column.unique = true;
+        ++i;
+      } else if (Is(fOut[i], "PRIMARY") && i + 1 < end && Is(fOut[i + 1], "KEY")) {
+        column.unique = column.notNull = true;
+        i += 2;
+      } else {
+        return Unsupported("\"" + fOut[i].text + "\" in a column definition", i, failure);
+      }
+    }
+    out.definitions.push_back(std::move(column));
+    return true;
+  }
+
+  bool ReadCreateTable(size_t i, VSQLStatement& out, ParseFailure& failure) const {
+    if (i + 2 < fOut.size() && Is(fOut[i], "IF") && Is(fOut[i + 1], "NOT") && Is(fOut[i + 2], "EXISTS")) {
+      out.ifNotExists = true;
+      i += 3;
+    }
+    if (!ReadTableName(i, out, failure)) return false;
+    if (i >= fOut.size() || fOut[i].kind != kSQLOpen) {
+      failure = FailOut("the columns of the table follow its name in parentheses", i);
+      return false;
+    }
+    const size_t close = SkipParentheses(i);
+    if (close != fOut.size()) return Unsupported("\"" + fOut[close].text + "\" after the columns", close, failure);
+    for (size_t j = i + 1; j + 1 < close;) {
+      sLONG depth = 0;
+      size_t k = j;
+      for (; k + 1 < close; ++k) {
+        if (fOut[k].kind == kSQLOpen) ++depth;
+        if (fOut[k].kind == kSQLClose) --depth;
+        if (depth == 0 && fOut[k].kind == kSQLComma) break;
+      }
+      if (Is(fOut[j], "PRIMARY") || Is(fOut[j], "UNIQUE") || Is(fOut[j], "CONSTRAINT") || Is(fOut[j], "FOREIGN") ||
+          Is(fOut[j], "CHECK"))
+        return Unsupported("A table constraint", j, failure);
+      if (!ReadColumnDefinition(j, k, out, failure)) return false;
+      j = k + 1;
+    }
+    if (out.definitions.empty()) {
+      failure = FailOut("a table has at least one column", i);
+      return false;
+    }
+    out.verb = kSQLCreateTable;
+    out.kind = kSQLKindStructure;
+    return true;
+  }
+
+  bool ReadAlterTable(size_t i, VSQLStatement& out, ParseFailure& failure) const {
+    if (!ReadTableName(i, out, failure)) return false;
+    if (i >= fOut.size() || !Is(fOut[i], "ADD")) return Unsupported("ALTER TABLE other than ADD", i, failure);
+    ++i;
+    if (i < fOut.size() && Is(fOut[i], "COLUMN")) ++i;
+    if (!ReadColumnDefinition(i, fOut.size(), out, failure)) return false;
+    out.verb = kSQLAddColumn;
+    out.kind = kSQLKindStructure;
+    return true;
+  }
+
+  bool ReadReplicate(size_t i, VSQLStatement& out, ParseFailure& failure) const {
+    const size_t n = fOut.size();
+    ++i;
+    while (true) {
+      if (i < n && fOut[i].text == "*") {
+        out.columns.push_back("*");
+      } else if (i < n && IsName(fOut[i]) && !Is(fOut[i], "FROM")) {
+        out.columns.push_back(fOut[i].kind == kSQLQuoted ? Unquote(fOut[i]) : fOut[i].text);
+      } else {
+        failure = FailOut("REPLICATE takes the names of the columns to read, separated by commas", i);
+        return false;
+      }
+      if (++i < n && fOut[i].kind == kSQLComma) {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    if (i >= n || !Is(fOut[i], "FROM")) {
+      failure = FailOut("FROM must follow the columns of REPLICATE", i);
+      return false;
+    }
+    ++i;
+    if (!ReadTarget(i, out, {"WHERE", "FOR"}, failure)) return false;
+    if (!out.alias.empty()) return Unsupported("An alias in REPLICATE", i - 1, failure);
+    if (i < n && Is(fOut[i], "WHERE")) {
+      const size_t end = FindTopLevel(i + 1, {"FOR"});
+      if (end == i + 1) {
+        failure = FailOut("a condition must follow WHERE", i);
+        return false;
+      }
+      out.where = Join(i + 1, end);
+      i = end;
+    }
+    if (i < n && Is(fOut[i], "FOR")) ++i;
+    else i = n + 1;
+    if (i < n && Is(fOut[i], "REMOTE")) ++i;
+    if (i >= n || !Is(fOut[i], "STAMP")) {
+      failure = FailOut("FOR STAMP and the stamp to start from must follow the table of REPLICATE", i);
+      return false;
+    }
+    const size_t limit = FindTopLevel(++i, {"LIMIT"});
+    if (limit == i) {
+      failure = FailOut("an expression must follow STAMP", i);
+      return false;
+    }
+    out.source = Join(i, limit);
+    if (limit < n) {
+      const size_t offset = FindTopLevel(limit + 1, {"OFFSET"});
+      out.limit = Join(limit + 1, offset);
+      if (offset < n) out.offset = Join(offset + 1, n);
+      if (out.limit.empty() || (offset < n && out.offset.empty())) {
+        failure = FailOut("an expression must follow LIMIT and OFFSET", offset);
+        return false;
+      }
+    }
+    out.verb = kSQLReplicate;
+    out.kind = kSQLKindReplicate;
+    return true;
   }
 
   bool ReadWhere(size_t i, VSQLStatement& out, ParseFailure& failure) const {

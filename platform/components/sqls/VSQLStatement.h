@@ -21,10 +21,30 @@ enum SQLVerb : uBYTE {
   kSQLCommit,            // COMMIT, END
   kSQLRollback,
   kSQLExecuteImmediate,
+  kSQLReplicate,         // REPLICATE: the records of a table changed since a stamp
+  kSQLCreateTable,       // CREATE TABLE [IF NOT EXISTS] name (column type [NOT NULL] [UNIQUE], ...)
+  kSQLAddColumn,         // ALTER TABLE name ADD [COLUMN] column type [NOT NULL] [UNIQUE]
+};
+
+// A column of CREATE TABLE or ALTER TABLE ADD: its type as written (upper case, words joined by
+// one space) and the length in parentheses (0 without).
+struct VSQLColumnDefinition {
+  std::string name;
+  std::string type;
+  sLONG length = 0;
+  bool notNull = false;
+  bool unique = false;
 };
 
 // Statement kinds as the language's SQL layer tells them apart.
-enum : sLONG { kSQLKindExecuteImmediate = 0, kSQLKindStructure = 5, kSQLKindPlain = 6 };
+enum : sLONG { kSQLKindExecuteImmediate = 0, kSQLKindReplicate = 1, kSQLKindStructure = 5, kSQLKindPlain = 6 };
+
+// The computed columns a REPLICATE may name beside the table's fields: what the change did
+// (kSQLChangeSaved or kSQLChangeDeleted), its stamp, and the record's number.
+constexpr const char* kSQLReplicateAction = "ROW_ACTION";
+constexpr const char* kSQLReplicateStamp = "ROW_STAMP";
+constexpr const char* kSQLReplicateRecord = "ROW_RECORD";
+enum : sLONG { kSQLChangeSaved = 1, kSQLChangeDeleted = 3 };
 
 struct VSQLStatement {
   VString text;     // as written, for messages
@@ -43,7 +63,20 @@ struct VSQLStatement {
   std::vector<std::string> columns;      // INSERT: the column list; UPDATE: the columns set
   std::vector<std::string> expressions;  // UPDATE: the expression of each column
   std::string source;            // INSERT: VALUES ... or SELECT ...; empty for DEFAULT VALUES
-  std::string where;             // UPDATE, DELETE: the condition, or empty
+  std::string where;             // UPDATE, DELETE, REPLICATE: the condition, or empty
+
+  // REPLICATE columns FROM table [WHERE condition] FOR [REMOTE] STAMP expression
+  //   [LIMIT expression [OFFSET expression]] [LATEST [REMOTE] STAMP :ref] INTO :targets
+  // gives the rows of the records changed at or after the stamp, oldest change first (deleted
+  // records with empty fields), and the table's last stamp into the LATEST reference.
+  // `columns` holds the names ("*": every field), `source` the stamp expression.
+  std::string limit;
+  std::string offset;
+  VString latestOutput;          // the reference after LATEST STAMP, or empty
+
+  // CREATE TABLE, ALTER TABLE ADD (statements of kind kSQLKindStructure).
+  std::vector<VSQLColumnDefinition> definitions;
+  bool ifNotExists = false;
 
   // A query of the form SELECT * FROM table [WHERE ...] [ORDER BY ...]: its table, whose
   // record numbers the result keeps. Empty for any other statement.

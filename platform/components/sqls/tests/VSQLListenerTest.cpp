@@ -2,6 +2,8 @@
 // connection's own transactions, and TLS with a certificate made for the test.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 
 #include "platform/components/sqls/CSQLQzConnection.h"
+#include "platform/components/sqls/ISQLApplication.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLClient.h"
 #include "platform/components/sqls/VSQLListener.h"
@@ -322,4 +325,47 @@ TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {
   EXPECT_EQ(result->GetReal(0, 1), 2.5);
   EXPECT_EQ(result->GetText(1, 0).ToUTF8(), "\u00e9t\u00e9");
   EXPECT_EQ(result->GetInteger(1, 1), 1);
+}
+
+namespace {
+
+// Counts the structure changes the server reports; the rest is not asked here.
+class CountingApplication : public ISQL_ApplicationIntf {
+ public:
+  VRefPtr<VRefCountable> RetainServerObject() override { return nullptr; }
+  VError GetResourcesFolderPath(std::string&) override { return VE_OK; }
+  VError GetStructureFilePath(std::string&) override { return VE_OK; }
+  bool CheckSchemaPrivileges(sLONG, const std::set<sLONG>&, const std::set<sLONG>&, const std::set<sLONG>&) override {
+    return false;
+  }
+  VError CheckUser(const VString&, const VString&, sLONG&) override { return MakeSQLSError(kSQLSErr_Authentication); }
+  VError CreateSchema(const VString&, sLONG) override { return VE_OK; }
+  VError DropSchema(const VString&, sLONG) override { return VE_OK; }
+  VError RenameSchema(const VString&, sLONG, const VString&) override { return VE_OK; }
+  VError GrantSchemaAccess(const VString&, sLONG, sLONG, const VString&) override { return VE_OK; }
+  VError RevokeSchemaAccess(const VString&, sLONG, sLONG) override { return VE_OK; }
+  void StructureChanged() override { ++changes; }
+  bool ReportSQLError(VError, const VString&, const VString*, sLONG, sLONG) override { return false; }
+  std::atomic<int> changes{0};
+};
+
+}  // namespace
+
+TEST_F(SQLListener, AStructureChangedByAClientIsReportedToTheApplication) {
+  CountingApplication application;
+  server->SetApplication(&application);
+  Start(false);
+  VSQLClient client;
+  VString message;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK) << message.ToUTF8();
+  ASSERT_TRUE(Login(client)["ok"]);
+  json answer = Execute(client, "CREATE TABLE Visit (who VARCHAR(20)); INSERT INTO Visit (who) VALUES ('Ann');"
+                                "SELECT who FROM Visit");
+  ASSERT_TRUE(answer["ok"]) << answer.dump();
+  EXPECT_EQ(answer["results"][2]["rows"], json::parse(R"([["Ann"]])"));
+  EXPECT_EQ(application.changes, 1);
+  ASSERT_TRUE(Execute(client, "SELECT COUNT(*) FROM Person")["ok"]);
+  EXPECT_EQ(application.changes, 1);
+  listener->Stop();
+  server->SetApplication(nullptr);
 }

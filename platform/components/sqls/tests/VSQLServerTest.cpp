@@ -252,3 +252,44 @@ TEST(SQLComponent, TheComponentManagerHandsOutTheRegisteredServer) {
   EXPECT_EQ(VComponentManager::RetainComponent(kSQLServerComponentType), nullptr);
   EXPECT_FALSE(VSQLServer::RetainComponent());
 }
+
+TEST_F(SQLSession, TablesAndColumnsMadeBySQLAreTheEnginesAndSQLSeesThemAtOnce) {
+  // The statements after CREATE TABLE in the same text use what it made.
+  ASSERT_EQ(Run("CREATE TABLE Visit (who VARCHAR(30) NOT NULL, at DATE, minutes INT, paid BOOLEAN);"
+                "INSERT INTO Visit (who, at, minutes, paid) VALUES ('Ann', '2024-03-01', 45, 1);"
+                "ALTER TABLE Visit ADD COLUMN note TEXT;"
+                "UPDATE Visit SET note = 'first' WHERE who = 'Ann';"
+                "SELECT who, at, minutes, note FROM Visit"),
+            VE_OK);
+  EXPECT_EQ(Column(1), std::vector<std::string>{"2024-03-01"});
+  EXPECT_EQ(Column(3), std::vector<std::string>{"first"});
+  VRefPtr<CDBQzTable> visit = base->RetainTable(3);
+  ASSERT_TRUE(visit);
+  EXPECT_EQ(visit->GetName().ToUTF8(), "Visit");
+  struct Expected {
+    const char* name;
+    DBQzFieldKind kind;
+  } fields[] = {{"who", DB_STRING}, {"at", DB_TIME}, {"minutes", DB_LONG}, {"paid", DB_BOOLEAN}, {"note", DB_TEXT}};
+  ASSERT_EQ(visit->CountFields(), 5);
+  for (sLONG f = 1; f <= 5; ++f) {
+    VRefPtr<CDBQzField> field = visit->RetainField(f);
+    EXPECT_EQ(field->GetName().ToUTF8(), fields[f - 1].name);
+    EXPECT_EQ(field->GetKind(), fields[f - 1].kind) << fields[f - 1].name;
+  }
+  EXPECT_EQ(visit->RetainField(1)->GetDefinition().limitingLength, 30);
+  EXPECT_TRUE(visit->RetainField(1)->GetDefinition().neverNull);
+  EXPECT_EQ(visit->CountRecords(a.Get()), 1);
+
+  VString message;
+  EXPECT_EQ(Run("CREATE TABLE visit (x INT)", {}, &message), MakeSQLSError(kSQLSErr_Execution));
+  EXPECT_EQ(Run("CREATE TABLE IF NOT EXISTS Visit (x INT)", {}, &message), VE_OK);
+  EXPECT_EQ(visit->CountFields(), 5);
+  EXPECT_EQ(Run("CREATE TABLE Other (x WHATEVER)", {}, &message), MakeSQLSError(kSQLSErr_Parse));
+  EXPECT_EQ(Run("ALTER TABLE Nobody ADD x INT", {}, &message), MakeSQLSError(kSQLSErr_NoSuchTable));
+  // Inside a transaction the structure stays as it is.
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  EXPECT_EQ(Run("ALTER TABLE Visit ADD y INT", {}, &message), MakeSQLSError(kSQLSErr_Execution));
+  EXPECT_NE(message.ToUTF8().find("inside a transaction"), std::string::npos);
+  ASSERT_EQ(a->CancelTransaction(), VE_OK);
+  EXPECT_EQ(visit->CountFields(), 5);
+}

@@ -1,0 +1,178 @@
+#include "sql/VComponentBridgeSQL.h"
+
+#include <filesystem>
+
+#include "app/base/VQzControllerTask.h"
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzErrorReporting.h"
+#include "security/VSecurityManager.h"
+#include "sql/SQLAdministrator.h"
+#include "sql/SQLErrors.h"
+#include "sql/VMessage_CheckForStructureUpdate.h"
+
+using nexa::sLONG;
+using nexa::VError;
+using nexa::VRefPtr;
+using nexa::VString;
+
+namespace {
+
+constexpr nexa::OsType kBridgeComponent = nexa::MakeOsType('b', 'r', 'd', 'g');
+constexpr sLONG kEverybody = 0;
+constexpr sLONG kNobody = 1;
+
+}  // namespace
+
+VError MakeBridgeError(sLONG code) { return (VError(kBridgeComponent) << 32) | VError(nexa::uLONG(code)); }
+
+VComponentBridgeSQL& VComponentBridgeSQL::Get() {
+  static VComponentBridgeSQL* bridge = new VComponentBridgeSQL;  // the component may call it until the very end
+  return *bridge;
+}
+
+void VComponentBridgeSQL::SetHost(VQzDatabase* host) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fHost = host;
+}
+
+VQzDatabase* VComponentBridgeSQL::GetHost() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fHost;
+}
+
+VError VComponentBridgeSQL::SetServerObject(nexa::VRefCountable* object) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  if (object != fServerObject.Get()) fServerObject = VRefPtr<nexa::VRefCountable>(object);
+  return nexa::VE_OK;
+}
+
+VError VComponentBridgeSQL::Stop() {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fServerObject = nullptr;
+  return nexa::VE_OK;
+}
+
+VRefPtr<nexa::VRefCountable> VComponentBridgeSQL::RetainServerObject() {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fServerObject;
+}
+
+VError VComponentBridgeSQL::GetResourcesFolderPath(std::string& outPath) {
+  VQzDatabase* host = GetHost();
+  outPath = host ? host->GetResourcesFolder() : std::string();
+  std::error_code ec;
+  if (outPath.empty() || !std::filesystem::is_directory(outPath, ec)) {
+    outPath.clear();
+    return (VError(nexa::MakeOsType('n', 'e', 'x', 'a')) << 32) | 650;
+  }
+  return nexa::VE_OK;
+}
+
+VError VComponentBridgeSQL::GetStructureFilePath(std::string& outPath) {
+  VQzDatabase* host = GetHost();
+  outPath = host ? host->GetStructureFile().ToUTF8() : std::string();
+  return nexa::VE_OK;
+}
+
+bool VComponentBridgeSQL::CheckSchemaPrivileges(sLONG user, const std::set<sLONG>& read, const std::set<sLONG>& write,
+                                                const std::set<sLONG>& all) {
+  VQzDatabase* host = GetHost();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  return security && security->CheckSchemaAccess(user, read, write, all);
+}
+
+VError VComponentBridgeSQL::CheckUser(const VString& name, const VString& password, sLONG& outUser) {
+  outUser = 0;
+  VQzDatabase* host = GetHost();
+  if (!host || password.IsEmpty()) return MakeBridgeError(kBridgeErr_UnknownUser);
+  // The Administrator account of the settings, when they give it a password.
+  const VString hash = GetSQLAdministratorHash(host->GetPreferences());
+  if (name == VString(kSQLAdministratorName) && !hash.IsEmpty()) {
+    if (!CheckSQLPasswordHash(password, hash)) return MakeBridgeError(kBridgeErr_UnknownUser);
+    outUser = 2;
+    return nexa::VE_OK;
+  }
+  // Then the structure's users; a user without a password never logs in from outside.
+  VSecurityManager* security = host->GetSecurityManager();
+  const sLONG id = security ? security->FindUserByNameAndPassword(name, password, nullptr) : 0;
+  if (id == 0) return MakeBridgeError(kBridgeErr_UnknownUser);
+  outUser = id;
+  return nexa::VE_OK;
+}
+
+VError VComponentBridgeSQL::CreateSchema(const VString& name, sLONG id) {
+  VQzDatabase* host = GetHost();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  if (!security) return MakeBridgeError(kBridgeErr_NoContext);
+  if (security->SchemaGranterExistsByName(name)) return MakeBridgeError(kBridgeErr_SchemaExists);
+  VError err = security->AddSchemaGranter(id, name);
+  if (err == nexa::VE_OK) err = security->SetSchemaGranterGroup(1, id, kEverybody);
+  if (err == nexa::VE_OK) err = security->SetSchemaGranterGroup(2, id, kEverybody);
+  if (err == nexa::VE_OK) err = security->SetSchemaGranterGroup(3, id, kNobody);
+  if (err == nexa::VE_OK) security->SaveModifiedParts();
+  return err;
+}
+
+VError VComponentBridgeSQL::DropSchema(const VString& name, sLONG id) {
+  VQzDatabase* host = GetHost();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  if (!security || !security->SchemaGranterExistsByName(name)) return MakeBridgeError(kBridgeErr_NoSuchSchema);
+  const VError err = security->RemoveSchemaGranter(id);
+  if (err == nexa::VE_OK) security->SaveModifiedParts();
+  return err;
+}
+
+VError VComponentBridgeSQL::RenameSchema(const VString& name, sLONG id, const VString& newName) {
+  VQzDatabase* host = GetHost();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  if (!security || !security->SchemaGranterExistsByName(name)) return MakeBridgeError(kBridgeErr_NoSuchSchema);
+  const VError err = security->RenameSchemaGranter(id, newName);
+  if (err == nexa::VE_OK) security->SaveModifiedParts();
+  return err;
+}
+
+VError VComponentBridgeSQL::GrantSchemaAccess(const VString& name, sLONG id, sLONG kind, const VString& group) {
+  VQzDatabase* host = GetHost();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  if (!security || !security->SchemaGranterExistsByName(name)) return MakeBridgeError(kBridgeErr_NoSuchSchema);
+  const sLONG groupID = security->GetGroupIDByName(group);
+  if (groupID == 0) return MakeBridgeError(kBridgeErr_NoSuchGroup);
+  const VError err = security->SetSchemaGranterGroup(kind, id, groupID);
+  if (err == nexa::VE_OK) security->SaveModifiedParts();
+  return err;
+}
+
+VError VComponentBridgeSQL::RevokeSchemaAccess(const VString& name, sLONG id, sLONG kind) {
+  VQzDatabase* host = GetHost();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  if (!security || !security->SchemaGranterExistsByName(name)) return MakeBridgeError(kBridgeErr_NoSuchSchema);
+  const VError err = security->SetSchemaGranterGroup(kind, id, kNobody);
+  if (err == nexa::VE_OK) security->SaveModifiedParts();
+  return err;
+}
+
+void VComponentBridgeSQL::StructureChanged() {
+  // Posted to the controller task, else to the main task, whose scheduler runs it between the
+  // processes' turns: the application's structure objects are not the server thread's to change.
+  VQzControllerTask* controller = VQzControllerTask::Get();
+  nexa::VTask* task = controller && controller->GetTask() ? controller->GetTask() : nexa::VTask::GetMain();
+  if (!task || !GetHost()) return;
+  auto message = VRefPtr<VMessage_CheckForStructureUpdate>::Adopt(new VMessage_CheckForStructureUpdate(controller, 0, nullptr));
+  message->PostTo(task);
+}
+
+bool VComponentBridgeSQL::ReportSQLError(VError error, const VString& message, const VString* statement, sLONG,
+                                         sLONG) {
+  taskuser* record = GetCurrentTaskUser();
+  VDBLanguageContext* context = record ? record->GetLanguageContext() : nullptr;
+  calcblock* block = context ? context->GetCurrentCalcblock() : nullptr;
+  if (!block) return false;
+  VString text = message;
+  if (statement && !statement->IsEmpty()) text.AppendCString("\n").AppendString(*statement);
+  ReportSQLErrorMessage(block, error, text);
+  CheckSQLErrors(block);
+  return context->IsAborting();
+}
