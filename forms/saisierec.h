@@ -391,6 +391,12 @@ bool IsFormDefaultAction();
 void RaiseApplicationChangeCount();
 nexa::uLONG GetApplicationChangeCount();
 
+// What the subforms add to an event call inside one (installed with the input forms): before the
+// methods, each subform object around the context notes its variable; after them, those whose
+// variable changed, or whose form posted them an event, hear it, outwards.
+using SubformCallHook = void (*)(VFormContext* context, bool after);
+void SetSubformCallHook(SubformCallHook hook);
+
 // Euclid's algorithm on signed integers.
 nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);
 // The open controllers of a process (a form shown in a window), in the order they opened.

@@ -575,7 +575,7 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       s->listFormName = V(list);
       s->detailFormName = V(detail);
       s->variableName = variable.empty() ? o.name : V(variable);
-      if (!ReadEvents(j, name, s->eventMask)) return nullptr;
+      if (!ReadEvents(j, name, s->eventMask) || !ReadMethod(j, o, name)) return nullptr;
       break;
     }
     case Kind::kField: {

@@ -12,9 +12,16 @@
 using namespace nexa;
 
 VFormObject_Subform_list::VFormObject_Subform_list(VFormContext* context, VObjectRecord* record, sLONG page)
-    : VFormObject(context, record, page) {}
+    : VFormObject_Subform(context, record, page, nullptr) {}
 
 VFormObject_Subform_list::~VFormObject_Subform_list() = default;
+
+void VFormObject_Subform_list::DestroySubformContext() {
+  if (saisierec* controller = GetInputController(); controller && fList && controller->GetListContext() == fList.get())
+    controller->SetSubformListContext(nullptr);
+  fList.reset();
+  fTried = false;
+}
 
 sousrec* VFormObject_Subform_list::GetSubformContext() {
   if (!fList && !fTried && GetInputController()) {

@@ -8,6 +8,7 @@
 
 #include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
+#include "forms/input/VFormObject_Subform.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectPasses.h"
@@ -498,7 +499,7 @@ bool saisierec::SetFocusTo(VObjectRecord* record, sLONG mode) {
   if (!object) return true;
   if (!object->GiveFocus(mode)) return false;
   // The object typed into shows, in a form larger than its window.
-  if (VFormContext* form = GetFormContext(); form && !form->IsList()) {
+  if (VFormContext* form = GetFormContext(); form && !form->IsList() && object->GetFormContext() == form) {
     form->UpdateContentSize(false);
     form->ScrollToShow(record->bounds, true, true);
   }
@@ -509,7 +510,7 @@ bool saisierec::MoveFocus(bool forward, sLONG mode) {
   VFormContext* form = GetFormContext();
   if (!form) return false;
   std::vector<VObjectRecord*> order;
-  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) order.push_back(r);
+  VFormObject_Subform::AppendFocusOrder(form, order);
   if (order.empty()) return false;
   VObjectRecord* start = GetCurrentObject();
   const size_t n = order.size();

@@ -188,6 +188,8 @@ class VFormObject : public nexa::VObject {
   virtual void ReceiveDroppedValue(nexa::VScrap*) {}
   // The value as the text a drag of the object carries; false when it has none.
   virtual bool GetDragText(nexa::VString& outText) const { return GetText(outText, false); }
+  // The form a subform object shows; null for every other object.
+  virtual VFormContext* GetSubformContext() { return nullptr; }
 
   // --- identity and geometry ---
   VObjectRecord* GetRecord() const { return fRecord; }

@@ -1,0 +1,173 @@
+#include "forms/input/VFormObject_Subform_page.h"
+
+#include "forms/FormEvents.h"
+#include "forms/VFormContext.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using namespace nexa;
+
+VFormObject_Subform_page::VFormObject_Subform_page(VFormContext* context, VObjectRecord* record, sLONG page,
+                                                   VDataSource* source)
+    : VFormObject_Subform(context, record, page, source) {}
+
+VFormObject_Subform_page::~VFormObject_Subform_page() { DestroySubformContext(); }
+
+void VFormObject_Subform_page::DestroySubformContext() {
+  if (!fPageContext) return;
+  if (saisierec* controller = GetInputController()) {
+    // Nothing of the gone form may stay the focus or follow the mouse.
+    if (VFormObject* current = GetRecordFormObject(controller->GetCurrentObject());
+        current && current->GetFormContext() == fPageContext.get())
+      controller->SetCurrentObject(nullptr);
+    if (auto* tracking = static_cast<VFormObject*>(controller->GetTrackingObject());
+        tracking && tracking->GetFormContext() == fPageContext.get())
+      controller->SetTrackingObject(nullptr);
+    controller->RemoveTimerContext(fPageContext.get());
+  }
+  fPageContext->SetClosing(true);
+  fPageContext.reset();
+}
+
+void VFormObject_Subform_page::LoadPageObjects(bool load, bool onePageOnly) {
+  if (!fPageContext) return;
+  for (VObjectRecord* r = fPageContext->GetCurrentObjects(); r; r = fPageContext->GetNextRecord(r, false)) {
+    VFormObject* object = GetRecordFormObject(r);
+    if (!object || (onePageOnly && object->GetPage() == 0)) continue;
+    if (load && !object->IsLoaded())
+      object->Load(object->GetPage());
+    else if (!load && object->IsLoaded())
+      object->Unload(0);
+  }
+}
+
+void VFormObject_Subform_page::Attach(sLONG) {
+  VSubformRecord* record = GetSubformRecord();
+  saisierec* controller = GetInputController();
+  // A table's list has no room for forms in its rows; a subtable gives no page.
+  if (fPageContext || !record || !controller || record->tableReference > 0 || IsInDetailArea(false)) return;
+  sLONG error = 0;
+  VFormInfo* info = FindSubformForm(-record->tableReference, record->detailFormName, &error);
+  if (!info) return;
+  VFormContext* parent = GetFormContext();
+  fPageContext = std::make_unique<VFormContext>(parent->GetDatabase(), parent->GetLanguageContext(), info->GetTable(), 0);
+  fPageContext->SetContainerContext(parent);
+  fPageContext->SetContainerObject(this);
+  fPageContext->SetInputController(controller);
+  const bool loaded = fPageContext->LoadForm(info, nullptr, true, true, false);
+  info->Release();
+  if (!loaded) {
+    fPageContext.reset();
+    return;
+  }
+  PlaceSubformContext();
+  fPageContext->UpdateContentSize(true);
+  PrepareFormObjects(*fPageContext);
+  if (IsHidden()) LoadPageObjects(false, false);
+  FinishSubformAttach();
+}
+
+void VFormObject_Subform_page::Detach(sLONG) {
+  if (!fPageContext) return;
+  saisierec* controller = GetInputController();
+  if (controller) ++controller->deliveryDepth;
+  fPageContext->BroadcastEvent(kFormEventUnload);
+  if (controller) --controller->deliveryDepth;
+  LeaveSubformFocus();
+  LoadPageObjects(false, false);
+}
+
+void VFormObject_Subform_page::HiddenChanged(bool hidden, bool) {
+  if (!fPageContext) return;
+  if (hidden) LeaveSubformFocus();
+  LoadPageObjects(!hidden, false);
+}
+
+bool VFormObject_Subform_page::GoToPage(sLONG page) {
+  VFormRecord* definition = fPageContext ? fPageContext->GetFormDefinition() : nullptr;
+  if (!definition || page < 1 || page > definition->GetLastPageIndex()) return false;
+  if (page == fPageContext->GetCurrentPage()) return true;
+  const bool shown = !IsHidden();
+  if (shown) {
+    LeaveSubformFocus();
+    LoadPageObjects(false, true);
+  }
+  fPageContext->SetPage(page);
+  fPageContext->SetHorizontalScroll(0, true, false);
+  fPageContext->SetVerticalScroll(0, true, false);
+  if (shown) {
+    fPageContext->UpdateContentSize(true);
+    LoadPageObjects(true, true);
+  }
+  saisierec* controller = GetInputController();
+  if (controller) ++controller->deliveryDepth;
+  SetPendingContainerEvent(0);
+  sLONG delivered = 0;
+  const sWORD status = fPageContext->GetFormMethod() &&
+                               IsFormEventEnabled(definition, kFormEventPageChange, &delivered)
+                           ? fPageContext->CallFormMethod(delivered)
+                           : 0;
+  if (status == 0 && IsEventEnabled(kFormEventPageChange, &delivered)) CallObjectMethod(delivered, nullptr);
+  if (controller) --controller->deliveryDepth;
+  Invalidate(true, false);
+  return true;
+}
+
+sLONG VFormObject_Subform_page::GotFocus(sLONG cause) {
+  sLONG answer = VFormObject_Subform::GotFocus(cause);
+  // Tabbing in: the subform's first object that takes the focus gets it.
+  saisierec* controller = GetInputController();
+  if (cause == 2 && fPageContext && controller) {
+    for (VObjectRecord* r = fPageContext->GetCurrentObjects(); r; r = fPageContext->GetNextRecord(r, false))
+      if (VFormObject* object = GetRecordFormObject(r); object && object->CanTakeFocusAt(2, -1)) {
+        controller->SetFocusTo(r, 2);
+        break;
+      }
+  }
+  return answer;
+}
+
+void VFormObject_Subform_page::Draw(VGraphicContext* gc, sLONG mode) {
+  if (!gc) return;
+  if (fPageContext) {
+    PlaceSubformContext();
+    VRect bounds;
+    GetWindowBounds(bounds);
+    gc->SaveClip();
+    gc->ClipRect(bounds);
+    fPageContext->DrawBackground(gc, bounds);
+    fPageContext->DrawObjects(gc, bounds, mode, nullptr, 0, false);
+    gc->RestoreClip();
+  }
+  DrawSubformFrame(gc);
+}
+
+void VFormObject_Subform_page::MouseDown(const VFormMouseEvent& event) {
+  if (!fPageContext) return;
+  PlaceSubformContext();
+  // The topmost object of the subform under the click takes it, as on a form of its own.
+  VFormObject* target = nullptr;
+  for (VObjectRecord* r = fPageContext->GetCurrentObjects(); r; r = fPageContext->GetNextRecord(r, false)) {
+    VFormObject* object = GetRecordFormObject(r);
+    if (object && !object->IsHidden() && object->IsActiveKind() && object->HitTest(event.where, -1)) target = object;
+  }
+  if (target) target->MouseDownWithDrag(event, false);
+}
+
+bool VFormObject_Subform_page::MouseWheel(const VFormWheelEvent& event) {
+  if (!fPageContext) return false;
+  for (VObjectRecord* r = fPageContext->GetCurrentObjects(); r; r = fPageContext->GetNextRecord(r, false))
+    if (VFormObject* object = GetRecordFormObject(r);
+        object && !object->IsHidden() && object->HitTest(event.where, -1) && object->MouseWheel(event))
+      return true;
+  // A form larger than the subform's place scrolls in it.
+  fPageContext->UpdateContentSize(false);
+  const sLONG before = fPageContext->GetVerticalScroll();
+  fPageContext->SetVerticalScroll(before + sLONG(event.deltaY * 10), true, false);
+  if (fPageContext->GetVerticalScroll() == before) return false;
+  Invalidate(true, false);
+  return true;
+}
