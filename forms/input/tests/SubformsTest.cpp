@@ -1,0 +1,141 @@
+// Page subforms at work: a project form shown in an object of a dialog, its objects typed into and
+// clicked through the dialog's window, their events reaching the methods in their order, the
+// container object hearing what the subform's form posts and the change of its variable, and the
+// forms a method asks a subform to show, checked at once and shown at the next update.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "forms/VFormContext.h"
+#include "forms/input/VFormObject_Subform_page.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Subforms" uuid="5A1E0C0DE0000000000000000000A5B2">
+  <table name="Note"><field name="text" type="10" limiting_length="40"/></table>
+</base>)";
+
+// The card: a name, the part in a subform at (20, 50), a button.
+const std::map<std::string, std::string> kFiles = {
+    {"forms/Card.json", R"j({"name": "Card", "width": 340, "height": 220,
+      "events": ["load", "clicked", "dataChange", "unload"],
+      "pages": [{"objects": [
+        {"class": "variable", "name": "vName", "rect": [20, 90, 40, 320], "variable": "vName", "type": "text"},
+        {"class": "subform", "name": "Part", "rect": [50, 20, 160, 320], "detailForm": "Part",
+         "variable": "vPartData", "events": ["load", "clicked", "dataChange", "unload"]},
+        {"class": "button", "name": "bOK", "rect": [172, 240, 194, 320], "variable": "bOK", "title": "OK",
+         "action": "accept"}]}]})j"},
+    {"forms/Card.txt", "vLog:=vLog+\"card:\"+String(Form event code)+\" \"\r"},
+    {"forms/Card.Part.txt", "vLog:=vLog+\"container:\"+String(Form event code)+\" \"\r"},
+    {"forms/Part.json", R"j({"name": "Part", "width": 300, "height": 110,
+      "events": ["load", "clicked", "dataChange", "unload"],
+      "pages": [{"objects": [
+        {"class": "variable", "name": "vStreet", "rect": [10, 80, 30, 290], "variable": "vStreet", "type": "text",
+         "events": ["dataChange"]},
+        {"class": "button", "name": "bCount", "rect": [74, 10, 96, 120], "variable": "bCount", "title": "Count",
+         "events": ["clicked"]}]}]})j"},
+    {"forms/Part.txt",
+     "vLog:=vLog+\"part:\"+String(Form event code)+\" \"\rIf (Form event code=1)\r  Post container event(-7)\rEnd if\r"},
+    {"forms/Part.vStreet.txt", "vLog:=vLog+\"street:\"+String(Form event code)+\" \"\r"},
+    {"forms/Part.bCount.txt", "vLog:=vLog+\"count \"\rvPartData:=vPartData+1\r"},
+    {"forms/Other.json", R"j({"name": "Other", "width": 300, "height": 110, "pages": [{"objects": [
+        {"class": "variable", "name": "vNote", "rect": [10, 80, 30, 290], "variable": "vNote", "type": "text"}]}]})j"},
+};
+
+class Subforms : public FormSessionTest {
+ protected:
+  void SetUp() override { OpenSession(kStructure, kFiles); }
+  void TearDown() override { CloseSession(); }
+
+  static VFormObject_Subform_page* PartObject() {
+    saisierec* card = GetWindowFormController(Front());
+    VObjectRecord* record = card ? card->GetFormContext()->FindObjectRecordByName(VString("Part")) : nullptr;
+    return record ? dynamic_cast<VFormObject_Subform_page*>(GetRecordFormObject(record)) : nullptr;
+  }
+};
+
+TEST_F(Subforms, TheSubformsObjectsTakeTheTypingAndTheClicksAndTheirEventsReachEveryMethodInOrder) {
+  std::string shown;
+  actions.push_back([&] {
+    VFormObject_Subform_page* part = PartObject();
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part->GetSubformContext(), nullptr);
+    shown = part->GetSubformContext()->GetName().ToUTF8();
+    // From the card's name into the subform's street by Tab.
+    server.InjectText("Ada");
+    server.InjectKey(kKeyTab, 0);
+    server.InjectText("Main street");
+  });
+  // The subform's button: the subform's variable changes, its container hears it.
+  actions.push_back([&] { server.InjectClick(Front(), 40, 50 + 85); });
+  actions.push_back([&] { server.InjectClick(Front(), 280, 183); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rvPartData:=0\rForm dialog(\"Card\")\rvOK:=OK"), 0);
+  EXPECT_EQ(shown, "Part");
+  EXPECT_EQ(db->Text("vStreet"), "Main street");
+  EXPECT_EQ(db->Text("vName"), "Ada");
+  EXPECT_EQ(db->Number("vPartData"), 1);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  // The event the subform posts while it loads reaches its container once, right after its own
+  // load; the street's change runs the street's method, the subform's and the card's; the click on
+  // the subform's button runs its method, the subform's, then the container's data change (its
+  // variable changed), then the card's. The subform's form hears its unload once the card's
+  // objects are let go.
+  EXPECT_EQ(db->Text("vLog"),
+            "part:1 container:-7 container:1 card:1 card:20 street:20 part:20 card:20 count part:4 container:20 "
+            "card:4 card:4 container:24 card:24 part:24 ");
+}
+
+TEST_F(Subforms, AFormChangeIsCheckedAtOnceAndShownAtTheNextUpdate) {
+  struct Case {
+    const char* call;
+    double error;
+  };
+  // No such form; the card cannot show inside itself; a table without that form falls back on the
+  // project form of the name; the last change asked wins.
+  const Case cases[] = {
+      {"Set subform(*;\"Part\";\"Missing\")", 81},
+      {"Set subform(*;\"Part\";\"Card\")", 48},
+      {"Set subform(*;\"Part\";[Note];\"Missing\")", 81},
+      {"Set subform(*;\"Part\";\"Other\")", 0},
+  };
+  std::vector<double> errors;
+  std::string before, after;
+  size_t next = 0;
+  std::function<void()> step = [&] {
+    if (next < std::size(cases)) {
+      db->Run("vError:=0\rOn error call(\"Catch\")\r" + std::string(cases[next].call) + "\rOn error call(\"\")");
+      errors.push_back(db->Number("vError"));
+      ++next;
+      // The form shown stays until the step is over.
+      before = PartObject()->GetSubformContext()->GetName().ToUTF8();
+      server.InjectKey(kKeyTab, 0);
+      actions.push_back(step);
+      return;
+    }
+    after = PartObject()->GetSubformContext()->GetName().ToUTF8();
+    present = false;
+  };
+  ASSERT_TRUE(db->Define("Catch", "vError:=Error\r"));
+  actions.push_back(step);
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Card\")"), 0);
+  ASSERT_EQ(errors.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(errors[i], cases[i].error) << cases[i].call;
+  EXPECT_EQ(before, "Part");
+  EXPECT_EQ(after, "Other");
+  // The old form heard its unload before the new one showed.
+  EXPECT_NE(db->Text("vLog").find("part:24"), std::string::npos) << db->Text("vLog");
+}
+
+}  // namespace
