@@ -259,6 +259,9 @@ class saisierec : public nexa::VObject {
   // An idle call as a step: the outside call waiting (event 10, after the focus's entry is
   // validated), the data shown again when the application's data changed, the due timers' event.
   void IdleStep();
+  // The objects that asked for idle calls get them (after every step too: what a web page did
+  // reaches the methods at once).
+  void IdleFormObjects();
   // Outside calls waiting: set to 1 by Send outside call, cleared once delivered.
   nexa::sLONG outsideCalls = 0;
   // The application's change count when the form last showed its data.

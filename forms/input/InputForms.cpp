@@ -320,6 +320,7 @@ void FormRun::AfterStep() {
   if (!controller->finished) controller->ApplyRequestedPage();
   // The forms the methods asked the subforms to show.
   if (!controller->finished && ApplyAllPendingSubformChanges(*fForm)) fForm->InvalidateRect(VRect(0, 0, 32767, 32767));
+  if (!controller->finished && controller->GetAcceptsEvents()) controller->IdleFormObjects();
   if (!controller->finished) controller->UpdateControlActionStates();
   if (!controller->finished && controller->GetAcceptsEvents()) {
     // A window resized by its user: the objects follow, and the form hears of it.

@@ -474,9 +474,18 @@ void saisierec::IdleStep() {
     needsUpdate = true;
   }
   if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
+  IdleFormObjects();
   // A mouse held still on a control: its tracker repeats what the press holds down.
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->PollTracking();
   LeaveEventHandling(true);
+}
+
+void saisierec::IdleFormObjects() {
+  // The objects that asked for idle calls, those of the subforms too.
+  std::vector<VObjectRecord*> objects;
+  VFormObject_Subform::AppendFocusOrder(GetFormContext(), objects);
+  for (VObjectRecord* r : objects)
+    if (VFormObject* object = ObjectOf(r); object && object->WantsIdle() && !finished) object->Idle();
 }
 
 // --- the focus -----------------------------------------------------------------------------------

@@ -299,6 +299,8 @@ class VFormObject : public nexa::VObject {
   bool IsFocusedAndActive() const;
   void WindowActivated(bool active, bool focused);
   nexa::sLONG GetCursor() const { return fCursor; }
+  // The object asked for idle calls (the form's idle step calls its Idle).
+  bool WantsIdle() const { return fWantsIdle; }
   bool IsHot() const { return fHot; }
 
   // --- drag and drop (the toolkit's drop target hooks; objects that take some drops themselves

@@ -16,6 +16,7 @@
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
+#include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/records/VFormRecords.h"
 #include "language/values/VDataSource.h"
 
@@ -98,6 +99,14 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
     case kRecordGroupBox: return new VFormObject_StaticText(&context, &record, page);
     case kRecordPicture:
     case kRecordLibraryPicture: return new VFromObject_StaticPicture(&context, &record, page);
+    case kRecordWebArea:
+    case kRecordComponentArea: {
+      // The areas of the web engine; other components have no object yet.
+      auto* area = dynamic_cast<VComponentAreaRecord*>(&record);
+      if (area && (record.kind == kRecordWebArea || area->kindName.ToUTF8().rfind("!web", 0) == 0))
+        return new VFormObject_WebView(&context, &record, page, nullptr);
+      return nullptr;
+    }
     // Subforms, groups, list boxes and areas have no object yet.
     default: return nullptr;
   }

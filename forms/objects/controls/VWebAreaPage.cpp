@@ -41,7 +41,12 @@ function __qzDeliver(id, value) {
       return null;
     };
   }
-  var bridge = new Proxy({}, {
+  // The names stand in the target too, so that every way of listing properties finds them.
+  var names = {};
+  JSON.parse(__qzNames()).forEach(function (n) {
+    Object.defineProperty(names, n, { value: null, enumerable: true, configurable: true });
+  });
+  var bridge = new Proxy(names, {
     get: function (t, name) { return typeof name === 'string' && __qzHas(name) === '1' ? method(name) : undefined; },
     has: function (t, name) { return typeof name === 'string' && __qzHas(name) === '1'; },
     ownKeys: function () { return JSON.parse(__qzNames()); },

@@ -60,6 +60,8 @@ class VWebAreaPage {
   // Loads the URL (relative to the folder, or a file URL inside it; "about:blank"); a URL the
   // filters refuse, or outside the folder, or missing, is not loaded and is told. True when loaded.
   bool OpenURL(const nexa::VString& url);
+  // A text that is no URL: told as a load error ("bad request", 400); the page stays.
+  void ReportBadURL(const nexa::VString& text) { Notify(kLoadError, text, nexa::VString("bad request"), 400); }
   // A page given as text; the base URL names it.
   void SetContent(const nexa::VString& html, const nexa::VString& baseURL);
   bool CanGoBack() const { return fHistoryIndex > 0; }
