@@ -17,6 +17,7 @@
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "language/values/VDataSource.h"
 
@@ -46,6 +47,7 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 36: return nullptr;
     case 0:
     case 1: break;
+    case 11: return new VFormObject_Plugin(context, record, page, source);
     case 16: return new VFormObject_TabControl(context, record, page, source);
     case 32: return new VFormObject_ScrollBar(context, record, page, source);
     case 18:
