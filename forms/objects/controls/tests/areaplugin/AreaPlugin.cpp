@@ -1,7 +1,7 @@
 // A plug-in with one area command ("%QzArea Square"): it keeps a count of clicks as its area
 // reference, draws a square whose colour follows the count into the offscreen it is given, answers
-// that it handles its clicks, asks the form for event 19 after each click, and logs the events it
-// receives to the file named by QZ_AREA_PLUGIN_LOG.
+// that it handles its clicks, asks the form for event 19 after each click, gives the area up on the
+// key "x", and logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG.
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +26,10 @@ void Area(void** p) {
   switch (event->what) {
     case QZ_AREA_INIT: *reference = 100; break;
     case QZ_AREA_AFTER_INIT: event->message = QZ_AREA_ANSWER_HANDLES_CLICKS; break;
+    case QZ_AREA_KEY_DOWN:
+      // "x" gives the area up: the host calls it no more.
+      if ((event->message & 0xFF) == 'x') *reference = -2;
+      break;
     case QZ_AREA_MOUSE_DOWN:
       *reference += 1;
       event->message = QZ_AREA_ANSWER_RAISE_EVENT;
