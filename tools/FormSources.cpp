@@ -576,6 +576,12 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       s->listFormName = V(list);
       s->detailFormName = V(detail);
       s->variableName = variable.empty() ? o.name : V(variable);
+      // The subform's scroll bars: beside its right and bottom edges.
+      for (auto [key, flag] : {std::pair<const char*, uWORD>{"verticalScrollBar", 0x200}, {"horizontalScrollBar", 0x400}}) {
+        if (!j.contains(key)) continue;
+        if (!j[key].is_boolean()) return Fail(name, std::string("\"") + key + "\" is true or false"), nullptr;
+        s->subformFlags = uWORD(j[key].get<bool>() ? s->subformFlags | flag : s->subformFlags & ~flag);
+      }
       if (!ReadEvents(j, name, s->eventMask) || !ReadMethod(j, o, name)) return nullptr;
       break;
     }

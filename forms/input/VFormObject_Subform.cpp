@@ -17,6 +17,9 @@ using namespace nexa;
 namespace {
 
 constexpr uWORD kFlagTakesFocus = 0x800;
+constexpr uWORD kFlagVerticalBar = 0x200;
+constexpr uWORD kFlagHorizontalBar = 0x400;
+constexpr sLONG kBarThickness = 16;
 
 VFormList* FormListOfTable(VQzDatabase* database, VDBQzTableProxy* table) {
   if (!database) return nullptr;
@@ -78,6 +81,16 @@ bool VFormObject_Subform::SetEventMask(uint64_t mask, sLONG) {
   record->eventMask = mask;
   if (VScriptRef* ref = GetScriptRef()) ref->SetEventMask(uLONG(mask), uLONG(mask >> 32));
   return true;
+}
+
+sLONG VFormObject_Subform::GetVScrollBarWidth() const {
+  VSubformRecord* record = GetSubformRecord();
+  return record && (record->subformFlags & kFlagVerticalBar) ? kBarThickness : 0;
+}
+
+sLONG VFormObject_Subform::GetHScrollBarHeight() const {
+  VSubformRecord* record = GetSubformRecord();
+  return record && (record->subformFlags & kFlagHorizontalBar) ? kBarThickness : 0;
 }
 
 bool VFormObject_Subform::CanTakeFocus(sLONG) const {

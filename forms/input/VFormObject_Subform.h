@@ -30,6 +30,9 @@ class VFormObject_Subform : public VFormObject {
   bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
   bool SetEventMask(uint64_t mask, nexa::sLONG mode) override;
   bool IsActiveKind() const override { return true; }
+  // The scroll bars the definition asks for (flag bits 9 and 10) lie beside the object.
+  nexa::sLONG GetVScrollBarWidth() const override;
+  nexa::sLONG GetHScrollBarHeight() const override;
   // The object takes the focus itself only when its definition lets it (flag bit 11).
   bool CanTakeFocus(nexa::sLONG) const override;
 

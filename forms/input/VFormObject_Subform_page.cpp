@@ -1,6 +1,7 @@
 #include "forms/input/VFormObject_Subform_page.h"
 
 #include "forms/FormEvents.h"
+#include "forms/input/VFormScroller.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/records/VFormList.h"
@@ -28,6 +29,8 @@ void VFormObject_Subform_page::DestroySubformContext() {
       controller->SetTrackingObject(nullptr);
     controller->RemoveTimerContext(fPageContext.get());
   }
+  if (fScroller) fScroller->Release();
+  fScroller = nullptr;
   fPageContext->SetClosing(true);
   fPageContext.reset();
 }
@@ -65,6 +68,8 @@ void VFormObject_Subform_page::Attach(sLONG) {
   }
   PlaceSubformContext();
   fPageContext->UpdateContentSize(true);
+  if (GetVScrollBarWidth() || GetHScrollBarHeight())
+    fScroller = new VFormScroller(fPageContext.get(), GetVScrollBarWidth() != 0, GetHScrollBarHeight() != 0);
   PrepareFormObjects(*fPageContext);
   if (IsHidden()) LoadPageObjects(false, false);
   FinishSubformAttach();
@@ -141,6 +146,10 @@ void VFormObject_Subform_page::Draw(VGraphicContext* gc, sLONG mode) {
     fPageContext->DrawBackground(gc, bounds);
     fPageContext->DrawObjects(gc, bounds, mode, nullptr, 0, false);
     gc->RestoreClip();
+    if (fScroller) {
+      fScroller->Relayout();
+      fScroller->Draw(gc);
+    }
   }
   DrawSubformFrame(gc);
 }
@@ -148,6 +157,16 @@ void VFormObject_Subform_page::Draw(VGraphicContext* gc, sLONG mode) {
 void VFormObject_Subform_page::MouseDown(const VFormMouseEvent& event) {
   if (!fPageContext) return;
   PlaceSubformContext();
+  // A press on a scroll bar stays the bar's until the release; the focus does not move.
+  if (fScroller) {
+    fScroller->Relayout();
+    if (fScroller->MouseDown(VPoint(event.where.h, event.where.v))) {
+      if (saisierec* controller = GetInputController(); !controller || !controller->SetTrackingObject(this))
+        fScroller->MouseUp(VPoint(event.where.h, event.where.v));
+      Invalidate(true, false);
+      return;
+    }
+  }
   // The topmost object of the subform under the click takes it, as on a form of its own.
   VFormObject* target = nullptr;
   for (VObjectRecord* r = fPageContext->GetCurrentObjects(); r; r = fPageContext->GetNextRecord(r, false)) {
@@ -157,6 +176,31 @@ void VFormObject_Subform_page::MouseDown(const VFormMouseEvent& event) {
   if (target) target->MouseDownWithDrag(event, false);
 }
 
+void VFormObject_Subform_page::MouseUp(const VFormMouseEvent& event) {
+  if (fScroller && fScroller->MouseUp(VPoint(event.where.h, event.where.v))) Invalidate(true, false);
+  StopTracking();
+}
+
+void VFormObject_Subform_page::TrackMouse(const VFormPoint& point) {
+  if (fScroller && fScroller->MouseMoved(VPoint(point.h, point.v))) Invalidate(true, false);
+}
+
+bool VFormObject_Subform_page::KeyDown(const VFormKeyEvent& event) {
+  if (!fScroller) return false;
+  fScroller->HandleKey(event.keyCode);
+  Invalidate(true, false);
+  return false;
+}
+
+bool VFormObject_Subform_page::HitTest(const VFormPoint& point, sLONG mode) const {
+  fPressOnBar = fScroller && fScroller->HitTest(VPoint(point.h, point.v));
+  return fPressOnBar || VFormObject_Subform::HitTest(point, mode);
+}
+
+bool VFormObject_Subform_page::CanTakeFocus(sLONG cause) const {
+  return !(cause == 1 && fPressOnBar) && VFormObject_Subform::CanTakeFocus(cause);
+}
+
 bool VFormObject_Subform_page::MouseWheel(const VFormWheelEvent& event) {
   if (!fPageContext) return false;
   for (VObjectRecord* r = fPageContext->GetCurrentObjects(); r; r = fPageContext->GetNextRecord(r, false))
@@ -164,6 +208,13 @@ bool VFormObject_Subform_page::MouseWheel(const VFormWheelEvent& event) {
         object && !object->IsHidden() && object->HitTest(event.where, -1) && object->MouseWheel(event))
       return true;
   // A form larger than the subform's place scrolls in it.
+  if (fScroller) {
+    const sLONG v = fPageContext->GetVerticalScroll(), h = fPageContext->GetHorizontalScroll();
+    fScroller->HandleWheel(event.deltaX, event.deltaY);
+    const bool moved = v != fPageContext->GetVerticalScroll() || h != fPageContext->GetHorizontalScroll();
+    if (moved) Invalidate(true, false);
+    return moved;
+  }
   fPageContext->UpdateContentSize(false);
   const sLONG before = fPageContext->GetVerticalScroll();
   fPageContext->SetVerticalScroll(before + sLONG(event.deltaY * 10), true, false);

@@ -7,6 +7,8 @@
 
 #include "forms/input/VFormObject_Subform.h"
 
+class VFormScroller;
+
 class VFormObject_Subform_page : public VFormObject_Subform {
  public:
   VFormObject_Subform_page(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
@@ -20,6 +22,14 @@ class VFormObject_Subform_page : public VFormObject_Subform {
   void Detach(nexa::sLONG mode) override;
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
   void MouseDown(const VFormMouseEvent& event) override;
+  void MouseUp(const VFormMouseEvent& event) override;
+  void TrackMouse(const VFormPoint& point) override;
+  bool KeyDown(const VFormKeyEvent& event) override;
+  // The subform's place, and its scroll bars beside it.
+  bool HitTest(const VFormPoint& point, nexa::sLONG mode) const override;
+  VFormScroller* GetScroller() const { return fScroller; }
+  // A press on a scroll bar does not bring the focus to the subform.
+  bool CanTakeFocus(nexa::sLONG cause) const override;
   bool MouseWheel(const VFormWheelEvent& event) override;
   void HiddenChanged(bool hidden, bool notify) override;
   nexa::sLONG GotFocus(nexa::sLONG cause) override;
@@ -31,4 +41,6 @@ class VFormObject_Subform_page : public VFormObject_Subform {
   void LoadPageObjects(bool load, bool onePageOnly);
 
   std::unique_ptr<VFormContext> fPageContext;
+  VFormScroller* fScroller = nullptr;  // retained; made with the context when the flags ask
+  mutable bool fPressOnBar = false;    // the last point hit lay on a bar
 };

@@ -49,6 +49,11 @@ const std::map<std::string, std::string> kFiles = {
      "vLog:=vLog+\"part:\"+String(Form event code)+\" \"\rIf (Form event code=1)\r  Post container event(-7)\rEnd if\r"},
     {"forms/Part.vStreet.txt", "vLog:=vLog+\"street:\"+String(Form event code)+\" \"\r"},
     {"forms/Part.bCount.txt", "vLog:=vLog+\"count \"\rvPartData:=vPartData+1\r"},
+    // A part too tall for its place: a scroll bar beside it.
+    {"forms/Small.json", R"j({"name": "Small", "width": 340, "height": 160, "pages": [{"objects": [
+        {"class": "variable", "name": "vName", "rect": [20, 90, 40, 320], "variable": "vName", "type": "text"},
+        {"class": "subform", "name": "Part", "rect": [50, 20, 100, 320], "detailForm": "Part",
+         "variable": "vPartData", "verticalScrollBar": true}]}]})j"},
     {"forms/Other.json", R"j({"name": "Other", "width": 300, "height": 110, "pages": [{"objects": [
         {"class": "variable", "name": "vNote", "rect": [10, 80, 30, 290], "variable": "vNote", "type": "text"}]}]})j"},
 };
@@ -136,6 +141,35 @@ TEST_F(Subforms, AFormChangeIsCheckedAtOnceAndShownAtTheNextUpdate) {
   EXPECT_EQ(after, "Other");
   // The old form heard its unload before the new one showed.
   EXPECT_NE(db->Text("vLog").find("part:24"), std::string::npos) << db->Text("vLog");
+}
+
+TEST_F(Subforms, AScrollBarBesideTheSubformScrollsItWithoutTakingTheFocus) {
+  std::vector<sLONG> positions;
+  bool focusStayed = false;
+  VObjectRecord* focusBefore = nullptr;
+  auto position = [&] { positions.push_back(PartObject()->GetSubformContext()->GetVerticalScroll()); };
+  actions.push_back([&] {
+    position();
+    focusBefore = GetWindowFormController(Front())->GetCurrentObject();
+    // The bar lies in the strip right of the subform: a press below its thumb pages down.
+    server.InjectClick(Front(), 328, 96);
+  });
+  actions.push_back([&] {
+    position();
+    VObjectRecord* focusAfter = GetWindowFormController(Front())->GetCurrentObject();
+    focusStayed = focusAfter == focusBefore;
+    EXPECT_TRUE(focusStayed) << (focusBefore ? focusBefore->name.ToUTF8() : "none") << " then "
+                             << (focusAfter ? focusAfter->name.ToUTF8() : "none");
+    // The wheel over the subform goes on to its end (the part is 110 high in 50).
+    server.InjectWheel(Front(), 100, 70, 3);
+  });
+  actions.push_back([&] {
+    position();
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rvPartData:=0\rForm dialog(\"Small\")"), 0);
+  EXPECT_EQ(positions, (std::vector<sLONG>{0, 50, 60}));
+  EXPECT_TRUE(focusStayed);
 }
 
 }  // namespace
