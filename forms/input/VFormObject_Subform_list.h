@@ -19,6 +19,14 @@ class VFormObject_Subform_list : public VFormObject_Subform {
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
   void MouseDown(const VFormMouseEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
+  // Select All chooses every row; Clear deletes the chosen rows (after the confirmation) when the
+  // definition allows deleting (flag bit 8), and answers true even when it does nothing.
+  bool SelectAll() override;
+  bool Clear() override;
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  // Rows entered in place (flag bit 12).
+  void SetEntryAllowed(bool allowed, nexa::sLONG mode = 0) override;
+  bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
 
  private:
   // The list placed at the object's rectangle in the window, following the parent's record.
