@@ -17,6 +17,7 @@
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
+#include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "language/values/VDataSource.h"
@@ -107,6 +108,9 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
       auto* area = dynamic_cast<VComponentAreaRecord*>(&record);
       if (area && (record.kind == kRecordWebArea || area->kindName.ToUTF8().rfind("!web", 0) == 0))
         return new VFormObject_WebView(&context, &record, page, nullptr);
+      // The monitor's graphs: "!mogr", or an area without a name.
+      if (area && (area->kindName.IsEmpty() || area->kindName.ToUTF8() == "!mogr"))
+        return new VFormObject_MonitorGraph(&context, &record, page);
       return nullptr;
     }
     // Subforms, groups, list boxes and areas have no object yet.

@@ -200,3 +200,50 @@ TEST_F(WebAreaPages, PagesLoadIntoAHistoryAndTellWhatHappened) {
 }
 
 }  // namespace
+
+// The monitor's graph lives beside the web areas: both are areas of a component of the program.
+#include "forms/VFormContext.h"
+#include "forms/objects/controls/VFormObject_MonitorGraph.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+TEST(MonitorGraph, TheSeriesIsALineOverItsScaleInTheGraphsColour) {
+  VFormContext form(nullptr, nullptr, nullptr, 0);
+  std::unique_ptr<VComponentAreaRecord> record(NewComponentAreaRecord());
+  record->bounds = LegacyRect{10, 10, 60, 110};
+  struct Case {
+    sLONG kind;
+    std::vector<double> values;
+    double scale;
+    VColor ink;
+  };
+  // Half way up the graph (y 35 of 10 to 60), where it runs flat: on the scale given, or on the
+  // largest value when none is.
+  const Case cases[] = {
+      {1, {5, 5}, 10, VColor(0, 90, 200)},
+      {2, {5, 5, 10}, 0, VColor(200, 90, 0)},
+      {1, {10, 10}, 20, VColor(0, 90, 200)},
+  };
+  for (const Case& c : cases) {
+    VFormObject_MonitorGraph graph(&form, record.get(), 0);
+    graph.SetGraphKind(c.kind);
+    graph.SetSeries(c.values, c.scale);
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 70));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    graph.Draw(gc.Get(), 1);
+    gc->EndUsingContext();
+    EXPECT_EQ(surface->GetPixelColor(30, 34), c.ink) << c.kind;
+    EXPECT_EQ(surface->GetPixelColor(30, 35), c.ink) << c.kind;
+    EXPECT_EQ(surface->GetPixelColor(30, 20), VColor(255, 255, 255)) << c.kind;
+    EXPECT_EQ(surface->GetPixelColor(5, 5).GetAlpha(), 0) << "nothing drawn outside the graph";
+  }
+}
+
+}  // namespace
