@@ -122,6 +122,9 @@ bool VFormObject_Subform_page::GoToPage(sLONG page) {
 }
 
 sLONG VFormObject_Subform_page::GotFocus(sLONG cause) {
+  // The subform's form hears the focus come to its container as its own activation (11).
+  if (fPageContext && IsFormEventEnabled(fPageContext->GetFormDefinition(), kFormEventActivate, nullptr))
+    fPageContext->CallFormMethod(kFormEventActivate);
   sLONG answer = VFormObject_Subform::GotFocus(cause);
   // Tabbing in: the subform's first object that takes the focus gets it.
   saisierec* controller = GetInputController();
@@ -198,7 +201,23 @@ bool VFormObject_Subform_page::HitTest(const VFormPoint& point, sLONG mode) cons
 }
 
 bool VFormObject_Subform_page::CanTakeFocus(sLONG cause) const {
-  return !(cause == 1 && fPressOnBar) && VFormObject_Subform::CanTakeFocus(cause);
+  if (cause == 1) {
+    if (fPressOnBar) return false;
+    // A click while the focus is inside goes on to the subform's objects as it is.
+    saisierec* controller = GetInputController();
+    VFormObject* current = controller ? GetRecordFormObject(controller->GetCurrentObject()) : nullptr;
+    for (VFormContext* c = current ? current->GetFormContext() : nullptr; c; c = c->GetContainerContext())
+      if (c == fPageContext.get()) return false;
+  }
+  return VFormObject_Subform::CanTakeFocus(cause);
+}
+
+bool VFormObject_Subform_page::LostFocus(bool raiseEvent) {
+  const bool answer = VFormObject_Subform::LostFocus(raiseEvent);
+  // ... and its going as its deactivation (12).
+  if (fPageContext && IsFormEventEnabled(fPageContext->GetFormDefinition(), kFormEventDeactivate, nullptr))
+    fPageContext->CallFormMethod(kFormEventDeactivate);
+  return answer;
 }
 
 bool VFormObject_Subform_page::MouseWheel(const VFormWheelEvent& event) {

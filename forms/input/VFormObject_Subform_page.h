@@ -32,7 +32,9 @@ class VFormObject_Subform_page : public VFormObject_Subform {
   bool CanTakeFocus(nexa::sLONG cause) const override;
   bool MouseWheel(const VFormWheelEvent& event) override;
   void HiddenChanged(bool hidden, bool notify) override;
+  // The subform's form hears 11 before the object's 15, and 12 after its 14.
   nexa::sLONG GotFocus(nexa::sLONG cause) override;
+  bool LostFocus(bool raiseEvent) override;
   // Shows another page of the subform's form; false without a form or such a page.
   bool GoToPage(nexa::sLONG page);
 

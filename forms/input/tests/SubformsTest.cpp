@@ -39,7 +39,7 @@ const std::map<std::string, std::string> kFiles = {
     {"forms/Card.txt", "vLog:=vLog+\"card:\"+String(Form event code)+\" \"\r"},
     {"forms/Card.Part.txt", "vLog:=vLog+\"container:\"+String(Form event code)+\" \"\r"},
     {"forms/Part.json", R"j({"name": "Part", "width": 300, "height": 110,
-      "events": ["load", "clicked", "dataChange", "unload"],
+      "events": ["load", "clicked", "dataChange", "unload", "activate", "deactivate"],
       "pages": [{"objects": [
         {"class": "variable", "name": "vStreet", "rect": [10, 80, 30, 290], "variable": "vStreet", "type": "text",
          "events": ["dataChange"]},
@@ -95,11 +95,13 @@ TEST_F(Subforms, TheSubformsObjectsTakeTheTypingAndTheClicksAndTheirEventsReachE
   // The event the subform posts while it loads reaches its container once, right after its own
   // load; the street's change runs the street's method, the subform's and the card's; the click on
   // the subform's button runs its method, the subform's, then the container's data change (its
-  // variable changed), then the card's. The subform's form hears its unload once the card's
-  // objects are let go.
+  // variable changed), then the card's. Tabbing in, the focus passes through the subform object
+  // to its first object: the subform's form hears it come (11) and go (12); a click while the
+  // focus is inside does not pass through it again. The subform's form hears its unload once
+  // the card's objects are let go.
   EXPECT_EQ(db->Text("vLog"),
-            "part:1 container:-7 container:1 card:1 card:20 street:20 part:20 card:20 count part:4 container:20 "
-            "card:4 card:4 container:24 card:24 part:24 ");
+            "part:1 container:-7 container:1 card:1 card:20 part:11 part:12 street:20 part:20 card:20 count part:4 "
+            "container:20 card:4 card:4 container:24 card:24 part:24 ");
 }
 
 TEST_F(Subforms, AFormChangeIsCheckedAtOnceAndShownAtTheNextUpdate) {
