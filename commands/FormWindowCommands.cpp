@@ -136,10 +136,14 @@ saisierec* PageController(const CommandCall& call) {
 
 }  // namespace
 
-// 247: the page shows once the method's event has been handled.
+// 247: the page shows once the method's event has been handled; in a page subform's method, a
+// page of the subform's form.
 void Command_247(CommandCall& call, sLONG) {
   const sLONG page = GetLongParameter(call, 1);
-  if (saisierec* controller = PageController(call)) controller->RequestPage(page);
+  if (auto* subform = VFormObject_Subform::OfContext(GetBlockFormContext(call.block)))
+    subform->SetPendingPage(page);
+  else if (saisierec* controller = PageController(call))
+    controller->RequestPage(page);
 }
 
 // 248 to 251: the next, previous, first and last page, by the standard page actions.

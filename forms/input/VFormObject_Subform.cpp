@@ -154,6 +154,17 @@ sLONG VFormObject_Subform::SetPendingSubform(sLONG table, const VString& detail,
 }
 
 bool VFormObject_Subform::ApplyPendingChanges() {
+  bool changed = ApplyPendingForms();
+  if (fPendingPage > 0) {
+    const sLONG page = fPendingPage;
+    fPendingPage = -1;
+    VFormContext* inner = GetSubformContext();
+    if (inner && page != inner->GetCurrentPage() && GoToPage(page)) changed = true;
+  }
+  return changed;
+}
+
+bool VFormObject_Subform::ApplyPendingForms() {
   VSubformRecord* record = GetSubformRecord();
   if (!fHasPendingForms || !record) return false;
   fHasPendingForms = false;

@@ -41,8 +41,12 @@ class VFormObject_Subform : public VFormObject {
   // Checks the new forms and keeps them for the next update; the first error, nothing kept.
   nexa::sLONG SetPendingSubform(nexa::sLONG table, const nexa::VString& detail, const nexa::VString& list);
   // The kept change, when it changes anything: the old form goes (unloaded, unfocused), the new
-  // one shows. Whether it changed.
+  // one shows; then a page asked for shows. Whether something changed.
   bool ApplyPendingChanges();
+  // A page of the subform's form asked by its methods, shown at the next update (dropped when the
+  // form has no such page).
+  void SetPendingPage(nexa::sLONG page) { fPendingPage = page; }
+  virtual bool GoToPage(nexa::sLONG) { return false; }
 
   // --- the events the subform's form sends to its container ---
   void SetPendingContainerEvent(nexa::sLONG code) { fPendingContainerEvent = code; }
@@ -72,9 +76,11 @@ class VFormObject_Subform : public VFormObject {
 
  private:
   void ChangeSubform(nexa::sLONG table, const nexa::VString& detail, const nexa::VString& list);
+  bool ApplyPendingForms();
 
   std::unique_ptr<VScriptRef> fScriptRef;
   nexa::sLONG fPendingContainerEvent = 0;
+  nexa::sLONG fPendingPage = -1;
   int64_t fBoundBeforeCall = -1;
   bool fHasPendingForms = false;
   nexa::sWORD fPendingTable = 0;

@@ -36,7 +36,7 @@ class VFormObject_Subform_page : public VFormObject_Subform {
   nexa::sLONG GotFocus(nexa::sLONG cause) override;
   bool LostFocus(bool raiseEvent) override;
   // Shows another page of the subform's form; false without a form or such a page.
-  bool GoToPage(nexa::sLONG page);
+  bool GoToPage(nexa::sLONG page) override;
 
  private:
   // The objects of the subform's current page (or of every page) load or unload.

@@ -54,6 +54,14 @@ const std::map<std::string, std::string> kFiles = {
         {"class": "variable", "name": "vName", "rect": [20, 90, 40, 320], "variable": "vName", "type": "text"},
         {"class": "subform", "name": "Part", "rect": [50, 20, 100, 320], "detailForm": "Part",
          "variable": "vPartData", "verticalScrollBar": true}]}]})j"},
+    // Two pages: a button of the first goes to the second.
+    {"forms/Paged.json", R"j({"name": "Paged", "width": 300, "height": 110, "events": ["load", "pageChange"],
+      "pages": [{"objects": [
+        {"class": "button", "name": "bNext", "rect": [10, 10, 32, 120], "variable": "bNext", "title": "Next",
+         "events": ["clicked"]}]}, {"objects": [
+        {"class": "variable", "name": "vPageTwo", "rect": [10, 10, 30, 200], "variable": "vPageTwo", "type": "text"}]}]})j"},
+    {"forms/Paged.txt", "vLog:=vLog+\"paged:\"+String(Form event code)+\" \"\r"},
+    {"forms/Paged.bNext.txt", "Go to page(2)\rGo to page(9)\rGo to page(2)\r"},
     {"forms/Other.json", R"j({"name": "Other", "width": 300, "height": 110, "pages": [{"objects": [
         {"class": "variable", "name": "vNote", "rect": [10, 80, 30, 290], "variable": "vNote", "type": "text"}]}]})j"},
 };
@@ -172,6 +180,35 @@ TEST_F(Subforms, AScrollBarBesideTheSubformScrollsItWithoutTakingTheFocus) {
   ASSERT_EQ(db->Run("vLog:=\"\"\rvPartData:=0\rForm dialog(\"Small\")"), 0);
   EXPECT_EQ(positions, (std::vector<sLONG>{0, 50, 60}));
   EXPECT_TRUE(focusStayed);
+}
+
+TEST_F(Subforms, ASubformsMethodTurnsTheSubformsPageAtTheNextUpdate) {
+  sLONG before = 0, after = 0, cardPage = 0;
+  bool pageTwoShown = false;
+  actions.push_back([&] {
+    ASSERT_EQ(db->Run("Set subform(*;\"Part\";\"Paged\")"), 0);
+    server.InjectKey(kKeyTab, 0);
+  });
+  actions.push_back([&] {
+    before = PartObject()->GetSubformContext()->GetCurrentPage();
+    server.InjectClick(Front(), 40, 50 + 20);  // Next
+  });
+  actions.push_back([&] {
+    VFormContext* inner = PartObject()->GetSubformContext();
+    after = inner->GetCurrentPage();
+    cardPage = GetWindowFormController(Front())->GetFormContext()->GetCurrentPage();
+    VObjectRecord* field = inner->FindObjectRecordByName(VString("vPageTwo"));
+    pageTwoShown = field && GetRecordFormObject(field) && GetRecordFormObject(field)->IsOnCurrentPage();
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rvPartData:=0\rForm dialog(\"Card\")"), 0);
+  EXPECT_EQ(before, 1);
+  // The last page asked wins (page 9 does not exist); the card stays on its page.
+  EXPECT_EQ(after, 2);
+  EXPECT_EQ(cardPage, 1);
+  EXPECT_TRUE(pageTwoShown);
+  EXPECT_NE(db->Text("vLog").find("paged:1 "), std::string::npos) << db->Text("vLog");
+  EXPECT_NE(db->Text("vLog").find("paged:56 "), std::string::npos) << db->Text("vLog");
 }
 
 }  // namespace
