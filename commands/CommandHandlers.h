@@ -31,6 +31,7 @@
 #include "commands/ResourceCommandList.h"
 #include "commands/UserCommandList.h"
 #include "commands/MethodPathCommandList.h"
+#include "commands/WebAreaCommandList.h"
 
 #define QZ_BUILT_COMMANDS                                                                            \
   /* numbers */                                                                                      \
@@ -105,7 +106,8 @@
   QZ_LISTBOX_COMMANDS                                                                                \
   QZ_RESOURCE_COMMANDS                                                                               \
   QZ_USER_COMMANDS                                                                                   \
-  QZ_METHOD_PATH_COMMANDS
+  QZ_METHOD_PATH_COMMANDS                                                                            \
+  QZ_WEB_AREA_COMMANDS
 
 #define QZ_BUILT_COMMAND(name) void name(CommandCall& call, nexa::sLONG selector);
 QZ_BUILT_COMMANDS

@@ -12,6 +12,7 @@
 #include "database/VQzDatabase.h"
 #include "design/specs/VEntryAttributes.h"
 #include "forms/VFormContext.h"
+#include "forms/input/VFormObject_Subform.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
@@ -654,9 +655,23 @@ void SetSubformCommand(CommandCall& call, sLONG) {
   GetTextParameter(call, n, detail);
   if (call.parameterCount > n) GetTextParameter(call, n + 1, list);
   if (Failed()) return;
-  objects.ForEachRecord([&, done = false](VObjectRecord& record, VFormObject*) mutable {
+  objects.ForEachRecord([&, done = false](VObjectRecord& record, VFormObject* object) mutable {
     auto* subform = dynamic_cast<VSubformRecord*>(&record);
     if (done || !subform) return;
+    // A subform that shows its forms changes at the form's next update, once the forms are found.
+    if (auto* shown = dynamic_cast<VFormObject_Subform*>(object)) {
+      done = true;
+      const sLONG current = subform->tableReference < 0 ? -subform->tableReference : 0;
+      if (sLONG error = shown->SetPendingSubform(table > 0 ? table : current, detail, list); error != 0) {
+        VString text("The subform cannot show the form \"");
+        text += detail.IsEmpty() ? list : detail;
+        text += VString(error == VFormObject_Subform::kErrorBadTable     ? "\": there is no such table."
+                         : error == VFormObject_Subform::kErrorNoForm    ? "\": there is no such form."
+                                                                        : "\": it shows the subform itself.");
+        RaiseCallErrorWithText(sWORD(error), call, text);
+      }
+      return;
+    }
     if (table > 0) subform->tableReference = sWORD(-table);
     subform->detailFormName = detail;
     subform->listFormName = list;

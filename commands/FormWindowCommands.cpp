@@ -12,6 +12,7 @@
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/VFormObject_Subform.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/objects/VFormObject.h"
@@ -135,10 +136,14 @@ saisierec* PageController(const CommandCall& call) {
 
 }  // namespace
 
-// 247: the page shows once the method's event has been handled.
+// 247: the page shows once the method's event has been handled; in a page subform's method, a
+// page of the subform's form.
 void Command_247(CommandCall& call, sLONG) {
   const sLONG page = GetLongParameter(call, 1);
-  if (saisierec* controller = PageController(call)) controller->RequestPage(page);
+  if (auto* subform = VFormObject_Subform::OfContext(GetBlockFormContext(call.block)))
+    subform->SetPendingPage(page);
+  else if (saisierec* controller = PageController(call))
+    controller->RequestPage(page);
 }
 
 // 248 to 251: the next, previous, first and last page, by the standard page actions.
@@ -310,9 +315,14 @@ void GetFormWindowSizeCommand(CommandCall& call, sLONG) {
   SetLongParameter(call, 2, sLONG(bounds.GetHeight()));
 }
 
-// 1086: the event goes to the subform object that shows the method's form; a form shown in a
-// window of its own has no such object.
-void PostContainerEventCommand(CommandCall& call, sLONG) { GetLongParameter(call, 1); }
+// 1086: the event goes to the subform object that shows the method's form, once the event call
+// running is over; a form shown in a window of its own has no such object.
+void PostContainerEventCommand(CommandCall& call, sLONG) {
+  const sLONG code = GetLongParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (auto* subform = VFormObject_Subform::OfContext(GetBlockFormContext(call.block)))
+    subform->SetPendingContainerEvent(code);
+}
 
 // 929: the names of the table's forms, in the order of its form list.
 void GetTableFormNamesCommand(CommandCall& call, sLONG) {

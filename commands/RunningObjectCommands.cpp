@@ -3,7 +3,9 @@
 // in a subform's context.
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/input/VFormObject_Subform.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -74,11 +76,17 @@ void DoObjectPointer(CommandCall& call, sLONG) {
       GetTextParameter(call, 2, name);
       if (call.parameterCount >= 3) GetTextParameter(call, 3, subform);
       if (GetPendingLanguageErrorCode() != 0) return;
-      // Subform objects keep no form context of their own: an object inside one is not reached.
-      if (subform.IsEmpty()) object = FindFormObjectByName(GetBlockFormContext(call.block), name);
+      VFormContext* form = GetBlockFormContext(call.block);
+      if (!subform.IsEmpty()) {
+        // An object of the form a subform object of that name shows.
+        auto* container = dynamic_cast<VFormObject_Subform*>(FindFormObjectByName(form, subform));
+        form = container ? container->GetSubformContext() : nullptr;
+      }
+      object = form ? FindFormObjectByName(form, name) : nullptr;
       break;
     }
-    default: break;  // the subform container, and selectors past it, have no object
+    case kSubformContainer: object = VFormObject_Subform::OfContext(GetBlockFormContext(call.block)); break;
+    default: break;  // selectors past these have no object
   }
   VariableReference reference;
   ClearVariableReference(&reference);
@@ -91,8 +99,16 @@ void DoExecuteMethodInSubform(CommandCall& call, sLONG) {
   GetTextParameter(call, 1, objectName);
   GetTextParameter(call, 2, method);
   if (GetPendingLanguageErrorCode() != 0) return;
-  // Only a subform object, with the form context it shows, runs the method; no form object
-  // holds one here, so the answer is OK 0 whatever the name.
-  FindFormObjectByName(GetBlockFormContext(call.block), objectName);
-  SetOKVariable(call, false);
+  // The method runs in the form the subform object shows, as that form's own methods do.
+  auto* subform = dynamic_cast<VFormObject_Subform*>(FindFormObjectByName(GetBlockFormContext(call.block), objectName));
+  VFormContext* inner = subform ? subform->GetSubformContext() : nullptr;
+  VDBLanguageContext* language = inner ? inner->GetLanguageContext() : nullptr;
+  if (!inner || !language || !inner->GetDatabase()) {
+    SetOKVariable(call, false);
+    return;
+  }
+  language->PushFormEvent(inner, nullptr, 0);
+  const nexa::sWORD status = inner->GetDatabase()->RunProjectMethodByName(language, method, -1, nullptr);
+  language->PopFormEvent();
+  SetOKVariable(call, status == 0);
 }

@@ -158,6 +158,10 @@ class VFormContext : public nexa::VObject {
   void InvalidateRect(const nexa::VRect& rect);
   void SetContainerContext(VFormContext* container) { fContainer = container; }
   VFormContext* GetContainerContext() const { return fContainer; }
+  // The page subform object that shows this form inside its container's (not owned); null for a
+  // form of its own window and for list subforms.
+  void SetContainerObject(nexa::VObject* object) { fContainerObject = object; }
+  nexa::VObject* GetContainerObject() const { return fContainerObject; }
   nexa::VRect TakeInvalidRect();
   const nexa::VRect& GetInvalidRect() const { return fInvalid; }
 
@@ -271,6 +275,7 @@ class VFormContext : public nexa::VObject {
   nexa::uBYTE fHorizontalScrollMode = 0, fVerticalScrollMode = 0;
   nexa::uLONG fLastTimerTick = 0;
   VFormContext* fContainer = nullptr;  // not owned
+  nexa::VObject* fContainerObject = nullptr;  // not owned
   nexa::GReal fFrameWidth = -1, fFrameHeight = -1;
   nexa::sLONG fHorizontalScroll = 0, fVerticalScroll = 0;
   nexa::sLONG fContentWidth = 0, fContentHeight = 0;

@@ -104,12 +104,18 @@ void saisierec::LeaveEventHandling(bool after) {
 
 // --- delivery ------------------------------------------------------------------------------------
 
+namespace {
+SubformCallHook gSubformCallHook = nullptr;
+}  // namespace
+
 sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VObjectRecord* object,
                                       VFormContext* subform, bool refresh, sLONG* outResult, bool formFlag) {
   VFormContext* own = fFormContext;
   if (outResult) *outResult = 0;
   if (!own || own->IsClosing()) return 0;
   if (subform == own) subform = nullptr;
+  VFormContext* enclosing = subform && subform->GetContainerObject() ? subform : nullptr;
+  if (enclosing && gSubformCallHook) gSubformCallHook(enclosing, false);
   sLONG formCode = code, subformCode = code, objectCode = code;
   bool formEnabled = formFlag && IsFormEventEnabled(own->GetFormDefinition(), code, &formCode);
   bool subformEnabled = subform && IsFormEventEnabled(subform->GetFormDefinition(), code, &subformCode);
@@ -117,6 +123,7 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   // No method runs for the event: nothing it could change needs drawing again (a keystroke
   // redraws its own object only).
   if (!formEnabled && !subformEnabled && !objectEnabled && !methodName && code != kFormEventTimer) {
+    if (enclosing && gSubformCallHook) gSubformCallHook(enclosing, true);
     if (dialogObserver) dialogObserver->FormEventDelivered(code, object);
     return 0;
   }
@@ -143,6 +150,7 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
     result = status;
   }
   if (status == 0 && subformEnabled && !own->IsClosing()) status = subform->CallFormMethod(subformCode);
+  if (enclosing && gSubformCallHook && !own->IsClosing()) gSubformCallHook(enclosing, true);
   if (code == kFormEventTimer) {
     if (status == 0) {
       // Every registered context whose timer is due is taken first, then each gets the event.
@@ -171,7 +179,18 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
   return status;
 }
 
+void SetSubformCallHook(SubformCallHook hook) { gSubformCallHook = hook; }
+
 sLONG CallFormEventMethods(saisierec* controller, VFormContext& context, VObjectRecord* object, sLONG event) {
+  // A page subform's objects are the controller's as well: their events reach the subform's form
+  // method and the form's around it.
+  VFormContext* top = &context;
+  while (top->GetContainerObject() && top->GetContainerContext()) top = top->GetContainerContext();
+  if (controller && top != &context && controller->GetFormContext() == top) {
+    sLONG result = 0;
+    sWORD status = controller->CallFormEventMethods(event, nullptr, object, &context, true, &result, true);
+    return object ? result : status;
+  }
   if (controller && controller->GetFormContext() == &context) {
     sLONG result = 0;
     sWORD status = controller->CallFormEventMethods(event, nullptr, object, nullptr, true, &result, true);

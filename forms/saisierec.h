@@ -259,6 +259,9 @@ class saisierec : public nexa::VObject {
   // An idle call as a step: the outside call waiting (event 10, after the focus's entry is
   // validated), the data shown again when the application's data changed, the due timers' event.
   void IdleStep();
+  // The objects that asked for idle calls get them (after every step too: what a web page did
+  // reaches the methods at once).
+  void IdleFormObjects();
   // Outside calls waiting: set to 1 by Send outside call, cleared once delivered.
   nexa::sLONG outsideCalls = 0;
   // The application's change count when the form last showed its data.
@@ -390,6 +393,12 @@ bool IsFormDefaultAction();
 // input form shows its data again at its next idle call.
 void RaiseApplicationChangeCount();
 nexa::uLONG GetApplicationChangeCount();
+
+// What the subforms add to an event call inside one (installed with the input forms): before the
+// methods, each subform object around the context notes its variable; after them, those whose
+// variable changed, or whose form posted them an event, hear it, outwards.
+using SubformCallHook = void (*)(VFormContext* context, bool after);
+void SetSubformCallHook(SubformCallHook hook);
 
 // Euclid's algorithm on signed integers.
 nexa::sLONG GreatestCommonDivisor(nexa::sLONG a, nexa::sLONG b);

@@ -114,7 +114,8 @@ constexpr Named kEvents[] = {
     {"printingDetail", 23}, {"unload", 24},       {"openDetail", 25},     {"closeDetail", 26},
     {"timer", 27},         {"afterKeystroke", 28}, {"resize", 29},        {"selectionChange", 31},
     {"mouseEnter", 35},    {"mouseLeave", 36},    {"mouseMove", 37},      {"afterEdit", 45},
-    {"beginDrag", 46},     {"pageChange", 56},
+    {"beginDrag", 46},     {"pageChange", 56},    {"beginURLLoading", 47}, {"URLLoadingProgress", 48},
+    {"endURLLoading", 49}, {"URLLoadingError", 50}, {"URLFiltering", 51},
 };
 
 constexpr Named kDataKinds[] = {{"alpha", 0},   {"real", 1},  {"text", 2},    {"picture", 3}, {"date", 4},
@@ -575,7 +576,13 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       s->listFormName = V(list);
       s->detailFormName = V(detail);
       s->variableName = variable.empty() ? o.name : V(variable);
-      if (!ReadEvents(j, name, s->eventMask)) return nullptr;
+      // The subform's scroll bars: beside its right and bottom edges.
+      for (auto [key, flag] : {std::pair<const char*, uWORD>{"verticalScrollBar", 0x200}, {"horizontalScrollBar", 0x400}}) {
+        if (!j.contains(key)) continue;
+        if (!j[key].is_boolean()) return Fail(name, std::string("\"") + key + "\" is true or false"), nullptr;
+        s->subformFlags = uWORD(j[key].get<bool>() ? s->subformFlags | flag : s->subformFlags & ~flag);
+      }
+      if (!ReadEvents(j, name, s->eventMask) || !ReadMethod(j, o, name)) return nullptr;
       break;
     }
     case Kind::kField: {
@@ -736,6 +743,11 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         if (!variable.empty()) w->webVariableName = V(variable);
         if (!url.empty()) w->urlVariableName = V(url);
         if (!progress.empty()) w->progressVariableName = V(progress);
+        // The pages may call the project methods published to the web.
+        if (j.contains("methodAccess")) {
+          if (!j["methodAccess"].is_boolean()) return Fail(name, "\"methodAccess\" is true or false"), nullptr;
+          w->useIntegratedEngine = w->allowMethodAccess = j["methodAccess"].get<bool>() ? 1 : 0;
+        }
       }
       if (!ReadMethod(j, o, name)) return nullptr;
       break;

@@ -16,6 +16,7 @@
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/input/saisierec_list.h"
 #include "forms/input/VFormObject_Subform_list.h"
+#include "forms/input/VFormObject_Subform_page.h"
 #include "forms/objects/VFormObject.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRegion.h"
@@ -109,6 +110,8 @@ VObject* CreateObjectOrSubform(VFormContext& context, VObjectRecord& record, sLO
   if (auto* subform = dynamic_cast<VSubformRecord*>(&record);
       subform && !subform->IsPageSubform() && subform->tableReference < 0 && !measureOnly)
     return new VFormObject_Subform_list(&context, &record, page);
+  if (auto* subform = dynamic_cast<VSubformRecord*>(&record); subform && subform->IsPageSubform() && !measureOnly)
+    return new VFormObject_Subform_page(&context, &record, page, nullptr);
   return CreateFormObject(context, record, page, measureOnly);
 }
 
@@ -315,6 +318,9 @@ void FormRun::AfterStep() {
   saisierec* controller = fController.get();
   ConfirmAcceptedForm(*controller, *fForm);
   if (!controller->finished) controller->ApplyRequestedPage();
+  // The forms the methods asked the subforms to show.
+  if (!controller->finished && ApplyAllPendingSubformChanges(*fForm)) fForm->InvalidateRect(VRect(0, 0, 32767, 32767));
+  if (!controller->finished && controller->GetAcceptsEvents()) controller->IdleFormObjects();
   if (!controller->finished) controller->UpdateControlActionStates();
   if (!controller->finished && controller->GetAcceptsEvents()) {
     // A window resized by its user: the objects follow, and the form hears of it.
@@ -515,6 +521,7 @@ void EndFormWindow(saisierec* controller) {
 void InstallInputForms() {
   InstallFormObjectFactory();
   VFormContext::SetFormObjectFactory(CreateObjectOrSubform);
+  SetSubformCallHook(SubformCallAround);
   VFormContext::SetObjectDrawer(DrawRecordObject);
   VFormContext::SetObjectsMovedHook(PlaceMovedObjects);
   VFormContext::SetUpdateNowHook(UpdateFormNow);

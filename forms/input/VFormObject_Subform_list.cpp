@@ -12,9 +12,16 @@
 using namespace nexa;
 
 VFormObject_Subform_list::VFormObject_Subform_list(VFormContext* context, VObjectRecord* record, sLONG page)
-    : VFormObject(context, record, page) {}
+    : VFormObject_Subform(context, record, page, nullptr) {}
 
 VFormObject_Subform_list::~VFormObject_Subform_list() = default;
+
+void VFormObject_Subform_list::DestroySubformContext() {
+  if (saisierec* controller = GetInputController(); controller && fList && controller->GetListContext() == fList.get())
+    controller->SetSubformListContext(nullptr);
+  fList.reset();
+  fTried = false;
+}
 
 sousrec* VFormObject_Subform_list::GetSubformContext() {
   if (!fList && !fTried && GetInputController()) {
@@ -69,4 +76,50 @@ void VFormObject_Subform_list::MouseDown(const VFormMouseEvent& event) {
 bool VFormObject_Subform_list::KeyDown(const VFormKeyEvent& event) {
   sousrec* list = PlaceList();
   return list && list->KeyDown(uLONG(event.keyCode), event.character, event.shiftKey, VSystem::GetCurrentTicks());
+}
+
+// --- edit commands ----------------------------------------------------------------------------------
+
+namespace {
+constexpr uWORD kFlagDeletes = 0x100;
+constexpr uWORD kFlagEntry = 0x1000;
+}  // namespace
+
+bool VFormObject_Subform_list::SelectAll() {
+  sousrec* list = PlaceList();
+  if (!list) return false;
+  list->SelectAll();
+  Invalidate(true, false);
+  return true;
+}
+
+bool VFormObject_Subform_list::Clear() {
+  sousrec* list = PlaceList();
+  if (!list) return false;
+  VSubformRecord* record = GetSubformRecord();
+  if (record && (record->subformFlags & kFlagDeletes) && !list->IsSelectionEmpty()) {
+    list->DeleteSelection(true);
+    Invalidate(true, false);
+  }
+  return true;
+}
+
+void VFormObject_Subform_list::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  if (outUseDefaults) *outUseDefaults = true;
+  sousrec* list = PlaceList();
+  if (!list || !states) return;
+  VSubformRecord* record = GetSubformRecord();
+  states[7] = 1;
+  states[6] = record && (record->subformFlags & kFlagDeletes) && !list->IsSelectionEmpty() ? 1 : 0;
+}
+
+void VFormObject_Subform_list::SetEntryAllowed(bool allowed, sLONG) {
+  if (VSubformRecord* record = GetSubformRecord())
+    record->subformFlags = uWORD(allowed ? record->subformFlags | kFlagEntry : record->subformFlags & ~kFlagEntry);
+  if (fList) fList->enterableInList = allowed;
+}
+
+bool VFormObject_Subform_list::IsEntryAllowed(sLONG) const {
+  VSubformRecord* record = GetSubformRecord();
+  return record && (record->subformFlags & kFlagEntry);
 }

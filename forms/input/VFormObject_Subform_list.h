@@ -4,23 +4,29 @@
 // the list is made when the object first shows in a form shown for entry.
 #include <memory>
 
-#include "forms/objects/VFormObject.h"
+#include "forms/input/VFormObject_Subform.h"
+#include "forms/sousrec.h"
 
-class sousrec;
-class VSubformRecord;
-
-class VFormObject_Subform_list : public VFormObject {
+class VFormObject_Subform_list : public VFormObject_Subform {
  public:
   VFormObject_Subform_list(VFormContext* context, VObjectRecord* record, nexa::sLONG page);
   ~VFormObject_Subform_list() override;
 
   // Made on first use; null when the object cannot list anything.
-  sousrec* GetSubformContext();
+  sousrec* GetSubformContext() override;
+  void DestroySubformContext() override;
   nexa::sLONG GetObjectType() const override { return 11; }
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
   void MouseDown(const VFormMouseEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
-  bool CanTakeFocus(nexa::sLONG) const override { return false; }
+  // Select All chooses every row; Clear deletes the chosen rows (after the confirmation) when the
+  // definition allows deleting (flag bit 8), and answers true even when it does nothing.
+  bool SelectAll() override;
+  bool Clear() override;
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  // Rows entered in place (flag bit 12).
+  void SetEntryAllowed(bool allowed, nexa::sLONG mode = 0) override;
+  bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
 
  private:
   // The list placed at the object's rectangle in the window, following the parent's record.

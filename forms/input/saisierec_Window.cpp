@@ -8,6 +8,7 @@
 
 #include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
+#include "forms/input/VFormObject_Subform.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectPasses.h"
@@ -475,9 +476,18 @@ void saisierec::IdleStep() {
     needsUpdate = true;
   }
   if (HasDueTimer()) CallFormEventMethods(kFormEventTimer, nullptr, nullptr, nullptr, true, nullptr, true);
+  IdleFormObjects();
   // A mouse held still on a control: its tracker repeats what the press holds down.
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) tracking->PollTracking();
   LeaveEventHandling(true);
+}
+
+void saisierec::IdleFormObjects() {
+  // The objects that asked for idle calls, those of the subforms too.
+  std::vector<VObjectRecord*> objects;
+  VFormObject_Subform::AppendFocusOrder(GetFormContext(), objects);
+  for (VObjectRecord* r : objects)
+    if (VFormObject* object = ObjectOf(r); object && object->WantsIdle() && !finished) object->Idle();
 }
 
 // --- the focus -----------------------------------------------------------------------------------
@@ -500,7 +510,7 @@ bool saisierec::SetFocusTo(VObjectRecord* record, sLONG mode) {
   if (!object) return true;
   if (!object->GiveFocus(mode)) return false;
   // The object typed into shows, in a form larger than its window.
-  if (VFormContext* form = GetFormContext(); form && !form->IsList()) {
+  if (VFormContext* form = GetFormContext(); form && !form->IsList() && object->GetFormContext() == form) {
     form->UpdateContentSize(false);
     form->ScrollToShow(record->bounds, true, true);
   }
@@ -511,7 +521,7 @@ bool saisierec::MoveFocus(bool forward, sLONG mode) {
   VFormContext* form = GetFormContext();
   if (!form) return false;
   std::vector<VObjectRecord*> order;
-  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) order.push_back(r);
+  VFormObject_Subform::AppendFocusOrder(form, order);
   if (order.empty()) return false;
   VObjectRecord* start = GetCurrentObject();
   const size_t n = order.size();

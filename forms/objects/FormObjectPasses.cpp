@@ -16,7 +16,12 @@ void PrepareFormObjects(VFormContext& context) {
 
 void UpdateFormObjects(VFormContext& context) {
   for (VFormObjectIterator it(&context); VObjectRecord* record = it.GetCurrent(); it.Next())
-    if (VFormObject* object = GetRecordFormObject(record)) object->FlushPendingUpdate();
+    if (VFormObject* object = GetRecordFormObject(record)) {
+      object->FlushPendingUpdate();
+      // The objects of a page subform draw in this form's window too.
+      if (VFormContext* inner = object->GetSubformContext(); inner && inner->GetContainerObject() == object)
+        UpdateFormObjects(*inner);
+    }
 }
 
 void DrawFormObjects(VFormContext& context, nexa::VGraphicContext* graphicContext) {

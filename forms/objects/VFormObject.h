@@ -191,6 +191,8 @@ class VFormObject : public nexa::VObject {
   virtual void ReceiveDroppedValue(nexa::VScrap*) {}
   // The value as the text a drag of the object carries; false when it has none.
   virtual bool GetDragText(nexa::VString& outText) const { return GetText(outText, false); }
+  // The form a subform object shows; null for every other object.
+  virtual VFormContext* GetSubformContext() { return nullptr; }
 
   // --- identity and geometry ---
   VObjectRecord* GetRecord() const { return fRecord; }
@@ -300,6 +302,8 @@ class VFormObject : public nexa::VObject {
   bool IsFocusedAndActive() const;
   void WindowActivated(bool active, bool focused);
   nexa::sLONG GetCursor() const { return fCursor; }
+  // The object asked for idle calls (the form's idle step calls its Idle).
+  bool WantsIdle() const { return fWantsIdle; }
   bool IsHot() const { return fHot; }
 
   // --- drag and drop (the toolkit's drop target hooks; objects that take some drops themselves

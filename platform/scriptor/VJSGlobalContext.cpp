@@ -38,7 +38,33 @@ VValueSingle* TopValue(duk_context* ctx) {
   }
 }
 
+// The program's function a script calls: kept in a hidden property of the script function.
+duk_ret_t CallNative(duk_context* ctx) {
+  const duk_idx_t count = duk_get_top(ctx);
+  std::vector<VString> arguments;
+  for (duk_idx_t i = 0; i < count; ++i) arguments.push_back(StackString(ctx, i));
+  duk_push_current_function(ctx);
+  duk_get_prop_string(ctx, -1, "\xFF" "native");
+  auto* function = static_cast<VJSGlobalContext::NativeFunction*>(duk_get_pointer(ctx, -1));
+  duk_pop_2(ctx);
+  const std::string answer = function ? (*function)(arguments).ToUTF8() : std::string();
+  duk_push_lstring(ctx, answer.data(), answer.size());
+  return 1;
+}
+
 }  // namespace
+
+void VJSGlobalContext::DefineFunction(const VString& name, NativeFunction function) {
+  fFunctions.push_back(std::make_unique<NativeFunction>(std::move(function)));
+  duk_context* ctx = fHeap;
+  duk_push_global_object(ctx);
+  duk_push_c_function(ctx, CallNative, DUK_VARARGS);
+  duk_push_pointer(ctx, fFunctions.back().get());
+  duk_put_prop_string(ctx, -2, "\xFF" "native");
+  const std::string key = name.ToUTF8();
+  duk_put_prop_lstring(ctx, -2, key.data(), key.size());
+  duk_pop(ctx);
+}
 
 VJSGlobalContext* VJSGlobalContext::Create() {
   duk_context* heap = duk_create_heap_default();

@@ -1,6 +1,10 @@
 #pragma once
 // JavaScript contexts, on the duktape engine: each context is a heap of its own with its global
 // object, kept between evaluations.
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
@@ -22,12 +26,18 @@ class VJSGlobalContext : public VRefCountable {
   bool EvaluateScript(const VString& script, const VString* url, VValueSingle** outValue,
                       VString* outException = nullptr);
 
+  // A global function of the scripts that calls back into the program: it gets the arguments as
+  // texts (as the script would convert them) and answers a text.
+  using NativeFunction = std::function<VString(const std::vector<VString>& arguments)>;
+  void DefineFunction(const VString& name, NativeFunction function);
+
  protected:
   ~VJSGlobalContext() override;
 
  private:
   explicit VJSGlobalContext(duk_hthread* heap) : fHeap(heap) {}
   duk_hthread* fHeap;
+  std::vector<std::unique_ptr<NativeFunction>> fFunctions;
 };
 
 }  // namespace nexa

@@ -467,3 +467,51 @@ TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
   EXPECT_NE(db->Text("vSubLog").find("31 "), std::string::npos) << db->Text("vSubLog");
   EXPECT_EQ(db->Number("vOK"), 1);
 }
+
+namespace {
+
+TEST_F(ListForms, ACardsListSubformSelectsAllAndClearsOnlyWhenItMayDelete) {
+  ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=1\rSave record([Customer])\r"
+                    "For ($i;1;3)\r  Create record([Invoice])\r  [Invoice]number:=$i\r  [Invoice]customer:=1\r"
+                    "  Save record([Invoice])\rEnd for\r"
+                    "Set input form([Customer];\"Card\")\rQuery([Customer];[Customer]id;=;1)"),
+            0);
+  struct Seen {
+    uint8_t clearState = 255, selectAllState = 255;
+    bool answered = false;
+    sLONG rows = -1;
+  } refused, deleted;
+  auto look = [&](Seen& seen, bool mayDelete) {
+    saisierec* card = GetWindowFormController(Front());
+    VObjectRecord* record = card->GetFormContext()->FindObjectRecordByName(VString("Invoices"));
+    auto* object = dynamic_cast<VFormObject_Subform_list*>(GetRecordFormObject(record));
+    ASSERT_NE(object, nullptr);
+    auto* subform = static_cast<VSubformRecord*>(record);
+    subform->subformFlags = uWORD(mayDelete ? subform->subformFlags | 0x100 : subform->subformFlags & ~0x100);
+    ASSERT_TRUE(object->SelectAll());
+    uint8_t states[41];
+    std::fill(std::begin(states), std::end(states), uint8_t(255));
+    bool defaults = false;
+    object->GetEditCommandStates(states, &defaults);
+    seen.clearState = states[6];
+    seen.selectAllState = states[7];
+    seen.answered = object->Clear();
+    seen.rows = object->GetSubformContext()->GetRecordCount();
+  };
+  actions.push_back([&] { look(refused, false); });
+  actions.push_back([&] { look(deleted, true); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vSubLog:=\"\"\rModify record([Customer])"), 0);
+  // Without the right to delete, Clear is shown disabled and changes nothing, but answers.
+  EXPECT_EQ(refused.selectAllState, 1);
+  EXPECT_EQ(refused.clearState, 0);
+  EXPECT_TRUE(refused.answered);
+  EXPECT_EQ(refused.rows, 3);
+  // With it, the chosen row goes after the confirmation (a list subform chooses one row at a
+  // time: Select All chooses one).
+  EXPECT_EQ(deleted.clearState, 1);
+  EXPECT_TRUE(deleted.answered);
+  EXPECT_EQ(deleted.rows, 2);
+}
+
+}  // namespace

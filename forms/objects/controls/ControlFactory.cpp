@@ -16,6 +16,9 @@
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
+#include "forms/objects/controls/VFormObject_WebView.h"
+#include "forms/objects/controls/VFormObject_MonitorGraph.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "language/values/VDataSource.h"
 
@@ -45,6 +48,7 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 36: return nullptr;
     case 0:
     case 1: break;
+    case 11: return new VFormObject_Plugin(context, record, page, source);
     case 16: return new VFormObject_TabControl(context, record, page, source);
     case 32: return new VFormObject_ScrollBar(context, record, page, source);
     case 18:
@@ -98,6 +102,17 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
     case kRecordGroupBox: return new VFormObject_StaticText(&context, &record, page);
     case kRecordPicture:
     case kRecordLibraryPicture: return new VFromObject_StaticPicture(&context, &record, page);
+    case kRecordWebArea:
+    case kRecordComponentArea: {
+      // The areas of the web engine; other components have no object yet.
+      auto* area = dynamic_cast<VComponentAreaRecord*>(&record);
+      if (area && (record.kind == kRecordWebArea || area->kindName.ToUTF8().rfind("!web", 0) == 0))
+        return new VFormObject_WebView(&context, &record, page, nullptr);
+      // The monitor's graphs: "!mogr", or an area without a name.
+      if (area && (area->kindName.IsEmpty() || area->kindName.ToUTF8() == "!mogr"))
+        return new VFormObject_MonitorGraph(&context, &record, page);
+      return nullptr;
+    }
     // Subforms, groups, list boxes and areas have no object yet.
     default: return nullptr;
   }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the pluginarea sample and plays its event script as a user would, headless, and under X11
+# when a display is there (scripts/with-xvfb): the area of a test plug-in (built in the tree,
+# found through QZ_PLUGIN_FOLDERS) drawn by the plug-in and clicked. Both runs print the same and
+# take the same snapshots.
+#   pluginarea_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/pluginarea-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/PluginArea.QZB" >/dev/null
+expected='19:101 reference=101'
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -rf "$work/PluginArea.QZD"*
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/pluginarea.events" --snapshots "$work/$2" "$work/PluginArea.QZB" \
+    --data "$work/PluginArea.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
+  fi
+  for name in drawn clicked; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+  # The plug-in's square: red before the click, green after; the area around it untouched.
+  expect_pixels "$2" drawn 25,25=#C00000 50,50=#FFFFFF
+  expect_pixels "$2" clicked 25,25=#00C000
+  if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi
+}
+
+play_headless_and_x11 || exit 0

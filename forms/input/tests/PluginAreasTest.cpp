@@ -1,0 +1,130 @@
+// Plug-in areas at work in a form shown for entry: the area of a test plug-in (built in the tree)
+// initialised once, its reference in the area variable, drawn by the plug-in, a click handled by
+// it and heard by the object's method; an area the plug-in gave up, and one no command serves,
+// are called no more.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "forms/VFormContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/saisierec.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+const char* kStructure = R"(<base name="Areas" uuid="5A1E0C0DE0000000000000000000A5B5">
+  <table name="Mark"><field name="count" type="4"/></table>
+</base>)";
+
+const std::map<std::string, std::string> kFiles = {
+    {"forms/Canvas.json", R"j({"name": "Canvas", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "pluginArea", "name": "area", "rect": [10, 10, 110, 230], "variable": "vArea",
+         "format": "QzArea Square", "events": ["pluginArea", "clicked"]},
+        {"class": "pluginArea", "name": "none", "rect": [120, 10, 140, 100], "variable": "vNone",
+         "format": "Nothing Here"}]}]})j"},
+    {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
+};
+
+class PluginAreas : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qzareas-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = pattern;
+    ::setenv("QZ_AREA_PLUGIN_LOG", (folder / "events.log").c_str(), 1);
+    ::setenv("QZ_PLUGIN_FOLDERS", fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins" / "areas").c_str(), 1);
+    OpenSession(kStructure, kFiles);
+    InstallPluginHost();
+    plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+    SetPluginsEnabled(true);
+    ASSERT_TRUE(LoadAllPlugins(*plugins, folder / "db" / "Base.QZB"));
+    BroadcastToPlugins(-1, 0, 0);
+    ASSERT_GT(VQzPluginHost::Get().FindPluginCommandByName(VString("%QzArea Square")), 0);
+  }
+  void TearDown() override {
+    CloseSession();
+    UnloadPlugins();
+    ::unsetenv("QZ_PLUGIN_FOLDERS");
+    ::unsetenv("QZ_AREA_PLUGIN_LOG");
+    fs::remove_all(folder);
+  }
+  static VFormObject_Plugin* Area(const char* name) {
+    saisierec* form = GetWindowFormController(Front());
+    VObjectRecord* record = form ? form->GetFormContext()->FindObjectRecordByName(VString(name)) : nullptr;
+    return record ? dynamic_cast<VFormObject_Plugin*>(GetRecordFormObject(record)) : nullptr;
+  }
+  std::string Events() const {
+    std::ifstream in(folder / "events.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path folder;
+  VRefPtr<VQzPluginList> plugins;
+};
+
+TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
+  bool served = false, unserved = true, activeWithout = true;
+  QzAreaEvent probe{};
+  std::string afterInit;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    VFormObject_Plugin* none = Area("none");
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(none, nullptr);
+    served = area->IsInitialised();
+    area->InitializeArea(0);  // once only
+    afterInit = Events();
+    // No command of that name: nothing is called, the message says so.
+    unserved = none->SendAreaEvent(probe);
+    activeWithout = none->IsActiveKind();
+    server.InjectClick(Front(), 30, 30);
+  });
+  // "x" makes the plug-in give its area up: no call after that.
+  actions.push_back([&] { server.InjectText("x"); });
+  actions.push_back([&] {
+    QzAreaEvent late{};
+    late.what = QZ_AREA_MOUSE_DOWN;
+    EXPECT_FALSE(Area("area")->SendAreaEvent(late));
+    const uint32_t answer = late.message;  // a packed field: copied before it is compared
+    EXPECT_EQ(answer, uint32_t(QZ_AREA_NOT_CALLED));
+    EXPECT_EQ(Area("area")->GetAreaReference(), -2);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Canvas\")"), 0);
+  EXPECT_TRUE(served);
+  EXPECT_FALSE(unserved);
+  const uint32_t unservedAnswer = probe.message;
+  EXPECT_EQ(unservedAnswer, uint32_t(QZ_AREA_NOT_CALLED));
+  EXPECT_FALSE(activeWithout);
+  // Initialised once (16 then 20), shown on its page (71), drawn (6).
+  EXPECT_EQ(afterInit.rfind("16 ", 0), 0u) << afterInit;
+  EXPECT_EQ(afterInit.find("16 ", 1), std::string::npos) << afterInit;
+  EXPECT_NE(afterInit.find("20 0,0\n71 1,1\n"), std::string::npos) << afterInit;
+  // The click at the window's (30, 30) reached the plug-in there; it answered 301: event 19, with
+  // the reference it counted the click in; the variable holds what it set last (-2).
+  const std::string all = Events();
+  EXPECT_NE(all.find("1 30,30\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("6 0,0"), std::string::npos) << all;
+  EXPECT_EQ(db->Text("vLog"), "19:101 ");
+  EXPECT_EQ(db->Number("vArea"), -2);
+  // A given-up area is not even told of its release.
+  EXPECT_EQ(all.find("17 "), std::string::npos) << all;
+}
+
+}  // namespace

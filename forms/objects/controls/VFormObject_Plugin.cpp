@@ -1,0 +1,220 @@
+#include "forms/objects/controls/VFormObject_Plugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "forms/FormEvents.h"
+#include "forms/VFormContext.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/values/VDataSource.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPictureData.h"
+#include "plugins/host/IPluginCommandTable.h"
+#include "plugins/host/PluginEntryProtocol.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr uint32_t kCodeBit = 0x80000000u;
+
+// A length-prefixed copy of a text, at most 255 characters (those outside Latin-1 as "?").
+std::vector<uint8_t> ShortString(const VString& text) {
+  std::vector<uint8_t> out(1, 0);
+  for (sLONG i = 0; i < text.GetLength() && out.size() < 256; ++i) out.push_back(text[i] < 256 ? uint8_t(text[i]) : '?');
+  out[0] = uint8_t(out.size() - 1);
+  return out;
+}
+
+}  // namespace
+
+VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
+    : VFormObject_Control(context, record, page, source) {}
+
+VFormObject_Plugin::~VFormObject_Plugin() { DeinitializeArea(); }
+
+bool VFormObject_Plugin::CanTakeFocus(sLONG) const { return fInitialised && fHandlesClicks; }
+
+bool VFormObject_Plugin::ResolveTarget() {
+  if (fCommandIndex == 0) {
+    fCommandIndex = -1;
+    VActiveObjectRecord* record = GetActiveRecord();
+    const IPluginCommandTable* table = InstalledPluginCommandTable();
+    if (record && table && record->controlKind == 11 && record->format[0] > 0) {
+      VString name;
+      for (uint8_t i = 1; i <= record->format[0]; ++i) name.AppendUniChar(UniChar(record->format[i]));
+      // Area commands are registered with their mark ("%"): the format may leave it out.
+      sLONG index = table->FindPluginCommandByName(name);
+      if (index <= 0 && name.GetLength() > 0 && name[0] != u'%') {
+        VString marked("%");
+        marked += name;
+        index = table->FindPluginCommandByName(marked);
+      }
+      if (index > 0) fCommandIndex = index;
+    }
+  }
+  return fCommandIndex > 0 && fAreaRef != -2;
+}
+
+QzAreaRect VFormObject_Plugin::GetAreaRect() const {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  return QzAreaRect{sWORD(bounds.GetY()), sWORD(bounds.GetX()), sWORD(bounds.GetBottom()), sWORD(bounds.GetRight())};
+}
+
+bool VFormObject_Plugin::SendAreaEvent(QzAreaEvent& event, const QzAreaOffscreen* offscreen) {
+  if (!ResolveTarget()) {
+    event.message = QZ_AREA_NOT_CALLED;
+    return false;
+  }
+  QzAreaRect rect = GetAreaRect();
+  VActiveObjectRecord* record = GetActiveRecord();
+  std::vector<uint8_t> variable = ShortString(record ? record->variableName : VString());
+  VString objectName;
+  GetName(objectName);
+  std::vector<uint8_t> name = ShortString(objectName);
+  int32_t reference = fAreaRef, second = 0;
+  void* parameters[7] = {&event, &rect, variable.data(), &reference, &second, name.data(),
+                         const_cast<QzAreaOffscreen*>(offscreen)};
+  int32_t result = 0;
+  ++fCallDepth;
+  const bool called = CallPluginCommandByIndex(nullptr, fCommandIndex, parameters, &result, true);
+  --fCallDepth;
+  // The reference the plug-in keeps goes to the area variable (a second value it set wins).
+  if (called && reference != fAreaRef) {
+    fAreaRef = reference;
+    if (VDataSource* source = GetDataSource()) source->SetLong(second != 0 ? second : reference);
+  }
+  return called;
+}
+
+void VFormObject_Plugin::InitializeArea(sLONG kind) {
+  if (fInitialised || !ResolveTarget()) return;
+  fInitialised = true;
+  saisierec* controller = GetInputController();
+  QzAreaEvent init{};
+  init.what = QZ_AREA_INIT;
+  init.modifiers = kind == 0 ? (controller ? 2 : 1) : 0;
+  init.h = sWORD(GetPage());
+  SendAreaEvent(init);
+  QzAreaEvent after{};
+  after.what = QZ_AREA_AFTER_INIT;
+  SendAreaEvent(after);
+  fHandlesClicks = (after.message & 0xFF) == QZ_AREA_ANSWER_HANDLES_CLICKS;
+  fWantsIdle = true;
+}
+
+void VFormObject_Plugin::DeinitializeArea() {
+  if (!fInitialised) return;
+  fInitialised = false;
+  fWantsIdle = false;
+  QzAreaEvent release{};
+  release.what = QZ_AREA_DEINIT;
+  release.message = 130;
+  SendAreaEvent(release);
+}
+
+void VFormObject_Plugin::Attach(sLONG page) {
+  InitializeArea(0);
+  if (!fInitialised || page < 1) return;
+  QzAreaEvent shown{};
+  shown.what = QZ_AREA_PAGE;
+  shown.when = uLONG(GetFormContext() ? GetFormContext()->GetCurrentPage() : 0);
+  shown.v = IsHidden() ? 0 : 1;
+  shown.h = sWORD(page);
+  SendAreaEvent(shown);
+}
+
+void VFormObject_Plugin::Detach(sLONG page) {
+  if (!fInitialised || page < 1) return;
+  QzAreaEvent gone{};
+  gone.what = QZ_AREA_PAGE;
+  gone.when = uLONG(page);
+  gone.v = IsHidden() ? 0 : 1;
+  gone.h = sWORD(GetFormContext() ? GetFormContext()->GetCurrentPage() : 0);
+  SendAreaEvent(gone);
+}
+
+void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
+  if (!gc || IsHidden() || !fInitialised) return;
+  const QzAreaRect rect = GetAreaRect();
+  const sLONG width = std::max(1, rect.right - rect.left), height = std::max(1, rect.bottom - rect.top);
+  // The plug-in draws into an offscreen of the area's size, filled with the key colour first; the
+  // pixels it leaves keep what lies under the area.
+  fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_KEY_COLOUR);
+  QzAreaOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
+                            sWORD(rect.left + width)};
+  QzAreaEvent update{};
+  update.what = QZ_AREA_DRAW;
+  SendAreaEvent(update, &offscreen);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
+  if (!surface) return;
+  uBYTE* pixels = surface->GetPixelsForWrite();
+  const sLONG stride = surface->GetStride();
+  for (sLONG y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
+    for (sLONG x = 0; x < width; ++x) {
+      const uint32_t pixel = fOffscreen[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFFu;
+      row[x] = pixel == QZ_AREA_KEY_COLOUR ? 0 : 0xFF000000u | pixel;
+    }
+  }
+  surface->MarkDirty();
+  auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  if (picture) gc->DrawPictureData(picture.Get(), VRect(rect.left, rect.top, width, height));
+}
+
+void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
+  if (!fInitialised) return;
+  QzAreaEvent down{};
+  down.what = QZ_AREA_MOUSE_DOWN;
+  down.when = VSystem::GetCurrentTicks();
+  down.v = sWORD(event.where.v);
+  down.h = sWORD(event.where.h);
+  down.modifiers = event.shiftKey ? 0x200 : 0;
+  const bool tracked = GetInputController() && GetInputController()->SetTrackingObject(this);
+  SendAreaEvent(down);
+  if (!tracked) StopTracking();
+  if (!fHandlesClicks)
+    RaiseEvent(kFormEventClick, 0, true, true);
+  else if (down.message == QZ_AREA_ANSWER_RAISE_EVENT)
+    RaiseEvent(19, 0, true, true);
+  Invalidate(true, false);
+}
+
+void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
+  StopTracking();
+  if (!fInitialised) return;
+  QzAreaEvent up{};
+  up.what = QZ_AREA_MOUSE_UP;
+  up.when = VSystem::GetCurrentTicks();
+  up.v = sWORD(event.where.v);
+  up.h = sWORD(event.where.h);
+  SendAreaEvent(up);
+}
+
+bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
+  if (!fInitialised) return false;
+  QzAreaEvent key{};
+  key.what = QZ_AREA_KEY_DOWN;
+  key.when = VSystem::GetCurrentTicks();
+  const uint32_t code = event.character ? uint32_t(event.character) : uint32_t(event.keyCode);
+  key.message = code < 256 ? (code | kCodeBit) : code;
+  key.modifiers = event.shiftKey ? 0x200 : 0;
+  SendAreaEvent(key);
+  if (key.message == QZ_AREA_ANSWER_RAISE_EVENT) RaiseEvent(19, 0, true, true);
+  Invalidate(true, false);
+  return true;
+}
+
+void VFormObject_Plugin::Idle() {
+  if (!fInitialised || fCallDepth > 0) return;
+  QzAreaEvent idle{};
+  SendAreaEvent(idle);
+  if (idle.message == QZ_AREA_ANSWER_RAISE_EVENT) {
+    RaiseEvent(19, 0, true, true);
+    Invalidate(true, false);
+  }
+}

@@ -1,0 +1,348 @@
+#include "forms/objects/controls/VFormObject_WebView.h"
+
+#include <algorithm>
+
+#include "database/VQzDatabase.h"
+#include "design/VMethodList.h"
+#include "forms/VFormContext.h"
+#include "forms/VScriptRef.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueCellJSON.h"
+#include "platform/fundus/VJSONImporter.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VJSONWriter.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr GReal kMargin = 6, kLine = 20, kHeadingLine = 26;
+
+// The first value of the properties bag; empty without one.
+VString BagString(const VValueBag* bag, const char* key) {
+  VString out;
+  if (bag) bag->GetString(VString(key), out);
+  return out;
+}
+
+}  // namespace
+
+VFormObject_WebView::VFormObject_WebView(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
+    : VFormObject(context, record, page) {
+  fWantsIdle = true;
+  VComponentAreaRecord* area = GetAreaRecord();
+  VDataSource* bound = source ? source : NewNamedSource(area ? area->variableName : VString(), VT_TEXT);
+  if (source) source->Retain();
+  if (bound) {
+    SetDataSource(bound, 0);
+    bound->Release();
+  }
+  const VValueBag* bag = area ? area->settings.Get() : nullptr;
+  sLONG integrated = 0;
+  bool access = true;
+  if (bag) {
+    bag->GetLong(VString("useIntegratedWebkit"), integrated);
+    bag->GetBool(VString("allowMethodAccess"), access);
+  }
+  fMethodAccess = integrated != 0 && access;
+  fURLSource = NewNamedSource(BagString(bag, "url"), VT_TEXT);
+  fProgressSource = NewNamedSource(BagString(bag, "progression"), VT_REAL);
+}
+
+VFormObject_WebView::~VFormObject_WebView() {
+  if (fURLSource) fURLSource->Release();
+  if (fProgressSource) fProgressSource->Release();
+}
+
+VComponentAreaRecord* VFormObject_WebView::GetAreaRecord() const { return dynamic_cast<VComponentAreaRecord*>(GetRecord()); }
+
+VDataSource* VFormObject_WebView::NewNamedSource(const VString& name, uint8_t dynamicType) const {
+  VFormContext* context = GetFormContext();
+  if (name.IsEmpty() || !context) return NewDynamicVariableSource(context, dynamicType, false);
+  VString bare = name;
+  bool interprocess = false;
+  if (bare.GetLength() >= 2 && bare[0] == u'<' && bare[1] == u'>') {
+    bare = bare.GetSubString(3, bare.GetLength() - 2);
+    interprocess = true;
+  }
+  return new VDataSource_variable(context->GetLanguageContext(), uint8_t(interprocess ? 2 : 1), bare,
+                                  kDataSourceConvert);
+}
+
+VScriptRef* VFormObject_WebView::GetScriptRef() {
+  VComponentAreaRecord* area = GetAreaRecord();
+  if (!fScriptRef && area && area->methodID != 0)
+    fScriptRef = std::make_unique<VScriptRef>(GetContextDatabase(), area->variableName, area->methodID,
+                                              uLONG(area->eventMask), uLONG(area->eventMask >> 32));
+  return fScriptRef.get();
+}
+
+bool VFormObject_WebView::GetEventMask(uint64_t* outMask, sLONG) const {
+  VComponentAreaRecord* area = GetAreaRecord();
+  if (outMask) *outMask = area ? area->eventMask : 0;
+  return area && area->methodID != 0;
+}
+
+bool VFormObject_WebView::SetEventMask(uint64_t mask, sLONG) {
+  VComponentAreaRecord* area = GetAreaRecord();
+  if (!area || area->methodID == 0) return false;
+  area->eventMask = mask;
+  if (VScriptRef* ref = GetScriptRef()) ref->SetEventMask(uLONG(mask), uLONG(mask >> 32));
+  return true;
+}
+
+void VFormObject_WebView::Loaded(sLONG) {
+  if (fPage) return;
+  VQzDatabase* database = GetContextDatabase();
+  fPage = std::make_unique<VWebAreaPage>(database ? database->GetResourcesFolder() : std::string(), this);
+  if (VDataSource* value = GetDataSource()) value->SetString(VString());
+}
+
+// --- URLs and content ---------------------------------------------------------------------------------
+
+bool VFormObject_WebView::Update(bool force) {
+  Loaded(0);
+  const uLONG stamp = fURLSource ? fURLSource->GetStamp() : 0;
+  if (!force && stamp == fURLStamp) return false;
+  fURLStamp = stamp;
+  VString text;
+  if (fURLSource) fURLSource->GetString(text);
+  if (text.IsEmpty()) return true;
+  VString url = text;
+  if (NormalizeWebAreaURL(url, true, false, false))
+    fPage->OpenURL(url);
+  else
+    fPage->ReportBadURL(text);
+  if (url != text && fURLSource) {
+    fURLSource->SetString(url);
+    fURLStamp = fURLSource->GetStamp();
+  }
+  Invalidate(true, false);
+  return true;
+}
+
+void VFormObject_WebView::OpenURL(const VString& text) {
+  Loaded(0);
+  VString url = text;
+  if (!NormalizeWebAreaURL(url, true, true, true)) {
+    fPage->ReportBadURL(text);
+    return;
+  }
+  if (!fPage->OpenURL(url)) return;
+  if (fURLSource) {
+    fURLSource->SetString(url);
+    fURLStamp = fURLSource->GetStamp();
+  }
+  Invalidate(true, false);
+}
+
+void VFormObject_WebView::SetContent(const VString& html, const VString& baseURL) {
+  Loaded(0);
+  fPage->SetContent(html, baseURL);
+  if (fURLSource) fURLStamp = fURLSource->GetStamp();
+  Invalidate(true, false);
+}
+
+void VFormObject_WebView::GetLastError(VString& outURL, VString& outText, sLONG& outCode) const {
+  if (fCurrentEvent && fCurrentEvent->code == VWebAreaPage::kLoadError) {
+    outURL = fCurrentEvent->url;
+    outText = fCurrentEvent->text;
+    outCode = fCurrentEvent->errorCode;
+    return;
+  }
+  outURL.Clear();
+  outText.Clear();
+  outCode = 0;
+  if (fPage) fPage->GetLastError(outURL, outText, outCode);
+}
+
+VString VFormObject_WebView::GetLastFilteredURL() const {
+  if (fCurrentEvent && fCurrentEvent->code == VWebAreaPage::kFiltered) return fCurrentEvent->url;
+  return fPage ? fPage->GetLastFilteredURL() : VString();
+}
+
+// --- delivery ------------------------------------------------------------------------------------------
+
+void VFormObject_WebView::Idle() {
+  Update(false);
+  ProcessPendingEvents();
+}
+
+void VFormObject_WebView::ProcessPendingEvents() {
+  if (!fPage || fDelivering) return;
+  fDelivering = true;
+  saisierec* controller = GetInputController();
+  for (int round = 0; round < 100; ++round) {
+    std::vector<VWebAreaPage::Notification> events = fPage->TakeNotifications();
+    std::vector<VWebAreaPage::MethodCall> calls = fPage->TakeMethodCalls();
+    if (events.empty() && calls.empty()) break;
+    for (const VWebAreaPage::Notification& event : events) {
+      if (event.code == VWebAreaPage::kBeginLoading && fURLSource) {
+        VString shown;
+        fURLSource->GetString(shown);
+        if (shown != event.url) {
+          fURLSource->SetString(event.url);
+          fURLStamp = fURLSource->GetStamp();
+        }
+      }
+      if (event.code == VWebAreaPage::kProgress && fProgressSource) fProgressSource->SetReal(event.errorCode);
+      fCurrentEvent = &event;
+      RaiseEvent(event.code, 0, true, true);
+      fCurrentEvent = nullptr;
+    }
+    for (const VWebAreaPage::MethodCall& call : calls) RunMethodCall(call);
+    if (controller) controller->needsUpdate = true;
+  }
+  fDelivering = false;
+  Invalidate(true, false);
+}
+
+std::vector<VString> VFormObject_WebView::GetPublishedMethods() {
+  std::vector<VString> names;
+  VQzDatabase* database = fMethodAccess ? GetContextDatabase() : nullptr;
+  VMethodList* list = database ? database->GetMethodList() : nullptr;
+  for (sLONG i = 1; list && i <= list->CountMethods(); ++i) {
+    const uBYTE* record = list->GetRecordAt(i);
+    VString name;
+    if (record && record[kMethodRecordPublishedWeb] && list->GetMethodNameById(list->GetIdAt(i), name))
+      names.push_back(name);
+  }
+  return names;
+}
+
+bool VFormObject_WebView::IsPublishedMethod(const VString& name) {
+  VQzDatabase* database = fMethodAccess ? GetContextDatabase() : nullptr;
+  if (!database || name.IsEmpty()) return false;
+  // Only methods the application published to the web: a page's script is outside input.
+  VQzDatabase* owner = nullptr;
+  const sLONG id = database->FindProjectMethod(name, &owner);
+  VMethodList* list = id && owner ? owner->GetMethodList() : nullptr;
+  const uBYTE* record = list ? list->GetRecordById(id) : nullptr;
+  return record && record[kMethodRecordPublishedWeb] != 0;
+}
+
+void VFormObject_WebView::RunMethodCall(const VWebAreaPage::MethodCall& call) {
+  VFormContext* form = GetFormContext();
+  VQzDatabase* database = GetContextDatabase();
+  if (!form || !database || !IsPublishedMethod(call.method)) return;
+  VJSONValue arguments;
+  if (VJSONImporter::ParseString(call.arguments, arguments) != VE_OK || !arguments.IsArray()) return;
+  const VJSONArray* list = arguments.GetArray();
+  const sLONG count = list ? list->GetCount() : 0;
+  std::vector<ValueCell> cells(size_t(count) + 1);
+  for (ValueCell& cell : cells) cell.type = VT_UNDEFINED;
+  bool converted = true;
+  for (sLONG i = 0; i < count && converted; ++i) {
+    bool taken = false;
+    converted = JSONValueToValueCell(list->GetNth(i), &cells[size_t(i) + 1], false, &taken) == 0;
+  }
+  sWORD status = -1;
+  if (converted) {
+    VDBLanguageContext* language = form->GetLanguageContext();
+    // Errors of a page's call are the page's: the method runs as any project method does.
+    status = database->RunProjectMethodByName(language, call.method, count, cells.data());
+  }
+  if (status == 0 && call.callback > 0) {
+    VString json;
+    VJSONValue result;
+    if (cells[0].type != VT_UNDEFINED && ValueCellToJSONValue(&cells[0], result, false) == 0) {
+      VJSONWriter writer;
+      if (writer.StringifyValue(result, json) != VE_OK) json.Clear();
+    }
+    fPage->DeliverResult(call.callback, json);
+  }
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+}
+
+// --- drawing and input ---------------------------------------------------------------------------------
+
+std::vector<VRect> VFormObject_WebView::LayoutBlocks(const std::vector<VWebAreaPage::Block>& blocks) const {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  std::vector<VRect> out;
+  GReal y = bounds.GetY() + kMargin - GReal(fScroll);
+  for (const VWebAreaPage::Block& block : blocks) {
+    const GReal height = block.kind == VWebAreaPage::Block::kHeading ? kHeadingLine : kLine;
+    GReal width = bounds.GetWidth() - 2 * kMargin;
+    if (block.kind == VWebAreaPage::Block::kButton) width = std::min<GReal>(width, 14 + 7 * block.text.GetLength());
+    out.emplace_back(bounds.GetX() + kMargin, y, width, height - 4);
+    y += height;
+  }
+  return out;
+}
+
+void VFormObject_WebView::Draw(VGraphicContext* gc, sLONG) {
+  if (!gc || IsHidden()) return;
+  Update(false);
+  VRect bounds;
+  GetWindowBounds(bounds);
+  gc->SaveContext();
+  gc->SaveClip();
+  gc->ClipRect(bounds);
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillRect(bounds);
+  const std::vector<VWebAreaPage::Block> blocks = fPage ? fPage->GetBlocks() : std::vector<VWebAreaPage::Block>();
+  const std::vector<VRect> places = LayoutBlocks(blocks);
+  auto plain = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Sans"), 0, 12, 72));
+  auto heading = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Sans"), KFS_BOLD, 16, 72));
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const VWebAreaPage::Block& block = blocks[i];
+    const VRect& place = places[i];
+    if (place.GetBottom() < bounds.GetY() || place.GetY() > bounds.GetBottom()) continue;
+    gc->SetFont(block.kind == VWebAreaPage::Block::kHeading ? heading.Get() : plain.Get());
+    VColor ink(0, 0, 0);
+    if (block.kind == VWebAreaPage::Block::kButton) {
+      gc->SetFillColor(VColor(225, 225, 225));
+      gc->SetLineColor(VColor(120, 120, 120));
+      gc->SetLineWidth(1);
+      VRect face = place;
+      face.Inset(0.5, 0.5);
+      gc->DrawRoundRect(face, 3, 3);
+    } else if (block.kind == VWebAreaPage::Block::kLink) {
+      ink = VColor(0, 0, 200);
+    }
+    gc->SetTextColor(ink);
+    const GReal x = place.GetX() + (block.kind == VWebAreaPage::Block::kButton ? 7 : 0);
+    gc->DrawText(block.text, VPoint(x, place.GetBottom() - 4));
+  }
+  gc->RestoreClip();
+  if (GetBorderStyle() != 0) {
+    gc->SetLineColor(VColor(128, 128, 128));
+    gc->SetLineWidth(1);
+    VRect frame = bounds;
+    frame.Inset(0.5, 0.5);
+    gc->FrameRect(frame);
+  }
+  gc->RestoreContext();
+}
+
+void VFormObject_WebView::MouseDown(const VFormMouseEvent& event) {
+  if (!fPage) return;
+  const std::vector<VWebAreaPage::Block> blocks = fPage->GetBlocks();
+  const std::vector<VRect> places = LayoutBlocks(blocks);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const bool pressable =
+        blocks[i].kind == VWebAreaPage::Block::kButton || blocks[i].kind == VWebAreaPage::Block::kLink;
+    if (pressable && places[i].HitTest(VPoint(event.where.h, event.where.v))) {
+      fPage->Activate(i);
+      break;
+    }
+  }
+  // What the page did is heard at once: the click happened in the form's process.
+  ProcessPendingEvents();
+}
+
+bool VFormObject_WebView::MouseWheel(const VFormWheelEvent& event) {
+  const sLONG before = fScroll;
+  fScroll = std::max<sLONG>(0, fScroll + sLONG(event.deltaY * kLine));
+  if (fScroll == before) return false;
+  Invalidate(true, false);
+  return true;
+}

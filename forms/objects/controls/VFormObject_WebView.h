@@ -1,0 +1,64 @@
+#pragma once
+// A web area on a form: the page of a URL shown as the text a user reads (VWebAreaPage: there is
+// no browser engine here). Its URL variable opens what a method puts there; its progress variable
+// follows the loading; what the page does (loading began, ended, failed, a URL filtered) becomes
+// form events 47 to 51 for the object's and the form's methods. With method access, the page's
+// scripts call the project methods published to the web through "$qz"; the methods run in the
+// form's process and their results go back to the page's function.
+#include <memory>
+
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VWebAreaPage.h"
+
+class VComponentAreaRecord;
+
+class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
+ public:
+  VFormObject_WebView(VFormContext* context, VObjectRecord* record, nexa::sLONG page, VDataSource* source);
+  ~VFormObject_WebView() override;
+
+  nexa::sLONG GetObjectType() const override { return 40; }
+  VScriptRef* GetScriptRef() override;
+  bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
+  bool SetEventMask(uint64_t mask, nexa::sLONG mode) override;
+  bool IsActiveKind() const override { return true; }
+  void Loaded(nexa::sLONG mode) override;
+  void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  bool MouseWheel(const VFormWheelEvent& event) override;
+  void Idle() override;
+  // A URL a method put in the URL variable opens; false when the variable did not change.
+  bool Update(bool force) override;
+
+  // --- the web operations of the language ---
+  VWebAreaPage* GetPage() const { return fPage.get(); }
+  // The text normalised and opened; the URL variable takes it.
+  void OpenURL(const nexa::VString& url);
+  void SetContent(const nexa::VString& html, const nexa::VString& baseURL);
+  // During the method of event 50 (51), the event's error (URL); else the page's last.
+  void GetLastError(nexa::VString& outURL, nexa::VString& outText, nexa::sLONG& outCode) const;
+  nexa::VString GetLastFilteredURL() const;
+  // The page's notifications and method calls: events raised, methods run, results given back.
+  void ProcessPendingEvents();
+
+  // --- the bridge ---
+  std::vector<nexa::VString> GetPublishedMethods() override;
+  bool IsPublishedMethod(const nexa::VString& name) override;
+
+ private:
+  VComponentAreaRecord* GetAreaRecord() const;
+  VDataSource* NewNamedSource(const nexa::VString& name, uint8_t dynamicType) const;
+  void RunMethodCall(const VWebAreaPage::MethodCall& call);
+  // The blocks' rectangles in the window, top to bottom.
+  std::vector<nexa::VRect> LayoutBlocks(const std::vector<VWebAreaPage::Block>& blocks) const;
+
+  std::unique_ptr<VWebAreaPage> fPage;
+  std::unique_ptr<VScriptRef> fScriptRef;
+  VDataSource* fURLSource = nullptr;       // retained
+  VDataSource* fProgressSource = nullptr;  // retained
+  nexa::uLONG fURLStamp = 0;
+  bool fMethodAccess = false;
+  bool fDelivering = false;
+  const VWebAreaPage::Notification* fCurrentEvent = nullptr;  // during its methods
+  nexa::sLONG fScroll = 0;
+};

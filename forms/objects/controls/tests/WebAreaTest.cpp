@@ -1,0 +1,249 @@
+// Web areas without a browser engine: the URL a method gives made into one the area can open, the
+// local files it may read (never out of its folder), its filters, and pages whose scripts call the
+// published methods through "$qz", with their history and notifications.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "forms/objects/controls/VWebAreaPage.h"
+#include "forms/objects/controls/WebAreaURL.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+VString V(const char* text) {
+  VString out;
+  out.FromUTF8(text);
+  return out;
+}
+
+TEST(WebAreaURL, TextsBecomeURLsOrAreRejected) {
+  struct Case {
+    const char* text;
+    bool checks;  // checkFile and checkRFC, as the open URL command asks
+    bool ok;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"www.example.com", false, true, "http://www.example.com"},
+      {"www.examplecom", false, false, ""},  // no further dot
+      {"www.x", false, false, ""},          // shorter than 7
+      {"mail.example.org", false, true, "http://mail.example.org"},
+      {"mail.x", false, false, ""},
+      {"http://example.com", true, true, "http://example.com/"},  // a path is added with the checks
+      {"http://example.com", false, true, "http://example.com"},
+      {"file://C:/pages/a.html", false, true, "file:///C:/pages/a.html"},  // a drive letter's third slash
+      {"file:/x/y.html", false, false, ""},  // without the two slashes
+      {"file://a", false, false, ""},        // shorter than 10
+      {"\\\\server\\share\\a.html", false, true, "file://server/share/a.html"},
+      {"site/page.html", true, true, "site/page.html"},  // no scheme, no such file: unchanged
+      {"http://exa mple.com/", true, false, ""},        // not a URL of the standard
+      {"about:blank", true, true, "about:blank"},
+  };
+  for (const Case& c : cases) {
+    VString text = V(c.text);
+    EXPECT_EQ(NormalizeWebAreaURL(text, true, c.checks, c.checks), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(text.ToUTF8(), c.url) << c.text;
+  }
+}
+
+class WebAreaFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("webarea-" + std::to_string(::getpid()));
+    fs::create_directories(root / "site" / "inner");
+    fs::create_directories(root / "other");
+    Write(root / "site" / "a.html", "<p>A</p>");
+    Write(root / "site" / "inner" / "b.html", "<p>B</p>");
+    Write(root / "other" / "secret.txt", "secret");
+    fs::create_symlink(root / "other" / "secret.txt", root / "site" / "link.txt");
+    folder = (root / "site").string();
+  }
+  void TearDown() override { fs::remove_all(root); }
+  static void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+  fs::path root;
+  std::string folder;
+};
+
+TEST_F(WebAreaFolder, OnlyFilesInsideTheFolderAreRead) {
+  struct Case {
+    std::string url;
+    std::string file;  // relative to the folder; empty: refused
+  };
+  const std::string inside = "file://" + (root / "site" / "inner" / "b.html").string();
+  const std::string outside = "file://" + (root / "other" / "secret.txt").string();
+  const Case cases[] = {
+      {"a.html", "a.html"},
+      {"inner/b.html", "inner/b.html"},
+      {"inner/../a.html", "a.html"},
+      {"inner/%2E%2E/a.html", "a.html"},
+      {"a.html?x=1#top", "a.html"},
+      {inside, "inner/b.html"},
+      {"../other/secret.txt", ""},
+      {"inner/../../other/secret.txt", ""},
+      {"%2E%2E/other/secret.txt", ""},
+      {outside, ""},
+      {"link.txt", ""},  // a link that leads out
+      {"", ""},          // the folder itself is no page
+      {"http://example.com/a.html", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string mapped = MapWebAreaURLToFile(V(c.url.c_str()), folder);
+    const std::string expected = c.file.empty() ? std::string() : fs::weakly_canonical(root / "site" / c.file).string();
+    EXPECT_EQ(mapped, expected) << c.url;
+  }
+  EXPECT_EQ(MapWebAreaURLToFile(V("a.html"), std::string()), "");
+}
+
+TEST(WebAreaURL, TheLastMatchingFilterDecides) {
+  const std::vector<WebAreaFilter> filters = {{V("*"), false}, {V("*.example.com/*"), true}, {V("*/private/*"), false}};
+  EXPECT_TRUE(IsWebAreaURLAllowed(V("http://www.example.com/a"), filters));
+  EXPECT_FALSE(IsWebAreaURLAllowed(V("http://www.example.com/private/a"), filters));
+  EXPECT_FALSE(IsWebAreaURLAllowed(V("http://elsewhere.org/"), filters));
+  EXPECT_TRUE(IsWebAreaURLAllowed(V("http://elsewhere.org/"), {}));
+}
+
+// A host that publishes Greet and Add.
+struct Host : IWebAreaBridgeHost {
+  std::vector<VString> GetPublishedMethods() override { return {V("Greet"), V("Add")}; }
+  bool IsPublishedMethod(const VString& name) override { return name == V("Greet") || name == V("Add"); }
+};
+
+class WebAreaPages : public WebAreaFolder {
+ protected:
+  std::string Run(VWebAreaPage& page, const char* script) {
+    VString result;
+    page.ExecuteScript(V(script), result);
+    return result.ToUTF8();
+  }
+  Host host;
+};
+
+TEST_F(WebAreaPages, ScriptsCallOnlyThePublishedMethodsAndGetTheirResults) {
+  VWebAreaPage page(folder, &host);
+  page.SetContent(V("<p id='out'>none</p>"), V("about:blank"));
+  // The names listed are the published ones; "$qz" cannot be replaced or deleted.
+  EXPECT_EQ(Run(page, "Object.keys($qz).join(',')"), "Greet,Add");
+  EXPECT_EQ(Run(page, "$qz = 1; delete $qz; typeof $qz"), "object");
+  EXPECT_EQ(Run(page, "typeof $qz.Secret"), "undefined");
+  EXPECT_EQ(Run(page, "$qz.Greet === $qz.Greet"), "false");  // a new method object each time
+  // A call is queued with its arguments; a last function waits for the result.
+  EXPECT_EQ(Run(page, "String($qz.Add(1, 'two', {three: 3}))"), "null");
+  Run(page, "$qz.Greet(function (r) { document.getElementById('out').textContent = 'got ' + r; })");
+  Run(page, "$qz.Greet('x', function (r) { document.getElementById('out').textContent += '/' + typeof r; })");
+  // A function elsewhere than last, and the host's own entry with a name not published: refused.
+  EXPECT_NE(Run(page, "try { $qz.Add(function () {}, 1); 'sent' } catch (e) { e.message }"), "sent");
+  EXPECT_EQ(Run(page, "__qzCall('Secret', '[]', 0)"), "0");
+  std::vector<VWebAreaPage::MethodCall> calls = page.TakeMethodCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].method.ToUTF8(), "Add");
+  EXPECT_EQ(calls[0].arguments.ToUTF8(), "[1,\"two\",{\"three\":3}]");
+  EXPECT_EQ(calls[0].callback, 0);
+  EXPECT_EQ(calls[1].arguments.ToUTF8(), "[]");
+  EXPECT_GT(calls[1].callback, 0);
+  page.DeliverResult(calls[1].callback, V("\"Hello\""));
+  EXPECT_EQ(page.GetPageText().ToUTF8(), "got Hello");
+  // A method that returned nothing: the function gets undefined.
+  page.DeliverResult(calls[2].callback, VString());
+  EXPECT_EQ(page.GetPageText().ToUTF8(), "got Hello/undefined");
+  EXPECT_TRUE(page.TakeMethodCalls().empty());
+}
+
+TEST_F(WebAreaPages, PagesLoadIntoAHistoryAndTellWhatHappened) {
+  VWebAreaPage page(folder, &host);
+  Write(root / "site" / "a.html",
+        "<html><head><title>First &amp; best</title></head><body><h1>A</h1><p id='n'>one</p>"
+        "<button onclick=\"document.getElementById('n').textContent = 'two'\">Go</button>"
+        "<a href='inner/b.html'>next</a><script>document.getElementById('n').textContent += '!'</script></body></html>");
+  ASSERT_TRUE(page.OpenURL(V("a.html")));
+  EXPECT_EQ(page.GetTitle().ToUTF8(), "First & best");
+  EXPECT_EQ(page.GetPageText().ToUTF8(), "A\none!\nGo\nnext");
+  std::vector<VWebAreaPage::Block> blocks = page.GetBlocks();
+  ASSERT_EQ(blocks.size(), 4u);
+  page.Activate(2);  // the button
+  EXPECT_EQ(page.GetBlocks()[1].text.ToUTF8(), "two");
+  std::vector<sLONG> codes;
+  for (const auto& n : page.TakeNotifications()) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<sLONG>{47, 48, 49}));
+  // The link opens the page beside it; back and forward go through the history.
+  page.Activate(3);
+  EXPECT_EQ(page.GetPageText().ToUTF8(), "B");
+  EXPECT_TRUE(page.CanGoBack());
+  EXPECT_TRUE(page.GoBack());
+  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
+  EXPECT_TRUE(page.CanGoForward());
+  EXPECT_EQ(page.GetHistory(1).size(), 1u);
+  page.TakeNotifications();
+  // Out of the folder, missing, or filtered: not loaded, the page stays, and it is told.
+  EXPECT_FALSE(page.OpenURL(V("../other/secret.txt")));
+  EXPECT_FALSE(page.OpenURL(V("missing.html")));
+  page.SetFilters({{V("*inner*"), false}});
+  EXPECT_FALSE(page.OpenURL(V("inner/b.html")));
+  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
+  std::vector<VWebAreaPage::Notification> told = page.TakeNotifications();
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0].code, 50);
+  EXPECT_EQ(told[0].errorCode, 403);
+  EXPECT_EQ(told[1].errorCode, 404);
+  EXPECT_EQ(told[2].code, 51);
+  EXPECT_EQ(page.GetLastFilteredURL().ToUTF8(), "inner/b.html");
+  VString url, text;
+  sLONG code = 0;
+  page.GetLastError(url, text, code);
+  EXPECT_EQ(url.ToUTF8(), "missing.html");
+  EXPECT_EQ(code, 404);
+}
+
+}  // namespace
+
+// The monitor's graph lives beside the web areas: both are areas of a component of the program.
+#include "forms/VFormContext.h"
+#include "forms/objects/controls/VFormObject_MonitorGraph.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+
+namespace {
+
+static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestEnvironment);
+
+TEST(MonitorGraph, TheSeriesIsALineOverItsScaleInTheGraphsColour) {
+  VFormContext form(nullptr, nullptr, nullptr, 0);
+  std::unique_ptr<VComponentAreaRecord> record(NewComponentAreaRecord());
+  record->bounds = LegacyRect{10, 10, 60, 110};
+  struct Case {
+    sLONG kind;
+    std::vector<double> values;
+    double scale;
+    VColor ink;
+  };
+  // Half way up the graph (y 35 of 10 to 60), where it runs flat: on the scale given, or on the
+  // largest value when none is.
+  const Case cases[] = {
+      {1, {5, 5}, 10, VColor(0, 90, 200)},
+      {2, {5, 5, 10}, 0, VColor(200, 90, 0)},
+      {1, {10, 10}, 20, VColor(0, 90, 200)},
+  };
+  for (const Case& c : cases) {
+    VFormObject_MonitorGraph graph(&form, record.get(), 0);
+    graph.SetGraphKind(c.kind);
+    graph.SetSeries(c.values, c.scale);
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 70));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    graph.Draw(gc.Get(), 1);
+    gc->EndUsingContext();
+    EXPECT_EQ(surface->GetPixelColor(30, 34), c.ink) << c.kind;
+    EXPECT_EQ(surface->GetPixelColor(30, 35), c.ink) << c.kind;
+    EXPECT_EQ(surface->GetPixelColor(30, 20), VColor(255, 255, 255)) << c.kind;
+    EXPECT_EQ(surface->GetPixelColor(5, 5).GetAlpha(), 0) << "nothing drawn outside the graph";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A plug-in with one area command ("%QzArea Square"): it keeps a count of clicks as its area
+// reference, draws a square whose colour follows the count into the offscreen it is given, answers
+// that it handles its clicks, asks the form for event 19 after each click, gives the area up on the
+// key "x", and logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG.
+#include <cstdio>
+#include <cstdlib>
+
+#include "forms/objects/controls/PluginAreaEvents.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+namespace {
+
+void Log(const QzAreaEvent& event) {
+  const char* path = std::getenv("QZ_AREA_PLUGIN_LOG");
+  if (!path) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%d %d,%d\n", int(event.what), int(event.h), int(event.v));
+    std::fclose(f);
+  }
+}
+
+void Area(void** p) {
+  auto* event = static_cast<QzAreaEvent*>(p[0]);
+  auto* reference = static_cast<int32_t*>(p[3]);
+  if (event->what != QZ_AREA_IDLE) Log(*event);
+  switch (event->what) {
+    case QZ_AREA_INIT: *reference = 100; break;
+    case QZ_AREA_AFTER_INIT: event->message = QZ_AREA_ANSWER_HANDLES_CLICKS; break;
+    case QZ_AREA_KEY_DOWN:
+      // "x" gives the area up: the host calls it no more.
+      if ((event->message & 0xFF) == 'x') *reference = -2;
+      break;
+    case QZ_AREA_MOUSE_DOWN:
+      *reference += 1;
+      event->message = QZ_AREA_ANSWER_RAISE_EVENT;
+      break;
+    case QZ_AREA_DRAW: {
+      auto* offscreen = static_cast<QzAreaOffscreen*>(p[6]);
+      if (!offscreen) break;
+      // A square of 20 at 10, 10 in the area: red before any click, then green.
+      const uint32_t colour = *reference > 100 ? 0x0000C000u : 0x00C00000u;
+      for (int y = 10; y < 30 && offscreen->top + y < offscreen->bottom; ++y)
+        for (int x = 10; x < 30 && offscreen->left + x < offscreen->right; ++x)
+          offscreen->pixels[y * offscreen->rowPixels + x] = colour;
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t selector, void* params, QzHandle* data,
+                                                                  int32_t*) {
+  if (selector == -1) {
+    static_cast<QzInitBlock*>(params)->apiVersion = 0x11170;
+    return;
+  }
+  if (selector == -2) {
+    *data = nullptr;
+    return;
+  }
+  if (selector == 1) Area(static_cast<void**>(params));
+}
