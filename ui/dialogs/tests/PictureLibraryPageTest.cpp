@@ -191,12 +191,18 @@ TEST_F(PictureLibraryPage, ThePageRunsOnItsButtonsUntilDone) {
 TEST_F(PictureLibraryPage, AUserCopiesFromTheWindowAndClosesIt) {
   page.reset();
   VScrap::GetPublicScrap()->Clear();
-  // "Copy" then the default button.
+  // "Copy" then "Done". A clicked button keeps the focus and takes Return itself, so the page is
+  // closed by its own button; should it stay open, Escape ends the run instead of waiting forever.
+  const auto click = [&](sLONG x, sLONG y) {
+    server.InjectMouseButton(Front(), x, y, 1, true, 0);
+    server.InjectMouseButton(Front(), x, y, 1, false, 0);
+  };
+  actions.push_back([&] { click(380, 270); });
+  actions.push_back([&] { click(420, 303); });
   actions.push_back([&] {
-    server.InjectMouseButton(Front(), 380, 270, 1, true, 0);
-    server.InjectMouseButton(Front(), 380, 270, 1, false, 0);
+    ADD_FAILURE() << "the page stayed open after Done";
+    server.InjectKey(kKeyEscape, 0);
   });
-  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
   EXPECT_TRUE(ShowPictureLibraryPage(db->Database()));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(VScrap::GetPublicScrap()->GetData(
