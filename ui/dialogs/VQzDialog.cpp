@@ -35,6 +35,9 @@ constexpr sLONG kConvertAndChange = 5;
 constexpr sLONG kBooleanOptions = 12;
 // Rounds of a headless dialog whose answers keep being refused before it ends cancelled.
 constexpr int kHeadlessRounds = 16;
+// Clicks on buttons that keep a headless dialog open, before it ends cancelled (a responder that
+// never ends it).
+constexpr int kHeadlessClicks = 1000;
 
 std::set<VQzDialog*>& LiveDialogs() {
   static std::set<VQzDialog*> dialogs;
@@ -300,7 +303,7 @@ void VQzDialog::ReportHit(const VString& hit) {
 void VQzDialog::RunHeadless() {
   saisierec* controller = GetFormController();
   VFormContext* form = controller ? controller->GetFormContext() : nullptr;
-  for (int round = 0; round < kHeadlessRounds; ++round) {
+  for (int round = 0, clicks = 0; round < kHeadlessRounds && clicks < kHeadlessClicks; ++round) {
     QzDialogRequest request;
     request.form = fFormName.ToUTF8();
     std::map<std::string, sLONG> actions;
@@ -328,7 +331,12 @@ void VQzDialog::RunHeadless() {
     if (!cancelled && action != actions.end() && action->second == 0) {
       // A button that runs something without ending the form: the form stays, as for a click.
       ReportHit(VString(answer.hit.c_str()));
-      if (IsFinished() && ConfirmClose()) return;
+      if (IsFinished()) {
+        if (ConfirmClose()) return;
+      } else {
+        --round;  // no end was refused
+        ++clicks;
+      }
       continue;
     }
     SetResult(true, cancelled);

@@ -177,8 +177,9 @@ TEST_F(Dialogs, NobodyAtTheScreenAPlainButtonRunsAndTheFormStaysWithItsNumbersSh
   present = false;
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installer(&responder);
-  responder.PushHit("bMore");
-  responder.PushHit("bMore");
+  // More clicks than the refused ends a headless dialog takes: clicks are no refusals.
+  constexpr int kClicks = 20;
+  for (int i = 0; i < kClicks; ++i) responder.PushHit("bMore");
   responder.PushHit("bOK");
   struct Raising : LoggingDelegate {
     void ObjectClicked(VQzDialog* d, sLONG number, const VString& name) override {
@@ -194,17 +195,19 @@ TEST_F(Dialogs, NobodyAtTheScreenAPlainButtonRunsAndTheFormStaysWithItsNumbersSh
   dialog->OpenWindow(1, 0);
   dialog->RunModalLoop();
   EXPECT_TRUE(dialog->IsAccepted());
-  EXPECT_EQ(dialog->GetLongVariable(VString("vCount")), 43);
+  EXPECT_EQ(dialog->GetLongVariable(VString("vCount")), 41 + kClicks);
   const auto& requests = responder.GetRequests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), size_t(kClicks + 1));
   for (size_t i = 0; i < requests.size(); ++i) {
     EXPECT_EQ(requests[i].Text("vCount").ToUTF8(), std::to_string(41 + i));
     EXPECT_EQ(requests[i].Text("vRate").ToUTF8(), "2.5");
   }
   EXPECT_NE(std::find(requests[0].choices.begin(), requests[0].choices.end(), "bMore"), requests[0].choices.end());
   // Only the accepting button asked whether the form may end.
-  EXPECT_EQ(Without(Without(delegate.log, "Page"), "Opened"),
-            (std::vector<std::string>{"Created", "Clicked bMore", "Clicked bMore", "Clicked bOK", "CanAccept"}));
+  std::vector<std::string> expected{"Created"};
+  expected.insert(expected.end(), kClicks, "Clicked bMore");
+  expected.insert(expected.end(), {"Clicked bOK", "CanAccept"});
+  EXPECT_EQ(Without(Without(delegate.log, "Page"), "Opened"), expected);
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
