@@ -422,17 +422,9 @@ void ToolKitPictureLibrary::ObjectClicked(VQzDialog* dialog, sLONG, const VStrin
   };
   for (const Operation& op : kOperations)
     if (name.EqualToString(VString(op.button), true)) {
-      // Headless, a button's answer also ends the dialog: that end is refused once.
-      fKeepOpen = dialog->IsFinished();
       op.run(*this, fSelection);
       return;
     }
-}
-
-bool ToolKitPictureLibrary::CanAccept(VQzDialog*) {
-  const bool keep = fKeepOpen;
-  fKeepOpen = false;
-  return !keep;
 }
 
 bool ShowPictureLibraryPage(VQzDatabase* host) {

@@ -47,8 +47,6 @@ class ToolKitPictureLibrary : public IQzDialogDelegate {
   void DialogClosing(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
-  // The page's buttons keep it open; only its own end closes it.
-  bool CanAccept(VQzDialog* dialog) override;
 
   void RefreshList();
   // A number of the list becomes the selection (-1: none), shown when asked.
@@ -84,7 +82,6 @@ class ToolKitPictureLibrary : public IQzDialogDelegate {
   std::vector<nexa::VString> fNames;
   nexa::sLONG fSelection = -1;
   nexa::uLONG fShownStamp = 0;
-  bool fKeepOpen = false;
   nexa::VUUID fUUID;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/VQzDialog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -34,6 +35,9 @@ constexpr sLONG kConvertAndChange = 5;
 constexpr sLONG kBooleanOptions = 12;
 // Rounds of a headless dialog whose answers keep being refused before it ends cancelled.
 constexpr int kHeadlessRounds = 16;
+// Clicks on buttons that keep a headless dialog open, before it ends cancelled (a responder that
+// never ends it).
+constexpr int kHeadlessClicks = 1000;
 
 std::set<VQzDialog*>& LiveDialogs() {
   static std::set<VQzDialog*> dialogs;
@@ -46,6 +50,12 @@ VRefPtr<VDataSource_variable> Variable(VDBLanguageContext* context, const VStrin
 
 VActiveObjectRecord* ActiveOf(VObjectRecord* r) {
   return r && r->kind == kRecordActive ? static_cast<VActiveObjectRecord*>(r) : nullptr;
+}
+
+// Push buttons (plain, default, invisible, highlight): a headless answer may name them.
+bool IsPushButton(const VActiveObjectRecord* active) {
+  const auto kind = active->controlKind;
+  return !active->IsField() && (kind == 2 || kind == 7 || kind == 8 || kind == 28);
 }
 
 }  // namespace
@@ -293,7 +303,7 @@ void VQzDialog::ReportHit(const VString& hit) {
 void VQzDialog::RunHeadless() {
   saisierec* controller = GetFormController();
   VFormContext* form = controller ? controller->GetFormContext() : nullptr;
-  for (int round = 0; round < kHeadlessRounds; ++round) {
+  for (int round = 0, clicks = 0; round < kHeadlessRounds && clicks < kHeadlessClicks; ++round) {
     QzDialogRequest request;
     request.form = fFormName.ToUTF8();
     std::map<std::string, sLONG> actions;
@@ -302,15 +312,14 @@ void VQzDialog::RunHeadless() {
         VActiveObjectRecord* active = ActiveOf(i.GetCurrent());
         if (!active || active->variableName.IsEmpty()) continue;
         const std::string variable = active->variableName.ToUTF8();
-        if (active->actionCode == saisierec::kEndCancel || active->actionCode == saisierec::kEndAccept) {
+        if (active->actionCode == saisierec::kEndCancel || active->actionCode == saisierec::kEndAccept ||
+            IsPushButton(active)) {
           request.choices.push_back(variable);
           actions[variable] = active->actionCode;
           if (active->actionCode == saisierec::kEndCancel && request.defaultChoice.empty())
             request.defaultChoice = variable;
         } else {
-          VString text;
-          GetTextVariable(active->variableName, text);
-          request.texts.emplace_back(variable, text);
+          request.texts.emplace_back(variable, ShownText(active->variableName));
         }
       }
     }
@@ -319,6 +328,17 @@ void VQzDialog::RunHeadless() {
     const auto action = actions.find(answer.hit);
     const bool cancelled = answer.cancelled || answer.hit.empty() ||
                            (action != actions.end() && action->second == saisierec::kEndCancel);
+    if (!cancelled && action != actions.end() && action->second == 0) {
+      // A button that runs something without ending the form: the form stays, as for a click.
+      ReportHit(VString(answer.hit.c_str()));
+      if (IsFinished()) {
+        if (ConfirmClose()) return;
+      } else {
+        --round;  // no end was refused
+        ++clicks;
+      }
+      continue;
+    }
     SetResult(true, cancelled);
     ReportHit(VString(answer.hit.c_str()));
     if (ConfirmClose()) return;
@@ -555,6 +575,25 @@ void VQzDialog::GetPictureVariable(const VString& name, VPicture& out, sLONG kin
 void VQzDialog::SetPictureVariable(const VString& name, const VPicture& value, sLONG kind) {
   if (VDBLanguageContext* context = GetLanguageContext()) Variable(context, name, kind, kConvert)->SetPicture(value);
   fVariablesChanged = true;
+}
+
+VString VQzDialog::ShownText(const VString& name) {
+  VString text;
+  VDBLanguageContext* context = GetLanguageContext();
+  if (!context) return text;
+  VRefPtr<VDataSource_variable> variable = Variable(context, name, 1, kConvert);
+  const uint8_t type = variable->GetValueType(nullptr);
+  if (type == VT_LONGINT || type == VT_INTEGER || type == VT_LONG8 || type == VT_REAL) {
+    // Numbers as a user reads them in the form: whole ones without decimals.
+    double value = 0;
+    variable->GetReal(&value);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    text = VString(buffer);
+  } else {
+    variable->GetString(text);
+  }
+  return text;
 }
 
 void VQzDialog::SetVariableFromText(const VString& name, const VString& text) {

@@ -95,6 +95,8 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void SetBooleanVariable(const nexa::VString& name, bool value, nexa::sLONG kind = 1);
   // What a person typed: a number for a numeric variable, else the text.
   void SetVariableFromText(const nexa::VString& name, const nexa::VString& text);
+  // A variable's value as the form shows it: numbers too, whole ones without decimals.
+  nexa::VString ShownText(const nexa::VString& name);
   void GetPictureVariable(const nexa::VString& name, nexa::VPicture& out, nexa::sLONG kind = 1);
   void SetPictureVariable(const nexa::VString& name, const nexa::VPicture& value, nexa::sLONG kind = 1);
 

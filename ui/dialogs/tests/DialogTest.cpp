@@ -41,6 +41,17 @@ const char* kStepsForm = R"({"name": "Steps", "events": ["load"],
     {"objects": [{"class": "text", "name": "Two", "rect": [50, 10, 70, 200], "text": "Two"}]},
     {"objects": [{"class": "text", "name": "Three", "rect": [50, 10, 70, 200], "text": "Three"}]}]})";
 
+// A count raised by a plain button that leaves the form open.
+const char* kCounterForm = R"({"name": "Counter",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vCount", "rect": [10, 10, 30, 100], "variable": "vCount", "type": "longint"},
+    {"class": "variable", "name": "vRate", "rect": [40, 10, 60, 100], "variable": "vRate", "type": "real"},
+    {"class": "button", "name": "bMore", "rect": [70, 10, 90, 90], "variable": "bMore", "title": "More"},
+    {"class": "defaultButton", "name": "bOK", "rect": [150, 10, 170, 90], "variable": "bOK", "title": "OK",
+     "action": "accept"},
+    {"class": "button", "name": "bCancel", "rect": [150, 100, 170, 190], "variable": "bCancel",
+     "title": "Cancel", "action": "cancel"}]}]})";
+
 // Notes every call it gets; refuses the first accept when asked.
 class LoggingDelegate : public IQzDialogDelegate {
  public:
@@ -68,7 +79,9 @@ class LoggingDelegate : public IQzDialogDelegate {
 
 class Dialogs : public FormSessionTest {
  protected:
-  void SetUp() override { OpenSession(kStructure, {{"forms/Steps.json", kStepsForm}}); }
+  void SetUp() override {
+    OpenSession(kStructure, {{"forms/Steps.json", kStepsForm}, {"forms/Counter.json", kCounterForm}});
+  }
   void TearDown() override { CloseSession(); }
   std::vector<std::string> Without(const std::vector<std::string>& log, const std::string& prefix) {
     std::vector<std::string> kept;
@@ -157,6 +170,44 @@ TEST_F(Dialogs, NobodyAtTheScreenTheResponderAnswersAndItsRefusedAnswerIsAskedAg
   ASSERT_NE(dialog, nullptr);
   dialog->RunModalLoop();
   EXPECT_TRUE(dialog->IsCancelled());
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+TEST_F(Dialogs, NobodyAtTheScreenAPlainButtonRunsAndTheFormStaysWithItsNumbersShown) {
+  present = false;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  // More clicks than the refused ends a headless dialog takes: clicks are no refusals.
+  constexpr int kClicks = 20;
+  for (int i = 0; i < kClicks; ++i) responder.PushHit("bMore");
+  responder.PushHit("bOK");
+  struct Raising : LoggingDelegate {
+    void ObjectClicked(VQzDialog* d, sLONG number, const VString& name) override {
+      LoggingDelegate::ObjectClicked(d, number, name);
+      if (name.EqualToString(VString("bMore")))
+        d->SetLongVariable(VString("vCount"), d->GetLongVariable(VString("vCount")) + 1);
+    }
+  } delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Counter"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetLongVariable(VString("vCount"), 41);
+  dialog->SetRealVariable(VString("vRate"), 2.5);
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsAccepted());
+  EXPECT_EQ(dialog->GetLongVariable(VString("vCount")), 41 + kClicks);
+  const auto& requests = responder.GetRequests();
+  ASSERT_EQ(requests.size(), size_t(kClicks + 1));
+  for (size_t i = 0; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].Text("vCount").ToUTF8(), std::to_string(41 + i));
+    EXPECT_EQ(requests[i].Text("vRate").ToUTF8(), "2.5");
+  }
+  EXPECT_NE(std::find(requests[0].choices.begin(), requests[0].choices.end(), "bMore"), requests[0].choices.end());
+  // Only the accepting button asked whether the form may end.
+  std::vector<std::string> expected{"Created"};
+  expected.insert(expected.end(), kClicks, "Clicked bMore");
+  expected.insert(expected.end(), {"Clicked bOK", "CanAccept"});
+  EXPECT_EQ(Without(Without(delegate.log, "Page"), "Opened"), expected);
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 

@@ -114,7 +114,7 @@ TEST_F(PictureLibraryPage, DeletingTheLastRowSelectsTheNewLastAndTheOnlyRowLeave
   page->DeletePicture(5);  // gone: nothing asked
 }
 
-TEST_F(PictureLibraryPage, DISABLED_ANewPictureCannotTakeAUsedNumber) {
+TEST_F(PictureLibraryPage, ANewPictureCannotTakeAUsedNumber) {
   present = false;
   StDialogResponderInstaller install(&db->Responder());
   page->RefreshList();
@@ -122,6 +122,7 @@ TEST_F(PictureLibraryPage, DISABLED_ANewPictureCannotTakeAUsedNumber) {
   dropped.SetSourceFileName(VString("stamp.png"));
   // The number of an existing picture is refused and the dialog stays; a free one is stored.
   db->Responder().Push(Answer("bOK", {{"vPictID", VString("5")}}));
+  db->Responder().PushHit("");  // the alert about the used number
   db->Responder().Push(Answer("bOK", {{"vPictID", VString("9")}}));
   page->DropPicture(-1, dropped, false);
   EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Logo"}, {6, "Banner"}, {9, "stamp.png"}}));
@@ -164,7 +165,7 @@ TEST_F(PictureLibraryPage, DropsReplaceAPictureButNotFromThePageItself) {
   EXPECT_FALSE(other.IsOwnScrap(bytes));
 }
 
-TEST_F(PictureLibraryPage, DISABLED_ThePageRunsOnItsButtonsUntilDone) {
+TEST_F(PictureLibraryPage, ThePageRunsOnItsButtonsUntilDone) {
   page.reset();  // one page at a time: the window makes its own
   present = false;
   StDialogResponderInstaller install(&db->Responder());
@@ -187,15 +188,21 @@ TEST_F(PictureLibraryPage, DISABLED_ThePageRunsOnItsButtonsUntilDone) {
   EXPECT_EQ(ToolKitPictureLibrary::Get(), nullptr);
 }
 
-TEST_F(PictureLibraryPage, DISABLED_AUserCopiesFromTheWindowAndClosesIt) {
+TEST_F(PictureLibraryPage, AUserCopiesFromTheWindowAndClosesIt) {
   page.reset();
   VScrap::GetPublicScrap()->Clear();
-  // "Copy" then the default button.
+  // "Copy" then "Done". A clicked button keeps the focus and takes Return itself, so the page is
+  // closed by its own button; should it stay open, Escape ends the run instead of waiting forever.
+  const auto click = [&](sLONG x, sLONG y) {
+    server.InjectMouseButton(Front(), x, y, 1, true, 0);
+    server.InjectMouseButton(Front(), x, y, 1, false, 0);
+  };
+  actions.push_back([&] { click(380, 270); });
+  actions.push_back([&] { click(420, 303); });
   actions.push_back([&] {
-    server.InjectMouseButton(Front(), 380, 270, 1, true, 0);
-    server.InjectMouseButton(Front(), 380, 270, 1, false, 0);
+    ADD_FAILURE() << "the page stayed open after Done";
+    server.InjectKey(kKeyEscape, 0);
   });
-  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
   EXPECT_TRUE(ShowPictureLibraryPage(db->Database()));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(VScrap::GetPublicScrap()->GetData(
