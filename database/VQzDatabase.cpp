@@ -448,8 +448,8 @@ sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formCont
   // The method answers its event through $0 (a drop refused, a key filtered).
   ValueCell answer{};
   answer.type = VT_UNDEFINED;
-  sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0, &answer,
-                           descriptor.Get());
+  sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0,
+                           outResult ? &answer : nullptr, descriptor.Get());
   target->PopFormEvent();
   if (outResult && answer.type != VT_UNDEFINED) *outResult = ValueCellToLongOrZero(&answer);
   ClearValueCell(&answer);
