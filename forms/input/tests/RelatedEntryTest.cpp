@@ -21,6 +21,7 @@ const char* kStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000
   <table name="Customer"><field name="id" type="4" unique="true"/><field name="name" type="10" limiting_length="40"/></table>
   <table name="Invoice"><field name="number" type="4"/><field name="customer" type="4"/></table>
   <table name="Note"><field name="customer" type="4"/></table>
+  <table name="Visit"><field name="who" type="10" limiting_length="40"/></table>
   <relation name_Nto1="customer" name_1toN="invoices" auto_load_Nto1="true">
     <related_field kind="source"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></related_field>
     <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
@@ -30,6 +31,11 @@ const char* kStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000
     <related_field kind="source"><field_ref name="customer"><table_ref name="Note"/></field_ref></related_field>
     <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
   </relation>
+  <relation name_Nto1="visitor" name_1toN="visits" auto_load_Nto1="true">
+    <related_field kind="source"><field_ref name="who"><table_ref name="Visit"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="name"><table_ref name="Customer"/></field_ref></related_field>
+    <relation_extra entry_wildchar="true"/>
+  </relation>
   <index name="customer_id" unique_keys="true"><field_ref name="id"><table_ref name="Customer"/></field_ref></index>
 </base>)";
 
@@ -38,6 +44,8 @@ const char* kInvoiceEntry = R"({"name": "Entry",
                          {"class": "field", "name": "fCustomer", "rect": [40, 10, 60, 200], "field": "customer"}]}]})";
 const char* kNoteEntry = R"({"name": "Entry",
   "pages": [{"objects": [{"class": "field", "name": "fCustomer", "rect": [10, 10, 30, 200], "field": "customer"}]}]})";
+const char* kVisitEntry = R"({"name": "Entry",
+  "pages": [{"objects": [{"class": "field", "name": "fWho", "rect": [10, 10, 30, 200], "field": "who"}]}]})";
 const char* kCustomerEntry = R"({"name": "Entry",
   "pages": [{"objects": [{"class": "field", "name": "fId", "rect": [10, 10, 30, 200], "field": "id"},
                          {"class": "field", "name": "fName", "rect": [40, 10, 60, 200], "field": "name"}]}]})";
@@ -47,6 +55,7 @@ class RelatedEntry : public FormSessionTest {
   void SetUp() override {
     OpenSession(kStructure, {{"tables/Invoice/forms/Entry.json", kInvoiceEntry},
                              {"tables/Note/forms/Entry.json", kNoteEntry},
+                             {"tables/Visit/forms/Entry.json", kVisitEntry},
                              {"tables/Customer/forms/Entry.json", kCustomerEntry}});
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
@@ -136,4 +145,16 @@ TEST_F(RelatedEntry, ARelationThatDoesNotCreateLeavesTheValueAlone) {
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(titles, (std::vector<std::string>{"Note", "Note", "Note"}));
   EXPECT_EQ(Customers(), "5 Ada;");
+}
+
+// A relation that searches what starts with the value typed: "Ad" finds Ada (the field then holds
+// her name); "Zo" finds nobody and the field keeps "Zo", without the wildcard added for the search.
+TEST_F(RelatedEntry, AStartsWithSearchFindsTheRelatedRecordOrLeavesWhatWasTyped) {
+  for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{{"Ad", "Ada"}, {"Zo", "Zo"}}) {
+    Type(typed);
+    Key(kKeyEnter);
+    ASSERT_EQ(db->Run("Add record([Visit])\rvOK:=OK\rvWho:=[Visit]who"), 0);
+    EXPECT_EQ(db->Number("vOK"), 1);
+    EXPECT_EQ(db->Text("vWho"), kept) << typed;
+  }
 }
