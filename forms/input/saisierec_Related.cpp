@@ -102,7 +102,9 @@ bool saisierec::OfferToCreateRelatedRecord(VFormObject_Control* control, const V
   if (source->GetValue(&borrowed) != 0 || !CopyValueCell(&borrowed, &value)) return true;
   sLONG found = -1;
   bool ok = true;
-  if (!one->FindInField(oneField, &value, true, nullptr, &found) || found < 0) {
+  // The whole table is searched, not only the related table's selection: a record that exists but
+  // is not selected is not offered for creation again.
+  if (!one->FindInField(oneField, &value, false, nullptr, &found) || found < 0) {
     bool create = false;
     {
       StDeliveryDepth nested(*this);

@@ -3,6 +3,7 @@
 // program's "CreateLinkedRecord" question), as a user meets it in a headless window server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ const char* kStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000
   <table name="Invoice"><field name="number" type="4"/><field name="customer" type="4"/></table>
   <table name="Note"><field name="customer" type="4"/></table>
   <table name="Visit"><field name="who" type="10" limiting_length="40"/></table>
+  <table name="Order"><field name="customer" type="4"><field_extra mandatory="true"/></field></table>
   <relation name_Nto1="customer" name_1toN="invoices" auto_load_Nto1="true">
     <related_field kind="source"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></related_field>
     <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
@@ -35,6 +37,11 @@ const char* kStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000
     <related_field kind="source"><field_ref name="who"><table_ref name="Visit"/></field_ref></related_field>
     <related_field kind="destination"><field_ref name="name"><table_ref name="Customer"/></field_ref></related_field>
     <relation_extra entry_wildchar="true"/>
+  </relation>
+  <relation name_Nto1="orderCustomer" name_1toN="orders">
+    <related_field kind="source"><field_ref name="customer"><table_ref name="Order"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
+    <relation_extra entry_create="true"/>
   </relation>
   <index name="customer_id" unique_keys="true"><field_ref name="id"><table_ref name="Customer"/></field_ref></index>
 </base>)";
@@ -56,6 +63,7 @@ class RelatedEntry : public FormSessionTest {
     OpenSession(kStructure, {{"tables/Invoice/forms/Entry.json", kInvoiceEntry},
                              {"tables/Note/forms/Entry.json", kNoteEntry},
                              {"tables/Visit/forms/Entry.json", kVisitEntry},
+                             {"tables/Order/forms/Entry.json", kNoteEntry},
                              {"tables/Customer/forms/Entry.json", kCustomerEntry}});
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
@@ -157,4 +165,19 @@ TEST_F(RelatedEntry, AStartsWithSearchFindsTheRelatedRecordOrLeavesWhatWasTyped)
     EXPECT_EQ(db->Number("vOK"), 1);
     EXPECT_EQ(db->Text("vWho"), kept) << typed;
   }
+}
+
+// A customer that exists but is not in the customers' selection is found: no creation is offered
+// (an order's customer is mandatory, and its relation, not automatic, looks nothing up).
+TEST_F(RelatedEntry, ACustomerOutsideTheSelectionIsNotOfferedAgain) {
+  ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=6\r[Customer]name:=\"Eve\"\rSave record([Customer])\r"
+                    "Query([Customer];[Customer]id;=;5)"),
+            0);
+  Type("6");
+  Key(kKeyEnter);
+  actions.push_back([this] { present = false; });  // a question asked after all would end unanswered
+  ASSERT_EQ(db->Run("Add record([Order])\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Order", "Order"}));
+  EXPECT_EQ(Customers(), "5 Ada;6 Eve;");
 }
