@@ -5,6 +5,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "design/VCurrentForm.h"
+#include "forms/RecordEntryForms.h"
 #include "forms/VFormList.h"
 
 using nexa::sLONG;
@@ -26,23 +27,7 @@ sLONG ReadFormParameter(const CommandCall& call, sLONG index, bool required, VCu
   return next + 1;
 }
 
-// The table context's form of a slot (0 input, 1 output): the one chosen for it, else the
-// table's default form of that kind, else its first form.
-nexa::VRefPtr<VCurrentForm> FormOfSlot(VDBTableContext* context, int slot) {
-  VDBQzTableProxy* table = context->GetTableProxy();
-  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(table));
-  if (VCurrentForm* chosen = VCurrentForm::FromSlot(context->GetFormSlot(slot)); chosen && chosen->HasForm()) {
-    form->SetForm(chosen->GetFormKey(), chosen->GetFormName());
-    return form;
-  }
-  VFormList* forms = table ? table->GetFormList() : nullptr;
-  if (!forms || forms->CountForms() == 0) return form;
-  sLONG index = forms->FindFormByKey(slot == 0 ? forms->GetFirstSelectedValue() : forms->GetSecondSelectedValue());
-  sLONG key = 0;
-  nexa::VString name;
-  if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);
-  return form;
-}
+nexa::VRefPtr<VCurrentForm> FormOfSlot(VDBTableContext* context, int slot) { return TableFormOfSlot(context, slot); }
 
 nexa::VRefPtr<VCurrentForm> InputFormOf(VDBTableContext* context) { return FormOfSlot(context, 0); }
 nexa::VRefPtr<VCurrentForm> OutputFormOf(VDBTableContext* context) { return FormOfSlot(context, 1); }

@@ -12,6 +12,8 @@
 #include "design/VCodeDescriptor.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
@@ -437,14 +439,20 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
 }
 
 sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
-                                     VDBQzTableProxy* table, sLONG methodID, sLONG event) {
+                                     VDBQzTableProxy* table, sLONG methodID, sLONG event, sLONG* outResult) {
+  if (outResult) *outResult = 0;
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
   if (!target || methodID == 0) return 0;
   auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(this, methodID));
   target->PushFormEvent(formContext, formObject, event);
-  sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0, nullptr,
-                           descriptor.Get());
+  // The method answers its event through $0 (a drop refused, a key filtered).
+  ValueCell answer{};
+  answer.type = VT_UNDEFINED;
+  sWORD result = RunMethod(target, table, formContext, sWORD(table ? table->GetTableNumber() : 0), event, 0,
+                           outResult ? &answer : nullptr, descriptor.Get());
   target->PopFormEvent();
+  if (outResult && answer.type != VT_UNDEFINED) *outResult = ValueCellToLongOrZero(&answer);
+  ClearValueCell(&answer);
   return result;
 }
 

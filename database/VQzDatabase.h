@@ -180,9 +180,11 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::sWORD RunDatabaseMethod(VDBLanguageContext* context, nexa::sLONG kind, nexa::sLONG count, ValueCell* arguments);
   // The method of a form (or of one of its objects) for an event: it runs with the form's table
   // and the event as its call option, the form (and the object) being the current form event.
-  // 0 without a context of this database or without code.
+  // 0 without a context of this database or without code. outResult gets what the method left in
+  // $0 as a long integer (0 when it left nothing).
   nexa::sWORD RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
-                                VDBQzTableProxy* table, nexa::sLONG methodID, nexa::sLONG event);
+                                VDBQzTableProxy* table, nexa::sLONG methodID, nexa::sLONG event,
+                                nexa::sLONG* outResult = nullptr);
 
   // --- form lists ---
   virtual VFormList* GetTableFormList(const VDBQzTableProxy* table) const;

@@ -2,7 +2,10 @@
 
 #include "app/base/taskuser.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "design/VCurrentForm.h"
+#include "forms/VFormList.h"
 #include "runtime/QzAlerts.h"
 
 using nexa::sLONG;
@@ -32,6 +35,22 @@ bool ShowRecordInputForm(VDBQzTableProxy* table, sLONG recordNumber, sLONG, sLON
 }
 
 bool ShowSelectionListForm(sLONG, sLONG, bool, bool, sLONG, bool) { return false; }
+
+nexa::VRefPtr<VCurrentForm> TableFormOfSlot(VDBTableContext* context, int slot) {
+  VDBQzTableProxy* table = context->GetTableProxy();
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(table));
+  if (VCurrentForm* chosen = VCurrentForm::FromSlot(context->GetFormSlot(slot)); chosen && chosen->HasForm()) {
+    form->SetForm(chosen->GetFormKey(), chosen->GetFormName());
+    return form;
+  }
+  VFormList* forms = table ? table->GetFormList() : nullptr;
+  if (!forms || forms->CountForms() == 0) return form;
+  sLONG index = forms->FindFormByKey(slot == 0 ? forms->GetFirstSelectedValue() : forms->GetSecondSelectedValue());
+  sLONG key = 0;
+  nexa::VString name;
+  if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);
+  return form;
+}
 
 void AlertRecordInUse(VDBTableContext* context, QzWindowRef window) {
   VString user, host, process;

@@ -5,6 +5,9 @@
 #include "app/base/VQzWindowManager.h"
 #include "platform/fundus/Kernel.h"
 
+#include "platform/fundus/VObject.h"
+
+class VCurrentForm;
 class VDBQzTableProxy;
 class VDBTableContext;
 
@@ -18,5 +21,8 @@ bool ShowRecordInputForm(VDBQzTableProxy* table, nexa::sLONG recordNumber, nexa:
 // `selectionMode` 0 to 2. True when the list was validated.
 bool ShowSelectionListForm(nexa::sLONG tableNumber, nexa::sLONG modify, bool firstStar, bool secondStar,
                            nexa::sLONG selectionMode, bool listEntry);
+// The table context's form of a slot (0 input, 1 output): the one chosen for it, else the
+// table's default form of that kind, else its first form.
+nexa::VRefPtr<VCurrentForm> TableFormOfSlot(VDBTableContext* context, int slot);
 // Tells that the context's current record is locked by another process (and by whom, when known).
 void AlertRecordInUse(VDBTableContext* context, QzWindowRef window);

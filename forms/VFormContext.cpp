@@ -344,14 +344,15 @@ sWORD VFormContext::BroadcastEvent(sLONG event) {
   if (!fCurrentObjects || fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
   sWORD result = 0;
   for (VFormObjectIterator it(this); it.GetCurrent() && result == 0; it.Next())
-    if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event);
+    if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event, nullptr);
   if (result == 0) result = CallFormMethod(delivered);
   return result;
 }
 
-sWORD VFormContext::CallObjectMethod(VObjectRecord& record, sLONG event) {
+sWORD VFormContext::CallObjectMethod(VObjectRecord& record, sLONG event, sLONG* outResult) {
+  if (outResult) *outResult = 0;
   if (!gEventHandler || fClosing) return 0;
-  return gEventHandler(*this, record, event);
+  return gEventHandler(*this, record, event, outResult);
 }
 
 sWORD VFormContext::CallFormMethod(sLONG event) {

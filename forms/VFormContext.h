@@ -103,12 +103,14 @@ class VFormContext : public nexa::VObject {
   // Runs the form method for the event (the caller tests the form's events); 0 without a method
   // or once the form is closing.
   nexa::sWORD CallFormMethod(nexa::sLONG event);
-  using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event);
+  // The handler answers the method's status; outResult (may be null) gets what the method left in $0.
+  using ObjectEventHandler = nexa::sWORD (*)(VFormContext& context, VObjectRecord& record, nexa::sLONG event,
+                                             nexa::sLONG* outResult);
   // Installing a handler removes the test: install the test after it.
   static void SetObjectEventHandler(ObjectEventHandler handler);
   // The method of the record's object for the event, through the installed handler; 0 without
   // one or once the form is closing.
-  nexa::sWORD CallObjectMethod(VObjectRecord& record, nexa::sLONG event);
+  nexa::sWORD CallObjectMethod(VObjectRecord& record, nexa::sLONG event, nexa::sLONG* outResult = nullptr);
   // Whether the record's object method runs for the event, and with which code: the installed
   // test's answer; a handler installed without a test is always asked (it tests for itself).
   using ObjectEventTest = bool (*)(VObjectRecord& record, nexa::sLONG event, nexa::sLONG* outDelivered);

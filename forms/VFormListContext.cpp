@@ -250,8 +250,8 @@ void VFormListContext::RestoreCurrentRecord(sLONG index) {
 void VFormListContext::DrawList(VGraphicContext* gc, const VRect& area, bool full, bool printing) {
   if (!gc || area.IsEmpty() || !IsLoaded()) return;
   saisierec* controller = GetInputController();
-  // A record entered in place, or a form over the list, keeps the table's current record: only
-  // the row entered is drawn again; the others keep what they showed.
+  // A record entered in place, or a form over the list, keeps the table's current record: no
+  // record is loaded, the other rows show the values their objects kept when last drawn.
   const bool background = fEnteredRow >= 0 || (controller && controller->suspended);
   gc->SaveClip();
   gc->ClipRect(area);
@@ -275,7 +275,7 @@ void VFormListContext::DrawList(VGraphicContext* gc, const VRect& area, bool ful
     bool rowEvents = full && !fStopEvents;
     for (sLONG row = std::max<sLONG>(0, first); row < first + rows; ++row) {
       VRect place = GetRowRect(row);
-      if (!place.Intersect(detail) || (background && row != fEnteredRow)) continue;
+      if (!place.Intersect(detail)) continue;
       fDrawingRow = row;
       if (row >= n) {
         DrawObjects(gc, place, 0, DrawsInEmptyRows, 0, true);
@@ -302,6 +302,11 @@ void VFormListContext::DrawList(VGraphicContext* gc, const VRect& area, bool ful
   }
   fDrawingRow = savedRow;
   gc->RestoreClip();
+}
+
+bool VFormListContext::IsInBackground() const {
+  const saisierec* controller = GetInputController();
+  return (fEnteredRow >= 0 || (controller && controller->suspended)) && fDrawingRow != fEnteredRow;
 }
 
 void VFormListContext::InvalidateRow(sLONG row) {

@@ -63,6 +63,10 @@ class VFormListContext : public VFormContext {
   nexa::sLONG GetEnteredRow() const { return fEnteredRow; }
   nexa::sLONG GetSelectedRow() const { return fSelectedRow; }
   bool HasPendingEntry() const { return fEnteredRow != -1; }
+  // The table's current record belongs to another row than the one being drawn or handled (a
+  // row is entered in place, or a form over the list keeps its record): the rows' objects show
+  // the values they kept.
+  bool IsInBackground() const;
   // Leaves the row entered in place without saving it; false when none was.
   bool CancelPendingEntry(nexa::sLONG mode);
   // The records loaded to draw rows (or that failed to load) since the list was made.

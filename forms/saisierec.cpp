@@ -146,8 +146,7 @@ sWORD saisierec::CallFormEventMethods(sLONG code, const VString* methodName, VOb
     if (fLanguageContext) fLanguageContext->PopFormEvent();
   }
   if (status == 0 && objectEnabled && !own->IsClosing()) {
-    status = own->CallObjectMethod(*object, code);
-    result = status;
+    status = own->CallObjectMethod(*object, code, &result);
   }
   if (status == 0 && subformEnabled && !own->IsClosing()) status = subform->CallFormMethod(subformCode);
   if (enclosing && gSubformCallHook && !own->IsClosing()) gSubformCallHook(enclosing, true);
@@ -199,13 +198,14 @@ sLONG CallFormEventMethods(saisierec* controller, VFormContext& context, VObject
   // A form outside an input form (printing, display): the object method, then the form method.
   if (context.IsClosing()) return 0;
   if (controller) ++controller->eventNesting;
-  sLONG result = object ? context.CallObjectMethod(*object, event) : 0;
+  sLONG result = 0;
+  sWORD status = object ? context.CallObjectMethod(*object, event, &result) : 0;
   sLONG delivered = event;
-  if (!context.IsClosing() && context.GetFormMethod() &&
+  if (status == 0 && !context.IsClosing() && context.GetFormMethod() &&
       IsFormEventEnabled(context.GetFormDefinition(), event, &delivered))
-    result = context.CallFormMethod(delivered);
+    status = context.CallFormMethod(delivered);
   if (controller) --controller->eventNesting;
-  return result;
+  return object ? result : status;
 }
 
 // --- timers and idle periods ----------------------------------------------------------------------

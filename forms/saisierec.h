@@ -16,6 +16,7 @@ class VQzEvent;
 class VTreeMenuItem;
 class DialQzRec;
 class VFormObjectRef;
+class VFormObject_Control;
 namespace nexa {
 class VEvent;
 class VKeyEvent;
@@ -290,6 +291,15 @@ class saisierec : public nexa::VObject {
   // there is what the object takes.
   nexa::VString keystrokeText;
 
+  // --- related records at entry (forms/input) ---
+  // After a field control stored a changed value: the related one record of an automatic
+  // many-to-one relation is looked up (a starts-with search when the relation asks for it); then,
+  // when the relation allows creating and no related record holds the value, the user is asked
+  // and may enter a new related record carrying the value in its table's input form. False
+  // refuses the value (a creation refused, cancelled or not saved).
+  bool LookUpRelatedOnEntry(VFormObject_Control* control);
+  bool OfferToCreateRelatedRecord(VFormObject_Control* control, const nexa::VString& enteredText);
+
   // --- dialog records (forms/input) ---
   // The dialog record that shows the form; null for a form of the language.
   DialQzRec* dialogRecord = nullptr;
@@ -417,6 +427,10 @@ bool AnyModalWindowWithoutCloseBox();
 // The application runs from its design environment: the standard action back to design quits it.
 void SetTestApplicationMode(bool on);
 bool IsTestApplicationMode();
+
+// The question of a creation at entry: whether to create a record of the table ("Create" true,
+// "Cancel" or an aborted process false), in the program's dialog "CreateLinkedRecord".
+bool AskCreateLinkedRecord(VDBQzTableProxy* table, nexa::sLONG parentWindow);
 
 // The controller of the block's form; null outside a form shown for entry.
 saisierec* GetBlockFormController(const calcblock* block);

@@ -14,6 +14,8 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/pictor/VPicture.h"
+#include "runtime/DateRecord.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzProcessAPI.h"
 
@@ -323,10 +325,168 @@ void SetDialogReal(DialQzRec* record, const VString& name, double value) {
 
 VString GetDialogText(DialQzRec* record, const VString& name) {
   VString text;
-  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->GetString(text);
+  if (!record || !record->GetLanguageContext()) return text;
+  VRefPtr<VDataSource_variable> variable = VariableOf(record, name, kConvertToVariableType);
+  if (variable->GetString(text) == -2 && IsArrayValueType(variable->GetValueType(nullptr))) {
+    // An array answers the text of its selected element.
+    VDataSource_array array(variable.Get());
+    if (array.GetTextElement(array.GetSelectedElement(), text) != 0) text.Clear();
+  }
   return text;
 }
 
 void SetDialogText(DialQzRec* record, const VString& name, const VString& value) {
   if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->SetString(value);
+}
+
+void GetDialogDate(DialQzRec* record, const VString& name, DateRecord* outDate) {
+  *outDate = DateRecord{};
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->GetDate(outDate);
+}
+
+void SetDialogDate(DialQzRec* record, const VString& name, const DateRecord& date) {
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->SetDate(date);
+}
+
+sLONG GetDialogTime(DialQzRec* record, const VString& name) {
+  sLONG seconds = 0;
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->GetTime(&seconds);
+  return seconds;
+}
+
+void SetDialogTime(DialQzRec* record, const VString& name, sLONG seconds) {
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->SetTime(seconds);
+}
+
+void SetDialogPicture(DialQzRec* record, const VString& name, const VPicture* picture) {
+  if (!record || !record->GetLanguageContext()) return;
+  VRefPtr<VDataSource_variable> variable = VariableOf(record, name, kConvertToVariableType);
+  if (picture)
+    variable->SetPicture(*picture);
+  else
+    variable->ClearPicture();
+}
+
+VPicture GetDialogPicture(DialQzRec* record, const VString& name) {
+  VPicture picture;
+  if (record && record->GetLanguageContext()) VariableOf(record, name, kConvertToVariableType)->GetPicture(picture);
+  return picture;
+}
+
+std::vector<uBYTE> GetDialogBlob(DialQzRec* record, const VString& name) {
+  std::vector<uBYTE> bytes;
+  if (!record || !record->GetLanguageContext()) return bytes;
+  VRefPtr<VDataSource_variable> variable = VariableOf(record, name, kConvertToVariableType);
+  VDataSource_blob blob(variable.Get());
+  const sLONG size = blob.GetBlobSize();
+  if (size <= 0) return bytes;
+  bytes.resize(size_t(size));
+  if (blob.ReadBytes(0, bytes.data(), size) != 0) bytes.clear();
+  return bytes;
+}
+
+void SetDialogBlob(DialQzRec* record, const VString& name, const std::vector<uBYTE>& bytes) {
+  if (!record || !record->GetLanguageContext()) return;
+  VariableOf(record, name, kConvertToVariableType)->SetBlobData(bytes.data(), sLONG(bytes.size()));
+}
+
+sWORD GetDialogVariable(DialQzRec* record, const VString& name, ValueCell* outValue) {
+  InitValueCell(VT_UNDEFINED, 0, outValue);
+  if (!record || !record->GetLanguageContext()) return kErrNoTarget;
+  ValueCell borrowed{};
+  const sWORD err = VariableOf(record, name, 0)->GetValue(&borrowed);
+  if (err != 0) return err;
+  return CopyValueCell(&borrowed, outValue) ? sWORD(0) : sWORD(kErrOutOfMemory);
+}
+
+sWORD SetDialogVariable(DialQzRec* record, const VString& name, ValueCell* value, bool typed) {
+  if (!record || !record->GetLanguageContext() || !value) return kErrNoTarget;
+  // Typed: counted as changed, converted to the variable's kind; else the variable takes the value
+  // as it is.
+  return VariableOf(record, name, 0)->SetValue(value, typed ? kForceChange | kConvertToVariableType : 0);
+}
+
+// --- arrays ----------------------------------------------------------------------------------
+
+namespace {
+
+// The array variable, written back when the returned source goes.
+template <class F>
+void WithDialogArray(DialQzRec* record, const VString& name, F&& action) {
+  if (!record || !record->GetLanguageContext()) return;
+  VRefPtr<VDataSource_variable> variable = VariableOf(record, name, kConvertToVariableType);
+  VDataSource_array array(variable.Get());
+  action(array);
+}
+
+bool InArray(VDataSource_array& array, sLONG index) { return index >= 0 && index <= array.GetCount(); }
+
+}  // namespace
+
+sWORD GetDialogArraySelection(DialQzRec* record, const VString& name) {
+  sWORD selected = 0;
+  WithDialogArray(record, name, [&](VDataSource_array& array) { selected = array.GetSelectedElement(); });
+  return selected;
+}
+
+// Element N set when the index is valid for the array, else the value appended.
+template <class Set, class Append>
+void SetOrAppendDialogElement(DialQzRec* record, const VString& name, sLONG index, Set&& set, Append&& append) {
+  WithDialogArray(record, name, [&](VDataSource_array& array) {
+    if (InArray(array, index))
+      set(array);
+    else
+      append(array);
+  });
+}
+
+void SetDialogLongElement(DialQzRec* record, const VString& name, sLONG index, sLONG value) {
+  SetOrAppendDialogElement(
+      record, name, index, [&](VDataSource_array& a) { a.SetLongElement(index, value); },
+      [&](VDataSource_array& a) { a.AppendLong(value); });
+}
+
+void SetDialogRealElement(DialQzRec* record, const VString& name, sLONG index, double value) {
+  SetOrAppendDialogElement(
+      record, name, index, [&](VDataSource_array& a) { a.SetRealElement(index, value); },
+      [&](VDataSource_array& a) { a.AppendReal(value); });
+}
+
+void SetDialogTextElement(DialQzRec* record, const VString& name, sLONG index, const VString& text) {
+  SetOrAppendDialogElement(
+      record, name, index, [&](VDataSource_array& a) { a.SetTextElement(index, text); },
+      [&](VDataSource_array& a) { a.AppendText(text); });
+}
+
+void SetDialogPictureElement(DialQzRec* record, const VString& name, sLONG index, const VPicture& picture) {
+  ValueCell cell{};
+  cell.type = VT_PICTURE;
+  cell.u.picture = new VPicture(picture);
+  SetOrAppendDialogElement(
+      record, name, index, [&](VDataSource_array& a) { a.SetElementCell(index, &cell, 0); },
+      [&](VDataSource_array& a) { a.AppendValueCell(&cell); });
+  ClearValueCell(&cell);
+}
+
+VString GetDialogTextElement(DialQzRec* record, const VString& name, sLONG index) {
+  VString text;
+  WithDialogArray(record, name, [&](VDataSource_array& array) {
+    if (!InArray(array, index) || array.GetTextElement(index, text) != 0) text.Clear();
+  });
+  return text;
+}
+
+void DeleteDialogArrayElements(DialQzRec* record, const VString& name, sLONG position, sLONG count) {
+  WithDialogArray(record, name, [&](VDataSource_array& array) { array.DeleteElements(position, sWORD(count)); });
+}
+
+void NewDialogArray(DialQzRec* record, const VString& name, uBYTE arrayType, sLONG width) {
+  if (!record || !record->GetLanguageContext()) return;
+  ValueCell cell{};
+  if (arrayType == VT_ARRAY_STRING && (width < 1 || width > 255))
+    cell.type = VT_UNDEFINED;
+  else
+    InitValueCell(arrayType, arrayType == VT_ARRAY_STRING ? width : 0, &cell);
+  VariableOf(record, name, 0)->SetValue(&cell, kForceChange);
+  ClearValueCell(&cell);
 }

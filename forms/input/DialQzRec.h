@@ -4,6 +4,7 @@
 // chained program-wide so that the events of their windows reach their owners.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VString.h"
@@ -15,6 +16,11 @@ class VQzDatabase;
 class VQzEvent;
 class DialQzRec;
 class IFormDialogObserver;
+struct DateRecord;
+struct ValueCell;
+namespace nexa {
+class VPicture;
+}
 
 // Answers true when it consumed the event (a null event: a periodic call).
 using DialogEventCallback = std::function<bool(DialQzRec* record, VQzEvent* event)>;
@@ -110,3 +116,31 @@ double GetDialogReal(DialQzRec* record, const nexa::VString& name);
 void SetDialogReal(DialQzRec* record, const nexa::VString& name, double value);
 nexa::VString GetDialogText(DialQzRec* record, const nexa::VString& name);
 void SetDialogText(DialQzRec* record, const nexa::VString& name, const nexa::VString& value);
+void GetDialogDate(DialQzRec* record, const nexa::VString& name, DateRecord* outDate);
+void SetDialogDate(DialQzRec* record, const nexa::VString& name, const DateRecord& date);
+nexa::sLONG GetDialogTime(DialQzRec* record, const nexa::VString& name);
+void SetDialogTime(DialQzRec* record, const nexa::VString& name, nexa::sLONG seconds);
+// A copy of the picture; null writes an empty picture.
+void SetDialogPicture(DialQzRec* record, const nexa::VString& name, const nexa::VPicture* picture);
+// The picture of a picture variable (empty when it holds none).
+nexa::VPicture GetDialogPicture(DialQzRec* record, const nexa::VString& name);
+// The bytes of a BLOB variable (a copy); SetDialogBlob writes them.
+std::vector<nexa::uBYTE> GetDialogBlob(DialQzRec* record, const nexa::VString& name);
+void SetDialogBlob(DialQzRec* record, const nexa::VString& name, const std::vector<nexa::uBYTE>& bytes);
+// The value of any kind (an object, an array...): a copy the caller disposes of; the status of the
+// read. The write takes the cell's copy; typed, a value of another kind converts to the variable's.
+nexa::sWORD GetDialogVariable(DialQzRec* record, const nexa::VString& name, ValueCell* outValue);
+nexa::sWORD SetDialogVariable(DialQzRec* record, const nexa::VString& name, ValueCell* value, bool typed);
+
+// --- arrays: elements from 1; an index outside 0 to the count appends ---
+nexa::sWORD GetDialogArraySelection(DialQzRec* record, const nexa::VString& name);
+void SetDialogLongElement(DialQzRec* record, const nexa::VString& name, nexa::sLONG index, nexa::sLONG value);
+void SetDialogRealElement(DialQzRec* record, const nexa::VString& name, nexa::sLONG index, double value);
+void SetDialogTextElement(DialQzRec* record, const nexa::VString& name, nexa::sLONG index, const nexa::VString& text);
+void SetDialogPictureElement(DialQzRec* record, const nexa::VString& name, nexa::sLONG index,
+                             const nexa::VPicture& picture);
+// Empty for an index outside the array.
+nexa::VString GetDialogTextElement(DialQzRec* record, const nexa::VString& name, nexa::sLONG index);
+void DeleteDialogArrayElements(DialQzRec* record, const nexa::VString& name, nexa::sLONG position, nexa::sLONG count);
+// The variable becomes an empty array of the kind (a string array of the width, 1 to 255).
+void NewDialogArray(DialQzRec* record, const nexa::VString& name, nexa::uBYTE arrayType, nexa::sLONG width = 0);

@@ -1,5 +1,8 @@
 #include "forms/objects/FormObjectDragging.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
@@ -154,17 +157,77 @@ void DropAtRelease(VSystemDragAndDrop* drag, VMouseEvent* release, sLONG allowed
   if (answer & allowed) target->ReceiveDrag(release, drag, answer);
 }
 
+namespace {
+
+// The drop handed to the object's methods: they hear of the drag passing over (21) and, when
+// they take it, of the drop (16).
+void DeliverDrop(VFormObject* object, VScrap* scrap, sLONG answer, const VPoint& global) {
+  VDragAndDrop::SetScrap(scrap);
+  object->TrackDragPosition(global);
+  object->DoDragOver(scrap, &answer);
+  object->DoReceiveDrag(scrap, &answer);
+  VDragAndDrop::SetScrap(nullptr);
+}
+
+// A drop on a form of another process, taken by that process as one of its events: its methods
+// run there. The form may have closed meanwhile; then, or while its methods are already inside
+// an event, the drop is dropped.
+class VQzEvent_ReceiveDrag : public VQzEvent {
+ public:
+  VQzEvent_ReceiveDrag(saisierec* controller, VFormObject* object, VScrap* scrap, sLONG answer, const VPoint& global)
+      : VQzEvent(kQzDropTag, kQzHighLevelEvent),
+        fController(controller),
+        fRecord(object->GetRecord()),
+        fObject(object),
+        fScrap(scrap),
+        fAnswer(answer),
+        fGlobal(global) {}
+
+ protected:
+  bool DoHandle() override {
+    VFormObject* object = FindObject();
+    if (object && fController->eventNesting == 0) DeliverDrop(object, fScrap.Get(), fAnswer, fGlobal);
+    return true;
+  }
+
+ private:
+  static constexpr OsType kQzDropTag = MakeOsType('d', 'r', 'o', 'p');
+  // The object, only when its form is still shown by this process (pointers compared before any
+  // is followed).
+  VFormObject* FindObject() const {
+    const std::vector<saisierec*> open = GetProcessControllers(CurrentProcessNumber());
+    if (std::find(open.begin(), open.end(), fController) == open.end()) return nullptr;
+    VFormContext* form = fController->GetFormContext();
+    if (!form) return nullptr;
+    for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false))
+      if (r == fRecord) return GetRecordFormObject(r) == fObject ? fObject : nullptr;
+    return nullptr;
+  }
+
+  saisierec* fController;
+  VObjectRecord* fRecord;
+  VFormObject* fObject;
+  VRefPtr<VScrap> fScrap;
+  sLONG fAnswer;
+  VPoint fGlobal;
+};
+
+}  // namespace
+
 void RunPendingDrop() {
   PendingDrop pending = Pending();
   Pending() = PendingDrop();
-  // Only the forms of this process take it: their methods run here.
-  if (!pending.object || !RunsHere(pending.object->GetInputController())) return;
-  VDragAndDrop::SetScrap(pending.scrap.Get());
-  sLONG answer = pending.answer;
-  pending.object->TrackDragPosition(pending.global);
-  pending.object->DoDragOver(pending.scrap.Get(), &answer);
-  pending.object->DoReceiveDrag(pending.scrap.Get(), &answer);
-  VDragAndDrop::SetScrap(nullptr);
+  if (!pending.object) return;
+  saisierec* controller = pending.object->GetInputController();
+  if (!controller || !controller->GetFormContext()) return;
+  if (RunsHere(controller)) {
+    DeliverDrop(pending.object, pending.scrap.Get(), pending.answer, pending.global);
+    return;
+  }
+  // The drag's process does not wait for the other one's methods.
+  auto event = VRefPtr<VQzEvent>::Adopt(
+      new VQzEvent_ReceiveDrag(controller, pending.object, pending.scrap.Get(), pending.answer, pending.global));
+  PostEventToProcess(event.Get(), controller->ownerProcess);
 }
 
 IDropable* VFormDropLocator::LocateDropable(const VPoint& global) {

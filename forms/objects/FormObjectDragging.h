@@ -19,7 +19,7 @@ VFormMouseEvent FormMouseEventOf(nexa::VMouseEvent* event);
 
 // The toolkit's view of one form object as a drop target for form objects' drags. The drop is
 // kept for the process that ran the drag, which hands it to the object's methods once the drag
-// is over (RunPendingDrop): forms of other processes and other drags take no drops.
+// is over (RunPendingDrop); other drags take no drops.
 class VFormObjectDropTarget : public nexa::IDropable {
  public:
   explicit VFormObjectDropTarget(VFormObject* object) : fObject(object) {}
@@ -53,8 +53,9 @@ void RunFormObjectDrag(nexa::VSystemDragAndDrop* drag, nexa::VMouseEvent* press,
 // A drag already released: dropped on the target under the release, as the toolkit's loop would.
 void DropAtRelease(nexa::VSystemDragAndDrop* drag, nexa::VMouseEvent* release, nexa::sLONG allowed);
 
-// The drop the last drag left over an object of a form of this process: its methods hear of the
-// drag passing over (21) and, when they take it, of the drop (16), and the value goes in.
+// The drop the last drag left over an object of a form: its methods hear of the drag passing over
+// (21) and, when they take it, of the drop (16), and the value goes in. A form of another process
+// gets it as an event of that process, which the drag does not wait for.
 void RunPendingDrop();
 
 // Registers a locator for the form window of the controller (none: unregisters it).

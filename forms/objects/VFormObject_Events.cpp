@@ -26,15 +26,14 @@ constexpr sLONG kCursorArrow = 26;
 }  // namespace
 
 sWORD VFormObject::CallObjectMethod(sLONG event, sLONG* outResult) {
+  if (outResult) *outResult = 0;
   VScriptRef* ref = GetScriptRef();
   sLONG delivered = event;
   if (!ref || !ref->IsEventEnabled(event, &delivered) || !fContext) return 0;
   VQzDatabase* database = fContext->GetDatabase();
   if (!database) return 0;
-  sWORD answer = database->RunFormMethodCode(fContext->GetLanguageContext(), fContext, this, fContext->GetTable(),
-                                            ref->GetMethodID(), delivered);
-  if (outResult) *outResult = answer;
-  return answer;
+  return database->RunFormMethodCode(fContext->GetLanguageContext(), fContext, this, fContext->GetTable(),
+                                     ref->GetMethodID(), delivered, outResult);
 }
 
 bool VFormObject::IsEventEnabled(sLONG event, sLONG* outDelivered) const {

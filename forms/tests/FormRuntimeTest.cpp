@@ -172,7 +172,7 @@ TEST(FormContext, ObjectsAreBuiltPageByPageFromPageZero) {
 
 namespace {
 std::vector<std::string> gReached;
-sWORD AnswerAtB1(VFormContext&, VObjectRecord& record, sLONG event) {
+sWORD AnswerAtB1(VFormContext&, VObjectRecord& record, sLONG event, sLONG*) {
   gReached.push_back(record.name.ToUTF8());
   return record.name.ToUTF8() == "b1" ? sWORD(event) : 0;
 }

@@ -24,9 +24,11 @@ run() {  # MODE FOLDER
   # The exports are real PNG and JPEG files.
   head -c 4 "$work/Resources/halves.png" | grep -q PNG || { echo "the $1 run wrote no PNG"; exit 1; }
   [ "$(head -c 2 "$work/Resources/halves.jpg" | od -An -tx1 | tr -d ' ')" = ffd8 ] || { echo "the $1 run wrote no JPEG"; exit 1; }
-  for name in imported formats scrolled controls; do
+  for name in imported formats scrolled cells controls; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
+  # The picture menu's pop-up: its whole picture inside a margin of one pixel, the first cell red.
+  expect_pixels "$2" cells 9,9=#E04040 0,0=#FFFFFF
 }
 
 play_headless_and_x11 || exit 0

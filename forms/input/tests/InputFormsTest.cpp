@@ -1245,3 +1245,81 @@ TEST(PictureCells, ACellCoversItsDestinationAndTheMenuFramesTheMarkedAndHoveredC
   empty->Flush();
   EXPECT_EQ(empty->GetDrawSurface()->GetPixelColor(10, 10).GetAlpha(), 0);
 }
+
+// A dialog's variables of every kind by name: arrays element by element (an index outside the
+// array appends), their selected element as the text of the variable, pictures, BLOBs and
+// objects, as the language reads them.
+TEST_F(InputForms, DialogVariablesOfArraysPicturesBlobsAndObjects) {
+  DialQzRec* record = NewDialogRecord(db->Database(), db->LanguageContext());
+  NewDialogArray(record, VString("aNames"), VT_ARRAY_UNITEXT);
+  SetDialogTextElement(record, VString("aNames"), 1, VString("ignored: no element 1 yet"));
+  SetDialogTextElement(record, VString("aNames"), 9, VString("Bob"));
+  SetDialogTextElement(record, VString("aNames"), 1, VString("Ada"));  // element 1 replaced
+  SetDialogTextElement(record, VString("aNames"), -1, VString("Eve"));
+  SetDialogLong(record, VString("aNames"), 2);
+  EXPECT_EQ(GetDialogArraySelection(record, VString("aNames")), 2);
+  EXPECT_EQ(GetDialogText(record, VString("aNames")).ToUTF8(), "Bob");
+  EXPECT_EQ(GetDialogTextElement(record, VString("aNames"), 3).ToUTF8(), "Eve");
+  EXPECT_EQ(GetDialogTextElement(record, VString("aNames"), 4).ToUTF8(), "");
+  DeleteDialogArrayElements(record, VString("aNames"), 1, 1);
+  ASSERT_EQ(db->Run("$n:=\"\"\rFor ($i;1;Size of array(aNames))\r$n:=$n+aNames{$i}+\",\"\rEnd for\rvNames:=$n"), 0);
+  EXPECT_EQ(db->Text("vNames"), "Bob,Eve,");
+
+  NewDialogArray(record, VString("aAges"), VT_ARRAY_LONGINT);
+  SetDialogLongElement(record, VString("aAges"), 5, 36);
+  SetDialogLongElement(record, VString("aAges"), 5, 41);
+  SetDialogLongElement(record, VString("aAges"), 1, 35);
+  NewDialogArray(record, VString("aRates"), VT_ARRAY_REAL);
+  SetDialogRealElement(record, VString("aRates"), 2, 1.5);  // appended as element 1
+  ASSERT_EQ(db->Run("vAges:=String(Size of array(aAges))+\":\"+String(aAges{1})+\",\"+String(aAges{2})+"
+                    "\" \"+String(aRates{1})"),
+            0);
+  EXPECT_EQ(db->Text("vAges"), "2:35,41 1.5");
+  NewDialogArray(record, VString("aCodes"), VT_ARRAY_STRING, 10);
+  SetDialogTextElement(record, VString("aCodes"), 1, VString("FR"));
+  ASSERT_EQ(db->Run("vKind:=String(Size of array(aCodes))+aCodes{1}"), 0);
+  EXPECT_EQ(db->Text("vKind"), "1FR");
+
+  // Pictures: a copy goes in, an empty one with null; a picture array takes elements.
+  const VPicture cells = NumberedCells();
+  SetDialogPicture(record, VString("vPicture"), &cells);
+  ValueCell held{};
+  ASSERT_EQ(GetDialogVariable(record, VString("vPicture"), &held), 0);
+  EXPECT_EQ(held.type, VT_PICTURE);
+  ClearValueCell(&held);
+  EXPECT_EQ(GetDialogPicture(record, VString("vPicture")).GetWidth(), 100);
+  SetDialogPicture(record, VString("vPicture"), nullptr);
+  EXPECT_TRUE(GetDialogPicture(record, VString("vPicture")).IsEmpty());
+  NewDialogArray(record, VString("aPictures"), VT_ARRAY_PICTURE);
+  SetDialogPictureElement(record, VString("aPictures"), 7, cells);
+  ASSERT_EQ(db->Run("vCount:=Size of array(aPictures)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 1);
+
+  // BLOBs both ways, bytes as they are.
+  const std::vector<uBYTE> bytes = {0, 1, 2, 255, 0, 7};
+  SetDialogBlob(record, VString("vBlob"), bytes);
+  EXPECT_EQ(db->Bytes("vBlob"), std::string("\0\1\2\xFF\0\7", 6));
+  db->SetBytes("vBlob", std::string("\x10\x20", 2));
+  EXPECT_EQ(GetDialogBlob(record, VString("vBlob")), (std::vector<uBYTE>{0x10, 0x20}));
+
+  // An object goes in and out as a value of its own kind; a typed write converts to the kind the
+  // variable holds.
+  ASSERT_EQ(db->Run("vObject:=JSON parse(\"{\\\"name\\\":\\\"Ada\\\",\\\"age\\\":36}\")"), 0);
+  ValueCell object{};
+  ASSERT_EQ(GetDialogVariable(record, VString("vObject"), &object), 0);
+  EXPECT_EQ(object.type, VT_OBJECT);
+  ASSERT_EQ(SetDialogVariable(record, VString("vCopy"), &object, false), 0);
+  ClearValueCell(&object);
+  ASSERT_EQ(db->Run("vSeen:=Object property(vCopy;\"name\")+\" \"+String(Object property(vCopy;\"age\"))"), 0);
+  EXPECT_EQ(db->Text("vSeen"), "Ada 36");
+  ValueCell number{};
+  number.type = VT_LONGINT;
+  number.u.longint = 12;
+  db->SetNumber("vTyped", 1.5);
+  db->SetNumber("vUntyped", 1.5);
+  ASSERT_EQ(SetDialogVariable(record, VString("vTyped"), &number, true), 0);
+  ASSERT_EQ(SetDialogVariable(record, VString("vUntyped"), &number, false), 0);
+  ASSERT_EQ(db->Run("vKinds:=String(Type of(vTyped))+\" \"+String(Type of(vUntyped))+\" \"+String(vTyped)"), 0);
+  EXPECT_EQ(db->Text("vKinds"), "1 9 12");
+  CloseDialog(record, false);
+}

@@ -30,6 +30,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -515,3 +516,37 @@ TEST_F(ListForms, ACardsListSubformSelectsAllAndClearsOnlyWhenItMayDelete) {
 }
 
 }  // namespace
+// A row entered in place keeps the table's current record: drawing the list again loads no other
+// record, and the other rows show the values their fields kept when they were last drawn (not
+// blanks, nor the entered record's values).
+TEST_F(ListForms, WhileARowIsEnteredTheOtherRowsShowWhatTheirFieldsKept) {
+  AddPeople(20);
+  VFormListContext* l = LoadList(1);
+  l->enterableInList = true;
+  DrawWhole();
+  const sLONG loads = l->GetRowLoadCount();
+  ASSERT_TRUE(l->EnterRow(2));
+  ASSERT_EQ(l->GetEnteredRow(), 2);
+  const sLONG loadsEntered = l->GetRowLoadCount();
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(240, 340));
+  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  auto gc = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+  gc->BeginUsingContext();
+  l->DrawList(gc.Get(), VRect(0, 0, 240, 340), true, false);
+  gc->EndUsingContext();
+  EXPECT_EQ(l->GetRowLoadCount(), loadsEntered);
+  EXPECT_GE(loadsEntered, loads);
+  std::vector<std::string> names;
+  // The names, in the order drawn (each drawn text is logged with its quoted text).
+  for (const std::string& line : gc->GetLines()) {
+    const size_t quote = line.find(" \"P");
+    if (line.rfind("DrawText", 0) == 0 && quote != std::string::npos)
+      names.push_back(line.substr(quote + 2, line.find('"', quote + 2) - quote - 2));
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 15; ++i) expected.push_back("P" + std::to_string(i));
+  EXPECT_EQ(names, expected);
+  // The table's current record is still the entered row's.
+  EXPECT_EQ(db->Table(db->TableNumber("Person"))->GetSelectedRecordIndex(), 2);
+  EXPECT_TRUE(l->LeaveRow(false));
+}

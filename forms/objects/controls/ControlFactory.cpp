@@ -27,9 +27,9 @@ using nexa::sLONG;
 namespace {
 
 // The object's method for an event of the form.
-nexa::sWORD RunObjectMethod(VFormContext&, VObjectRecord& record, sLONG event) {
+nexa::sWORD RunObjectMethod(VFormContext&, VObjectRecord& record, sLONG event, sLONG* outResult) {
   VFormObject* object = GetRecordFormObject(&record);
-  return object ? object->CallObjectMethod(event, nullptr) : 0;
+  return object ? object->CallObjectMethod(event, outResult) : 0;
 }
 
 bool TestObjectEvent(VObjectRecord& record, sLONG event, sLONG* outDelivered) {

@@ -10,7 +10,9 @@
 #include "forms/EntryValidation.h"
 #include "forms/VEntryFilterMask.h"
 #include "forms/objects/controls/ArrayControls.h"
+#include "forms/VCVCache.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/VScriptRef.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
@@ -121,6 +123,7 @@ VFormObject_Control::VFormObject_Control(VFormContext* context, VObjectRecord* r
 
 VFormObject_Control::~VFormObject_Control() {
   if (fTracker) fTracker->Release();
+  delete fValueCache;
   delete fScriptRef;
   ReleaseAttachedList();
 }
@@ -160,11 +163,20 @@ VDataSource* VFormObject_Control::NewDefaultDataSource() const {
 
 bool VFormObject_Control::GetValueCell(ValueCell* outCell) const {
   InitValueCell(VT_UNDEFINED, 0, outCell);
+  auto* list = dynamic_cast<VFormListContext*>(GetFormContext());
+  const sLONG row = list ? list->GetCurrentRowIndex() : -1;
+  // The table's current record is the entered row's: another row shows what it showed.
+  if (row >= 0 && list->IsInBackground()) return fValueCache && fValueCache->Fetch(row, outCell, nullptr);
   VDataSource* source = GetDataSource();
   ValueCell borrowed{};
   if (!source || source->GetValue(&borrowed) != 0) return false;
   // The cell a data source gives is borrowed: the caller gets its own copy.
-  return CopyValueCell(&borrowed, outCell);
+  if (!CopyValueCell(&borrowed, outCell)) return false;
+  if (row >= 0) {
+    if (!fValueCache) fValueCache = new VCVCache();
+    fValueCache->Store(row, outCell, nullptr);
+  }
+  return true;
 }
 
 sWORD VFormObject_Control::SetValueCell(ValueCell* cell) {

@@ -8,6 +8,7 @@
 #include "forms/render/IVIControl.h"
 
 class VActiveObjectRecord;
+class VCVCache;
 class VIObj;
 class VI_Tracker;
 class VTree;
@@ -25,7 +26,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   nexa::sLONG GetControlKind() const;
 
   // --- values ---
-  // The cell is the caller's to dispose. False when the read failed (the cell is undefined).
+  // The cell is the caller's to dispose. False when the read failed (the cell is undefined). In
+  // a list, the value of each row drawn is kept: while another row is entered in place, the rows
+  // show what they showed, read from there (undefined for a row never drawn).
   bool GetValueCell(ValueCell* outCell) const;
   // Writes the value (converted to the target's kind); the read-back's error.
   nexa::sWORD SetValueCell(ValueCell* cell);
@@ -166,4 +169,5 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   bool fTracking = false;            // a click is being tracked
   bool fTrackingInside = false;
   VI_Tracker* fTracker = nullptr;    // the press's tracker, one reference
+  mutable VCVCache* fValueCache = nullptr;  // owned; made when drawn in a list
 };

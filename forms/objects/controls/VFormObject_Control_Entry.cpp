@@ -29,6 +29,9 @@ bool VFormObject_Control::CommitEntry(sLONG mode, bool validate) {
     if (GetValueType() != VT_BOOLEAN) SetTextValue(text);
   } else {
     if (validate) ok = ValidateAndStore(text);
+    // A field linked to another table finds its related record, or offers to create it.
+    if (ok && validate && controller && !controller->cancelled)
+      ok = controller->LookUpRelatedOnEntry(this) && controller->OfferToCreateRelatedRecord(this, text);
     if (ok && IsControllerCurrentObject()) {
       controller->commitFlag = mode;
       RaiseEvent(kFormEventDataChange, 0, true, true);

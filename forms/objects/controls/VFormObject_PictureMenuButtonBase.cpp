@@ -1,12 +1,13 @@
 #include "forms/objects/controls/VFormObject_PictureMenuButtonBase.h"
 
+#include "forms/objects/controls/PictureMenuPopup.h"
+
 #include "forms/VFormContext.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/objects/static/PictureReferences.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
-#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -213,21 +214,14 @@ bool VFormObject_PictureMenu::PopUpCells(sLONG code) {
       controller ? nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow())) : nexa::VWindow();
   if (window.IsNull()) return false;
   fBlock.valueBeforePopup = GetValueAsLong();
-  nexa::VRefPtr<nexa::VMenu> menu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu());
-  const sLONG cells = fBlock.columns * fBlock.rows;
-  for (sLONG cell = 1; cell <= cells; ++cell) {
-    VString number;
-    number.FromLong(cell);
-    nexa::VMenuItem* item = menu->AppendItem(number, number);
-    item->SetChecked(cell == fBlock.valueBeforePopup);
-  }
+  // The whole picture pops up below the menu, the current cell framed.
   VRect bounds;
   GetWindowBounds(bounds);
   nexa::VPoint where(bounds.GetX(), bounds.GetBottom());
   window.LocalToGlobal(where);
-  nexa::VRefPtr<nexa::VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
-  if (!chosen) return false;
-  ChooseCell(chosen->GetCommandID().GetLong(), code);
+  const sLONG chosen = TrackPictureMenu(fBlock, where, window.GetNativeWindow(), fBlock.valueBeforePopup);
+  if (chosen <= 0) return false;
+  ChooseCell(chosen, code);
   return true;
 }
 

@@ -30,12 +30,14 @@ using nexa::sWORD;
 using nexa::VRect;
 using nexa::VString;
 
-// The events the recording handler saw, as "name:code".
+// The events the recording handler saw, as "name:code"; every method answers gAnswer (as its $0
+// and as its status).
 inline std::vector<std::string>* gEvents = nullptr;
 inline sLONG gAnswer = 0;
 
-inline sWORD RecordEvent(VFormContext&, VObjectRecord& record, sLONG event) {
+inline sWORD RecordEvent(VFormContext&, VObjectRecord& record, sLONG event, sLONG* outResult) {
   if (gEvents) gEvents->push_back(record.name.ToUTF8() + ":" + std::to_string(event));
+  if (outResult) *outResult = gAnswer;
   return sWORD(gAnswer);
 }
 

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the invoices sample and plays its event script as a user would, headless, and under X11
+# when a display is there (scripts/with-xvfb): an invoice names a customer nobody entered, and the
+# customer is created from the question the program asks; another's creation is refused.
+#   invoices_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/invoices-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Invoices.QZB" >/dev/null
+expected='Customers: 5 Ada Martin; 7 Bruno Keller; 
+Invoices: #101 for 7; #102 for 5; '
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Invoices.QZD"*
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/invoices.events" --snapshots "$work/$2" "$work/Invoices.QZB" \
+    --data "$work/Invoices.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
+  fi
+  for name in asked customer; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+}
+
+play_headless_and_x11 || exit 0
