@@ -4,6 +4,7 @@
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzSchedulerSettings.h"
@@ -453,8 +454,12 @@ bool HasQueuedProcessKeys(bool orPresses) {
     processinfo* p = s->GetRecord(n);
     if (!p || !p->eventQueue) continue;
     for (sLONG i = 0; i < p->eventQueue->GetCount(); ++i) {
-      const sWORD kind = p->eventQueue->GetAt(i)->GetKind();
-      if (kind == kQzKeyDown || kind == kQzAutoKey || (orPresses && kind == kQzMouseDown)) return true;
+      VQzEvent* e = p->eventQueue->GetAt(i);
+      const sWORD kind = e->GetKind();
+      if (kind == kQzKeyDown || kind == kQzAutoKey) return true;
+      if (orPresses && (kind == kQzMouseDown || (e->GetToolboxEvent() &&
+                                                 e->GetToolboxEvent()->GetKind() == nexa::kEventMouseWheel)))
+        return true;
     }
   }
   return false;

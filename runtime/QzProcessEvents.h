@@ -73,7 +73,8 @@ nexa::sLONG ProcessForEvent(VQzEvent* event);
 // The next event the current process must handle; null when the sleep time passed without one.
 nexa::VRefPtr<VQzEvent> WaitNextProcessEvent(nexa::uLONG sleepTicks, nexa::uWORD mask);
 bool HasEventForProcess(nexa::uWORD mask, nexa::sLONG n);
-// Whether some process has keystrokes (or mouse presses) queued that it has not taken yet.
+// Whether some process has keystrokes (or mouse presses and wheel turns) queued that it has not
+// taken yet.
 bool HasQueuedProcessKeys(bool orPresses = false);
 VQzEvent* GetProcessCurrentEvent(nexa::sLONG n);
 VQzEvent* GetCurrentEvent();
