@@ -80,7 +80,7 @@ class PluginAreas : public FormSessionTest {
 
 TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   bool served = false, unserved = true, activeWithout = true;
-  QzAreaEvent probe{};
+  QzAreaCommandEvent probe{};
   std::string afterInit;
   actions.push_back([&] {
     VFormObject_Plugin* area = Area("area");
@@ -98,11 +98,11 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   // "x" makes the plug-in give its area up: no call after that.
   actions.push_back([&] { server.InjectText("x"); });
   actions.push_back([&] {
-    QzAreaEvent late{};
-    late.what = QZ_AREA_MOUSE_DOWN;
+    QzAreaCommandEvent late{};
+    late.what = QZ_AREA_CMD_MOUSE_DOWN;
     EXPECT_FALSE(Area("area")->SendAreaEvent(late));
     const uint32_t answer = late.message;  // a packed field: copied before it is compared
-    EXPECT_EQ(answer, uint32_t(QZ_AREA_NOT_CALLED));
+    EXPECT_EQ(answer, uint32_t(QZ_AREA_CMD_NOT_CALLED));
     EXPECT_EQ(Area("area")->GetAreaReference(), -2);
     present = false;
   });
@@ -110,7 +110,7 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   EXPECT_TRUE(served);
   EXPECT_FALSE(unserved);
   const uint32_t unservedAnswer = probe.message;
-  EXPECT_EQ(unservedAnswer, uint32_t(QZ_AREA_NOT_CALLED));
+  EXPECT_EQ(unservedAnswer, uint32_t(QZ_AREA_CMD_NOT_CALLED));
   EXPECT_FALSE(activeWithout);
   // Initialised once (16 then 20), shown on its page (71), drawn (6).
   EXPECT_EQ(afterInit.rfind("16 ", 0), 0u) << afterInit;

@@ -6,35 +6,35 @@
 #include <stdint.h>
 
 #pragma pack(push, 1)
-typedef struct QzAreaEvent {
+typedef struct QzAreaCommandEvent {
   uint16_t what;
   uint32_t message;
   uint32_t when;
   int16_t v, h;
   uint16_t modifiers;
-} QzAreaEvent;
+} QzAreaCommandEvent;
 #pragma pack(pop)
 
 /* The rectangle: top, left, bottom, right in window coordinates. */
-typedef struct QzAreaRect {
+typedef struct QzAreaCommandRect {
   int16_t top, left, bottom, right;
-} QzAreaRect;
+} QzAreaCommandRect;
 
 /* A 32-bit offscreen in window coordinates: pixel (x, y) of the window is
  * pixels[(y - top) * rowPixels + (x - left)], 0x00RRGGBB. Pixels left at the key colour
- * (QZ_AREA_KEY_COLOUR) are not drawn: what lies under the area shows. A pointer does not fit the
+ * (QZ_AREA_CMD_KEY_COLOUR) are not drawn: what lies under the area shows. A pointer does not fit the
  * event's 32-bit message: the offscreen comes as the seventh parameter. */
-typedef struct QzAreaOffscreen {
+typedef struct QzAreaCommandOffscreen {
   uint32_t* pixels;
   int32_t rowPixels;
   int16_t top, left, bottom, right;
-} QzAreaOffscreen;
+} QzAreaCommandOffscreen;
 
-#define QZ_AREA_KEY_COLOUR 0x00010203u
+#define QZ_AREA_CMD_KEY_COLOUR 0x00010203u
 
 enum {
-  QZ_AREA_IDLE = 0, QZ_AREA_MOUSE_DOWN = 1, QZ_AREA_MOUSE_UP = 2, QZ_AREA_KEY_DOWN = 3, QZ_AREA_DRAW = 6,
-  QZ_AREA_INIT = 16, QZ_AREA_DEINIT = 17, QZ_AREA_AFTER_INIT = 20, QZ_AREA_PAGE = 71,
+  QZ_AREA_CMD_IDLE = 0, QZ_AREA_CMD_MOUSE_DOWN = 1, QZ_AREA_CMD_MOUSE_UP = 2, QZ_AREA_CMD_KEY_DOWN = 3, QZ_AREA_CMD_DRAW = 6,
+  QZ_AREA_CMD_INIT = 16, QZ_AREA_CMD_DEINIT = 17, QZ_AREA_CMD_AFTER_INIT = 20, QZ_AREA_CMD_PAGE = 71,
   /* Answers in the message. */
-  QZ_AREA_ANSWER_HANDLES_CLICKS = 101, QZ_AREA_ANSWER_RAISE_EVENT = 301, QZ_AREA_NOT_CALLED = 4444
+  QZ_AREA_CMD_ANSWER_HANDLES_CLICKS = 101, QZ_AREA_CMD_ANSWER_RAISE_EVENT = 301, QZ_AREA_CMD_NOT_CALLED = 4444
 };

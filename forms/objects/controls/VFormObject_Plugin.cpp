@@ -59,18 +59,18 @@ bool VFormObject_Plugin::ResolveTarget() {
   return fCommandIndex > 0 && fAreaRef != -2;
 }
 
-QzAreaRect VFormObject_Plugin::GetAreaRect() const {
+QzAreaCommandRect VFormObject_Plugin::GetAreaRect() const {
   VRect bounds;
   GetWindowBounds(bounds);
-  return QzAreaRect{sWORD(bounds.GetY()), sWORD(bounds.GetX()), sWORD(bounds.GetBottom()), sWORD(bounds.GetRight())};
+  return QzAreaCommandRect{sWORD(bounds.GetY()), sWORD(bounds.GetX()), sWORD(bounds.GetBottom()), sWORD(bounds.GetRight())};
 }
 
-bool VFormObject_Plugin::SendAreaEvent(QzAreaEvent& event, const QzAreaOffscreen* offscreen) {
+bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const QzAreaCommandOffscreen* offscreen) {
   if (!ResolveTarget()) {
-    event.message = QZ_AREA_NOT_CALLED;
+    event.message = QZ_AREA_CMD_NOT_CALLED;
     return false;
   }
-  QzAreaRect rect = GetAreaRect();
+  QzAreaCommandRect rect = GetAreaRect();
   VActiveObjectRecord* record = GetActiveRecord();
   std::vector<uint8_t> variable = ShortString(record ? record->variableName : VString());
   VString objectName;
@@ -78,7 +78,7 @@ bool VFormObject_Plugin::SendAreaEvent(QzAreaEvent& event, const QzAreaOffscreen
   std::vector<uint8_t> name = ShortString(objectName);
   int32_t reference = fAreaRef, second = 0;
   void* parameters[7] = {&event, &rect, variable.data(), &reference, &second, name.data(),
-                         const_cast<QzAreaOffscreen*>(offscreen)};
+                         const_cast<QzAreaCommandOffscreen*>(offscreen)};
   int32_t result = 0;
   ++fCallDepth;
   const bool called = CallPluginCommandByIndex(nullptr, fCommandIndex, parameters, &result, true);
@@ -95,15 +95,15 @@ void VFormObject_Plugin::InitializeArea(sLONG kind) {
   if (fInitialised || !ResolveTarget()) return;
   fInitialised = true;
   saisierec* controller = GetInputController();
-  QzAreaEvent init{};
-  init.what = QZ_AREA_INIT;
+  QzAreaCommandEvent init{};
+  init.what = QZ_AREA_CMD_INIT;
   init.modifiers = kind == 0 ? (controller ? 2 : 1) : 0;
   init.h = sWORD(GetPage());
   SendAreaEvent(init);
-  QzAreaEvent after{};
-  after.what = QZ_AREA_AFTER_INIT;
+  QzAreaCommandEvent after{};
+  after.what = QZ_AREA_CMD_AFTER_INIT;
   SendAreaEvent(after);
-  fHandlesClicks = (after.message & 0xFF) == QZ_AREA_ANSWER_HANDLES_CLICKS;
+  fHandlesClicks = (after.message & 0xFF) == QZ_AREA_CMD_ANSWER_HANDLES_CLICKS;
   fWantsIdle = true;
 }
 
@@ -111,8 +111,8 @@ void VFormObject_Plugin::DeinitializeArea() {
   if (!fInitialised) return;
   fInitialised = false;
   fWantsIdle = false;
-  QzAreaEvent release{};
-  release.what = QZ_AREA_DEINIT;
+  QzAreaCommandEvent release{};
+  release.what = QZ_AREA_CMD_DEINIT;
   release.message = 130;
   SendAreaEvent(release);
 }
@@ -120,8 +120,8 @@ void VFormObject_Plugin::DeinitializeArea() {
 void VFormObject_Plugin::Attach(sLONG page) {
   InitializeArea(0);
   if (!fInitialised || page < 1) return;
-  QzAreaEvent shown{};
-  shown.what = QZ_AREA_PAGE;
+  QzAreaCommandEvent shown{};
+  shown.what = QZ_AREA_CMD_PAGE;
   shown.when = uLONG(GetFormContext() ? GetFormContext()->GetCurrentPage() : 0);
   shown.v = IsHidden() ? 0 : 1;
   shown.h = sWORD(page);
@@ -130,8 +130,8 @@ void VFormObject_Plugin::Attach(sLONG page) {
 
 void VFormObject_Plugin::Detach(sLONG page) {
   if (!fInitialised || page < 1) return;
-  QzAreaEvent gone{};
-  gone.what = QZ_AREA_PAGE;
+  QzAreaCommandEvent gone{};
+  gone.what = QZ_AREA_CMD_PAGE;
   gone.when = uLONG(page);
   gone.v = IsHidden() ? 0 : 1;
   gone.h = sWORD(GetFormContext() ? GetFormContext()->GetCurrentPage() : 0);
@@ -140,15 +140,15 @@ void VFormObject_Plugin::Detach(sLONG page) {
 
 void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
   if (!gc || IsHidden() || !fInitialised) return;
-  const QzAreaRect rect = GetAreaRect();
+  const QzAreaCommandRect rect = GetAreaRect();
   const sLONG width = std::max(1, rect.right - rect.left), height = std::max(1, rect.bottom - rect.top);
   // The plug-in draws into an offscreen of the area's size, filled with the key colour first; the
   // pixels it leaves keep what lies under the area.
-  fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_KEY_COLOUR);
-  QzAreaOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
+  fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
+  QzAreaCommandOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
                             sWORD(rect.left + width)};
-  QzAreaEvent update{};
-  update.what = QZ_AREA_DRAW;
+  QzAreaCommandEvent update{};
+  update.what = QZ_AREA_CMD_DRAW;
   SendAreaEvent(update, &offscreen);
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   if (!surface) return;
@@ -158,7 +158,7 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
     auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
     for (sLONG x = 0; x < width; ++x) {
       const uint32_t pixel = fOffscreen[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFFu;
-      row[x] = pixel == QZ_AREA_KEY_COLOUR ? 0 : 0xFF000000u | pixel;
+      row[x] = pixel == QZ_AREA_CMD_KEY_COLOUR ? 0 : 0xFF000000u | pixel;
     }
   }
   surface->MarkDirty();
@@ -168,8 +168,8 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
 
 void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   if (!fInitialised) return;
-  QzAreaEvent down{};
-  down.what = QZ_AREA_MOUSE_DOWN;
+  QzAreaCommandEvent down{};
+  down.what = QZ_AREA_CMD_MOUSE_DOWN;
   down.when = VSystem::GetCurrentTicks();
   down.v = sWORD(event.where.v);
   down.h = sWORD(event.where.h);
@@ -179,7 +179,7 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   if (!tracked) StopTracking();
   if (!fHandlesClicks)
     RaiseEvent(kFormEventClick, 0, true, true);
-  else if (down.message == QZ_AREA_ANSWER_RAISE_EVENT)
+  else if (down.message == QZ_AREA_CMD_ANSWER_RAISE_EVENT)
     RaiseEvent(19, 0, true, true);
   Invalidate(true, false);
 }
@@ -187,8 +187,8 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
 void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
   StopTracking();
   if (!fInitialised) return;
-  QzAreaEvent up{};
-  up.what = QZ_AREA_MOUSE_UP;
+  QzAreaCommandEvent up{};
+  up.what = QZ_AREA_CMD_MOUSE_UP;
   up.when = VSystem::GetCurrentTicks();
   up.v = sWORD(event.where.v);
   up.h = sWORD(event.where.h);
@@ -197,23 +197,23 @@ void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
 
 bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   if (!fInitialised) return false;
-  QzAreaEvent key{};
-  key.what = QZ_AREA_KEY_DOWN;
+  QzAreaCommandEvent key{};
+  key.what = QZ_AREA_CMD_KEY_DOWN;
   key.when = VSystem::GetCurrentTicks();
   const uint32_t code = event.character ? uint32_t(event.character) : uint32_t(event.keyCode);
   key.message = code < 256 ? (code | kCodeBit) : code;
   key.modifiers = event.shiftKey ? 0x200 : 0;
   SendAreaEvent(key);
-  if (key.message == QZ_AREA_ANSWER_RAISE_EVENT) RaiseEvent(19, 0, true, true);
+  if (key.message == QZ_AREA_CMD_ANSWER_RAISE_EVENT) RaiseEvent(19, 0, true, true);
   Invalidate(true, false);
   return true;
 }
 
 void VFormObject_Plugin::Idle() {
   if (!fInitialised || fCallDepth > 0) return;
-  QzAreaEvent idle{};
+  QzAreaCommandEvent idle{};
   SendAreaEvent(idle);
-  if (idle.message == QZ_AREA_ANSWER_RAISE_EVENT) {
+  if (idle.message == QZ_AREA_CMD_ANSWER_RAISE_EVENT) {
     RaiseEvent(19, 0, true, true);
     Invalidate(true, false);
   }

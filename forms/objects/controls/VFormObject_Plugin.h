@@ -32,13 +32,13 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool IsInitialised() const { return fInitialised; }
   nexa::sLONG GetAreaReference() const { return fAreaRef; }
   // Sends one event; false (message 4444) when no command serves the area or it was stopped.
-  bool SendAreaEvent(QzAreaEvent& event, const QzAreaOffscreen* offscreen = nullptr);
+  bool SendAreaEvent(QzAreaCommandEvent& event, const QzAreaCommandOffscreen* offscreen = nullptr);
 
  private:
   // The command that serves the area: found by name in the host's table (never through an
   // address a variable holds).
   bool ResolveTarget();
-  QzAreaRect GetAreaRect() const;
+  QzAreaCommandRect GetAreaRect() const;
 
   bool fInitialised = false;
   bool fHandlesClicks = false;

@@ -10,7 +10,7 @@
 
 namespace {
 
-void Log(const QzAreaEvent& event) {
+void Log(const QzAreaCommandEvent& event) {
   const char* path = std::getenv("QZ_AREA_PLUGIN_LOG");
   if (!path) return;
   if (FILE* f = std::fopen(path, "a")) {
@@ -20,22 +20,22 @@ void Log(const QzAreaEvent& event) {
 }
 
 void Area(void** p) {
-  auto* event = static_cast<QzAreaEvent*>(p[0]);
+  auto* event = static_cast<QzAreaCommandEvent*>(p[0]);
   auto* reference = static_cast<int32_t*>(p[3]);
-  if (event->what != QZ_AREA_IDLE) Log(*event);
+  if (event->what != QZ_AREA_CMD_IDLE) Log(*event);
   switch (event->what) {
-    case QZ_AREA_INIT: *reference = 100; break;
-    case QZ_AREA_AFTER_INIT: event->message = QZ_AREA_ANSWER_HANDLES_CLICKS; break;
-    case QZ_AREA_KEY_DOWN:
+    case QZ_AREA_CMD_INIT: *reference = 100; break;
+    case QZ_AREA_CMD_AFTER_INIT: event->message = QZ_AREA_CMD_ANSWER_HANDLES_CLICKS; break;
+    case QZ_AREA_CMD_KEY_DOWN:
       // "x" gives the area up: the host calls it no more.
       if ((event->message & 0xFF) == 'x') *reference = -2;
       break;
-    case QZ_AREA_MOUSE_DOWN:
+    case QZ_AREA_CMD_MOUSE_DOWN:
       *reference += 1;
-      event->message = QZ_AREA_ANSWER_RAISE_EVENT;
+      event->message = QZ_AREA_CMD_ANSWER_RAISE_EVENT;
       break;
-    case QZ_AREA_DRAW: {
-      auto* offscreen = static_cast<QzAreaOffscreen*>(p[6]);
+    case QZ_AREA_CMD_DRAW: {
+      auto* offscreen = static_cast<QzAreaCommandOffscreen*>(p[6]);
       if (!offscreen) break;
       // A square of 20 at 10, 10 in the area: red before any click, then green.
       const uint32_t colour = *reference > 100 ? 0x0000C000u : 0x00C00000u;
