@@ -190,7 +190,7 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   // A press deciding between a click and a drag holds the script up a while: the release a click
   // sent may still be on its way from the server. So does a process that yielded in the middle of
   // handling what the last action gave it.
-  if (HasQueuedProcessKeys(true) || IsAnotherProcessBusy() ||
+  if (HasQueuedProcessInput() || IsAnotherProcessBusy() ||
       (fLastWasClick && VSystemDragAndDrop::IsDetectingGesture())) {
     const uLONG8 now = VSystem::GetMilliseconds();
     if (!fBusySince) fBusySince = now;

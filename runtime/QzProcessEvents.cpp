@@ -447,7 +447,7 @@ bool HasEventForProcess(uWORD mask, sLONG n) {
   return mask == 0xFFFF && p->task->HasPendingMessages();
 }
 
-bool HasQueuedProcessKeys(bool orPresses) {
+bool HasQueuedProcessInput() {
   VQzScheduler* s = VQzScheduler::Get();
   if (!s) return false;
   for (sLONG n = 0; n < s->GetSlotCount(); ++n) {
@@ -456,10 +456,8 @@ bool HasQueuedProcessKeys(bool orPresses) {
     for (sLONG i = 0; i < p->eventQueue->GetCount(); ++i) {
       VQzEvent* e = p->eventQueue->GetAt(i);
       const sWORD kind = e->GetKind();
-      if (kind == kQzKeyDown || kind == kQzAutoKey) return true;
-      if (orPresses && (kind == kQzMouseDown || (e->GetToolboxEvent() &&
-                                                 e->GetToolboxEvent()->GetKind() == nexa::kEventMouseWheel)))
-        return true;
+      if (kind == kQzKeyDown || kind == kQzAutoKey || kind == kQzMouseDown) return true;
+      if (e->GetToolboxEvent() && e->GetToolboxEvent()->GetKind() == nexa::kEventMouseWheel) return true;
     }
   }
   return false;

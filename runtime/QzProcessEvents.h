@@ -73,9 +73,9 @@ nexa::sLONG ProcessForEvent(VQzEvent* event);
 // The next event the current process must handle; null when the sleep time passed without one.
 nexa::VRefPtr<VQzEvent> WaitNextProcessEvent(nexa::uLONG sleepTicks, nexa::uWORD mask);
 bool HasEventForProcess(nexa::uWORD mask, nexa::sLONG n);
-// Whether some process has keystrokes (or mouse presses and wheel turns) queued that it has not
-// taken yet.
-bool HasQueuedProcessKeys(bool orPresses = false);
+// Whether some process has keystrokes, mouse presses or wheel turns queued that it has not taken
+// yet.
+bool HasQueuedProcessInput();
 VQzEvent* GetProcessCurrentEvent(nexa::sLONG n);
 VQzEvent* GetCurrentEvent();
 void SetCurrentEvent(VQzEvent* event);

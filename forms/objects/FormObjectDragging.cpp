@@ -62,16 +62,14 @@ bool DetectDrag(VMouseEvent* press, VRefPtr<VMouseEvent>* outRelease) {
     done = detector.fDone;
     return true;
   });
-  if (detector.fDone) {
-    if (outRelease) *outRelease = detector.fRelease;
-    return detector.fDragged;
+  if (!detector.fDone) {
+    IEventDispatcher* previous = VApplication::GetEventDispatcher();
+    VApplication::SetEventDispatcher(&detector);
+    VSystemDragAndDrop::SetDetectingGesture(true);
+    VApplication::RunModalWhileSomeoneActs([&detector] { return detector.fDone; });
+    VSystemDragAndDrop::SetDetectingGesture(false);
+    VApplication::SetEventDispatcher(previous);
   }
-  IEventDispatcher* previous = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(&detector);
-  VSystemDragAndDrop::SetDetectingGesture(true);
-  VApplication::RunModalWhileSomeoneActs([&detector] { return detector.fDone; });
-  VSystemDragAndDrop::SetDetectingGesture(false);
-  VApplication::SetEventDispatcher(previous);
   if (outRelease) *outRelease = detector.fRelease;
   return detector.fDragged;
 }
