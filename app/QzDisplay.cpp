@@ -28,7 +28,7 @@ class WindowServerEventSource : public IQzEventSource {
     if (own->GetPendingCount() > 0) return own->GetNextEvent(0, event);
     IWindowServer* server = GetWindowServer();
     if (!server) return own->GetNextEvent(sleepTicks, event);
-    sLONG timeout = sLONG(uLONG8(sleepTicks) * 1000 / 60);
+    sLONG timeout = TicksToWaitMilliseconds(sleepTicks);
     if (!server->HasPendingEvents()) {
       const sLONG next = VApplication::RunIdleHook();
       if (next >= 0 && next < timeout) timeout = next;

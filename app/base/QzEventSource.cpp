@@ -1,5 +1,7 @@
 #include "app/base/QzEventSource.h"
 
+#include <limits>
+
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTaskMgr.h"
 
@@ -7,6 +9,12 @@ namespace {
 VQzHeadlessEventSource gHeadless;
 IQzEventSource* gSource = &gHeadless;
 }  // namespace
+
+nexa::sLONG TicksToWaitMilliseconds(nexa::uLONG ticks) {
+  const nexa::uLONG8 milliseconds = nexa::uLONG8(ticks) * 1000 / 60;
+  return milliseconds > nexa::uLONG8(std::numeric_limits<nexa::sLONG>::max()) ? std::numeric_limits<nexa::sLONG>::max()
+                                                                             : nexa::sLONG(milliseconds);
+}
 
 void VQzHeadlessEventSource::Wake() {
   {
@@ -27,7 +35,7 @@ bool VQzHeadlessEventSource::GetNextEvent(nexa::uLONG sleepTicks, QzEventRecord&
     if (auto* clock = dynamic_cast<nexa::VVirtualClock*>(nexa::VSystem::GetClock()))
       clock->AdvanceTicks(sleepTicks);
     else
-      WaitForWake(nexa::sLONG(sleepTicks * 1000 / 60));
+      WaitForWake(TicksToWaitMilliseconds(sleepTicks));
   }
   if (fEvents.empty()) return false;
   event = fEvents.front();

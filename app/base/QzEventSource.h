@@ -36,6 +36,10 @@ class VQzHeadlessEventSource : public IQzEventSource {
   bool fWoken = false;
 };
 
+// A wait of that many ticks (1/60 s) in milliseconds, computed in 64 bits: a wait of more than
+// about 24 days is the longest a millisecond timeout can hold.
+nexa::sLONG TicksToWaitMilliseconds(nexa::uLONG ticks);
+
 // The source in use; the headless one by default. Not owned.
 IQzEventSource* GetEventSource();
 VQzHeadlessEventSource* GetHeadlessEventSource();

@@ -111,3 +111,19 @@ TEST(QzEventSource, TheHeadlessSourceAdvancesAVirtualClockInsteadOfSleeping) {
   EXPECT_EQ(event.when, nexa::VSystem::GetCurrentTicks());
   EXPECT_EQ(nexa::VSystem::GetCurrentTicks() - before, 8u);  // an event waiting: no sleep
 }
+
+TEST(QzEventSource, TicksBecomeMillisecondsWithoutOverflow) {
+  struct Case {
+    nexa::uLONG ticks;
+    sLONG milliseconds;
+  } cases[] = {
+      {0, 0},
+      {1, 16},
+      {60, 1000},
+      {4294968, 71582800},            // past 2^32 once multiplied by 1000
+      {128849018, 2147483633},        // the last that fits
+      {128849019, 2147483647},        // and beyond: the longest wait
+      {0xFFFFFFFFu, 2147483647},      // "wait for ever"
+  };
+  for (const Case& c : cases) EXPECT_EQ(TicksToWaitMilliseconds(c.ticks), c.milliseconds) << c.ticks;
+}
