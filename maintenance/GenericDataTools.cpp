@@ -75,6 +75,14 @@ VString WithoutControls(const VString& text) {
   return VString(reinterpret_cast<const UniChar*>(chars.data()), sLONG(chars.size()));
 }
 
+bool IsRunningStructure(const std::string& path) {
+  VQzDatabase* running = VQzDatabase::GetCurrentDatabase();
+  if (!running || running->IsRemote()) return false;
+  const std::string own = running->GetStructureFile().ToUTF8();
+  std::error_code ec;
+  return !own.empty() && fs::equivalent(path, own, ec);
+}
+
 }  // namespace
 
 std::string UniqueFileInFolder(const std::string& folder, const std::string& file) {
@@ -160,6 +168,10 @@ VError GenericDataTools::OpenEngine() {
   VError err = VE_OK;
   if (fStructurePath.empty() && !(fCurrentDatabase && fDatabase && fDatabase->GetEngineDatabase())) {
     err = MakeDBError(kDBErr_FileNotFound);
+  } else if (fStructureMode && NeedsExclusiveData() && IsRunningStructure(fStructurePath)) {
+    // The application reads its structure from this file while it runs: a copy swapped in under
+    // it would lose what it writes there, and it would go on with the archived one.
+    err = MakeDBError(kDBErr_FileInUse);
   } else if (fCurrentDatabase && fDatabase && fDatabase->GetEngineDatabase() && !NeedsExclusiveData()) {
     fMaintenance = VDataFileMaintenance::OpenOn(fDatabase->GetEngineDatabase(), fFeedback.get(), err);
   } else {

@@ -3,6 +3,7 @@
 // another data file and of the open one, and the checks of the data file commands.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,17 @@ TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
   EXPECT_NE(db.Run("vArchive:=Compact data file(vStructure;vData;vFolder)"), 0);
   ASSERT_EQ(db.Run("vCount:=Records in table([Item])"), 0);
   EXPECT_EQ(db.Number("vCount"), 50);
+  // Nor is the structure the application runs on: it is refused, neither filed nor replaced.
+  struct stat structureStat {}, laterStat {};
+  ASSERT_EQ(::stat(structure.c_str(), &structureStat), 0);
+  EXPECT_EQ(db.Run("vArchive:=Compact data file(vStructure;\"\";vFolder;8192)"), 14);
+  ASSERT_EQ(::stat(structure.c_str(), &laterStat), 0);
+  EXPECT_EQ(laterStat.st_ino, structureStat.st_ino);
+  for (const auto& entry : fs::recursive_directory_iterator(db.Folder()))
+    if (!fs::equivalent(entry.path(), structure))
+      EXPECT_NE(entry.path().filename(), fs::path(structure).filename()) << entry.path();
+  ASSERT_EQ(db.Run("vCount:=Records in table([Item])"), 0);
+  EXPECT_EQ(db.Number("vCount"), 50);
 }
 
 TEST_F(DataToolCommandsTest, DataFileCommandsCheckTheFileFirst) {
@@ -208,6 +220,30 @@ TEST_F(DataToolCommandsTest, IndexCommandsBuildListAndDropIndexes) {
   ASSERT_EQ(db.Run("vJournal:=Journal file path\nvOK:=OK"), 0);
   EXPECT_EQ(db.Text("vJournal"), "");
   EXPECT_EQ(db.Number("vOK"), 0);
+}
+
+TEST_F(DataToolCommandsTest, CreateIndexTakesTheFieldsOfItsPointers) {
+  const std::string pointers = "Pointer array(aFields;2)\naFields{1}:=->[Item]name\naFields{2}:=->[Item]qty\n";
+  struct Case {
+    const char* call;
+    double ok;
+  } cases[] = {
+      {"Create index([Item];aFields;0;\"name_qty\")", 1},      // both fields, the default kind
+      {"Create index([Item];aFields;-1;\"words\")", 0},        // keywords on two fields
+      {"Create index([Item];aFields;-5;\"odd\")", 0},          // no such kind
+      {"aFields{2}:=->vNumber\nCreate index([Item];aFields;7;\"mixed\")", 0},  // a variable among them
+      {"Pointer array(aFields;1)\nCreate index([Item];aFields;-1;\"words\";*)", 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(db.Run(pointers + c.call + "\nvOK:=OK"), 0) << c.call;
+    EXPECT_EQ(db.Number("vOK"), c.ok) << c.call;
+  }
+  ASSERT_EQ(db.Run("Text array(aNames;0)\nData file index list(aNames)\nvList:=\"\"\n"
+                   "For ($i;1;Size of array(aNames))\nvList:=vList+aNames{$i}+\";\"\nEnd for"),
+            0);
+  EXPECT_EQ(db.Text("vList"), "item_qty;order_number;name_qty;words;");
+  // Not an array of pointers: its own error.
+  EXPECT_NE(db.Run("Text array(aTexts;1)\nCreate index([Item];aTexts;0;\"bad\")"), 0);
 }
 
 }  // namespace
