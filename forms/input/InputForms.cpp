@@ -1,6 +1,7 @@
 #include "forms/input/InputForms.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -85,7 +86,8 @@ void EndControllerWindow(VObject* object) { EndFormWindow(static_cast<saisierec*
 // Without a scheduler the window server is waited on directly, at most the idle period in ticks
 // (less when the idle hook wants to run sooner); false when no event came.
 bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
-  sLONG timeout = sLONG((idleTicks * 1000 + 59) / 60);
+  const sLONG8 milliseconds = (sLONG8(idleTicks) * 1000 + 59) / 60;  // 64 bits: a long idle period overflows 32
+  sLONG timeout = sLONG(std::min<sLONG8>(milliseconds, std::numeric_limits<sLONG>::max()));
   if (!server.HasPendingEvents()) {
     const sLONG next = VApplication::RunIdleHook();
     if (next >= 0 && next < timeout) timeout = next;
