@@ -1,13 +1,19 @@
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/DBQzSQLite.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using namespace nexa;
 
@@ -85,6 +91,60 @@ void Command_344(CommandCall& call, sLONG) {
   VError err = build ? (IndexesOfField(*engine, table, field).empty() ? CreateFieldIndex(*engine, table, field, keywords, kind) : VE_OK)
                      : DropFieldIndexes(*engine, table, field, false);
   SetOKVariable(call, err == VE_OK);
+}
+
+// Create index: of the kind (-1 keywords, on one field only; 0 the default 7) on the fields the
+// pointers designate, in array order. The engine builds an index before it answers, so "*" (do
+// not wait) changes nothing.
+void Command_966(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  ReadTableParameter(call, 1, &table, true);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  ValueCell pointers{};
+  CopyParameterValue(call, 2, &pointers);
+  const bool isArray = pointers.type == VT_ARRAY_POINTER;
+  std::vector<std::pair<sLONG, sLONG>> fields;
+  bool allFields = isArray;
+  for (sLONG i = 1; isArray && i <= GetArrayValueCount(&pointers); ++i) {
+    ValueCell pointer{};
+    bool owned = false;
+    VDBQzTableProxy* proxy = nullptr;
+    sLONG field = 0;
+    VariableReference reference{};
+    if (GetArrayElementCell(&pointers, i, -1, &pointer, &owned) == 0 && pointer.type == VT_POINTER && pointer.u.pointer)
+      std::memcpy(&reference, *pointer.u.pointer, sizeof reference);
+    if (ResolveFieldPointer(call, reference, &proxy, &field) && proxy && field > 0)
+      fields.emplace_back(proxy->GetTableNumber(), field);
+    else
+      allFields = false;
+    if (owned) ClearValueCell(&pointer);
+  }
+  ClearValueCell(&pointers);
+  if (!isArray) RaiseCallError(kCmdErrNotAPointerArray, call);
+  const sLONG kind = GetLongParameter(call, 3);
+  VString name;
+  GetTextParameter(call, 4, name);
+  CDBQzBase* engine = HostEngine();
+  const size_t count = fields.size();
+  const bool shapeOK = kind == -1 ? count == 1 : kind >= 0 && count >= 1;
+  if (GetPendingLanguageErrorCode() != 0 || !engine || table <= 0 || !allFields || !shapeOK)
+    return SetOKVariable(call, false);
+  VRefPtr<CDBQzTable> t = engine->RetainTable(fields.front().first);
+  VRefPtr<CDBQzField> first = t ? t->RetainField(fields.front().second) : nullptr;
+  if (!first) return SetOKVariable(call, false);
+  DBQzIndexDefinition def;
+  def.name = name;
+  def.kind = VString(kind == -1 ? "keywords" : "regular");
+  def.type = kind == -1 ? 0 : kind == 0 ? 7 : kind;
+  def.unique = count == 1 && first->IsUnique();
+  def.fields = fields;
+  SetOKVariable(call, engine->CreateIndex(def, nullptr) == VE_OK);
+}
+
+// Drop table cache: the engine keeps no objects of a table aside, so there is nothing to let go.
+void Command_1294(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  ReadTableParameter(call, 1, &table, true);
 }
 
 // Delete index: by its name, or the indexes of a field (its index, then its keyword index).

@@ -1,5 +1,7 @@
 // Methods by path (see MethodTextTransfer.h): their list, a path taken apart, and their text
-// read and written with its attributes header.
+// read and written with its attributes header; project method and form names, the paths of form
+// methods, a project method's attributes, the path of the running method, and the explorer's
+// folders (none in this program).
 #include <vector>
 
 #include "commands/CommandHandlers.h"
@@ -8,17 +10,25 @@
 #include "commands/MethodTextTransfer.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/VCodeDescriptor.h"
+#include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VariableReference.h"
-#include "runtime/QzErrorReporting.h"
-#include "runtime/VQzLegacyGlobals.h"
+#include "platform/fundus/VTime.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
+#include "runtime/DateRecord.h"
+#include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
+using nexa::uBYTE;
 using nexa::VString;
 
 namespace {
@@ -56,6 +66,61 @@ bool Resolve(const CommandCall& call, VQzDatabase& database, const VString& text
   path.ToText(shown);
   RaisePathError(call, kErrNoSuchPath, &shown);
   return false;
+}
+
+constexpr sWORD kErrBadAttribute = -9769;
+constexpr sWORD kErrNoMethodRecord = -9770;
+constexpr sWORD kErrNotWritten = -9771;
+constexpr sWORD kErrNoMethodEditor = -9801;
+constexpr sLONG kFolderAttribute = 1024;
+
+// The record byte of each attribute number; 0 for a number that is none.
+size_t AttributeByte(sLONG attribute) {
+  switch (attribute) {
+    case 1: return kMethodRecordInvisible;
+    case 2: return kMethodRecordPublishedWeb;
+    case 3: return kMethodRecordPublishedSOAP;
+    case 4: return kMethodRecordPublishedWSDL;
+    case 5: return kMethodRecordShared;
+    case 7: return kMethodRecordPublishedSQL;
+    case 8: return kMethodRecordExecutedOnServer;
+    default: return 0;
+  }
+}
+
+// The filter of parameter N when given (not `*`); false when absent.
+bool ReadFilter(const CommandCall& call, sLONG n, VString& out) {
+  if (n > call.parameterCount || IsStarParameter(call, n)) return false;
+  GetTextParameter(call, n, out);
+  return true;
+}
+
+bool Matches(const VString& name, const VString* filter) { return !filter || name.EqualToString_Like(*filter, false); }
+
+// The form list of the table of parameter 1 when it is one, else the project forms'; `next` is
+// the position after the table.
+VFormList* ReadFormList(const CommandCall& call, VQzDatabase& database, sLONG* next, VString* tableName) {
+  sLONG table = 0;
+  if (ReadTableReferenceParameter(call, 1, &table, false) && table > 0) {
+    *next = 2;
+    VDBQzTableProxy* proxy = GetCallTableProxy(call, table);
+    if (proxy && tableName) GetTableName(proxy, *tableName);
+    return proxy && !database.IsComponent() ? database.GetTableFormList(proxy) : nullptr;
+  }
+  *next = 1;
+  return database.GetProjectFormList();
+}
+
+// The project method a path names, with its record; raises and answers 0 when there is none.
+sLONG ResolveProjectMethod(const CommandCall& call, VQzDatabase& database, const VString& text) {
+  VMethodPath path(text);
+  VResolvedCode code;
+  if (!path.IsProjectMethod() || path.IsObjectMethod() ||
+      !ResolveMethodPath(database, path, VMethodPath::kProjectMethod, true, code) || code.codeID <= 0) {
+    RaisePathError(call, kErrNoSuchPath, &text);
+    return 0;
+  }
+  return code.codeID;
 }
 
 }  // namespace
@@ -173,4 +238,208 @@ void Command_1194(CommandCall& call, sLONG) {
     if (sWORD error = ImportMethodText(*database, resolvedPaths[i], codes[i], texts[i]); error != 0)
       RaisePathError(call, error, &paths[i]);
   }
+}
+
+// 1166: the names of the project methods, in list order, those in the trash left out.
+void Command_1166(CommandCall& call, sLONG) {
+  VString filter;
+  const bool filtered = ReadFilter(call, 2, filter);
+  VQzDatabase* database = TargetDatabase(call, filtered ? 2 : 1);
+  std::vector<VString> names;
+  if (VMethodList* list = database ? database->GetMethodList() : nullptr) {
+    for (sLONG i = 1; i <= list->CountMethods(); ++i) {
+      const uBYTE* record = list->GetRecordAt(i);
+      VString name;
+      if (!record || record[kMethodRecordTrashed] != 0 || !list->GetMethodNameById(list->GetIdAt(i), name)) continue;
+      if (Matches(name, filtered ? &filter : nullptr)) names.push_back(name);
+    }
+  }
+  SetTextArrayParameter(call, 1, names);
+}
+
+// 1167: the names of the forms of a table, or of the project forms; an empty filter keeps all.
+void Command_1167(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (!database) return;
+  sLONG arrayAt = 1;
+  VFormList* list = ReadFormList(call, *database, &arrayAt, nullptr);
+  if (Failed()) return;
+  VString filter;
+  const bool filtered = ReadFilter(call, arrayAt + 1, filter) && !filter.IsEmpty();
+  std::vector<VString> names;
+  for (sLONG i = 1; list && i <= list->CountForms(); ++i) {
+    VString name;
+    if (list->GetFormAt(i, nullptr, &name) && Matches(name, filtered ? &filter : nullptr)) names.push_back(name);
+  }
+  SetTextArrayParameter(call, arrayAt, names);
+}
+
+// 1168: the paths of the form methods of a table's forms, or of the project forms.
+void Command_1168(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (!database) return;
+  sLONG arrayAt = 1;
+  VString tableName;
+  VFormList* list = ReadFormList(call, *database, &arrayAt, &tableName);
+  if (Failed()) return;
+  VString filter;
+  const bool filtered = ReadFilter(call, arrayAt + 1, filter);
+  std::vector<VString> paths;
+  for (sLONG i = 1; list && i <= list->CountForms(); ++i) {
+    nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(list->NewFormInfoByIndex(i));
+    if (!form || form->GetFormMethodID() == 0) continue;
+    const VString name = form->GetName();
+    if (!Matches(name, filtered ? &filter : nullptr)) continue;
+    VMethodPath path;
+    if (list->GetTable())
+      path.SetTableForm(tableName, name);
+    else
+      path.SetProjectForm(name);
+    VString text;
+    path.ToText(text);
+    paths.push_back(text);
+  }
+  SetTextArrayParameter(call, arrayAt, paths);
+}
+
+// 1169: one attribute of a project method.
+void Command_1169(CommandCall& call, sLONG) {
+  VString text;
+  GetTextParameter(call, 1, text);
+  const sLONG attribute = GetLongParameter(call, 2);
+  if (Failed()) return;
+  VQzDatabase* database = TargetDatabase(call, 2);
+  if (!database) return;
+  const size_t byte = AttributeByte(attribute);
+  if (byte == 0) return RaisePathError(call, kErrBadAttribute, &text);
+  const sLONG id = ResolveProjectMethod(call, *database, text);
+  if (id == 0) return;
+  VMethodList* list = database->GetMethodList();
+  const uBYTE* record = list ? list->GetRecordById(id) : nullptr;
+  if (!record) return RaisePathError(call, kErrNoMethodRecord, &text);
+  SetBooleanResult(call, record[byte] != 0);
+}
+
+// 1192: attributes of a project method set in pairs (number; value), up to the end or a `*`.
+// Explorer folders do not exist in this program: a folder moves nothing.
+void Command_1192(CommandCall& call, sLONG) {
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (Failed()) return;
+  std::vector<std::pair<size_t, bool>> changes;
+  bool folder = false;
+  sLONG n = 2;
+  for (; n <= call.parameterCount && !IsStarParameter(call, n); n += 2) {
+    const sLONG attribute = GetLongParameter(call, n);
+    if (Failed()) return;
+    const size_t byte = AttributeByte(attribute);
+    if (byte == 0 && attribute != kFolderAttribute) return RaisePathError(call, kErrBadAttribute, &text);
+    if (n + 1 > call.parameterCount || IsStarParameter(call, n + 1)) {
+      RaiseCallError(attribute == kFolderAttribute ? 8 : 55, call);
+      return RaisePathError(call, kErrBadAttribute, &text);
+    }
+    if (attribute == kFolderAttribute) {
+      VString name;
+      GetTextParameter(call, n + 1, name);
+      folder = true;
+    } else {
+      changes.emplace_back(byte, GetBooleanParameter(call, n + 1));
+    }
+    if (Failed()) return;
+  }
+  if (changes.empty() && !folder) return RaisePathError(call, kErrBadAttribute, &text);
+  VQzDatabase* database = TargetDatabase(call, n - 1);
+  if (!database) return;
+  if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
+  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
+  const sLONG id = ResolveProjectMethod(call, *database, text);
+  if (id == 0 || changes.empty()) return;
+  VMethodList* list = database->GetMethodList();
+  const uBYTE* stored = list ? list->GetRecordById(id) : nullptr;
+  if (!stored) return RaisePathError(call, kErrNotWritten, &text);
+  uBYTE record[kMethodRecordSize];
+  std::copy(stored, stored + kMethodRecordSize, record);
+  for (const auto& [byte, value] : changes) {
+    // Listed in the WSDL only what is offered as a web service.
+    if (byte == kMethodRecordPublishedWSDL && !record[kMethodRecordPublishedSOAP]) continue;
+    record[byte] = value ? 1 : 0;
+  }
+  if (!list->SetMethodRecord(id, record)) RaisePathError(call, kErrNotWritten, &text);
+}
+
+// 1201: the path of the method running in the calling process; empty when none.
+void Command_1201(CommandCall& call, sLONG) {
+  VDBLanguageContext* context = GetCallLanguageContext(call);
+  VCodeDescriptor* code = context ? context->RetainCurrentCodeDescriptor(nullptr) : nullptr;
+  VQzDatabase* database = GetCallDatabase(call);
+  VMethodPath path;
+  if (code && database) {
+    const sLONG id = code->GetIdentifier();
+    VString name;
+    if (code->GetKind() == kCodeProjectMethod) {
+      code->GetName(name, 0);
+      path.SetProjectMethod(name);
+    } else if (const sLONG kind = database->GetDatabaseMethodKind(id); kind > 0 && GetDatabaseMethodName(kind, name)) {
+      path.SetDatabaseMethod(name);
+    } else if (VQzDatabase_application_impl* application = database->GetApplicationDatabase()) {
+      for (sLONG n = GetDatabaseFirstTableNumber(database); n > 0; n = GetNextTableNumber(database, n)) {
+        VDBQzTableProxy* table = GetDatabaseTableProxy(database, n);
+        if (id == 0 || application->GetTriggerMethodId(table) != id) continue;
+        GetTableName(table, name);
+        path.SetTrigger(name);
+        break;
+      }
+    }
+  }
+  if (code) code->Release();
+  VString text;
+  if (path.GetKind() != VMethodPath::kNone) path.ToText(text);
+  SetTextResult(call, text);
+}
+
+// 1206: the explorer's folders; this program keeps none.
+void Command_1206(CommandCall& call, sLONG) { SetTextArrayParameter(call, 1, {}); }
+
+// 1213: the method editor is not part of this program: after the checks, always -9801.
+void Command_1213(CommandCall& call, sLONG) {
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (Failed()) return;
+  VQzDatabase* database = TargetDatabase(call, 1);
+  if (!database) return;
+  if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
+  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
+  VMethodPath path(text);
+  VResolvedCode code;
+  if (!ResolveMethodPath(*database, path, 31, true, code)) return RaisePathError(call, kErrNoSuchPath, &text);
+  RaisePathError(call, kErrNoMethodEditor, &text);
+}
+
+// 1170: when the code of a path was last changed, in local time (one path; arrays of paths are
+// not taken).
+void Command_1170(CommandCall& call, sLONG) {
+  VQzDatabase* database = TargetDatabase(call, 3);
+  if (!database) return;
+  if (!IsTextValueType(GetParameterType(call, 1))) return RaiseCallError(kCmdErrWrongKind, call);
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (Failed()) return;
+  VMethodPath path;
+  VResolvedCode code;
+  if (!Resolve(call, *database, text, true, path, code)) return;
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  nexa::VTime when;
+  DateRecord date{0, 0, 0};
+  sLONG seconds = 0;
+  if (resources && code.codeID > 0 && resources->GetResourceTime(kResType_MethodCode, code.codeID, when)) {
+    nexa::sWORD year, month, day, hour, minute, second, millisecond;
+    when.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+    date = {day, month, year};
+    seconds = hour * 3600 + minute * 60 + second;
+  }
+  SetDateParameter(call, 2, date);
+  ValueCell time;
+  InitValueCell(VT_TIME, 0, &time);
+  time.u.time = seconds;
+  SetParameterValue(call, 3, &time, VT_TIME);
 }

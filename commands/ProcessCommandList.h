@@ -7,7 +7,8 @@
   QZ_BUILT_COMMAND(Command_330) QZ_BUILT_COMMAND(Command_372) QZ_BUILT_COMMAND(Command_319)          \
   QZ_BUILT_COMMAND(Command_320) QZ_BUILT_COMMAND(Command_324) QZ_BUILT_COMMAND(Command_325)          \
   QZ_BUILT_COMMAND(Command_326) QZ_BUILT_COMMAND(Command_327) QZ_BUILT_COMMAND(Command_335)          \
-  QZ_BUILT_COMMAND(Command_336) QZ_BUILT_COMMAND(Command_343) QZ_BUILT_COMMAND(Command_370)          \
+  QZ_BUILT_COMMAND(Command_336) QZ_BUILT_COMMAND(Command_342) QZ_BUILT_COMMAND(Command_343)          \
+  QZ_BUILT_COMMAND(Command_370)                                                                      \
   QZ_BUILT_COMMAND(Command_371) QZ_BUILT_COMMAND(Command_373) QZ_BUILT_COMMAND(Command_672)          \
   QZ_BUILT_COMMAND(Command_143) QZ_BUILT_COMMAND(Command_144) QZ_BUILT_COMMAND(Command_652)          \
   QZ_BUILT_COMMAND(Command_811) QZ_BUILT_COMMAND(Command_812)          \

@@ -295,6 +295,10 @@ void Command_343(CommandCall& call, sLONG) {
   SetLongResult(call, count);
 }
 
+// Count users: the users connected to the server this program is a client of; a program that
+// is not a client is its only user.
+void Command_342(CommandCall& call, sLONG) { SetLongResult(call, 1); }
+
 // Set process variables (and its newer name): process; then pairs (its variable, value here).
 void Command_370(CommandCall& call, sLONG) { TransferProcessVariables(call, true); }
 

@@ -13,9 +13,11 @@
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VSystem.h"
+#include "plugins/host/VQzPluginList.h"
 #include "runtime/DateRecord.h"
 #include "runtime/LegacyHandles.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/QzProcessAPI.h"
 #include "security/VLoginThrottle.h"
@@ -420,4 +422,70 @@ void Command_850(CommandCall& call, sLONG) {
     source->Release();
   }
   SetOKVariable(call, security->ImportUsers(bytes.data(), bytes.size()));
+}
+
+// 281: the users and groups editor. Its pages are dialogs of the design tools, which this
+// program does not carry: no page is shown.
+void Command_281(CommandCall& call, sLONG) {
+  if (RefusedInComponent(call, "Edit access")) return;
+  SetOKVariable(call, true);
+}
+
+// 637: the front process is asked to show the users and groups, when the designer or the
+// administrator asks.
+void Command_637(CommandCall& call, sLONG) {
+  if (RefusedInComponent(call, "Edit users and groups")) return;
+  VQzDatabase* host = HostOf(call);
+  VSecurityManager* security = SecurityOf(call);
+  if (!host || host->IsRemote() || !security || !CurrentIsFirstOrSecond(*security)) return;
+  PostCommandToProcess(-1, nexa::MakeOsType('f', 'D', 'U', 'p'), 0, 0);
+}
+
+// 845: the group (by name; empty for none) that may use a plug-in. OK 0 for an unknown plug-in
+// or group.
+void Command_845(CommandCall& call, sLONG) {
+  const sLONG number = GetLongParameter(call, 1);
+  VString groupName;
+  GetTextParameter(call, 2, groupName);
+  if (Failed() || RefusedInComponent(call, "Set plugin access")) return;
+  VQzPluginList* plugins = GetHostPluginList();
+  VQzPlugin* plugin = plugins ? plugins->FindById(number) : nullptr;
+  VSecurityManager* security = SecurityOf(call);
+  if (!plugin || !security) return SetOKVariable(call, false);
+  const sLONG group = groupName.IsEmpty() ? 0 : security->GetGroupIDByName(groupName);
+  if (!groupName.IsEmpty() && group == 0) return SetOKVariable(call, false);
+  security->SetAccessGranterGroup(plugin->fID, group, &plugin->fName);
+  security->SaveModifiedParts();
+  SetOKVariable(call, true);
+}
+
+// 846: the name of the group (or user) that may use a plug-in; OK 0 for an unknown plug-in.
+void Command_846(CommandCall& call, sLONG) {
+  const sLONG number = GetLongParameter(call, 1);
+  if (Failed()) return;
+  VQzPluginList* plugins = GetHostPluginList();
+  VQzPlugin* plugin = plugins ? plugins->FindById(number) : nullptr;
+  VSecurityManager* security = SecurityOf(call);
+  if (!plugin || !security) return SetOKVariable(call, false);
+  const sLONG owner = security->GetAccessGranterGroup(plugin->fID, &plugin->fName);
+  VString name;
+  if (owner != 0 && !security->GetGroupName(owner, name)) security->GetUserName(owner, name);
+  SetOKVariable(call, true);
+  SetTextResult(call, name);
+}
+
+// 847: the numbers and names of the plug-ins that are loaded, in list order.
+void Command_847(CommandCall& call, sLONG) {
+  if (VSecurityManager* security = SecurityOf(call)) security->ReloadChangedParts();
+  std::vector<sLONG> numbers;
+  std::vector<VString> names;
+  if (VQzPluginList* plugins = GetHostPluginList()) {
+    for (sLONG i = 1; i <= plugins->CountPlugins(); ++i) {
+      const VQzPlugin* plugin = plugins->GetPlugin(i);
+      if (!plugin || plugin->fStatus != VQzPlugin::kStatusLoaded) continue;
+      numbers.push_back(plugin->fID);
+      names.push_back(plugin->fName);
+    }
+  }
+  if (WriteIdArray(call, 1, numbers)) SetTextArrayParameter(call, 2, names);
 }
