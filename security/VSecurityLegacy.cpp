@@ -1,8 +1,12 @@
 #include "security/VSecurityLegacy.h"
 
 #include <cstring>
+#include <map>
 
 #include "legacy/compat/MacCharset.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/QzResourceTypes.h"
+#include "security/VSecurityManager.h"
 #include "security/VSecurityProvider.h"
 
 using namespace nexa;
@@ -189,4 +193,78 @@ bool ReadLegacyUsersAndGroups(int part, const uBYTE* source, size_t length, VSec
     at += size;
   }
   return true;
+}
+
+// --- a structure of the previous format converted ---------------------------------------------
+
+namespace {
+
+constexpr OsType kGranterResource = MakeOsType('g', 'r', 'a', 'c');
+constexpr size_t kPreparedLimit = 32767;
+// The group numbers of the parameter resource: the design access group first.
+constexpr size_t kParameterGroups[] = {48, 52, 56};
+
+// The 'grac' values met during one conversion, by resource id.
+std::map<sLONG, sLONG>& KeptGranters() {
+  static std::map<sLONG, sLONG> granters;
+  return granters;
+}
+
+}  // namespace
+
+bool ConvertLegacyResource(CPseudoResContainer* storage, OsType type, sLONG id, const uBYTE* data, size_t length,
+                           bool prepared) {
+  if (!storage || !data || length == 0) return false;
+  if (type == kResType_SecurityPart && (id == 0 || id == 1)) {
+    std::vector<uBYTE> block(data, data + length);
+    // Reading unscrambles: a block that comes unscrambled is scrambled once first.
+    if (prepared && length > kPreparedLimit) ApplyLegacyKey(kBlockKey, block.data(), block.size());
+    auto manager = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage));
+    manager->CreateEmptyPart(0);
+    manager->CreateEmptyPart(1);
+    if (!ReadLegacyUsersAndGroups(int(id), block.data(), block.size(), manager->GetProvider(0), manager->GetProvider(1)))
+      return false;
+    return manager->SavePart(int(id), true);
+  }
+  if (type == kGranterResource && length >= 4) {
+    KeptGranters()[id] = ReadLong(data);
+    return true;
+  }
+  return false;
+}
+
+bool ConvertLegacyAccessGranters(CPseudoResContainer* storage) {
+  if (!storage) return false;
+  auto manager = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage));
+  if (manager->LoadAll() != 0) return false;
+  const sLONG part0Groups = manager->GetGroupCount(0);
+  bool changed = false;
+  for (const auto& [id, number] : KeptGranters()) {
+    const VString name(id == 3000 ? "WEB" : id == 3001 ? "SOAP" : "");
+    sLONG group = number;
+    changed |= ConvertLegacyGroupID(group, part0Groups);
+    manager->SetAccessGranterGroup(id, group, id == 3000 || id == 3001 ? &name : nullptr);
+    changed |= storage->RemoveResource(kGranterResource, id) == 0;
+  }
+  KeptGranters().clear();
+  std::vector<uBYTE> parameters;
+  if (storage->GetResource(kResType_Parameters, 0, parameters) == 0 && !parameters.empty()) {
+    bool converted = false;
+    for (size_t offset : kParameterGroups) {
+      if (parameters.size() < offset + 4) continue;
+      sLONG group = ReadLong(parameters.data() + offset);
+      if (!ConvertLegacyGroupID(group, part0Groups)) continue;
+      for (int i = 0; i < 4; ++i) parameters[offset + size_t(i)] = uBYTE(uint32_t(group) >> (8 * i));
+      converted = true;
+    }
+    if (converted || changed) storage->WriteResource(kResType_Parameters, 0, parameters.data(), parameters.size());
+  }
+  manager->SaveModifiedParts();
+  return true;
+}
+
+sLONG ConvertLegacyMethodGroupID(VSecurityManager& security, sLONG id) {
+  if (id == 0 || id > kMaxUserID || id < -kMaxUserID) return 0;
+  const sLONG moved = id > 0 ? id + kMaxUserID : id - kMaxUserID;
+  return security.ItemExists(moved) ? moved : 0;
 }

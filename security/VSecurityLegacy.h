@@ -29,3 +29,20 @@ void MakeUniqueName(VSecurityProvider* first, VSecurityProvider* second, bool gr
 // A group number of the previous format as a group id, given the number of groups of part 0;
 // whether it changed.
 bool ConvertLegacyGroupID(nexa::sLONG& id, nexa::sLONG part0Groups);
+
+// --- a structure of the previous format converted ---
+class CPseudoResContainer;
+class VSecurityManager;
+
+// One resource of the previous format, in the machine's order: 'PAQZ' 0 or 1 becomes part 0 or
+// 1 of the storage in the current form; 'grac' N (a group number) is kept for
+// ConvertLegacyAccessGranters. False for an empty resource or one of another type or id.
+// `prepared` tells that a block longer than 32767 bytes comes unscrambled.
+bool ConvertLegacyResource(CPseudoResContainer* storage, nexa::OsType type, nexa::sLONG id, const nexa::uBYTE* data,
+                           size_t length, bool prepared);
+// The kept 'grac' values become access granters (3000 "WEB", 3001 "SOAP", others unnamed) with
+// their group numbers converted, and their resources go; the group numbers of 'PRQZ' 0 are
+// converted in place. False when the storage's users and groups cannot be loaded.
+bool ConvertLegacyAccessGranters(CPseudoResContainer* storage);
+// A method's group of the previous format as a group id of this one; 0 when no such group.
+nexa::sLONG ConvertLegacyMethodGroupID(VSecurityManager& security, nexa::sLONG id);

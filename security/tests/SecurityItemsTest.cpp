@@ -600,3 +600,60 @@ TEST(SecurityParts, AnUnreadablePartIsNotWrittenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uBYTE> MachineLong(int32_t v) {
+  std::vector<uBYTE> out(4);
+  for (int i = 0; i < 4; ++i) out[size_t(i)] = uBYTE(uint32_t(v) >> (8 * i));
+  return out;
+}
+
+// A structure of the previous format: its users block becomes part 1, its access granters and the
+// parameter resource's groups take the new group numbers, and the old resources go.
+TEST(SecurityLegacy, AStructureOfThePreviousFormatIsConverted) {
+  Structure s;
+  LegacyBlock block;
+  block.Word(0xA0A0), block.Word(1), block.Word(1);
+  block.User(0, "Ann", "old", 5);
+  block.Word(1);
+  block.Pascal("Crew", 32);
+  block.Word(1), block.Word(1), block.Word(1);
+  ApplyLegacyKey(LegacyBlockKey(), block.bytes.data(), block.bytes.size());
+  ASSERT_TRUE(SwapLegacyBlock(true, block.bytes.data(), block.bytes.size(), true));
+  const OsType grac = MakeOsType('g', 'r', 'a', 'c');
+  EXPECT_TRUE(ConvertLegacyResource(s.storage.Get(), kResType_SecurityPart, 1, block.bytes.data(), block.bytes.size(), false));
+  EXPECT_FALSE(ConvertLegacyResource(s.storage.Get(), kResType_SecurityPart, 2, block.bytes.data(), block.bytes.size(), false));
+  EXPECT_FALSE(ConvertLegacyResource(s.storage.Get(), kResType_SecurityPart, 0, nullptr, 0, false));
+  for (const auto& [id, group] : {std::pair{3000, -1}, std::pair{3005, 7}}) {
+    const std::vector<uBYTE> value = MachineLong(group);
+    ASSERT_EQ(s.storage->WriteResource(grac, id, value.data(), value.size()), 0);
+    EXPECT_TRUE(ConvertLegacyResource(s.storage.Get(), grac, id, value.data(), value.size(), false));
+  }
+  std::vector<uBYTE> parameters(60, 0);
+  const std::vector<uBYTE> design = MachineLong(1);
+  std::copy(design.begin(), design.end(), parameters.begin() + 48);
+  ASSERT_EQ(s.storage->WriteResource(kResType_Parameters, 0, parameters.data(), parameters.size()), 0);
+
+  ASSERT_TRUE(ConvertLegacyAccessGranters(s.storage.Get()));
+  VRefPtr<VSecurityManager> security = s.Open();
+  sLONG status = -1;
+  EXPECT_EQ(security->FindUserByNameAndPassword(VString("Ann"), VString("old"), &status), -11);
+  EXPECT_EQ(security->GetGroupIDByName(VString("Crew")), -15001);
+  const VString web("WEB");
+  EXPECT_EQ(security->GetAccessGranterGroup(3000, &web), -15001);
+  // Part 0 has no groups: a positive number counts from the far end of part 1, to no group here.
+  EXPECT_EQ(security->GetAccessGranterGroup(3005, nullptr), 1);
+  EXPECT_FALSE(s.storage->HasResource(grac, 3000));
+  EXPECT_FALSE(s.storage->HasResource(grac, 3005));
+  std::vector<uBYTE> converted;
+  ASSERT_EQ(s.storage->GetResource(kResType_Parameters, 0, converted), 0);
+  EXPECT_EQ(std::vector<uBYTE>(converted.begin() + 48, converted.begin() + 52), MachineLong(-15002));
+
+  struct Case {
+    sLONG id, group;
+  } cases[] = {{-1, -15001}, {1, 0}, {0, 0}, {15001, 0}};
+  for (const Case& c : cases) EXPECT_EQ(ConvertLegacyMethodGroupID(*security, c.id), c.group) << c.id;
+}
+
+}  // namespace
