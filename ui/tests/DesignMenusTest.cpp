@@ -327,6 +327,30 @@ TEST_F(DesignMenus, SpecialItemsFollowTheServerSettingsAndFrontWindow) {
   EXPECT_FALSE(HasApplicationMenuBar());
 }
 
+TEST_F(DesignMenus, AModalPhaseOnTheDesignBarKeepsTheEditingItemsAndGivesBackOnlyWhatItTook) {
+  VQzMenuBar* bar = GetBuiltInMenuBar(2);
+  ASSERT_TRUE(IsDesignMenuBar(bar));
+  EXPECT_FALSE(IsDesignMenuBar(GetBuiltInMenuBar(5)));
+  EXPECT_FALSE(IsDesignMenuBar(nullptr));
+  vz::MenuHandle app = bar->GetMenuById(1), edit = bar->GetMenuById(1500), records = bar->GetMenuById(1800),
+                 tools = bar->GetMenuById(1801);
+  vz::DisableMenuItem(tools, 0);  // disabled before the phase
+  vz::DisableMenuItem(edit, 16);
+  std::vector<std::pair<sLONG, sLONG>> taken;
+  DisableLegacyBar(bar, taken);
+  EXPECT_FALSE(vz::IsMenuItemEnabled(records, 0));
+  EXPECT_FALSE(vz::IsMenuItemEnabled(app, 1));
+  EXPECT_TRUE(vz::IsMenuItemEnabled(app, 0)) << "menu 1: only its item 1";
+  for (sLONG i : {1, 2, 4, 5, 6, 7, 8}) EXPECT_TRUE(vz::IsMenuItemEnabled(edit, i)) << i;
+  for (sLONG i : {9, 14, 18}) EXPECT_FALSE(vz::IsMenuItemEnabled(edit, i)) << i;
+  RestoreLegacyBar(bar, taken);
+  EXPECT_TRUE(vz::IsMenuItemEnabled(records, 0));
+  EXPECT_TRUE(vz::IsMenuItemEnabled(app, 1));
+  EXPECT_TRUE(vz::IsMenuItemEnabled(edit, 18));
+  EXPECT_FALSE(vz::IsMenuItemEnabled(edit, 16)) << "disabled before the phase";
+  EXPECT_FALSE(vz::IsMenuItemEnabled(tools, 0)) << "disabled before the phase";
+}
+
 TEST_F(DesignMenus, OpenRecentWithNothingToListShowsOneDisabledItem) {
   RebuildRecentDatabasesMenu();
   vz::MenuHandle recent = GetBuiltInMenuBar(1)->GetMenuById(143);
