@@ -15,6 +15,9 @@
 #include "app/QzServerRun.h"
 #include "app/QzRemoteClientRun.h"
 #include "ui/ApplicationMenuBar.h"
+#include "ui/DesignMenus.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "app/base/QzEventSource.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
@@ -116,6 +119,10 @@ bool VQzApplication::Init() {
   OpenProgramDialogDatabase();
   // The menu bars that processes install show in the main window, titled with the application.
   InstallApplicationMenuBar(nexa::VString(std::filesystem::path(fCommandLine.structurePath).stem().string().c_str()));
+  // The built-in bars of the design environment, and the process whose bar the menu operations
+  // act on: the one running.
+  SetCurrentProcessMenuBarProvider([] { return GetProcessMenuBar(CurrentProcessNumber()); });
+  BuildDesignMenuBars();
   if (!fCommandLine.structurePath.empty())
     SetApplicationHelpSource(std::filesystem::absolute(fCommandLine.structurePath).string());
   // Spelling in the program's texts: its dictionaries are in Resources, the user's words in the

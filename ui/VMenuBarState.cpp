@@ -3,10 +3,13 @@
 #include <map>
 #include <memory>
 
+#include "app/base/VQzMenuBar.h"
+#include "runtime/QzProcessEvents.h"
 #include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuManager.h"
 
 using nexa::sLONG;
+namespace vz = vuzorere;
 
 namespace {
 
@@ -43,6 +46,12 @@ VMenuBarState::~VMenuBarState() {
 }
 
 void VMenuBarState::SaveAndDisable() {
+  if (VQzMenuBar* legacy = GetProcessMenuBar(fProcess); IsDesignMenuBar(legacy)) {
+    fLegacy = true;
+    DisableLegacyBar(legacy, fDisabled);
+    UpdateMenuBarIfCurrent();
+    return;
+  }
   VTreeMenu* bar = MainBar(fProcess);
   if (!bar) return;
   for (sLONG p = 1; p <= bar->GetItemCount(); ++p) {
@@ -61,6 +70,12 @@ void VMenuBarState::SaveAndDisable() {
 }
 
 void VMenuBarState::RestoreItems() {
+  if (fLegacy) {
+    if (VQzMenuBar* legacy = GetProcessMenuBar(fProcess)) RestoreLegacyBar(legacy, fDisabled);
+    UpdateMenuBarIfCurrent();
+    fDisabled.clear();
+    return;
+  }
   VTreeMenu* bar = MainBar(fProcess);
   if (bar) {
     for (const auto& [p, j] : fDisabled) {
@@ -71,6 +86,34 @@ void VMenuBarState::RestoreItems() {
     GetTreeMenuManager()->RefreshShownBars(fProcess);
   }
   fDisabled.clear();
+}
+
+bool IsDesignMenuBar(VQzMenuBar* bar) { return bar && bar->GetMenuById(1500) != nullptr; }
+
+void DisableLegacyBar(VQzMenuBar* bar, std::vector<std::pair<sLONG, sLONG>>& disabled) {
+  if (!bar) return;
+  for (sLONG p = 1; p <= vz::CountBarMenus(bar->GetMenuList()); ++p) {
+    vz::MenuHandle menu = bar->GetMenuAt(p);
+    const nexa::sWORD id = vz::GetMenuID(menu);
+    if (id == 1500) {
+      for (sLONG item = 3; item <= vz::CountMenuItems(menu); ++item) {
+        if ((item >= 4 && item <= 8) || !vz::IsMenuItemEnabled(menu, item)) continue;
+        vz::DisableMenuItem(menu, item);
+        disabled.emplace_back(p, item);
+      }
+      continue;
+    }
+    const sLONG item = id == 1 ? 1 : 0;
+    if (!vz::IsMenuItemEnabled(menu, item)) continue;
+    vz::DisableMenuItem(menu, item);
+    disabled.emplace_back(p, item);
+  }
+}
+
+void RestoreLegacyBar(VQzMenuBar* bar, const std::vector<std::pair<sLONG, sLONG>>& disabled) {
+  if (!bar) return;
+  for (const auto& [p, item] : disabled)
+    if (vz::MenuHandle menu = bar->GetMenuAt(p)) vz::EnableMenuItem(menu, item);
 }
 
 void PushMenuBarState(bool disable) {

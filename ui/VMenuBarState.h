@@ -11,6 +11,7 @@
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
+class VQzMenuBar;
 class VTreeMenu;
 class VTreeMenuItem;
 
@@ -26,12 +27,22 @@ class VMenuBarState : public nexa::VObject {
   void SaveAndDisable();
   void RestoreItems();
 
+  bool fLegacy = false;  // the phase disabled the built-in design bar
   nexa::sLONG fSecondBarNumber = 0;
   nexa::VString fSecondBarReference;
   bool fDisable;
   std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fDisabled;
   nexa::sLONG fProcess;
 };
+
+// A legacy bar of the built-in design menus (one that holds the Edit menu, 1500) in a modal
+// phase: every menu disabled (menu 1: only its item 1) but the editing items of Edit (Undo,
+// Redo, Cut, Copy, Paste, Clear, Select All), whose other items are disabled. Only what was
+// enabled is disabled and recorded as (menu position, item; 0 for the whole menu), so giving back
+// the record leaves disabled what was disabled before.
+bool IsDesignMenuBar(VQzMenuBar* bar);
+void DisableLegacyBar(VQzMenuBar* bar, std::vector<std::pair<nexa::sLONG, nexa::sLONG>>& disabled);
+void RestoreLegacyBar(VQzMenuBar* bar, const std::vector<std::pair<nexa::sLONG, nexa::sLONG>>& disabled);
 
 // The states of the current process, one stack each; pushes and pops are paired by the caller.
 void PushMenuBarState(bool disable);

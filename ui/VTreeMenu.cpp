@@ -1,6 +1,7 @@
 #include "ui/VTreeMenu.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/fundus/VValue.h"
 #include "ui/VTreeMenuManager.h"
@@ -31,6 +32,35 @@ bool TakeToken(std::u16string& text, std::u16string_view token) {
   text.erase(at, token.size());
   return true;
 }
+
+// The menus a walk down the submenus is inside. A menu may hold itself (a method can append a
+// menu to itself), directly or further down: a walk that meets a menu already on its path goes
+// no deeper there, so it ends.
+std::vector<const VTreeMenu*>& WalkPath() {
+  static thread_local std::vector<const VTreeMenu*> path;
+  return path;
+}
+
+bool IsOnWalkPath(const VTreeMenu* menu) {
+  const auto& path = WalkPath();
+  return std::find(path.begin(), path.end(), menu) != path.end();
+}
+
+class StWalk {
+ public:
+  explicit StWalk(const VTreeMenu* menu) : fEntered(!IsOnWalkPath(menu)) {
+    if (fEntered) WalkPath().push_back(menu);
+  }
+  ~StWalk() {
+    if (fEntered) WalkPath().pop_back();
+  }
+  StWalk(const StWalk&) = delete;
+  StWalk& operator=(const StWalk&) = delete;
+  bool Entered() const { return fEntered; }
+
+ private:
+  bool fEntered;
+};
 
 }  // namespace
 
@@ -252,7 +282,8 @@ void VTreeMenuItem::SaveToBag(VValueBag& bag) const {
   const VString icon = GetTextProperty("Qz_ItemIcon");
   if (!icon.IsEmpty()) bag.SetString(VString("ItemIcon"), icon);
   *bag.AddElement(kCustomData) = fProperties;
-  if (fSubMenu && fSubMenu->GetItemCount() > 0) fSubMenu->SaveToBag(*bag.AddElement(kMenu));
+  // A menu already being written above holds itself: the loop is not written.
+  if (fSubMenu && fSubMenu->GetItemCount() > 0 && !IsOnWalkPath(fSubMenu)) fSubMenu->SaveToBag(*bag.AddElement(kMenu));
 }
 
 void VTreeMenuItem::LoadFromBag(const VValueBag& bag, bool loadSubMenus) {
@@ -304,7 +335,7 @@ VTreeMenuItem* VTreeMenuItem::NewCopy(bool copySubMenus) const {
   copy->fProperties = fProperties;
   copy->fReference = reference;
   copy->fStamp = 0;
-  if (copySubMenus && fSubMenu) {
+  if (copySubMenus && fSubMenu && !IsOnWalkPath(fSubMenu)) {
     VTreeMenu* sub = VTreeMenu::NewCopy(*fSubMenu, false, true);
     copy->SetSubMenu(sub);
     sub->Release();
@@ -408,6 +439,8 @@ void VTreeMenu::SetLastAddedItem(VTreeMenuItem* item) {
 
 bool VTreeMenu::IsChanged() const {
   if (fChanged) return true;
+  const StWalk walk(this);
+  if (!walk.Entered()) return false;
   for (const VTreeMenuItem* item : fItems)
     if (item->IsChanged()) return true;
   return false;
@@ -415,6 +448,8 @@ bool VTreeMenu::IsChanged() const {
 
 void VTreeMenu::SetChangedDeep(bool changed) {
   fChanged = changed;
+  const StWalk walk(this);
+  if (!walk.Entered()) return;
   for (VTreeMenuItem* item : fItems) {
     if (item->fSubMenu) item->fSubMenu->SetChangedDeep(changed);
     item->fChanged = changed;
@@ -423,11 +458,15 @@ void VTreeMenu::SetChangedDeep(bool changed) {
 
 sLONG VTreeMenu::GetMaxStamp() const {
   sLONG out = fStamp;
+  const StWalk walk(this);
+  if (!walk.Entered()) return out;
   for (const VTreeMenuItem* item : fItems) out = std::max(out, item->GetMaxStamp());
   return out;
 }
 
 void VTreeMenu::SaveToBag(VValueBag& bag) const {
+  const StWalk walk(this);
+  if (!walk.Entered()) return;
   bag.SetLong(VString("CustomDataLong"), fCustomDataLong);
   if (!fListProperties.IsEmpty()) *bag.AddElement(kCustomData) = fListProperties;
   for (const VTreeMenuItem* item : fItems) item->SaveToBag(*bag.AddElement(kMenuItem));
@@ -451,6 +490,7 @@ void VTreeMenu::LoadFromBag(const VValueBag& bag, bool loadSubMenus) {
 }
 
 VTreeMenu* VTreeMenu::NewCopy(const VTreeMenu& source, bool shareItems, bool copySubMenus) {
+  const StWalk walk(&source);
   auto* copy = new VTreeMenu(source.fDatabase);
   copy->fListProperties = source.fListProperties;
   copy->fCustomDataLong = source.fCustomDataLong;

@@ -212,20 +212,21 @@ VString GetLegacyMenuItemText(vz::MenuHandle menu, sLONG item) { return FromLega
 
 nexa::uBYTE MenuKeyCodeFromName(const VString& name) {
   std::string key = name.ToUTF8();
+  if (key.size() >= 2 && key.front() == '[' && key.back() == ']') key = key.substr(1, key.size() - 2);
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  // The keyboard service's numbering of named keys; the function keys follow from 17.
   static const struct {
     const char* name;
     nexa::uBYTE code;
-  } kNames[] = {{"left arrow", 0x1C}, {"right arrow", 0x1D}, {"up arrow", 0x1E}, {"down arrow", 0x1F},
-                {"enter", 0x03},      {"return", 0x0D},      {"tab", 0x09},      {"escape", 0x1B},
-                {"delete", 0x08},     {"home", 0x01},        {"end", 0x04},      {"page up", 0x0B},
-                {"page down", 0x0C},  {"help", 0x05},        {"space", 0x20}};
+  } kNames[] = {{"up arrow", 1},    {"down arrow", 2}, {"left arrow", 3}, {"right arrow", 4}, {"enter", 5},
+                {"backspace", 6},   {"return", 7},     {"tab", 8},        {"esc", 9},         {"escape", 9},
+                {"home", 10},       {"end", 11},       {"page up", 12},   {"page down", 13},  {"del", 14},
+                {"delete", 14},     {"help", 15}};
   for (const auto& k : kNames)
     if (key == k.name) return k.code;
-  // Function keys take the codes after 0x6F, as the platform's virtual keys do.
-  if (key.size() >= 2 && key[0] == 'f') {
+  if (key.size() >= 2 && key[0] == 'f' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
     const int n = std::atoi(key.c_str() + 1);
-    if (n >= 1 && n <= 12 && key.find_first_not_of("0123456789", 1) == std::string::npos) return nexa::uBYTE(0x6F + n);
+    if (n >= 1 && n <= 15) return nexa::uBYTE(16 + n);
   }
   return 0;
 }

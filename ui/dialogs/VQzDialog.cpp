@@ -23,6 +23,7 @@
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VPicture.h"
+#include "ui/DesignMenus.h"
 #include "ui/ExecuteMenuItem.h"
 
 using namespace nexa;
@@ -404,7 +405,7 @@ bool VQzDialog::HandleMenuSelection(sLONG menuItemCode, bool skipStandard) {
   const auto menu = sWORD(menuItemCode >> 16);
   const auto item = sWORD(menuItemCode & 0xFFFF);
   bool handled = fDelegate && fDelegate->HandleMenuSelection(this, menu, item);
-  if (!handled && !skipStandard) handled = RunStandardActionCode(item);
+  if (!handled && !skipStandard) handled = PostMenuCommand(menuItemCode);
   RefreshIfChanged();
   return handled;
 }

@@ -146,6 +146,36 @@ TEST(TreeMenu, ACopySharingItsItemsSeesTheirChangesAndADeepCopyDoesNot) {
   EXPECT_TRUE(source->IsChanged()) << "through the submenu";
 }
 
+TEST(TreeMenu, AMenuThatHoldsItselfIsWalkedOnceEverywhere) {
+  Held<VTreeMenu> menu(new VTreeMenu());
+  Held<VTreeMenuItem> again(menu->NewMenuItemWithText(VString("Again"), 0, true));
+  Held<VTreeMenuItem> other(menu->NewMenuItemWithText(VString("Other"), 0, true));
+  Held<VTreeMenu> sub(new VTreeMenu());
+  Held<VTreeMenuItem> back(sub->NewMenuItemWithText(VString("Back"), 0, true));
+  again->SetSubMenu(menu.get());  // directly
+  other->SetSubMenu(sub.get());
+  back->SetSubMenu(menu.get());   // and through another menu
+  menu->SetChangedDeep(false);
+  EXPECT_FALSE(menu->IsChanged());
+  back->SetText(VString("Back home"), false);
+  EXPECT_TRUE(menu->IsChanged());
+  EXPECT_GE(menu->GetMaxStamp(), back->GetMaxStamp());
+  // Stored and copied without the loops.
+  VValueBag bag;
+  menu->SaveToBag(bag);
+  ASSERT_EQ(bag.GetElementsCount(VString("MenuItem")), 2);
+  const VValueBag* first = bag.GetElements(VString("MenuItem"))->GetNth(1);
+  EXPECT_EQ(first->GetElementsCount(VString("Menu")), 0);
+  Held<VTreeMenu> copy(VTreeMenu::NewCopy(*menu.get(), false, true));
+  EXPECT_EQ(copy->GetMenuItemAt(1)->GetSubMenu(), nullptr);
+  VTreeMenu* subCopy = copy->GetMenuItemAt(2)->GetSubMenu();
+  ASSERT_NE(subCopy, nullptr);
+  EXPECT_EQ(subCopy->GetMenuItemAt(1)->GetSubMenu(), nullptr);
+  // The loops hold references: they are broken for the menus to go.
+  again->SetSubMenu(nullptr);
+  back->SetSubMenu(nullptr);
+}
+
 TEST(TreeMenu, TheStoredFormRoundTripsAndOldGroupsMove) {
   Held<VTreeMenu> menu(new VTreeMenu());
   menu->SetIdProperty(2);

@@ -132,8 +132,11 @@ TEST(LegacyMenuItems, ShortcutsSetTheKeyAndTheModifierByte) {
       {false, false, true, "Q", 'Q', 0x00},
       {false, false, false, "Q", 'Q', 0x00},  // one character: always the command key
       {true, true, false, "K", 'K', 0x60},
-      {true, false, false, "F5", 0x74, 0xC0},
-      {false, true, true, "up arrow", 0x1E, 0x20},
+      {true, false, false, "F5", 21, 0xC0},
+      {false, true, true, "up arrow", 1, 0x20},
+      {false, false, true, "[Page down]", 13, 0x00},
+      {false, false, true, "F12", 28, 0x00},
+      {false, false, true, "nonsense", 0, 0x00},
       {false, false, true, "", 0, 0x00},
   };
   vz::MenuHandle menu = NewLegacyMenu(300, VString("Method"));

@@ -13,6 +13,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -209,6 +210,18 @@ TEST_F(Dialogs, NobodyAtTheScreenAPlainButtonRunsAndTheFormStaysWithItsNumbersSh
   expected.insert(expected.end(), {"Clicked bOK", "CanAccept"});
   EXPECT_EQ(Without(Without(delegate.log, "Page"), "Opened"), expected);
   VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+TEST_F(Dialogs, AMenuChoiceTheDelegateLeavesRunsTheActionOfItsBuiltInCommand) {
+  LoggingDelegate delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  // Copy (item 5 of the Edit menu) has an action to post; item 27 of a menu that is no built-in
+  // one names none (its item number is no standard action), and skipStandard runs nothing.
+  EXPECT_TRUE(dialog->HandleMenuSelection(MakeMenuCommand(1500, 5), false));
+  EXPECT_FALSE(dialog->HandleMenuSelection(MakeMenuCommand(2, 27), false));
+  EXPECT_FALSE(dialog->HandleMenuSelection(MakeMenuCommand(1500, 5), true));
+  dialog->Release();
 }
 
 TEST_F(Dialogs, ObjectsAreReachedByNameAndUnknownFormsGiveNoDialog) {

@@ -15,6 +15,7 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/PrintFormChooser.h"
+#include "ui/dialogs/SaveRecordDialog.h"
 
 using namespace nexa;
 
@@ -91,6 +92,19 @@ TEST_F(PrintFormChooser, TheFormChosenBecomesTheOutputFormAndCancelChangesNothin
   actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
   EXPECT_FALSE(RunPrintFormChooser(db->Database(), table));
   EXPECT_TRUE(gChosen.empty());
+}
+
+// The question before a modified record is left, from the same dialog database: each button its
+// answer, Escape the cancel one.
+TEST_F(PrintFormChooser, TheSaveRecordQuestionAnswersByItsButtons) {
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  EXPECT_EQ(AskSaveRecord(), 1);
+  actions.push_back([&] { server.InjectClick(Front(), 60, 61); });  // Don't Save
+  EXPECT_EQ(AskSaveRecord(), 5);
+  actions.push_back([&] { server.InjectClick(Front(), 195, 61); });  // Cancel
+  EXPECT_EQ(AskSaveRecord(), 3);
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  EXPECT_EQ(AskSaveRecord(), 3);
 }
 
 }  // namespace
