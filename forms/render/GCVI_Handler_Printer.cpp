@@ -96,6 +96,15 @@ bool GCVI_Handler_Printer::GetIdealSize(VGraphicContext* context, VIObj& obj, GR
       outWidth = std::round(w) + 19;
       outHeight = std::max<GReal>(std::round(h), 12);
       return true;
+    case kDrawBooleanField: return GetBooleanFieldIdealSize(context, obj, outWidth, outHeight, maxWidth);
+    case kDrawPopup:
+    case kDrawComboBox: {
+      MeasureText(context, obj, obj.title, w, h, 0);
+      const GReal width = w + (obj.drawKind == kDrawComboBox ? 24 : 16);
+      outWidth = std::trunc(maxWidth > 0 ? std::min<GReal>(width, maxWidth) : width);
+      outHeight = std::trunc(h + 4);
+      return true;
+    }
     case kDrawStepper:
       outWidth = 17;
       outHeight = 23;
@@ -193,16 +202,4 @@ void GCVI_Handler_Printer::DrawStepper(VGraphicContext* context, VIObj& obj) {
     }
   }
   context->SetAntiAliasing(true);
-}
-
-void GCVI_Handler_Printer::DrawFrame(VGraphicContext* context, VIObj& obj) {
-  const sLONG style = GetBorderStyle(obj);
-  if (style != 1 && style != 2) return;
-  VRect frame = obj.GetBounds();
-  frame.Inset(-1, -1);
-  context->SaveContext();
-  context->SetAntiAliasing(false);
-  if (style == 2) context->SetLineStdPattern(nexa::PAT_LINE_DOT_MEDIUM);
-  context->QDFrameRect(frame);
-  context->RestoreContext();
 }

@@ -61,18 +61,6 @@ VI_ThermoRulerInfoBlock* GCVI_Handler_WindowsClassic::ThermoBlock(VIObj& obj,
   return owned.get();
 }
 
-sLONG GCVI_Handler_WindowsClassic::FontHeight(VGraphicContext* context, bool withLeading) {
-  nexa::VFont* font = context->RetainFont();
-  if (!font) return 14;
-  sLONG height;
-  {
-    nexa::VFontMetrics metrics(font, context);
-    height = sLONG(withLeading ? metrics.GetTextHeight() : metrics.GetLineHeight());
-  }
-  font->Release();
-  return height;
-}
-
 void GCVI_Handler_WindowsClassic::Init() {
   GCVI_Handler::Init();
   fShadow = Sys(nexa::COLOR_BTNSHADOW);

@@ -80,8 +80,6 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
  protected:
   // The gauge block of the state's control, else one made from the state (owned by the caller).
   static VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned);
-  // The height of a line of the context's font, with its leading or without.
-  static nexa::sLONG FontHeight(nexa::VGraphicContext* context, bool withLeading);
   // The classic drawing of the operations the themed painter falls back to.
   void DrawClassicText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text,
                        const nexa::VRect& rect, nexa::sLONG horizontalAlign, nexa::sLONG verticalAlign,
