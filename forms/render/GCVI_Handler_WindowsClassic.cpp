@@ -147,7 +147,9 @@ bool GCVI_Handler_WindowsClassic::GetIdealSize(VGraphicContext* context, VIObj& 
   outHeight = obj.GetBounds().GetHeight();
   const sLONG maximum = sLONG(nexa::sWORD(maxWidth));
   GReal w = 0, h = 0;
+  obj.drawStatus = -1;
   switch (obj.drawKind) {
+    case kDrawBooleanField: return GetBooleanFieldIdealSize(context, obj, outWidth, outHeight, maxWidth);
     case kDrawPushButton:
       MeasureText(context, obj, obj.title, w, h, 0);
       outWidth = w + 8;

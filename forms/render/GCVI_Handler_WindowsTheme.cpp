@@ -117,7 +117,9 @@ bool GCVI_Handler_WindowsTheme::GetIdealSize(VGraphicContext* context, VIObj& ob
     outWidth = l + w + extraWidth + r;
     if (maximum >= 1 && maximum < outWidth) outWidth = maximum;
   };
+  obj.drawStatus = -1;
   switch (obj.drawKind) {
+    case kDrawBooleanField: return GetBooleanFieldIdealSize(context, obj, outWidth, outHeight, maxWidth);
     case kDrawPushButton:
       GetThemeMargins(nexa::kThemeButton, 1, 1, l, t, r, b);
       fromMargins(0);

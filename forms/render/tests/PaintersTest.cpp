@@ -372,3 +372,33 @@ TEST(BasePainterTest, DesignOnlyPopupsAndTheScrollBarPreview) {
   painter.DrawScrollBarPreview(gc.Get(), VRect(0, 0, 100, 16));
   EXPECT_EQ(painter.seen, "0;100;0;0;0 design 100");
 }
+
+TEST(BasePainterTest, BooleanFieldsMeasureAsTheirRadiosOrTheirCheckBox) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 40));
+  GCVI_Handler_Printer printer;
+  printer.Init();
+  VIObj radio;
+  radio.SetKind(kDrawRadioButton, true);
+  GReal yes, no, h, unused;
+  radio.title = VString("Yes");
+  printer.GetIdealSize(gc.Get(), radio, yes, h, 0);
+  radio.title = VString("No");
+  printer.GetIdealSize(gc.Get(), radio, no, unused, 0);
+  VIObj field;
+  field.SetKind(kDrawBooleanField, true);
+  field.title = VString("Yes;No");
+  GReal w, fh;
+  ASSERT_TRUE(printer.GetIdealSize(gc.Get(), field, w, fh, 0));
+  EXPECT_EQ(w, yes + no + 25);
+  EXPECT_EQ(fh, h);
+  field.drawKind = kDrawBooleanField;
+  ASSERT_TRUE(printer.GetIdealSize(gc.Get(), field, w, fh, 20));
+  EXPECT_EQ(w, 20);
+  // One label: the check box's size.
+  VIObj single;
+  single.SetKind(kDrawBooleanField, true);
+  single.title = VString("Yes");
+  ASSERT_TRUE(printer.GetIdealSize(gc.Get(), single, w, fh, 0));
+  EXPECT_EQ(w, yes);
+  EXPECT_EQ(single.drawKind, kDrawCheckBox);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/render/GCVI_Handler_Printer.h"
 #include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "forms/render/GCVI_Handler_WindowsTheme.h"
 #include "forms/render/VIObj.h"
@@ -628,12 +629,13 @@ TEST_F(WindowsLooks, GroupBoxTitles) {
 
 namespace {
 
-// A control of every kind the Windows looks draw, in the painter's look, on the button face.
-VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter) {
-  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260));
+// A control of every kind the Windows looks draw, in the painter's look, on the button face (on
+// white paper for the printer).
+VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260, 72, paper));
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   gc->BeginUsingContext();
-  gc->SetFillColor(XWinSystem::GetSysColor(COLOR_BTNFACE));
+  gc->SetFillColor(paper ? VColor(255, 255, 255) : XWinSystem::GetSysColor(COLOR_BTNFACE));
   gc->FillRect(VRect(0, 0, 420, 260));
   VI_TabInfoBlock tabs(3);
   tabs.SetTab(0, VString("General"), false, true);
@@ -707,4 +709,16 @@ TEST_F(WindowsLooks, EveryKindMatchesItsGoldenInBothLooks) {
   EXPECT_PIXEL(*surface, 115, 15, VColor(204, 228, 247));
   EXPECT_PIXEL(*surface, 13, 203, VColor(6, 176, 37));
   ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_kind_themed", 24, 80);
+}
+
+TEST_F(WindowsLooks, EveryKindPrintsAsItsGolden) {
+  GCVI_Handler_Printer printer;
+  printer.Init();
+  VRefPtr<VDrawSurface> surface = DrawEveryKind(printer, true);
+  // The push button's white face in its black outline, the check box's cross, the thermometer's
+  // blue fill, the pop-up's arrow box.
+  EXPECT_PIXEL(*surface, 30, 30, VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 15, 203, VColor(0, 27, 176));
+  EXPECT_PIXEL(*surface, 134, 118, VColor(0, 0, 0));
+  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_kind_printer", 24, 80);
 }
