@@ -182,7 +182,11 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
 
 sLONG GCVI_Handler::GetBorderStyle(const VIObj& obj) const { return obj.borderStyle; }
 
-void GCVI_Handler::GetPopupTextRect(const VIObj& obj, VRect& out) const { out = obj.GetBounds(); }
+void GCVI_Handler::GetPopupTextRect(const VIObj& obj, VRect& out) const {
+  out = obj.GetBounds();
+  out.Inset(2, 2);
+  out.SetWidth(std::max<GReal>(out.GetWidth() - 17, 0));
+}
 
 void GCVI_Handler::DrawBackground(VGraphicContext* context, VIObj& obj) { context->FillRect(obj.GetBounds()); }
 

@@ -46,6 +46,8 @@ class GCVI_Handler : public nexa::VObject {
   nexa::sLONG GetLook() const { return fLook; }
 
   virtual void Init() {}
+  // Once the internal dialog database is open: the pictures a look loads from its resources.
+  virtual void LoadResources() {}
   virtual void Deinit() {}
   // The Windows looks answer whether visual styles are on now; the others never are.
   virtual bool IsThemed() const { return false; }
@@ -149,6 +151,8 @@ class GCVI_Handler : public nexa::VObject {
   // the scale is not 0.
   virtual nexa::VFont* GetControlFont(nexa::sLONG drawKind, nexa::sLONG controlKind, nexa::GReal scale,
                                       const nexa::VRect& bounds);
+  // The control font of the state's kinds and bounds.
+  nexa::VFont* GetControlFontScaled(const VIObj& obj, nexa::GReal scale);
   // A click in a tab control: scrolls by the arrows or picks the tab under the point; the tab
   // chosen (from 0) is left in hitFlag, -1 for none.
   virtual void TrackTabClick(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal x, nexa::GReal y);
@@ -169,6 +173,16 @@ class GCVI_Handler : public nexa::VObject {
   static void DrawLineInRect(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::uLONG flags);
   // A small filled triangle at the centre: 0 up, 1 down, 2 right, 3 left.
   static void DrawSmallArrow(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG direction);
+  // The oval of the bounds framed in two colours: the half above the diagonal from the top left
+  // to the bottom right in the first, the half below in the second (raised and sunken ovals).
+  static void FrameOvalHalves(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VColor& upper,
+                              const nexa::VColor& lower);
+  // The double oval: 2 pixels of the first colour at the bounds and 1 inside them, 1 pixel of the
+  // second colour 3 inside.
+  static void FrameDoubleOval(nexa::VGraphicContext* context, const nexa::VRect& bounds, const nexa::VColor& outer,
+                              const nexa::VColor& inner);
+  // The context's dashes for a line style of BuildDashPattern.
+  static void SetDashPattern(nexa::VGraphicContext* context, nexa::sLONG style);
   // A splitter drawn as a line along its longer side.
   static void FlattenSplitterBounds(VIObj& obj);
   // The average of the text and fill colours (the text's alpha): the look of a thin line.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "forms/render/ControlText.h"
 #include "forms/render/GCVI_Handler.h"
@@ -14,6 +15,7 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPattern.h"
 #include "platform/pictor/VPolygon.h"
 #include "platform/pictor/VRegion.h"
 
@@ -276,6 +278,10 @@ nexa::VFont* GCVI_Handler::GetControlFont(sLONG, sLONG, GReal scale, const VRect
   return scaled;
 }
 
+nexa::VFont* GCVI_Handler::GetControlFontScaled(const VIObj& obj, GReal scale) {
+  return GetControlFont(obj.drawKind, obj.objectType, scale, obj.GetBounds());
+}
+
 // --- shared shapes ----------------------------------------------------------------------------
 
 void GCVI_Handler::DrawLineInRect(VGraphicContext* context, const VRect& rect, uLONG flags) {
@@ -302,6 +308,54 @@ void GCVI_Handler::DrawSmallArrow(VGraphicContext* context, const VRect& rect, s
   }
   arrow.Close();
   context->FillPolygon(arrow);
+}
+
+void GCVI_Handler::FrameOvalHalves(VGraphicContext* context, const VIObj& obj, const VColor& upper,
+                                   const VColor& lower) {
+  const VRect b = obj.GetBounds();
+  VRect cut = b;
+  const GReal grow = 2 * std::max<sLONG>(obj.lineWidth, 1);
+  cut.Inset(-grow, -grow);
+  for (int half = 0; half < 2; ++half) {
+    nexa::VPolygon triangle;
+    if (half == 0) {
+      triangle.AddPoint(cut.GetRight(), cut.GetTop());
+      triangle.AddPoint(cut.GetLeft(), cut.GetTop());
+      triangle.AddPoint(cut.GetRight(), cut.GetBottom());
+    } else {
+      triangle.AddPoint(cut.GetRight(), cut.GetBottom());
+      triangle.AddPoint(cut.GetLeft(), cut.GetBottom());
+      triangle.AddPoint(cut.GetLeft(), cut.GetTop());
+    }
+    triangle.Close();
+    context->SaveClip();
+    context->ClipRegion(nexa::VRegion::FromPolygon(triangle));
+    context->SetLineColor(half == 0 ? upper : lower);
+    context->FrameOval(b);
+    context->RestoreClip();
+  }
+}
+
+void GCVI_Handler::FrameDoubleOval(VGraphicContext* context, const VRect& bounds, const VColor& outer,
+                                   const VColor& inner) {
+  VRect r = bounds;
+  r.Inset(1, 1);
+  context->SetLineColor(outer);
+  context->SetLineWidth(2);
+  context->FrameOval(r);
+  context->FrameOval(bounds);
+  r.Inset(2, 2);
+  context->SetLineColor(inner);
+  context->SetLineWidth(1);
+  context->FrameOval(r);
+}
+
+void GCVI_Handler::SetDashPattern(VGraphicContext* context, sLONG style) {
+  std::vector<double> dashes;
+  BuildDashPattern(style, dashes);
+  nexa::VLineDashPattern pattern;
+  for (size_t i = 0; i + 1 < dashes.size(); i += 2) pattern.AddDash(dashes[i], dashes[i + 1]);
+  context->SetLineDashPattern(0, pattern);
 }
 
 void GCVI_Handler::FlattenSplitterBounds(VIObj& obj) {
@@ -412,6 +466,13 @@ void GCVI_Handler::ScrollTabIntoView(VGraphicContext* context, VIObj& obj) {
   if (!block || !block->scrollArrows || block->tabs.empty()) return;
   const sLONG current = block->currentTab;
   if (current < 0 || current >= sLONG(block->tabs.size())) return;
+  if (block->tabs[size_t(current)].rect.IsEmpty() && !block->keepCurrentVisible) {
+    // A layout that stopped at the strip's end left the current tab unplaced: place the tabs as
+    // far as it to measure what must scroll away.
+    block->keepCurrentVisible = true;
+    LayoutTabs(context, obj);
+    block->keepCurrentVisible = false;
+  }
   const bool across = block->stripSide == 0 || block->stripSide == 1;
   auto start = [&](const VRect& r) { return across ? r.GetLeft() : r.GetTop(); };
   auto end = [&](const VRect& r) { return across ? r.GetRight() : r.GetBottom(); };

@@ -128,18 +128,18 @@ void GCVI_Handler_Printer::DrawPushButton(VGraphicContext* context, VIObj& obj) 
     ring.Inset(-4, -4);
     context->SetLineWidth(3);
     if (!(obj.state & kVIEnabled)) context->SetLineStdPattern(nexa::PAT_LINE_DOT_MINI);
-    context->QDFrameRoundRect(ring, 14, 14);
+    context->QDFrameRoundRect(ring, 7, 7);  // corners 14 across
     context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
     context->SetLineWidth(1);
   }
   if (obj.trackState == kTrackPressed) {
     context->SetFillColor(text);
     context->SetLineColor(text);
-    context->QDDrawRoundRect(obj.GetBounds(), 10, 10);
+    context->QDDrawRoundRect(obj.GetBounds(), 5, 5);
     context->SetTextColor(fill);
   } else if (obj.trackState <= kTrackHover) {
     context->SetFillColor(fill);
-    context->QDDrawRoundRect(obj.GetBounds(), 10, 10);
+    context->QDDrawRoundRect(obj.GetBounds(), 5, 5);
   }
   DrawText(context, obj, obj.title, obj.GetBounds(), 1, 1, kTextSingleLine | kTextCurrentColor | kTextEndEllipsis, 0,
            nullptr);

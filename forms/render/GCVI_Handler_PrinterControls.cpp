@@ -115,19 +115,19 @@ void GCVI_Handler_Printer::DrawRectangle(VGraphicContext* context, VIObj& obj) {
 void GCVI_Handler_Printer::DrawRoundRectangle(VGraphicContext* context, VIObj& obj) {
   VRect b = obj.GetBounds();
   switch (obj.borderStyle) {
-    case 2: FrameDotted(context, obj, [&] { context->QDFrameRoundRect(b, 10, 10); }); return;
+    case 2: FrameDotted(context, obj, [&] { context->QDFrameRoundRect(b, 5, 5); }); return;
     case 5:
       context->SetLineColor(fShadowGrey);
       context->SetLineWidth(1);
-      context->FrameRoundRect(b, 10, 10);
+      context->FrameRoundRect(b, 5, 5);
       b.Inset(1, 1);
       context->SetLineColor(fHighlight);
       context->SetLineWidth(2);
-      context->FrameRoundRect(b, 10, 10);
+      context->FrameRoundRect(b, 5, 5);
       b.Inset(2, 2);
       context->SetLineColor(fFaceGrey);
       context->SetLineWidth(1);
-      context->FrameRoundRect(b, 10, 10);
+      context->FrameRoundRect(b, 5, 5);
       return;
     default: obj.drawStatus = 1; return;
   }
@@ -137,45 +137,12 @@ void GCVI_Handler_Printer::DrawOval(VGraphicContext* context, VIObj& obj) {
   const VRect b = obj.GetBounds();
   switch (obj.borderStyle) {
     case 2: FrameDotted(context, obj, [&] { context->QDFrameOval(b); }); return;
-    case 5: {
-      VRect inner = b;
-      inner.Inset(1, 1);
-      context->SetLineColor(fHighlight);
-      context->SetLineWidth(2);
-      context->FrameOval(inner);
-      context->FrameOval(b);
-      inner.Inset(2, 2);
-      context->SetLineColor(fFaceGrey);
-      context->SetLineWidth(1);
-      context->FrameOval(inner);
-      return;
-    }
+    case 5: FrameDoubleOval(context, b, fHighlight, fFaceGrey); return;
     case 3:
     case 4: {
-      // Each half of the oval, cut along the diagonal from the top left to the bottom right, in
-      // its own grey: light above for a raised oval, dark above for a sunken one.
-      VRect cut = b;
-      const GReal grow = 2 * std::max<sLONG>(obj.lineWidth, 1);
-      cut.Inset(-grow, -grow);
-      for (int half = 0; half < 2; ++half) {
-        nexa::VPolygon triangle;
-        if (half == 0) {
-          triangle.AddPoint(cut.GetRight(), cut.GetTop());
-          triangle.AddPoint(cut.GetLeft(), cut.GetTop());
-          triangle.AddPoint(cut.GetRight(), cut.GetBottom());
-        } else {
-          triangle.AddPoint(cut.GetRight(), cut.GetBottom());
-          triangle.AddPoint(cut.GetLeft(), cut.GetBottom());
-          triangle.AddPoint(cut.GetLeft(), cut.GetTop());
-        }
-        triangle.Close();
-        const bool upper = half == 0;
-        context->SaveClip();
-        context->ClipRegion(nexa::VRegion::FromPolygon(triangle));
-        context->SetLineColor((obj.borderStyle == 3) == upper ? fFaceGrey : fShadowGrey);
-        context->FrameOval(b);
-        context->RestoreClip();
-      }
+      // Light above the diagonal for a raised oval, dark above for a sunken one.
+      const bool raised = obj.borderStyle == 3;
+      FrameOvalHalves(context, obj, raised ? fFaceGrey : fShadowGrey, raised ? fShadowGrey : fFaceGrey);
       return;
     }
     default: obj.drawStatus = 1; return;
@@ -247,13 +214,7 @@ void GCVI_Handler_Printer::DrawLine(VGraphicContext* context, VIObj& obj) {
     case 1:
     case 2: {
       context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
-      if (obj.borderStyle == 2) {
-        std::vector<double> dashes;
-        BuildDashPattern(7, dashes);
-        nexa::VLineDashPattern pattern;
-        for (size_t i = 0; i + 1 < dashes.size(); i += 2) pattern.AddDash(dashes[i], dashes[i + 1]);
-        context->SetLineDashPattern(0, pattern);
-      }
+      if (obj.borderStyle == 2) SetDashPattern(context, 7);
       DrawLineInRect(context, b, obj.shapeOption ? 0x1 : 0);
       SetSolid(context);
       context->SetLineWidth(1);
@@ -543,12 +504,13 @@ void GCVI_Handler_Printer::LayoutTabs(VGraphicContext* context, VIObj& obj) {
       l -= 2;
       r += 2;
     }
+    // Every tab is placed, those past the strip too, so that the current one can be scrolled
+    // into view by their widths.
     tab.rect = VRect::FromEdges(l, t, r, bt);
     x += width;
     if (r > right && !cut) {
       cut = true;
       block->lastVisibleTab = nexa::sWORD(i);
-      if (!(block->keepCurrentVisible && !block->IsCurrentVisible())) break;
     }
   }
   block->scrollArrows = cut || block->firstVisibleTab != 0;

@@ -13,6 +13,7 @@ class XWinNativeDC;
 struct XWinRect;
 }  // namespace nexa
 class VI_ScrollBarInfoBlock;
+class VI_TabInfoBlock;
 class VI_ThermoRulerInfoBlock;
 
 // Where the parts of a scroll bar stand: both Windows looks draw and hit-test by it.
@@ -94,6 +95,8 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   // text area left beside it.
   nexa::VRect DrawTabPicture(nexa::VGraphicContext* context, const VIObj& obj, nexa::sLONG index,
                              const nexa::VRect& textArea);
+  // The broken lines where the scroll arrows cut the last visible tab.
+  void DrawTabCut(nexa::VGraphicContext* context, const VI_TabInfoBlock& block);
   // The tab layout shared by both looks: depth of unselected tabs, strip depth, margins.
   void PlaceTabs(nexa::VGraphicContext* context, VIObj& obj, nexa::sLONG side, nexa::sLONG unselectedDepth,
                  nexa::sLONG stripDepth, nexa::sLONG extraLength);

@@ -556,11 +556,17 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
   auto* block = static_cast<VI_TabInfoBlock*>(obj.infoBlock);
   if (!block) return;
   LayoutTabs(context, obj);
+  ScrollTabIntoView(context, obj);
   const nexa::XWinMargins m = GetTabMargins();
   StThemeOpen open(fTheme, nexa::kThemeTab);
   {
     XWinNativeDC dc(context);
     fTheme.DrawBackground(dc, 9, Enabled(obj) ? 1 : 4, XWinRect::FromRect(block->pageRect));
+  }
+  context->SaveClip();
+  {
+    std::unique_ptr<nexa::VRegion> strip(NewTabClipRegion(context, obj));
+    context->ClipRegion(*strip);
   }
   for (sLONG i = block->firstVisibleTab; i <= block->lastVisibleTab && i < block->tabCount; ++i) {
     const VI_TabItemBLock& tab = block->tabs[size_t(i)];
@@ -585,6 +591,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
     if (!fTheme.GetColor(1, state, nexa::TMT_TEXTCOLOR, colour)) colour = XWinSystem::GetSysColor(nexa::COLOR_BTNTEXT);
     DrawText(context, obj, tab.label, text, 1, 1, 272, 0, &colour);
   }
+  context->RestoreClip();
   if (block->scrollArrows) {
     StThemeOpen arrows(fTheme, nexa::kThemeScrollBar);
     XWinNativeDC dc(context);
@@ -597,6 +604,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
 
 void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawComboBox(context, obj);
+  if (IsBangPopup(context, obj)) return;
   context->SaveContext();
   context->SetAntiAliasing(false);
   const bool vista = XWinSystem::IsVista(), eight = XWinSystem::IsEight();
@@ -676,6 +684,7 @@ void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& ob
 
 void GCVI_Handler_WindowsTheme::DrawPopup(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawPopup(context, obj);
+  if (IsBangPopup(context, obj)) return;
   const XWinRect bounds = IntBounds(obj);
   XWinRect text = bounds, arrow;
   VColor colour;

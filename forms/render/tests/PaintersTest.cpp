@@ -360,6 +360,11 @@ TEST(BasePainterTest, DesignOnlyPopupsAndTheScrollBarPreview) {
   obj.format = VString("!");
   obj.objectType = 21;
   EXPECT_FALSE(GCVI_Handler::IsBangPopup(nullptr, obj));
+  // The base look's text area: inset by 2, then 17 narrower for the arrow.
+  obj.SetBounds(VRect(0, 0, 100, 20));
+  VRect text;
+  GCVI_Handler().GetPopupTextRect(obj, text);
+  EXPECT_EQ(text, VRect(2, 2, 79, 16));
 
   // The preview is a scroll bar of 0 to 100 drawn by the painter's own scroll bar operation.
   struct ScrollBarLog : GCVI_Handler {

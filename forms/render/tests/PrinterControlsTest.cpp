@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "forms/render/GCVI_Handler_Printer.h"
@@ -14,6 +15,7 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
+#include "platform/pictor/VRegion.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
@@ -280,4 +282,37 @@ TEST(PrinterControlsTest, TabsThatDoNotFitAreCutAndGetTheArrows) {
   EXPECT_LT(block.lastVisibleTab, 7);
   EXPECT_GT(block.tabs[size_t(block.lastVisibleTab)].rect.GetRight(), 210 - 37);
   EXPECT_EQ(Rgb(paper.At(194, 12)), "0,0,0");  // the next arrow's frame
+}
+
+TEST(PrinterControlsTest, TheCurrentTabIsScrolledIntoViewAndTheStripTornUnderTheArrows) {
+  Paper paper(240, 120);
+  VI_TabInfoBlock block(8);
+  for (sLONG i = 0; i < 8; ++i) block.SetTab(i, VString("A long title"), i == 6, true);
+  block.currentTab = 6;
+  VIObj obj = State(kDrawTabControl, VRect(10, 10, 200, 100));
+  obj.infoBlock = &block;
+  obj.Draw(paper.gc.Get());
+  ASSERT_TRUE(block.scrollArrows);
+  EXPECT_TRUE(block.IsCurrentVisible());
+  EXPECT_GT(block.firstVisibleTab, 0);
+  EXPECT_LE(block.tabs[6].rect.GetRight(), 210 - 37);
+
+  // The clip: the strip as far as 5 pixels before the arrows, give or take the tear's pixel.
+  std::unique_ptr<VRegion> clip(paper.printer.NewTabClipRegion(nullptr, obj));
+  const VRect& box = clip->GetBounds();
+  EXPECT_EQ(box.GetLeft(), 10);
+  EXPECT_NEAR(box.GetRight(), block.firstArrowRect.GetLeft() - 5, 1.01);
+  EXPECT_FALSE(clip->Contains(VPoint(block.firstArrowRect.GetLeft() + 2, 14)));
+
+  // Without scrolling: the strip and the current tab.
+  VI_TabInfoBlock few(2);
+  few.SetTab(0, VString("One"), true, true);
+  few.SetTab(1, VString("Two"), false, true);
+  VIObj two = State(kDrawTabControl, VRect(10, 10, 200, 100));
+  two.infoBlock = &few;
+  paper.printer.LayoutTabs(paper.gc.Get(), two);
+  std::unique_ptr<VRegion> plain(paper.printer.NewTabClipRegion(nullptr, two));
+  VRect expected = few.stripRect;
+  expected.Union(few.tabs[0].rect);
+  EXPECT_EQ(plain->GetBounds(), expected);
 }
