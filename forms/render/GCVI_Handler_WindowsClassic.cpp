@@ -744,8 +744,9 @@ void GCVI_Handler_WindowsClassic::DrawTabCut(VGraphicContext* context, const VI_
 void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj& obj) {
   VI_TabInfoBlock* block = TabBlock(obj);
   if (!block) return;
+  // The strip stays where the form object's arrows scrolled it (ScrollTabIntoView is the form
+  // object's to call when its current tab changes): presses are hit-tested on this layout.
   LayoutTabs(context, obj);
-  ScrollTabIntoView(context, obj);
   {
     XWinNativeDC dc(context);
     XWinRect page = XWinRect::FromRect(block->pageRect);

@@ -555,8 +555,9 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawTabControl(context, obj);
   auto* block = static_cast<VI_TabInfoBlock*>(obj.infoBlock);
   if (!block) return;
+  // The strip stays where the form object's arrows scrolled it (ScrollTabIntoView is the form
+  // object's to call when its current tab changes): presses are hit-tested on this layout.
   LayoutTabs(context, obj);
-  ScrollTabIntoView(context, obj);
   const nexa::XWinMargins m = GetTabMargins();
   StThemeOpen open(fTheme, nexa::kThemeTab);
   {

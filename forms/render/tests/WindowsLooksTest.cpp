@@ -405,7 +405,7 @@ TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   EXPECT_LE(tabs.tabs[size_t(tabs.lastVisibleTab - 1)].rect.GetRight(), 200 - 37);
 }
 
-TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewInBothLooks) {
+TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewOnRequestInBothLooks) {
   for (bool themedLook : {false, true}) {
     StWinLookProfile profile(themedLook, kWindows8);
     VI_TabInfoBlock tabs(6);
@@ -414,7 +414,11 @@ TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewInBothLooks) {
     Canvas canvas;
     VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 100));
     obj.infoBlock = &tabs;
-    (themedLook ? static_cast<GCVI_Handler&>(themed) : classic).DrawControl(canvas.gc.Get(), obj);
+    GCVI_Handler& painter = themedLook ? static_cast<GCVI_Handler&>(themed) : classic;
+    painter.DrawControl(canvas.gc.Get(), obj);
+    EXPECT_FALSE(tabs.IsCurrentVisible()) << themedLook;  // drawing keeps the strip where it is
+    painter.LayoutTabs(canvas.gc.Get(), obj);
+    painter.ScrollTabIntoView(canvas.gc.Get(), obj);
     EXPECT_TRUE(tabs.scrollArrows) << themedLook;
     EXPECT_TRUE(tabs.IsCurrentVisible()) << themedLook;
     EXPECT_GT(tabs.firstVisibleTab, 0) << themedLook;
