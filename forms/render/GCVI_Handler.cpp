@@ -113,7 +113,7 @@ bool GCVI_Handler::BuildDashPattern(sLONG style, std::vector<double>& out) {
   return true;
 }
 
-bool GCVI_Handler::IsCheckOrRadio(const VIObj& obj) {
+bool GCVI_Handler::IsCheckOrRadio(const VIObj& obj) const {
   return obj.drawKind == kDrawPushButton || obj.drawKind == kDrawRadioButton || obj.drawKind == kDrawCheckBox ||
          obj.drawKind == kDrawBooleanField;
 }

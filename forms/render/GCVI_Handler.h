@@ -80,7 +80,9 @@ class GCVI_Handler : public nexa::VObject {
   static void BlendSelectionColor(nexa::VColor& out, nexa::sLONG weight);
   // The dash and gap lengths of a line style; false (empty) for a style without one.
   static bool BuildDashPattern(nexa::sLONG style, std::vector<double>& out);
-  static bool IsCheckOrRadio(const VIObj& obj);
+  // Push buttons, radio buttons, check boxes and boolean fields (and in the themed look rulers
+  // and steppers): the kinds whose state caches the answer.
+  virtual bool IsCheckOrRadio(const VIObj& obj) const;
 
   virtual void DrawBackground(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawLine(nexa::VGraphicContext* context, VIObj& obj);

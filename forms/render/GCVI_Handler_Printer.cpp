@@ -173,6 +173,20 @@ void GCVI_Handler_Printer::DrawCheckRadio(VGraphicContext* context, VIObj& obj) 
   }
   VRect label = b;
   label.SetLeft(b.GetLeft() + 19);
+  if ((obj.state & kVIFocused) && !obj.title.IsEmpty()) {
+    // The focused control's title box, framed dotted: the title's extent within the title area,
+    // centred on it unless taller.
+    GReal w = 0, h = 0;
+    MeasureText(context, obj, obj.title, w, h, 0);
+    VRect box(label.GetLeft(), label.GetTop(), std::min(std::ceil(w), label.GetWidth()), std::ceil(h));
+    if (box.GetHeight() > label.GetHeight())
+      box.SetHeight(label.GetHeight());
+    else
+      box.SetY(label.GetTop() + std::floor((label.GetHeight() - box.GetHeight()) / 2));
+    context->SetLineStdPattern(nexa::PAT_LINE_DOT_MEDIUM);
+    context->QDFrameRect(box);
+    context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
+  }
   DrawText(context, obj, obj.title, label, 0, 1, kTextComputedCentring | kTextCurrentColor, 0, nullptr);
 }
 

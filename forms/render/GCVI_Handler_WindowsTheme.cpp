@@ -194,6 +194,10 @@ bool GCVI_Handler_WindowsTheme::NeedsParentBackground(const VIObj& obj) const {
   }
 }
 
+bool GCVI_Handler_WindowsTheme::IsCheckOrRadio(const VIObj& obj) const {
+  return obj.drawKind == kDrawRuler || obj.drawKind == kDrawStepper || GCVI_Handler_WindowsClassic::IsCheckOrRadio(obj);
+}
+
 void GCVI_Handler_WindowsTheme::GetPopupTextRect(const VIObj& obj, VRect& out) const {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::GetPopupTextRect(obj, out);
   out = obj.GetBounds();

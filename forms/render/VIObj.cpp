@@ -102,4 +102,4 @@ void VIObj::SetLegacyBounds(nexa::sWORD top, nexa::sWORD left, nexa::sWORD botto
   fBounds = nexa::VRect(left, top, GReal(right - left), GReal(bottom - top));
 }
 
-void VIObj::CacheCheckOrRadio() { hitFlag = GCVI_Handler::IsCheckOrRadio(*this) ? 1 : 0; }
+void VIObj::CacheCheckOrRadio() { hitFlag = GetPainter()->IsCheckOrRadio(*this) ? 1 : 0; }

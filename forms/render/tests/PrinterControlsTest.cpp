@@ -316,3 +316,15 @@ TEST(PrinterControlsTest, TheCurrentTabIsScrolledIntoViewAndTheStripTornUnderThe
   expected.Union(few.tabs[0].rect);
   EXPECT_EQ(plain->GetBounds(), expected);
 }
+
+TEST(PrinterControlsTest, AFocusedCheckBoxFramesItsTitleDotted) {
+  for (bool focused : {false, true}) {
+    Paper paper;
+    VIObj obj = State(kDrawCheckBox, VRect(10, 10, 120, 20));
+    obj.title = VString("Paid");
+    if (focused) obj.state |= kVIFocused;
+    paper.printer.DrawControlContent(paper.gc.Get(), obj);
+    // The box's frame, then the title box's when focused.
+    EXPECT_EQ(paper.Count("QDFrameRect"), focused ? 2u : 1u) << focused;
+  }
+}

@@ -821,3 +821,15 @@ TEST_F(WindowsLooks, ClassicShapesDrawTheirStylesAndLeaveTheRestToTheirObject) {
   EXPECT_PIXEL(*surface, 11, 30, XWinSystem::GetSysColor(COLOR_BTNFACE));
   EXPECT_PIXEL(*surface, 12, 30, XWinSystem::GetSysColor(COLOR_BTNSHADOW));
 }
+
+TEST_F(WindowsLooks, RulersAndSteppersCountAsCheckControlsInTheThemedLookOnly) {
+  for (sLONG kind : {kDrawRuler, kDrawStepper, kDrawCheckBox, kDrawThermometer}) {
+    VIObj obj = State(kind, VRect(0, 0, 40, 20));
+    const bool check = kind == kDrawCheckBox;
+    EXPECT_EQ(classic.IsCheckOrRadio(obj), check) << kind;
+    EXPECT_EQ(themed.IsCheckOrRadio(obj), kind != kDrawThermometer) << kind;
+    obj.painter = &themed;
+    obj.CacheCheckOrRadio();
+    EXPECT_EQ(obj.hitFlag, kind != kDrawThermometer ? 1 : 0) << kind;
+  }
+}
