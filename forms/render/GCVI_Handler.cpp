@@ -9,6 +9,7 @@
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using nexa::GReal;
@@ -112,7 +113,7 @@ bool GCVI_Handler::BuildDashPattern(sLONG style, std::vector<double>& out) {
   return true;
 }
 
-bool GCVI_Handler::IsCheckOrRadio(const VIObj& obj) {
+bool GCVI_Handler::IsCheckOrRadio(const VIObj& obj) const {
   return obj.drawKind == kDrawPushButton || obj.drawKind == kDrawRadioButton || obj.drawKind == kDrawCheckBox ||
          obj.drawKind == kDrawBooleanField;
 }
@@ -156,6 +157,7 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
     case kDrawPushButton: DrawPushButton(context, obj); break;
     case kDrawCheckBox:
     case kDrawRadioButton: DrawCheckRadio(context, obj); break;
+    case kDrawBooleanField: DrawBooleanField(context, obj); break;
     case kDrawFrame: DrawFrame(context, obj); break;
     case kDrawOval: DrawOval(context, obj); break;
     case kDrawRoundRectangle: DrawRoundRectangle(context, obj); break;
@@ -180,7 +182,11 @@ void GCVI_Handler::DrawControlContent(VGraphicContext* context, VIObj& obj) {
 
 sLONG GCVI_Handler::GetBorderStyle(const VIObj& obj) const { return obj.borderStyle; }
 
-void GCVI_Handler::GetPopupTextRect(const VIObj& obj, VRect& out) const { out = obj.GetBounds(); }
+void GCVI_Handler::GetPopupTextRect(const VIObj& obj, VRect& out) const {
+  out = obj.GetBounds();
+  out.Inset(2, 2);
+  out.SetWidth(std::max<GReal>(out.GetWidth() - 17, 0));
+}
 
 void GCVI_Handler::DrawBackground(VGraphicContext* context, VIObj& obj) { context->FillRect(obj.GetBounds()); }
 
@@ -462,13 +468,171 @@ sLONG GCVI_Handler::GetGridCellAt(const VRect& rect, sLONG columns, sLONG rows, 
   return cell;
 }
 
-void GCVI_Handler::DrawArrowTriangle(VGraphicContext* context, const VRect& rect, sLONG n) {
+void GCVI_Handler::DrawArrowTriangle(VGraphicContext* context, const VRect& rect, sLONG n, bool grip) {
   if (rect.IsEmpty()) return;
   context->SaveContext();
   context->SetLineWidth(1);
   if (n <= 5) context->SetAntiAliasing(false);
-  GReal x = std::floor(rect.GetX() + rect.GetWidth() / 2) - GReal(n / 2);
-  GReal y = std::floor(rect.GetY() + rect.GetHeight() / 2) - GReal((n / 2 + 1) / 2);
-  for (sLONG w = n; w >= 1; w -= 2, x += 1, y += 1) context->DrawLine(x, y + 0.5, x + w, y + 0.5);
+  if (grip) {
+    const GReal x = rect.GetX(), y = rect.GetY(), right = rect.GetRight(), bottom = rect.GetBottom();
+    for (sLONG i = 0; i < sLONG(rect.GetWidth()); ++i) context->DrawLine(x + i, bottom, right, y + i);
+  } else {
+    GReal x = std::floor(rect.GetX() + rect.GetWidth() / 2) - GReal(n / 2);
+    GReal y = std::floor(rect.GetY() + rect.GetHeight() / 2) - GReal((n / 2 + 1) / 2);
+    for (sLONG w = n; w >= 1; w -= 2, x += 1, y += 1) context->DrawLine(x, y + 0.5, x + w, y + 0.5);
+  }
   context->RestoreContext();
+}
+
+void GCVI_Handler::DrawGridCellBevel(VGraphicContext* context, const VRect& rect, sLONG cell, sLONG columns,
+                                     sLONG rows, bool pressed) {
+  VRect r;
+  if (!GetGridCellRect(rect, cell, columns, rows, r)) return;
+  const GReal l = r.GetLeft(), t = r.GetTop(), right = r.GetRight() - 1, bottom = r.GetBottom() - 1;
+  context->SaveContext();
+  context->SetLineWidth(1);
+  context->SetLineColor(pressed ? kBlack : kWhite);
+  context->QDDrawLine(l, t, right, t);
+  context->QDDrawLine(l, t, l, bottom);
+  if (!pressed) {
+    context->QDDrawLine(l + 1, t + 1, right - 1, t + 1);
+    context->QDDrawLine(l + 1, t + 1, l + 1, bottom - 1);
+  }
+  context->SetLineColor(pressed ? kWhite : kBlack);
+  context->QDDrawLine(right, t, right, bottom);
+  context->QDDrawLine(l, bottom, right, bottom);
+  context->RestoreContext();
+}
+
+bool GCVI_Handler::IsBangPopup(VGraphicContext* context, const VIObj& obj) {
+  if ((obj.objectType != 5 && obj.objectType != 26) || !obj.IsBangFormat()) return false;
+  if (obj.designMode && context) {
+    context->SaveContext();
+    context->SetFillColor(VColor(0, 0, 0, 125));
+    context->FillRect(obj.GetBounds());
+    context->SetLineColor(kBlack);
+    context->SetLineWidth(1);
+    context->SetLineStdPattern(nexa::PAT_LINE_DOT_MEDIUM);
+    context->QDFrameRect(obj.GetBounds());
+    context->RestoreContext();
+  }
+  return true;
+}
+
+void GCVI_Handler::DrawScrollBarPreview(VGraphicContext* context, const VRect& rect) {
+  VIObj sample;
+  sample.SetBounds(rect);
+  sample.drawKind = kDrawScrollBar;
+  sample.format = sample.title = VString("0;100;0;0;0");
+  sample.designMode = true;
+  DrawControl(context, sample);
+}
+
+void GCVI_Handler::GetSystemColorFor(VColor& out, sLONG index, const GCVI_Handler* painter) {
+  out = VColor();
+  (painter ? painter : GetScreenPainter())->GetSystemColor(index, out);
+}
+
+sLONG GCVI_Handler::HitTestPartLegacy(const VIObj& obj, uLONG packedPoint, nexa::sWORD* outRect) const {
+  const GReal y = GReal(nexa::sWORD(packedPoint & 0xFFFF)), x = GReal(nexa::sWORD(packedPoint >> 16));
+  VRect part;
+  const sLONG code = HitTestPart(obj, x, y, &part);
+  if (outRect) {
+    outRect[0] = nexa::sWORD(part.GetY());
+    outRect[1] = nexa::sWORD(part.GetX());
+    outRect[2] = nexa::sWORD(part.GetBottom());
+    outRect[3] = nexa::sWORD(part.GetRight());
+  }
+  return code;
+}
+
+sLONG GCVI_Handler::GetBaselineOffset(const VIObj& obj) const { return sLONG(obj.GetBounds().GetHeight()) / 2; }
+
+void GCVI_Handler::DrawFocusRing(VGraphicContext* context, VIObj& obj) {
+  if (!(obj.state & kVIFocusRing)) return;
+  VRect ring = obj.GetBounds();
+  ring.Inset(-3, -3);
+  context->SaveContext();
+  context->SetLineColor(kBlack);
+  context->SetLineWidth(1);
+  context->SetLineStdPattern(nexa::PAT_LINE_DOT_LARGE);
+  context->QDFrameRect(ring);
+  context->RestoreContext();
+}
+
+sLONG GCVI_Handler::FontHeight(VGraphicContext* context, bool withLeading) {
+  nexa::VFont* font = context->RetainFont();
+  if (!font) return 14;
+  sLONG height;
+  {
+    nexa::VFontMetrics metrics(font, context);
+    height = sLONG(withLeading ? metrics.GetTextHeight() : metrics.GetLineHeight());
+  }
+  font->Release();
+  return height;
+}
+
+void GCVI_Handler::DrawBooleanField(VGraphicContext* context, VIObj& obj) {
+  VString falseText, trueText;
+  if (obj.GetBooleanTexts(falseText, trueText)) {
+    const VRect saved = obj.GetBounds();
+    const uLONG savedTrack = obj.trackState, savedState = obj.state;
+    const sLONG savedValue = obj.value;
+    const VString savedTitle = obj.title, savedFormat = obj.format;
+    const GReal c = std::floor(saved.GetHeight() / 2), lineHeight = GReal(FontHeight(context, false));
+    GReal left = saved.GetLeft();
+    for (int i = 0; i < 2; ++i) {
+      const VString& label = i == 0 ? trueText : falseText;
+      const sLONG value = i == 0 ? savedValue : (savedValue == 0 ? 1 : 0);
+      GReal w = 0, h = 0;
+      MeasureText(context, obj, label, w, h, kTextComputedCentring);
+      GReal top = saved.GetTop() + c - 6, bottom = saved.GetTop() + c + 6;
+      if (bottom - top < lineHeight) {
+        const GReal grow = std::floor((lineHeight - (bottom - top) + 2) / 2);
+        top -= grow;
+        bottom += grow;
+      }
+      obj.SetBounds(VRect::FromEdges(left, top, left + w + 40, bottom));
+      obj.drawKind = kDrawRadioButton;
+      obj.format = obj.title = label;
+      obj.value = value;
+      obj.state = value != 0 ? savedState : savedState & ~uLONG(kVIFocused | kVIFocusRing);
+      const uLONG first = i == 0 ? kTrackTrueLabel : kTrackFalseLabel;
+      obj.trackState = savedTrack == first ? 1 : savedTrack == first + 1 ? 2 : savedTrack == first + 2 ? 3 : 0;
+      DrawCheckRadio(context, obj);
+      left += w + 40;
+    }
+    obj.SetBounds(saved);
+    obj.value = savedValue;
+    obj.trackState = savedTrack;
+    obj.state = savedState;
+    obj.title = savedTitle;
+    obj.format = savedFormat;
+  } else {
+    obj.drawKind = kDrawCheckBox;
+    obj.title = trueText;
+    DrawCheckRadio(context, obj);
+  }
+  obj.drawKind = kDrawBooleanField;
+}
+
+bool GCVI_Handler::GetBooleanFieldIdealSize(VGraphicContext* context, VIObj& obj, GReal& outWidth, GReal& outHeight,
+                                            sLONG maxWidth) {
+  VString falseText, trueText;
+  if (obj.GetBooleanTexts(falseText, trueText)) {
+    obj.drawKind = kDrawRadioButton;
+    GReal w1 = 0, h = 0, w2 = 0, h2 = 0;
+    obj.title = trueText;
+    GetIdealSize(context, obj, w1, h, 0);
+    obj.title = falseText;
+    GetIdealSize(context, obj, w2, h2, 0);
+    outWidth = w1 + w2 + 25;
+    if (maxWidth > 0) outWidth = std::min<GReal>(outWidth, maxWidth);
+    outHeight = h;
+  } else {
+    obj.drawKind = kDrawCheckBox;
+    obj.title = trueText;
+    GetIdealSize(context, obj, outWidth, outHeight, maxWidth);
+  }
+  return true;
 }

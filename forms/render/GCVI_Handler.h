@@ -11,6 +11,7 @@
 namespace nexa {
 class VColor;
 class VRect;
+class VRegion;
 class VString;
 class VGraphicContext;
 }  // namespace nexa
@@ -45,6 +46,8 @@ class GCVI_Handler : public nexa::VObject {
   nexa::sLONG GetLook() const { return fLook; }
 
   virtual void Init() {}
+  // Once the internal dialog database is open: the pictures a look loads from its resources.
+  virtual void LoadResources() {}
   virtual void Deinit() {}
   // The Windows looks answer whether visual styles are on now; the others never are.
   virtual bool IsThemed() const { return false; }
@@ -77,7 +80,9 @@ class GCVI_Handler : public nexa::VObject {
   static void BlendSelectionColor(nexa::VColor& out, nexa::sLONG weight);
   // The dash and gap lengths of a line style; false (empty) for a style without one.
   static bool BuildDashPattern(nexa::sLONG style, std::vector<double>& out);
-  static bool IsCheckOrRadio(const VIObj& obj);
+  // Push buttons, radio buttons, check boxes and boolean fields (and in the themed look rulers
+  // and steppers): the kinds whose state caches the answer.
+  virtual bool IsCheckOrRadio(const VIObj& obj) const;
 
   virtual void DrawBackground(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawLine(nexa::VGraphicContext* context, VIObj& obj);
@@ -101,6 +106,19 @@ class GCVI_Handler : public nexa::VObject {
   virtual void DrawTabControl(nexa::VGraphicContext* context, VIObj& obj);
   virtual void LayoutTabs(nexa::VGraphicContext* context, VIObj& obj);
   virtual void DrawHighlightButton(nexa::VGraphicContext* context, VIObj& obj);
+  // A boolean field: its two labels as two radio buttons side by side (the true one first), or
+  // its one label as a check box.
+  virtual void DrawBooleanField(nexa::VGraphicContext* context, VIObj& obj);
+  // The dotted ring 3 pixels outside the bounds, when the state asks for a focus ring.
+  virtual void DrawFocusRing(nexa::VGraphicContext* context, VIObj& obj);
+  // Half the height: where a control's text stands.
+  virtual nexa::sLONG GetBaselineOffset(const VIObj& obj) const;
+  // False when a bevel's title must be drawn greyed by the look.
+  virtual bool CanDrawText(const VIObj&) const { return true; }
+  // The two radio buttons side by side, 25 more than their widths (capped at the maximum when
+  // above 0); the check box of a single label.
+  bool GetBooleanFieldIdealSize(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal& outWidth,
+                                nexa::GReal& outHeight, nexa::sLONG maxWidth);
   virtual void DrawRadioPicture(nexa::VGraphicContext* context, VIObj& obj);
   // The upper half of an ellipse standing on the bounds' bottom edge, filled from the value's
   // angle round to the maximum's: the same in every look.
@@ -135,6 +153,8 @@ class GCVI_Handler : public nexa::VObject {
   // the scale is not 0.
   virtual nexa::VFont* GetControlFont(nexa::sLONG drawKind, nexa::sLONG controlKind, nexa::GReal scale,
                                       const nexa::VRect& bounds);
+  // The control font of the state's kinds and bounds.
+  nexa::VFont* GetControlFontScaled(const VIObj& obj, nexa::GReal scale);
   // A click in a tab control: scrolls by the arrows or picks the tab under the point; the tab
   // chosen (from 0) is left in hitFlag, -1 for none.
   virtual void TrackTabClick(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal x, nexa::GReal y);
@@ -155,6 +175,16 @@ class GCVI_Handler : public nexa::VObject {
   static void DrawLineInRect(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::uLONG flags);
   // A small filled triangle at the centre: 0 up, 1 down, 2 right, 3 left.
   static void DrawSmallArrow(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG direction);
+  // The oval of the bounds framed in two colours: the half above the diagonal from the top left
+  // to the bottom right in the first, the half below in the second (raised and sunken ovals).
+  static void FrameOvalHalves(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VColor& upper,
+                              const nexa::VColor& lower);
+  // The double oval: 2 pixels of the first colour at the bounds and 1 inside them, 1 pixel of the
+  // second colour 3 inside.
+  static void FrameDoubleOval(nexa::VGraphicContext* context, const nexa::VRect& bounds, const nexa::VColor& outer,
+                              const nexa::VColor& inner);
+  // The context's dashes for a line style of BuildDashPattern.
+  static void SetDashPattern(nexa::VGraphicContext* context, nexa::sLONG style);
   // A splitter drawn as a line along its longer side.
   static void FlattenSplitterBounds(VIObj& obj);
   // The average of the text and fill colours (the text's alpha): the look of a thin line.
@@ -183,9 +213,34 @@ class GCVI_Handler : public nexa::VObject {
   static nexa::sLONG GetGridCellAt(const nexa::VRect& rect, nexa::sLONG columns, nexa::sLONG rows,
                                    nexa::sLONG initialCell, nexa::GReal x, nexa::GReal y);
   // A downward triangle of horizontal lines, n long and two shorter each line below.
-  static void DrawArrowTriangle(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG n);
+  // With grip: the diagonal hatch of a size grip instead.
+  static void DrawArrowTriangle(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG n,
+                                bool grip = false);
+  // A cell's 1-pixel 3D edge: light at the left and top, dark at the right and bottom (swapped
+  // when pressed).
+  static void DrawGridCellBevel(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG cell,
+                                nexa::sLONG columns, nexa::sLONG rows, bool pressed);
+  // A pop-up or combo box whose format is "!" exists only in design mode, where it shows as a
+  // dark veil in a dotted frame; true (drawn or not) for such a control, which draws no more.
+  static bool IsBangPopup(nexa::VGraphicContext* context, const VIObj& obj);
+  // The design view's sample scroll bar in the rectangle.
+  void DrawScrollBarPreview(nexa::VGraphicContext* context, const nexa::VRect& rect);
+  // A standard colour from the painter (the screen's when null); out unchanged when it has none.
+  static void GetSystemColorFor(nexa::VColor& out, nexa::sLONG index, const GCVI_Handler* painter);
+  // HitTestPart for a legacy point (vertical in the low 16 bits, horizontal in the high ones),
+  // the part's rectangle (may be null) as top, left, bottom, right.
+  nexa::sLONG HitTestPartLegacy(const VIObj& obj, nexa::uLONG packedPoint, nexa::sWORD* outRect) const;
+  // Makes the current tab of a scrolling strip visible.
+  void ScrollTabIntoView(nexa::VGraphicContext* context, VIObj& obj);
+  // The clip of a tab strip: the strip and the current tab, or with scroll arrows a strip whose
+  // edge under the arrows is torn; within the context's clip.
+  nexa::VRegion* NewTabClipRegion(nexa::VGraphicContext* context, const VIObj& obj) const;
   // The flat look's bevel pop-up part, at the right end.
   static constexpr nexa::GReal kBevelPopupPartWidth = 16;
+
+ protected:
+  // The height of a line of the context's font in whole pixels, with its leading or without.
+  static nexa::sLONG FontHeight(nexa::VGraphicContext* context, bool withLeading);
 
  private:
   double DrawGaugeBox(nexa::VGraphicContext* context, VIObj& obj);

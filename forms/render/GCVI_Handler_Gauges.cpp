@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "forms/render/ControlText.h"
 #include "forms/render/GCVI_Handler.h"
@@ -14,7 +15,9 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPattern.h"
 #include "platform/pictor/VPolygon.h"
+#include "platform/pictor/VRegion.h"
 
 using nexa::GReal;
 using nexa::sLONG;
@@ -275,6 +278,10 @@ nexa::VFont* GCVI_Handler::GetControlFont(sLONG, sLONG, GReal scale, const VRect
   return scaled;
 }
 
+nexa::VFont* GCVI_Handler::GetControlFontScaled(const VIObj& obj, GReal scale) {
+  return GetControlFont(obj.drawKind, obj.objectType, scale, obj.GetBounds());
+}
+
 // --- shared shapes ----------------------------------------------------------------------------
 
 void GCVI_Handler::DrawLineInRect(VGraphicContext* context, const VRect& rect, uLONG flags) {
@@ -301,6 +308,54 @@ void GCVI_Handler::DrawSmallArrow(VGraphicContext* context, const VRect& rect, s
   }
   arrow.Close();
   context->FillPolygon(arrow);
+}
+
+void GCVI_Handler::FrameOvalHalves(VGraphicContext* context, const VIObj& obj, const VColor& upper,
+                                   const VColor& lower) {
+  const VRect b = obj.GetBounds();
+  VRect cut = b;
+  const GReal grow = 2 * std::max<sLONG>(obj.lineWidth, 1);
+  cut.Inset(-grow, -grow);
+  for (int half = 0; half < 2; ++half) {
+    nexa::VPolygon triangle;
+    if (half == 0) {
+      triangle.AddPoint(cut.GetRight(), cut.GetTop());
+      triangle.AddPoint(cut.GetLeft(), cut.GetTop());
+      triangle.AddPoint(cut.GetRight(), cut.GetBottom());
+    } else {
+      triangle.AddPoint(cut.GetRight(), cut.GetBottom());
+      triangle.AddPoint(cut.GetLeft(), cut.GetBottom());
+      triangle.AddPoint(cut.GetLeft(), cut.GetTop());
+    }
+    triangle.Close();
+    context->SaveClip();
+    context->ClipRegion(nexa::VRegion::FromPolygon(triangle));
+    context->SetLineColor(half == 0 ? upper : lower);
+    context->FrameOval(b);
+    context->RestoreClip();
+  }
+}
+
+void GCVI_Handler::FrameDoubleOval(VGraphicContext* context, const VRect& bounds, const VColor& outer,
+                                   const VColor& inner) {
+  VRect r = bounds;
+  r.Inset(1, 1);
+  context->SetLineColor(outer);
+  context->SetLineWidth(2);
+  context->FrameOval(r);
+  context->FrameOval(bounds);
+  r.Inset(2, 2);
+  context->SetLineColor(inner);
+  context->SetLineWidth(1);
+  context->FrameOval(r);
+}
+
+void GCVI_Handler::SetDashPattern(VGraphicContext* context, sLONG style) {
+  std::vector<double> dashes;
+  BuildDashPattern(style, dashes);
+  nexa::VLineDashPattern pattern;
+  for (size_t i = 0; i + 1 < dashes.size(); i += 2) pattern.AddDash(dashes[i], dashes[i + 1]);
+  context->SetLineDashPattern(0, pattern);
 }
 
 void GCVI_Handler::FlattenSplitterBounds(VIObj& obj) {
@@ -404,4 +459,105 @@ void GCVI_Handler::TrackTabClick(VGraphicContext* context, VIObj& obj, GReal x, 
   block->tabs[size_t(chosen)].current = true;
   LayoutTabs(context, obj);
   obj.hitFlag = chosen;
+}
+
+void GCVI_Handler::ScrollTabIntoView(VGraphicContext* context, VIObj& obj) {
+  VI_TabInfoBlock* block = TabBlock(obj);
+  if (!block || !block->scrollArrows || block->tabs.empty()) return;
+  const sLONG current = block->currentTab;
+  if (current < 0 || current >= sLONG(block->tabs.size())) return;
+  if (block->tabs[size_t(current)].rect.IsEmpty() && !block->keepCurrentVisible) {
+    // A layout that stopped at the strip's end left the current tab unplaced: place the tabs as
+    // far as it to measure what must scroll away.
+    block->keepCurrentVisible = true;
+    LayoutTabs(context, obj);
+    block->keepCurrentVisible = false;
+  }
+  const bool across = block->stripSide == 0 || block->stripSide == 1;
+  auto start = [&](const VRect& r) { return across ? r.GetLeft() : r.GetTop(); };
+  auto end = [&](const VRect& r) { return across ? r.GetRight() : r.GetBottom(); };
+  auto length = [&](const VRect& r) { return across ? r.GetWidth() : r.GetHeight(); };
+  const VRect& strip = block->stripRect;
+  const GReal room = length(strip) - GReal(block->reservedArrowArea);
+  const VRect& tab = block->tabs[size_t(current)].rect;
+  const bool visible = current >= block->firstVisibleTab && current <= block->lastVisibleTab;
+  if ((visible && end(tab) < end(strip) - GReal(block->reservedArrowArea)) ||
+      (length(tab) > room && block->firstVisibleTab == current))
+    return;
+  if (block->firstVisibleTab < current) {
+    if (length(tab) >= room) {
+      block->firstVisibleTab = nexa::sWORD(current);
+    } else {
+      // The tabs that cover the overflow leave the strip, the one that holds its end with them.
+      const GReal d = end(tab) - start(strip) - room;
+      sLONG first = -1;
+      for (sLONG i = block->firstVisibleTab; i < sLONG(block->tabs.size()); ++i) {
+        const VRect& r = block->tabs[size_t(i)].rect;
+        if (start(r) - start(strip) < d && d < end(r) - start(strip)) {
+          first = i + 1;
+          break;
+        }
+      }
+      if (first < 0 || first > current) return;
+      block->firstVisibleTab = nexa::sWORD(first);
+    }
+  } else {
+    block->firstVisibleTab = nexa::sWORD(current);
+  }
+  LayoutTabs(context, obj);
+}
+
+nexa::VRegion* GCVI_Handler::NewTabClipRegion(VGraphicContext* context, const VIObj& obj) const {
+  const VI_TabInfoBlock* block = TabBlock(obj);
+  auto* region = new nexa::VRegion();
+  if (!block) return region;
+  const VRect& strip = block->stripRect;
+  const VI_TabItemBLock* current = block->IsCurrentVisible() ? block->GetTab(-1) : nullptr;
+  if (!block->scrollArrows) {
+    region->Union(strip);
+    if (current) region->Union(current->rect);
+  } else {
+    // The strip ends in a torn edge 5 pixels before the arrows: its offset from a straight line
+    // goes -1, 0, 1, 0 every 3 pixels.
+    const bool across = block->stripSide == 0 || block->stripSide == 1;
+    static const GReal kTear[4] = {-1, 0, 1, 0};
+    nexa::VPolygon polygon;
+    if (across) {
+      const GReal x = std::floor(block->firstArrowRect.GetLeft()) - 5;
+      const GReal top = std::min(strip.GetTop(), current ? current->rect.GetTop() : strip.GetTop());
+      const GReal bottom = std::max(strip.GetBottom(), current ? current->rect.GetBottom() : strip.GetBottom());
+      polygon.AddPoint(strip.GetLeft(), top);
+      sLONG k = 0;
+      for (GReal y = top; y < bottom; y += 3, ++k) {
+        polygon.AddPoint(x + kTear[k % 4], y);
+        polygon.AddPoint(x + kTear[k % 4], std::min(y + 3, bottom));
+      }
+      polygon.AddPoint(strip.GetLeft(), bottom);
+    } else {
+      const GReal y = std::floor(block->firstArrowRect.GetTop()) - 5;
+      const GReal left = std::min(strip.GetLeft(), current ? current->rect.GetLeft() : strip.GetLeft());
+      const GReal right = std::max(strip.GetRight(), current ? current->rect.GetRight() : strip.GetRight());
+      polygon.AddPoint(left, strip.GetTop());
+      sLONG k = 0;
+      for (GReal x = left; x < right; x += 3, ++k) {
+        polygon.AddPoint(x, y + kTear[k % 4]);
+        polygon.AddPoint(std::min(x + 3, right), y + kTear[k % 4]);
+      }
+      polygon.AddPoint(right, strip.GetTop());
+    }
+    polygon.Close();
+    *region = nexa::VRegion::FromPolygon(polygon);
+    // The current tab keeps its far edge but not what lies beyond the tear.
+    if (current) {
+      nexa::VRegion tab(current->rect);
+      tab.Intersect(nexa::VRegion(region->GetBounds()));
+      region->Union(tab);
+    }
+  }
+  if (context) {
+    VRect clip;
+    context->GetClipBoundingBox(clip);
+    if (!clip.IsEmpty()) region->Intersect(clip);
+  }
+  return region;
 }

@@ -96,6 +96,15 @@ bool GCVI_Handler_Printer::GetIdealSize(VGraphicContext* context, VIObj& obj, GR
       outWidth = std::round(w) + 19;
       outHeight = std::max<GReal>(std::round(h), 12);
       return true;
+    case kDrawBooleanField: return GetBooleanFieldIdealSize(context, obj, outWidth, outHeight, maxWidth);
+    case kDrawPopup:
+    case kDrawComboBox: {
+      MeasureText(context, obj, obj.title, w, h, 0);
+      const GReal width = w + (obj.drawKind == kDrawComboBox ? 24 : 16);
+      outWidth = std::trunc(maxWidth > 0 ? std::min<GReal>(width, maxWidth) : width);
+      outHeight = std::trunc(h + 4);
+      return true;
+    }
     case kDrawStepper:
       outWidth = 17;
       outHeight = 23;
@@ -119,18 +128,18 @@ void GCVI_Handler_Printer::DrawPushButton(VGraphicContext* context, VIObj& obj) 
     ring.Inset(-4, -4);
     context->SetLineWidth(3);
     if (!(obj.state & kVIEnabled)) context->SetLineStdPattern(nexa::PAT_LINE_DOT_MINI);
-    context->QDFrameRoundRect(ring, 14, 14);
+    context->QDFrameRoundRect(ring, 7, 7);  // corners 14 across
     context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
     context->SetLineWidth(1);
   }
   if (obj.trackState == kTrackPressed) {
     context->SetFillColor(text);
     context->SetLineColor(text);
-    context->QDDrawRoundRect(obj.GetBounds(), 10, 10);
+    context->QDDrawRoundRect(obj.GetBounds(), 5, 5);
     context->SetTextColor(fill);
   } else if (obj.trackState <= kTrackHover) {
     context->SetFillColor(fill);
-    context->QDDrawRoundRect(obj.GetBounds(), 10, 10);
+    context->QDDrawRoundRect(obj.GetBounds(), 5, 5);
   }
   DrawText(context, obj, obj.title, obj.GetBounds(), 1, 1, kTextSingleLine | kTextCurrentColor | kTextEndEllipsis, 0,
            nullptr);
@@ -164,6 +173,20 @@ void GCVI_Handler_Printer::DrawCheckRadio(VGraphicContext* context, VIObj& obj) 
   }
   VRect label = b;
   label.SetLeft(b.GetLeft() + 19);
+  if ((obj.state & kVIFocused) && !obj.title.IsEmpty()) {
+    // The focused control's title box, framed dotted: the title's extent within the title area,
+    // centred on it unless taller.
+    GReal w = 0, h = 0;
+    MeasureText(context, obj, obj.title, w, h, 0);
+    VRect box(label.GetLeft(), label.GetTop(), std::min(std::ceil(w), label.GetWidth()), std::ceil(h));
+    if (box.GetHeight() > label.GetHeight())
+      box.SetHeight(label.GetHeight());
+    else
+      box.SetY(label.GetTop() + std::floor((label.GetHeight() - box.GetHeight()) / 2));
+    context->SetLineStdPattern(nexa::PAT_LINE_DOT_MEDIUM);
+    context->QDFrameRect(box);
+    context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
+  }
   DrawText(context, obj, obj.title, label, 0, 1, kTextComputedCentring | kTextCurrentColor, 0, nullptr);
 }
 
@@ -193,16 +216,4 @@ void GCVI_Handler_Printer::DrawStepper(VGraphicContext* context, VIObj& obj) {
     }
   }
   context->SetAntiAliasing(true);
-}
-
-void GCVI_Handler_Printer::DrawFrame(VGraphicContext* context, VIObj& obj) {
-  const sLONG style = GetBorderStyle(obj);
-  if (style != 1 && style != 2) return;
-  VRect frame = obj.GetBounds();
-  frame.Inset(-1, -1);
-  context->SaveContext();
-  context->SetAntiAliasing(false);
-  if (style == 2) context->SetLineStdPattern(nexa::PAT_LINE_DOT_MEDIUM);
-  context->QDFrameRect(frame);
-  context->RestoreContext();
 }

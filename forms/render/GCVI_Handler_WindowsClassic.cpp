@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
+#include "forms/themes/VQzColor.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -59,18 +61,6 @@ VI_ThermoRulerInfoBlock* GCVI_Handler_WindowsClassic::ThermoBlock(VIObj& obj,
   if (obj.infoBlock && obj.control) return static_cast<VI_ThermoRulerInfoBlock*>(obj.infoBlock);
   owned = std::make_unique<VI_ThermoRulerInfoBlock>(obj);
   return owned.get();
-}
-
-sLONG GCVI_Handler_WindowsClassic::FontHeight(VGraphicContext* context, bool withLeading) {
-  nexa::VFont* font = context->RetainFont();
-  if (!font) return 14;
-  sLONG height;
-  {
-    nexa::VFontMetrics metrics(font, context);
-    height = sLONG(withLeading ? metrics.GetTextHeight() : metrics.GetLineHeight());
-  }
-  font->Release();
-  return height;
 }
 
 void GCVI_Handler_WindowsClassic::Init() {
@@ -159,7 +149,9 @@ bool GCVI_Handler_WindowsClassic::GetIdealSize(VGraphicContext* context, VIObj& 
   outHeight = obj.GetBounds().GetHeight();
   const sLONG maximum = sLONG(nexa::sWORD(maxWidth));
   GReal w = 0, h = 0;
+  obj.drawStatus = -1;
   switch (obj.drawKind) {
+    case kDrawBooleanField: return GetBooleanFieldIdealSize(context, obj, outWidth, outHeight, maxWidth);
     case kDrawPushButton:
       MeasureText(context, obj, obj.title, w, h, 0);
       outWidth = w + 8;
@@ -725,9 +717,35 @@ void GCVI_Handler_WindowsClassic::LayoutTabs(VGraphicContext* context, VIObj& ob
   PlaceTabs(context, obj, side, content + 5, content + 7, 8);
 }
 
+void GCVI_Handler_WindowsClassic::DrawTabCut(VGraphicContext* context, const VI_TabInfoBlock& block) {
+  const sLONG last = block.lastVisibleTab;
+  if (last < 0 || last >= sLONG(block.tabs.size())) return;
+  const XWinRect tab = XWinRect::FromRect(block.tabs[size_t(last)].rect);
+  const XWinRect arrow = XWinRect::FromRect(block.firstArrowRect);
+  const bool across = block.stripSide == 0 || block.stripSide == 1;
+  if (across ? arrow.left - 5 >= tab.right : arrow.top - 5 >= tab.bottom) return;
+  // Two broken lines where the arrows cut the last tab: dark shadow 6 pixels before the first
+  // arrow, shadow 7 before it, in 3-pixel segments shifted 0, 1, 0, -1 in turn.
+  static const sLONG kShift[4] = {0, 1, 0, -1};
+  for (int k = 0; k < 2; ++k) {
+    const sLONG base = (across ? arrow.left : arrow.top) - 6 - k;
+    const sLONG from = (across ? tab.top : tab.left) + k, to = (across ? tab.bottom : tab.right) - 4;
+    sLONG step = 0;
+    for (sLONG at = from; at < to; at += 3, ++step) {
+      const sLONG end = std::min(at + 2, to - 1), x = base + kShift[step % 4];
+      if (across)
+        Line(context, x, at, x, end, k == 0 ? fDarkShadow : fShadow);
+      else
+        Line(context, at, x, end, x, k == 0 ? fDarkShadow : fShadow);
+    }
+  }
+}
+
 void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj& obj) {
   VI_TabInfoBlock* block = TabBlock(obj);
   if (!block) return;
+  // The strip stays where the form object's arrows scrolled it (ScrollTabIntoView is the form
+  // object's to call when its current tab changes): presses are hit-tested on this layout.
   LayoutTabs(context, obj);
   {
     XWinNativeDC dc(context);
@@ -738,7 +756,10 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
   }
   const sLONG side = block->stripSide;
   context->SaveClip();
-  context->ClipRect(obj.GetBounds());
+  {
+    std::unique_ptr<nexa::VRegion> strip(NewTabClipRegion(context, obj));
+    context->ClipRegion(*strip);
+  }
   for (sLONG i = block->firstVisibleTab; i <= block->lastVisibleTab && i < block->tabCount; ++i) {
     const VI_TabItemBLock& tab = block->tabs[size_t(i)];
     const XWinRect r = XWinRect::FromRect(tab.rect);
@@ -779,6 +800,7 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
   }
   context->RestoreClip();
   if (block->scrollArrows) {
+    DrawTabCut(context, *block);
     XWinNativeDC dc(context);
     dc.DrawFrameControl(XWinRect::FromRect(block->firstArrowRect), nexa::DFC_SCROLL, nexa::DFCS_SCROLLLEFT);
     dc.DrawFrameControl(XWinRect::FromRect(block->secondArrowRect), nexa::DFC_SCROLL, nexa::DFCS_SCROLLRIGHT);
@@ -788,6 +810,7 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
 // --- combo boxes, pop-ups, group boxes ---------------------------------------------------------
 
 void GCVI_Handler_WindowsClassic::DrawComboBox(VGraphicContext* context, VIObj& obj) {
+  if (IsBangPopup(context, obj)) return;
   XWinRect text;
   {
     XWinNativeDC dc(context);
@@ -816,6 +839,7 @@ void GCVI_Handler_WindowsClassic::DrawComboBox(VGraphicContext* context, VIObj& 
 }
 
 void GCVI_Handler_WindowsClassic::DrawPopup(VGraphicContext* context, VIObj& obj) {
+  if (IsBangPopup(context, obj)) return;
   const XWinRect b = IntBounds(obj);
   const XWinRect title(b.left + 2, b.top + 2, b.right - 16, b.bottom - 2);
   {
@@ -941,9 +965,28 @@ void GCVI_Handler_WindowsClassic::DrawFrame(VGraphicContext* context, VIObj& obj
   if (obj.state & (kVIFocusRing | kVIDropHighlight)) GCVI_Handler::DrawFrame(context, obj);
 }
 
+namespace {
+
+// The plain and dotted outlines of the shapes, at the object's line width; solid again after.
+template <typename Frame>
+void FramePlainOrDotted(VGraphicContext* context, const VIObj& obj, bool dotted, Frame frame) {
+  const bool smooth = context->GetAntiAliasing();
+  if (dotted) context->SetAntiAliasing(false);
+  context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
+  if (dotted) context->SetLineStdPattern(nexa::PAT_LINE_DOT_MEDIUM);
+  frame();
+  context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
+  context->SetLineWidth(1);
+  context->SetAntiAliasing(smooth);
+}
+
+}  // namespace
+
 void GCVI_Handler_WindowsClassic::DrawRectangle(VGraphicContext* context, VIObj& obj) {
-  const VRect& b = obj.GetBounds();
+  const VRect b = obj.GetBounds();
   switch (obj.borderStyle) {
+    case 1:
+    case 2: FramePlainOrDotted(context, obj, obj.borderStyle == 2, [&] { context->QDFrameRect(b); }); break;
     case 3:
     case 4: {
       const XWinRect r = IntBounds(obj);
@@ -953,11 +996,15 @@ void GCVI_Handler_WindowsClassic::DrawRectangle(VGraphicContext* context, VIObj&
       Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, second);
       Line(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, second);
       obj.InsetBounds(1, 1);
+      context->SetLineWidth(1);
+      context->SetLineColor(second);
+      context->QDFrameRect(obj.GetBounds());
       break;
     }
     case 5: {
       XWinRect r = IntBounds(obj);
       if (obj.drawKind == kDrawFrame) r.Inset(-3, -3);
+      else obj.InsetBounds(3, 3);
       XWinNativeDC dc(context);
       XWinRect inner = r;
       inner.Inset(1, 1);
@@ -972,87 +1019,116 @@ void GCVI_Handler_WindowsClassic::DrawRectangle(VGraphicContext* context, VIObj&
       Line(context, r.left + 3, r.top + 3, r.left + 3, r.bottom - 5, fShadow);
       Line(context, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, fShadow);
       Line(context, r.right - 1, r.top, r.right - 1, r.bottom - 1, fShadow);
-      if (obj.drawKind != kDrawFrame) obj.InsetBounds(4, 4);
+      if (obj.drawKind != kDrawFrame) obj.InsetBounds(1, 1);
       break;
     }
-    case 2:
-    case 1:
-    case 0:
-    default:
-      // Plain and dotted outlines, and the filled shape of a form, as the base draws them.
-      if (obj.drawKind == kDrawRectangle) GCVI_Handler::DrawRectangle(context, obj);
-      else context->QDFrameRect(b);
-      break;
+    default: obj.drawStatus = 1; break;  // the form object draws the plain shape itself
   }
 }
 
 void GCVI_Handler_WindowsClassic::DrawRoundRectangle(VGraphicContext* context, VIObj& obj) {
-  if (obj.borderStyle == 5) {
-    VRect r = obj.GetBounds();
-    context->SetLineWidth(1);
-    context->SetLineColor(fHighlight);
-    context->FrameRoundRect(r, 5, 5);
-    r.Inset(1, 1);
-    context->SetLineWidth(2);
-    context->SetLineColor(fFace);
-    context->FrameRoundRect(r, 5, 5);
-    r.Inset(2, 2);
-    context->SetLineWidth(1);
-    context->SetLineColor(fShadow);
-    context->FrameRoundRect(r, 5, 5);
-    return;
+  VRect r = obj.GetBounds();
+  switch (obj.borderStyle) {
+    case 2: FramePlainOrDotted(context, obj, true, [&] { context->QDFrameRoundRect(r, 5, 5); }); break;
+    case 5:
+      context->SetLineWidth(1);
+      context->SetLineColor(fHighlight);
+      context->FrameRoundRect(r, 5, 5);
+      r.Inset(1, 1);
+      context->SetLineWidth(2);
+      context->SetLineColor(fFace);
+      context->FrameRoundRect(r, 5, 5);
+      r.Inset(2, 2);
+      context->SetLineWidth(1);
+      context->SetLineColor(fShadow);
+      context->FrameRoundRect(r, 5, 5);
+      break;
+    default: obj.drawStatus = 1; break;
   }
-  GCVI_Handler::DrawRoundRectangle(context, obj);
 }
 
 void GCVI_Handler_WindowsClassic::DrawOval(VGraphicContext* context, VIObj& obj) {
-  if (obj.borderStyle == 5) {
-    VRect r = obj.GetBounds();
-    r.Inset(1, 1);
-    context->SetLineWidth(2);
-    context->SetLineColor(fHighlight);
-    context->FrameOval(r);
-    r.Inset(2, 2);
-    context->SetLineWidth(1);
-    context->SetLineColor(fShadow);
-    context->FrameOval(r);
-    return;
+  const VRect b = obj.GetBounds();
+  switch (obj.borderStyle) {
+    case 2: FramePlainOrDotted(context, obj, true, [&] { context->QDFrameOval(b); }); break;
+    case 5: FrameDoubleOval(context, b, fHighlight, fShadow); break;
+    case 3:
+    case 4: {
+      // Lit from the top left when sunken.
+      const bool sunken = obj.borderStyle == 4;
+      FrameOvalHalves(context, obj, sunken ? fHighlight : fShadow, sunken ? fShadow : fHighlight);
+      break;
+    }
+    default: obj.drawStatus = 1; break;
   }
-  GCVI_Handler::DrawOval(context, obj);
 }
 
 void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj) {
+  const VRect b = obj.GetBounds();
   const XWinRect r = IntBounds(obj);
-  const bool vertical = r.Width() <= 1, horizontal = r.Height() <= 1;
-  if (obj.borderStyle == 5 && (vertical || horizontal)) {
-    // Three pixels across: white, face, shadow.
-    if (vertical) {
-      Line(context, r.left, r.top, r.left, r.bottom - 1, kWhite);
-      Line(context, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, fFace);
-      Line(context, r.left + 2, r.top + 1, r.left + 2, r.bottom, fShadow);
-    } else {
-      Line(context, r.left, r.top, r.right - 1, r.top, kWhite);
-      Line(context, r.left + 1, r.top + 1, r.right - 1, r.top + 1, fFace);
-      Line(context, r.left + 1, r.top + 2, r.right, r.top + 2, fShadow);
+  const bool vertical = b.GetWidth() < 0.000001, horizontal = b.GetHeight() < 0.000001;
+  // The system colours unless the line has colours of its own (black on white counts as none).
+  const bool automatic = obj.foreColor.GetPaletteIndex() == -1 || obj.backColor.GetPaletteIndex() == -2 ||
+                         (obj.foreColor.Equals(VQzColor(0, 0, 0)) && obj.backColor.Equals(VQzColor(255, 255, 255)));
+  const GReal startY = obj.shapeOption ? b.GetBottom() : b.GetTop(), endY = obj.shapeOption ? b.GetTop() : b.GetBottom();
+  switch (obj.borderStyle) {
+    case 1:
+    case 2: {
+      context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
+      if (obj.borderStyle == 2) SetDashPattern(context, 7);
+      DrawLineInRect(context, b, obj.shapeOption ? 0x1 : 0);
+      context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
+      context->SetLineWidth(1);
+      break;
     }
-    return;
-  }
-  if ((obj.borderStyle == 3 || obj.borderStyle == 4) && (vertical || horizontal)) {
-    const VColor first = obj.borderStyle == 3 ? fShadow : fHighlight, second = obj.borderStyle == 3 ? fHighlight : fShadow;
-    if (vertical) {
-      Line(context, r.left + 1, r.top, r.left + 1, r.bottom - 1, first);
-      Line(context, r.left, r.top, r.left, r.bottom - 1, second);
-    } else {
-      Line(context, r.left, r.top + 1, r.right - 1, r.top + 1, first);
-      Line(context, r.left, r.top, r.right - 1, r.top, second);
+    case 5:
+      context->SetLineWidth(1);
+      if (vertical) {
+        Line(context, r.left, r.top, r.left + 1, r.top, kWhite);
+        Line(context, r.left, r.top, r.left, r.bottom - 1, kWhite);
+        Line(context, r.left + 1, r.top + 1, r.left + 1, r.bottom - 1, fFace);
+        Line(context, r.left + 2, r.top + 1, r.left + 2, r.bottom, fShadow);
+        Line(context, r.left + 1, r.bottom, r.left + 2, r.bottom, fShadow);
+      } else if (horizontal) {
+        Line(context, r.left, r.top, r.left, r.top + 1, kWhite);
+        Line(context, r.left, r.top, r.right - 1, r.top, kWhite);
+        Line(context, r.left + 1, r.top + 1, r.right - 1, r.top + 1, fFace);
+        Line(context, r.left + 1, r.top + 2, r.right, r.top + 2, fShadow);
+        Line(context, r.right, r.top + 1, r.right, r.top + 2, fShadow);
+      } else {
+        context->SetLineColor(fShadow);
+        context->QDDrawLine(b.GetLeft() + 2, startY + 1, b.GetRight(), endY);
+        context->SetLineColor(kWhite);
+        context->QDDrawLine(b.GetLeft() + 4, startY, b.GetRight() + 4, endY);
+      }
+      break;
+    case 3:
+    case 4: {
+      VColor first, second;
+      if (automatic) {
+        first = obj.borderStyle == 3 ? fShadow : fHighlight;
+        second = obj.borderStyle == 3 ? fHighlight : fShadow;
+      } else {
+        VColor text, fill;
+        GetColors(obj, text, fill);
+        first = text;
+        AverageLineColor(second, text, fill);
+      }
+      const GReal dx = vertical ? 1 : 0, dy = horizontal ? 1 : 0;
+      context->SetLineWidth(1);
+      context->SetLineColor(first);
+      context->QDDrawLine(b.GetLeft() + dx, startY + dy, b.GetRight() + dx, endY + dy);
+      context->SetLineColor(second);
+      context->QDDrawLine(b.GetLeft(), startY, b.GetRight(), endY);
+      break;
     }
-    return;
+    default: break;
   }
-  GCVI_Handler::DrawLine(context, obj);
 }
 
 void GCVI_Handler_WindowsClassic::DrawSplitter(VGraphicContext* context, VIObj& obj) {
   if (obj.borderStyle != 0) FlattenSplitterBounds(obj);
+  obj.shapeOption = false;
   if (obj.borderStyle == 0) {
     // A splitter without a border shows as a face-coloured bar with its etched middle line.
     const XWinRect r = IntBounds(obj);

@@ -13,6 +13,7 @@ class XWinNativeDC;
 struct XWinRect;
 }  // namespace nexa
 class VI_ScrollBarInfoBlock;
+class VI_TabInfoBlock;
 class VI_ThermoRulerInfoBlock;
 
 // Where the parts of a scroll bar stand: both Windows looks draw and hit-test by it.
@@ -80,8 +81,6 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
  protected:
   // The gauge block of the state's control, else one made from the state (owned by the caller).
   static VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned);
-  // The height of a line of the context's font, with its leading or without.
-  static nexa::sLONG FontHeight(nexa::VGraphicContext* context, bool withLeading);
   // The classic drawing of the operations the themed painter falls back to.
   void DrawClassicText(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VString& text,
                        const nexa::VRect& rect, nexa::sLONG horizontalAlign, nexa::sLONG verticalAlign,
@@ -96,6 +95,8 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   // text area left beside it.
   nexa::VRect DrawTabPicture(nexa::VGraphicContext* context, const VIObj& obj, nexa::sLONG index,
                              const nexa::VRect& textArea);
+  // The broken lines where the scroll arrows cut the last visible tab.
+  void DrawTabCut(nexa::VGraphicContext* context, const VI_TabInfoBlock& block);
   // The tab layout shared by both looks: depth of unselected tabs, strip depth, margins.
   void PlaceTabs(nexa::VGraphicContext* context, VIObj& obj, nexa::sLONG side, nexa::sLONG unselectedDepth,
                  nexa::sLONG stripDepth, nexa::sLONG extraLength);

@@ -117,7 +117,9 @@ bool GCVI_Handler_WindowsTheme::GetIdealSize(VGraphicContext* context, VIObj& ob
     outWidth = l + w + extraWidth + r;
     if (maximum >= 1 && maximum < outWidth) outWidth = maximum;
   };
+  obj.drawStatus = -1;
   switch (obj.drawKind) {
+    case kDrawBooleanField: return GetBooleanFieldIdealSize(context, obj, outWidth, outHeight, maxWidth);
     case kDrawPushButton:
       GetThemeMargins(nexa::kThemeButton, 1, 1, l, t, r, b);
       fromMargins(0);
@@ -190,6 +192,10 @@ bool GCVI_Handler_WindowsTheme::NeedsParentBackground(const VIObj& obj) const {
     case kDrawPopup: return XWinSystem::IsVista();
     default: return false;
   }
+}
+
+bool GCVI_Handler_WindowsTheme::IsCheckOrRadio(const VIObj& obj) const {
+  return obj.drawKind == kDrawRuler || obj.drawKind == kDrawStepper || GCVI_Handler_WindowsClassic::IsCheckOrRadio(obj);
 }
 
 void GCVI_Handler_WindowsTheme::GetPopupTextRect(const VIObj& obj, VRect& out) const {
@@ -553,12 +559,19 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawTabControl(context, obj);
   auto* block = static_cast<VI_TabInfoBlock*>(obj.infoBlock);
   if (!block) return;
+  // The strip stays where the form object's arrows scrolled it (ScrollTabIntoView is the form
+  // object's to call when its current tab changes): presses are hit-tested on this layout.
   LayoutTabs(context, obj);
   const nexa::XWinMargins m = GetTabMargins();
   StThemeOpen open(fTheme, nexa::kThemeTab);
   {
     XWinNativeDC dc(context);
     fTheme.DrawBackground(dc, 9, Enabled(obj) ? 1 : 4, XWinRect::FromRect(block->pageRect));
+  }
+  context->SaveClip();
+  {
+    std::unique_ptr<nexa::VRegion> strip(NewTabClipRegion(context, obj));
+    context->ClipRegion(*strip);
   }
   for (sLONG i = block->firstVisibleTab; i <= block->lastVisibleTab && i < block->tabCount; ++i) {
     const VI_TabItemBLock& tab = block->tabs[size_t(i)];
@@ -583,6 +596,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
     if (!fTheme.GetColor(1, state, nexa::TMT_TEXTCOLOR, colour)) colour = XWinSystem::GetSysColor(nexa::COLOR_BTNTEXT);
     DrawText(context, obj, tab.label, text, 1, 1, 272, 0, &colour);
   }
+  context->RestoreClip();
   if (block->scrollArrows) {
     StThemeOpen arrows(fTheme, nexa::kThemeScrollBar);
     XWinNativeDC dc(context);
@@ -595,6 +609,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
 
 void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawComboBox(context, obj);
+  if (IsBangPopup(context, obj)) return;
   context->SaveContext();
   context->SetAntiAliasing(false);
   const bool vista = XWinSystem::IsVista(), eight = XWinSystem::IsEight();
@@ -674,6 +689,7 @@ void GCVI_Handler_WindowsTheme::DrawComboBox(VGraphicContext* context, VIObj& ob
 
 void GCVI_Handler_WindowsTheme::DrawPopup(VGraphicContext* context, VIObj& obj) {
   if (!IsThemed()) return GCVI_Handler_WindowsClassic::DrawPopup(context, obj);
+  if (IsBangPopup(context, obj)) return;
   const XWinRect bounds = IntBounds(obj);
   XWinRect text = bounds, arrow;
   VColor colour;

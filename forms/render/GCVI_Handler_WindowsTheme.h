@@ -14,6 +14,7 @@ class GCVI_Handler_WindowsTheme : public GCVI_Handler_WindowsClassic {
   bool GetIdealSize(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal& outWidth, nexa::GReal& outHeight,
                     nexa::sLONG maxWidth) override;
   bool NeedsParentBackground(const VIObj& obj) const override;
+  bool IsCheckOrRadio(const VIObj& obj) const override;
   void GetPopupTextRect(const VIObj& obj, nexa::VRect& out) const override;
   nexa::sLONG GetBorderStyle(const VIObj& obj) const override;
   nexa::sLONG HitTestPart(const VIObj& obj, nexa::GReal x, nexa::GReal y, nexa::VRect* outRect) const override;

@@ -86,3 +86,20 @@ void VIObj::GetFormatNumbers(double& outFirst, double& outSecond) const {
   outFirst = std::strtod(text.substr(0, separator).c_str(), nullptr);
   outSecond = separator == std::string::npos ? 0 : std::strtod(text.substr(separator + 1).c_str(), nullptr);
 }
+
+sLONG VIObj::GetAlignmentCode() const {
+  switch (textAlign) {
+    case 8: return 0;
+    case 9: return 2;
+    case 11: return 1;
+    default: return 4;
+  }
+}
+
+bool VIObj::IsBangFormat() const { return format == VString("!"); }
+
+void VIObj::SetLegacyBounds(nexa::sWORD top, nexa::sWORD left, nexa::sWORD bottom, nexa::sWORD right) {
+  fBounds = nexa::VRect(left, top, GReal(right - left), GReal(bottom - top));
+}
+
+void VIObj::CacheCheckOrRadio() { hitFlag = GetPainter()->IsCheckOrRadio(*this) ? 1 : 0; }

@@ -99,6 +99,14 @@ class VIObj {
   bool GetBooleanTexts(nexa::VString& outFalse, nexa::VString& outTrue) const;
   // The two numbers at the head of the format (a button grid's columns and rows), 0 when missing.
   void GetFormatNumbers(double& outFirst, double& outSecond) const;
+  // The font's alignment code as a text alignment: 8 -> 0, 9 -> 2, 11 -> 1, any other -> 4.
+  nexa::sLONG GetAlignmentCode() const;
+  // A design-only pop-up: the format is exactly "!".
+  bool IsBangFormat() const;
+  // The bounds as a legacy rectangle (top, left, bottom, right), which the trackers hit-test.
+  void SetLegacyBounds(nexa::sWORD top, nexa::sWORD left, nexa::sWORD bottom, nexa::sWORD right);
+  // The painter's IsCheckOrRadio kept in hitFlag.
+  void CacheCheckOrRadio();
 
   nexa::sLONG drawKind = kDrawBackground;
   nexa::sLONG objectType = 255;  // the control kind of the object drawn; 255 none
@@ -121,6 +129,10 @@ class VIObj {
   nexa::sWORD clickCount = 0;
   nexa::sLONG lineWidth = 1;
   bool designMode = false;
+  // 0 after each set-up; 1 when the border style asks for nothing the painter draws (the form
+  // object then draws the frame itself).
+  nexa::sWORD drawStatus = 0;
+  bool shapeOption = false;  // a line rises from left to right
   GCVI_Handler* painter = nullptr;   // not owned
   IVIControl* control = nullptr;     // the control drawn, not owned; null for a bare state
   void* infoBlock = nullptr;         // the parameter block of the control, not owned

@@ -39,6 +39,11 @@ VI_Manager::~VI_Manager() {
   delete fPrinterPainter;
 }
 
+void VI_Manager::LoadResources() {
+  fScreenPainter->LoadResources();
+  fPrinterPainter->LoadResources();
+}
+
 GCVI_Handler* VI_Manager::GetPainter(nexa::sLONG look) const { return look == 7 ? fPrinterPainter : fScreenPainter; }
 
 nexa::sLONG VI_Manager::GetLook(const GCVI_Handler* painter) const {

@@ -12,6 +12,8 @@ class VI_Manager {
   VI_Manager(const VI_Manager&) = delete;
   VI_Manager& operator=(const VI_Manager&) = delete;
 
+  // The painters' pictures, once the internal dialog database is open: the screen's, then paper's.
+  void LoadResources();
   GCVI_Handler* GetPainter(nexa::sLONG look) const;
   // The painter's look (the screen painter's for null); 6 for the all-ones pointer.
   nexa::sLONG GetLook(const GCVI_Handler* painter) const;

@@ -6,6 +6,7 @@
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
+#include "forms/render/ParamStringMerger.h"
 #include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
 #include "forms/render/tests/FakeControl.h"
@@ -259,4 +260,29 @@ TEST(BevelBlockTest, PopupHitTestAndTracking) {
   EXPECT_FALSE(b.IsTracked());
   b.style = 7;
   EXPECT_TRUE(b.IsTracked());
+}
+
+TEST(ParamStringMergerTest, OverrideFieldsWinWhereTheyAreNotEmpty) {
+  struct Case {
+    const char* base;
+    const char* override;
+    const char* merged;
+  } cases[] = {
+      {"a;b;c", ";B", "a;B;c"},
+      {"a;b;c", "", ""},          // an empty override merges to nothing
+      {"a;b", "x;;;z", "x;b;;z"},  // the longer string sets the count
+      {"title", "other", "other"},
+      {"a;b;", ";;c", "a;b;c"},
+      {"", "x", "x"},
+  };
+  for (const Case& c : cases) {
+    VString merged("unchanged");
+    ParamStringMerger(VString(c.base), VString(c.override), merged);
+    EXPECT_EQ(merged.ToUTF8(), c.merged) << c.base << " + " << c.override;
+  }
+  // Legacy strings: the result stops at 255 characters.
+  std::string longField(200, 'x');
+  VString merged;
+  ParamStringMerger(VString(longField.c_str()), VString((";" + longField).c_str()), merged);
+  EXPECT_EQ(merged.GetLength(), 255);
 }

@@ -257,3 +257,153 @@ TEST(BasePainterTest, PaperGetsThePrinterPainter) {
     EXPECT_EQ(surface->GetPixelColor(8, 6).GetRed(), printing ? 255 : 221) << printing;
   }
 }
+
+namespace {
+
+// Logs each check box or radio button the base painter draws for a boolean field.
+class CheckLoggingPainter : public GCVI_Handler {
+ public:
+  void DrawCheckRadio(VGraphicContext*, VIObj& obj) override {
+    const VRect& b = obj.GetBounds();
+    log.push_back(std::to_string(obj.drawKind) + " " + obj.title.ToUTF8() + " v" + std::to_string(obj.value) +
+                  " t" + std::to_string(obj.trackState) + ((obj.state & kVIFocusRing) ? " ring" : "") + " x" +
+                  std::to_string(sLONG(b.GetLeft())));
+  }
+  std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST(BasePainterTest, BooleanFieldsDrawTwoRadiosOrOneCheckBox) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 40));
+  CheckLoggingPainter painter;
+  VIObj obj;
+  obj.SetKind(kDrawBooleanField, true);
+  obj.SetBounds(VRect(10, 0, 200, 20));
+  obj.title = VString("Yes;No");
+  obj.value = 0;
+  obj.state |= kVIFocusRing;
+  obj.trackState = kTrackFalseLabel;
+  GReal yesWidth, h;
+  painter.MeasureText(gc.Get(), obj, VString("Yes"), yesWidth, h, kTextComputedCentring);
+  painter.DrawControlContent(gc.Get(), obj);
+  ASSERT_EQ(painter.log.size(), 2u);
+  // The true label first with the value, then the false one with its inverse: the ring and the
+  // pressed look only where they belong.
+  EXPECT_EQ(painter.log[0], "5 Yes v0 t0 x10");
+  EXPECT_EQ(painter.log[1], "5 No v1 t1 ring x" + std::to_string(sLONG(10 + yesWidth + 40)));
+  EXPECT_EQ(obj.drawKind, kDrawBooleanField);
+  EXPECT_EQ(obj.GetBounds(), VRect(10, 0, 200, 20));
+  EXPECT_EQ(obj.value, 0);
+  painter.log.clear();
+  obj.title = VString("Paid");
+  painter.DrawControlContent(gc.Get(), obj);
+  ASSERT_EQ(painter.log.size(), 1u);
+  EXPECT_EQ(painter.log[0].substr(0, 7), "6 Paid ");
+}
+
+TEST(BasePainterTest, LegacyHitTestsAndStandardColoursOfAPainter) {
+  GCVI_Handler painter;
+  VIObj obj;
+  obj.SetKind(kDrawPushButton, true);
+  obj.SetBounds(VRect(10, 20, 50, 30));
+  // Vertical in the low word, horizontal in the high one.
+  const uLONG inside = (uLONG(30) << 16) | 25, outside = (uLONG(5) << 16) | 25;
+  EXPECT_EQ(painter.HitTestPartLegacy(obj, inside, nullptr), 1);
+  sWORD rect[4] = {9, 9, 9, 9};
+  EXPECT_EQ(painter.HitTestPartLegacy(obj, inside, rect), 1);
+  EXPECT_EQ(rect[0], 20);
+  EXPECT_EQ(rect[1], 10);
+  EXPECT_EQ(rect[2], 50);
+  EXPECT_EQ(rect[3], 60);
+  EXPECT_EQ(painter.HitTestPartLegacy(obj, outside, rect), 0);
+  EXPECT_EQ(rect[2] - rect[0], 0);
+
+  GCVI_Handler_Printer printer;
+  printer.Init();
+  VColor grey;
+  GCVI_Handler::GetSystemColorFor(grey, -3, &printer);
+  EXPECT_EQ(Rgba(grey), "119,119,119,255");
+  VColor none(1, 2, 3);
+  GCVI_Handler::GetSystemColorFor(none, -3, &painter);
+  EXPECT_EQ(Rgba(none), Rgba(VColor()));  // the default colour when the painter has none
+  EXPECT_EQ(painter.GetBaselineOffset(obj), 15);
+}
+
+TEST(BasePainterTest, ArrowTrianglesAndGrips) {
+  VRefPtr<VRecordingGraphicContext> gc = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext());
+  GCVI_Handler::DrawArrowTriangle(gc.Get(), VRect(0, 0, 20, 20), 5);
+  std::vector<std::string> lines;
+  for (const std::string& l : gc->GetLines())
+    if (l.rfind("DrawLine", 0) == 0) lines.push_back(l);
+  // Lengths 5, 3 and 1, each a pixel further right and down.
+  EXPECT_EQ(lines, (std::vector<std::string>{"DrawLine 8 9.5 13 9.5", "DrawLine 9 10.5 12 10.5", "DrawLine 10 11.5 11 11.5"}));
+  gc->ClearLog();
+  GCVI_Handler::DrawArrowTriangle(gc.Get(), VRect(0, 0, 3, 3), 5, true);
+  lines.clear();
+  for (const std::string& l : gc->GetLines())
+    if (l.rfind("DrawLine", 0) == 0) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"DrawLine 0 3 3 0", "DrawLine 1 3 3 1", "DrawLine 2 3 3 2"}));
+  gc->ClearLog();
+  GCVI_Handler::DrawArrowTriangle(gc.Get(), VRect(), 5);
+  EXPECT_TRUE(gc->GetLines().empty());
+}
+
+TEST(BasePainterTest, DesignOnlyPopupsAndTheScrollBarPreview) {
+  VIObj obj;
+  obj.SetKind(kDrawPopupMenu, true);
+  obj.objectType = 5;
+  obj.format = VString("!");
+  EXPECT_TRUE(GCVI_Handler::IsBangPopup(nullptr, obj));
+  obj.format = VString("!x");
+  EXPECT_FALSE(GCVI_Handler::IsBangPopup(nullptr, obj));
+  obj.format = VString("!");
+  obj.objectType = 21;
+  EXPECT_FALSE(GCVI_Handler::IsBangPopup(nullptr, obj));
+  // The base look's text area: inset by 2, then 17 narrower for the arrow.
+  obj.SetBounds(VRect(0, 0, 100, 20));
+  VRect text;
+  GCVI_Handler().GetPopupTextRect(obj, text);
+  EXPECT_EQ(text, VRect(2, 2, 79, 16));
+
+  // The preview is a scroll bar of 0 to 100 drawn by the painter's own scroll bar operation.
+  struct ScrollBarLog : GCVI_Handler {
+    void DrawScrollBar(VGraphicContext*, VIObj& o) override {
+      seen = o.title.ToUTF8() + (o.designMode ? " design" : "") + " " + std::to_string(sLONG(o.GetBounds().GetWidth()));
+    }
+    std::string seen;
+  } painter;
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(100, 20));
+  painter.DrawScrollBarPreview(gc.Get(), VRect(0, 0, 100, 16));
+  EXPECT_EQ(painter.seen, "0;100;0;0;0 design 100");
+}
+
+TEST(BasePainterTest, BooleanFieldsMeasureAsTheirRadiosOrTheirCheckBox) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 40));
+  GCVI_Handler_Printer printer;
+  printer.Init();
+  VIObj radio;
+  radio.SetKind(kDrawRadioButton, true);
+  GReal yes, no, h, unused;
+  radio.title = VString("Yes");
+  printer.GetIdealSize(gc.Get(), radio, yes, h, 0);
+  radio.title = VString("No");
+  printer.GetIdealSize(gc.Get(), radio, no, unused, 0);
+  VIObj field;
+  field.SetKind(kDrawBooleanField, true);
+  field.title = VString("Yes;No");
+  GReal w, fh;
+  ASSERT_TRUE(printer.GetIdealSize(gc.Get(), field, w, fh, 0));
+  EXPECT_EQ(w, yes + no + 25);
+  EXPECT_EQ(fh, h);
+  field.drawKind = kDrawBooleanField;
+  ASSERT_TRUE(printer.GetIdealSize(gc.Get(), field, w, fh, 20));
+  EXPECT_EQ(w, 20);
+  // One label: the check box's size.
+  VIObj single;
+  single.SetKind(kDrawBooleanField, true);
+  single.title = VString("Yes");
+  ASSERT_TRUE(printer.GetIdealSize(gc.Get(), single, w, fh, 0));
+  EXPECT_EQ(w, yes);
+  EXPECT_EQ(single.drawKind, kDrawCheckBox);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/render/GCVI_Handler_Printer.h"
 #include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "forms/render/GCVI_Handler_WindowsTheme.h"
 #include "forms/render/VIObj.h"
@@ -404,6 +405,48 @@ TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   EXPECT_LE(tabs.tabs[size_t(tabs.lastVisibleTab - 1)].rect.GetRight(), 200 - 37);
 }
 
+TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewOnRequestInBothLooks) {
+  for (bool themedLook : {false, true}) {
+    StWinLookProfile profile(themedLook, kWindows8);
+    VI_TabInfoBlock tabs(6);
+    for (sLONG i = 0; i < 6; ++i) tabs.SetTab(i, VString("A long title"), i == 4, true);
+    tabs.currentTab = 4;
+    Canvas canvas;
+    VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 100));
+    obj.infoBlock = &tabs;
+    GCVI_Handler& painter = themedLook ? static_cast<GCVI_Handler&>(themed) : classic;
+    painter.DrawControl(canvas.gc.Get(), obj);
+    EXPECT_FALSE(tabs.IsCurrentVisible()) << themedLook;  // drawing keeps the strip where it is
+    painter.LayoutTabs(canvas.gc.Get(), obj);
+    painter.ScrollTabIntoView(canvas.gc.Get(), obj);
+    EXPECT_TRUE(tabs.scrollArrows) << themedLook;
+    EXPECT_TRUE(tabs.IsCurrentVisible()) << themedLook;
+    EXPECT_GT(tabs.firstVisibleTab, 0) << themedLook;
+    EXPECT_LT(tabs.tabs[4].rect.GetRight(), 200 - 37) << themedLook;
+    EXPECT_TRUE(canvas.gc->GetLog().find("ClipRegion") != std::string::npos) << themedLook;
+  }
+}
+
+TEST_F(WindowsLooks, ClassicArrowsCutTheLastTabWithTwoBrokenLines) {
+  StWinLookProfile off(false, kWindows8);
+  VI_TabInfoBlock tabs(6);
+  for (sLONG i = 0; i < 6; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(220, 120));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 100));
+  obj.infoBlock = &tabs;
+  classic.DrawControl(gc.Get(), obj);
+  gc->EndUsingContext();
+  ASSERT_TRUE(tabs.scrollArrows);
+  const VRect& last = tabs.tabs[size_t(tabs.lastVisibleTab)].rect;
+  ASSERT_LT(tabs.firstArrowRect.GetLeft() - 5, last.GetRight());
+  // The dark line 6 pixels before the first arrow, its first segment unshifted at the tab's top.
+  const sLONG x = sLONG(tabs.firstArrowRect.GetLeft()) - 6, y = sLONG(last.GetTop()) + 1;
+  EXPECT_PIXEL(*surface, x, y, XWinSystem::GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_PIXEL(*surface, x - 1, y + 1, XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+}
+
 TEST_F(WindowsLooks, ThemePartSizesFollowTheSystemVersion) {
   struct Case {
     sLONG version, nameID, part, width, height;
@@ -628,12 +671,13 @@ TEST_F(WindowsLooks, GroupBoxTitles) {
 
 namespace {
 
-// A control of every kind the Windows looks draw, in the painter's look, on the button face.
-VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter) {
-  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260));
+// A control of every kind the Windows looks draw, in the painter's look, on the button face (on
+// white paper for the printer).
+VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260, 72, paper));
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   gc->BeginUsingContext();
-  gc->SetFillColor(XWinSystem::GetSysColor(COLOR_BTNFACE));
+  gc->SetFillColor(paper ? VColor(255, 255, 255) : XWinSystem::GetSysColor(COLOR_BTNFACE));
   gc->FillRect(VRect(0, 0, 420, 260));
   VI_TabInfoBlock tabs(3);
   tabs.SetTab(0, VString("General"), false, true);
@@ -707,4 +751,85 @@ TEST_F(WindowsLooks, EveryKindMatchesItsGoldenInBothLooks) {
   EXPECT_PIXEL(*surface, 115, 15, VColor(204, 228, 247));
   EXPECT_PIXEL(*surface, 13, 203, VColor(6, 176, 37));
   ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_kind_themed", 24, 80);
+}
+
+TEST_F(WindowsLooks, EveryKindPrintsAsItsGolden) {
+  GCVI_Handler_Printer printer;
+  printer.Init();
+  VRefPtr<VDrawSurface> surface = DrawEveryKind(printer, true);
+  // The push button's white face in its black outline, the check box's cross, the thermometer's
+  // blue fill, the pop-up's arrow box.
+  EXPECT_PIXEL(*surface, 30, 30, VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 15, 203, VColor(0, 27, 176));
+  EXPECT_PIXEL(*surface, 134, 118, VColor(0, 0, 0));
+  ExpectMatchesGolden(*surface, QZ_TEST_DATA_DIR, "every_kind_printer", 24, 80);
+}
+
+TEST_F(WindowsLooks, DesignOnlyPopupsDrawOnlyTheirVeilInEveryLook) {
+  for (bool themedLook : {false, true}) {
+    StWinLookProfile profile(themedLook, kWindows8);
+    for (sLONG kind : {kDrawComboBox, kDrawPopupMenu}) {
+      StWinLookRecording recording;
+      Canvas canvas;
+      VIObj obj = State(kind, VRect(10, 10, 100, 20), "Hidden");
+      obj.objectType = kind == kDrawComboBox ? 26 : 5;
+      obj.format = VString("!");
+      obj.designMode = true;
+      (themedLook ? static_cast<GCVI_Handler&>(themed) : classic).DrawControl(canvas.gc.Get(), obj);
+      EXPECT_TRUE(recording.GetLines().empty()) << themedLook << " " << kind;
+      EXPECT_EQ(canvas.gc->GetLog().find("Hidden"), std::string::npos) << themedLook << " " << kind;
+      EXPECT_NE(canvas.gc->GetLog().find("FillRect 10 10 100 20"), std::string::npos) << themedLook << " " << kind;
+    }
+  }
+}
+
+TEST_F(WindowsLooks, ClassicShapesDrawTheirStylesAndLeaveTheRestToTheirObject) {
+  struct Case {
+    sLONG kind, style;
+    bool drawn;
+    VRect boundsAfter;
+  } cases[] = {
+      {kDrawRectangle, 0, false, VRect(10, 10, 60, 40)}, {kDrawRectangle, 1, true, VRect(10, 10, 60, 40)},
+      {kDrawRectangle, 3, true, VRect(11, 11, 58, 38)},  {kDrawRectangle, 5, true, VRect(14, 14, 52, 32)},
+      {kDrawRectangle, 6, false, VRect(10, 10, 60, 40)}, {kDrawRoundRectangle, 1, false, VRect(10, 10, 60, 40)},
+      {kDrawRoundRectangle, 2, true, VRect(10, 10, 60, 40)}, {kDrawOval, 1, false, VRect(10, 10, 60, 40)},
+      {kDrawOval, 4, true, VRect(10, 10, 60, 40)},      {kDrawLine, 0, false, VRect(10, 10, 60, 40)},
+      {kDrawLine, 2, true, VRect(10, 10, 60, 40)},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    VIObj obj = State(c.kind, VRect(10, 10, 60, 40));
+    obj.borderStyle = c.style;
+    canvas.gc->ClearLog();
+    classic.DrawControlContent(canvas.gc.Get(), obj);
+    const std::string log = canvas.gc->GetLog();
+    const bool drew = log.find("Frame") != std::string::npos || log.find("DrawLine") != std::string::npos ||
+                      log.find("FillRect") != std::string::npos;
+    EXPECT_EQ(drew, c.drawn) << c.kind << " style " << c.style << "\n" << log;
+    EXPECT_EQ(obj.drawStatus, c.drawn || c.kind == kDrawLine ? 0 : 1) << c.kind << " style " << c.style;
+    EXPECT_EQ(obj.GetBounds(), c.boundsAfter) << c.kind << " style " << c.style;
+  }
+  // A vertical double line is three pixels across: white, face, shadow.
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(40, 60));
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  VIObj line = State(kDrawLine, VRect(10, 10, 0, 40));
+  line.borderStyle = 5;
+  classic.DrawControlContent(gc.Get(), line);
+  gc->EndUsingContext();
+  EXPECT_PIXEL(*surface, 10, 30, VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 11, 30, XWinSystem::GetSysColor(COLOR_BTNFACE));
+  EXPECT_PIXEL(*surface, 12, 30, XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST_F(WindowsLooks, RulersAndSteppersCountAsCheckControlsInTheThemedLookOnly) {
+  for (sLONG kind : {kDrawRuler, kDrawStepper, kDrawCheckBox, kDrawThermometer}) {
+    VIObj obj = State(kind, VRect(0, 0, 40, 20));
+    const bool check = kind == kDrawCheckBox;
+    EXPECT_EQ(classic.IsCheckOrRadio(obj), check) << kind;
+    EXPECT_EQ(themed.IsCheckOrRadio(obj), kind != kDrawThermometer) << kind;
+    obj.painter = &themed;
+    obj.CacheCheckOrRadio();
+    EXPECT_EQ(obj.hitFlag, kind != kDrawThermometer ? 1 : 0) << kind;
+  }
 }
