@@ -39,11 +39,12 @@ namespace {
 constexpr nexa::sWORD kCmdErrNoSuchForm = 81;
 constexpr nexa::sWORD kSyntaxErrorUnsupported = 21;
 
-// A project form by its name (parameter n is a text), else the table's form of that name.
-bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
+// A project form by its name (parameter n is a text), else the table's form of that name. Project
+// forms are those of the database given, the call's by default.
+bool ReadDialogForm(const CommandCall& call, VCurrentForm* out, VQzDatabase* database = nullptr) {
   VString name;
   if (call.parameterCount >= 1 && IsTextValueType(GetParameterType(call, 1)) && GetTextParameter(call, 1, name)) {
-    VQzDatabase* database = GetCallDatabase(call);
+    if (!database) database = GetCallDatabase(call);
     VFormList* forms = database ? database->GetProjectFormList() : nullptr;
     sLONG found = forms ? forms->FindFormByName(name) : 0;
     sLONG key = 0;
@@ -455,12 +456,16 @@ void Command_148(CommandCall& call, sLONG) {
   ReportSyntaxError(call.block, kSyntaxErrorUnsupported, call.block ? call.block->GetTableNumber() : 0);
 }
 
-// 1103: the form the process's printing commands lay out from now on. No print job is ever open
-// here (printing goes to documents), so the form is a plain form context.
+// 1103: the form the process's printing commands lay out from now on; a component's method names
+// one of the host's project forms with a last "*". No print job is ever open here (printing goes
+// to documents), so the form is a plain form context.
 void Command_1103(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (database && database->IsComponent() && call.parameterCount >= 2 && IsStarParameter(call, call.parameterCount))
+    database = database->GetHostDatabase();
   auto reference = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
-  if (!ReadDialogForm(call, reference.Get())) return;
-  SetPrintingForm(GetCallDatabase(call), GetCallLanguageContext(call), *reference, false);
+  if (!ReadDialogForm(call, reference.Get(), database)) return;
+  SetPrintingForm(database, GetCallLanguageContext(call), *reference, false);
 }
 
 // 1299
