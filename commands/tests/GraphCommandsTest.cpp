@@ -196,6 +196,47 @@ TEST_F(GraphDocument, DrawnThroughTheProgramsStylesheetsIntoAnSVGPicture) {
   EXPECT_TRUE(picture.IsEmpty());
 }
 
+TEST_F(GraphDocument, DatesAlongAProportionalAxisAndDurationsUpIt) {
+  auto date = [](double days) {
+    GraphValue value;
+    value.kind = kGraphDateTime;
+    value.number = days * kDay;
+    return value;
+  };
+  auto hours = [](double h) {
+    GraphValue value;
+    value.kind = kGraphDuration;
+    value.number = h * kHour;
+    return value;
+  };
+  // 1 January, 1 March and 1 June 2024 (days from 1970).
+  Load(4, {date(19723), date(19783), date(19875)}, {{hours(1), hours(5), hours(3)}});
+  VGraphSVG::Input settings;
+  settings.xProp = settings.xGrid = settings.yGrid = true;
+  Settings(settings);
+  ASSERT_TRUE(graph->BuildGraphDocument(xml));
+  EXPECT_NE(xml.find("href=\"graph4_xprop.xsl\""), std::string::npos);
+  EXPECT_EQ(Texts(xml, "x_values", "v"),
+            (std::vector<std::string>{"2024-01-01T00:00:00Z", "2024-03-01T00:00:00Z", "2024-06-01T00:00:00Z"}));
+  const std::vector<std::string> positions = Texts(xml, "x_values", "s");
+  ASSERT_EQ(positions.size(), 3u);
+  EXPECT_EQ(positions[0], "0");
+  EXPECT_LT(std::stod(positions[1]), std::stod(positions[2]));
+  EXPECT_LE(std::stod(positions[2]), 4096);
+  const std::vector<std::string> xGrid = Texts(xml, "x_grid_values", "v");
+  ASSERT_GE(xGrid.size(), 2u);
+  EXPECT_EQ(xGrid.front(), "2024-01-01T00:00:00Z");
+  // The y axis starts an hour below the shortest and steps by whole hours.
+  const std::vector<std::string> yGrid = Texts(xml, "y_grid_values", "v");
+  ASSERT_FALSE(yGrid.empty());
+  EXPECT_EQ(yGrid.front(), "00:00:00");
+  EXPECT_EQ(Texts(xml, "settings", "y_min"), std::vector<std::string>{}) << "only a numeric y axis gives its bounds";
+  nexa::VPicture picture;
+  std::string error;
+  EXPECT_TRUE(graph->RenderGraphPicture(false, std::filesystem::path(QZ_SOURCE_DIR) / "app/Resources/XSL", picture, &error))
+      << error;
+}
+
 class GraphCommands : public SharedDatabaseTest {};
 
 TEST_F(GraphCommands, CommandsCheckTheirPictureAndTheirArrays) {
