@@ -1,7 +1,6 @@
 // The graph commands: a graph of arrays drawn into a picture variable, and its settings changed
 // and drawn again, through the stylesheets of the XSL folder.
 #include <filesystem>
-#include <system_error>
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
@@ -44,20 +43,18 @@ void DrawGraph(CommandCall& call, bool settingsCommand) {
   bool ok = graph && (settingsCommand ? graph->SetGraphSettingsFromCommand(call) : graph->SetGraphFromCommand(call));
   if (ok) {
     const std::filesystem::path folder = GetStandardFolder(kXSLFolderKind, false, GetCallDatabase(call));
-    std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+    nexa::VPicture picture;
+    bool missingFolder = false;
+    ok = graph->RenderGraphPicture(settingsCommand, folder, picture, nullptr, &missingFolder);
+    if (missingFolder) {
       nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(kErrNoXSLFolder));
       if (call.block) SetPendingLanguageErrorCode(call.block->CheckPushedError());
-      ok = false;
-    } else {
-      nexa::VPicture picture;
-      ok = graph->RenderGraphPicture(settingsCommand, folder, picture);
-      if (ok) {
-        ValueCell cell;
-        InitValueCell(VT_PICTURE, 0, &cell);
-        cell.u.picture = new nexa::VPicture(picture);
-        ok = SetParameterValue(call, 1, &cell, VT_PICTURE);
-      }
+    }
+    if (ok) {
+      ValueCell cell;
+      InitValueCell(VT_PICTURE, 0, &cell);
+      cell.u.picture = new nexa::VPicture(picture);
+      ok = SetParameterValue(call, 1, &cell, VT_PICTURE);
     }
   }
   SetOKVariable(call, ok);

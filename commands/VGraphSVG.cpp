@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
@@ -93,7 +94,12 @@ uint8_t KindOfArray(uint8_t arrayType) {
     case VT_ARRAY_TEXT:
     case VT_ARRAY_STRING:
     case VT_ARRAY_UNITEXT: return kGraphText;
-    default: return kGraphNumber;
+    case VT_ARRAY_REAL:
+    case VT_ARRAY_INTEGER:
+    case VT_ARRAY_LONGINT:
+    case VT_ARRAY_LONG8:
+    case VT_ARRAY_BOOLEAN: return kGraphNumber;
+    default: return kGraphOther;  // pictures, pointers, BLOBs, objects: nothing to draw
   }
 }
 
@@ -130,7 +136,9 @@ GraphValue ReadElement(const ValueCell* array, sLONG index, uint8_t kind) {
       value.number = double(cell.u.long8);
       break;
     }
-    default: value.number = GetLongElement(array, index); break;
+    case VT_ARRAY_INTEGER:
+    case VT_ARRAY_LONGINT: value.number = GetLongElement(array, index); break;
+    default: break;
   }
   if (!std::isfinite(value.number)) value.number = 0;
   return value;
@@ -610,10 +618,16 @@ bool VGraphSVG::BuildGraphDocument(std::string& xml) const {
 }
 
 bool VGraphSVG::RenderGraphPicture(bool settingsCommand, const std::filesystem::path& xslFolder, nexa::VPicture& out,
-                                   std::string* error) {
+                                   std::string* error, bool* missingFolder) {
+  if (missingFolder) *missingFolder = false;
   std::string document;
   if (!BuildGraphDocument(document)) return false;
   if (settingsCommand && IsPie(fType)) return false;
+  std::error_code ec;
+  if (xslFolder.empty() || !std::filesystem::is_directory(xslFolder, ec)) {
+    if (missingFolder) *missingFolder = true;
+    return false;
+  }
   const std::filesystem::path sheet = xslFolder / GetGraphStylesheetName(fType, IsXProportional());
   if (!fTransformer) fTransformer = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
   fTransformer->ClearError();

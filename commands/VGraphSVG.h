@@ -83,9 +83,10 @@ class VGraphSVG : public nexa::VRefCountable {
   // The graph data document as XML text; false, and no document, when the model cannot be drawn.
   bool BuildGraphDocument(std::string& xml) const;
   // The document through the kind's stylesheet of the folder into an SVG picture. The settings
-  // command never redraws a pie.
+  // command never redraws a pie. A graph that makes a document in a folder that does not exist
+  // sets `missingFolder`.
   bool RenderGraphPicture(bool settingsCommand, const std::filesystem::path& xslFolder, nexa::VPicture& out,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, bool* missingFolder = nullptr);
 
   nexa::sLONG GetType() const { return fType; }
   size_t CountSeries() const { return fSeries.size(); }

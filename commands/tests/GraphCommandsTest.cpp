@@ -109,8 +109,8 @@ class GraphDocument : public ::testing::Test {
     graph->Clear();
     VGraphSVG::Input input;
     input.type = type;
-    input.xType = x.empty() ? kGraphNumber : x[0].kind;
-    input.yType = series.empty() || series[0].empty() ? kGraphNumber : series[0][0].kind;
+    input.xType = x.empty() ? uint8_t(kGraphNumber) : x[0].kind;
+    input.yType = series.empty() || series[0].empty() ? uint8_t(kGraphNumber) : series[0][0].kind;
     input.xValues = std::move(x);
     input.series = std::move(series);
     graph->LoadGraphData(input, false);
@@ -192,7 +192,10 @@ TEST_F(GraphDocument, DrawnThroughTheProgramsStylesheetsIntoAnSVGPicture) {
   nexa::VPicture picture;
   EXPECT_FALSE(graph->RenderGraphPicture(true, folder, picture)) << "a pie is not drawn again by its settings";
   Load(1, {Text("a")}, {{Number(1)}});
-  EXPECT_FALSE(graph->RenderGraphPicture(false, folder / "missing", picture)) << "no stylesheet";
+  EXPECT_FALSE(graph->RenderGraphPicture(false, folder.parent_path(), picture)) << "a folder without the stylesheet";
+  bool missing = false;
+  EXPECT_FALSE(graph->RenderGraphPicture(false, folder / "missing", picture, nullptr, &missing));
+  EXPECT_TRUE(missing);
   EXPECT_TRUE(picture.IsEmpty());
 }
 
@@ -247,6 +250,9 @@ TEST_F(GraphCommands, CommandsCheckTheirPictureAndTheirArrays) {
   EXPECT_EQ(Run("Declare picture(vP)\rText array(aX;2)\rReal array(aY;3)\rDraw graph(vP;1;aX;aY)\rvOK:=OK"), 0);
   EXPECT_EQ(Number("vOK"), 0);
   EXPECT_NE(Run("Declare picture(vP)\rText array(aX;2)\rReal array(aY;2)\rDraw graph(vP;1;aX;aY)"), 0);
+  // A graph that cannot be drawn ends before the folder is looked for: pointers are no values.
+  EXPECT_EQ(Run("Declare picture(vP)\rText array(aX;1)\rPointer array(aY;1)\rDraw graph(vP;1;aX;aY)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
 }
 
 TEST_F(GraphCommands, PrintingFormOpensAndClosesAndTheUnsupportedCommandIsAnError) {
