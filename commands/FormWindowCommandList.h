@@ -1,5 +1,6 @@
 #pragma once
-// Commands that open and close windows, show forms in them and end their entry.
+// Commands that open and close windows, show forms in them and end their entry; the process's
+// printing form; graphs drawn into pictures.
 #define QZ_FORM_WINDOW_COMMANDS                                                                      \
   QZ_BUILT_COMMAND(Command_40) QZ_BUILT_COMMAND(Command_269) QZ_BUILT_COMMAND(Command_270)           \
   QZ_BUILT_COMMAND(RejectCommand) QZ_BUILT_COMMAND(SetFormTimerCommand)           \
@@ -21,4 +22,6 @@
   QZ_BUILT_COMMAND(Command_160) QZ_BUILT_COMMAND(Command_161) QZ_BUILT_COMMAND(GetFormPictureCommand) \
   QZ_BUILT_COMMAND(GetScreenSizeCommand) QZ_BUILT_COMMAND(Command_437) QZ_BUILT_COMMAND(Command_438)   \
   QZ_BUILT_COMMAND(Command_439) QZ_BUILT_COMMAND(Command_440) QZ_BUILT_COMMAND(Command_441)           \
-  QZ_BUILT_COMMAND(Command_537) QZ_BUILT_COMMAND(Command_105) QZ_BUILT_COMMAND(Command_452)
+  QZ_BUILT_COMMAND(Command_537) QZ_BUILT_COMMAND(Command_105) QZ_BUILT_COMMAND(Command_452) \
+  QZ_BUILT_COMMAND(Command_148) QZ_BUILT_COMMAND(Command_1103) QZ_BUILT_COMMAND(Command_1299) \
+  QZ_BUILT_COMMAND(Command_169) QZ_BUILT_COMMAND(Command_298)

@@ -5,12 +5,14 @@
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "runtime/QzErrorReporting.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormParameters.h"
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormContext.h"
+#include "forms/VPrintingFormContext.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VFormObject_Subform.h"
 #include "forms/records/VFormList.h"
@@ -18,6 +20,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "database/VDBQzTableProxy.h"
+#include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VariableReference.h"
 #include "platform/fenestra/VWindow.h"
@@ -34,12 +37,14 @@ using nexa::VString;
 namespace {
 
 constexpr nexa::sWORD kCmdErrNoSuchForm = 81;
+constexpr nexa::sWORD kSyntaxErrorUnsupported = 21;
 
-// A project form by its name (parameter n is a text), else the table's form of that name.
-bool ReadDialogForm(const CommandCall& call, VCurrentForm* out) {
+// A project form by its name (parameter n is a text), else the table's form of that name. Project
+// forms are those of the database given, the call's by default.
+bool ReadDialogForm(const CommandCall& call, VCurrentForm* out, VQzDatabase* database = nullptr) {
   VString name;
   if (call.parameterCount >= 1 && IsTextValueType(GetParameterType(call, 1)) && GetTextParameter(call, 1, name)) {
-    VQzDatabase* database = GetCallDatabase(call);
+    if (!database) database = GetCallDatabase(call);
     VFormList* forms = database ? database->GetProjectFormList() : nullptr;
     sLONG found = forms ? forms->FindFormByName(name) : 0;
     sLONG key = 0;
@@ -395,29 +400,73 @@ void Command_969(CommandCall& call, sLONG) {
   SetLongParameter(call, n + 1, 1);
 }
 
-// 940: with one parameter, the picture of the method's form as its window shows it now. A form
-// named instead is drawn from its design by the layout model, which does not draw yet: the
-// parameter is then left as it was.
-void GetFormPictureCommand(CommandCall& call, sLONG) {
-  if (call.parameterCount != 1) return;
-  saisierec* controller = PageController(call);
-  nexa::VWindow window = controller ? nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()))
-                                    : nexa::VWindow();
-  nexa::VDrawSurface* surface = window.IsNull() ? nullptr : window.GetBackSurface();
-  if (!surface) return;
-  window.Update();
+namespace {
+
+// The surface as a PNG picture into parameter n; false when it cannot be encoded.
+bool StoreSurfacePicture(const CommandCall& call, sLONG n, nexa::VDrawSurface& surface) {
   auto factory = nexa::VRefPtr<nexa::VPictureCodecFactory>::Adopt(nexa::VPictureCodecFactory::RetainFactory());
   auto codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory ? factory->RetainEncoderForExtension(VString("png"))
                                                                  : nullptr);
   auto* png = dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
   std::vector<nexa::uBYTE> bytes;
-  if (!png || png->EncodeBitmap(*surface, nullptr, bytes) != nexa::VE_OK || bytes.empty()) return;
+  if (!png || png->EncodeBitmap(surface, nullptr, bytes) != nexa::VE_OK || bytes.empty()) return false;
   nexa::VPicture picture;
   picture.FromData(bytes.data(), bytes.size());
-  DataSourceRef target(GetParameterDataSource(call, 1, false));
+  DataSourceRef target(GetParameterDataSource(call, n, false));
   if (!target) {
     RaiseCallError(kCmdErrNotAssignable, call);
+    return false;
+  }
+  return !RaiseCommandError(call.block, target->SetPicture(picture), VT_PICTURE, true);
+}
+
+}  // namespace
+
+// 940: with one parameter, the picture of the method's form as its window shows it now. With a
+// form designation, a page of that form drawn from its definition, with no record and no form
+// method run, as the form context draws it for printing. Without a picture the parameter stays.
+void GetFormPictureCommand(CommandCall& call, sLONG) {
+  if (call.parameterCount == 1) {
+    saisierec* controller = PageController(call);
+    nexa::VWindow window = controller ? nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller->GetNativeWindow()))
+                                      : nexa::VWindow();
+    nexa::VDrawSurface* surface = window.IsNull() ? nullptr : window.GetBackSurface();
+    if (!surface) return;
+    window.Update();
+    StoreSurfacePicture(call, 1, *surface);
     return;
   }
-  RaiseCommandError(call.block, target->SetPicture(picture), VT_PICTURE, true);
+  auto reference = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  if (!ReadDialogForm(call, reference.Get())) return;
+  const sLONG target = AfterDialogForm(call);
+  sLONG page = 1;
+  if (call.parameterCount > target && IsNumericValueType(GetParameterType(call, call.parameterCount)))
+    page = GetLongParameter(call, call.parameterCount);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VFormContext form(GetCallDatabase(call), GetCallLanguageContext(call), reference->GetTable(), 0);
+  if (!form.LoadFormFromReference(*reference, 1, 0, 0)) return;
+  if (page < 0 || page > form.GetFormDefinition()->GetLastPageIndex()) return;
+  form.SetPage(page);
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(DrawFormPicture(form));
+  if (surface) StoreSurfacePicture(call, target, *surface);
 }
+
+// 148: a command this runtime keeps only for its number.
+void Command_148(CommandCall& call, sLONG) {
+  ReportSyntaxError(call.block, kSyntaxErrorUnsupported, call.block ? call.block->GetTableNumber() : 0);
+}
+
+// 1103: the form the process's printing commands lay out from now on; a component's method names
+// one of the host's project forms with a last "*". No print job is ever open here (printing goes
+// to documents), so the form is a plain form context.
+void Command_1103(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (database && database->IsComponent() && call.parameterCount >= 2 && IsStarParameter(call, call.parameterCount))
+    database = database->GetHostDatabase();
+  auto reference = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  if (!ReadDialogForm(call, reference.Get(), database)) return;
+  SetPrintingForm(database, GetCallLanguageContext(call), *reference, false);
+}
+
+// 1299
+void Command_1299(CommandCall& call, sLONG) { ClearPrintingForm(GetCallLanguageContext(call)); }

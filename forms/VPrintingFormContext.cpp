@@ -1,6 +1,10 @@
 #include "forms/VPrintingFormContext.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "design/VCurrentForm.h"
+#include "language/interpreter/VDBLanguageContext.h"
 
 #include "legacy/compat/LegacyRect.h"
 #include "platform/fundus/VFilePath.h"
@@ -58,4 +62,38 @@ VError PrintFormToPDF(VPrintingFormContext& form, const VFilePath& path) {
     gc->EndUsingContext();
   }
   return surface->Finish();
+}
+
+namespace {
+
+// Keeps the printing form with the process's other state, which holds only counted objects.
+class PrintingFormHolder : public VRefCountable {
+ public:
+  explicit PrintingFormHolder(std::unique_ptr<VFormContext> form) : fForm(std::move(form)) {}
+  VFormContext* Get() const { return fForm.get(); }
+
+ private:
+  std::unique_ptr<VFormContext> fForm;
+};
+
+}  // namespace
+
+bool SetPrintingForm(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, bool printJob) {
+  if (!context) return false;
+  ClearPrintingForm(context);
+  std::unique_ptr<VFormContext> made =
+      printJob ? std::make_unique<VPrintingFormContext>(database, context, form.GetTable(), 0)
+               : std::make_unique<VFormContext>(database, context, form.GetTable(), 0);
+  if (!made->LoadFormFromReference(form, 1, 0, 0)) return false;
+  context->SetPrintingFormState(VRefPtr<PrintingFormHolder>::Adopt(new PrintingFormHolder(std::move(made))).Get());
+  return true;
+}
+
+void ClearPrintingForm(VDBLanguageContext* context) {
+  if (context) context->SetPrintingFormState(nullptr);
+}
+
+VFormContext* GetPrintingForm(VDBLanguageContext* context) {
+  auto* holder = context ? static_cast<PrintingFormHolder*>(context->GetPrintingFormState()) : nullptr;
+  return holder ? holder->Get() : nullptr;
 }

@@ -4,6 +4,9 @@
 // (VFormContext::Draw): into a picture, or into a printing context (a PDF document here).
 #include "forms/VFormContext.h"
 
+class VCurrentForm;
+class VDBLanguageContext;
+
 namespace nexa {
 class VDrawSurface;
 class VFilePath;
@@ -40,3 +43,11 @@ nexa::VDrawSurface* DrawFormPicture(VFormContext& form, nexa::GReal dpi = 72);
 // The form printed on one page of a PDF document written to the path: the page is the form's
 // size with its offset kept as a margin on every side. The document is written whole or not at all.
 nexa::VError PrintFormToPDF(VPrintingFormContext& form, const nexa::VFilePath& path);
+
+// The process's printing form: the form that its printing commands lay out until another one is
+// set or it is cleared. Set while a print job is open it is a printing context, else a plain form
+// context. False (and no printing form) when the form does not load.
+bool SetPrintingForm(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, bool printJob);
+void ClearPrintingForm(VDBLanguageContext* context);
+// Null when the process has none.
+VFormContext* GetPrintingForm(VDBLanguageContext* context);

@@ -6,17 +6,21 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "commands/MessageWindow.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/VFormList.h"
+#include "forms/VPrintingFormContext.h"
 #include "forms/input/InputForms.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -497,4 +501,42 @@ TEST_F(FormWindowCommands, ScreensAnswerFromTheWindowServer) {
   EXPECT_EQ(db->Number("vColour"), 1);
   EXPECT_GT(db->Number("vDepth"), 1);
   EXPECT_EQ(db->Number("vBar"), 0);
+}
+
+namespace {
+
+// The size of the picture a process variable holds; 0 by 0 for none.
+std::pair<sLONG, sLONG> PictureSize(DatabaseCommandRunner& db, const char* name) {
+  const std::string pname = std::string(1, char(std::strlen(name))) + name;
+  ValueCell cell;
+  cell.type = VT_UNDEFINED;
+  if (!VDBLanguageContext::RouteGetVariableInfo(db.LanguageContext(), kScopeProcess,
+                                                reinterpret_cast<const uint8_t*>(pname.data()), 0, &cell, nullptr, nullptr,
+                                                nullptr) ||
+      cell.type != VT_PICTURE || !cell.u.picture)
+    return {0, 0};
+  return {cell.u.picture->GetWidth(), cell.u.picture->GetHeight()};
+}
+
+}  // namespace
+
+TEST_F(FormWindowCommands, AFormsPageIsDrawnFromItsDefinitionAndKeptAsThePrintingForm) {
+  ASSERT_EQ(db->Run("Form picture(\"Entry\";vPic)\rForm picture([Person];\"Input\";vPic2;1)\r"
+                    "vKept:=\"same\"\rForm picture(\"Entry\";vKept;2)"),
+            0);
+  EXPECT_EQ(PictureSize(*db, "vPic"), std::make_pair(sLONG(300), sLONG(200)));
+  EXPECT_EQ(PictureSize(*db, "vPic2"), std::make_pair(sLONG(300), sLONG(200)));
+  EXPECT_EQ(db->Text("vKept"), "same") << "a page the form lacks draws nothing";
+  EXPECT_EQ(db->Run("Form picture(\"Nowhere\";vPic)"), 81);
+
+  EXPECT_EQ(GetPrintingForm(db->LanguageContext()), nullptr);
+  ASSERT_EQ(db->Run("Open printing form([Person];\"Output\")"), 0);
+  VFormContext* printing = GetPrintingForm(db->LanguageContext());
+  ASSERT_NE(printing, nullptr);
+  EXPECT_EQ(printing->GetName().ToUTF8(), "Output");
+  EXPECT_FALSE(printing->IsPrinting()) << "no print job is open";
+  ASSERT_EQ(db->Run("Open printing form(\"Entry\")"), 0);
+  EXPECT_EQ(GetPrintingForm(db->LanguageContext())->GetName().ToUTF8(), "Entry") << "the new form replaces the old";
+  ASSERT_EQ(db->Run("Close printing form"), 0);
+  EXPECT_EQ(GetPrintingForm(db->LanguageContext()), nullptr);
 }

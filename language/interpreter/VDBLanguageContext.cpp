@@ -368,6 +368,16 @@ nexa::VRefCountable* VDBLanguageContext::GetXSLTState() { return GetMainContext(
 
 void VDBLanguageContext::SetXSLTState(nexa::VRefCountable* state) { GetMainContext()->fXSLTState.Set(state); }
 
+nexa::VRefCountable* VDBLanguageContext::GetGraphState() { return GetMainContext()->fGraphState.Get(); }
+
+void VDBLanguageContext::SetGraphState(nexa::VRefCountable* state) { GetMainContext()->fGraphState.Set(state); }
+
+nexa::VRefCountable* VDBLanguageContext::GetPrintingFormState() { return GetMainContext()->fPrintingFormState.Get(); }
+
+void VDBLanguageContext::SetPrintingFormState(nexa::VRefCountable* state) {
+  GetMainContext()->fPrintingFormState.Set(state);
+}
+
 nexa::VRefCountable* VDBLanguageContext::GetHTTPState() { return GetMainContext()->fHTTPState.Get(); }
 
 void VDBLanguageContext::SetHTTPState(nexa::VRefCountable* state) { GetMainContext()->fHTTPState.Set(state); }
@@ -434,6 +444,8 @@ void VDBLanguageContext::ReleaseProcessResources() {
   fSQLState = nullptr;
   fXSLTState = nullptr;
   fHTTPState = nullptr;
+  fGraphState = nullptr;
+  fPrintingFormState = nullptr;
   fEnvironmentVariables = nullptr;
   fJSGlobalContext = nullptr;
 }

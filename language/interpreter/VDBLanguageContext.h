@@ -191,6 +191,15 @@ class VDBLanguageContext : public nexa::VRefCountable {
   // command; released with the process's resources.
   nexa::VRefCountable* GetHTTPState();
   void SetHTTPState(nexa::VRefCountable* state);
+  // The process's graph (its data and settings), made by its first graph command, so that the
+  // settings command redraws what the drawing command last stored; released with the process's
+  // resources.
+  nexa::VRefCountable* GetGraphState();
+  void SetGraphState(nexa::VRefCountable* state);
+  // The process's printing form, kept from its opening command to its closing one or the end of
+  // the process.
+  nexa::VRefCountable* GetPrintingFormState();
+  void SetPrintingFormState(nexa::VRefCountable* state);
   // The environment variables the process gives its next external program, whose kind the
   // external process commands define; released with the process's resources.
   nexa::VRefCountable* GetEnvironmentVariables();
@@ -293,6 +302,8 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::VRefPtr<nexa::VRefCountable> fSQLState;
   nexa::VRefPtr<nexa::VRefCountable> fXSLTState;
   nexa::VRefPtr<nexa::VRefCountable> fHTTPState;
+  nexa::VRefPtr<nexa::VRefCountable> fGraphState;
+  nexa::VRefPtr<nexa::VRefCountable> fPrintingFormState;
   nexa::VRefPtr<nexa::VRefCountable> fEnvironmentVariables;
   nexa::VRefPtr<nexa::VRefCountable> fJSGlobalContext;
   std::vector<MenuSelection> fMenuSelections;

@@ -58,7 +58,10 @@ bool VFormObject_Control::ValidateAndStore(const VString& text) {
   VTree* excluded = RetainTreeFromRef(GetThirdList());
   ValueCell cell{};
   InitValueCell(VT_UNDEFINED, 0, &cell);
-  bool ok = ValidateEntry(value, type == VT_UNDEFINED ? uint8_t(VT_UNITEXT) : type, &cell, required, excluded, &fRefusal);
+  EntryRequest request;
+  request.text = &value, request.kind = type == VT_UNDEFINED ? uint8_t(VT_UNITEXT) : type, request.out = &cell;
+  request.required = required, request.excluded = excluded, request.reason = &fRefusal;
+  bool ok = ConvertEnteredValue(request);
   if (required) required->Release();
   if (excluded) excluded->Release();
   if (ok && GetControlKind() != 25) ok = SetValueCell(&cell) == 0;

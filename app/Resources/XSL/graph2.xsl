@@ -1,0 +1,6 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Each position's series stacked as percentages of its total. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:include href="graph-common.xsl"/>
+  <xsl:variable name="style" select="'stacked'"/>
+</xsl:stylesheet>
