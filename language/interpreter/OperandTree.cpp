@@ -657,8 +657,11 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
     case OperandLineShape::kAssignVariable: {
       const DecodedVariable& variable = Variable(line.slot);
       fLink.fPosition = line.valueStart;
-      if (line.appends) {
-        // Made only for the lines that may append: every other assignment goes without it.
+      // Only a text the variable already holds can grow where it is: any other value goes the
+      // general way without the reference record being made.
+      VQzVariables* held;
+      Handle target = line.appends ? FindSlotVariable(fState, fContext, line.slot, &held) : nullptr;
+      if (target && SlotRecord(target)->value.type == VT_UNITEXT) {
         ReferenceRecord record;
         record.kind = kReferenceVariable;
         std::memcpy(record.name, variable.name, sizeof record.name);

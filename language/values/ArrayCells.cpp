@@ -846,6 +846,22 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
     return err;
   }
 
+  // Numbers into arrays of reals or longints, the most frequent element writes, as the
+  // conversion below would make them, without its cell.
+  const bool number = value->type == VT_REAL || value->type == VT_LONGINT;
+  if (number && (array->type == VT_ARRAY_REAL || array->type == VT_ARRAY_LONGINT) &&
+      ((flags & kAssignConvert) || value->type == ElementTypeOfArray(array->type))) {
+    if (array->type == VT_ARRAY_REAL) {
+      Element<double>(array, kRealElementWidth, index) =
+          value->type == VT_REAL ? value->u.real : double(value->u.longint);
+    } else {
+      Element<sLONG>(array, kLongElementWidth, index) =
+          value->type == VT_REAL ? RoundRealToLong(value->u.real) : value->u.longint;
+    }
+    if (take) ClearValueCell(value);
+    return 0;
+  }
+
   uint8_t elementType = ElementTypeOfArray(array->type);
   ValueCell converted;
   converted.type = VT_UNDEFINED;

@@ -169,6 +169,44 @@ TEST(ArrayCells, NewRowsTakeTheShapeOfRowZero) {
   ClearValueCell(&grid);
 }
 
+TEST(ArrayCells, NumbersIntoNumberArraysAsTheConversionMakesThem) {
+  struct Case {
+    uint8_t array;
+    ValueCell value;
+    sLONG flags;
+    sLONG result;
+  };
+  const Case cases[] = {
+      {VT_ARRAY_REAL, RealCell(2.25), 0, 0},
+      {VT_ARRAY_REAL, LongCell(-7), 0, -2},
+      {VT_ARRAY_REAL, LongCell(-7), kAssignConvert, 0},
+      {VT_ARRAY_LONGINT, LongCell(41), kAssignTake, 0},
+      {VT_ARRAY_LONGINT, RealCell(-2.5), kAssignConvert, 0},
+      {VT_ARRAY_LONGINT, RealCell(2.5), kAssignConvert | kAssignTake, 0},
+      {VT_ARRAY_LONGINT, RealCell(3e12), kAssignConvert, 0},
+      {VT_ARRAY_LONGINT, RealCell(1.5), 0, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.array) << " " << int(c.value.type) << " " << c.flags);
+    ValueCell array = NumberArray(c.array, {0, 0});
+    ValueCell value = c.value;
+    ASSERT_EQ(SetArrayElementFromCell(&array, 2, -1, &value, c.flags), c.result);
+    EXPECT_EQ(value.type, (c.flags & kAssignTake) ? VT_UNDEFINED : c.value.type);
+    ValueCell expected;
+    ASSERT_TRUE(ConvertValueCellToType(&c.value, &expected, ElementTypeOfArray(c.array), 0, kAssignConvert));
+    if (c.result != 0) {
+      EXPECT_EQ(c.array == VT_ARRAY_REAL ? GetRealElement(&array, 2) : double(GetLongElement(&array, 2)), 0);
+    } else if (c.array == VT_ARRAY_REAL) {
+      EXPECT_EQ(GetRealElement(&array, 2), expected.u.real);
+    } else {
+      EXPECT_EQ(GetLongElement(&array, 2), expected.u.longint);
+    }
+    // Outside the array nothing is written.
+    EXPECT_EQ(SetArrayElementFromCell(&array, 3, -1, &value, kAssignConvert), -7);
+    ClearValueCell(&array);
+  }
+}
+
 TEST(ArrayCells, ElementWritesConvertOnlyWhenAsked) {
   ValueCell longs = NumberArray(VT_ARRAY_LONGINT, {0});
   ValueCell real = RealCell(2.6);
