@@ -22,3 +22,21 @@ expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
     [ "$seen" = "$colour" ] || { echo "$name.png at $point is $seen, not $colour"; exit 1; }
   done
 }
+
+# Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
+# (a python expression of r, g, b).
+has_pixel() {  # FOLDER NAME X0 Y0 X1 Y1 TEST
+  python3 - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[7])
+from png_pixels import read_png
+path, x0, y0, x1, y1, test = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
+width, height, channels, rows = read_png(path)
+for y in range(y0, y1):
+    for x in range(x0, x1):
+        r, g, b = rows[y][x * channels:x * channels + 3]
+        if eval(test):
+            sys.exit(0)
+sys.exit(1)
+PY
+}

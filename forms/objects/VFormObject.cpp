@@ -7,6 +7,7 @@
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObject_ContextMenu.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/render/VIObj.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -219,6 +220,17 @@ bool VFormObject::GetBestSize(nexa::VGraphicContext*, nexa::GReal* outWidth, nex
   if (outWidth) *outWidth = bounds.GetWidth();
   if (outHeight) *outHeight = bounds.GetHeight();
   return true;
+}
+
+void VFormObject::DrawBorderFrame(nexa::VGraphicContext* context) const {
+  if (!context || GetBorderStyle() == 0) return;
+  VRect bounds;
+  GetWindowBounds(bounds);
+  VIObj obj;
+  obj.SetBounds(bounds);
+  obj.SetKind(kDrawFrame, true);
+  obj.borderStyle = GetBorderStyle();
+  obj.Draw(context);
 }
 
 bool VFormObject::HitTest(const VFormPoint& point, sLONG mode) const {

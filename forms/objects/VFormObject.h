@@ -345,6 +345,8 @@ class VFormObject : public nexa::VObject {
  protected:
   // The state a copy takes from its source (title, flags, help tip, sizing...).
   void CopyStateFrom(const VFormObject& other);
+  // The frame of the object's border style around its window bounds; nothing for style 0.
+  void DrawBorderFrame(nexa::VGraphicContext* context) const;
   VDataSource* fDataSource = nullptr;  // retained; never null after construction
   nexa::VString fTitle;
   bool fDisabled = false;

@@ -19,24 +19,6 @@ expected='First: Hello there; second: ; dropped: Copy: Hello there; OK=1
 Styled text: Styled: bold and red!|Sum:42; expression: vA+vB; bold from 9: True
 Turned: 90; first style sheet: __automatic__; kept as RTF: True; rich: Rich text!'
 
-# Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
-# (a python expression of r, g, b).
-has_pixel() {  # FOLDER NAME X0 Y0 X1 Y1 TEST
-  python3 - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$(dirname "$0")/../../../scripts" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[7])
-from png_pixels import read_png
-path, x0, y0, x1, y1, test = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
-width, height, channels, rows = read_png(path)
-for y in range(y0, y1):
-    for x in range(x0, x1):
-        r, g, b = rows[y][x * channels:x * channels + 3]
-        if eval(test):
-            sys.exit(0)
-sys.exit(1)
-PY
-}
-
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -f "$work/Texts.QZD"*

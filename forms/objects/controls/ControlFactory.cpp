@@ -14,12 +14,19 @@
 #include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_Shape.h"
+#include "forms/objects/static/VFormObject_GroupBox.h"
+#include "forms/objects/static/VFormObject_ObjectGroup.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
+#include "database/VDataSource_field.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
 
 using nexa::sLONG;
@@ -35,6 +42,26 @@ nexa::sWORD RunObjectMethod(VFormContext&, VObjectRecord& record, sLONG event, s
 bool TestObjectEvent(VObjectRecord& record, sLONG event, sLONG* outDelivered) {
   VFormObject* object = GetRecordFormObject(&record);
   return object && object->IsEventEnabled(event, outDelivered);
+}
+
+bool IsInternalDialog(VFormContext* context) {
+  return context && context->GetDatabase() && context->GetDatabase() == GetDialogDatabase();
+}
+
+bool IsStyledDialogArea(const nexa::VString& name) {
+  static const char* const kNames[] = {"explo_comment", "vAutoComment", "G4_1_Box_One",
+                                       "G5_1_Box_One",  "SQL_C_mess2",  "MES_C_mess1"};
+  const std::string text = name.ToUTF8();
+  for (const char* n : kNames)
+    if (text == n) return true;
+  return false;
+}
+
+// A boolean field, also while query-by-example makes its value a criterion of another type.
+bool IsBooleanField(VDataSource* source) {
+  auto* field = dynamic_cast<VDataSource_field*>(source);
+  return field && field->GetTableContext() &&
+         GetFieldValueType(field->GetTableContext()->GetTableProxy(), field->GetField(), nullptr, 0) == kQzType_Boolean;
 }
 
 }  // namespace
@@ -71,21 +98,35 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
   VFormObject_Control probe(context, record, page, source);
   VDataSource* bound = probe.GetDataSource();
   bound->Retain();
-  uint8_t type = bound->GetValueType(nullptr);
-  VFormObject_Control* result;
-  if (type == VT_UNDEFINED || (type == VT_BOOLEAN && !active->IsField()))
-    type = active->dataKind == VT_PICTURE_OLD ? uint8_t(VT_PICTURE) : active->dataKind;
-  // BLOBs have no display: they stay plain controls.
-  if (type == VT_PICTURE || type == VT_PICTURE_OLD)
-    result = new VFormObject_Picture(context, record, page, bound);
-  else if (type == VT_BLOB)
-    result = new VFormObject_Control(context, record, page, bound);
+  const uint8_t type = bound->GetValueType(nullptr);
+  VFormObject_Control* result = nullptr;
+  // Some areas of the program's own dialogs always hold styled text, whatever their record says.
+  if (IsInternalDialog(context) && IsStyledDialogArea(record->name))
+    result = new VFormObject_TextEdit_MultiStyle(context, record, page, bound);
+  else if (type != VT_PICTURE && type != VT_PICTURE_OLD && type != VT_BOOLEAN && active->multiStyle)
+    result = new VFormObject_TextEdit_MultiStyle(context, record, page, bound);
+  else if (context && context->GetInputController() && context->GetInputController()->IsQueryByExample() &&
+           active->IsField() && IsBooleanField(bound))
+    result = new VFormObject_BooleanField(context, record, page, bound);
   else if (type == VT_BOOLEAN && active->IsField())
     result = new VFormObject_BooleanField(context, record, page, bound);
-  else if (active->multiStyle)
-    result = new VFormObject_TextEdit_MultiStyle(context, record, page, bound);
-  else
+  else if (type == VT_BOOLEAN || type == VT_UNDEFINED) {
+    // Not bound to anything typed yet: the declared type decides.
+    const uint8_t declared = active->dataKind;
+    if (declared == VT_PICTURE_OLD || declared == VT_PICTURE)
+      result = new VFormObject_Picture(context, record, page, bound);
+    else if (declared == VT_BLOB)
+      result = new VFormObject_Control(context, record, page, bound);
+    else
+      result = new VFormObject_TextEdit(context, record, page, bound);
+  } else if (type == VT_PICTURE || type == VT_PICTURE_OLD) {
+    result = new VFormObject_Picture(context, record, page, bound);
+  } else if (type == VT_BLOB) {
+    // A BLOB has no display.
+    result = new VFormObject_Control(context, record, page, bound);
+  } else {
     result = new VFormObject_TextEdit(context, record, page, bound);
+  }
   bound->Release();
   return result;
 }
@@ -98,8 +139,9 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
     case kRecordOval:
     case kRecordLine:
     case kRecordMatrix: return new VFormObject_Shape(&context, &record, page);
-    case kRecordStaticText:
-    case kRecordGroupBox: return new VFormObject_StaticText(&context, &record, page);
+    case kRecordStaticText: return new VFormObject_StaticText(&context, &record, page);
+    case kRecordGroupBox: return new VFormObject_GroupBox(&context, &record, page);
+    case kRecordGroup: return new VFormObject_ObjectGroup(&context, &record, page);
     case kRecordPicture:
     case kRecordLibraryPicture: return new VFromObject_StaticPicture(&context, &record, page);
     case kRecordWebArea:
@@ -113,7 +155,7 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
         return new VFormObject_MonitorGraph(&context, &record, page);
       return nullptr;
     }
-    // Subforms, groups, list boxes and areas have no object yet.
+    // Subforms and list boxes are made by their own factories.
     default: return nullptr;
   }
 }

@@ -63,6 +63,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   // leave. Event 20 follows a stored value.
   bool CommitEntry(nexa::sLONG mode, bool validate);
   bool ValidateAndStore(const nexa::VString& text);
+  // False (after an alert) when another record than the one edited holds the value in the
+  // object's unique field.
+  bool CheckUnique(const ValueCell* cell, nexa::sLONG recordNumber);
   bool CanEnterValue() const;
   void FillArrayFromList(bool clearWithoutList, nexa::sLONG index);
   void FillArrayFromItems(nexa::sLONG index);
@@ -162,6 +165,7 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   nexa::VString fRefusal;
 
  private:
+  nexa::sLONG EditedRecordNumber() const;
   void InitializeValue();
   void NormalizeValue();
   VScriptRef* fScriptRef = nullptr;  // owned

@@ -1,6 +1,9 @@
 // The entry of a control's value: the commit of typed text when the object is left, its
 // validation against the type, the filter and the lists, and the choice lists attached to the
 // control.
+#include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
+#include "database/VDataSource_field.h"
 #include "forms/EntryValidation.h"
 #include "forms/VEntryFilterMask.h"
 #include "forms/VFormContext.h"
@@ -14,6 +17,8 @@
 #include "lists/VEnumManager.h"
 #include "lists/VTreeCommands.h"
 #include "runtime/DisplayFormats.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -64,10 +69,39 @@ bool VFormObject_Control::ValidateAndStore(const VString& text) {
   bool ok = ConvertEnteredValue(request);
   if (required) required->Release();
   if (excluded) excluded->Release();
+  if (ok && !(controller && controller->noCheck)) ok = CheckUnique(&cell, EditedRecordNumber());
   if (ok && GetControlKind() != 25) ok = SetValueCell(&cell) == 0;
   DisposeValueCellContent(&cell);
   if (controller) --controller->validationNesting;
   return ok;
+}
+
+sLONG VFormObject_Control::EditedRecordNumber() const {
+  // The record loaded in the field's table is the one being edited; a new one is not stored yet.
+  auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
+  VDBTableContext* table = source ? source->GetTableContext() : nullptr;
+  if (table && table->HasCurrentRecord()) return table->GetLoadedRecordNumber();
+  saisierec* controller = GetInputController();
+  return controller ? controller->GetEditedRecord() : -1;
+}
+
+bool VFormObject_Control::CheckUnique(const ValueCell* cell, sLONG recordNumber) {
+  auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
+  VDBTableContext* table = source ? source->GetTableContext() : nullptr;
+  if (!table || source->GetField() <= 0 || !IsFieldUnique(table->GetTableProxy(), source->GetField())) return true;
+  sLONG found = -1;
+  if (!table->FindInField(source->GetField(), cell, false, nullptr, &found) || found < 0 || found == recordNumber)
+    return true;
+  VString message, field;
+  if (!LookupIndexedString(message, 24, 4))
+    message = VString("The value entered in ^ is already used by another record.");
+  GetFieldName(table->GetTableProxy(), source->GetField(), field);
+  const VString caret("^");
+  for (sLONG at = message.FindRawString(caret); at > 0; at = message.FindRawString(caret, at + field.GetLength()))
+    message.Replace(field, at, 1);
+  fRefusal = message;
+  ShowAlert(message, 0);
+  return false;
 }
 
 bool VFormObject_Control::CanEnterValue() const {

@@ -42,7 +42,7 @@ class VFormObject_TextEdit : public VFormObject_Control {
   // The longest text the view takes (0: none): the declared length of an Alpha field.
   nexa::sLONG GetTextLimit() const;
 
-  nexa::sLONG GetObjectType() const override { return 0; }
+  nexa::sLONG GetObjectType() const override { return 3; }
   // The entry attributes say; without them any kind but the display-only area (1) is.
   bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
   bool GetText(nexa::VString& outText, bool styled) const override;

@@ -18,11 +18,12 @@ VShapeRecord* VFormObject_Shape::GetShapeRecord() const { return dynamic_cast<VS
 
 sLONG VFormObject_Shape::GetObjectType() const {
   switch (GetRecord() ? GetRecord()->kind : 0) {
-    case kRecordRect: return 2;
-    case kRecordRoundRect: return 3;
-    case kRecordOval: return 4;
-    case kRecordLine: return 6;
-    default: return 19;
+    case kRecordRect: return 31;
+    case kRecordRoundRect: return 33;
+    case kRecordOval: return 34;
+    case kRecordLine: return 32;
+    case kRecordMatrix: return 35;
+    default: return 0;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "forms/objects/static/VFormObject_StaticText.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
@@ -10,91 +13,60 @@ using nexa::sLONG;
 using nexa::VRect;
 using nexa::VString;
 
-VFormObject_StaticText::VFormObject_StaticText(VFormContext* context, VObjectRecord* record, sLONG page)
-    : VFormObject(context, record, page) {
-  if (VStaticTextRecord* r = GetTextRecord()) fTitle = r->text;
-}
-
-VStaticTextRecord* VFormObject_StaticText::GetTextRecord() const {
-  return dynamic_cast<VStaticTextRecord*>(GetRecord());
-}
-
-sLONG VFormObject_StaticText::GetObjectType() const {
-  return GetRecord() && GetRecord()->kind == kRecordGroupBox ? 21 : 5;
-}
-
-void VFormObject_StaticText::GetTitle(VString& outText) const { outText = fTitle; }
-
-void VFormObject_StaticText::SetTitle(const VString& text, sLONG) {
-  if (text.EqualToStringRaw(fTitle)) return;
-  fTitle = text;
-  MarkForRedraw(false);
-}
-
-void VFormObject_StaticText::GetColors(VQzColor& outFore, VQzColor& outBack) const {
-  if (VStaticTextRecord* r = GetTextRecord()) {
-    outFore = r->drawing.lineColor;
-    outBack = r->drawing.fillColor;
-  }
-}
-
-sLONG VFormObject_StaticText::GetTextAlignment() const {
-  VStaticTextRecord* r = GetTextRecord();
-  return r ? r->font.justification : 0;
-}
-
-void VFormObject_StaticText::SetTextAlignment(sLONG code) {
-  VStaticTextRecord* r = GetTextRecord();
-  if (!r || r->font.justification == code) return;
-  r->font.justification = nexa::sWORD(code);
-  MarkForRedraw(false);
-}
-
-VLayoutObjectFontSpec* VFormObject_StaticText::GetFontSpec() const {
-  VStaticTextRecord* r = GetTextRecord();
-  return r ? &r->font : nullptr;
-}
-
 void VFormObject_StaticText::Draw(nexa::VGraphicContext* context, sLONG) {
   VStaticTextRecord* r = GetTextRecord();
   if (!context || !r || IsHidden()) return;
-  VRect bounds;
-  GetWindowBounds(bounds);
+  // What is drawn is what the values are now, even between update passes.
+  RefreshTitle();
   VIObj obj;
-  obj.SetBounds(bounds);
-  obj.fontName = r->font.fontName;
-  obj.fontSize = r->font.size;
-  obj.fontStyle = r->font.style;
-  if (r->kind == kRecordGroupBox && obj.GetPainter()->DrawsKind(kDrawGroupBox)) {
-    obj.SetKind(kDrawGroupBox, true);
-    obj.objectType = 21;
-    obj.title = fTitle;
-    obj.textAlign = r->font.justification;
-    obj.foreColor = r->drawing.lineColor;
-    obj.Draw(context);
-    return;
-  }
+  FillTextState(obj);
+  const VRect bounds = obj.GetBounds();
   context->SaveContext();
-  if (r->drawing.GetEffectiveFillMode() != 0 && r->kind != kRecordGroupBox) {
+  if (r->drawing.GetEffectiveFillMode() != 0) {
     context->SetFillColor(GCVI_Handler::ResolveColor(r->drawing.fillColor));
     context->FillRect(bounds);
   }
-  VRect box = bounds;
-  if (r->kind == kRecordGroupBox) {
-    // The frame below the title's middle, the title over it.
-    VRect frame = bounds;
-    frame.SetTop(bounds.GetTop() + 7);
-    context->SetLineColor(nexa::VColor(136, 136, 136));
-    context->QDFrameRect(frame);
-    box.SetHeight(14);
-    box.SetLeft(bounds.GetLeft() + 8);
+  ApplyTextColor(context);
+  GCVI_Handler* painter = GCVI_Handler::GetBasePainter();
+  const sLONG angle = GetRotation();
+  if (angle == 0 || angle == 180) {
+    painter->DrawText(context, obj, fTitle, bounds, HorizontalAlign(r->font.justification));
+  } else {
+    // A quarter turn: the text runs along the box's height.
+    painter->ApplyFont(context, obj);
+    const sLONG align = r->font.justification == 9 ? 2 : r->font.justification == 11 ? 1 : 0;
+    painter->DrawText(context, obj, fTitle, bounds, align, 1, 0, angle, nullptr);
   }
-  VQzColor fore = r->drawing.lineColor;
-  context->SetTextColor(GCVI_Handler::ResolveColor(fore.GetPaletteIndex() == -1 ? VQzColor() : fore));
-  sLONG align = r->font.justification;
-  GCVI_Handler::GetBasePainter()->DrawText(context, obj, fTitle, box,
-                                           align == 9 ? nexa::AL_RIGHT : align == 11 ? nexa::AL_CENTER : nexa::AL_LEFT);
   context->RestoreContext();
+  DrawBorderFrame(context);
+}
+
+bool VFormObject_StaticText::GetBestSize(nexa::VGraphicContext* context, nexa::GReal* outWidth,
+                                         nexa::GReal* outHeight, sLONG maxWidth) {
+  VStaticTextRecord* r = GetTextRecord();
+  if (!context || !r) return VFormObject::GetBestSize(context, outWidth, outHeight, maxWidth);
+  RefreshTitle();
+  VIObj obj;
+  FillTextState(obj);
+  nexa::GReal width = 0, height = 0;
+  context->SaveContext();
+  GCVI_Handler* painter = GCVI_Handler::GetBasePainter();
+  painter->ApplyFont(context, obj);
+  painter->MeasureText(context, obj, fTitle, width, height, 0);
+  context->RestoreContext();
+  // An empty text keeps the height of its box.
+  if (fTitle.IsEmpty()) {
+    VRect bounds;
+    GetWindowBounds(bounds);
+    height = bounds.GetHeight();
+  }
+  width = std::min<nexa::GReal>(std::ceil(width), 32000);
+  height = std::ceil(height);
+  const sLONG angle = GetRotation();
+  if (angle == 90 || angle == 270) std::swap(width, height);
+  if (outWidth) *outWidth = width;
+  if (outHeight) *outHeight = height;
+  return true;
 }
 
 VFormObject* VFormObject_StaticText::Duplicate(VDuplicateFromObjectParam& parameters) {
@@ -102,6 +74,7 @@ VFormObject* VFormObject_StaticText::Duplicate(VDuplicateFromObjectParam& parame
   if (!record) return nullptr;
   auto* copy = new VFormObject_StaticText(GetFormContext(), record, GetPage());
   record->object = copy;
+  copy->CopyTitleFrom(*this);
   copy->CopyStateFrom(*this);
   copy->ApplyJSONProperties(0);
   return copy;

@@ -1,21 +1,16 @@
 #pragma once
-// A text of the form (and a group box's title): its record's text in its font and colours.
-#include "forms/objects/VFormObject.h"
+// A text of the form: its record's text in its font and colours, turned by its rotation and
+// framed by its border style. A text that names values between "<" and ">" shows them as they
+// are at each update; the stored text is localized once, when the form is loaded.
+#include "forms/objects/static/VFormObject_TitledText.h"
 
-class VStaticTextRecord;
-
-class VFormObject_StaticText : public VFormObject {
+class VFormObject_StaticText : public VFormObject_TitledText {
  public:
-  VFormObject_StaticText(VFormContext* context, VObjectRecord* record, nexa::sLONG page);
+  using VFormObject_TitledText::VFormObject_TitledText;
 
-  VStaticTextRecord* GetTextRecord() const;
-  nexa::sLONG GetObjectType() const override;
-  void GetTitle(nexa::VString& outText) const override;
-  void SetTitle(const nexa::VString& text, nexa::sLONG mode) override;
-  void GetColors(VQzColor& outFore, VQzColor& outBack) const override;
-  nexa::sLONG GetTextAlignment() const override;
-  void SetTextAlignment(nexa::sLONG code) override;
-  VLayoutObjectFontSpec* GetFontSpec() const override;
+  nexa::sLONG GetObjectType() const override { return 1; }
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  bool GetBestSize(nexa::VGraphicContext* context, nexa::GReal* outWidth, nexa::GReal* outHeight,
+                   nexa::sLONG mode) override;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
 };

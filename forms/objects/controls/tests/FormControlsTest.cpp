@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
@@ -29,6 +30,8 @@
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_ThermoRuler.h"
+#include "forms/objects/static/VFormObject_GroupBox.h"
+#include "forms/objects/static/VFormObject_ObjectGroup.h"
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormList.h"
@@ -40,6 +43,7 @@
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "tools/MethodSourceTokens.h"
 
@@ -51,7 +55,7 @@ static auto* const gPictor = ::testing::AddGlobalTestEnvironment(new PictorTestE
 
 const char* kStructure = R"(<base name="Forms" uuid="5A1E0C0DE0000000000000000000F0F0">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
-    <field name="active" type="1"/></table>
+    <field name="active" type="1"/><field name="code" type="4" unique="true"/></table>
 </base>)";
 
 // One object of every control kind that draws with the base painter, a variable and a field.
@@ -90,6 +94,31 @@ const char* kDragForm = R"({
      "events": [46, 21, 16, 20]},
     {"class": "variable", "name": "vTarget", "rect": [40, 10, 60, 200], "variable": "vTarget", "type": "text",
      "events": [46, 21, 16, 20]}
+  ]}]
+})";
+
+// The unique number of a person.
+const char* kUniqueForm = R"({
+  "name": "Unique",
+  "pages": [{"objects": [{"class": "field", "name": "fCode", "rect": [10, 10, 30, 200], "field": "code"}]}]
+})";
+
+// Labels and a group box that show values, and a group around a box.
+const char* kLabelsForm = R"({
+  "name": "Labels",
+  "pages": [{"objects": [
+    {"class": "text", "name": "tCount", "rect": [10, 10, 30, 300], "text": "Count: <vCount>, name: <[Person]name>"},
+    {"class": "text", "name": "tPlain", "rect": [40, 10, 60, 300], "text": "a < b"},
+    {"class": "text", "name": "tFormat", "rect": [70, 10, 90, 300], "text": "<vAmount;###,##0.00> <age>"},
+    {"class": "text", "name": "tNames", "rect": [100, 10, 120, 300],
+     "text": "[<vCount+1>][<Current date>][<<>vShared>][<vMissing>]"},
+    {"class": "groupBox", "name": "gBox", "rect": [130, 10, 190, 300], "text": "Box <vCount>"},
+    {"class": "text", "name": "tListed", "rect": [230, 10, 250, 100], "text": ":20000,1"},
+    {"class": "text", "name": "tKeyed", "rect": [230, 110, 250, 200], "text": ":xliff:LabelGreeting"},
+    {"class": "text", "name": "tUnknown", "rect": [230, 210, 250, 300], "text": ":xliff:LabelMissing"},
+    {"class": "group", "name": "gGroup", "rect": [200, 10, 220, 300], "objects": [
+      {"class": "rectangle", "name": "rInside", "rect": [200, 10, 220, 300]}
+    ]}
   ]}]
 })";
 
@@ -185,6 +214,8 @@ class FormControls : public FormObjectsFixture {
     Open(kStructure, std::map<std::string, std::string>{{"tables/Person/forms/Every.json", kEveryForm},
                                                        {"tables/Person/forms/Rows.json", kRowsForm},
                                                        {"tables/Person/forms/Flags.json", kFlagsForm},
+                                                       {"tables/Person/forms/Unique.json", kUniqueForm},
+                                                       {"tables/Person/forms/Labels.json", kLabelsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Tabs.json", kTabsForm},
                                                        {"forms/Bars.json", kBarsForm},
@@ -207,14 +238,15 @@ TEST_F(FormControls, EveryBuiltInKindIsMadeAsItsClassAndBound) {
       {"Button1", 2, 15, false},   {"bDefault", 28, 15, false}, {"bInvisible", 7, 18, false},
       {"bHighlight", 8, 17, false}, {"rOne", 3, 22, false},     {"pRadio", 9, 24, false},
       {"cCheck", 4, 25, false},     {"gGrid", 22, 20, false},   {"sSplit", 29, 36, false},
-      {"Field12", 0, 0, true},      {"vAmount", 0, 0, true},    {"fName", 0, 0, true},
+      {"Field12", 0, 3, true},      {"vAmount", 0, 3, true},    {"fName", 0, 3, true},
   };
   // Texts and shapes are made by the form's factory too.
   ASSERT_NE(Object<VFormObject_StaticText>("Title"), nullptr);
-  EXPECT_EQ(Object<VFormObject_StaticText>("Title")->GetObjectType(), 5);
+  EXPECT_EQ(Object<VFormObject_StaticText>("Title")->GetObjectType(), 1);
   ASSERT_NE(Object<VFormObject_Shape>("Box"), nullptr);
-  EXPECT_EQ(Object<VFormObject_Shape>("Ring")->GetObjectType(), 4);
-  EXPECT_EQ(Object<VFormObject_Shape>("Rule")->GetObjectType(), 6);
+  EXPECT_EQ(Object<VFormObject_Shape>("Box")->GetObjectType(), 31);
+  EXPECT_EQ(Object<VFormObject_Shape>("Ring")->GetObjectType(), 34);
+  EXPECT_EQ(Object<VFormObject_Shape>("Rule")->GetObjectType(), 32);
   for (const Case& c : cases) {
     VFormObject_Control* object = Object(c.name);
     ASSERT_NE(object, nullptr) << c.name;
@@ -494,6 +526,51 @@ TEST_F(FormControls, CommittingAnEntryValidatesItAgainstTheTypeAndTheRequiredLis
   EXPECT_EQ(events, (std::vector<std::string>{"Field12:14"}));
   entry->SetSecondListName(0);
   cities->Release();
+}
+
+TEST_F(FormControls, AUniqueFieldRefusesAValueAnotherRecordHoldsButKeepsItsOwn) {
+  ASSERT_EQ(db->Run("CREATE RECORD([Person])\r[Person]code:=7\rSAVE RECORD([Person])\r"
+                    "CREATE RECORD([Person])\r[Person]code:=8\rSAVE RECORD([Person])\r"
+                    "Query by formula([Person];[Person]code=8)"),
+            0);
+  ASSERT_TRUE(Load("Unique", true));
+  RecordEvents();
+  auto* code = Object<VFormObject_TextEdit>("fCode");
+  ASSERT_NE(code, nullptr);
+  auto stored = [&] {
+    EXPECT_EQ(db->Run("vCode:=[Person]code"), 0);
+    return db->Number("vCode");
+  };
+  auto type = [&](const char* text) {
+    EXPECT_TRUE(code->GiveFocus(2));
+    code->SetSelection(0, 1000);
+    code->TypeText(VString(text));
+    events.clear();
+    return code->TakeFocusAway(true, false);
+  };
+  // Another record's number is refused with the field named; the record keeps its own.
+  EXPECT_FALSE(type("7"));
+  EXPECT_NE(code->GetRefusal().ToUTF8().find("code"), std::string::npos) << code->GetRefusal().ToUTF8();
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(stored(), 8);
+  code->SetModified(false);
+  ASSERT_TRUE(code->TakeFocusAway(true, false));
+  // Its own number again, and a free one, are taken.
+  struct Case {
+    const char* typed;
+    double value;
+  } cases[] = {{"8", 8}, {"9", 9}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(type(c.typed)) << c.typed;
+    EXPECT_EQ(events, (std::vector<std::string>{"fCode:20", "fCode:14"})) << c.typed;
+    EXPECT_EQ(stored(), c.value) << c.typed;
+  }
+  // A new record may not take a number already stored either.
+  ASSERT_EQ(db->Run("CREATE RECORD([Person])"), 0);
+  EXPECT_FALSE(type("7"));
+  code->SetModified(false);
+  ASSERT_TRUE(code->TakeFocusAway(true, false));
+  EXPECT_TRUE(type("10"));
 }
 
 TEST_F(FormControls, NumbersTypedIntoANumberVariableAreCheckedAndFormatted) {
@@ -1174,4 +1251,98 @@ TEST_F(FormControls, AComboBoxOpensItsListFromItsArrowOnly) {
   EXPECT_FALSE(combo->HitsArrow(at(-1)));
   // Headless, without a window, no list opens.
   EXPECT_FALSE(combo->OpenList(kFormEventClick));
+}
+
+TEST_F(FormControls, LabelsAndGroupBoxesShowTheValuesTheyNameAsTheyChange) {
+  // Texts of the application a label names are shown in its place.
+  VQzLocalizationManager* texts = VQzLocalizationManager::GetApplicationManager();
+  ASSERT_NE(texts, nullptr);
+  texts->SetIndexedString(20000, 1, VString("Listed <vCount>"));
+  texts->SetKeyedString(VString("LabelGreeting"), VString("Hello"));
+  ASSERT_EQ(db->Run("CREATE RECORD([Person])\r[Person]name:=\"Ada\"\r[Person]age:=36\r"
+                    "vCount:=3\rvAmount:=1234.5\r<>vShared:=\"all\""),
+            0);
+  ASSERT_TRUE(Load("Labels", true));
+  auto title = [&](const char* name) {
+    VString text;
+    GetRecordFormObject(form->FindObjectRecordByName(VString(name)))->GetTitle(text);
+    return text.ToUTF8();
+  };
+  auto* count = Object<VFormObject_StaticText>("tCount");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->GetObjectType(), 1);
+  EXPECT_EQ(title("tCount"), "Count: 3, name: Ada");
+  ASSERT_TRUE(count->GetReferenceText().has_value());
+  // A "<" without a later ">" is plain text.
+  EXPECT_EQ(title("tPlain"), "a < b");
+  EXPECT_FALSE(Object<VFormObject_StaticText>("tPlain")->GetReferenceText().has_value());
+  // A format after ";", a field of the form's table by its name alone.
+  EXPECT_EQ(title("tFormat"), "1,234.50 36");
+  // Only plain names show a value: no operator, no command, nothing that is not there.
+  EXPECT_EQ(title("tNames"), "[][][all][]");
+  // Localized once, and then read for references; a text the application lacks stays.
+  EXPECT_EQ(title("tListed"), "Listed 3");
+  EXPECT_EQ(title("tKeyed"), "Hello");
+  EXPECT_EQ(title("tUnknown"), ":xliff:LabelMissing");
+
+  // An update redraws a label only when a value it shows changed.
+  EXPECT_FALSE(count->Update(false));
+  ASSERT_EQ(db->Run("vCount:=4"), 0);
+  EXPECT_TRUE(count->Update(false));
+  EXPECT_EQ(title("tCount"), "Count: 4, name: Ada");
+  EXPECT_FALSE(count->Update(false));
+  // A title given by a method without references stops following the values.
+  count->SetTitle(VString("Plain"), 0);
+  ASSERT_EQ(db->Run("vCount:=5"), 0);
+  EXPECT_FALSE(count->Update(false));
+  EXPECT_EQ(title("tCount"), "Plain");
+  count->SetTitle(VString("Now <vCount>"), 0);
+  EXPECT_EQ(title("tCount"), "Now 5");
+
+  auto* box = Object<VFormObject_GroupBox>("gBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetObjectType(), 30);
+  EXPECT_EQ(title("gBox"), "Box 3") << "shown as the form was loaded until the next update";
+  EXPECT_TRUE(box->Update(false));
+  EXPECT_EQ(title("gBox"), "Box 5");
+  ASSERT_EQ(db->Run("vCount:=6"), 0);
+  EXPECT_TRUE(box->Update(false));
+  EXPECT_EQ(title("gBox"), "Box 6");
+
+  // A group draws its border only, and nothing while it is hidden.
+  auto* group = Object<VFormObject_ObjectGroup>("gGroup");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetObjectType(), 21);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 240));
+  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  auto recorder = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+  group->Draw(recorder.Get(), 0);
+  EXPECT_TRUE(recorder->GetLines().empty()) << recorder->GetLog();
+  group->SetBorderStyle(1);
+  group->Draw(recorder.Get(), 0);
+  EXPECT_FALSE(recorder->GetLines().empty());
+  recorder->ClearLog();
+  group->SetHidden(true, false);
+  group->Draw(recorder.Get(), 0);
+  EXPECT_TRUE(recorder->GetLines().empty()) << recorder->GetLog();
+}
+
+TEST_F(FormControls, ATurnedLabelMeasuresTurned) {
+  ASSERT_TRUE(Load("Labels", true));
+  auto* label = Object<VFormObject_StaticText>("tPlain");
+  ASSERT_NE(label, nullptr);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 240));
+  auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  GReal width = 0, height = 0;
+  ASSERT_TRUE(label->GetBestSize(context.Get(), &width, &height, 1000));
+  EXPECT_GT(width, height);
+  label->SetRotation(45);
+  EXPECT_EQ(label->GetRotation(), 0);
+  label->SetRotation(90);
+  GReal turnedWidth = 0, turnedHeight = 0;
+  ASSERT_TRUE(label->GetBestSize(context.Get(), &turnedWidth, &turnedHeight, 1000));
+  EXPECT_EQ(turnedWidth, height);
+  EXPECT_EQ(turnedHeight, width);
+  // The turned text draws inside its box.
+  label->Draw(context.Get(), 0);
 }
