@@ -1,7 +1,9 @@
 #pragma once
 // Commands of the list boxes of a method's form: rows counted, selected, inserted, deleted and
 // sorted; columns counted, widened and moved; row, header and footer heights; grid lines; locked
-// and static columns; the hierarchy; the last moves; what the last printing pass printed.
+// and static columns; the hierarchy; the last moves; what the last printing pass printed;
+// columns inserted over data or formulas and copied; the source and the column formulas of
+// selection list boxes; the arrays of the columns and of the row properties.
 #define QZ_LISTBOX_COMMANDS                                                                          \
   QZ_BUILT_COMMAND(DoListBoxRowCount) QZ_BUILT_COMMAND(DoListBoxColumnCount)                         \
   QZ_BUILT_COMMAND(DoListBoxSelectRow) QZ_BUILT_COMMAND(DoListBoxInsertRows)                         \
@@ -22,4 +24,9 @@
   QZ_BUILT_COMMAND(DoListBoxSetHierarchy) QZ_BUILT_COMMAND(DoListBoxGetHierarchy)                     \
   QZ_BUILT_COMMAND(DoListBoxMoveColumn) QZ_BUILT_COMMAND(DoListBoxSetRowProperty)                    \
   QZ_BUILT_COMMAND(DoListBoxRowProperty) QZ_BUILT_COMMAND(Command_1270) QZ_BUILT_COMMAND(Command_1271)  \
-  QZ_BUILT_COMMAND(DoListBoxSetArray)
+  QZ_BUILT_COMMAND(DoListBoxSetArray) QZ_BUILT_COMMAND(DoListBoxGetArray)                              \
+  QZ_BUILT_COMMAND(DoListBoxGetArrays) QZ_BUILT_COMMAND(DoListBoxInsertColumn)                       \
+  QZ_BUILT_COMMAND(DoListBoxInsertColumnFormula) QZ_BUILT_COMMAND(DoListBoxDuplicateColumn)          \
+  QZ_BUILT_COMMAND(DoListBoxSetNodeState) QZ_BUILT_COMMAND(DoListBoxSetTableSource)                  \
+  QZ_BUILT_COMMAND(DoListBoxGetTableSource) QZ_BUILT_COMMAND(DoListBoxColumnFormula)                 \
+  QZ_BUILT_COMMAND(DoListBoxSetColumnFormula)

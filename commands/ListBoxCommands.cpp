@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "commands/CommandHandlers.h"
@@ -15,10 +16,15 @@
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
 #include "listbox/VGridDataArray.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "listbox/VFormGrid_Array.h"
+#include "listbox/VFormGrid_Field.h"
+#include "listbox/VGridAsyncOperation.h"
+#include "listbox/VGridSelectionContext.h"
+#include "listbox/VGridVariable.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VScrollBar.h"
@@ -54,8 +60,9 @@ VFormObject_ListBox* LastListBox(const FormObjectDesignation& objects) {
 
 // The list boxes of the method's form with what the designation names of each: 0 the list box
 // itself, else a column (by its name, or by the variable of its data).
+// With parts, a designated header or footer stands for its column.
 void ForEachListBoxItem(const FormObjectDesignation& objects,
-                        const std::function<void(VFormObject_ListBox&, sLONG)>& apply) {
+                        const std::function<void(VFormObject_ListBox&, sLONG)>& apply, bool parts = false) {
   VFormObjectRef* reference = objects.GetReference();
   if (!objects.GetForm() || !reference) return;
   for (VFormObjectIterator it(objects.GetForm()); it.GetCurrent(); it.Next()) {
@@ -67,7 +74,10 @@ void ForEachListBoxItem(const FormObjectDesignation& objects,
       VGridColumn* column = view->GetColumnAt(c);
       VariableReference shown{};
       const bool hasVariable = column->GetData() && column->GetData()->GetVariableReference(&shown);
-      if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr)) apply(*list, c);
+      if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr) ||
+          (parts && (reference->Matches(column->GetHeader()->GetObjectName(), nullptr) ||
+                     reference->Matches(column->GetFooter()->GetObjectName(), nullptr))))
+        apply(*list, c);
     }
   }
 }
@@ -237,27 +247,33 @@ void DoListBoxSetColumnWidth(CommandCall& call, sLONG) {
   if (GetPendingLanguageErrorCode() != 0) return;
   if (minimum != -1) width = std::max(width, minimum);
   if (maximum != -1) width = std::min(width, maximum);
-  for (VFormObject_ListBox* list : ListBoxes(objects)) {
-    VGridView* view = list->GetGridView();
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    VGridView* view = list.GetGridView();
     if (minimum != -1 && maximum != -1) {
-      view->SetColumnMinWidth(0, minimum);
-      view->SetColumnMaxWidth(0, maximum);
+      view->SetColumnMinWidth(col, minimum);
+      view->SetColumnMaxWidth(col, maximum);
     }
-    view->SetColumnWidth(0, width, false);
-    Redraw(list);
-  }
+    view->SetColumnWidth(col, width, false);
+    Redraw(&list);
+  });
 }
 
-// 834: the first column's width; the variables receive its limits.
+// 834: the designated column's width (the first column's for the list box); the variables
+// receive its limits.
 void DoListBoxColumnWidth(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const sLONG n = objects.Next();
-  VFormObject_ListBox* list = FirstListBox(objects);
-  if (!list || list->GetGridView()->GetColumnCount() < 1) return SetLongResult(call, 0);
-  VGridView* view = list->GetGridView();
-  if (n <= call.parameterCount) SetLongParameter(call, n, sLONG(view->GetColumnMinWidth(1)));
-  if (n + 1 <= call.parameterCount) SetLongParameter(call, n + 1, sLONG(view->GetColumnMaxWidth(1)));
-  SetLongResult(call, sLONG(view->GetColumnWidth(1)));
+  VGridView* view = nullptr;
+  sLONG col = 0;
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG c) {
+    if (view) return;
+    view = list.GetGridView();
+    col = std::max<sLONG>(c, 1);
+  });
+  if (!view || view->GetColumnCount() < col) return SetLongResult(call, 0);
+  if (n <= call.parameterCount) SetLongParameter(call, n, sLONG(view->GetColumnMinWidth(col)));
+  if (n + 1 <= call.parameterCount) SetLongParameter(call, n + 1, sLONG(view->GetColumnMaxWidth(col)));
+  SetLongResult(call, sLONG(view->GetColumnWidth(col)));
 }
 
 // 841, 1199: the horizontal and vertical grid lines shown or not.
@@ -557,14 +573,31 @@ void DoListBoxSetHierarchy(CommandCall& call, sLONG) {
   SetOKVariable(call, GetPendingLanguageErrorCode() == 0);
 }
 
-// 1099: whether the list box shows a hierarchy.
+// 1099: whether the list box shows a hierarchy and, in a pointer array, its levels' arrays.
 void DoListBoxGetHierarchy(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   const sLONG n = objects.Next();
   VFormObject_ListBox* list = FirstListBox(objects);
   auto* grid = list ? dynamic_cast<VFormGrid_Array*>(list->GetGrid()) : nullptr;
-  SetBooleanParameter(call, n, grid && grid->IsHierarchical());
-  SetOKVariable(call, true);
+  const bool hierarchical = grid && grid->IsHierarchical();
+  SetBooleanParameter(call, n, hierarchical);
+  if (n + 1 > call.parameterCount) return SetOKVariable(call, true);
+  ValueCell pointers{};
+  pointers.type = VT_UNDEFINED;
+  NewPointerArrayCell(&pointers, 0);
+  VGridColumn* first = hierarchical ? list->GetGridView()->GetColumnAt(1) : nullptr;
+  if (auto* data = first ? dynamic_cast<VGridDataArray*>(first->GetData()) : nullptr) {
+    for (sLONG i = 0; i < data->CountVariables(); ++i) {
+      VariableReference reference;
+      ClearVariableReference(&reference);
+      if (VGridVariable* level = data->GetVariable(i); level && level->GetDataSource())
+        if (!level->GetDataSource()->GetReference(&reference)) ClearVariableReference(&reference);
+      AppendPointerElement(&pointers, &reference);
+    }
+  }
+  const bool written = SetParameterValue(call, n + 1, &pointers, VT_ARRAY_POINTER);
+  ClearValueCell(&pointers);
+  SetOKVariable(call, written);
 }
 
 // 1274: the designated column moved to a position within 1..column count (not the first
@@ -660,4 +693,345 @@ void DoListBoxSetArray(CommandCall& call, sLONG) {
     list.GetGrid()->SetRowPropertyData(kind, col, data.Get());
     Redraw(&list);
   });
+}
+
+namespace {
+
+// The display kind of a column shown with a language value type (only its low byte counts).
+sLONG DisplayKindOfValueType(sLONG valueType) {
+  switch (valueType & 0xFF) {
+    case 0: case 21: case 24: return 1;
+    case 2: case 18: case 33: case 34: return 2;
+    case 1: case 8: case 9: case 14: case 15: case 16: case 25: case 26: return 3;
+    case 4: case 17: return 4;
+    case 11: case 32: return 5;
+    case 3: case 10: case 19: return 6;
+    case 6: case 22: return 7;
+    default: return 0;
+  }
+}
+
+// A header's or footer's variable given as parameter n; null when it is not given or names
+// nothing (the list box then makes a dynamic one).
+VRefPtr<VGridVariable> VariableParameter(const CommandCall& call, sLONG n) {
+  if (n > call.parameterCount) return {};
+  VDataSource* source = GetParameterDataSource(call, n, false);
+  if (!source) return {};
+  VRefPtr<VGridVariable> binding = VRefPtr<VGridVariable>::Adopt(new VGridVariable(source));
+  source->Release();
+  return binding;
+}
+
+// What follows the column's data in 829, 970 and 1273: the header name and variable, then the
+// optional footer name and variable.
+struct NewColumnParameters {
+  VFormGrid::ColumnNames names;
+  VRefPtr<VGridVariable> header, footer;
+};
+
+void ReadNewColumnParameters(const CommandCall& call, sLONG n, NewColumnParameters& out) {
+  GetTextParameter(call, n, out.names.header);
+  out.header = VariableParameter(call, n + 1);
+  if (n + 2 <= call.parameterCount) GetTextParameter(call, n + 2, out.names.footer);
+  out.footer = VariableParameter(call, n + 3);
+}
+
+// The list box finished a column change: its rows follow, it shows the result.
+void ColumnsChanged(VFormObject_ListBox* list) {
+  list->GetGrid()->SynchronizeWithArrays(nullptr);
+  Redraw(list);
+}
+
+}  // namespace
+
+namespace {
+
+// 829 and 1273: a column over a variable or field inserted at a position (not before the first
+// column of a hierarchy), new or a copy of the designated column (its settings, formats, header
+// and footer); a list box that takes no column of that data is left as it is.
+void InsertOrDuplicateColumn(CommandCall& call, bool duplicate) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG position = GetLongParameter(call, n);
+  NewColumnParameters parameters;
+  GetTextParameter(call, n + 1, parameters.names.column);
+  VDataSource* source = GetParameterDataSource(call, n + 2, false);
+  ReadNewColumnParameters(call, n + 3, parameters);
+  if (GetPendingLanguageErrorCode() == 0 && source) {
+    // Each list box with its model: the first column designated in it, or none.
+    std::vector<std::pair<VFormObject_ListBox*, sLONG>> targets;
+    if (duplicate) {
+      ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+        if (col < 1) return;
+        for (const auto& target : targets)
+          if (target.first == &list) return;
+        targets.emplace_back(&list, col);
+      });
+    } else {
+      for (VFormObject_ListBox* list : ListBoxes(objects)) targets.emplace_back(list, 0);
+    }
+    for (const auto& [list, model] : targets) {
+      if (list->GetGridView()->IsHierarchical() && position <= 1) continue;
+      VRefPtr<VGridData> data = VRefPtr<VGridData>::Adopt(list->GetGrid()->NewColumnData(source));
+      if (!data) continue;
+      list->GetGrid()->DuplicateColumn(position, parameters.names, data.Get(), parameters.header.Get(),
+                                       parameters.footer.Get(), model);
+      ColumnsChanged(list);
+    }
+  }
+  if (source) source->Release();
+}
+
+}  // namespace
+
+void DoListBoxInsertColumn(CommandCall& call, sLONG) { InsertOrDuplicateColumn(call, false); }
+void DoListBoxDuplicateColumn(CommandCall& call, sLONG) { InsertOrDuplicateColumn(call, true); }
+
+// 970: a column that shows a formula, with the display kind of a value type.
+void DoListBoxInsertColumnFormula(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG position = GetLongParameter(call, n);
+  NewColumnParameters parameters;
+  VString formula;
+  GetTextParameter(call, n + 1, parameters.names.column);
+  GetTextParameter(call, n + 2, formula);
+  const sLONG kind = DisplayKindOfValueType(GetLongParameter(call, n + 3));
+  ReadNewColumnParameters(call, n + 4, parameters);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    VFormGrid* grid = list->GetGrid();
+    // An array list box shows only arrays: a formula that is not one of its kind inserts nothing.
+    const bool arrays = dynamic_cast<VFormGrid_Array*>(grid) != nullptr;
+    VRefPtr<VGridData> data = VRefPtr<VGridData>::Adopt(NewGridDataFromText(formula, arrays, grid->GetStructure()));
+    if (!data || (arrays && data->GetDataKind() != kGridDataArray)) continue;
+    if (kind > 0) data->SetValueTypeSetting(kind);
+    grid->InsertColumn(position, parameters.names, data.Get(), parameters.header.Get(), parameters.footer.Get());
+    ColumnsChanged(list);
+  }
+}
+
+// 1117: the break that an array row and a level locate opened, or closed with state 2.
+void DoListBoxSetNodeState(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const sLONG row = GetLongParameter(call, n), level = GetLongParameter(call, n + 1);
+  const sLONG state = Optional(call, n + 2, 0);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    auto* grid = dynamic_cast<VFormGrid_Array*>(list->GetGrid());
+    if (!grid || !grid->IsHierarchical()) continue;
+    grid->ExpandCollapseLater(state == 2, false, 2, row, level);
+    Redraw(list);
+  }
+  SetOKVariable(call, true);
+}
+
+namespace {
+
+std::vector<VFormGrid_Field*> SelectionListBoxes(const FormObjectDesignation& objects) {
+  std::vector<VFormGrid_Field*> found;
+  for (VFormObject_ListBox* list : ListBoxes(objects))
+    if (auto* grid = dynamic_cast<VFormGrid_Field*>(list->GetGrid())) found.push_back(grid);
+  return found;
+}
+
+bool IsTextType(uint8_t type) {
+  return type == VT_STRING || type == VT_TEXT || type == VT_FIXED_STRING || type == VT_UNITEXT;
+}
+
+}  // namespace
+
+// 1013: a selection list box shows a named selection (a name) or a table's current selection
+// (a number), with a highlight set (empty: its own); the change waits for the next update.
+void DoListBoxSetTableSource(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  const bool named = IsTextType(GetParameterType(call, n));
+  VString selectionName, setName;
+  sLONG table = -1;
+  if (named)
+    GetTextParameter(call, n, selectionName);
+  else
+    table = GetLongParameter(call, n);
+  if (n + 1 <= call.parameterCount) GetTextParameter(call, n + 1, setName);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  for (VFormObject_ListBox* list : ListBoxes(objects)) {
+    auto* grid = dynamic_cast<VFormGrid_Field*>(list->GetGrid());
+    if (!grid) continue;
+    const VString& set = setName.IsEmpty() ? grid->GetOwnHighlightSetName() : setName;
+    const bool showsNamed = grid->GetSourceMode() == 1;
+    const bool same = named ? showsNamed && grid->GetSelectionName() == selectionName
+                            : !showsNamed && grid->GetTableNumber() == table;
+    if (same && grid->GetHighlightSetName() == set) continue;
+    grid->AddAsyncOperation(new VGridAsyncOp_SetTableSelection(named, table, selectionName, set), true);
+    Redraw(list);
+  }
+}
+
+// 1014: the table, the named selection (empty for a table's current selection) and the
+// highlight set of the first selection list box.
+void DoListBoxGetTableSource(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  std::vector<VFormGrid_Field*> grids = SelectionListBoxes(objects);
+  if (grids.empty()) return;
+  VFormGrid_Field* grid = grids.front();
+  sLONG table = grid->GetTableNumber();
+  if (grid->GetSourceMode() == 1) {
+    VRefPtr<VGridSelectionContext> selection = VRefPtr<VGridSelectionContext>::Adopt(grid->NewSelectionContext());
+    table = selection->IsValid() ? selection->GetTableNumber() : 0;
+  }
+  SetLongParameter(call, n, table);
+  if (n + 1 <= call.parameterCount)
+    SetTextParameter(call, n + 1, grid->GetSourceMode() == 1 ? grid->GetSelectionName() : VString());
+  if (n + 2 <= call.parameterCount) SetTextParameter(call, n + 2, grid->GetHighlightSetName());
+}
+
+// 1202: the field or formula of the designated column of the first selection list box.
+void DoListBoxColumnFormula(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  VString formula;
+  bool found = false;
+  ForEachListBoxItem(
+      objects,
+      [&](VFormObject_ListBox& list, sLONG col) {
+        auto* grid = dynamic_cast<VFormGrid_Field*>(list.GetGrid());
+        if (found || !grid || col < 1) return;
+        found = grid->GetColumnFormula(col, formula);
+      },
+      true);
+  SetTextResult(call, formula);
+}
+
+// 1203: the designated column (or the column of a designated header or footer) of each
+// selection list box shows the formula with the display kind of a value type.
+void DoListBoxSetColumnFormula(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VString formula;
+  GetTextParameter(call, n, formula);
+  const sLONG kind = DisplayKindOfValueType(GetLongParameter(call, n + 1));
+  if (GetPendingLanguageErrorCode() != 0) return;
+  ForEachListBoxItem(
+      objects,
+      [&](VFormObject_ListBox& list, sLONG col) {
+        auto* grid = dynamic_cast<VFormGrid_Field*>(list.GetGrid());
+        if (!grid || col < 1 || !grid->SetColumnFormula(col, formula, kind)) return;
+        Redraw(&list);
+      },
+      true);
+}
+
+namespace {
+
+// A pointer to the variable a binding or a column's data holds (nil without one).
+VariableReference ReferenceOf(VDataSource* source) {
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  if (source && !source->GetReference(&reference)) ClearVariableReference(&reference);
+  return reference;
+}
+
+VariableReference ReferenceOf(VGridData* data) {
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  if (data && !data->GetVariableReference(&reference)) ClearVariableReference(&reference);
+  return reference;
+}
+
+// An array value of pointers, booleans or texts that a parameter receives.
+class ArrayOut {
+ public:
+  explicit ArrayOut(uint8_t type) : fType(type) {
+    fCell.type = VT_UNDEFINED;
+    if (type == VT_ARRAY_POINTER) NewPointerArrayCell(&fCell, 0);
+    if (type == VT_ARRAY_BOOLEAN) NewBooleanArrayCell(&fCell, 0);
+  }
+  ~ArrayOut() { ClearValueCell(&fCell); }
+  ArrayOut(const ArrayOut&) = delete;
+  ArrayOut& operator=(const ArrayOut&) = delete;
+  void Add(const VariableReference& reference) { AppendPointerElement(&fCell, &reference); }
+  void Add(bool value) { AppendBooleanElement(&fCell, value); }
+  void Add(const VString& text) { fTexts.push_back(text); }
+  bool Write(const CommandCall& call, sLONG n) {
+    if (n > call.parameterCount) return true;
+    if (fType != VT_ARRAY_POINTER && fType != VT_ARRAY_BOOLEAN) return SetTextArrayParameter(call, n, fTexts);
+    return SetParameterValue(call, n, &fCell, fType);
+  }
+
+ private:
+  uint8_t fType;
+  ValueCell fCell;
+  std::vector<VString> fTexts;
+};
+
+bool IsArrayOf(const CommandCall& call, sLONG n, uint8_t type) {
+  if (n > call.parameterCount) return true;
+  const uint8_t given = GetParameterType(call, n);
+  if (type != VT_ARRAY_UNITEXT) return given == type;
+  return given == VT_ARRAY_UNITEXT || given == VT_ARRAY_TEXT || given == VT_ARRAY_STRING;
+}
+
+}  // namespace
+
+// 832: per column its name, its header's name, pointers to the column's and the header's
+// variables, its visibility, its footer's name and variable; and pointers to the list box's
+// three row property arrays and to its extra properties. Arrays of the wrong type fill nothing
+// but the row property pointers.
+void DoListBoxGetArrays(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG n = objects.Next();
+  VFormObject_ListBox* list = FirstListBox(objects);
+  if (!list) return SetOKVariable(call, false);
+  VGridView* view = list->GetGridView();
+  static constexpr uint8_t kTypes[] = {VT_ARRAY_UNITEXT, VT_ARRAY_UNITEXT, VT_ARRAY_POINTER, VT_ARRAY_POINTER,
+                                       VT_ARRAY_BOOLEAN, VT_ARRAY_POINTER, VT_ARRAY_UNITEXT, VT_ARRAY_POINTER};
+  bool typed = true;
+  for (sLONG i = 0; i < 8 && typed; ++i) {
+    if (i == 5 || IsArrayOf(call, n + i, kTypes[i])) continue;
+    typed = false;
+    RaiseCallError(kTypes[i] == VT_ARRAY_POINTER ? kCmdErrNotAPointerArray : kCmdErrNotAnArray, call);
+  }
+  if (typed) {
+    std::vector<std::unique_ptr<ArrayOut>> out;
+    for (uint8_t type : kTypes) out.push_back(std::make_unique<ArrayOut>(type));
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
+      VGridColumn* column = view->GetColumnAt(c);
+      out[0]->Add(column->GetObjectName());
+      out[1]->Add(column->GetHeader()->GetObjectName());
+      out[2]->Add(ReferenceOf(column->GetData()));
+      out[3]->Add(ReferenceOf(column->GetHeader()->GetVariable()->GetDataSource()));
+      out[4]->Add(column->IsVisible());
+      out[6]->Add(column->GetFooter()->GetObjectName());
+      out[7]->Add(ReferenceOf(column->GetFooter()->GetVariable()->GetDataSource()));
+    }
+    for (sLONG i = 0; i < 8; ++i)
+      if (i != 5) typed &= out[size_t(i)]->Write(call, n + i);
+  }
+  if (IsArrayOf(call, n + 5, VT_ARRAY_POINTER)) {
+    ArrayOut sources(VT_ARRAY_POINTER);
+    for (sLONG kind = 0; kind < 3; ++kind) sources.Add(ReferenceOf(view->GetRowStyleData(kind)));
+    sources.Add(ReferenceOf(view->GetExtraProperties()));
+    sources.Write(call, n + 5);
+  }
+  SetOKVariable(call, typed && GetPendingLanguageErrorCode() == 0);
+}
+
+// 1278: a pointer to the list box's or the designated column's row property array of the kind
+// (nil when none is bound).
+void DoListBoxGetArray(CommandCall& call, sLONG) {
+  FormObjectDesignation objects(call);
+  const sLONG kind = RowPropertyKind(GetLongParameter(call, objects.Next()));
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  bool found = false;
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    if (found) return;
+    found = true;
+    VGridView* view = list.GetGridView();
+    VGridData* data = col == 0 ? view->GetRowStyleData(kind) : view->GetColumnAt(col)->GetRowStyleData(kind);
+    reference = ReferenceOf(data);
+  });
+  SetPointerResult(call, reference);
 }

@@ -1,5 +1,7 @@
 #include "listbox/VFormGrid.h"
 
+#include <algorithm>
+
 #include "database/VDBBaseContext.h"
 #include "database/VDataSource_field.h"
 #include "database/VQzDatabase.h"
@@ -14,6 +16,7 @@
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fundus/VValue.h"
+#include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
 
@@ -109,6 +112,49 @@ void VFormGrid::Prepare() {
   }
   for (sLONG type = 0; type < 3; ++type)
     if (VGridData* style = view->GetRowStyleData(type)) style->Bind(this);
+}
+
+sLONG VFormGrid::InsertColumn(sLONG position, const ColumnNames& names, VGridData* data, VGridVariable* headerVariable,
+                              VGridVariable* footerVariable) {
+  return DuplicateColumn(position, names, data, headerVariable, footerVariable, 0);
+}
+
+sLONG VFormGrid::DuplicateColumn(sLONG position, const ColumnNames& names, VGridData* data,
+                                 VGridVariable* headerVariable, VGridVariable* footerVariable, sLONG model) {
+  VGridView* view = GetGridView();
+  if (!view) return 0;
+  // The model is read before the insertion moves it.
+  VRefPtr<VValueBag> copy;
+  sLONG setting = -1;
+  if (VGridColumn* source = model > 0 ? view->GetColumnAt(model) : nullptr) {
+    copy = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    VString kind;
+    source->SaveToBag(*copy, kind);
+    if (source->GetData()) setting = source->GetData()->GetValueTypeSetting();
+  }
+  position = std::clamp<sLONG>(position, 1, view->GetColumnCount() + 1);
+  view->InsertColumns(position, 1);
+  VGridColumn* column = view->GetColumnAt(position);
+  if (!column) return 0;
+  if (copy) {
+    column->LoadFromDefinition(*copy, GetStructure());
+    column->SetHeaderTitle(column->GetHeader()->GetTitle());
+  }
+  column->SetObjectName(names.column);
+  column->GetHeader()->SetObjectName(names.header);
+  column->GetFooter()->SetObjectName(names.footer);
+  if (data && setting >= 0) data->SetValueTypeSetting(setting);
+  column->SetData(data);
+  if (data) data->Bind(this);
+  column->GetHeader()->SetVariable(headerVariable);
+  column->GetHeader()->BindVariables(this);
+  column->GetFooter()->SetVariable(footerVariable);
+  column->GetFooter()->BindVariables(this);
+  if (column->GetFooter()->GetContentKind() != 0) column->GetFooter()->SetNeedsRecompute(true);
+  ColumnDataReplaced(position);
+  view->UpdateMetrics();
+  RequestRedraw();
+  return position;
 }
 
 void VFormGrid::RaiseEvent(sLONG event, sLONG row) {

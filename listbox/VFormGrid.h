@@ -25,6 +25,7 @@ class VGridData;
 class VGridAsyncOperations;
 class VGridInputTextBox;
 class VGridView;
+class VGridVariable;
 class VQzTokens;
 
 // Form events a list box raises.
@@ -73,6 +74,22 @@ class VFormGrid : public IGridViewController {
 
   // Binds every column's data, the row style data and the header and footer variables.
   virtual void Prepare();
+
+  // ---- Columns the language adds.
+  struct ColumnNames {
+    nexa::VString column, header, footer;
+  };
+  // The column data a data source gives in this kind of list box; null when it takes none.
+  virtual VGridData* NewColumnData(VDataSource*) { return nullptr; }
+  // A column at the position (below 1 the first, past the last appended) with its names, its
+  // data (null: none) and its header and footer variables (null: new dynamic ones); answers its
+  // position, 0 without a view.
+  nexa::sLONG InsertColumn(nexa::sLONG position, const ColumnNames& names, VGridData* data,
+                           VGridVariable* headerVariable, VGridVariable* footerVariable);
+  // The same, the new column a copy of the model column's settings, formats, header and footer;
+  // the data takes the model's value type.
+  nexa::sLONG DuplicateColumn(nexa::sLONG position, const ColumnNames& names, VGridData* data,
+                              VGridVariable* headerVariable, VGridVariable* footerVariable, nexa::sLONG model);
 
   // ---- The rows, as each kind keeps them (display rows).
   virtual nexa::sLONG GetRowCount() const = 0;
@@ -229,6 +246,8 @@ class VFormGrid : public IGridViewController {
   void RequestRedraw();
   virtual void ColumnsInsertedHook(nexa::sLONG, nexa::sLONG) {}
   virtual void ColumnsDeletedHook(nexa::sLONG, nexa::sLONG) {}
+  // A column's data was replaced after the column was made.
+  virtual void ColumnDataReplaced(nexa::sLONG) {}
   // Moves the edit to the next or previous enterable cell (Tab, Shift-Tab).
   void MoveEditToNextCell(bool backwards);
 

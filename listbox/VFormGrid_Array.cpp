@@ -673,3 +673,10 @@ IGridViewController::sLONG VFormGrid_Array::GetCellLevel(sLONG col, sLONG row, s
   if (outLevel) *outLevel = entry->isBreak ? entry->level - 1 : LevelCount();
   return kGridHandled;
 }
+
+VGridData* VFormGrid_Array::NewColumnData(VDataSource* source) {
+  if (!source || !IsArrayValueType(source->GetValueType(nullptr))) return nullptr;
+  auto* data = new VGridDataArray(source);
+  data->Bind(this);
+  return data;
+}

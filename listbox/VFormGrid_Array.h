@@ -30,6 +30,8 @@ class VFormGrid_Array : public VFormGrid {
   // True: a click makes element 0 of the selection the clicked row alone (one row at a time).
   void SetSelectWithElementZero(bool on) { fSelectWithElementZero = on; }
   void Prepare() override;
+  // An array gives an array column; nothing else does.
+  VGridData* NewColumnData(VDataSource* source) override;
 
   // ---- Rows.
   // Display rows: data rows and, in hierarchical mode, break rows.

@@ -4,6 +4,7 @@
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VDataSource_field.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "database/VNamedSetOperations.h"
 #include "forms/RecordEntryForms.h"
@@ -43,6 +44,7 @@ void VFormGrid_Field::LoadSourceDefinition(const VValueBag& bag) {
     bag.GetString("selection_name", fSelectionName);
   }
   bag.GetString("set_name", fSetName);
+  fOwnSetName = fSetName;
   bag.GetString("inputform_name", fInputFormName);
   bag.GetLong("doubleclic_action", fDoubleClickAction);
 }
@@ -378,6 +380,42 @@ void VFormGrid_Field::ColumnsInsertedHook(sLONG position, sLONG count) {
   if (!fValueWindow || !view) return;
   for (sLONG c = position; c < position + count; ++c)
     if (VGridColumn* column = view->GetColumnAt(c)) fValueWindow->AddColumn(column->GetData());
+}
+
+void VFormGrid_Field::ColumnDataReplaced(sLONG) {
+  // The window registers the columns' data anew and reads their rows again.
+  RebuildCache();
+  MarkRowsStale();
+}
+
+VGridData* VFormGrid_Field::NewColumnData(VDataSource* source) {
+  if (!source) return nullptr;
+  if (dynamic_cast<VDataSource_field*>(source)) return new VGridDataField(source);
+  if (IsArrayValueType(source->GetValueType(nullptr))) return nullptr;
+  VRefPtr<VGridVariable> binding = VRefPtr<VGridVariable>::Adopt(new VGridVariable(source));
+  return new VGridDataVariable(binding.Get());
+}
+
+bool VFormGrid_Field::GetColumnFormula(sLONG col, VString& out) const {
+  out.Clear();
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  if (!column || !column->GetData()) return false;
+  column->GetData()->GetSourceText(out);
+  return true;
+}
+
+bool VFormGrid_Field::SetColumnFormula(sLONG col, const VString& formula, sLONG displayKind) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  if (!column) return false;
+  VRefPtr<VGridData> data = VRefPtr<VGridData>::Adopt(NewGridDataFromText(formula, false, GetStructure()));
+  if (!data) return false;
+  if (displayKind > 0) data->SetValueTypeSetting(displayKind);
+  data->Bind(this);
+  column->SetData(data.Get());
+  ColumnDataReplaced(col);
+  return true;
 }
 
 void VFormGrid_Field::ColumnsDeletedHook(sLONG, sLONG) {

@@ -41,6 +41,16 @@ class VFormGrid_Field : public VFormGrid {
   nexa::sLONG GetSourceMode() const { return fSourceMode; }
   nexa::sLONG GetTableNumber() const { return fTable; }
   const nexa::VString& GetHighlightSetName() const { return fSetName; }
+  const nexa::VString& GetSelectionName() const { return fSelectionName; }
+  // The highlight set the definition names, which an empty name given by a command means.
+  const nexa::VString& GetOwnHighlightSetName() const { return fOwnSetName; }
+  // The data a column takes in a selection list box: a field, or a variable that is no array.
+  VGridData* NewColumnData(VDataSource* source) override;
+  // The text of the column's field or formula.
+  bool GetColumnFormula(nexa::sLONG col, nexa::VString& out) const;
+  // The column shows the formula with the display kind (1 to 7); false when the formula gives
+  // no column data.
+  bool SetColumnFormula(nexa::sLONG col, const nexa::VString& formula, nexa::sLONG displayKind);
 
   VGridSelectionContext* NewSelectionContext() const;
   VGridSetContext* NewSetContext(VGridSelectionContext* selection) const;
@@ -100,6 +110,7 @@ class VFormGrid_Field : public VFormGrid {
 
  protected:
   void ColumnsInsertedHook(nexa::sLONG position, nexa::sLONG count) override;
+  void ColumnDataReplaced(nexa::sLONG col) override;
   void ColumnsDeletedHook(nexa::sLONG position, nexa::sLONG count) override;
 
  private:
@@ -112,7 +123,7 @@ class VFormGrid_Field : public VFormGrid {
   bool LoadPositionForWriting(VGridSelectionContext* selection, nexa::sLONG position);
 
   nexa::sLONG fEditingPosition = -1;
-  nexa::VString fSetName;
+  nexa::VString fSetName, fOwnSetName;
   nexa::uLONG fSetStamp = 0;
   bool fForceHighlight = false;
   nexa::VString fInputFormName;

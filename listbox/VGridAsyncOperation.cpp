@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "listbox/VFormGrid.h"
+#include "listbox/VFormGrid_Field.h"
 #include "listbox/VGridView.h"
 
 using namespace nexa;
@@ -98,6 +99,17 @@ bool VGridAsyncOp_SelectRows::Execute(VFormGrid* listBox) {
   const sLONG first = Pop();
   if (listBox) listBox->SelectRows(first, count, mode, notify);
   return false;
+}
+
+VGridAsyncOp_SetTableSelection::VGridAsyncOp_SetTableSelection(bool named, sLONG table, const VString& selectionName,
+                                                               const VString& setName)
+    : fNamed(named), fTable(table), fSelectionName(selectionName), fSetName(setName) {}
+
+bool VGridAsyncOp_SetTableSelection::Execute(VFormGrid* listBox) {
+  auto* selection = dynamic_cast<VFormGrid_Field*>(listBox);
+  if (!selection) return false;
+  selection->ApplyTableSelection(fNamed ? 1 : 0, fNamed ? -1 : fTable, fNamed ? fSelectionName : VString(), fSetName);
+  return true;
 }
 
 void VGridAsyncOperations::Add(VGridAsyncOperation* operation, bool before) {

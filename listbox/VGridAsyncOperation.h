@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 
 class VFormGrid;
 
@@ -53,6 +54,20 @@ class VGridAsyncOp_SelectRows : public VGridAsyncOperation {
  public:
   VGridAsyncOp_SelectRows(nexa::sLONG first, nexa::sLONG count, nexa::sLONG mode, bool notify);
   bool Execute(VFormGrid* listBox) override;
+};
+
+// The source of a selection list box changed: a named selection, or the current selection of
+// a table (named false), with its highlight set.
+class VGridAsyncOp_SetTableSelection : public VGridAsyncOperation {
+ public:
+  VGridAsyncOp_SetTableSelection(bool named, nexa::sLONG table, const nexa::VString& selectionName,
+                                 const nexa::VString& setName);
+  bool Execute(VFormGrid* listBox) override;
+
+ private:
+  bool fNamed;
+  nexa::sLONG fTable;
+  nexa::VString fSelectionName, fSetName;
 };
 
 // The two lists of a list box: each runs in the order the requests came, an operation added

@@ -76,6 +76,10 @@ void VGridHeader::SetIcon(sLONG source, const VString& name, sLONG location) {
   ++fChangeCounter;
 }
 
+void VGridHeader::SetVariable(VGridVariable* variable) {
+  fVariable = variable ? VRefPtr<VGridVariable>(variable) : VRefPtr<VGridVariable>::Adopt(new VGridVariable);
+}
+
 void VGridHeader::BindVariables(VFormGrid* listBox) {
   if (!fVariable->GetName().IsEmpty())
     fVariable->BindByName(listBox);
@@ -120,6 +124,10 @@ VGridFooter::VGridFooter(VGridColumn* column)
     : fColumn(column), fVariable(VRefPtr<VGridVariable>::Adopt(new VGridVariable())) {}
 
 VGridFooter::~VGridFooter() = default;
+
+void VGridFooter::SetVariable(VGridVariable* variable) {
+  fVariable = variable ? VRefPtr<VGridVariable>(variable) : VRefPtr<VGridVariable>::Adopt(new VGridVariable);
+}
 
 void VGridFooter::BindVariables(VFormGrid* listBox) {
   if (!fVariable->GetName().IsEmpty())

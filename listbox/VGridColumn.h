@@ -26,6 +26,8 @@ class VGridHeader : public nexa::VCell {
   VGridVariable* GetVariable() const { return fVariable.Get(); }
   // Scope 10 takes the scope from the name's prefix.
   void SetVariableName(const nexa::VString& name, uint8_t scope) { fVariable->SetName(name, scope); }
+  // Retains the binding; null gives a new empty one.
+  void SetVariable(VGridVariable* variable);
   // The header's own font, or null (the default header font applies).
   VGridFont* GetFont() const { return fFont.get(); }
   VGridFont& GetOrCreateFont();
@@ -71,6 +73,7 @@ class VGridFooter : public nexa::VCell {
   void SetObjectName(const nexa::VString& name) { fObjectName = name; }
   VGridVariable* GetVariable() const { return fVariable.Get(); }
   void SetVariableName(const nexa::VString& name, uint8_t scope) { fVariable->SetName(name, scope); }
+  void SetVariable(VGridVariable* variable);
   // What the footer computes over the rows (0 nothing; 1 to 8 a statistic of the column).
   nexa::sLONG GetContentKind() const { return fContent; }
   void SetContentKind(nexa::sLONG kind) { fContent = kind; }

@@ -113,6 +113,8 @@ class VGridView : public nexa::VCellView {
   // ---- Row style data of the whole list box (0 style, 1 font colour, 2 back colour).
   VGridData* GetRowStyleData(nexa::sLONG type) const;
   void SetRowStyleData(nexa::sLONG type, VGridData* data);
+  // The variable of the list box's extra row properties (null: none).
+  VGridData* GetExtraProperties() const { return fExtraProperties.Get(); }
   // -255 when unset.
   nexa::sLONG GetRowProperty(nexa::sLONG type, nexa::sLONG row) const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "forms/VFormContext.h"
@@ -12,6 +13,8 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "language/values/VariableReference.h"
+#include "platform/fundus/VValue.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -191,4 +194,88 @@ TEST_F(ListBoxCommands, AColumnMovesByItsName) {
   VGridView* view = List()->GetGridView();
   EXPECT_EQ(view->GetColumnAt(3)->GetObjectName().ToUTF8(), "colName");
   EXPECT_EQ(view->GetColumnAt(1)->GetObjectName().ToUTF8(), "colAge");
+}
+
+TEST_F(ListBoxCommands, ColumnsAreInsertedOverArraysAndCopied) {
+  // Position 0 goes before the first column, 99 after the last; a variable that is no array
+  // makes no column of an array list box.
+  Out("Longint array(aScore;5)\rFor ($i;1;5)\r  aScore{$i}:=$i*100\rEnd for\r"
+      "List box insert column(*;\"lb\";0;\"colScore\";aScore;\"hScore\";vHScore)\r"
+      "List box insert column(*;\"lb\";99;\"colNot\";vPlain;\"hNot\";vHNot)");
+  VGridView* view = List()->GetGridView();
+  ASSERT_EQ(view->GetColumnCount(), 4);
+  EXPECT_EQ(view->GetColumnAt(1)->GetObjectName().ToUTF8(), "colScore");
+  EXPECT_EQ(view->GetColumnAt(1)->GetHeader()->GetObjectName().ToUTF8(), "hScore");
+  // The header's variable is the one given.
+  VariableReference given{};
+  ASSERT_NE(view->GetColumnAt(1)->GetHeader()->GetVariable()->GetDataSource(), nullptr);
+  ASSERT_TRUE(view->GetColumnAt(1)->GetHeader()->GetVariable()->GetDataSource()->GetReference(&given));
+  ASSERT_EQ(given.isVariable, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(given.u.variable.name + 1), given.u.variable.name[0]), "vHScore");
+  EXPECT_EQ(view->GetColumnAt(2)->GetObjectName().ToUTF8(), "colName");
+  // The new array sorts with the others.
+  EXPECT_EQ(Out("List box sort columns(*;\"lb\";1;<)\rvOut:=String(aScore{1})+aName{1}"), "500A");
+  // Rows inserted reach the new array too.
+  Out("List box insert rows(*;\"lb\";1)");
+  EXPECT_EQ(Out("vOut:=String(Size of array(aScore))"), "6");
+
+  // The copy of the age column keeps its width and limits.
+  Out("List box set column width(*;\"colAge\";70;60;90)\rText array(aNote;6)\r"
+      "List box duplicate column(*;\"colAge\";99;\"colNote\";aNote;\"hNote\";vHNote)");
+  ASSERT_EQ(view->GetColumnCount(), 5);
+  EXPECT_EQ(Out("vOut:=String(List box column width(*;\"colNote\";$min;$max))+\" \"+String($min)+\" \"+String($max)+"
+                "\" \"+String(List box column width(*;\"colName\"))"),
+            "70 60 90 120");
+  EXPECT_EQ(view->GetColumnAt(5)->GetHeader()->GetTitle().ToUTF8(), "Age");
+  EXPECT_EQ(view->GetColumnAt(5)->GetHeader()->GetObjectName().ToUTF8(), "hNote");
+  EXPECT_EQ(Out("aNote{2}:=\"n\"\rvOut:=String(List box row count(*;\"lb\"))"), "6");
+  std::unique_ptr<VValueSingle> cell(List()->GetGrid()->GetCellValue(5, 2, nullptr));
+  ASSERT_NE(cell, nullptr);
+  VString text;
+  cell->GetString(text);
+  EXPECT_EQ(text.ToUTF8(), "n");
+
+  // A formula column of an array list box must name an array.
+  Out("List box insert formula column(*;\"lb\";1;\"colF\";\"aTown\";2;\"hF\";vHF)\r"
+      "List box insert formula column(*;\"lb\";1;\"colG\";\"1+2\";1;\"hG\";vHG)");
+  ASSERT_EQ(view->GetColumnCount(), 6);
+  EXPECT_EQ(view->GetColumnAt(1)->GetObjectName().ToUTF8(), "colF");
+}
+
+TEST_F(ListBoxCommands, ArraysOfTheColumnsAndOfTheRowProperties) {
+  Out("List box set row colour(*;\"lb\";2;255;1)");
+  EXPECT_EQ(Out("Text array($names;0)\rText array($headers;0)\rPointer array($vars;0)\rPointer array($headVars;0)\r"
+                "Boolean array($shown;0)\rPointer array($styles;0)\r"
+                "List box get arrays(*;\"lb\";$names;$headers;$vars;$headVars;$shown;$styles)\r"
+                "$age:=$vars{2}\r$back:=$styles{3}\r"
+                "vOut:=String(OK)+\" \"+$names{3}+\" \"+$headers{1}+\" \"+String(Size of array($vars))+\" \"+"
+                "String($age->{4})+\" \"+String(Num($shown{1}))+\" \"+String(Size of array($styles))+\" \"+"
+                "String($back->{2})+\" \"+String(Num(Is nil pointer($styles{1})))"),
+            "1 colTown  3 4 1 4 255 1");
+  // A names array that holds no texts fills nothing but the row property pointers.
+  EXPECT_NE(db->Run("Longint array($wrong;0)\rText array($headers;0)\rPointer array($vars;0)\rPointer array($headVars;0)\r"
+                    "Boolean array($shown;0)\rPointer array($styles;0)\r"
+                    "List box get arrays(*;\"lb\";$wrong;$headers;$vars;$headVars;$shown;$styles)\r"
+                    "vOut:=String(Size of array($headers))+String(Size of array($styles))"),
+            0);
+  // The array of one kind by a pointer.
+  EXPECT_EQ(Out("$p:=List box get array(*;\"lb\";1)\r$q:=List box get array(*;\"lb\";0)\r"
+                "vOut:=String($p->{2})+String(Num(Is nil pointer($q)))"),
+            "2551");
+}
+
+TEST_F(ListBoxCommands, TheHierarchyReadsBackAsPointersAndItsBreaksOpenByState) {
+  Out("Pointer array(aLevels;2)\raLevels{1}:=->aTown\raLevels{2}:=->aName\r"
+      "List box set hierarchy(*;\"lb\";True;aLevels)");
+  EXPECT_EQ(Out("Pointer array($back;0)\rList box get hierarchy(*;\"lb\";$on;$back)\r$first:=$back{1}\r"
+                "vOut:=String(Size of array($back))+$first->{3}+String(OK)"),
+            "2t31");
+  VFormGrid* grid = List()->GetGrid();
+  // State 2 closes the break over array row 3, another state opens it again.
+  const sLONG breakRow = grid->ArrayRowToDisplayRow(3) - 1;
+  ASSERT_TRUE(grid->IsBreakRow(breakRow));
+  Out("List box set node state(*;\"lb\";3;1;2)");
+  EXPECT_TRUE(grid->IsBreakRowCollapsed(breakRow));
+  Out("List box set node state(*;\"lb\";3;1)");
+  EXPECT_FALSE(grid->IsBreakRowCollapsed(breakRow));
 }

@@ -15,6 +15,7 @@
 #include "design/VQzDatabaseDesignView.h"
 #include "language/values/VDataSource.h"
 #include "listbox/VFormGrid_Field.h"
+#include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridDataKinds.h"
 #include "listbox/VGridView.h"
 #include "platform/fundus/VString.h"
@@ -394,3 +395,68 @@ TEST_F(SelectionListBoxTest, AnUnknownSourceShowsNoRowsAndSelectsNothing) {
 }
 
 }  // namespace
+
+TEST_F(SelectionListBoxTest, ColumnsTheLanguageAddsShowTheirFieldOrFormula) {
+  // A field gives a field column, a variable that is no array a variable column, an array
+  // nothing.
+  VDataSource* field = list->NewFieldDataSource(db->TableNumber("Person"), 1);
+  ASSERT_NE(field, nullptr);
+  VRefPtr<VGridData> data = VRefPtr<VGridData>::Adopt(list->NewColumnData(field));
+  field->Release();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetDataKind(), kGridDataField);
+  EXPECT_EQ(list->InsertColumn(0, {VString("colFirst"), VString("hFirst"), VString("fFirst")}, data.Get(), nullptr,
+                               nullptr),
+            1);
+  VGridView* view = list->GetGridView();
+  ASSERT_EQ(view->GetColumnCount(), 4);
+  EXPECT_EQ(view->GetColumnAt(1)->GetHeader()->GetObjectName().ToUTF8(), "hFirst");
+  // The header without a variable of its own gets one of the list box.
+  EXPECT_NE(view->GetColumnAt(1)->GetHeader()->GetVariable()->GetDataSource(), nullptr);
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(Cell(1, 1), "P1");
+  EXPECT_EQ(Cell(3, 2), "4") << "the columns after it moved along";
+
+  // A formula replaces a column's data; its text reads back; no formula changes nothing.
+  ASSERT_TRUE(list->SetColumnFormula(3, "[Person]age*3", 3));
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(Cell(3, 2), "6");
+  VString formula;
+  ASSERT_TRUE(list->GetColumnFormula(3, formula));
+  EXPECT_NE(formula.ToUTF8().find("age"), std::string::npos) << formula.ToUTF8();
+  EXPECT_FALSE(list->SetColumnFormula(3, "", 3));
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(Cell(3, 2), "6");
+
+  // The copy of a column takes its settings and its header's title.
+  view->GetColumnAt(1)->SetWidth(77);
+  view->GetColumnAt(1)->GetHeader()->SetTitle("First");
+  field = list->NewFieldDataSource(db->TableNumber("Person"), 2);
+  data = VRefPtr<VGridData>::Adopt(list->NewColumnData(field));
+  field->Release();
+  EXPECT_EQ(list->DuplicateColumn(99, {VString("colCopy"), VString("hCopy"), VString()}, data.Get(), nullptr, nullptr, 1),
+            5);
+  EXPECT_EQ(sLONG(view->GetColumnAt(5)->GetWidth()), 77);
+  EXPECT_EQ(view->GetColumnAt(5)->GetHeader()->GetTitle().ToUTF8(), "First");
+  EXPECT_EQ(view->GetColumnAt(5)->GetObjectName().ToUTF8(), "colCopy");
+  list->SynchronizeWithArrays(nullptr);
+  EXPECT_EQ(Cell(5, 3), "3");
+}
+
+TEST_F(SelectionListBoxTest, ASourceChangeWaitsForTheNextUpdate) {
+  ASSERT_EQ(db->Run("Query([Person];[Person]age;<=;5)\rCopy named selection([Person];\"Few\")\rAll records([Person])"),
+            0);
+  list->SynchronizeWithArrays(nullptr);
+  list->AddAsyncOperation(new VGridAsyncOp_SetTableSelection(true, -1, "Few", "Highlight"), true);
+  EXPECT_EQ(list->GetRowCount(), kPeople);
+  list->Update(false);
+  EXPECT_EQ(list->GetSourceMode(), 1);
+  EXPECT_EQ(list->GetSelectionName().ToUTF8(), "Few");
+  EXPECT_EQ(list->GetRowCount(), 5);
+  // Back to the table's current selection.
+  list->AddAsyncOperation(new VGridAsyncOp_SetTableSelection(false, db->TableNumber("Person"), "", "Highlight"), true);
+  list->Update(false);
+  EXPECT_EQ(list->GetSourceMode(), 0);
+  EXPECT_EQ(list->GetRowCount(), kPeople);
+  ASSERT_EQ(db->Run("Clear named selection(\"Few\")"), 0);
+}
