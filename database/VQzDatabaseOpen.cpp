@@ -372,6 +372,7 @@ bool VQzDatabase_application_impl::InitPictureManager() {
   if (fUsesHostResources) folder = GetStandardFolder(35, false, this);
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
+  fPictures->SetResourceChain(fResourceChain.Get());
   return true;
 }
 

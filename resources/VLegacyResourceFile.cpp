@@ -38,9 +38,10 @@ struct OpenFiles {
   sWORD current = -1;
 };
 
+// Never destroyed: chains may close their files during the program's own ending.
 OpenFiles& Files() {
-  static OpenFiles files;
-  return files;
+  static OpenFiles* files = new OpenFiles;
+  return *files;
 }
 
 constexpr size_t kHeaderSize = 256, kMapHeader = 28;
