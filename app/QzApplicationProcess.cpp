@@ -19,6 +19,7 @@
 #include "design/VQzDatabaseDesignView.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
+#include "language/interpreter/LocalizedReferences.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
 #include "plugins/host/VQzPluginList.h"
@@ -128,6 +129,7 @@ void InstallDatabaseServices() {
   InstallPluginServices();
   InstallBackupServices();
   InstallTokenLinePrinter();
+  InstallLocalizedReferenceReader();
   // A data file that cannot be used makes the open ask for another run with changed parameters.
   GetDatabaseServices().restartWithParameters = [](VDatabaseStartupParameters* parameters) {
     if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);

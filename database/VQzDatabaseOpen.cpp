@@ -309,18 +309,21 @@ bool VQzDatabase_application_impl::InitResourceChain() {
   // The compatibility resources of the program's localization folders.
   fs::path builtIn = GetStandardFolder(35, false, this);
   if (!builtIn.empty()) {
-    VRefPtr<VLegacyResourceFile> file;
-    if (OpenResourceFileOfFile((builtIn / "en.lproj" / "Compatibility.rsrc").string(), true, file) == 0)
-      fResourceChain->AddResourceFile(file.Get());
+    sWORD ref = -1;
+    bool open = false;
+    if (OpenResourceFileOfFile((builtIn / "en.lproj" / "Compatibility.rsrc").string(), true, ref, &open) == 0)
+      fResourceChain->AddResourceFile(ref, !open);
   }
+  // Added last, the structure's own resource file overrides the program's.
   fs::path rsr = fs::path(PathOf(fStructureFile)).replace_extension(".RSR");
   if (fs::exists(rsr, ec)) {
-    VRefPtr<VLegacyResourceFile> file;
-    if (sWORD err = OpenResourceFileOfFile(rsr.string(), false, file); err != 0) {
+    sWORD ref = -1;
+    bool open = false;
+    if (sWORD err = OpenResourceFileOfFile(rsr.string(), false, ref, &open); err != 0) {
       ReportErrorWithPath(nullptr, err, VString(rsr.string().c_str()));
       return false;
     }
-    fResourceChain->AddResourceFile(file.Get());
+    fResourceChain->AddResourceFile(ref, !open);
   }
   return true;
 }
@@ -350,6 +353,8 @@ bool VQzDatabase_application_impl::InitLocalizationManager() {
     if (fLocalization) return true;
   }
   fLocalization = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  // The string lists of the database's resource files answer what its texts lack.
+  fLocalization->SetResourceChain(fResourceChain.Get());
   // The texts of the database's own resources, in the dialect its ".lproj" folders offer for the
   // system's language.
   const std::string resources = GetResourcesFolder();
@@ -367,6 +372,7 @@ bool VQzDatabase_application_impl::InitPictureManager() {
   if (fUsesHostResources) folder = GetStandardFolder(35, false, this);
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
+  fPictures->SetResourceChain(fResourceChain.Get());
   return true;
 }
 

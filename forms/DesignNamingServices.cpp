@@ -10,15 +10,8 @@
 using namespace nexa;
 
 void ResolveLocalizedReference(VString& text) {
-  std::u16string_view v = text.View();
-  size_t comma = v.find(u',');
-  if (v.size() < 4 || v[0] != u':' || comma == std::u16string_view::npos || comma < 2 || comma + 1 >= v.size()) return;
-  sLONG list = VString(std::u16string(v.substr(1, comma - 1))).GetLong();
-  sLONG index = VString(std::u16string(v.substr(comma + 1))).GetLong();
-  if (list == 0 || index == 0) return;
-  VQzLocalizationManager* texts = VQzLocalizationManager::GetApplicationManager();
-  VString resolved;
-  if (texts && texts->GetIndexedString(list, index, resolved)) text = resolved;
+  if (VQzLocalizationManager* texts = VQzLocalizationManager::GetApplicationManager())
+    texts->ResolveLocalizedText(text, nullptr, nullptr, text);
 }
 
 bool RenameForm(VQzDatabase& database, VDBQzTableProxy* table, sLONG formKey, const VString& newName) {

@@ -7,8 +7,8 @@
 class VDBQzTableProxy;
 class VQzDatabase;
 
-// ":LIST,INDEX" becomes string INDEX of the localized list LIST; any other text, or a list or
-// index that reads as 0, stays as it is.
+// A reference text (":LIST,INDEX" or ":xliff:KEY") becomes the application's localized text; any
+// other text, or one that resolves to nothing, stays as it is.
 void ResolveLocalizedReference(nexa::VString& text);
 // Renames the form of that key in the form list of the table (the project forms without one).
 // A name another form of the list has is refused with alert 91/114; false when nothing changed.

@@ -1,9 +1,13 @@
 #include "resources/VLegacyResourceFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <filesystem>
+#include <map>
 
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VFile.h"
 
 using namespace nexa;
 
@@ -23,6 +27,25 @@ struct Reader {
   }
 };
 
+void Put(std::vector<uBYTE>& b, size_t at, uLONG value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, value >>= 8) b[at + size_t(i)] = uBYTE(value & 0xFF);
+}
+
+// The open files of the process and the current one: the compatibility layer's state.
+struct OpenFiles {
+  std::map<sWORD, VRefPtr<VLegacyResourceFile>> byRef;
+  sWORD next = 1;
+  sWORD current = -1;
+};
+
+// Never destroyed: chains may close their files during the program's own ending.
+OpenFiles& Files() {
+  static OpenFiles* files = new OpenFiles;
+  return *files;
+}
+
+constexpr size_t kHeaderSize = 256, kMapHeader = 28;
+
 }  // namespace
 
 sWORD VLegacyResourceFile::Open(const std::string& path, VRefPtr<VLegacyResourceFile>& out) {
@@ -37,7 +60,7 @@ sWORD VLegacyResourceFile::Open(const std::string& path, VRefPtr<VLegacyResource
 }
 
 bool VLegacyResourceFile::Parse(const std::vector<uBYTE>& bytes) {
-  fResources.clear();
+  std::vector<Type> types;
   Reader r{bytes};
   const size_t dataOffset = r.Get(0, 4), mapOffset = r.Get(4, 4);
   if (!r.ok) return false;
@@ -47,17 +70,18 @@ bool VLegacyResourceFile::Parse(const std::vector<uBYTE>& bytes) {
   if (!r.ok) return false;
   for (size_t t = 0; t < typeCount && r.ok; ++t) {
     const size_t entry = typeList + 2 + 8 * t;
-    OsType type = r.Get(entry, 4);
+    Type type;
+    type.code = r.Get(entry, 4);
     const size_t count = (r.Get(entry + 4, 2) + 1) & 0xFFFF;
     const size_t refs = typeList + r.Get(entry + 6, 2);
     for (size_t i = 0; i < count && r.ok; ++i) {
       const size_t ref = refs + 12 * i;
-      sLONG id = sWORD(r.Get(ref, 2));
+      Entry e;
+      e.id = sWORD(r.Get(ref, 2));
       uLONG nameOffset = r.Get(ref + 2, 2);
       size_t data = dataOffset + r.Get(ref + 5, 3);
       size_t length = r.Get(data, 4);
       if (!r.ok || data + 4 + length > bytes.size()) return false;
-      Entry e;
       e.data.assign(bytes.begin() + long(data + 4), bytes.begin() + long(data + 4 + length));
       if (nameOffset != 0xFFFF) {
         size_t at = nameList + nameOffset;
@@ -65,23 +89,211 @@ bool VLegacyResourceFile::Parse(const std::vector<uBYTE>& bytes) {
         if (!r.ok || at + 1 + n > bytes.size()) return false;
         MacStringToVString(&bytes[at + 1], sLONG(n), e.name);
       }
-      fResources[{type, id}] = std::move(e);
+      type.entries.push_back(std::move(e));
+    }
+    if (!type.entries.empty()) types.push_back(std::move(type));
+  }
+  if (!r.ok) return false;
+  fTypes = std::move(types);
+  fChanged = false;
+  return true;
+}
+
+std::vector<uBYTE> VLegacyResourceFile::Flatten() const {
+  // Data first, then the map: the header, the type list with the reference lists behind it, and
+  // the names.
+  std::vector<uBYTE> data, names;
+  size_t refCount = 0;
+  for (const Type& type : fTypes) refCount += type.entries.size();
+  const size_t typeListSize = 2 + 8 * fTypes.size();
+  std::vector<uBYTE> map(kMapHeader + typeListSize + 12 * refCount);
+  Put(map, 24, uLONG(kMapHeader), 2);
+  Put(map, kMapHeader, uLONG(fTypes.size() - 1) & 0xFFFF, 2);
+  size_t ref = kMapHeader + typeListSize;
+  for (size_t t = 0; t < fTypes.size(); ++t) {
+    const Type& type = fTypes[t];
+    const size_t entry = kMapHeader + 2 + 8 * t;
+    Put(map, entry, type.code, 4);
+    Put(map, entry + 4, uLONG(type.entries.size() - 1), 2);
+    Put(map, entry + 6, uLONG(ref - kMapHeader), 2);
+    for (const Entry& e : type.entries) {
+      Put(map, ref, uLONG(uWORD(e.id)), 2);
+      Put(map, ref + 2, 0xFFFF, 2);
+      if (!e.name.IsEmpty()) {
+        uint8_t pstring[256] = {0};
+        VStringToMacString(e.name, pstring, 256);
+        Put(map, ref + 2, uLONG(names.size()), 2);
+        names.insert(names.end(), pstring, pstring + 1 + pstring[0]);
+      }
+      Put(map, ref + 5, uLONG(data.size()), 3);
+      const size_t at = data.size();
+      data.resize(at + 4 + e.data.size());
+      Put(data, at, uLONG(e.data.size()), 4);
+      std::copy(e.data.begin(), e.data.end(), data.begin() + long(at + 4));
+      ref += 12;
     }
   }
-  return r.ok;
+  Put(map, 26, uLONG(map.size()), 2);
+  map.insert(map.end(), names.begin(), names.end());
+  std::vector<uBYTE> out(kHeaderSize);
+  Put(out, 0, uLONG(kHeaderSize), 4);
+  Put(out, 4, uLONG(kHeaderSize + data.size()), 4);
+  Put(out, 8, uLONG(data.size()), 4);
+  Put(out, 12, uLONG(map.size()), 4);
+  std::copy(out.begin(), out.begin() + 16, map.begin());  // the map repeats the header
+  out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), map.begin(), map.end());
+  return out;
+}
+
+bool VLegacyResourceFile::CreateEmpty(const std::string& path) {
+  const std::vector<uBYTE> bytes = VLegacyResourceFile().Flatten();
+  return ReplaceFileContent(VFilePath(VString(path.c_str())), bytes.data(), bytes.size()) == VE_OK;
+}
+
+VLegacyResourceFile::Type* VLegacyResourceFile::FindType(OsType type) {
+  for (Type& t : fTypes)
+    if (t.code == type) return &t;
+  return nullptr;
+}
+
+const VLegacyResourceFile::Type* VLegacyResourceFile::FindType(OsType type) const {
+  return const_cast<VLegacyResourceFile*>(this)->FindType(type);
 }
 
 bool VLegacyResourceFile::GetResource(OsType type, sLONG id, std::vector<uBYTE>& out, VString* outName) const {
-  auto it = fResources.find({type, id});
-  if (it == fResources.end()) return false;
-  out = it->second.data;
-  if (outName) *outName = it->second.name;
-  return true;
+  if (const Type* t = FindType(type))
+    for (const Entry& e : t->entries)
+      if (e.id == id) {
+        out = e.data;
+        if (outName) *outName = e.name;
+        return true;
+      }
+  return false;
+}
+
+bool VLegacyResourceFile::GetNamedResource(OsType type, const VString& name, std::vector<uBYTE>& out,
+                                           sWORD* outID) const {
+  if (const Type* t = FindType(type))
+    for (const Entry& e : t->entries)
+      if (!e.name.IsEmpty() && e.name.EqualToString(name, false)) {
+        out = e.data;
+        if (outID) *outID = e.id;
+        return true;
+      }
+  return false;
 }
 
 std::vector<sLONG> VLegacyResourceFile::GetResourceIDs(OsType type) const {
   std::vector<sLONG> ids;
-  for (const auto& [key, entry] : fResources)
-    if (key.first == type) ids.push_back(key.second);
+  if (const Type* t = FindType(type))
+    for (const Entry& e : t->entries) ids.push_back(e.id);
   return ids;
 }
+
+bool VLegacyResourceFile::GetIndType(sLONG index, OsType& out) const {
+  if (index < 1 || size_t(index) > fTypes.size()) return false;
+  out = fTypes[size_t(index - 1)].code;
+  return true;
+}
+
+sWORD VLegacyResourceFile::CountResources(OsType type) const {
+  const Type* t = FindType(type);
+  return t ? sWORD(t->entries.size()) : 0;
+}
+
+bool VLegacyResourceFile::GetIndexedResource(OsType type, sLONG index, std::vector<uBYTE>& out, sWORD* outID,
+                                             VString* outName) const {
+  const Type* t = FindType(type);
+  if (!t || index < 1 || size_t(index) > t->entries.size()) return false;
+  const Entry& e = t->entries[size_t(index - 1)];
+  out = e.data;
+  if (outID) *outID = e.id;
+  if (outName) *outName = e.name;
+  return true;
+}
+
+sWORD VLegacyResourceFile::AddResource(OsType type, sWORD id, const VString& name, const void* data, size_t size) {
+  if (fReadOnly) return kErrWritePermission;
+  // Offsets of the data are 24-bit: the file cannot hold more.
+  if (size > 0xFFFFFF || (size > 0 && !data)) return kErrAddFailed;
+  Type* t = FindType(type);
+  if (!t) {
+    if (fTypes.size() >= 0x7FFF) return kErrAddFailed;
+    fTypes.push_back(Type{type, {}});
+    t = &fTypes.back();
+  }
+  auto it = std::find_if(t->entries.begin(), t->entries.end(), [id](const Entry& e) { return e.id == id; });
+  if (it == t->entries.end()) {
+    if (t->entries.size() >= 0x7FFF) return kErrAddFailed;
+    it = t->entries.insert(t->entries.end(), Entry{id, {}, {}});
+  }
+  it->name = name;
+  const uBYTE* bytes = static_cast<const uBYTE*>(data);
+  it->data.assign(bytes, bytes + size);
+  fChanged = true;
+  return 0;
+}
+
+sWORD VLegacyResourceFile::RemoveResource(OsType type, sWORD id) {
+  if (fReadOnly) return kErrWritePermission;
+  Type* t = FindType(type);
+  if (!t) return kErrRemoveFailed;
+  auto it = std::find_if(t->entries.begin(), t->entries.end(), [id](const Entry& e) { return e.id == id; });
+  if (it == t->entries.end()) return kErrRemoveFailed;
+  t->entries.erase(it);
+  if (t->entries.empty()) fTypes.erase(fTypes.begin() + (t - fTypes.data()));
+  fChanged = true;
+  return 0;
+}
+
+sWORD VLegacyResourceFile::Update() {
+  if (!fChanged) return 0;
+  if (fReadOnly || fPath.empty()) return kErrWritePermission;
+  const std::vector<uBYTE> bytes = Flatten();
+  if (ReplaceFileContent(VFilePath(VString(fPath.c_str())), bytes.data(), bytes.size()) != VE_OK) return -36;
+  fChanged = false;
+  return 0;
+}
+
+sWORD VLegacyResourceFile::OpenRef(VLegacyResourceFile* file) {
+  if (!file) return -1;
+  if (file->fRefNum != -1) return file->fRefNum;
+  OpenFiles& files = Files();
+  // Numbers go round past the largest; 0 and -1 are never given.
+  for (int tries = 0; tries < 0x7FFF; ++tries) {
+    sWORD ref = files.next;
+    files.next = files.next == 0x7FFF ? 1 : sWORD(files.next + 1);
+    if (files.byRef.count(ref)) continue;
+    files.byRef[ref].Set(file);
+    file->fRefNum = ref;
+    return ref;
+  }
+  return -1;
+}
+
+VLegacyResourceFile* VLegacyResourceFile::FromRefNum(sWORD ref) {
+  auto it = Files().byRef.find(ref);
+  return it == Files().byRef.end() ? nullptr : it->second.Get();
+}
+
+sWORD VLegacyResourceFile::FindOpenPath(const std::string& path) {
+  std::error_code ec;
+  for (const auto& [ref, file] : Files().byRef)
+    if (!file->fPath.empty() && (file->fPath == path || std::filesystem::equivalent(file->fPath, path, ec)))
+      return ref;
+  return -1;
+}
+
+void VLegacyResourceFile::CloseRef(sWORD ref) {
+  OpenFiles& files = Files();
+  auto it = files.byRef.find(ref);
+  if (it == files.byRef.end()) return;
+  it->second->fRefNum = -1;
+  files.byRef.erase(it);
+  if (files.current == ref) files.current = -1;
+}
+
+sWORD VLegacyResourceFile::CurResFile() { return Files().current; }
+
+void VLegacyResourceFile::UseResFile(sWORD ref) { Files().current = ref; }

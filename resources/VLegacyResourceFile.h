@@ -7,29 +7,84 @@
 //   refs    id (16-bit), name offset (0xFFFF: none), attributes (8-bit), data offset (24-bit,
 //           from the data's start), 4 reserved bytes
 //   data    per resource: length (32-bit), then the bytes
-#include <map>
+// Open files get a reference number, as the compatibility layer numbers them; changes stay in
+// memory until Update writes the whole file anew (a crash leaves the old or the new file).
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/fundus/VString.h"
 
 class VLegacyResourceFile : public nexa::VRefCountable {
  public:
-  // 0, or -43 when the file is missing, -39 when it is not a resource file.
+  // Errors of the resource layer.
+  enum : nexa::sWORD {
+    kErrNotFound = -192,       // no such resource
+    kErrFileNotFound = -193,   // no such open resource file
+    kErrAddFailed = -194,
+    kErrRemoveFailed = -196,
+    kErrNoMap = -199,          // not a resource file
+    kErrWritePermission = -61,
+  };
+
+  // Reads a file; 0, or -43 when it is missing, -39 when it is not a resource file. The file
+  // gets no reference number: see OpenRef.
   static nexa::sWORD Open(const std::string& path, nexa::VRefPtr<VLegacyResourceFile>& out);
-  // Reads the layout from bytes; false when they are not a resource file.
+  // Reads the layout from bytes; false (and nothing kept) when they are not a resource file.
   bool Parse(const std::vector<nexa::uBYTE>& bytes);
+  // The layout of what the file holds now.
+  std::vector<nexa::uBYTE> Flatten() const;
+  // Writes an empty resource file; false when it cannot be written.
+  static bool CreateEmpty(const std::string& path);
 
   const std::string& GetPath() const { return fPath; }
+  bool IsReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool readOnly) { fReadOnly = readOnly; }
+
   bool GetResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out, nexa::VString* outName = nullptr) const;
+  bool GetNamedResource(nexa::OsType type, const nexa::VString& name, std::vector<nexa::uBYTE>& out,
+                        nexa::sWORD* outID = nullptr) const;
   std::vector<nexa::sLONG> GetResourceIDs(nexa::OsType type) const;
+  // Types and resources of a type in the order the file holds them, from 1.
+  nexa::sWORD CountTypes() const { return nexa::sWORD(fTypes.size()); }
+  bool GetIndType(nexa::sLONG index, nexa::OsType& out) const;
+  nexa::sWORD CountResources(nexa::OsType type) const;
+  bool GetIndexedResource(nexa::OsType type, nexa::sLONG index, std::vector<nexa::uBYTE>& out,
+                          nexa::sWORD* outID = nullptr, nexa::VString* outName = nullptr) const;
+
+  // Adds a resource, or replaces the data and name of the one of that type and id.
+  nexa::sWORD AddResource(nexa::OsType type, nexa::sWORD id, const nexa::VString& name, const void* data, size_t size);
+  nexa::sWORD RemoveResource(nexa::OsType type, nexa::sWORD id);
+  bool IsChanged() const { return fChanged; }
+  // Writes the pending changes; 0 when there were none.
+  nexa::sWORD Update();
+
+  // The process's open resource files, by reference number (never 0 or -1).
+  nexa::sWORD GetRefNum() const { return fRefNum; }
+  static nexa::sWORD OpenRef(VLegacyResourceFile* file);
+  static VLegacyResourceFile* FromRefNum(nexa::sWORD ref);
+  static nexa::sWORD FindOpenPath(const std::string& path);
+  // Forgets the reference number (its pending changes are not written).
+  static void CloseRef(nexa::sWORD ref);
+  // The layer's current resource file (-1: none).
+  static nexa::sWORD CurResFile();
+  static void UseResFile(nexa::sWORD ref);
 
  private:
   struct Entry {
-    std::vector<nexa::uBYTE> data;
+    nexa::sWORD id = 0;
     nexa::VString name;
+    std::vector<nexa::uBYTE> data;
   };
+  struct Type {
+    nexa::OsType code = 0;
+    std::vector<Entry> entries;
+  };
+  Type* FindType(nexa::OsType type);
+  const Type* FindType(nexa::OsType type) const;
+
   std::string fPath;
-  std::map<std::pair<nexa::OsType, nexa::sLONG>, Entry> fResources;
+  std::vector<Type> fTypes;
+  nexa::sWORD fRefNum = -1;
+  bool fReadOnly = true;
+  bool fChanged = false;
 };

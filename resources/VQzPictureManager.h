@@ -8,6 +8,7 @@
 
 class CPseudoResManager;
 class VPictureLibrary;
+class VResourceChain;
 
 class VQzPictureManager : public nexa::VRefCountable {
  public:
@@ -27,6 +28,18 @@ class VQzPictureManager : public nexa::VRefCountable {
   VPictureLibrary* GetPictureLibrary() const;
   // The cache of the pictures folder; null without one.
   nexa::VPictureProxyCache* GetFolderCache() const;
+  // The database's resource files (not retained), read by the 'PICT' and 'cicn' caches.
+  void SetResourceChain(VResourceChain* chain);
+  // Retained; null for another type or without resource files.
+  nexa::VPictureProxyCache* RetainCacheOfType(nexa::OsType type) const;
+  // The picture of a resource (an optional name from the chain); nothing changes without a cache.
+  void GetPICTPicture(nexa::sWORD id, nexa::VPicture& out, nexa::VString* outName = nullptr) const;
+  void GetCicnPicture(nexa::sWORD id, nexa::VPicture& out) const;
+  // A file of the pictures folder; the picture is cleared without the folder.
+  nexa::VError GetFilePicture(const nexa::VString& relativePath, nexa::VPicture& out) const;
+  // After a command changed such a resource: the whole cache of that type is checked again.
+  void InvalidateResourcePicture(nexa::OsType type, nexa::sWORD id);
+  void InvalidateResourcePictures();
   // Washes the caches when the wash time has come (or with force); answers whether it washed.
   bool AutoWash(bool force = false);
 
@@ -41,5 +54,7 @@ class VQzPictureManager : public nexa::VRefCountable {
   // Made on first use: opening a database reads nothing of its library.
   mutable nexa::VRefPtr<VPictureLibrary> fLibrary;
   nexa::VRefPtr<nexa::VPictureProxyCache> fFolderCache;
+  VResourceChain* fChain = nullptr;
+  nexa::VRefPtr<nexa::VPictureProxyCache> fPICTCache, fCicnCache;
   nexa::uLONG fNextWash;
 };

@@ -121,6 +121,14 @@ VQzPictureProxy* NewPictureProxyFromReference(VQzPictureManager* manager, const 
     proxy->Update();
     return proxy;
   }
+  if (kind == 3 || kind == 4) {
+    auto cache = VRefPtr<VPictureProxyCache>::Adopt(
+        manager->RetainCacheOfType(kind == 3 ? MakeOsType('P', 'I', 'C', 'T') : MakeOsType('c', 'i', 'c', 'n')));
+    if (!cache || rest.empty()) return nullptr;
+    auto* proxy = new VQzPictureProxy(cache.Get(), VString(rest).GetLong());
+    proxy->Update();
+    return proxy;
+  }
   if (kind == 1) {
     VPictureProxyCache* folder = manager->GetFolderCache();
     if (!folder || rest.empty()) return nullptr;

@@ -43,6 +43,6 @@ class VQzPictureProxy : public nexa::VObject {
   nexa::uLONG8 fStamp = 0;
 };
 
-// A new proxy for a reference (file or picture library; the caller owns it); null when the
-// reference is not one of those or the manager lacks the cache of its kind.
+// A new proxy for a reference (file, legacy resource or picture library; the caller owns it);
+// null for a variable, or when the manager lacks the cache of its kind.
 VQzPictureProxy* NewPictureProxyFromReference(VQzPictureManager* manager, const nexa::VString& text);

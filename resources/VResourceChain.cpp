@@ -1,28 +1,257 @@
 #include "resources/VResourceChain.h"
 
+#include <algorithm>
+
 #include "legacy/compat/MacCharset.h"
 
 using namespace nexa;
 
-void VResourceChain::AddContainer(CPseudoResContainer* container) {
-  if (container) fContainers.emplace_back(container);
+namespace {
+
+// Every lookup leaves the current resource file as it found it.
+class StCurrentResourceFile {
+ public:
+  StCurrentResourceFile() : fSaved(VLegacyResourceFile::CurResFile()) {}
+  ~StCurrentResourceFile() { VLegacyResourceFile::UseResFile(fSaved); }
+  StCurrentResourceFile(const StCurrentResourceFile&) = delete;
+  StCurrentResourceFile& operator=(const StCurrentResourceFile&) = delete;
+
+ private:
+  sWORD fSaved;
+};
+
+constexpr OsType kStringList = MakeOsType('S', 'T', 'R', '#');
+
+}  // namespace
+
+VResourceChain::~VResourceChain() {
+  for (auto it = fEntries.rbegin(); it != fEntries.rend(); ++it) {
+    if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(it->ref)) file->Update();
+    if (it->closesAtEnd) VLegacyResourceFile::CloseRef(it->ref);
+  }
+}
+
+void VResourceChain::AddResourceFile(sWORD ref, bool closesAtEnd) {
+  if (ref == -1 || FindResourceFile(ref)) return;
+  fEntries.push_back({ref, closesAtEnd});
 }
 
 void VResourceChain::AddResourceFile(VLegacyResourceFile* file) {
-  if (file) fFiles.emplace_back(file);
+  if (!file) return;
+  const bool open = file->GetRefNum() != -1;
+  AddResourceFile(VLegacyResourceFile::OpenRef(file), !open);
+}
+
+void VResourceChain::RemoveResourceFile(sWORD ref) {
+  auto it = std::find_if(fEntries.begin(), fEntries.end(), [ref](const Entry& e) { return e.ref == ref; });
+  if (it == fEntries.end()) return;
+  if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref)) file->Update();
+  if (it->closesAtEnd) VLegacyResourceFile::CloseRef(ref);
+  fEntries.erase(it);
+}
+
+bool VResourceChain::FindResourceFile(sWORD ref, bool* outClosesAtEnd) const {
+  for (const Entry& e : fEntries)
+    if (e.ref == ref) {
+      if (outClosesAtEnd) *outClosesAtEnd = e.closesAtEnd;
+      return true;
+    }
+  return false;
+}
+
+VLegacyResourceFile* VResourceChain::FileOf(sWORD ref) const {
+  if (ref == -1 && !fEntries.empty()) ref = fEntries.back().ref;
+  return FindResourceFile(ref) ? VLegacyResourceFile::FromRefNum(ref) : nullptr;
 }
 
 bool VResourceChain::GetResource(OsType type, sLONG id, std::vector<uBYTE>& out, VString* outName) const {
-  for (const auto& c : fContainers)
-    if (c->GetResource(type, id, out, outName) == 0) return true;
-  for (const auto& f : fFiles)
-    if (f->GetResource(type, id, out, outName)) return true;
+  StCurrentResourceFile current;
+  for (auto it = fEntries.rbegin(); it != fEntries.rend(); ++it) {
+    VLegacyResourceFile::UseResFile(it->ref);
+    VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(it->ref);
+    if (file && file->GetResource(type, id, out, outName)) return true;
+  }
   out.clear();
   return false;
 }
 
-sWORD OpenResourceFileOfFile(const std::string& path, bool, VRefPtr<VLegacyResourceFile>& out) {
-  return VLegacyResourceFile::Open(path, out);
+bool VResourceChain::GetNamedResource(OsType type, const VString& name, std::vector<uBYTE>& out, sWORD* outID) const {
+  StCurrentResourceFile current;
+  for (auto it = fEntries.rbegin(); it != fEntries.rend(); ++it) {
+    VLegacyResourceFile::UseResFile(it->ref);
+    VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(it->ref);
+    if (file && file->GetNamedResource(type, name, out, outID)) return true;
+  }
+  out.clear();
+  return false;
+}
+
+sWORD VResourceChain::CountResources(OsType type) const {
+  StCurrentResourceFile current;
+  sLONG total = 0;
+  for (const Entry& e : fEntries) {
+    VLegacyResourceFile::UseResFile(e.ref);
+    if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(e.ref)) total += file->CountResources(type);
+  }
+  return sWORD(std::min<sLONG>(total, 0x7FFF));
+}
+
+bool VResourceChain::GetIndexedResource(OsType type, sLONG index, std::vector<uBYTE>& out, sWORD* outID) const {
+  out.clear();
+  if (index < 1) return false;
+  StCurrentResourceFile current;
+  sLONG before = 0;
+  for (auto it = fEntries.rbegin(); it != fEntries.rend(); ++it) {
+    VLegacyResourceFile::UseResFile(it->ref);
+    VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(it->ref);
+    const sLONG count = file ? file->CountResources(type) : 0;
+    if (before + count >= index) return file->GetIndexedResource(type, index - before, out, outID);
+    before += count;
+  }
+  return false;
+}
+
+sWORD VResourceChain::CountTypes() const {
+  StCurrentResourceFile current;
+  sLONG total = 0;
+  for (const Entry& e : fEntries) {
+    VLegacyResourceFile::UseResFile(e.ref);
+    if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(e.ref)) total += file->CountTypes();
+  }
+  return sWORD(std::min<sLONG>(total, 0x7FFF));
+}
+
+void VResourceChain::GetIndType(OsType& outType, sLONG index) const {
+  if (index < 1) return;
+  StCurrentResourceFile current;
+  sLONG before = 0;
+  for (const Entry& e : fEntries) {
+    VLegacyResourceFile::UseResFile(e.ref);
+    VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(e.ref);
+    const sLONG count = file ? file->CountTypes() : 0;
+    if (before + count >= index) {
+      file->GetIndType(index - before, outType);
+      return;
+    }
+    before += count;
+  }
+}
+
+void VResourceChain::GetIndString(VString& out, sLONG listID, sLONG index) const {
+  std::vector<uBYTE> list;
+  if (!GetResource(kStringList, listID, list) || !GetIndexedStringFromList(list, index, out)) out.Clear();
+}
+
+bool VResourceChain::GetListString(sLONG listID, sLONG index, VString& out) const {
+  GetIndString(out, listID, index);
+  return !out.IsEmpty();
+}
+
+bool VResourceChain::GetListStrings(sLONG listID, std::vector<VString>& out) const {
+  out.clear();
+  std::vector<uBYTE> list;
+  if (!GetResource(kStringList, listID, list) || list.size() < 2) return false;
+  const size_t count = size_t(list[0]) << 8 | list[1];
+  size_t at = 2;
+  for (size_t i = 0; i < count; ++i) {
+    // A length beyond the bytes present spoils the whole list.
+    if (at >= list.size() || at + 1 + list[at] > list.size()) {
+      out.clear();
+      return false;
+    }
+    VString text;
+    if (list[at] > 0 && !MacStringToVString(&list[at + 1], list[at], text)) {
+      out.clear();
+      return false;
+    }
+    out.push_back(text);
+    at += 1 + size_t(list[at]);
+  }
+  return true;
+}
+
+bool VResourceChain::GetResourceInFile(sWORD ref, OsType type, sLONG id, std::vector<uBYTE>& out) const {
+  if (!FindResourceFile(ref)) return GetResource(type, id, out);
+  return GetResourceOfFile(ref, type, id, out);
+}
+
+bool VResourceChain::GetIndexedResourceInFile(sWORD ref, OsType type, sLONG index, std::vector<uBYTE>& out,
+                                              sWORD* outID) const {
+  if (!FindResourceFile(ref)) return GetIndexedResource(type, index, out, outID);
+  StCurrentResourceFile current;
+  VLegacyResourceFile::UseResFile(ref);
+  VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref);
+  out.clear();
+  return file && file->GetIndexedResource(type, index, out, outID);
+}
+
+sWORD VResourceChain::CountResourcesInFile(sWORD ref, OsType type) const {
+  if (!FindResourceFile(ref)) return CountResources(type);
+  VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref);
+  return file ? file->CountResources(type) : 0;
+}
+
+sWORD VResourceChain::CountTypesInFile(sWORD ref) const {
+  if (!FindResourceFile(ref)) return CountTypes();
+  VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref);
+  return file ? file->CountTypes() : 0;
+}
+
+void VResourceChain::GetIndTypeInFile(sWORD ref, OsType& outType, sLONG index) const {
+  if (!FindResourceFile(ref)) return GetIndType(outType, index);
+  if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref)) file->GetIndType(index, outType);
+}
+
+bool VResourceChain::GetResourceOfFile(sWORD ref, OsType type, sLONG id, std::vector<uBYTE>& out) const {
+  out.clear();
+  VLegacyResourceFile* file = FileOf(ref);
+  if (!file) return false;
+  StCurrentResourceFile current;
+  VLegacyResourceFile::UseResFile(file->GetRefNum());
+  return file->GetResource(type, id, out);
+}
+
+sWORD VResourceChain::AddResourceToFile(sWORD ref, const void* data, size_t size, OsType type, sWORD id,
+                                        const VString& name) {
+  VLegacyResourceFile* file = FileOf(ref);
+  if (!file) return VLegacyResourceFile::kErrFileNotFound;
+  StCurrentResourceFile current;
+  VLegacyResourceFile::UseResFile(file->GetRefNum());
+  return file->AddResource(type, id, name, data, size);
+}
+
+sWORD VResourceChain::RemoveResourceFromFile(sWORD ref, OsType type, sWORD id) {
+  VLegacyResourceFile* file = FileOf(ref);
+  if (!file) return VLegacyResourceFile::kErrFileNotFound;
+  StCurrentResourceFile current;
+  VLegacyResourceFile::UseResFile(file->GetRefNum());
+  return file->RemoveResource(type, id);
+}
+
+sWORD VResourceChain::UpdateResourceFile(sWORD ref) {
+  VLegacyResourceFile* file = FileOf(ref);
+  return file ? file->Update() : sWORD(VLegacyResourceFile::kErrFileNotFound);
+}
+
+sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, sWORD& outRef, bool* outAlreadyOpen) {
+  outRef = -1;
+  if (outAlreadyOpen) *outAlreadyOpen = false;
+  if (path.empty()) return VLegacyResourceFile::kErrNoMap;
+  if (sWORD open = VLegacyResourceFile::FindOpenPath(path); open != -1) {
+    outRef = open;
+    if (outAlreadyOpen) *outAlreadyOpen = true;
+    return 0;
+  }
+  VRefPtr<VLegacyResourceFile> file;
+  if (VLegacyResourceFile::Open(path, file) != 0) return VLegacyResourceFile::kErrNoMap;
+  file->SetReadOnly(readOnly);
+  outRef = VLegacyResourceFile::OpenRef(file.Get());
+  return outRef == -1 ? VLegacyResourceFile::kErrNoMap : 0;
+}
+
+sWORD CreateLegacyResourceFile(const std::string& path) {
+  if (path.empty()) return 0;
+  return VLegacyResourceFile::CreateEmpty(path) ? 0 : -36;
 }
 
 bool GetIndexedStringFromList(const std::vector<uBYTE>& list, sLONG index, VString& out) {

@@ -1,25 +1,76 @@
 #pragma once
-// The chain of resource stores in which a database looks up its resources: pseudo-resource
-// containers and legacy resource files, searched in the order they were added.
+// The ordered resource files of the application, a database, a plug-in or a component. A lookup
+// walks from the file added last to the file added first and stops at the first that has the
+// resource, so a file added later overrides the same type and id in earlier ones. Each lookup
+// makes the file it asks current and restores the previous current file before it answers.
 #include <string>
 #include <vector>
 
-#include "resources/CPseudoResContainer.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "resources/VLegacyResourceFile.h"
 
-class VResourceChain : public nexa::VRefCountable {
+class VResourceChain : public VQzStringListSource {
  public:
-  void AddContainer(CPseudoResContainer* container);
-  void AddResourceFile(VLegacyResourceFile* file);
-  nexa::sLONG CountStores() const { return nexa::sLONG(fContainers.size() + fFiles.size()); }
+  VResourceChain() = default;
 
-  // The first store's resource; false when none has it.
+  // Appends a file by its reference number unless it is -1 or already in the chain (then
+  // nothing changes, its flag included). A file the chain closes at its end is the chain's.
+  void AddResourceFile(nexa::sWORD ref, bool closesAtEnd);
+  // Opens the file's reference number when it has none yet; the chain closes what it opened.
+  void AddResourceFile(VLegacyResourceFile* file);
+  // Writes the file's pending changes, closes it when the chain owns it and takes it out.
+  void RemoveResourceFile(nexa::sWORD ref);
+  bool FindResourceFile(nexa::sWORD ref, bool* outClosesAtEnd = nullptr) const;
+  nexa::sLONG CountStores() const { return nexa::sLONG(fEntries.size()); }
+
+  // Over the whole chain, last added first.
   bool GetResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out,
                    nexa::VString* outName = nullptr) const;
+  bool GetNamedResource(nexa::OsType type, const nexa::VString& name, std::vector<nexa::uBYTE>& out,
+                        nexa::sWORD* outID = nullptr) const;
+  nexa::sWORD CountResources(nexa::OsType type) const;
+  // The index runs over the files last added first; false below 1 or beyond the total.
+  bool GetIndexedResource(nexa::OsType type, nexa::sLONG index, std::vector<nexa::uBYTE>& out,
+                          nexa::sWORD* outID = nullptr) const;
+  nexa::sWORD CountTypes() const;
+  // The index runs over the files first added first; outType stays as it was out of range.
+  void GetIndType(nexa::OsType& outType, nexa::sLONG index) const;
+  // String index (from 1) of 'STR#' listID; empty when there is none.
+  void GetIndString(nexa::VString& out, nexa::sLONG listID, nexa::sLONG index) const;
+  // The string lists, for the localization of the chain's owner.
+  bool GetListString(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out) const override;
+  bool GetListStrings(nexa::sLONG listID, std::vector<nexa::VString>& out) const override;
+
+  // In one file of the chain; a file not in the chain asks the whole chain instead.
+  bool GetResourceInFile(nexa::sWORD ref, nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out) const;
+  bool GetIndexedResourceInFile(nexa::sWORD ref, nexa::OsType type, nexa::sLONG index,
+                                std::vector<nexa::uBYTE>& out, nexa::sWORD* outID = nullptr) const;
+  nexa::sWORD CountResourcesInFile(nexa::sWORD ref, nexa::OsType type) const;
+  nexa::sWORD CountTypesInFile(nexa::sWORD ref) const;
+  void GetIndTypeInFile(nexa::sWORD ref, nexa::OsType& outType, nexa::sLONG index) const;
+  // Only that file (-1: the one added last); false when it is not in the chain.
+  bool GetResourceOfFile(nexa::sWORD ref, nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out) const;
+
+  // Changes in one file (-1: the one added last), kept until the file is updated. A file not in
+  // the chain answers -193 and nothing changes.
+  nexa::sWORD AddResourceToFile(nexa::sWORD ref, const void* data, size_t size, nexa::OsType type, nexa::sWORD id,
+                                const nexa::VString& name);
+  nexa::sWORD RemoveResourceFromFile(nexa::sWORD ref, nexa::OsType type, nexa::sWORD id);
+  // Writes a file's pending changes.
+  nexa::sWORD UpdateResourceFile(nexa::sWORD ref);
+
+ protected:
+  // Updates every file, last added first, and closes those the chain owns.
+  ~VResourceChain() override;
 
  private:
-  std::vector<nexa::VRefPtr<CPseudoResContainer>> fContainers;
-  std::vector<nexa::VRefPtr<VLegacyResourceFile>> fFiles;
+  struct Entry {
+    nexa::sWORD ref;
+    bool closesAtEnd;
+  };
+  VLegacyResourceFile* FileOf(nexa::sWORD ref) const;
+
+  std::vector<Entry> fEntries;
 };
 
 // The string at a 1-based index of a string list resource ('STR#': a 16-bit count, then
@@ -27,6 +78,11 @@ class VResourceChain : public nexa::VRefCountable {
 // or a length runs past the bytes present.
 bool GetIndexedStringFromList(const std::vector<nexa::uBYTE>& list, nexa::sLONG index, nexa::VString& out);
 
-// Opens a legacy resource file; 0, -43 when missing, -39 when it is not a resource file. Files
-// are read whole and kept in memory: nothing is written back.
-nexa::sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, nexa::VRefPtr<VLegacyResourceFile>& out);
+// The reference number of a file's resources: the one it already has when it is open (and
+// outAlreadyOpen is set), else a new one. 0, or -199 (reference -1) when it has no resource map
+// (missing, unreadable or not a resource file). A file opened read-only refuses changes.
+nexa::sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, nexa::sWORD& outRef,
+                                   bool* outAlreadyOpen = nullptr);
+// Makes an empty resource file (an existing one is replaced); 0, or -43 without a path, -36 when
+// it cannot be written.
+nexa::sWORD CreateLegacyResourceFile(const std::string& path);

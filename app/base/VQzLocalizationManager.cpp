@@ -43,6 +43,30 @@ sLONG StringListID(const VValueBag& group) {
 
 }  // namespace
 
+namespace {
+
+std::int64_t ModificationTime(const std::string& path) {
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(path, ec);
+  return ec ? -1 : std::int64_t(time.time_since_epoch().count());
+}
+
+void RememberFile(std::vector<std::pair<std::string, std::int64_t>>& files, const std::string& path) {
+  const std::int64_t time = ModificationTime(path);
+  for (auto& [each, when] : files)
+    if (each == path) {
+      when = time;
+      return;
+    }
+  files.emplace_back(path, time);
+}
+
+LocalizedReferenceVariableReader gVariableReader = nullptr;
+
+}  // namespace
+
+void SetLocalizedReferenceVariableReader(LocalizedReferenceVariableReader reader) { gVariableReader = reader; }
+
 VError VQzLocalizationManager::LoadLocalizationFolder(const std::string& resourcesFolder, const std::string& language) {
   namespace fs = std::filesystem;
   // A language names a folder of the resources folder, never a path out of it.
@@ -84,13 +108,19 @@ void VQzLocalizationManager::SetLanguage(const std::string& code) {
     if (!std::filesystem::is_directory(std::filesystem::path(fResourcesFolder) / (folder + ".lproj"), ec)) continue;
     auto indexed = std::move(fIndexed);
     auto keyed = std::move(fKeyed);
+    auto groups = std::move(fGroups);
+    auto files = std::move(fFiles);
     fIndexed.clear();
     fKeyed.clear();
+    fGroups.clear();
+    fFiles.clear();
     std::string resources = fResourcesFolder;
     if (LoadLocalizationFolder(resources, folder) == nexa::VE_FILE_NOT_FOUND) {
       // A language folder without texts keeps the texts held.
       fIndexed = std::move(indexed);
       fKeyed = std::move(keyed);
+      fGroups = std::move(groups);
+      fFiles = std::move(files);
     }
     fLanguage = code;
     return;
@@ -117,13 +147,19 @@ bool VQzLocalizationManager::SetCurrentDialect(nexa::DialectCode dialect) {
   if (folder.empty()) return false;
   auto indexed = std::move(fIndexed);
   auto keyed = std::move(fKeyed);
+  auto groups = std::move(fGroups);
+  auto files = std::move(fFiles);
   fIndexed.clear();
   fKeyed.clear();
+  fGroups.clear();
+  fFiles.clear();
   const std::string resources = fResourcesFolder;
   const VError err = LoadLocalizationFolder(resources, folder);
   if (err == nexa::VE_FILE_NOT_FOUND || err == nexa::VE_FOLDER_NOT_FOUND) {
     fIndexed = std::move(indexed);
     fKeyed = std::move(keyed);
+    fGroups = std::move(groups);
+    fFiles = std::move(files);
     return false;
   }
   fDialect = dialect;
@@ -216,6 +252,7 @@ VError VQzLocalizationManager::LoadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return nexa::VE_FILE_CANNOT_OPEN;
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RememberFile(fFiles, path);
   VValueBag document;
   VString root;
   if (document.LoadFromXMLBytes(data.data(), data.size(), &root) != nexa::VE_OK) return nexa::VE_XML_PARSE;
@@ -246,6 +283,13 @@ void VQzLocalizationManager::LoadGroup(const VValueBag& container) {
         fIndexed[{list, index}] = UnitText(*unit);
       }
     } else {
+      VString name;
+      if (!group->GetString(kResname, name) || name.IsEmpty()) group->GetString(VString("id"), name);
+      if (!name.IsEmpty()) {
+        std::vector<VString>& texts = fGroups[name.ToU16()];
+        texts.clear();
+        for (nexa::VIndex u = 1; u <= group->GetElementsCount(kUnit); ++u) texts.push_back(UnitText(*group->GetElement(kUnit, u)));
+      }
       LoadGroup(*group);
     }
   }
@@ -258,9 +302,91 @@ void VQzLocalizationManager::LoadGroup(const VValueBag& container) {
 
 bool VQzLocalizationManager::GetIndexedString(sLONG listID, sLONG index, VString& out) const {
   auto it = fIndexed.find({listID, index});
-  if (it == fIndexed.end()) return false;
+  if (it != fIndexed.end()) {
+    out = it->second;
+    return true;
+  }
+  VString listed;
+  if (!fChain || !fChain->GetListString(listID, index, listed) || listed.IsEmpty()) return false;
+  out = listed;
+  return true;
+}
+
+bool VQzLocalizationManager::GetIndexedStrings(sLONG listID, std::vector<VString>& out) const {
+  out.clear();
+  VString text;
+  for (sLONG index = 1; GetIndexedString(listID, index, text); ++index) out.push_back(text);
+  return !out.empty();
+}
+
+bool VQzLocalizationManager::GetOrderedStringsOfGroup(const VString& group, std::vector<VString>& out) const {
+  auto it = fGroups.find(group.ToU16());
+  if (it == fGroups.end()) {
+    out.clear();
+    return false;
+  }
   out = it->second;
   return true;
+}
+
+bool VQzLocalizationManager::UpdateIfNeeded() {
+  bool changed = false;
+  for (const auto& [path, time] : fFiles) changed = changed || ModificationTime(path) != time;
+  if (!changed) return true;
+  const auto files = std::move(fFiles);
+  fFiles.clear();
+  fIndexed.clear();
+  fKeyed.clear();
+  fGroups.clear();
+  bool ok = true;
+  for (const auto& [path, time] : files) ok = LoadFile(path) == nexa::VE_OK && ok;
+  return ok;
+}
+
+sLONG ResolveReferenceNumber(const VString& text, void* context) {
+  VString name;
+  if (text.GetLength() >= 1 && text[0] == 0x25CA)
+    name = text.GetSubString(2, text.GetLength() - 1);
+  else if (text.BeginsWith(VString("<>")))
+    name = text.GetSubString(3, text.GetLength() - 2);
+  else
+    return text.GetLong();
+  sLONG value = 0;
+  if (!context || !gVariableReader || !gVariableReader(name, context, value)) return 0;
+  return value;
+}
+
+bool VQzLocalizationManager::ResolveLocalizedText(const VString& text, const std::vector<VString>* path, void* context,
+                                                  VString& out) const {
+  const VString input = text;  // out may be text itself
+  const sLONG length = input.GetLength();
+  if (length > 0 && input[0] == ':') {
+    if (const nexa::VIndex comma = input.Find(VString(","), 1, true); comma >= 1) {
+      VString a = input.GetSubString(2, sLONG(comma) - 2), b = input.GetSubString(comma + 1, length - sLONG(comma));
+      a.RemoveWhiteSpaces();
+      b.RemoveWhiteSpaces();
+      const sLONG id = ResolveReferenceNumber(a, context), index = ResolveReferenceNumber(b, context);
+      if (index > 0 && id != 0) {
+        if (GetIndexedString(id, index, out)) return true;
+        out = input;
+        return false;
+      }
+    }
+  }
+  const VString prefix(":xliff:");
+  if (length > 7 && input.GetSubString(1, 7).EqualToString(prefix, true)) {
+    if (LocalizeKey(input.GetSubString(8, length - 7), out)) return true;
+    out = input;
+    return false;
+  }
+  if (path && path->size() >= 2 && !(*path)[0].IsEmpty() && !(*path)[1].IsEmpty()) {
+    const VString separator("#}[{@");
+    VString key = path->size() >= 3 && !(*path)[2].IsEmpty() ? (*path)[2] : VString("[ProjectForm]");
+    key.AppendString(separator).AppendString((*path)[1]).AppendString(separator).AppendString((*path)[0]);
+    if (LocalizeKey(key, out)) return true;
+  }
+  out = input;
+  return false;
 }
 
 bool VQzLocalizationManager::LocalizeKey(const VString& key, VString& out) const {
@@ -274,7 +400,28 @@ bool VQzLocalizationManager::GetIndexedStringGroup(sLONG listID, std::vector<VSt
   out.clear();
   for (auto it = fIndexed.lower_bound({listID, 1}); it != fIndexed.end() && it->first.first == listID; ++it)
     out.push_back(it->second);
+  if (out.empty() && fChain && !fChain->GetListStrings(listID, out)) out.clear();
   return !out.empty();
+}
+
+std::string VQzLocalizationManager::RetainLocalizedFile(const std::string& relative) const {
+  if (std::string found = FindLocalizedFile(relative); !found.empty()) return found;
+  namespace fs = std::filesystem;
+  const fs::path inside = fs::path(relative).lexically_normal();
+  if (fResourcesFolder.empty() || inside.empty() || inside.has_root_path() || *inside.begin() == "..")
+    return std::string();
+  std::vector<std::string> folders{FindLocalizationFolderOfDialect(fResourcesFolder, nexa::DC_ENGLISH_US)};
+  nexa::DialectCode first;
+  if (GetFirstLocalizationFolderDialect(first, fResourcesFolder))
+    folders.push_back(FindLocalizationFolderOfDialect(fResourcesFolder, first));
+  std::error_code ec;
+  for (const std::string& folder : folders)
+    if (!folder.empty()) {
+      fs::path path = fs::path(fResourcesFolder) / (folder + ".lproj") / inside;
+      if (fs::exists(path, ec)) return path.lexically_normal().string();
+    }
+  fs::path path = fs::path(fResourcesFolder) / inside;
+  return fs::exists(path, ec) ? path.lexically_normal().string() : std::string();
 }
 
 void VQzLocalizationManager::SetIndexedString(sLONG listID, sLONG index, const VString& text) {

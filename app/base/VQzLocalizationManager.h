@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,6 +11,20 @@
 namespace nexa {
 class VValueBag;
 }
+
+// Where string lists come from besides the XLIFF files: the 'STR#' resources of a resource
+// chain. Strings are numbered from 1; an empty one counts as missing for a single lookup.
+class VQzStringListSource : public nexa::VRefCountable {
+ public:
+  virtual bool GetListString(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out) const = 0;
+  // Every string of the list, empty ones included; false without the list or when it is damaged.
+  virtual bool GetListStrings(nexa::sLONG listID, std::vector<nexa::VString>& out) const = 0;
+};
+
+// Reads the 32-bit value of the interprocess variable a reference text names, in a language
+// context; false when it cannot be read. Installed by the language layer.
+using LocalizedReferenceVariableReader = bool (*)(const nexa::VString& name, void* context, nexa::sLONG& out);
+void SetLocalizedReferenceVariableReader(LocalizedReferenceVariableReader reader);
 
 // The application's texts: numbered string lists (list id, index from 1) and keyed texts, read
 // from the XLIFF files of a localization folder ("<language>.lproj" in a resources folder).
@@ -25,10 +40,28 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   // VE_FILE_CANNOT_OPEN, or VE_XML_PARSE for a file that is not XLIFF; nothing is kept then.
   nexa::VError LoadFile(const std::string& path);
 
+  // The XLIFF texts, then the string lists of the resource chain (last added file first).
   bool GetIndexedString(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out) const;
+  bool LookupIndexedString(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out) const {
+    return GetIndexedString(listID, index, out);
+  }
   // Every string of a list, in order; false when the list has none.
   bool GetIndexedStringGroup(nexa::sLONG listID, std::vector<nexa::VString>& out) const;
+  // Strings 1, 2... up to the first that is missing or empty; false when there is none.
+  bool GetIndexedStrings(nexa::sLONG listID, std::vector<nexa::VString>& out) const;
+  // The units of the XLIFF group of that name (its resname, else its id), in order.
+  bool GetOrderedStringsOfGroup(const nexa::VString& group, std::vector<nexa::VString>& out) const;
   bool LocalizeKey(const nexa::VString& key, nexa::VString& out) const;
+  // A reference text: ":" list "," index (each a number or an interprocess variable named after
+  // U+25CA or "<>"), ":xliff:" and a key, or the key of a form object from its path (object
+  // name, form name, table name). Unresolved, out is the text itself and the answer false.
+  bool ResolveLocalizedText(const nexa::VString& text, const std::vector<nexa::VString>* path, void* context,
+                            nexa::VString& out) const;
+  // Reloads the texts when one of the files read changed on disk; false when that failed.
+  bool UpdateIfNeeded();
+
+  void SetResourceChain(VQzStringListSource* chain) { fChain = nexa::VRefPtr<VQzStringListSource>(chain); }
+  VQzStringListSource* GetResourceChain() const { return fChain.Get(); }
   void SetIndexedString(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& text);
   void SetKeyedString(const nexa::VString& key, const nexa::VString& text);
 
@@ -48,6 +81,9 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   // The file of a relative path ("/" between names) in the current language's folder, else in
   // its primary language's ("fr" for "fr-CA"); empty when neither has it.
   std::string FindLocalizedFile(const std::string& relative) const;
+  // The same, then English's folder, the first recognised ".lproj" folder and the resources
+  // folder itself; empty when none has it.
+  std::string RetainLocalizedFile(const std::string& relative) const;
 
   // The application's manager (retained; null: none).
   static VQzLocalizationManager* GetApplicationManager();
@@ -61,6 +97,10 @@ class VQzLocalizationManager : public nexa::VRefCountable {
 
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
   std::map<std::u16string, nexa::VString> fKeyed;
+  std::map<std::u16string, std::vector<nexa::VString>> fGroups;
+  // The files read, with their modification times, for UpdateIfNeeded.
+  std::vector<std::pair<std::string, std::int64_t>> fFiles;
+  nexa::VRefPtr<VQzStringListSource> fChain;
   std::string fResourcesFolder;
   std::string fLanguage = "en";
   nexa::DialectCode fDialect = nexa::DC_ENGLISH_US;
@@ -89,6 +129,10 @@ std::string FindLocalizationFolderOfDialect(const std::string& resourcesFolder, 
 std::string GetApplicationResourcesFolder();
 // The application's manager on the executable's resources; none when they cannot be read.
 void LoadApplicationLocalization();
+
+// The number a part of an indexed reference gives: an interprocess variable's value (0 without a
+// context or a reader), else the text's integer value.
+nexa::sLONG ResolveReferenceNumber(const nexa::VString& text, void* context);
 
 // The text of list id, index; "STR# id,index" when there is none.
 void GetIndexedStringOrRef(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out);

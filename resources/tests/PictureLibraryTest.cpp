@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -14,6 +15,7 @@
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
+#include "resources/VResourceChain.h"
 
 namespace {
 
@@ -190,6 +192,52 @@ TEST(PictureLibrary, TheExampleLibraryImports) {
   ASSERT_TRUE(lib->CopyThumbnail(5, thumbnail));
   EXPECT_EQ(thumbnail.GetWidth(), 69);
   lib->Release();
+}
+
+TEST(PictureManager, ResourcePicturesComeThroughTheChainUntilMarkedDirty) {
+  Library library;
+  const std::string path = library.dir.File("Pictures.rsrc");
+  ASSERT_EQ(CreateLegacyResourceFile(path), 0);
+  sWORD ref = -1;
+  ASSERT_EQ(OpenResourceFileOfFile(path, false, ref), 0);
+  auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  chain->AddResourceFile(ref, true);
+  std::vector<uint8_t> red, blue;
+  ASSERT_EQ(Filled(20, 10, VColor(255, 0, 0)).SaveToBlob(red), VE_OK);
+  ASSERT_EQ(Filled(30, 10, VColor(0, 0, 255)).SaveToBlob(blue), VE_OK);
+  ASSERT_EQ(chain->AddResourceToFile(ref, red.data(), red.size(), MakeOsType('Q', 'P', 'C', 'T'), 7, VString()), 0);
+  ASSERT_EQ(chain->AddResourceToFile(ref, "x", 1, MakeOsType('P', 'I', 'C', 'T'), 7, VString("Badge")), 0);
+  library.pictures->SetResourceChain(chain.Get());
+
+  VPicture picture;
+  VString name;
+  library.pictures->GetPICTPicture(7, picture, &name);
+  EXPECT_EQ(picture.GetWidth(), 20);
+  EXPECT_EQ(name.ToUTF8(), "Badge");
+  std::unique_ptr<VQzPictureProxy> proxy(NewPictureProxyFromReference(library.pictures.Get(), VString(":7")));
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(proxy->GetKind(), 3);
+  EXPECT_EQ(proxy->GetPicture().GetWidth(), 20);
+  VString reference;
+  proxy->GetReference(reference);
+  EXPECT_EQ(reference.ToUTF8(), "PICT:7");
+  // A changed resource shows once the cache is told.
+  ASSERT_EQ(chain->AddResourceToFile(ref, blue.data(), blue.size(), MakeOsType('Q', 'P', 'C', 'T'), 7, VString()), 0);
+  EXPECT_TRUE(proxy->IsUpToDate());
+  library.pictures->InvalidateResourcePicture(MakeOsType('P', 'I', 'C', 'T'), 7);
+  EXPECT_FALSE(proxy->IsUpToDate());
+  EXPECT_TRUE(proxy->Update());
+  EXPECT_EQ(proxy->GetPicture().GetWidth(), 30);
+  // Neither resource: nothing; a colour icon without its stored picture: an empty picture.
+  std::unique_ptr<VQzPictureProxy> none(NewPictureProxyFromReference(library.pictures.Get(), VString("PICT:8")));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->GetPicture().IsEmpty());
+  ASSERT_EQ(chain->AddResourceToFile(ref, "icon", 4, MakeOsType('c', 'i', 'c', 'n'), 3, VString()), 0);
+  picture = Filled(5, 5, VColor(0, 0, 0));
+  library.pictures->GetCicnPicture(3, picture);
+  EXPECT_TRUE(picture.IsEmpty());
+  EXPECT_EQ(library.pictures->RetainCacheOfType(MakeOsType('T', 'E', 'X', 'T')), nullptr);
+  library.pictures->SetResourceChain(nullptr);
 }
 
 }  // namespace

@@ -219,3 +219,141 @@ TEST(Dialects, LocalizedFilesStayInTheResourcesFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// String lists as a resource chain gives them: list 40 holds "alpha", "" and "gamma".
+class FakeStringLists : public VQzStringListSource {
+ public:
+  bool GetListString(sLONG listID, sLONG index, VString& out) const override {
+    std::vector<VString> all;
+    if (!GetListStrings(listID, all) || index < 1 || size_t(index) > all.size()) return false;
+    out = all[size_t(index - 1)];
+    return true;
+  }
+  bool GetListStrings(sLONG listID, std::vector<VString>& out) const override {
+    out.clear();
+    if (listID != 40) return false;
+    out = {VString("alpha"), VString(), VString("gamma")};
+    return true;
+  }
+};
+
+bool ReadVariable(const VString& name, void* context, sLONG& out) {
+  if (!context || name.ToUTF8() != "list") return false;
+  out = 40;
+  return true;
+}
+
+}  // namespace
+
+TEST(LocalizedTexts, StringListsOfTheChainAnswerLast) {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  manager->SetResourceChain(nexa::VRefPtr<VQzStringListSource>::Adopt(new FakeStringLists).Get());
+  manager->SetIndexedString(40, 3, VString("from XLIFF"));
+  VString text;
+  EXPECT_TRUE(manager->GetIndexedString(40, 1, text));
+  EXPECT_EQ(text.ToUTF8(), "alpha");
+  EXPECT_TRUE(manager->GetIndexedString(40, 3, text));
+  EXPECT_EQ(text.ToUTF8(), "from XLIFF");
+  // An empty string of a list counts as missing; sequences stop before it, groups keep it.
+  for (sLONG index : {2, 0, -1, 4}) EXPECT_FALSE(manager->GetIndexedString(40, index, text)) << index;
+  std::vector<VString> strings;
+  ASSERT_TRUE(manager->GetIndexedStrings(40, strings));
+  EXPECT_EQ(strings.size(), 1u);
+  manager->SetResourceChain(nullptr);
+  manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  manager->SetResourceChain(nexa::VRefPtr<VQzStringListSource>::Adopt(new FakeStringLists).Get());
+  ASSERT_TRUE(manager->GetIndexedStringGroup(40, strings));
+  ASSERT_EQ(strings.size(), 3u);
+  EXPECT_TRUE(strings[1].IsEmpty());
+  EXPECT_FALSE(manager->GetIndexedStringGroup(41, strings));
+}
+
+TEST(LocalizedTexts, ReferenceTextsResolveByListByKeyAndByObject) {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  manager->SetIndexedString(12000, 3, VString("Third"));
+  manager->SetIndexedString(40, 1, VString("Forty"));
+  manager->SetKeyedString(VString("Greeting"), VString("Hello"));
+  manager->SetKeyedString(VString("G"), VString("One letter"));
+  manager->SetKeyedString(VString("[ProjectForm]#}[{@Entry#}[{@Title"), VString("Project title"));
+  manager->SetKeyedString(VString("Customers#}[{@Entry#}[{@Title"), VString("Table title"));
+  SetLocalizedReferenceVariableReader(&ReadVariable);
+  int context = 0;
+  const std::vector<VString> projectPath = {VString("Title"), VString("Entry")};
+  const std::vector<VString> tablePath = {VString("Title"), VString("Entry"), VString("Customers")};
+  const std::vector<VString> emptyName = {VString(), VString("Entry")};
+  struct {
+    const char* text;
+    const std::vector<VString>* path;
+    void* context;
+    bool found;
+    const char* out;
+  } cases[] = {
+      {": 12000 , 3 ", nullptr, nullptr, true, "Third"},
+      {":12000,4", nullptr, nullptr, false, ":12000,4"},
+      {":abc,3", nullptr, nullptr, false, ":abc,3"},
+      {":12000,0", nullptr, nullptr, false, ":12000,0"},
+      {":<>list,1", nullptr, &context, true, "Forty"},
+      {":\u25CAlist,1", nullptr, &context, true, "Forty"},
+      {":<>list,1", nullptr, nullptr, false, ":<>list,1"},  // no context: the id reads 0
+      {":xliff:Greeting", nullptr, nullptr, true, "Hello"},
+      {":xliff:G", nullptr, nullptr, true, "One letter"},
+      {":xliff:", nullptr, nullptr, false, ":xliff:"},
+      {":xliff:Nothing", nullptr, nullptr, false, ":xliff:Nothing"},
+      {"Plain", &projectPath, nullptr, true, "Project title"},
+      {"Plain", &tablePath, nullptr, true, "Table title"},
+      {"Plain", &emptyName, nullptr, false, "Plain"},
+      {"", nullptr, nullptr, false, ""},
+  };
+  for (const auto& c : cases) {
+    VString out("untouched");
+    EXPECT_EQ(manager->ResolveLocalizedText(VString(c.text), c.path, c.context, out), c.found) << c.text;
+    EXPECT_EQ(out.ToUTF8(), c.out) << c.text;
+  }
+  // The output may be the input itself.
+  VString same(":12000,3");
+  EXPECT_TRUE(manager->ResolveLocalizedText(same, nullptr, nullptr, same));
+  EXPECT_EQ(same.ToUTF8(), "Third");
+  SetLocalizedReferenceVariableReader(nullptr);
+}
+
+TEST_F(LocalizationFolder, NamedGroupsAndFilesChangedOnDisk) {
+  Write("a.xlf", kFirst);
+  Write("b.xlf", R"(<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2"><file original="c"><body>
+    <group resname="Colours"><trans-unit id="c1"><source>Red</source></trans-unit>
+      <trans-unit id="c2"><source>Blue</source><target>Bleu</target></trans-unit></group>
+    <group id="Sizes"><trans-unit id="s1"><source>Small</source></trans-unit></group>
+  </body></file></xliff>)");
+  ASSERT_EQ(manager->LoadLocalizationFolder(root.string()), nexa::VE_OK);
+  std::vector<VString> strings;
+  ASSERT_TRUE(manager->GetOrderedStringsOfGroup(VString("Colours"), strings));
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[1].ToUTF8(), "Bleu");
+  ASSERT_TRUE(manager->GetOrderedStringsOfGroup(VString("Sizes"), strings));
+  EXPECT_EQ(strings.size(), 1u);
+  EXPECT_FALSE(manager->GetOrderedStringsOfGroup(VString("x-other"), strings));
+  EXPECT_TRUE(manager->UpdateIfNeeded());
+  EXPECT_EQ(Indexed(7, 1), "Un");
+  // The same file rewritten later: its new texts replace the old ones.
+  Write("a.xlf", kSecond);
+  fs::last_write_time(root / "en.lproj" / "a.xlf", fs::last_write_time(root / "en.lproj" / "a.xlf") + std::chrono::seconds(5));
+  EXPECT_TRUE(manager->UpdateIfNeeded());
+  EXPECT_EQ(Indexed(7, 1), "Replaced");
+  EXPECT_EQ(Keyed("Plain_Key"), "untouched");
+}
+
+TEST_F(LocalizationFolder, LocalizedFilesAreLookedForInEnglishThenTheFolderItself) {
+  fs::create_directories(root / "de.lproj");
+  std::ofstream(root / "de.lproj" / "only_german.xsl") << "x";
+  std::ofstream(root / "en.lproj" / "english.xsl") << "x";
+  std::ofstream(root / "plain.xsl") << "x";
+  Write("a.xlf", kFirst);
+  ASSERT_EQ(manager->LoadLocalizationFolder(root.string(), "de"), nexa::VE_FILE_NOT_FOUND);
+  EXPECT_EQ(manager->RetainLocalizedFile("only_german.xsl"), (root / "de.lproj" / "only_german.xsl").string());
+  EXPECT_EQ(manager->RetainLocalizedFile("english.xsl"), (root / "en.lproj" / "english.xsl").string());
+  EXPECT_EQ(manager->RetainLocalizedFile("plain.xsl"), (root / "plain.xsl").string());
+  EXPECT_EQ(manager->RetainLocalizedFile("missing.xsl"), "");
+  EXPECT_EQ(manager->RetainLocalizedFile("../plain.xsl"), "");
+  EXPECT_EQ(manager->RetainLocalizedFile("/etc/passwd"), "");
+}
