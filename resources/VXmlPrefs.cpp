@@ -17,6 +17,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "platform/fundus/VTextConverters.h"
+#include "platform/tagwork/XercesLimits.h"
 
 using namespace nexa;
 using namespace xercesc;
@@ -25,7 +26,6 @@ static_assert(sizeof(XMLCh) == sizeof(UniChar));
 
 namespace {
 
-constexpr sLONG kMaxEntityExpansions = 10000;
 constexpr sLONG kMaxIndex = 100000;  // "[n]" with create makes at most this many elements
 
 VString ToVString(const XMLCh* text) { return text ? VString(reinterpret_cast<const UniChar*>(text)) : VString(); }
@@ -40,19 +40,6 @@ DOMImplementation* Implementation(const char* name) {
   InitXerces();
   const VString feature(name);
   return DOMImplementationRegistry::getDOMImplementation(X(feature));
-}
-
-SecurityManager& Limits() {
-  static SecurityManager* manager = [] {
-    auto* made = new SecurityManager();
-    made->setEntityExpansionLimit(kMaxEntityExpansions);
-    return made;
-  }();
-  return *manager;
-}
-
-void SetParameter(DOMConfiguration* config, const XMLCh* name, bool value) {
-  if (config->canSetParameter(name, value)) config->setParameter(name, value);
 }
 
 // Every outside resource (external entity, DTD) reads as nothing.
@@ -179,15 +166,15 @@ bool VXmlPrefs::ParseBuffer(const void* bytes, size_t length, bool loadDTD) {
   if (!ls) return false;
   fParser = ls->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
   DOMConfiguration* config = fParser->getDomConfig();
-  SetParameter(config, XMLUni::fgDOMNamespaces, true);
-  if (!loadDTD) SetParameter(config, XMLUni::fgDOMValidate, false);
+  SetDOMParameter(config, XMLUni::fgDOMNamespaces, true);
+  if (!loadDTD) SetDOMParameter(config, XMLUni::fgDOMValidate, false);
   // Whatever the caller asks, nothing outside the bytes is read.
-  SetParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
-  SetParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+  SetDOMParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
   config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<DOMLSResourceResolver*>(&Resolver()));
-  config->setParameter(XMLUni::fgXercesSecurityManager, &Limits());
-  SetParameter(config, XMLUni::fgXercesValidationErrorAsFatal, true);
-  SetParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &GetXMLSecurityManager());
+  SetDOMParameter(config, XMLUni::fgXercesValidationErrorAsFatal, true);
+  SetDOMParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
   auto* handler = new DOMXPathLightErrorHandler;
   config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(handler));
   MemBufInputSource source(static_cast<const XMLByte*>(bytes), XMLSize_t(length), "XMLBob", false);
@@ -230,8 +217,8 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, con
   DOMLSSerializer* serializer = ls->createLSSerializer();
   DOMLSOutput* output = ls->createLSOutput();
   DOMConfiguration* config = serializer->getDomConfig();
-  SetParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
-  SetParameter(config, XMLUni::fgDOMWRTBOM, true);
+  SetDOMParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
+  SetDOMParameter(config, XMLUni::fgDOMWRTBOM, true);
   const VString newLine("\n");
   serializer->setNewLine(X(newLine));
   VString chosen = encoding ? VString(encoding) : ToVString(fDocument->getXmlEncoding());
