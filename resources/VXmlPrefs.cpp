@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -399,6 +400,23 @@ bool VXmlPrefs::GetBoolean(const VString& path, bool& out) {
   return GetString(path, text) && ReadBoolean(text, out);
 }
 
+bool VXmlPrefs::GetValue(const VString& path, VValueSingle& out) {
+  VString text;
+  return GetString(path, text) && out.FromXMLString(text);
+}
+
+bool VXmlPrefs::GetDuration(const VString& path, VDuration* out) {
+  VString text;
+  if (!out || !GetString(path, text)) return false;
+  const std::string t = text.ToUTF8();
+  int hours = 0, minutes = 0, seconds = 0, used = 0;
+  if (std::sscanf(t.c_str(), "%d:%d:%d%n", &hours, &minutes, &seconds, &used) != 3 || size_t(used) != t.size() ||
+      hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+    return false;
+  out->FromTimeParts(0, hours, minutes, seconds, 0);
+  return true;
+}
+
 bool VXmlPrefs::GetStringArray(const VString& path, std::vector<VString>* out) {
   if (out) out->clear();
   sLONG count = 0;
@@ -463,6 +481,22 @@ bool VXmlPrefs::SetLong(const VString& path, sLONG value) {
 }
 
 bool VXmlPrefs::SetBoolean(const VString& path, bool value) { return SetString(path, VString(value ? "True" : "False")); }
+
+bool VXmlPrefs::SetValue(const VString& path, const VValueSingle& value) {
+  VString text;
+  value.GetXMLString(text, 1);
+  return SetString(path, text);
+}
+
+bool VXmlPrefs::SetDuration(const VString& path, const VDuration& value) {
+  // The time of day of the millisecond count: days and milliseconds are not kept.
+  sLONG8 days = 0;
+  sLONG hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+  value.GetTimeParts(days, hours, minutes, seconds, milliseconds);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(hours % 24), int(minutes), int(seconds));
+  return SetString(path, VString(text));
+}
 
 bool VXmlPrefs::SetStringArray(const VString& path, const std::vector<VString>& values) {
   if (!SetLong(CountPath(path), sLONG(values.size()))) return false;
