@@ -1,6 +1,7 @@
 #include "resources/VPictureLibrary.h"
 
 #include <cstring>
+#include <memory>
 
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VPtrStream.h"
@@ -8,6 +9,7 @@
 #include "platform/pictor/VColor.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VQzPictureProxy.h"
 
 using namespace nexa;
 
@@ -150,6 +152,53 @@ bool VPictureLibrary::CopyPicture(sLONG number, VPicture& out) {
 bool VPictureLibrary::CopyThumbnail(sLONG number, VPicture& out) {
   out.Clear();
   return HasPicture(number) && fThumbnails->GetPicture(number, out) == VE_OK;
+}
+
+std::vector<sLONG> VPictureLibrary::NewListOfPictureIds() const {
+  std::vector<sLONG> numbers;
+  for (const auto& [number, name] : fEntries) numbers.push_back(number);
+  return numbers;
+}
+
+bool VPictureLibrary::CopyPictureByName(const VString& name, VPicture& out) {
+  sLONG number = 0;
+  if (FindPictureByName(name, number)) return CopyPicture(number, out);
+  out.Clear();
+  return false;
+}
+
+VPicture* VPictureLibrary::NewPicture(sLONG number) {
+  auto picture = std::make_unique<VPicture>();
+  return CopyPicture(number, *picture) ? picture.release() : nullptr;
+}
+
+VPicture* VPictureLibrary::NewThumbnail(sLONG number) {
+  auto picture = std::make_unique<VPicture>();
+  return CopyThumbnail(number, *picture) ? picture.release() : nullptr;
+}
+
+VPicture* VPictureLibrary::GetPictureByName(const VString& name) {
+  sLONG number = 0;
+  return FindPictureByName(name, number) ? NewPicture(number) : nullptr;
+}
+
+VQzPictureProxy* VPictureLibrary::NewPictureProxy(sLONG number, bool update) const {
+  auto* proxy = new VQzPictureProxy(fPictures.Get(), number);
+  if (update) proxy->Update();
+  return proxy;
+}
+
+VQzPictureProxy* VPictureLibrary::NewThumbnailProxy(sLONG number, bool update) const {
+  if (fThumbnails->GetTimeStamp(number) == 0) return NewPictureProxy(number, update);
+  auto* proxy = new VQzPictureProxy(fThumbnails.Get(), number);
+  if (update) proxy->Update();
+  return proxy;
+}
+
+VQzPictureProxy* VPictureLibrary::NewPictureProxyByName(const VString& name, VQzPictureProxy* fallback,
+                                                        bool update) const {
+  sLONG number = 0;
+  return FindPictureByName(name, number) ? NewPictureProxy(number, update) : fallback;
 }
 
 sLONG VPictureLibrary::NewPictureNumber() {

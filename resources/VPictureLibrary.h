@@ -12,6 +12,7 @@
 #include "resources/VQzPictureProxyCache_PictLib.h"
 
 class CPseudoResContainer;
+class VQzPictureProxy;
 
 class VPictureLibrary : public nexa::VRefCountable {
  public:
@@ -33,8 +34,21 @@ class VPictureLibrary : public nexa::VRefCountable {
   bool FindPictureByName(const nexa::VString& name, nexa::sLONG& outNumber) const;
   // (number, name) of every entry, by number.
   std::vector<std::pair<nexa::sLONG, nexa::VString>> GetPictures() const;
+  // The numbers of every entry, increasing.
+  std::vector<nexa::sLONG> NewListOfPictureIds() const;
   bool CopyPicture(nexa::sLONG number, nexa::VPicture& out);
   bool CopyThumbnail(nexa::sLONG number, nexa::VPicture& out);
+  bool CopyPictureByName(const nexa::VString& name, nexa::VPicture& out);
+  // New pictures (the caller owns them); null when there is no such entry.
+  nexa::VPicture* NewPicture(nexa::sLONG number);
+  nexa::VPicture* NewThumbnail(nexa::sLONG number);
+  nexa::VPicture* GetPictureByName(const nexa::VString& name);
+  // New proxies (the caller owns them), brought up to date when asked. A thumbnail proxy reads
+  // the picture itself when there is no thumbnail; a name not found gives the fallback.
+  VQzPictureProxy* NewPictureProxy(nexa::sLONG number, bool update = true) const;
+  VQzPictureProxy* NewThumbnailProxy(nexa::sLONG number, bool update = true) const;
+  VQzPictureProxy* NewPictureProxyByName(const nexa::VString& name, VQzPictureProxy* fallback, bool update = true) const;
+  CPseudoResContainer* GetResourceContainer() const { return Container(); }
   nexa::sLONG NewPictureNumber();
   // The stamp of the change counter resource (1 without it).
   nexa::uLONG GetStamp() const;

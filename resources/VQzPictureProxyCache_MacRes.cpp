@@ -42,18 +42,9 @@ VPictureCacheBlock* VQzPictureProxyCache_MacRes_Base::_RetainAndUpdateCacheBlock
   return block;
 }
 
-void VQzPictureProxyCache_MacRes_Base::_Clear(sLONG id) {
-  auto it = fBlocks.find(sWORD(id));
-  if (it == fBlocks.end()) return;
-  if (it->second) it->second->Release();
-  fBlocks.erase(it);
-}
+void VQzPictureProxyCache_MacRes_Base::_Clear(sLONG id) { ClearBlock(fBlocks, sWORD(id)); }
 
-void VQzPictureProxyCache_MacRes_Base::_Clear() {
-  for (auto& [id, block] : fBlocks)
-    if (block) block->Release();
-  fBlocks.clear();
-}
+void VQzPictureProxyCache_MacRes_Base::_Clear() { ClearBlocks(fBlocks); }
 
 void VQzPictureProxyCache_MacRes_Base::_AutoWash(bool force) { WashMap(fBlocks, force); }
 

@@ -42,17 +42,8 @@ VPictureCacheBlock* VQzPictureProxyCache_PictLib::_RetainAndUpdateCacheBlock(sLO
   return block;
 }
 
-void VQzPictureProxyCache_PictLib::_Clear(sLONG id) {
-  auto it = fBlocks.find(id);
-  if (it == fBlocks.end()) return;
-  if (it->second) it->second->Release();
-  fBlocks.erase(it);
-}
+void VQzPictureProxyCache_PictLib::_Clear(sLONG id) { ClearBlock(fBlocks, id); }
 
-void VQzPictureProxyCache_PictLib::_Clear() {
-  for (auto& [id, block] : fBlocks)
-    if (block) block->Release();
-  fBlocks.clear();
-}
+void VQzPictureProxyCache_PictLib::_Clear() { ClearBlocks(fBlocks); }
 
 void VQzPictureProxyCache_PictLib::_AutoWash(bool force) { WashMap(fBlocks, force); }

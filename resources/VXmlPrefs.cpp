@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "platform/fundus/VTextConverters.h"
+#include "platform/tagwork/XercesLimits.h"
 
 using namespace nexa;
 using namespace xercesc;
@@ -25,7 +27,6 @@ static_assert(sizeof(XMLCh) == sizeof(UniChar));
 
 namespace {
 
-constexpr sLONG kMaxEntityExpansions = 10000;
 constexpr sLONG kMaxIndex = 100000;  // "[n]" with create makes at most this many elements
 
 VString ToVString(const XMLCh* text) { return text ? VString(reinterpret_cast<const UniChar*>(text)) : VString(); }
@@ -40,19 +41,6 @@ DOMImplementation* Implementation(const char* name) {
   InitXerces();
   const VString feature(name);
   return DOMImplementationRegistry::getDOMImplementation(X(feature));
-}
-
-SecurityManager& Limits() {
-  static SecurityManager* manager = [] {
-    auto* made = new SecurityManager();
-    made->setEntityExpansionLimit(kMaxEntityExpansions);
-    return made;
-  }();
-  return *manager;
-}
-
-void SetParameter(DOMConfiguration* config, const XMLCh* name, bool value) {
-  if (config->canSetParameter(name, value)) config->setParameter(name, value);
 }
 
 // Every outside resource (external entity, DTD) reads as nothing.
@@ -179,15 +167,15 @@ bool VXmlPrefs::ParseBuffer(const void* bytes, size_t length, bool loadDTD) {
   if (!ls) return false;
   fParser = ls->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
   DOMConfiguration* config = fParser->getDomConfig();
-  SetParameter(config, XMLUni::fgDOMNamespaces, true);
-  if (!loadDTD) SetParameter(config, XMLUni::fgDOMValidate, false);
+  SetDOMParameter(config, XMLUni::fgDOMNamespaces, true);
+  if (!loadDTD) SetDOMParameter(config, XMLUni::fgDOMValidate, false);
   // Whatever the caller asks, nothing outside the bytes is read.
-  SetParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
-  SetParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+  SetDOMParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
   config->setParameter(XMLUni::fgDOMResourceResolver, static_cast<DOMLSResourceResolver*>(&Resolver()));
-  config->setParameter(XMLUni::fgXercesSecurityManager, &Limits());
-  SetParameter(config, XMLUni::fgXercesValidationErrorAsFatal, true);
-  SetParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &GetXMLSecurityManager());
+  SetDOMParameter(config, XMLUni::fgXercesValidationErrorAsFatal, true);
+  SetDOMParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
   auto* handler = new DOMXPathLightErrorHandler;
   config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(handler));
   MemBufInputSource source(static_cast<const XMLByte*>(bytes), XMLSize_t(length), "XMLBob", false);
@@ -230,8 +218,8 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, con
   DOMLSSerializer* serializer = ls->createLSSerializer();
   DOMLSOutput* output = ls->createLSOutput();
   DOMConfiguration* config = serializer->getDomConfig();
-  SetParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
-  SetParameter(config, XMLUni::fgDOMWRTBOM, true);
+  SetDOMParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, prettyPrint);
+  SetDOMParameter(config, XMLUni::fgDOMWRTBOM, true);
   const VString newLine("\n");
   serializer->setNewLine(X(newLine));
   VString chosen = encoding ? VString(encoding) : ToVString(fDocument->getXmlEncoding());
@@ -412,6 +400,23 @@ bool VXmlPrefs::GetBoolean(const VString& path, bool& out) {
   return GetString(path, text) && ReadBoolean(text, out);
 }
 
+bool VXmlPrefs::GetValue(const VString& path, VValueSingle& out) {
+  VString text;
+  return GetString(path, text) && out.FromXMLString(text);
+}
+
+bool VXmlPrefs::GetDuration(const VString& path, VDuration* out) {
+  VString text;
+  if (!out || !GetString(path, text)) return false;
+  const std::string t = text.ToUTF8();
+  int hours = 0, minutes = 0, seconds = 0, used = 0;
+  if (std::sscanf(t.c_str(), "%d:%d:%d%n", &hours, &minutes, &seconds, &used) != 3 || size_t(used) != t.size() ||
+      hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+    return false;
+  out->FromTimeParts(0, hours, minutes, seconds, 0);
+  return true;
+}
+
 bool VXmlPrefs::GetStringArray(const VString& path, std::vector<VString>* out) {
   if (out) out->clear();
   sLONG count = 0;
@@ -476,6 +481,22 @@ bool VXmlPrefs::SetLong(const VString& path, sLONG value) {
 }
 
 bool VXmlPrefs::SetBoolean(const VString& path, bool value) { return SetString(path, VString(value ? "True" : "False")); }
+
+bool VXmlPrefs::SetValue(const VString& path, const VValueSingle& value) {
+  VString text;
+  value.GetXMLString(text, 1);
+  return SetString(path, text);
+}
+
+bool VXmlPrefs::SetDuration(const VString& path, const VDuration& value) {
+  // The time of day of the millisecond count: days and milliseconds are not kept.
+  sLONG8 days = 0;
+  sLONG hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+  value.GetTimeParts(days, hours, minutes, seconds, milliseconds);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(hours % 24), int(minutes), int(seconds));
+  return SetString(path, VString(text));
+}
 
 bool VXmlPrefs::SetStringArray(const VString& path, const std::vector<VString>& values) {
   if (!SetLong(CountPath(path), sLONG(values.size()))) return false;

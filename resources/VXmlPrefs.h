@@ -9,6 +9,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "platform/fundus/VDuration.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VString.h"
 
@@ -83,6 +84,9 @@ class VXmlPrefs : public nexa::VObject {
   bool GetLong(const nexa::VString& path, nexa::sLONG& out);
   bool GetLongAtPath(const char* path, nexa::sLONG& out) { return GetLong(nexa::VString(path), out); }
   bool GetBoolean(const nexa::VString& path, bool& out);
+  // A value in its own XML text; a duration as "hh:mm:ss" of its hours, minutes and seconds.
+  bool GetValue(const nexa::VString& path, nexa::VValueSingle& out);
+  bool GetDuration(const nexa::VString& path, nexa::VDuration* out);
   bool GetStringArray(const nexa::VString& path, std::vector<nexa::VString>* out);
   bool GetLongArray(const nexa::VString& path, std::vector<nexa::sLONG>* out);
   // The items of the node the element's children name; true when one was set.
@@ -95,6 +99,8 @@ class VXmlPrefs : public nexa::VObject {
   bool SetString(const nexa::VString& path, const nexa::VString& value);
   bool SetLong(const nexa::VString& path, nexa::sLONG value);
   bool SetBoolean(const nexa::VString& path, bool value);
+  bool SetValue(const nexa::VString& path, const nexa::VValueSingle& value);
+  bool SetDuration(const nexa::VString& path, const nexa::VDuration& value);
   bool SetStringArray(const nexa::VString& path, const std::vector<nexa::VString>& values);
   bool SetLongArray(const nexa::VString& path, const std::vector<nexa::sLONG>& values);
   bool SetComplexNode(const nexa::VString& path, const VXmlComplexNode& node);

@@ -17,6 +17,7 @@
 #include <xercesc/validators/common/Grammar.hpp>
 
 #include "platform/fundus/VFile.h"
+#include "platform/tagwork/XercesLimits.h"
 #include "xml/XMLLibraries.h"
 #include "xml/XMLStrings.h"
 
@@ -31,20 +32,6 @@ const XMLByte kNothing[] = {0};
 
 DOMImplementationLS* GetLSImplementation() {
   return static_cast<DOMImplementationLS*>(DOMImplementationRegistry::getDOMImplementation(kLS));
-}
-
-// Shared by every parser: it only holds limits.
-SecurityManager& GetSecurityManager() {
-  static SecurityManager* manager = [] {
-    auto* made = new SecurityManager();
-    made->setEntityExpansionLimit(kMaxEntityExpansions);
-    return made;
-  }();
-  return *manager;
-}
-
-void SetParameter(DOMConfiguration* config, const XMLCh* name, bool value) {
-  if (config->canSetParameter(name, value)) config->setParameter(name, value);
 }
 
 // An input holding nothing: what a refused resource reads as.
@@ -214,14 +201,14 @@ class EntityExpansionCheck {
 DOMLSParser* MakeParser(bool fatalValidation) {
   DOMLSParser* parser = GetLSImplementation()->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
   DOMConfiguration* config = parser->getDomConfig();
-  SetParameter(config, XMLUni::fgDOMNamespaces, true);
+  SetDOMParameter(config, XMLUni::fgDOMNamespaces, true);
   // Entities are replaced by their text as they are read, where every expansion counts against
   // the limit; entity reference nodes would copy their content once more for each reference.
-  SetParameter(config, XMLUni::fgDOMEntities, false);
-  SetParameter(config, XMLUni::fgXercesValidationErrorAsFatal, fatalValidation);
-  SetParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
-  SetParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  config->setParameter(XMLUni::fgXercesSecurityManager, &GetSecurityManager());
+  SetDOMParameter(config, XMLUni::fgDOMEntities, false);
+  SetDOMParameter(config, XMLUni::fgXercesValidationErrorAsFatal, fatalValidation);
+  SetDOMParameter(config, XMLUni::fgXercesContinueAfterFatalError, false);
+  SetDOMParameter(config, XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &GetXMLSecurityManager());
   return parser;
 }
 
@@ -243,7 +230,6 @@ bool ExpansionWithinLimit(const XMLParseSource& source) {
 
 }  // namespace
 
-SecurityManager& GetXMLSecurityManager() { return GetSecurityManager(); }
 
 bool DOMQzImplErrorHandler::handleError(const DOMError& error) {
   try {
@@ -293,13 +279,13 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
       validation.grammar.GetExtension(extension);
       bool dtd = validation.grammar.IsEmpty() || extension.EqualToString(VString("dtd"), false);
       bool schema = validation.grammar.IsEmpty() || extension.EqualToString(VString("xsd"), false);
-      SetParameter(config, XMLUni::fgDOMValidate, true);
-      SetParameter(config, XMLUni::fgXercesLoadExternalDTD, dtd);
+      SetDOMParameter(config, XMLUni::fgDOMValidate, true);
+      SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, dtd);
       if (schema) {
-        SetParameter(config, XMLUni::fgXercesSchema, true);
+        SetDOMParameter(config, XMLUni::fgXercesSchema, true);
         // Validating only documents that name a schema, unless the method names one.
-        if (validation.grammar.IsEmpty()) SetParameter(config, XMLUni::fgDOMValidateIfSchema, true);
-        if (!dtd) SetParameter(config, XMLUni::fgXercesSkipDTDValidation, true);
+        if (validation.grammar.IsEmpty()) SetDOMParameter(config, XMLUni::fgDOMValidateIfSchema, true);
+        if (!dtd) SetDOMParameter(config, XMLUni::fgXercesSkipDTDValidation, true);
       }
       // The grammar the method names is read first and serves whatever the document names.
       if (!validation.grammar.IsEmpty()) {
@@ -307,11 +293,11 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
         validation.grammar.GetPath(grammar);
         Grammar::GrammarType type = schema ? Grammar::SchemaGrammarType : Grammar::DTDGrammarType;
         if (IsLocalFile(grammar) && parser->loadGrammar(XMLText(grammar), type, true))
-          SetParameter(config, XMLUni::fgXercesUseCachedGrammarInParse, true);
+          SetDOMParameter(config, XMLUni::fgXercesUseCachedGrammarInParse, true);
       }
     } else {
-      SetParameter(config, XMLUni::fgDOMValidate, false);
-      SetParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+      SetDOMParameter(config, XMLUni::fgDOMValidate, false);
+      SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
     }
 
     std::unique_ptr<InputSource> input;
@@ -334,7 +320,7 @@ DOMDocument* ParseWithLimits(const XMLParseSource& source, const XMLValidation& 
         break;
     }
     Wrapper4InputSource wrapped(input.get(), false);
-    if (adopt) SetParameter(config, XMLUni::fgXercesUserAdoptsDOMDocument, true);
+    if (adopt) SetDOMParameter(config, XMLUni::fgXercesUserAdoptsDOMDocument, true);
     DOMDocument* document = parser->parse(&wrapped);
     DOMElement* root = document ? document->getDocumentElement() : nullptr;
     if (root && handler.fSeverity < 3 && IsTooDeep(root)) {
@@ -408,8 +394,8 @@ bool ParseFragmentInto(const VString& text, DOMNode* target, DOMNode* before) {
   try {
     parser = MakeParser(false);
     DOMConfiguration* config = parser->getDomConfig();
-    SetParameter(config, XMLUni::fgDOMValidate, false);
-    SetParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
+    SetDOMParameter(config, XMLUni::fgDOMValidate, false);
+    SetDOMParameter(config, XMLUni::fgXercesLoadExternalDTD, false);
     DOMQzImplErrorHandler silent;
     config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(&silent));
     VString wrapped("<root>");
@@ -442,8 +428,8 @@ namespace {
 DOMLSSerializer* MakeSerializer(bool indentation) {
   DOMLSSerializer* serializer = GetLSImplementation()->createLSSerializer();
   DOMConfiguration* config = serializer->getDomConfig();
-  SetParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, indentation);
-  SetParameter(config, XMLUni::fgDOMWRTBOM, true);
+  SetDOMParameter(config, XMLUni::fgDOMWRTFormatPrettyPrint, indentation);
+  SetDOMParameter(config, XMLUni::fgDOMWRTBOM, true);
   return serializer;
 }
 

@@ -11,17 +11,10 @@
 #include <xercesc/dom/DOMErrorHandler.hpp>
 
 #include "platform/fundus/VFilePath.h"
+#include "platform/tagwork/XercesLimits.h"
 #include "xml/XMLMgr.h"
 
-constexpr nexa::sLONG kMaxEntityExpansions = 10000;
 constexpr nexa::sLONG kMaxElementDepth = 1000;
-
-XERCES_CPP_NAMESPACE_BEGIN
-class SecurityManager;
-XERCES_CPP_NAMESPACE_END
-
-// The limits every parser of the program runs with.
-xercesc::SecurityManager& GetXMLSecurityManager();
 
 class DOMQzImplErrorHandler : public xercesc::DOMErrorHandler {
  public:

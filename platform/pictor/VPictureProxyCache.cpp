@@ -134,18 +134,9 @@ VPictureCacheBlock* VPictureProxyCache_LocalizedFolder::_RetainAndUpdateCacheBlo
 
 void VPictureProxyCache_LocalizedFolder::_Clear(sLONG) {}
 
-void VPictureProxyCache_LocalizedFolder::_Clear(const VString& name) {
-  auto it = fBlocks.find(std::u16string(name.View()));
-  if (it == fBlocks.end()) return;
-  if (it->second) it->second->Release();
-  fBlocks.erase(it);
-}
+void VPictureProxyCache_LocalizedFolder::_Clear(const VString& name) { ClearBlock(fBlocks, std::u16string(name.View())); }
 
-void VPictureProxyCache_LocalizedFolder::_Clear() {
-  for (auto& [key, block] : fBlocks)
-    if (block) block->Release();
-  fBlocks.clear();
-}
+void VPictureProxyCache_LocalizedFolder::_Clear() { ClearBlocks(fBlocks); }
 
 void VPictureProxyCache_LocalizedFolder::_AutoWash(bool force) { WashMap(fBlocks, force); }
 

@@ -77,6 +77,20 @@ class VPictureProxyCache : public VRefCountable {
 
   // Whether washing drops a block now: unused and not touched for kWashDelay (or forced).
   static bool IsWashable(const VPictureCacheBlock& block, bool force);
+  // Forgets one block of a map, or all of them.
+  template <class Key>
+  static void ClearBlock(std::map<Key, VPictureCacheBlock*>& blocks, const Key& key) {
+    auto it = blocks.find(key);
+    if (it == blocks.end()) return;
+    if (it->second) it->second->Release();
+    blocks.erase(it);
+  }
+  template <class Key>
+  static void ClearBlocks(std::map<Key, VPictureCacheBlock*>& blocks) {
+    for (auto& entry : blocks)
+      if (entry.second) entry.second->Release();
+    blocks.clear();
+  }
   // Washes a map of blocks (entries without block go too).
   template <class Key>
   static void WashMap(std::map<Key, VPictureCacheBlock*>& blocks, bool force) {

@@ -128,6 +128,22 @@ TEST(PictureLibrary, IndexNumbersAndChanges) {
   VPicture picture;
   ASSERT_TRUE(lib.CopyPicture(a, picture));
   EXPECT_EQ(picture.GetWidth(), 8);
+  EXPECT_EQ(lib.NewListOfPictureIds(), (std::vector<sLONG>{a, b}));
+  std::unique_ptr<VPicture> byName(lib.GetPictureByName(VString("ALPHA")));
+  ASSERT_TRUE(byName);
+  EXPECT_EQ(byName->GetWidth(), 8);
+  EXPECT_EQ(lib.GetPictureByName(VString("Gamma")), nullptr);
+  EXPECT_EQ(lib.NewPicture(999), nullptr);
+  EXPECT_FALSE(lib.CopyPictureByName(VString("Gamma"), picture));
+  std::unique_ptr<VQzPictureProxy> proxy(lib.NewPictureProxyByName(VString("beta"), nullptr));
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(proxy->GetNumber(), b);
+  EXPECT_EQ(proxy->GetPicture().GetWidth(), 4);
+  EXPECT_EQ(lib.NewPictureProxyByName(VString("Gamma"), nullptr), nullptr);
+  // Small pictures have no thumbnail: the thumbnail proxy shows the picture itself.
+  std::unique_ptr<VQzPictureProxy> thumbnail(lib.NewThumbnailProxy(a));
+  EXPECT_EQ(thumbnail->GetCache(), lib.GetPictureCache());
+  EXPECT_EQ(thumbnail->GetPicture().GetWidth(), 8);
   // A second library on the same resources reads the stored index.
   VPictureLibrary* again = new VPictureLibrary(&library.resources);
   EXPECT_EQ(again->GetPictures().size(), 2u);
