@@ -28,7 +28,9 @@
 #include "forms/objects/controls/VFormObject_DropDown.h"
 #include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
+#include "forms/objects/controls/VFormObject_Picture.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_GroupBox.h"
 #include "forms/objects/static/VFormObject_ObjectGroup.h"
@@ -134,6 +136,19 @@ const char* kShapesForm = R"({
   ]}]
 })";
 
+// Entry areas whose value's type and styled flag choose their class.
+const char* kKindsForm = R"({
+  "name": "Kinds",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vDoc", "rect": [10, 10, 30, 200], "variable": "vDoc", "multiStyle": true},
+    {"class": "variable", "name": "vRaw", "rect": [40, 10, 60, 200], "variable": "vRaw"},
+    {"class": "variable", "name": "vPic", "rect": [70, 10, 110, 200], "variable": "vPic", "multiStyle": true},
+    {"class": "variable", "name": "vFlag", "rect": [120, 10, 140, 200], "variable": "vFlag"},
+    {"class": "variable", "name": "vNote", "rect": [150, 10, 170, 200], "variable": "vNote", "type": "text",
+     "multiStyle": true}
+  ]}]
+})";
+
 // A tab control on every page going with the pages, and one that only selects its element.
 const char* kTabsForm = R"({
   "name": "Tabs", "width": 320, "height": 120,
@@ -229,6 +244,7 @@ class FormControls : public FormObjectsFixture {
                                                        {"tables/Person/forms/Unique.json", kUniqueForm},
                                                        {"tables/Person/forms/Labels.json", kLabelsForm},
                                                        {"forms/Shapes.json", kShapesForm},
+                                                       {"forms/Kinds.json", kKindsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Tabs.json", kTabsForm},
                                                        {"forms/Bars.json", kBarsForm},
@@ -1420,4 +1436,18 @@ TEST_F(FormControls, ShapesDrawTheirPenAsTheirBorderStyleAndThicknessSay) {
   log = drawn("rBox");
   EXPECT_EQ(log.find("FrameRect"), std::string::npos) << log;
   EXPECT_NE(log.find("FillRect"), std::string::npos) << log;
+}
+
+TEST_F(FormControls, TheValuesTypeAndTheStyledFlagChooseTheEntryAreasClass) {
+  ASSERT_EQ(db->Run("Declare BLOB(vDoc)\rDeclare BLOB(vRaw)\rDeclare picture(vPic)\rDeclare boolean(vFlag)"), 0);
+  ASSERT_TRUE(Load("Kinds", false));
+  // Styled text kept in a BLOB is styled text; a BLOB without the flag has nothing to show.
+  EXPECT_NE(Object<VFormObject_TextEdit_MultiStyle>("vDoc"), nullptr);
+  ASSERT_NE(Object("vRaw"), nullptr);
+  EXPECT_EQ(Object<VFormObject_TextEdit>("vRaw"), nullptr);
+  // A picture stays a picture whatever the flag; a boolean variable is typed as text.
+  EXPECT_NE(Object<VFormObject_Picture>("vPic"), nullptr);
+  EXPECT_NE(Object<VFormObject_TextEdit>("vFlag"), nullptr);
+  EXPECT_EQ(Object<VFormObject_TextEdit_MultiStyle>("vFlag"), nullptr);
+  EXPECT_NE(Object<VFormObject_TextEdit_MultiStyle>("vNote"), nullptr);
 }
