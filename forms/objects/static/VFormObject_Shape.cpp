@@ -1,15 +1,64 @@
 #include "forms/objects/static/VFormObject_Shape.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
-#include "forms/render/VIObj.h"
+#include "platform/pictor/StGraphicContextGuards.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPattern.h"
 
+using nexa::GReal;
 using nexa::sLONG;
 using nexa::VRect;
+
+namespace {
+
+constexpr GReal kCornerRadius = 10;
+
+bool HasPen(const VShapeRecord& r) { return r.drawing.GetEffectiveLineMode() > 0; }
+bool HasFill(const VShapeRecord& r) { return r.drawing.GetEffectiveFillMode() > 0; }
+
+sLONG PenWidth(const VShapeRecord& r) { return r.drawing.hairline ? 1 : std::max<sLONG>(r.drawing.lineWidth, 1); }
+
+// The pen of the record on the context: its colour, width and, in mode 3, its dashes.
+void ApplyPen(nexa::VGraphicContext* context, const VShapeRecord& r) {
+  const VQzColor& line = r.drawing.lineColor;
+  context->SetLineColor(GCVI_Handler::ResolveColor(line.GetPaletteIndex() == -1 ? VQzColor() : line));
+  const sLONG width = PenWidth(r);
+  context->SetLineWidth(width);
+  nexa::VLineDashPattern dashes;
+  if (r.drawing.lineMode == 3) {
+    const std::vector<GReal> lengths = VFormObject_Shape::GetLegacyDashPattern(r.drawing.dashIndex);
+    for (size_t i = 0; i + 1 < lengths.size(); i += 2) dashes.AddDash(lengths[i] * width, lengths[i + 1] * width);
+  }
+  context->SetLineDashPattern(0, dashes);
+}
+
+void ApplyFill(nexa::VGraphicContext* context, const VShapeRecord& r) {
+  const VQzColor& back = r.drawing.fillColor;
+  context->SetFillColor(GCVI_Handler::ResolveColor(back.GetPaletteIndex() == -2 ? VQzColor(255, 255, 255) : back));
+}
+
+// Columns from the left, rows from the top: each separator a share of what is left, so that
+// the last cells take what the division leaves over.
+void DrawMatrixSeparators(nexa::VGraphicContext* context, const VRect& bounds, sLONG rows, sLONG columns,
+                          sLONG width) {
+  GReal left = bounds.GetLeft();
+  for (sLONG g = 1; g < columns; ++g) {
+    left += std::floor((bounds.GetRight() - left) / GReal(columns - g + 1));
+    context->QDDrawLine(left, bounds.GetTop(), left, bounds.GetBottom() - width);
+  }
+  GReal top = bounds.GetTop();
+  for (sLONG h = 1; h < rows; ++h) {
+    top += std::floor((bounds.GetBottom() - top) / GReal(rows - h + 1));
+    context->QDDrawLine(bounds.GetLeft(), top, bounds.GetRight() - width, top);
+  }
+}
+
+}  // namespace
 
 VFormObject_Shape::VFormObject_Shape(VFormContext* context, VObjectRecord* record, sLONG page)
     : VFormObject(context, record, page) {}
@@ -27,6 +76,22 @@ sLONG VFormObject_Shape::GetObjectType() const {
   }
 }
 
+std::vector<GReal> VFormObject_Shape::GetLegacyDashPattern(sLONG index) {
+  switch (index) {
+    case 1: return {1, 7};
+    case 2: return {1, 3};
+    case 3: return {2, 6};
+    case 4: return {2, 2};
+    case 5: return {6, 2};
+    case 6: return {3, 5};
+    case 7: return {1, 1, 1, 1, 1, 1};
+    case 8:
+    case 9:
+    case 10: return {1, 2};
+    default: return {};
+  }
+}
+
 void VFormObject_Shape::GetColors(VQzColor& outFore, VQzColor& outBack) const {
   if (VShapeRecord* r = GetShapeRecord()) {
     outFore = r->drawing.lineColor;
@@ -34,53 +99,107 @@ void VFormObject_Shape::GetColors(VQzColor& outFore, VQzColor& outBack) const {
   }
 }
 
+bool VFormObject_Shape::IsTransparent() const {
+  VShapeRecord* r = GetShapeRecord();
+  return r && !HasFill(*r);
+}
+
+void VFormObject_Shape::GetDisplayBounds(VRect& outRect, sLONG) const {
+  GetWindowBounds(outRect, -1);
+  VShapeRecord* r = GetShapeRecord();
+  if (r && r->kind == kRecordLine) {
+    // A line along one edge covers its pen's thickness, not its empty rectangle.
+    const GReal w = r->drawing.lineWidth < 2 ? 1 : r->drawing.lineWidth;
+    if (std::fabs(outRect.GetHeight()) <= 1) {
+      if (r->lineDirection)
+        outRect.Offset(0, outRect.GetHeight() - w);
+      else
+        outRect.SetHeight(w);
+    } else if (std::fabs(outRect.GetWidth()) <= 1) {
+      if (r->lineDirection)
+        outRect.Offset(outRect.GetWidth() - w, 0);
+      else
+        outRect.SetWidth(w);
+    }
+  }
+  ApplyBorderOutset(outRect);
+}
+
+void VFormObject_Shape::SetBorderStyle(sLONG style) {
+  VShapeRecord* r = GetShapeRecord();
+  if (!r || style > 6 || style < 0 || style == GetBorderStyle()) return;
+  Invalidate(false, false);
+  r->borderStyle = nexa::sWORD(style);
+  switch (style) {
+    case 0: r->drawing.lineMode = 0; break;
+    case 2:
+      r->drawing.dashIndex = 7;
+      r->drawing.lineMode = 3;
+      break;
+    case 3:
+    case 4:
+    case 5:
+      r->drawing.lineMode = 1;
+      r->drawing.SetLineWidth(1);
+      r->drawing.lineColor = VQzColor(0, 0, 0);
+      break;
+    default: r->drawing.lineMode = 1; break;
+  }
+  Invalidate(false, false);
+}
+
+void VFormObject_Shape::DrawShapeLine(nexa::VGraphicContext* context, const VRect& rect, sLONG width, bool rising) {
+  nexa::StSaveContext_NoRetain saved(context);
+  GReal x1 = rect.GetLeft(), y1 = rect.GetTop(), x2 = rect.GetRight(), y2 = rect.GetBottom();
+  const GReal dx = std::fabs(x1 - x2), dy = std::fabs(y1 - y2);
+  if (dx != 0 && dy != 0) {
+    if (dx > dy && width == dy)
+      y2 = y1;
+    else if (dx <= dy && width == dx)
+      x2 = x1;
+  }
+  nexa::StSetAntiAliasing_NoRetain smoothing(context, x1 != x2 && y1 != y2);
+  if (rising)
+    context->QDDrawLine(x1, y2, x2, y1);
+  else
+    context->QDDrawLine(x1, y1, x2, y2);
+}
+
 void VFormObject_Shape::Draw(nexa::VGraphicContext* context, sLONG) {
   VShapeRecord* r = GetShapeRecord();
   if (!context || !r || IsHidden()) return;
   VRect bounds;
   GetWindowBounds(bounds);
-  bool pen = r->drawing.GetEffectiveLineMode() != 0;
-  bool fill = r->drawing.GetEffectiveFillMode() != 0;
-  nexa::sLONG width = r->drawing.hairline ? 1 : std::max<nexa::sLONG>(r->drawing.lineWidth, 0);
-  context->SaveContext();
-  // The automatic pen is black and the automatic fill white.
-  const VQzColor& line = r->drawing.lineColor;
-  const VQzColor& back = r->drawing.fillColor;
-  context->SetLineColor(GCVI_Handler::ResolveColor(line.GetPaletteIndex() == -1 ? VQzColor() : line));
-  context->SetFillColor(GCVI_Handler::ResolveColor(back.GetPaletteIndex() == -2 ? VQzColor(255, 255, 255) : back));
-  context->SetLineWidth(width > 0 ? width : 1);
+  const bool pen = HasPen(*r), fill = HasFill(*r);
+  nexa::StSaveContext_NoRetain saved(context);
+  ApplyFill(context, *r);
+  ApplyPen(context, *r);
   switch (r->kind) {
-    case kRecordLine: {
-      // A rising line goes from the bottom-left corner to the top-right one.
-      nexa::GReal y1 = r->lineDirection ? bounds.GetBottom() : bounds.GetTop();
-      nexa::GReal y2 = r->lineDirection ? bounds.GetTop() : bounds.GetBottom();
-      if (pen && width > 0) context->QDDrawLine(bounds.GetLeft(), y1, bounds.GetRight(), y2);
+    case kRecordLine:
+      if (pen) DrawShapeLine(context, bounds, PenWidth(*r), r->lineDirection);
       break;
-    }
     case kRecordOval:
       if (fill) context->FillOval(bounds);
-      if (pen && width > 0) context->QDFrameOval(bounds);
+      if (pen) context->QDFrameOval(bounds);
       break;
-    case kRecordRoundRect:
-      if (fill) context->FillRoundRect(bounds, 8, 8);
-      if (pen && width > 0) context->QDFrameRoundRect(bounds, 8, 8);
+    case kRecordRoundRect: {
+      nexa::StSetAntiAliasing_NoRetain smoothing(context, true);
+      if (fill) context->FillRoundRect(bounds, kCornerRadius, kCornerRadius);
+      if (pen) context->QDFrameRoundRect(bounds, kCornerRadius, kCornerRadius);
       break;
-    default: {
-      if (fill) context->FillRect(bounds);
-      if (pen && width > 0) context->QDFrameRect(bounds);
-      // A matrix divides its rectangle into rows and columns.
-      sLONG rows = r->kind == kRecordMatrix ? r->rowCount : 0, columns = r->kind == kRecordMatrix ? r->columnCount : 0;
-      for (sLONG i = 1; i < rows; ++i) {
-        nexa::GReal y = bounds.GetTop() + bounds.GetHeight() * i / rows;
-        context->QDDrawLine(bounds.GetLeft(), y, bounds.GetRight(), y);
-      }
-      for (sLONG i = 1; i < columns; ++i) {
-        nexa::GReal x = bounds.GetLeft() + bounds.GetWidth() * i / columns;
-        context->QDDrawLine(x, bounds.GetTop(), x, bounds.GetBottom());
-      }
     }
+    case kRecordMatrix: {
+      nexa::StSetAntiAliasing_NoRetain crisp(context, false);
+      if (fill) context->FillRect(bounds);
+      // A matrix draws its frame and separators in its pen's colour whatever the pen's mode.
+      context->QDFrameRect(bounds);
+      DrawMatrixSeparators(context, bounds, r->rowCount, r->columnCount, PenWidth(*r));
+      break;
+    }
+    default:
+      if (fill) context->FillRect(bounds);
+      if (pen) context->QDFrameRect(bounds);
   }
-  context->RestoreContext();
 }
 
 VFormObject* VFormObject_Shape::Duplicate(VDuplicateFromObjectParam& parameters) {

@@ -28,7 +28,9 @@
 #include "forms/objects/controls/VFormObject_DropDown.h"
 #include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
+#include "forms/objects/controls/VFormObject_Picture.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/objects/controls/VFormObject_TextEdit_MultiStyle.h"
 #include "forms/objects/controls/VFormObject_ThermoRuler.h"
 #include "forms/objects/static/VFormObject_GroupBox.h"
 #include "forms/objects/static/VFormObject_ObjectGroup.h"
@@ -119,6 +121,31 @@ const char* kLabelsForm = R"({
     {"class": "group", "name": "gGroup", "rect": [200, 10, 220, 300], "objects": [
       {"class": "rectangle", "name": "rInside", "rect": [200, 10, 220, 300]}
     ]}
+  ]}]
+})";
+
+// Lines as thick as their pen or thinner, a matrix of three columns, a filled box, a hollow ring.
+const char* kShapesForm = R"({
+  "name": "Shapes",
+  "pages": [{"objects": [
+    {"class": "line", "name": "lThick", "rect": [10, 10, 13, 50], "lineWidth": 3},
+    {"class": "line", "name": "lThin", "rect": [20, 10, 23, 50]},
+    {"class": "matrix", "name": "mGrid", "rect": [30, 10, 60, 110], "rows": 1, "columns": 3},
+    {"class": "rectangle", "name": "rBox", "rect": [70, 10, 90, 110], "fillColor": "#00FF00"},
+    {"class": "oval", "name": "oRing", "rect": [70, 120, 90, 220], "fillColor": "none"}
+  ]}]
+})";
+
+// Entry areas whose value's type and styled flag choose their class.
+const char* kKindsForm = R"({
+  "name": "Kinds",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vDoc", "rect": [10, 10, 30, 200], "variable": "vDoc", "multiStyle": true},
+    {"class": "variable", "name": "vRaw", "rect": [40, 10, 60, 200], "variable": "vRaw"},
+    {"class": "variable", "name": "vPic", "rect": [70, 10, 110, 200], "variable": "vPic", "multiStyle": true},
+    {"class": "variable", "name": "vFlag", "rect": [120, 10, 140, 200], "variable": "vFlag"},
+    {"class": "variable", "name": "vNote", "rect": [150, 10, 170, 200], "variable": "vNote", "type": "text",
+     "multiStyle": true}
   ]}]
 })";
 
@@ -216,6 +243,8 @@ class FormControls : public FormObjectsFixture {
                                                        {"tables/Person/forms/Flags.json", kFlagsForm},
                                                        {"tables/Person/forms/Unique.json", kUniqueForm},
                                                        {"tables/Person/forms/Labels.json", kLabelsForm},
+                                                       {"forms/Shapes.json", kShapesForm},
+                                                       {"forms/Kinds.json", kKindsForm},
                                                        {"forms/Drag.json", kDragForm},
                                                        {"forms/Tabs.json", kTabsForm},
                                                        {"forms/Bars.json", kBarsForm},
@@ -1345,4 +1374,80 @@ TEST_F(FormControls, ATurnedLabelMeasuresTurned) {
   EXPECT_EQ(turnedHeight, width);
   // The turned text draws inside its box.
   label->Draw(context.Get(), 0);
+}
+
+TEST_F(FormControls, ShapesDrawTheirPenAsTheirBorderStyleAndThicknessSay) {
+  ASSERT_TRUE(Load("Shapes", false));
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 240));
+  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  auto recorder = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+  auto drawn = [&](const char* name) {
+    recorder->ClearLog();
+    Object<VFormObject_Shape>(name)->Draw(recorder.Get(), 0);
+    return recorder->GetLog();
+  };
+  auto origin = [&](const char* name) {
+    VRect bounds;
+    Object<VFormObject_Shape>(name)->GetWindowBounds(bounds);
+    return bounds.GetTopLeft();
+  };
+  auto number = [](GReal v) { return std::to_string(sLONG(v)); };
+  auto line = [&](GReal x1, GReal y1, GReal x2, GReal y2) {
+    return "QDDrawLine " + number(x1) + " " + number(y1) + " " + number(x2) + " " + number(y2) + "\n";
+  };
+  // A line as thick as its pen lies along the top of its rectangle, not across it; a thinner one
+  // is the diagonal, smoothed.
+  VPoint thick = origin("lThick"), thin = origin("lThin");
+  auto smoothedBefore = [](const std::string& log, bool smoothed, const std::string& drawing) {
+    const size_t at = log.find(drawing);
+    const size_t set = log.rfind(smoothed ? "SetAntiAliasing true" : "SetAntiAliasing false", at);
+    return at != std::string::npos && set != std::string::npos;
+  };
+  std::string log = drawn("lThick");
+  EXPECT_TRUE(smoothedBefore(
+      log, false, line(thick.GetX(), thick.GetY(), thick.GetX() + 40, thick.GetY())))
+      << log;
+  log = drawn("lThin");
+  EXPECT_TRUE(smoothedBefore(
+      log, true, line(thin.GetX(), thin.GetY(), thin.GetX() + 40, thin.GetY() + 3)))
+      << log;
+  // The columns share the width from the left: 33, then 33 of the 67 left.
+  VPoint grid = origin("mGrid");
+  log = drawn("mGrid");
+  EXPECT_NE(log.find(line(grid.GetX() + 33, grid.GetY(), grid.GetX() + 33, grid.GetY() + 29)),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(line(grid.GetX() + 66, grid.GetY(), grid.GetX() + 66, grid.GetY() + 29)),
+            std::string::npos)
+      << log;
+  // Border styles change the pen: 2 dotted, 0 none (the fill stays); 7 and the same style again
+  // change nothing.
+  auto* box = Object<VFormObject_Shape>("rBox");
+  EXPECT_FALSE(box->IsTransparent());
+  EXPECT_TRUE(Object<VFormObject_Shape>("oRing")->IsTransparent());
+  box->SetBorderStyle(2);
+  log = drawn("rBox");
+  EXPECT_NE(log.find("SetLineDashPattern 0 1 1 1 1 1 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("FrameRect"), std::string::npos) << log;
+  box->SetBorderStyle(7);
+  box->SetBorderStyle(2);
+  EXPECT_EQ(box->GetBorderStyle(), 2);
+  box->SetBorderStyle(0);
+  log = drawn("rBox");
+  EXPECT_EQ(log.find("FrameRect"), std::string::npos) << log;
+  EXPECT_NE(log.find("FillRect"), std::string::npos) << log;
+}
+
+TEST_F(FormControls, TheValuesTypeAndTheStyledFlagChooseTheEntryAreasClass) {
+  ASSERT_EQ(db->Run("Declare BLOB(vDoc)\rDeclare BLOB(vRaw)\rDeclare picture(vPic)\rDeclare boolean(vFlag)"), 0);
+  ASSERT_TRUE(Load("Kinds", false));
+  // Styled text kept in a BLOB is styled text; a BLOB without the flag has nothing to show.
+  EXPECT_NE(Object<VFormObject_TextEdit_MultiStyle>("vDoc"), nullptr);
+  ASSERT_NE(Object("vRaw"), nullptr);
+  EXPECT_EQ(Object<VFormObject_TextEdit>("vRaw"), nullptr);
+  // A picture stays a picture whatever the flag; a boolean variable is typed as text.
+  EXPECT_NE(Object<VFormObject_Picture>("vPic"), nullptr);
+  EXPECT_NE(Object<VFormObject_TextEdit>("vFlag"), nullptr);
+  EXPECT_EQ(Object<VFormObject_TextEdit_MultiStyle>("vFlag"), nullptr);
+  EXPECT_NE(Object<VFormObject_TextEdit_MultiStyle>("vNote"), nullptr);
 }
