@@ -107,6 +107,11 @@ void GCVI_Handler_WindowsClassic::GetColors(const VIObj& obj, VColor& outFore, V
   }
   sLONG index = nexa::COLOR_BTNFACE;
   if (obj.drawKind == kDrawFrame) {
+    // A field on paper is white whatever the system's colours.
+    if (obj.printing && (obj.objectType == 0 || obj.objectType == 255 || obj.objectType == 1)) {
+      outBack = kWhite;
+      return;
+    }
     switch (obj.objectType) {
       case 0:
       case 255: index = (obj.state & kVIWritable) ? nexa::COLOR_WINDOW : nexa::COLOR_BTNFACE; break;

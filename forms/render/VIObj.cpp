@@ -57,7 +57,8 @@ GCVI_Handler* VIObj::GetPainter(GCVI_Handler* given) const {
 
 void VIObj::Draw(nexa::VGraphicContext* context, GCVI_Handler* given) {
   // Paper gets the printer painter unless the state or the caller names one.
-  if (!painter && !given && context && context->IsPrintingContext()) given = VI_Manager::Get()->GetPainter(7);
+  if (context) printing = context->IsPrintingContext();
+  if (!painter && !given && printing) given = VI_Manager::Get()->GetPainter(7);
   GetPainter(given)->DrawControl(context, *this);
 }
 

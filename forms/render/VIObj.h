@@ -133,6 +133,7 @@ class VIObj {
   // object then draws the frame itself).
   nexa::sWORD drawStatus = 0;
   bool shapeOption = false;  // a line rises from left to right
+  bool printing = false;     // drawn on paper: set by Draw from its context
   GCVI_Handler* painter = nullptr;   // not owned
   IVIControl* control = nullptr;     // the control drawn, not owned; null for a bare state
   void* infoBlock = nullptr;         // the parameter block of the control, not owned

@@ -833,3 +833,18 @@ TEST_F(WindowsLooks, RulersAndSteppersCountAsCheckControlsInTheThemedLookOnly) {
     EXPECT_EQ(obj.hitFlag, kind != kDrawThermometer ? 1 : 0) << kind;
   }
 }
+
+TEST_F(WindowsLooks, ClassicFieldsPrintWhite) {
+  StWinLookProfile off(false, kWindows8);
+  for (sLONG objectType : {0, 1, 255, 6}) {
+    VIObj field = State(kDrawFrame, VRect(0, 0, 40, 20));
+    field.objectType = objectType;
+    VColor fore, back;
+    classic.GetColors(field, fore, back);
+    const VColor screen = back;
+    field.printing = true;
+    classic.GetColors(field, fore, back);
+    const VColor expected = objectType == 6 ? screen : VColor(255, 255, 255);
+    EXPECT_TRUE(back == expected) << objectType;
+  }
+}
