@@ -155,7 +155,7 @@ void OpenTableChooser(sLONG table) {
     dialog->Release();
   } else {
     auto* delegate = new VTableChooserDelegate();
-    VQzDialog* made = NewDialogFromForm(GetDialogDatabase(), VString("TABLES_LIST"), delegate, true);
+    VQzDialog* made = NewDialogFromForm(GetDialogDatabase(), VString("TABLES_LIST"), delegate, false);
     if (!made) {
       delete delegate;
       return;
