@@ -56,10 +56,7 @@ VDBBaseContext* BaseContext() {
   return user ? user->GetBaseContext() : nullptr;
 }
 
-VDBTableContext* TableContext(sLONG table) {
-  VDBBaseContext* base = BaseContext();
-  return base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
-}
+VDBTableContext* TableContext(sLONG table) { return GetUserTableContext(table); }
 
 VString TableNameOf(sLONG table) {
   VString name;
@@ -74,6 +71,11 @@ VString Text(sLONG list, sLONG index, const char* fallback) {
 }
 
 }  // namespace
+
+VDBTableContext* GetUserTableContext(sLONG table) {
+  VDBBaseContext* base = BaseContext();
+  return base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
+}
 
 // --- state -------------------------------------------------------------------------------------------
 

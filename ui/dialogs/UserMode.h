@@ -9,6 +9,7 @@
 #include "platform/fundus/VString.h"
 
 class VCurrentForm;
+class VDBTableContext;
 class VQzEvent;
 class saisierec;
 class saisierec_list;
@@ -36,6 +37,8 @@ void HideUserModeWindow();
 void GetUserModeContentSize(nexa::sLONG& width, nexa::sLONG& height);
 void SetUserModeContentSize(nexa::sLONG width, nexa::sLONG height);
 
+// The process's table context of a table (null for 0 or none).
+VDBTableContext* GetUserTableContext(nexa::sLONG table);
 // The new current table: its selection is all its records when it was empty, the menus and the
 // table chooser follow. Invalid tables (0 aside) are ignored.
 void SetCurrentTable(nexa::sLONG table);

@@ -25,11 +25,7 @@ namespace {
 
 constexpr uLONG C(const char (&c)[5]) { return FourCharCode(c); }
 
-VDBTableContext* TableContext(sLONG table) {
-  taskuser* user = GetCurrentTaskUser();
-  VDBBaseContext* base = user ? user->GetBaseContext() : nullptr;
-  return base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
-}
+VDBTableContext* TableContext(sLONG table) { return GetUserTableContext(table); }
 
 // Runs the action between the begin and the end of a user action.
 template <class F>
