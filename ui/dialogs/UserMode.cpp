@@ -338,10 +338,11 @@ bool RunApplicationCommand(uLONG code, sLONG argument, sLONG window) {
 bool HandleUserModeCommand(VQzEvent* event, uBYTE flags[2]) {
   VQzCommand* command = event ? event->GetCommand() : nullptr;
   if (!command) return false;
-  // value1: the argument; value2: the window number (0 the front document window).
-  RunStandardAction(command->value2, command->code, flags, sWORD(command->value1));
+  // value1: the argument; value2: the window number (0 the front document window). What neither
+  // the user mode nor the application took goes on to the program's command handler.
+  const bool handled = RunStandardAction(command->value2, command->code, flags, sWORD(command->value1));
   if (Data().window) Data().window->RebuildMenuBar();
-  return true;
+  return handled;
 }
 
 void RunUserMode(bool& switchToApplication) {

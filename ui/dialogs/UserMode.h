@@ -96,7 +96,7 @@ bool RunApplicationCommand(nexa::uLONG code, nexa::sLONG argument, nexa::sLONG w
 // display, an event script still playing); until a quit, or the test-application action, which
 // sets switchToApplication.
 void RunUserMode(bool& switchToApplication);
-// One command event of the loop: whether it was one.
+// One command event of the loop: whether it was carried out.
 bool HandleUserModeCommand(VQzEvent* event, nexa::uBYTE flags[2]);
 // A record shown from the list runs between these (the state is then 3).
 void EnterUserModeRecord();
