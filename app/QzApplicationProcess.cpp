@@ -32,6 +32,7 @@
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
+#include "ui/dialogs/UserMode.h"
 
 using namespace nexa;
 
@@ -66,6 +67,7 @@ void InstallFirstMenuBar(VQzDatabase* database) {
 
 bool gExecuteMethodAtStart = false;
 bool gPictureLibraryAtStart = false;
+bool gUserModeAtStart = false;
 
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
@@ -87,12 +89,24 @@ void ApplicationProcessEntry(taskuser* record) {
     // Opened before its start-up method runs: a method that quits or restarts ends the run
     // loop while it still runs, and the database was opened all the same.
     data->outcome->opened = true;
-    if (!data->parameters->fSkipOnStartupMethod)
+    // The user mode comes first; its Test Application starts the application.
+    bool startApplication = true;
+    if (gUserModeAtStart && !IsServerRun()) {
+      DatabaseOpeningFlag = false;
+      RunUserMode(startApplication);
+      DatabaseOpeningFlag = true;
+    }
+    if (startApplication && !data->parameters->fSkipOnStartupMethod)
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(),
                                        IsServerRun() ? kDatabaseMethod_OnServerStartup : kDatabaseMethod_OnStartup, 0,
                                        nullptr);
     if (gExecuteMethodAtStart) RunExecuteMethodDialog();
     if (gPictureLibraryAtStart) ShowPictureLibraryPage(gHostDatabase.Get());
+    if (!startApplication) {
+      DatabaseOpeningFlag = false;
+      gPendingOutcome = nullptr;
+      return;
+    }
   }
   DatabaseOpeningFlag = false;
   gPendingOutcome = nullptr;
@@ -117,6 +131,7 @@ void QuitProcessEntry(taskuser* record) {
 
 void SetExecuteMethodAtStart(bool on) { gExecuteMethodAtStart = on; }
 void SetPictureLibraryAtStart(bool on) { gPictureLibraryAtStart = on; }
+void SetUserModeAtStart(bool on) { gUserModeAtStart = on; }
 
 void InstallDatabaseServices() {
   InstallLoginDialog();

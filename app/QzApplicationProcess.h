@@ -26,6 +26,8 @@ nexa::sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzAp
 void SetExecuteMethodAtStart(bool on);
 // Once the start-up method ran, the application process shows the picture library editor.
 void SetPictureLibraryAtStart(bool on);
+// The database opens in the user mode; its Test Application starts the application.
+void SetUserModeAtStart(bool on);
 // Starts the process that runs the exit method of the open host database and closes it.
 nexa::sLONG StartQuitProcess();
 

@@ -63,6 +63,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.webPort = int(port);
     } else if (a == "--execute-method") {
       cl.executeMethod = true;
+    } else if (a == "--user-mode") {
+      cl.userMode = true;
     } else if (a == "--picture-library") {
       cl.pictureLibrary = true;
     } else if (a == "--headless" || a == "--x11") {
@@ -148,6 +150,8 @@ std::string QzCommandLine::Usage() {
          "  --events FILE  play a script of user actions (click, type, key, close, wait,\n"
          "                snapshot, expect-window) as window events\n"
          "  --execute-method  once the start-up method ran, show the Execute Method dialog\n"
+         "  --user-mode       open in the user mode (records of the tables in their list forms); Test\n"
+         "                    Application starts the application\n"
          "  --picture-library  once the start-up method ran, show the picture library editor\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"
          "                TLS) as --user, the password read from --password-file or QZ_PASSWORD,\n"

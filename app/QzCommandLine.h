@@ -18,6 +18,7 @@ struct QzCommandLine {
   bool executeMethod = false;
   // --picture-library: once the start-up method ran, the picture library editor shows.
   bool pictureLibrary = false;
+  bool userMode = false;  // the built-in data entry before the application starts
   int webPort = -1;  // --web PORT: publish the web server on that port (0: the settings' port)
   // A client of an application server (--connect): no structure is opened here.
   std::string connectAddress;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the user mode sample and plays its event script as a user would, headless, and under X11
+# when a display is there (scripts/with-xvfb): the program opens in the user mode on the first
+# table's list, people are entered from its Records menu, the tables switched from the Tables
+# submenu and from the table chooser, and Test Application starts the application, which reads
+# them. The window's title follows the counts.
+#   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/usermode-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Usermode.QZB" >/dev/null
+expected="2 people entered in the user mode: Ada 36; Bruno 52; 
+Goodbye."
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Usermode.QZD"*
+  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/people.events" --snapshots "$work/$2" \
+    "$work/Usermode.QZB" --data "$work/Usermode.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
+    { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
+  fi
+  for name in start list chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+  # The list shows under the menu bar: the first row's name box starts below it.
+  has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
+}
+
+play_headless_and_x11 || exit 0

@@ -1,0 +1,402 @@
+#include "ui/dialogs/UserMode.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/base/VQzCommand.h"
+#include "app/base/VQzCoreApplication.h"
+#include "app/base/VQzEvent.h"
+#include "app/base/taskuser.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
+#include "forms/RecordEntryForms.h"
+#include "forms/VFormListContext.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/saisierec_list.h"
+#include "forms/records/VFormList.h"
+#include "database/VDBQzTableProxy.h"
+#include "forms/saisierec.h"
+#include "platform/fundus/VSystem.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "runtime/QzStringLists.h"
+#include "ui/DesignMenus.h"
+#include "ui/dialogs/SaveRecordDialog.h"
+#include "ui/dialogs/TableChooser.h"
+#include "ui/dialogs/UserModeActions.h"
+#include "ui/dialogs/UserModeWindow.h"
+
+using namespace nexa;
+
+namespace {
+
+struct UserModeData {
+  bool active = false;
+  sLONG table = 0;
+  sLONG total = -1;
+  sLONG lastState = 0;
+  std::unique_ptr<VUserModeFormContext> list;
+  saisierec* record = nullptr;  // not owned
+  sLONG recordRunning = 0;      // records shown from the list, each until its entry ends
+  std::unique_ptr<VUserModeWindow> window;
+  UserModeApplicationHandler application;
+};
+
+UserModeData& Data() {
+  static UserModeData data;
+  return data;
+}
+
+VDBBaseContext* BaseContext() {
+  taskuser* user = GetCurrentTaskUser();
+  return user ? user->GetBaseContext() : nullptr;
+}
+
+VDBTableContext* TableContext(sLONG table) { return GetUserTableContext(table); }
+
+VString TableNameOf(sLONG table) {
+  VString name;
+  if (table > 0) GetTableName(GetTableProxy(table), name);
+  return name;
+}
+
+VString Text(sLONG list, sLONG index, const char* fallback) {
+  VString out;
+  if (!LookupIndexedString(out, list, index)) out = VString(fallback);
+  return out;
+}
+
+}  // namespace
+
+VDBTableContext* GetUserTableContext(sLONG table) {
+  VDBBaseContext* base = BaseContext();
+  return base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
+}
+
+// --- state -------------------------------------------------------------------------------------------
+
+bool IsUserModeActive() { return Data().active; }
+sLONG GetCurrentUserTable() { return Data().table; }
+saisierec_list* GetUserModeList() { return Data().list.get(); }
+VWindow GetUserModeWindow() { return Data().window ? Data().window->GetWindow() : VWindow(); }
+void SelectUserModeWindow() {
+  if (Data().window) Data().window->Select();
+}
+void HideUserModeWindow() {
+  if (Data().window) Data().window->Hide();
+}
+void GetUserModeContentSize(sLONG& width, sLONG& height) {
+  width = height = 0;
+  if (Data().window) Data().window->GetContentSize(width, height);
+}
+void SetUserModeContentSize(sLONG width, sLONG height) {
+  if (Data().window) Data().window->SetContentSize(width, height);
+}
+void SetUserModeRecord(saisierec* record) { Data().record = record; }
+void EnterUserModeRecord() { ++Data().recordRunning; }
+void LeaveUserModeRecord() { --Data().recordRunning; }
+
+sLONG GetUserModeState() {
+  const UserModeData& d = Data();
+  if (!d.active) return 5;
+  if (!d.list) return 1;
+  if (d.record || d.recordRunning > 0) return 3;
+  return 2;
+}
+
+bool IsValidUserTable(sLONG table) {
+  if (table < 1 || table > CountDatabaseTables(VQzDatabase::GetCurrentDatabase())) return false;
+  VDBQzTableProxy* proxy = GetTableProxy(table);
+  return proxy && IsTableListable(proxy);
+}
+
+void SetCurrentTable(sLONG table) {
+  UserModeData& d = Data();
+  if (table != 0 && !IsValidUserTable(table)) return;
+  const sLONG previous = d.table;
+  d.table = table;
+  if (table != previous) d.total = -1;
+  if (table > 0)
+    if (VDBTableContext* context = TableContext(table))
+      if (context->GetSelectionCount() == 0) context->SelectAllRecords(16);
+  UpdateCurrentTableItem(table);
+  UpdateChooserCurrentTable();
+}
+
+VRefPtr<VCurrentForm> GetCurrentForm(sLONG table, bool output) {
+  VDBTableContext* context = TableContext(table);
+  if (!context) return nullptr;
+  const int slot = output ? 1 : 0;
+  if (VCurrentForm* chosen = VCurrentForm::FromSlot(context->GetFormSlot(slot)); chosen && chosen->HasForm())
+    return TableFormOfSlot(context, slot);
+  VDBQzTableProxy* proxy = context->GetTableProxy();
+  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
+  VFormList* forms = proxy ? proxy->GetFormList() : nullptr;
+  if (!forms || forms->CountForms() == 0) return form;
+  sLONG index = forms->FindFormByKey(output ? forms->GetSecondSelectedValue() : forms->GetFirstSelectedValue());
+  for (sLONG i = 1; index < 1 && i <= forms->CountForms(); ++i) {
+    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
+    const sWORD kind = info ? info->GetFormKind() : -1;
+    if (output ? kind == 2 || kind == 4 : kind == 0 || kind == 1 || kind == 3) index = i;
+  }
+  sLONG key = 0;
+  VString name;
+  if (forms->GetFormAt(index > 0 ? index : 1, &key, &name)) form->SetForm(key, name);
+  return form;
+}
+
+void SetCurrentForm(sLONG table, bool output, sLONG key, const VString& name) {
+  VDBTableContext* context = TableContext(table);
+  if (!context) return;
+  if (key == 0) {
+    context->SetFormSlot(output ? 1 : 0, nullptr);
+    return;
+  }
+  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(context->GetTableProxy()));
+  form->SetForm(key, name);
+  context->SetFormSlot(output ? 1 : 0, form.Get());
+}
+
+// --- the list ----------------------------------------------------------------------------------------
+
+void CloseListController() {
+  UserModeData& d = Data();
+  if (!d.list) return;
+  if (d.window) d.window->SetList(nullptr);
+  d.list->finished = true;
+  d.list.reset();
+}
+
+bool OpenTableList() {
+  UserModeData& d = Data();
+  if (d.record) return false;
+  if (!ValidateEntry(true)) return false;
+  CloseListController();
+  VDBTableContext* context = TableContext(d.table);
+  taskuser* user = GetCurrentTaskUser();
+  if (context && user && d.window) {
+    auto list = std::make_unique<VUserModeFormContext>(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
+                                                       context);
+    VRefPtr<VCurrentForm> output = GetCurrentForm(d.table, true);
+    VRefPtr<VCurrentForm> input = GetCurrentForm(d.table, false);
+    list->SetInputForm(input.Get());
+    list->GetList()->detailForm.Set(input.Get());
+    list->keptInput = input;
+    if (output && output->HasForm() && list->LoadListForm(*output)) {
+      d.list = std::move(list);
+      d.window->SetList(d.list.get());
+    }
+  }
+  UpdateUserModeTitle(true);
+  return d.list != nullptr;
+}
+
+void GotoTable(sLONG table) {
+  if (!IsValidUserTable(table) || !ValidateEntry(false)) return;
+  SetCurrentTable(table);
+  OpenTableList();
+}
+
+// --- leaving a record --------------------------------------------------------------------------------
+
+sLONG DecideRecordEnd(bool recordCancelled, bool recordModified, bool saveSilently,
+                      const std::function<sLONG()>& ask) {
+  if (saveSilently) return recordCancelled || !recordModified ? 5 : 1;
+  if (!recordModified) return 5;
+  const sLONG answer = ask ? ask() : 0;
+  return answer == 1 || answer == 5 ? answer : 0;
+}
+
+bool CloseRecordForm(bool, bool saveSilently, bool) {
+  UserModeData& d = Data();
+  saisierec* record = d.record;
+  if (!record) return true;
+  if (record->suspended) return false;
+  VDBTableContext* context = TableContext(d.table);
+  const bool modified = context && context->IsCurrentRecordModified(false);
+  const sLONG code = DecideRecordEnd(record->cancelled, modified, saveSilently, [] { return AskSaveRecord(); });
+  if (code == 0) return false;
+  record->finished = true;
+  record->cancelled = code == 5;
+  record->endType = code == 1 ? saisierec::kEndAccept : saisierec::kEndCancel;
+  return true;
+}
+
+bool ValidateEntry(bool saveSilently) {
+  UserModeData& d = Data();
+  if (!d.list) return true;
+  if (d.record) return CloseRecordForm(true, saveSilently, false);
+  return !d.list->GetList()->HasPendingEntry() || d.list->GetList()->LeaveRow(true);
+}
+
+bool ValidateEntryInList(bool saveSilently) {
+  UserModeData& d = Data();
+  if (!d.list) return true;
+  if (d.record) return CloseRecordForm(false, saveSilently, false);
+  return !d.list->GetList()->HasPendingEntry() || d.list->GetList()->LeaveRow(true);
+}
+
+// --- user actions ------------------------------------------------------------------------------------
+
+void BeginUserAction(UserActionBlock& block) {
+  UserModeData& d = Data();
+  block.suspended = false;
+  if (d.list && !d.record && !d.list->suspended) {
+    d.list->suspended = true;
+    block.suspended = true;
+  }
+}
+
+void EndUserAction(UserActionBlock& block) {
+  UserModeData& d = Data();
+  if (d.list && block.suspended) d.list->suspended = false;
+  block.suspended = false;
+  if (d.list) {
+    d.list->GetList()->SyncWithSelection();
+    if (d.window) d.window->Refresh();
+  }
+  UpdateUserModeTitle(true);
+  UpdateCurrentTableItem(d.table);
+}
+
+// --- the title ---------------------------------------------------------------------------------------
+
+VString FormatUserModeCount(sLONG count) {
+  // "### ### ### ##0": groups of three from the right, at least one digit.
+  const bool negative = count < 0;
+  std::string digits = std::to_string(negative ? -sLONG8(count) : sLONG8(count));
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return VString(((negative ? "-" : "") + out).c_str());
+}
+
+VString BuildUserModeTitle(sLONG state, const VString& tableName, sLONG selected, sLONG total) {
+  VString title;
+  switch (state) {
+    case 1:
+      return tableName.IsEmpty() ? Text(33, 5, "User Mode") : tableName;
+    case 3:
+      title = Text(33, 9, "Record of ");
+      title += tableName;
+      return title;
+    case 4:
+      title = Text(121, 1, ": ");
+      title += tableName;
+      return title;
+    case 2:
+      title = tableName;
+      title += Text(121, 1, ": ");
+      title += FormatUserModeCount(selected);
+      title += Text(27, 8, " of ");
+      title += FormatUserModeCount(total);
+      return title;
+    default:
+      return tableName;
+  }
+}
+
+void UpdateUserModeTitle(bool forceCount) {
+  UserModeData& d = Data();
+  if (!d.active || !d.window) return;
+  sLONG selected = 0;
+  VDBTableContext* context = TableContext(d.table);
+  if (context) selected = context->GetSelectionCount();
+  if (context && (d.total < 0 || forceCount || d.total < selected)) d.total = context->CountRecordsInTable();
+  d.lastState = GetUserModeState();
+  d.window->SetTitle(BuildUserModeTitle(d.lastState, TableNameOf(d.table), selected, std::max<sLONG>(d.total, 0)));
+}
+
+void FitUserModeContent(sLONG& width, sLONG& height) {
+  if (width < 110 || height < 70) {
+    width = 110;
+    height = 70;
+  }
+}
+
+// --- application handling ----------------------------------------------------------------------------
+
+void SetUserModeApplicationHandler(UserModeApplicationHandler handler) { Data().application = std::move(handler); }
+
+bool RunApplicationCommand(uLONG code, sLONG argument, sLONG window) {
+  if (Data().application) return Data().application(code, argument, window);
+  if (code == FourCharCode("QUIT") || code == FourCharCode("CLOZ")) {
+    if (VQzCoreApplication* app = VQzCoreApplication::Get()) app->RequestQuit(0, 0, nullptr);
+    return true;
+  }
+  return false;
+}
+
+// --- the loop ----------------------------------------------------------------------------------------
+
+bool HandleUserModeCommand(VQzEvent* event, uBYTE flags[2]) {
+  VQzCommand* command = event ? event->GetCommand() : nullptr;
+  if (!command) return false;
+  // value1: the argument; value2: the window number (0 the front document window). What neither
+  // the user mode nor the application took goes on to the program's command handler.
+  const bool handled = RunStandardAction(command->value2, command->code, flags, sWORD(command->value1));
+  if (Data().window) Data().window->RebuildMenuBar();
+  return handled;
+}
+
+void RunUserMode(bool& switchToApplication) {
+  UserModeData& d = Data();
+  switchToApplication = false;
+  d.active = true;
+  InstallMenuBarNumber(1);
+  d.window = std::make_unique<VUserModeWindow>(CurrentProcessNumber());
+  if (!d.window->Open(Text(33, 5, "User Mode"))) {
+    d.window.reset();
+    d.active = false;
+    return;
+  }
+  RebuildTableListMenu();
+  if (d.table == 0) {
+    // The first usable table, in table order.
+    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+    for (sLONG t = GetDatabaseFirstTableNumber(database); t > 0; t = GetNextTableNumber(database, t))
+      if (IsValidUserTable(t)) {
+        SetCurrentTable(t);
+        break;
+      }
+  }
+  if (d.table > 0) OpenTableList();
+  d.window->RebuildMenuBar();
+  UpdateUserModeTitle(true);
+  uBYTE flags[2] = {0, 0};
+  auto quitting = [] {
+    VQzCoreApplication* app = VQzCoreApplication::Get();
+    return app && app->IsQuitRequested();
+  };
+  const sLONG process = CurrentProcessNumber();
+  while (!quitting() && !flags[0] && (IsFormUserPresent() || HasEventForProcess(0xFFFF, process))) {
+    VRefPtr<VQzEvent> event = WaitNextProcessEvent(nexa::uLONG(ComputeFormIdlePeriod()), 0xFFFF);
+    if (event) {
+      if (!HandleUserModeCommand(event.Get(), flags) && !d.window->HandleEvent(event.Get()) &&
+          !HandleFormWindowEvent(nullptr, event.Get()))
+        event->HandleOnce();
+    } else if (d.list) {
+      d.list->GetList()->CheckPendingClick(VSystem::GetMilliseconds());
+    }
+    IdleProcessFormWindows();
+    IdleTableChooser();
+    if (d.list) d.list->GetList()->SyncWithSelection();
+    if (d.window) d.window->Refresh();
+    if (GetUserModeState() != d.lastState) UpdateUserModeTitle(false);
+  }
+  ValidateEntry(true);
+  CloseTableChooser();
+  CloseListController();
+  d.window->Close();
+  d.window.reset();
+  d.table = 0;
+  d.total = -1;
+  d.active = false;
+  switchToApplication = flags[1] != 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The built-in data-entry environment: one window in which the end user works on the records of
+// the current table through its output form (the list of its selection), driven by the standard
+// menu bar (built-in bar 1, shown across the top of the window) whose choices arrive as command
+// events carrying a four-character action code. The state is the application process's.
+#include <functional>
+
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class VCurrentForm;
+class VDBTableContext;
+class VQzEvent;
+class saisierec;
+class saisierec_list;
+namespace nexa {
+class VWindow;
+}
+
+// The four-character code of a command event ('CLOS', 'QUIT'...).
+constexpr nexa::uLONG FourCharCode(const char (&c)[5]) {
+  return nexa::uLONG(nexa::uBYTE(c[0])) << 24 | nexa::uLONG(nexa::uBYTE(c[1])) << 16 |
+         nexa::uLONG(nexa::uBYTE(c[2])) << 8 | nexa::uLONG(nexa::uBYTE(c[3]));
+}
+
+// 5 when the user mode is not active, 1 without a list, 3 while a record is open, 4 while the
+// list is in its query state, else 2.
+nexa::sLONG GetUserModeState();
+bool IsUserModeActive();
+nexa::sLONG GetCurrentUserTable();
+nexa::VWindow GetUserModeWindow();
+saisierec_list* GetUserModeList();
+// Shows the user-mode window and brings it to the front.
+void SelectUserModeWindow();
+void HideUserModeWindow();
+// The user-mode window's content under its menu bar, and a new size of it.
+void GetUserModeContentSize(nexa::sLONG& width, nexa::sLONG& height);
+void SetUserModeContentSize(nexa::sLONG width, nexa::sLONG height);
+
+// The process's table context of a table (null for 0 or none).
+VDBTableContext* GetUserTableContext(nexa::sLONG table);
+// The new current table: its selection is all its records when it was empty, the menus and the
+// table chooser follow. Invalid tables (0 aside) are ignored.
+void SetCurrentTable(nexa::sLONG table);
+// Whether the table is one of the open database's (1 to the count, not deleted).
+bool IsValidUserTable(nexa::sLONG table);
+// The current table's list in the user-mode window, with its current output form; nothing while a
+// record is open or when the entry does not validate. Whether a list shows.
+bool OpenTableList();
+// A table's current input or output form: the one chosen for it, else the default of its form list,
+// else its first form of that kind, else its first form (a copy; no form when it has none).
+nexa::VRefPtr<VCurrentForm> GetCurrentForm(nexa::sLONG table, bool output);
+// Chooses it (a key of 0: none chosen, the defaults hold again).
+void SetCurrentForm(nexa::sLONG table, bool output, nexa::sLONG key, const nexa::VString& name);
+// Validates, makes the table current and opens its list.
+void GotoTable(nexa::sLONG table);
+void CloseListController();
+
+// Leaving a record: the end code from the record's state (1 save, 5 do not save; with the
+// question's answer when asked, 3 or 0 abandon).
+nexa::sLONG DecideRecordEnd(bool recordCancelled, bool recordModified, bool saveSilently,
+                            const std::function<nexa::sLONG()>& ask);
+// True when no record is open or the open one ended (saved or not as decided); false while it is
+// busy, may not close, or the user cancelled.
+bool CloseRecordForm(bool acceptMode, bool saveSilently, bool startNewRecord);
+bool ValidateEntry(bool saveSilently);
+bool ValidateEntryInList(bool saveSilently);
+// The record the user mode opened from its list, while it runs (null otherwise).
+void SetUserModeRecord(saisierec* record);
+
+// Every standard action that changes data runs between these; the block keeps what begin did.
+struct UserActionBlock {
+  bool suspended = false;
+};
+void BeginUserAction(UserActionBlock& block);
+void EndUserAction(UserActionBlock& block);
+
+// Counts as the title shows them ("### ### ### ##0").
+nexa::VString FormatUserModeCount(nexa::sLONG count);
+// The title for a state code (GetUserModeState), the table's name and its counts.
+nexa::VString BuildUserModeTitle(nexa::sLONG state, const nexa::VString& tableName, nexa::sLONG selected,
+                                 nexa::sLONG total);
+void UpdateUserModeTitle(bool forceCount);
+
+// The size 'USMD' gives a content of that size: 110 x 70 when narrower or lower, else unchanged.
+void FitUserModeContent(nexa::sLONG& width, nexa::sLONG& height);
+
+// What the application does with a code the user mode does not carry out itself (the code, the
+// argument sign-extended, the window number): whether it handled it. Without one: 'QUIT' and
+// 'CLOZ' ask the application to quit, every other code is not handled.
+using UserModeApplicationHandler = std::function<bool(nexa::uLONG code, nexa::sLONG argument, nexa::sLONG window)>;
+void SetUserModeApplicationHandler(UserModeApplicationHandler handler);
+bool RunApplicationCommand(nexa::uLONG code, nexa::sLONG argument, nexa::sLONG window);
+
+// The event loop of the user mode while the database is open and someone may act (a person at a
+// display, an event script still playing); until a quit, or the test-application action, which
+// sets switchToApplication.
+void RunUserMode(bool& switchToApplication);
+// One command event of the loop: whether it was carried out.
+bool HandleUserModeCommand(VQzEvent* event, nexa::uBYTE flags[2]);
+// A record shown from the list runs between these (the state is then 3).
+void EnterUserModeRecord();
+void LeaveUserModeRecord();

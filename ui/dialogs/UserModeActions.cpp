@@ -1,0 +1,212 @@
+#include "ui/dialogs/UserModeActions.h"
+
+#include "app/base/taskuser.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VNamedSet.h"
+#include "database/VNamedSetOperations.h"
+#include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
+#include "forms/RecordEntryForms.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "forms/VFormListContext.h"
+#include "forms/input/saisierec_list.h"
+#include "forms/records/VFormList.h"
+#include "platform/fenestra/VWindow.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "ui/dialogs/TableChooser.h"
+#include "ui/dialogs/UserMode.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr uLONG C(const char (&c)[5]) { return FourCharCode(c); }
+
+VDBTableContext* TableContext(sLONG table) { return GetUserTableContext(table); }
+
+// Runs the action between the begin and the end of a user action.
+template <class F>
+auto Bracketed(F&& action) {
+  UserActionBlock block;
+  BeginUserAction(block);
+  auto result = action();
+  EndUserAction(block);
+  return result;
+}
+
+bool ListWithoutRecord() { return GetUserModeList() && GetUserModeState() != 3; }
+
+// The list may leave its row (a row entered in place is validated first).
+bool ListMayMove() {
+  saisierec_list* list = GetUserModeList();
+  return list && (!list->GetList()->HasPendingEntry() || list->GetList()->LeaveRow(true));
+}
+
+// A record shown from the list: the state says so until its entry ends.
+template <class F>
+bool InRecord(F&& show) {
+  EnterUserModeRecord();
+  UpdateUserModeTitle(false);
+  const bool done = show();
+  LeaveUserModeRecord();
+  UpdateUserModeTitle(true);
+  return done;
+}
+
+// The list follows what the record changed.
+void AfterRecord() {
+  UserActionBlock block;
+  EndUserAction(block);
+}
+
+// The table's default form of its form list becomes its current one.
+void SetDefaultForm(sLONG table, bool output) {
+  SetCurrentForm(table, output, 0, VString());
+  VRefPtr<VCurrentForm> form = GetCurrentForm(table, output);
+  if (form && form->HasForm()) SetCurrentForm(table, output, form->GetFormKey(), form->GetFormName());
+}
+
+// The window aimed at is the user-mode window: the number 0 means the front document window.
+bool AimsAtUserModeWindow(sLONG windowNumber) {
+  VWindow window = GetUserModeWindow();
+  if (window.IsNull() || !window.IsVisible()) return false;
+  return windowNumber == 0 || sLONG(window.GetNativeWindow()) == windowNumber;
+}
+
+}  // namespace
+
+bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG argument) {
+  const sLONG table = GetCurrentUserTable();
+  auto application = [&] { return RunApplicationCommand(command, argument, windowNumber); };
+  switch (command) {
+    case C("CLER"):
+    case C("SLAL"):
+      return Bracketed(application);
+    case C("CLOS"):
+      if (!AimsAtUserModeWindow(windowNumber)) return application();
+      if (ValidateEntry(false)) HideUserModeWindow();
+      return true;
+    case C("CLOZ"): case C("NDXD"): case C("NWDB"): case C("NwDf"): case C("OPEN"): case C("OPNR"):
+    case C("OpDF"): case C("OpRt"): case C("QUIT"): case C("RSCP"): case C("RSIN"):
+      if (!ValidateEntry(false)) return true;
+      return application();
+    case C("CuTb"):
+      SelectUserModeWindow();
+      OpenTableList();
+      return true;
+    case C("DBST"):
+    case C("PREF"):
+      if (!ValidateEntryInList(false)) return true;
+      return Bracketed(application);
+    case C("DRiS"):
+      if (ListWithoutRecord()) PostCommandToProcess(CurrentProcessNumber(), C("CLER"), 0, 0);
+      return true;
+    case C("DSMD"):
+      return true;
+    case C("NREC"):
+      if (!GetUserModeList()) return true;
+      SelectUserModeWindow();
+      if (GetUserModeState() != 3 && ListMayMove())
+        Bracketed([] { return GetUserModeList()->GetList()->AddRecordInList(); });
+      return true;
+    case C("NRIP"):
+      if (!GetUserModeList()) return true;
+      SelectUserModeWindow();
+      if (GetUserModeState() == 3) {
+        CloseRecordForm(false, false, true);
+      } else if (ListMayMove()) {
+        InRecord([] { return GetUserModeList()->GetList()->AddRecordInDetail(); });
+        AfterRecord();
+      }
+      return true;
+    case C("RCMR"): {
+      if (!ListWithoutRecord()) return true;
+      SelectUserModeWindow();
+      VFormListContext* list = GetUserModeList()->GetList();
+      sLONG row = list->GetFirstSelectedRow();
+      if (row < 0) row = list->GetSelectedRow();
+      if (row < 0 || !ListMayMove()) return true;
+      InRecord([&] { return list->OpenRow(row, true); });
+      AfterRecord();
+      return true;
+    }
+    case C("SALL"):
+      if (!ListWithoutRecord()) return true;
+      SelectUserModeWindow();
+      if (!ListMayMove()) return true;
+      Bracketed([&] {
+        if (VDBTableContext* context = TableContext(table)) context->SelectAllRecords(16);
+        return true;
+      });
+      return true;
+    case C("SUBT"):
+      if (!ListWithoutRecord()) return true;
+      SelectUserModeWindow();
+      if (!ListMayMove()) return true;
+      Bracketed([&] {
+        VDBTableContext* context = TableContext(table);
+        VUserSet* chosen = context ? context->GetUserSet(false) : nullptr;
+        if (!chosen) return false;
+        sLONG index = 0;
+        VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*chosen, &index);
+        if (!selection) return false;
+        context->SetCurrentSelection(selection.Get());
+        context->GotoSelectedRecord(1, 0);
+        GetUserModeList()->GetList()->ClearSelection(true);
+        return true;
+      });
+      return true;
+    case C("STCH"):
+      ShowTableChooser(table);
+      return true;
+    case C("TSAP"):
+      if (!ValidateEntry(false)) return true;
+      flags[0] = flags[1] = 1;
+      return true;
+    case C("USMD"): {
+      sLONG width = 0, height = 0;
+      GetUserModeContentSize(width, height);
+      const sLONG oldWidth = width, oldHeight = height;
+      FitUserModeContent(width, height);
+      if (width != oldWidth || height != oldHeight) SetUserModeContentSize(width, height);
+      SelectUserModeWindow();
+      return true;
+    }
+    case C("cALP"):
+      if (ValidateEntry(false)) HideUserModeWindow();
+      return application();
+    case C("dFRM"):
+      if (!IsValidUserTable(argument)) return true;
+      SetCurrentForm(argument, false, 0, VString());
+      SetCurrentForm(argument, true, 0, VString());
+      GotoTable(argument);
+      return true;
+    case C("iFRM"):
+    case C("oFRM"): {
+      if (!IsValidUserTable(argument)) return true;
+      const bool output = command == C("oFRM");
+      if (windowNumber != 0) SelectUserModeWindow();
+      if (argument == table) {
+        SetDefaultForm(argument, output);
+        if (output) OpenTableList();
+      } else {
+        SetCurrentForm(argument, output, 0, VString());
+        GotoTable(argument);
+      }
+      return true;
+    }
+    case C("rFRM"):
+      if (!IsValidUserTable(argument)) return true;
+      for (const bool output : {false, true}) {
+        VDBTableContext* context = TableContext(argument);
+        VCurrentForm* chosen = context ? VCurrentForm::FromSlot(context->GetFormSlot(output ? 1 : 0)) : nullptr;
+        if (context && (!chosen || !chosen->HasForm())) SetDefaultForm(argument, output);
+      }
+      return true;
+    default:
+      return application();
+  }
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The standard actions of the user mode: the commands of its menu bar, each a four-character
+// code, carried out against the user mode's state or handed to the application.
+#include "platform/fundus/Kernel.h"
+
+// windowNumber: the window aimed at (0 the front document window); flags: [0] leave the user
+// mode's loop, [1] switch to the application; argument: a table number for some codes. Whether
+// the code was handled.
+bool RunStandardAction(nexa::sLONG windowNumber, nexa::uLONG command, nexa::uBYTE flags[2], nexa::sLONG argument);

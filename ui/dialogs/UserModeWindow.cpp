@@ -1,0 +1,285 @@
+#include "ui/dialogs/UserModeWindow.h"
+
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "forms/VFormListContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/objects/FormObjectPasses.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VView.h"
+#include "platform/pictor/VAffineTransform.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/vuzorere/LegacyMenus.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "ui/DesignMenus.h"
+
+using namespace nexa;
+namespace vz = vuzorere;
+
+namespace {
+
+constexpr GReal kBarHeight = VMenuBar::kHeight;
+constexpr GReal kDefaultWidth = 520, kDefaultHeight = 320;
+const char kItemPrefix[] = "usermode:";
+
+VString LegacyText(const std::string& text) {
+  // The layer's 8-bit text: Latin-1 for what is not ASCII.
+  std::u16string wide(text.begin(), text.end());
+  for (char16_t& c : wide) c = char16_t(uBYTE(c));
+  return VString(wide);
+}
+
+void FillMenu(VMenu& shown, vz::MenuHandle menu, const VQzMenuBar& bar, std::unordered_set<vz::MenuHandle>& seen) {
+  if (!seen.insert(menu).second) return;
+  const bool menuEnabled = vz::IsMenuItemEnabled(menu, 0);
+  const sWORD id = vz::GetMenuID(menu);
+  for (int32_t i = 1; i <= vz::CountMenuItems(menu); ++i) {
+    if (vz::IsSeparatorItem(menu, i)) {
+      shown.AppendSeparator();
+      continue;
+    }
+    const VString title = LegacyText(vz::GetMenuItemText(menu, i));
+    VMenuItem* item = nullptr;
+    vz::MenuHandle sub = vz::GetItemCmd(menu, i) == vz::kHierMenuCmd ? bar.GetMenuById(sWORD(vz::GetItemMark(menu, i)))
+                                                                      : nullptr;
+    if (sub && !seen.count(sub)) {
+      auto subMenu = VRefPtr<VMenu>::Adopt(new VMenu(title));
+      FillMenu(*subMenu, sub, bar, seen);
+      item = shown.AppendSubMenu(title, subMenu.Get());
+    } else {
+      std::string command = kItemPrefix + std::to_string(MakeMenuCommand(id, i));
+      item = shown.AppendItem(title, VString(command.c_str()));
+      item->SetChecked(vz::GetItemMark(menu, i) != 0 && vz::GetItemCmd(menu, i) != vz::kHierMenuCmd);
+    }
+    item->SetEnabled(menuEnabled && vz::IsMenuItemEnabled(menu, i));
+  }
+  seen.erase(menu);
+}
+
+}  // namespace
+
+class VUserModeMenuDelegate : public IMenuDelegate {
+ public:
+  explicit VUserModeMenuDelegate(sLONG process) : fProcess(process) {}
+  void DoMenuItemChosen(VMenuItem* item) override {
+    const std::string id = item ? item->GetCommandID().ToUTF8() : std::string();
+    if (id.rfind(kItemPrefix, 0) != 0) return;
+    const MenuCommand command = MenuCommand(std::atol(id.c_str() + sizeof kItemPrefix - 1));
+    sLONG parameter = 0, flag = 0;
+    if (const uLONG action = GetActionForMenuCommand(command, parameter, flag))
+      PostCommandToProcess(fProcess, action, parameter, 0);
+  }
+
+ private:
+  sLONG fProcess;
+};
+
+class VUserModeContentView : public VContentView {
+ public:
+  VUserModeContentView() { SetBackgroundColor(VColor(255, 255, 255)); }
+  void SetList(VFormListContext* list) { fList = list; }
+  void DoDraw(VGraphicContext* gc, const VRect& updateRect) override {
+    VContentView::DoDraw(gc, updateRect);
+    if (!fList) return;
+    gc->SaveContext();
+    VAffineTransform transform;
+    gc->GetTransform(transform);
+    transform.Translate(0, kBarHeight);
+    gc->SetTransform(transform);
+    VRect area = updateRect;
+    area.Offset(0, -kBarHeight);
+    fList->DrawList(gc, area, true, false);
+    gc->RestoreContext();
+  }
+
+ protected:
+  ~VUserModeContentView() override = default;
+
+ private:
+  VFormListContext* fList = nullptr;
+};
+
+VUserModeFormContext::VUserModeFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table)
+    : saisierec_list(database, context, table, true, 2) {
+  ownerProcess = CurrentProcessNumber();
+}
+
+VUserModeFormContext::~VUserModeFormContext() = default;
+
+VUserModeWindow::VUserModeWindow(sLONG process)
+    : fProcess(process), fDelegate(std::make_unique<VUserModeMenuDelegate>(process)) {}
+
+VUserModeWindow::~VUserModeWindow() { Close(); }
+
+bool VUserModeWindow::Open(const VString& title) {
+  if (!GetWindowServer()) return false;
+  std::vector<VRect> screens;
+  GetWindowServer()->GetScreenBounds(screens);
+  const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+  fWindow = VWindow::Create(EWindowKind::Document,
+                            VRect(screen.GetX() + 40, screen.GetY() + 40, kDefaultWidth, kDefaultHeight), title);
+  if (fWindow.IsNull()) return false;
+  fNative = fWindow.GetNativeWindow();
+  fView = VRefPtr<VUserModeContentView>::Adopt(new VUserModeContentView());
+  fWindow.AttachContentView(fView.Get());
+  auto bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(fWindow.GetContentRect().GetWidth()));
+  bar->SetName(VString("User"));
+  bar->SetDelegate(fDelegate.get());
+  fView->AddChild(bar.Get());
+  // The close box hides the window: it lives as long as the user mode.
+  fWindow.SetCloseHandler([](VWindow& window) { window.Hide(); });
+  fWindow.Show();
+  fWindow.Invalidate();
+  fWindow.Update();
+  return true;
+}
+
+void VUserModeWindow::Close() {
+  if (fWindow.IsNull()) return;
+  SetList(nullptr);
+  fWindow.Close();
+  fWindow = VWindow();
+  fView = nullptr;
+}
+
+void VUserModeWindow::SetTitle(const VString& title) {
+  if (!fWindow.IsNull() && fWindow.GetTitle() != title) fWindow.SetTitle(title);
+}
+
+VMenuBar* VUserModeWindow::GetMenuBar() const { return fWindow.IsNull() ? nullptr : VMenuBar::FindInWindow(fWindow); }
+
+void VUserModeWindow::RebuildMenuBar() {
+  VMenuBar* shown = GetMenuBar();
+  VQzMenuBar* bar = GetBuiltInMenuBar(1);
+  if (!shown || !bar) return;
+  shown->RemoveAllMenus();
+  const vz::Handle list = bar->GetMenuList();
+  for (int32_t n = 1; n <= vz::CountBarMenus(list); ++n) {
+    vz::MenuHandle menu = vz::GetNthMenu(list, n);
+    // The application menu has no title of its own here.
+    if (!menu || vz::GetMenuID(menu) == 1) continue;
+    auto shownMenu = VRefPtr<VMenu>::Adopt(new VMenu(LegacyText(vz::GetMenuTitle(menu))));
+    std::unordered_set<vz::MenuHandle> seen;
+    FillMenu(*shownMenu, menu, *bar, seen);
+    shown->AppendMenu(shownMenu.Get());
+  }
+  shown->Invalidate();
+}
+
+void VUserModeWindow::SetList(VUserModeFormContext* list) {
+  if (fList && fNative) SetWindowFormController(fNative, nullptr);
+  fList = list;
+  if (fView) fView->SetList(list ? list->GetList() : nullptr);
+  if (list) {
+    list->SetNativeWindow(sLONG(fNative));
+    SetWindowFormController(fNative, list);
+    FitList();
+    list->GetList()->SyncWithSelection();
+  }
+  if (!fWindow.IsNull()) fWindow.Invalidate();
+}
+
+void VUserModeWindow::FitList() {
+  if (!fList || fWindow.IsNull()) return;
+  const VRect content = fWindow.GetContentRect();
+  fList->GetList()->SetFrameSize(content.GetWidth(), std::max<GReal>(0, content.GetHeight() - kBarHeight));
+}
+
+void VUserModeWindow::Refresh() {
+  if (fWindow.IsNull()) return;
+  if (VMenuBar* bar = GetMenuBar()) {
+    const GReal width = fWindow.GetContentRect().GetWidth();
+    if (bar->GetBounds().GetWidth() != width) bar->SetBounds(VRect(0, 0, width, kBarHeight));
+  }
+  if (fList) {
+    VFormListContext* list = fList->GetList();
+    const VRect before = list->GetFrameRect();
+    FitList();
+    UpdateFormObjects(*list);
+    VRect invalid = list->TakeInvalidRect();
+    if (list->GetFrameRect() != before) fWindow.Invalidate();
+    if (!invalid.IsEmpty()) {
+      invalid.Offset(0, kBarHeight);
+      invalid.NormalizeToInt();
+      fView->InvalidateRect(invalid);
+    }
+  }
+  fWindow.Update();
+}
+
+bool VUserModeWindow::HandleEvent(VQzEvent* event) {
+  auto* windowEvent = dynamic_cast<VQzFormWindowEvent*>(event);
+  if (!windowEvent || windowEvent->GetNativeWindow() != fNative || fWindow.IsNull()) return false;
+  if (windowEvent->GetActivation()) return true;
+  VEvent* toolbox = windowEvent->GetToolboxEvent();
+  if (!toolbox) {
+    Hide();
+    return true;
+  }
+  VMenuBar* bar = GetMenuBar();
+  switch (toolbox->GetKind()) {
+    case kEventKeyDown: {
+      auto* key = static_cast<VKeyEvent*>(toolbox);
+      if (bar && bar->DoShortcut(key)) return true;
+      // The list never ends here: Enter, Return and Escape end nothing.
+      const uLONG code = key->GetKeyCode();
+      if (code == kKeyEnter || code == kKeyReturn || code == kKeyEscape) return true;
+      if (fList) fList->DispatchListEvent(toolbox);
+      return true;
+    }
+    case kEventMouseDown:
+    case kEventMouseUp:
+    case kEventMouseMoved:
+    case kEventMouseWheel: {
+      auto* mouse = static_cast<VMouseEvent*>(toolbox);
+      VPoint where = mouse->GetPosition();
+      if (toolbox->GetKind() == kEventMouseDown && where.GetY() < kBarHeight) {
+        if (bar) bar->DoMouseDown(where, mouse);
+        return true;
+      }
+      if (!fList) return true;
+      where.Offset(0, -kBarHeight);
+      auto shifted = VRefPtr<VMouseEvent>::Adopt(
+          VMouseEvent::Create(toolbox->GetKind(), where, mouse->GetButton(), toolbox->GetModifiers(),
+                              mouse->GetClickCount(), fNative, toolbox->GetTime()));
+      fList->DispatchListEvent(shifted.Get());
+      // A row opened for modification ends as the list's record; the list stays.
+      fList->finished = fList->cancelled = false;
+      return true;
+    }
+    default: return true;
+  }
+}
+
+void VUserModeWindow::Select() {
+  if (fWindow.IsNull()) return;
+  fWindow.Show();
+  fWindow.Raise();
+}
+
+void VUserModeWindow::Hide() {
+  if (!fWindow.IsNull()) fWindow.Hide();
+}
+
+void VUserModeWindow::GetContentSize(sLONG& width, sLONG& height) const {
+  const VRect content = fWindow.IsNull() ? VRect() : fWindow.GetContentRect();
+  width = sLONG(content.GetWidth());
+  height = sLONG(std::max<GReal>(0, content.GetHeight() - kBarHeight));
+}
+
+void VUserModeWindow::SetContentSize(sLONG width, sLONG height) {
+  if (fWindow.IsNull()) return;
+  VRect bounds = fWindow.GetBounds();
+  bounds.SetWidth(width);
+  bounds.SetHeight(height + kBarHeight);
+  fWindow.SetBounds(bounds);
+  FitList();
+  fWindow.Invalidate();
+}

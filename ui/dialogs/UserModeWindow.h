@@ -1,0 +1,63 @@
+#pragma once
+// The user-mode window: the standard menu bar (built-in bar 1) across the top of its content and,
+// under it, the current table's list. A choice in the bar posts its action code to the process
+// as a command event; the close box hides the window (it stays while the user mode runs).
+#include <memory>
+
+#include "design/VCurrentForm.h"
+#include "forms/input/saisierec_list.h"
+#include "platform/fenestra/VWindow.h"
+
+class VQzEvent;
+class VUserModeContentView;
+class VUserModeMenuDelegate;
+namespace nexa {
+class VMenuBar;
+}
+
+// The list form controller of the user mode: a table's selection for modification, its rows
+// chosen into the table's user set.
+class VUserModeFormContext : public saisierec_list {
+ public:
+  VUserModeFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table);
+  ~VUserModeFormContext() override;
+  nexa::VRefPtr<VCurrentForm> keptInput;  // the form a double-click opens a record in
+};
+
+class VUserModeWindow {
+ public:
+  explicit VUserModeWindow(nexa::sLONG process);
+  ~VUserModeWindow();
+  VUserModeWindow(const VUserModeWindow&) = delete;
+  VUserModeWindow& operator=(const VUserModeWindow&) = delete;
+
+  bool Open(const nexa::VString& title);
+  void Close();
+  nexa::VWindow GetWindow() const { return fWindow; }
+  void SetTitle(const nexa::VString& title);
+  // The list shown under the bar (null: none).
+  void SetList(VUserModeFormContext* list);
+  // The bar again from the built-in bar's menus, as they stand.
+  void RebuildMenuBar();
+  nexa::VMenuBar* GetMenuBar() const;
+  // The list's changes drawn.
+  void Refresh();
+  // An event of this window: the bar takes its presses and shortcuts, the list the rest, the close
+  // box hides the window. Whether it was one.
+  bool HandleEvent(VQzEvent* event);
+  // Shows the window (and brings it to the front).
+  void Select();
+  void Hide();
+  // The size of the content under the bar; a new size of it.
+  void GetContentSize(nexa::sLONG& width, nexa::sLONG& height) const;
+  void SetContentSize(nexa::sLONG width, nexa::sLONG height);
+
+ private:
+  void FitList();
+  nexa::sLONG fProcess;
+  nexa::VWindow fWindow;
+  nexa::WindowID fNative = 0;
+  nexa::VRefPtr<VUserModeContentView> fView;
+  std::unique_ptr<VUserModeMenuDelegate> fDelegate;
+  VUserModeFormContext* fList = nullptr;  // not owned
+};

@@ -1,0 +1,160 @@
+// The user mode's pieces that stand on their own: the title and its counts, the size of
+// 'USMD', the end of a record left, the forms the table chooser offers, and the standard actions
+// that do not need a window (the rest plays in examples/usermode).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/dialogs/TableChooser.h"
+#include "ui/dialogs/UserMode.h"
+#include "ui/dialogs/UserModeActions.h"
+
+using namespace nexa;
+
+namespace {
+
+TEST(UserModeTitle, CountsAreGroupedByThousands) {
+  const std::pair<sLONG, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {1234567, "1 234 567"}, {-4200, "-4 200"},
+      {2147483647, "2 147 483 647"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(FormatUserModeCount(count).ToUTF8(), text) << count;
+}
+
+TEST(UserModeTitle, FollowsTheState) {
+  const VString person("Person");
+  EXPECT_EQ(BuildUserModeTitle(2, person, 1200, 34567).ToUTF8(), "Person: 1 200 of 34 567");
+  EXPECT_EQ(BuildUserModeTitle(3, person, 1, 2).ToUTF8(), "Record of Person");
+  EXPECT_EQ(BuildUserModeTitle(1, person, 0, 0).ToUTF8(), "Person");
+  EXPECT_EQ(BuildUserModeTitle(1, VString(), 0, 0).ToUTF8(), "User Mode");
+}
+
+TEST(UserModeSize, SmallContentBecomesTheLeastSize) {
+  struct Case {
+    sLONG width, height, wantWidth, wantHeight;
+  } cases[] = {{100, 60, 110, 70}, {200, 60, 110, 70}, {100, 200, 110, 70}, {110, 70, 110, 70}, {300, 200, 300, 200}};
+  for (const Case& c : cases) {
+    sLONG w = c.width, h = c.height;
+    FitUserModeContent(w, h);
+    EXPECT_EQ(w, c.wantWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(h, c.wantHeight) << c.width << "x" << c.height;
+  }
+}
+
+TEST(UserModeRecord, EndCodeFromTheRecordAndTheAnswer) {
+  struct Case {
+    bool cancelled, modified, silently;
+    sLONG answer, want;
+    bool asked;
+  } cases[] = {
+      {false, true, true, 0, 1, false},   // saved without asking
+      {true, true, true, 0, 5, false},    // already cancelled: not saved
+      {false, false, true, 0, 5, false},  // nothing to save
+      {false, false, false, 0, 5, false}, // nothing to ask about
+      {false, true, false, 1, 1, true},   // "bSave"
+      {false, true, false, 5, 5, true},   // "bDontSave"
+      {false, true, false, 3, 0, true},   // "bCancel": the record stays, the action is dropped
+      {false, true, false, 0, 0, true},   // the question could not be shown
+  };
+  for (const Case& c : cases) {
+    bool asked = false;
+    const sLONG code = DecideRecordEnd(c.cancelled, c.modified, c.silently, [&] {
+      asked = true;
+      return c.answer;
+    });
+    EXPECT_EQ(code, c.want) << c.cancelled << c.modified << c.silently << c.answer;
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST(TableChooserForms, KindsAndTheCurrentFormSortedByName) {
+  const std::vector<ChooserForm> forms = {
+      {VString("Zeta"), 0}, {VString("Entry"), 1}, {VString("List"), 2}, {VString("Print"), 4},
+      {VString("Card"), 3}, {VString("Alpha"), 0}, {VString("Big"), 1}};
+  std::vector<VString> names;
+  sLONG selected = -1;
+  auto joined = [&] {
+    std::string out;
+    for (const VString& n : names) out += n.ToUTF8() + ",";
+    return out;
+  };
+  SelectChooserForms(forms, VString("List"), true, names, selected);
+  EXPECT_EQ(joined(), "Alpha,List,Print,Zeta,");
+  EXPECT_EQ(selected, 2);
+  // A current output form of an input kind is offered among the output forms too.
+  SelectChooserForms(forms, VString("Big"), true, names, selected);
+  EXPECT_EQ(joined(), "Alpha,Big,List,Print,Zeta,");
+  EXPECT_EQ(selected, 2);
+  SelectChooserForms(forms, VString("Entry"), false, names, selected);
+  EXPECT_EQ(joined(), "Alpha,Big,Card,Entry,Zeta,");
+  EXPECT_EQ(selected, 4);
+  // A current form that is not in the list selects nothing.
+  SelectChooserForms(forms, VString("Gone"), false, names, selected);
+  EXPECT_EQ(selected, 0);
+}
+
+class StandardActions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUserModeApplicationHandler([this](uLONG code, sLONG argument, sLONG window) {
+      calls.push_back({code, argument, window});
+      return answer;
+    });
+  }
+  void TearDown() override { SetUserModeApplicationHandler(nullptr); }
+  struct Call {
+    uLONG code;
+    sLONG argument, window;
+  };
+  std::vector<Call> calls;
+  bool answer = true;
+  uBYTE flags[2] = {0, 0};
+};
+
+TEST_F(StandardActions, CodesItDoesNotCarryOutGoToTheApplication) {
+  answer = false;
+  EXPECT_FALSE(RunStandardAction(7, FourCharCode("WEBS"), flags, -3));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].code, FourCharCode("WEBS"));
+  EXPECT_EQ(calls[0].argument, -3);
+  EXPECT_EQ(calls[0].window, 7);
+}
+
+TEST_F(StandardActions, CloseOfAnotherWindowGoesToTheApplication) {
+  // No user-mode window is shown: the window aimed at is another one.
+  EXPECT_TRUE(RunStandardAction(0, FourCharCode("CLOS"), flags, 0));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].code, FourCharCode("CLOS"));
+}
+
+TEST_F(StandardActions, QuitValidatesThenGoesToTheApplication) {
+  EXPECT_TRUE(RunStandardAction(0, FourCharCode("QUIT"), flags, 0));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].code, FourCharCode("QUIT"));
+}
+
+TEST_F(StandardActions, OwnCodesNeedNoApplication) {
+  // Without a list, a table or a valid table argument they do nothing, handled.
+  const uLONG codes[] = {FourCharCode("DSMD"), FourCharCode("SALL"), FourCharCode("SUBT"), FourCharCode("RCMR"),
+                         FourCharCode("NRIP"), FourCharCode("DRiS"), FourCharCode("dFRM"), FourCharCode("rFRM"),
+                         FourCharCode("iFRM"), FourCharCode("oFRM")};
+  for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(flags[0], 0);
+}
+
+TEST_F(StandardActions, TestApplicationLeavesTheLoopForTheApplication) {
+  EXPECT_TRUE(RunStandardAction(0, FourCharCode("TSAP"), flags, 0));
+  EXPECT_EQ(flags[0], 1);
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST(UserModeState, InactiveWithoutTheLoop) {
+  EXPECT_FALSE(IsUserModeActive());
+  EXPECT_EQ(GetUserModeState(), 5);
+  EXPECT_EQ(GetCurrentUserTable(), 0);
+  EXPECT_EQ(SetChooserCurrentTable(3), 0);  // no chooser
+}
+
+}  // namespace
