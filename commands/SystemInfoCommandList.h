@@ -8,4 +8,4 @@
   QZ_BUILT_COMMAND(GetPlatformPropertiesCommand) QZ_BUILT_COMMAND(ShowNotificationCommand)           \
   QZ_BUILT_COMMAND(Command_716) QZ_BUILT_COMMAND(Command_433) QZ_BUILT_COMMAND(Command_434)          \
   QZ_BUILT_COMMAND(Command_488) QZ_BUILT_COMMAND(Command_1047) QZ_BUILT_COMMAND(Command_1052)         \
-  QZ_BUILT_COMMAND(Command_190) QZ_BUILT_COMMAND(Command_705)
+  QZ_BUILT_COMMAND(Command_190) QZ_BUILT_COMMAND(Command_705) QZ_BUILT_COMMAND(Command_676)

@@ -13,9 +13,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kLocalProcessKind = 14;  // a name that begins with "$"
-constexpr sLONG kProcessKind = 15;
-constexpr sLONG kStartOptions = 0x40;
 constexpr size_t kStackSize = 16 * 1024 * 1024;
 constexpr nexa::uWORD kInputMask = (1u << kQzMouseDown) | (1u << kQzKeyDown);
 constexpr nexa::uLONG kWaitTicks = 10;  // how soon an uninstall is seen
@@ -46,8 +43,7 @@ bool VOnEventCallBackController::InstallMethod(const VString& processName, const
   fRunner = std::move(runner);
   if (IsRunning()) return true;
   fStop = false;
-  const bool local = processName.GetLength() > 0 && processName.GetCPointer()[0] == '$';
-  const sLONG options = kStartOptions + (local ? kLocalProcessKind : kProcessKind);
+  const sLONG options = kNewProcessOptions + ProcessKindForName(processName);
   const sLONG number = CreateLanguageProcess(&VOnEventCallBackController::Loop, processName, kOnEventProcessKind,
                                              options, kStackSize, this, true);
   if (number < 1) {
