@@ -30,9 +30,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kLocalProcessKind = 14;  // a name that begins with "$"
-constexpr sLONG kProcessKind = 15;
-constexpr sLONG kNewProcessOptions = 0x40;
 constexpr nexa::sWORD kNoSuchMethod = 21;
 constexpr nexa::sLONG kProcessCreationIndex = 96;
 // Stack sizes given by methods were sized for another machine; recursion needs far more here,
@@ -101,7 +98,7 @@ void Command_317(CommandCall& call, sLONG) {
   data->arguments.resize(size_t(std::max<sLONG>(last - 3, 0) + 1));
   for (ValueCell& cell : data->arguments) cell.type = VT_UNDEFINED;
   for (sLONG n = 4; n <= last; ++n) CopyParameterValue(call, n, &data->arguments[size_t(n - 3)]);
-  sLONG kind = name.GetLength() > 0 && name.GetCPointer()[0] == '$' ? kLocalProcessKind : kProcessKind;
+  sLONG kind = ProcessKindForName(name);
   size_t stack = std::max<size_t>(requested > 0 ? size_t(requested) : 0, kDefaultProcessStack);
   sLONG number = CreateLanguageProcess(NewProcessEntry, name, kind, kind + kNewProcessOptions, stack, data.get());
   if (number < 1) {

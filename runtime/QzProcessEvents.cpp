@@ -378,6 +378,16 @@ void PostCommandToProcess(sLONG n, uLONG code, sLONG value1, sLONG value2) {
   PostEventToProcess(event.Get(), n);
 }
 
+namespace {
+InputEventObserver gInputObserver = nullptr;
+}
+
+void SetInputEventObserver(InputEventObserver observer) { gInputObserver = observer; }
+
+void NotifyInputEvent(const QzEventRecord& record) {
+  if (gInputObserver && (record.what == kQzMouseDown || record.what == kQzKeyDown)) gInputObserver(record);
+}
+
 sLONG PostEventToProcess(VQzEvent* event, sLONG n) {
   processinfo* p = Record(n);
   if (event && p && p->eventQueue) EnqueueEvent(event, *p->eventQueue);
@@ -739,6 +749,7 @@ bool DispatchNextEvent(uLONG sleepTicks) {
       gState.lastDeactivated = window;
     }
   }
+  NotifyInputEvent(r);
   auto event = VRefPtr<VQzEvent>::Adopt(new VQzEvent(r));
   TrackFrontWindow();
   sLONG target = TargetProcessOf(event.Get());

@@ -111,5 +111,11 @@ void InstallWindowHooks();
 void RemoveWindowHooks();
 bool AreWindowHooksInstalled();
 
+// Called on the main task with every mouse press and key press the program receives, before
+// the process it is for takes it (the on-event method watches them).
+using InputEventObserver = void (*)(const QzEventRecord& record);
+void SetInputEventObserver(InputEventObserver observer);
+void NotifyInputEvent(const QzEventRecord& record);
+
 // Fetches one system event, waiting at most sleepTicks, and dispatches it (main task).
 bool DispatchNextEvent(nexa::uLONG sleepTicks);

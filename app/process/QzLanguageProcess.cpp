@@ -68,3 +68,7 @@ void RegisterErrorLocalizers() {
   nexa::VErrorBase::RegisterLocalizer(kQzRuntimeComponent, localizer.Get());
   InstallErrorStackArrays();
 }
+
+nexa::sLONG ProcessKindForName(const nexa::VString& name) {
+  return name.GetLength() > 0 && name.GetCPointer()[0] == '$' ? kLocalProcessKind : kProcessKind;
+}

@@ -11,6 +11,13 @@ nexa::sLONG CreateLanguageProcess(LanguageProcessEntry entry, const nexa::VStrin
                                   nexa::sLONG options, size_t stackSize, void* entryData = nullptr,
                                   bool background = false);
 
+// The kind of a process started by a method: local for a name that begins with "$" (14), else
+// 15; its start options add 0x40.
+constexpr nexa::sLONG kLocalProcessKind = 14;
+constexpr nexa::sLONG kProcessKind = 15;
+constexpr nexa::sLONG kNewProcessOptions = 0x40;
+nexa::sLONG ProcessKindForName(const nexa::VString& name);
+
 // The end of a language process: what the language holds for it is released (the end hook),
 // the record is marked ended, leaves the table and is deleted.
 void EndLanguageProcess(taskuser* record);

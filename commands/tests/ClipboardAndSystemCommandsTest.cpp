@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "commands/URLPreparation.h"
+#include "database/VQzDatabase.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
+#include <unistd.h>
+#include <cstring>
 #include "language/interpreter/ACommandEnabler.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "platform/fenestra/VFileBrowser.h"
@@ -375,6 +380,63 @@ TEST_F(UserFormulaCommands, AllowedNamesComeBackNamesFirstThenPatterns) {
   EXPECT_NE(Run("Longint array($n;1)\rSet allowed methods($n)"), 0);
   ASSERT_EQ(Run("Get allowed methods($out)\rvFirst:=$out{1}"), 0);
   EXPECT_EQ(Text("vFirst"), "Kept");
+}
+
+}  // namespace
+
+namespace {
+
+// Rates in a resource file of the database's chain, as the program's own file keeps them.
+class EuroConversion : public SharedDatabaseTest {
+ protected:
+  void SetUp() override {
+    SharedDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    path = (fs::temp_directory_path() / ("euro-rates-" + std::to_string(::getpid()) + ".rsr")).string();
+    ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path));
+    nexa::VRefPtr<VLegacyResourceFile> file;
+    ASSERT_EQ(VLegacyResourceFile::Open(path, file), 0);
+    file->SetReadOnly(false);
+    ref = VLegacyResourceFile::OpenRef(file.Get());
+    nexa::sWORD id = 1;
+    for (auto [code, rate] : {std::pair{"DEM", 1.95583}, {"ITL", 1936.27}, {"FRF", 6.55957}, {"ZZZ", 0.0}}) {
+      uint64_t bits;
+      std::memcpy(&bits, &rate, 8);
+      nexa::uBYTE data[8];
+      for (int i = 0; i < 8; ++i) data[i] = nexa::uBYTE(bits >> (56 - 8 * i));
+      ASSERT_EQ(file->AddResource(nexa::MakeOsType('e', 'u', 'r', 'o'), id++, nexa::VString(code), data, 8), 0);
+    }
+    sRunner->Database()->GetResourceChain()->AddResourceFile(ref, true);
+  }
+  void TearDown() override {
+    if (ref != -1) sRunner->Database()->GetResourceChain()->RemoveResourceFile(ref);
+    fs::remove(path);
+  }
+  std::string path;
+  nexa::sWORD ref = -1;
+};
+
+TEST_F(EuroConversion, AmountsGoThroughTheEuroAndAreRoundedToTheTargetsDecimals) {
+  struct Case {
+    const char* call;
+    double expected;
+  };
+  const Case cases[] = {
+      {"Euro convert(100;\"DEM\";\"EUR\")", 51.13},
+      {"Euro convert(-100;\"DEM\";\"EUR\")", -51.13},
+      {"Euro convert(100;\"EUR\";\"ITL\")", 193627},
+      {"Euro convert(1;\"DEMARK\";\"ITLIRA\")", 990},  // only three characters count
+      {"Euro convert(1000;\"FRF\";\"DEM\")", 298.16},
+      {"Euro convert(10;\"DEM\";\"DEM\")", 10},
+      {"Euro convert(12.345;\"EUR\";\"EUR\")", 12.345},  // equal codes with the euro: unrounded
+      {"Euro convert(5;\"XYZ\";\"EUR\")", 0},           // no rate
+      {"Euro convert(5;\"ZZZ\";\"DEM\")", 0},           // a rate of 0
+      {"Euro convert(5;\"EUR\";\"XYZ\")", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(std::string("vR:=") + c.call), 0) << c.call;
+    EXPECT_NEAR(Number("vR"), c.expected, 1e-9) << c.call;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <atomic>
@@ -335,6 +339,82 @@ TEST(HTTPClient, MethodNamesAndContentKinds) {
                {"message/http", 2},        {"application/x-www-form-urlencoded", 2},
                {"application/javascript", 2}, {"application/pdf", 1}, {"", 1}};
   for (const auto& k : kinds) EXPECT_EQ(ClassifyContentType(k.type), k.kind) << k.type;
+}
+
+}  // namespace
+
+namespace {
+
+// A TLS peer on loopback: openssl's own test server with a certificate made for the test.
+class SelfSignedServer {
+ public:
+  explicit SelfSignedServer(const std::filesystem::path& folder) {
+    const std::string key = (folder / "server.key").string(), crt = (folder / "server.crt").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost -addext "
+                             "subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" + key + "' -out '" + crt +
+                             "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) return;
+    {
+      LoopbackHTTPServer probe([](const SeenRequest&) { return std::string(); });
+      fPort = atoi(probe.URL().substr(probe.URL().rfind(':') + 1).c_str());
+    }
+    int in[2];
+    if (pipe(in) != 0) return;
+    fPid = fork();
+    if (fPid == 0) {
+      dup2(in[0], 0);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string port = std::to_string(fPort);
+      execlp("openssl", "openssl", "s_server", "-accept", port.c_str(), "-cert", crt.c_str(), "-key", key.c_str(),
+             "-www", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    fInput = in[1];  // held open: the server stops at the end of its input
+    for (int i = 0; i < 100 && !Accepts(); ++i) usleep(50 * 1000);
+  }
+  ~SelfSignedServer() {
+    if (fPid > 0) {
+      kill(fPid, SIGTERM);
+      waitpid(fPid, nullptr, 0);
+    }
+    if (fInput >= 0) close(fInput);
+  }
+  bool Accepts() const {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(fPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    return ok;
+  }
+  std::string URL() const { return "https://localhost:" + std::to_string(fPort) + "/"; }
+
+ private:
+  int fPort = 0;
+  pid_t fPid = -1;
+  int fInput = -1;
+};
+
+TEST_F(HTTPClientCommands, ASelfSignedServerIsRefusedUntilItsCertificateIsTrusted) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-selfsigned-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    SelfSignedServer server(folder);
+    ASSERT_TRUE(server.Accepts());
+    fRunner.SetText("vURL", server.URL());
+    EXPECT_NE(fRunner.Run("Declare text(vText)\rvStatus:=HTTP Get(vURL;vText)"), 0);
+    // Trusted through the certificates folder, beside the system's authorities.
+    fRunner.SetText("vFolder", folder.string());
+    ASSERT_EQ(fRunner.Run("Set certificates folder(vFolder)\rvStatus:=HTTP Get(vURL;vText)"), 0);
+    EXPECT_EQ(fRunner.Number("vStatus"), 200);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "forms/input/InputForms.h"
 #include "forms/input/saisierec_list.h"
 #include "forms/saisierec.h"
+#include "platform/fundus/VSystem.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 
@@ -67,6 +68,12 @@ bool VQzEventDispatcher::DispatchEvent(VEvent* event) {
   if (kind != kEventMouseDown && kind != kEventMouseUp && kind != kEventMouseMoved && kind != kEventKeyDown &&
       kind != kEventMouseWheel)
     return true;
+  if (kind == kEventMouseDown || kind == kEventKeyDown) {
+    QzEventRecord record;
+    record.what = kind == kEventMouseDown ? kQzMouseDown : kQzKeyDown;
+    record.when = nexa::VSystem::GetCurrentTicks();
+    NotifyInputEvent(record);
+  }
   RouteFormWindowEvent(event->GetNativeWindow(), event);
   return true;
 }

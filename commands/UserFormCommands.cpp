@@ -1,0 +1,84 @@
+// The end users' own copies of a table's forms: create, delete and list them.
+#include "commands/CommandHandlers.h"
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/FormParameters.h"
+#include "database/VQzDatabase.h"
+#include "design/UserFormDirectory.h"
+#include "design/VCurrentForm.h"
+#include "legacy/compat/MacCharset.h"
+#include "runtime/VQzLegacyGlobals.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+// Refused in a component that keeps its own resources.
+bool CommandAllowed(const CommandCall& call) {
+  VQzDatabase* database = GetCallDatabase(call);
+  return !database || !database->IsComponent() || database->UsesHostResources();
+}
+
+// The form of the parameters and the index after it; 0 (and the error reported) when the form
+// is missing or has no definition.
+sLONG ReadUserFormBase(const CommandCall& call, VQzDatabase*& database, sLONG& baseId) {
+  auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  const sLONG next = ReadFormParameter(call, 1, false, form.Get());
+  if (GetPendingLanguageErrorCode() != 0) return 0;
+  database = GetCallDatabase(call);
+  sLONG error = 0;
+  if (!form->HasForm()) error = kUserFormErrNoForm;
+  else if (!UserFormDirectory::Of(database).HasBaseForm(form->GetFormKey()))
+    error = kUserFormErrNotHostForm;
+  if (error != 0) {
+    RaiseCallError(nexa::sWORD(error), call);
+    SetOKVariable(call, false);
+    return 0;
+  }
+  baseId = form->GetFormKey();
+  return next;
+}
+
+void Finish(const CommandCall& call, sLONG error) {
+  if (error != 0) RaiseCallError(nexa::sWORD(error), call);
+  SetOKVariable(call, error == 0);
+}
+
+}  // namespace
+
+// Create user form (selector 0) and Delete user form (selector 1): form; user form name.
+void Command_808(CommandCall& call, sLONG selector) {
+  if (!CommandAllowed(call)) {
+    SetOKVariable(call, false);
+    return;
+  }
+  VQzDatabase* database = nullptr;
+  sLONG baseId = 0;
+  const sLONG next = ReadUserFormBase(call, database, baseId);
+  if (next == 0) return;
+  VString name;
+  if (next <= call.parameterCount) GetTextParameter(call, next, name);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  UserFormDirectory directory = UserFormDirectory::Of(database);
+  if (selector == 1) return Finish(call, directory.DeleteForCommand(baseId, name));
+  if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
+  Finish(call, directory.CreateForCommand(baseId, name));
+}
+
+// User form list: form; a text array that receives the names after its elements.
+void Command_809(CommandCall& call, sLONG) {
+  VQzDatabase* database = nullptr;
+  sLONG baseId = 0;
+  const sLONG next = ReadUserFormBase(call, database, baseId);
+  if (next == 0) return;
+  std::vector<VString> names;
+  if (!GetTextArrayParameter(call, next, names)) return RaiseCallError(kCmdErrNotAnArray, call);
+  const sLONG error = UserFormDirectory::Of(database).ForEachUserForm(baseId, [&](const std::string& name) {
+    VString text;
+    MacStringToVString(name.data(), sLONG(name.size()), text);
+    names.push_back(text);
+  });
+  if (error == 0) SetTextArrayParameter(call, next, names);
+  Finish(call, error);
+}
