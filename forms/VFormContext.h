@@ -23,6 +23,7 @@ class calcblock;
 class VCurrentForm;
 class VDBLanguageContext;
 class VDBQzTableProxy;
+class VFOLinkManager;
 class VFormInfo;
 class VFormRecord;
 class VObjectRecord;
@@ -240,6 +241,9 @@ class VFormContext : public nexa::VObject {
   const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
   enum { kFooterMarker = 0, kHeaderMarker = 1, kDetailMarker = 2, kBreakMarker = 3 };
 
+  // The groups of linked list boxes of this form, one per link key, in the order they were made.
+  std::vector<std::unique_ptr<VFOLinkManager>>& GetLinkManagers() { return fLinkManagers; }
+
  protected:
   void SetSize(nexa::sWORD width, nexa::sWORD height);
   // Keeps the markers in order (0 <= header < detail <= break <= footer) whatever the entry held.
@@ -282,6 +286,7 @@ class VFormContext : public nexa::VObject {
   nexa::sLONG fHorizontalScroll = 0, fVerticalScroll = 0;
   nexa::sLONG fContentWidth = 0, fContentHeight = 0;
   nexa::uLONG fContentStamp = 0, fRequestedStamp = 1;
+  std::vector<std::unique_ptr<VFOLinkManager>> fLinkManagers;
 };
 
 // Walks the object records of every page from page 0, each page once (page 0's records stop
