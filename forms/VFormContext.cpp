@@ -7,6 +7,7 @@
 #include "database/VQzDatabase.h"
 #include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
+#include "forms/VFOLinkManager.h"
 #include "forms/records/VFormList.h"
 #include "forms/VScriptRef.h"
 #include "forms/records/VFormRecords.h"

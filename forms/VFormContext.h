@@ -11,6 +11,7 @@
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VRect.h"
+#include "platform/pictor/VRegion.h"
 
 namespace nexa {
 class VGraphicContext;
@@ -23,6 +24,7 @@ class calcblock;
 class VCurrentForm;
 class VDBLanguageContext;
 class VDBQzTableProxy;
+class VFOLinkManager;
 class VFormInfo;
 class VFormRecord;
 class VObjectRecord;
@@ -183,17 +185,46 @@ class VFormContext : public nexa::VObject {
   // Draws the record's object unless it is hidden (the form objects install it).
   using ObjectDrawer = void (*)(VObjectRecord& record, nexa::VGraphicContext* gc, nexa::sLONG drawFlag);
   static void SetObjectDrawer(ObjectDrawer drawer);
-  // The part of the window given: the background first, then the objects in the order of the
-  // current object list, each drawn only when it meets the area. A list draws its bands and
-  // rows instead of the objects.
+  // How a record's object takes part in the two drawing passes (the form objects install the
+  // question; without it no object paints itself).
+  struct ObjectPainting {
+    bool selfPainting = false;  // draws itself with its own window or engine
+    bool webArea = false;
+    bool pluginArea = false;
+    bool hidden = false;
+    bool offscreen = false;     // a plug-in area drawn into an offscreen the form copies
+    VFormContext* subform = nullptr;
+  };
+  using PaintingQuery = ObjectPainting (*)(VObjectRecord& record);
+  static void SetPaintingQuery(PaintingQuery query);
+
+  // The part of the window given, in two passes: first the background and the ordinary objects
+  // around the objects that paint themselves, then those objects over the whole area, so that
+  // nothing paints over them. A list draws its bands and rows instead of the objects.
   virtual void Draw(nexa::VGraphicContext* gc, const nexa::VRect& area);
+  // One pass over the region: background (first pass only), objects inside the frame.
+  void DrawContent(nexa::VGraphicContext* gc, const nexa::VRegion& region, bool clip);
+  bool IsSecondPass() const { return fSecondPass; }
+  // A form drawn over what its container already painted.
+  void SetNoBackground(bool none) { fNoBackground = none; }
   // The form's background over the rectangle, widened to whole pixels; nothing when it has
-  // neither width nor height.
-  void DrawBackground(nexa::VGraphicContext* gc, const nexa::VRect& rect) const;
-  // The objects of the current object list that meet the area and the filter (null: all).
+  // neither width nor height. Excluding, the objects that paint themselves are left alone.
+  void DrawBackground(nexa::VGraphicContext* gc, const nexa::VRect& rect, bool excludeSelfPainting = false);
+  // The objects of the current object list that meet the area and the filter (null: all);
+  // records left out of the drawing passes are skipped.
   using RecordFilter = bool (*)(const VFormContext& context, const VObjectRecord& record, nexa::sLONG data);
   void DrawObjects(nexa::VGraphicContext* gc, const nexa::VRect& area, nexa::sLONG drawFlag, RecordFilter filter,
                    nexa::sLONG filterData, bool clip);
+  void DrawObjects(nexa::VGraphicContext* gc, const nexa::VRegion& region, nexa::sLONG drawFlag,
+                   RecordFilter filter, nexa::sLONG filterData, bool clip);
+  // The objects in the rectangle; nothing for an empty one (printing draws so).
+  void DrawObjectsInRect(nexa::VGraphicContext* gc, const nexa::VRect& rect, nexa::sLONG drawFlag,
+                         RecordFilter filter, nexa::sLONG filterData, bool clip);
+  // Where objects paint themselves: their window rectangles, and what the page subforms' own
+  // forms give inside them; web areas only when asked. Kept until the next computation.
+  const nexa::VRegion& ComputeObjectsRegion(bool includeWebAreas);
+  // The plug-in areas, those of subforms included; true when there is one.
+  bool ComputePluginAreasRegion(nexa::VRegion& outRegion, bool includeHidden, bool includeOffscreen);
 
   // --- scrolling: the form inside the part of its window that shows it (the frame) ---
   // The frame's size; until set, the form's own size.
@@ -240,6 +271,9 @@ class VFormContext : public nexa::VObject {
   const nexa::sWORD* GetGeometryBlock() const { return fGeometry; }
   enum { kFooterMarker = 0, kHeaderMarker = 1, kDetailMarker = 2, kBreakMarker = 3 };
 
+  // The groups of linked list boxes of this form, one per link key, in the order they were made.
+  std::vector<std::unique_ptr<VFOLinkManager>>& GetLinkManagers() { return fLinkManagers; }
+
  protected:
   void SetSize(nexa::sWORD width, nexa::sWORD height);
   // Keeps the markers in order (0 <= header < detail <= break <= footer) whatever the entry held.
@@ -282,6 +316,10 @@ class VFormContext : public nexa::VObject {
   nexa::sLONG fHorizontalScroll = 0, fVerticalScroll = 0;
   nexa::sLONG fContentWidth = 0, fContentHeight = 0;
   nexa::uLONG fContentStamp = 0, fRequestedStamp = 1;
+  std::vector<std::unique_ptr<VFOLinkManager>> fLinkManagers;
+  nexa::VRegion fObjectsRegion;
+  bool fSecondPass = false;
+  bool fNoBackground = false;
 };
 
 // Walks the object records of every page from page 0, each page once (page 0's records stop

@@ -10,10 +10,12 @@
 using nexa::GReal;
 using nexa::sLONG;
 using nexa::VRect;
+using nexa::VRegion;
 
 namespace {
 
 VFormContext::ObjectDrawer gDrawer = nullptr;
+VFormContext::PaintingQuery gPaintingQuery = nullptr;
 VFormContext::ObjectsMovedHook gMovedHook = nullptr;
 VFormContext::UpdateNowHook gUpdateNowHook = nullptr;
 
@@ -30,43 +32,155 @@ void VFormContext::UpdateNow() {
   if (gUpdateNowHook) gUpdateNowHook(*this);
 }
 
-void VFormContext::Draw(nexa::VGraphicContext* gc, const VRect& area) {
-  if (!gc || area.IsEmpty()) return;
-  gc->SaveClip();
-  gc->ClipRect(area);
-  DrawBackground(gc, area);
-  VRect inFrame = area;
-  if (inFrame.Intersect(GetFrameRect())) DrawObjects(gc, inFrame, 1, nullptr, 0, inFrame != area);
-  gc->RestoreClip();
+void VFormContext::SetPaintingQuery(PaintingQuery query) { gPaintingQuery = query; }
+
+namespace {
+
+VFormContext::ObjectPainting AskPainting(VObjectRecord& record) {
+  return gPaintingQuery ? gPaintingQuery(record) : VFormContext::ObjectPainting();
 }
 
-void VFormContext::DrawBackground(nexa::VGraphicContext* gc, const VRect& rect) const {
+bool LeftOutOfDrawing(const VObjectRecord& record) { return (record.flags & 2) != 0; }
+
+// One rectangle clips as a rectangle (exactly where a fractional area ends), else the region.
+void ClipToRegion(nexa::VGraphicContext* gc, const VRegion& region) {
+  gc->SaveClip();
+  if (region.CountRects() == 1)
+    gc->ClipRect(region.GetBounds());
+  else
+    gc->ClipRegion(region);
+}
+
+}  // namespace
+
+void VFormContext::Draw(nexa::VGraphicContext* gc, const VRect& area) {
+  if (!gc || area.IsEmpty()) return;
+  fSecondPass = false;
+  VRegion whole(area);
+  VRegion first = whole;
+  first.Subtract(ComputeObjectsRegion(!gc->IsBitmapContext()));
+  DrawContent(gc, first, true);
+  fSecondPass = true;
+  DrawContent(gc, whole, true);
+  fSecondPass = false;
+}
+
+void VFormContext::DrawContent(nexa::VGraphicContext* gc, const VRegion& region, bool clip) {
+  if (!gc || region.IsEmpty() || (fSecondPass && IsList())) return;
+  gc->SaveContext();
+  if (clip) ClipToRegion(gc, region);
+  if (!fSecondPass && !fNoBackground) DrawBackground(gc, region.GetBounds(), clip);
+  VRegion inFrame = region;
+  inFrame.Intersect(GetFrameRect());
+  if (!inFrame.IsEmpty()) DrawObjects(gc, inFrame, 1, nullptr, 0, inFrame != region);
+  if (clip) gc->RestoreClip();
+  gc->RestoreContext();
+}
+
+void VFormContext::DrawBackground(nexa::VGraphicContext* gc, const VRect& rect, bool excludeSelfPainting) {
   if (!gc || (rect.GetWidth() == 0 && rect.GetHeight() == 0)) return;
   // Whole pixels, so that no seam of the old picture stays at a fractional edge.
   const VRect whole = VRect::FromEdges(std::floor(rect.GetLeft()), std::floor(rect.GetTop()),
                                        std::ceil(rect.GetRight()), std::ceil(rect.GetBottom()));
   gc->SaveContext();
-  gc->SetFillColor(nexa::VColor(255, 255, 255));
-  gc->FillRect(whole);
+  bool paint = true;
+  if (excludeSelfPainting) {
+    const VRegion& objects = ComputeObjectsRegion(!gc->IsBitmapContext());
+    if (!objects.IsEmpty()) {
+      VRegion around(whole);
+      around.Subtract(objects);
+      paint = !around.IsEmpty();
+      if (paint) gc->ClipRegion(around);
+    }
+  }
+  if (paint) {
+    gc->SetFillColor(nexa::VColor(255, 255, 255));
+    gc->FillRect(whole);
+  }
   gc->RestoreContext();
 }
 
 void VFormContext::DrawObjects(nexa::VGraphicContext* gc, const VRect& area, sLONG drawFlag, RecordFilter filter,
                                sLONG filterData, bool clip) {
-  if (!gc || area.IsEmpty() || !gDrawer) return;
+  if (!gc || area.IsEmpty()) return;
   if (clip) {
     gc->SaveClip();
     gc->ClipRect(area);
   }
+  DrawObjects(gc, VRegion(area), drawFlag, filter, filterData, false);
+  if (clip) gc->RestoreClip();
+}
+
+void VFormContext::DrawObjects(nexa::VGraphicContext* gc, const VRegion& region, sLONG drawFlag,
+                               RecordFilter filter, sLONG filterData, bool clip) {
+  if (!gc || region.IsEmpty() || !gDrawer) return;
+  // The objects drawn may change the region field (a subform computing its own): work on a copy.
+  const VRegion area = region;
+  if (clip) ClipToRegion(gc, area);
   for (VObjectRecord* record = GetCurrentObjects(); record; record = record->next) {
+    if (LeftOutOfDrawing(*record)) continue;
     if (filter && !filter(*this, *record, filterData)) continue;
     VRect bounds;
     ConvertRect(bounds, record->bounds);
     // Lines have no width or no height: they still meet the area they cross.
     bounds.Inset(-1, -1);
-    if (bounds.Overlaps(area)) gDrawer(*record, gc, drawFlag);
+    if (!area.Overlaps(bounds)) continue;
+    const ObjectPainting painting = AskPainting(*record);
+    bool draw;
+    if (!fSecondPass)
+      draw = !painting.selfPainting;
+    else if (painting.subform)
+      draw = !painting.subform->ComputeObjectsRegion(true).IsEmpty();
+    else
+      draw = painting.selfPainting;
+    if (draw) gDrawer(*record, gc, drawFlag);
   }
   if (clip) gc->RestoreClip();
+}
+
+void VFormContext::DrawObjectsInRect(nexa::VGraphicContext* gc, const VRect& rect, sLONG drawFlag,
+                                     RecordFilter filter, sLONG filterData, bool clip) {
+  if (!gc || rect.IsEmpty()) return;
+  DrawObjects(gc, VRegion(rect), drawFlag, filter, filterData, clip);
+}
+
+const VRegion& VFormContext::ComputeObjectsRegion(bool includeWebAreas) {
+  fObjectsRegion.SetEmpty();
+  if (!gPaintingQuery) return fObjectsRegion;
+  for (VObjectRecord* record = GetCurrentObjects(); record; record = record->next) {
+    if (LeftOutOfDrawing(*record)) continue;
+    const ObjectPainting painting = AskPainting(*record);
+    VRect bounds;
+    ConvertRect(bounds, record->bounds);
+    if (painting.subform && painting.subform != this) {
+      VRegion inner = painting.subform->ComputeObjectsRegion(includeWebAreas);
+      inner.Intersect(bounds);
+      fObjectsRegion.Union(inner);
+    } else if (painting.selfPainting && (includeWebAreas || !painting.webArea)) {
+      fObjectsRegion.Union(bounds);
+    }
+  }
+  return fObjectsRegion;
+}
+
+bool VFormContext::ComputePluginAreasRegion(VRegion& outRegion, bool includeHidden, bool includeOffscreen) {
+  outRegion.SetEmpty();
+  if (!gPaintingQuery) return false;
+  for (VObjectRecord* record = GetCurrentObjects(); record; record = record->next) {
+    if (LeftOutOfDrawing(*record)) continue;
+    const ObjectPainting painting = AskPainting(*record);
+    if (painting.subform && painting.subform != this) {
+      VRegion inner;
+      painting.subform->ComputePluginAreasRegion(inner, includeHidden, includeOffscreen);
+      outRegion.Union(inner);
+    } else if (painting.pluginArea && (includeHidden || !painting.hidden) &&
+               (includeOffscreen || !painting.offscreen)) {
+      VRect bounds;
+      ConvertRect(bounds, record->bounds);
+      outRegion.Union(bounds);
+    }
+  }
+  return !outRegion.IsEmpty();
 }
 
 // --- the frame and the content ------------------------------------------------------------------

@@ -26,6 +26,8 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
@@ -120,6 +122,20 @@ VObject* CreateObjectOrSubform(VFormContext& context, VObjectRecord& record, sLO
 void DrawRecordObject(VObjectRecord& record, VGraphicContext* gc, sLONG drawFlag) {
   VFormObject* object = GetRecordFormObject(&record);
   if (object && !object->IsHidden()) object->Draw(gc, drawFlag);
+}
+
+VFormContext::ObjectPainting AskObjectPainting(VObjectRecord& record) {
+  VFormContext::ObjectPainting painting;
+  VFormObject* object = GetRecordFormObject(&record);
+  if (!object) return painting;
+  painting.selfPainting = object->IsSelfPainting();
+  painting.webArea = dynamic_cast<VFormObject_WebView*>(object) != nullptr;
+  painting.pluginArea = dynamic_cast<VFormObject_Plugin*>(object) != nullptr;
+  painting.hidden = object->IsHidden();
+  // Plug-in areas draw into an offscreen that the form copies: they never paint over it.
+  painting.offscreen = painting.pluginArea;
+  painting.subform = object->GetSubformContext();
+  return painting;
 }
 
 // The form shown in a window (a list subform: the form around it) and that window.
@@ -525,6 +541,7 @@ void InstallInputForms() {
   VFormContext::SetFormObjectFactory(CreateObjectOrSubform);
   SetSubformCallHook(SubformCallAround);
   VFormContext::SetObjectDrawer(DrawRecordObject);
+  VFormContext::SetPaintingQuery(AskObjectPainting);
   VFormContext::SetObjectsMovedHook(PlaceMovedObjects);
   VFormContext::SetUpdateNowHook(UpdateFormNow);
   InstallListForms();

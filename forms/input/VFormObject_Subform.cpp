@@ -31,7 +31,7 @@ VFormList* FormListOfTable(VQzDatabase* database, VDBQzTableProxy* table) {
 VDataSource* NewSubformSource(VFormContext* context, const VSubformRecord* record) {
   VString name = record ? record->variableName : VString();
   if (name.IsEmpty() || !context)
-    return VFormObject::NewDynamicVariableSource(context, record && record->valueType ? record->valueType : VT_LONGINT,
+    return VFormObject::NewDynamicVariableSource(context, record && record->valueType ? record->valueType : uint8_t(VT_LONGINT),
                                                  false);
   bool interprocess = false;
   if (name.GetLength() >= 2 && name[0] == u'<' && name[1] == u'>') {

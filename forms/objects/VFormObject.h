@@ -193,6 +193,10 @@ class VFormObject : public nexa::VObject {
   virtual bool GetDragText(nexa::VString& outText) const { return GetText(outText, false); }
   // The form a subform object shows; null for every other object.
   virtual VFormContext* GetSubformContext() { return nullptr; }
+  // An object that paints itself with its own window or engine: the form draws it after the
+  // others and leaves its rectangle out of their pass.
+  bool IsSelfPainting() const { return fOwnWindow; }
+  void SetSelfPainting(bool self) { fOwnWindow = self; }
 
   // --- identity and geometry ---
   VObjectRecord* GetRecord() const { return fRecord; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "design/VLayoutDocument.h"
 #include "forms/DesignNamingServices.h"
 #include "forms/FormRuntimeServices.h"
+#include "forms/VFOLinkManager.h"
 #include "forms/VFormContext.h"
 #include "forms/VScriptRef.h"
 #include "forms/records/VFormList.h"
@@ -190,6 +192,96 @@ TEST(FormContext, BroadcastStopsAtTheFirstAnswerAndNotWhileClosing) {
   EXPECT_EQ(context.BroadcastEvent(7), 0);
   EXPECT_TRUE(gReached.empty());
   VFormContext::SetObjectEventHandler(nullptr);
+}
+
+namespace {
+
+// A list of rows scrolled up and down and across, as a linked list box keeps them.
+class LinkedRows : public IFOLinkMember {
+ public:
+  LinkedRows(sLONG rows, sLONG setting, sLONG top, sLONG left) : state{rows, setting, top}, left(left) {}
+  void SelectLinkedRow(sLONG row) override {
+    selected = row;
+    state.verticalPosition = row * 20;
+  }
+  void TakeLinkedViewChange(sLONG a, sLONG, sLONG) override { changes.push_back(a); }
+  void NotifyLinked(sLONG value) override { changes.push_back(value); }
+  bool HandleLinked(sLONG a, sLONG, sLONG) override {
+    ++asked;
+    return a == handles;
+  }
+  State GetLinkState() const override { return state; }
+  void TakeLinkState(const State& s) override { state = s; }
+
+  State state;
+  sLONG left;
+  sLONG selected = -1;
+  sLONG asked = 0;
+  sLONG handles = -1;
+  std::vector<sLONG> changes;
+};
+
+VListBoxRecord* GroupedBox(sLONG group) {
+  VListBoxRecord* box = NewListBoxRecord();
+  box->grouped = group >= 0;
+  box->groupNumber = group;
+  return box;
+}
+
+}  // namespace
+
+TEST(LinkedListBoxes, TheyShowTheFewestRowsFromTheSmallestPositionAndSelectTogether) {
+  VFormContext context(nullptr, nullptr, nullptr, 0);
+  LinkedRows ten(10, 1, 40, 5), seven(7, 3, 25, 9), unknown(-1, 0, -1, 0);
+  std::unique_ptr<VListBoxRecord> a(GroupedBox(4)), b(GroupedBox(4)), c(GroupedBox(4));
+  VFOLinkManager* manager = JoinLinkManager(context, *a, &ten, false);
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(JoinLinkManager(context, *b, &seven, false), manager);
+  EXPECT_EQ(JoinLinkManager(context, *c, &unknown, false), manager);
+  SynchronizeLinkedListBoxes(context);
+  for (const LinkedRows* rows : {&ten, &seven, &unknown}) {
+    EXPECT_EQ(rows->state.rowCount, 7);
+    EXPECT_EQ(rows->state.rowSetting, 3);
+    EXPECT_EQ(rows->state.verticalPosition, 25);
+  }
+  EXPECT_EQ(ten.left, 5);  // across, each keeps its own place
+  EXPECT_EQ(seven.left, 9);
+
+  manager->SelectRowInAll(-1);
+  EXPECT_EQ(ten.selected, -1);
+  manager->SelectRowInAll(3);
+  EXPECT_EQ(ten.selected, 3);
+  EXPECT_EQ(unknown.selected, 3);
+  manager->ForwardViewChange(11, 0, 0);
+  manager->NotifyAll(12);
+  EXPECT_EQ(seven.changes, (std::vector<sLONG>{11, 12}));
+  // Every member is asked, even after one has handled it.
+  ten.handles = 8;
+  EXPECT_TRUE(manager->AnyHandles(8, 0, 0));
+  EXPECT_FALSE(manager->AnyHandles(9, 0, 0));
+  EXPECT_EQ(unknown.asked, 2);
+  manager->RemoveMember(&unknown);
+  EXPECT_EQ(manager->GetMembers().size(), 2u);
+}
+
+TEST(LinkedListBoxes, NoManagerWithoutAKeyNorForAFormOnlyMeasured) {
+  VFormContext context(nullptr, nullptr, nullptr, 0);
+  LinkedRows rows(3, 0, 0, 0);
+  std::unique_ptr<VListBoxRecord> plain(GroupedBox(-1)), grouped(GroupedBox(2));
+  EXPECT_EQ(GetListBoxLinkKey(*plain), -1);
+  EXPECT_EQ(JoinLinkManager(context, *plain, &rows, false), nullptr);
+  EXPECT_EQ(JoinLinkManager(context, *grouped, &rows, true), nullptr);
+  EXPECT_TRUE(context.GetLinkManagers().empty());
+  // A key of the list box's own properties stands in for the record's.
+  VFOLinkManager* own = JoinLinkManager(context, *plain, &rows, false, 6);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetKey(), 6);
+  EXPECT_EQ(GetLinkManager(context, 2)->GetKey(), 2);
+  EXPECT_EQ(GetLinkManager(context, 6), own);
+  ASSERT_EQ(context.GetLinkManagers().size(), 2u);
+  EXPECT_EQ(context.GetLinkManagers()[1]->GetKey(), 2);  // in the order they were made
+  SynchronizeLinkedListBoxes(context);
+  EXPECT_EQ(rows.state.rowCount, 3);
 }
 
 TEST(FormEvents, MasksOfTheFormAndOfAMethod) {

@@ -92,6 +92,12 @@ class FormDrawing : public FormSessionTest {
     info->Release();
     PrepareFormObjects(form);
   }
+  std::unique_ptr<VFormContext> NewForm(const char* name) {
+    auto form = std::make_unique<VFormContext>(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(),
+                                               nullptr, 0);
+    Load(*form, name);
+    return form;
+  }
 };
 
 // The index of the first line that holds the text; -1 when none.
@@ -101,29 +107,80 @@ long LineWith(const std::vector<std::string>& lines, const std::string& text) {
   return -1;
 }
 
+// A form drawn through a recorder into a picture of its size: the calls and the pixels.
+struct RecordedDrawing {
+  RecordedDrawing(GReal width, GReal height)
+      : surface(VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height))),
+        target(VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()))),
+        recorder(VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()))) {}
+  // The lines of the drawing of the area.
+  const std::vector<std::string>& Draw(VFormContext& form, const VRect& area) {
+    recorder->ClearLog();
+    form.Draw(recorder.Get(), area);
+    return recorder->GetLines();
+  }
+  // The whole form "Two" drawn: where it painted its background, its box and its text.
+  bool DrawTwoForm(VFormContext& form, long& outBackground, long& outBox, long& outText) {
+    const std::vector<std::string>& lines = Draw(form, VRect(0, 0, 200, 100));
+    outBackground = LineWith(lines, "FillRect 0 0 200 100");
+    outBox = LineWith(lines, "FillRect 10 10 80 50");
+    outText = LineWith(lines, "\"Hello\"");
+    return outBackground >= 0 && outBox >= 0 && outText >= 0;
+  }
+  VRefPtr<VDrawSurface> surface;
+  VRefPtr<VGraphicContext> target;
+  VRefPtr<VRecordingGraphicContext> recorder;
+};
+
 }  // namespace
 
 TEST_F(FormDrawing, TheCallsComeBackgroundFirstThenTheObjectsInTheirOrder) {
-  VFormContext form(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
-  Load(form, "Two");
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(200, 100));
-  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
-  auto recorder = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
-  form.Draw(recorder.Get(), VRect(0, 0, 200, 100));
+  std::unique_ptr<VFormContext> two = NewForm("Two");
+  VFormContext& form = *two;
+  RecordedDrawing drawing(200, 100);
+  auto& recorder = drawing.recorder;
+  long background, box, text;
+  ASSERT_TRUE(drawing.DrawTwoForm(form, background, box, text)) << recorder->GetLog();
   const std::vector<std::string>& lines = recorder->GetLines();
-  const long background = LineWith(lines, "FillRect 0 0 200 100");
-  const long box = LineWith(lines, "FillRect 10 10 80 50");
-  const long text = LineWith(lines, "\"Hello\"");
-  ASSERT_GE(background, 0) << recorder->GetLog();
-  ASSERT_GE(box, 0) << recorder->GetLog();
-  ASSERT_GE(text, 0) << recorder->GetLog();
   EXPECT_LT(background, box);
   EXPECT_LT(box, text);
   // Only the box meets a part of the form away from the text: the text draws nothing there.
-  recorder->ClearLog();
-  form.Draw(recorder.Get(), VRect(0, 0, 45, 30));
-  EXPECT_GE(LineWith(recorder->GetLines(), "FillRect 10 10 80 50"), 0) << recorder->GetLog();
-  EXPECT_EQ(LineWith(recorder->GetLines(), "\"Hello\""), -1) << recorder->GetLog();
+  drawing.Draw(form, VRect(0, 0, 45, 30));
+  EXPECT_GE(LineWith(lines, "FillRect 10 10 80 50"), 0) << recorder->GetLog();
+  EXPECT_EQ(LineWith(lines, "\"Hello\""), -1) << recorder->GetLog();
+}
+
+TEST_F(FormDrawing, AnObjectThatPaintsItselfComesLastAndTheOthersPaintAroundIt) {
+  std::unique_ptr<VFormContext> two = NewForm("Two");
+  VObjectRecord* boxRecord = two->FindObjectRecordByName(VString("Box"));
+  GetRecordFormObject(boxRecord)->SetSelfPainting(true);
+  EXPECT_EQ(two->ComputeObjectsRegion(true).GetBounds(), VRect(10, 10, 80, 50));
+  RecordedDrawing drawing(200, 100);
+  long background, box, text;
+  ASSERT_TRUE(drawing.DrawTwoForm(*two, background, box, text)) << drawing.recorder->GetLog();
+  VFormContext& form = *two;
+  auto& recorder = drawing.recorder;
+  const std::vector<std::string>& lines = recorder->GetLines();
+  // The text, later in the list, is drawn first: the box is not painted over.
+  EXPECT_LT(background, text);
+  EXPECT_LT(text, box);
+  EXPECT_EQ(LineWith(std::vector<std::string>(lines.begin() + box + 1, lines.end()), "FillRect 10 10 80 50"), -1);
+  // Its pixels are the box's, the background around it white.
+  EXPECT_TRUE(PixelIs(*drawing.surface, 30, 30, VColor(220, 40, 40), 8));
+  EXPECT_TRUE(PixelIs(*drawing.surface, 5, 5, VColor(255, 255, 255), 0));
+
+  // An area inside the box alone: no background, no other object, the box in the second pass.
+  drawing.Draw(form, VRect(15, 15, 20, 15));
+  EXPECT_EQ(LineWith(lines, "FillRect 0 0"), -1) << recorder->GetLog();
+  EXPECT_EQ(LineWith(lines, "FillRect 15 15"), -1) << recorder->GetLog();
+  EXPECT_GE(LineWith(lines, "FillRect 10 10 80 50"), 0) << recorder->GetLog();
+
+  // A record left out of the drawing passes is neither drawn nor part of the region.
+  boxRecord->flags |= 2;
+  EXPECT_TRUE(form.ComputeObjectsRegion(true).IsEmpty());
+  drawing.Draw(form, VRect(0, 0, 200, 100));
+  EXPECT_EQ(LineWith(lines, "FillRect 10 10 80 50"), -1) << recorder->GetLog();
+  EXPECT_GE(LineWith(lines, "\"Hello\""), 0) << recorder->GetLog();
 }
 
 TEST_F(FormDrawing, APictureOfTheFormMatchesItsGoldenAndItsWindow) {
