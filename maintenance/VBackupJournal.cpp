@@ -96,6 +96,29 @@ void VBackupJournal::LogFullBackupAborted(const std::string& error, const VTime&
          LabelledTime("Starting :", start) + LabelledTime("Ending :", end) + "\r\n");
 }
 
+void VBackupJournal::LogBackupPostponed(const VTime& scheduled, const VTime& now, const VTime& next) {
+  Append("*** Full backup postponed to next scheduled time\r\nNo modification to data file detected since last backup\r\n" +
+         LabelledTime("Current time:", now) + LabelledTime("Original schedule time: ", scheduled) +
+         LabelledTime("Next schedule time: ", next) + "\r\n");
+}
+
+namespace {
+
+VTime Now() {
+  VTime now;
+  VTime::Now(now);
+  return now;
+}
+
+}  // namespace
+
+void VBackupJournal::LogSchedulerStarted() { Append("*** Backup scheduler started.\r\n" + LabelledTime("At", Now()) + "\r\n"); }
+
+void VBackupJournal::LogSchedulerStopped() {
+  Append("*** The number of backup try is reached, the backup scheduler is stopped.\r\n" + LabelledTime("At", Now()) +
+         "\r\n");
+}
+
 VBackupJournal GetBackupJournal() {
   const VBackupPref& pref = GetBackupPref();
   if (pref.structurePath.empty()) return VBackupJournal(std::string());

@@ -24,6 +24,10 @@ class VBackupJournal {
                      const nexa::VTime& start, const nexa::VTime& end);
   void LogFullBackupAborted(const std::string& error, const nexa::VTime& scheduled, const nexa::VTime& start,
                             const nexa::VTime& end);
+  // The scheduler's blocks: a backup put off because nothing changed, its start and its stop.
+  void LogBackupPostponed(const nexa::VTime& scheduled, const nexa::VTime& now, const nexa::VTime& next);
+  void LogSchedulerStarted();
+  void LogSchedulerStopped();
   void LogAutomaticRestoreResult(const nexa::VString& from, const nexa::VTime& start, const nexa::VTime& end,
                                  const std::string& result);
 
