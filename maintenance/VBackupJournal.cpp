@@ -1,7 +1,10 @@
 #include "maintenance/VBackupJournal.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "maintenance/VBackupPref.h"
@@ -10,55 +13,14 @@ using namespace nexa;
 
 namespace {
 
-std::string TimeText(const VTime& time) {
-  VString text;
-  time.GetXMLString(text);
-  return text.ToUTF8();
-}
+namespace fs = std::filesystem;
 
-std::string IntegrationEntry(const char* title, VError error, const VString& dataPath, const VString& journalPath,
-                             const VTime& start, const VTime& end) {
-  return std::string(title) + "\n  Data file: " + dataPath.ToUTF8() + "\n  Journal: " + journalPath.ToUTF8() +
-         "\n  Start: " + TimeText(start) + "\n  End: " + TimeText(end) + "\n  Error: " + std::to_string(ErrorCode(error)) +
-         "\n";
-}
+constexpr VError kErrNoJournal = MakeVError(kCOMPONENT_NEXA, 204);
 
-}  // namespace
-
-void VBackupJournal::Append(const std::string& text) {
-  if (fPath.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(fPath).parent_path(), ec);
-  std::ofstream out(fPath, std::ios::binary | std::ios::app);
-  out << text;
-}
-
-void VBackupJournal::LogAutomaticIntegration(VError error, const VString& dataPath, const VString& journalPath,
-                                             const VTime& start, const VTime& end) {
-  Append(IntegrationEntry("*** Automatic log integration", error, dataPath, journalPath, start, end));
-}
-
-void VBackupJournal::LogManualIntegration(VError error, const VString& dataPath, const VString& journalPath,
-                                          const VTime& start, const VTime& end) {
-  Append(IntegrationEntry("*** Manual log integration", error, dataPath, journalPath, start, end));
-}
-
-void VBackupJournal::LogNewJournal(const VTime& time) { Append("*** New log file created.\n  Time: " + TimeText(time) + "\n"); }
-
-void VBackupJournal::LogAutomaticRestoreResult(const VString& from, const VTime& start, const VTime& end,
-                                               const std::string& result) {
-  Append("*** Automatic Full Backup Restore\n  Restoring from: " + from.ToUTF8() + "\n  Start: " + TimeText(start) +
-         "\n  End: " + TimeText(end) + "\n  Result: " + result + "\n");
-}
-
-namespace {
-
-std::string Labelled(const char* label, const std::string& text) { return text.empty() ? std::string() : label + text + "\r\n"; }
-
-std::string LabelledTime(const char* label, const VTime& time) {
-  VString text;
-  time.GetStringLocalTime(text);
-  return std::string(label) + " " + text.ToUTF8() + "\r\n";
+VTime Now() {
+  VTime now;
+  VTime::Now(now);
+  return now;
 }
 
 // "path,code": the path and what became of it.
@@ -72,28 +34,165 @@ std::string AttachmentLine(const std::string& entry) {
   return entry.substr(0, comma) + what;
 }
 
-}  // namespace
-
-void VBackupJournal::LogFullBackup(const std::string& archive, const std::vector<std::string>& deletedArchives,
-                                   const std::string& journalArchive, const std::vector<std::string>& deletedJournals,
-                                   const std::vector<std::string>& attachments, const VTime& scheduled,
-                                   const VTime& start, const VTime& end) {
-  std::string block = "*** Full Backup\r\n" + Labelled("Creating archive : ", archive);
-  if (!deletedArchives.empty()) block += "Deleting old archive(s): \r\n";
-  for (const std::string& path : deletedArchives) block += "\t" + path + "\r\n";
-  block += Labelled("Creating log backup : ", journalArchive);
-  if (!deletedJournals.empty()) block += "Deleting old log backup(s) :\r\n";
-  for (const std::string& path : deletedJournals) block += "\t" + path + "\r\n";
-  if (!attachments.empty()) block += "Attachment(s): \r\n";
-  for (const std::string& entry : attachments) block += "\t" + AttachmentLine(entry) + "\r\n";
-  block += LabelledTime("Scheduled", scheduled) + LabelledTime("Starting", start) + LabelledTime("Ending", end) + "\r\n";
-  Append(block);
+// The number of a numbered file of the journal ("NAME[007].txt" for "NAME.txt"), 0 for others.
+sLONG NumberOf(const std::string& name, const std::string& stem, const std::string& extension) {
+  if (name.size() < stem.size() + extension.size() + 3 || name.compare(0, stem.size() + 1, stem + "[") != 0 ||
+      name.compare(name.size() - extension.size() - 1, std::string::npos, "]" + extension) != 0)
+    return 0;
+  std::string digits = name.substr(stem.size() + 1, name.size() - stem.size() - extension.size() - 2);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return sLONG(std::stol(digits));
 }
 
-void VBackupJournal::LogFullBackupAborted(const std::string& error, const VTime& scheduled, const VTime& start,
-                                          const VTime& end) {
-  Append("*** Full Backup aborted\r\n" + Labelled("Error reported : ", error) + LabelledTime("Scheduled :", scheduled) +
-         LabelledTime("Starting :", start) + LabelledTime("Ending :", end) + "\r\n");
+}  // namespace
+
+VBackupJournal::VBackupJournal(std::string path) : fBase(std::move(path)), fCurrent(fBase) {
+  if (fBase.empty()) return;
+  const fs::path base(fBase);
+  const std::string stem = base.stem().string(), extension = base.extension().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(base.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+    fNumber = std::max(fNumber, NumberOf(it->path().filename().string(), stem, extension));
+  fCurrent = FileOfNumber(fNumber);
+}
+
+std::string VBackupJournal::FileOfNumber(sLONG number) const {
+  if (number <= 1) return fBase;
+  const fs::path base(fBase);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "[%03d]", int(number));
+  return (base.parent_path() / (base.stem().string() + digits + base.extension().string())).string();
+}
+
+VError VBackupJournal::WriteLine(const std::string& line) {
+  if (fBase.empty()) return fLastError = kErrNoJournal;
+  std::string bytes = line.substr(0, kMaxLineBytes - 2) + "\r\n";
+  std::error_code ec;
+  fs::create_directories(fs::path(fCurrent).parent_path(), ec);
+  const auto size = fs::file_size(fCurrent, ec);
+  if (!ec && size + bytes.size() > kMaxFileBytes) fCurrent = FileOfNumber(++fNumber);
+  std::ofstream out(fCurrent, std::ios::binary | std::ios::app);
+  if (!out) return fLastError = kErrNoJournal;
+  out << bytes;
+  out.close();
+  return fLastError = out ? VE_OK : kErrNoJournal;
+}
+
+VError VBackupJournal::WriteLabeledText(const std::string& label, const std::string& text) {
+  return text.empty() ? fLastError : WriteLine(label + text);
+}
+
+VError VBackupJournal::WriteLabeledTime(const std::string& label, const VTime& time) {
+  VString text;
+  time.GetStringLocalTime(text);
+  return WriteLine(label + " " + text.ToUTF8());
+}
+
+VError VBackupJournal::WriteResult(VError error) {
+  if (error == VE_OK) return WriteLine("Result: OK");
+  if (ErrorComponent(error) == kCOMPONENT_NEXA && ErrorCode(error) == 600) return WriteLine("Result: file not found");
+  std::string line = "Result: Failed  - code " + std::to_string(sLONG8(error));
+  if (ErrorComponent(error) == 0 && ErrorCode(error) != 0) {
+    line += " - Native code " + std::to_string(ErrorCode(error));
+    if (const char* text = std::strerror(int(ErrorCode(error)))) line += std::string(" '") + text + "'";
+  }
+  return WriteLine(line);
+}
+
+VError VBackupJournal::LogIntegration(const char* title, VError error, const VString& dataPath,
+                                      const VString& journalPath, const VTime& start, const VTime& end) {
+  WriteLine(title);
+  WriteLabeledText("Data file : ", dataPath.ToUTF8());
+  WriteLabeledText("Log file : ", journalPath.ToUTF8());
+  WriteLabeledTime("Starting :", start);
+  WriteLabeledTime("Ending :", end);
+  WriteResult(error);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogAutomaticLogIntegration(VError error, const VString& dataPath, const VString& journalPath,
+                                                  const VTime& start, const VTime& end) {
+  return LogIntegration("*** Automatic log integration", error, dataPath, journalPath, start, end);
+}
+
+VError VBackupJournal::LogManualLogIntegration(VError error, const VString& dataPath, const VString& journalPath,
+                                               const VTime& start, const VTime& end) {
+  return LogIntegration("*** Manual log integration", error, dataPath, journalPath, start, end);
+}
+
+VError VBackupJournal::LogNewLogFile(const VTime& time) {
+  WriteLine("*** New log file created.");
+  WriteLabeledTime("Starting :", time);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogAutomaticRestore(const VString& from, const VTime& start, const VTime& end, VError error) {
+  WriteLine("*** Automatic Full Backup Restore");
+  WriteLabeledText("Restoring from: ", from.ToUTF8());
+  WriteLabeledTime("Starting:", start);
+  WriteLabeledTime("Ending:", end);
+  WriteResult(error);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogAutomaticRestore(const VString& from, const VTime& start, const VTime& end,
+                                           const std::string& result) {
+  WriteLine("*** Automatic Full Backup Restore");
+  WriteLabeledText("Restoring from: ", from.ToUTF8());
+  WriteLabeledTime("Starting: ", start);
+  WriteLabeledTime("Ending: ", end);
+  WriteLabeledText("Result: ", result);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogFullBackup(const std::string& archive, const std::vector<std::string>& deletedArchives,
+                                     const std::string& journalArchive, const std::vector<std::string>& deletedJournals,
+                                     const std::vector<std::string>& attachments, const VTime& scheduled,
+                                     const VTime& start, const VTime& end) {
+  WriteLine("*** Full Backup");
+  WriteLabeledText("Creating archive : ", archive);
+  if (!deletedArchives.empty()) WriteLine("Deleting old archive(s): ");
+  for (const std::string& path : deletedArchives) WriteLine("\t" + path);
+  WriteLabeledText("Creating log backup : ", journalArchive);
+  if (!deletedJournals.empty()) WriteLine("Deleting old log backup(s) :");
+  for (const std::string& path : deletedJournals) WriteLine("\t" + path);
+  if (!attachments.empty()) WriteLine("Attachment(s): ");
+  for (const std::string& entry : attachments) WriteLine("\t" + AttachmentLine(entry));
+  WriteLabeledTime("Scheduled", scheduled);
+  WriteLabeledTime("Starting", start);
+  WriteLabeledTime("Ending", end);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogFullBackupAborted(const std::string& error, const VTime& scheduled, const VTime& start,
+                                            const VTime& end) {
+  WriteLine("*** Full Backup aborted");
+  WriteLabeledText("Error reported : ", error);
+  WriteLabeledTime("Scheduled :", scheduled);
+  WriteLabeledTime("Starting :", start);
+  WriteLabeledTime("Ending :", end);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogBackupPostponed(const VTime& scheduled, const VTime& now, const VTime& next) {
+  WriteLine("*** Full backup postponed to next scheduled time");
+  WriteLine("No modification to data file detected since last backup");
+  WriteLabeledTime("Current time:", now);
+  WriteLabeledTime("Original schedule time: ", scheduled);
+  WriteLabeledTime("Next schedule time: ", next);
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogSchedulerStarted() {
+  WriteLine("*** Backup scheduler started.");
+  WriteLabeledTime("At", Now());
+  return WriteLine("");
+}
+
+VError VBackupJournal::LogSchedulerStopped() {
+  WriteLine("*** The number of backup try is reached, the backup scheduler is stopped.");
+  WriteLabeledTime("At", Now());
+  return WriteLine("");
 }
 
 VBackupJournal GetBackupJournal() {

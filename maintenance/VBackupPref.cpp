@@ -80,9 +80,9 @@ void InstallBackupServices() {
   s.logJournalIntegration = [](bool automatic, const VString& data, const VString& journal, const VTime& start,
                                const VTime& end, VError error) {
     if (automatic)
-      GetBackupJournal().LogAutomaticIntegration(error, data, journal, start, end);
+      GetBackupJournal().LogAutomaticLogIntegration(error, data, journal, start, end);
     else
-      GetBackupJournal().LogManualIntegration(error, data, journal, start, end);
+      GetBackupJournal().LogManualLogIntegration(error, data, journal, start, end);
   };
-  s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewJournal(time); };
+  s.logNewJournal = [](const VTime& time) { GetBackupJournal().LogNewLogFile(time); };
 }

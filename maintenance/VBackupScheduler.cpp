@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "maintenance/VBackupJournal.h"
+#include "maintenance/VBackupRun.h"
+
 using namespace nexa;
 
 namespace {
@@ -102,4 +105,92 @@ sLONG8 ComputeNextBackupTime(const VBackupSettings& s, sLONG8 ref, sLONG failure
     default:
       return 0;
   }
+}
+
+sLONG8 WallClockOf(const VTime& time) {
+  sWORD y, m, d, h, mi, s, ms;
+  time.GetLocalTime(y, m, d, h, mi, s, ms);
+  if (y <= 0) return 0;
+  return WallClockMilliseconds(y, m, d, h, mi, s) + ms;
+}
+
+VTime TimeOfWallClock(sLONG8 milliseconds) {
+  sLONG y, m, d;
+  WallClockParts(milliseconds, y, m, d);
+  const sLONG8 inDay = milliseconds - DayStart(milliseconds);
+  VTime time;
+  time.FromLocalTime(y, m, d, sLONG(inDay / 3600000), sLONG(inDay / 60000 % 60), sLONG(inDay / 1000 % 60), sLONG(inDay % 1000));
+  return time;
+}
+
+sLONG8 WallClockNow() {
+  VTime now;
+  VTime::Now(now);
+  return WallClockOf(now);
+}
+
+void VBackupScheduler::Start() {
+  if (settings) referenceTime = std::max(referenceTime, WallClockOf(settings->lastBackupTime));
+  started = true;
+}
+
+sLONG8 VBackupScheduler::ComputeNextBackupTime(sLONG8 now) const {
+  if (!settings || settings->frequency < 1 || settings->frequency > 4) return 0;
+  if (referenceTime <= 0) return now;
+  return ::ComputeNextBackupTime(*settings, referenceTime, failureCount);
+}
+
+bool VBackupScheduler::IsBackupDue(sLONG8 now) const {
+  if (backupRequested) return true;
+  if (!started || !settings || settings->frequency < 1 || settings->frequency > 4) return false;
+  return referenceTime <= 0 || now >= ComputeNextBackupTime(now);
+}
+
+sWORD VBackupScheduler::BackupProcessMain(const Process& process) {
+  const bool due = IsBackupDue(process.now());
+  const bool retry = settings && settings->tryAtNextScheduledDate;
+  sLONG tries = settings ? settings->retryCountBeforeAbort : 0;
+  sWORD code = 0;
+  auto emit = [](const std::vector<std::function<void()>>& signal) {
+    for (const auto& listener : signal) listener();
+  };
+  for (;;) {
+    backupRunning = true;
+    emit(backupStartedSignal);
+    const sLONG8 start = process.now();
+    code = process.runBackup ? process.runBackup() : sWORD(kBackupFailed);
+    backupRunning = false;
+    emit(backupEndedSignal);
+    if (code == kBackupOK || code == kBackupSkipped) {
+      referenceTime = start;
+      break;
+    }
+    if (!due) break;
+    if (settings && settings->abortIfBackupFail && (retry ? failureCount >= tries : --tries <= 0)) {
+      code = kBackupSchedulerStopped;
+      SetBackupStatus(code);
+      started = false;
+      failureCount = 0;
+      if (process.journal) process.journal->LogSchedulerStopped();
+      break;
+    }
+    if (retry) {
+      ++failureCount;
+      break;
+    }
+    if (process.delay) process.delay(settings ? settings->retryDelayMs : 0);
+    if (process.quitting && process.quitting()) break;
+  }
+  if (code == kBackupOK && !started) {
+    Start();
+    if (process.journal) process.journal->LogSchedulerStarted();
+  }
+  return code;
+}
+
+void VBackupScheduler::PostponeUnchanged(sLONG8 now, VBackupJournal* journal) {
+  const sLONG8 scheduled = ComputeNextBackupTime(now);
+  referenceTime = now;
+  const sLONG8 next = ComputeNextBackupTime(now);
+  if (journal) journal->LogBackupPostponed(TimeOfWallClock(scheduled), TimeOfWallClock(now), TimeOfWallClock(next));
 }

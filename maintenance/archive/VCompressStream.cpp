@@ -182,6 +182,14 @@ VError VCompressStream::ReadBlock(bool* outEnd) {
     if (VError e = fLower->GetData(sums, sizeof sums); e != VE_OK) return e == VE_STREAM_EOF ? kErrDamaged : e;
   if (VError e = fLower->GetData(fStored.data(), stored); e != VE_OK) return e == VE_STREAM_EOF ? kErrDamaged : e;
   if (stored == length) {
+    // Both digests are those of the bytes kept as they are: checking them is what stops damage
+    // in data that did not compress from being restored as if it were sound.
+    if (digests) {
+      VChecksumMD5::Digest whole = MD5(fStored.data(), sLONG(stored));
+      if (std::memcmp(whole.data(), sums, kDigestSize) != 0 ||
+          std::memcmp(whole.data(), sums + kDigestSize, kDigestSize) != 0)
+        return kErrDamaged;
+    }
     std::memcpy(fData.data(), fStored.data(), length);
   } else {
     if (digests) {

@@ -103,13 +103,13 @@ class BackupRunTest : public ::testing::Test {
     if (fBase) fBase->Close();
     fBase = nullptr;
   }
-  void Fill(sLONG from, sLONG count) {
+  void Fill(sLONG from, sLONG count, size_t scanBytes = 400) {
     VRefPtr<CDBQzTable> table = fBase->RetainTable(1);
     ASSERT_EQ(fBC->StartTransaction(), VE_OK);
     for (sLONG i = from; i < from + count; ++i) {
       VError err;
       VRefPtr<CDBQzRecord> record = table->NewRecord(fBC.Get(), err);
-      std::vector<uBYTE> scan(400 + size_t(i % 97)), logo(64, uBYTE(i));
+      std::vector<uBYTE> scan(scanBytes + size_t(i % 97)), logo(scanBytes / 8 + 8, uBYTE(i));
       for (size_t b = 0; b < scan.size(); ++b) scan[b] = uBYTE(b * 31 + size_t(i));
       record->SetFieldValue(1, DBQzValue::Integer(i));
       record->SetFieldValue(2, DBQzValue::String(VString(("customer " + std::to_string(i % 13)).c_str())));
@@ -169,7 +169,7 @@ TEST_F(BackupRunTest, EveryWayOfWritingRestoresTheChangedData) {
   struct Case {
     sLONG compression, redundancy, interlacing, segmentMB;
   };
-  Fill(1, 300);
+  Fill(1, 100000, 0);  // many records, small BLOBs and pictures: the time goes to the records
   int n = 0;
   for (Case c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 0}, Case{2, 0, 0, 0}, Case{0, 32, 0, 0}, Case{1, 8, 16, 0},
                  Case{2, 16, 64, 0}, Case{0, 0, 32, 0}, Case{1, 32, 16, 1}, Case{2, 8, 0, 1}}) {

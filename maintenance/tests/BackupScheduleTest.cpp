@@ -1,6 +1,12 @@
 // The next scheduled backup after the last one, for each frequency, with failures put off.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupScheduler.h"
 
 namespace {
@@ -64,3 +70,143 @@ TEST(BackupScheduleTest, NextTimes) {
 }
 
 }  // namespace
+
+namespace due {
+
+using namespace nexa;
+
+sLONG8 At(sLONG h, sLONG mi = 0) { return WallClockMilliseconds(2026, 3, 4, h, mi); }
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct Fixture {
+  static std::filesystem::path MakeRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qzschedXXXXXX").string();
+    return ::mkdtemp(pattern.data());
+  }
+  Fixture() {
+    settings.frequency = 1;
+    settings.hourlyEvery = 12;
+  }
+  ~Fixture() { std::filesystem::remove_all(root); }
+  // A process whose runs give `codes` in turn; counts runs, pauses and signals.
+  VBackupScheduler::Process Process(std::vector<sWORD> codes) {
+    results = std::move(codes);
+    VBackupScheduler::Process p;
+    p.runBackup = [this] { return results[std::min(runs++, results.size() - 1)]; };
+    p.now = [this] { return clock; };
+    p.delay = [this](sLONG8 ms) { delays.push_back(ms); };
+    p.quitting = [] { return false; };
+    p.journal = &journal;
+    return p;
+  }
+  std::filesystem::path root = MakeRoot();
+  VBackupSettings settings;
+  VBackupJournal journal{(root / "Logs" / "Backup Journal.txt").string()};
+  std::vector<sWORD> results;
+  size_t runs = 0;
+  std::vector<sLONG8> delays;
+  sLONG8 clock = At(12);
+};
+
+}  // namespace due
+
+TEST(BackupScheduleTest, DueWhenAskedOrWhenTheTimeCame) {
+  due::Fixture f;
+  VBackupScheduler scheduler(&f.settings);
+  EXPECT_FALSE(scheduler.IsBackupDue(due::At(13)));  // not started
+  scheduler.Start();
+  EXPECT_TRUE(scheduler.IsBackupDue(due::At(1)));  // never backed up: at once
+  scheduler.SetReferenceTime(due::At(9, 30));
+  EXPECT_EQ(scheduler.ComputeNextBackupTime(due::At(10)), due::At(12));
+  EXPECT_FALSE(scheduler.IsBackupDue(due::At(11, 59)));
+  EXPECT_TRUE(scheduler.IsBackupDue(due::At(12)));
+  scheduler.RequestBackup(true);
+  EXPECT_TRUE(scheduler.IsBackupDue(due::At(10)));
+  VBackupSettings never = f.settings;
+  never.frequency = 0;
+  VBackupScheduler idle(&never);
+  idle.Start();
+  EXPECT_FALSE(idle.IsBackupDue(due::At(23)));
+  EXPECT_EQ(idle.ComputeNextBackupTime(due::At(23)), 0);
+  // Starting takes the last backup of the settings as the reference when it is later.
+  f.settings.lastBackupTime = TimeOfWallClock(due::At(10, 15));
+  VBackupScheduler fromSettings(&f.settings);
+  fromSettings.Start();
+  EXPECT_EQ(fromSettings.GetReferenceTime(), due::At(10, 15));
+}
+
+TEST(BackupScheduleTest, TheBackupProcessRetriesPutsOffOrStops) {
+  struct Case {
+    const char* what;
+    bool retryAtNextDate, abortIfFail;
+    std::vector<sWORD> codes;
+    sWORD result;
+    size_t runs, delays;
+    sLONG failures;
+    bool started;
+    const char* journalLine;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"success", false, false, {0}, 0, 1, 0, 0, true, nullptr},
+           {"nothing changed counts as done", false, false, {kBackupSkipped}, kBackupSkipped, 1, 0, 0, true, nullptr},
+           {"retried after the delay", false, false, {1409, 1409, 0}, 0, 3, 2, 0, true, nullptr},
+           {"put off to the next date", true, false, {1409}, 1409, 1, 0, 1, true, nullptr},
+           {"five tries then stopped", false, true, {1409}, kBackupSchedulerStopped, 5, 4, 0, false,
+            "*** The number of backup try is reached, the backup scheduler is stopped.\r\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    due::Fixture f;
+    f.settings.tryAtNextScheduledDate = c.retryAtNextDate;
+    f.settings.abortIfBackupFail = c.abortIfFail;
+    f.settings.retryCountBeforeAbort = 5;
+    f.settings.retryDelayMs = 60000;
+    VBackupScheduler scheduler(&f.settings);
+    scheduler.Start();
+    scheduler.SetReferenceTime(due::At(0));
+    int started = 0, ended = 0;
+    scheduler.backupStartedSignal.push_back([&] { ++started; });
+    scheduler.backupEndedSignal.push_back([&] { ++ended; });
+    EXPECT_EQ(scheduler.BackupProcessMain(f.Process(c.codes)), c.result);
+    EXPECT_EQ(f.runs, c.runs);
+    EXPECT_EQ(f.delays.size(), c.delays);
+    EXPECT_EQ(started, int(c.runs));
+    EXPECT_EQ(ended, int(c.runs));
+    EXPECT_EQ(scheduler.GetFailureCount(), c.failures);
+    EXPECT_EQ(scheduler.IsStarted(), c.started);
+    EXPECT_FALSE(scheduler.IsBackupRunning());
+    if (c.result == 0 || c.result == kBackupSkipped) {
+      EXPECT_EQ(scheduler.GetReferenceTime(), f.clock);
+    }
+    std::string text = due::ReadAll(f.root / "Logs" / "Backup Journal.txt");
+    if (c.journalLine) {
+      EXPECT_EQ(text.rfind(c.journalLine, 0), 0u) << text;
+    } else {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+TEST(BackupScheduleTest, ASuccessRestartsAStoppedSchedulerAndAnUnchangedFileIsPutOff) {
+  due::Fixture f;
+  VBackupScheduler scheduler(&f.settings);
+  scheduler.RequestBackup(true);  // a manual backup while the scheduler stands stopped
+  EXPECT_EQ(scheduler.BackupProcessMain(f.Process({0})), 0);
+  EXPECT_TRUE(scheduler.IsStarted());
+  std::string text = due::ReadAll(f.root / "Logs" / "Backup Journal.txt");
+  EXPECT_EQ(text.rfind("*** Backup scheduler started.\r\nAt ", 0), 0u) << text;
+
+  std::filesystem::remove(f.root / "Logs" / "Backup Journal.txt");
+  scheduler.SetReferenceTime(due::At(0));
+  scheduler.PostponeUnchanged(due::At(12, 5), &f.journal);
+  EXPECT_EQ(scheduler.GetReferenceTime(), due::At(12, 5));
+  EXPECT_EQ(scheduler.ComputeNextBackupTime(due::At(12, 5)), WallClockMilliseconds(2026, 3, 5));
+  text = due::ReadAll(f.root / "Logs" / "Backup Journal.txt");
+  EXPECT_EQ(text.rfind("*** Full backup postponed to next scheduled time\r\n"
+                       "No modification to data file detected since last backup\r\nCurrent time: ", 0), 0u) << text;
+  EXPECT_NE(text.find("\r\nOriginal schedule time:  "), std::string::npos);  // two spaces
+  EXPECT_NE(text.find("\r\nNext schedule time:  "), std::string::npos);
+}

@@ -166,6 +166,18 @@ TEST(CompressStreamTest, DamageToACompressedBlockIsFound) {
   }
 }
 
+TEST(CompressStreamTest, DamageToAStoredBlockIsFound) {
+  Bytes data = Random(3000);
+  Bytes stored = WriteThrough(data, Compress(1));
+  ASSERT_EQ(archive::GetLE32(&stored[8]), archive::GetLE32(&stored[12]));  // kept as it was: S = U
+  for (size_t offset : {size_t(48), size_t(1000), stored.size() - 1, size_t(20), size_t(40)}) {
+    Bytes bad = stored;
+    bad[offset] ^= 0x01;
+    Bytes back;
+    EXPECT_EQ(ReadThrough(bad, Compress(1), back), archive::kErrDamaged) << offset;
+  }
+}
+
 TEST(CompressStreamTest, SizesBeyondTheBuffersAreRefused) {
   Bytes stored = WriteThrough(Text(1000), Compress(1));
   for (uLONG8 field : {8, 12}) {
