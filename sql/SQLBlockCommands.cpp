@@ -1,10 +1,12 @@
 #include "sql/SQLBlockCommands.h"
 
+#include "database/VDBBaseContext.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VProgressManager.h"
 #include "runtime/QzErrorReporting.h"
 #include "sql/SQLErrors.h"
 #include "sql/SQLPassThrough.h"
@@ -77,4 +79,21 @@ void StartSQLServer(const CommandCall& call) {
 void StopSQLServer(const CommandCall& call) {
   VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
   SetCallOK(call, server && StopApplicationSQLServer() == nexa::VE_OK);
+}
+
+void RunSQLServerDocument(const CommandCall& call, const VString& path, nexa::sLONG operation, bool useAccessRights) {
+  VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();
+  VDBLanguageContext* context = LanguageOf(call);
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  nexa::CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
+  if (!server || !engine) return SetCallOK(call, false);
+  nexa::StProgressActivity progress(VString("SQL document"));
+  VString message;
+  const nexa::VError err =
+      server->RunDocument(path, engine, useAccessRights ? CurrentApplicationUser() : 0, operation, message);
+  if (err != nexa::VE_OK) {
+    ReportSQLErrorMessage(call.block, err, message);
+    CheckSQLErrors(call.block);
+  }
+  SetCallOK(call, err == nexa::VE_OK);
 }

@@ -206,6 +206,12 @@ bool AnswerApplicationSQLAuthentication(ISQLHTTPExchange* exchange) {
   return AnswerSQLAuthentication(exchange, login);
 }
 
+nexa::sLONG CurrentApplicationUser() {
+  VQzDatabase* host = Host();
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  return security ? security->GetCurrentUserID() : 0;
+}
+
 bool AnswerApplicationSyncRequest(ISQLHTTPExchange* exchange) {
   VQzDatabase* host = Host();
   VRefPtr<nexa::VSQLServer> server = nexa::VSQLServer::RetainComponent();

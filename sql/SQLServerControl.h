@@ -24,6 +24,9 @@ nexa::sLONG GetApplicationSQLServerPort();
 // settings. The user's number into outUser.
 bool CheckApplicationSQLUser(const nexa::VString& user, const nexa::VString& password, nexa::sLONG& outUser);
 
+// The user the application runs as (0 without a host database or its security).
+nexa::sLONG CurrentApplicationUser();
+
 // The requests of SQL over HTTP on the host database, from a web process (null: no current web
 // request); true when the caller answers 500.
 bool AnswerApplicationSQLAuthentication(ISQLHTTPExchange* exchange);

@@ -241,6 +241,47 @@ TEST_F(SQLCommandsTest, TheSQLServerStartsAndStopsByCommand) {
   EXPECT_EQ(db.Number("vNoDatabase"), 0);
 }
 
+TEST_F(SQLCommandsTest, TheSQLServerRunsTheStatementsOfADocument) {
+  // A script of two statements, read from an open document.
+  ASSERT_EQ(db.Run("$path:=Temporary folder+\"qz-sql-document-\"+String(Milliseconds)+\".sql\"\r"
+                   "Text to document($path;\"UPDATE Customer SET level = 7 WHERE code = 1;\\n"
+                   "DELETE FROM Customer WHERE code = 4;\")\r"
+                   "vDoc:=Open document($path)\r"
+                   "SQL server document(vDoc;0;\"sql_use_access_rights\";\"TRUE\";\"Other\";1)\rvOK:=OK\r"
+                   "Close document(vDoc)\rDelete document($path)\r"
+                   "Query([Customer];[Customer]code;=;1)\rvLevel:=[Customer]level"),
+            0)
+      << db.ParseErrors() << LastError();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vLevel"), 7);
+  EXPECT_EQ(Count("Customer"), 3);
+
+  // A statement that fails stops the script with SQLite's message; one that wants a value has
+  // none to take; an unknown operation runs nothing.
+  const struct {
+    const char* script;
+    nexa::sLONG operation;
+    const char* message;
+  } failures[] = {
+      {"DELETE FROM Customer WHERE code = 3;\\nDELET FROM Customer;", 0, "syntax error"},
+      {"DELETE FROM Customer WHERE code = :vCode;", 0, "takes no parameters"},
+      {"DELETE FROM Customer;", 2, "Unknown document operation."},
+  };
+  for (const auto& failure : failures) {
+    ASSERT_EQ(db.Run(std::string("vOK:=-1\rvPath:=Temporary folder+\"qz-sql-document-bad.sql\"\r"
+                                 "Text to document(vPath;\"") + failure.script + "\")\rvDoc:=Open document(vPath)"),
+              0)
+        << db.ParseErrors();
+    EXPECT_EQ(db.Run("SQL server document(vDoc;" + std::to_string(failure.operation) + ")\rvOK:=OK"), 9918)
+        << failure.script;
+    const std::string error = LastError();
+    ASSERT_EQ(db.Run("vOK:=OK\rClose document(vDoc)\rDelete document(vPath)"), 0);
+    EXPECT_EQ(db.Number("vOK"), 0) << failure.script;
+    EXPECT_NE(error.find(failure.message), std::string::npos) << failure.script << ": " << error;
+  }
+  EXPECT_EQ(Count("Customer"), 3);  // the syntax error was found before anything ran
+}
+
 TEST_F(SQLCommandsTest, ATableMadeBySQLIsTheApplicationsAfterTheBlock) {
   OpenApplicationSQL(db.Database());
   ASSERT_EQ(db.Run("vBefore:=Count tables\r"

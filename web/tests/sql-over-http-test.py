@@ -69,7 +69,10 @@ class App:
         self.qzdeskrun = qzdeskrun
         source = os.path.join(work, "src-" + name)
         shutil.copytree(sample, source, ignore=shutil.ignore_patterns("tests"))
-        self.web_port, self.sql_port = sql_client.free_port(), sql_client.free_port()
+        self.web_port = sql_client.free_port()
+        self.sql_port = sql_client.free_port()
+        while self.sql_port == self.web_port:
+            self.sql_port = sql_client.free_port()
         self.password = "pw-" + os.urandom(6).hex()
         salt = os.urandom(16)
         digest = hashlib.pbkdf2_hmac("sha256", self.password.encode(), salt, 100000, 32)
@@ -100,9 +103,12 @@ class App:
         self.log = open(os.path.join(self.folder, "run.log"), "w+")
         self.process = subprocess.Popen([self.qzdeskrun, "--web", str(self.web_port), self.structure],
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        for _ in range(600):
+        # The server listens before the start-up method runs, and the checks expect the data
+        # that method leaves: wait until the run serves the web alone. Slow under a loaded
+        # sanitizer build, hence the long wait.
+        for _ in range(1800):
             self.log.seek(0)
-            if "web server listening" in self.log.read():
+            if "serving the web until SIGTERM" in self.log.read():
                 return
             if self.process.poll() is not None:
                 break

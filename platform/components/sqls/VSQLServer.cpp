@@ -5,6 +5,7 @@
 #include "platform/components/sqls/VSQLExecutor.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLStatement.h"
+#include "platform/fundus/VFile.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -230,6 +231,40 @@ VRefPtr<CDBQzSelection> VSQLServer::RetainSelection(sLONG8 session, sLONG table)
   VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(table);
   selection->Assign(s->result->GetRecordNumbers());
   return selection;
+}
+
+VError VSQLServer::RunDocument(const VString& path, CDBQzBaseContext* context, sLONG userID, sLONG operation,
+                               VString& outMessage) {
+  outMessage.Clear();
+  if (operation != 0) {
+    outMessage = "Unknown document operation.";
+    return MakeSQLSError(kSQLSErr_Unsupported);
+  }
+  VString script;
+  if (VRefPtr<VFile>::Adopt(new VFile(path))->GetContentAsString(script) != VE_OK) {
+    outMessage = "The document cannot be read.";
+    return MakeSQLSError(kSQLSErr_Execution);
+  }
+  sLONG8 session = -1;
+  VError err = CreateSession(context, userID, session);
+  if (err != VE_OK) return err;
+  sLONG count = 0, start = -1, end = -1;
+  err = ParseText(session, script, count, outMessage, start, end);
+  if (IsSQLSError(err, kSQLSErr_EmptyText)) err = VE_OK;
+  for (sLONG i = 0; err == VE_OK && i < count; ++i) {
+    sLONG kind = 0;
+    std::vector<VString> inputs, outputs;
+    if ((err = GetStatement(session, i, kind, inputs, outputs)) != VE_OK) break;
+    if (!inputs.empty() || !outputs.empty()) {
+      outMessage = "A statement of a document takes no parameters and fills no targets.";
+      err = MakeSQLSError(kSQLSErr_NoBoundParameter);
+      break;
+    }
+    sLONG8 rows = 0, columns = 0;
+    err = ExecuteStatement(session, i, {}, rows, columns, outMessage);
+  }
+  CloseSession(session);
+  return err;
 }
 
 }  // namespace nexa

@@ -67,6 +67,13 @@ class VSQLServer : public CComponent {
   // selection; null when it selected none of that table.
   VRefPtr<CDBQzSelection> RetainSelection(sLONG8 session, sLONG table) const;
 
+  // --- documents ---
+  // Runs the statements of a SQL script document (UTF-8 text) one after another in a session of
+  // the context, stopping at the first that fails. Operation 0 is the only one; a statement
+  // with parameters or INTO targets has nothing to take them from and fails.
+  VError RunDocument(const VString& path, CDBQzBaseContext* context, sLONG userID, sLONG operation,
+                     VString& outMessage);
+
   // The application's interface, which the component calls from its threads (null: none). The
   // application keeps it alive until it hands null.
   void SetApplication(ISQL_ApplicationIntf* application) { fApplication = application; }
