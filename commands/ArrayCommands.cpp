@@ -162,20 +162,18 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   sLONG position = GetLongParameter(call, 2);
   sLONG count = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
   if (GetPendingLanguageErrorCode()) return;
-  {
-    ArrayParameter array(call, 1, ArrayParameter::kBorrow);
-    if (!array.IsArray()) {
-      array.RaiseNotAnArray();
-      return;
-    }
-  }
-  if (selector == 0 && count == 0) return;
-  // In the variable's own array, as appending: growing an array one element at a time stays
-  // linear.
+  // One data source checks the kind and changes the variable's own array in place: the variable
+  // is looked up once to read and once to store, and growing one element at a time stays linear.
   DataSourceRef source(GetParameterDataSource(call, 1, false));
   sWORD code = kErrNoTarget;
-  if (source) {
+  {
     VDataSource_array array(source.fSource);
+    if (!source || !array.IsLoadedArray() || array.GetValueType(nullptr) == VT_ARRAY_2D) {
+      // The reading of a copy tells which error it is (a literal, an element past the end...).
+      ArrayParameter(call, 1, ArrayParameter::kBorrow).RaiseNotAnArray();
+      return;
+    }
+    if (selector == 0 && count == 0) return;
     code = selector == 1 ? array.InsertElements(position, count) : array.DeleteElements(position, count);
     const sWORD committed = array.Commit();
     if (code == kValueOK) code = committed;
