@@ -29,6 +29,15 @@ constexpr uint8_t kOrderAscending = 5;
 // The sort request has room for this many arrays.
 constexpr sLONG kMaxSortArrays = 128;
 
+// The parameter read with that code is not an array: a row or element past the end says so,
+// anything else is the array error.
+void RaiseNotAnArrayError(const CommandCall& call, nexa::sWORD code) {
+  if (code == kErrOutOfRange)
+    RaiseCommandError(call.block, code, VT_UNDEFINED);
+  else
+    RaiseCallError(kCmdErrNotAnArray, call);
+}
+
 // Holds a copy of an array parameter and gives it back to the parameter; or, for commands that
 // only read it, the variable's own array, borrowed (a copy would make every read cost the
 // array's size).
@@ -61,14 +70,7 @@ class ArrayParameter {
     fCode = other.fCode;
     other.fCell.type = VT_UNDEFINED;
   }
-  // The parameter is not an array: a row or element past the end says so, anything else is
-  // the array error.
-  void RaiseNotAnArray() const {
-    if (fCode == kErrOutOfRange)
-      RaiseCommandError(fCall.block, fCode, VT_UNDEFINED);
-    else
-      RaiseCallError(kCmdErrNotAnArray, fCall);
-  }
+  void RaiseNotAnArray() const { RaiseNotAnArrayError(fCall, fCode); }
   bool IsArray() const { return fRead && IsArrayValueType(fCell.type) && fCell.type != VT_ARRAY_2D; }
   bool Read() const { return fRead; }
   ValueCell* Cell() { return &fCell; }
@@ -150,32 +152,33 @@ void DoDeclareArray(CommandCall& call, sLONG) {
 }
 
 void DoArraySize(CommandCall& call, sLONG) {
-  ArrayParameter array(call, 1, ArrayParameter::kBorrow);
-  if (!array.Read() || !IsArrayValueType(array.Cell()->type)) {
-    array.RaiseNotAnArray();
+  // Only read: the variable's own array, borrowed from the source for as long as it lives.
+  DataSourceRef source(GetParameterDataSource(call, 1, true));
+  ValueCell value;
+  const sWORD code = source ? source->GetValue(&value) : sWORD(kErrNoTarget);
+  if (code != kValueOK || !IsArrayValueType(value.type)) {
+    RaiseNotAnArrayError(call, code);
     return;
   }
-  SetLongResult(call, GetArrayValueCount(array.Cell()));
+  SetLongResult(call, GetArrayValueCount(&value));
 }
 
 void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   sLONG position = GetLongParameter(call, 2);
   sLONG count = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
   if (GetPendingLanguageErrorCode()) return;
-  {
-    ArrayParameter array(call, 1, ArrayParameter::kBorrow);
-    if (!array.IsArray()) {
-      array.RaiseNotAnArray();
-      return;
-    }
-  }
-  if (selector == 0 && count == 0) return;
-  // In the variable's own array, as appending: growing an array one element at a time stays
-  // linear.
+  // One data source checks the kind and changes the variable's own array in place: the variable
+  // is looked up once to read and once to store, and growing one element at a time stays linear.
   DataSourceRef source(GetParameterDataSource(call, 1, false));
   sWORD code = kErrNoTarget;
-  if (source) {
+  {
     VDataSource_array array(source.fSource);
+    if (!source || !array.IsLoadedArray() || array.GetValueType(nullptr) == VT_ARRAY_2D) {
+      // The reading of a copy tells which error it is (a literal, an element past the end...).
+      ArrayParameter(call, 1, ArrayParameter::kBorrow).RaiseNotAnArray();
+      return;
+    }
+    if (selector == 0 && count == 0) return;
     code = selector == 1 ? array.InsertElements(position, count) : array.DeleteElements(position, count);
     const sWORD committed = array.Commit();
     if (code == kValueOK) code = committed;

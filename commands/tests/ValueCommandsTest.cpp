@@ -158,6 +158,11 @@ TEST(ArrayCommands, RunFromMethodText) {
       {"Real array(aR;2)\rLongint array(aR;1)", "String(Size of array(aR))", "1"},
       {"Longint array(aL;5)\rDelete elements(aL;2;3)", "String(Size of array(aL))", "2"},
       {"Longint array(aL;1)\rInsert elements(aL;1;0)", "String(Size of array(aL))", "1"},
+      {"Text array(aT;2)\raT{1}:=\"a\"\raT{2}:=\"c\"\rInsert elements(aT;2)\raT{2}:=\"b\"",
+       "aT{1}+aT{2}+aT{3}+String(Size of array(aT))", "abc3"},
+      {"Longint array(aL;2)\raL{2}:=5\rInsert elements(aL;3;2)\rDelete elements(aL;1)",
+       "String(Size of array(aL))+String(aL{1})+String(aL{3})", "350"},
+      {"Longint array(aL;2)\rDelete elements(aL;1;0)", "String(Size of array(aL))", "2"},
       {"Longint array(aL;3)\raL{1}:=7\raL{3}:=7", "String(Find in array(aL;7))+String(Find in array(aL;7;2))+String(Find in array(aL;9))", "13-1"},
       {"Longint array(aL;3)\raL{1}:=7\raL{3}:=7", "String(Count in array(aL;7))+String(Find in array(aL;7;-1))", "2-1"},
   };
@@ -175,6 +180,11 @@ TEST(ArrayCommands, ErrorsOfArrayCommands) {
   EXPECT_EQ(runner.Run("Longint array(aL;3)\rSort array(aL)"), 0);
   EXPECT_EQ(runner.Run("vX:=3\rvR:=Size of array(vX)"), 52);
   EXPECT_EQ(runner.Run("Longint array(aL;1)\rDelete elements(aL;0;1)"), 53);
+  // Inserting or deleting needs a one-dimensional array variable; the check comes before a count of 0.
+  EXPECT_EQ(runner.Run("vX:=3\rInsert elements(vX;1)"), 52);
+  EXPECT_EQ(runner.Run("vX:=3\rInsert elements(vX;1;0)"), 52);
+  EXPECT_EQ(runner.Run("Longint array(aL;2;2)\rInsert elements(aL;1)"), 52);
+  EXPECT_EQ(runner.Run("Longint array(aL;2;2)\rInsert elements(aL{1};1)"), 52);
 }
 
 }  // namespace
