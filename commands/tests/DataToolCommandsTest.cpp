@@ -134,8 +134,9 @@ TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
   ASSERT_EQ(::stat(structure.c_str(), &laterStat), 0);
   EXPECT_EQ(laterStat.st_ino, structureStat.st_ino);
   for (const auto& entry : fs::recursive_directory_iterator(db.Folder()))
-    if (!fs::equivalent(entry.path(), structure))
+    if (!fs::equivalent(entry.path(), structure)) {
       EXPECT_NE(entry.path().filename(), fs::path(structure).filename()) << entry.path();
+    }
   ASSERT_EQ(db.Run("vCount:=Records in table([Item])"), 0);
   EXPECT_EQ(db.Number("vCount"), 50);
 }

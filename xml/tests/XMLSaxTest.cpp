@@ -69,7 +69,7 @@ class XMLSaxTest : public ::testing::Test {
     for (int guard = 0; guard < 1000000; ++guard) {
       sWORD code = reader.NextEvent();
       if (code == kSaxEndDocument) break;
-      SAXQzNode* node = reader.TakeEvent(code == kSaxEndElement ? kSaxStartElement : code);
+      SAXQzNode* node = reader.TakeEvent(code == kSaxEndElement ? sWORD(kSaxStartElement) : code);
       if (!node) {
         out.push_back("missing " + std::to_string(code));
         break;

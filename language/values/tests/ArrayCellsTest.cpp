@@ -191,7 +191,8 @@ TEST(ArrayCells, NumbersIntoNumberArraysAsTheConversionMakesThem) {
     ValueCell array = NumberArray(c.array, {0, 0});
     ValueCell value = c.value;
     ASSERT_EQ(SetArrayElementFromCell(&array, 2, -1, &value, c.flags), c.result);
-    EXPECT_EQ(value.type, (c.flags & kAssignTake) ? VT_UNDEFINED : c.value.type);
+    const auto leftType = (c.flags & kAssignTake) ? decltype(value.type)(VT_UNDEFINED) : c.value.type;
+    EXPECT_EQ(value.type, leftType);
     ValueCell expected;
     ASSERT_TRUE(ConvertValueCellToType(&c.value, &expected, ElementTypeOfArray(c.array), 0, kAssignConvert));
     if (c.result != 0) {

@@ -97,7 +97,9 @@ TEST_F(Login, StartUpCredentialsLogInWithoutTheDialogAndOthersAskForIt) {
     }
     EXPECT_EQ(LoginToDatabase(db->Database(), false, parameters.Get()), c.error) << c.user << " " << c.password;
     EXPECT_EQ(responder.GetRequests().size() - before, c.dialogs) << c.user << " " << c.password;
-    if (c.error == 0) EXPECT_EQ(security->GetCurrentUserID(), adaID);
+    if (c.error == 0) {
+      EXPECT_EQ(security->GetCurrentUserID(), adaID);
+    }
   }
   // A name given shows the name form (the list form is not used).
   EXPECT_EQ(responder.GetRequests().back().form, "PassBootNoList");

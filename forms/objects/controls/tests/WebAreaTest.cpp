@@ -47,7 +47,9 @@ TEST(WebAreaURL, TextsBecomeURLsOrAreRejected) {
   for (const Case& c : cases) {
     VString text = V(c.text);
     EXPECT_EQ(NormalizeWebAreaURL(text, true, c.checks, c.checks), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(text.ToUTF8(), c.url) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(text.ToUTF8(), c.url) << c.text;
+    }
   }
 }
 
