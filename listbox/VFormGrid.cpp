@@ -25,6 +25,7 @@ VFormGrid::VFormGrid(VDBLanguageContext* context, IQzDatabase* structure) : fCon
 }
 
 VFormGrid::~VFormGrid() {
+  if (fLinkManager) fLinkManager->RemoveMember(this);
   // The view goes first: it may still call its controller while it is torn down.
   if (fView) fView->DetachController();
   if (fView && fView->GetParent()) fView->GetParent()->RemoveChild(fView.Get());
@@ -225,6 +226,11 @@ bool VFormGrid::Update(bool redrawPending) {
   bool redraw = fAsync && fAsync->Run(this, true);
   bool redrawn = false;
   if (SynchronizeWithArrays(&redrawn) && !redrawn) redraw = true;
+  // Rows added or removed here change what the whole group can show.
+  if (fLinkManager && GetUnlinkedRowCount() != fOwnRowsAtLink) {
+    fLinkManager->Synchronize();
+    redraw = true;
+  }
   // An expansion asked with an array change finds the breaks rebuilt from the new values.
   if (fAsync) redraw |= fAsync->Run(this, false);
   return redraw || redrawPending;
@@ -288,4 +294,57 @@ void VFormGrid::SetRowPropertyValue(sLONG kind, sLONG row, sLONG col, sLONG valu
   }
   if (row <= array.GetCount()) array.SetLongElement(row, value);
   array.Commit();
+}
+
+// ---- Linked list boxes
+
+IGridViewController::sLONG VFormGrid::ScrollNotify(GReal, GReal dy) {
+  if (fLinkManager && !fApplyingLink && dy != 0 && fView)
+    fLinkManager->ForwardViewChange(1, sLONG(fView->GetVScrollPosition()), 0);
+  return kGridNotHandled;
+}
+
+void VFormGrid::ForwardLinkedSelection(sLONG row) {
+  if (!fLinkManager || fApplyingLink) return;
+  fApplyingLink = true;
+  for (IFOLinkMember* member : fLinkManager->GetMembers())
+    if (member != this) member->SelectLinkedRow(row);
+  fApplyingLink = false;
+}
+
+void VFormGrid::SelectLinkedRow(sLONG row) {
+  if (row < 1 || row > GetRowCount() || !fView || fApplyingLink) return;
+  fApplyingLink = true;
+  fView->ScrollToRow(row, false, false);
+  SelectRows(row, 1, 0, false);
+  fAnchorRow = fCurrentRow = row;
+  fApplyingLink = false;
+  RequestRedraw();
+}
+
+void VFormGrid::TakeLinkedViewChange(sLONG a, sLONG b, sLONG) {
+  if (a != 1 || !fView || fApplyingLink || sLONG(fView->GetVScrollPosition()) == b) return;
+  fApplyingLink = true;
+  fView->ScrollTo(fView->GetHScrollPosition(), GReal(b));
+  fApplyingLink = false;
+  RequestRedraw();
+}
+
+IFOLinkMember::State VFormGrid::GetLinkState() const {
+  State state;
+  state.rowCount = GetUnlinkedRowCount();
+  state.rowSetting = fLinkedRowSetting;
+  if (fView) state.verticalPosition = sLONG(fView->GetVScrollPosition());
+  return state;
+}
+
+void VFormGrid::TakeLinkState(const State& state) {
+  fApplyingLink = true;
+  fLinkedRowLimit = state.rowCount;
+  fOwnRowsAtLink = GetUnlinkedRowCount();
+  fLinkedRowSetting = state.rowSetting;
+  SynchronizeWithArrays(nullptr);
+  if (fView && state.verticalPosition >= 0) fView->ScrollTo(fView->GetHScrollPosition(), GReal(state.verticalPosition));
+  fApplyingLink = false;
+  RequestRedraw();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/VFOLinkManager.h"
 #include "listbox/IGridViewController.h"
 #include "listbox/VGridEventRecorder.h"
 #include "platform/fundus/VObject.h"
@@ -51,7 +52,7 @@ enum : nexa::sLONG {
   kGridEventDeleteAction = 58,
 };
 
-class VFormGrid : public IGridViewController {
+class VFormGrid : public IGridViewController, public IFOLinkMember {
  public:
   // Retains the language context; structure (the database as the method parser sees it) is
   // used to read formulas, and when null the current database's is taken.
@@ -238,6 +239,22 @@ class VFormGrid : public IGridViewController {
 
   // A column's width changed by the user's drag of its header edge (event 33).
   void ColumnResizedByUser(nexa::sLONG col);
+  // Vertical scrolls go to the linked list boxes too.
+  sLONG ScrollNotify(nexa::GReal dx, nexa::GReal dy) override;
+
+  // ---- Linked list boxes: the manager of the group this list box joined (null: none; the
+  // form context owns it and outlives the list box).
+  void SetLinkManager(VFOLinkManager* manager) { fLinkManager = manager; }
+  VFOLinkManager* GetLinkManager() const { return fLinkManager; }
+  // The rows the group lets this list box show (-1: all of its own).
+  nexa::sLONG GetLinkedRowLimit() const { return fLinkedRowLimit; }
+  void SelectLinkedRow(nexa::sLONG row) override;
+  // (1, vertical position in pixels, 0): the vertical scroll of another member.
+  void TakeLinkedViewChange(nexa::sLONG a, nexa::sLONG b, nexa::sLONG c) override;
+  void NotifyLinked(nexa::sLONG) override {}
+  bool HandleLinked(nexa::sLONG, nexa::sLONG, nexa::sLONG) override { return false; }
+  State GetLinkState() const override;
+  void TakeLinkState(const State& state) override;
 
  protected:
   void RaiseEvent(nexa::sLONG event, nexa::sLONG row);
@@ -251,8 +268,20 @@ class VFormGrid : public IGridViewController {
   // Moves the edit to the next or previous enterable cell (Tab, Shift-Tab).
   void MoveEditToNextCell(bool backwards);
 
+  // The rows of the list box's own source, before a link limits them.
+  virtual nexa::sLONG GetUnlinkedRowCount() const { return GetRowCount(); }
+  // A user's selection of one row goes to the linked list boxes.
+  void ForwardLinkedSelection(nexa::sLONG row);
+
   // The sort column, which follows inserted and deleted columns (0 none).
   nexa::sLONG fSortColumn = 0;
+  VFOLinkManager* fLinkManager = nullptr;
+  nexa::sLONG fLinkedRowLimit = -1;
+  nexa::sLONG fLinkedRowSetting = 0;
+  // The rows of its own source when the group last took them into account.
+  nexa::sLONG fOwnRowsAtLink = -1;
+  // Set while a change from the group is applied, so that it is not sent back to the group.
+  bool fApplyingLink = false;
   bool fTransparent = false;
   nexa::sLONG fCurrentRow = 0;
   nexa::sLONG fAnchorRow = 0;

@@ -89,7 +89,7 @@ sLONG VFormGrid_Array::SmallestArraySize() const {
 }
 
 void VFormGrid_Array::ResizeCompanionArrays() {
-  const sLONG n = SmallestArraySize();
+  sLONG n = SmallestArraySize();
   if (fSelection)
     if (ResizeArray(fSelection->GetDataSource(0), n, false)) SetCurrentElement(0);
   if (VGridView* view = GetGridView()) {
@@ -99,6 +99,8 @@ void VFormGrid_Array::ResizeCompanionArrays() {
         if (VGridData* style = view->GetColumnAt(c)->GetRowStyleData(kind)) ResizeArray(style->GetDataSource(0), n, true);
     }
     if (IsEditing() && DisplayRowToArrayRow(GetEditedRow()) > n) EndEdit(GetEditedColumn(), true, false, true);
+    // A linked list box shows no more rows than the others of its group.
+    if (fLinkedRowLimit >= 0) n = std::min(n, fLinkedRowLimit);
     if (!view->IsHierarchical() && view->GetCellRowCount() != n) view->SetRowCount(n);
   }
   fRowCount = n;

@@ -40,6 +40,7 @@ class VFormGrid_Array : public VFormGrid {
   nexa::sLONG GetArrayRowCount() const { return fRowCount; }
   nexa::sLONG GetDataRowCount() const override { return fRowCount; }
   nexa::sLONG SmallestArraySize() const;
+  nexa::sLONG GetUnlinkedRowCount() const override { return SmallestArraySize(); }
   bool SelectRows(nexa::sLONG first, nexa::sLONG count, nexa::sLONG mode, bool notify) override;
   bool IsRowSelected(nexa::sLONG row) const override;
   nexa::sLONG GetSelectedCount() const override;

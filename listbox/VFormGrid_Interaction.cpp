@@ -130,6 +130,7 @@ bool VFormGrid::SelectRowByClick(sLONG row, sLONG mode, bool notify) {
         changed = true;
       }
       fAnchorRow = fCurrentRow = row;
+      ForwardLinkedSelection(row);
       break;
   }
   return changed;

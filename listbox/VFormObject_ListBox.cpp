@@ -216,6 +216,9 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
       if (!definition->GetElement("display")) view->SetVScrollMode(1);
     }
   fGrid->Prepare();
+  // An array list box of a group scrolls and selects with the others of its form.
+  if (arrays && listRecord && context)
+    fGrid->SetLinkManager(JoinLinkManager(*context, *listRecord, fGrid.get(), false));
   fGrid->SynchronizeWithArrays(nullptr);
   if (auto* grid = dynamic_cast<VFormGrid_Array*>(fGrid.get()); grid && grid->GetSelectionData())
     if (VDataSource* selection = grid->GetSelectionData()->GetDataSource(0)) SetDataSource(selection, 0);
@@ -266,6 +269,7 @@ bool VFormObject_ListBox::DrawForPrint(VGraphicContext* context) {
 void VFormObject_ListBox::Attach(sLONG) {
   if (!fGrid) return;
   fGrid->SynchronizeWithArrays(nullptr);
+  if (VFOLinkManager* manager = fGrid->GetLinkManager()) manager->Synchronize();
   // The sort a saved state remembers shows on its header again (the rows are not sorted anew).
   VJSONValue saved;
   GetJSONValue(saved);

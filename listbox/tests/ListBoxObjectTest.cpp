@@ -6,6 +6,8 @@
 #include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
+#include "forms/VFOLinkManager.h"
+#include "forms/records/VFormRecords.h"
 #include "listbox/VGridView.h"
 #include "platform/winsys/WindowServerKeys.h"
 
@@ -91,6 +93,99 @@ TEST_F(ListBoxObjectTest, ArraysChangedByAMethodShowAtTheNextUpdate) {
   ASSERT_EQ(db->Run("Append to array(aName;\"e\")\rAppend to array(aName;\"f\")"), 0);
   list->Update(false);
   EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
+}
+
+const char* kLinkedForm = R"j({"name": "Linked", "width": 400, "height": 300, "pages": [{"objects": [
+  {"class": "listBox", "name": "left", "rect": [10, 10, 160, 90], "variable": "aLeftOn",
+   "columns": [{"name": "colLeft", "variable": "aLeft", "header": "Left", "width": 100}]},
+  {"class": "listBox", "name": "right", "rect": [170, 10, 320, 90], "variable": "aRightOn",
+   "columns": [{"name": "colRight", "variable": "aRight", "header": "Right", "width": 100}]}]}]})j";
+
+// List boxes of one group, made as the runtime makes them once the form's records say they are
+// grouped: they join their context's manager for the group when they are built.
+class LinkedListBoxTest : public FormObjectsFixture {
+ protected:
+  void SetUp() override {
+    Open(kStructure, {{"forms/Linked.json", kLinkedForm}});
+    InstallListBoxServices();
+    ASSERT_EQ(db->Run("Longint array(aLeft;10)\rLongint array(aRight;7)\rFor ($i;1;10)\r  aLeft{$i}:=$i\rEnd for\r"
+                      "For ($i;1;7)\r  aRight{$i}:=$i*100\rEnd for"),
+              0);
+    ASSERT_NE(Load("Linked", false), nullptr);
+    for (const char* name : {"left", "right"}) {
+      auto* record = dynamic_cast<VListBoxRecord*>(form->FindObjectRecordByName(VString(name)));
+      ASSERT_NE(record, nullptr);
+      record->grouped = grouped;
+      record->groupNumber = 1;
+      boxes.push_back(std::make_unique<VFormObject_ListBox>(form.get(), record, 1));
+    }
+    for (auto& box : boxes) box->Attach(0);
+  }
+  void TearDown() override {
+    boxes.clear();
+    FormObjectsFixture::TearDown();
+  }
+  VFormGrid* Grid(size_t i) { return boxes[i]->GetGrid(); }
+
+  bool grouped = true;
+  std::vector<std::unique_ptr<VFormObject_ListBox>> boxes;
+};
+
+TEST_F(LinkedListBoxTest, GroupedListBoxesShowTheFewestRowsAndSelectAndScrollTogether) {
+  ASSERT_NE(Grid(0)->GetLinkManager(), nullptr);
+  EXPECT_EQ(Grid(0)->GetLinkManager(), Grid(1)->GetLinkManager());
+  EXPECT_EQ(Grid(0)->GetLinkManager()->GetMembers().size(), 2u);
+  // Ten rows and seven: both show seven, and the left one's arrays keep their ten elements.
+  EXPECT_EQ(Grid(0)->GetRowCount(), 7);
+  EXPECT_EQ(Grid(1)->GetRowCount(), 7);
+  EXPECT_EQ(Grid(0)->GetGridView()->GetCellRowCount(), 7);
+  EXPECT_EQ(db->Run("vSizes:=String(Size of array(aLeft))+\"/\"+String(Size of array(aLeftOn))"), 0);
+  EXPECT_EQ(db->Text("vSizes"), "10/10");
+
+  // A row the user selects in one is selected in the other, and only that row.
+  EXPECT_TRUE(Grid(1)->SelectRowByClick(3, 0, true));
+  EXPECT_TRUE(Grid(0)->IsRowSelected(3));
+  EXPECT_EQ(Grid(0)->GetSelectedCount(), 1);
+  EXPECT_TRUE(Grid(0)->SelectRowByClick(5, 0, true));
+  EXPECT_TRUE(Grid(1)->IsRowSelected(5));
+  EXPECT_FALSE(Grid(1)->IsRowSelected(3));
+
+  // Scrolling one scrolls the other to the same vertical position.
+  VGridView* left = Grid(0)->GetGridView();
+  VGridView* right = Grid(1)->GetGridView();
+  right->ScrollTo(0, 0);
+  left->ScrollTo(0, 0);
+  left->Scroll(0, 2, nexa::kCellScrollCells, true);
+  ASSERT_GT(left->GetVScrollPosition(), 0);
+  EXPECT_EQ(right->GetVScrollPosition(), left->GetVScrollPosition());
+
+  // Rows added to the shorter arrays let the whole group show more at the next update.
+  ASSERT_EQ(db->Run("Append to array(aRight;800)\rAppend to array(aRight;900)"), 0);
+  boxes[1]->Update(false);
+  EXPECT_EQ(Grid(0)->GetRowCount(), 9);
+  EXPECT_EQ(Grid(1)->GetRowCount(), 9);
+  // A list box that goes away leaves its group.
+  boxes[1].reset();
+  EXPECT_EQ(Grid(0)->GetLinkManager()->GetMembers().size(), 1u);
+}
+
+class UnlinkedListBoxTest : public LinkedListBoxTest {
+ protected:
+  void SetUp() override {
+    grouped = false;
+    LinkedListBoxTest::SetUp();
+  }
+};
+
+TEST_F(UnlinkedListBoxTest, ListBoxesWithoutAGroupKeepTheirOwnRowsAndScrolling) {
+  EXPECT_EQ(Grid(0)->GetLinkManager(), nullptr);
+  EXPECT_TRUE(form->GetLinkManagers().empty());
+  EXPECT_EQ(Grid(0)->GetRowCount(), 10);
+  EXPECT_EQ(Grid(1)->GetRowCount(), 7);
+  EXPECT_TRUE(Grid(1)->SelectRowByClick(3, 0, true));
+  EXPECT_FALSE(Grid(0)->IsRowSelected(3));
+  Grid(0)->GetGridView()->Scroll(0, 2, nexa::kCellScrollCells, true);
+  EXPECT_EQ(Grid(1)->GetGridView()->GetVScrollPosition(), 0);
 }
 
 }  // namespace
