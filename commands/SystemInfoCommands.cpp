@@ -4,19 +4,27 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzPreferences.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
+#include "security/VSecurityManager.h"
 #include "platform/fenestra/VTrayObject.h"
+#include "platform/storex/DBQzCacheWatch.h"
 #include "platform/vuzorere/Gestalt.h"
+#include "platform/vuzorere/LayerOptions.h"
 #include "platform/fundus/VFileKind.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VSystem.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/StandardFolder.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -27,6 +35,7 @@ namespace {
 constexpr nexa::sWORD kErrBadFourCharacterCode = 65;
 constexpr sLONG kHostDatabaseKind = 4;
 constexpr sLONG kLocalDatabaseKind = 1;
+constexpr sLONG kLogsFolderKind = 44;
 // The program's own texts are English.
 constexpr nexa::DialectCode kProgramDialect = nexa::DC_ENGLISH_US;
 
@@ -282,3 +291,71 @@ void Command_1047(CommandCall& call, sLONG) {
 // Synchronize resources: a client's resource folder follows its server's; a local database has
 // nothing to follow.
 void Command_1052(CommandCall&, sLONG) {}
+
+// Cache report(optional BLOB; optional star): the engine's cache report, or with the star the
+// compatibility layer's report of its live blocks, written to the logs folder and read back.
+void Command_1119(CommandCall& call, sLONG) {
+  bool star = StarIsLast(call);
+  VString text;
+  if (!star) {
+    text = nexa::GetCacheReport(*nexa::CDBQzManager::RetainManager());
+  } else {
+    std::filesystem::path folder = GetStandardFolder(kLogsFolderKind, true, DatabaseOfCall(call, true));
+    if (!folder.empty()) {
+      std::string path = (folder / "vuzorere.leaks").string();
+      std::error_code ec;
+      if (vuzorere::WriteLeakReport(path) && std::filesystem::is_regular_file(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.FromUTF8(bytes);
+      }
+    }
+  }
+  if (call.parameterCount >= (star ? 2 : 1)) SetBlobParameter(call, 1, text.ToUTF8());
+  SetTextResult(call, text);
+}
+
+// Set cache switch(on; optional star): the engine's cache watch, or with the star the
+// compatibility layer's option bit.
+void Command_1120(CommandCall& call, sLONG) {
+  bool on = GetBooleanParameter(call, 1);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (call.parameterCount >= 2 && IsStarParameter(call, 2)) {
+    vuzorere::SetLayerOptions(vuzorere::kOptionStarredCacheSwitch, on ? vuzorere::kOptionStarredCacheSwitch : 0);
+    return;
+  }
+  nexa::VRefPtr<nexa::CDBQzManager> manager = nexa::CDBQzManager::RetainManager();
+  if (on) nexa::StartCacheWatch(*manager);
+  else nexa::StopCacheWatch(*manager);
+}
+
+namespace {
+
+// Design access: the current user may use what the structure gives its design access group.
+bool CheckDesignAccess(VQzDatabase* application) {
+  VSecurityManager* security = application ? application->GetSecurityManager() : nullptr;
+  return !security || security->CheckUserAccess(security->GetDesignAccessGroup());
+}
+
+}  // namespace
+
+// Open settings(page; optional boolean; optional flag): the settings dialog; OK when validated.
+void Command_903(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  VQzDatabase* application = database ? database->GetApplicationDatabase() : nullptr;
+  if (!CheckDesignAccess(application)) {
+    ShowIndexedAlert(0, 90, 108);
+    SetOKVariable(call, false);
+    return;
+  }
+  VString page;
+  GetTextParameter(call, 1, page);
+  bool option = false;
+  bool optionGiven = ReadOptionalBooleanParameter(call, 2, &option);
+  sLONG flag = 0;
+  ReadOptionalLongParameter(call, optionGiven ? 3 : 2, &flag);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VString name;
+  if (application) application->GetName(name);
+  SetOKVariable(call, VQzPreferences::ShowSettingsDialog(page, name, flag != 0, option));
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "commands/URLPreparation.h"
 #include "database/VQzDatabase.h"
 #include "resources/VLegacyResourceFile.h"
@@ -19,6 +20,8 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/vuzorere/LayerOptions.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +185,56 @@ TEST_F(ClipboardCommands, ProgramFacts) {
   ASSERT_EQ(Run("vMissing:=Localized text(\"no.such.key\")\rvOK:=OK"), 0);
   EXPECT_EQ(Text("vMissing"), "");
   EXPECT_EQ(Number("vOK"), 0);
+}
+
+TEST_F(ClipboardCommands, CacheReportsAndSwitches) {
+  ASSERT_EQ(Run("vReport:=Cache report"), 0);
+  EXPECT_NE(Text("vReport").find("Cache budget: "), std::string::npos);
+  EXPECT_EQ(Text("vReport").find("watched"), std::string::npos);
+  // While watched, the report counts the budget changes; the BLOB receives the same text.
+  nexa::VRefPtr<nexa::CDBQzManager> manager = nexa::CDBQzManager::RetainManager();
+  ASSERT_EQ(Run("Set cache switch(True)"), 0);
+  manager->SetCacheSize(manager->GetCacheSize());
+  ASSERT_EQ(Run("Declare BLOB(vCacheBlob)\rvWatched:=Cache report(vCacheBlob)\rvFromBlob:=BLOB to text(vCacheBlob;6)\rSet cache switch(False)\r"
+                "vAfter:=Cache report"),
+            0);
+  EXPECT_NE(Text("vWatched").find("Budget changes watched: 1"), std::string::npos) << Text("vWatched");
+  EXPECT_EQ(Text("vFromBlob"), Text("vWatched"));
+  EXPECT_EQ(Text("vAfter").find("watched"), std::string::npos);
+  // With the star: the layer's report goes to the logs folder and is answered from the file.
+  fs::remove_all(sRunner->Folder() + "/Logs");
+  ASSERT_EQ(Run("Declare BLOB(vLeakBytes)\rvLeaks:=Cache report(vLeakBytes;*)\rvLeakBlob:=BLOB to text(vLeakBytes;6)"), 0);
+  std::ifstream in(sRunner->Folder() + "/Logs/vuzorere.leaks");
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("Relocatable blocks in use: "), std::string::npos);
+  EXPECT_EQ(Text("vLeaks"), written);
+  EXPECT_EQ(Text("vLeakBlob"), written);
+  ASSERT_EQ(Run("Set cache switch(True;*)"), 0);
+  EXPECT_EQ(vuzorere::GetLayerOptions() & 0x200000u, 0x200000u);
+  ASSERT_EQ(Run("Set cache switch(False;*)"), 0);
+  EXPECT_EQ(vuzorere::GetLayerOptions() & 0x200000u, 0u);
+}
+
+TEST_F(ClipboardCommands, SettingsDialogTakesThePageAndAnswersValidation) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  responder.PushHit("OK");
+  responder.PushHit("Cancel");
+  ASSERT_EQ(Run("Open settings(\"/Database/Data storage\";True;5)\rvOK1:=OK\rOpen settings(\"\";False)\rvOK2:=OK\r"
+                "Open settings(\"x\")\rvOK3:=OK"),
+            0);
+  EXPECT_EQ(Number("vOK1"), 1);
+  EXPECT_EQ(Number("vOK2"), 0);
+  EXPECT_EQ(Number("vOK3"), 1);  // script used up: the default choice validates
+  const std::vector<QzDialogRequest>& requests = responder.GetRequests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].form, "Settings");
+  EXPECT_EQ(requests[0].Text("page").ToUTF8(), "/Database/Data storage");
+  EXPECT_EQ(requests[0].Text("option").ToUTF8(), "1");
+  EXPECT_EQ(requests[0].Text("flag").ToUTF8(), "1");
+  EXPECT_EQ(requests[1].Text("option").ToUTF8(), "0");
+  EXPECT_EQ(requests[1].Text("flag").ToUTF8(), "0");
+  EXPECT_EQ(requests[2].Text("flag").ToUTF8(), "0");
 }
 
 TEST_F(ClipboardCommands, LegacyTextConversionsLeaveUnicodeTextsAlone) {

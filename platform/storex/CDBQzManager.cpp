@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "platform/storex/DBQzBagXML.h"
+#include "platform/storex/DBQzCacheWatch.h"
 #include "platform/storex/DBQzSQLite.h"
 
 namespace nexa {
@@ -54,6 +55,7 @@ VRefPtr<DBQzBag> CDBQzManager::ReadStructureInfo(const std::string& structurePat
 sLONG8 CDBQzManager::SetCacheSize(sLONG8 bytes) {
   if (bytes < kCacheShareFloor) bytes = kCacheShareFloor;
   fCacheSize = bytes;
+  NoteCacheBudgetChange();
   CDBQzBase::NoteCacheChange();
   return bytes;
 }
