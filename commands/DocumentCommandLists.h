@@ -7,7 +7,8 @@
 #include "commands/ClipboardCommandList.h"
 #include "commands/SystemInfoCommandList.h"
 #include "commands/ScriptTextCommandList.h"
+#include "commands/ImportExportCommandList.h"
 
 #define QZ_DOCUMENT_COMMANDS QZ_BLOB_COMMANDS QZ_DOCUMENT_FILE_COMMANDS QZ_FOLDER_COMMANDS \
   QZ_CLIPBOARD_COMMANDS QZ_SYSTEM_INFO_COMMANDS \
-  QZ_SCRIPT_TEXT_COMMANDS
+  QZ_SCRIPT_TEXT_COMMANDS QZ_IMPORT_EXPORT_COMMANDS

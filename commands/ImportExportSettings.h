@@ -1,0 +1,31 @@
+#pragma once
+// The arguments of the settings-driven import and export commands, and the write-back of the
+// settings a run actually used into the method's variable.
+#include <string>
+
+#include "language/interpreter/CommandCall.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VValueBag.h"
+
+struct ImportExportArguments {
+  nexa::VString target;                      // document path or ODBC source
+  nexa::VRefPtr<nexa::VValueBag> settings;   // null: none
+  bool show = false;                         // the engine's dialog is shown
+  bool writeBack = false;                    // the settings used go back into parameter 2
+};
+
+// The root element of the settings in their XML form.
+extern const char kImportExportSettingsRoot[];
+
+// The settings of an XML document (text, or encoded bytes); null for a parse error (shown) or
+// another root element.
+nexa::VRefPtr<nexa::VValueBag> ImportExportSettingsFromXML(const nexa::VString* text, const std::string* bytes);
+// The written-back form: the XML declaration line, then the bag under the settings root.
+bool ImportExportSettingsToXML(const nexa::VValueBag& settings, nexa::VString& outXML);
+
+// Parameter 1 the target; parameter 2 settings (an XML text, or a BLOB holding it) or "*";
+// parameter 3 "*". Settings that cannot be read give none, or an empty bag with write-back.
+ImportExportArguments ReadImportExportArguments(const CommandCall& call);
+// Only after a successful run with write-back and settings: parameter 2 receives them in its
+// own form (UTF-8 bytes for a BLOB, the text otherwise).
+void WriteImportExportSettings(const CommandCall& call, bool ok, bool writeBack, const nexa::VValueBag* settings);
