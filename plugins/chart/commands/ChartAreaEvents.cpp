@@ -1,5 +1,5 @@
 // The events of chart areas on forms (selector 1): creation and closing, clicks that select
-// objects, the object under the mouse, moves and resizes of the host's rectangle, selection of
+// objects, the object and the graph part under the mouse with its tip, moves and resizes of the host's rectangle, selection of
 // the area, the edit commands, the minimum size and the picture of the content the host shows.
 // Area actions are reported to the host's form (answer 301) and to the event method.
 #include "plugins/chart/commands/ChartAreaEvents.h"
@@ -9,12 +9,14 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/render/ChartTips.h"
 
 namespace qzchart {
 
 namespace {
 
-constexpr uint16_t kShiftKey = 0x0200;
+constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100;
+constexpr uint32_t kTipDelay = 20;  // ticks the mouse rests on a part before its tip shows
 constexpr int32_t kMinimumWidth = 300, kMinimumHeight = 150;
 enum Action : int16_t { kCreated = 1, kClosing = 2, kSelected = 3, kDeselected = 4 };
 
@@ -43,6 +45,41 @@ ChartObject* HitObject(ChartArea& area, int16_t v, int16_t h) {
     if (dv >= r.top && dv < r.bottom && dh >= r.left && dh < r.right) return it->get();
   }
   return nullptr;
+}
+
+bool InRect(const std::array<int16_t, 4>& r, int32_t v, int32_t h) {
+  return v >= r[0] && v < r[2] && h >= r[1] && h < r[3];
+}
+
+// The mouse over a graph: the part under it becomes the mouse region and, when the graph's tip
+// options say so, its tip waits for the mouse to rest there. While the mouse stays in the
+// region nothing changes.
+void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
+  ChartObject* hit = HitObject(area, e.whereV, e.whereH);
+  area.hoverObject = hit ? hit->Id() : 0;
+  if (InRect(area.mouseRegion, e.whereV, e.whereH)) return;
+  area.tipPending.clear();
+  area.mouseRegion = {vuzorere::QDClamp16(e.whereV - 1), vuzorere::QDClamp16(e.whereH - 1), vuzorere::QDClamp16(e.whereV + 2), vuzorere::QDClamp16(e.whereH + 2)};
+  if (!hit || hit->Kind() != kGraph || !hit->graph) return;
+  const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
+  const int32_t top = area.lastHostRect[0] + r.top, left = area.lastHostRect[1] + r.left;
+  const GraphPart part = GraphPartAtPoint(*hit->graph, e.whereH - left, e.whereV - top);
+  if (!part.category) return;
+  area.mouseRegion = {vuzorere::QDClamp16(top + part.rect.top), vuzorere::QDClamp16(left + part.rect.left),
+                      vuzorere::QDClamp16(top + part.rect.bottom), vuzorere::QDClamp16(left + part.rect.right)};
+  const uint8_t mode = TipModeOf(*hit->graph);
+  if (mode != kTipsAlways && !(mode == kTipsWithCommandKey && (e.modifiers & kCommandKey))) return;
+  area.tipPending = BuildTipText(*hit->graph, part.category, part.series).substr(0, 255);
+  area.tipTicks = e.when;
+}
+
+// At idle: a tip whose mouse has rested long enough in its region is shown by the host, once.
+void ShowPendingTip(ChartArea& area, const QzAreaEvent& e) {
+  if (area.tipPending.empty() || !InRect(area.lastHostRect, e.whereV, e.whereH)) return;
+  if (!InRect(area.mouseRegion, e.whereV, e.whereH) || e.when - area.tipTicks < kTipDelay) return;
+  HostShowTip(area.tipPending, area.mouseRegion);
+  area.tipPending.clear();
+  area.cursorReset = true;
 }
 
 void SetSelected(ChartObject& o, bool selected) {
@@ -129,16 +166,14 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
   ChartGlobals* g = Globals();
   switch (e.what) {
     case QZ_AREA_CAPABILITIES: e.message = QZ_AREA_CAPABLE; return;
+    case QZ_AREA_IDLE: ShowPendingTip(area, e); return;
     case QZ_AREA_MOUSE_DOWN:
+      area.tipPending.clear();  // no tip over a click
       if (Editable(area)) Click(area, e);
       return;
     case QZ_AREA_KEY:
     case 5: e.message = QZ_AREA_NOT_HANDLED; return;
-    case QZ_AREA_MOUSE_OVER: {
-      ChartObject* hit = HitObject(area, e.whereV, e.whereH);
-      area.hoverObject = hit ? hit->Id() : 0;
-      return;
-    }
+    case QZ_AREA_MOUSE_OVER: PartAtPoint(area, e); return;
     case QZ_AREA_SELECTED:
       g->focusArea = 0;
       if (e.message != 1 && !area.shown) {

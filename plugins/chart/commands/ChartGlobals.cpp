@@ -99,6 +99,18 @@ void CloseArea(int32_t reference) {
   g->areas.erase(it);
 }
 
+int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect) {
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(text.size(), 81);
+  block.name[0] = uint8_t(n);
+  std::memcpy(block.name + 1, text.data(), n);
+  block.long1 = rect[0];
+  block.long2 = rect[1];
+  block.long3 = rect[2];
+  block.long4 = rect[3];
+  return CallHost(305, block);
+}
+
 bool CallHostMethod(const std::string& name, const std::vector<HostMethodParameter>& parameters) {
   if (name.empty()) return false;
   QzHostCallBlock block{};

@@ -32,6 +32,12 @@ struct ChartArea {
   std::string areaName;
   std::array<int16_t, 4> lastHostRect{};
   int32_t hoverObject = 0;
+  // The tip of the graph part under the mouse: its text (Mac Roman) waiting for the mouse to rest
+  // in the part's rectangle (window pixels), and the ticks of the mouse's arrival there.
+  std::string tipPending;
+  std::array<int16_t, 4> mouseRegion{};
+  uint32_t tipTicks = 0;
+  bool cursorReset = false;
   // Editing state: the text object being edited (its id, 0 none) and its selection.
   int32_t editingText = 0;
   int16_t textStart = 0, textEnd = 0;
@@ -85,6 +91,10 @@ int16_t HostGetEnvironment(int16_t& version, int32_t& flags);
 bool HostCurrentProcess(int32_t& process);
 // Free stack of the current process; the host not answering counts as enough.
 int32_t HostFreeStackSize(int32_t needed);
+
+// The host shows a tip (at most 81 characters, Mac Roman) over a rectangle of the window (top,
+// left, bottom, right); the rectangle travels in the block's four longs.
+int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect);
 
 // A project method of the host by name, with long integers and texts (Mac Roman) as its
 // parameters; false when the host has no such method or the call failed.

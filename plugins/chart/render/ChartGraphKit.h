@@ -7,6 +7,7 @@
 
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/document/ChartModel.h"
+#include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartScale.h"
 
 namespace qzchart {
@@ -22,6 +23,28 @@ void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QD
 vuzorere::QDRect FrameOf(const GraphRecord& g);
 vuzorere::QDRect PlotRectOf(const GraphRecord& g);
 void SetPlotRect(GraphRecord& g, const vuzorere::QDRect& r);
+
+// Pixels of values on an axis of the plot.
+int32_t ValueToV(const AxisScale& s, const vuzorere::QDRect& plot, double v);
+int32_t ValueToH(const AxisScale& s, const vuzorere::QDRect& plot, double v);
+
+// Where the drawing puts the values of a flat graph in the plot it is given: the columns
+// (category by category, one per series), the markers of the line types and of the XY curves
+// (the finite values only, with their positions from 0), and the pie's square and slices.
+struct PlacedPoint {
+  int32_t index = 0;
+  vuzorere::QDPoint at;
+};
+std::vector<vuzorere::QDRect> ColumnRectsOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y);
+std::vector<std::vector<PlacedPoint>> LinePointsOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y);
+std::vector<std::vector<PlacedPoint>> XYPointsOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y);
+struct PieShape {
+  vuzorere::QDRect square;
+  int32_t centreH = 0, centreV = 0, radius = 0;
+  int16_t first = 0;  // the first slice's angle, degrees clockwise from 12 o'clock
+  std::vector<PieSlice> slices;
+};
+PieShape PieShapeOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 
 // The polar chart: distances and angles (degrees clockwise from 12 o'clock) in pairs of series.
 void LayoutPolar(GraphRecord& g, vuzorere::QDRect plot);

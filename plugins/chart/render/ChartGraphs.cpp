@@ -175,16 +175,6 @@ int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
   return widest;
 }
 
-int32_t ValueToV(const AxisScale& s, const QDRect& plot, double v) {
-  const double y = plot.bottom - (v - s.axisMinimum) * s.pixelsPerUnit;
-  return int32_t(std::clamp(std::floor(y + 0.5), -30000.0, 30000.0));
-}
-
-int32_t ValueToH(const AxisScale& s, const QDRect& plot, double v) {
-  const double x = plot.left + (v - s.axisMinimum) * s.pixelsPerUnit;
-  return int32_t(std::clamp(std::floor(x + 0.5), -30000.0, 30000.0));
-}
-
 void DrawValueAxis(QDPort& port, const AxisScale& s, const QDRect& plot) {
   port.PenNormal();
   SetLabelFont(port);
@@ -247,6 +237,16 @@ int16_t CategoryLabelHeight(QDPort& port, const GraphRecord& g, bool turned) {
 }
 
 }  // namespace
+
+int32_t ValueToV(const AxisScale& s, const QDRect& plot, double v) {
+  const double y = plot.bottom - (v - s.axisMinimum) * s.pixelsPerUnit;
+  return int32_t(std::clamp(std::floor(y + 0.5), -30000.0, 30000.0));
+}
+
+int32_t ValueToH(const AxisScale& s, const QDRect& plot, double v) {
+  const double x = plot.left + (v - s.axisMinimum) * s.pixelsPerUnit;
+  return int32_t(std::clamp(std::floor(x + 0.5), -30000.0, 30000.0));
+}
 
 QDRect FrameOf(const GraphRecord& g) {
   return QDRect{g.I16(kFrame), g.I16(kFrame + 2), g.I16(kFrame + 4), g.I16(kFrame + 6)};
@@ -394,7 +394,7 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   r[kAutoMin] = r[kAutoMax] = r[kAutoMinor] = r[kAutoMajor] = 1;
   r[126] = r[127] = 1;
   SetAt<int32_t>(r, kOptionsVersion, 2);
-  r[kTips] = 7;
+  r[kTips] = stored == kPieChart ? 5 : 7;  // a pie's slices are its categories: no series name
   r[kTips + 1] = 1;
   // Legend: shown (graph creation shows it), placement codes, the default styles.
   r[kLegend] = 1;
@@ -717,6 +717,60 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
 
 }  // namespace
 
+std::vector<QDRect> ColumnRectsOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  if (g.rec.size() < g.BaseSize() + 10) return {};
+  const uint8_t* o = g.rec.data() + g.BaseSize();
+  ColumnLayout L;
+  L.plot = plot;
+  L.categories = g.CategoryCount();
+  L.series = g.SeriesCount();
+  L.overlapPercent = GetAt<int16_t>(o, 6);
+  L.gapPercent = GetAt<int16_t>(o, 8);
+  L.stacking = o[5];
+  return ComputeColumnRects(L, y, g.Real(kCategoryCrossing), SeriesValues(g, y.scaleMode == kScaleLog));
+}
+
+std::vector<std::vector<PlacedPoint>> LinePointsOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  const auto values = SeriesValues(g, y.scaleMode == kScaleLog);
+  const int32_t C = g.CategoryCount();
+  std::vector<std::vector<PlacedPoint>> placed(C > 0 ? values.size() : 0);
+  if (C <= 0) return placed;
+  const double slot = double(plot.Width()) / C;
+  for (size_t s = 0; s < values.size(); ++s)
+    for (int32_t c = 0; c < C && size_t(c) < values[s].size(); ++c) {
+      if (!std::isfinite(values[s][size_t(c)])) continue;
+      placed[s].push_back(
+          {c, QDPoint{QDClamp16(std::clamp<int32_t>(ValueToV(y, plot, values[s][size_t(c)]), plot.top, plot.bottom)),
+                      QDClamp16(plot.left + int32_t(slot * c + slot / 2))}});
+    }
+  return placed;
+}
+
+std::vector<std::vector<PlacedPoint>> XYPointsOf(const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+  const AxisScale x = GetXScale(g);
+  const auto curves = Curves(g);
+  std::vector<std::vector<PlacedPoint>> placed(curves.size());
+  for (size_t r = 0; r < curves.size(); ++r) {
+    const auto& [xs, ys] = curves[r];
+    for (size_t k = 0; k < std::min(xs.size(), ys.size()); ++k) {
+      if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) continue;
+      placed[r].push_back({int32_t(k), QDPoint{QDClamp16(ValueToV(y, plot, ys[k])), QDClamp16(ValueToH(x, plot, xs[k]))}});
+    }
+  }
+  return placed;
+}
+
+PieShape PieShapeOf(const GraphRecord& g, const QDRect& plot) {
+  PieShape pie;
+  pie.slices = ComputePieSlices(SeriesValues(g, false));
+  pie.first = g.rec.size() >= kPieFirstAngle + 2 ? g.I16(kPieFirstAngle) : 0;
+  pie.square = QDInsetRect(plot, 2, 2);
+  pie.centreH = (pie.square.left + pie.square.right) / 2;
+  pie.centreV = (pie.square.top + pie.square.bottom) / 2;
+  pie.radius = pie.square.Width() / 2;
+  return pie;
+}
+
 namespace {
 
 // A picture chart's column: the series picture at its own size, placed by the alignment codes
@@ -743,18 +797,11 @@ bool DrawColumnPicture(QDPort& port, const GraphRecord& g, size_t series, const 
 }
 
 void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
-  const uint8_t* o = g.rec.data() + g.BaseSize();
-  ColumnLayout L;
-  L.plot = plot;
-  L.categories = g.CategoryCount();
-  L.series = g.SeriesCount();
-  L.overlapPercent = GetAt<int16_t>(o, 6);
-  L.gapPercent = GetAt<int16_t>(o, 8);
-  L.stacking = o[5];
-  const auto rects = ComputeColumnRects(L, y, g.Real(kCategoryCrossing), SeriesValues(g, y.scaleMode == kScaleLog));
+  const auto rects = ColumnRectsOf(g, plot, y);
+  const size_t series = size_t(std::max(g.SeriesCount(), 1));
   port.PenNormal();
   for (size_t i = 0; i < rects.size(); ++i) {
-    const size_t s = i % size_t(L.series);
+    const size_t s = i % series;
     if (rects[i].IsEmpty() && rects[i].top == rects[i].bottom) continue;
     if (DrawColumnPicture(port, g, s, rects[i])) {
       port.PenNormal();
@@ -770,18 +817,11 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
 }
 
 void DrawLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y, bool area) {
-  const auto values = SeriesValues(g, y.scaleMode == kScaleLog);
-  const int32_t C = g.CategoryCount();
-  if (C <= 0) return;
-  const double slot = double(plot.Width()) / C;
+  const auto placed = LinePointsOf(g, plot, y);
   port.PenNormal();
-  for (size_t s = 0; s < values.size(); ++s) {
+  for (size_t s = 0; s < placed.size(); ++s) {
     std::vector<QDPoint> points;
-    for (int32_t c = 0; c < C && size_t(c) < values[s].size(); ++c) {
-      if (!std::isfinite(values[s][size_t(c)])) continue;
-      points.push_back(QDPoint{QDClamp16(std::clamp<int32_t>(ValueToV(y, plot, values[s][size_t(c)]), plot.top, plot.bottom)),
-                               QDClamp16(plot.left + int32_t(slot * c + slot / 2))});
-    }
+    for (const PlacedPoint& p : placed[s]) points.push_back(p.at);
     if (points.empty()) continue;
     port.RGBForeColor(SeriesColor(g, s));
     if (area && points.size() > 1) {
@@ -802,11 +842,11 @@ void DrawLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const Axi
 }
 
 void DrawPie(QDPort& port, const GraphRecord& g, const QDRect& plot) {
-  const auto slices = ComputePieSlices(SeriesValues(g, false));
-  const int16_t first = g.I16(kPieFirstAngle);
-  const QDRect square = QDInsetRect(plot, 2, 2);
-  const int32_t ch = (square.left + square.right) / 2, cv = (square.top + square.bottom) / 2;
-  const int32_t radius = square.Width() / 2;
+  const PieShape pie = PieShapeOf(g, plot);
+  const auto& slices = pie.slices;
+  const int16_t first = pie.first;
+  const QDRect& square = pie.square;
+  const int32_t ch = pie.centreH, cv = pie.centreV, radius = pie.radius;
   port.PenNormal();
   for (size_t i = 0; i < slices.size(); ++i) {
     if (slices[i].arc == 0) continue;
@@ -831,13 +871,11 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
   const bool regression = g.rec[kXYRegression] != 0;
   const QDRect savedClip = port.GetClip();
   port.ClipRect(QDInsetRect(plot, 1, 1));
+  const auto placed = XYPointsOf(g, plot, y);
   for (size_t r = 0; r < curves.size(); ++r) {
     const auto& [xs, ys] = curves[r];
     std::vector<QDPoint> points;
-    for (size_t k = 0; k < std::min(xs.size(), ys.size()); ++k) {
-      if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) continue;
-      points.push_back(QDPoint{QDClamp16(ValueToV(y, plot, ys[k])), QDClamp16(ValueToH(x, plot, xs[k]))});
-    }
+    for (const PlacedPoint& p : placed[r]) points.push_back(p.at);
     port.PenNormal();
     port.RGBForeColor(SeriesColor(g, r));
     if (connect && points.size() > 1) {
@@ -923,6 +961,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       break;
     case kPieChart: DrawPie(port, g, plot); break;
     case kXYChart:
+    case kXYFromCategories:
       DrawXAxis(port, GetXScale(g), plot);
       DrawXY(port, g, plot, y);
       break;

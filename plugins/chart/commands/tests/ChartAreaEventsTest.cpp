@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <set>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 
@@ -10,6 +11,7 @@ struct FormArea {
   std::array<int16_t, 4> rect{40, 20, 440, 620};
   std::array<uint8_t, 256> name{6, 'v', 'C', 'h', 'a', 'r', 't'};
   QzHandle slot = nullptr;
+  uint32_t ticks = 0;  // the host's clock, in every event
 
   QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0) {
     QzAreaEvent e{};
@@ -18,6 +20,7 @@ struct FormArea {
     e.whereH = h;
     e.modifiers = modifiers;
     e.message = message;
+    e.when = ticks;
     QzAreaEventBlock block{&e, rect.data(), name.data(), &slot};
     ChartEntry(1, &block, &t.fData, &t.fResult);
     return e;
@@ -144,5 +147,84 @@ TEST_F(ChartCommands, TheHostShowsTheContentAsAPicture) {
   QzAreaEventBlock block{&done, area.rect.data(), area.name.data(), &area.slot};
   ChartEntry(1, &block, &fData, &fResult);
   EXPECT_EQ(done.picture, nullptr);
+  area.Send(QZ_AREA_CLOSE);
+}
+
+// The mouse resting on a graph's part shows its tip through the host, once, after 20 ticks.
+TEST_F(ChartCommands, TipsOfThePartsUnderTheMouse) {
+  std::vector<std::pair<std::string, std::array<int32_t, 4>>> shown;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* block) {
+    if (selector != 305) {
+      block->error = -1;
+      return;
+    }
+    shown.emplace_back(std::string(reinterpret_cast<const char*>(block->name + 1), block->name[0]),
+                       std::array<int32_t, 4>{block->long1, block->long2, block->long3, block->long4});
+  };
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  const int32_t id = ColumnChart(area.Reference());
+  ASSERT_GT(id, 0);
+  ChartArea& chart = *FindArea(area.Reference());
+  // Every point of the area in turn, the mouse resting on each: tips are off by default.
+  auto sweep = [&] {
+    shown.clear();
+    for (int16_t v = 40; v < 440; v += 3)
+      for (int16_t h = 20; h < 620; h += 3) {
+        area.Send(QZ_AREA_MOUSE_OVER, v, h);
+        area.ticks += 25;
+        area.Send(QZ_AREA_IDLE, v, h);
+      }
+  };
+  sweep();
+  EXPECT_TRUE(shown.empty());
+  Call tips;
+  tips.L(area.Reference()).L(id).I(7).I(1).I(1).I(0).S("").S("").S("");
+  ASSERT_EQ(Code(117, tips), 0);
+  sweep();
+  // The tips of the columns, each over its column's rectangle.
+  std::set<std::string> texts;
+  for (const auto& [text, rect] : shown) {
+    texts.insert(text);
+    EXPECT_LT(rect[0], rect[2]);
+    EXPECT_LT(rect[1], rect[3]);
+  }
+  // (The two columns of 5 stand at the axis minimum and have no height.)
+  const std::set<std::string> expected = {"Q2 / N : 10", "Q3 / N : 15", "Q4 / N : 20", "Q1 / S : 25", "Q2 / S : 30",
+                                          "Q3 / S : 35", "Q4 / S : 40", "Q1 / W : 45", "Q2 / W : 50", "Q4 / W : 50"};
+  EXPECT_EQ(texts, expected);
+  ASSERT_FALSE(shown.empty());
+  // Back on the last column: not before 20 ticks, not after a click, and once.
+  const auto [text, rect] = shown.back();
+  const int16_t v = int16_t((rect[0] + rect[2]) / 2), h = int16_t((rect[1] + rect[3]) / 2);
+  shown.clear();
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 2, 20 + 2);
+  area.Send(QZ_AREA_MOUSE_OVER, v, h);
+  EXPECT_FALSE(chart.tipPending.empty());
+  area.ticks += 19;
+  area.Send(QZ_AREA_IDLE, v, h);
+  EXPECT_TRUE(shown.empty());
+  area.Send(QZ_AREA_MOUSE_DOWN, v, h);
+  area.ticks += 30;
+  area.Send(QZ_AREA_IDLE, v, h);
+  EXPECT_TRUE(shown.empty());
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 2, 20 + 2);
+  area.Send(QZ_AREA_MOUSE_OVER, v, h);
+  area.ticks += 20;
+  area.Send(QZ_AREA_IDLE, v, h);
+  area.ticks += 20;
+  area.Send(QZ_AREA_IDLE, v, h);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].first, text);
+  // Mode 2 wants the command key held.
+  Call withKey;
+  withKey.L(area.Reference()).L(id).I(-1).I(-1).I(2).I(-1).S("").S("").S("");
+  ASSERT_EQ(Code(117, withKey), 0);
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 2, 20 + 2);
+  area.Send(QZ_AREA_MOUSE_OVER, v, h);
+  EXPECT_TRUE(chart.tipPending.empty());
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 2, 20 + 2);
+  area.Send(QZ_AREA_MOUSE_OVER, v, h, 0x0100);
+  EXPECT_EQ(chart.tipPending, text);
   area.Send(QZ_AREA_CLOSE);
 }

@@ -1,6 +1,10 @@
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <tuple>
+
+#include <unistd.h>
 
 TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
   const int32_t area = NewArea();
@@ -196,6 +200,55 @@ TEST_F(ChartCommands, PicturesCarryTheDocument) {
   Run(11, del);
   EXPECT_EQ(del.Long(0), 0);
   EXPECT_EQ(FindArea(copy), nullptr);
+}
+
+// What a method saves and opens again is saved byte for byte the same: a chart file, and a
+// picture whose chart block carries the document.
+TEST_F(ChartCommands, DocumentsComeBackByteForByte) {
+  const auto folder = std::filesystem::temp_directory_path() / ("qzchart-round-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto slurp = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const int32_t area = NewArea();
+  ASSERT_GT(ColumnChart(area), 0);
+  ASSERT_GT(ColumnChart(area, 6), 0);
+  Call save;
+  save.L(area).S((folder / "first.QCT").string()).S("CTDC").I(0);
+  ASSERT_EQ(Code(3, save), 0);
+  const std::string first = slurp(folder / "first.QCT");
+  ASSERT_GT(first.size(), 906u);
+  EXPECT_EQ(first.substr(0, 4), "CDTC");  // the tag as a little-endian writer lays it down
+  const int32_t opened = NewArea();
+  Call open;
+  open.L(opened).S((folder / "first.QCT").string()).I(0);
+  ASSERT_EQ(Code(2, open), 0);
+  Call again;
+  again.L(opened).S((folder / "second.QCT").string()).S("CTDC").I(0);
+  ASSERT_EQ(Code(3, again), 0);
+  EXPECT_EQ(slurp(folder / "second.QCT"), first);
+
+  Call picture;
+  picture.L(area).L(-2).ResultP();
+  ASSERT_EQ(Code(9, picture), 0);
+  const int32_t loaded = NewArea();
+  Call load;
+  load.L(loaded).P(&picture.Block(2));
+  ASSERT_EQ(Code(7, load), 0);
+  Call second;
+  second.L(loaded).L(-2).ResultP();
+  ASSERT_EQ(Code(9, second), 0);
+  ASSERT_EQ(second.Block(2).size, picture.Block(2).size);
+  EXPECT_EQ(0, std::memcmp(second.Block(2).data, picture.Block(2).data, size_t(picture.Block(2).size)));
+  // A picture export keeps the 512-byte header before the picture.
+  Call pict;
+  pict.L(area).S((folder / "chart.pict").string()).S("PICT").I(0);
+  ASSERT_EQ(Code(3, pict), 0);
+  const std::string exported = slurp(folder / "chart.pict");
+  ASSERT_GT(exported.size(), 522u);
+  EXPECT_EQ(exported.substr(0, 512), std::string(512, '\0'));
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ChartCommands, GraphTypesAndOptions) {

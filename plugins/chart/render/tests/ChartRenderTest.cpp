@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartPicture.h"
 #include "plugins/chart/render/ChartScale.h"
+#include "plugins/chart/render/ChartTips.h"
+#include "plugins/chart/render/ChartGraphKit.h"
 
 using namespace qzchart;
 
@@ -214,4 +217,97 @@ TEST(ChartPicture, ObjectsArePlacedFromTheOriginCorner) {
             "frame 10 20 50 80\n"
             "paint rect rect 10 20 50 80 mode 8 pat ffffffffffffffff fore ffff00000000 back ffffffffffff pen 1x1\n"
             "frame rect rect 10 20 50 80 mode 8 pat ffffffffffffffff fore 000000000000 back ffffffffffff pen 2x2\n");
+}
+
+TEST(ChartTips, TheTextNamesTheElementAsTheOptionsSay) {
+  auto column = NewGraph(2, DataArray::Strings({"Q1", "Q2"}), DataArray::Strings({"North", "South"}),
+                         {DataArray::Reals({30, 10}), DataArray::Reals({10, 30})}, 300, 200);
+  auto pie = NewGraph(6, DataArray::Strings({"Apples", "Pears", "Plums"}), DataArray::Strings({"Harvest"}),
+                      {DataArray::Reals({30, 10, 10})}, 300, 200);
+  auto xy = NewGraph(8, DataArray::Strings({"a", "b"}), DataArray::Strings({"x", "Growth"}),
+                     {DataArray::Reals({1, 2}), DataArray::Reals({4, 8})}, 300, 200);
+  struct Case {
+    GraphRecord* g;
+    uint8_t content, form;
+    int32_t category, series;
+    const char* text;
+  } cases[] = {
+      {column.get(), 7, 0, 1, 2, "Q1 / South : 10"},
+      {column.get(), 1, 0, 2, 1, "Q2"},
+      {column.get(), 2, 0, 2, 1, "North"},
+      {column.get(), 4, 0, 2, 1, "10"},
+      {column.get(), 5, 1, 1, 1, "Q1 : 75%"},
+      {column.get(), 7, 2, 1, 2, "Q1 / South : 10 (25%)"},
+      {pie.get(), 5, 2, 2, 1, "Pears : 10 (20%)"},
+      {pie.get(), 7, 0, 1, 1, "Apples / Apples : 30"},
+      {xy.get(), 7, 0, 2, 1, "b / Growth : 8"},
+  };
+  for (const Case& c : cases) {
+    c.g->rec[graph::kTips] = c.content;
+    c.g->rec[graph::kTips + 3] = c.form;
+    EXPECT_EQ(BuildTipText(*c.g, c.category, c.series), c.text) << c.text;
+  }
+  // A new pie leaves the series name out of its tips; tips show only when asked for.
+  auto fresh = NewGraph(6, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
+  EXPECT_EQ(BuildTipText(*fresh, 1, 1), "a : 1");
+  EXPECT_EQ(TipModeOf(*fresh), kTipsNever);
+  // An element that is not there gives what is left.
+  column->rec[graph::kTips] = 7;
+  column->rec[graph::kTips + 3] = 0;
+  EXPECT_EQ(BuildTipText(*column, 0, 9), " : ");
+}
+
+TEST(ChartTips, ThePartUnderThePoint) {
+  // Every column is found by its category and series, left to right; nothing outside them.
+  auto column = NewGraph(2, DataArray::Strings({"Q1", "Q2", "Q3", "Q4"}), DataArray::Strings({"N", "S", "W"}),
+                         {DataArray::Reals({5, 10, 15, 20}), DataArray::Reals({25, 30, 35, 40}),
+                          DataArray::Reals({45, 50, 5, 50})},
+                         400, 300);
+  std::map<std::pair<int32_t, int32_t>, vuzorere::QDRect> found;
+  int misses = 0;
+  for (int32_t v = 0; v < 300; v += 2)
+    for (int32_t h = 0; h < 400; h += 2) {
+      const GraphPart part = GraphPartAtPoint(*column, h, v);
+      if (!part.category) {
+        ++misses;
+        continue;
+      }
+      EXPECT_TRUE(part.rect.Contains(h, v));
+      auto [at, added] = found.emplace(std::pair{part.category, part.series}, part.rect);
+      if (!added) {
+        EXPECT_EQ(at->second, part.rect);
+      }
+    }
+  // The two columns at the axis minimum (5) have no height: nothing to point at.
+  ASSERT_EQ(found.size(), 10u);
+  EXPECT_FALSE(found.count({1, 1}));
+  EXPECT_FALSE(found.count({3, 3}));
+  EXPECT_GT(misses, 0);
+  for (const auto& [key, rect] : found) {
+    auto next = found.find({key.first, key.second + 1});
+    if (next != found.end()) {
+      EXPECT_LE(rect.right, next->second.left + 1);
+    }
+    auto later = found.find({key.first + 1, key.second});
+    if (later != found.end()) {
+      EXPECT_LT(rect.right, later->second.left);
+    }
+  }
+  // Seven equal slices from 12 o'clock: just right of the top is the first, 3 o'clock the second.
+  auto pie = NewGraph(6, DataArray::Strings({"a", "b", "c", "d", "e", "f", "g"}), DataArray::Strings({"s"}),
+                      {DataArray::Reals(std::vector<double>(7, 3.0))}, 300, 300);
+  LayoutGraph(*pie);
+  const vuzorere::QDRect plot = PlotRectOf(*pie);
+  const int32_t ch = (plot.left + plot.right) / 2, cv = (plot.top + plot.bottom) / 2;
+  EXPECT_EQ(GraphPartAtPoint(*pie, ch + 3, cv - 30).category, 1);
+  EXPECT_EQ(GraphPartAtPoint(*pie, ch + 30, cv + 1).category, 2);
+  EXPECT_EQ(GraphPartAtPoint(*pie, ch - 3, cv - 30).category, 7);
+  EXPECT_EQ(GraphPartAtPoint(*pie, plot.left + 1, plot.top + 1).category, 0);  // outside the circle
+  // No element: zero categories, an all-zero pie, polar and three-dimensional charts.
+  auto empty = NewGraph(2, DataArray::Strings({}), DataArray::Strings({"s"}), {DataArray::Reals({})}, 300, 200);
+  auto zeros = NewGraph(6, DataArray::Strings({"a", "b"}), DataArray::Strings({"s"}), {DataArray::Reals({0, 0})}, 300, 200);
+  auto deep = NewGraph(100, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
+  for (GraphRecord* g : {empty.get(), zeros.get(), deep.get()})
+    for (int32_t v = 0; v < 200; v += 5)
+      for (int32_t h = 0; h < 300; h += 5) ASSERT_EQ(GraphPartAtPoint(*g, h, v).category, 0) << int(g->Type());
 }

@@ -1,0 +1,147 @@
+#include "plugins/chart/render/ChartTips.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+namespace qzchart {
+
+using namespace vuzorere;
+using namespace graph;
+
+namespace {
+
+constexpr size_t kXYFromCats = 740;
+
+QDRect MarkerAround(const QDPoint& p) {
+  return QDRect{QDClamp16(p.v - 3), QDClamp16(p.h - 3), QDClamp16(p.v + 4), QDClamp16(p.h + 4)};
+}
+
+// The top-most marker under the point: later series are drawn over earlier ones.
+bool HitMarker(const std::vector<std::vector<PlacedPoint>>& placed, int32_t h, int32_t v, GraphPart& part) {
+  for (size_t s = placed.size(); s-- > 0;)
+    for (const PlacedPoint& p : placed[s]) {
+      const QDRect r = MarkerAround(p.at);
+      if (!r.Contains(h, v)) continue;
+      part = GraphPart{p.index + 1, int32_t(s) + 1, r};
+      return true;
+    }
+  return false;
+}
+
+bool HitPie(const GraphRecord& g, const QDRect& plot, int32_t h, int32_t v, GraphPart& part) {
+  const PieShape pie = PieShapeOf(g, plot);
+  const double dh = h - pie.centreH, dv = v - pie.centreV;
+  if (pie.radius <= 0 || dh * dh + dv * dv > double(pie.radius) * pie.radius) return false;
+  // Degrees clockwise from 12 o'clock, as the slices are laid out.
+  double angle = std::atan2(dh, -dv) * 180 / M_PI;
+  if (angle < 0) angle += 360;
+  for (size_t i = 0; i < pie.slices.size(); ++i) {
+    if (pie.slices[i].arc <= 0) continue;
+    double from = std::fmod(angle - pie.first - pie.slices[i].start, 360.0);
+    if (from < 0) from += 360;
+    if (from >= pie.slices[i].arc) continue;
+    // A slice has no rectangle of its own: the tip stays while the mouse stays near the point.
+    part = GraphPart{int32_t(i) + 1, 1, QDRect{QDClamp16(v - 5), QDClamp16(h - 5), QDClamp16(v + 5), QDClamp16(h + 5)}};
+    return true;
+  }
+  return false;
+}
+
+// The values of a series as the tip reads them: an XY curve's y values are its second column.
+const DataArray* TipValues(const GraphRecord& g, int32_t series) {
+  const size_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * size_t(series - 1) + 1 : size_t(series - 1);
+  return series > 0 && at < g.series.size() ? &g.series[at].values : nullptr;
+}
+
+double Magnitude(double v) { return std::isfinite(v) ? std::fabs(v) : 0; }
+
+// The share as two decimals without trailing zeros; "0" when there is no whole.
+std::string PercentText(double part, double whole) {
+  if (!(whole > 0) || !std::isfinite(part)) return "0%";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", part / whole * 100);
+  std::string text = buf;
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text + "%";
+}
+
+}  // namespace
+
+uint8_t TipModeOf(const GraphRecord& g) { return g.rec.size() > kTips + 2 ? g.rec[kTips + 2] : uint8_t(kTipsNever); }
+
+GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v) {
+  GraphPart part;
+  if (!g.IsFlat() || g.Type() == kPolarChart) return part;
+  if (g.rec[kLayoutDirty]) LayoutGraph(g);
+  const QDRect frame = FrameOf(g), plot = PlotRectOf(g);
+  const int32_t H = h + frame.left, V = v + frame.top;
+  const AxisScale y = GetAxisScale(g);
+  bool found = false;
+  switch (g.Type()) {
+    case kColumnChart:
+    case kPictureChart: {
+      const auto rects = ColumnRectsOf(g, plot, y);
+      const int32_t S = std::max(g.SeriesCount(), 1);
+      for (size_t i = rects.size(); i-- > 0 && !found;) {
+        if (!rects[i].Contains(H, V)) continue;
+        part = GraphPart{int32_t(i) / S + 1, int32_t(i) % S + 1, rects[i]};
+        found = true;
+      }
+      break;
+    }
+    case kAreaChart:
+    case kLineChart:
+    case kLineChart2: found = HitMarker(LinePointsOf(g, plot, y), H, V, part); break;
+    case kPieChart: found = HitPie(g, plot, H, V, part); break;
+    case kXYChart:
+    case kXYFromCategories: found = HitMarker(XYPointsOf(g, plot, y), H, V, part); break;
+    default: break;
+  }
+  if (!found) return GraphPart{};
+  part.rect = QDRect{QDClamp16(part.rect.top - frame.top), QDClamp16(part.rect.left - frame.left),
+                     QDClamp16(part.rect.bottom - frame.top), QDClamp16(part.rect.right - frame.left)};
+  return part;
+}
+
+std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series) {
+  if (g.rec.size() < kTips + 4) return {};
+  const uint8_t content = g.rec[kTips], form = g.rec[kTips + 3];
+  std::string text;
+  if ((content & 1) && category > 0) text += g.categories.Text(category - 1);
+  if ((content & 2) && series > 0) {
+    // The legend's entry: the series' name (an XY curve's is its y column's).
+    const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * (series - 1) + 1 : series - 1;
+    const std::string name = g.Type() == kPieChart ? g.categories.Text(series - 1) : g.seriesNames.Text(at);
+    if (!text.empty()) text += " / ";
+    text += name.substr(0, 255);
+  }
+  if (!(content & 4)) return text;
+  const DataArray* values = TipValues(g, series);
+  std::string value;
+  if (values && category > 0 && form != 1) value = values->Text(category - 1);
+  if ((form == 1 || form == 2) && values && category > 0) {
+    double part = 0, whole = 0;
+    const int32_t c = category - 1;
+    if (g.Type() == kPieChart) {
+      for (const SeriesEntry& s : g.series) {
+        part += Magnitude(s.values.Number(c));
+        for (int32_t k = 0; k < s.values.count; ++k) whole += Magnitude(s.values.Number(k));
+      }
+    } else {
+      part = values->Number(c);
+      for (const SeriesEntry& s : g.series) whole += Magnitude(s.values.Number(c));
+    }
+    const std::string share = PercentText(part, whole);
+    value = form == 2 ? value + " (" + share + ")" : share;
+  }
+  if (content & 3) text += " : ";
+  return text + value;
+}
+
+}  // namespace qzchart
