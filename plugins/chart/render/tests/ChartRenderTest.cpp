@@ -311,3 +311,19 @@ TEST(ChartTips, ThePartUnderThePoint) {
     for (int32_t v = 0; v < 200; v += 5)
       for (int32_t h = 0; h < 300; h += 5) ASSERT_EQ(GraphPartAtPoint(*g, h, v).category, 0) << int(g->Type());
 }
+
+TEST(ChartGraphs, ATypeEightyRecordDrawsAsAnXYChart) {
+  // A stored record of type 80 (x values from the categories) draws what the XY type draws.
+  auto draw = [](GraphRecord& g) {
+    vuzorere::QDPort port;
+    port.OpenPicture({0, 0, 200, 300});
+    DrawGraph(port, g, 0, 0);
+    return port.ClosePicture()->Describe();
+  };
+  auto xy = NewGraph(80, DataArray::Reals({1, 2, 3}), DataArray::Strings({"y"}), {DataArray::Reals({2, 4, 8})}, 300, 200);
+  ASSERT_TRUE(xy);
+  const std::string asXY = draw(*xy);
+  xy->rec[graph::kType] = 80;
+  EXPECT_EQ(draw(*xy), asXY);
+  EXPECT_NE(asXY.find("oval"), std::string::npos);  // the points' markers
+}
