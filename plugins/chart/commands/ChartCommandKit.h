@@ -29,6 +29,8 @@ enum Code : int16_t {
 
 constexpr int32_t kNeededStack = 18000;
 constexpr int32_t kListLimit = 32700;
+// The most values a graph takes (categories x series): more is refused before anything is made.
+constexpr int64_t kMaxChartValues = 4000000;
 
 // The parameter areas of one call: p[i - 1] points to parameter i, the result's area follows.
 class Params {

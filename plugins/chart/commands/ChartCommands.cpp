@@ -221,13 +221,14 @@ int16_t GraphFromArrays(ChartArea& area, Params& p) {
   if (names->count <= 0) return kBadValueCount;
   if (names->count > 32767) return kTooManySeries;
   if (!values || values->type < QZ_ARRAY_REAL || values->type > QZ_ARRAY_DATE) return kBadArray;
-  // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
-  // the count matches.
   // A polar chart's curves are pairs of series.
   if (type == 7 && names->count < 2) return kBadValueCount;
+  // In 64 bits: the product of two counts up to 32767 fits, and no element is touched before
+  // the count matches and the graph's size is within its cap.
   const int64_t C = categories->count, S = names->count;
   if (int64_t(values->count) != C * S || !values->elements || !categories->elements || !names->elements)
     return kBadValueCount;
+  if (C * S > kMaxChartValues) return kTooManyCategories;
   DataArray all = ColumnFromArray(*values);
   std::vector<DataArray> series;
   for (int64_t s = 0; s < S; ++s) {

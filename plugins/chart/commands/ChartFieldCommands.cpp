@@ -16,7 +16,6 @@ enum HostKind : int32_t { kAlpha = 0, kReal = 1, kText = 2, kPicture = 3, kDate 
                           kLongint = 9, kTime = 11, kInteger64 = 25, kBlob = 30, kUnicodeText = 33, kFloat = 35 };
 constexpr int32_t kInvisible = 0x100;
 constexpr int32_t kMaxRecords = 1000000;
-constexpr int64_t kMaxMatrixValues = 4000000;
 
 int16_t HostCount(int16_t selector, int16_t table, int32_t& count) {
   QzHostCallBlock block{};
@@ -229,7 +228,7 @@ int16_t GraphFromRecords(ChartArea& area, Params& p) {
       if (int16_t e = CallHost(3, next)) return e;
   }
   // Cells no record reaches hold 0; a matrix too large to hold is refused before it is made.
-  if (int64_t(categories.size()) * int64_t(series.size()) > kMaxMatrixValues) return kTooManyCategories;
+  if (int64_t(categories.size()) * int64_t(series.size()) > kMaxChartValues) return kTooManyCategories;
   std::vector<DataArray> columns;
   for (size_t s = 0; s < series.size(); ++s) {
     std::vector<double> values(categories.size(), 0);

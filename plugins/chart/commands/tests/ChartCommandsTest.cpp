@@ -44,6 +44,14 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
   Run(27, big);
   EXPECT_EQ(LastError(), 28);
   EXPECT_EQ(big.Long(6), -32000);
+  // 20,000 by 20,000 with as many values: within the counts, beyond what a graph takes.
+  QzArray wide{QZ_ARRAY_REAL, 20000, six.a.elements};
+  QzArray wideValues{QZ_ARRAY_REAL, 400000000, six.a.elements};
+  Call capped;
+  capped.L(area).I(2).I(2).Y(&wide).Y(&wide).Y(&wideValues).ResultL();
+  Run(27, capped);
+  EXPECT_EQ(LastError(), 28);
+  EXPECT_EQ(capped.Long(6), -32000);
   QzArray oneCategory{QZ_ARRAY_REAL, 1, six.a.elements};
   QzArray wrongCount{QZ_ARRAY_REAL, 40000, six.a.elements};
   Call mismatch;
