@@ -35,29 +35,22 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
     EXPECT_EQ(LastError(), c.error) << c.what;
     EXPECT_EQ(call.Long(6), c.error ? -32000 : 1) << c.what;
   }
-  // 40,000 categories by 40,000 series: a code, nothing allocated for them.
-  QzArray huge{QZ_ARRAY_REAL, 40000, six.a.elements};
-  QzArray hugeNames{QZ_ARRAY_REAL, 40000, six.a.elements};
-  QzArray hugeValues{QZ_ARRAY_REAL, 40000, six.a.elements};
-  Call big;
-  big.L(area).I(2).I(2).Y(&huge).Y(&hugeNames).Y(&hugeValues).ResultL();
-  Run(27, big);
-  EXPECT_EQ(LastError(), 28);
-  EXPECT_EQ(big.Long(6), -32000);
-  // 20,000 by 20,000 with as many values: within the counts, beyond what a graph takes.
-  QzArray wide{QZ_ARRAY_REAL, 20000, six.a.elements};
-  QzArray wideValues{QZ_ARRAY_REAL, 400000000, six.a.elements};
-  Call capped;
-  capped.L(area).I(2).I(2).Y(&wide).Y(&wide).Y(&wideValues).ResultL();
-  Run(27, capped);
-  EXPECT_EQ(LastError(), 28);
-  EXPECT_EQ(capped.Long(6), -32000);
-  QzArray oneCategory{QZ_ARRAY_REAL, 1, six.a.elements};
-  QzArray wrongCount{QZ_ARRAY_REAL, 40000, six.a.elements};
-  Call mismatch;
-  mismatch.L(area).I(2).I(2).Y(&oneCategory).Y(&oneCategory).Y(&wrongCount).ResultL();
-  Run(27, mismatch);
-  EXPECT_EQ(LastError(), 29);
+  // Counts that no array here holds (the elements are never read): 40,000 categories by
+  // 40,000 series; 20,000 by 20,000 with as many values, within the counts but beyond what a
+  // graph takes; one by one with 40,000 values.
+  struct Oversized {
+    int32_t categories, series, values, error;
+  } oversized[] = {{40000, 40000, 40000, 28}, {20000, 20000, 400000000, 28}, {1, 1, 40000, 29}};
+  for (const Oversized& o : oversized) {
+    QzArray categories{QZ_ARRAY_REAL, o.categories, six.a.elements};
+    QzArray series{QZ_ARRAY_REAL, o.series, six.a.elements};
+    QzArray values{QZ_ARRAY_REAL, o.values, six.a.elements};
+    Call big;
+    big.L(area).I(2).I(2).Y(&categories).Y(&series).Y(&values).ResultL();
+    Run(27, big);
+    EXPECT_EQ(LastError(), o.error) << o.categories << " x " << o.series;
+    EXPECT_EQ(big.Long(6), -32000);
+  }
 }
 
 TEST_F(ChartCommands, ColoursAcrossTheInterface) {
