@@ -67,6 +67,13 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
   if (!part.category) return;
   area.mouseRegion = {vuzorere::QDClamp16(top + part.rect.top), vuzorere::QDClamp16(left + part.rect.left),
                       vuzorere::QDClamp16(top + part.rect.bottom), vuzorere::QDClamp16(left + part.rect.right)};
+  // The graph's point method hears of the data point: the area, the object's value, the
+  // category and the series.
+  const uint8_t* method = hit->graph->rec.data() + graph::kTips + 80;
+  if (method[0])
+    CallHostMethod(std::string(reinterpret_cast<const char*>(method + 1), std::min<size_t>(method[0], 15)),
+                   {{false, area.reference, {}}, {false, GetAt<int32_t>(hit->rec.data(), 8), {}},
+                    {false, part.category, {}}, {false, part.series, {}}});
   const uint8_t mode = TipModeOf(*hit->graph);
   if (mode != kTipsAlways && !(mode == kTipsWithCommandKey && (e.modifiers & kCommandKey))) return;
   area.tipPending = BuildTipText(*hit->graph, part.category, part.series).substr(0, 255);

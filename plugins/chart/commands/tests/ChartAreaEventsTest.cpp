@@ -153,7 +153,18 @@ TEST_F(ChartCommands, TheHostShowsTheContentAsAPicture) {
 // The mouse resting on a graph's part shows its tip through the host, once, after 20 ticks.
 TEST_F(ChartCommands, TipsOfThePartsUnderTheMouse) {
   std::vector<std::pair<std::string, std::array<int32_t, 4>>> shown;
+  std::vector<std::array<int32_t, 4>> pointed;  // the point method's four numbers
   fHost.services = [&](int16_t selector, QzHostCallBlock* block) {
+    if (selector == 117) {
+      block->long1 = std::string(reinterpret_cast<const char*>(block->name + 1), block->name[0]) == "OnPoint" ? 7 : 0;
+      return;
+    }
+    if (selector == 118) {
+      std::array<int32_t, 4> numbers{};
+      for (size_t i = 0; i < 4; ++i) std::memcpy(&numbers[i], block->variableArea + 5 * i + 1, 4);
+      pointed.push_back(numbers);
+      return;
+    }
     if (selector != 305) {
       block->error = -1;
       return;
@@ -226,5 +237,20 @@ TEST_F(ChartCommands, TipsOfThePartsUnderTheMouse) {
   area.Send(QZ_AREA_MOUSE_OVER, 40 + 2, 20 + 2);
   area.Send(QZ_AREA_MOUSE_OVER, v, h, 0x0100);
   EXPECT_EQ(chart.tipPending, text);
+  // A point method named in the tip options is run when the mouse comes to a data point.
+  Call method;
+  method.L(area.Reference()).L(id).I(-1).I(-1).I(-1).I(-1).S("").S("").S("OnPoint");
+  ASSERT_EQ(Code(117, method), 0);
+  Call value;
+  value.L(area.Reference()).L(id).L(77);
+  ASSERT_EQ(Code(67, value), 0);
+  area.Send(QZ_AREA_MOUSE_OVER, 40 + 2, 20 + 2);
+  area.Send(QZ_AREA_MOUSE_OVER, v, h);
+  area.Send(QZ_AREA_MOUSE_OVER, v, int16_t(h + 1));  // the same point still
+  ASSERT_EQ(pointed.size(), 1u);
+  EXPECT_EQ(pointed[0][0], area.Reference());
+  EXPECT_EQ(pointed[0][1], 77);
+  EXPECT_EQ(text, "Q" + std::to_string(pointed[0][2]) + " / " + std::string(1, "NSW"[pointed[0][3] - 1]) +
+                      text.substr(text.find(" : ")));
   area.Send(QZ_AREA_CLOSE);
 }
