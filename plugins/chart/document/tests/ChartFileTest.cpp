@@ -258,6 +258,24 @@ TEST(ChartFile, ReaderErrors) {
   }
   // Every cut of a good stream ends with an error.
   for (size_t cut = 0; cut < good.size(); cut += 7) EXPECT_NE(ReadChartStream(good.data(), cut, d), 0) << cut;
+  // The same codes from a chart block inside a picture: its directory's version, and a section
+  // that would end past the block.
+  auto doc = SampleDocument();
+  std::vector<const ChartObject*> objects;
+  for (const auto& o : doc->objects) objects.push_back(o.get());
+  Bytes block(33, 0x11);
+  ASSERT_EQ(AppendChartBlock(block, doc.get(), &objects, true), 0);
+  Bytes b6 = block, b10 = block, longSection = block;
+  SetAt<uint32_t>(b6.data(), 33 + 4, 6);
+  SetAt<uint32_t>(b10.data(), 33 + 4, 10);
+  SetAt<uint32_t>(longSection.data(), 33 + 24, uint32_t(block.size()));  // the object section's length
+  for (auto [bytes, error] : {std::pair{&b6, kErrTooOld}, {&b10, kErrTooNew}, {&longSection, kErrPastEnd}}) {
+    std::unique_ptr<ChartDocument> back;
+    std::vector<std::unique_ptr<ChartObject>> list;
+    EXPECT_EQ(ReadChartBlock(bytes->data(), bytes->size(), &back, &list), error);
+    EXPECT_FALSE(back);
+    EXPECT_TRUE(list.empty());
+  }
 }
 
 TEST(ChartFile, BigEndianStreamIsReadBySwapping) {
