@@ -190,3 +190,33 @@ TEST(QuickDrawPicture, ParseRefusesDamagedBytes) {
   EXPECT_EQ(MacRomanToUTF8(reinterpret_cast<const uint8_t*>("\x8A\x9F"), 2), "äü");
   EXPECT_EQ(UTF8ToMacRoman("äü€"), "\x8A\x9F\xDB");
 }
+
+TEST(QuickDrawPicture, DamagedPicturesThatParseStillDraw) {
+  // Every kind of operation, then bytes changed at random: whatever parses is drawn, and the
+  // drawing ends (pen sizes, counts and coordinates as a hostile file may give them).
+  QDPort recorder;
+  recorder.OpenPicture(QDRect{0, 0, 60, 80});
+  recorder.PenSize(3, 2);
+  recorder.PenPat(kPatternGray);
+  recorder.FrameRect(QDRect{5, 5, 30, 40});
+  recorder.FillOval(QDRect{10, 10, 50, 70}, kPatternGray);
+  recorder.PaintArc(QDRect{0, 0, 60, 60}, 45, 90);
+  recorder.PaintPoly({{1, 1}, {20, 5}, {40, 50}, {1, 1}});
+  recorder.PaintRgn({QDRect{2, 2, 8, 8}, QDRect{20, 20, 30, 30}});
+  recorder.TextTurns(1);
+  recorder.MoveTo(30, 50);
+  recorder.DrawString("turned");
+  const std::vector<uint8_t> bytes = recorder.ClosePicture()->Serialize();
+  std::mt19937 random(20261219);
+  int drawn = 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int k = 0; k < 3; ++k) damaged[random() % damaged.size()] = uint8_t(random());
+    QDPicture p;
+    if (!p.Parse(damaged.data(), damaged.size())) continue;
+    if (int64_t(std::max(1, p.frame.Width())) * std::max(1, p.frame.Height()) > 4'000'000) continue;
+    QDCairoEncodePNG(p);
+    ++drawn;
+  }
+  EXPECT_GT(drawn, 100);
+}
