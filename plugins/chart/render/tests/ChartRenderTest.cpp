@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -303,6 +304,19 @@ TEST(ChartTips, ThePartUnderThePoint) {
   EXPECT_EQ(GraphPartAtPoint(*pie, ch + 30, cv + 1).category, 2);
   EXPECT_EQ(GraphPartAtPoint(*pie, ch - 3, cv - 30).category, 7);
   EXPECT_EQ(GraphPartAtPoint(*pie, plot.left + 1, plot.top + 1).category, 0);  // outside the circle
+  // The markers of line values and XY points: each value once, by its category and series.
+  auto line = NewGraph(4, DataArray::Strings({"a", "b", "c"}), DataArray::Strings({"s", "t"}),
+                       {DataArray::Reals({1, 5, 3}), DataArray::Reals({4, 2, kNaN})}, 300, 200);
+  auto xy = NewGraph(8, DataArray::Strings({"p", "q", "r"}), DataArray::Strings({"x", "y"}),
+                     {DataArray::Reals({1, 2, 3}), DataArray::Reals({3, 1, 2})}, 300, 200);
+  for (auto [g, parts] : {std::pair{line.get(), 5u}, {xy.get(), 3u}}) {
+    std::set<std::pair<int32_t, int32_t>> hit;
+    for (int32_t v = 0; v < 200; ++v)
+      for (int32_t h = 0; h < 300; ++h)
+        if (const GraphPart part = GraphPartAtPoint(*g, h, v); part.category) hit.insert({part.category, part.series});
+    EXPECT_EQ(hit.size(), parts) << int(g->Type());
+    EXPECT_FALSE(hit.count({3, 2}));  // a value that is not a number has no marker
+  }
   // No element: zero categories, an all-zero pie, polar and three-dimensional charts.
   auto empty = NewGraph(2, DataArray::Strings({}), DataArray::Strings({"s"}), {DataArray::Reals({})}, 300, 200);
   auto zeros = NewGraph(6, DataArray::Strings({"a", "b"}), DataArray::Strings({"s"}), {DataArray::Reals({0, 0})}, 300, 200);
