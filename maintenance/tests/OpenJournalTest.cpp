@@ -7,6 +7,8 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/tests/OpenTestSupport.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "platform/storex/DBQzJournal.h"
 
 namespace {
@@ -28,7 +30,7 @@ class OpenJournalTest : public ::testing::Test {
  public:
   void SetUp() override {
     InstallBackupServices();
-    VBackupScheduler::SetPending(false);
+    GetBackupScheduler().RequestBackup(false);
     structure = dir.File("Shop.QZB");
     data = dir.File("Shop.QZD");
     journal = dir.File("Shop.journal");
@@ -112,7 +114,7 @@ TEST_F(OpenJournalTest, EngineAnswersCrossedWithTheUsersAnswers) {
        [fresh](OpenJournalTest& t) {
          EXPECT_EQ(t.NamedJournal(), "");
          EXPECT_EQ(t.NextJournalPath(), fresh);
-         EXPECT_TRUE(VBackupScheduler::IsPending());
+         EXPECT_TRUE(GetBackupScheduler().IsBackupRequested());
        }},
       {"missing, dialog closed", Journal::Missing, false, {Hit("bCancel", {}, true)}, 4, {"LogFileNotFound", "attention"},
        nullptr},
@@ -138,13 +140,13 @@ TEST_F(OpenJournalTest, EngineAnswersCrossedWithTheUsersAnswers) {
       {"behind the data", Journal::Behind, false, {}, 0, {},
        [](OpenJournalTest& t) {
          EXPECT_EQ(t.NextJournalPath(), t.journal);
-         EXPECT_TRUE(VBackupScheduler::IsPending());
+         EXPECT_TRUE(GetBackupScheduler().IsBackupRequested());
        }},
   };
   // The chosen journal of "another journal chosen" belongs to this data file.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VBackupScheduler::SetPending(false);
+    GetBackupScheduler().RequestBackup(false);
     for (const auto& entry : fs::directory_iterator(dir.File("")))
       if (entry.path().extension() == ".journal") fs::remove(entry.path());
     Prepare(c.state);
@@ -175,6 +177,50 @@ TEST_F(OpenJournalTest, DataFileWithoutJournalOpensWithoutQuestion) {
   StDialogResponderInstaller installed(&responder);
   EXPECT_EQ((*host)->OpenJournal(VString(data.c_str())), 0);
   EXPECT_TRUE(responder.GetRequests().empty());
+}
+
+// The journal file the data file is to use next, its number in the sequence and a stopped journal,
+// as the data file's properties record them.
+TEST_F(OpenJournalTest, NextJournalSequenceNumberAndAStoppedJournal) {
+  Prepare(Journal::Fits);
+  ASSERT_EQ(engine->AttachJournal(journal), VE_OK);
+  VQzDatabase* database = host->database.Get();
+  VString path;
+  sLONG kind = 0;
+  EXPECT_FALSE(GetNextJournalPath(database, path));
+  GetJournalPathAndKind(database, path, kind);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(path.ToUTF8(), journal);
+
+  ChooseNextJournalPath(database, VString(journal.c_str()));  // the current one, nothing recorded
+  EXPECT_FALSE(GetNextJournalPath(database, path));
+  const std::string other = dir.File("Other.journal");
+  ChooseNextJournalPath(database, VString(other.c_str()));
+  ASSERT_TRUE(GetNextJournalPath(database, path));
+  EXPECT_EQ(path.ToUTF8(), other);
+  GetJournalPathAndKind(database, path, kind);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(path.ToUTF8(), other);
+  ChooseNextJournalPath(database, VString(journal.c_str()));  // once one is recorded, any path is
+  EXPECT_EQ(NextJournalPath(), journal);
+  ChooseNextJournalPath(database, VString());
+  EXPECT_EQ(NextJournalPath(), "");
+  GetJournalPathAndKind(nullptr, path, kind);
+  EXPECT_EQ(kind, -1);
+
+  sLONG sequence = -1;
+  EXPECT_FALSE(GetJournalSequenceNumber(database, sequence));
+  EXPECT_EQ(sequence, 0);
+  VRefPtr<DBQzBag> info = engine->RetainDataInfo();
+  info->FindElement("journal_file")->SetLong("sequence_number", 3);
+  ASSERT_EQ(engine->SetDataInfo(*info), VE_OK);
+  EXPECT_TRUE(GetJournalSequenceNumber(database, sequence));
+  EXPECT_EQ(sequence, 3);
+
+  EXPECT_EQ(StopJournal(*database), VE_OK);
+  EXPECT_EQ(engine->GetJournalPath(), "");
+  EXPECT_EQ(NamedJournal(), "");
+  EXPECT_FALSE(database->IsJournalEnabled());
 }
 
 }  // namespace
