@@ -2,12 +2,15 @@
 // user's answers, and what the open then does.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/tests/OpenTestSupport.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupScheduler.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "platform/storex/DBQzJournal.h"
 
@@ -221,6 +224,34 @@ TEST_F(OpenJournalTest, NextJournalSequenceNumberAndAStoppedJournal) {
   EXPECT_EQ(engine->GetJournalPath(), "");
   EXPECT_EQ(NamedJournal(), "");
   EXPECT_FALSE(database->IsJournalEnabled());
+}
+
+// The application's look at the schedule: a backup due on unchanged data is put off, and the
+// backup journal says so; a quitting application starts nothing.
+TEST_F(OpenJournalTest, TheScheduleCheckPutsOffABackupOfUnchangedData) {
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  settings.frequency = 1;
+  settings.hourlyEvery = 1;
+  settings.backupIfDataChange = true;
+  ASSERT_EQ(SaveBackupSettingsFile(GetBackupSettingsPath(structure), data, settings), VE_OK);
+  ResetScheduledBackupCheck();
+  CheckScheduledBackup(host->database.Get(), true);
+  EXPECT_FALSE(IsScheduledBackupCheckRunning());
+  CheckScheduledBackup(host->database.Get(), false);
+  EXPECT_TRUE(IsScheduledBackupCheckRunning());
+  EXPECT_EQ(GetBackupProcessNumber(), 0);
+  EXPECT_GT(GetBackupScheduler().GetReferenceTime(), 0);  // moved on to now
+  std::string text;
+  for (const auto& entry : fs::directory_iterator(fs::path(structure).parent_path() / "Logs")) {
+    std::ifstream in(entry.path());
+    text += std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  EXPECT_NE(text.find("*** Full backup postponed to next scheduled time\r\n"
+                      "No modification to data file detected since last backup\r\n"),
+            std::string::npos);
+  ResetScheduledBackupCheck();
+  GetBackupScheduler().SetReferenceTime(0);
 }
 
 }  // namespace
