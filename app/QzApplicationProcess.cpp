@@ -22,6 +22,7 @@
 #include "language/interpreter/LocalizedReferences.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
 #include "plugins/host/VQzPluginList.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
@@ -173,6 +174,7 @@ sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicat
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
 
 void CloseHostDatabase() {
+  ResetScheduledBackupCheck();
   CloseApplicationSQL();
   SetDatabaseOpen(false);
   SetCurrentParameterResource(nullptr);

@@ -30,6 +30,7 @@
 #include "platform/components/VZipComponent.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "legacy/compat/VSwapMgr.h"
+#include "maintenance/VBackupProcess.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/NumberText.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -182,7 +183,11 @@ void VQzApplication::DoRun() {
         break;
       }
       if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
-      RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
+      RunLanguageProcesses([this] {
+        const bool quit = IsQuitRequested() || IsStopSignalled();
+        CheckScheduledBackup(VQzDatabase::GetCurrentDatabase(), quit);
+        return quit;
+      });
       if (run.opened || !run.restart || restarts == kMaxRestarts) break;
       parameters = run.restart;
     }

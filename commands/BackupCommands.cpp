@@ -5,7 +5,12 @@
 #include "commands/DocumentParameters.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"
+#include "maintenance/VBackupDialogs.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupScheduler.h"
+#include "runtime/QzProcessAPI.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzJournal.h"
 #include "runtime/DateRecord.h"
@@ -46,15 +51,31 @@ void RefuseJournalRequest(CommandCall& call) {
 
 }  // namespace
 
-// Backup: runs a full backup of the open database and waits for its end.
+// Backup: asks the scheduler for a backup and waits for the backup process to end. Without the
+// application's schedule check (tools, tests) the backup runs in the calling process.
 void Command_887(CommandCall& call, sLONG) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (!database) return SetOKVariable(call, false);
+  if (sLONG running = GetBackupProcessNumber(); running > 0) {
+    DelayProcess(running, 0);
+    YieldToScheduler();
+    SetBackupStatus(kBackupRunning);
+    return SetOKVariable(call, false);
+  }
   if (IsBackupRunning()) {
     SetBackupStatus(kBackupRunning);
     return SetOKVariable(call, false);
   }
-  SetOKVariable(call, RunFullBackup(*database) == kBackupOK);
+  if (!IsScheduledBackupCheckRunning()) return SetOKVariable(call, RunFullBackup(*database) == kBackupOK);
+  VBackupScheduler& scheduler = GetBackupScheduler();
+  scheduler.RequestBackup(true);
+  SetBackupStatus(kBackupRunning);
+  while (scheduler.IsBackupRequested() && GetBackupProcessNumber() <= 0) YieldToScheduler();
+  while (GetBackupProcessNumber() > 0) {
+    DelayProcess(CurrentProcessNumber(), 30);
+    YieldToScheduler();
+  }
+  SetOKVariable(call, GetBackupStatus() == kBackupOK);
 }
 
 // Backup information: 0 the last backup's date and time, 2 the status and its text.
@@ -82,17 +103,18 @@ void Command_889(CommandCall& call, sLONG) {
   }
 }
 
-// Restore: the archive (parameter 1) into the destination folder (parameter 2, by default the
-// archive's folder and name without extension), which must not exist yet.
+// Restore: the archive (parameter 1, else asked for) into the destination folder (parameter 2,
+// else asked for, proposing the archive's folder and name); nothing there is replaced.
 void Command_918(CommandCall& call, sLONG) {
   std::string archive, destination;
-  if (!PathParameter(call, 1, archive) || !PathParameter(call, 2, destination) || archive.empty()) {
+  if (!PathParameter(call, 1, archive) || !PathParameter(call, 2, destination)) {
     SetDocumentVariable(call, VString());
     return SetOKVariable(call, false);
   }
-  if (destination.empty()) destination = (fs::path(archive).parent_path() / fs::path(archive).stem()).string();
-  bool ok = RestoreArchiveInto(archive, destination) == VE_OK;
-  SetDocumentVariable(call, ok ? VString(destination.c_str()) : VString());
+  std::string used;
+  bool ok = RestoreArchive(archive.empty() ? nullptr : &archive, destination.empty() ? nullptr : &destination, false,
+                           &used);
+  SetDocumentVariable(call, ok ? VString(used.c_str()) : VString());
   SetOKVariable(call, ok);
 }
 

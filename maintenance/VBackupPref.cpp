@@ -4,6 +4,8 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "maintenance/VBackupJournal.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "platform/storex/DBQzJournal.h"
 
 using namespace nexa;
@@ -11,7 +13,6 @@ using namespace nexa;
 namespace {
 
 VBackupPref gPref;
-bool gPending = false;
 VTime gLastJournalOperation;
 
 constexpr const char* kAdvanced = "PreferencesQz/Backup/Settings/Advanced";
@@ -33,28 +34,20 @@ void LoadBackupSettings(VQzDatabase& database, const VString& structurePath, con
   gPref = pref;
 }
 
-bool VBackupScheduler::IsPending() { return gPending; }
-void VBackupScheduler::SetPending(bool pending) { gPending = pending; }
+VBackupSettings& GetScheduledBackupSettings() {
+  static VBackupSettings settings;
+  return settings;
+}
+
+VBackupScheduler& GetBackupScheduler() {
+  static VBackupScheduler scheduler(&GetScheduledBackupSettings());
+  return scheduler;
+}
 
 void StampLastJournalOperation(const VTime& time) { gLastJournalOperation = time; }
 VTime GetLastJournalOperation() { return gLastJournalOperation; }
 
-void SetNextJournalPath(VQzDatabase& database, const VString& path) {
-  VRefPtr<DBQzBag> info = database.RetainDataInfoBag();
-  DBQzBag* element = info->FindElement("journal_file");
-  if (!element) element = info->AddElement("journal_file");
-  element->SetString("next_filepath", path);
-  database.StoreDataInfoBag(*info);
-}
-
-VError DisableJournal(VQzDatabase& database) {
-  CDBQzBase* engine = database.GetEngineDatabase();
-  VError err = engine ? DBQzSetDataJournal(*engine, std::string(), DBQzUUID()) : VE_OK;
-  database.SetJournalEnabled(false);
-  return err;
-}
-
-bool AskBackupIntegration(sLONG* answer) {
+bool AskJournalIntegration(sLONG* answer) {
   QzDialogRequest request;
   request.form = "BackupIntegrat";
   request.choices = {"b_OK", "bCancel"};
@@ -72,11 +65,11 @@ void InstallBackupServices() {
   s.loadBackupSettings = LoadBackupSettings;
   s.isAutomaticRestore = [] { return gPref.automaticRestore; };
   s.isAutomaticLogIntegration = [] { return gPref.automaticLogIntegration; };
-  s.requestBackup = [] { VBackupScheduler::SetPending(true); };
+  s.requestBackup = [] { GetBackupScheduler().RequestBackup(true); };
   s.stampLastJournalOperation = StampLastJournalOperation;
   s.setNextJournalPath = SetNextJournalPath;
-  s.disableJournal = DisableJournal;
-  s.askBackupIntegration = AskBackupIntegration;
+  s.disableJournal = StopJournal;
+  s.askBackupIntegration = AskJournalIntegration;
   s.logJournalIntegration = [](bool automatic, const VString& data, const VString& journal, const VTime& start,
                                const VTime& end, VError error) {
     if (automatic)

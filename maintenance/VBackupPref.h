@@ -1,7 +1,7 @@
 #pragma once
 // The backup settings of the open database and what the open asks of the backup subsystem: the
-// two automatic settings of the journal, the scheduler's pending request, the data file's next
-// journal, and the journal's question at open.
+// two automatic settings of the journal, the scheduler and its settings record, and the journal's
+// question at open.
 #include <string>
 
 #include "platform/fundus/VString.h"
@@ -24,24 +24,20 @@ VBackupPref& GetBackupPref();
 void LoadBackupSettings(VQzDatabase& database, const nexa::VString& structurePath, const nexa::VString& dataPath,
                         bool create);
 
-// The backup scheduler's pending request.
-class VBackupScheduler {
- public:
-  static bool IsPending();
-  static void SetPending(bool pending);
-};
+class VBackupScheduler;
+struct VBackupSettings;
+// The scheduler of the open database and the settings record it follows (read again from the
+// settings file when that changes).
+VBackupScheduler& GetBackupScheduler();
+VBackupSettings& GetScheduledBackupSettings();
 
 // The date and time of the last journal operation (an empty time: none).
 void StampLastJournalOperation(const nexa::VTime& time);
 nexa::VTime GetLastJournalOperation();
 
-// The journal to create after the next backup: "next_filepath" of the data file's "journal_file".
-void SetNextJournalPath(VQzDatabase& database, const nexa::VString& path);
-// The data file works without journal, and the structure says so.
-nexa::VError DisableJournal(VQzDatabase& database);
 // The dialog "BackupIntegrat": whether it ended accepted; answer 1 integrate ("br_Integrate"
 // checked, the default), 2 do not.
-bool AskBackupIntegration(nexa::sLONG* answer);
+bool AskJournalIntegration(nexa::sLONG* answer);
 
 // The database's use of backup settings (see VDatabaseServices).
 void InstallBackupServices();

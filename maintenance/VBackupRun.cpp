@@ -11,6 +11,7 @@
 
 #include "database/VQzDatabase.h"
 #include "maintenance/VBackupJournal.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "maintenance/archive/VArchiveNames.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/storex/CDBQzBase.h"
@@ -116,6 +117,12 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
                                                                      : settings.destinationFolder;
   const std::string work = (fs::path(destination) / (".backup-" + GetArchiveBaseName(dataPath) + ".work")).string();
   std::string journalPath = engine.GetJournalPath();
+  // The journal chosen for the next open begins at the switch.
+  std::string nextJournal;
+  GetNextJournalPath(engine, nextJournal);
+  if (nextJournal == journalPath) nextJournal.clear();
+  sLONG sequence = 0;
+  GetJournalSequenceNumber(engine, sequence);
   std::string aside = journalPath.empty() ? std::string() : journalPath + ".backup.tmp";
   sWORD status = kBackupOK;
   std::error_code ec;
@@ -131,13 +138,19 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     fs::remove_all(work, ec);  // what a crashed run left
     fs::create_directories(work, ec);
     if (!aside.empty()) KeepStrayAside(aside);
-    if (engine.BeginBackup(snapshot, aside, nullptr) != VE_OK) status = kBackupCannotLock;
+    if (engine.BeginBackup(snapshot, aside, nullptr, nextJournal) != VE_OK) {
+      status = kBackupCannotLock;
+    } else if (!nextJournal.empty()) {
+      // A data file without journal until now begins one at the chosen path (never over a file).
+      if (journalPath.empty() && !fs::exists(fs::symlink_status(nextJournal, ec))) DBQzCreateJournal(engine, nextJournal);
+      ClearNextJournalPath(engine);
+    }
   }
   NoteBackupStep("after-switch");
 
   // The journal set aside holds every operation since the previous backup.
   if (status == kBackupOK && settings.includeData && !aside.empty() && fs::exists(aside, ec)) {
-    result.journalArchive = MakeLogArchiveName(destination, dataPath, number, 0);
+    result.journalArchive = MakeLogArchiveName(destination, dataPath, number, sequence);
     VArchiveStreamWrapper writer;
     SetupWriter(writer, settings, result.journalArchive);
     writer.SetRelativeFolderSource(fs::path(aside).parent_path().string());
@@ -221,60 +234,6 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   gRunning = false;
   gStatus = status;
   return status;
-}
-
-VError RestoreArchiveInto(const std::string& archive, const std::string& destination) {
-  std::error_code ec;
-  if (destination.empty() || fs::exists(fs::symlink_status(destination, ec))) return VE_FILE_ALREADY_EXISTS;
-  const std::string temporary = destination + ".restoring";
-  fs::remove_all(temporary, ec);  // what a crashed restore left
-  VArchiveUnStreamWrapper reader;
-  reader.SetSourceFile(archive);
-  reader.SetDestinationFolder(temporary);
-  reader.SetProgressCallBack([](sLONG action, sLONG8 current, sLONG8 total, bool&) {
-    if (action == 2 && total > 0 && current * 2 >= total) NoteBackupStep("restore-middle");
-  });
-  VError err = reader.Proceed();
-  if (err == VE_OK && std::rename(temporary.c_str(), destination.c_str()) != 0) err = VE_FILE_CANNOT_RENAME;
-  if (err != VE_OK) fs::remove_all(temporary, ec);
-  return err;
-}
-
-VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount) {
-  if (outCount) *outCount = 0;
-  std::string file = journal;
-  fs::path path(journal);
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-  if (extension == ".qbl") {
-    fs::path folder = path.parent_path() / (path.stem().string() + ".integrate");
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    VArchiveUnStreamWrapper reader;
-    reader.SetSourceFile(journal);
-    reader.SetDestinationFolder(folder.string());
-    if (VError err = reader.Proceed(); err != VE_OK) return err;
-    file.clear();
-    for (const VArchiveEntry& entry : reader.GetCatalog())
-      if (!entry.IsFolder()) {
-        file = entry.GetFile();
-        break;
-      }
-    if (file.empty()) return VE_FILE_NOT_FOUND;
-  }
-  // A dated copy first: the journal as it was stays whatever the integration does.
-  fs::path source(file);
-  fs::path copy = source.parent_path() / (source.stem().string() + MakeTimestampSuffix() + source.extension().string().substr(1));
-  std::error_code ec;
-  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-  if (ec) return VE_FILE_CANNOT_CREATE;
-  DBQzJournalHeader header;
-  if (VError err = DBQzReadJournalHeader(file, header); err != VE_OK) return err;
-  std::string current;
-  DBQzUUID link;
-  DBQzGetDataJournal(engine, std::string(), current, link);
-  if (link != header.dataLink) return MakeDBError(kDBErr_JournalOfOtherData);
-  return engine.IntegrateJournal(file, first, last, outCount);
 }
 
 VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database) {

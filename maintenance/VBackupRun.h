@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupSettings.h"
 
 namespace nexa {
@@ -42,16 +43,6 @@ struct VBackupRunResult {
 // (number, last backup, time) and written to `settingsPath`. The status is also the result.
 nexa::sWORD RunBackup(nexa::CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
                       VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult = nullptr);
-
-// Extracts the whole archive into `destination`, which must not exist yet: into a folder beside
-// it first, renamed into place when everything came out whole.
-nexa::VError RestoreArchiveInto(const std::string& archive, const std::string& destination);
-
-// Replays a journal file, or the journal inside a journal archive (".QBL", extracted into the
-// folder NAME.integrate beside it), into the data file open in `engine`; a dated copy of the
-// journal is made first. 'dbmg' 1179 when the journal belongs to other data.
-nexa::VError IntegrateJournalFile(const std::string& journal, nexa::CDBQzBase& engine, nexa::sLONG8 first,
-                                  nexa::sLONG8 last, nexa::sLONG8* outCount);
 
 // " 2026-03-05 09h07m02." for now, local time: put between a name and its extension.
 std::string MakeTimestampSuffix();

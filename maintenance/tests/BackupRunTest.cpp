@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/base/VQzDialogResponder.h"
 #include "maintenance/VBackupJournal.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 
 namespace {
@@ -250,6 +253,125 @@ TEST_F(BackupRunTest, ADestinationThatCannotBeMadeFails) {
   std::ifstream log(fRoot / "app" / "Logs" / "Journal.txt");
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("*** Full Backup aborted\r\nError reported : Destination folder can not be created : "), std::string::npos);
+}
+
+TEST_F(BackupRunTest, TheNextJournalBeginsAtTheBackupAndNamesTheSequence) {
+  Fill(1, 20);
+  const std::string next = (fRoot / "app" / "Second.journal").string();
+  VRefPtr<DBQzBag> info = fBase->RetainDataInfo();
+  DBQzBag* element = info->FindElement("journal_file");
+  element->SetString("next_filepath", VString(next.c_str()));
+  element->SetLong("sequence_number", 2);
+  ASSERT_EQ(fBase->SetDataInfo(*info), VE_OK);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  EXPECT_EQ(fs::path(result.journalArchive).filename(), "Invoices[0000-0002].QBL");
+  EXPECT_EQ(fBase->GetJournalPath(), next);
+  std::string named;
+  DBQzUUID link;
+  DBQzGetDataJournal(*fBase, std::string(), named, link);
+  EXPECT_EQ(named, next);
+  std::string recorded;
+  EXPECT_FALSE(GetNextJournalPath(*fBase, recorded));
+  EXPECT_FALSE(fs::exists(fJournal));  // archived, then gone
+  Fill(50, 5);
+  Change();
+  EXPECT_TRUE(RestoreAndIntegrate(result.archive, {next}) == DataRows(fData));
+}
+
+TEST_F(BackupRunTest, JournalsOutOfOrderAreRefusedAndAddNothing) {
+  Fill(1, 30);
+  VBackupRunResult first, second;
+  ASSERT_EQ(Backup(&first), kBackupOK);
+  Fill(100, 10);
+  ASSERT_EQ(Backup(&second), kBackupOK);
+  Change();
+  fs::path into = fRoot / "gap";
+  ASSERT_EQ(RestoreArchiveInto(first.archive, into.string()), VE_OK);
+  const std::string before = DataRows((into / "Invoices.data").string());
+  VError err;
+  VRefPtr<CDBQzBase> restored = CDBQzManager::RetainManager()->OpenBase((into / "Invoices.QZB").string(), true, err);
+  ASSERT_TRUE(restored);
+  ASSERT_EQ(restored->OpenDataFile((into / "Invoices.data").string(), true), VE_OK);
+  sLONG8 count = -1;
+  EXPECT_EQ(IntegrateJournalFile(fJournal, *restored, 0, 0, &count), MakeDBError(kDBErr_JournalAhead));
+  EXPECT_EQ(count, 0);
+  restored->Close();
+  EXPECT_TRUE(DataRows((into / "Invoices.data").string()) == before);
+}
+
+// The restore run of the restore page: its questions and file choices come from the responder.
+class RestoreRunTest : public BackupRunTest {
+ protected:
+  static QzDialogAnswer Choose(const std::string& path) {
+    QzDialogAnswer answer;
+    answer.hit = "ok";
+    answer.values = {{"path", VString(path.c_str())}};
+    return answer;
+  }
+  std::vector<std::string> Forms() const {
+    std::vector<std::string> forms;
+    for (const QzDialogRequest& request : fResponder.GetRequests()) forms.push_back(request.form);
+    return forms;
+  }
+  VQzScriptedDialogResponder fResponder;
+  StDialogResponderInstaller fInstall{&fResponder};
+};
+
+TEST_F(RestoreRunTest, IntegratesEachChosenJournalUntilTheUserStops) {
+  Fill(1, 60);
+  VBackupRunResult first, second;
+  ASSERT_EQ(Backup(&first), kBackupOK);
+  Fill(100, 10);
+  Change();
+  ASSERT_EQ(Backup(&second), kBackupOK);
+  Fill(200, 5);
+  VBackupRestoreTaskParam param;
+  param.integrateJournal = true;
+  param.archive = first.archive;
+  param.destination = (fRoot / "restored").string();
+  param.structureFile = fStructure;
+  // Unchecked, and restored all the same: integration needs them.
+  param.unchecked = {"Invoices.QZB", "Invoices.data", "Invoices.ExternalData/"};
+  fResponder.PushHit("bOK");  // integrate a journal
+  fResponder.Push(Choose(second.journalArchive));
+  fResponder.PushHit("bOK");  // another one
+  fResponder.Push(Choose(fJournal));
+  fResponder.PushHit("bCancel");
+  RunRestore(param);
+  EXPECT_EQ(Forms(), (std::vector<std::string>{"daccord", "file_dialog", "daccord", "file_dialog", "daccord"}));
+  EXPECT_TRUE(fs::exists(fRoot / "restored" / "Invoices.QZB"));
+  EXPECT_TRUE(fs::exists(fRoot / "restored" / "Invoices.ExternalData" / "scan.bin"));
+  EXPECT_TRUE(DataRows((fRoot / "restored" / "Invoices.data").string()) == DataRows(fData));
+  EXPECT_TRUE(fs::is_directory(fRoot / "backups" / "Invoices[0001].integrate"));
+  size_t copies = 0;  // the dated copy of the journal beside it
+  for (const auto& entry : fs::directory_iterator(fRoot / "app"))
+    copies += entry.path().filename().string().rfind("Invoices 2", 0) == 0;
+  EXPECT_EQ(copies, 1u);
+}
+
+TEST_F(RestoreRunTest, UncheckedEntriesStayOutAndNothingIsReplaced) {
+  Fill(1, 10);
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK);
+  VBackupRestoreTaskParam param;
+  param.archive = result.archive;
+  param.destination = (fRoot / "partial").string();
+  param.unchecked = {"Invoices.QZB", "Invoices.ExternalData/"};
+  RunRestore(param);
+  EXPECT_EQ(Forms(), (std::vector<std::string>{"attention"}));  // restored
+  EXPECT_TRUE(fs::exists(fRoot / "partial" / "Invoices.data"));
+  EXPECT_FALSE(fs::exists(fRoot / "partial" / "Invoices.QZB"));
+  EXPECT_FALSE(fs::exists(fRoot / "partial" / "Invoices.ExternalData"));
+  // Again into the same folder: the data file there stays as it is, the run fails.
+  std::ofstream(fRoot / "partial" / "Invoices.data", std::ios::trunc) << "mine";
+  param.unchecked.clear();
+  RunRestore(param);
+  EXPECT_EQ(Forms().size(), 2u);
+  std::ifstream mine(fRoot / "partial" / "Invoices.data");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(mine)), {}), "mine");
+  EXPECT_FALSE(fs::exists(fRoot / "partial" / "Invoices.QZB"));
+  EXPECT_FALSE(fs::exists(fRoot / "partial.restoring"));
 }
 
 // --- killed runs ---------------------------------------------------------------------------------

@@ -2,11 +2,16 @@
 // user's answers, and what the open then does.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/tests/OpenTestSupport.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/VBackupSettings.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "platform/storex/DBQzJournal.h"
 
 namespace {
@@ -28,7 +33,7 @@ class OpenJournalTest : public ::testing::Test {
  public:
   void SetUp() override {
     InstallBackupServices();
-    VBackupScheduler::SetPending(false);
+    GetBackupScheduler().RequestBackup(false);
     structure = dir.File("Shop.QZB");
     data = dir.File("Shop.QZD");
     journal = dir.File("Shop.journal");
@@ -112,7 +117,7 @@ TEST_F(OpenJournalTest, EngineAnswersCrossedWithTheUsersAnswers) {
        [fresh](OpenJournalTest& t) {
          EXPECT_EQ(t.NamedJournal(), "");
          EXPECT_EQ(t.NextJournalPath(), fresh);
-         EXPECT_TRUE(VBackupScheduler::IsPending());
+         EXPECT_TRUE(GetBackupScheduler().IsBackupRequested());
        }},
       {"missing, dialog closed", Journal::Missing, false, {Hit("bCancel", {}, true)}, 4, {"LogFileNotFound", "attention"},
        nullptr},
@@ -138,13 +143,13 @@ TEST_F(OpenJournalTest, EngineAnswersCrossedWithTheUsersAnswers) {
       {"behind the data", Journal::Behind, false, {}, 0, {},
        [](OpenJournalTest& t) {
          EXPECT_EQ(t.NextJournalPath(), t.journal);
-         EXPECT_TRUE(VBackupScheduler::IsPending());
+         EXPECT_TRUE(GetBackupScheduler().IsBackupRequested());
        }},
   };
   // The chosen journal of "another journal chosen" belongs to this data file.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    VBackupScheduler::SetPending(false);
+    GetBackupScheduler().RequestBackup(false);
     for (const auto& entry : fs::directory_iterator(dir.File("")))
       if (entry.path().extension() == ".journal") fs::remove(entry.path());
     Prepare(c.state);
@@ -175,6 +180,78 @@ TEST_F(OpenJournalTest, DataFileWithoutJournalOpensWithoutQuestion) {
   StDialogResponderInstaller installed(&responder);
   EXPECT_EQ((*host)->OpenJournal(VString(data.c_str())), 0);
   EXPECT_TRUE(responder.GetRequests().empty());
+}
+
+// The journal file the data file is to use next, its number in the sequence and a stopped journal,
+// as the data file's properties record them.
+TEST_F(OpenJournalTest, NextJournalSequenceNumberAndAStoppedJournal) {
+  Prepare(Journal::Fits);
+  ASSERT_EQ(engine->AttachJournal(journal), VE_OK);
+  VQzDatabase* database = host->database.Get();
+  VString path;
+  sLONG kind = 0;
+  EXPECT_FALSE(GetNextJournalPath(database, path));
+  GetJournalPathAndKind(database, path, kind);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(path.ToUTF8(), journal);
+
+  ChooseNextJournalPath(database, VString(journal.c_str()));  // the current one, nothing recorded
+  EXPECT_FALSE(GetNextJournalPath(database, path));
+  const std::string other = dir.File("Other.journal");
+  ChooseNextJournalPath(database, VString(other.c_str()));
+  ASSERT_TRUE(GetNextJournalPath(database, path));
+  EXPECT_EQ(path.ToUTF8(), other);
+  GetJournalPathAndKind(database, path, kind);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(path.ToUTF8(), other);
+  ChooseNextJournalPath(database, VString(journal.c_str()));  // once one is recorded, any path is
+  EXPECT_EQ(NextJournalPath(), journal);
+  ChooseNextJournalPath(database, VString());
+  EXPECT_EQ(NextJournalPath(), "");
+  GetJournalPathAndKind(nullptr, path, kind);
+  EXPECT_EQ(kind, -1);
+
+  sLONG sequence = -1;
+  EXPECT_FALSE(GetJournalSequenceNumber(database, sequence));
+  EXPECT_EQ(sequence, 0);
+  VRefPtr<DBQzBag> info = engine->RetainDataInfo();
+  info->FindElement("journal_file")->SetLong("sequence_number", 3);
+  ASSERT_EQ(engine->SetDataInfo(*info), VE_OK);
+  EXPECT_TRUE(GetJournalSequenceNumber(database, sequence));
+  EXPECT_EQ(sequence, 3);
+
+  EXPECT_EQ(StopJournal(*database), VE_OK);
+  EXPECT_EQ(engine->GetJournalPath(), "");
+  EXPECT_EQ(NamedJournal(), "");
+  EXPECT_FALSE(database->IsJournalEnabled());
+}
+
+// The application's look at the schedule: a backup due on unchanged data is put off, and the
+// backup journal says so; a quitting application starts nothing.
+TEST_F(OpenJournalTest, TheScheduleCheckPutsOffABackupOfUnchangedData) {
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  settings.frequency = 1;
+  settings.hourlyEvery = 1;
+  settings.backupIfDataChange = true;
+  ASSERT_EQ(SaveBackupSettingsFile(GetBackupSettingsPath(structure), data, settings), VE_OK);
+  ResetScheduledBackupCheck();
+  CheckScheduledBackup(host->database.Get(), true);
+  EXPECT_FALSE(IsScheduledBackupCheckRunning());
+  CheckScheduledBackup(host->database.Get(), false);
+  EXPECT_TRUE(IsScheduledBackupCheckRunning());
+  EXPECT_EQ(GetBackupProcessNumber(), 0);
+  EXPECT_GT(GetBackupScheduler().GetReferenceTime(), 0);  // moved on to now
+  std::string text;
+  for (const auto& entry : fs::directory_iterator(fs::path(structure).parent_path() / "Logs")) {
+    std::ifstream in(entry.path());
+    text += std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  EXPECT_NE(text.find("*** Full backup postponed to next scheduled time\r\n"
+                      "No modification to data file detected since last backup\r\n"),
+            std::string::npos);
+  ResetScheduledBackupCheck();
+  GetBackupScheduler().SetReferenceTime(0);
 }
 
 }  // namespace

@@ -1768,7 +1768,8 @@ VError CDBQzBase::CommitJournaled(DBQzConnection& connection, const DBQzChangeCa
   return err;
 }
 
-VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation) {
+VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation,
+                              const std::string& nextJournalPath) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (snapshotPath.empty() || FileExists(snapshotPath)) return MakeDBError(kDBErr_CannotCreateFile);
@@ -1789,10 +1790,17 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
     return MakeDBError(kDBErr_CannotCreateFile);
   }
   header.operationCount = operation;
-  err = DBQzWriteJournalHeader(path, header);
-  if (err == VE_OK) err = fJournal->Open(path);
+  // Never over another file: a next journal that exists already is not taken.
+  const std::string next = nextJournalPath.empty() || FileExists(nextJournalPath) ? path : nextJournalPath;
+  err = DBQzWriteJournalHeader(next, header);
+  if (err == VE_OK) err = fJournal->Open(next);
+  if (err == VE_OK && next != path) {
+    err = DBQzSetDataJournal(*this, next, header.dataLink);
+    if (err != VE_OK) fJournal->Close();
+  }
   if (err != VE_OK) {
     // Back to the journal as it was: no write may go unjournaled.
+    if (next != path) std::remove(next.c_str());
     std::rename(asidePath.c_str(), path.c_str());
     fJournal->Open(path);
   }
@@ -1811,6 +1819,12 @@ VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8
     // What the data file already holds is skipped: integrating twice adds nothing.
     if (record.operation <= GetOperationCount() || (first > 0 && record.operation < first)) continue;
     if (last > 0 && record.operation > last) break;
+    // Operations missing in between (a later journal given before an earlier one): replaying
+    // these would build rows on changes the data file never had.
+    if (record.operation != GetOperationCount() + 1) {
+      err = MakeDBError(kDBErr_JournalAhead);
+      break;
+    }
     if (record.kind != kDBQzJournalChangeset) continue;
     if ((err = fData->Exec("BEGIN IMMEDIATE")) != VE_OK) break;
     err = DBQzApplyChanges(fData->Get(), record.payload);

@@ -132,8 +132,10 @@ class CDBQzBase : public VRefCountable {
   VError CommitJournaled(DBQzConnection& connection, const DBQzChangeCapture* capture);
   // Under the lock commits take: a consistent copy of the data file at `snapshotPath` (never the
   // live file and its write-ahead log), and with a journal attached, the journal moved to
-  // `asidePath` and a new one begun at its path from the copy's operation count.
-  VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation);
+  // `asidePath` and a new one begun from the copy's operation count: at its path, or at
+  // `nextJournalPath` when given (a file that does not exist yet), which the data file then names.
+  VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation,
+                     const std::string& nextJournalPath = std::string());
   // Replays the operations of a journal file that the data file has not got (and that lie in
   // first..last when those are not 0): *outCount the operations added.
   VError IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount);

@@ -1,0 +1,255 @@
+#include "maintenance/VBackupDialogs.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/base/VQzCoreApplication.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "app/process/QzLanguageProcess.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/InputForms.h"
+#include "maintenance/VBackupProcess.h"
+#include "maintenance/VBackupRestore.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
+#include "runtime/QzProcessAPI.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr sLONG kBackupStrings = 3100;
+constexpr sLONG kRestoredText = 80, kRestoreFailedText = 83;
+constexpr sLONG kRunningTitleList = 1065, kRunningTitle = 4;
+constexpr sLONG kTickPeriod = 15;
+constexpr sLONG kRestoreProcessKind = -21;
+constexpr size_t kRestoreProcessStack = 512 * 1024;
+
+VQzRestoreDelegate* gCurrentRestore = nullptr;
+
+VString IndexedText(sLONG list, sLONG index) {
+  VString text;
+  GetIndexedStringOrRef(list, index, text);
+  return text;
+}
+
+VString Text(const std::string& text) { return VString(text.c_str()); }
+
+void FormatDateAndTime(const VTime& time, VString& date, VString& clock) {
+  sWORD year, month, day, hour, minute, second, millisecond;
+  time.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", int(day), int(month), int(year));
+  date = VString(text);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(hour), int(minute), int(second));
+  clock = VString(text);
+}
+
+void RestoreProcessEntry(taskuser* record) {
+  RestoreArchiveProcess(static_cast<VQzRestoreProcParam*>(record->GetEntryData()));
+}
+
+}  // namespace
+
+// --- the backup dialog ---------------------------------------------------------------------------
+
+void VBackupDialog::FillTexts(VQzDialog* dialog) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database) return;
+  const VBackupSettings settings = GetDatabaseBackupSettings(*database);
+  if (settings.backupNumber > 0) {
+    VString date, clock;
+    FormatDateAndTime(settings.lastBackupTime, date, clock);
+    dialog->SetTextVariable(VString("txt_LastSaveDate"), date);
+    dialog->SetTextVariable(VString("txt_LastSaveTime"), clock);
+  }
+  dialog->SetTextVariable(VString("txt_BackupFullName"), Text(settings.destinationFolder));
+}
+
+void VBackupDialog::ShowRunning(VQzDialog* dialog) {
+  dialog->SetObjectEnabled(VString("b_Cancel"), false, false);
+  dialog->SetObjectEnabled(VString("b_Prefs"), false, false);
+  dialog->SetObjectTitle(VString("b_Save"), false, IndexedText(kRunningTitleList, kRunningTitle));
+}
+
+void VBackupDialog::DialogCreated(VQzDialog* dialog) { FillTexts(dialog); }
+
+void VBackupDialog::DialogOpened(VQzDialog* dialog) {
+  if (GetBackupProcessNumber() <= 0) return;
+  ShowRunning(dialog);
+  dialog->SetTickPeriod(kTickPeriod);
+}
+
+void VBackupDialog::Idle(VQzDialog* dialog) {
+  if (GetBackupProcessNumber() > 0) return;
+  dialog->StopTimer();
+  dialog->ClearTickPeriod();
+  dialog->SetObjectEnabled(VString("b_Cancel"), false, true);
+  dialog->SetObjectEnabled(VString("b_Prefs"), false, true);
+  dialog->Accept();
+}
+
+void VBackupDialog::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (name.EqualToString(VString("b_Save"))) {
+    if (sLONG running = GetBackupProcessNumber(); running > 0) {
+      ResumeProcess(running);
+      return;
+    }
+    if (!VQzDatabase::GetCurrentDatabase() || StartBackupProcess() <= 0) return;
+    ShowRunning(dialog);
+    dialog->Accept();
+  } else if (name.EqualToString(VString("b_Prefs"))) {
+    // The database settings are edited elsewhere in this program; the texts show what they say now.
+    FillTexts(dialog);
+  }
+}
+
+void ShowBackupDialog() {
+  VBackupDialog delegate;
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("BackupFromServer"), &delegate, false);
+  if (!dialog) return;
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+// --- the manual restore ---------------------------------------------------------------------------
+
+VQzRestoreDelegate::VQzRestoreDelegate(const std::string& archive, const std::string* destination)
+    : fArchive(archive), fDestination(destination) {
+  gCurrentRestore = this;
+}
+
+VQzRestoreDelegate::~VQzRestoreDelegate() {
+  if (fParam) fParam->delegate = nullptr;
+  if (gCurrentRestore == this) gCurrentRestore = nullptr;
+}
+
+VQzRestoreDelegate* VQzRestoreDelegate::GetCurrent() { return gCurrentRestore; }
+
+void VQzRestoreDelegate::DialogOpened(VQzDialog* dialog) {
+  if (fDestination) {
+    dialog->SetObjectEnabled(VString("b_Choose"), false, false);
+    ObjectClicked(dialog, 0, VString("b_ok"));
+  }
+  if (!dialog->IsFinished()) dialog->SetBooleanVariable(VString("varB_C_restoreIsRunning"), false);
+}
+
+void VQzRestoreDelegate::StartRestore(VQzDialog* dialog) {
+  VString folder;
+  if (fDestination) {
+    folder = Text(*fDestination);
+    dialog->SetTextVariable(VString("var_DestinationFolder"), folder);
+  } else {
+    dialog->GetTextVariable(VString("var_DestinationFolder"), folder);
+  }
+  fStopped = false;
+  fUsedDestination = folder.ToUTF8();
+  dialog->SetObjectEnabled(VString("b_Choose"), false, false);
+  dialog->SetObjectEnabled(VString("b_Cancel"), false, false);
+  fParam = VRefPtr<VQzRestoreProcParam>::Adopt(new VQzRestoreProcParam);
+  fParam->delegate = this;
+  fParam->archive = fArchive;
+  fParam->destination = fUsedDestination;
+  fParam->showMessages = fDestination == nullptr;
+  fParam->Retain();  // the process's reference
+  sLONG number = CreateLanguageProcess(RestoreProcessEntry, VString("RestoreProcess"), kRestoreProcessKind, 0,
+                                       kRestoreProcessStack, fParam.Get(), true);
+  if (number > 0) {
+    SetRestoreProcessNumber(number);
+  } else {
+    RestoreArchiveProcess(fParam.Get());
+  }
+  dialog->SetBooleanVariable(VString("varB_C_restoreIsRunning"), true);
+  dialog->SetTickPeriod(kTickPeriod);
+  // Nobody watches the progress: the dialog waits for the end here.
+  if (!IsFormUserPresent())
+    while (GetRestoreProcessNumber() > 0 && ProcessExists(GetRestoreProcessNumber())) YieldToScheduler();
+  EndIfRestored(dialog);
+}
+
+void VQzRestoreDelegate::EndIfRestored(VQzDialog* dialog) {
+  dialog->SetLongVariable(VString("thermo_Restore"), fProgress);
+  if (!fParam || (GetRestoreProcessNumber() > 0 && ProcessExists(GetRestoreProcessNumber()))) return;
+  dialog->SetBooleanVariable(VString("varB_C_restoreIsRunning"), false);
+  dialog->ClearTickPeriod();
+  dialog->Accept();
+  fParam->delegate = nullptr;
+  fParam = nullptr;
+}
+
+void VQzRestoreDelegate::Idle(VQzDialog* dialog) { EndIfRestored(dialog); }
+
+void VQzRestoreDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (name.EqualToString(VString("b_Choose"))) {
+    VFilePath folder;
+    if (ShowFolderDialog(VFilePath(), VString(), folder, 0))
+      dialog->SetTextVariable(VString("var_DestinationFolder"), folder.GetPath());
+  } else if (name.EqualToString(VString("b_ok")) && !fParam) {
+    StartRestore(dialog);
+  } else if (name.EqualToString(VString("b_ok")) || name.EqualToString(VString("b_Cancel"))) {
+    fStopped = true;  // a running extraction stops at its next progress call
+  }
+}
+
+void RestoreArchiveProcess(VQzRestoreProcParam* param) {
+  if (!param) return;
+  if (sLONG number = CurrentProcessNumber(); number > 0) SetRestoreProcessNumber(number);
+  YieldToScheduler();
+  VError err = RestoreArchiveInto(param->archive, param->destination, [param](sLONG percent) {
+    if (param->delegate) param->delegate->SetProgress(percent);
+    return param->delegate && param->delegate->IsStoppedOrFailed();
+  });
+  if (err != VE_OK) {
+    if (param->showMessages) ShowAlert(IndexedText(kBackupStrings, kRestoreFailedText), 0);
+    if (param->delegate) param->delegate->SetStoppedOrFailed();
+  } else if (param->showMessages) {
+    ShowAlert(IndexedText(kBackupStrings, kRestoredText), 0);
+  }
+  param->Release();
+  SetRestoreProcessNumber(0);
+}
+
+bool RestoreArchive(const std::string* archive, const std::string* destination, bool quitAfter,
+                    std::string* outDestination) {
+  if (outDestination) outDestination->clear();
+  std::string chosen;
+  if (archive) {
+    chosen = *archive;
+  } else {
+    std::vector<VFilePath> paths;
+    if (!ShowFileDialog(VFilePath(), VString(), VString("qbk;qbl"), VString(), 0, paths, 0)) return false;
+    chosen = paths.front().GetPosixPathUTF8();
+  }
+  VQzRestoreDelegate delegate(chosen, destination);
+  const fs::path path(chosen);
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("BackupRestoreP"), &delegate, false);
+  if (!dialog) {
+    // Without the program's dialogs (tools, tests) the restore runs as the dialog would run it
+    // with nobody at the screen.
+    const std::string into = destination ? *destination : (path.parent_path() / path.stem()).string();
+    const bool restored = RestoreArchiveInto(chosen, into) == VE_OK;
+    if (restored && outDestination) *outDestination = into;
+    return restored;
+  }
+  dialog->SetTextVariable(VString("var_DestinationFolder"),
+                          Text(destination ? *destination : (path.parent_path() / path.stem()).string()));
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  const bool restored = !delegate.IsStoppedOrFailed() && !delegate.GetUsedDestination().empty();
+  if (outDestination && restored) *outDestination = delegate.GetUsedDestination();
+  if (quitAfter) {
+    VQzCoreApplication* application = VQzCoreApplication::Get();
+    if (application && !application->IsQuitRequested()) {
+      ShowQuickAlert(VString("AltKeyPressed_NowQuitting"), true, nullptr);
+      application->RequestQuit(0, 0, nullptr);
+    }
+  }
+  return restored;
+}

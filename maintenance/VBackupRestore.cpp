@@ -1,0 +1,217 @@
+#include "maintenance/VBackupRestore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/QzEngineErrors.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournal.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzRuntimeErrorDialog.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr sLONG kBackupStrings = 3100;
+constexpr sLONG kRestoredText = 80, kRestoreFailedText = 83;
+constexpr sLONG kIntegrateQuestion = 134, kAnotherJournalQuestion = 135, kChooseJournalPrompt = 136;
+
+sLONG gRestoreProcess = 0;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+VString BackupString(sLONG index) {
+  VString text;
+  GetIndexedStringOrRef(kBackupStrings, index, text);
+  return text;
+}
+
+void ReaderProgress(sLONG action, sLONG8 current, sLONG8 total, bool&) {
+  if (action == 2 && total > 0 && current * 2 >= total) NoteBackupStep("restore-middle");
+  YieldToSchedulerIfDue();
+}
+
+// The extraction's files move into `destination` only once all of them came out whole, and none
+// of them takes the place of something there.
+VError MoveIntoPlace(const fs::path& temporary, const fs::path& destination) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(destination, ec))) {
+    fs::create_directories(destination.parent_path(), ec);
+    return std::rename(temporary.c_str(), destination.c_str()) == 0 ? VE_OK : VE_FILE_CANNOT_RENAME;
+  }
+  if (!fs::is_directory(fs::symlink_status(destination, ec))) return VE_FILE_ALREADY_EXISTS;
+  std::vector<fs::path> names;
+  for (fs::directory_iterator it(temporary, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename());
+    if (fs::exists(fs::symlink_status(destination / names.back(), ec))) return VE_FILE_ALREADY_EXISTS;
+  }
+  for (const fs::path& name : names)
+    if (std::rename((temporary / name).c_str(), (destination / name).c_str()) != 0) return VE_FILE_CANNOT_RENAME;
+  fs::remove_all(temporary, ec);
+  return VE_OK;
+}
+
+// Reads the catalog, lets `choose` clear extract flags, extracts the flagged entries beside the
+// destination and moves them into place; the entries' files are named where they end up.
+VError ExtractIntoPlace(VArchiveUnStreamWrapper& reader, const std::string& destination,
+                        const std::function<void(std::vector<VArchiveEntry>&)>& choose, std::string* data,
+                        std::string* structure) {
+  std::error_code ec;
+  fs::path into = fs::path(destination).lexically_normal();
+  if (into.filename().empty()) into = into.parent_path();
+  const fs::path temporary = into.string() + ".restoring";
+  fs::remove_all(temporary, ec);  // what a crashed restore left
+  reader.SetDestinationFolder(temporary.string());
+  VError err = reader.ProceedCatalog();
+  if (err == VE_OK) {
+    if (choose) choose(reader.GetCatalog());
+    err = reader.ProceedFile();
+  }
+  if (err == VE_OK) err = MoveIntoPlace(temporary, into);
+  if (err != VE_OK) {
+    fs::remove_all(temporary, ec);
+    return err;
+  }
+  for (std::string* file : {data, structure})
+    if (file && !file->empty()) *file = (into / fs::path(*file).lexically_relative(temporary)).string();
+  return VE_OK;
+}
+
+// Asks for journal files one after the other and integrates each into the restored data.
+void IntegrateChosenJournals(const std::string& structure, const std::string& data) {
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, true, err);
+  if (base && !data.empty() && fs::exists(data)) err = base->OpenDataFile(data, true);
+  for (;;) {
+    std::vector<VFilePath> chosen;
+    if (!ShowFileDialog(VFilePath(VString(fs::path(data).parent_path().string().c_str())), VString(),
+                        VString("qbl;journal"), BackupString(kChooseJournalPrompt), 0, chosen, 0))
+      break;
+    const std::string journal = chosen.front().GetPosixPathUTF8();
+    sLONG8 count = 0;
+    VError integrated = base && base->HasDataFile() ? IntegrateJournalFile(journal, *base, 0, 0, &count)
+                                                    : (err != VE_OK ? err : MakeDBError(kDBErr_NoDataFile));
+    if (integrated != VE_OK) {
+      PushEngineError(integrated, VString(journal.c_str()));
+      ShowRuntimeErrorDialog(nullptr);
+      break;
+    }
+    std::string question = BackupString(kAnotherJournalQuestion).ToUTF8();
+    if (size_t at = question.find("{count}"); at != std::string::npos) question.replace(at, 7, std::to_string(count));
+    if (!AskConfirmation(0, VString(question.c_str()))) break;
+  }
+  if (base) base->Close();
+}
+
+}  // namespace
+
+sLONG GetRestoreProcessNumber() { return gRestoreProcess; }
+void SetRestoreProcessNumber(sLONG number) { gRestoreProcess = number; }
+
+void ChooseRestoreEntries(std::vector<VArchiveEntry>& catalog, bool integrateJournal, const std::set<std::string>& unchecked,
+                          std::string* outData, std::string* outStructure) {
+  std::string externalKey;
+  for (VArchiveEntry& entry : catalog) {
+    const std::string& extra = entry.GetExtra();
+    if (integrateJournal && (extra == "DataFile" || extra == "StructFile" || extra == "ED")) {
+      if (extra == "DataFile" && outData) *outData = entry.GetFile();
+      if (extra == "StructFile" && outStructure) *outStructure = entry.GetFile();
+      continue;
+    }
+    std::string key = entry.GetStoredPath();
+    if (extra == "ED") {
+      if (externalKey.empty()) {
+        externalKey = entry.IsFolder() ? key + "/" : key;
+        if (size_t at = externalKey.find(".ExternalData/"); at != std::string::npos) externalKey.resize(at + 14);
+      }
+      key = externalKey;
+    }
+    if (unchecked.count(key)) entry.SetExtractFlag(false);
+  }
+}
+
+void RunRestore(const VBackupRestoreTaskParam& param) {
+  VArchiveUnStreamWrapper reader;
+  reader.SetSourceFile(param.archive);
+  reader.SetProgressCallBack(ReaderProgress);
+  std::string data, structure;
+  VError err = ExtractIntoPlace(
+      reader, param.destination,
+      [&](std::vector<VArchiveEntry>& catalog) {
+        ChooseRestoreEntries(catalog, param.integrateJournal, param.unchecked, &data, &structure);
+      },
+      &data, &structure);
+  const bool errorsShown = !ShowRuntimeErrorDialog(nullptr);
+  if ((errorsShown || err != VE_OK) && err != VE_ARCHIVE_STOPPED)
+    ShowAlert(BackupString(kRestoreFailedText), 0);
+  if (err == VE_OK && !errorsShown) {
+    if (!param.integrateJournal) {
+      ShowAlert(BackupString(kRestoredText), 0);
+    } else if (AskConfirmation(0, BackupString(kIntegrateQuestion))) {
+      IntegrateChosenJournals(structure.empty() ? param.structureFile : structure, data);
+    }
+  } else if (err == VE_OK && param.integrateJournal) {
+    IntegrateChosenJournals(structure.empty() ? param.structureFile : structure, data);
+  }
+  gRestoreProcess = 0;
+}
+
+VError RestoreArchiveInto(const std::string& archive, const std::string& destination,
+                          const std::function<bool(sLONG percent)>& progress) {
+  if (destination.empty()) return VE_FILE_NOT_FOUND;
+  VArchiveUnStreamWrapper reader;
+  reader.SetSourceFile(archive);
+  reader.SetProgressCallBack([&progress](sLONG action, sLONG8 current, sLONG8 total, bool& stop) {
+    ReaderProgress(action, current, total, stop);
+    if (progress && action == 2 && progress(total > 0 ? sLONG(current * 100 / total) : 0)) stop = true;
+  });
+  return ExtractIntoPlace(reader, destination, nullptr, nullptr, nullptr);
+}
+
+VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount) {
+  if (outCount) *outCount = 0;
+  std::string file = journal;
+  fs::path path(journal);
+  if (Lower(path.extension().string()) == ".qbl") {
+    fs::path folder = path.parent_path() / (path.stem().string() + ".integrate");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    VArchiveUnStreamWrapper reader;
+    reader.SetSourceFile(journal);
+    reader.SetDestinationFolder(folder.string());
+    if (VError err = reader.Proceed(); err != VE_OK) return err;
+    file.clear();
+    for (const VArchiveEntry& entry : reader.GetCatalog())
+      if (!entry.IsFolder()) {
+        file = entry.GetFile();
+        break;
+      }
+    if (file.empty()) return VE_FILE_NOT_FOUND;
+  }
+  // A dated copy first: the journal as it was stays whatever the integration does.
+  fs::path source(file);
+  fs::path copy = source.parent_path() / (source.stem().string() + MakeTimestampSuffix() + source.extension().string().substr(1));
+  std::error_code ec;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return VE_FILE_CANNOT_CREATE;
+  DBQzJournalHeader header;
+  if (VError err = DBQzReadJournalHeader(file, header); err != VE_OK) return err;
+  std::string current;
+  DBQzUUID link;
+  DBQzGetDataJournal(engine, std::string(), current, link);
+  if (link != header.dataLink) return MakeDBError(kDBErr_JournalOfOtherData);
+  return engine.IntegrateJournal(file, first, last, outCount);
+}
