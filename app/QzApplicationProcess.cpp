@@ -30,6 +30,7 @@
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/ChoiceListDialogs.h"
+#include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
@@ -140,6 +141,7 @@ void InstallDatabaseServices() {
   InstallFormListServices();
   InstallInputForms();
   InstallChoiceListDialogs();
+  InstallChooserObjects();
   InstallListBoxServices();
   InstallMenuServices();
   InstallPluginServices();

@@ -17,6 +17,7 @@
 #include "commands/SecurityCommandList.h"
 #include "commands/SetCommandList.h"
 #include "commands/SpellCommandList.h"
+#include "commands/PictureCommandList.h"
 #include "commands/StyledTextCommandList.h"
 #include "commands/MenuCommandList.h"
 #include "commands/FormObjectCommandList.h"
@@ -93,6 +94,7 @@
   QZ_SECURITY_COMMANDS                                                                               \
   QZ_SET_COMMANDS                                                                                    \
   QZ_SPELL_COMMANDS                                                                                  \
+  QZ_PICTURE_COMMANDS                                                                                \
   QZ_STYLED_TEXT_COMMANDS                                                                            \
   QZ_MENU_COMMANDS                                                                                   \
   QZ_FORM_OBJECT_COMMANDS                                                                            \

@@ -8,6 +8,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VTask.h"
+#include "platform/pictor/VPictureCodec.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -88,7 +89,7 @@ sWORD VQzCommandDispatcher::Execute(CommandCall& call) {
   return GetPendingLanguageErrorCode();
 }
 
-bool IsInlineCommandBuilt(sLONG command) { return command == 214 || command == 215; }
+bool IsInlineCommandBuilt(sLONG command) { return command == 214 || command == 215 || command == 671 || command == 692; }
 
 void RunInlineCommand(CommandCall& call) {
   switch (call.command) {
@@ -101,6 +102,8 @@ void RunInlineCommand(CommandCall& call) {
         call.result->u.boolean = call.command == 214 ? 1 : 0;
       }
       break;
+    case 671: PictureToBlobCommand(call, nexa::VString(nexa::sCodec_gif)); break;
+    case 692: PictureToBlobCommand(call, nexa::VString()); break;
     default:
       break;
   }

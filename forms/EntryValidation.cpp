@@ -4,6 +4,7 @@
 
 #include "language/values/ValueConversions.h"
 #include "lists/VTree.h"
+#include "forms/records/VFormRecords.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/NumberText.h"
@@ -276,6 +277,11 @@ bool ConvertEnteredValue(const EntryRequest& request) {
       InitValueCell(kind, 0, out);
       return true;
   }
+}
+
+bool IsPluginArea(const VObjectRecord* record) {
+  auto* active = dynamic_cast<const VActiveObjectRecord*>(record);
+  return active && active->kind == kRecordActive && (active->controlKind == 10 || active->controlKind == 11);
 }
 
 void SplitTextIntoLines(const VString& text, std::vector<VString>& out) {

@@ -7,6 +7,7 @@
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VString.h"
 
+class VObjectRecord;
 class VTree;
 
 namespace nexa {
@@ -53,6 +54,10 @@ bool IsInLongintRange(double value);
 
 // The text's lines, CR LF, LF and CR alike; empty lines kept.
 void SplitTextIntoLines(const nexa::VString& text, std::vector<nexa::VString>& out);
+
+// True for the record of a plug-in area (an active object of control kind 10 or 11); false for
+// null.
+bool IsPluginArea(const VObjectRecord* record);
 
 // ConvertEnteredValue without alerts, the lists given: for entries the program makes itself.
 bool ValidateEntry(const nexa::VString& text, uint8_t valueType, ValueCell* outCell, const VTree* required,

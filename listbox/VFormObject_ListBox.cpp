@@ -216,9 +216,15 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
       if (!definition->GetElement("display")) view->SetVScrollMode(1);
     }
   fGrid->Prepare();
-  // An array list box of a group scrolls and selects with the others of its form.
-  if (arrays && listRecord && context)
-    fGrid->SetLinkManager(JoinLinkManager(*context, *listRecord, fGrid.get(), false));
+  // An array list box of a group, or linked by its number, scrolls and selects with the others
+  // of its form.
+  if (arrays && listRecord && context) {
+    sLONG link = -1;
+    if (listRecord->bag)
+      if (const VValueBag* properties = listRecord->bag->GetElement("object_properties"))
+        if (!properties->GetLong(VString("linkID"), link)) link = -1;
+    fGrid->SetLinkManager(JoinLinkManager(*context, *listRecord, fGrid.get(), false, link));
+  }
   fGrid->SynchronizeWithArrays(nullptr);
   if (auto* grid = dynamic_cast<VFormGrid_Array*>(fGrid.get()); grid && grid->GetSelectionData())
     if (VDataSource* selection = grid->GetSelectionData()->GetDataSource(0)) SetDataSource(selection, 0);

@@ -1,6 +1,8 @@
 #include "tools/FormSources.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -28,6 +30,7 @@
 #include "design/VarObject.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
+#include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
@@ -239,6 +242,7 @@ class FormReader {
   bool ReadColor(const Json& j, const char* key, VQzColor& color, bool& none, const std::string& object);
   bool ReadMethod(const Json& j, LayoutObject& o, const std::string& object);
   bool String(const Json& j, const char* key, std::string& out, const std::string& object);
+  bool ReadBounds(const Json& j, EditableObject& e, const std::string& object);
   bool ReadBands(const Json& bands, nexa::sWORD geometry[23]);
   bool ReadResizing(const Json& form, VFormProperties& p);
 
@@ -260,6 +264,63 @@ bool FormReader::String(const Json& j, const char* key, std::string& out, const 
 // A list form's bands, by their lower edge: the header, one record's row, the break and the
 // footer. They go to the markers at the head of the geometry block.
 const std::pair<const char*, int> kBandMarkers[] = {{"header", 1}, {"detail", 2}, {"break", 3}, {"footer", 0}};
+
+namespace {
+
+// A bound as the source writes it: a number, "YYYY-MM-DD" or "H:MM[:SS]"; false for anything else.
+bool ParseBound(const Json& value, VEntryBound& out) {
+  out = VEntryBound{};
+  if (value.is_number()) {
+    out.kind = VT_REAL;
+    out.number = value.get<double>();
+    return true;
+  }
+  if (!value.is_string()) return false;
+  const std::string text = value.get<std::string>();
+  int a = 0, b = 0, c = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &a, &b, &c, &tail) == 3 && b >= 1 && b <= 12 && c >= 1 && c <= 31) {
+    out.kind = VT_DATE;
+    out.date[0] = sWORD(c), out.date[1] = sWORD(b), out.date[2] = sWORD(a);
+    return true;
+  }
+  const int parts = std::sscanf(text.c_str(), "%d:%2d:%2d%c", &a, &b, &c, &tail);
+  if ((parts == 2 || parts == 3) && a >= 0 && b >= 0 && b < 60 && (parts == 2 || (c >= 0 && c < 60))) {
+    out.kind = VT_TIME;
+    out.number = a * 3600.0 + b * 60.0 + (parts == 3 ? c : 0);
+    return true;
+  }
+  return false;
+}
+
+Json BoundJSON(const VEntryBound& bound) {
+  char text[32];
+  if (bound.kind == VT_DATE) {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", bound.date[2], bound.date[1], bound.date[0]);
+    return text;
+  }
+  if (bound.kind == VT_TIME) {
+    const long seconds = std::lround(bound.number);
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+  }
+  return bound.number;
+}
+
+}  // namespace
+
+bool FormReader::ReadBounds(const Json& j, EditableObject& e, const std::string& object) {
+  // The entry attributes keep the maximum first.
+  for (auto [key, maximum] : {std::pair<const char*, bool>{"maximum", true}, {"minimum", false}}) {
+    if (!j.contains(key)) continue;
+    VEntryBound bound;
+    if (!ParseBound(j[key], bound))
+      return Fail(object, std::string("\"") + key + "\" is a number, a date \"YYYY-MM-DD\" or a time \"H:MM:SS\"");
+    VEntryAttributes& attributes = e.MakeEntryAttributes();
+    (maximum ? attributes.firstBound : attributes.secondBound) = bound;
+  }
+  return true;
+}
 
 bool FormReader::ReadBands(const Json& bands, sWORD geometry[23]) {
   const char* rule = "\"bands\" has \"header\", \"detail\", \"break\" and \"footer\", from 0 to 32767 with header < detail <= break <= footer";
@@ -622,6 +683,7 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       std::string filter;
       if (!String(j, "filter", filter, name)) return nullptr;
       e->entryFilter = V(filter);
+      if (!ReadBounds(j, *e, name)) return nullptr;
       for (auto [key, flag] : {std::pair<const char*, uBYTE*>{"draggable", &e->draggable}, {"droppable", &e->droppable}}) {
         if (!j.contains(key)) continue;
         if (!j[key].is_boolean()) {
@@ -696,6 +758,14 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         if (!table.empty() && (l->tableNumber = fStructure.GetTableNumber(V(table))) == 0) {
           Fail(name, "there is no table \"" + table + "\"");
           return nullptr;
+        }
+        // List boxes of one link number select and scroll together.
+        if (j.contains("link")) {
+          if (!j["link"].is_number_integer() || j["link"].get<long>() < 0 || j["link"].get<long>() > 32767) {
+            Fail(name, "\"link\" is a number from 0 to 32767");
+            return nullptr;
+          }
+          l->linkID = sLONG(j["link"].get<long>());
         }
         l->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
         if (j.contains("columns")) {
@@ -1201,6 +1271,7 @@ Json FormWriter::Object(LayoutObject& o) {
     auto& l = static_cast<VLayoutGrid&>(o);
     j["variable"] = U8(l.GetDataSourceDisplayName());
     if (l.dataKind != 0) j["kind"] = l.dataKind == 1 ? "selection" : "namedSelection";
+    if (l.linkID >= 0) j["link"] = l.linkID;
     if (l.dataKind == 1) {
       const IQzTableProxy* table = fStructure.GetTableProxy(l.tableNumber);
       VString name;
@@ -1239,6 +1310,10 @@ Json FormWriter::Object(LayoutObject& o) {
     j[titled ? "title" : "format"] = U8(format);
   }
   if (!e.entryFilter.IsEmpty()) j["filter"] = U8(e.entryFilter);
+  if (const VEntryAttributes* attributes = e.GetEntryAttributes()) {
+    if (attributes->firstBound.kind != 5) j["maximum"] = BoundJSON(attributes->firstBound);
+    if (attributes->secondBound.kind != 5) j["minimum"] = BoundJSON(attributes->secondBound);
+  }
   if (e.draggable) j["draggable"] = true;
   if (e.droppable) j["droppable"] = true;
   if (o.IsVariable() && static_cast<VarObject&>(o).checkBoxOption) j["threeState"] = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "forms/EntryValidation.h"
 #include "forms/VEntryFilterMask.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObject_ContextMenu.h"
@@ -317,8 +318,7 @@ bool VFormObject::MatchesAreaFilter(sLONG flags) const {
                 ((flags & 4) && IsInBreakArea(partial));
   if (flags & 0x10) answer = !answer;
   if (answer && (flags & 0x40)) {
-    auto* active = dynamic_cast<const VActiveObjectRecord*>(fRecord);
-    if (active && (active->controlKind == 10 || active->controlKind == 11)) answer = false;
+    if (IsPluginArea(fRecord)) answer = false;
   }
   return answer || ((flags & 0x80) && HasDrawnArea());
 }

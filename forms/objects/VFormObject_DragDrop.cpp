@@ -2,6 +2,7 @@
 // object's method (21 passing over, 16 dropped, 46 starting), with the drag context the language
 // reads meanwhile. The hooks run in the form's process: the window layer calls them there.
 #include "forms/objects/VFormObject.h"
+#include "forms/EntryValidation.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -18,11 +19,6 @@ namespace {
 
 nexa::ScrapKind ObjectDragKind() {
   return nexa::VScrapKindManager::Get()->GetCode(VString(kFormObjectDragKind));
-}
-
-bool IsPluginArea(const VObjectRecord* record) {
-  auto* active = dynamic_cast<const VActiveObjectRecord*>(record);
-  return active && (active->controlKind == 10 || active->controlKind == 11);
 }
 
 }  // namespace

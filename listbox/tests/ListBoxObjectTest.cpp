@@ -106,7 +106,11 @@ const char* kLinkedForm = R"j({"name": "Linked", "width": 400, "height": 300, "p
 class LinkedListBoxTest : public FormObjectsFixture {
  protected:
   void SetUp() override {
-    Open(kStructure, {{"forms/Linked.json", kLinkedForm}});
+    std::string source = kLinkedForm;
+    // Both list boxes given one link number.
+    for (const std::string variable : {"\"aLeftOn\"", "\"aRightOn\""})
+      if (linked) source.insert(source.find(variable) + variable.size(), ", \"link\": 4");
+    Open(kStructure, {{"forms/Linked.json", source}});
     InstallListBoxServices();
     ASSERT_EQ(db->Run("Longint array(aLeft;10)\rLongint array(aRight;7)\rFor ($i;1;10)\r  aLeft{$i}:=$i\rEnd for\r"
                       "For ($i;1;7)\r  aRight{$i}:=$i*100\rEnd for"),
@@ -128,6 +132,7 @@ class LinkedListBoxTest : public FormObjectsFixture {
   VFormGrid* Grid(size_t i) { return boxes[i]->GetGrid(); }
 
   bool grouped = true;
+  bool linked = false;
   std::vector<std::unique_ptr<VFormObject_ListBox>> boxes;
 };
 
@@ -186,6 +191,24 @@ TEST_F(UnlinkedListBoxTest, ListBoxesWithoutAGroupKeepTheirOwnRowsAndScrolling) 
   EXPECT_FALSE(Grid(0)->IsRowSelected(3));
   Grid(0)->GetGridView()->Scroll(0, 2, nexa::kCellScrollCells, true);
   EXPECT_EQ(Grid(1)->GetGridView()->GetVScrollPosition(), 0);
+}
+
+// The same list boxes linked by their stored link number instead of a group.
+class NumberLinkedListBoxTest : public LinkedListBoxTest {
+ protected:
+  void SetUp() override {
+    grouped = false;
+    linked = true;
+    LinkedListBoxTest::SetUp();
+  }
+};
+
+TEST_F(NumberLinkedListBoxTest, ListBoxesOfOneLinkNumberShareTheirManager) {
+  ASSERT_NE(Grid(0)->GetLinkManager(), nullptr);
+  EXPECT_EQ(Grid(0)->GetLinkManager(), Grid(1)->GetLinkManager());
+  EXPECT_EQ(Grid(0)->GetRowCount(), 7);
+  EXPECT_TRUE(Grid(1)->SelectRowByClick(3, 0, true));
+  EXPECT_TRUE(Grid(0)->IsRowSelected(3));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ const char* kHome = R"({
       {"class": "matrix", "name": "Grid", "rect": [100, 10, 160, 160], "rows": 3}
     ]},
     {"objects": [
-      {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems",
+      {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems", "link": 2,
        "columns": [{"name": "Column1", "variable": "aItems"},
                    {"name": "Column2", "variable": "aPrices", "header": "Price", "width": 90, "enterable": false}]},
       {"class": "webArea", "name": "Web", "rect": [210, 10, 400, 300], "variable": "vWeb", "url": "vURL", "progress": "vProgress"}
@@ -72,7 +72,8 @@ const char* kEntry = R"({
   "pages": [
     {"objects": [
       {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name", "font": {"name": "Helvetica", "size": 14, "bold": true}},
-      {"class": "field", "name": "fTotal", "rect": [40, 10, 60, 200], "field": "[Invoice]total", "enterable": false, "format": "###0.00"},
+      {"class": "field", "name": "fTotal", "rect": [40, 10, 60, 200], "field": "[Invoice]total", "enterable": false, "format": "###0.00",
+       "maximum": 1000.5, "minimum": 1},
       {"class": "group", "name": "Frame", "rect": [70, 10, 120, 200], "objects": [
         {"class": "rectangle", "name": "Box", "rect": [70, 10, 120, 200], "lineColor": "#FF0000"},
         {"class": "line", "name": "Rule", "rect": [95, 10, 95, 200]}
@@ -183,6 +184,12 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "bOK");
   homeForm.SetPage(2);
   EXPECT_EQ(homeForm.GetCurrentObjects()->next->name.ToUTF8(), "Items");
+  // The list box's link number, for the list boxes it selects and scrolls with.
+  auto* items = static_cast<VListBoxRecord*>(homeForm.FindObjectRecordByName(VString("Items")));
+  ASSERT_TRUE(items && items->bag && items->bag->GetElement("object_properties"));
+  sLONG link = -1;
+  EXPECT_TRUE(items->bag->GetElement("object_properties")->GetLong(VString("linkID"), link));
+  EXPECT_EQ(link, 2);
 
   VDBQzTableProxy* customer = database->GetTableProxy(1);
   ASSERT_NE(customer, nullptr);
@@ -197,6 +204,12 @@ TEST_F(FormSources, BuiltFormsLoadWithTheirPagesAndObjectsInSourceOrder) {
   ASSERT_NE(total, nullptr);
   EXPECT_EQ(total->tableNumber, 2);
   EXPECT_EQ(total->fieldNumber, 1);
+  // The bounds, the maximum first, as reals.
+  ASSERT_TRUE(total->entryAttributes);
+  EXPECT_EQ(total->entryAttributes->firstBound.kind, VT_REAL);
+  EXPECT_EQ(total->entryAttributes->firstBound.number, 1000.5);
+  EXPECT_EQ(total->entryAttributes->secondBound.kind, VT_REAL);
+  EXPECT_EQ(total->entryAttributes->secondBound.number, 1);
   EXPECT_EQ(total->fieldReference.ToUTF8(), "[Invoice]total");
   auto* name = static_cast<VActiveObjectRecord*>(entryForm.FindObjectRecordByName(VString("f@")));
   ASSERT_NE(name, nullptr);
@@ -255,6 +268,12 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
        "object \"c1\": \"automaticInsertion\" is true or false, on a comboBox"},
       {R"([{"class": "button", "name": "b1", "rect": [0, 0, 10, 10], "threeState": true}])",
        "object \"b1\": \"threeState\" is true or false, on a checkBox"},
+      {R"([{"class": "variable", "name": "v3", "rect": [0, 0, 10, 10], "maximum": "soon"}])",
+       "object \"v3\": \"maximum\" is a number, a date \"YYYY-MM-DD\" or a time \"H:MM:SS\""},
+      {R"([{"class": "variable", "name": "v4", "rect": [0, 0, 10, 10], "minimum": "2024-13-01"}])",
+       "object \"v4\": \"minimum\" is a number, a date \"YYYY-MM-DD\" or a time \"H:MM:SS\""},
+      {R"([{"class": "listBox", "name": "l6", "rect": [0, 0, 10, 10], "link": -1}])",
+       "object \"l6\": \"link\" is a number from 0 to 32767"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

@@ -216,6 +216,29 @@ void VAdvancedChooser::SetDisplayMode(sWORD mode) {
   Redraw();
 }
 
+void VAdvancedChooser::SetDefaultCellSize(sWORD width, sWORD height) {
+  fDefaultCellWidth = width;
+  fDefaultCellHeight = height;
+  if (fDisplayMode == 2) SetCellSize(width, height);
+}
+
+void VAdvancedChooser::SetSpacing(sLONG spacing) {
+  fSpacing = std::max<sLONG>(spacing, 0);
+  Redraw();
+}
+
+void VAdvancedChooser::SetPictureCells(sWORD width, sWORD height, const VPicture& picture, const VPicture& secondPicture,
+                                       const VRect& pictureRect, const VRect& textRect, sWORD extraWidth,
+                                       sWORD extraHeight) {
+  fCellPicture = picture;
+  fSecondCellPicture = secondPicture;
+  fPictureRect = pictureRect;
+  fTextRect = textRect;
+  fDisplayMode = 3;
+  SetCellSize(sWORD(width + extraWidth), sWORD(height + extraHeight));
+  Redraw();
+}
+
 sLONG VAdvancedChooser::IndexOf(const VAdvancedChooserItem* item) const {
   if (!fItems) return -1;
   const auto found = std::find(fItems->begin(), fItems->end(), item);
@@ -508,10 +531,31 @@ void VAdvancedChooser::SortItems() {
 
 // --- drawing ---------------------------------------------------------------------------------
 
+void VAdvancedChooser::DrawPictureCell(VGraphicContext* gc, const VRect& cell, VAdvancedChooserItem* item,
+                                       bool current) {
+  const VPicture& ground = (item->IsMarked() || current) && !fSecondCellPicture.IsEmpty() ? fSecondCellPicture
+                                                                                         : fCellPicture;
+  if (!ground.IsEmpty()) ground.Draw(gc, cell);
+  const VString* text = fItemDelegate ? fItemDelegate->GetItemText(this, item) : item->GetText();
+  if (!text && fItemDelegate) text = item->GetText();
+  if (!text) return;
+  // The text's rectangle is within the cell; without one, the cell's lower quarter.
+  VRect box = fTextRect;
+  if (box.GetWidth() <= 0 || box.GetHeight() <= 0)
+    box = VRect(0, cell.GetHeight() * 0.75, cell.GetWidth(), cell.GetHeight() * 0.25);
+  box.Offset(cell.GetX(), cell.GetY());
+  gc->SetTextColor(VColor(0, 0, 0));
+  gc->DrawTextBox(*text, AL_CENTER, AL_DEFAULT, box);
+}
+
 void VAdvancedChooser::DrawItem(VGraphicContext* gc, const VRect& cell, VAdvancedChooserItem* item, bool current) {
   if (!fShown || fDisplayMode == 1) return;
   VRect content = cell;
-  content.Inset(3, 3);
+  content.Inset(GReal(3 + fSpacing), GReal(3 + fSpacing));
+  if (fDisplayMode == 3) {
+    DrawPictureCell(gc, cell, item, current);
+    return;
+  }
   if (item->IsMarked() || current) {
     gc->SetFillColor(VColor(196, 216, 240));
     gc->SetLineColor(VColor(96, 128, 192));

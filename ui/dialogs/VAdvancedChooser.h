@@ -7,6 +7,11 @@
 
 #include "platform/fenestra/VFrame.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPicture.h"
+
+namespace nexa {
+class VScrap;
+}
 
 class VAdvancedChooser;
 
@@ -45,6 +50,9 @@ class IChooserDragDelegate {
   virtual void GetEditCommandFlags(VAdvancedChooser*, const VChooserItems&, nexa::uLONG& bits) { bits = 0; }
   virtual void Paste(VAdvancedChooser*, nexa::sLONG /*argument*/) {}
   virtual void DeleteItems(VAdvancedChooser*, const VChooserItems&) {}
+  // Drops on the chooser: whether the drag's data is for it, and the dropped data.
+  virtual bool AcceptsDrop(VAdvancedChooser*, nexa::VScrap*) { return false; }
+  virtual void Drop(VAdvancedChooser*, nexa::VScrap*) {}
 
  protected:
   ~IChooserDragDelegate() = default;
@@ -107,6 +115,25 @@ class VAdvancedChooser : public _VChooser {
   // 1 list rows (the cells as wide as the frame, 64 high), 2 icons, 3 a custom layout.
   void SetDisplayMode(nexa::sWORD mode);
   nexa::sWORD GetDisplayMode() const { return fDisplayMode; }
+  // The cell size of the icons mode.
+  void SetDefaultCellSize(nexa::sWORD width, nexa::sWORD height);
+  // The room kept free around each cell's content, and a flag its owner passes as read.
+  void SetSpacing(nexa::sLONG spacing);
+  nexa::sLONG GetSpacing() const { return fSpacing; }
+  void SetFlag(bool flag) { fFlag = flag; }
+  bool GetFlag() const { return fFlag; }
+  // Cells drawn on a picture (the second one under the current and marked items), the item's
+  // picture in the first rectangle and its text in the second (both within the cell, empty for
+  // the defaults); the cell is the size plus the extra room. Switches to the custom layout.
+  void SetPictureCells(nexa::sWORD width, nexa::sWORD height, const nexa::VPicture& picture,
+                       const nexa::VPicture& secondPicture, const nexa::VRect& pictureRect, const nexa::VRect& textRect,
+                       nexa::sWORD extraWidth, nexa::sWORD extraHeight);
+  const nexa::VPicture& GetCellPicture() const { return fCellPicture; }
+  const nexa::VPicture& GetSecondCellPicture() const { return fSecondCellPicture; }
+  // Set while the chooser sits in a window of its owner.
+  void SetAttached(bool attached) { fAttached = attached; }
+  bool IsAttached() const { return fAttached; }
+  IChooserDragDelegate* GetDragDelegate() const { return fDragDelegate; }
   void SetMultipleSelection(bool allowed) { fMultipleAllowed = allowed; }
   void SetItemDelegate(IChooserItemDelegate* delegate) { fItemDelegate = delegate; }
   void SetDragDelegate(IChooserDragDelegate* delegate) { fDragDelegate = delegate; }
@@ -155,6 +182,7 @@ class VAdvancedChooser : public _VChooser {
  private:
   ~VAdvancedChooser() override = default;
   void MarkRange(nexa::sLONG from, nexa::sLONG to, bool mark);
+  void DrawPictureCell(nexa::VGraphicContext* gc, const nexa::VRect& cell, VAdvancedChooserItem* item, bool current);
   void RecountMarks();
   nexa::sLONG IndexOf(const VAdvancedChooserItem* item) const;
 
@@ -171,4 +199,9 @@ class VAdvancedChooser : public _VChooser {
   nexa::VString fShownTip;
   IChooserItemDelegate* fItemDelegate = nullptr;
   IChooserDragDelegate* fDragDelegate = nullptr;
+  nexa::sLONG fSpacing = 0;
+  bool fFlag = false;
+  bool fAttached = false;
+  nexa::VPicture fCellPicture, fSecondCellPicture;
+  nexa::VRect fPictureRect, fTextRect;
 };

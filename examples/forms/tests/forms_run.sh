@@ -3,8 +3,8 @@
 # when a display is there (scripts/with-xvfb): records entered, escaped and refused for an empty
 # mandatory field, dialogs accepted and cancelled, the events of a form in their order, and a
 # second process's form running on its timer meanwhile, and the people in their list, one of them
-# opened and changed from it. Both
-# runs print the same and take the same snapshots.
+# opened and changed from it, and an amount and a time typed past their bounds, refused with the
+# bound named and corrected. Both runs print the same and take the same snapshots.
 #   forms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -21,7 +21,10 @@ Accepted: OK=1, vName=Zoé
 Cancelled: OK=0, vName=Xavier
 vFirst:1 form:1 vFirst:15 form:15 vFirst:14 form:15 bGo:4 form:4 bGo:4 form:4 bGo:4 form:4 vFirst:15 form:15 form:4 vFirst:20 form:20 vFirst:14 vSecond:15 form:15 form:4 form:3 form:24 OK=1 vFirst=Ada
 First: OK=1, vName=Ada; second: 1 27 27 27 3 24 
-Listed: OK=1, Eve is 41'
+Listed: OK=1, Eve is 41
+The value must not be greater than 100.
+The value must not be greater than 18:00:00.
+Limited: OK=1, vAmount=100, vAt=17:30:00'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -31,7 +34,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in entry mandatory Person Ask Events list; do
+  for name in entry mandatory Person Ask Events list limits; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }

@@ -48,6 +48,15 @@ bool IsInternalDialog(VFormContext* context) {
   return context && context->GetDatabase() && context->GetDatabase() == GetDialogDatabase();
 }
 
+ChooserObjectMaker gChooserMaker = nullptr;
+
+bool IsChooserName(const nexa::VString& name) {
+  const std::string text = name.ToUTF8();
+  static const std::string kSuffix = "_chooser#";
+  return text == "ext_ListFile" ||
+         (text.size() >= kSuffix.size() && text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
+}
+
 bool IsStyledDialogArea(const nexa::VString& name) {
   static const char* const kNames[] = {"explo_comment", "vAutoComment", "G4_1_Box_One",
                                        "G5_1_Box_One",  "SQL_C_mess2",  "MES_C_mess1"};
@@ -100,6 +109,7 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
   bound->Retain();
   const uint8_t type = bound->GetValueType(nullptr);
   VFormObject_Control* result = nullptr;
+  const bool chooser = gChooserMaker && IsInternalDialog(context) && IsChooserName(record->name);
   // Some areas of the program's own dialogs always hold styled text, whatever their record says.
   if (IsInternalDialog(context) && IsStyledDialogArea(record->name))
     result = new VFormObject_TextEdit_MultiStyle(context, record, page, bound);
@@ -108,6 +118,8 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
   else if (context && context->GetInputController() && context->GetInputController()->IsQueryByExample() &&
            active->IsField() && IsBooleanField(bound))
     result = new VFormObject_BooleanField(context, record, page, bound);
+  else if (chooser)
+    result = gChooserMaker(context, record, page, bound);
   else if (type == VT_BOOLEAN && active->IsField())
     result = new VFormObject_BooleanField(context, record, page, bound);
   else if (type == VT_BOOLEAN || type == VT_UNDEFINED) {
@@ -133,7 +145,14 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
 
 nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sLONG page, bool) {
   switch (record.kind) {
-    case kRecordActive: return CreateControlObject(&context, &record, page, nullptr);
+    case kRecordActive: {
+      // The file list of a dialog may be stored as a plug-in area: it is a chooser there.
+      auto* active = dynamic_cast<VActiveObjectRecord*>(&record);
+      if (active && (active->controlKind == 10 || active->controlKind == 11) && IsInternalDialog(&context) &&
+          record.name.EqualToString(nexa::VString("ext_ListFile")))
+        active->controlKind = 0;
+      return CreateControlObject(&context, &record, page, nullptr);
+    }
     case kRecordRect:
     case kRecordRoundRect:
     case kRecordOval:
@@ -159,6 +178,8 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
     default: return nullptr;
   }
 }
+
+void SetChooserObjectMaker(ChooserObjectMaker maker) { gChooserMaker = maker; }
 
 void InstallFormObjectFactory() {
   VFormContext::SetFormObjectFactory(&CreateFormObject);

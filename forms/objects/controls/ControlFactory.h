@@ -18,3 +18,10 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
 nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, nexa::sLONG page, bool measureOnly);
 // Makes the form runtime build its objects with this factory and run their methods.
 void InstallFormObjectFactory();
+
+// The maker of the choosers of the program's own dialogs: entry objects whose name ends with
+// "_chooser#" or is "ext_ListFile". The dialogs' library gives it (it builds on this one); without
+// it such objects are ordinary entry areas.
+using ChooserObjectMaker = VFormObject_Control* (*)(VFormContext* context, VObjectRecord* record, nexa::sLONG page,
+                                                    VDataSource* source);
+void SetChooserObjectMaker(ChooserObjectMaker maker);

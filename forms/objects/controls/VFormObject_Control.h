@@ -16,6 +16,12 @@ class VTree;
 // The value type a typed text becomes: an array type stands for its element type.
 uint8_t EntryValueType(uint8_t type);
 
+// The list reference an active object's value holds (a hierarchical pop-up keeps its list's
+// there); 0 for null and for other records.
+nexa::sLONG GetObjectListReference(const VObjectRecord* record);
+// That list, retained for the caller; null when the reference names none.
+VTree* RetainObjectList(const VObjectRecord* record);
+
 class VFormObject_Control : public VFormObject, public IVIControl {
  public:
   // The data source is retained; null binds the record's default source.
@@ -67,6 +73,12 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   // object's unique field.
   bool CheckUnique(const ValueCell* cell, nexa::sLONG recordNumber);
   bool CanEnterValue() const;
+  // The record's maximum and minimum as value cells, undefined when none: numbers and times
+  // (seconds) as reals typed by the bound's kind, dates as dates.
+  void GetEntryBounds(ValueCell* outMaximum, ValueCell* outMinimum) const;
+  // The most characters a typed text may hold: an alpha field's declared length, 255 for a
+  // string; 0 for no limit.
+  nexa::sLONG GetEntryLengthLimit() const;
   void FillArrayFromList(bool clearWithoutList, nexa::sLONG index);
   void FillArrayFromItems(nexa::sLONG index);
   void GetListValueText(nexa::VString& outText) const;

@@ -61,11 +61,13 @@ bool VFormObject_Control::ValidateAndStore(const VString& text) {
   if (type != VT_DATE && type != VT_TIME && IsPositional(fEntryFilterMask)) ExtractValue(fEntryFilterMask, text, value);
   VTree* required = RetainTreeFromRef(GetSecondList());
   VTree* excluded = RetainTreeFromRef(GetThirdList());
-  ValueCell cell{};
+  ValueCell cell{}, maximum{}, minimum{};
   InitValueCell(VT_UNDEFINED, 0, &cell);
+  GetEntryBounds(&maximum, &minimum);
   EntryRequest request;
   request.text = &value, request.kind = type == VT_UNDEFINED ? uint8_t(VT_UNITEXT) : type, request.out = &cell;
   request.required = required, request.excluded = excluded, request.reason = &fRefusal;
+  request.maximum = &maximum, request.minimum = &minimum, request.lengthLimit = GetEntryLengthLimit();
   bool ok = ConvertEnteredValue(request);
   if (required) required->Release();
   if (excluded) excluded->Release();
@@ -74,6 +76,46 @@ bool VFormObject_Control::ValidateAndStore(const VString& text) {
   DisposeValueCellContent(&cell);
   if (controller) --controller->validationNesting;
   return ok;
+}
+
+namespace {
+
+// A stored bound as the value cell the entry checks read: numbers and times as reals (seconds for
+// times), dates as dates; none stays undefined.
+void BoundToCell(const VEntryBound& bound, ValueCell* out) {
+  switch (bound.kind) {
+    case VT_REAL:
+    case VT_TIME:
+      InitValueCell(VT_REAL, 0, out)->u.real = bound.number;
+      out->type = bound.kind;
+      break;
+    case VT_DATE:
+      InitValueCell(VT_DATE, 0, out);
+      out->u.date.day = bound.date[0];
+      out->u.date.month = bound.date[1];
+      out->u.date.year = bound.date[2];
+      break;
+    default: InitValueCell(VT_UNDEFINED, 0, out);
+  }
+}
+
+}  // namespace
+
+void VFormObject_Control::GetEntryBounds(ValueCell* outMaximum, ValueCell* outMinimum) const {
+  VActiveObjectRecord* r = GetActiveRecord();
+  const VEntryAttributes* attributes = r ? r->entryAttributes.get() : nullptr;
+  BoundToCell(attributes ? attributes->firstBound : VEntryBound{}, outMaximum);
+  BoundToCell(attributes ? attributes->secondBound : VEntryBound{}, outMinimum);
+}
+
+sLONG VFormObject_Control::GetEntryLengthLimit() const {
+  // The declared length of an alpha field or a fixed string; a string variable holds 255.
+  VDataSource* source = GetDataSource();
+  sLONG declared = 0;
+  if (!source) return 0;
+  const uint8_t type = EntryValueType(source->GetValueType(&declared));
+  if (type == VT_STRING) return declared > 0 ? declared : 255;
+  return type == VT_FIXED_STRING ? declared : 0;
 }
 
 sLONG VFormObject_Control::EditedRecordNumber() const {
@@ -118,6 +160,20 @@ bool VFormObject_Control::CanEnterValue() const {
 }
 
 // --- choice lists ------------------------------------------------------------------------------
+
+sLONG GetObjectListReference(const VObjectRecord* record) {
+  if (!record || record->kind != kRecordActive) return 0;
+  auto* control = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(record));
+  return control ? control->GetValueAsLong() : 0;
+}
+
+VTree* RetainObjectList(const VObjectRecord* record) {
+  const sLONG reference = GetObjectListReference(record);
+  if (reference == 0) return nullptr;
+  VFormObject* object = GetRecordFormObject(record);
+  VFormContext* context = object ? object->GetFormContext() : nullptr;
+  return RetainTreeFromRef(reference, context ? context->GetDatabase() : nullptr);
+}
 
 VTree* VFormObject_Control::RetainAttachedList() const { return RetainTreeFromRef(fAttachedList); }
 

@@ -88,6 +88,21 @@ const char* kEveryForm = R"({
   ]}]
 })";
 
+// Entries with bounds and a field with its declared length; the amount shows a format, so that
+// typing is not cut at the field's length.
+const char* kLimitsForm = R"({
+  "name": "Limits",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vAmount", "rect": [10, 10, 30, 200], "variable": "vAmount", "type": "real",
+     "minimum": 1, "maximum": 100},
+    {"class": "variable", "name": "vWhen", "rect": [40, 10, 60, 200], "variable": "vWhen", "type": "date",
+     "maximum": "2024-12-31"},
+    {"class": "variable", "name": "vAt", "rect": [70, 10, 90, 200], "variable": "vAt", "type": "time",
+     "minimum": "8:30", "maximum": "12:00:00"},
+    {"class": "field", "name": "fName", "rect": [100, 10, 120, 200], "field": "name"}
+  ]}]
+})";
+
 // Two variables whose methods note the events they get, for drags between them.
 const char* kDragForm = R"({
   "name": "Drag",
@@ -242,6 +257,7 @@ class FormControls : public FormObjectsFixture {
                                                        {"tables/Person/forms/Rows.json", kRowsForm},
                                                        {"tables/Person/forms/Flags.json", kFlagsForm},
                                                        {"tables/Person/forms/Unique.json", kUniqueForm},
+                                                       {"tables/Person/forms/Limits.json", kLimitsForm},
                                                        {"tables/Person/forms/Labels.json", kLabelsForm},
                                                        {"forms/Shapes.json", kShapesForm},
                                                        {"forms/Kinds.json", kKindsForm},
@@ -600,6 +616,51 @@ TEST_F(FormControls, AUniqueFieldRefusesAValueAnotherRecordHoldsButKeepsItsOwn) 
   code->SetModified(false);
   ASSERT_TRUE(code->TakeFocusAway(true, false));
   EXPECT_TRUE(type("10"));
+}
+
+TEST_F(FormControls, EntriesKeepToTheirBoundsAndTheFieldsLength) {
+  ASSERT_EQ(db->Run("vAmount:=50\rvWhen:=!2024-06-01!\rvAt:=?09:00:00?\rCREATE RECORD([Person])\r[Person]name:=\"Ada\""), 0);
+  ASSERT_TRUE(Load("Limits", true));
+  RecordEvents();
+  const std::string forty(40, 'x'), fortyOne(41, 'x');
+  struct Case {
+    const char* object;
+    std::string typed;
+    bool accepted;
+    const char* refusal;  // a part of the refusal's text: the bound it names
+  } cases[] = {
+      {"vAmount", "100", true, ""},          {"vAmount", "100.5", false, "greater than 100"},
+      {"vAmount", "1", true, ""},            {"vAmount", "0.5", false, "less than 1"},
+      {"vWhen", "12/31/24", true, ""},       {"vWhen", "1/1/25", false, "after 12/31/24"},
+      {"vAt", "12:00:00", true, ""},         {"vAt", "12:00:01", false, "greater than 12:00:00"},
+      {"vAt", "08:29:59", false, "less than 08:30:00"}, {"vAt", "08:30:00", true, ""},
+      {"fName", forty, true, ""},            {"fName", fortyOne, false, "too long"},
+  };
+  for (const Case& c : cases) {
+    auto* entry = Object<VFormObject_TextEdit>(c.object);
+    ASSERT_NE(entry, nullptr) << c.object;
+    ASSERT_TRUE(entry->GiveFocus(2)) << c.object;
+    // Put as a paste would, past the typing limit of the field.
+    entry->SetText(VString(c.typed.c_str()), false, false);
+    EXPECT_EQ(entry->TakeFocusAway(true, false), c.accepted) << c.object << " " << c.typed;
+    const std::string refusal = entry->GetRefusal().ToUTF8();
+    if (c.accepted) {
+      EXPECT_TRUE(refusal.empty()) << c.typed << ": " << refusal;
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.typed << ": " << refusal;
+      // The focus stays for the user to correct the entry.
+      EXPECT_TRUE(controller->GetCurrentObject() == entry->GetRecord()) << c.typed;
+      entry->SetModified(false);
+      ASSERT_TRUE(entry->TakeFocusAway(true, false));
+    }
+  }
+  // The last accepted values are the ones stored.
+  EXPECT_EQ(db->Number("vAmount"), 1);
+  EXPECT_EQ(db->Date("vWhen").year, 2024);
+  EXPECT_EQ(db->Date("vWhen").day, 31);
+  ASSERT_EQ(db->Run("vAt2:=vAt+0\rvName:=[Person]name"), 0);
+  EXPECT_EQ(db->Number("vAt2"), 8 * 3600 + 30 * 60);
+  EXPECT_EQ(db->Text("vName"), forty);
 }
 
 TEST_F(FormControls, NumbersTypedIntoANumberVariableAreCheckedAndFormatted) {
