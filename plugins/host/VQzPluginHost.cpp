@@ -140,7 +140,7 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
                                           sWORD number) {
   std::string syntax;
   VStringToMacBytes(syntaxText, syntax, 255);
-  if (syntax.empty()) return;
+  if (syntax.empty() || CountCommands() >= kMaxPluginCommands) return;
   PluginCommandEntry e;
   e.resourceListID = resourceListID;
   e.pluginIndex = plugin.fIndex;
@@ -175,6 +175,7 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
 }
 
 void VQzPluginHost::RegisterUnusedCommandNumber(const VQzPlugin& plugin, sWORD resourceListID, sWORD number) {
+  if (CountCommands() >= kMaxPluginCommands) return;
   PluginCommandEntry e;  // no name: never found by name nor listed
   e.resourceListID = resourceListID;
   e.pluginIndex = plugin.fIndex;

@@ -13,6 +13,8 @@
 class VQzPlugin;
 
 constexpr nexa::sLONG kMaxPluginParameters = 25;
+// Global command numbers are 16-bit: the table refuses entries beyond.
+constexpr nexa::sLONG kMaxPluginCommands = 32000;
 
 struct PluginCommandEntry {
   uint8_t name[32] = {0};  // length byte, at most 31 Mac-charset bytes
@@ -30,8 +32,8 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
  public:
   static VQzPluginHost& Get();
 
-  // Appends one entry (nothing for an empty syntax); malformed parts show an alert naming the
-  // command and are left out.
+  // Appends one entry (nothing for an empty syntax or a full table); malformed parts show an
+  // alert naming the command and are left out.
   void RegisterPluginCommand(const nexa::VString& syntax, const VQzPlugin& plugin, nexa::sWORD resourceListID,
                              nexa::sWORD number);
   // An entry without a name for a manifest command that has no usable syntax: the global

@@ -10,6 +10,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginResourceDescription.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "runtime/QzErrorReporting.h"
 
@@ -89,7 +90,8 @@ void RegisterCommands(VQzPlugin& plugin) {
     if (theme >= 1 && theme <= sLONG(plugin.fThemeLists.size()))
       plugin.fThemeLists[size_t(theme - 1)].push_back(sWORD(plugin.fFirstCommand + n));
   }
-  plugin.fCommandCount = m.CountCommands();
+  // A full table keeps what it took.
+  plugin.fCommandCount = VQzPluginHost::Get().CountCommands() - plugin.fFirstCommand;
 }
 
 }  // namespace
@@ -163,8 +165,14 @@ sWORD FindPluginById(sLONG id) {
 bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::path& root, bool runsCode, bool& fatal) {
   fatal = false;
   std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
-  // Plug-ins describe themselves with a manifest; legacy resource files are located but their
-  // descriptions are not read here.
+  nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path);
+  sWORD resourceListID = 0;
+  if (manifest) {
+    resourceListID = sWORD(manifest->GetID());
+  } else if (resources) {
+    // Without a manifest the plug-in describes itself by its legacy resources.
+    manifest = ReadPluginResourceDescription(*resources, resourceListID);
+  }
   if (!manifest) return false;
   const sLONG id = manifest->GetID();
   if (id < -32768 || id > 32767) return false;
@@ -179,11 +187,12 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   }
   auto plugin = std::make_unique<VQzPlugin>();
   plugin->fID = sWORD(id);
-  plugin->fResourceListID = sWORD(id);
+  plugin->fResourceListID = resourceListID;
   plugin->fName = manifest->GetName();
   plugin->fBundleName = plugin->fName;
   plugin->fPath = path;
   plugin->fFolderKind = sWORD(kind);
+  if (resources) ReadPluginVersionResource(*resources, plugin->fVersion, plugin->fCopyright);
   if (runsCode) {
     const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
     plugin->fLoaded = bound;
@@ -195,6 +204,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     plugin->fOrigin = 0;
   }
   plugin->fManifest = std::move(manifest);
+  plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));
   RegisterCommands(*added);
   return true;

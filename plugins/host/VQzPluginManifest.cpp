@@ -90,6 +90,15 @@ bool VQzPluginManifest::GetCompilerVariable(sLONG n, VString& name, bool& interp
   return true;
 }
 
+void VQzPluginManifest::SetIdentity(sLONG id, const VString& name) {
+  fID = id;
+  fName = name;
+}
+
+void VQzPluginManifest::AddCommand(const VString& syntax, sLONG theme) {
+  if (fCommands.size() < kMaxManifestCommands) fCommands.push_back({syntax, theme});
+}
+
 std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath) {
   std::ifstream in(pluginPath / "Contents" / "manifest.json", std::ios::binary);
   if (!in) return nullptr;

@@ -28,6 +28,12 @@ class VQzPluginManifest {
   // A leading lozenge or "<>" marks an interprocess variable; it is removed.
   bool GetCompilerVariable(nexa::sLONG n, nexa::VString& name, bool& interprocess) const;
 
+  // A description built from elsewhere (a plug-in's legacy resources); commands beyond the
+  // bound of a manifest are left out.
+  void SetIdentity(nexa::sLONG id, const nexa::VString& name);
+  void AddTheme(const nexa::VString& name) { fThemes.push_back(name); }
+  void AddCommand(const nexa::VString& syntax, nexa::sLONG theme);
+
  private:
   nexa::sLONG fID = 0;
   nexa::VString fName;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/base/VQzDialogResponder.h"
+#include "plugins/host/tests/PluginHostFixture.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -22,61 +22,6 @@ namespace fs = std::filesystem;
 using nexa::sLONG;
 using nexa::VString;
 
-namespace {
-
-// Configured plug-in folders are absolute; the build folder is given relative to the run folder.
-const fs::path kPlugins = fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins");
-
-// A private folder with the call log of the test plug-ins; the host state is reset around each
-// test.
-class PluginHost : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qzplugins-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    fFolder = pattern;
-    fLog = fFolder / "calls.log";
-    ::setenv("QZ_TEST_PLUGIN_LOG", fLog.c_str(), 1);
-    ::unsetenv("QZ_RUN_DATABASE_PLUGINS");
-    InstallPluginHost();
-  }
-  void TearDown() override {
-    UnloadPlugins();
-    ::unsetenv("QZ_PLUGIN_FOLDERS");
-    ::unsetenv("QZ_TEST_PLUGIN_LOG");
-    std::error_code ec;
-    fs::remove_all(fFolder, ec);
-  }
-  // Loads the plug-ins of the given folders of the build (as the program's configured folders)
-  // and initialises them.
-  bool Load(std::initializer_list<const char*> folders) {
-    std::string list;
-    for (const char* f : folders) list += (list.empty() ? "" : ":") + (kPlugins / f).string();
-    ::setenv("QZ_PLUGIN_FOLDERS", list.c_str(), 1);
-    fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
-    SetPluginsEnabled(true);
-    bool ok = LoadAllPlugins(*fList, fFolder / "db" / "Base.QZB");
-    BroadcastToPlugins(-1, 0, 0);
-    return ok;
-  }
-  std::string Log() const {
-    std::ifstream in(fLog);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  VQzPlugin* Plugin(const char* name) { return fList ? fList->FindByName(VString(name)) : nullptr; }
-  sLONG Command(const char* name) {
-    return VQzPluginHost::Get().FindPluginCommandByName(VString(name));
-  }
-
-  fs::path fFolder, fLog;
-  nexa::VRefPtr<VQzPluginList> fList;
-  VQzScriptedDialogResponder fResponder;
-  StDialogResponderInstaller fInstaller{&fResponder};
-};
-
-}  // namespace
 
 TEST(PluginInterface, BlocksKeepTheirFieldOrderWithPointerSizedHandles) {
   struct Field {

@@ -1,0 +1,250 @@
+// Loading plug-ins as the opening of a database does: duplicates stop the open, plug-ins that
+// cannot run report their status text, ids of 15000 and more are told apart by name, and a
+// plug-in without a manifest is described by its legacy resource files.
+#include <gtest/gtest.h>
+
+#include "database/VDatabaseServices.h"
+#include "database/tests/OpenTestSupport.h"
+#include "plugins/host/tests/PluginHostFixture.h"
+#include "resources/VLegacyResourceFile.h"
+
+namespace {
+
+class PluginLoading : public PluginHost {
+ protected:
+  void SetUp() override {
+    PluginHost::SetUp();
+    open_test::LoadProgramTexts();
+  }
+  static std::string StatusText(int status) {
+    VString text;
+    GetLocalizedStringByKeyString(VString(("ERR_PLUG_" + std::to_string(status)).c_str()), text);
+    return text.ToUTF8();
+  }
+  // Calls a command aloud; answers whether the plug-in was called.
+  bool CallAloud(const char* command) {
+    int32_t result = -1;
+    return CallPluginCommandByIndex(nullptr, Command(command), nullptr, &result, false);
+  }
+};
+
+// The database's services with the plug-in loader, put back afterwards.
+struct StPluginServices {
+  VDatabaseServices saved = GetDatabaseServices();
+  StPluginServices() { InstallPluginServices(); }
+  ~StPluginServices() { GetDatabaseServices() = saved; }
+};
+
+std::vector<nexa::uBYTE> Big16(std::initializer_list<int> words) {
+  std::vector<nexa::uBYTE> out;
+  for (int w : words) out.push_back(nexa::uBYTE(w >> 8)), out.push_back(nexa::uBYTE(w));
+  return out;
+}
+
+void AppendPString(std::vector<nexa::uBYTE>& out, const std::string& text) {
+  out.push_back(nexa::uBYTE(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<nexa::uBYTE> StringList(const std::vector<std::string>& strings) {
+  std::vector<nexa::uBYTE> out = Big16({int(strings.size())});
+  for (const std::string& s : strings) AppendPString(out, s);
+  return out;
+}
+
+struct Resource {
+  const char* type;
+  int id;
+  const char* name;
+  std::vector<nexa::uBYTE> data;
+};
+
+void WriteResourceFile(const fs::path& path, const std::vector<Resource>& resources) {
+  ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path.string()));
+  nexa::VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(path.string(), file), 0);
+  file->SetReadOnly(false);
+  for (const Resource& r : resources) {
+    const nexa::OsType type = nexa::MakeOsType(r.type[0], r.type[1], r.type[2], r.type[3]);
+    ASSERT_EQ(file->AddResource(type, nexa::sWORD(r.id), VString(r.name), r.data.data(), r.data.size()), 0);
+  }
+  ASSERT_EQ(file->Update(), 0);
+}
+
+// QzOther's library (legacy entry; its command 6 doubles a long integer, 4 answers the host's
+// version) described by resources: no name in 'QBNX', so the first theme names it.
+std::vector<Resource> DescribingResources() {
+  std::vector<nexa::uBYTE> bundle = Big16({1, 0, 0, 0, 15010});  // one entry; the list id at byte 8
+  std::vector<nexa::uBYTE> themes = Big16({2});
+  AppendPString(themes, "Numbers");
+  AppendPString(themes, "Host");
+  std::vector<nexa::uBYTE> version = {1, 2, 0x80, 0, 0, 0};
+  AppendPString(version, "1.2");
+  AppendPString(version, "1.2, the test plug-in");
+  return {{"QBNX", 15002, "", bundle},
+          {"STR#", 15010, "", StringList({"QzRes Unused", "", "QzRes Process:L", "QzRes Version:L", "QzRes Refused:L",
+                                          "QzRes Twice(&L):L"})},
+          {"THM#", 15002, "", themes},
+          {"FON#", 15002, "", {0, 0, 2, 2, 0, 1}},
+          {"vers", 1, "", version}};
+}
+
+}  // namespace
+
+TEST_F(PluginLoading, TheSameIdBelow15000InTwoFoldersKeepsTheDatabaseClosed) {
+  storex_test::TempDir dir;
+  const std::string structure = dir.File("Base.QZB");
+  open_test::MakeStructure(structure, 1);
+  StPluginServices services;
+  Configure({"main", "duplicate"});
+  {
+    open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Base.QZD"), true).Get());
+    EXPECT_FALSE(host.database);
+  }
+  EXPECT_TRUE(Shown("QzTestAgain"));  // -9983 names the plug-in found twice
+  EXPECT_EQ(Log().find("-1"), std::string::npos);  // nobody was initialised
+  UnloadPlugins();
+
+  // Without the second folder the same database opens and initialises its plug-ins.
+  Configure({"main"});
+  {
+    // (the failed open left the data file it had made: a new one)
+    open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Other.QZD"), true).Get());
+    EXPECT_TRUE(host.database);
+    EXPECT_NE(Log().find("QzTest -1"), std::string::npos);
+  }
+}
+
+TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusText) {
+  const fs::path db = fFolder / "db";
+  fs::create_directories(db / "MacQzX");
+  fs::copy(kPlugins / "main" / "QzOther.bundle", db / "MacQzX" / "QzOther.bundle", fs::copy_options::recursive);
+  ::setenv("QZ_RUN_DATABASE_PLUGINS", "1", 1);  // the Mac folder is described all the same
+  Configure({"noentry", "described"});
+  ASSERT_TRUE(LoadFrom(db / "Base.QZB"));
+  struct Case {
+    const char* plugin;
+    const char* command;
+    int status;
+  } cases[] = {
+      {"NoEntry", "NoEntry Call", 1},          // a library without entry point
+      {"QzDescribed", "QzDescribed Call", 1},  // a bundle without library
+      {"QzOther", "QzOther Twice", 6},         // the Mac legacy folder
+  };
+  for (const Case& c : cases) {
+    VQzPlugin* p = Plugin(c.plugin);
+    ASSERT_NE(p, nullptr) << c.plugin;
+    EXPECT_EQ(p->fStatus, c.status) << c.plugin;
+    EXPECT_FALSE(p->fLoaded) << c.plugin;
+    ASSERT_GT(Command(c.command), 0) << c.command;  // the language knows the command
+    const std::string text = StatusText(c.status);
+    EXPECT_EQ(text.find("ERR_PLUG"), std::string::npos) << text;  // an authored text
+    const size_t before = fResponder.GetRequests().size();
+    EXPECT_FALSE(CallAloud(c.command)) << c.command;
+    EXPECT_EQ(fResponder.GetRequests().size(), before + 1) << c.command;
+    EXPECT_TRUE(Shown(text, before)) << c.command;
+    EXPECT_TRUE(Shown(c.plugin, before)) << c.command;
+  }
+  EXPECT_EQ(Log().find("QzOther"), std::string::npos);  // no code of theirs ran
+  EXPECT_EQ(Log().find("QzDescribed"), std::string::npos);
+  ::unsetenv("QZ_RUN_DATABASE_PLUGINS");
+}
+
+TEST_F(PluginLoading, IdsOf15000AndMoreAreToldApartByName) {
+  ASSERT_TRUE(Load({"sameid"}));
+  for (const char* name : {"QzSameA", "QzSameB"}) {
+    VQzPlugin* p = Plugin(name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_EQ(p->fID, 15123);
+    EXPECT_EQ(p->fStatus, 0);
+  }
+  int32_t value = 21, doubled = 0, result = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzSameB Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 42);
+  EXPECT_NE(Log().find("QzSameB 6"), std::string::npos);
+  EXPECT_EQ(Log().find("QzSameA 6"), std::string::npos);
+}
+
+TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
+  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path folder = fFolder / "res";
+  // A bundle, and a loose library with its resource file beside it.
+  const fs::path bundle = folder / "QzRes.bundle" / "Contents" / "Linux64";
+  fs::create_directories(bundle);
+  fs::copy_file(library, bundle / "QzRes.so");
+  WriteResourceFile(bundle / "QzRes.rsr", DescribingResources());
+  fs::create_directories(fFolder / "loose");
+  fs::copy_file(library, fFolder / "loose" / "QzLoose.so");
+  std::vector<Resource> loose = DescribingResources();
+  loose[0] = {"QBNX", 15004, "QzLoose", Big16({1, 0, 0, 0, 15010})};
+  loose[1].data = StringList({"QzLoose Unused", "", "", "", "", "QzLoose Twice(&L):L"});
+  WriteResourceFile(fFolder / "loose" / "QzLoose.rsr", loose);
+  ::setenv("QZ_PLUGIN_FOLDERS", ((folder).string() + ":" + (fFolder / "loose").string()).c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+
+  VQzPlugin* p = Plugin("Numbers");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->fID, 15002);
+  EXPECT_EQ(p->fResourceListID, 15010);
+  EXPECT_EQ(p->fStatus, 0);
+  EXPECT_FALSE(p->fExtended);
+  EXPECT_EQ(p->fVersion.ToUTF8(), "1.2");
+  EXPECT_EQ(p->fCopyright.ToUTF8(), "1.2, the test plug-in");
+  // 'FON#' byte N is command N's theme.
+  const sLONG first = p->fFirstCommand;
+  ASSERT_EQ(p->fThemeLists.size(), 2u);
+  EXPECT_EQ(p->fThemeLists[0], (std::vector<nexa::sWORD>{nexa::sWORD(first + 6)}));
+  EXPECT_EQ(p->fThemeLists[1], (std::vector<nexa::sWORD>{nexa::sWORD(first + 3), nexa::sWORD(first + 4)}));
+  int32_t value = 21, doubled = 0, result = 0, version = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzRes Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 42);
+  void* versionParams[] = {&version};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzRes Version"), versionParams, &result, true));
+  EXPECT_EQ(version, kPluginHostVersion);
+
+  VQzPlugin* l = Plugin("QzLoose");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->fStatus, 0);
+  value = 5;
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzLoose Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 10);
+}
+
+TEST_F(PluginLoading, ResourceDescriptionsThatDoNotHoldTogetherAreRefused) {
+  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  struct Case {
+    const char* why;
+    std::vector<Resource> resources;
+  } cases[] = {
+      {"no command list", {{"QBNX", 15005, "QzBad", Big16({1, 0, 0, 0, 15099})}}},
+      {"a bundle resource too short for its list id", {{"QBNX", 15005, "QzBad", Big16({1, 0, 0})},
+                                                        {"STR#", 0, "", StringList({"QzBad Call"})}}},
+      {"no name anywhere", {{"QBNX", 15005, "", Big16({1, 0, 0, 0, 15010})},
+                            {"STR#", 15010, "", StringList({"QzBad Call"})}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = fFolder / "bad";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(library, folder / "QzBad.so");
+    WriteResourceFile(folder / "QzBad.rsr", c.resources);
+    ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+    ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB")) << c.why;
+    EXPECT_EQ(fList->CountPlugins(), 0) << c.why;
+    UnloadPlugins();
+  }
+  // A length that runs past the end spoils the command list: no plug-in.
+  const fs::path folder = fFolder / "short";
+  fs::create_directories(folder);
+  fs::copy_file(library, folder / "QzShort.so");
+  std::vector<nexa::uBYTE> list = StringList({"QzShort One", "QzShort Two"});
+  list[1] = 200;
+  list.push_back(40);  // a length that runs past the end
+  WriteResourceFile(folder / "QzShort.rsr", {{"QBNX", 15006, "QzShort", Big16({1, 0, 0, 0, 15006})},
+                                             {"STR#", 15006, "", list}});
+  ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+  EXPECT_EQ(fList->CountPlugins(), 0);  // a spoilt list is no list
+}
