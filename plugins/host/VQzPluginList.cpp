@@ -10,6 +10,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/PluginResourceDescription.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "runtime/QzErrorReporting.h"
@@ -192,7 +193,16 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   plugin->fBundleName = plugin->fName;
   plugin->fPath = path;
   plugin->fFolderKind = sWORD(kind);
-  if (resources) ReadPluginVersionResource(*resources, plugin->fVersion, plugin->fCopyright);
+  const PluginBundleInfo info = ReadPluginBundleInfo(path);
+  if (!info.bundleName.empty()) plugin->fBundleName.FromUTF8(info.bundleName);
+  plugin->fVersion.FromUTF8(info.version);
+  plugin->fCopyright.FromUTF8(info.copyright);
+  VString version, copyright;
+  if (resources && (plugin->fVersion.IsEmpty() || plugin->fCopyright.IsEmpty()) &&
+      ReadPluginVersionResource(*resources, version, copyright)) {
+    if (plugin->fVersion.IsEmpty()) plugin->fVersion = version;
+    if (plugin->fCopyright.IsEmpty()) plugin->fCopyright = copyright;
+  }
   if (runsCode) {
     const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
     plugin->fLoaded = bound;
@@ -207,6 +217,13 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));
   RegisterCommands(*added);
+  if (runsCode && added->fResources) {
+    constexpr nexa::OsType kExtensions = nexa::MakeOsType('E', 'x', 't', 'W');
+    for (sLONG i = added->fResources->CountResources(kExtensions); i >= 1; --i) {
+      std::vector<nexa::uBYTE> records;
+      if (added->fResources->GetIndexedResource(kExtensions, i, records)) AddFileExtensionEntries(records);
+    }
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/tests/OpenTestSupport.h"
 #include "plugins/host/tests/PluginHostFixture.h"
+#include "plugins/host/PluginFileExtensions.h"
 #include "resources/VLegacyResourceFile.h"
 
 namespace {
@@ -73,6 +74,15 @@ void WriteResourceFile(const fs::path& path, const std::vector<Resource>& resour
 
 // QzOther's library (legacy entry; its command 6 doubles a long integer, 4 answers the host's
 // version) described by resources: no name in 'QBNX', so the first theme names it.
+// One 40-byte record of an 'ExtW' resource.
+void AppendExtension(std::vector<nexa::uBYTE>& out, const char* type, const char* extension, const std::string& text) {
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), extension, extension + 3);
+  std::string description = text;
+  description.resize(33, '\0');
+  out.insert(out.end(), description.begin(), description.end());
+}
+
 std::vector<Resource> DescribingResources() {
   std::vector<nexa::uBYTE> bundle = Big16({1, 0, 0, 0, 15010});  // one entry; the list id at byte 8
   std::vector<nexa::uBYTE> themes = Big16({2});
@@ -88,6 +98,8 @@ std::vector<Resource> DescribingResources() {
           {"FON#", 15002, "", {0, 0, 2, 2, 0, 1}},
           {"vers", 1, "", version}};
 }
+
+constexpr uint32_t kResDocument = nexa::MakeOsType('Q', 'Z', 'R', 'd');
 
 }  // namespace
 
@@ -173,12 +185,25 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
   const fs::path bundle = folder / "QzRes.bundle" / "Contents" / "Linux64";
   fs::create_directories(bundle);
   fs::copy_file(library, bundle / "QzRes.so");
-  WriteResourceFile(bundle / "QzRes.rsr", DescribingResources());
+  std::vector<Resource> described = DescribingResources();
+  std::vector<nexa::uBYTE> extensions;
+  AppendExtension(extensions, "QZRd", "qrd", "R\x8Esum\x8E");  // "Résumé" in the Mac set
+  AppendExtension(extensions, "QZRe", "qre", std::string(40, 'x'));  // no zero within the record
+  described.push_back({"ExtW", 128, "", extensions});
+  WriteResourceFile(bundle / "QzRes.rsr", described);
+  // The property list gives the version and the bundle name; 'vers' the copyright it lacks.
+  std::ofstream(bundle.parent_path() / "Info.plist")
+      << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+         "<key>CFBundleShortVersionString</key>\n  <string>2.0 &amp; more</string>\n"
+         "<key>CFBundleName</key><string>Res Bundle</string>\n</dict></plist>\n";
   fs::create_directories(fFolder / "loose");
   fs::copy_file(library, fFolder / "loose" / "QzLoose.so");
   std::vector<Resource> loose = DescribingResources();
   loose[0] = {"QBNX", 15004, "QzLoose", Big16({1, 0, 0, 0, 15010})};
   loose[1].data = StringList({"QzLoose Unused", "", "", "", "", "QzLoose Twice(&L):L"});
+  std::vector<nexa::uBYTE> sameType;
+  AppendExtension(sameType, "QZRd", "zzz", "Another");
+  loose.push_back({"ExtW", 128, "", sameType});
   WriteResourceFile(fFolder / "loose" / "QzLoose.rsr", loose);
   ::setenv("QZ_PLUGIN_FOLDERS", ((folder).string() + ":" + (fFolder / "loose").string()).c_str(), 1);
   ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
@@ -189,8 +214,17 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
   EXPECT_EQ(p->fResourceListID, 15010);
   EXPECT_EQ(p->fStatus, 0);
   EXPECT_FALSE(p->fExtended);
-  EXPECT_EQ(p->fVersion.ToUTF8(), "1.2");
+  EXPECT_EQ(p->fVersion.ToUTF8(), "2.0 & more");
+  EXPECT_EQ(p->fBundleName.ToUTF8(), "Res Bundle");
   EXPECT_EQ(p->fCopyright.ToUTF8(), "1.2, the test plug-in");
+  // Its file types: descriptions in the ANSI code page; the first plug-in naming a type keeps it.
+  char extension[4], description[33];
+  ASSERT_TRUE(FindFileExtensionEntry(kResDocument, extension, description));
+  EXPECT_STREQ(extension, "qrd");
+  EXPECT_STREQ(description, "R\xE9sum\xE9");
+  ASSERT_TRUE(FindFileExtensionEntry(nexa::MakeOsType('Q', 'Z', 'R', 'e'), extension, description));
+  EXPECT_EQ(std::string(description), std::string(32, 'x'));
+  EXPECT_FALSE(FindFileExtensionEntry(nexa::MakeOsType('n', 'o', 'n', 'e'), extension, nullptr));
   // 'FON#' byte N is command N's theme.
   const sLONG first = p->fFirstCommand;
   ASSERT_EQ(p->fThemeLists.size(), 2u);
