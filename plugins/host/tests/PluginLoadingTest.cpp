@@ -3,7 +3,11 @@
 // plug-in without a manifest is described by its legacy resource files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
+#include "plugins/host/PluginBundles.h"
 #include "database/tests/OpenTestSupport.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "plugins/host/PluginFileExtensions.h"
@@ -151,6 +155,11 @@ TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusText) {
     ASSERT_GT(Command(c.command), 0) << c.command;  // the language knows the command
     const std::string text = StatusText(c.status);
     EXPECT_EQ(text.find("ERR_PLUG"), std::string::npos) << text;  // an authored text
+    int32_t result = -1;
+    const size_t quiet = fResponder.GetRequests().size();
+    EXPECT_FALSE(CallPluginCommandByIndex(nullptr, Command(c.command), nullptr, &result, true));
+    EXPECT_EQ(fResponder.GetRequests().size(), quiet) << c.command;  // quiet: nothing shown
+    EXPECT_EQ(result, -1);  // the result is left as it was
     const size_t before = fResponder.GetRequests().size();
     EXPECT_FALSE(CallAloud(c.command)) << c.command;
     EXPECT_EQ(fResponder.GetRequests().size(), before + 1) << c.command;
@@ -282,3 +291,101 @@ TEST_F(PluginLoading, ResourceDescriptionsThatDoNotHoldTogetherAreRefused) {
   ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
   EXPECT_EQ(fList->CountPlugins(), 0);  // a spoilt list is no list
 }
+
+TEST_F(PluginHost, TheSameIdInTwoFoldersStopsTheLoad) {
+  EXPECT_FALSE(Load({"main", "duplicate"}));
+  EXPECT_NE(Plugin("QzTest"), nullptr);
+  EXPECT_EQ(Plugin("QzTestAgain"), nullptr);
+  bool reported = false;
+  for (const QzDialogRequest& r : fResponder.GetRequests())
+    for (const auto& t : r.texts) reported = reported || t.second.ToUTF8().find("QzTestAgain") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(PluginHost, PluginsBesideADatabaseAreOnlyDescribedUnlessAllowed) {
+  const fs::path db = fFolder / "db";
+  fs::create_directories(db);
+  fs::copy(kPlugins / "main", db / "Plugins", fs::copy_options::recursive);
+  ::setenv("QZ_PLUGIN_FOLDERS", "", 1);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, db / "Base.QZB"));
+  VQzPlugin* p = Plugin("QzTest");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->fStatus, 6);
+  EXPECT_FALSE(p->fLoaded);
+  EXPECT_GT(Command("QzTest Twice"), 0);  // the language knows its commands
+  BroadcastToPlugins(-1, 0, 0);
+  EXPECT_EQ(Log().find("QzTest"), std::string::npos);  // its code never ran
+  UnloadPlugins();
+
+  ::setenv("QZ_RUN_DATABASE_PLUGINS", "1", 1);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, db / "Base.QZB"));
+  ASSERT_NE(Plugin("QzTest"), nullptr);
+  EXPECT_EQ(Plugin("QzTest")->fStatus, 0);
+  UnloadPlugins();
+
+  // A library others may write is refused even then.
+  ::chmod((db / "Plugins" / "QzTest.bundle" / "Contents" / "Linux64" / "QzTest.so").c_str(), 0757);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, db / "Base.QZB"));
+  EXPECT_EQ(Plugin("QzTest")->fStatus, 1);
+  ::chmod((db / "Plugins" / "QzTest.bundle" / "Contents" / "Linux64").c_str(), 0777);
+  std::string why;
+  EXPECT_FALSE(IsTrustedPluginFile(db / "Plugins" / "QzTest.bundle" / "Contents" / "Linux64" / "QzTest.so",
+                                   db / "Plugins", &why));
+  ::unsetenv("QZ_RUN_DATABASE_PLUGINS");
+}
+
+TEST_F(PluginHost, BundleLayoutNamesTheLibraryAndTheResourceFiles) {
+  const fs::path bundle = fFolder / "Foo.bundle";
+  fs::create_directories(bundle / "Contents" / "Linux64");
+  fs::create_directories(bundle / "Contents" / "Resources");
+  for (const char* f : {"Contents/Linux64/Foo.so", "Contents/Linux64/Foo.rsr", "Contents/Resources/Foo.rsrc"})
+    std::ofstream(bundle / f) << "x";
+  fs::path primary, secondary;
+  FindPluginResourceFiles(bundle, primary, secondary);
+  EXPECT_EQ(primary, bundle / "Contents/Linux64/Foo.rsr");
+  EXPECT_EQ(secondary, bundle / "Contents/Resources/Foo.rsrc");
+  EXPECT_EQ(GetPluginLibraryPath(bundle), bundle / "Contents/Linux64/Foo.so");
+  fs::remove(bundle / "Contents/Linux64/Foo.rsr");
+  FindPluginResourceFiles(bundle, primary, secondary);
+  EXPECT_EQ(primary, bundle / "Contents/Resources/Foo.rsrc");
+  EXPECT_TRUE(secondary.empty());
+  const fs::path loose = fFolder / "Bar.so";
+  std::ofstream(loose) << "x";
+  FindPluginResourceFiles(loose, primary, secondary);
+  EXPECT_EQ(primary, loose);
+}
+
+TEST(PluginManifest, ThemesAreNumberedInOrderOfFirstUse) {
+  VQzPluginManifest m;
+  m.ParseText(VString(
+      "{\"name\":\"P\",\"id\":15123.7,\"commands\":[{\"syntax\":\"a\",\"theme\":\"A\"},{\"syntax\":\"b\",\"theme\":\"B\"},"
+      "{\"syntax\":\"c\",\"theme\":\"A\"},{\"theme\":\"C\"},{\"syntax\":\"d\"}],\"compiler variables\":[\"<>v\",\"\",3,\"w\"]}"));
+  ASSERT_TRUE(m.IsValid());
+  EXPECT_EQ(m.GetID(), 15123);
+  EXPECT_EQ(m.CountThemes(), 2);
+  VString syntax;
+  sLONG theme = 0;
+  std::vector<sLONG> themes;
+  for (sLONG n = 1; m.GetCommand(n, syntax, theme); ++n) themes.push_back(theme);
+  EXPECT_EQ(themes, (std::vector<sLONG>{1, 2, 1, 0}));
+  VString name;
+  bool inter = false;
+  ASSERT_EQ(m.CountCompilerVariables(), 2);
+  ASSERT_TRUE(m.GetCompilerVariable(1, name, inter));
+  EXPECT_EQ(name.ToUTF8(), "v");
+  EXPECT_TRUE(inter);
+  const char* invalid[] = {"{\"name\":\"P\",\"id\":0,\"commands\":[{\"syntax\":\"a\"}]}",
+                           "{\"name\":\"\",\"id\":3,\"commands\":[{\"syntax\":\"a\"}]}",
+                           "{\"name\":\"P\",\"id\":3,\"commands\":[{\"theme\":\"a\"}]}", "[1]", "{not json"};
+  for (const char* text : invalid) {
+    m.ParseText(VString(text));
+    EXPECT_FALSE(m.IsValid()) << text;
+  }
+}
+
