@@ -73,6 +73,23 @@ bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& library, const fs::pat
   return plugin.fEntry != nullptr;
 }
 
+// A bundle's texts in Contents/Resources, in the application's language (else English); null
+// when it has none.
+nexa::VRefPtr<VQzLocalizationManager> LoadPluginLocalization(const fs::path& path, VResourceChain* resources) {
+  std::error_code ec;
+  const fs::path folder = path / "Contents" / "Resources";
+  if (!IsPluginBundle(path) || !fs::is_directory(folder, ec)) return {};
+  std::string language = "en";
+  if (VQzLocalizationManager* application = VQzLocalizationManager::GetApplicationManager())
+    if (!application->GetLanguage().empty()) language = application->GetLanguage();
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  if (manager->LoadLocalizationFolder(folder.string(), language) != nexa::VE_OK &&
+      (language == "en" || manager->LoadLocalizationFolder(folder.string(), "en") != nexa::VE_OK))
+    return {};
+  if (resources) manager->SetResourceChain(resources);
+  return manager;
+}
+
 void RegisterCommands(VQzPlugin& plugin) {
   plugin.fFirstCommand = sWORD(VQzPluginHost::Get().CountCommands());
   const VQzPluginManifest& m = *plugin.fManifest;
@@ -168,6 +185,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
   nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path);
   sWORD resourceListID = 0;
+  const bool describedByManifest = manifest != nullptr;
   if (manifest) {
     resourceListID = sWORD(manifest->GetID());
   } else if (resources) {
@@ -213,6 +231,9 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     plugin->fStatus = VQzPlugin::kStatusDescribed;
     plugin->fOrigin = 0;
   }
+  plugin->fLocalization = LoadPluginLocalization(path, resources.Get());
+  // Plug-ins known by their id have their command names translated.
+  if (plugin->fLocalization && describedByManifest && id <= 15000) manifest->LocalizeCommands(*plugin->fLocalization);
   plugin->fManifest = std::move(manifest);
   plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));

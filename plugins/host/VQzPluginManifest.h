@@ -7,6 +7,8 @@
 
 #include "platform/fundus/VString.h"
 
+class VQzLocalizationManager;
+
 class VQzPluginManifest {
  public:
   struct VPluginCommandDesc {
@@ -33,6 +35,10 @@ class VQzPluginManifest {
   void SetIdentity(nexa::sLONG id, const nexa::VString& name);
   void AddTheme(const nexa::VString& name) { fThemes.push_back(name); }
   void AddCommand(const nexa::VString& syntax, nexa::sLONG theme);
+
+  // Each command's name (what comes before the first "(", else the first ":") translated by the
+  // plug-in's localization, keyed by the name; the tail stays as it is.
+  void LocalizeCommands(const VQzLocalizationManager& localization);
 
  private:
   nexa::sLONG fID = 0;

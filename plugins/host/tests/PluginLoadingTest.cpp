@@ -255,6 +255,36 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
   EXPECT_EQ(doubled, 10);
 }
 
+TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
+  const fs::path folder = fFolder / "localized";
+  fs::create_directories(folder);
+  fs::copy(kPlugins / "main" / "QzTest.bundle", folder / "QzTest.bundle", fs::copy_options::recursive);
+  const fs::path texts = folder / "QzTest.bundle" / "Contents" / "Resources" / "en.lproj";
+  fs::create_directories(texts);
+  std::ofstream(texts / "QzTest.xlf")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+         "<file original=\"QzTest\" source-language=\"en\" target-language=\"en\" datatype=\"plaintext\"><body>\n"
+         "<trans-unit id=\"t1\" resname=\"QzTest Twice\"><source>QzTest Twice</source>"
+         "<target>QzTest Doubled</target></trans-unit>\n"
+         "<trans-unit id=\"t2\" resname=\"QzTest Version\"><source>QzTest Version</source>"
+         "<target>QzTest Host version</target></trans-unit>\n"
+         "</body></file></xliff>\n";
+  ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+  ASSERT_NE(Plugin("QzTest"), nullptr);
+  EXPECT_NE(Plugin("QzTest")->fLocalization.Get(), nullptr);
+  EXPECT_EQ(Command("QzTest Twice"), 0);
+  ASSERT_GT(Command("QzTest Doubled"), 0);
+  EXPECT_GT(Command("QzTest Host version"), 0);  // ":L" kept after a name without parameters
+  EXPECT_GT(Command("QzTest Process"), 0);       // no translation: unchanged
+  int32_t value = 4, doubled = 0, result = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzTest Doubled"), params, &result, true));
+  EXPECT_EQ(doubled, 8);
+  EXPECT_EQ(VQzPluginHost::Get().GetCommandResultType(Command("QzTest Host version")), 2);
+}
+
 TEST_F(PluginLoading, ResourceDescriptionsThatDoNotHoldTogetherAreRefused) {
   const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
   struct Case {
