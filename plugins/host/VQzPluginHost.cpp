@@ -81,10 +81,37 @@ VQzPluginHost& VQzPluginHost::Get() {
 }
 
 void VQzPluginHost::Clear() {
+  fWithoutTheme.clear();
+  fMenuItems.clear();
   fEntries.clear();
   fEntries.shrink_to_fit();
   fNameIndex.clear();
   fIndexBuilt = false;
+}
+
+void VQzPluginHost::BuildPluginCommandLists(const VQzPluginList& list) {
+  constexpr sWORD kOleToolsList = 14950;
+  fWithoutTheme.clear();
+  fMenuItems.clear();
+  bool menu = false;
+  for (size_t i = 0; i < fEntries.size(); ++i) {
+    const PluginCommandEntry& e = fEntries[i];
+    if (e.name[0] == 0) continue;  // an unused number
+    const VQzPlugin* plugin = list.GetPlugin(e.pluginIndex);
+    if (!e.flagP && !(plugin && !plugin->fThemeLists.empty())) fWithoutTheme.push_back(sWORD(i + 1));
+    if (e.flagP && e.flagM) menu = true;
+  }
+  if (menu) {
+    fMenuItems.push_back(VString("(-"));
+    for (const PluginCommandEntry& e : fEntries) {
+      const VQzPlugin* plugin = list.GetPlugin(e.pluginIndex);
+      if (!e.flagP || !e.flagM || e.resourceListID == kOleToolsList || !plugin || !plugin->fLoaded) continue;
+      VString name;
+      MacStringToVString(e.name + 2, std::min<uint8_t>(e.name[0], 31) - 1, name);
+      fMenuItems.push_back(name);
+    }
+  }
+  fEntries.shrink_to_fit();
 }
 
 const PluginCommandEntry* VQzPluginHost::GetEntry(sLONG index) const {

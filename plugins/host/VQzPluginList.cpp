@@ -268,6 +268,7 @@ bool LoadAllPlugins(VQzPluginList& list, const fs::path& structureFile) {
     }
     if (!ok) break;
   }
+  if (ok) VQzPluginHost::Get().BuildPluginCommandLists(list);
   list.SetLoadingFinished(true);
   return ok;
 }

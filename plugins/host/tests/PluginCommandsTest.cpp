@@ -96,3 +96,37 @@ TEST_F(PluginHost, UnusedCommandNumbersKeepTheirPlaces) {
   EXPECT_EQ(answer, kPluginHostVersion);
 }
 
+
+TEST_F(PluginHost, MenuCommandsAndCommandsWithoutThemeAreListedAfterTheLoad) {
+  // Two bundles of one library: one without themes, one with; and one that cannot run.
+  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path folder = fFolder / "menus";
+  struct Bundle {
+    const char* name;
+    int id;
+    bool runs;
+    const char* commands;
+  } bundles[] = {
+      {"QzPlain", 15601, true,
+       R"j({"syntax": "_Plain menu"}, {"syntax": "_Plain with(&L)"}, {"syntax": "%Plain area"}, {"syntax": "Plain call:L"})j"},
+      {"QzThemed", 15602, true, R"j({"syntax": "_Themed menu", "theme": "T"}, {"syntax": "Themed call"})j"},
+      {"QzStopped", 15603, false, R"j({"syntax": "_Stopped menu"})j"},
+  };
+  for (const Bundle& b : bundles) {
+    const fs::path contents = folder / (std::string(b.name) + ".bundle") / "Contents";
+    fs::create_directories(contents / "Linux64");
+    if (b.runs) fs::copy_file(library, contents / "Linux64" / (std::string(b.name) + ".so"));
+    std::ofstream(contents / "manifest.json")
+        << "{\"name\": \"" << b.name << "\", \"id\": " << b.id << ", \"commands\": [" << b.commands << "]}";
+  }
+  ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+  ASSERT_EQ(fList->CountPlugins(), 3);
+  const VQzPluginHost& host = VQzPluginHost::Get();
+  // Menu and area commands are not listed; a plug-in with themes keeps its commands in them.
+  EXPECT_EQ(host.GetCommandsWithoutTheme(),
+            (std::vector<nexa::sWORD>{nexa::sWORD(Command("_Plain with")), nexa::sWORD(Command("Plain call"))}));
+  std::vector<std::string> items;
+  for (const VString& item : host.GetPluginMenuItems()) items.push_back(item.ToUTF8());
+  EXPECT_EQ(items, (std::vector<std::string>{"(-", "Plain menu", "Themed menu"}));  // not the stopped one's
+}
