@@ -1,5 +1,6 @@
 #include "legacy/compat/MacCharset.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -7,6 +8,7 @@
 #include "platform/fundus/VMemory.h"
 
 using nexa::sLONG;
+using nexa::sLONG8;
 using nexa::VRefPtr;
 using nexa::VString;
 
@@ -109,4 +111,66 @@ void SetMacStringLength(uint8_t* pstring, sLONG length) {
     return;
   }
   VStringToMacString(text, pstring, length + 1);
+}
+
+sLONG MacCharacterCode(const void* bytes, sLONG count) {
+  if (count <= 0 || !bytes) return 0;
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  if (!IsNonRomanScript() || b[0] < 0x80) return b[0];
+  // One character is one or two bytes: the shortest run that decodes to one unit is it.
+  for (sLONG width = 1; width <= 2 && width <= count; ++width) {
+    VString one;
+    if (MacStringToVString(b, width, one) && one.GetLength() == 1 && one[0] != 0xFFFD) {
+      std::string back;
+      if (VStringToMacBytes(one, back) && sLONG(back.size()) == width &&
+          std::memcmp(back.data(), b, size_t(width)) == 0)
+        return width == 1 ? b[0] : sLONG(b[0]) << 8 | b[1];
+    }
+  }
+  return 0;
+}
+
+void UniTextToPString(const nexa::UniChar* units, sLONG count, uint8_t* pstring, sLONG capacity) {
+  if (capacity <= 0) return;
+  VString text;
+  if (units && count > 0) text.FromBlock(units, count);
+  VStringToMacString(text, pstring, capacity);
+}
+
+namespace {
+
+// The legacy bytes of a text: at most `limit` bytes of whole characters.
+bool MacTextBytes(const VString& text, sLONG limit, std::string& out) {
+  const sLONG8 wanted = sLONG8(4) * text.GetLength() + 10;
+  return VStringToMacBytes(text, out, sLONG(std::min<sLONG8>(wanted, limit)));
+}
+
+}  // namespace
+
+nexa::sWORD VStringToMacTextHandle(const VString& text, vuzorere::Handle& out) {
+  out = nullptr;
+  if (text.IsEmpty()) return 0;
+  std::string bytes;
+  if (!MacTextBytes(text, kMaxMacTextSize, bytes)) return -3;
+  if (bytes.empty()) return 0;
+  out = vuzorere::NewHandle(vuzorere::Size(bytes.size()));
+  if (!out) return -3;
+  std::memcpy(*out, bytes.data(), bytes.size());
+  return 0;
+}
+
+nexa::sWORD UniTextToMacTextHandle(const nexa::UniChar* units, sLONG count, vuzorere::Handle& out) {
+  VString text;
+  if (units && count > 0) text.FromBlock(units, count);
+  return VStringToMacTextHandle(text, out);
+}
+
+nexa::sWORD VStringToMacHandle(const VString& text, vuzorere::Handle handle) {
+  if (!handle) return -3;
+  std::string bytes;
+  if (!text.IsEmpty() && !MacTextBytes(text, kMaxMacTextSize - 1, bytes)) return -3;
+  vuzorere::SetHandleSize(handle, vuzorere::Size(bytes.size()));
+  if (vuzorere::GetHandleSize(handle) != vuzorere::Size(bytes.size())) return -3;
+  if (!bytes.empty()) std::memcpy(*handle, bytes.data(), bytes.size());
+  return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTextConverters.h"
+#include "platform/vuzorere/MacMemory.h"
 
 // The legacy character set: Mac Roman unless start-up chose another (a non-Roman system uses
 // its script's set).
@@ -24,3 +25,19 @@ nexa::sLONG GetFirstCharCode(const void* bytes, nexa::sLONG count);
 // Sets the length of a length-prefixed string. When the system uses a non-Roman script the
 // string is re-encoded within length bytes, so no multi-byte character is cut.
 void SetMacStringLength(uint8_t* pstring, nexa::sLONG length);
+
+// The Mac code of the first character: the byte, or lead * 256 + trail for a two-byte character
+// of a non-Roman script; 0 for no bytes or a character that does not decode whole.
+nexa::sLONG MacCharacterCode(const void* bytes, nexa::sLONG count);
+
+// Legacy texts hold at most this many bytes.
+constexpr nexa::sLONG kMaxMacTextSize = 32000;
+// UTF-16 units (a Unicode text payload) into a length-prefixed string of `capacity` bytes.
+void UniTextToPString(const nexa::UniChar* units, nexa::sLONG count, uint8_t* pstring, nexa::sLONG capacity);
+// A new handle of the text's legacy bytes, cut on a character at 32000 bytes; a null handle for
+// an empty text. 0, or -3 when the handle cannot be made (the handle is null then).
+nexa::sWORD VStringToMacTextHandle(const nexa::VString& text, vuzorere::Handle& out);
+nexa::sWORD UniTextToMacTextHandle(const nexa::UniChar* units, nexa::sLONG count, vuzorere::Handle& out);
+// The text's legacy bytes into an existing handle, at most 31999 bytes; 0, or -3 for a null
+// handle or one that cannot be resized.
+nexa::sWORD VStringToMacHandle(const nexa::VString& text, vuzorere::Handle handle);

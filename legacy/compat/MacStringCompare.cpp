@@ -25,3 +25,11 @@ sLONG CompareMacStrings(const void* bytes1, const void* bytes2, sLONG count1, sL
 sLONG CompareLegacyStrings(const uint8_t* pstring1, const uint8_t* pstring2, bool matching) {
   return CompareMacStrings(pstring1 + 1, pstring2 + 1, pstring1[0], pstring2[0], matching);
 }
+
+bool IsAllWildcardText(const void* bytes, sLONG count) {
+  if (count <= 0 || !bytes) return true;
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  for (sLONG i = 0; i < count; ++i)
+    if (b[i] != '@') return false;
+  return true;
+}

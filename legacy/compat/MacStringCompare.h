@@ -17,3 +17,6 @@ nexa::sLONG CompareUniStrings(const nexa::UniChar* text1, nexa::sLONG length1, c
                               nexa::sLONG length2, bool matching, const nexa::VCollator* collator = nullptr);
 // Two legacy length-prefixed strings.
 nexa::sLONG CompareLegacyStrings(const uint8_t* pstring1, const uint8_t* pstring2, bool matching = false);
+// Whether a legacy text is empty or made only of the wildcard '@' (it then matches anything,
+// an empty text included).
+bool IsAllWildcardText(const void* bytes, nexa::sLONG count);

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
+#include <fstream>
 
 
 namespace fs = std::filesystem;
@@ -138,4 +140,56 @@ bool IsTrustedPluginFile(const fs::path& file, const fs::path& root, std::string
   }
   (void)fileIt;
   return true;
+}
+
+namespace {
+
+// The <string> value that follows <key>name</key> in a property list; empty when none.
+std::string PropertyListString(const std::string& text, const std::string& name) {
+  const std::string key = "<key>" + name + "</key>";
+  size_t at = text.find(key);
+  if (at == std::string::npos) return std::string();
+  at = text.find_first_not_of(" \t\r\n", at + key.size());
+  if (at == std::string::npos || text.compare(at, 8, "<string>") != 0) return std::string();
+  at += 8;
+  const size_t end = text.find("</string>", at);
+  if (end == std::string::npos) return std::string();
+  std::string raw = text.substr(at, std::min<size_t>(end - at, 1024)), out;
+  static const std::pair<const char*, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (size_t i = 0; i < raw.size() && out.size() < 255;) {
+    bool replaced = false;
+    for (const auto& [entity, c] : kEntities)
+      if (raw.compare(i, std::strlen(entity), entity) == 0) {
+        out += c;
+        i += std::strlen(entity);
+        replaced = true;
+        break;
+      }
+    if (!replaced) out += raw[i++];
+  }
+  // A cut text ends before the character that was cut (its continuation bytes and its lead).
+  if (out.size() == 255 && uint8_t(out.back()) >= 0x80) {
+    while (!out.empty() && (uint8_t(out.back()) & 0xC0) == 0x80) out.pop_back();
+    if (!out.empty() && (uint8_t(out.back()) & 0xC0) == 0xC0) out.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+PluginBundleInfo ReadPluginBundleInfo(const fs::path& pluginPath) {
+  PluginBundleInfo info;
+  if (!IsPluginBundle(pluginPath)) return info;
+  constexpr std::streamsize kMaxPropertyList = 1 << 16;
+  std::ifstream in(pluginPath / "Contents" / "Info.plist", std::ios::binary);
+  if (!in) return info;
+  std::string text(size_t(kMaxPropertyList), '\0');
+  in.read(text.data(), kMaxPropertyList);
+  text.resize(size_t(in.gcount()));
+  info.version = PropertyListString(text, "CFBundleShortVersionString");
+  info.bundleName = PropertyListString(text, "CFBundleName");
+  info.copyright = PropertyListString(text, "NSHumanReadableCopyright");
+  if (info.copyright.empty()) info.copyright = PropertyListString(text, "CFBundleGetInfoString");
+  return info;
 }

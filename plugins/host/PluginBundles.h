@@ -42,6 +42,14 @@ std::filesystem::path GetPluginLibraryPath(const std::filesystem::path& pluginPa
 void FindPluginResourceFiles(const std::filesystem::path& pluginPath, std::filesystem::path& primary,
                              std::filesystem::path& secondary);
 
+// What Contents/Info.plist of a bundle says: "CFBundleShortVersionString", "CFBundleName" and
+// "NSHumanReadableCopyright" (else "CFBundleGetInfoString"); empty for what it lacks and for a
+// loose library. The file is read only up to a bound and its texts are cut to 255 bytes.
+struct PluginBundleInfo {
+  std::string version, bundleName, copyright;  // UTF-8
+};
+PluginBundleInfo ReadPluginBundleInfo(const std::filesystem::path& pluginPath);
+
 // Whether code may be loaded from `file` found under `root`: a regular file (after links) that
 // lies inside root, owned by root or by this user, and neither it nor a folder from root down to
 // it writable by others. `why` tells the reason of a refusal.

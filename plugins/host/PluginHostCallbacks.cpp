@@ -170,6 +170,7 @@ extern "C" void PluginHostCallback(int16_t selector, QzHostCallBlock* block) {
       return;
     }
     block->error = 0;
+    block->nativeReal = 1;  // reals travel as doubles
     HostCallFrame frame = MakeFrame(block, selector, false);
     // Toolbox selectors exist only on the Unicode path.
     if (frame.selector >= 612 && frame.selector <= 718 && frame.selector != 693) {
@@ -190,6 +191,7 @@ extern "C" int32_t PluginEntryPoint(int16_t selector, QzHostCallBlockUni* block)
       return 0;
     }
     block->legacy.error = 0;
+    block->legacy.nativeReal = 1;
     HostCallFrame frame = MakeFrame(block, selector, false);
     DispatchEngineSelector(&frame);
   } catch (...) {
@@ -202,6 +204,7 @@ extern "C" int32_t EngineCallbackEntry(int16_t selector, QzHostCallBlock* block)
   if (!block) return -1;
   try {
     block->error = 0;
+    block->nativeReal = 1;
     HostCallFrame frame = MakeFrame(block, selector, true);
     DispatchEngineSelectorExtended(&frame, nullptr);
     return block->error;
@@ -215,6 +218,7 @@ extern "C" int32_t EngineEntryPoint(int16_t selector, QzHostCallBlockUni* block)
   if (!block) return -1;
   try {
     block->legacy.error = 0;
+    block->legacy.nativeReal = 1;
     HostCallFrame frame = MakeFrame(block, selector, true);
     frame.pluginNumber = 0;
     DispatchEngineSelector(&frame);

@@ -81,10 +81,37 @@ VQzPluginHost& VQzPluginHost::Get() {
 }
 
 void VQzPluginHost::Clear() {
+  fWithoutTheme.clear();
+  fMenuItems.clear();
   fEntries.clear();
   fEntries.shrink_to_fit();
   fNameIndex.clear();
   fIndexBuilt = false;
+}
+
+void VQzPluginHost::BuildPluginCommandLists(const VQzPluginList& list) {
+  constexpr sWORD kOleToolsList = 14950;
+  fWithoutTheme.clear();
+  fMenuItems.clear();
+  bool menu = false;
+  for (size_t i = 0; i < fEntries.size(); ++i) {
+    const PluginCommandEntry& e = fEntries[i];
+    if (e.name[0] == 0) continue;  // an unused number
+    const VQzPlugin* plugin = list.GetPlugin(e.pluginIndex);
+    if (!e.flagP && !(plugin && !plugin->fThemeLists.empty())) fWithoutTheme.push_back(sWORD(i + 1));
+    if (e.flagP && e.flagM) menu = true;
+  }
+  if (menu) {
+    fMenuItems.push_back(VString("(-"));
+    for (const PluginCommandEntry& e : fEntries) {
+      const VQzPlugin* plugin = list.GetPlugin(e.pluginIndex);
+      if (!e.flagP || !e.flagM || e.resourceListID == kOleToolsList || !plugin || !plugin->fLoaded) continue;
+      VString name;
+      MacStringToVString(e.name + 2, std::min<uint8_t>(e.name[0], 31) - 1, name);
+      fMenuItems.push_back(name);
+    }
+  }
+  fEntries.shrink_to_fit();
 }
 
 const PluginCommandEntry* VQzPluginHost::GetEntry(sLONG index) const {
@@ -140,7 +167,7 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
                                           sWORD number) {
   std::string syntax;
   VStringToMacBytes(syntaxText, syntax, 255);
-  if (syntax.empty()) return;
+  if (syntax.empty() || CountCommands() >= kMaxPluginCommands) return;
   PluginCommandEntry e;
   e.resourceListID = resourceListID;
   e.pluginIndex = plugin.fIndex;
@@ -175,6 +202,7 @@ void VQzPluginHost::RegisterPluginCommand(const VString& syntaxText, const VQzPl
 }
 
 void VQzPluginHost::RegisterUnusedCommandNumber(const VQzPlugin& plugin, sWORD resourceListID, sWORD number) {
+  if (CountCommands() >= kMaxPluginCommands) return;
   PluginCommandEntry e;  // no name: never found by name nor listed
   e.resourceListID = resourceListID;
   e.pluginIndex = plugin.fIndex;

@@ -11,8 +11,11 @@
 #include "plugins/host/IPluginCommandTable.h"
 
 class VQzPlugin;
+class VQzPluginList;
 
 constexpr nexa::sLONG kMaxPluginParameters = 25;
+// Global command numbers are 16-bit: the table refuses entries beyond.
+constexpr nexa::sLONG kMaxPluginCommands = 32000;
 
 struct PluginCommandEntry {
   uint8_t name[32] = {0};  // length byte, at most 31 Mac-charset bytes
@@ -30,14 +33,20 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
  public:
   static VQzPluginHost& Get();
 
-  // Appends one entry (nothing for an empty syntax); malformed parts show an alert naming the
-  // command and are left out.
+  // Appends one entry (nothing for an empty syntax or a full table); malformed parts show an
+  // alert naming the command and are left out.
   void RegisterPluginCommand(const nexa::VString& syntax, const VQzPlugin& plugin, nexa::sWORD resourceListID,
                              nexa::sWORD number);
   // An entry without a name for a manifest command that has no usable syntax: the global
   // numbers of the plug-in's later commands stay its first command's plus their own.
   void RegisterUnusedCommandNumber(const VQzPlugin& plugin, nexa::sWORD resourceListID, nexa::sWORD number);
   void Clear();
+  // After a complete load: the commands without theme (of plug-ins without theme lists) and the
+  // items of the plug-in menu (menu commands of loaded plug-ins, named without their "_"); the
+  // table is cut to its size.
+  void BuildPluginCommandLists(const VQzPluginList& list);
+  const std::vector<nexa::sWORD>& GetCommandsWithoutTheme() const { return fWithoutTheme; }
+  const std::vector<nexa::VString>& GetPluginMenuItems() const { return fMenuItems; }
   const PluginCommandEntry* GetEntry(nexa::sLONG index) const;
   // The type codes as the caller sees them: 18, 19 and 20 become 14, 15 and 1.
   static uint8_t MapCommandTypeCode(uint8_t code);
@@ -68,6 +77,8 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   std::vector<PluginCommandEntry> fEntries;
   mutable std::vector<nexa::sLONG> fNameIndex;  // 0-based entry numbers sorted by name
   mutable bool fIndexBuilt = false;
+  std::vector<nexa::sWORD> fWithoutTheme;
+  std::vector<nexa::VString> fMenuItems;  // a separator "(-" first when there are any
 };
 
 // The command name that a syntax registers (what comes before "(" or ":", cut as the table cuts

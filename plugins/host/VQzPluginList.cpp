@@ -10,6 +10,8 @@
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginFileExtensions.h"
+#include "plugins/host/PluginResourceDescription.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "runtime/QzErrorReporting.h"
 
@@ -71,6 +73,23 @@ bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& library, const fs::pat
   return plugin.fEntry != nullptr;
 }
 
+// A bundle's texts in Contents/Resources, in the application's language (else English); null
+// when it has none.
+nexa::VRefPtr<VQzLocalizationManager> LoadPluginLocalization(const fs::path& path, VResourceChain* resources) {
+  std::error_code ec;
+  const fs::path folder = path / "Contents" / "Resources";
+  if (!IsPluginBundle(path) || !fs::is_directory(folder, ec)) return {};
+  std::string language = "en";
+  if (VQzLocalizationManager* application = VQzLocalizationManager::GetApplicationManager())
+    if (!application->GetLanguage().empty()) language = application->GetLanguage();
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  if (manager->LoadLocalizationFolder(folder.string(), language) != nexa::VE_OK &&
+      (language == "en" || manager->LoadLocalizationFolder(folder.string(), "en") != nexa::VE_OK))
+    return {};
+  if (resources) manager->SetResourceChain(resources);
+  return manager;
+}
+
 void RegisterCommands(VQzPlugin& plugin) {
   plugin.fFirstCommand = sWORD(VQzPluginHost::Get().CountCommands());
   const VQzPluginManifest& m = *plugin.fManifest;
@@ -89,7 +108,8 @@ void RegisterCommands(VQzPlugin& plugin) {
     if (theme >= 1 && theme <= sLONG(plugin.fThemeLists.size()))
       plugin.fThemeLists[size_t(theme - 1)].push_back(sWORD(plugin.fFirstCommand + n));
   }
-  plugin.fCommandCount = m.CountCommands();
+  // A full table keeps what it took.
+  plugin.fCommandCount = VQzPluginHost::Get().CountCommands() - plugin.fFirstCommand;
 }
 
 }  // namespace
@@ -163,8 +183,15 @@ sWORD FindPluginById(sLONG id) {
 bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::path& root, bool runsCode, bool& fatal) {
   fatal = false;
   std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
-  // Plug-ins describe themselves with a manifest; legacy resource files are located but their
-  // descriptions are not read here.
+  nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path);
+  sWORD resourceListID = 0;
+  const bool describedByManifest = manifest != nullptr;
+  if (manifest) {
+    resourceListID = sWORD(manifest->GetID());
+  } else if (resources) {
+    // Without a manifest the plug-in describes itself by its legacy resources.
+    manifest = ReadPluginResourceDescription(*resources, resourceListID);
+  }
   if (!manifest) return false;
   const sLONG id = manifest->GetID();
   if (id < -32768 || id > 32767) return false;
@@ -179,11 +206,21 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   }
   auto plugin = std::make_unique<VQzPlugin>();
   plugin->fID = sWORD(id);
-  plugin->fResourceListID = sWORD(id);
+  plugin->fResourceListID = resourceListID;
   plugin->fName = manifest->GetName();
   plugin->fBundleName = plugin->fName;
   plugin->fPath = path;
   plugin->fFolderKind = sWORD(kind);
+  const PluginBundleInfo info = ReadPluginBundleInfo(path);
+  if (!info.bundleName.empty()) plugin->fBundleName.FromUTF8(info.bundleName);
+  plugin->fVersion.FromUTF8(info.version);
+  plugin->fCopyright.FromUTF8(info.copyright);
+  VString version, copyright;
+  if (resources && (plugin->fVersion.IsEmpty() || plugin->fCopyright.IsEmpty()) &&
+      ReadPluginVersionResource(*resources, version, copyright)) {
+    if (plugin->fVersion.IsEmpty()) plugin->fVersion = version;
+    if (plugin->fCopyright.IsEmpty()) plugin->fCopyright = copyright;
+  }
   if (runsCode) {
     const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
     plugin->fLoaded = bound;
@@ -194,9 +231,20 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     plugin->fStatus = VQzPlugin::kStatusDescribed;
     plugin->fOrigin = 0;
   }
+  plugin->fLocalization = LoadPluginLocalization(path, resources.Get());
+  // Plug-ins known by their id have their command names translated.
+  if (plugin->fLocalization && describedByManifest && id <= 15000) manifest->LocalizeCommands(*plugin->fLocalization);
   plugin->fManifest = std::move(manifest);
+  plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));
   RegisterCommands(*added);
+  if (runsCode && added->fResources) {
+    constexpr nexa::OsType kExtensions = nexa::MakeOsType('E', 'x', 't', 'W');
+    for (sLONG i = added->fResources->CountResources(kExtensions); i >= 1; --i) {
+      std::vector<nexa::uBYTE> records;
+      if (added->fResources->GetIndexedResource(kExtensions, i, records)) AddFileExtensionEntries(records);
+    }
+  }
   return true;
 }
 
@@ -220,6 +268,7 @@ bool LoadAllPlugins(VQzPluginList& list, const fs::path& structureFile) {
     }
     if (!ok) break;
   }
+  if (ok) VQzPluginHost::Get().BuildPluginCommandLists(list);
   list.SetLoadingFinished(true);
   return ok;
 }

@@ -12,6 +12,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/VQzPluginManifest.h"
 #include "plugins/sdk/QzPluginInterface.h"
+#include "resources/VResourceChain.h"
 
 class VQzDatabase;
 
@@ -45,7 +46,9 @@ class VQzPlugin {
   nexa::sLONG fStatus = kStatusLoaded;
   nexa::sLONG fOrigin = 2;
   void* fLibrary = nullptr;
-  std::unique_ptr<VQzPluginManifest> fManifest;
+  std::unique_ptr<VQzPluginManifest> fManifest;  // or the description read from its resources
+  nexa::VRefPtr<VResourceChain> fResources;       // its resource files; null when it has none
+  nexa::VRefPtr<VQzLocalizationManager> fLocalization;  // a bundle's Contents/Resources; or null
 
   bool Has(Capability c) const { return (fCapabilities & c) != 0; }
   // The error text of a plug-in that is not loaded ("ERR_PLUG_<status>"); empty otherwise.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 
@@ -88,6 +89,29 @@ bool VQzPluginManifest::GetCompilerVariable(sLONG n, VString& name, bool& interp
     interprocess = true;
   }
   return true;
+}
+
+void VQzPluginManifest::SetIdentity(sLONG id, const VString& name) {
+  fID = id;
+  fName = name;
+}
+
+void VQzPluginManifest::AddCommand(const VString& syntax, sLONG theme) {
+  if (fCommands.size() < kMaxManifestCommands) fCommands.push_back({syntax, theme});
+}
+
+void VQzPluginManifest::LocalizeCommands(const VQzLocalizationManager& localization) {
+  for (VPluginCommandDesc& command : fCommands) {
+    nexa::VIndex delimiter = command.syntax.FindRawString(VString("("));  // from 1; 0: none
+    if (delimiter <= 0) delimiter = command.syntax.FindRawString(VString(":"));
+    const nexa::VIndex nameLength = delimiter > 0 ? delimiter - 1 : command.syntax.GetLength();
+    VString name, tail, translation;
+    command.syntax.GetSubString(1, nameLength, name);
+    if (delimiter > 0) command.syntax.GetSubString(delimiter, command.syntax.GetLength() - delimiter + 1, tail);
+    if (name.IsEmpty() || !localization.LocalizeKey(name, translation) || translation.IsEmpty()) continue;
+    command.syntax = translation;
+    command.syntax.AppendString(tail);
+  }
 }
 
 std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::path& pluginPath) {

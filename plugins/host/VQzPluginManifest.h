@@ -7,6 +7,8 @@
 
 #include "platform/fundus/VString.h"
 
+class VQzLocalizationManager;
+
 class VQzPluginManifest {
  public:
   struct VPluginCommandDesc {
@@ -27,6 +29,16 @@ class VQzPluginManifest {
   nexa::sLONG CountCompilerVariables() const { return nexa::sLONG(fVariables.size()); }
   // A leading lozenge or "<>" marks an interprocess variable; it is removed.
   bool GetCompilerVariable(nexa::sLONG n, nexa::VString& name, bool& interprocess) const;
+
+  // A description built from elsewhere (a plug-in's legacy resources); commands beyond the
+  // bound of a manifest are left out.
+  void SetIdentity(nexa::sLONG id, const nexa::VString& name);
+  void AddTheme(const nexa::VString& name) { fThemes.push_back(name); }
+  void AddCommand(const nexa::VString& syntax, nexa::sLONG theme);
+
+  // Each command's name (what comes before the first "(", else the first ":") translated by the
+  // plug-in's localization, keyed by the name; the tail stays as it is.
+  void LocalizeCommands(const VQzLocalizationManager& localization);
 
  private:
   nexa::sLONG fID = 0;

@@ -157,6 +157,42 @@ QzHostEntryPointProc gHostUni = nullptr;
       *static_cast<int32_t*>(p[2]) = a.size == b.size && a.size > 0 && std::memcmp(a.data, b.data, size_t(a.size)) == 0;
       break;
     }
+#if QZ_TEST_EXTENDED
+    case 11: {  // Field(&L;&L;&T):L, what the host reads of a field of the current record
+      QzHostCallBlock block{};
+      block.param1 = int16_t(*static_cast<int32_t*>(p[0]));
+      block.param2 = int16_t(*static_cast<int32_t*>(p[1]));
+      if (gHost) gHost(-17, &block);
+      char seen[300] = {0};
+      if (block.error == 0 && block.long1 == 0) {
+        std::memcpy(seen, block.string + 1, block.string[0]);
+      } else if (block.error == 0 && block.textHandle) {
+        const QzBlock* lent = static_cast<const QzBlock*>(block.textHandle);
+        if (block.long1 == 3) std::snprintf(seen, sizeof seen, "picture %ld bytes", long(lent->size));
+        else std::memcpy(seen, lent->data, size_t(lent->size < 255 ? lent->size : 255));
+      }
+      QzUniText& out = *static_cast<QzUniText*>(p[2]);
+      QzUniText text{};
+      uint16_t units[300];
+      for (text.length = 0; seen[text.length]; ++text.length) {
+        const unsigned char c = static_cast<unsigned char>(seen[text.length]);
+        units[text.length] = c < 0x80 ? c : '?';  // the Mac set beyond ASCII is not needed here
+      }
+      text.units = units;
+      CopyText(text, out);
+      *static_cast<int32_t*>(p[3]) = block.error;
+      break;
+    }
+    case 12: {  // Set picture(&L;&L;&P):L, a picture field of the current record
+      QzHostCallBlock block{};
+      block.param1 = int16_t(*static_cast<int32_t*>(p[0]));
+      block.param2 = int16_t(*static_cast<int32_t*>(p[1]));
+      block.textHandle = p[2];
+      if (gHost) gHost(-18, &block);
+      *static_cast<int32_t*>(p[3]) = block.error;
+      break;
+    }
+#endif
     default:
       break;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/base/QzApplicationFlags.h"
 
 using nexa::VString;
@@ -44,5 +46,49 @@ TEST(MacCharset, NonRomanLengthNeverCutsACharacter) {
   SetMacStringLength(p, 1);
   EXPECT_EQ(p[0], 1);
   EXPECT_EQ(p[1], 'a');
+  SetMacCharSet(nexa::VTC_MAC_ROMAN);
+}
+
+TEST(MacCharset, TextHandlesKeepTheLegacyLimits) {
+  struct Case {
+    nexa::sLONG length;
+    nexa::sLONG8 newHandle, intoHandle;  // -1: a null handle
+  } cases[] = {{0, -1, 0}, {100, 100, 100}, {40000, 32000, 31999}};
+  for (const Case& c : cases) {
+    VString text;
+    for (nexa::sLONG i = 0; i < c.length; ++i) text.AppendUniChar(nexa::UniChar('a' + i % 26));
+    vuzorere::Handle h = reinterpret_cast<vuzorere::Handle>(1);
+    ASSERT_EQ(VStringToMacTextHandle(text, h), 0);
+    EXPECT_EQ(h ? vuzorere::GetHandleSize(h) : -1, c.newHandle) << c.length;
+    if (h) {
+      EXPECT_EQ(std::memcmp(*h, "abc", 3), 0);
+      vuzorere::DisposeHandle(h);
+    }
+    vuzorere::Handle existing = vuzorere::NewHandle(5);
+    ASSERT_EQ(VStringToMacHandle(text, existing), 0);
+    EXPECT_EQ(vuzorere::GetHandleSize(existing), c.intoHandle) << c.length;
+    vuzorere::DisposeHandle(existing);
+  }
+  EXPECT_EQ(VStringToMacHandle(VString("a"), nullptr), -3);
+  const nexa::UniChar units[] = {'h', 0xE9, '!'};
+  uint8_t p[4];
+  UniTextToPString(units, 3, p, 3);  // room for two bytes
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 3), "\x02h\x8E");
+  UniTextToPString(nullptr, 0, p, 4);
+  EXPECT_EQ(p[0], 0);
+}
+
+TEST(MacCharset, CharacterCodesAreMacCodes) {
+  const uint8_t roman[] = {0x41, 0x8E};
+  EXPECT_EQ(MacCharacterCode(roman, 0), 0);
+  EXPECT_EQ(MacCharacterCode(roman, 1), 65);
+  EXPECT_EQ(MacCharacterCode(roman + 1, 1), 0x8E);  // not the Unicode value of the letter
+  SetMacCharSet(nexa::VTC_SHIFT_JIS);
+  SetNonRomanScript(true);
+  const uint8_t wide[] = {0x82, 0xA0, 0x41};
+  EXPECT_EQ(MacCharacterCode(wide, 3), 33440);
+  EXPECT_EQ(MacCharacterCode(wide, 1), 0);  // half a character
+  EXPECT_EQ(MacCharacterCode(wide + 2, 1), 65);
+  SetNonRomanScript(false);
   SetMacCharSet(nexa::VTC_MAC_ROMAN);
 }

@@ -26,3 +26,10 @@ TEST(MacStringCompare, OrderAndWildcards) {
     }
   }
 }
+
+TEST(MacStringCompare, OnlyWildcardsMatchAnything) {
+  EXPECT_TRUE(IsAllWildcardText("", 0));
+  EXPECT_TRUE(IsAllWildcardText("@@", 2));
+  EXPECT_FALSE(IsAllWildcardText("@x", 2));
+  EXPECT_FALSE(IsAllWildcardText("x", 1));
+}

@@ -1,4 +1,5 @@
 #include "legacy/compat/VSwapMgr.h"
+#include "legacy/compat/ResourceSwapping.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +189,22 @@ TEST_F(SwapTemplates, TheAuthoredFileLoadsItsTemplates) {
   EXPECT_EQ(size, 16);
   EXPECT_EQ(record, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 'x', 'y', 4, 0, 5, 0, 6, 0, 7, 0}));
   EXPECT_EQ(LoadByteSwapTemplates("/no/such/ByteSwap.txt"), -43);
+}
+
+TEST_F(SwapTemplates, TheAuthoredBundleTemplateWalksAsTheBundleSwapper) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  const std::vector<uint8_t> stored = {0, 2, 0, 0, 0, 1, 0, 2, 0x3A, 0xB2, 0, 0, 0, 4, 0, 5, 0, 6};
+  std::vector<uint8_t> byTemplate = stored, byHand = stored;
+  SwapTemplateResource(1, FourCharCode("QBNX"), nexa::sLONG(byTemplate.size()), byTemplate.data());
+  SwapBundleResource(byHand.data(), nexa::sLONG(byHand.size()), true);
+  EXPECT_EQ(byTemplate, byHand);
+  EXPECT_EQ(byTemplate[8], 0xB2);  // the command list's id in native order
+  SwapTemplateResource(0, FourCharCode("QBNX"), nexa::sLONG(byTemplate.size()), byTemplate.data());
+  EXPECT_EQ(byTemplate, stored);
+  // A count beyond the bytes: the walk ends at the resource's end and nothing past it is read.
+  std::vector<uint8_t> truncated = {0, 9, 0, 0, 0, 1, 0, 2, 0, 3, 0xEE};
+  nexa::sLONG size = 0;
+  EXPECT_EQ(SwapLegacyStructure(53, truncated.data(), 1, &size, 10), 0);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(truncated, (std::vector<uint8_t>{9, 0, 1, 0, 0, 0, 2, 0, 3, 0, 0xEE}));
 }

@@ -1,0 +1,177 @@
+// The two host entries a plug-in calls: selectors that would make the host follow an address the
+// plug-in gives are refused on both, reals travel as doubles, and broadcasts reach nobody when
+// there is nobody.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/tests/PluginHostFixture.h"
+
+#include <cstring>
+
+TEST(PluginEntries, SelectorsTakingAddressesAreRefusedOnBothEntries) {
+  for (int16_t selector : {258, 259, 300, 681, 685, 687, 693}) {
+    for (int16_t s : {selector, int16_t(-selector)}) {
+      QzHostCallBlock legacy{};
+      legacy.handle = &legacy;  // an address the host must not follow
+      legacy.long1 = 77;
+      PluginHostCallback(s, &legacy);
+      EXPECT_EQ(legacy.error, -1) << s;
+      EXPECT_EQ(legacy.long1, 77) << s;
+      auto uni = std::make_unique<QzHostCallBlockUni>();
+      uni->legacy.handle = uni.get();
+      uni->objects[0] = uni.get();
+      uni->legacy.long1 = 77;
+      PluginEntryPoint(s, uni.get());
+      EXPECT_EQ(uni->legacy.error, -1) << s;
+      EXPECT_EQ(uni->legacy.long1, 77) << s;
+    }
+  }
+}
+
+TEST(PluginEntries, TheHostAnswersRealsAsDoubles) {
+  QzHostCallBlock legacy{};
+  PluginHostCallback(56, &legacy);
+  EXPECT_EQ(legacy.nativeReal, 1);
+  EXPECT_EQ(legacy.error, 0);
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  PluginEntryPoint(56, uni.get());
+  EXPECT_EQ(uni->legacy.nativeReal, 1);
+  EXPECT_EQ(uni->legacy.long2, kPluginHostVersion);
+}
+
+TEST_F(PluginHost, ABroadcastToAnEmptyListAnswersMinusOne) {
+  ASSERT_TRUE(Load({}));
+  EXPECT_EQ(fList->CountPlugins(), 0);
+  EXPECT_EQ(BroadcastToPlugins(-3, 0, 1), -1);
+  EXPECT_EQ(BroadcastToPlugins(-2, 0, 0), -1);
+  // An index outside the list calls nobody either.
+  EXPECT_EQ(CallPluginEntry(-1, 5, 0), -1);
+}
+
+TEST_F(PluginHost, CapabilitiesFollowTheVersionWord) {
+  ASSERT_TRUE(Load({"versions"}));
+  struct Case {
+    const char* name;
+    uint8_t flags;
+  } cases[] = {
+      {"V0x500", 0},
+      {"V0x650", VQzPlugin::kCapA | VQzPlugin::kCapB},
+      {"V0x1170", VQzPlugin::kCapA | VQzPlugin::kCapB | VQzPlugin::kCapC},
+      {"V0x11170", VQzPlugin::kCapA | VQzPlugin::kCapB | VQzPlugin::kCapC | VQzPlugin::kCapD},
+      {"L0x1400", VQzPlugin::kCapA | VQzPlugin::kCapB | VQzPlugin::kCapC | VQzPlugin::kCapD},  // no E through QuazPack
+      {"X0x1400", VQzPlugin::kCapA | VQzPlugin::kCapB | VQzPlugin::kCapC | VQzPlugin::kCapD | VQzPlugin::kCapE},
+  };
+  for (const Case& c : cases) {
+    VQzPlugin* p = Plugin(c.name);
+    ASSERT_NE(p, nullptr) << c.name;
+    EXPECT_EQ(p->fCapabilities, c.flags) << c.name;
+    EXPECT_EQ(p->fExtended, c.name[0] != 'L') << c.name;
+  }
+  // Process notices only reach plug-ins of 0x650 and later.
+  BroadcastToPlugins(-3, 0, 7);
+  BroadcastToPlugins(-4, 0, 7);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("V0x500 -3"), std::string::npos);
+  EXPECT_EQ(log.find("V0x500 -4"), std::string::npos);
+  EXPECT_NE(log.find("V0x650 -3"), std::string::npos);
+  EXPECT_NE(log.find("V0x650 process 7"), std::string::npos);
+  EXPECT_NE(log.find("V0x650 -4"), std::string::npos);
+}
+
+TEST_F(PluginHost, InitialisationAndEndRunInOrderAndReleaseTheData) {
+  ASSERT_TRUE(Load({"main"}));
+  VQzPlugin* test = Plugin("QzTest");
+  VQzPlugin* other = Plugin("QzOther");
+  ASSERT_TRUE(test && other);
+  EXPECT_EQ(other->fIndex, 1);  // folders are read by name
+  EXPECT_EQ(test->fIndex, 2);
+  EXPECT_NE(test->fData, nullptr);
+  EXPECT_NE(Log().find("QzTest index " + std::to_string(test->fIndex) + " size 48"), std::string::npos);
+  BroadcastToPlugins(-2, 0, 0);
+  EXPECT_EQ(test->fData, nullptr);
+  EXPECT_EQ(other->fData, nullptr);
+  const std::string log = Log();
+  const size_t first = log.find(std::string(fList->GetPlugin(1)->fName.ToUTF8()) + " -2");
+  const size_t second = log.find(std::string(fList->GetPlugin(2)->fName.ToUTF8()) + " -2");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_GT(first, second);  // the last plug-in first
+  // Without plug-ins enabled a broadcast to all calls nobody.
+  SetPluginsEnabled(false);
+  EXPECT_EQ(BroadcastToPlugins(-3, 0, 1), 0);
+}
+
+TEST_F(PluginHost, TheBoundaryLetsNothingThrough) {
+  ASSERT_TRUE(Load({"main"}));
+  int32_t result = 0;
+  EXPECT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzTest Throw"), nullptr, &result, true));
+  EXPECT_EQ(result, -1);
+  // Refused selectors: an address-taking one and an unknown one, each -1.
+  int32_t refused = 0;
+  void* params[] = {&refused};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzTest Refused"), params, &result, true));
+  EXPECT_EQ(refused, -1 * 1000 + -1);
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzOther Refused"), params, &result, true));
+  EXPECT_EQ(refused, -1 * 1000 + -1);
+  // After the calls (the throwing one included) the host's state is the one before.
+  EXPECT_EQ(GetCurrentPluginValue(), 0);
+  EXPECT_EQ(VQzPluginContext::GetCurrent(), nullptr);
+}
+
+TEST(PluginCallbacks, SelectorsAreNormalisedAndUnknownOnesRefused) {
+  struct Case {
+    int16_t selector;
+    int16_t error;
+  } cases[] = {{0, -1}, {718, -1}, {1000, -1}, {-32768, -1}, {620, -1}, {258, -1}, {-300, -1}, {690, -1}};
+  for (const Case& c : cases) {
+    QzHostCallBlock block{};
+    block.long1 = 77;
+    PluginHostCallback(c.selector, &block);
+    EXPECT_EQ(block.error, c.error) << c.selector;
+    EXPECT_EQ(block.long1, 77) << c.selector;
+  }
+  // 91 in both forms: the current process number.
+  for (int16_t s : {int16_t(91), int16_t(-91)}) {
+    QzHostCallBlock block{};
+    block.long1 = 77;
+    PluginHostCallback(s, &block);
+    EXPECT_EQ(block.error, 0);
+    EXPECT_NE(block.long1, 77);
+  }
+  // The engine entries answer the error.
+  QzHostCallBlock block{};
+  EXPECT_EQ(EngineCallbackEntry(999, &block), -1);
+  auto* uni = new QzHostCallBlockUni{};
+  EXPECT_EQ(EngineEntryPoint(999, uni), -1);
+  // Formulas need a language context.
+  EXPECT_EQ(PluginEntryPoint(-30, uni), 0);
+  EXPECT_EQ(uni->legacy.error, -1);
+  delete uni;
+}
+
+TEST(PluginCallbacks, BlocksConvertBetweenMacAndUnicodeStrings) {
+  QzHostCallBlock legacy{};
+  legacy.name[0] = 3;
+  std::memcpy(legacy.name + 1, "abc", 3);
+  legacy.string[0] = 2;
+  std::memcpy(legacy.string + 1, "xy", 2);
+  legacy.long2 = 42;
+  auto* uni = new QzHostCallBlockUni{};
+  ToUnicodeBlock(&legacy, uni, 0);
+  EXPECT_EQ(uni->name[0], 0);
+  EXPECT_EQ(uni->legacy.long2, 42);
+  ToUnicodeBlock(&legacy, uni, 3);
+  EXPECT_EQ(uni->name[0], u'a');
+  EXPECT_EQ(uni->name[3], 0);
+  EXPECT_EQ(uni->string[1], u'y');
+  uni->name[0] = u'z';
+  QzHostCallBlock back{};
+  FromUnicodeBlock(&back, uni, 1);
+  EXPECT_EQ(back.name[0], 3);
+  EXPECT_EQ(back.name[1], 'z');
+  EXPECT_EQ(back.string[0], 0);  // not asked for
+  delete uni;
+}
+

@@ -1,0 +1,421 @@
+// Loading plug-ins as the opening of a database does: duplicates stop the open, plug-ins that
+// cannot run report their status text, ids of 15000 and more are told apart by name, and a
+// plug-in without a manifest is described by its legacy resource files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VDatabaseServices.h"
+#include "plugins/host/PluginBundles.h"
+#include "database/tests/OpenTestSupport.h"
+#include "plugins/host/tests/PluginHostFixture.h"
+#include "plugins/host/PluginFileExtensions.h"
+#include "resources/VLegacyResourceFile.h"
+
+namespace {
+
+class PluginLoading : public PluginHost {
+ protected:
+  void SetUp() override {
+    PluginHost::SetUp();
+    open_test::LoadProgramTexts();
+  }
+  static std::string StatusText(int status) {
+    VString text;
+    GetLocalizedStringByKeyString(VString(("ERR_PLUG_" + std::to_string(status)).c_str()), text);
+    return text.ToUTF8();
+  }
+  // Calls a command aloud; answers whether the plug-in was called.
+  bool CallAloud(const char* command) {
+    int32_t result = -1;
+    return CallPluginCommandByIndex(nullptr, Command(command), nullptr, &result, false);
+  }
+};
+
+// The database's services with the plug-in loader, put back afterwards.
+struct StPluginServices {
+  VDatabaseServices saved = GetDatabaseServices();
+  StPluginServices() { InstallPluginServices(); }
+  ~StPluginServices() { GetDatabaseServices() = saved; }
+};
+
+std::vector<nexa::uBYTE> Big16(std::initializer_list<int> words) {
+  std::vector<nexa::uBYTE> out;
+  for (int w : words) out.push_back(nexa::uBYTE(w >> 8)), out.push_back(nexa::uBYTE(w));
+  return out;
+}
+
+void AppendPString(std::vector<nexa::uBYTE>& out, const std::string& text) {
+  out.push_back(nexa::uBYTE(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+std::vector<nexa::uBYTE> StringList(const std::vector<std::string>& strings) {
+  std::vector<nexa::uBYTE> out = Big16({int(strings.size())});
+  for (const std::string& s : strings) AppendPString(out, s);
+  return out;
+}
+
+struct Resource {
+  const char* type;
+  int id;
+  const char* name;
+  std::vector<nexa::uBYTE> data;
+};
+
+void WriteResourceFile(const fs::path& path, const std::vector<Resource>& resources) {
+  ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path.string()));
+  nexa::VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(path.string(), file), 0);
+  file->SetReadOnly(false);
+  for (const Resource& r : resources) {
+    const nexa::OsType type = nexa::MakeOsType(r.type[0], r.type[1], r.type[2], r.type[3]);
+    ASSERT_EQ(file->AddResource(type, nexa::sWORD(r.id), VString(r.name), r.data.data(), r.data.size()), 0);
+  }
+  ASSERT_EQ(file->Update(), 0);
+}
+
+// QzOther's library (legacy entry; its command 6 doubles a long integer, 4 answers the host's
+// version) described by resources: no name in 'QBNX', so the first theme names it.
+// One 40-byte record of an 'ExtW' resource.
+void AppendExtension(std::vector<nexa::uBYTE>& out, const char* type, const char* extension, const std::string& text) {
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), extension, extension + 3);
+  std::string description = text;
+  description.resize(33, '\0');
+  out.insert(out.end(), description.begin(), description.end());
+}
+
+std::vector<Resource> DescribingResources() {
+  std::vector<nexa::uBYTE> bundle = Big16({1, 0, 0, 0, 15010});  // one entry; the list id at byte 8
+  std::vector<nexa::uBYTE> themes = Big16({2});
+  AppendPString(themes, "Numbers");
+  AppendPString(themes, "Host");
+  std::vector<nexa::uBYTE> version = {1, 2, 0x80, 0, 0, 0};
+  AppendPString(version, "1.2");
+  AppendPString(version, "1.2, the test plug-in");
+  return {{"QBNX", 15002, "", bundle},
+          {"STR#", 15010, "", StringList({"QzRes Unused", "", "QzRes Process:L", "QzRes Version:L", "QzRes Refused:L",
+                                          "QzRes Twice(&L):L"})},
+          {"THM#", 15002, "", themes},
+          {"FON#", 15002, "", {0, 0, 2, 2, 0, 1}},
+          {"vers", 1, "", version}};
+}
+
+constexpr uint32_t kResDocument = nexa::MakeOsType('Q', 'Z', 'R', 'd');
+
+}  // namespace
+
+TEST_F(PluginLoading, TheSameIdBelow15000InTwoFoldersKeepsTheDatabaseClosed) {
+  storex_test::TempDir dir;
+  const std::string structure = dir.File("Base.QZB");
+  open_test::MakeStructure(structure, 1);
+  StPluginServices services;
+  Configure({"main", "duplicate"});
+  {
+    open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Base.QZD"), true).Get());
+    EXPECT_FALSE(host.database);
+  }
+  EXPECT_TRUE(Shown("QzTestAgain"));  // -9983 names the plug-in found twice
+  EXPECT_EQ(Log().find("-1"), std::string::npos);  // nobody was initialised
+  UnloadPlugins();
+
+  // Without the second folder the same database opens and initialises its plug-ins.
+  Configure({"main"});
+  {
+    // (the failed open left the data file it had made: a new one)
+    open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Other.QZD"), true).Get());
+    EXPECT_TRUE(host.database);
+    EXPECT_NE(Log().find("QzTest -1"), std::string::npos);
+  }
+}
+
+TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusText) {
+  const fs::path db = fFolder / "db";
+  fs::create_directories(db / "MacQzX");
+  fs::copy(kPlugins / "main" / "QzOther.bundle", db / "MacQzX" / "QzOther.bundle", fs::copy_options::recursive);
+  ::setenv("QZ_RUN_DATABASE_PLUGINS", "1", 1);  // the Mac folder is described all the same
+  Configure({"noentry", "described"});
+  ASSERT_TRUE(LoadFrom(db / "Base.QZB"));
+  struct Case {
+    const char* plugin;
+    const char* command;
+    int status;
+  } cases[] = {
+      {"NoEntry", "NoEntry Call", 1},          // a library without entry point
+      {"QzDescribed", "QzDescribed Call", 1},  // a bundle without library
+      {"QzOther", "QzOther Twice", 6},         // the Mac legacy folder
+  };
+  for (const Case& c : cases) {
+    VQzPlugin* p = Plugin(c.plugin);
+    ASSERT_NE(p, nullptr) << c.plugin;
+    EXPECT_EQ(p->fStatus, c.status) << c.plugin;
+    EXPECT_FALSE(p->fLoaded) << c.plugin;
+    ASSERT_GT(Command(c.command), 0) << c.command;  // the language knows the command
+    const std::string text = StatusText(c.status);
+    EXPECT_EQ(text.find("ERR_PLUG"), std::string::npos) << text;  // an authored text
+    int32_t result = -1;
+    const size_t quiet = fResponder.GetRequests().size();
+    EXPECT_FALSE(CallPluginCommandByIndex(nullptr, Command(c.command), nullptr, &result, true));
+    EXPECT_EQ(fResponder.GetRequests().size(), quiet) << c.command;  // quiet: nothing shown
+    EXPECT_EQ(result, -1);  // the result is left as it was
+    const size_t before = fResponder.GetRequests().size();
+    EXPECT_FALSE(CallAloud(c.command)) << c.command;
+    EXPECT_EQ(fResponder.GetRequests().size(), before + 1) << c.command;
+    EXPECT_TRUE(Shown(text, before)) << c.command;
+    EXPECT_TRUE(Shown(c.plugin, before)) << c.command;
+  }
+  EXPECT_EQ(Log().find("QzOther"), std::string::npos);  // no code of theirs ran
+  EXPECT_EQ(Log().find("QzDescribed"), std::string::npos);
+  ::unsetenv("QZ_RUN_DATABASE_PLUGINS");
+}
+
+TEST_F(PluginLoading, IdsOf15000AndMoreAreToldApartByName) {
+  ASSERT_TRUE(Load({"sameid"}));
+  for (const char* name : {"QzSameA", "QzSameB"}) {
+    VQzPlugin* p = Plugin(name);
+    ASSERT_NE(p, nullptr) << name;
+    EXPECT_EQ(p->fID, 15123);
+    EXPECT_EQ(p->fStatus, 0);
+  }
+  int32_t value = 21, doubled = 0, result = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzSameB Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 42);
+  EXPECT_NE(Log().find("QzSameB 6"), std::string::npos);
+  EXPECT_EQ(Log().find("QzSameA 6"), std::string::npos);
+}
+
+TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
+  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path folder = fFolder / "res";
+  // A bundle, and a loose library with its resource file beside it.
+  const fs::path bundle = folder / "QzRes.bundle" / "Contents" / "Linux64";
+  fs::create_directories(bundle);
+  fs::copy_file(library, bundle / "QzRes.so");
+  std::vector<Resource> described = DescribingResources();
+  std::vector<nexa::uBYTE> extensions;
+  AppendExtension(extensions, "QZRd", "qrd", "R\x8Esum\x8E");  // "Résumé" in the Mac set
+  AppendExtension(extensions, "QZRe", "qre", std::string(40, 'x'));  // no zero within the record
+  described.push_back({"ExtW", 128, "", extensions});
+  WriteResourceFile(bundle / "QzRes.rsr", described);
+  // The property list gives the version and the bundle name; 'vers' the copyright it lacks.
+  std::ofstream(bundle.parent_path() / "Info.plist")
+      << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+         "<key>CFBundleShortVersionString</key>\n  <string>2.0 &amp; more</string>\n"
+         "<key>CFBundleName</key><string>Res Bundle</string>\n</dict></plist>\n";
+  fs::create_directories(fFolder / "loose");
+  fs::copy_file(library, fFolder / "loose" / "QzLoose.so");
+  std::vector<Resource> loose = DescribingResources();
+  loose[0] = {"QBNX", 15004, "QzLoose", Big16({1, 0, 0, 0, 15010})};
+  loose[1].data = StringList({"QzLoose Unused", "", "", "", "", "QzLoose Twice(&L):L"});
+  std::vector<nexa::uBYTE> sameType;
+  AppendExtension(sameType, "QZRd", "zzz", "Another");
+  loose.push_back({"ExtW", 128, "", sameType});
+  WriteResourceFile(fFolder / "loose" / "QzLoose.rsr", loose);
+  ::setenv("QZ_PLUGIN_FOLDERS", ((folder).string() + ":" + (fFolder / "loose").string()).c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+
+  VQzPlugin* p = Plugin("Numbers");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->fID, 15002);
+  EXPECT_EQ(p->fResourceListID, 15010);
+  EXPECT_EQ(p->fStatus, 0);
+  EXPECT_FALSE(p->fExtended);
+  EXPECT_EQ(p->fVersion.ToUTF8(), "2.0 & more");
+  EXPECT_EQ(p->fBundleName.ToUTF8(), "Res Bundle");
+  EXPECT_EQ(p->fCopyright.ToUTF8(), "1.2, the test plug-in");
+  // Its file types: descriptions in the ANSI code page; the first plug-in naming a type keeps it.
+  char extension[4], description[33];
+  ASSERT_TRUE(FindFileExtensionEntry(kResDocument, extension, description));
+  EXPECT_STREQ(extension, "qrd");
+  EXPECT_STREQ(description, "R\xE9sum\xE9");
+  ASSERT_TRUE(FindFileExtensionEntry(nexa::MakeOsType('Q', 'Z', 'R', 'e'), extension, description));
+  EXPECT_EQ(std::string(description), std::string(32, 'x'));
+  EXPECT_FALSE(FindFileExtensionEntry(nexa::MakeOsType('n', 'o', 'n', 'e'), extension, nullptr));
+  // 'FON#' byte N is command N's theme.
+  const sLONG first = p->fFirstCommand;
+  ASSERT_EQ(p->fThemeLists.size(), 2u);
+  EXPECT_EQ(p->fThemeLists[0], (std::vector<nexa::sWORD>{nexa::sWORD(first + 6)}));
+  EXPECT_EQ(p->fThemeLists[1], (std::vector<nexa::sWORD>{nexa::sWORD(first + 3), nexa::sWORD(first + 4)}));
+  int32_t value = 21, doubled = 0, result = 0, version = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzRes Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 42);
+  void* versionParams[] = {&version};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzRes Version"), versionParams, &result, true));
+  EXPECT_EQ(version, kPluginHostVersion);
+
+  VQzPlugin* l = Plugin("QzLoose");
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->fStatus, 0);
+  value = 5;
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzLoose Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 10);
+}
+
+TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
+  const fs::path folder = fFolder / "localized";
+  fs::create_directories(folder);
+  fs::copy(kPlugins / "main" / "QzTest.bundle", folder / "QzTest.bundle", fs::copy_options::recursive);
+  const fs::path texts = folder / "QzTest.bundle" / "Contents" / "Resources" / "en.lproj";
+  fs::create_directories(texts);
+  std::ofstream(texts / "QzTest.xlf")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+         "<file original=\"QzTest\" source-language=\"en\" target-language=\"en\" datatype=\"plaintext\"><body>\n"
+         "<trans-unit id=\"t1\" resname=\"QzTest Twice\"><source>QzTest Twice</source>"
+         "<target>QzTest Doubled</target></trans-unit>\n"
+         "<trans-unit id=\"t2\" resname=\"QzTest Version\"><source>QzTest Version</source>"
+         "<target>QzTest Host version</target></trans-unit>\n"
+         "</body></file></xliff>\n";
+  ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+  ASSERT_NE(Plugin("QzTest"), nullptr);
+  EXPECT_NE(Plugin("QzTest")->fLocalization.Get(), nullptr);
+  EXPECT_EQ(Command("QzTest Twice"), 0);
+  ASSERT_GT(Command("QzTest Doubled"), 0);
+  EXPECT_GT(Command("QzTest Host version"), 0);  // ":L" kept after a name without parameters
+  EXPECT_GT(Command("QzTest Process"), 0);       // no translation: unchanged
+  int32_t value = 4, doubled = 0, result = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzTest Doubled"), params, &result, true));
+  EXPECT_EQ(doubled, 8);
+  EXPECT_EQ(VQzPluginHost::Get().GetCommandResultType(Command("QzTest Host version")), 2);
+}
+
+TEST_F(PluginLoading, ResourceDescriptionsThatDoNotHoldTogetherAreRefused) {
+  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  struct Case {
+    const char* why;
+    std::vector<Resource> resources;
+  } cases[] = {
+      {"no command list", {{"QBNX", 15005, "QzBad", Big16({1, 0, 0, 0, 15099})}}},
+      {"a bundle resource too short for its list id", {{"QBNX", 15005, "QzBad", Big16({1, 0, 0})},
+                                                        {"STR#", 0, "", StringList({"QzBad Call"})}}},
+      {"no name anywhere", {{"QBNX", 15005, "", Big16({1, 0, 0, 0, 15010})},
+                            {"STR#", 15010, "", StringList({"QzBad Call"})}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = fFolder / "bad";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(library, folder / "QzBad.so");
+    WriteResourceFile(folder / "QzBad.rsr", c.resources);
+    ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+    ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB")) << c.why;
+    EXPECT_EQ(fList->CountPlugins(), 0) << c.why;
+    UnloadPlugins();
+  }
+  // A length that runs past the end spoils the command list: no plug-in.
+  const fs::path folder = fFolder / "short";
+  fs::create_directories(folder);
+  fs::copy_file(library, folder / "QzShort.so");
+  std::vector<nexa::uBYTE> list = StringList({"QzShort One", "QzShort Two"});
+  list[1] = 200;
+  list.push_back(40);  // a length that runs past the end
+  WriteResourceFile(folder / "QzShort.rsr", {{"QBNX", 15006, "QzShort", Big16({1, 0, 0, 0, 15006})},
+                                             {"STR#", 15006, "", list}});
+  ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+  EXPECT_EQ(fList->CountPlugins(), 0);  // a spoilt list is no list
+}
+
+TEST_F(PluginHost, TheSameIdInTwoFoldersStopsTheLoad) {
+  EXPECT_FALSE(Load({"main", "duplicate"}));
+  EXPECT_NE(Plugin("QzTest"), nullptr);
+  EXPECT_EQ(Plugin("QzTestAgain"), nullptr);
+  bool reported = false;
+  for (const QzDialogRequest& r : fResponder.GetRequests())
+    for (const auto& t : r.texts) reported = reported || t.second.ToUTF8().find("QzTestAgain") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(PluginHost, PluginsBesideADatabaseAreOnlyDescribedUnlessAllowed) {
+  const fs::path db = fFolder / "db";
+  fs::create_directories(db);
+  fs::copy(kPlugins / "main", db / "Plugins", fs::copy_options::recursive);
+  ::setenv("QZ_PLUGIN_FOLDERS", "", 1);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, db / "Base.QZB"));
+  VQzPlugin* p = Plugin("QzTest");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->fStatus, 6);
+  EXPECT_FALSE(p->fLoaded);
+  EXPECT_GT(Command("QzTest Twice"), 0);  // the language knows its commands
+  BroadcastToPlugins(-1, 0, 0);
+  EXPECT_EQ(Log().find("QzTest"), std::string::npos);  // its code never ran
+  UnloadPlugins();
+
+  ::setenv("QZ_RUN_DATABASE_PLUGINS", "1", 1);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, db / "Base.QZB"));
+  ASSERT_NE(Plugin("QzTest"), nullptr);
+  EXPECT_EQ(Plugin("QzTest")->fStatus, 0);
+  UnloadPlugins();
+
+  // A library others may write is refused even then.
+  ::chmod((db / "Plugins" / "QzTest.bundle" / "Contents" / "Linux64" / "QzTest.so").c_str(), 0757);
+  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*fList, db / "Base.QZB"));
+  EXPECT_EQ(Plugin("QzTest")->fStatus, 1);
+  ::chmod((db / "Plugins" / "QzTest.bundle" / "Contents" / "Linux64").c_str(), 0777);
+  std::string why;
+  EXPECT_FALSE(IsTrustedPluginFile(db / "Plugins" / "QzTest.bundle" / "Contents" / "Linux64" / "QzTest.so",
+                                   db / "Plugins", &why));
+  ::unsetenv("QZ_RUN_DATABASE_PLUGINS");
+}
+
+TEST_F(PluginHost, BundleLayoutNamesTheLibraryAndTheResourceFiles) {
+  const fs::path bundle = fFolder / "Foo.bundle";
+  fs::create_directories(bundle / "Contents" / "Linux64");
+  fs::create_directories(bundle / "Contents" / "Resources");
+  for (const char* f : {"Contents/Linux64/Foo.so", "Contents/Linux64/Foo.rsr", "Contents/Resources/Foo.rsrc"})
+    std::ofstream(bundle / f) << "x";
+  fs::path primary, secondary;
+  FindPluginResourceFiles(bundle, primary, secondary);
+  EXPECT_EQ(primary, bundle / "Contents/Linux64/Foo.rsr");
+  EXPECT_EQ(secondary, bundle / "Contents/Resources/Foo.rsrc");
+  EXPECT_EQ(GetPluginLibraryPath(bundle), bundle / "Contents/Linux64/Foo.so");
+  fs::remove(bundle / "Contents/Linux64/Foo.rsr");
+  FindPluginResourceFiles(bundle, primary, secondary);
+  EXPECT_EQ(primary, bundle / "Contents/Resources/Foo.rsrc");
+  EXPECT_TRUE(secondary.empty());
+  const fs::path loose = fFolder / "Bar.so";
+  std::ofstream(loose) << "x";
+  FindPluginResourceFiles(loose, primary, secondary);
+  EXPECT_EQ(primary, loose);
+}
+
+TEST(PluginManifest, ThemesAreNumberedInOrderOfFirstUse) {
+  VQzPluginManifest m;
+  m.ParseText(VString(
+      "{\"name\":\"P\",\"id\":15123.7,\"commands\":[{\"syntax\":\"a\",\"theme\":\"A\"},{\"syntax\":\"b\",\"theme\":\"B\"},"
+      "{\"syntax\":\"c\",\"theme\":\"A\"},{\"theme\":\"C\"},{\"syntax\":\"d\"}],\"compiler variables\":[\"<>v\",\"\",3,\"w\"]}"));
+  ASSERT_TRUE(m.IsValid());
+  EXPECT_EQ(m.GetID(), 15123);
+  EXPECT_EQ(m.CountThemes(), 2);
+  VString syntax;
+  sLONG theme = 0;
+  std::vector<sLONG> themes;
+  for (sLONG n = 1; m.GetCommand(n, syntax, theme); ++n) themes.push_back(theme);
+  EXPECT_EQ(themes, (std::vector<sLONG>{1, 2, 1, 0}));
+  VString name;
+  bool inter = false;
+  ASSERT_EQ(m.CountCompilerVariables(), 2);
+  ASSERT_TRUE(m.GetCompilerVariable(1, name, inter));
+  EXPECT_EQ(name.ToUTF8(), "v");
+  EXPECT_TRUE(inter);
+  const char* invalid[] = {"{\"name\":\"P\",\"id\":0,\"commands\":[{\"syntax\":\"a\"}]}",
+                           "{\"name\":\"\",\"id\":3,\"commands\":[{\"syntax\":\"a\"}]}",
+                           "{\"name\":\"P\",\"id\":3,\"commands\":[{\"theme\":\"a\"}]}", "[1]", "{not json"};
+  for (const char* text : invalid) {
+    m.ParseText(VString(text));
+    EXPECT_FALSE(m.IsValid()) << text;
+  }
+}
+
