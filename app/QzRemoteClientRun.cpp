@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/QzCommandLine.h"
+#include "app/QzRemoteServiceLines.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VBoolean.h"
@@ -92,6 +93,7 @@ class ScriptRunner {
       return true;
     }
     if (op == "wait-file") return WaitFile(w);
+    if (bool ok = true; RunRemoteServiceLine(fClient, w, ok)) return ok || Fail(op + " failed");
     if (op == "touch") {
       std::ofstream(w.at(1)).flush();
       return true;

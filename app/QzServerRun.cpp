@@ -79,6 +79,8 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gSettings.address = commandLine.serverAddress;
   gSettings.tls = commandLine.serverTLS;
   gSettings.idleTimeoutSeconds = commandLine.idleTimeoutSeconds;
+  gSettings.publish = commandLine.publish;
+  gSettings.discoveryPort = commandLine.discoveryPort > 0 ? commandLine.discoveryPort : 0;
   gStructurePath = commandLine.structurePath;
   VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }

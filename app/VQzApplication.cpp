@@ -14,6 +14,7 @@
 #include "app/QzWebServerRun.h"
 #include "app/QzServerRun.h"
 #include "app/QzRemoteClientRun.h"
+#include "app/QzServerDiscoveryRun.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "runtime/QzProcessAPI.h"
@@ -241,6 +242,7 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  if (cl.discover) return RunServerDiscovery(cl);
   if (!cl.connectAddress.empty()) return RunRemoteClient(cl);
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
