@@ -84,6 +84,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--server")) {
       if (!optionValue("--server", "a server address")) return cl;
       cl.connectAddress = value;
+    } else if (a == "--connect-dialog") {
+      cl.connectDialog = true;
     } else if (a == "--discover") {
       cl.discover = true;
     } else if (a == "--no-publish") {
@@ -175,6 +177,7 @@ std::string QzCommandLine::Usage() {
          "  --server ADDRESS  the same as --connect\n"
          "  --pin SHA256  the fingerprint the server's certificate must have\n"
          "  --discover    list the servers that answer on the local network\n"
+         "  --connect-dialog  pick the server to connect to in the connect dialog\n"
          "  --discovery-port PORT, --discovery-interface IP  where --discover asks\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";

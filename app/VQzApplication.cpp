@@ -15,6 +15,7 @@
 #include "app/QzServerRun.h"
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerDiscoveryRun.h"
+#include "app/QzConnectDialog.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "runtime/QzProcessAPI.h"
@@ -243,6 +244,18 @@ int QzStart(int argc, char** argv) {
       break;
   }
   if (cl.discover) return RunServerDiscovery(cl);
+  if (cl.connectDialog) {
+    QzConnectDialogSettings settings;
+    settings.discoveryPort = cl.discoveryPort > 0 ? cl.discoveryPort : 0;
+    settings.discoveryInterface = cl.discoveryInterface;
+    QzConnectChoice choice;
+    if (!RunConnectDialog(settings, choice)) {
+      std::cout << "qzdeskrun: no server chosen\n";
+      return 1;
+    }
+    std::cout << "qzdeskrun: connecting to " << choice.publishedName << " at " << choice.address << "\n";
+    cl.connectAddress = choice.address;
+  }
   if (!cl.connectAddress.empty()) return RunRemoteClient(cl);
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
