@@ -37,6 +37,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   const nexa::VValueBag& GetDatabaseInfo() const { return fInfo; }
   // The logged-in connection, for requests beside the engine's; null before Open.
   VQzConnection* GetProcessConnection() const { return fProcessConnection; }
+  // Where Open reached the server (the port its address text gave, else the default one).
+  const QzServerAddress& GetServerAddress() const { return fAddress; }
 
   // One engine request on the process connection: write the body, then read the reply when its
   // status is 0. The result is the request's error; outStatus the reply status.

@@ -17,6 +17,7 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "network/server/tests/ServerProcess.h"
+#include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 #include "platform/fundus/VPtrStream.h"
@@ -343,6 +344,25 @@ TEST_F(ServedFiles, BeforeLoginOnlyTheClientUpdateFolderIsReadAndOnlyByBareNames
   EXPECT_EQ(status, kQzReply_ErrorStack);
   std::memcpy(&error, reply.data(), 8);
   EXPECT_EQ(VError(error), VE_FOLDER_KIND_NOT_SERVED);
+}
+
+TEST_F(ServedFiles, TheNetworkManagerTellsTheEngineWhereTheServerIsAndMakesItsRequests) {
+  VQzNetworkManager manager(&fClient);
+  std::string host;
+  sLONG port = 0, next = 0;
+  bool tls = true;
+  ASSERT_TRUE(manager.GetServerAddress(&host, &port, &next, &tls));
+  EXPECT_EQ(host, "127.0.0.1");
+  EXPECT_EQ(port, sServer->GetPort());
+  EXPECT_EQ(next, port + 1);
+  EXPECT_FALSE(tls);
+  EXPECT_EQ(manager.GetServerVersion(), kQzClientVersion);
+  VRefPtr<VQzRequest> request = VRefPtr<VQzRequest>::Adopt(manager.NewRequest(kQzRequest_ClientCount));
+  ASSERT_TRUE(request);
+  ASSERT_EQ(request->SendRequestAndWait(), VE_OK);
+  EXPECT_GE(request->GetReplyStream()->GetLong(), 1);
+  VQzRemoteClient closed;
+  EXPECT_FALSE(VQzNetworkManager(&closed).GetServerAddress(nullptr, nullptr, nullptr, nullptr));
 }
 
 // --- Client-to-client calls ---------------------------------------------------------------------
