@@ -84,6 +84,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--server")) {
       if (!optionValue("--server", "a server address")) return cl;
       cl.connectAddress = value;
+    } else if (a == "--sign-update") {
+      cl.signUpdate = true;
     } else if (a == "--connect-dialog") {
       cl.connectDialog = true;
     } else if (a == "--discover") {

@@ -36,7 +36,8 @@ struct QzCommandLine {
   // on its port (--discovery-port: another) unless --no-publish; --discovery-interface: the
   // address of the interface the queries go out and come in on.
   bool discover = false;
-  bool connectDialog = false;  // --connect-dialog: the user picks the server to --connect to
+  bool connectDialog = false;
+  bool signUpdate = false;  // qzserver --sign-update: signs the offered client update, then exits  // --connect-dialog: the user picks the server to --connect to
   bool publish = true;
   int discoveryPort = -1;
   std::string discoveryInterface;

@@ -196,6 +196,11 @@ void VQzRemoteClient::ReceiveServerMessageBox(VServerMessageBox* box) {
     fBoxes.emplace_back(box);
 }
 
+std::string VQzRemoteClient::GetServerCertificatePem() const {
+  VTCPEndPoint* endPoint = fClientConnection ? fClientConnection->GetEndPoint() : nullptr;
+  return endPoint ? endPoint->GetPeerCertificatePem() : std::string();
+}
+
 bool VQzRemoteClient::OpenMessageConnection() {
   if (fMessages) return true;
   if (!fClientConnection) return false;

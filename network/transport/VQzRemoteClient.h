@@ -34,6 +34,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   void SetClientBuild(const QzClientBuild& build) { fBuild = build; }
   void SetUpdateQuestion(std::function<bool()> ask) { fAskUpdate = std::move(ask); }
   const std::string& GetServerFingerprint() const { return fFingerprint; }
+  // The certificate of the TLS session with the server; empty without TLS.
+  std::string GetServerCertificatePem() const;
   const nexa::VValueBag& GetDatabaseInfo() const { return fInfo; }
   // The logged-in connection, for requests beside the engine's; null before Open.
   VQzConnection* GetProcessConnection() const { return fProcessConnection; }

@@ -17,6 +17,7 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "network/server/tests/ServerProcess.h"
+#include "network/transport/QzClientUpdate.h"
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -600,4 +601,115 @@ TEST(DiscoveryRecord, TextsAreCutAtAWholeCharacterWithinTheirField) {
   EXPECT_EQ(VQzServerDiscoveryService::FieldText(record, 0), std::string(31, 'h'));
   EXPECT_EQ(record[31], 0);
   EXPECT_EQ(VQzServerDiscoveryService::FieldText(record, 1), "");
+}
+
+// --- Automatic client update ------------------------------------------------------------------
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::vector<char> bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+TEST(ClientUpdate, OnlyFilesSignedByTheServersKeyAreTakenAndOnlyUnderBareNames) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("update", {})) << server.GetLog();
+  fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
+  fs::remove_all(offered);
+  fs::create_directories(offered);
+  std::string key = ReadText(server.GetFolder() / "Shop.qzserver" / "key.pem");
+  ASSERT_FALSE(key.empty());
+  auto offer = [&](const std::string& name, const std::string& content, bool sign = true) {
+    WriteBytes(offered / name, std::vector<char>(content.begin(), content.end()));
+    fs::remove(offered / (name + ".sig"));
+    if (sign) {
+      ASSERT_EQ(SignClientUpdateFile(key, offered / name), VE_OK);
+    }
+  };
+  VQzRemoteClient client;
+  std::string error;
+  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", Digest("lovelace"), "update", error), 0)
+      << error;
+  std::string certificate = client.GetServerCertificatePem();
+  ASSERT_FALSE(certificate.empty());
+  fs::path local = server.GetFolder() / "client-update";
+  auto download = [&](std::string& archive) {
+    fs::remove_all(local);
+    return DownloadClientUpdate(&client, client.GetProcessConnection(), certificate, local, archive);
+  };
+
+  // The operator signs what is offered with the server's own tool.
+  std::string archive;
+  offer("app.tgz", std::string(20000, 'z'), false);
+  offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})", false);
+  std::string sign = std::string(QZ_BINARY_DIR "/bin/qzserver '") + (server.GetFolder() / "Shop.QZB").string() +
+                     "' --sign-update >/dev/null 2>&1";
+  ASSERT_EQ(std::system(sign.c_str()), 0);
+  EXPECT_TRUE(fs::exists(offered / "app.tgz.sig"));
+  ASSERT_EQ(download(archive), VE_OK);
+  EXPECT_EQ(archive, "app.tgz");
+  EXPECT_EQ(ReadText(local / "app.tgz"), std::string(20000, 'z'));
+
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    sLONG code;
+  } cases[] = {
+      {"an archive changed after signing", [&] { WriteBytes(offered / "app.tgz", {'e', 'v', 'i', 'l'}); },
+       kQzUpdate_NotSigned},
+      {"an unsigned description", [&] { offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})", false); },
+       kQzUpdate_NotSigned},
+      {"an archive outside the folder", [&] { offer(kQzUpdateDescription, R"({"winUpdate": "../Shop.QZB"})"); },
+       kQzUpdate_NoDescription},
+      {"an empty archive name", [&] { offer(kQzUpdateDescription, R"({"winUpdate": ""})"); }, kQzUpdate_NoDescription},
+      {"a description that is no object", [&] { offer(kQzUpdateDescription, "[1, 2]"); }, kQzUpdate_BadDescription},
+      {"no description", [&] { fs::remove(offered / kQzUpdateDescription); }, kQzUpdate_NoDescription},
+  };
+  for (const Case& c : cases) {
+    offer("app.tgz", std::string(20000, 'z'));
+    offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})");
+    c.prepare();
+    EXPECT_EQ(download(archive), MakeQZRTError(c.code)) << c.name;
+    EXPECT_TRUE(archive.empty()) << c.name;
+    EXPECT_FALSE(fs::exists(local / "app.tgz")) << c.name;
+  }
+  // Without TLS there is no certificate to check against: nothing is taken.
+  offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})");
+  fs::remove_all(local);
+  EXPECT_EQ(DownloadClientUpdate(&client, client.GetProcessConnection(), "", local, archive),
+            MakeQZRTError(kQzUpdate_NotSigned));
+  fs::remove_all(offered);
+}
+
+TEST(ClientUpdate, ANewerUpdaterReplacesTheInstalledOneAndAnOlderOneIsKept) {
+  struct Case {
+    const char* installed;
+    const char* fresh;
+    bool install;
+    bool flag;
+  } cases[] = {
+      {"15.2", "15.1", false, false}, {"15.1", "15.1", true, true}, {"15.0", "15.1 (2041)", true, false},
+      {"16.0", "15.3", true, false},  {nullptr, "15", true, false},  {"14", "15.0", true, false},
+  };
+  for (const Case& c : cases) {
+    QzUpdaterVersion installed, fresh;
+    ASSERT_TRUE(ParseUpdaterVersion(c.fresh, fresh)) << c.fresh;
+    if (c.installed) {
+      ASSERT_TRUE(ParseUpdaterVersion(c.installed, installed)) << c.installed;
+    }
+    bool flag = true;
+    EXPECT_EQ(ShouldInstallUpdater(c.installed ? &installed : nullptr, fresh, flag), c.install) << c.fresh;
+    if (c.install) {
+      EXPECT_EQ(flag, c.flag) << c.fresh;
+    }
+  }
+  QzUpdaterVersion version;
+  EXPECT_TRUE(ParseUpdaterVersion("15.2 (1234)", version));
+  EXPECT_EQ(version.major, 15);
+  EXPECT_EQ(version.minor, 2);
+  EXPECT_FALSE(ParseUpdaterVersion("beta", version));
+  EXPECT_FALSE(ParseUpdaterVersion("", version));
 }
