@@ -81,6 +81,26 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--connect")) {
       if (!optionValue("--connect", "a server address")) return cl;
       cl.connectAddress = value;
+    } else if (isOption("--server")) {
+      if (!optionValue("--server", "a server address")) return cl;
+      cl.connectAddress = value;
+    } else if (a == "--sign-update") {
+      cl.signUpdate = true;
+    } else if (a == "--connect-dialog") {
+      cl.connectDialog = true;
+    } else if (a == "--discover") {
+      cl.discover = true;
+    } else if (a == "--no-publish") {
+      cl.publish = false;
+    } else if (isOption("--discovery-port")) {
+      if (!optionValue("--discovery-port", "a port number")) return cl;
+      char* end = nullptr;
+      long port = std::strtol(value.c_str(), &end, 10);
+      if (*end != '\0' || port <= 0 || port > 65535) return fail("--discovery-port needs a port number from 1 to 65535");
+      cl.discoveryPort = int(port);
+    } else if (isOption("--discovery-interface")) {
+      if (!optionValue("--discovery-interface", "an IP address")) return cl;
+      cl.discoveryInterface = value;
     } else if (isOption("--user")) {
       if (!optionValue("--user", "a user name")) return cl;
       cl.userName = value;
@@ -156,7 +176,11 @@ std::string QzCommandLine::Usage() {
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"
          "                TLS) as --user, the password read from --password-file or QZ_PASSWORD,\n"
          "                and run the record operations of --remote-script FILE\n"
+         "  --server ADDRESS  the same as --connect\n"
          "  --pin SHA256  the fingerprint the server's certificate must have\n"
+         "  --discover    list the servers that answer on the local network\n"
+         "  --connect-dialog  pick the server to connect to in the connect dialog\n"
+         "  --discovery-port PORT, --discovery-interface IP  where --discover asks\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";
 }

@@ -32,6 +32,15 @@ struct QzCommandLine {
   bool serverTLS = true;
   int idleTimeoutSeconds = 1800;
   std::vector<std::string> peerRules;  // --peer "+pattern" / "-pattern": who may connect
+  // Discovery on the local network: --discover lists the servers that answer; a server answers
+  // on its port (--discovery-port: another) unless --no-publish; --discovery-interface: the
+  // address of the interface the queries go out and come in on.
+  bool discover = false;
+  bool connectDialog = false;
+  bool signUpdate = false;  // qzserver --sign-update: signs the offered client update, then exits  // --connect-dialog: the user picks the server to --connect to
+  bool publish = true;
+  int discoveryPort = -1;
+  std::string discoveryInterface;
   std::string error;  // for Action::Error
 
   static QzCommandLine Parse(const std::vector<std::string>& args);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/QzCommandLine.h"
+#include "app/QzRemoteServiceLines.h"
+#include "app/base/VQzDialogResponder.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VBoolean.h"
@@ -92,6 +94,7 @@ class ScriptRunner {
       return true;
     }
     if (op == "wait-file") return WaitFile(w);
+    if (bool ok = true; RunRemoteServiceLine(fClient, w, ok)) return ok || Fail(op + " failed");
     if (op == "touch") {
       std::ofstream(w.at(1)).flush();
       return true;
@@ -383,6 +386,16 @@ bool ReadPassword(const QzCommandLine& cl, std::string& out) {
 
 }  // namespace
 
+// The server offers a build this client is not: the user is asked whether to update.
+bool AskClientUpdate() {
+  QzDialogRequest request;
+  request.form = "UpdateQuestion";
+  request.texts.emplace_back("mess0", VString("The server runs a newer version of this application. Update it now?"));
+  request.choices = {"bOK", "bCancel"};
+  request.defaultChoice = "bCancel";
+  return RunHeadlessDialog(request).hit == "bOK";
+}
+
 int RunRemoteClient(const QzCommandLine& cl) {
   std::string password;
   if (!ReadPassword(cl, password)) {
@@ -390,6 +403,7 @@ int RunRemoteClient(const QzCommandLine& cl) {
     return 2;
   }
   VQzRemoteClient client;
+  client.SetUpdateQuestion(AskClientUpdate);
   std::string error;
   std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
   nexa::sWORD status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Remote client", error);

@@ -12,7 +12,10 @@
 #include "app/base/VQzCoreApplication.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/VQzServer.h"
+#include "network/transport/QzClientUpdate.h"
+#include "runtime/StandardFolder.h"
 #include "network/transport/VAllowDenyTable.h"
 #include "runtime/QzProcessEvents.h"
 #include "security/VSecurityManager.h"
@@ -79,11 +82,36 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gSettings.address = commandLine.serverAddress;
   gSettings.tls = commandLine.serverTLS;
   gSettings.idleTimeoutSeconds = commandLine.idleTimeoutSeconds;
+  gSettings.publish = commandLine.publish;
+  gSettings.discoveryPort = commandLine.discoveryPort > 0 ? commandLine.discoveryPort : 0;
   gStructurePath = commandLine.structurePath;
   VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }
 
 bool IsServerRun() { return gServerRun; }
+
+int SignOfferedClientUpdate() {
+  QzServerSettings settings = gSettings;
+  if (!LoadOrMakeIdentity(settings)) {
+    std::cerr << "qzserver: no key to sign with\n";
+    return 1;
+  }
+  fs::path folder = GetStandardFolder(kQzClientUpdateFolderKind, false, nullptr);
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) {
+    std::cerr << "qzserver: no client update to sign in " << folder << "\n";
+    return 1;
+  }
+  int failures = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    const fs::path& file = entry.path();
+    if (!entry.is_regular_file() || file.extension() == kQzUpdateSignatureSuffix) continue;
+    nexa::VError err = SignClientUpdateFile(settings.keyPem, file);
+    std::cout << "qzserver: " << (err == nexa::VE_OK ? "signed " : "cannot sign ") << file.filename().string() << "\n";
+    if (err != nexa::VE_OK) ++failures;
+  }
+  return failures ? 1 : 0;
+}
 
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (!gServerRun) return true;

@@ -8,5 +8,8 @@ void SetServerCommandLine(const QzCommandLine& commandLine);
 // Replaces the login dialog of the database's opening (after the program's services are installed).
 void InstallServerLogin();
 bool IsServerRun();
+// Signs each file of the client-update folder with the installation's key (FILE.sig beside it):
+// clients take an update only when it carries the signature of their server. The exit status.
+int SignOfferedClientUpdate();
 // Answers false when the server could not start (the run then fails).
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app);

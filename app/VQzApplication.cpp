@@ -14,6 +14,8 @@
 #include "app/QzWebServerRun.h"
 #include "app/QzServerRun.h"
 #include "app/QzRemoteClientRun.h"
+#include "app/QzServerDiscoveryRun.h"
+#include "app/QzConnectDialog.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "runtime/QzProcessAPI.h"
@@ -246,6 +248,19 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  if (cl.discover) return RunServerDiscovery(cl);
+  if (cl.connectDialog) {
+    QzConnectDialogSettings settings;
+    settings.discoveryPort = cl.discoveryPort > 0 ? cl.discoveryPort : 0;
+    settings.discoveryInterface = cl.discoveryInterface;
+    QzConnectChoice choice;
+    if (!RunConnectDialog(settings, choice)) {
+      std::cout << "qzdeskrun: no server chosen\n";
+      return 1;
+    }
+    std::cout << "qzdeskrun: connecting to " << choice.publishedName << " at " << choice.address << "\n";
+    cl.connectAddress = choice.address;
+  }
   if (!cl.connectAddress.empty()) return RunRemoteClient(cl);
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
@@ -262,9 +277,10 @@ int QzServerStart(int argc, char** argv) {
   switch (cl.action) {
     case QzCommandLine::Action::Help:
       std::cout << "Usage: qzserver STRUCTURE [--data FILE] [--port N] [--address IP] [--peer +|-PATTERN]... [--no-tls]\n"
-                   "                [--idle-timeout S]\n"
+                   "                [--idle-timeout S] [--no-publish] [--discovery-port N] [--sign-update]\n"
                    "Serves the application's data to qzdeskrun --connect clients; the port (default 19813, 0: any\n"
-                   "free one) and the certificate's fingerprint are printed; SIGTERM stops it in order.\n";
+                   "free one) and the certificate's fingerprint are printed; SIGTERM stops it in order.\n"
+                   "--sign-update signs the client update in UpgradeQzClient with the server's key, and exits.\n";
       return 0;
     case QzCommandLine::Action::Version:
       std::cout << QzCommandLine::VersionText();
@@ -282,6 +298,7 @@ int QzServerStart(int argc, char** argv) {
   if (cl.serverPort < 0) cl.serverPort = 19813;
   cl.display = "headless";
   SetServerCommandLine(cl);
+  if (cl.signUpdate) return SignOfferedClientUpdate();
   VQzApplication app(std::move(cl));
   if (!app.Init()) {
     app.CloseDisplay();

@@ -97,6 +97,9 @@ TEST(QzCommandLine, ClientAndServerOptions) {
       {{"a.QZB", "--port", "12ab"}, Action::Error, "", "", "", -1, true, 1800},
       {{"a.QZB", "--idle-timeout", "0"}, Action::Error, "", "", "", -1, true, 1800},
       {{"a.QZB", "--peer", "10.0.0.*"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--server", "db.example:19900", "--user", "Ada"}, Action::Run, "db.example:19900", "Ada", "", -1, true, 1800},
+      {{"--server", "host", "a.QZB"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--discover", "--discovery-port", "0"}, Action::Error, "", "", "", -1, true, 1800},
   };
   for (const Case& c : cases) {
     QzCommandLine cl = QzCommandLine::Parse(c.args);
@@ -109,6 +112,12 @@ TEST(QzCommandLine, ClientAndServerOptions) {
     EXPECT_EQ(cl.serverTLS, c.tls);
     EXPECT_EQ(cl.idleTimeoutSeconds, c.idle);
   }
+  QzCommandLine discovery =
+      QzCommandLine::Parse({"--discover", "--discovery-port", "4000", "--discovery-interface", "127.0.0.1"});
+  EXPECT_TRUE(discovery.discover);
+  EXPECT_EQ(discovery.discoveryPort, 4000);
+  EXPECT_EQ(discovery.discoveryInterface, "127.0.0.1");
+  EXPECT_FALSE(QzCommandLine::Parse({"a.QZB", "--no-publish"}).publish);
   QzCommandLine rules = QzCommandLine::Parse({"a.QZB", "--peer", "+127.0.0.*", "--peer=-10.*"});
   EXPECT_EQ(rules.peerRules, (std::vector<std::string>{"+127.0.0.*", "-10.*"}));
 }

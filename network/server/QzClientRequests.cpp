@@ -14,6 +14,7 @@
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VQzRequest.h"
+#include "network/server/QzServerServices.h"
 #include "network/server/VQzEngineRequestHandler.h"
 #include "network/server/VQzServer.h"
 #include "platform/fundus/VErrorContext.h"
@@ -244,21 +245,49 @@ void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) 
   if (go) go->Unlock();
 }
 
+// Request 15: the body is the client's "server_user_uuid" of request 13, which only that client
+// was told; the identity of the greeting alone proves nothing.
 void OpenMessageConnection(VQzRequestReply& request, VQzClientSession& session) {
   VRefPtr<VQzServerUser> user = request.GetServer()->RetainClient(session.identity);
-  request.SetReplyStatus(user ? user->SetMessageReceiver(session.connection) : sWORD(kQzReply_Unknown));
+  VUUID token;
+  bool proven = user && request.GetRequestStream()->GetValue(token) == VE_OK && token == user->GetUUID();
+  request.SetReplyStatus(proven ? user->SetMessageReceiver(session.connection) : sWORD(kQzReply_NotLoggedIn));
   request.ReplyOk();
 }
 
-// Request 91: only the designer and the administrator may shut the server down.
+// Request 91: only the designer and the administrator may shut the server down. The body is a
+// bag: "message", "timeout" (seconds), "last_user_uuid", "new_data_file_path",
+// "structure_opening_mode"; an empty body asks to shut down once every client left.
 void ShutdownServer(VQzRequestReply& request, VQzClientSession& session) {
   if (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0) {
     request.SetReplyStatus(kQzReply_NotAllowed);
     return;
   }
+  VStream* in = request.GetRequestStream();
+  VValueBag bag;
+  if (in->GetRemaining() > 0 && bag.ReadFromStream(in) != VE_OK) {
+    request.ReplyError(in->GetLastError() ? in->GetLastError() : VE_STREAM_BAD_DATA);
+    return;
+  }
+  // The reply leaves after the notices were posted, so that any later request sees them.
   request.SetReplyStatus(0);
-  request.ReplyOk();
-  request.GetServer()->RequestShutdown();
+  VString message, dataFile;
+  bool hasMessage = bag.GetString(VString("message"), message);
+  VUUID lastUser;
+  bag.GetVUUID(VString("last_user_uuid"), lastUser);
+  auto restart = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  if (bag.GetString(VString("new_data_file_path"), dataFile) && !dataFile.IsEmpty()) {
+    restart->SetString(VString("which_operation"), VString("SwapDataFiles"));
+    restart->SetString(VString("new_data_file"), dataFile);
+  }
+  sLONG mode = 0;
+  if (bag.GetLong(VString("structure_opening_mode"), mode)) restart->SetLong(VString("structure_opening_mode"), mode);
+  VQzServerShutdown& shutdown = request.GetServer()->GetShutdown();
+  sLONG timeout = 0;
+  if (bag.GetLong(VString("timeout"), timeout))
+    shutdown.ShutdownAfter(timeout, hasMessage ? &message : nullptr, nullptr, restart.Get(), lastUser);
+  else
+    shutdown.ShutdownNow(hasMessage ? &message : nullptr, restart.Get(), lastUser);
 }
 
 bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) {
@@ -284,7 +313,7 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
       request.SetReplyStatus(0);
       return true;
     default:
-      return false;
+      return DispatchServerServiceRequest(request, session);
   }
 }
 

@@ -4,10 +4,13 @@
 #include <iostream>
 
 #include "app/process/QzLanguageProcess.h"
+#include "database/VQzDatabase.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
+#include "network/server/CCClient.h"
 #include "network/transport/QzClientGreeting.h"
 #include "network/transport/VAllowDenyTable.h"
+#include "network/transport/VQzServerDiscoveryService.h"
 #include "platform/fundus/IFiberScheduler.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTaskMgr.h"
@@ -95,21 +98,26 @@ VQzServer* VQzServer::Get() { return gServer; }
 
 VError VQzServer::Start(VQzDatabase* database) {
   fDatabase = database;
-  fListener = VRefPtr<VTCPConnectionListener>::Adopt(new VTCPConnectionListener());
   if (fSettings.tls) {
     // No fallback to plain TCP: a server that wants TLS and has no usable identity does not start.
     if (fSettings.certificatePem.empty() &&
         !GenerateTLSIdentity("QzServer", fSettings.certificatePem, fSettings.keyPem))
       return VE_SRVR_TLS_FAILED;
-    VError err = fListener->SetCertificate(fSettings.certificatePem, fSettings.keyPem);
-    if (err != VE_OK) return err;
     fFingerprint = ComputeCertificateFingerprint(fSettings.certificatePem);
   }
-  auto factory = VRefPtr<VQzServerConnectionHandlerFactory>::Adopt(new VQzServerConnectionHandlerFactory(this));
-  factory->SetIP(fSettings.address);
-  factory->SetIsSSL(fSettings.tls);
-  VError err = fListener->Start(factory.Get(), fSettings.address, fSettings.port, fSettings.workers);
+  fListenPort = fSettings.port;
+  VError err = StartListening();
   if (err != VE_OK) return err;
+  VQzServerDiscoveryServiceManager& discovery = VQzServerDiscoveryServiceManager::Get();
+  discovery.SetPublication(fSettings.publish);
+  if (fSettings.publish && fDatabase) {
+    VString name;
+    fDatabase->GetName(name, true);
+    // Announced on the interface the server listens on; any when it listens on all.
+    std::string interfaceIP = fSettings.address == "0.0.0.0" ? std::string() : fSettings.address;
+    discovery.CreateServer("", name.ToUTF8(), fSettings.tls,
+                           fSettings.discoveryPort > 0 ? fSettings.discoveryPort : fListenPort, interfaceIP);
+  }
   gServer = this;
   Retain();  // the server task's reference
   fTaskRunning = true;
@@ -118,17 +126,55 @@ VError VQzServer::Start(VQzDatabase* database) {
   if (number <= 0) {
     fTaskRunning = false;
     Release();
-    fListener->Stop();
+    StopListening();
     return VE_MEMORY_FULL;
   }
   return VE_OK;
 }
 
-sLONG VQzServer::GetBoundPort() const { return fListener ? fListener->GetBoundPort() : 0; }
+VError VQzServer::StartListening() {
+  std::lock_guard<std::mutex> lock(fListenLock);
+  if (fListener) return VE_OK;
+  if (fStopping.load()) return VE_UNIMPLEMENTED;
+  auto listener = VRefPtr<VTCPConnectionListener>::Adopt(new VTCPConnectionListener());
+  if (fSettings.tls) {
+    VError err = listener->SetCertificate(fSettings.certificatePem, fSettings.keyPem);
+    if (err != VE_OK) return err;
+  }
+  auto factory = VRefPtr<VQzServerConnectionHandlerFactory>::Adopt(new VQzServerConnectionHandlerFactory(this));
+  factory->SetIP(fSettings.address);
+  factory->SetIsSSL(fSettings.tls);
+  // Listening again takes the port the clients know.
+  VError err = listener->Start(factory.Get(), fSettings.address, fListenPort, fSettings.workers);
+  if (err != VE_OK) return err;
+  fListenPort = listener->GetBoundPort();
+  fListener = listener;
+  return VE_OK;
+}
+
+void VQzServer::StopListening() {
+  VRefPtr<VTCPConnectionListener> listener;
+  {
+    std::lock_guard<std::mutex> lock(fListenLock);
+    listener = std::move(fListener);
+  }
+  if (listener) listener->Stop();
+}
+
+bool VQzServer::IsListening() const {
+  std::lock_guard<std::mutex> lock(fListenLock);
+  return fListener != nullptr;
+}
+
+sLONG VQzServer::GetBoundPort() const {
+  std::lock_guard<std::mutex> lock(fListenLock);
+  return fListener ? fListener->GetBoundPort() : fListenPort;
+}
 
 void VQzServer::Stop() {
   if (fStopping.exchange(true)) return;
-  if (fListener) fListener->Stop();
+  StopListening();
+  VQzServerDiscoveryServiceManager::Get().ReleaseServer();
   {
     std::lock_guard<std::mutex> lock(fSessionLock);
     for (VQzConnection* connection : fServedConnections) connection->Close();
@@ -224,6 +270,7 @@ void VQzServer::RemovePendingClients() {
     if (user->GetProcessCount() > 0) continue;  // a process came back meanwhile
     auto it = std::find(fClients.begin(), fClients.end(), user);
     if (it != fClients.end()) fClients.erase(it);
+    UnregisterClientToClient(user->GetIdentity());
   }
   fClientsToRemove.clear();
 }
@@ -231,6 +278,11 @@ void VQzServer::RemovePendingClients() {
 sLONG VQzServer::GetClientCount() const {
   std::lock_guard<std::mutex> lock(fLock);
   return sLONG(fClients.size());
+}
+
+std::vector<VRefPtr<VQzServerUser>> VQzServer::RetainClients() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return fClients;
 }
 
 bool VQzServer::ClientManagerStep(VQzClientSession& serverTask) {
@@ -253,7 +305,7 @@ bool VQzServer::ClientManagerStep(VQzClientSession& serverTask) {
     std::cerr << "Qz Server Client Manager got error " << status
               << " while waiting for first request after a client initiated a tcp connection.\n";
     connection->Close();
-  } else if (!first.sessionStarted) {
+  } else if (!first.sessionStarted && !(first.client && first.client->IsMessageReceiver(connection))) {
     // Answered without a session process taking the connection over: nothing will read it.
     connection->Close();
   }
@@ -280,6 +332,8 @@ void VQzServer::RunServerTask(taskuser* record) {
     }
     bool took = ClientManagerStep(self);
     RemovePendingClients();
+    GetShutdown().RunShutdownStep();
+    VQzServerDiscoveryServiceManager::Get().AnswerDiscoveryQueries();
     if (!took && scheduler) scheduler->WaitWhileEqualFor(&fQueueStamp, stamp, 200);
   }
   // Connections that never got read.

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "network/server/VQzServerShutdown.h"
 #include "network/server/VQzServerUser.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/linkwire/VTCPEndPoint.h"
@@ -28,6 +30,9 @@ struct QzServerSettings {
   std::string keyPem;
   nexa::sLONG idleTimeoutSeconds = 1800;  // a session silent that long is ended
   nexa::sLONG workers = 4;
+  // Discovery: the server answers queries on this port (0: its own port) unless not published.
+  bool publish = true;
+  nexa::sLONG discoveryPort = 0;
 };
 
 // One accepted connection waiting for its first request.
@@ -91,6 +96,7 @@ class VQzServer : public nexa::VRefCountable {
   void QueueClientForRemoval(VQzServerUser* user);
   void RemovePendingClients();
   nexa::sLONG GetClientCount() const;
+  std::vector<nexa::VRefPtr<VQzServerUser>> RetainClients() const;
   nexa::sLONG GetSessionProcessCount() const { return fSessionProcesses.load(); }
 
   // Connections served by session processes, closed when the server stops.
@@ -100,6 +106,14 @@ class VQzServer : public nexa::VRefCountable {
   void SessionProcessEnded() { --fSessionProcesses; }
 
   bool ClientManagerStep(VQzClientSession& serverTask);
+
+  // The orderly shutdown, advanced by the server task.
+  VQzServerShutdown& GetShutdown();
+  bool IsListening() const;
+  void StopListening();
+  nexa::VError StartListening();
+  // Posts the bag to every connected client.
+  void BroadcastServerMessage(nexa::VValueBag* bag);
   static void ServerTaskEntry(taskuser* record);
 
  protected:
@@ -121,6 +135,11 @@ class VQzServer : public nexa::VRefCountable {
   mutable std::mutex fSessionLock;
   std::deque<nexa::VRefPtr<VQzServerSession>> fSessionQueue;
   std::vector<VQzConnection*> fServedConnections;  // retained
+
+  nexa::sLONG fListenPort = 0;  // where a listener started again listens
+  std::unique_ptr<IServerShutdownHost> fShutdownHost;
+  std::unique_ptr<VQzServerShutdown> fShutdown;
+  mutable std::mutex fListenLock;
 
   mutable std::mutex fLock;
   std::vector<nexa::VRefPtr<VQzServerUser>> fClients;

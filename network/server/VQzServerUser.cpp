@@ -84,6 +84,20 @@ bool VQzServerUser::HasMessageReceiver() const {
   return fReceiver != nullptr;
 }
 
+bool VQzServerUser::IsMessageReceiver(const VQzConnection* connection) const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return connection && fReceiver == connection;
+}
+
+void VQzServerUser::PushServerMessages() {
+  VRefPtr<VQzConnection> receiver;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    receiver.Set(fReceiver);
+  }
+  if (receiver) SendPendingMessages(receiver.Get());
+}
+
 sWORD VQzServerUser::SendPendingMessages(VQzConnection* connection) {
   VPtrStream stream;
   {

@@ -37,6 +37,9 @@ class VQzServerUser : public nexa::VRefCountable {
   // 0, or -50 when a receiver is already registered.
   nexa::sWORD SetMessageReceiver(VQzConnection* connection);
   bool HasMessageReceiver() const;
+  bool IsMessageReceiver(const VQzConnection* connection) const;
+  // Sends the pending messages on the message connection when the client has one.
+  void PushServerMessages();
   // Sends the box (when it holds messages) on the connection with the status 32765; a failed
   // send drops the box and every later message. The transport status.
   nexa::sWORD SendPendingMessages(VQzConnection* connection);

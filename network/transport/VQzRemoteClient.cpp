@@ -8,6 +8,7 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "network/transport/QzClientGreeting.h"
+#include "network/transport/VQzServiceConnectionHandler.h"
 #include "platform/fundus/VUUID.h"
 
 using namespace nexa;
@@ -27,6 +28,7 @@ VQzRemoteClient::VQzRemoteClient() : fIdentity(true) {}
 VQzRemoteClient::~VQzRemoteClient() { Close(); }
 
 void VQzRemoteClient::Close() {
+  fMessages.reset();
   for (VQzConnection** connection : {&fProcessConnection, &fClientConnection}) {
     if (!*connection) continue;
     (*connection)->Close();
@@ -46,7 +48,7 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
     return status;
   }
   VError err = VE_OK;
-  status = ConnectToServer(where, pinnedFingerprint, kConnectTimeoutMs, fIdentity, fClientConnection, &err);
+  status = ConnectToServerWithRetries(where, pinnedFingerprint, fIdentity, fClientConnection, &err, fRetry);
   if (status != 0) {
     outError = err == VE_SRVR_UNTRUSTED_PEER ? "the server's certificate is not the pinned one"
                : err == VE_SRVR_TLS_FAILED   ? "the TLS handshake with the server failed"
@@ -56,6 +58,8 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   if (VTCPEndPoint* endPoint = fClientConnection->GetEndPoint()) fFingerprint = endPoint->GetPeerCertificateFingerprint();
   // The process connection trusts the certificate the client connection met.
   std::string pin = where.tls ? (pinnedFingerprint.empty() ? fFingerprint : pinnedFingerprint) : std::string();
+  fAddress = where;
+  fPin = pin;
 
   VRefPtr<VQzRequest> open =
       VRefPtr<VQzRequest>::Adopt(VQzRequest::NewConnectionRequest(this, fClientConnection, 13, false));
@@ -71,6 +75,19 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
     outError = "the server refused the connection (status " + std::to_string(open->GetError()) + ")";
     Close();
     return sWORD(open->GetError() ? open->GetError() : -1);
+  }
+  sWORD accepted = CheckServerInformation(fInfo, fBuild);
+  if (accepted == kQzConnect_UpdatePossible) {
+    // This program carries no updater of its own: an accepted update cannot run.
+    bool take = fAskUpdate && fAskUpdate();
+    accepted = take ? kQzConnect_UpdateFailed : kQzConnect_Incompatible;
+  }
+  if (accepted != 0) {
+    outError = accepted == kQzConnect_Maintenance ? "the server is in maintenance"
+               : accepted == kQzConnect_UpdateFailed ? "the automatic client update failed"
+                                                    : "this client's version is not one the server accepts";
+    Close();
+    return accepted;
   }
   VString nonce;
   fInfo.GetString(VString("login_nonce"), nonce);
@@ -172,7 +189,30 @@ sLONG VQzRemoteClient::GetFieldKind(sLONG table, sLONG field) {
   return 0;
 }
 
-void VQzRemoteClient::ReceiveServerMessageBox(VServerMessageBox* box) { fBoxes.emplace_back(box); }
+void VQzRemoteClient::ReceiveServerMessageBox(VServerMessageBox* box) {
+  if (fMessages)
+    fMessages->OnServerMessageBox(box);
+  else
+    fBoxes.emplace_back(box);
+}
+
+std::string VQzRemoteClient::GetServerCertificatePem() const {
+  VTCPEndPoint* endPoint = fClientConnection ? fClientConnection->GetEndPoint() : nullptr;
+  return endPoint ? endPoint->GetPeerCertificatePem() : std::string();
+}
+
+bool VQzRemoteClient::OpenMessageConnection() {
+  if (fMessages) return true;
+  if (!fClientConnection) return false;
+  VString tokenText;
+  VUUID token;
+  if (!fInfo.GetString(VString("server_user_uuid"), tokenText) || !token.FromXMLString(tokenText)) return false;
+  fMessages.reset(VQzServiceConnectionHandler::CreateMessageConnection(
+      fAddress, fPin, fIdentity, token, [this](VServerMessageBox* box) { fBoxes.emplace_back(box); }));
+  return fMessages != nullptr;
+}
+
+bool VQzRemoteClient::PollMessages(sLONG timeoutMs) { return fMessages && fMessages->PollMessageConnection(timeoutMs); }
 
 void VQzRemoteClient::ConnectionFailed(VError) { ++fFailures; }
 

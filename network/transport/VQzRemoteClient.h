@@ -2,14 +2,17 @@
 // A client of an application server: opens the client connection (request 13), then a process
 // connection logged in as a user (request 14), and runs the engine's requests on it.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "network/protocol/VQzRequest.h"
+#include "network/transport/QzServerConnection.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
 
 class VQzConnection;
+class VQzServiceConnectionHandler;
 
 class VQzRemoteClient : public IQzRequestDatabase {
  public:
@@ -25,8 +28,19 @@ class VQzRemoteClient : public IQzRequestDatabase {
   nexa::sWORD Open(const std::string& address, const std::string& pinnedFingerprint, const std::string& userName,
                    const std::string& passwordDigest, const std::string& taskName, std::string& outError);
   void Close();
+  // How long Open tries while the server is not reachable, what the client's build is, and who
+  // answers the update question when the server offers a newer build (null: declined).
+  void SetConnectRetry(const QzConnectRetry& retry) { fRetry = retry; }
+  void SetClientBuild(const QzClientBuild& build) { fBuild = build; }
+  void SetUpdateQuestion(std::function<bool()> ask) { fAskUpdate = std::move(ask); }
   const std::string& GetServerFingerprint() const { return fFingerprint; }
+  // The certificate of the TLS session with the server; empty without TLS.
+  std::string GetServerCertificatePem() const;
   const nexa::VValueBag& GetDatabaseInfo() const { return fInfo; }
+  // The logged-in connection, for requests beside the engine's; null before Open.
+  VQzConnection* GetProcessConnection() const { return fProcessConnection; }
+  // Where Open reached the server (the port its address text gave, else the default one).
+  const QzServerAddress& GetServerAddress() const { return fAddress; }
 
   // One engine request on the process connection: write the body, then read the reply when its
   // status is 0. The result is the request's error; outStatus the reply status.
@@ -37,6 +51,11 @@ class VQzRemoteClient : public IQzRequestDatabase {
   nexa::sLONG FindTable(const std::string& name);
   nexa::sLONG FindField(nexa::sLONG table, const std::string& name);
   nexa::sLONG GetFieldKind(nexa::sLONG table, nexa::sLONG field);
+
+  // The message connection: the server pushes its boxes there. Then every box, from there or
+  // from ahead of a reply, is kept in box-number order. Poll reads what arrived within the time.
+  bool OpenMessageConnection();
+  bool PollMessages(nexa::sLONG timeoutMs);
 
   // Server message boxes received ahead of replies, in arrival order.
   const std::vector<nexa::VRefPtr<VServerMessageBox>>& GetReceivedBoxes() const { return fBoxes; }
@@ -61,6 +80,9 @@ class VQzRemoteClient : public IQzRequestDatabase {
   };
   bool LoadStructure();
 
+  QzConnectRetry fRetry;
+  QzClientBuild fBuild;
+  std::function<bool()> fAskUpdate;
   nexa::VUUID fIdentity;  // this client's, in the greeting of each of its connections
   nexa::uLONG fLoginCounter = 0;
   VQzConnection* fClientConnection = nullptr;
@@ -70,5 +92,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   std::vector<Table> fTables;
   bool fStructureLoaded = false;
   std::vector<nexa::VRefPtr<VServerMessageBox>> fBoxes;
+  std::unique_ptr<VQzServiceConnectionHandler> fMessages;
+  QzServerAddress fAddress;
+  std::string fPin;
   nexa::sLONG fFailures = 0;
 };

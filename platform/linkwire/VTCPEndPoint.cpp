@@ -183,6 +183,7 @@ struct VTCPEndPoint::Impl : std::enable_shared_from_this<VTCPEndPoint::Impl> {
   std::string ip;
   sLONG port = 0;
   std::string peerFingerprint;
+  std::string peerCertificatePem;
 };
 
 VTCPEndPoint::VTCPEndPoint(std::shared_ptr<Impl> impl) : fImpl(std::move(impl)) {
@@ -195,7 +196,16 @@ VTCPEndPoint::VTCPEndPoint(std::shared_ptr<Impl> impl) : fImpl(std::move(impl)) 
   if (auto* tls = std::get_if<TLSStream>(&fImpl->stream)) {
     X509* certificate = SSL_get1_peer_certificate(tls->native_handle());
     fImpl->peerFingerprint = FingerprintOf(certificate);
-    if (certificate) X509_free(certificate);
+    if (certificate) {
+      BIO* bio = BIO_new(BIO_s_mem());
+      if (bio && PEM_write_bio_X509(bio, certificate) == 1) {
+        char* data = nullptr;
+        long length = BIO_get_mem_data(bio, &data);
+        if (data && length > 0) fImpl->peerCertificatePem.assign(data, size_t(length));
+      }
+      if (bio) BIO_free(bio);
+      X509_free(certificate);
+    }
   }
 }
 
@@ -250,6 +260,7 @@ std::string VTCPEndPoint::GetIP() const { return fImpl->ip; }
 sLONG VTCPEndPoint::GetPort() const { return fImpl->port; }
 bool VTCPEndPoint::IsSSL() const { return std::holds_alternative<TLSStream>(fImpl->stream); }
 std::string VTCPEndPoint::GetPeerCertificateFingerprint() const { return fImpl->peerFingerprint; }
+std::string VTCPEndPoint::GetPeerCertificatePem() const { return fImpl->peerCertificatePem; }
 sLONG VTCPEndPoint::GetWriteCount() const { return fImpl->writes.load(); }
 
 // --- Client connections -------------------------------------------------------------------
@@ -476,6 +487,47 @@ std::string ComputeCertificateFingerprint(const std::string& certificatePem) {
   std::string out = FingerprintOf(certificate);
   X509_free(certificate);
   return out;
+}
+
+}  // namespace nexa
+
+namespace nexa {
+
+bool SignWithKey(const std::string& keyPem, const void* data, VSize size, std::string& outSignature) {
+  outSignature.clear();
+  BIO* bio = BIO_new_mem_buf(keyPem.data(), int(keyPem.size()));
+  EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+  if (bio) BIO_free(bio);
+  if (!key) return false;
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  size_t length = 0;
+  bool ok = context && EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+            EVP_DigestSign(context, nullptr, &length, static_cast<const unsigned char*>(data), size) == 1;
+  if (ok) {
+    outSignature.resize(length);
+    ok = EVP_DigestSign(context, reinterpret_cast<unsigned char*>(outSignature.data()), &length,
+                        static_cast<const unsigned char*>(data), size) == 1;
+    outSignature.resize(ok ? length : 0);
+  }
+  EVP_MD_CTX_free(context);
+  EVP_PKEY_free(key);
+  return ok;
+}
+
+bool VerifyWithCertificate(const std::string& certificatePem, const void* data, VSize size,
+                           const std::string& signature) {
+  BIO* bio = BIO_new_mem_buf(certificatePem.data(), int(certificatePem.size()));
+  X509* certificate = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+  if (bio) BIO_free(bio);
+  EVP_PKEY* key = certificate ? X509_get_pubkey(certificate) : nullptr;
+  EVP_MD_CTX* context = key ? EVP_MD_CTX_new() : nullptr;
+  bool ok = context && EVP_DigestVerifyInit(context, nullptr, EVP_sha256(), nullptr, key) == 1 &&
+            EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                             static_cast<const unsigned char*>(data), size) == 1;
+  EVP_MD_CTX_free(context);
+  EVP_PKEY_free(key);
+  X509_free(certificate);
+  return ok;
 }
 
 }  // namespace nexa

@@ -52,6 +52,8 @@ class VTCPEndPoint : public VRefCountable {
   bool IsSSL() const;
   // SHA-256 of the peer's certificate as 64 lower-case hex digits; empty without TLS.
   std::string GetPeerCertificateFingerprint() const;
+  // The TLS peer's certificate as PEM text; empty without TLS.
+  std::string GetPeerCertificatePem() const;
   // Counts every ReadExactly/ReadSome/Write the end point served (tests of one-write framing).
   sLONG GetWriteCount() const;
 
@@ -128,5 +130,10 @@ class VTCPConnectionListener : public VRefCountable {
 bool GenerateTLSIdentity(const std::string& commonName, std::string& outCertificatePem, std::string& outKeyPem);
 // The SHA-256 of a PEM certificate, as GetPeerCertificateFingerprint writes it; empty when unreadable.
 std::string ComputeCertificateFingerprint(const std::string& certificatePem);
+// A signature of the bytes (SHA-256) with the PEM private key; false when the key is unusable.
+bool SignWithKey(const std::string& keyPem, const void* data, VSize size, std::string& outSignature);
+// Whether the signature of the bytes was made with the key of the PEM certificate.
+bool VerifyWithCertificate(const std::string& certificatePem, const void* data, VSize size,
+                           const std::string& signature);
 
 }  // namespace nexa

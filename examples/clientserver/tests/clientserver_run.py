@@ -106,8 +106,39 @@ def main():
         if remote != expected:
             fail("the remote results differ from the local run", ada_out)
 
+        # The server's services: discovery, client-to-client calls, files, shutdown notices.
+        found = subprocess.run([qzdeskrun, "--discover", "--discovery-port", port, "--discovery-interface",
+                                "127.0.0.1"], capture_output=True, text=True, timeout=120)
+        if found.returncode != 0 or not re.search(r"^server: \^Shop \S+ 127\.0\.0\.1$", found.stdout, re.M):
+            fail("discovery did not find the server", found.stdout + found.stderr)
+        print(found.stdout.strip())
+        with open(os.path.join(marks, "prices.txt"), "wb") as prices:
+            prices.write(bytes(range(256)) * 40)
+        desk = client("Ada", "lovelace", "ada-desk.txt")
+        caller = client("Bruno", "keller", "bruno-call.txt")
+        admin = client("Administrator", "counter-admin", "admin-shutdown.txt")
+        desk_out, desk_err = desk.communicate(timeout=300)
+        caller_out, caller_err = caller.communicate(timeout=300)
+        admin_out, admin_err = admin.communicate(timeout=300)
+        for name, proc, out, err in (("desk", desk, desk_out, desk_err), ("caller", caller, caller_out, caller_err),
+                                     ("administrator", admin, admin_out, admin_err)):
+            if proc.returncode != 0:
+                fail(name + "'s client failed", out + err)
+        print(desk_out.strip())
+        if "fetch: Show_note Invoice 6 is paid" not in desk_out or "fetch: nothing waits" not in desk_out:
+            fail("the desk did not get Bruno's call once", desk_out)
+        with open(os.path.join(marks, "prices.txt"), "rb") as a, open(os.path.join(marks, "prices-back.txt"), "rb") as b:
+            if a.read() != b.read():
+                fail("the price list came back changed")
+        if "wait-message server_shutdown: received" not in desk_out:
+            fail("the desk was not told of the shutdown", desk_out)
+        if "registered: desk(0)" not in caller_out:
+            fail("Bruno did not see the desk registered", caller_out)
+
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=120)
+        if "qzserver: shutdown: cancelled" not in out or "qzserver: shutdown: listening again" not in out:
+            fail("the shutdown was not cancelled", out + err)
         if server.returncode != 0 or "qzserver: stopped" not in out:
             fail("the server did not stop in order", out + err)
         print("client/server run done")

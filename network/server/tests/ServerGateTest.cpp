@@ -401,7 +401,9 @@ TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
             0)
       << error;
   EXPECT_EQ(administrator.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status), VE_OK);
-  // The server stops by itself, in order.
+  // Without a time-out the server waits for its clients to leave, then stops by itself, in order.
+  ada.Close();
+  administrator.Close();
   int exitStatus = -1;
   for (int i = 0; i < 600 && ::waitpid(server.GetPid(), &exitStatus, WNOHANG) == 0; ++i) usleep(100000);
   EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);

@@ -95,6 +95,8 @@ class ServerProcess {
   // "NAME=value" set for the server's process.
   void AddEnvironment(const std::string& assignment) { fEnvironment.push_back(assignment); }
   int GetPort() const { return fPort; }
+  // Where the structure lies: the served database's folder (kind 3).
+  const std::filesystem::path& GetFolder() const { return fFolder; }
   pid_t GetPid() const { return fPid; }
   const std::string& GetFingerprint() const { return fFingerprint; }
   const std::string& GetLog() const { return fLog; }

@@ -1,0 +1,77 @@
+#include "app/QzConnectDialog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/base/VQzDialogResponder.h"
+#include "network/transport/VQzServerDiscoveryService.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kPollMs = 50;
+constexpr sLONG kQueryEveryMs = 500;
+
+std::vector<VServerInfo> DiscoverServers(const QzConnectDialogSettings& settings) {
+  std::vector<VServerInfo> found;
+  sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
+  VQzServerDiscoveryServiceClient client(settings.serviceName, port, settings.discoveryInterface);
+  if (!client.HasEndPoint()) return found;
+  for (sLONG waited = 0; waited < settings.discoveryMs; waited += kPollMs) {
+    if (waited % kQueryEveryMs == 0) client.SendDiscoveryQuery();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    std::vector<VServerInfo> answers;
+    client.ReadDiscoveryReplies(answers);
+    for (const VServerInfo& info : answers)
+      if (std::find(found.begin(), found.end(), info) == found.end()) found.push_back(info);
+  }
+  return found;
+}
+
+long NumberOf(const QzDialogAnswer& answer, const char* name, long byDefault) {
+  VString text;
+  if (!answer.Value(name, text)) return byDefault;
+  return std::strtol(text.ToUTF8().c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+bool RunConnectDialog(const QzConnectDialogSettings& settings, QzConnectChoice& out) {
+  out = QzConnectChoice();
+  std::vector<VServerInfo> servers = DiscoverServers(settings);
+  sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
+  QzDialogRequest request;
+  request.form = "AssistantOpenClient";
+  request.choices = {"bOK", "bQuit"};
+  request.defaultChoice = "bQuit";
+  // The favourites page has no entries here, so the dialog opens on the available servers.
+  request.texts.emplace_back("fTab", VString("2"));
+  for (const VServerInfo& info : servers) {
+    request.texts.emplace_back("tIPList", info.GetPublishedName());
+    request.texts.emplace_back("tIPList2", info.GetHostName());
+    request.texts.emplace_back("tIPList3", info.GetAddress());
+  }
+  QzDialogAnswer answer = RunHeadlessDialog(request);
+  if (answer.cancelled || answer.hit != "bOK") return false;
+  long page = NumberOf(answer, "fTab", 2);
+  if (page == 3) {
+    VString address, name;
+    answer.Value("vAddress", address);
+    answer.Value("vBaseName", name);
+    if (address.IsEmpty() || name.IsEmpty()) return false;
+    out.address = address.ToUTF8();
+    out.publishedName = name.ToUTF8();
+    return true;
+  }
+  long row = NumberOf(answer, "tIPList", 0);
+  if (row < 1 || size_t(row) > servers.size()) return false;
+  const VServerInfo& chosen = servers[size_t(row - 1)];
+  out.publishedName = chosen.GetPublishedName().ToUTF8();
+  // A server answers on the port it listens on; the mark of its name says TLS.
+  bool tls = !out.publishedName.empty() && out.publishedName[0] == '^';
+  out.address = (tls ? "^" : "") + chosen.GetAddress().ToUTF8() + ":" + std::to_string(port);
+  return true;
+}

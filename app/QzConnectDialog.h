@@ -1,0 +1,24 @@
+#pragma once
+// The connect dialog ("AssistantOpenClient"): the user picks the server a client opens, among
+// the servers that answer on the local network (page 2) or by an address typed in (page 3).
+// Headless it asks the dialog responder; the request lists the servers found as the rows of
+// "tIPList" (published name), "tIPList2" (host) and "tIPList3" (address), and the answer gives
+// "fTab" (the page), "tIPList" (the chosen row, from 1) or "vAddress" and "vBaseName".
+#include <string>
+
+#include "platform/fundus/Kernel.h"
+
+struct QzConnectChoice {
+  std::string publishedName;  // '^' in front for a TLS server
+  std::string address;        // "[^]host[:port]", as --connect takes it
+};
+
+struct QzConnectDialogSettings {
+  std::string serviceName;  // empty: the default
+  nexa::sLONG discoveryPort = 0;  // 0: the standard one
+  std::string discoveryInterface;
+  nexa::sLONG discoveryMs = 1500;  // how long the servers are listened for before asking
+};
+
+// False when the user quit or chose nothing.
+bool RunConnectDialog(const QzConnectDialogSettings& settings, QzConnectChoice& out);

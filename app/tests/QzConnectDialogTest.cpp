@@ -1,0 +1,83 @@
+// The connect dialog headless: the servers that answer on loopback are offered as rows, and the
+// answer (a row, or an address typed on the custom page) becomes the address the client opens.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "app/QzConnectDialog.h"
+#include "app/base/VQzDialogResponder.h"
+#include "network/transport/VQzServerDiscoveryService.h"
+
+using namespace nexa;
+
+namespace {
+
+// A server that answers the discovery while the test runs; its port is free for datagrams.
+class AnsweringServer {
+ public:
+  AnsweringServer() {
+    // Runs of other test programs at once use other ports.
+    fPort = 47000 + int(::getpid() % 5000);
+    fServer = std::make_unique<VQzServerDiscoveryServiceServer>("", "Shop", true, fPort, "127.0.0.1");
+    fThread = std::thread([this] {
+      while (!fStop) {
+        fServer->AnswerDiscoveryQueries();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  ~AnsweringServer() {
+    fStop = true;
+    fThread.join();
+  }
+  int GetPort() const { return fPort; }
+
+ private:
+  int fPort = 0;
+  std::unique_ptr<VQzServerDiscoveryServiceServer> fServer;
+  std::atomic<bool> fStop{false};
+  std::thread fThread;
+};
+
+QzDialogAnswer Answer(std::initializer_list<std::pair<const char*, const char*>> values, const char* hit = "bOK") {
+  QzDialogAnswer answer;
+  answer.hit = hit;
+  for (const auto& [name, value] : values) answer.values.emplace_back(name, VString(value));
+  return answer;
+}
+
+}  // namespace
+
+TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
+  AnsweringServer server;
+  QzConnectDialogSettings settings;
+  settings.discoveryPort = server.GetPort();
+  settings.discoveryInterface = "127.0.0.1";
+  settings.discoveryMs = 3000;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  responder.Push(Answer({{"fTab", "2"}, {"tIPList", "1"}}));
+  responder.Push(Answer({{"fTab", "3"}, {"vAddress", "10.0.0.7:19900"}, {"vBaseName", "Stock"}}));
+  responder.Push(Answer({{"fTab", "3"}, {"vAddress", "10.0.0.7"}}));  // no name: nothing chosen
+  responder.Push(Answer({{"tIPList", "1"}}, "bQuit"));
+
+  QzConnectChoice choice;
+  ASSERT_TRUE(RunConnectDialog(settings, choice));
+  EXPECT_EQ(choice.publishedName, "^Shop");
+  EXPECT_EQ(choice.address, "^127.0.0.1:" + std::to_string(server.GetPort()));
+  const QzDialogRequest& shown = responder.GetRequests().at(0);
+  EXPECT_EQ(shown.form, "AssistantOpenClient");
+  EXPECT_EQ(shown.Text("tIPList").ToUTF8(), "^Shop");
+  EXPECT_EQ(shown.Text("tIPList3").ToUTF8(), "127.0.0.1");
+
+  settings.discoveryMs = 0;
+  ASSERT_TRUE(RunConnectDialog(settings, choice));
+  EXPECT_EQ(choice.address, "10.0.0.7:19900");
+  EXPECT_EQ(choice.publishedName, "Stock");
+  EXPECT_FALSE(RunConnectDialog(settings, choice));
+  EXPECT_FALSE(RunConnectDialog(settings, choice));
+  EXPECT_TRUE(choice.address.empty());
+}

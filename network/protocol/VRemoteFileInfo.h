@@ -1,0 +1,30 @@
+#pragma once
+// The description of one file of a server folder, as a list of files travels: name, the alias
+// file's own name (empty unless an alias), the modification time, the two fork sizes. One with
+// an empty name ends a list.
+#include <filesystem>
+
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
+
+namespace nexa {
+class VStream;
+}
+
+class VRemoteFileInfo {
+ public:
+  VRemoteFileInfo() = default;
+  // From a local file; an alias (symbolic link) names the file it points to, its sizes and time
+  // are its own.
+  explicit VRemoteFileInfo(const std::filesystem::path& file);
+
+  nexa::VError WriteToStream(nexa::VStream* stream) const;
+  nexa::VError ReadFromStream(nexa::VStream* stream);
+  bool operator==(const VRemoteFileInfo& other) const;
+
+  nexa::VString fName;
+  nexa::VString fAliasName;
+  nexa::VTime fModificationTime;
+  nexa::sLONG8 fDataForkSize = 0;
+  nexa::sLONG8 fResourceForkSize = 0;
+};

@@ -1,0 +1,182 @@
+// Server information and commands, and the client-to-client calls: small requests that read a
+// value kept on the server or pass a call on to other clients.
+#include <algorithm>
+
+#include "app/base/taskuser.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "network/protocol/VQzRequest.h"
+#include "network/server/CCClient.h"
+#include "network/server/QzServerServices.h"
+#include "network/server/VQzServer.h"
+#include "network/server/VQzServerShutdown.h"
+#include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VTime.h"
+#include "runtime/QzProcessAPI.h"
+
+using namespace nexa;
+
+namespace {
+
+// The server task, the Timer Process and the server's user-interface task are not counted.
+bool IsCountedProcessKind(sLONG kind) { return kind != -31 && kind != -25 && kind != -15; }
+
+VString ReadText(VStream* in) {
+  VString text;
+  in->GetString(text);
+  return text;
+}
+
+// 41
+void CountProcesses(VQzRequestReply& request) {
+  sWORD count = 0;
+  for (sLONG n = 1; n <= GetHighestProcessNumber(); ++n) {
+    taskuser* record = GetProcessTaskUser(n);
+    if (record && !record->IsEnded() && IsCountedProcessKind(record->GetKind())) ++count;
+  }
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutWord(count);
+}
+
+// 67
+void FindProcess(VQzRequestReply& request) {
+  VString name = ReadText(request.GetRequestStream());
+  sWORD found = 0;
+  for (sLONG n = 1; n <= GetHighestProcessNumber() && found == 0; ++n) {
+    taskuser* record = GetProcessTaskUser(n);
+    if (record && !record->IsEnded() && record->GetName().EqualToString_Like(name, false)) found = sWORD(n);
+  }
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutWord(found);
+}
+
+// 73
+void ServerTime(VQzRequestReply& request) {
+  VTime now;
+  VTime::Now(now);
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutValue(now);
+  request.GetReplyStream()->PutLong(sLONG(now.GetLocalOffset() / 1000));
+}
+
+// 94: the shutdown watcher of the server task takes the answer at its next round.
+void CancelShutdown(VQzRequestReply& request, VQzClientSession& session) {
+  uBYTE listenAgain = request.GetRequestStream()->GetByte();
+  request.SetReplyStatus(0);
+  if (request.GetRequestStream()->GetLastError() != VE_OK) return;
+  // Only those who may shut the server down may call it off.
+  if (!session.token || !session.token->IsBuiltInUser() || session.userID <= 0) {
+    request.SetReplyStatus(kQzReply_NotAllowed);
+    return;
+  }
+  if (VQzServer* server = request.GetServer()) server->GetShutdown().RequestCancel(listenAgain != 0);
+}
+
+// 74
+void RegisterClientHandler(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  request.SetReplyStatus(0);
+  if (FindRegisteredClient(session.identity)) return;
+  VString login = ReadText(in), name = ReadText(in);
+  if (in->GetLastError() != VE_OK || name.IsEmpty() || session.identity.IsNull()) {
+    request.SetReplyStatus(kQzReply_Unknown);
+    return;
+  }
+  if (RegisterClientToClient(session.identity, login, name)) request.GetReplyStream()->PutByte(1);
+}
+
+// 76
+void ListClientsHandler(VQzRequestReply& request) {
+  request.SetReplyStatus(0);
+  VStream* out = request.GetReplyStream();
+  for (const CCClient& client : ListRegisteredClients()) {
+    out->PutByte(1);
+    out->PutString(client.registrationName);
+    out->PutLong(client.pendingCalls);
+  }
+  out->PutByte(0);
+}
+
+// 77
+void ExecuteOnClientHandler(VQzRequestReply& request) {
+  VStream* in = request.GetRequestStream();
+  CCProcedure call;
+  call.methodName = ReadText(in);
+  call.targetName = ReadText(in);
+  call.parameterCount = in->GetLong();
+  sLONG size = in->GetLong();
+  if (in->GetLastError() != VE_OK || size < 0 || call.parameterCount < 0 || sLONG8(size) > in->GetRemaining()) {
+    request.SetReplyStatus(kQzReply_MemoryFull);
+    return;
+  }
+  call.parameters.resize(size_t(size));
+  if (size > 0) in->GetData(call.parameters.data(), call.parameters.size());
+  request.SetReplyStatus(0);
+  std::vector<VUUID> targets = AddClientToClientCall(std::move(call));
+  VQzServer* server = request.GetServer();
+  if (!server) return;
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  bag->SetString(VString("kind"), VString(kQzMessage_ClientCallWaiting));
+  for (const VUUID& target : targets)
+    if (VRefPtr<VQzServerUser> user = server->RetainClient(target)) user->PostServerMessage(bag.Get());
+}
+
+// 78
+void FetchCallHandler(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  ReadText(in);
+  ReadText(in);
+  request.SetReplyStatus(0);
+  VStream* out = request.GetReplyStream();
+  CCProcedure call;
+  if (!FetchClientToClientCall(session.identity, call)) {
+    out->PutByte(0);
+    return;
+  }
+  out->PutByte(1);
+  out->PutString(call.methodName);
+  out->PutLong(call.parameterCount);
+  out->PutLong(sLONG(call.parameters.size()));
+  if (!call.parameters.empty()) out->PutData(call.parameters.data(), call.parameters.size());
+}
+
+}  // namespace
+
+bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session) {
+  switch (request.GetRequestID()) {
+    case kQzRequest_ClientCount: {
+      VQzServer* server = request.GetServer();
+      request.SetReplyStatus(0);
+      request.GetReplyStream()->PutLong(server ? server->GetClientCount() : 0);
+      return true;
+    }
+    case kQzRequest_ProcessCount: CountProcesses(request); return true;
+    case kQzRequest_FindProcess: FindProcess(request); return true;
+    case kQzRequest_ServerTime: ServerTime(request); return true;
+    case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
+    case kQzRequest_Reserved95:
+      request.GetRequestStream()->GetLong();
+      request.SetReplyStatus(0);
+      request.GetReplyStream()->PutLong(0);
+      return true;
+    default: return false;
+  }
+}
+
+bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& session) {
+  switch (request.GetRequestID()) {
+    case kQzRequest_RegisterClient: RegisterClientHandler(request, session); return true;
+    case kQzRequest_UnregisterClient:
+      UnregisterClientToClient(session.identity);
+      request.SetReplyStatus(0);
+      return true;
+    case kQzRequest_ListRegisteredClients: ListClientsHandler(request); return true;
+    case kQzRequest_ExecuteOnClient: ExecuteOnClientHandler(request); return true;
+    case kQzRequest_FetchClientCall: FetchCallHandler(request, session); return true;
+    default: return false;
+  }
+}
+
+bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
+  return DispatchRemoteFileRequest(request, session) || DispatchServerInfoRequest(request, session) ||
+         DispatchClientToClientRequest(request, session);
+}

@@ -1,0 +1,715 @@
+// The server's services met by clients of another process on loopback: remote files with their
+// framing and their limits, client-to-client calls, shutdown notices and their cancel.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "network/protocol/QzServerFileTransfer.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "network/protocol/QzTransport.h"
+#include "network/protocol/VQzConnection.h"
+#include "network/protocol/VServerMessageBox.h"
+#include "network/server/tests/ServerProcess.h"
+#include "network/transport/QzClientUpdate.h"
+#include "network/transport/VQzNetworkManager.h"
+#include "network/transport/VQzRemoteClient.h"
+#include "network/transport/VQzServerDiscoveryService.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
+#include "security/VSecurityItem.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Digest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
+
+std::vector<char> RandomBytes(size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::vector<char> out(count);
+  for (char& c : out) c = char(generator());
+  return out;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<char> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+VRefPtr<VQzRequest> NewRequest(VQzRemoteClient& client, sWORD id) {
+  return VRefPtr<VQzRequest>::Adopt(
+      VQzRequest::NewConnectionRequest(&client, client.GetProcessConnection(), id, false));
+}
+
+// Server messages of a kind that reached the client ahead of its replies.
+std::vector<VRefPtr<VValueBag>> MessagesOfKind(const VQzRemoteClient& client, const char* kind) {
+  std::vector<VRefPtr<VValueBag>> out;
+  for (const auto& box : client.GetReceivedBoxes())
+    for (sLONG i = 0; i < box->GetCount(); ++i) {
+      VValueBag* bag = box->GetMessage(i).GetBag();
+      VString text;
+      if (bag && bag->GetString(VString("kind"), text) && text.ToUTF8() == kind) out.emplace_back(bag);
+    }
+  return out;
+}
+
+class ServedFiles : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sServer = new ServerProcess();
+    ASSERT_TRUE(sServer->Start("services", {"--no-tls"})) << sServer->GetLog();
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(sServer->Stop(), 0) << sServer->GetLog();
+    delete sServer;
+    sServer = nullptr;
+  }
+  void SetUp() override {
+    std::string error;
+    ASSERT_EQ(fClient.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "files", error), 0) << error;
+    fFolder = sServer->GetFolder() / "exchange";
+    fs::remove_all(fFolder);
+    fs::create_directories(fFolder);
+  }
+  VQzConnection* Connection() { return fClient.GetProcessConnection(); }
+
+  static ServerProcess* sServer;
+  VQzRemoteClient fClient;
+  fs::path fFolder;  // inside the structure's folder, kind 3
+};
+ServerProcess* ServedFiles::sServer = nullptr;
+
+constexpr sLONG kStructureFolder = 3;
+
+// The body of an upload (55) into the structure's folder, sent by hand.
+void PutUploadBody(VStream* body, const char* path, sLONG8 size, sLONG bufferSize) {
+  body->PutLong(kStructureFolder);
+  body->PutString(VString(path));
+  body->PutLong(0);
+  body->PutValue(VTime());
+  body->PutValue(VTime());
+  body->PutLong8(size);
+  body->PutLong8(0);
+  body->PutLong(bufferSize);
+}
+
+}  // namespace
+
+TEST_F(ServedFiles, ADownloadOfExactlyOneBufferIsASizeReplyOneFrameAndTheEndFrame) {
+  std::vector<char> bytes = RandomBytes(8142, 1);
+  WriteBytes(fFolder / "one.bin", bytes);
+  VRefPtr<VQzRequest> request = NewRequest(fClient, kQzRequest_DownloadFile);
+  request->GetRequestStream()->PutLong(kStructureFolder);
+  request->GetRequestStream()->PutString(VString("/exchange/one.bin"));
+  request->GetRequestStream()->PutByte(0);
+  ASSERT_EQ(request->SendRequestAndWait(), VE_OK);
+  VStream* size = request->GetReplyStream();
+  EXPECT_EQ(size->GetSize(), 8);
+  EXPECT_EQ(size->GetLong8(), 8142);
+  VPtrStream frame;
+  ASSERT_EQ(request->ReadFurtherReply(&frame), VE_OK);
+  ASSERT_EQ(frame.GetDataSize(), 8142u);
+  EXPECT_EQ(std::memcmp(frame.GetDataPtr(), bytes.data(), 8142), 0);
+  VPtrStream end;
+  ASSERT_EQ(request->ReadFurtherReply(&end), VE_OK);
+  EXPECT_EQ(request->GetReplyStatus(), 0);
+  EXPECT_EQ(end.GetDataSize(), 0u);
+  // The connection is in step again: the next request is answered.
+  std::vector<char> again;
+  EXPECT_EQ(DownloadServerFile(&fClient, Connection(), kStructureFolder, VString("exchange\\one.bin"), again), VE_OK);
+  EXPECT_EQ(again, bytes);
+}
+
+TEST_F(ServedFiles, UploadsArriveByteForByteAndReplaceTheDestinationWhole) {
+  struct Case {
+    size_t size;
+    VSize chunk;
+  } cases[] = {{0, 8142}, {1, 8142}, {8142, 8142}, {8143, 8142}, {50000, 8142}, {50000, 1000}};
+  for (const Case& c : cases) {
+    std::vector<char> bytes = RandomBytes(c.size, unsigned(c.size + c.chunk));
+    ASSERT_EQ(UploadServerFile(&fClient, Connection(), kStructureFolder, VString("exchange/sub/up.bin"), bytes.data(),
+                               bytes.size(), c.chunk),
+              VE_OK)
+        << c.size;
+    EXPECT_EQ(ReadBytes(fFolder / "sub" / "up.bin"), bytes) << c.size;
+    EXPECT_EQ(Names(fFolder / "sub"), std::vector<std::string>{"up.bin"}) << "no temporary file left";
+    std::vector<char> back;
+    EXPECT_EQ(DownloadServerFile(&fClient, Connection(), kStructureFolder, VString("exchange/sub/up.bin"), back), VE_OK);
+    EXPECT_EQ(back, bytes) << c.size;
+  }
+}
+
+TEST_F(ServedFiles, AnUploadOntoAFolderIsRefusedAndLeavesNoTemporaryFile) {
+  fs::create_directories(fFolder / "taken");
+  std::vector<char> bytes = RandomBytes(100, 2);
+  EXPECT_EQ(UploadServerFile(&fClient, Connection(), kStructureFolder, VString("exchange/taken"), bytes.data(),
+                             bytes.size()),
+            MakeVError(kCOMPONENT_NEXA, 653));
+  EXPECT_EQ(Names(fFolder), std::vector<std::string>{"taken"});
+  EXPECT_TRUE(Names(fFolder / "taken").empty());
+  // The connection serves on.
+  EXPECT_EQ(UploadServerFile(&fClient, Connection(), kStructureFolder, VString("exchange/ok"), bytes.data(),
+                             bytes.size()),
+            VE_OK);
+}
+
+TEST_F(ServedFiles, PathsNeverLeaveTheirFolder) {
+  WriteBytes(sServer->GetFolder().parent_path() / "outside.txt", {'x'});
+  std::vector<char> bytes{'a', 'b'};
+  for (const char* path : {"../outside.txt", "exchange/../../outside.txt", "..\\outside.txt", "exchange/.."}) {
+    std::vector<char> data;
+    EXPECT_EQ(DownloadServerFile(&fClient, Connection(), kStructureFolder, VString(path), data), VE_FILE_BAD_NAME)
+        << path;
+    EXPECT_EQ(UploadServerFile(&fClient, Connection(), kStructureFolder, VString(path), bytes.data(), bytes.size()),
+              VE_FILE_BAD_NAME)
+        << path;
+    VRefPtr<VQzRequest> remove = NewRequest(fClient, kQzRequest_DeleteFile);
+    remove->GetRequestStream()->PutLong(kStructureFolder);
+    remove->GetRequestStream()->PutString(VString(path));
+    EXPECT_EQ(remove->SendRequestAndWait(), VE_FILE_BAD_NAME) << path;
+  }
+  EXPECT_TRUE(fs::exists(sServer->GetFolder().parent_path() / "outside.txt"));
+  // A leading separator is only a separator: the path stays inside.
+  ASSERT_EQ(UploadServerFile(&fClient, Connection(), kStructureFolder, VString("/exchange/lead.txt"), bytes.data(),
+                             bytes.size()),
+            VE_OK);
+  EXPECT_TRUE(fs::exists(fFolder / "lead.txt"));
+  fs::remove(sServer->GetFolder().parent_path() / "outside.txt");
+}
+
+TEST_F(ServedFiles, AChunkLargerThanTheBufferIsRefusedAndNothingIsWritten) {
+  VRefPtr<VQzRequest> request = NewRequest(fClient, kQzRequest_UploadFile);
+  PutUploadBody(request->GetRequestStream(), "exchange/big.bin", 20000, 100);
+  ASSERT_EQ(request->SendRequestAndWait(), VE_OK);  // ready
+  std::vector<char> chunk = RandomBytes(5000, 3);
+  char header[6];
+  WriteFrameHeader(header, kQzUploadChunk_DataFork, uLONG(chunk.size()), false);
+  ASSERT_EQ(SendBytesPartial(Connection(), header, 6), 0);
+  ASSERT_EQ(SendBytes(Connection(), chunk.data(), chunk.size()), 0);
+  EXPECT_EQ(request->ReadFurtherReply(nullptr), VE_INVALID_PARAMETER);
+  EXPECT_TRUE(Names(fFolder).empty());
+}
+
+TEST_F(ServedFiles, AnInterruptedUploadLeavesNoFileUnderItsNameNorATemporaryOne) {
+  WriteBytes(fFolder / "kept.bin", {'o', 'l', 'd'});
+  // Each uploader leaves after its first chunk was acknowledged.
+  for (const char* name : {"exchange/new.bin", "exchange/kept.bin"}) {
+    VQzRemoteClient uploader;
+    std::string error;
+    ASSERT_EQ(uploader.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "cut", error), 0) << error;
+    VRefPtr<VQzRequest> request = NewRequest(uploader, kQzRequest_UploadFile);
+    PutUploadBody(request->GetRequestStream(), name, 30000, 8142);
+    ASSERT_EQ(request->SendRequestAndWait(), VE_OK);
+    std::vector<char> chunk = RandomBytes(8142, 4);
+    char header[6];
+    WriteFrameHeader(header, kQzUploadChunk_DataFork, uLONG(chunk.size()), false);
+    SendBytesPartial(uploader.GetProcessConnection(), header, 6);
+    SendBytes(uploader.GetProcessConnection(), chunk.data(), chunk.size());
+    ASSERT_EQ(request->ReadFurtherReply(nullptr), VE_OK);
+  }
+  // The server notices the broken connection and clears up.
+  for (int i = 0; i < 600 && Names(fFolder) != std::vector<std::string>{"kept.bin"}; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Names(fFolder), std::vector<std::string>{"kept.bin"});
+  EXPECT_EQ(ReadBytes(fFolder / "kept.bin"), (std::vector<char>{'o', 'l', 'd'}));
+}
+
+TEST_F(ServedFiles, FilesAndFoldersAreListedChangedAndReadInTheirFolderKind) {
+  WriteBytes(fFolder / "b.txt", {'1', '2'});
+  WriteBytes(fFolder / "a.txt", {'1'});
+  auto simple = [&](sWORD id, const std::function<void(VStream*)>& write) {
+    VRefPtr<VQzRequest> request = NewRequest(fClient, id);
+    request->GetRequestStream()->PutLong(kStructureFolder);
+    write(request->GetRequestStream());
+    return request->SendRequestAndWait();
+  };
+  auto text = [](const char* s) { return [s](VStream* out) { out->PutString(VString(s)); }; };
+  auto two = [](const char* a, const char* b) {
+    return [a, b](VStream* out) {
+      out->PutString(VString(a));
+      out->PutString(VString(b));
+    };
+  };
+  EXPECT_EQ(simple(kQzRequest_CreateFolder, text("exchange/x/y")), VE_OK);
+  EXPECT_TRUE(fs::is_directory(fFolder / "x" / "y"));
+  EXPECT_EQ(simple(kQzRequest_RenameFile, two("exchange/a.txt", "c.txt")), VE_OK);
+  EXPECT_EQ(simple(kQzRequest_RenameFile, two("exchange/c.txt", "../c.txt")), VE_FILE_BAD_NAME);
+  EXPECT_EQ(simple(kQzRequest_RenameFolder, two("exchange/x", "z")), VE_OK);
+  EXPECT_EQ(simple(kQzRequest_MoveFile,
+                   [](VStream* out) {
+                     out->PutString(VString("exchange/c.txt"));
+                     out->PutString(VString("exchange/z"));
+                     out->PutWord(0);
+                   }),
+            VE_OK);
+  EXPECT_TRUE(fs::exists(fFolder / "z" / "c.txt"));
+  EXPECT_EQ(simple(kQzRequest_MoveFile,
+                   [](VStream* out) {
+                     out->PutString(VString("exchange/b.txt"));
+                     out->PutString(VString("exchange/none"));
+                     out->PutWord(0);
+                   }),
+            VE_NO_STANDARD_FOLDER);
+  EXPECT_EQ(simple(kQzRequest_DeleteFile, text("exchange/missing.txt")), VE_FILE_NOT_FOUND);
+  EXPECT_EQ(simple(kQzRequest_DeleteFolder,
+                   [](VStream* out) {
+                     out->PutString(VString("exchange/z"));
+                     out->PutLong(0);
+                   }),
+            VE_FOLDER_NOT_EMPTY);
+  EXPECT_EQ(simple(kQzRequest_DeleteFolder,
+                   [](VStream* out) {
+                     out->PutString(VString("exchange/z"));
+                     out->PutLong(1);
+                   }),
+            VE_OK);
+  // The standard folder itself is never the item of a change.
+  EXPECT_EQ(simple(kQzRequest_DeleteFolder,
+                   [](VStream* out) {
+                     out->PutString(VString("/"));
+                     out->PutLong(1);
+                   }),
+            VE_FILE_BAD_NAME);
+  EXPECT_EQ(Names(fFolder), std::vector<std::string>{"b.txt"});
+
+  // 42 and 43: a whole file in one request.
+  VRefPtr<VQzRequest> write = NewRequest(fClient, kQzRequest_WriteFile);
+  write->GetRequestStream()->PutString(VString("exchange/w.txt"));
+  write->GetRequestStream()->PutLong(kStructureFolder);
+  write->GetRequestStream()->PutLong(5);
+  write->GetRequestStream()->PutData("hello", 5);
+  ASSERT_EQ(write->SendRequestAndWait(), VE_OK);
+  VRefPtr<VQzRequest> read = NewRequest(fClient, kQzRequest_ReadFile);
+  read->GetRequestStream()->PutString(VString("exchange/w.txt"));
+  read->GetRequestStream()->PutLong(kStructureFolder);
+  ASSERT_EQ(read->SendRequestAndWait(), VE_OK);
+  EXPECT_EQ(read->GetReplyStream()->GetLong(), 5);
+  char back[5] = {};
+  read->GetReplyStream()->GetData(back, 5);
+  EXPECT_EQ(std::string(back, 5), "hello");
+
+  // 54 lists the files of a folder kind; an empty record ends the list.
+  std::vector<VRemoteFileInfo> files;
+  ASSERT_EQ(RequestServerFileList(&fClient, Connection(), kStructureFolder, files), VE_OK);
+  bool sawStructure = false;
+  for (const VRemoteFileInfo& file : files) sawStructure |= file.fName.ToUTF8() == "Shop.QZB" && file.fDataForkSize > 0;
+  EXPECT_TRUE(sawStructure);
+}
+
+TEST_F(ServedFiles, BeforeLoginOnlyTheClientUpdateFolderIsReadAndOnlyByBareNames) {
+  RawClient raw(sServer->GetPort());
+  ASSERT_TRUE(raw.IsConnected());
+  raw.Greet(VUUID(true));
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(kStructureFolder);
+  body.PutString(VString("Shop.QZB"));
+  body.PutByte(0);
+  body.CloseWriting();
+  raw.SendRequest(kQzRequest_DownloadFile, std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize()));
+  sWORD status = 0;
+  std::string reply;
+  ASSERT_TRUE(raw.ReadReply(status, reply));
+  EXPECT_EQ(status, kQzReply_ErrorStack);
+  ASSERT_GE(reply.size(), 8u);
+  sLONG8 error = 0;
+  std::memcpy(&error, reply.data(), 8);
+  EXPECT_EQ(VError(error), VE_FILE_BAD_NAME);
+  EXPECT_TRUE(raw.WaitClosed());
+
+  RawClient list(sServer->GetPort());
+  list.Greet(VUUID(true));
+  list.SendRequest(kQzRequest_ListFiles, std::string("\x03\x00\x00\x00", 4));
+  ASSERT_TRUE(list.ReadReply(status, reply));
+  EXPECT_EQ(status, kQzReply_ErrorStack);
+  std::memcpy(&error, reply.data(), 8);
+  EXPECT_EQ(VError(error), VE_FOLDER_KIND_NOT_SERVED);
+}
+
+TEST_F(ServedFiles, TheNetworkManagerTellsTheEngineWhereTheServerIsAndMakesItsRequests) {
+  VQzNetworkManager manager(&fClient);
+  std::string host;
+  sLONG port = 0, next = 0;
+  bool tls = true;
+  ASSERT_TRUE(manager.GetServerAddress(&host, &port, &next, &tls));
+  EXPECT_EQ(host, "127.0.0.1");
+  EXPECT_EQ(port, sServer->GetPort());
+  EXPECT_EQ(next, port + 1);
+  EXPECT_FALSE(tls);
+  EXPECT_EQ(manager.GetServerVersion(), kQzClientVersion);
+  VRefPtr<VQzRequest> request = VRefPtr<VQzRequest>::Adopt(manager.NewRequest(kQzRequest_ClientCount));
+  ASSERT_TRUE(request);
+  ASSERT_EQ(request->SendRequestAndWait(), VE_OK);
+  EXPECT_GE(request->GetReplyStream()->GetLong(), 1);
+  VQzRemoteClient closed;
+  EXPECT_FALSE(VQzNetworkManager(&closed).GetServerAddress(nullptr, nullptr, nullptr, nullptr));
+}
+
+// --- Client-to-client calls ---------------------------------------------------------------------
+
+namespace {
+
+VError Register(VQzRemoteClient& client, const char* name, std::string* outBody = nullptr) {
+  VRefPtr<VQzRequest> request = NewRequest(client, kQzRequest_RegisterClient);
+  request->GetRequestStream()->PutString(VString("login"));
+  request->GetRequestStream()->PutString(VString(name));
+  VError err = request->SendRequestAndWait();
+  if (outBody) {
+    VStream* in = request->GetReplyStream();
+    outBody->clear();
+    while (err == VE_OK && in->GetRemaining() > 0) outBody->push_back(char(in->GetByte()));
+  }
+  return err;
+}
+
+struct Fetched {
+  bool found = false;
+  std::string method;
+  sLONG count = 0;
+  std::string data;
+};
+
+Fetched Fetch(VQzRemoteClient& client) {
+  Fetched out;
+  VRefPtr<VQzRequest> request = NewRequest(client, kQzRequest_FetchClientCall);
+  request->GetRequestStream()->PutString(VString("login"));
+  request->GetRequestStream()->PutString(VString("desk"));
+  if (request->SendRequestAndWait() != VE_OK) return out;
+  VStream* in = request->GetReplyStream();
+  out.found = in->GetByte() == 1;
+  if (!out.found) {
+    EXPECT_EQ(in->GetRemaining(), 0);
+    return out;
+  }
+  VString method;
+  in->GetString(method);
+  out.method = method.ToUTF8();
+  out.count = in->GetLong();
+  out.data.resize(size_t(in->GetLong()));
+  in->GetData(out.data.data(), out.data.size());
+  return out;
+}
+
+VError Call(VQzRemoteClient& client, const char* method, const char* target, const std::string& data) {
+  VRefPtr<VQzRequest> request = NewRequest(client, kQzRequest_ExecuteOnClient);
+  VStream* out = request->GetRequestStream();
+  out->PutString(VString(method));
+  out->PutString(VString(target));
+  out->PutLong(2);
+  out->PutLong(sLONG(data.size()));
+  out->PutData(data.data(), data.size());
+  return request->SendRequestAndWait();
+}
+
+std::vector<std::pair<std::string, sLONG>> ListRegistered(VQzRemoteClient& client) {
+  std::vector<std::pair<std::string, sLONG>> out;
+  VRefPtr<VQzRequest> request = NewRequest(client, kQzRequest_ListRegisteredClients);
+  if (request->SendRequestAndWait() != VE_OK) return out;
+  VStream* in = request->GetReplyStream();
+  while (in->GetByte() == 1 && in->GetLastError() == VE_OK) {
+    VString name;
+    in->GetString(name);
+    sLONG pending = in->GetLong();
+    out.emplace_back(name.ToUTF8(), pending);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ServedFiles, TwoClientsUnderOneNameBothRunACallAndANameNobodyHasIsAnsweredZero) {
+  VQzRemoteClient first, second;
+  std::string error;
+  ASSERT_EQ(first.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "first", error), 0) << error;
+  ASSERT_EQ(second.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "second", error), 0) << error;
+  std::string body;
+  ASSERT_EQ(Register(first, "desk", &body), VE_OK);
+  EXPECT_EQ(body, std::string(1, '\x01'));
+  ASSERT_EQ(Register(first, "desk", &body), VE_OK);
+  EXPECT_EQ(body, "") << "registered already: no second entry";
+  ASSERT_EQ(Register(second, "desk"), VE_OK);
+  EXPECT_EQ(ListRegistered(fClient), (std::vector<std::pair<std::string, sLONG>>{{"desk", 0}, {"desk", 0}}));
+
+  EXPECT_EQ(Fetch(first).found, false);
+  std::string parameters("\x01\x02\x03\x00\x04", 5);
+  ASSERT_EQ(Call(fClient, "Show_note", "desk", parameters), VE_OK);
+  EXPECT_EQ(ListRegistered(fClient), (std::vector<std::pair<std::string, sLONG>>{{"desk", 1}, {"desk", 1}}));
+  for (VQzRemoteClient* target : {&first, &second}) {
+    Fetched call = Fetch(*target);
+    EXPECT_TRUE(call.found);
+    EXPECT_EQ(call.method, "Show_note");
+    EXPECT_EQ(call.count, 2);
+    EXPECT_EQ(call.data, parameters);
+    // The server told the target ahead of its reply.
+    EXPECT_FALSE(MessagesOfKind(*target, kQzMessage_ClientCallWaiting).empty());
+    EXPECT_FALSE(Fetch(*target).found);
+  }
+  EXPECT_EQ(ListRegistered(fClient), (std::vector<std::pair<std::string, sLONG>>{{"desk", 0}, {"desk", 0}}));
+
+  // Nobody under that name: answered 0, no call kept, nobody told.
+  ASSERT_EQ(Call(fClient, "Show_note", "nobody", parameters), VE_OK);
+  EXPECT_FALSE(Fetch(first).found);
+
+  // Unregistered, or gone: the name leaves the list.
+  VRefPtr<VQzRequest> leave = NewRequest(first, kQzRequest_UnregisterClient);
+  ASSERT_EQ(leave->SendRequestAndWait(), VE_OK);
+  EXPECT_EQ(ListRegistered(fClient), (std::vector<std::pair<std::string, sLONG>>{{"desk", 0}}));
+  ASSERT_EQ(Call(fClient, "Show_note", "desk", parameters), VE_OK);
+  second.Close();
+  std::vector<std::pair<std::string, sLONG>> left = ListRegistered(fClient);
+  for (int i = 0; i < 600 && !left.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    left = ListRegistered(fClient);
+  }
+  EXPECT_TRUE(left.empty());
+}
+
+// --- Shutdown ---------------------------------------------------------------------------------
+
+TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("notices", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada, administrator;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "notices", error), 0) << error;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "notices", error),
+            0)
+      << error;
+  // Bruno listens on a message connection: the server pushes to him without waiting for a request.
+  VQzRemoteClient bruno;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "notices", error), 0) << error;
+  ASSERT_TRUE(bruno.OpenMessageConnection());
+  {
+    // A message connection that cannot show the client's token is refused and closed.
+    RawClient stranger(server.GetPort());
+    stranger.Greet(VUUID(true));
+    stranger.SendRequest(kQzRequest_OpenMessageConnection);
+    sWORD status = 0;
+    std::string body;
+    ASSERT_TRUE(stranger.ReadReply(status, body));
+    EXPECT_EQ(status, kQzReply_NotLoggedIn);
+    EXPECT_TRUE(stranger.WaitClosed());
+  }
+  VRefPtr<VQzRequest> shutdown = NewRequest(administrator, kQzRequest_ShutdownServer);
+  VValueBag bag;
+  bag.SetLong(VString("timeout"), 600);
+  bag.SetString(VString("message"), VString("Back in ten minutes"));
+  bag.WriteToStream(shutdown->GetRequestStream());
+  ASSERT_EQ(shutdown->SendRequestAndWait(), VE_OK);
+
+  // The notice reaches Ada ahead of her next reply, and nobody new gets in.
+  sWORD status = -1;
+  ada.Request(kQzRequest_ClientCount, nullptr, nullptr, &status);
+  std::vector<VRefPtr<VValueBag>> notices = MessagesOfKind(ada, kQzMessage_ServerShutdown);
+  ASSERT_EQ(notices.size(), 1u);
+  sLONG count = 0;
+  VString message;
+  VTime when;
+  EXPECT_TRUE(notices[0]->GetLong(VString("user_count"), count));
+  EXPECT_EQ(count, 3);
+  for (int i = 0; i < 60 && MessagesOfKind(bruno, kQzMessage_ServerShutdown).empty(); ++i)
+    ASSERT_TRUE(bruno.PollMessages(1000));
+  EXPECT_EQ(MessagesOfKind(bruno, kQzMessage_ServerShutdown).size(), 1u);
+  EXPECT_TRUE(notices[0]->GetString(VString("client_message"), message));
+  EXPECT_EQ(message.ToUTF8(), "Back in ten minutes");
+  EXPECT_TRUE(notices[0]->GetTime(VString("shutdown_time"), when));
+  VQzRemoteClient late;
+  late.SetConnectRetry(QzConnectRetry{0, 0, nullptr, nullptr});
+  EXPECT_NE(late.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "late", error), 0);
+
+  // Ada may not call it off; the administrator may.
+  VRefPtr<VQzRequest> refused = NewRequest(ada, kQzRequest_CancelShutdown);
+  refused->GetRequestStream()->PutByte(1);
+  refused->SendRequestAndWait();
+  EXPECT_EQ(refused->GetReplyStatus(), kQzReply_NotAllowed);
+  VRefPtr<VQzRequest> cancel = NewRequest(administrator, kQzRequest_CancelShutdown);
+  cancel->GetRequestStream()->PutByte(1);
+  ASSERT_EQ(cancel->SendRequestAndWait(), VE_OK);
+  sWORD opened = -1;
+  for (int i = 0; i < 600 && opened != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    VQzRemoteClient again;
+    again.SetConnectRetry(QzConnectRetry{0, 0, nullptr, nullptr});
+    opened = again.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "again", error);
+  }
+  EXPECT_EQ(opened, 0);
+  ada.Request(kQzRequest_ClientCount, nullptr, nullptr, &status);
+  notices = MessagesOfKind(ada, kQzMessage_ServerShutdown);
+  ASSERT_GE(notices.size(), 2u);
+  bool canceled = false;
+  EXPECT_TRUE(notices.back()->GetBool(VString("canceled"), canceled));
+  EXPECT_TRUE(canceled);
+  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_NE(server.GetLog().find("qzserver: shutdown: cancelled"), std::string::npos) << server.GetLog();
+}
+
+// --- Discovery ----------------------------------------------------------------------------------
+
+TEST_F(ServedFiles, DiscoveryFindsTheServerOnLoopbackByItsServiceName) {
+  auto ask = [](const std::string& service, int rounds) {
+    VQzServerDiscoveryServiceClient client(service, sServer->GetPort(), "127.0.0.1");
+    EXPECT_TRUE(client.HasEndPoint());
+    std::vector<VServerInfo> all;
+    for (int i = 0; i < rounds && all.empty(); ++i) {
+      if (i % 10 == 0) {
+        EXPECT_EQ(client.SendDiscoveryQuery(), VE_OK);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::vector<VServerInfo> answers;
+      client.ReadDiscoveryReplies(answers);
+      all.insert(all.end(), answers.begin(), answers.end());
+    }
+    return all;
+  };
+  std::vector<VServerInfo> found = ask("", 600);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].GetPublishedName().ToUTF8(), "Shop");  // no TLS: no '^'
+  EXPECT_EQ(found[0].GetAddress().ToUTF8(), "127.0.0.1");
+  EXPECT_FALSE(found[0].GetHostName().IsEmpty());
+  std::string upper = kQzDiscoveryServiceName;
+  for (char& c : upper) c = char(std::toupper(uBYTE(c)));
+  EXPECT_FALSE(ask(upper, 600).empty()) << "the service name compares without case";
+  EXPECT_TRUE(ask("Another service", 20).empty());
+}
+
+TEST(DiscoveryRecord, TextsAreCutAtAWholeCharacterWithinTheirField) {
+  QzDiscoveryRecord record{};
+  VQzServerDiscoveryService::SetField(record, 2, "^" + std::string(31, 'n'));
+  EXPECT_EQ(VQzServerDiscoveryService::FieldText(record, 2), "^" + std::string(31, 'n'));  // 32 bytes, no zero
+  VQzServerDiscoveryService::SetField(record, 0, std::string(31, 'h') + "\xc3\xa9");
+  EXPECT_EQ(VQzServerDiscoveryService::FieldText(record, 0), std::string(31, 'h'));
+  EXPECT_EQ(record[31], 0);
+  EXPECT_EQ(VQzServerDiscoveryService::FieldText(record, 1), "");
+}
+
+// --- Automatic client update ------------------------------------------------------------------
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::vector<char> bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+TEST(ClientUpdate, OnlyFilesSignedByTheServersKeyAreTakenAndOnlyUnderBareNames) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("update", {})) << server.GetLog();
+  fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
+  fs::remove_all(offered);
+  fs::create_directories(offered);
+  std::string key = ReadText(server.GetFolder() / "Shop.qzserver" / "key.pem");
+  ASSERT_FALSE(key.empty());
+  auto offer = [&](const std::string& name, const std::string& content, bool sign = true) {
+    WriteBytes(offered / name, std::vector<char>(content.begin(), content.end()));
+    fs::remove(offered / (name + ".sig"));
+    if (sign) {
+      ASSERT_EQ(SignClientUpdateFile(key, offered / name), VE_OK);
+    }
+  };
+  VQzRemoteClient client;
+  std::string error;
+  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", Digest("lovelace"), "update", error), 0)
+      << error;
+  std::string certificate = client.GetServerCertificatePem();
+  ASSERT_FALSE(certificate.empty());
+  fs::path local = server.GetFolder() / "client-update";
+  auto download = [&](std::string& archive) {
+    fs::remove_all(local);
+    return DownloadClientUpdate(&client, client.GetProcessConnection(), certificate, local, archive);
+  };
+
+  // The operator signs what is offered with the server's own tool.
+  std::string archive;
+  offer("app.tgz", std::string(20000, 'z'), false);
+  offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})", false);
+  std::string sign = std::string(QZ_BINARY_DIR "/bin/qzserver '") + (server.GetFolder() / "Shop.QZB").string() +
+                     "' --sign-update >/dev/null 2>&1";
+  ASSERT_EQ(std::system(sign.c_str()), 0);
+  EXPECT_TRUE(fs::exists(offered / "app.tgz.sig"));
+  ASSERT_EQ(download(archive), VE_OK);
+  EXPECT_EQ(archive, "app.tgz");
+  EXPECT_EQ(ReadText(local / "app.tgz"), std::string(20000, 'z'));
+
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    sLONG code;
+  } cases[] = {
+      {"an archive changed after signing", [&] { WriteBytes(offered / "app.tgz", {'e', 'v', 'i', 'l'}); },
+       kQzUpdate_NotSigned},
+      {"an unsigned description", [&] { offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})", false); },
+       kQzUpdate_NotSigned},
+      {"an archive outside the folder", [&] { offer(kQzUpdateDescription, R"({"winUpdate": "../Shop.QZB"})"); },
+       kQzUpdate_NoDescription},
+      {"an empty archive name", [&] { offer(kQzUpdateDescription, R"({"winUpdate": ""})"); }, kQzUpdate_NoDescription},
+      {"a description that is no object", [&] { offer(kQzUpdateDescription, "[1, 2]"); }, kQzUpdate_BadDescription},
+      {"no description", [&] { fs::remove(offered / kQzUpdateDescription); }, kQzUpdate_NoDescription},
+  };
+  for (const Case& c : cases) {
+    offer("app.tgz", std::string(20000, 'z'));
+    offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})");
+    c.prepare();
+    EXPECT_EQ(download(archive), MakeQZRTError(c.code)) << c.name;
+    EXPECT_TRUE(archive.empty()) << c.name;
+    EXPECT_FALSE(fs::exists(local / "app.tgz")) << c.name;
+  }
+  // Without TLS there is no certificate to check against: nothing is taken.
+  offer(kQzUpdateDescription, R"({"winUpdate": "app.tgz"})");
+  fs::remove_all(local);
+  EXPECT_EQ(DownloadClientUpdate(&client, client.GetProcessConnection(), "", local, archive),
+            MakeQZRTError(kQzUpdate_NotSigned));
+  fs::remove_all(offered);
+}
+
+TEST(ClientUpdate, ANewerUpdaterReplacesTheInstalledOneAndAnOlderOneIsKept) {
+  struct Case {
+    const char* installed;
+    const char* fresh;
+    bool install;
+    bool flag;
+  } cases[] = {
+      {"15.2", "15.1", false, false}, {"15.1", "15.1", true, true}, {"15.0", "15.1 (2041)", true, false},
+      {"16.0", "15.3", true, false},  {nullptr, "15", true, false},  {"14", "15.0", true, false},
+  };
+  for (const Case& c : cases) {
+    QzUpdaterVersion installed, fresh;
+    ASSERT_TRUE(ParseUpdaterVersion(c.fresh, fresh)) << c.fresh;
+    if (c.installed) {
+      ASSERT_TRUE(ParseUpdaterVersion(c.installed, installed)) << c.installed;
+    }
+    bool flag = true;
+    EXPECT_EQ(ShouldInstallUpdater(c.installed ? &installed : nullptr, fresh, flag), c.install) << c.fresh;
+    if (c.install) {
+      EXPECT_EQ(flag, c.flag) << c.fresh;
+    }
+  }
+  QzUpdaterVersion version;
+  EXPECT_TRUE(ParseUpdaterVersion("15.2 (1234)", version));
+  EXPECT_EQ(version.major, 15);
+  EXPECT_EQ(version.minor, 2);
+  EXPECT_FALSE(ParseUpdaterVersion("beta", version));
+  EXPECT_FALSE(ParseUpdaterVersion("", version));
+}

@@ -1,0 +1,138 @@
+// The shutdown of the server, step by step on a virtual clock: when the notices, the
+// shutdown-now messages and the quit come, and what a cancel or a leaving client changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/server/VQzServerShutdown.h"
+#include "platform/fundus/VSystem.h"
+
+using namespace nexa;
+
+namespace {
+
+// Records what the shutdown did, each event with the second of the virtual clock it came at.
+class RecordingHost : public IServerShutdownHost {
+ public:
+  explicit RecordingHost(VVirtualClock& clock) : fClock(clock), fStart(clock.GetMilliseconds()) {}
+
+  sLONG GetCountedClientCount() override { return fClients; }
+  bool IsOnlyClient(const VUUID& user) override { return fClients == 1 && user == fAsking; }
+  void BroadcastServerMessage(VValueBag* bag) override {
+    bool flag = false;
+    if (bag->GetBool(VString("canceled"), flag)) Record("cancelled");
+    else if (bag->GetBool(VString("shutdown_now"), flag)) Record("now");
+    else Record("notice");
+  }
+  void StopListening() override { Record("stop listening"); }
+  void StartListening() override { Record("listen"); }
+  void AbortOtherClients(bool, const VUUID&) override { Record("abort others"); }
+  bool ShowShutdownProgress(sLONG8, sLONG, const VString& text) override {
+    fLastText = text.ToUTF8();
+    return fInterrupt;
+  }
+  void EndShutdownProgress(bool) override {}
+  void Quit(const VValueBag* restart) override {
+    VString operation;
+    if (restart) restart->GetString(VString("which_operation"), operation);
+    Record(operation.IsEmpty() ? "quit" : "quit " + operation.ToUTF8());
+  }
+
+  std::string Events() const {
+    std::string out;
+    for (const std::string& e : fEvents) out += (out.empty() ? "" : ", ") + e;
+    return out;
+  }
+
+  sLONG fClients = 2;
+  VUUID fAsking;
+  bool fInterrupt = false;
+  std::string fLastText;
+
+ private:
+  void Record(const std::string& what) {
+    fEvents.push_back(std::to_string((fClock.GetMilliseconds() - fStart) / 1000) + "s " + what);
+  }
+  VVirtualClock& fClock;
+  uLONG8 fStart;
+  std::vector<std::string> fEvents;
+};
+
+// A shutdown on a virtual clock whose host records what it did.
+class ServerShutdownSteps : public testing::Test {
+ protected:
+  // Rounds of the server task every quarter of a second, up to that time after the start.
+  void RunUntil(uLONG8 untilMs) {
+    while (fClock.GetMilliseconds() - fStart < untilMs) {
+      fClock.AdvanceMilliseconds(250);
+      fShutdown.RunShutdownStep();
+    }
+  }
+  VVirtualClock fClock;
+  StClockInstaller fInstaller{&fClock};
+  RecordingHost fHost{fClock};
+  VQzServerShutdown fShutdown{&fHost};
+  uLONG8 fStart = fClock.GetMilliseconds();
+};
+
+}  // namespace
+
+TEST_F(ServerShutdownSteps, AFiveSecondTimeoutGivesNoticeThenShutdownNowThenQuit) {
+  fShutdown.ShutdownAfter(5, nullptr, nullptr, nullptr, VUUID());
+  RunUntil(20000);
+  EXPECT_EQ(fHost.Events(), "0s stop listening, 0s notice, 5s now, 10s notice, 15s quit");
+  EXPECT_FALSE(fShutdown.IsPending());
+}
+
+TEST_F(ServerShutdownSteps, ASixtySecondTimeoutSendsPeriodicNoticesAndQuitsWithoutShutdownNow) {
+  fShutdown.ShutdownAfter(60, nullptr, nullptr, nullptr, VUUID());
+  RunUntil(70000);
+  EXPECT_EQ(fHost.Events(),
+            "0s stop listening, 0s notice, 10s notice, 20s notice, 30s notice, 40s notice, 50s notice, 60s quit");
+}
+
+TEST_F(ServerShutdownSteps, WithoutTimeTheServerWaitsForTheLastClientThenQuitsWithItsRestart) {
+  auto restart = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  restart->SetString(VString("which_operation"), VString("SwapDataFiles"));
+  fShutdown.ShutdownNow(nullptr, restart.Get(), VUUID());
+  RunUntil(25000);
+  EXPECT_EQ(fHost.fLastText, "Waiting for 2 clients to disconnect");
+  fHost.fClients = 0;
+  RunUntil(26000);
+  EXPECT_EQ(fHost.Events(), "0s stop listening, 0s notice, 10s notice, 20s notice, 25s quit SwapDataFiles");
+}
+
+TEST_F(ServerShutdownSteps, TheAskingUserAloneIsToldShutdownNowEveryRoundUntilItLeaves) {
+  fHost.fAsking = VUUID(true);
+  fShutdown.ShutdownNow(nullptr, nullptr, fHost.fAsking);
+  RunUntil(2000);  // notices every second while others remain
+  fHost.fClients = 1;
+  RunUntil(2500);
+  fHost.fClients = 0;
+  RunUntil(2750);
+  EXPECT_EQ(fHost.Events(),
+            "0s stop listening, 0s notice, 1s notice, 2s notice, 2s abort others, 2s now, 2s abort others, 2s now, 2s quit");
+}
+
+TEST_F(ServerShutdownSteps, ACancelEndsTheShutdownAndListensAgainOnlyWhenAsked) {
+  fShutdown.ShutdownAfter(5, nullptr, nullptr, nullptr, VUUID());
+  RunUntil(3000);
+  fShutdown.RequestCancel(true);
+  RunUntil(20000);
+  EXPECT_EQ(fHost.Events(), "0s stop listening, 0s notice, 3s cancelled, 3s listen");
+  EXPECT_FALSE(fShutdown.IsPending());
+  fShutdown.ShutdownAfter(5, nullptr, nullptr, nullptr, VUUID());
+  RunUntil(23000);
+  fShutdown.RequestCancel(false);
+  RunUntil(30000);
+  EXPECT_EQ(fHost.Events(), "0s stop listening, 0s notice, 3s cancelled, 3s listen, 20s stop listening, 20s notice, 23s cancelled");
+}
+
+TEST_F(ServerShutdownSteps, TheOperatorInterruptingTheProgressCancelsAndListensAgain) {
+  fShutdown.ShutdownAfter(30, nullptr, nullptr, nullptr, VUUID());
+  RunUntil(1000);
+  fHost.fInterrupt = true;
+  RunUntil(1250);
+  EXPECT_EQ(fHost.Events(), "0s stop listening, 0s notice, 1s cancelled, 1s listen");
+}
