@@ -826,8 +826,14 @@ void VFormListContext::AfterDelete() {
 
 bool VFormListContext::AddRecordInList() {
   if (!fTableContext || !LeaveRow(true)) return false;
-  if (!fTableContext->CreateRecord(3) || !fTableContext->SaveCurrentRecord(0)) return false;
-  fTableContext->AddRecordToSelection(fTableContext->GetLoadedRecordNumber());
+  if (fTableContext->IsSubTable()) {
+    // A subrecord joins the parent's record at once and is written with it.
+    fTableContext->UnloadRecord(true);
+    if (!fTableContext->AddNewRecord()) return false;
+  } else {
+    if (!fTableContext->CreateRecord(3) || !fTableContext->SaveCurrentRecord(0)) return false;
+    fTableContext->AddRecordToSelection(fTableContext->GetLoadedRecordNumber());
+  }
   SyncWithSelection();
   const sLONG last = GetRecordCount() - 1;
   return last >= 0 && EnterRowForEditing(last);

@@ -15,6 +15,9 @@ using namespace nexa;
 
 namespace {
 
+constexpr uWORD kFlagEntry = 0x1000;
+constexpr sLONG kEventOpenDetail = 25;
+
 VDBTableContext* TableContextOf(VDBLanguageContext* language, VDBQzTableProxy* table) {
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   return base && table ? base->GetTableContext(table, true) : nullptr;
@@ -27,7 +30,10 @@ sousrec::sousrec(saisierec* controller, VFormContext* parent, VSubformRecord* ob
   SetInputController(controller);
   SetContainerContext(parent);
   SetTableContext(TableContextOf(parent->GetLanguageContext(), table));
-  selectionMode = 1;
+  // Many rows are chosen in the table's user set; a table without one (a subtable) chooses one.
+  selectionMode = object->selectionMode <= 2 ? object->selectionMode : 1;
+  if (selectionMode == 2 && (!GetTableContext() || !GetTableContext()->GetUserSet(true))) selectionMode = 1;
+  enterableInList = (object->subformFlags & kFlagEntry) != 0;
   doubleClickAction = object->doubleClickAction ? object->doubleClickAction : nexa::uBYTE(kActionOpenForModification);
   emptyAreaAction = object->secondAction;
   // The field of the list's table whose relation leads to the parent's table.
@@ -60,19 +66,24 @@ VDBTableContext* sousrec::GetParentTableContext() const {
   return TableContextOf(fParent->GetLanguageContext(), fParent->GetTable());
 }
 
+bool sousrec::IsSubtableList() const { return GetTableContext() && GetTableContext()->IsSubTable(); }
+
 bool sousrec::FollowParentRecord(bool force) {
   VDBTableContext* parent = GetParentTableContext();
   VDBTableContext* table = GetTableContext();
-  if (!parent || !table || fLinkField == 0) return false;
+  if (!parent || !table || (fLinkField == 0 && !IsSubtableList())) return false;
   const sLONG record = parent->HasCurrentRecord() ? parent->GetLoadedRecordNumber() : -1;
   if (!force && record == fFollowedRecord) return false;
   fFollowedRecord = record;
-  // The records whose link field holds the parent's value, in the list's table only.
   table->UnloadRecord(false);
-  if (record != -1)
-    parent->RelateManyByField(0, 0);
-  else
-    table->ReduceSelection(0);
+  // A subtable's rows are the parent record's subrecords already; a related table's, the records
+  // whose link field holds the parent's value, in the list's table only.
+  if (!IsSubtableList()) {
+    if (record != -1)
+      parent->RelateManyByField(0, 0);
+    else
+      table->ReduceSelection(0);
+  }
   ClearSelection(false);
   SyncWithSelection();
   InvalidateRect(VFormContext::GetFrameRect());
@@ -96,6 +107,13 @@ bool sousrec::PrepareRowRecord(sLONG row, bool modify) {
 
 bool sousrec::PrepareNewRecord() {
   ChooseDetailForm();
+  if (IsSubtableList()) {
+    // A subrecord is added to the parent's record at once; it is written with the parent.
+    GetTableContext()->UnloadRecord(true);
+    if (!GetTableContext()->AddNewRecord()) return false;
+    DeliverListEvent(kEventOpenDetail);
+    return true;
+  }
   if (!VFormListContext::PrepareNewRecord()) return false;
   // The new record names the parent's: it belongs to it from the start.
   VDBTableContext* parent = GetParentTableContext();
@@ -114,8 +132,11 @@ sousrec* CreateSubformListContext(saisierec* controller, VFormContext* parent, V
   if (!controller || !parent || !object || object->kind != kRecordSubform || object->IsPageSubform()) return nullptr;
   const sLONG n = object->tableReference;
   VQzDatabase* database = parent->GetDatabase();
-  if (n >= 0 || !database) return nullptr;
-  VDBQzTableProxy* table = database->GetTableProxy(-n);
+  if (n == 0 || !database) return nullptr;
+  // A positive number is a subtable field of the parent's table; a list of subrecords lists no
+  // subtable of its own.
+  if (n > 0 && dynamic_cast<sousrec*>(parent)) return nullptr;
+  VDBQzTableProxy* table = n < 0 ? database->GetTableProxy(-n) : GetSubtableProxyOfField(parent->GetTable(), n);
   if (!table) return nullptr;
   VDBTableContext* context = TableContextOf(parent->GetLanguageContext(), table);
   if (!context) return nullptr;

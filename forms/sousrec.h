@@ -1,6 +1,7 @@
 #pragma once
 // The context of a list subform: the records of a table related to the parent form's record
-// (the many side of a relation to the parent's table), shown as a list inside the parent form
+// (the many side of a relation to the parent's table), or the subrecords of one of its subtable
+// fields, shown as a list inside the parent form
 // at the subform object's place. Its controller is the parent's: the list's events reach the
 // subform's form method, then the parent's. A record added from it is related to the parent's
 // record before its detail form shows.
@@ -23,6 +24,8 @@ class sousrec : public VFormListContext {
   // The rows become the records related to the parent's current record when that record is
   // another one than last time (or when forced): whether they changed.
   bool FollowParentRecord(bool force);
+  // The rows are the subrecords of a subtable field of the parent's record.
+  bool IsSubtableList() const;
 
   bool PrepareRowRecord(nexa::sLONG row, bool modify) override;
   bool PrepareNewRecord() override;

@@ -249,6 +249,7 @@ class FormReader {
   fs::path fFile;
   IQzDatabase& fStructure;
   sLONG fTable;
+  const IQzTableProxy* fSubtable = nullptr;  // a form listing the subrecords of this subtable
   std::vector<std::string>& fProblems;
   VLayoutDocument* fDocument = nullptr;
   std::set<std::u16string> fNames;
@@ -623,7 +624,19 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
           !String(j, "detailForm", detail, name) || !String(j, "variable", variable, name))
         return nullptr;
       s->NormalizeDrawingSpec();
-      if (!table.empty()) {
+      std::string subtable;
+      if (!String(j, "subtable", subtable, name)) return nullptr;
+      if (!subtable.empty()) {
+        // The subrecords of a subtable field of the form's table.
+        const IQzTableProxy* own = fTable ? fStructure.GetTableProxy(fTable) : nullptr;
+        const sLONG field = own ? own->FindFieldNumber(V(subtable)) : 0;
+        if (field <= 0 || !own->IsSubtableField(field) || !table.empty()) {
+          Fail(name, "\"subtable\" names a subtable field of the form's table (and no \"table\")");
+          return nullptr;
+        }
+        s->tableReference = sWORD(field);
+        s->subformFlags &= uWORD(~0x80);
+      } else if (!table.empty()) {
         sLONG number = fStructure.GetTableNumber(V(table));
         if (number == 0) {
           Fail(name, "there is no table \"" + table + "\"");
@@ -637,8 +650,19 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       s->listFormName = V(list);
       s->detailFormName = V(detail);
       s->variableName = variable.empty() ? o.name : V(variable);
-      // The subform's scroll bars: beside its right and bottom edges.
-      for (auto [key, flag] : {std::pair<const char*, uWORD>{"verticalScrollBar", 0x200}, {"horizontalScrollBar", 0x400}}) {
+      // Rows are entered in place only when the form says so.
+      s->subformFlags &= uWORD(~0x1000);
+      // How a list subform's rows are chosen: "none", "one" or "many" (the table's user set).
+      if (j.contains("selection")) {
+        const std::string mode = j["selection"].is_string() ? j["selection"].get<std::string>() : "";
+        if (mode != "none" && mode != "one" && mode != "many")
+          return Fail(name, "\"selection\" is \"none\", \"one\" or \"many\""), nullptr;
+        s->selectionMode = mode == "none" ? 0 : mode == "one" ? 1 : 2;
+      }
+      // The subform's scroll bars: beside its right and bottom edges; a list subform's rows
+      // entered in place, deleted.
+      for (auto [key, flag] : {std::pair<const char*, uWORD>{"verticalScrollBar", 0x200}, {"horizontalScrollBar", 0x400},
+                               {"enterable", 0x1000}, {"deletable", 0x100}}) {
         if (!j.contains(key)) continue;
         if (!j[key].is_boolean()) return Fail(name, std::string("\"") + key + "\" is true or false"), nullptr;
         s->subformFlags = uWORD(j[key].get<bool>() ? s->subformFlags | flag : s->subformFlags & ~flag);
@@ -662,6 +686,8 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         f->tableNumber = uWORD(table);
       }
       const IQzTableProxy* proxy = table ? fStructure.GetTableProxy(table) : nullptr;
+      // A form of a subtable names the subtable's fields.
+      if (fSubtable && table == fTable) proxy = fSubtable;
       field = proxy ? proxy->FindFieldNumber(V(fieldName)) : 0;
       if (field == 0) {
         Fail(name, "\"" + text + "\" is not a field" + (fTable ? "" : " (a project form names its table: \"[Table]field\")"));
@@ -883,6 +909,15 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
     if (!table.empty() && p.inheritedTable == 0) ok = Fail("", "there is no table \"" + table + "\"");
   }
   if (ok) ok = ReadResizing(form, p);
+  if (ok && form.contains("subtable")) {
+    // "subtable": the subtable field of the form's table whose subrecords the form lists.
+    std::string field;
+    const IQzTableProxy* table = fTable ? fStructure.GetTableProxy(fTable) : nullptr;
+    ok = String(form, "subtable", field, "");
+    const sLONG number = ok && table ? table->FindFieldNumber(V(field)) : 0;
+    fSubtable = number > 0 && table->IsSubtableField(number) ? table->GetSubtableProxy(number) : nullptr;
+    if (ok && !fSubtable) ok = Fail("", "\"subtable\" names no subtable field of the form's table");
+  }
   if (ok && form.contains("menuBar")) {
     // The number of one of the structure's menu bars, shown while the form's window is in front.
     const Json& bar = form["menuBar"];

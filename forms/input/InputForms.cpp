@@ -112,7 +112,7 @@ void ConfirmAcceptedForm(saisierec& controller, VFormContext& form) {
 // The form objects' factory, with list subforms: a subform of a table lists its records.
 VObject* CreateObjectOrSubform(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
   if (auto* subform = dynamic_cast<VSubformRecord*>(&record);
-      subform && !subform->IsPageSubform() && subform->tableReference < 0 && !measureOnly)
+      subform && !subform->IsPageSubform() && subform->tableReference != 0 && !measureOnly)
     return new VFormObject_Subform_list(&context, &record, page);
   if (auto* subform = dynamic_cast<VSubformRecord*>(&record); subform && subform->IsPageSubform() && !measureOnly)
     return new VFormObject_Subform_page(&context, &record, page, nullptr);

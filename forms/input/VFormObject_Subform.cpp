@@ -4,6 +4,7 @@
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
 #include "forms/VScriptRef.h"
+#include "forms/input/VFormObject_Subform_list.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -302,6 +303,8 @@ void VFormObject_Subform::AppendFocusOrder(VFormContext* context, std::vector<VO
     auto* subform = dynamic_cast<VFormObject_Subform*>(GetRecordFormObject(r));
     VFormContext* inner = subform && !subform->IsHidden() ? subform->GetSubformContext() : nullptr;
     if (inner && inner->GetContainerObject() == subform) AppendFocusOrder(inner, outOrder);
+    if (auto* list = dynamic_cast<VFormObject_Subform_list*>(subform); list && !list->IsHidden())
+      list->AppendEnteredRow(outOrder);
   }
 }
 

@@ -12,7 +12,9 @@
 using namespace nexa;
 
 VFormObject_Subform_list::VFormObject_Subform_list(VFormContext* context, VObjectRecord* record, sLONG page)
-    : VFormObject_Subform(context, record, page, nullptr) {}
+    : VFormObject_Subform(context, record, page, nullptr) {
+  fWantsIdle = true;
+}
 
 VFormObject_Subform_list::~VFormObject_Subform_list() = default;
 
@@ -70,12 +72,58 @@ void VFormObject_Subform_list::MouseDown(const VFormMouseEvent& event) {
   press.clicks = event.clickCount;
   press.shift = event.shiftKey;
   press.control = event.native && event.native->IsControlKeyDown();
-  list->MouseDown(press);
+  if (list->MouseDown(press)) return;
+  // The objects of the row entered in place take their own clicks.
+  if (!list->HasPendingEntry()) return;
+  VFormObject* target = nullptr;
+  for (VObjectRecord* r = list->GetCurrentObjects(); r; r = list->GetNextRecord(r, false))
+    if (VFormObject* object = GetRecordFormObject(r);
+        object && !object->IsHidden() && object->IsActiveKind() && list->GetBandOf(*r) == VFormListContext::kDetailBand &&
+        object->HitTest(event.where, -1))
+      target = object;
+  if (target) target->MouseDownWithDrag(event, false);
+}
+
+void VFormObject_Subform_list::AppendEnteredRow(std::vector<VObjectRecord*>& outOrder) const {
+  if (!fList || !fList->HasPendingEntry()) return;
+  for (VObjectRecord* r = fList->GetCurrentObjects(); r; r = fList->GetNextRecord(r, false))
+    if (fList->GetBandOf(*r) == VFormListContext::kDetailBand) outOrder.push_back(r);
 }
 
 bool VFormObject_Subform_list::KeyDown(const VFormKeyEvent& event) {
   sousrec* list = PlaceList();
   return list && list->KeyDown(uLONG(event.keyCode), event.character, event.shiftKey, VSystem::GetCurrentTicks());
+}
+
+void VFormObject_Subform_list::Idle() {
+  if (fList) {
+    fList->CheckPendingClick(VSystem::GetMilliseconds());
+    // The focus went from the row entered in place to an object outside the list: what was typed
+    // there is saved (the row stays entered until the list leaves it).
+    saisierec* controller = GetInputController();
+    VObjectRecord* current = controller ? controller->GetCurrentObject() : nullptr;
+    bool inRow = false;
+    for (VObjectRecord* r = fList->GetCurrentObjects(); r && !inRow; r = fList->GetNextRecord(r, false)) inRow = r == current;
+    if (fList->HasPendingEntry() && !inRow) fList->SaveEnteredRecord();
+  }
+  VFormObject_Subform::Idle();
+}
+
+sLONG VFormObject_Subform_list::GotFocus(sLONG cause) {
+  sousrec* list = PlaceList();
+  if (!list) return 0;
+  const sLONG answer = VFormObject_Subform::GotFocus(cause);
+  saisierec* controller = GetInputController();
+  if (cause != 2 || !controller || controller->GetCurrentObject() != GetRecord()) return answer;
+  VObjectRecord* first = nullptr;
+  for (VObjectRecord* r = list->GetCurrentObjects(); r && !first; r = list->GetNextRecord(r, false))
+    if (VFormObject* object = GetRecordFormObject(r); object && object->CanTakeFocusAt(2, 0)) first = r;
+  if (first && IsEntryAllowed() && list->GetRecordCount() > 0 && list->GetBandOf(*first) == VFormListContext::kDetailBand) {
+    list->EnterRowForEditing(0);
+    return answer;
+  }
+  if (first) controller->SetFocusTo(first, 2);
+  return answer;
 }
 
 // --- edit commands ----------------------------------------------------------------------------------

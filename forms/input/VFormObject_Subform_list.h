@@ -3,6 +3,7 @@
 // list context, sousrec). The object draws the list in its rectangle and hands it the clicks;
 // the list is made when the object first shows in a form shown for entry.
 #include <memory>
+#include <vector>
 
 #include "forms/input/VFormObject_Subform.h"
 #include "forms/sousrec.h"
@@ -19,11 +20,18 @@ class VFormObject_Subform_list : public VFormObject_Subform {
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;
   void MouseDown(const VFormMouseEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
+  // A click kept to see whether a second one follows becomes a click once the time has passed.
+  void Idle() override;
+  // Tabbing into a list that takes entry and has rows enters its first row; otherwise the list
+  // form's first object that takes the focus gets it.
+  nexa::sLONG GotFocus(nexa::sLONG cause) override;
   // Select All chooses every row; Clear deletes the chosen rows (after the confirmation) when the
   // definition allows deleting (flag bit 8), and answers true even when it does nothing.
   bool SelectAll() override;
   bool Clear() override;
   void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  // The objects of the row entered in place, in the focus order of the form around the list.
+  void AppendEnteredRow(std::vector<VObjectRecord*>& outOrder) const;
   // Rows entered in place (flag bit 12).
   void SetEntryAllowed(bool allowed, nexa::sLONG mode = 0) override;
   bool IsEntryAllowed(nexa::sLONG mode = 0) const override;

@@ -170,13 +170,18 @@ class VListFormContentView : public VContentView {
 };
 
 // A row's record, or a new one, in the list's detail form, over the list.
-bool RunListDetail(VFormListContext& list, bool, bool modify) {
+bool RunListDetail(VFormListContext& list, bool add, bool modify) {
   saisierec* controller = list.GetInputController();
   VDBTableContext* table = list.GetTableContext();
   if (!list.detailForm || !list.detailForm->HasForm() || !table) return false;
   if (controller) controller->suspended = true;
   bool accepted = RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm, EFormRunKind::kRecord);
   if (controller) controller->suspended = false;
+  if (table->IsSubTable()) {
+    // Subrecords are written with their parent's record; a new one cancelled goes again.
+    if (!accepted && add) table->DeleteCurrentRecord(0);
+    return accepted;
+  }
   if (accepted && modify && table->HasCurrentRecord()) {
     const bool added = table->IsCurrentRecordNew();
     accepted = table->SaveCurrentRecord(0);

@@ -17,7 +17,8 @@ Greeting: Hello page
 Refused: undefined not callable (property '"'"'Secret'"'"' of [object Object])
 Ask the project
 Ask for the secret
-A file outside'
+A file outside
+sum=5 bad=Not a function name. loading=0'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"

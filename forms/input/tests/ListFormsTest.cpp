@@ -11,6 +11,8 @@
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
@@ -25,6 +27,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "forms/sousrec.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
@@ -83,6 +86,12 @@ const char* kCustomerCard = R"j({"name": "Card", "width": 300, "height": 260,
      "action": "addSubrecord"},
     {"class": "button", "name": "bDelete", "rect": [210, 100, 230, 180], "variable": "bDelete", "title": "Delete",
      "action": "deleteSubrecord"}]}]})j";
+// The same card whose invoices are entered in place.
+const char* kCustomerEntryCard = R"j({"name": "EntryCard", "width": 300, "height": 260,
+  "pages": [{"objects": [
+    {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
+    {"class": "subform", "name": "Invoices", "rect": [40, 10, 200, 290], "table": "Invoice", "listForm": "Rows",
+     "enterable": true}]}]})j";
 const char* kInvoiceRows = R"j({"name": "Rows", "width": 280,
   "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20},
   "events": ["selectionChange"], "method": "vSubLog:=vSubLog+String(Form event code)+\" \"",
@@ -100,6 +109,7 @@ class ListForms : public FormSessionTest {
         kStructure, std::map<std::string, std::string>{{"tables/Person/forms/List.json", kPersonList},
                                                        {"tables/Person/forms/Entry.json", kPersonEntry},
                                                        {"tables/Customer/forms/Card.json", kCustomerCard},
+                                                       {"tables/Customer/forms/EntryCard.json", kCustomerEntryCard},
                                                        {"tables/Invoice/forms/Rows.json", kInvoiceRows},
                                                        {"tables/Invoice/forms/Detail.json", kInvoiceDetail}});
   }
@@ -508,11 +518,48 @@ TEST_F(ListForms, ACardsListSubformSelectsAllAndClearsOnlyWhenItMayDelete) {
   EXPECT_EQ(refused.clearState, 0);
   EXPECT_TRUE(refused.answered);
   EXPECT_EQ(refused.rows, 3);
-  // With it, the chosen row goes after the confirmation (a list subform chooses one row at a
-  // time: Select All chooses one).
+  // With it, the chosen rows go after the confirmation (the subform chooses many rows, in the
+  // table's user set: Select All chose the three).
   EXPECT_EQ(deleted.clearState, 1);
   EXPECT_TRUE(deleted.answered);
-  EXPECT_EQ(deleted.rows, 2);
+  EXPECT_EQ(deleted.rows, 0);
+}
+
+// Tabbing into a list subform that takes entry enters its first row: its first field has the
+// focus and the typing goes there.
+TEST_F(ListForms, TabbingIntoAnEnterableListSubformEntersItsFirstRow) {
+  ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=1\rSave record([Customer])\r"
+                    "For ($i;1;3)\r  Create record([Invoice])\r  [Invoice]number:=$i\r  [Invoice]customer:=1\r"
+                    "  Save record([Invoice])\rEnd for\r"
+                    "Set input form([Customer];\"EntryCard\")\rQuery([Customer];[Customer]id;=;1)"),
+            0);
+  sLONG entered = -2, mode = -1;
+  std::string focused;
+  actions.push_back([&] {
+    server.InjectClick(Front(), 50, 20);
+    server.InjectKey(kKeyTab, 0);
+  });
+  actions.push_back([&] {
+    saisierec* card = GetWindowFormController(Front());
+    auto* object = dynamic_cast<VFormObject_Subform_list*>(
+        GetRecordFormObject(card->GetFormContext()->FindObjectRecordByName(VString("Invoices"))));
+    ASSERT_NE(object, nullptr);
+    entered = object->GetSubformContext()->GetEnteredRow();
+    mode = object->GetSubformContext()->selectionMode;
+    if (VObjectRecord* current = card->GetCurrentObject()) focused = current->name.ToUTF8();
+    server.InjectKey(kKeyBackspace, 0);
+    server.InjectText("7");
+  });
+  // Out of the row: what was typed there is saved; then the card is accepted.
+  actions.push_back([&] { server.InjectClick(Front(), 50, 20); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vSubLog:=\"\"\rModify record([Customer])"), 0);
+  ASSERT_EQ(db->Run("Query([Invoice];[Invoice]number;=;7)\rvFound:=Records in selection([Invoice])"), 0);
+  EXPECT_EQ(entered, 0);
+  EXPECT_EQ(mode, 2);  // many rows, by default
+  EXPECT_EQ(focused, "fNumber");
+  EXPECT_EQ(db->Number("vFound"), 1);
 }
 
 }  // namespace
@@ -550,3 +597,88 @@ TEST_F(ListForms, WhileARowIsEnteredTheOtherRowsShowWhatTheirFieldsKept) {
   EXPECT_EQ(db->Table(db->TableNumber("Person"))->GetSelectedRecordIndex(), 2);
   EXPECT_TRUE(l->LeaveRow(false));
 }
+
+namespace {
+
+// An order whose lines are a subtable: its card lists the order's subrecords, which are added,
+// typed into and deleted in place, and written with the order.
+const char* kOrders = R"(<base name="Orders" uuid="5A1E0C0DE0000000000000000000F1F6">
+  <table name="Order" id="1"><field name="code" type="4"/><field name="lines" type="15" subtable_id="2"/></table>
+  <table name="Line" id="2"><field name="link" type="16"/><field name="item" type="10" limiting_length="20"/>
+    <field name="qty" type="4"/></table>
+</base>)";
+const char* kOrderCard = R"j({"name": "Card", "width": 300, "height": 260,
+  "pages": [{"objects": [
+    {"class": "field", "name": "fCode", "rect": [10, 10, 30, 200], "field": "code"},
+    {"class": "subform", "name": "Lines", "rect": [40, 10, 200, 290], "subtable": "lines", "listForm": "LineRows",
+     "selection": "many", "enterable": true},
+    {"class": "button", "name": "bAdd", "rect": [210, 10, 230, 90], "variable": "bAdd", "title": "Add",
+     "action": "addSubrecord"},
+    {"class": "button", "name": "bDelete", "rect": [210, 100, 230, 180], "variable": "bDelete", "title": "Delete",
+     "action": "deleteSubrecord"}]}]})j";
+const char* kLineRows = R"j({"name": "LineRows", "width": 280, "subtable": "lines",
+  "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20},
+  "pages": [{"objects": [
+    {"class": "field", "name": "fItem", "rect": [2, 5, 18, 100], "field": "item"},
+    {"class": "field", "name": "fQty", "rect": [2, 120, 18, 200], "field": "qty"}]}]})j";
+
+class SubtableLists : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kOrders, std::map<std::string, std::string>{{"tables/Order/forms/Card.json", kOrderCard},
+                                                           {"tables/Order/forms/LineRows.json", kLineRows}});
+  }
+  void TearDown() override { CloseSession(); }
+
+  static sousrec* Lines() {
+    saisierec* card = GetWindowFormController(Front());
+    VObjectRecord* record = card ? card->GetFormContext()->FindObjectRecordByName(VString("Lines")) : nullptr;
+    auto* object = record ? dynamic_cast<VFormObject_Subform_list*>(GetRecordFormObject(record)) : nullptr;
+    return object ? object->GetSubformContext() : nullptr;
+  }
+};
+
+TEST_F(SubtableLists, AnOrdersLinesAreAddedAndDeletedInPlaceAndWrittenWithTheOrder) {
+  ASSERT_EQ(db->Run("Create record([Order])\r[Order]code:=1\rSave record([Order])\r"
+                    "Set input form([Order];\"Card\")\rAll records([Order])"),
+            0);
+  sousrec* rows = nullptr;
+  sLONG atStart = -1, afterAdds = -1, afterDelete = -1, mode = -1;
+  bool subtable = false;
+  actions.push_back([&] {
+    rows = Lines();
+    ASSERT_NE(rows, nullptr);
+    subtable = rows->IsSubtableList();
+    mode = rows->selectionMode;
+    atStart = rows->GetRecordCount();
+    server.InjectClick(Front(), 30, 220);  // Add: a line entered in place
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 30, 220); });
+  actions.push_back([&] {
+    afterAdds = rows->GetRecordCount();
+    server.InjectClick(Front(), 50, 40 + 5);  // the first line chosen
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 120, 220); });  // Delete, confirmed
+  actions.push_back([&] {
+    afterDelete = rows->GetRecordCount();
+    server.InjectClick(Front(), 50, 20);
+  });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Modify record([Order])\rvOK:=OK"), 0);
+  EXPECT_TRUE(subtable);
+  EXPECT_EQ(mode, 1);  // a subtable has no user set: one row at a time
+  EXPECT_EQ(atStart, 0);
+  EXPECT_EQ(afterAdds, 2);
+  EXPECT_EQ(afterDelete, 1);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  // Read back from the data: the order keeps one line.
+  ASSERT_EQ(db->Run("All records([Order])\rFirst record([Order])"), 0);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VDBQzTableProxy* lines = GetSubtableProxyOfField(database->GetTableProxy(1), 2);
+  VDBTableContext* context = db->LanguageContext()->GetBaseContext()->GetTableContext(lines, true);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->GetSelectionCount(), 1);
+}
+
+}  // namespace

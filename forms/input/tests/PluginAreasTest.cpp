@@ -4,16 +4,23 @@
 // are called no more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "forms/VFormContext.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VFilePath.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -36,6 +43,10 @@ const std::map<std::string, std::string> kFiles = {
          "format": "QzArea Square", "events": ["pluginArea", "clicked"]},
         {"class": "pluginArea", "name": "none", "rect": [120, 10, 140, 100], "variable": "vNone",
          "format": "Nothing Here"}]}]})j"},
+    {"forms/Board.json", R"j({"name": "Board", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "pluginArea", "name": "area", "rect": [10, 10, 110, 230], "variable": "vArea",
+         "format": "QzArea Square", "droppable": true, "events": ["dragOver", "drop"]}]}]})j"},
+    {"forms/Board.area.txt", "vLog:=vLog+String(Form event code)+\" \"\r"},
     {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
 };
 
@@ -125,6 +136,67 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   EXPECT_EQ(db->Number("vArea"), -2);
   // A given-up area is not even told of its release.
   EXPECT_EQ(all.find("17 "), std::string::npos) << all;
+}
+
+// The plug-in's own edit states stand for the area's; Select All reaches it; a drag of text is
+// taken (the method hearing it pass, then the drop), one without text refused; on paper the area
+// is printed in the height the plug-in asks for.
+TEST_F(PluginAreas, EditCommandsDragsAndPrintingGoToThePlugIn) {
+  uint8_t states[41];
+  std::fill(std::begin(states), std::end(states), uint8_t(255));
+  bool selected = false, takesText = false, takesPicture = true, highlighted = false, highlightAfter = true;
+  sLONG afterSelect = 0, afterDrop = 0;
+  std::vector<std::string> printed;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    bool defaults = false;
+    area->GetEditCommandStates(states, &defaults);
+    selected = area->SelectAll();
+    afterSelect = area->GetAreaReference();
+    auto text = VRefPtr<VScrap>::Adopt(new VScrap);
+    text->PutText(VString("hello"));
+    auto picture = VRefPtr<VScrap>::Adopt(new VScrap);
+    picture->PutPicture({1, 2, 3});
+    takesPicture = area->DoCanAcceptDrag(picture.Get(), true);
+    takesText = area->DoCanAcceptDrag(text.Get(), true);
+    sLONG answer = 1;
+    area->DoDragEnter(text.Get(), &answer);
+    area->DoDragOver(text.Get(), &answer);
+    highlighted = area->IsDropHighlighted();
+    area->DoReceiveDrag(text.Get(), &answer);
+    highlightAfter = area->IsDropHighlighted();
+    afterDrop = area->GetAreaReference();
+    // Printed: into a page (a PDF document), recorded.
+    auto page = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::CreatePDF(VFilePath(VString((folder / "p.pdf").c_str())), 240, 170));
+    ASSERT_TRUE(page);
+    auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(page.Get()));
+    auto gc = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+    gc->BeginUsingContext();
+    area->Draw(gc.Get(), 1);
+    gc->EndUsingContext();
+    for (const std::string& line : gc->GetLines())
+      if (line.rfind("DrawPictureData", 0) == 0) printed.push_back(line);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Board\")"), 0);
+  // Copy and Select All only, as the plug-in answered (positions 1 undo to 7 select all).
+  EXPECT_EQ(std::vector<int>(states + 1, states + 8), (std::vector<int>{0, 0, 0, 1, 0, 0, 1}));
+  EXPECT_TRUE(selected);
+  EXPECT_EQ(afterSelect, 1100);
+  EXPECT_FALSE(takesPicture);
+  EXPECT_TRUE(takesText);
+  EXPECT_TRUE(highlighted);
+  EXPECT_FALSE(highlightAfter);
+  EXPECT_EQ(afterDrop, 1100 + 5 * 10000);  // five characters dropped
+  EXPECT_NE(db->Text("vLog").find("21 "), std::string::npos) << db->Text("vLog");
+  EXPECT_NE(db->Text("vLog").find("16 "), std::string::npos) << db->Text("vLog");
+  const std::string all = Events();
+  for (const char* event : {"35 ", "80 ", "83 ", "81 ", "82 ", "28 ", "29 "})
+    EXPECT_NE(all.find(std::string("\n") + event), std::string::npos) << event << all;
+  // The picture printed is 40 high (the plug-in's answer), not the area's 100.
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_NE(printed[0].find(" 220 40 "), std::string::npos) << printed[0];
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
  * offscreen it draws into. Plain C: plug-ins include it. */
 #include <stdint.h>
 
+#define QZ_AREA_CMD_EDIT_UNTOUCHED 0x80000000u
+
 #pragma pack(push, 1)
 typedef struct QzAreaCommandEvent {
   uint16_t what;
@@ -32,9 +34,28 @@ typedef struct QzAreaCommandOffscreen {
 
 #define QZ_AREA_CMD_KEY_COLOUR 0x00010203u
 
+/* What a drag carries, for the drag and drop events: its text (UTF-8, not terminated; null when it
+ * has none) and the drag's position in window coordinates. It comes as the seventh parameter. */
+typedef struct QzAreaCommandDrag {
+  const char* text;
+  int32_t length;
+  int16_t v, h;
+} QzAreaCommandDrag;
+
 enum {
   QZ_AREA_CMD_IDLE = 0, QZ_AREA_CMD_MOUSE_DOWN = 1, QZ_AREA_CMD_MOUSE_UP = 2, QZ_AREA_CMD_KEY_DOWN = 3, QZ_AREA_CMD_DRAW = 6,
   QZ_AREA_CMD_INIT = 16, QZ_AREA_CMD_DEINIT = 17, QZ_AREA_CMD_AFTER_INIT = 20, QZ_AREA_CMD_PAGE = 71,
+  /* Printing: the height the area needs (the message, left as sent: no limit), then the area
+   * printed into the offscreen of the rectangle given. */
+  QZ_AREA_CMD_PRINT_HEIGHT = 28, QZ_AREA_CMD_PRINT = 29,
+  /* Edit commands, and their states: the area answers in "when" bits 0 undo, 1 redo, 2 cut, 3 copy,
+   * 4 paste, 5 clear, 6 select all (left at QZ_AREA_CMD_EDIT_UNTOUCHED: the menu's own states). */
+  QZ_AREA_CMD_UNDO = 30, QZ_AREA_CMD_CUT = 31, QZ_AREA_CMD_COPY = 32, QZ_AREA_CMD_PASTE = 33, QZ_AREA_CMD_CLEAR = 34,
+  QZ_AREA_CMD_SELECT_ALL = 35, QZ_AREA_CMD_REDO = 36, QZ_AREA_CMD_EDIT_STATES = 43,
+  /* Drag and drop: whether the area takes a drag, the phases of one passing (when: 0 enter,
+   * 2 over, 1 leave), whether the form shows its drop highlight (modifiers 0: yes), the drop. */
+  QZ_AREA_CMD_DRAG_ACCEPT = 80, QZ_AREA_CMD_DRAG_FEEDBACK = 81, QZ_AREA_CMD_DROP = 82, QZ_AREA_CMD_DRAG_PHASE = 83,
+  QZ_AREA_CMD_DRAG_ACCEPTED = 20299, QZ_AREA_CMD_DRAG_REFUSED = 20047,
   /* Answers in the message. */
   QZ_AREA_CMD_ANSWER_HANDLES_CLICKS = 101, QZ_AREA_CMD_ANSWER_RAISE_EVENT = 301, QZ_AREA_CMD_NOT_CALLED = 4444
 };

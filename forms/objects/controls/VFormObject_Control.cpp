@@ -154,6 +154,9 @@ VDataSource* VFormObject_Control::NewDefaultDataSource() const {
   if (r->fieldNumber > 0 && language && language->GetBaseContext()) {
     sLONG table = r->tableNumber ? r->tableNumber : context->GetTable() ? context->GetTable()->GetTableNumber() : 0;
     VDBTableContext* tableContext = language->GetBaseContext()->GetTableContextByNumber(table, true);
+    // The fields of a subtable's form (a list of subrecords) are the subtable's.
+    if (r->tableNumber == 0 && context->GetTable() && context->GetTable()->GetParent())
+      tableContext = language->GetBaseContext()->GetTableContext(context->GetTable(), true);
     if (tableContext) return new VDataSource_field(tableContext, r->fieldNumber, kControlWriteOptions);
   }
   return new VDataSource_variable(language, uint8_t(interprocess ? 2 : 1), name, kControlWriteOptions);

@@ -8,6 +8,8 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -65,7 +67,7 @@ QzAreaCommandRect VFormObject_Plugin::GetAreaRect() const {
   return QzAreaCommandRect{sWORD(bounds.GetY()), sWORD(bounds.GetX()), sWORD(bounds.GetBottom()), sWORD(bounds.GetRight())};
 }
 
-bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const QzAreaCommandOffscreen* offscreen) {
+bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const void* block) {
   if (!ResolveTarget()) {
     event.message = QZ_AREA_CMD_NOT_CALLED;
     return false;
@@ -78,7 +80,7 @@ bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const QzAreaCo
   std::vector<uint8_t> name = ShortString(objectName);
   int32_t reference = fAreaRef, second = 0;
   void* parameters[7] = {&event, &rect, variable.data(), &reference, &second, name.data(),
-                         const_cast<QzAreaCommandOffscreen*>(offscreen)};
+                         const_cast<void*>(block)};
   int32_t result = 0;
   ++fCallDepth;
   const bool called = CallPluginCommandByIndex(nullptr, fCommandIndex, parameters, &result, true);
@@ -139,16 +141,29 @@ void VFormObject_Plugin::Detach(sLONG page) {
 }
 
 void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
-  if (!gc || IsHidden() || !fInitialised) return;
-  const QzAreaCommandRect rect = GetAreaRect();
-  const sLONG width = std::max(1, rect.right - rect.left), height = std::max(1, rect.bottom - rect.top);
+  if (!gc || IsHidden()) return;
+  const bool printing = gc->IsPrintingContext();
+  if (printing) InitializeArea(2);
+  if (!fInitialised) return;
+  QzAreaCommandRect rect = GetAreaRect();
+  sLONG width = std::max(1, rect.right - rect.left), height = std::max(1, rect.bottom - rect.top);
+  if (printing) {
+    // The plug-in may need less than the area's height on paper; a message left as sent sets no
+    // limit.
+    QzAreaCommandEvent ask{};
+    ask.what = QZ_AREA_CMD_PRINT_HEIGHT;
+    ask.message = uint32_t(height);
+    SendAreaEvent(ask);
+    const sLONG needed = sLONG(ask.message & 0xFFFF);
+    if (needed > 0 && needed < height) height = needed;
+  }
   // The plug-in draws into an offscreen of the area's size, filled with the key colour first; the
   // pixels it leaves keep what lies under the area.
   fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
   QzAreaCommandOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
                             sWORD(rect.left + width)};
   QzAreaCommandEvent update{};
-  update.what = QZ_AREA_CMD_DRAW;
+  update.what = printing ? QZ_AREA_CMD_PRINT : QZ_AREA_CMD_DRAW;
   SendAreaEvent(update, &offscreen);
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   if (!surface) return;
@@ -217,4 +232,109 @@ void VFormObject_Plugin::Idle() {
     RaiseEvent(19, 0, true, true);
     Invalidate(true, false);
   }
+}
+
+// --- edit commands ----------------------------------------------------------------------------------
+
+bool VFormObject_Plugin::SendEditEvent(uint16_t what) {
+  if (!fInitialised) return false;
+  QzAreaCommandEvent edit{};
+  edit.what = what;
+  const bool sent = SendAreaEvent(edit);
+  if (sent) Invalidate(true, false);
+  return sent;
+}
+
+bool VFormObject_Plugin::SelectAll() {
+  if (!SendEditEvent(QZ_AREA_CMD_SELECT_ALL)) return false;
+  if (saisierec* controller = GetInputController()) controller->focusChanged = controller->needsUpdate = true;
+  return true;
+}
+
+void VFormObject_Plugin::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  if (outUseDefaults) *outUseDefaults = true;
+  if (!states || !fInitialised) return;
+  QzAreaCommandEvent ask{};
+  ask.what = QZ_AREA_CMD_EDIT_STATES;
+  ask.when = QZ_AREA_CMD_EDIT_UNTOUCHED;
+  if (!SendAreaEvent(ask) || ask.when == QZ_AREA_CMD_EDIT_UNTOUCHED) return;
+  // Bits 0 to 6: undo, redo, cut, copy, paste, clear, select all (positions 1 to 7).
+  const uint32_t bits = ask.when;
+  for (int i = 0; i < 7; ++i) states[i + 1] = (bits >> i) & 1 ? 1 : 0;
+}
+
+// --- drag and drop ----------------------------------------------------------------------------------
+
+void VFormObject_Plugin::TrackDragPosition(const VPoint& global) {
+  saisierec* controller = GetInputController();
+  VWindow window = VWindow::FindByNativeWindow(WindowID(controller ? controller->GetNativeWindow() : 0));
+  VPoint local = global;
+  if (!window.IsNull()) window.GlobalToLocal(local);
+  fDragV = sWORD(local.GetY());
+  fDragH = sWORD(local.GetX());
+}
+
+QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag, uint32_t when) {
+  std::string text;
+  VString dragged;
+  if (drag && drag->GetText(dragged)) text = dragged.ToUTF8();
+  QzAreaCommandDrag block{drag && drag->HasText() ? text.data() : nullptr, int32_t(text.size()), fDragV, fDragH};
+  QzAreaCommandEvent event{};
+  event.what = what;
+  event.when = when;
+  event.v = fDragV;
+  event.h = fDragH;
+  SendAreaEvent(event, &block);
+  return event;
+}
+
+bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
+  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised) return false;
+  const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_ACCEPT, drag, 0);
+  return answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED || answer.modifiers == 0;
+}
+
+bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase) {
+  // The object's method sees the drag first; an answer other than 0 refuses it.
+  sLONG box = 0;
+  bool accepted = fInitialised && IsDroppable() && DragOverEvent(drag, &box) == 0;
+  bool highlight = accepted;
+  if (accepted) {
+    const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, phase);
+    if (answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED) {
+      highlight = false;  // the plug-in shows its own feedback
+    } else {
+      const QzAreaCommandEvent feedback = SendDragEvent(QZ_AREA_CMD_DRAG_FEEDBACK, drag, phase);
+      highlight = feedback.modifiers == 0;
+    }
+  }
+  if (SetDropHighlight(highlight && phase != 1)) Invalidate(false, false);
+  return accepted;
+}
+
+void VFormObject_Plugin::DoDragEnter(VScrap* drag, sLONG* ioAnswer) {
+  fDragTaken = DragPhase(drag, 0);
+  if (!fDragTaken && ioAnswer) *ioAnswer = 0;
+}
+
+void VFormObject_Plugin::DoDragOver(VScrap* drag, sLONG* ioAnswer) {
+  fDragTaken = DragPhase(drag, 2);
+  if (!fDragTaken && ioAnswer) *ioAnswer = 0;
+}
+
+void VFormObject_Plugin::DoDragLeave(VScrap* drag) {
+  if (fInitialised && IsDroppable()) SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, 1);
+  fDragTaken = false;
+  if (SetDropHighlight(false)) Invalidate(false, false);
+}
+
+void VFormObject_Plugin::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
+  if (fInitialised && fDragTaken) {
+    SendDragEvent(QZ_AREA_CMD_DROP, drag, 0);
+    sLONG answer = ioAnswer ? *ioAnswer : 0;
+    DropEvent(drag, &answer);
+    Invalidate(true, false);
+  }
+  fDragTaken = false;
+  if (SetDropHighlight(false)) Invalidate(false, false);
 }

@@ -2,8 +2,9 @@
 // A plug-in area: a rectangle of a form that a plug-in draws and drives (active objects of control
 // kind 11, served by the plug-in command whose name the object's format holds). The object turns
 // the form's life into area events (PluginAreaEvents.h) sent to that command through the plug-in
-// host: initialisation and release, pages, drawing into an offscreen copied onto the form, the
-// mouse, keys and idle turns; answers of 301 become form event 19. The area variable holds the
+// host: initialisation and release, pages, drawing and printing into an offscreen copied onto the
+// form, the mouse, keys, idle turns, edit commands and drag and drop; answers of 301 become form
+// event 19. The area variable holds the
 // area reference the plug-in keeps; -2 stops every call.
 #include <vector>
 
@@ -26,19 +27,44 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool KeyDown(const VFormKeyEvent& event) override;
   void Idle() override;
 
+  // Edit commands go to the plug-in; it tells which of them it can do (else the menu's own
+  // states stand).
+  bool Undo() override { return SendEditEvent(QZ_AREA_CMD_UNDO); }
+  bool Redo() override { return SendEditEvent(QZ_AREA_CMD_REDO); }
+  bool Cut() override { return SendEditEvent(QZ_AREA_CMD_CUT); }
+  bool Copy() override { return SendEditEvent(QZ_AREA_CMD_COPY); }
+  bool Paste() override { return SendEditEvent(QZ_AREA_CMD_PASTE); }
+  bool Clear() override { return SendEditEvent(QZ_AREA_CMD_CLEAR); }
+  bool SelectAll() override;
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+
+  // Drags over the area are the plug-in's to take, show and receive; the object's method hears
+  // the drag pass (21) first and the drop (16) after.
+  bool DoCanAcceptDrag(nexa::VScrap* drag, bool fromSameProcess) override;
+  void DoDragEnter(nexa::VScrap* drag, nexa::sLONG* ioAnswer) override;
+  void DoDragOver(nexa::VScrap* drag, nexa::sLONG* ioAnswer) override;
+  void DoDragLeave(nexa::VScrap* drag) override;
+  void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer) override;
+  void TrackDragPosition(const nexa::VPoint& global) override;
+
   // The plug-in is told the area shows (once until released) and released.
   void InitializeArea(nexa::sLONG kind);
   void DeinitializeArea();
   bool IsInitialised() const { return fInitialised; }
   nexa::sLONG GetAreaReference() const { return fAreaRef; }
   // Sends one event; false (message 4444) when no command serves the area or it was stopped.
-  bool SendAreaEvent(QzAreaCommandEvent& event, const QzAreaCommandOffscreen* offscreen = nullptr);
+  bool SendAreaEvent(QzAreaCommandEvent& event, const void* block = nullptr);
 
  private:
   // The command that serves the area: found by name in the host's table (never through an
   // address a variable holds).
   bool ResolveTarget();
   QzAreaCommandRect GetAreaRect() const;
+  bool SendEditEvent(uint16_t what);
+  // One drag event with what the drag carries; the event's answer.
+  QzAreaCommandEvent SendDragEvent(uint16_t what, nexa::VScrap* drag, uint32_t when);
+  // A drag phase (0 enter, 2 over, 1 leave): whether it is accepted; the highlight follows.
+  bool DragPhase(nexa::VScrap* drag, uint32_t phase);
 
   bool fInitialised = false;
   bool fHandlesClicks = false;
@@ -46,4 +72,6 @@ class VFormObject_Plugin : public VFormObject_Control {
   nexa::sLONG fAreaRef = 0;
   nexa::sLONG fCallDepth = 0;
   std::vector<uint32_t> fOffscreen;
+  nexa::sWORD fDragV = 0, fDragH = 0;  // the drag's last position in the window
+  bool fDragTaken = false;
 };

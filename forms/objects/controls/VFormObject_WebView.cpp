@@ -164,7 +164,8 @@ void VFormObject_WebView::GetLastError(VString& outURL, VString& outText, sLONG&
 }
 
 VString VFormObject_WebView::GetLastFilteredURL() const {
-  if (fCurrentEvent && fCurrentEvent->code == VWebAreaPage::kFiltered) return fCurrentEvent->url;
+  if (fCurrentEvent && (fCurrentEvent->code == VWebAreaPage::kFiltered || fCurrentEvent->code == VWebAreaPage::kOpenedOutside))
+    return fCurrentEvent->url;
   return fPage ? fPage->GetLastFilteredURL() : VString();
 }
 

@@ -200,6 +200,8 @@ bool VWebAreaPage::Load(const VString& url, bool addToHistory) {
   }
   fContentURL.Clear();
   Show(html, url);
+  fHistoryTitles.resize(fHistory.size());
+  fHistoryTitles[fHistoryIndex] = fTitle;
   Notification progress;
   progress.code = kProgress;
   progress.url = url;
@@ -228,6 +230,21 @@ bool VWebAreaPage::GoForward() {
   return Load(fHistory[fHistoryIndex], false);
 }
 
+bool VWebAreaPage::GoHome() {
+  if (fHistory.empty() || (fHistoryIndex == 0 && fContentURL.IsEmpty())) return false;
+  fHistoryIndex = 0;
+  return Load(fHistory[0], false);
+}
+
+void VWebAreaPage::ForgetHistory() {
+  if (fHistory.empty()) return;
+  const VString url = fHistory[fHistoryIndex];
+  const VString title = fHistoryIndex < fHistoryTitles.size() ? fHistoryTitles[fHistoryIndex] : VString();
+  fHistory.assign(1, url);
+  fHistoryTitles.assign(1, title);
+  fHistoryIndex = 0;
+}
+
 bool VWebAreaPage::Reload() { return !fHistory.empty() && fContentURL.IsEmpty() && Load(fHistory[fHistoryIndex], false); }
 
 VString VWebAreaPage::GetCurrentURL() const {
@@ -242,6 +259,31 @@ std::vector<VString> VWebAreaPage::GetHistory(sLONG kind) const {
   else
     for (size_t i = fHistoryIndex + 1; i < fHistory.size(); ++i) out.push_back(fHistory[i]);
   return out;
+}
+
+std::vector<VString> VWebAreaPage::GetHistoryTitles(sLONG kind) const {
+  std::vector<VString> out;
+  auto title = [this](size_t i) { return i < fHistoryTitles.size() ? fHistoryTitles[i] : VString(); };
+  if (kind == 0)
+    for (size_t i = fHistoryIndex; i-- > 0;) out.push_back(title(i));
+  else
+    for (size_t i = fHistoryIndex + 1; i < fHistory.size(); ++i) out.push_back(title(i));
+  return out;
+}
+
+void VWebAreaPage::SetPreference(sLONG number, bool on) {
+  for (auto& [n, value] : fPreferences)
+    if (n == number) {
+      value = on;
+      return;
+    }
+  fPreferences.emplace_back(number, on);
+}
+
+bool VWebAreaPage::GetPreference(sLONG number) const {
+  for (const auto& [n, value] : fPreferences)
+    if (n == number) return value;
+  return false;
 }
 
 void VWebAreaPage::GetLastError(VString& outURL, VString& outText, sLONG& outCode) const {
@@ -353,6 +395,31 @@ bool VWebAreaPage::ExecuteScript(const VString& script, VString& outResult) {
   return true;
 }
 
+bool VWebAreaPage::CallFunction(const VString& name, const VString& arguments, VString& outResult) {
+  outResult.Clear();
+  // Only a name: the text is put into a script, and must not carry code of its own.
+  const std::string text = name.ToUTF8();
+  bool valid = !text.empty();
+  for (size_t i = 0; valid && i < text.size(); ++i) {
+    const unsigned char c = uint8_t(text[i]);
+    const bool start = i == 0 || text[i - 1] == '.';
+    valid = isalpha(c) || c == '_' || c == '$' || (!start && (isdigit(c) || c == '.'));
+  }
+  if (!valid || text.back() == '.') {
+    outResult = VString("Not a function name.");
+    return false;
+  }
+  const std::string args = arguments.IsEmpty() ? std::string("[]") : arguments.ToUTF8();
+  VString answer;
+  const bool ran =
+      ExecuteScript(V("(function (f, a) { if (typeof f !== 'function') throw new TypeError('" + text +
+                      " is not a function'); var r = f.apply(null, a); return r === undefined ? '' : JSON.stringify(r); })(" +
+                      text + ", " + args + ")"),
+                    answer);
+  outResult = answer;
+  return ran;
+}
+
 std::vector<VWebAreaPage::Block> VWebAreaPage::GetBlocks() {
   std::vector<Block> blocks = fBlocks;
   VString joined;
@@ -390,6 +457,14 @@ void VWebAreaPage::Activate(size_t index) {
     const size_t slash = current.rfind('/');
     if (target.find(':') == std::string::npos && slash != std::string::npos && current.rfind("file://", 0) == 0)
       target = current.substr(0, slash + 1) + target;
+    // A link the second filters send outside is told, not opened here.
+    std::vector<WebAreaFilter> outside = fSecondFilters;
+    for (WebAreaFilter& filter : outside) filter.allow = !filter.allow;
+    if (!outside.empty() && !IsWebAreaURLAllowed(V(target), outside)) {
+      Notify(kOpenedOutside, V(target));
+      fLastFiltered = V(target);
+      return;
+    }
     OpenURL(V(target));
   }
 }

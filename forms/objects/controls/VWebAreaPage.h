@@ -30,7 +30,11 @@ class IWebAreaBridgeHost {
 class VWebAreaPage {
  public:
   // The notifications, by the form event each becomes.
-  enum : nexa::sLONG { kBeginLoading = 47, kProgress = 48, kEndLoading = 49, kLoadError = 50, kFiltered = 51 };
+  enum : nexa::sLONG {
+    kBeginLoading = 47, kProgress = 48, kEndLoading = 49, kLoadError = 50, kFiltered = 51, kOpenedOutside = 52
+  };
+  // The preference of the context menu (the others are kept for the methods that ask).
+  enum : nexa::sLONG { kPreferenceContextMenu = 4 };
   struct Notification {
     nexa::sLONG code = 0;
     nexa::VString url;
@@ -69,20 +73,37 @@ class VWebAreaPage {
   bool GoBack();
   bool GoForward();
   bool Reload();
+  // A page is read at once: nothing is ever left loading, and there is nothing to stop.
+  bool IsLoading() const { return false; }
+  void StopLoading() {}
   nexa::VString GetCurrentURL() const;
   const nexa::VString& GetTitle() const { return fTitle; }
   // The text a user reads on the page, a line per block.
   nexa::VString GetPageText();
-  // The history: back (kind 0) or forward (kind 1) URLs, nearest first.
+  // The history: back (kind 0) or forward (kind 1) URLs, nearest first; their pages' titles.
   std::vector<nexa::VString> GetHistory(nexa::sLONG kind) const;
+  std::vector<nexa::VString> GetHistoryTitles(nexa::sLONG kind) const;
+  // The first page of the history shown again; the history forgotten but for the page shown.
+  bool GoHome();
+  void ForgetHistory();
 
   void SetFilters(std::vector<WebAreaFilter> filters) { fFilters = std::move(filters); }
   const std::vector<WebAreaFilter>& GetFilters() const { return fFilters; }
+  // The links of the pages that go outside: a link whose last matching pattern allows it is
+  // not opened in the area but told (opened outside); no browser is started from here.
+  void SetSecondFilters(std::vector<WebAreaFilter> filters) { fSecondFilters = std::move(filters); }
+  const std::vector<WebAreaFilter>& GetSecondFilters() const { return fSecondFilters; }
+  void SetPreference(nexa::sLONG number, bool on);
+  bool GetPreference(nexa::sLONG number) const;
   const nexa::VString& GetLastFilteredURL() const { return fLastFiltered; }
   void GetLastError(nexa::VString& outURL, nexa::VString& outText, nexa::sLONG& outCode) const;
 
   // Runs a script in the page; its value as text (JSON for objects), or false with the error.
   bool ExecuteScript(const nexa::VString& script, nexa::VString& outResult);
+  // Calls a function of the page (a name, or names joined by dots) with the arguments of a JSON
+  // array; its value as JSON text (empty for undefined). False for a name that is no name, a
+  // function missing or failing (the error in the result).
+  bool CallFunction(const nexa::VString& name, const nexa::VString& arguments, nexa::VString& outResult);
   // The blocks with their current texts (scripts may have changed them).
   std::vector<Block> GetBlocks();
   // A button or link of the page pressed: its script runs, its URL opens.
@@ -105,6 +126,7 @@ class VWebAreaPage {
   std::string fFolder;
   IWebAreaBridgeHost* fHost;  // not owned
   std::vector<nexa::VString> fHistory;
+  std::vector<nexa::VString> fHistoryTitles;  // beside fHistory
   size_t fHistoryIndex = 0;
   nexa::VString fContentURL;  // the page shown when it came as content
   nexa::VString fTitle;
@@ -112,6 +134,8 @@ class VWebAreaPage {
   std::vector<std::string> fScripts;
   nexa::VJSGlobalContext* fScript = nullptr;  // retained; one per page shown
   std::vector<WebAreaFilter> fFilters;
+  std::vector<WebAreaFilter> fSecondFilters;
+  std::vector<std::pair<nexa::sLONG, bool>> fPreferences;
   nexa::VString fLastFiltered;
   nexa::VString fErrorURL, fErrorText;
   nexa::sLONG fErrorCode = 0;

@@ -201,6 +201,62 @@ TEST_F(WebAreaPages, PagesLoadIntoAHistoryAndTellWhatHappened) {
   EXPECT_EQ(code, 404);
 }
 
+// The page's functions called by name with JSON arguments; a text that is no name is refused
+// before it reaches the script (it would run as code).
+TEST_F(WebAreaPages, FunctionsAreCalledByNameOnly) {
+  VWebAreaPage page(folder, &host);
+  page.SetContent(V("<p id='n'>x</p><script>var shop = { total: function (a, b) { return {sum: a + b}; } };"
+                    "function mark(t) { document.getElementById('n').textContent = t; }</script>"),
+                  V("about:blank"));
+  VString result;
+  EXPECT_TRUE(page.CallFunction(V("shop.total"), V("[2, 3]"), result));
+  EXPECT_EQ(result.ToUTF8(), "{\"sum\":5}");
+  EXPECT_TRUE(page.CallFunction(V("mark"), V("[\"seen\"]"), result));
+  EXPECT_EQ(result.ToUTF8(), "");  // undefined
+  EXPECT_EQ(page.GetPageText().ToUTF8(), "seen");
+  for (const char* bad : {"mark('owned'); mark", "mark(", "", "shop.", "1st", "a b"}) {
+    EXPECT_FALSE(page.CallFunction(V(bad), V("[]"), result)) << bad;
+    EXPECT_EQ(page.GetPageText().ToUTF8(), "seen") << bad;
+  }
+  EXPECT_FALSE(page.CallFunction(V("nothing"), V("[]"), result));
+  EXPECT_FALSE(page.CallFunction(V("shop"), V("[]"), result));  // not a function
+}
+
+// Links the second filters send outside are told (event 52) and not opened; the history keeps
+// its pages' titles, goes home and is forgotten but for the page shown; preferences are kept.
+TEST_F(WebAreaPages, OutsideLinksHistoryTitlesAndPreferences) {
+  VWebAreaPage page(folder, &host);
+  Write(root / "site" / "a.html", "<title>Home</title><a href='inner/b.html'>in</a><a href='http://example.com/x'>out</a>");
+  Write(root / "site" / "inner" / "b.html", "<title>Bee</title><p>B</p>");
+  ASSERT_TRUE(page.OpenURL(V("a.html")));
+  page.SetSecondFilters({{V("http://*"), true}});
+  page.TakeNotifications();
+  page.Activate(1);  // out
+  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
+  std::vector<VWebAreaPage::Notification> told = page.TakeNotifications();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].code, 52);
+  EXPECT_EQ(told[0].url.ToUTF8(), "http://example.com/x");
+  EXPECT_EQ(page.GetLastFilteredURL().ToUTF8(), "http://example.com/x");
+  page.Activate(0);  // in: not sent outside
+  EXPECT_EQ(page.GetTitle().ToUTF8(), "Bee");
+  EXPECT_EQ(page.GetHistory(0), std::vector<VString>{V("a.html")});
+  EXPECT_EQ(page.GetHistoryTitles(0), std::vector<VString>{V("Home")});
+  EXPECT_FALSE(page.IsLoading());
+  EXPECT_TRUE(page.GoHome());
+  EXPECT_EQ(page.GetTitle().ToUTF8(), "Home");
+  EXPECT_EQ(page.GetHistoryTitles(1), std::vector<VString>{V("Bee")});
+  page.ForgetHistory();
+  EXPECT_FALSE(page.CanGoBack());
+  EXPECT_FALSE(page.CanGoForward());
+  EXPECT_EQ(page.GetCurrentURL().ToUTF8(), "a.html");
+  EXPECT_FALSE(page.GetPreference(VWebAreaPage::kPreferenceContextMenu));
+  page.SetPreference(VWebAreaPage::kPreferenceContextMenu, true);
+  page.SetPreference(7, false);
+  EXPECT_TRUE(page.GetPreference(VWebAreaPage::kPreferenceContextMenu));
+  EXPECT_FALSE(page.GetPreference(7));
+}
+
 }  // namespace
 
 // The monitor's graph lives beside the web areas: both are areas of a component of the program.

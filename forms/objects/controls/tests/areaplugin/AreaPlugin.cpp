@@ -1,7 +1,8 @@
 // A plug-in with one area command ("%QzArea Square"): it keeps a count of clicks as its area
-// reference, draws a square whose colour follows the count into the offscreen it is given, answers
-// that it handles its clicks, asks the form for event 19 after each click, gives the area up on the
-// key "x", and logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG.
+// reference, draws a square whose colour follows the count into the offscreen it is given (blue
+// when printed, in 40 pixels), answers that it handles its clicks, asks the form for event 19 after
+// each click, gives the area up on the key "x", copies and selects all, takes drops of text, and
+// logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG.
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,11 +35,30 @@ void Area(void** p) {
       *reference += 1;
       event->message = QZ_AREA_CMD_ANSWER_RAISE_EVENT;
       break;
+    // On paper the area needs 40 pixels.
+    case QZ_AREA_CMD_PRINT_HEIGHT: event->message = 40; break;
+    // It can copy and select all.
+    case QZ_AREA_CMD_EDIT_STATES: event->when = (1u << 3) | (1u << 6); break;
+    case QZ_AREA_CMD_SELECT_ALL: *reference += 1000; break;
+    // It takes drags of text, shows no feedback of its own, and counts a drop's characters.
+    case QZ_AREA_CMD_DRAG_ACCEPT: {
+      auto* drag = static_cast<QzAreaCommandDrag*>(p[6]);
+      event->modifiers = drag && drag->text ? QZ_AREA_CMD_DRAG_ACCEPTED : QZ_AREA_CMD_DRAG_REFUSED;
+      break;
+    }
+    case QZ_AREA_CMD_DRAG_PHASE:
+    case QZ_AREA_CMD_DRAG_FEEDBACK: event->modifiers = 0; break;
+    case QZ_AREA_CMD_DROP: {
+      auto* drag = static_cast<QzAreaCommandDrag*>(p[6]);
+      if (drag && drag->text) *reference += 10000 * drag->length;
+      break;
+    }
+    case QZ_AREA_CMD_PRINT:
     case QZ_AREA_CMD_DRAW: {
       auto* offscreen = static_cast<QzAreaCommandOffscreen*>(p[6]);
       if (!offscreen) break;
-      // A square of 20 at 10, 10 in the area: red before any click, then green.
-      const uint32_t colour = *reference > 100 ? 0x0000C000u : 0x00C00000u;
+      // A square of 20 at 10, 10 in the area: red before any click, then green; blue on paper.
+      const uint32_t colour = event->what == QZ_AREA_CMD_PRINT ? 0x000000C0u : *reference > 100 ? 0x0000C000u : 0x00C00000u;
       for (int y = 10; y < 30 && offscreen->top + y < offscreen->bottom; ++y)
         for (int x = 10; x < 30 && offscreen->left + x < offscreen->right; ++x)
           offscreen->pixels[y * offscreen->rowPixels + x] = colour;
