@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
@@ -66,8 +67,9 @@ class OperandCompiler {
       out.shape = OperandLineShape::kAssignParameter;
       return Assignment(out);
     }
-    if (first.kind == kTokenMethod) {
-      out.shape = OperandLineShape::kCall;
+    const bool command = first.kind == kTokenCommand && !IsPointerResultCommand(TokenWord(first.token));
+    if (command || first.kind == kTokenMethod) {
+      out.shape = command ? OperandLineShape::kCommand : OperandLineShape::kCall;
       OperandTerm& call = out.value.terms.emplace_back();
       if (!Term(call, 0)) return false;
       call.op = kOpMultiply;
@@ -208,6 +210,15 @@ class OperandCompiler {
           }
         }
         break;
+      case kTokenCommand:
+        // Its parameters are read from the tokens as its site's plan says: they are passed over.
+        if (token.slot == kNoDecodedSlot) return false;
+        term.kind = OperandKind::kCommand;
+        term.index = TokenWord(token.token);
+        term.call = &token;
+        Skip();
+        if (Peek().kind == kTokenOpenParenthesis && !PassParentheses()) return false;
+        break;
       default:
         return false;
     }
@@ -216,6 +227,19 @@ class OperandCompiler {
     // left to the token reader.
     const uint8_t next = Peek().kind;
     return next != kTokenOpenBrace && next != kTokenOpenIndex && next != kTokenPointer;
+  }
+
+  // From an opening parenthesis to just after the one that closes it, within the line.
+  bool PassParentheses() {
+    int depth = 0;
+    do {
+      const uint8_t kind = Peek().kind;
+      if (kind == kTokenEndOfLine) return false;
+      if (kind == kTokenOpenParenthesis) ++depth;
+      if (kind == kTokenCloseParenthesis) --depth;
+      ++fAt;
+    } while (depth > 0);
+    return true;
   }
 
   bool Parameters(OperandTerm& term, int depth) {
@@ -592,6 +616,13 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       // A method that stopped on an error gives no value: the expression stops with it.
       return code == 0;
     }
+    case OperandKind::kCommand:
+      // Read on from just after the command token, as the token reader would.
+      fLink.fPosition = term.call->next;
+      fLink.fAfterLast = term.call->next;
+      fLink.fLastRead = term.call;
+      CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink);
+      return !IsLanguageErrorPending();
   }
   return true;
 }
@@ -641,6 +672,12 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       ValueCell value;
       value.type = VT_UNDEFINED;
       SetPendingLanguageErrorCode(Call(line.value.terms[0], &value));
+      ClearValueCell(&value);
+      return;
+    }
+    case OperandLineShape::kCommand: {
+      ValueCell value;
+      Term(line.value.terms[0], &value);
       ClearValueCell(&value);
       return;
     }
