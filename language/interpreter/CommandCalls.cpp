@@ -173,6 +173,7 @@ struct ParseState {
   InlineList<nexa::uBYTE, 16> tried;
   // Set while the walk is recorded into a plan for its call site.
   struct PlanRecorder* recorder = nullptr;
+  CommandParameterEvaluator* evaluator = nullptr;
 
   void ReleaseValue() {
     if (evaluated) ClearValueCell(&value);
@@ -426,7 +427,7 @@ void EvaluateParameter(ParseState& ps, sWORD start) {
   calculLink& link = *ps.link;
   link.fPosition = start;
   ps.start = start;
-  EvaluateExpression(&ps.value, link, false);
+  if (!ps.evaluator || !ps.evaluator->Evaluate(start, &ps.value, link)) EvaluateExpression(&ps.value, link, false);
   ps.evaluated = true;
   ps.end = link.fPosition;
   ps.endedSeparator = link.fEndedAtSeparator;
@@ -902,7 +903,8 @@ class StSiteInUse {
 
 }  // namespace
 
-void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, calculLink& link) {
+void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, calculLink& link,
+                         CommandParameterEvaluator* evaluator) {
   IInterpreterContext* context = link.GetContext();
   if (command == kAssertionCommand && !(context && context->GetProcessOption())) return;
   CommandCallSite* site = SiteOfCommand(link, command);
@@ -910,6 +912,7 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
   ps.link = &link;
   ps.block = block;
   ps.context = context;
+  ps.evaluator = evaluator;
   ps.value.type = VT_UNDEFINED;
   ps.value.marker = 0;
   const uint8_t* syntax = GetCommandSyntaxFor(command);

@@ -217,7 +217,16 @@ class OperandCompiler {
         term.index = TokenWord(token.token);
         term.call = &token;
         Skip();
-        if (Peek().kind == kTokenOpenParenthesis && !PassParentheses()) return false;
+        if (Peek().kind == kTokenOpenParenthesis) {
+          // Parameters that do not all compile are read from the tokens.
+          const size_t open = fAt;
+          Skip();
+          if (Peek().kind == kTokenCloseParenthesis || !Parameters(term, depth)) {
+            term.parts.clear();
+            fAt = open;
+            if (!PassParentheses()) return false;
+          }
+        }
         break;
       default:
         return false;
@@ -246,8 +255,10 @@ class OperandCompiler {
     // A parameter ends at a separator (another follows) or at the closing parenthesis.
     uint8_t ended = kTokenSeparator;
     while (ended == kTokenSeparator) {
-      if (!Expression(term.parts.emplace_back(), kTokenCloseParenthesis, depth + 1, kTokenSeparator, &ended))
-        return false;
+      OperandExpression& part = term.parts.emplace_back();
+      part.start = Peek().position;
+      if (!Expression(part, kTokenCloseParenthesis, depth + 1, kTokenSeparator, &ended)) return false;
+      part.endsAtSeparator = ended == kTokenSeparator;
     }
     return true;
   }
@@ -321,6 +332,29 @@ class OperandRunner {
   IInterpreterContext* fContext;
   InterpreterState* fState;
   const DecodedCode* fCode;
+};
+
+// A command's parameters evaluated from their compiled form, the line reader left after each as
+// reading its tokens would leave it.
+class CompiledParameters final : public CommandParameterEvaluator {
+ public:
+  CompiledParameters(OperandRunner& runner, const OperandTerm& term) : fRunner(runner), fTerm(term) {}
+  bool Evaluate(sWORD start, ValueCell* out, calculLink& link) override {
+    for (const OperandExpression& part : fTerm.parts) {
+      if (part.start != start) continue;
+      fRunner.Evaluate(part, out);
+      link.fPosition = part.end;
+      link.fEndedAtSeparator = part.endsAtSeparator;
+      link.fEndedAtParenthesis = !part.endsAtSeparator;
+      link.fLastRead = nullptr;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  OperandRunner& fRunner;
+  const OperandTerm& fTerm;
 };
 
 // A plain number (real or longint) as it is held; null for any other value.
@@ -616,13 +650,15 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       // A method that stopped on an error gives no value: the expression stops with it.
       return code == 0;
     }
-    case OperandKind::kCommand:
+    case OperandKind::kCommand: {
       // Read on from just after the command token, as the token reader would.
       fLink.fPosition = term.call->next;
       fLink.fAfterLast = term.call->next;
       fLink.fLastRead = term.call;
-      CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink);
+      CompiledParameters parameters(*this, term);
+      CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink, term.parts.empty() ? nullptr : &parameters);
       return !IsLanguageErrorPending();
+    }
   }
   return true;
 }

@@ -29,7 +29,8 @@ enum class OperandKind : uint8_t {
   kGroup,          // parentheses: `parts[0]`
   kMethod,         // project method call: `slot` names it, `parts` are its parameters
   kCommand,        // language command call: `index` is its number, `call` its token; its
-                   // parameters are stored as its call site's plan says (CommandCalls.h)
+                   // parameters are stored as its call site's plan says (CommandCalls.h), the
+                   // expressions among them evaluated from `parts` when they all compiled
 };
 
 struct OperandExpression;
@@ -50,6 +51,10 @@ struct OperandTerm {
 struct OperandExpression {
   std::vector<OperandTerm> terms;
   nexa::sWORD end = 0;  // the position after the token that ends it
+  // A parameter of a call: where it starts, and whether a separator (not the closing
+  // parenthesis) ends it.
+  nexa::sWORD start = 0;
+  bool endsAtSeparator = false;
 };
 
 enum class OperandLineShape : uint8_t {
