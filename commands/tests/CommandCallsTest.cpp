@@ -102,4 +102,57 @@ TEST_F(Commands, SQLBlockLinesReachTheExecuteCommandJoinedByCarriageReturns) {
   dispatcher.Register(949, nullptr);
 }
 
+// What a command received: each parameter a value of its type ("v1") or a reference of its kind
+// ("r9"), then where in the line the call ended.
+std::vector<std::string> gReceived;
+
+void RecordParameters(CommandCall& call) {
+  std::string text;
+  for (nexa::sLONG n = 1; n <= call.parameterCount; ++n) {
+    if (const ValueCell* cell = GetCommandValueParameter(call, n))
+      text += "v" + std::to_string(cell->type) + " ";
+    else if (const uint8_t* block = GetCommandReferenceParameter(call, n))
+      text += "r" + std::to_string(block[0]) + " ";
+  }
+  gReceived.push_back(text + "@" + std::to_string(call.position));
+  SetTextResult(call, VString("s"));
+}
+
+// One call site met with parameters of other kinds from call to call receives at each call what
+// the walk through the syntax gives (a context with strict checks walks every time).
+TEST_F(Commands, ACallSiteStoresWhatTheWalkStoresWhateverKindsItMeets) {
+  constexpr nexa::sWORD kString = 10;  // e;L|A';e'
+  VQzCommandDispatcher::Get().Register(kString, RecordParameters);
+  auto run = [&](bool strict) {
+    VStandaloneLanguageContext context;
+    context.SetStrictOption(strict);
+    DefineMethod(context, "Probe",
+                 {L().Cmd(kString).Open().Inter("v").Sep().Inter("w").Close(),
+                  L().Inter("r").Assign().Cmd(kString).Open().Inter("v").Close().Op(kOpPlus).Str("!")});
+    std::vector<L> driver;
+    const std::pair<L, L> rounds[] = {
+        {L().Long(1), L().Long(2)},  {L().Long(1), L().Long(2)},     {L().Str("a"), L().Str("b")},
+        {L().Long(1), L().Str("b")}, {L().Num(1.5), L().Long(2)},    {L().Str("a"), L().Str("b")},
+        {L().Long(1), L().Long(2)},
+    };
+    for (const auto& [v, w] : rounds) {
+      driver.push_back(L().Inter("v").Assign().Append(v));
+      driver.push_back(L().Inter("w").Assign().Append(w));
+      driver.push_back(L().Method("Probe"));
+    }
+    VQzTokens* code = MakeMethod(driver);
+    context.DefineMethod(VString("Driver"), code);
+    code->Release();
+    gReceived.clear();
+    EXPECT_EQ(context.RunMethod(VString("Driver"), 0, nullptr), 0);
+    return gReceived;
+  };
+  const std::vector<std::string> planned = run(false);
+  const std::vector<std::string> walked = run(true);
+  VQzCommandDispatcher::Get().Register(kString, nullptr);
+  ASSERT_EQ(planned.size(), 14u);
+  EXPECT_EQ(planned, walked);
+  EXPECT_NE(planned[0], planned[4]);  // the kinds met do change what is stored
+}
+
 }  // namespace

@@ -5,14 +5,18 @@
 #include <cstring>
 
 #include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandPlan.h"
+#include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/PluginCommandHost.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -164,7 +168,12 @@ struct ParseState {
   bool endedParenthesis = false;
   bool listEnded = false;
   bool statesPassed = false;
+  bool lastEndedAtSeparator = false;
+  sLONG state = 0;  // the syntax state being tried
   InlineList<nexa::uBYTE, 16> tried;
+  // Set while the walk is recorded into a plan for its call site.
+  struct PlanRecorder* recorder = nullptr;
+  CommandParameterEvaluator* evaluator = nullptr;
 
   void ReleaseValue() {
     if (evaluated) ClearValueCell(&value);
@@ -174,6 +183,62 @@ struct ParseState {
 };
 
 bool Unicode(ParseState& ps) { return !ps.context || ps.context->IsUnicodeMode(); }
+
+// --- recording a walk into a plan ------------------------------------------------------------------
+
+struct PlanRecorder {
+  CommandPlan plan;
+  bool refused = false;
+};
+
+// The walk took a course a plan does not check (an expression read as a reference, an index,
+// more kinds tried than a resume point keeps): it is not recorded.
+void RefusePlan(ParseState& ps) {
+  if (ps.recorder) ps.recorder->refused = true;
+}
+
+// The parse state now, as a resume point of the plan; its number.
+uint16_t RecordResume(ParseState& ps) {
+  PlanRecorder& recorder = *ps.recorder;
+  CommandPlanResume resume;
+  resume.state = ps.state;
+  resume.statesPassed = ps.statesPassed;
+  resume.listEnded = ps.listEnded;
+  resume.endedSeparator = ps.endedSeparator;
+  resume.endedParenthesis = ps.endedParenthesis;
+  resume.lastEndedAtSeparator = ps.lastEndedAtSeparator;
+  // The kind of the state being tried is the last one: the walk adds it again when it goes on.
+  const size_t before = ps.tried.empty() ? 0 : ps.tried.size() - 1;
+  if (before > resume.tried.size() || recorder.plan.resumes.size() >= kNoDecodedSlot) {
+    recorder.refused = true;
+    return 0;
+  }
+  std::copy(ps.tried.begin(), ps.tried.begin() + before, resume.tried.begin());
+  resume.triedCount = uint8_t(before);
+  recorder.plan.resumes.push_back(resume);
+  return uint16_t(recorder.plan.resumes.size() - 1);
+}
+
+void RecordStep(ParseState& ps, CommandPlanStep step) {
+  if (!ps.recorder) return;
+  const calculLink& link = *ps.link;
+  step.afterPosition = link.fPosition;
+  step.afterLast = link.fAfterLast;
+  step.endedSeparator = link.fEndedAtSeparator;
+  step.endedParenthesis = link.fEndedAtParenthesis;
+  ps.recorder->plan.steps.push_back(step);
+}
+
+// What the reference parser read from `start` depends on the tokens alone: nothing, or one
+// variable or field token (no index, no pointer followed). Anything more was evaluated.
+bool ReadStaticReference(ParseState& ps, sWORD start) {
+  const calculLink& link = *ps.link;
+  if (link.fPosition == start) return true;
+  if (!link.fDecoded) return false;
+  uint32_t cursor = 0;
+  const DecodedToken* token = link.fDecoded->At(start, cursor);
+  return token && (IsVariableKind(token->kind) || token->kind == kTokenField) && link.fPosition == token->next;
+}
 
 // The evaluated value converted as the kind asks; false when the kind refuses it.
 bool ConvertForKind(ParseState& ps, uint8_t kind, ValueCell* out) {
@@ -254,6 +319,18 @@ void StoreReference(ParseState& ps, uint8_t kind, const ReferenceRecord* record,
     std::memcpy(block + 2, &parameter, 2);
   }
   ps.slots.push_back({block, false, false});
+  if (ps.recorder) {
+    CommandPlan& plan = ps.recorder->plan;
+    CommandPlanStep step{CommandPlanStep::kStoreBlock};
+    step.index = uint16_t(plan.blocks.size());
+    auto& bytes = plan.blocks.emplace_back();
+    std::memcpy(bytes.data(), block, bytes.size());
+    if (kind == kReferenceVariable && record->owner == 0 && ps.context) {
+      step.detail = uint8_t(record->scope + 1);
+      std::memset(bytes.data() + 40, 0, 4);
+    }
+    RecordStep(ps, step);
+  }
 }
 
 // A method parameter token of the running method; stored as a parameter reference.
@@ -265,6 +342,7 @@ bool AcceptMethodParameter(ParseState& ps, bool needsEnding) {
   sLONG number = TokenWord(token);
   sWORD stored = sWORD(number);
   if (number == -1) {
+    RefusePlan(ps);
     if (!ReadIndex(link, kTokenOpenBrace, &number)) {
       if (!IsLanguageErrorPending()) RaiseExpressionError(link, kLangErrIndexNotNumeric);
       return false;
@@ -290,6 +368,7 @@ bool AcceptWholeArray(ParseState& ps) {
                       tokenKind != kTokenInterprocessVariable))
     return false;
   const sWORD start = link.fPosition;
+  const uint16_t resume = ps.recorder ? RecordResume(ps) : 0;
   ReferenceRecord record;
   sLONG second;
   bool isArray = false;
@@ -300,6 +379,18 @@ bool AcceptWholeArray(ParseState& ps) {
     sLONG owner = record.owner ? record.owner : ps.context->GetVariableOwner(record.scope);
     isArray = ps.context->GetVariable(record.scope, record.name, owner, &current, &declared) &&
               IsArrayValueType(current.type);
+    if (ps.recorder) {
+      if (record.slot == kNoDecodedSlot || !ReadStaticReference(ps, start)) RefusePlan(ps);
+      CommandPlanStep step{CommandPlanStep::kArrayCheck};
+      step.detail = isArray ? 1 : 0;
+      step.index = record.slot;
+      step.position = start;
+      step.resume = resume;
+      if (!isArray) link.fPosition = start;
+      RecordStep(ps, step);
+    }
+  } else if (!ReadStaticReference(ps, start)) {
+    RefusePlan(ps);
   }
   if (!isArray) {
     link.fPosition = start;
@@ -331,6 +422,35 @@ bool IsLoneStar(calculLink& link) {
   return alone;
 }
 
+// The expression from `start` evaluated once for the parameter position.
+void EvaluateParameter(ParseState& ps, sWORD start) {
+  calculLink& link = *ps.link;
+  link.fPosition = start;
+  ps.start = start;
+  if (!ps.evaluator || !ps.evaluator->Evaluate(start, &ps.value, link)) EvaluateExpression(&ps.value, link, false);
+  ps.evaluated = true;
+  ps.end = link.fPosition;
+  ps.endedSeparator = link.fEndedAtSeparator;
+  ps.endedParenthesis = link.fEndedAtParenthesis;
+}
+
+// The parameter's evaluated value stored for a value kind; false when the kind refuses it.
+bool StoreEvaluated(uint8_t kind, ParseState& ps) {
+  if (IsLanguageErrorPending()) return false;
+  ValueCell* cell = TakeCell();
+  if (!ConvertForKind(ps, kind, cell)) {
+    ClearValueCell(cell);
+    GiveBackCell(cell);
+    return false;
+  }
+  cell->marker = kCommandValueMarker;
+  ps.slots.push_back({cell, true, false});
+  CommandPlanStep step{CommandPlanStep::kStoreValue};
+  step.detail = kind;
+  RecordStep(ps, step);
+  return true;
+}
+
 bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   calculLink& link = *ps.link;
   if (sLONG(ps.slots.size()) >= kMaxCommandParameters) {
@@ -345,6 +465,11 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   // Nothing is left to read once the list has ended.
   if (ps.listEnded) return false;
   if (kind == 32) {
+    if (ps.recorder) {
+      CommandPlanStep step{CommandPlanStep::kStoreLine};
+      step.position = link.fPosition;
+      RecordStep(ps, step);
+    }
     ps.slots.push_back({link.GetLine(), false, true});
     ps.slots.push_back({reinterpret_cast<void*>(intptr_t(link.fPosition)), false, true});
     ps.slots.push_back({nullptr, false, true});
@@ -356,27 +481,19 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     // A lone "*" is the star operator, which a later item of the syntax may take: it is no value.
     if (!ps.evaluated && IsLoneStar(link)) return false;
     if (!ps.evaluated) {
-      ps.start = link.fPosition;
-      EvaluateExpression(&ps.value, link, false);
-      ps.evaluated = true;
-      ps.end = link.fPosition;
-      ps.endedSeparator = link.fEndedAtSeparator;
-      ps.endedParenthesis = link.fEndedAtParenthesis;
+      const uint16_t resume = ps.recorder ? RecordResume(ps) : 0;
+      EvaluateParameter(ps, link.fPosition);
+      CommandPlanStep step{CommandPlanStep::kEvaluate};
+      step.detail = ps.value.type;
+      step.position = ps.start;
+      step.resume = resume;
+      RecordStep(ps, step);
     } else {
       // A reference kind tried in between may have moved the position.
       link.fPosition = ps.end;
       link.fAfterLast = ps.end;
     }
-    if (IsLanguageErrorPending()) return false;
-    ValueCell* cell = TakeCell();
-    if (!ConvertForKind(ps, kind, cell)) {
-      ClearValueCell(cell);
-      GiveBackCell(cell);
-      return false;
-    }
-    cell->marker = kCommandValueMarker;
-    ps.slots.push_back({cell, true, false});
-    return true;
+    return StoreEvaluated(kind, ps);
   }
   if (kind >= 12 && kind <= 20) {
     if (ps.evaluated) {
@@ -393,6 +510,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     sLONG second;
     ParseReference(link, record, second);
     if (IsLanguageErrorPending()) return false;
+    if (!ReadStaticReference(ps, ps.start)) RefusePlan(ps);
     bool accepted = false;
     bool isVariable = record.kind == kReferenceVariable && record.element == -1;
     bool isField = record.kind == kReferenceField && record.field != 0 && record.element == -1;
@@ -457,6 +575,13 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
   entry[0] = kOperatorEntryKind;
   entry[2] = code;
   ps.slots.push_back({entry, false, false});
+  if (ps.recorder) {
+    CommandPlan& plan = ps.recorder->plan;
+    CommandPlanStep step{CommandPlanStep::kStoreBlock};
+    step.index = uint16_t(plan.blocks.size());
+    std::memcpy(plan.blocks.emplace_back().data(), entry, kPlannedBlockBytes);
+    RecordStep(ps, step);
+  }
   return true;
 }
 
@@ -468,50 +593,22 @@ void RaiseSyntaxListError(ParseState& ps) {
 
 void RaiseOnLine(ParseState& ps, sWORD code) { RaiseExpressionError(*ps.link, code); }
 
-// Walks the command's syntax; false when the command is not to be called.
-bool WalkSyntax(const uint8_t* syntax, ParseState& ps) {
+// Walks the command's syntax from `state`; false when the command is not to be called. With
+// `evaluated`, the first state is tried on the value the parse state holds already.
+bool WalkStates(const uint8_t* syntax, ParseState& ps, sLONG state, bool evaluated) {
   sWORD count;
   std::memcpy(&count, syntax, 2);
-  calculLink& link = *ps.link;
-  if (count <= 0) {
-    // No parameters: an empty pair of parentheses may still follow.
-    if (PeekToken(link)[0] == kTokenOpenParenthesis) {
-      sWORD position = link.fPosition;
-      ReadToken(link);
-      if (PeekToken(link)[0] == kTokenCloseParenthesis) {
-        ReadToken(link);
-      } else {
-        link.fPosition = position;
-      }
-    }
-    return true;
-  }
-  SyntaxState first = ReadState(syntax, 1);
-  if (PeekToken(link)[0] != kTokenOpenParenthesis) {
-    if (first.kind != 0) {
-      RaiseOnLine(ps, kLangErrNeedsParenthesis);
-      return false;
-    }
-    return true;
-  }
-  ReadToken(link);
-  // An empty list: "()" closes at once.
-  if (PeekToken(link)[0] == kTokenCloseParenthesis) {
-    ReadToken(link);
-    ps.listEnded = true;
-    ps.endedParenthesis = true;
-  }
-  sLONG state = 1;
-  bool lastEndedAtSeparator = false;
   while (state >= 1 && state <= count) {
     SyntaxState st = ReadState(syntax, state);
     ps.tried.push_back(st.kind);
-    bool accepted = CheckCommandParameter(st.kind, ps);
+    ps.state = state;
+    bool accepted = evaluated ? StoreEvaluated(st.kind, ps) : CheckCommandParameter(st.kind, ps);
+    evaluated = false;
     bool ownTransition = false;
     if (accepted) {
       ownTransition = true;
       ps.statesPassed = true;
-      lastEndedAtSeparator = ps.endedSeparator;
+      ps.lastEndedAtSeparator = ps.endedSeparator;
       if (!(st.mode == 1 && st.next == -1)) state = (st.mode == 2 || st.mode == 3) ? st.alternative : st.next;
       ps.ReleaseValue();
       ps.tried.clear();
@@ -547,11 +644,47 @@ bool WalkSyntax(const uint8_t* syntax, ParseState& ps) {
   }
   ps.ReleaseValue();
   // More parameters than the syntax takes.
-  if (!ps.listEnded && lastEndedAtSeparator) {
+  if (!ps.listEnded && ps.lastEndedAtSeparator) {
     RaiseOnLine(ps, kLangErrEndExpected);
     return false;
   }
   return true;
+}
+
+// Walks the command's syntax; false when the command is not to be called.
+bool WalkSyntax(const uint8_t* syntax, ParseState& ps) {
+  sWORD count;
+  std::memcpy(&count, syntax, 2);
+  calculLink& link = *ps.link;
+  if (count <= 0) {
+    // No parameters: an empty pair of parentheses may still follow.
+    if (PeekToken(link)[0] == kTokenOpenParenthesis) {
+      sWORD position = link.fPosition;
+      ReadToken(link);
+      if (PeekToken(link)[0] == kTokenCloseParenthesis) {
+        ReadToken(link);
+      } else {
+        link.fPosition = position;
+      }
+    }
+    return true;
+  }
+  SyntaxState first = ReadState(syntax, 1);
+  if (PeekToken(link)[0] != kTokenOpenParenthesis) {
+    if (first.kind != 0) {
+      RaiseOnLine(ps, kLangErrNeedsParenthesis);
+      return false;
+    }
+    return true;
+  }
+  ReadToken(link);
+  // An empty list: "()" closes at once.
+  if (PeekToken(link)[0] == kTokenCloseParenthesis) {
+    ReadToken(link);
+    ps.listEnded = true;
+    ps.endedParenthesis = true;
+  }
+  return WalkStates(syntax, ps, 1, false);
 }
 
 void ReleaseSlots(ParseState& ps) {
@@ -599,20 +732,215 @@ const uint8_t* GetCommandReferenceParameter(const CommandCall& call, sLONG n) {
   return block && block[1] != kCommandValueMarker ? block : nullptr;
 }
 
-void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, calculLink& link) {
+namespace {
+
+// --- following a plan ------------------------------------------------------------------------------
+
+// The command's site in the decoded code of the running method, when the command token was the
+// last one read from a line of it.
+CommandCallSite* SiteOfCommand(calculLink& link, sLONG command) {
+  const DecodedToken* token = link.fLastRead;
+  InterpreterState* state = link.GetState();
+  if (!token || token->kind != kTokenCommand || token->slot == kNoDecodedSlot || !link.fDecoded || !state ||
+      !state->decoded || state->decoded->IsStale() || state->strict || TokenWord(token->token) != command) {
+    return nullptr;
+  }
+  return &state->decoded->GetCommandSite(token->slot);
+}
+
+void RestoreReader(calculLink& link, const CommandPlanStep& step) {
+  link.fPosition = step.afterPosition;
+  link.fAfterLast = step.afterLast;
+  link.fEndedAtSeparator = step.endedSeparator;
+  link.fEndedAtParenthesis = step.endedParenthesis;
+  link.fLastRead = nullptr;
+}
+
+bool HoldsArray(ParseState& ps, uint16_t slot) {
+  InterpreterState* state = ps.link->GetState();
+  VQzVariables* table;
+  if (Handle record = FindSlotVariable(state, ps.context, slot, &table))
+    return IsArrayValueType(SlotRecord(record)->value.type);
+  const DecodedVariable& variable = state->decoded->GetVariable(slot);
+  ValueCell current;
+  bool declared = false;
+  return ps.context->GetVariable(variable.scope, variable.name, ps.context->GetVariableOwner(variable.scope), &current,
+                                 &declared) &&
+         IsArrayValueType(current.type);
+}
+
+enum class PlanEnd { kCall, kStop, kGuard };
+
+// Stores the parameters as the plan says. kGuard when a check did not hold: `failed` is the step
+// to go on from (the parse state holds the value it read when that was an evaluation).
+PlanEnd FollowPlan(const CommandPlan& plan, ParseState& ps, size_t& failed) {
+  calculLink& link = *ps.link;
+  size_t evaluation = 0;
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    const CommandPlanStep& step = plan.steps[i];
+    switch (step.kind) {
+      case CommandPlanStep::kEvaluate:
+        EvaluateParameter(ps, step.position);
+        if (IsLanguageErrorPending()) return PlanEnd::kStop;
+        if (ps.value.type != step.detail) {
+          failed = i;
+          return PlanEnd::kGuard;
+        }
+        evaluation = i;
+        break;
+      case CommandPlanStep::kStoreValue: {
+        ValueCell* cell = TakeCell();
+        if (!ConvertForKind(ps, step.detail, cell)) {
+          ClearValueCell(cell);
+          GiveBackCell(cell);
+          failed = evaluation;
+          return PlanEnd::kGuard;
+        }
+        cell->marker = kCommandValueMarker;
+        ps.slots.push_back({cell, true, false});
+        ps.ReleaseValue();
+        break;
+      }
+      case CommandPlanStep::kArrayCheck:
+        if (HoldsArray(ps, step.index) != (step.detail != 0)) {
+          failed = i;
+          return PlanEnd::kGuard;
+        }
+        break;
+      case CommandPlanStep::kStoreBlock: {
+        uint8_t* block = TakeBlock();
+        std::memcpy(block, plan.blocks[step.index].data(), kPlannedBlockBytes);
+        if (step.detail != 0 && ps.context) {
+          const sLONG owner = ps.context->GetVariableOwner(uint8_t(step.detail - 1));
+          std::memcpy(block + 40, &owner, 4);
+        }
+        ps.slots.push_back({block, false, false});
+        ps.ReleaseValue();
+        break;
+      }
+      case CommandPlanStep::kStoreLine:
+        ps.slots.push_back({link.GetLine(), false, true});
+        ps.slots.push_back({reinterpret_cast<void*>(intptr_t(step.position)), false, true});
+        ps.slots.push_back({nullptr, false, true});
+        ps.ReleaseValue();
+        break;
+    }
+    RestoreReader(link, step);
+  }
+  ps.ReleaseValue();
+  link.fPosition = plan.endPosition;
+  link.fAfterLast = plan.endAfterLast;
+  link.fEndedAtSeparator = plan.endedSeparator;
+  link.fEndedAtParenthesis = plan.endedParenthesis;
+  link.fLastRead = nullptr;
+  return PlanEnd::kCall;
+}
+
+// After a check of the plan did not hold at `failed`: the walk goes on from that step's resume
+// point, recorded into `recorder` from the steps that held.
+bool WalkOnFrom(const uint8_t* syntax, const CommandPlan& plan, size_t failed, ParseState& ps,
+                PlanRecorder& recorder) {
+  const CommandPlanStep step = plan.steps[failed];
+  const CommandPlanResume resume = plan.resumes[step.resume];
+  recorder.plan.unicode = plan.unicode;
+  recorder.plan.blocks = plan.blocks;
+  recorder.plan.resumes = plan.resumes;
+  recorder.plan.steps.assign(plan.steps.begin(), plan.steps.begin() + ptrdiff_t(failed));
+  ps.statesPassed = resume.statesPassed;
+  ps.listEnded = resume.listEnded;
+  ps.endedSeparator = resume.endedSeparator;
+  ps.endedParenthesis = resume.endedParenthesis;
+  ps.lastEndedAtSeparator = resume.lastEndedAtSeparator;
+  ps.tried.clear();
+  for (uint8_t i = 0; i < resume.triedCount; ++i) ps.tried.push_back(resume.tried[i]);
+  ps.recorder = &recorder;
+  if (step.kind == CommandPlanStep::kEvaluate) {
+    // The value read stays the parameter's: the walk goes on as if it had just evaluated it.
+    ps.endedSeparator = ps.link->fEndedAtSeparator;
+    ps.endedParenthesis = ps.link->fEndedAtParenthesis;
+    CommandPlanStep evaluated = step;
+    evaluated.detail = ps.value.type;
+    RecordStep(ps, evaluated);
+    return WalkStates(syntax, ps, resume.state, true);
+  }
+  ps.link->fPosition = step.position;
+  return WalkStates(syntax, ps, resume.state, false);
+}
+
+// A walk that was recorded becomes the site's plan when nothing the plan does not check steered it.
+void BindPlan(CommandCallSite& site, PlanRecorder& recorder, const calculLink& link) {
+  if (recorder.refused || site.refused || site.active != 0) return;
+  constexpr uint8_t kMostRebinds = 8;
+  if (site.plan && ++site.rebinds > kMostRebinds) {
+    // The site's parameters change kind from call to call: it walks each time.
+    site.refused = true;
+    site.plan.reset();
+    return;
+  }
+  CommandPlan& plan = recorder.plan;
+  plan.endPosition = link.fPosition;
+  plan.endAfterLast = link.fAfterLast;
+  plan.endedSeparator = link.fEndedAtSeparator;
+  plan.endedParenthesis = link.fEndedAtParenthesis;
+  site.plan = std::make_unique<CommandPlan>(std::move(plan));
+}
+
+// Holds a site while a call follows its plan: a call below of the same site makes no new plan.
+class StSiteInUse {
+ public:
+  explicit StSiteInUse(CommandCallSite* site) : fSite(site) {
+    if (fSite) ++fSite->active;
+  }
+  ~StSiteInUse() {
+    if (fSite) --fSite->active;
+  }
+  StSiteInUse(const StSiteInUse&) = delete;
+  StSiteInUse& operator=(const StSiteInUse&) = delete;
+
+ private:
+  CommandCallSite* fSite;
+};
+
+}  // namespace
+
+void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, calculLink& link,
+                         CommandParameterEvaluator* evaluator) {
   IInterpreterContext* context = link.GetContext();
   if (command == kAssertionCommand && !(context && context->GetProcessOption())) return;
+  CommandCallSite* site = SiteOfCommand(link, command);
   ParseState ps;
   ps.link = &link;
   ps.block = block;
   ps.context = context;
+  ps.evaluator = evaluator;
   ps.value.type = VT_UNDEFINED;
   ps.value.marker = 0;
   const uint8_t* syntax = GetCommandSyntaxFor(command);
   static const uint8_t kNoSyntax[4] = {0, 0, 0, 0};
-  bool call = WalkSyntax(syntax ? syntax : kNoSyntax, ps);
+  if (!syntax) syntax = kNoSyntax;
+  PlanRecorder recorder;
+  bool call;
+  bool recording = false;
+  if (site && site->plan && site->plan->unicode == Unicode(ps)) {
+    StSiteInUse inUse(site);
+    size_t failed = 0;
+    const PlanEnd end = FollowPlan(*site->plan, ps, failed);
+    call = end == PlanEnd::kCall;
+    if (end == PlanEnd::kGuard) {
+      call = WalkOnFrom(syntax, *site->plan, failed, ps, recorder);
+      recording = true;
+    }
+  } else {
+    if (site && !site->refused) {
+      recorder.plan.unicode = Unicode(ps);
+      ps.recorder = &recorder;
+      recording = true;
+    }
+    call = WalkSyntax(syntax, ps);
+  }
   ps.ReleaseValue();
   if (call && !IsLanguageErrorPending()) {
+    if (recording) BindPlan(*site, recorder, link);
     InlineList<void*, 8> pointers;
     for (const Slot& slot : ps.slots) pointers.push_back(slot.pointer);
     CommandCall record;

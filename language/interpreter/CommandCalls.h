@@ -5,9 +5,22 @@
 
 #include "language/interpreter/calculLink.h"
 
+// A faster way to the value of a command's parameter expressions than reading their tokens.
+class CommandParameterEvaluator {
+ public:
+  // The expression that starts at `start` evaluated into `out` (which owns nothing), errors
+  // raised and the reader left after it as reading its tokens would; false when it has no such
+  // expression.
+  virtual bool Evaluate(nexa::sWORD start, ValueCell* out, calculLink& link) = 0;
+
+ protected:
+  ~CommandParameterEvaluator() = default;
+};
+
 // Sets the pending language error code to the dispatcher's result; the result cell receives
 // the command's result. Commands with no catalog syntax are called without parameters.
-void CallLanguageCommand(nexa::sLONG command, ValueCell* result, calcblock* block, calculLink& link);
+void CallLanguageCommand(nexa::sLONG command, ValueCell* result, calcblock* block, calculLink& link,
+                         CommandParameterEvaluator* evaluator = nullptr);
 
 // Calls a plug-in command; a null result cell makes the call a statement.
 void CallPluginCommand(const uint8_t* nameToken, calculLink& link, ValueCell* result);

@@ -110,6 +110,9 @@ void DecodedCode::DecodeLine(Handle line, DecodedLine& out) {
         decoded.slot = VariableSlot(token);
       } else if (decoded.kind == kTokenMethod) {
         decoded.slot = MethodSlot(line, token);
+      } else if (decoded.kind == kTokenCommand && fCommandSites.size() < kNoDecodedSlot) {
+        decoded.slot = uint16_t(fCommandSites.size());
+        fCommandSites.emplace_back();
       } else if (decoded.kind == kTokenConstant && token[2] == kTokenReal) {
         RealToken& real = fReals.emplace_back();
         std::memcpy(real.bytes, token, 4);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/CommandPlan.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
@@ -24,7 +25,7 @@ struct DecodedToken {
   nexa::sWORD position;  // where it starts in the line's data
   nexa::sWORD next;      // where reading goes on after it
   uint8_t kind;          // token[0]
-  uint16_t slot;         // variable, method or string constant slot; kNoDecodedSlot for none
+  uint16_t slot;         // variable, method, command site or string constant slot; kNoDecodedSlot for none
 };
 
 struct DecodedLine {
@@ -125,6 +126,8 @@ class DecodedCode {
   // Whether the code calls no project method (it has no call sites).
   bool CallsNoMethod() const { return fMethodSites.empty(); }
   MethodCallSite& GetMethodSite(uint16_t slot) const { return fMethodSites[slot]; }
+  // What the walk through a command's parameters did at the command token of that slot.
+  CommandCallSite& GetCommandSite(uint16_t slot) const { return fCommandSites[slot]; }
   // A string constant as a Unicode text cell, to be shared (retained), never changed.
   const ValueCell& GetStringConstant(uint16_t slot) const { return fStrings[slot]; }
 
@@ -139,6 +142,7 @@ class DecodedCode {
   std::vector<DecodedVariable> fVariables;
   std::vector<nexa::VString> fMethodNames;
   mutable std::vector<MethodCallSite> fMethodSites;  // one per name, sized once made
+  mutable std::vector<CommandCallSite> fCommandSites;  // one per command token
   std::vector<ValueCell> fStrings;
   struct RealToken {
     uint8_t bytes[12];  // the token's first four bytes, then the value as a double

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/IInterpreterContext.h"
@@ -66,8 +67,9 @@ class OperandCompiler {
       out.shape = OperandLineShape::kAssignParameter;
       return Assignment(out);
     }
-    if (first.kind == kTokenMethod) {
-      out.shape = OperandLineShape::kCall;
+    const bool command = first.kind == kTokenCommand && !IsPointerResultCommand(TokenWord(first.token));
+    if (command || first.kind == kTokenMethod) {
+      out.shape = command ? OperandLineShape::kCommand : OperandLineShape::kCall;
       OperandTerm& call = out.value.terms.emplace_back();
       if (!Term(call, 0)) return false;
       call.op = kOpMultiply;
@@ -208,6 +210,24 @@ class OperandCompiler {
           }
         }
         break;
+      case kTokenCommand:
+        // Its parameters are read from the tokens as its site's plan says: they are passed over.
+        if (token.slot == kNoDecodedSlot) return false;
+        term.kind = OperandKind::kCommand;
+        term.index = TokenWord(token.token);
+        term.call = &token;
+        Skip();
+        if (Peek().kind == kTokenOpenParenthesis) {
+          // Parameters that do not all compile are read from the tokens.
+          const size_t open = fAt;
+          Skip();
+          if (Peek().kind == kTokenCloseParenthesis || !Parameters(term, depth)) {
+            term.parts.clear();
+            fAt = open;
+            if (!PassParentheses()) return false;
+          }
+        }
+        break;
       default:
         return false;
     }
@@ -218,12 +238,27 @@ class OperandCompiler {
     return next != kTokenOpenBrace && next != kTokenOpenIndex && next != kTokenPointer;
   }
 
+  // From an opening parenthesis to just after the one that closes it, within the line.
+  bool PassParentheses() {
+    int depth = 0;
+    do {
+      const uint8_t kind = Peek().kind;
+      if (kind == kTokenEndOfLine) return false;
+      if (kind == kTokenOpenParenthesis) ++depth;
+      if (kind == kTokenCloseParenthesis) --depth;
+      ++fAt;
+    } while (depth > 0);
+    return true;
+  }
+
   bool Parameters(OperandTerm& term, int depth) {
     // A parameter ends at a separator (another follows) or at the closing parenthesis.
     uint8_t ended = kTokenSeparator;
     while (ended == kTokenSeparator) {
-      if (!Expression(term.parts.emplace_back(), kTokenCloseParenthesis, depth + 1, kTokenSeparator, &ended))
-        return false;
+      OperandExpression& part = term.parts.emplace_back();
+      part.start = Peek().position;
+      if (!Expression(part, kTokenCloseParenthesis, depth + 1, kTokenSeparator, &ended)) return false;
+      part.endsAtSeparator = ended == kTokenSeparator;
     }
     return true;
   }
@@ -297,6 +332,29 @@ class OperandRunner {
   IInterpreterContext* fContext;
   InterpreterState* fState;
   const DecodedCode* fCode;
+};
+
+// A command's parameters evaluated from their compiled form, the line reader left after each as
+// reading its tokens would leave it.
+class CompiledParameters final : public CommandParameterEvaluator {
+ public:
+  CompiledParameters(OperandRunner& runner, const OperandTerm& term) : fRunner(runner), fTerm(term) {}
+  bool Evaluate(sWORD start, ValueCell* out, calculLink& link) override {
+    for (const OperandExpression& part : fTerm.parts) {
+      if (part.start != start) continue;
+      fRunner.Evaluate(part, out);
+      link.fPosition = part.end;
+      link.fEndedAtSeparator = part.endsAtSeparator;
+      link.fEndedAtParenthesis = !part.endsAtSeparator;
+      link.fLastRead = nullptr;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  OperandRunner& fRunner;
+  const OperandTerm& fTerm;
 };
 
 // A plain number (real or longint) as it is held; null for any other value.
@@ -592,6 +650,15 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       // A method that stopped on an error gives no value: the expression stops with it.
       return code == 0;
     }
+    case OperandKind::kCommand: {
+      // Read on from just after the command token, as the token reader would.
+      fLink.fPosition = term.call->next;
+      fLink.fAfterLast = term.call->next;
+      fLink.fLastRead = term.call;
+      CompiledParameters parameters(*this, term);
+      CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink, term.parts.empty() ? nullptr : &parameters);
+      return !IsLanguageErrorPending();
+    }
   }
   return true;
 }
@@ -641,6 +708,12 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       ValueCell value;
       value.type = VT_UNDEFINED;
       SetPendingLanguageErrorCode(Call(line.value.terms[0], &value));
+      ClearValueCell(&value);
+      return;
+    }
+    case OperandLineShape::kCommand: {
+      ValueCell value;
+      Term(line.value.terms[0], &value);
       ClearValueCell(&value);
       return;
     }

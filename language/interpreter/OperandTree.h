@@ -2,8 +2,9 @@
 // A decoded line compiled once into operands: each expression a list of terms combined from left
 // to right, with variables, methods and texts given as slots and numbers as ready cells. Only the
 // shapes of line that make up most running code are compiled (assignments to a variable, an array
-// element or a parameter, a project method call, a condition, over variables, elements, numbers,
-// texts, named constants, parameters, parentheses and project method calls); any other line, and
+// element or a parameter, a project method or command call, a condition, over variables, elements,
+// numbers, texts, named constants, parameters, parentheses, project method and command calls);
+// any other line, and
 // any line in a run whose context asks for strict checks, is read from its tokens as before.
 // A compiled line raises the same errors, at the same positions, as reading its tokens does.
 #include <cstdint>
@@ -16,6 +17,7 @@
 class calculLink;
 struct InterpreterState;
 struct DecodedLine;
+struct DecodedToken;
 
 enum class OperandKind : uint8_t {
   kNumber,         // constant: `number` is the value
@@ -26,6 +28,9 @@ enum class OperandKind : uint8_t {
   kParameter,      // $n: `index`
   kGroup,          // parentheses: `parts[0]`
   kMethod,         // project method call: `slot` names it, `parts` are its parameters
+  kCommand,        // language command call: `index` is its number, `call` its token; its
+                   // parameters are stored as its call site's plan says (CommandCalls.h), the
+                   // expressions among them evaluated from `parts` when they all compiled
 };
 
 struct OperandExpression;
@@ -38,6 +43,7 @@ struct OperandTerm {
   nexa::sLONG index;    // parameter number
   nexa::sWORD end;      // the line position after its last token, where its errors point
   const uint8_t* token; // its (first) token in the line
+  const DecodedToken* call = nullptr;  // a command's token as decoded, which names its site
   ValueCell number;
   std::vector<OperandExpression> parts;
 };
@@ -45,6 +51,10 @@ struct OperandTerm {
 struct OperandExpression {
   std::vector<OperandTerm> terms;
   nexa::sWORD end = 0;  // the position after the token that ends it
+  // A parameter of a call: where it starts, and whether a separator (not the closing
+  // parenthesis) ends it.
+  nexa::sWORD start = 0;
+  bool endsAtSeparator = false;
 };
 
 enum class OperandLineShape : uint8_t {
@@ -53,6 +63,7 @@ enum class OperandLineShape : uint8_t {
   kAssignElement,    // variable{index} := value
   kAssignParameter,  // $n := value
   kCall,             // a project method call alone
+  kCommand,          // a language command call alone
 };
 
 struct OperandLine {

@@ -28,12 +28,11 @@ using nexa::sLONG;
 using nexa::sLONG8;
 using nexa::sWORD;
 
-namespace {
-
-// Commands whose result may be followed by a pointer dereference.
 bool IsPointerResultCommand(sLONG command) {
   return command == 252 || command == 253 || command == 278 || command == 304 || command == 308;
 }
+
+namespace {
 
 bool IsIndexNumber(uint8_t type) { return type == VT_REAL || type == VT_LONGINT || type == VT_LONG8; }
 

@@ -28,6 +28,9 @@ enum : uint8_t {
 };
 
 void ExecuteStatement(calculLink& link);
+// Commands whose result may be followed by a pointer dereference: a statement that starts with
+// one may be an assignment to what it points to.
+bool IsPointerResultCommand(nexa::sLONG command);
 // True when a variable was recognised; the record's kind tells what was read.
 bool ParseReference(calculLink& link, ReferenceRecord& record, nexa::sLONG& secondIndex);
 // Stores a value into a whole variable; the value is consumed. With its slot, a variable the

@@ -21,6 +21,11 @@ class L {
     return *this;
   }
   L& Simple(uint8_t kind) { return Raw({kind, 0}); }
+  // The other line's tokens after these.
+  L& Append(const L& other) {
+    fTokens.insert(fTokens.end(), other.fTokens.begin(), other.fTokens.end());
+    return *this;
+  }
   L& Named(uint8_t kind, const std::string& name, size_t offset = 2) {
     std::vector<uint8_t> bytes(offset, 0);
     bytes[0] = kind;

@@ -204,9 +204,16 @@ TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
       {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true},
       {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true},
       {L().Inter("x").Assign().Method("M"), true},
-      // Read from the tokens: commands, pointers, character indexes, fields, two indexes,
-      // ${n}, unfinished lines and lines that end before their last token.
-      {L().Local("x").Assign().Cmd(1), false},
+      // Commands: their parameters are passed over, read as their call site's plan says.
+      {L().Local("x").Assign().Cmd(1), true},
+      {L().Cmd(16).Open().Str("a").Op(kOpPlus).Open().Long(1).Close().Close(), true},
+      {L().Local("x").Assign().Cmd(16).Open().Cmd(10).Open().Long(1).Close().Close().Op(kOpPlus).Long(1), true},
+      // Read from the tokens: a statement that starts with a command that may give a pointer,
+      // a command left unclosed or followed by an index, pointers, character indexes, fields,
+      // two indexes, ${n}, unfinished lines and lines that end before their last token.
+      {L().Cmd(252).Open().Str("v").Close(), false},
+      {L().Local("x").Assign().Cmd(16).Open().Str("a"), false},
+      {L().Local("x").Assign().Cmd(16).Open().Str("a").Close().Brace().Long(1).EndBrace(), false},
       {L().Local("p").Ptr().Assign().Long(1), false},
       {L().Local("x").Assign().Ptr().Local("y"), false},
       {L().Local("x").Assign().Local("t").Index().Long(1).EndIndex(), false},
