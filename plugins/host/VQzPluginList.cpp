@@ -126,6 +126,13 @@ void VQzPlugin::GetPluginErrorText(VString& out) const {
   GetLocalizedStringByKeyString(key, out);
 }
 
+VString VQzPlugin::GetThemeName(sLONG n) const {
+  VString name, translation;
+  if (!fManifest || !fManifest->GetThemeName(n, name)) return VString();
+  if (fLocalization && fLocalization->LocalizeKey(name, translation) && !translation.IsEmpty()) return translation;
+  return name;
+}
+
 void VQzPlugin::SetCapabilitiesFromVersion(sLONG word) {
   const sLONG v = word & 0xFFFF;
   fCapabilities &= uint8_t(~(kCapA | kCapB | kCapC));

@@ -53,6 +53,9 @@ class VQzPlugin {
   bool Has(Capability c) const { return (fCapabilities & c) != 0; }
   // The error text of a plug-in that is not loaded ("ERR_PLUG_<status>"); empty otherwise.
   void GetPluginErrorText(nexa::VString& out) const;
+  // Theme n (from 1) of its description, translated by its texts when they have it; empty
+  // beyond the count.
+  nexa::VString GetThemeName(nexa::sLONG n) const;
   // The capability flags from the version word the plug-in wrote at initialisation.
   void SetCapabilitiesFromVersion(nexa::sLONG word);
 };

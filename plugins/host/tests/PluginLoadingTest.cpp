@@ -237,6 +237,8 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
   // 'FON#' byte N is command N's theme.
   const sLONG first = p->fFirstCommand;
   ASSERT_EQ(p->fThemeLists.size(), 2u);
+  EXPECT_EQ(p->GetThemeName(2).ToUTF8(), "Host");
+  EXPECT_TRUE(p->GetThemeName(3).IsEmpty());
   EXPECT_EQ(p->fThemeLists[0], (std::vector<nexa::sWORD>{nexa::sWORD(first + 6)}));
   EXPECT_EQ(p->fThemeLists[1], (std::vector<nexa::sWORD>{nexa::sWORD(first + 3), nexa::sWORD(first + 4)}));
   int32_t value = 21, doubled = 0, result = 0, version = 0;
@@ -269,6 +271,8 @@ TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
          "<target>QzTest Doubled</target></trans-unit>\n"
          "<trans-unit id=\"t2\" resname=\"QzTest Version\"><source>QzTest Version</source>"
          "<target>QzTest Host version</target></trans-unit>\n"
+         "<trans-unit id=\"t3\" resname=\"QzTest\"><source>QzTest</source>"
+         "<target>Test commands</target></trans-unit>\n"
          "</body></file></xliff>\n";
   ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
   ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
@@ -278,6 +282,7 @@ TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
   ASSERT_GT(Command("QzTest Doubled"), 0);
   EXPECT_GT(Command("QzTest Host version"), 0);  // ":L" kept after a name without parameters
   EXPECT_GT(Command("QzTest Process"), 0);       // no translation: unchanged
+  EXPECT_EQ(Plugin("QzTest")->GetThemeName(1).ToUTF8(), "Test commands");
   int32_t value = 4, doubled = 0, result = 0;
   void* params[] = {&value, &doubled};
   ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzTest Doubled"), params, &result, true));
