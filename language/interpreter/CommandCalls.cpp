@@ -756,7 +756,9 @@ void RestoreReader(calculLink& link, const CommandPlanStep& step) {
   link.fLastRead = nullptr;
 }
 
+// Whether the variable of the slot holds an array, as the walk asks the context.
 bool HoldsArray(ParseState& ps, uint16_t slot) {
+  if (!ps.context) return false;
   InterpreterState* state = ps.link->GetState();
   VQzVariables* table;
   if (Handle record = FindSlotVariable(state, ps.context, slot, &table))
