@@ -253,3 +253,15 @@ bool RestoreArchive(const std::string* archive, const std::string* destination, 
   }
   return restored;
 }
+
+bool RunBackupApplicationCommand(uLONG code, sLONG argument) {
+  if (code == MakeOsType('b', 'c', 'k', 'p')) {
+    ShowBackupDialog();
+    return true;
+  }
+  if (code == MakeOsType('r', 's', 'b', 'k')) {
+    RestoreArchive(nullptr, nullptr, argument != 0, nullptr);
+    return true;
+  }
+  return false;
+}
