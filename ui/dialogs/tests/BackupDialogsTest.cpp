@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "app/base/VQzDialogResponder.h"
-#include "database/VQzDatabase_dialQz.h"
-#include "forms/input/tests/FormSessionFixture.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -17,21 +16,13 @@ const char* kStructure = R"(<base name="Club" uuid="5A1E0C0DE0000000000000000000
   <table name="Member"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
-class BackupDialogs : public FormSessionTest {
+class BackupDialogs : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {});
-    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
-    ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
-    SetDialogDatabase(dialogs.Get());
+    OpenDialogSession(kStructure);
     present = false;  // nobody at the screen: the responder answers
   }
-  void TearDown() override {
-    SetDialogDatabase(nullptr);
-    dialogs = nullptr;
-    CloseSession();
-  }
-  VRefPtr<VQzDatabase_dialQz> dialogs;
+  void TearDown() override { CloseDialogSession(); }
 };
 
 TEST_F(BackupDialogs, RestoreAsksForTheDestinationAndTellsTheOutcome) {
