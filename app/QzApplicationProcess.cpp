@@ -21,6 +21,7 @@
 #include "forms/VFormList.h"
 #include "language/interpreter/LocalizedReferences.h"
 #include "language/interpreter/QzProcessLanguage.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
 #include "plugins/host/VQzPluginList.h"
@@ -146,6 +147,9 @@ void InstallDatabaseServices() {
   InstallMenuServices();
   InstallPluginServices();
   InstallBackupServices();
+  SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
+    return RunBackupApplicationCommand(code, argument) || RunDefaultApplicationCommand(code);
+  });
   InstallTokenLinePrinter();
   InstallLocalizedReferenceReader();
   // A data file that cannot be used makes the open ask for another run with changed parameters.

@@ -78,7 +78,8 @@ void Command_887(CommandCall& call, sLONG) {
   SetOKVariable(call, GetBackupStatus() == kBackupOK);
 }
 
-// Backup information: 0 the last backup's date and time, 2 the status and its text.
+// Backup information: 0 the last backup's date and time, 2 the status and its text, 4 the next
+// scheduled backup.
 void Command_888(CommandCall& call, sLONG) {
   if (call.parameterCount != 3) return;
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
@@ -89,6 +90,18 @@ void Command_888(CommandCall& call, sLONG) {
   } else if (selector == 2) {
     if (SetLongParameter(call, 2, GetBackupStatus()))
       SetTextParameter(call, 3, VString(GetBackupStatusText(GetBackupStatus()).c_str()));
+  } else if (selector == 4) {
+    // The next scheduled backup: its date and its time of day in seconds (none: a zero date).
+    const sLONG8 next = GetBackupScheduler().ComputeNextBackupTime(WallClockNow());
+    DateRecord date{0, 0, 0};
+    sLONG seconds = 0;
+    if (next > 0) {
+      sLONG year, month, day;
+      WallClockParts(next, year, month, day);
+      date = DateRecord{sWORD(day), sWORD(month), sWORD(year)};
+      seconds = sLONG((next / 1000) % 86400);
+    }
+    if (SetDateParameter(call, 2, date)) SetLongParameter(call, 3, seconds);
   }
 }
 

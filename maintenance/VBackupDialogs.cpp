@@ -158,8 +158,11 @@ void VQzRestoreDelegate::StartRestore(VQzDialog* dialog) {
   fParam->destination = fUsedDestination;
   fParam->showMessages = fDestination == nullptr;
   fParam->Retain();  // the process's reference
-  sLONG number = CreateLanguageProcess(RestoreProcessEntry, VString("RestoreProcess"), kRestoreProcessKind, 0,
-                                       kRestoreProcessStack, fParam.Get(), true);
+  // Only a language process can wait for another one; elsewhere (tools) the restore runs here.
+  sLONG number = CurrentProcessNumber() > 0
+                     ? CreateLanguageProcess(RestoreProcessEntry, VString("RestoreProcess"), kRestoreProcessKind, 0,
+                                             kRestoreProcessStack, fParam.Get(), true)
+                     : -1;
   if (number > 0) {
     SetRestoreProcessNumber(number);
   } else {
@@ -252,4 +255,16 @@ bool RestoreArchive(const std::string* archive, const std::string* destination, 
     }
   }
   return restored;
+}
+
+bool RunBackupApplicationCommand(uLONG code, sLONG argument) {
+  if (code == MakeOsType('b', 'c', 'k', 'p')) {
+    ShowBackupDialog();
+    return true;
+  }
+  if (code == MakeOsType('r', 's', 'b', 'k')) {
+    RestoreArchive(nullptr, nullptr, argument != 0, nullptr);
+    return true;
+  }
+  return false;
 }

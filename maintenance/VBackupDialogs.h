@@ -70,3 +70,7 @@ bool RestoreArchive(const std::string* archive, const std::string* destination, 
                     std::string* outDestination);
 // The body of "RestoreProcess" (run in the calling process when no process can be made).
 void RestoreArchiveProcess(VQzRestoreProcParam* param);
+
+// The application commands 'bckp' (the backup dialog) and 'rsbk' (the manual restore, quitting
+// afterwards when the argument is not 0): whether the code was one of them.
+bool RunBackupApplicationCommand(nexa::uLONG code, nexa::sLONG argument);

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/VBackupSettings.h"
 #include "platform/storex/CDBQzBase.h"
 
 namespace {
@@ -56,6 +59,30 @@ TEST(BackupCommandsTest, JournalBackupInformationAndRestore) {
 
   ASSERT_EQ(db.Run("Restore information(2;vCode;vText)"), 0);
   EXPECT_EQ(db.Number("vCode"), 0);
+}
+
+// The next scheduled backup as the scheduler computes it: hourly every 12 hours from 00:00 after
+// a backup at 09:30 is 12:00 the same day.
+TEST(BackupCommandsTest, NextScheduledBackup) {
+  DatabaseCommandRunner db(R"(<base name="Shop"><table name="Item"><field name="name" type="10"/></table></base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VBackupSettings& settings = GetScheduledBackupSettings();
+  const VBackupSettings kept = settings;
+  VBackupScheduler& scheduler = GetBackupScheduler();
+  ASSERT_EQ(db.Run("Backup information(4;vDate;vTime)\nvYear:=Year of(vDate)"), 0);
+  EXPECT_EQ(db.Number("vYear"), 0);  // never: no next time
+  settings.frequency = 1;
+  settings.hourlyEvery = 12;
+  settings.hourlyStart = 0;
+  nexa::sLONG year, month, day;
+  WallClockParts(WallClockNow(), year, month, day);
+  scheduler.SetReferenceTime(WallClockMilliseconds(year, month, day, 9, 30));
+  ASSERT_EQ(db.Run("Backup information(4;vDate;vTime)\nvDay:=Day of(vDate)\nvYear:=Year of(vDate)"), 0);
+  EXPECT_EQ(db.Number("vTime"), 12 * 3600);
+  EXPECT_EQ(db.Number("vDay"), day);
+  EXPECT_EQ(db.Number("vYear"), year);
+  settings = kept;
+  scheduler.SetReferenceTime(0);
 }
 
 }  // namespace

@@ -326,6 +326,10 @@ void SetUserModeApplicationHandler(UserModeApplicationHandler handler) { Data().
 
 bool RunApplicationCommand(uLONG code, sLONG argument, sLONG window) {
   if (Data().application) return Data().application(code, argument, window);
+  return RunDefaultApplicationCommand(code);
+}
+
+bool RunDefaultApplicationCommand(uLONG code) {
   if (code == FourCharCode("QUIT") || code == FourCharCode("CLOZ")) {
     if (VQzCoreApplication* app = VQzCoreApplication::Get()) app->RequestQuit(0, 0, nullptr);
     return true;

@@ -91,6 +91,8 @@ void FitUserModeContent(nexa::sLONG& width, nexa::sLONG& height);
 using UserModeApplicationHandler = std::function<bool(nexa::uLONG code, nexa::sLONG argument, nexa::sLONG window)>;
 void SetUserModeApplicationHandler(UserModeApplicationHandler handler);
 bool RunApplicationCommand(nexa::uLONG code, nexa::sLONG argument, nexa::sLONG window);
+// What is done without a handler; a handler may end with it.
+bool RunDefaultApplicationCommand(nexa::uLONG code);
 
 // The event loop of the user mode while the database is open and someone may act (a person at a
 // display, an event script still playing); until a quit, or the test-application action, which

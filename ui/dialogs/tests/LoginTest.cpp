@@ -10,11 +10,10 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
-#include "database/VQzDatabase_dialQz.h"
-#include "forms/input/tests/FormSessionFixture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "security/VSecurityManager.h"
 #include "ui/dialogs/LoginDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -27,13 +26,10 @@ const char* kStructure = R"(<base name="Club" uuid="5A1E0C0DE0000000000000000000
   <table name="Member"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
-class Login : public FormSessionTest {
+class Login : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {});
-    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
-    ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
-    SetDialogDatabase(dialogs.Get());
+    OpenDialogSession(kStructure);
     security = db->Database()->GetSecurityManager();
     adaID = security->AddUser(VString("Ada"), VString("secret"), VString());
     folder = fs::temp_directory_path() / ("qz-login-" + std::to_string(::getpid()));
@@ -42,10 +38,8 @@ class Login : public FormSessionTest {
     present = false;  // nobody at the screen: the responder answers
   }
   void TearDown() override {
-    SetDialogDatabase(nullptr);
-    dialogs = nullptr;
     fs::remove_all(folder);
-    CloseSession();
+    CloseDialogSession();
   }
   VRefPtr<VDatabaseStartupParameters> Parameters(const char* user, const char* password, const char* digest) {
     auto p = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
@@ -61,7 +55,6 @@ class Login : public FormSessionTest {
     return a;
   }
 
-  VRefPtr<VQzDatabase_dialQz> dialogs;
   VSecurityManager* security = nullptr;
   sLONG adaID = 0;
   fs::path folder;

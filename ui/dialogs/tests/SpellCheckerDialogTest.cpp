@@ -6,14 +6,13 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/VQzDatabase.h"
-#include "database/VQzDatabase_dialQz.h"
-#include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "platform/fenestra/tests/KnownWordsSpellClient.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "ui/dialogs/SpellCheckerDialog.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
 
@@ -51,13 +50,10 @@ class StringText : public ISpellCheckerDelegate {
   std::string Text() const { return VString(text).ToUTF8(); }
 };
 
-class SpellDialog : public FormSessionTest {
+class SpellDialog : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {});
-    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
-    ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
-    SetDialogDatabase(dialogs.Get());
+    OpenDialogSession(kStructure);
     VSpellChecker::SetHunSpellClientCreator([] { return new KnownWordsClient(); });
     VSpellChecker::Init();
     VSpellChecker::Get()->SetDelegate(&letter);
@@ -69,9 +65,7 @@ class SpellDialog : public FormSessionTest {
     VSpellChecker::Get()->SetDialogDelegate(nullptr);
     VSpellChecker::Deinit();
     VSpellChecker::SetHunSpellClientCreator(nullptr);
-    SetDialogDatabase(nullptr);
-    dialogs = nullptr;
-    CloseSession();
+    CloseDialogSession();
   }
   std::string Text(const char* variable) {
     VString out;
@@ -80,7 +74,6 @@ class SpellDialog : public FormSessionTest {
   }
   void Press(const char* button) { GetSpellCheckerDialog()->ObjectClicked(GetSpellDialogForTests(), 0, VString(button)); }
 
-  VRefPtr<VQzDatabase_dialQz> dialogs;
   StringText letter;
 };
 
