@@ -33,7 +33,7 @@ sWORD Clamp16(sLONG value) { return sWORD(std::clamp<sLONG>(value, -32768, 32767
 // A line keeps the direction of its end points through a rectangle given upside down.
 void PlaceObject(VFormObject& object, LegacyRect bounds, bool redraw) {
   if (auto* line = dynamic_cast<VShapeRecord*>(object.GetRecord()); line && line->kind == kRecordLine)
-    if ((bounds.right < bounds.left) != (bounds.bottom < bounds.top)) line->lineDirection = !line->lineDirection;
+    if ((bounds.right < bounds.left) != (bounds.bottom < bounds.top)) line->lineDirection ^= 1;
   object.SetBounds(bounds.Normalized(), redraw);
 }
 

@@ -177,7 +177,7 @@ VObjectRecord* DrawingObject::NewObjectRecord() {
 VObjectRecord* LineObject::NewObjectRecord() {
   auto* record = static_cast<VShapeRecord*>(DrawingObject::NewObjectRecord());
   if (!record) return nullptr;
-  record->lineDirection = GetDirection();
+  record->lineDirection = GetDirection() ? 1 : 0;
   if (styleVariant == 0) {
     LegacyRect& r = record->bounds;
     if (r.right == r.left)

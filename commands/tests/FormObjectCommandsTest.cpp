@@ -264,10 +264,10 @@ TEST_F(FormObjectCommands, MovedObjectsAreWhereTheWindowFindsThem) {
   Object("Box")->GetWindowBounds(window);
   EXPECT_EQ(Frame("Box")->GetBounds(), window);
   // A line given upside down keeps the direction of its end points.
-  const bool rising = dynamic_cast<VShapeRecord*>(Object("Rule")->GetRecord())->lineDirection;
+  const bool rising = dynamic_cast<VShapeRecord*>(Object("Rule")->GetRecord())->IsRisingLine();
   ASSERT_EQ(db->Run("Move object(*;\"Rule\";10;230;200;210;*)"), 0);
   EXPECT_EQ(Object("Rule")->GetDefinitionRect(), (LegacyRect{210, 10, 230, 200}));
-  EXPECT_NE(dynamic_cast<VShapeRecord*>(Object("Rule")->GetRecord())->lineDirection, rising);
+  EXPECT_NE(dynamic_cast<VShapeRecord*>(Object("Rule")->GetRecord())->IsRisingLine(), rising);
 }
 
 TEST_F(FormObjectCommands, ANotEnterableAreaTakesNoFocusAndADisabledButtonNoClick) {

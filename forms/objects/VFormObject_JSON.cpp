@@ -127,7 +127,7 @@ VObjectRecord* VFormObject::DuplicateRecord(VDuplicateFromObjectParam& parameter
   if (auto* line = dynamic_cast<VShapeRecord*>(copy); line && line->kind == kRecordLine && parameters.bounds) {
     const LegacyRect& b = *parameters.bounds;
     // A line keeps its direction through a rectangle given upside down.
-    line->lineDirection = (b.right - b.left < 0) != (b.bottom - b.top < 0);
+    line->lineDirection = (b.right - b.left < 0) != (b.bottom - b.top < 0) ? 1 : 0;
   }
   if (auto* active = dynamic_cast<VActiveObjectRecord*>(copy)) {
     if (active->IsField() && !parameters.GetDataSource() && !active->variableName.IsEmpty())

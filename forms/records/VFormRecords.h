@@ -94,7 +94,10 @@ class VShapeRecord : public VObjectRecord {
  public:
   using VObjectRecord::VObjectRecord;
   VLayoutObjectDrawingSpec drawing;
-  bool lineDirection = false;  // a line rising from left to right
+  // Bit 0: the line rises from left to right; bit 1 swaps its left and right ends, bit 2 its
+  // top and bottom ends (each swap turns the diagonal the other way).
+  nexa::uBYTE lineDirection = 0;
+  bool IsRisingLine() const { return ((lineDirection ^ (lineDirection >> 1) ^ (lineDirection >> 2)) & 1) != 0; }
   nexa::sWORD rowCount = 0;    // matrices
   nexa::sWORD columnCount = 0;
 };

@@ -8,6 +8,7 @@
 #include "forms/objects/controls/VFormObject_PictureMenuButtonBase.h"
 #include "forms/objects/controls/VFormObject_ComboBox.h"
 #include "forms/objects/controls/VFormObject_DropDown.h"
+#include "forms/objects/controls/VFormObject_PopUpMenu.h"
 #include "forms/objects/controls/VFormObject_ScrollBar.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
@@ -92,8 +93,8 @@ VFormObject_Control* CreateControlObject(VFormContext* context, VObjectRecord* r
     case 20: return new VFormObject_BevelButton(context, record, page, source);
     case 5:
     case 21:
-    case 24:
     case 26: return new VFormObject_DropDown(context, record, page, source);
+    case 24: return new VFormObject_PopUpMenu(context, record, page, source);
     case 17: return new VFormObject_PictureMenu(context, record, page, source);
     case 27: return new VFormObject_PictureButton(context, record, page, source);
     case 25: return new VFormObject_ComboBox(context, record, page, source);

@@ -27,7 +27,7 @@ class VFormObject_DropDown : public VFormObject_Control, public VControlListLink
   bool SetValueFromListIndex(nexa::sLONG position);
   // What a choice raises: the click (through the button's action), then the data change when
   // the selection moved.
-  void RaiseChoiceEvents(nexa::sLONG code, bool changed);
+  virtual void RaiseChoiceEvents(nexa::sLONG code, bool changed);
   // The text the box shows: the selected element's through the display format.
   void GetCurrentText(nexa::VString& outText) const;
 

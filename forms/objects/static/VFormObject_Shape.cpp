@@ -111,12 +111,12 @@ void VFormObject_Shape::GetDisplayBounds(VRect& outRect, sLONG) const {
     // A line along one edge covers its pen's thickness, not its empty rectangle.
     const GReal w = r->drawing.lineWidth < 2 ? 1 : r->drawing.lineWidth;
     if (std::fabs(outRect.GetHeight()) <= 1) {
-      if (r->lineDirection)
+      if (r->IsRisingLine())
         outRect.Offset(0, outRect.GetHeight() - w);
       else
         outRect.SetHeight(w);
     } else if (std::fabs(outRect.GetWidth()) <= 1) {
-      if (r->lineDirection)
+      if (r->IsRisingLine())
         outRect.Offset(outRect.GetWidth() - w, 0);
       else
         outRect.SetWidth(w);
@@ -176,7 +176,7 @@ void VFormObject_Shape::Draw(nexa::VGraphicContext* context, sLONG) {
   ApplyPen(context, *r);
   switch (r->kind) {
     case kRecordLine:
-      if (pen) DrawShapeLine(context, bounds, PenWidth(*r), r->lineDirection);
+      if (pen) DrawShapeLine(context, bounds, PenWidth(*r), r->IsRisingLine());
       break;
     case kRecordOval:
       if (fill) context->FillOval(bounds);

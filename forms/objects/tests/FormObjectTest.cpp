@@ -236,11 +236,11 @@ TEST(FormObject, ALineDuplicatedWithAnUpsideDownRectangleIsNormalised) {
   EXPECT_EQ(copy->bounds, (LegacyRect{10, 20, 40, 60}));
   EXPECT_EQ(copy->name.ToUTF8(), "Rule2");
   EXPECT_EQ(copy->object, nullptr);
-  EXPECT_FALSE(static_cast<VShapeRecord*>(copy.get())->lineDirection) << "both flipped: the same direction";
+  EXPECT_FALSE(static_cast<VShapeRecord*>(copy.get())->IsRisingLine()) << "both flipped: the same direction";
   LegacyRect widthOnly{10, 60, 40, 20};
   VDuplicateFromObjectParam rising(VString("Rule3"), nullptr, nullptr, &widthOnly);
   std::unique_ptr<VObjectRecord> other(line.object->DuplicateRecord(rising));
-  EXPECT_TRUE(static_cast<VShapeRecord*>(other.get())->lineDirection);
+  EXPECT_TRUE(static_cast<VShapeRecord*>(other.get())->IsRisingLine());
 }
 
 TEST(FormObject, TheBaseContextMenuShowsNothing) {

@@ -1472,6 +1472,22 @@ TEST_F(FormControls, ShapesDrawTheirPenAsTheirBorderStyleAndThicknessSay) {
   EXPECT_TRUE(smoothedBefore(
       log, true, line(thin.GetX(), thin.GetY(), thin.GetX() + 40, thin.GetY() + 3)))
       << log;
+  // The direction's bits: rising, its ends swapped across or up and down; each turns the
+  // diagonal the other way.
+  auto* thinLine = dynamic_cast<VShapeRecord*>(Object<VFormObject_Shape>("lThin")->GetRecord());
+  ASSERT_NE(thinLine, nullptr);
+  struct Direction {
+    nexa::uBYTE bits;
+    bool rising;
+  } directions[] = {{0, false}, {1, true}, {2, true}, {4, true}, {3, false}, {6, false}, {7, true}};
+  for (const Direction& d : directions) {
+    thinLine->lineDirection = d.bits;
+    log = drawn("lThin");
+    const std::string expected = d.rising ? line(thin.GetX(), thin.GetY() + 3, thin.GetX() + 40, thin.GetY())
+                                          : line(thin.GetX(), thin.GetY(), thin.GetX() + 40, thin.GetY() + 3);
+    EXPECT_NE(log.find(expected), std::string::npos) << int(d.bits) << "\n" << log;
+  }
+  thinLine->lineDirection = 0;
   // The columns share the width from the left: 33, then 33 of the 67 left.
   VPoint grid = origin("mGrid");
   log = drawn("mGrid");

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "forms/objects/controls/VFormObject_DropDown.h"
+#include "forms/objects/controls/VFormObject_PopUpMenu.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
@@ -26,7 +28,7 @@ const char* kForm = R"({
     {"class": "popupMenu", "name": "pCity", "rect": [10, 10, 30, 150], "variable": "vCities",
      "events": ["clicked", "dataChange"]},
     {"class": "hierarchicalPopup", "name": "hCity", "rect": [40, 10, 60, 150], "variable": "vCities",
-     "events": ["clicked", "dataChange"]},
+     "events": ["clicked", "dataChange", "afterEdit"]},
     {"class": "dropDownList", "name": "dArray", "rect": [70, 10, 90, 150], "variable": "aSizes"},
     {"class": "tabControl", "name": "tSeason", "rect": [100, 10, 190, 310], "variable": "vSeasons",
      "events": ["clicked"]}
@@ -115,6 +117,32 @@ TEST_F(ListControls, KeysStepThePopUpOverItemsAUserCanChoose) {
   EXPECT_TRUE(hierarchical->KeyDown(down));
   EXPECT_TRUE(hierarchical->KeyDown(down));
   EXPECT_EQ(Text(hierarchical), "Nice") << "Lyon skipped";
+}
+
+TEST_F(ListControls, AHierarchicalPopUpIsItsOwnKindAndEndsAChoiceWithTheEditsEnd) {
+  ASSERT_TRUE(Load("Shown", false));
+  RecordEvents();
+  auto* hierarchical = Object<VFormObject_PopUpMenu>("hCity");
+  ASSERT_NE(hierarchical, nullptr);
+  EXPECT_EQ(Object<VFormObject_PopUpMenu>("pCity"), nullptr) << "a pop-up menu of kind 26 stays a drop-down";
+  EXPECT_EQ(hierarchical->GetObjectType(), 13);
+  // It keeps no bevel style of its own.
+  hierarchical->GetActiveRecord()->actionCode = 3;
+  hierarchical->SetButtonStyle(15);
+  EXPECT_EQ(hierarchical->GetActiveRecord()->actionCode, 0);
+  // A choice: the click, the edit's end, the data change when the item moved.
+  events.clear();
+  hierarchical->RaiseChoiceEvents(4, true);
+  hierarchical->RaiseChoiceEvents(13, false);
+  EXPECT_EQ(events, (std::vector<std::string>{"hCity:4", "hCity:45", "hCity:20", "hCity:13", "hCity:45"}));
+  // Under the format "!" it draws nothing.
+  auto shown = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext());
+  auto hidden = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext());
+  hierarchical->Draw(shown.Get(), 0);
+  hierarchical->SetFormat(VString("!"), 0);
+  hierarchical->Draw(hidden.Get(), 0);
+  EXPECT_FALSE(shown->GetLines().empty());
+  EXPECT_TRUE(hidden->GetLines().empty());
 }
 
 TEST_F(ListControls, ATabControlShowsTheTopLevelItemsAndItsTabIsTheSelection) {
