@@ -193,12 +193,19 @@ void VQzRemoteClient::ReceiveServerMessageBox(VServerMessageBox* box) {
   if (fMessages)
     fMessages->OnServerMessageBox(box);
   else
-    fBoxes.emplace_back(box);
+    ExecuteServerMessageBox(box);
 }
 
 std::string VQzRemoteClient::GetServerCertificatePem() const {
   VTCPEndPoint* endPoint = fClientConnection ? fClientConnection->GetEndPoint() : nullptr;
   return endPoint ? endPoint->GetPeerCertificatePem() : std::string();
+}
+
+void VQzRemoteClient::ExecuteServerMessageBox(VServerMessageBox* box) {
+  fBoxes.emplace_back(box);
+  if (!fMessageHandler) return;
+  for (sLONG i = 0; i < box->GetCount(); ++i)
+    if (VValueBag* bag = box->GetMessage(i).GetBag()) fMessageHandler(bag);
 }
 
 bool VQzRemoteClient::OpenMessageConnection() {
@@ -208,7 +215,7 @@ bool VQzRemoteClient::OpenMessageConnection() {
   VUUID token;
   if (!fInfo.GetString(VString("server_user_uuid"), tokenText) || !token.FromXMLString(tokenText)) return false;
   fMessages.reset(VQzServiceConnectionHandler::CreateMessageConnection(
-      fAddress, fPin, fIdentity, token, [this](VServerMessageBox* box) { fBoxes.emplace_back(box); }));
+      fAddress, fPin, fIdentity, token, [this](VServerMessageBox* box) { ExecuteServerMessageBox(box); }));
   return fMessages != nullptr;
 }
 

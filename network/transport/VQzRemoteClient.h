@@ -56,6 +56,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   // from ahead of a reply, is kept in box-number order. Poll reads what arrived within the time.
   bool OpenMessageConnection();
   bool PollMessages(nexa::sLONG timeoutMs);
+  // Called with each message as its box is executed, in box-number order.
+  void SetMessageHandler(std::function<void(nexa::VValueBag*)> handler) { fMessageHandler = std::move(handler); }
 
   // Server message boxes received ahead of replies, in arrival order.
   const std::vector<nexa::VRefPtr<VServerMessageBox>>& GetReceivedBoxes() const { return fBoxes; }
@@ -93,6 +95,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   bool fStructureLoaded = false;
   std::vector<nexa::VRefPtr<VServerMessageBox>> fBoxes;
   std::unique_ptr<VQzServiceConnectionHandler> fMessages;
+  std::function<void(nexa::VValueBag*)> fMessageHandler;
+  void ExecuteServerMessageBox(VServerMessageBox* box);
   QzServerAddress fAddress;
   std::string fPin;
   nexa::sLONG fFailures = 0;

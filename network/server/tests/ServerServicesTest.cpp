@@ -18,6 +18,7 @@
 #include "network/protocol/VServerMessageBox.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/QzClientUpdate.h"
+#include "network/transport/VClientToClientRemote.h"
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -483,6 +484,35 @@ TEST_F(ServedFiles, TwoClientsUnderOneNameBothRunACallAndANameNobodyHasIsAnswere
     left = ListRegistered(fClient);
   }
   EXPECT_TRUE(left.empty());
+}
+
+TEST_F(ServedFiles, RegisteredClientsAreToldOfWaitingCallsAndRunThem) {
+  EXPECT_EQ(VClientToClientRemote::MakeRegistrationName(VString("desk"), VString("ada"), true).ToUTF8(), "$desk");
+  EXPECT_EQ(VClientToClientRemote::MakeRegistrationName(VString(""), VString("ada"), false).ToUTF8(), "ada");
+  VQzRemoteClient first, second;
+  std::string error;
+  for (VQzRemoteClient* client : {&first, &second}) {
+    ASSERT_EQ(client->Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "desk", error), 0) << error;
+    ASSERT_TRUE(client->OpenMessageConnection());
+  }
+  VClientToClientRemote firstDesk(first), secondDesk(second);
+  ASSERT_TRUE(firstDesk.StartClientToClient(VString("desk"), false));
+  ASSERT_TRUE(secondDesk.StartClientToClient(VString("desk"), false));
+  ASSERT_EQ(Call(fClient, "Show_note", "desk", std::string("\x07", 1)), VE_OK);
+  ASSERT_EQ(Call(fClient, "Show_total", "desk", std::string("\x08", 1)), VE_OK);
+  for (VClientToClientRemote* desk : {&firstDesk, &secondDesk}) {
+    std::vector<std::string> ran;
+    auto run = [&](const VString& method, sLONG count, const std::vector<char>& data) {
+      ran.push_back(method.ToUTF8() + "/" + std::to_string(count) + "/" + std::to_string(data.size()));
+      return true;
+    };
+    for (int turn = 0; turn < 30 && ran.size() < 2; ++turn) ASSERT_TRUE(desk->RunClientToClientLoop(2000, run));
+    // Oldest first, each once.
+    EXPECT_EQ(ran, (std::vector<std::string>{"Show_note/2/1", "Show_total/2/1"}));
+  }
+  EXPECT_TRUE(firstDesk.StopClientToClient(false));
+  EXPECT_TRUE(secondDesk.StopClientToClient(true));  // the stop flag: still registered
+  EXPECT_EQ(ListRegistered(fClient), (std::vector<std::pair<std::string, sLONG>>{{"desk", 0}}));
 }
 
 // --- Shutdown ---------------------------------------------------------------------------------
