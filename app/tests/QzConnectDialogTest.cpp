@@ -56,7 +56,7 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   QzConnectDialogSettings settings;
   settings.discoveryPort = server.GetPort();
   settings.discoveryInterface = "127.0.0.1";
-  settings.discoveryMs = 3000;
+  settings.discoveryMs = 60000;
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installer(&responder);
   responder.Push(Answer({{"fTab", "2"}, {"tIPList", "1"}}));

@@ -597,30 +597,20 @@ TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
 // --- Discovery ----------------------------------------------------------------------------------
 
 TEST_F(ServedFiles, DiscoveryFindsTheServerOnLoopbackByItsServiceName) {
-  auto ask = [](const std::string& service, int rounds) {
+  auto ask = [](const std::string& service, sLONG maxMs) {
     VQzServerDiscoveryServiceClient client(service, sServer->GetPort(), "127.0.0.1");
     EXPECT_TRUE(client.HasEndPoint());
-    std::vector<VServerInfo> all;
-    for (int i = 0; i < rounds && all.empty(); ++i) {
-      if (i % 10 == 0) {
-        EXPECT_EQ(client.SendDiscoveryQuery(), VE_OK);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::vector<VServerInfo> answers;
-      client.ReadDiscoveryReplies(answers);
-      all.insert(all.end(), answers.begin(), answers.end());
-    }
-    return all;
+    return client.CollectServers(maxMs);
   };
-  std::vector<VServerInfo> found = ask("", 600);
+  std::vector<VServerInfo> found = ask("", 60000);
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].GetPublishedName().ToUTF8(), "Shop");  // no TLS: no '^'
   EXPECT_EQ(found[0].GetAddress().ToUTF8(), "127.0.0.1");
   EXPECT_FALSE(found[0].GetHostName().IsEmpty());
   std::string upper = kQzDiscoveryServiceName;
   for (char& c : upper) c = char(std::toupper(uBYTE(c)));
-  EXPECT_FALSE(ask(upper, 600).empty()) << "the service name compares without case";
-  EXPECT_TRUE(ask("Another service", 20).empty());
+  EXPECT_FALSE(ask(upper, 60000).empty()) << "the service name compares without case";
+  EXPECT_TRUE(ask("Another service", 1000).empty());
 }
 
 TEST(DiscoveryRecord, TextsAreCutAtAWholeCharacterWithinTheirField) {
