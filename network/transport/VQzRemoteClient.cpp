@@ -41,6 +41,8 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
                             const std::string& userName, const std::string& passwordDigest,
                             const std::string& taskName, std::string& outError) {
   Close();
+  fFailures = 0;
+  fLastFailure = 0;
   QzServerAddress where;
   sWORD status = ResolveAddress(address, where);
   if (status != 0) {
@@ -221,7 +223,10 @@ bool VQzRemoteClient::OpenMessageConnection() {
 
 bool VQzRemoteClient::PollMessages(sLONG timeoutMs) { return fMessages && fMessages->PollMessageConnection(timeoutMs); }
 
-void VQzRemoteClient::ConnectionFailed(VError) { ++fFailures; }
+void VQzRemoteClient::ConnectionFailed(VError error) {
+  ++fFailures;
+  fLastFailure = error;
+}
 
 uLONG VQzRemoteClient::GetServerVersion() const {
   sLONG version = 0;

@@ -63,6 +63,7 @@ class VQzRemoteClient : public IQzRequestDatabase {
   const std::vector<nexa::VRefPtr<VServerMessageBox>>& GetReceivedBoxes() const { return fBoxes; }
   bool HasFailed() const { return fFailures > 0; }
   nexa::sLONG CountFailures() const { return fFailures; }
+  nexa::VError GetLastFailure() const { return fLastFailure; }
 
   // IQzRequestDatabase
   void ReceiveServerMessageBox(VServerMessageBox* box) override;
@@ -100,4 +101,5 @@ class VQzRemoteClient : public IQzRequestDatabase {
   QzServerAddress fAddress;
   std::string fPin;
   nexa::sLONG fFailures = 0;
+  nexa::VError fLastFailure = 0;
 };
