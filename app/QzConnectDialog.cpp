@@ -1,8 +1,5 @@
 #include "app/QzConnectDialog.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
@@ -12,23 +9,11 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kPollMs = 50;
-constexpr sLONG kQueryEveryMs = 500;
-
 std::vector<VServerInfo> DiscoverServers(const QzConnectDialogSettings& settings) {
-  std::vector<VServerInfo> found;
   sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
   VQzServerDiscoveryServiceClient client(settings.serviceName, port, settings.discoveryInterface);
-  if (!client.HasEndPoint()) return found;
-  for (sLONG waited = 0; waited < settings.discoveryMs; waited += kPollMs) {
-    if (waited % kQueryEveryMs == 0) client.SendDiscoveryQuery();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    std::vector<VServerInfo> answers;
-    client.ReadDiscoveryReplies(answers);
-    for (const VServerInfo& info : answers)
-      if (std::find(found.begin(), found.end(), info) == found.end()) found.push_back(info);
-  }
-  return found;
+  if (!client.HasEndPoint() || settings.discoveryMs <= 0) return {};
+  return client.CollectServers(settings.discoveryMs);
 }
 
 long NumberOf(const QzDialogAnswer& answer, const char* name, long byDefault) {

@@ -17,7 +17,8 @@ struct QzConnectDialogSettings {
   std::string serviceName;  // empty: the default
   nexa::sLONG discoveryPort = 0;  // 0: the standard one
   std::string discoveryInterface;
-  nexa::sLONG discoveryMs = 1500;  // how long the servers are listened for before asking
+  // How long the servers are listened for at most before asking (less once they stop coming).
+  nexa::sLONG discoveryMs = 5000;
 };
 
 // False when the user quit or chose nothing.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/QzCommandLine.h"
+#include "app/QzNetworkFailureDialog.h"
 #include "app/QzRemoteServiceLines.h"
 #include "app/base/VQzDialogResponder.h"
 #include "network/protocol/QzEngineRequests.h"
@@ -429,7 +430,12 @@ int RunRemoteClient(const QzCommandLine& cl) {
     if (!runner.Run(words)) break;
     if (client.HasFailed()) {
       std::cout << "qzdeskrun: the connection to the server failed\n";
-      return 1;
+      // Reconnecting opens the connections again under this client's identity; the script goes
+      // on with its next line.
+      if (!ShowNetworkFatalError(client.GetLastFailure()) ||
+          client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Remote client", error) != 0)
+        return 1;
+      std::cout << "qzdeskrun: reconnected\n";
     }
   }
   return runner.Failed() ? 1 : 0;

@@ -3,11 +3,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/protocol/VServerMessageBox.h"
+#include "network/transport/VClientToClientRemote.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VValueBag.h"
@@ -130,6 +132,29 @@ bool WaitMessage(VQzRemoteClient& client, const std::string& kind) {
   return seen();
 }
 
+// The run's registration for calls from other clients (one client per run).
+std::unique_ptr<VClientToClientRemote> gDesk;
+
+// c2c-run COUNT: runs calls as they are announced until COUNT ran; each is printed.
+bool RunCalls(long count) {
+  if (!gDesk) return false;
+  long ran = 0;
+  auto print = [](const VString& method, sLONG parameters, const std::vector<char>& data) {
+    std::cout << "call: " << method.ToUTF8();
+    std::string texts(data.begin(), data.end());
+    for (size_t at = 0; parameters-- > 0 && at < texts.size(); at = texts.find('\0', at) + 1)
+      std::cout << " " << texts.c_str() + at;
+    std::cout << "\n";
+    return true;
+  };
+  for (sLONG waited = 0; ran < count && waited < kMessageWaitMs; waited += 2000) {
+    sLONG turn = 0;
+    if (!gDesk->RunClientToClientLoop(2000, print, &turn)) break;
+    ran += turn;
+  }
+  return ran >= count;
+}
+
 }  // namespace
 
 bool RunRemoteServiceLine(VQzRemoteClient& client, const std::vector<std::string>& w, bool& ok) {
@@ -148,6 +173,15 @@ bool RunRemoteServiceLine(VQzRemoteClient& client, const std::vector<std::string
     }
     ok = Report(op, request->SendRequestAndWait());
     if (ok) std::cout << op << (w.size() > 1 ? " " + w[1] : std::string()) << ": done\n";
+  } else if (op == "c2c-start") {
+    gDesk = std::make_unique<VClientToClientRemote>(client);
+    ok = client.OpenMessageConnection() && gDesk->StartClientToClient(VString(w.at(1).c_str()), false);
+    std::cout << "c2c-start: " << (ok ? "registered as " + gDesk->GetRegistrationName().ToUTF8() : "failed") << "\n";
+  } else if (op == "c2c-run") {
+    ok = RunCalls(std::atol(w.at(1).c_str()));
+  } else if (op == "c2c-stop") {
+    ok = gDesk && gDesk->StopClientToClient(false);
+    gDesk.reset();
   } else if (op == "call") {
     ok = Call(client, w);
   } else if (op == "fetch") {

@@ -1,5 +1,6 @@
-// The connect dialog headless: the servers that answer on loopback are offered as rows, and the
-// answer (a row, or an address typed on the custom page) becomes the address the client opens.
+// The connect dialog and the network failure dialog headless: the servers that answer on loopback
+// are offered as rows, and the answer (a row, or an address typed on the custom page) becomes the
+// address the client opens; a failed connection is reopened only when the user asks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <thread>
 
 #include "app/QzConnectDialog.h"
+#include "app/QzNetworkFailureDialog.h"
+#include "network/protocol/QzRequestIDs.h"
 #include "app/base/VQzDialogResponder.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
@@ -56,7 +59,7 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   QzConnectDialogSettings settings;
   settings.discoveryPort = server.GetPort();
   settings.discoveryInterface = "127.0.0.1";
-  settings.discoveryMs = 3000;
+  settings.discoveryMs = 60000;
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installer(&responder);
   responder.Push(Answer({{"fTab", "2"}, {"tIPList", "1"}}));
@@ -80,4 +83,19 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   EXPECT_FALSE(RunConnectDialog(settings, choice));
   EXPECT_FALSE(RunConnectDialog(settings, choice));
   EXPECT_TRUE(choice.address.empty());
+}
+
+TEST(NetworkFailureDialog, NamesTheErrorAndReconnectsOnlyWhenAsked) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  responder.PushHit("bretry");
+  responder.PushHit("bquit");
+  VError failure = MakeVError(MakeOsType('n', 'o', 'n', 'e'), 7);  // a component without texts
+  EXPECT_TRUE(ShowNetworkFatalError(failure));
+  EXPECT_FALSE(ShowNetworkFatalError(failure));
+  EXPECT_FALSE(ShowNetworkFatalError(failure));  // nobody answers: the client quits
+  const QzDialogRequest& shown = responder.GetRequests().at(0);
+  EXPECT_EQ(shown.form, "alertrequest");
+  EXPECT_EQ(shown.Text("mess0").ToUTF8(), NetworkFailureMessage(MakeQZRTError(-10002)));
+  EXPECT_FALSE(shown.Text("mess0").IsEmpty());
 }

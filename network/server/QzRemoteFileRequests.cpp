@@ -342,7 +342,10 @@ void UploadFile(VQzRequestReply& request, VQzClientSession& session) {
     if (outOfStep) CloseConnection(session.connection);
     return;
   }
-  VFile(VString(destination.string().c_str())).SetTimeAttributes(&first, &second);
+  // A time the client did not give (null or zero) leaves the file's own.
+  bool hasFirst = !first.IsNull() && first.GetStamp() != 0, hasSecond = !second.IsNull() && second.GetStamp() != 0;
+  if (hasFirst || hasSecond)
+    VFile(VString(destination.string().c_str())).SetTimeAttributes(hasFirst ? &first : nullptr, hasSecond ? &second : nullptr);
   request.ReplyError(VE_OK);
 }
 

@@ -117,7 +117,10 @@ void ExecuteOnClientHandler(VQzRequestReply& request) {
   auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
   bag->SetString(VString("kind"), VString(kQzMessage_ClientCallWaiting));
   for (const VUUID& target : targets)
-    if (VRefPtr<VQzServerUser> user = server->RetainClient(target)) user->PostServerMessage(bag.Get());
+    if (VRefPtr<VQzServerUser> user = server->RetainClient(target)) {
+      user->PostServerMessage(bag.Get());
+      user->PushServerMessages();
+    }
 }
 
 // 78

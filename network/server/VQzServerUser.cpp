@@ -90,12 +90,19 @@ bool VQzServerUser::IsMessageReceiver(const VQzConnection* connection) const {
 }
 
 void VQzServerUser::PushServerMessages() {
-  VRefPtr<VQzConnection> receiver;
-  {
-    std::lock_guard<std::mutex> lock(fLock);
-    receiver.Set(fReceiver);
+  // One writer at a time on the message connection: a push under way (its write may let other
+  // processes run) also takes what is posted meanwhile.
+  if (fPushing.exchange(true)) return;
+  for (;;) {
+    VRefPtr<VQzConnection> receiver;
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      if (!fBox || fBox->GetCount() == 0) break;
+      receiver.Set(fReceiver);
+    }
+    if (!receiver || SendPendingMessages(receiver.Get()) != 0) break;
   }
-  if (receiver) SendPendingMessages(receiver.Get());
+  fPushing = false;
 }
 
 sWORD VQzServerUser::SendPendingMessages(VQzConnection* connection) {

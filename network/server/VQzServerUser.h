@@ -1,6 +1,7 @@
 #pragma once
 // One connected client machine on the server: what it said about itself at connection, its
 // login nonce, the processes that serve it and its outgoing box of server messages.
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -65,5 +66,6 @@ class VQzServerUser : public nexa::VRefCountable {
   nexa::sLONG fRefused = 0;
   nexa::VRefPtr<VServerMessageBox> fBox;  // null after a failed send
   VQzConnection* fReceiver = nullptr;    // retained
+  std::atomic<bool> fPushing{false};
   nexa::sLONG fProcesses = 0;
 };

@@ -41,6 +41,8 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
                             const std::string& userName, const std::string& passwordDigest,
                             const std::string& taskName, std::string& outError) {
   Close();
+  fFailures = 0;
+  fLastFailure = 0;
   QzServerAddress where;
   sWORD status = ResolveAddress(address, where);
   if (status != 0) {
@@ -193,12 +195,19 @@ void VQzRemoteClient::ReceiveServerMessageBox(VServerMessageBox* box) {
   if (fMessages)
     fMessages->OnServerMessageBox(box);
   else
-    fBoxes.emplace_back(box);
+    ExecuteServerMessageBox(box);
 }
 
 std::string VQzRemoteClient::GetServerCertificatePem() const {
   VTCPEndPoint* endPoint = fClientConnection ? fClientConnection->GetEndPoint() : nullptr;
   return endPoint ? endPoint->GetPeerCertificatePem() : std::string();
+}
+
+void VQzRemoteClient::ExecuteServerMessageBox(VServerMessageBox* box) {
+  fBoxes.emplace_back(box);
+  if (!fMessageHandler) return;
+  for (sLONG i = 0; i < box->GetCount(); ++i)
+    if (VValueBag* bag = box->GetMessage(i).GetBag()) fMessageHandler(bag);
 }
 
 bool VQzRemoteClient::OpenMessageConnection() {
@@ -208,13 +217,16 @@ bool VQzRemoteClient::OpenMessageConnection() {
   VUUID token;
   if (!fInfo.GetString(VString("server_user_uuid"), tokenText) || !token.FromXMLString(tokenText)) return false;
   fMessages.reset(VQzServiceConnectionHandler::CreateMessageConnection(
-      fAddress, fPin, fIdentity, token, [this](VServerMessageBox* box) { fBoxes.emplace_back(box); }));
+      fAddress, fPin, fIdentity, token, [this](VServerMessageBox* box) { ExecuteServerMessageBox(box); }));
   return fMessages != nullptr;
 }
 
 bool VQzRemoteClient::PollMessages(sLONG timeoutMs) { return fMessages && fMessages->PollMessageConnection(timeoutMs); }
 
-void VQzRemoteClient::ConnectionFailed(VError) { ++fFailures; }
+void VQzRemoteClient::ConnectionFailed(VError error) {
+  ++fFailures;
+  fLastFailure = error;
+}
 
 uLONG VQzRemoteClient::GetServerVersion() const {
   sLONG version = 0;

@@ -56,11 +56,14 @@ class VQzRemoteClient : public IQzRequestDatabase {
   // from ahead of a reply, is kept in box-number order. Poll reads what arrived within the time.
   bool OpenMessageConnection();
   bool PollMessages(nexa::sLONG timeoutMs);
+  // Called with each message as its box is executed, in box-number order.
+  void SetMessageHandler(std::function<void(nexa::VValueBag*)> handler) { fMessageHandler = std::move(handler); }
 
   // Server message boxes received ahead of replies, in arrival order.
   const std::vector<nexa::VRefPtr<VServerMessageBox>>& GetReceivedBoxes() const { return fBoxes; }
   bool HasFailed() const { return fFailures > 0; }
   nexa::sLONG CountFailures() const { return fFailures; }
+  nexa::VError GetLastFailure() const { return fLastFailure; }
 
   // IQzRequestDatabase
   void ReceiveServerMessageBox(VServerMessageBox* box) override;
@@ -93,7 +96,10 @@ class VQzRemoteClient : public IQzRequestDatabase {
   bool fStructureLoaded = false;
   std::vector<nexa::VRefPtr<VServerMessageBox>> fBoxes;
   std::unique_ptr<VQzServiceConnectionHandler> fMessages;
+  std::function<void(nexa::VValueBag*)> fMessageHandler;
+  void ExecuteServerMessageBox(VServerMessageBox* box);
   QzServerAddress fAddress;
   std::string fPin;
   nexa::sLONG fFailures = 0;
+  nexa::VError fLastFailure = 0;
 };

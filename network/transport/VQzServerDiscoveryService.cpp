@@ -1,5 +1,6 @@
 #include "network/transport/VQzServerDiscoveryService.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fundus/VSystem.h"
@@ -119,6 +120,26 @@ VError VQzServerDiscoveryServiceClient::ReadDiscoveryReplies(std::vector<VServer
     outServers.emplace_back(VString(FieldText(answer, 2).c_str()), VString(FieldText(answer, 0).c_str()),
                             VString(sender.c_str()));
   }
+}
+
+std::vector<VServerInfo> VQzServerDiscoveryServiceClient::CollectServers(sLONG maxMs, sLONG quietMs) {
+  constexpr sLONG kPollMs = 50, kQueryEveryMs = 500;
+  std::vector<VServerInfo> found;
+  sLONG lastNew = 0;
+  for (sLONG waited = 0; waited < maxMs; waited += kPollMs) {
+    // A datagram may be lost, and servers answer at their next round: the query is repeated.
+    if (waited % kQueryEveryMs == 0) SendDiscoveryQuery();
+    VSystem::Sleep(kPollMs);
+    std::vector<VServerInfo> answers;
+    ReadDiscoveryReplies(answers);
+    for (const VServerInfo& info : answers) {
+      if (std::find(found.begin(), found.end(), info) != found.end()) continue;
+      found.push_back(info);
+      lastNew = waited;
+    }
+    if (!found.empty() && waited - lastNew >= quietMs) break;
+  }
+  return found;
 }
 
 VQzServerDiscoveryServiceManager& VQzServerDiscoveryServiceManager::Get() {

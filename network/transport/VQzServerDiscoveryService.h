@@ -67,6 +67,9 @@ class VQzServerDiscoveryServiceClient : public VQzServerDiscoveryService {
   nexa::VError SendDiscoveryQuery();
   // The answers waiting now, in arrival order; never waits.
   nexa::VError ReadDiscoveryReplies(std::vector<VServerInfo>& outServers);
+  // Queries now and then and gathers the distinct servers that answer, for at most maxMs, and
+  // no longer than quietMs after the last new one once one answered.
+  std::vector<VServerInfo> CollectServers(nexa::sLONG maxMs, nexa::sLONG quietMs = 500);
 };
 
 // The program's one announcing server, answered from the server task's rounds.

@@ -125,7 +125,7 @@ def main():
             if proc.returncode != 0:
                 fail(name + "'s client failed", out + err)
         print(desk_out.strip())
-        if "fetch: Show_note Invoice 6 is paid" not in desk_out or "fetch: nothing waits" not in desk_out:
+        if "call: Show_note Invoice 6 is paid" not in desk_out or "fetch: nothing waits" not in desk_out:
             fail("the desk did not get Bruno's call once", desk_out)
         with open(os.path.join(marks, "prices.txt"), "rb") as a, open(os.path.join(marks, "prices-back.txt"), "rb") as b:
             if a.read() != b.read():
@@ -134,6 +134,11 @@ def main():
             fail("the desk was not told of the shutdown", desk_out)
         if "registered: desk(0)" not in caller_out:
             fail("Bruno did not see the desk registered", caller_out)
+        # The cancelled shutdown lets clients in again: this one's attempts wait until it does.
+        again = client("Bruno", "keller", "after-cancel.txt")
+        again_out, again_err = again.communicate(timeout=300)
+        if again.returncode != 0 or "the server listens again" not in again_out:
+            fail("the server did not listen again after the cancel", again_out + again_err)
 
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=120)

@@ -18,6 +18,7 @@
 #include "network/protocol/VServerMessageBox.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/QzClientUpdate.h"
+#include "network/transport/VClientToClientRemote.h"
 #include "network/transport/VQzNetworkManager.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -485,6 +486,35 @@ TEST_F(ServedFiles, TwoClientsUnderOneNameBothRunACallAndANameNobodyHasIsAnswere
   EXPECT_TRUE(left.empty());
 }
 
+TEST_F(ServedFiles, RegisteredClientsAreToldOfWaitingCallsAndRunThem) {
+  EXPECT_EQ(VClientToClientRemote::MakeRegistrationName(VString("desk"), VString("ada"), true).ToUTF8(), "$desk");
+  EXPECT_EQ(VClientToClientRemote::MakeRegistrationName(VString(""), VString("ada"), false).ToUTF8(), "ada");
+  VQzRemoteClient first, second;
+  std::string error;
+  for (VQzRemoteClient* client : {&first, &second}) {
+    ASSERT_EQ(client->Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "desk", error), 0) << error;
+    ASSERT_TRUE(client->OpenMessageConnection());
+  }
+  VClientToClientRemote firstDesk(first), secondDesk(second);
+  ASSERT_TRUE(firstDesk.StartClientToClient(VString("desk"), false));
+  ASSERT_TRUE(secondDesk.StartClientToClient(VString("desk"), false));
+  ASSERT_EQ(Call(fClient, "Show_note", "desk", std::string("\x07", 1)), VE_OK);
+  ASSERT_EQ(Call(fClient, "Show_total", "desk", std::string("\x08", 1)), VE_OK);
+  for (VClientToClientRemote* desk : {&firstDesk, &secondDesk}) {
+    std::vector<std::string> ran;
+    auto run = [&](const VString& method, sLONG count, const std::vector<char>& data) {
+      ran.push_back(method.ToUTF8() + "/" + std::to_string(count) + "/" + std::to_string(data.size()));
+      return true;
+    };
+    for (int turn = 0; turn < 30 && ran.size() < 2; ++turn) ASSERT_TRUE(desk->RunClientToClientLoop(2000, run));
+    // Oldest first, each once.
+    EXPECT_EQ(ran, (std::vector<std::string>{"Show_note/2/1", "Show_total/2/1"}));
+  }
+  EXPECT_TRUE(firstDesk.StopClientToClient(false));
+  EXPECT_TRUE(secondDesk.StopClientToClient(true));  // the stop flag: still registered
+  EXPECT_EQ(ListRegistered(fClient), (std::vector<std::pair<std::string, sLONG>>{{"desk", 0}}));
+}
+
 // --- Shutdown ---------------------------------------------------------------------------------
 
 TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
@@ -567,30 +597,20 @@ TEST(ServerShutdownNotices, ClientsAreToldAndACancelMakesTheServerListenAgain) {
 // --- Discovery ----------------------------------------------------------------------------------
 
 TEST_F(ServedFiles, DiscoveryFindsTheServerOnLoopbackByItsServiceName) {
-  auto ask = [](const std::string& service, int rounds) {
+  auto ask = [](const std::string& service, sLONG maxMs) {
     VQzServerDiscoveryServiceClient client(service, sServer->GetPort(), "127.0.0.1");
     EXPECT_TRUE(client.HasEndPoint());
-    std::vector<VServerInfo> all;
-    for (int i = 0; i < rounds && all.empty(); ++i) {
-      if (i % 10 == 0) {
-        EXPECT_EQ(client.SendDiscoveryQuery(), VE_OK);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::vector<VServerInfo> answers;
-      client.ReadDiscoveryReplies(answers);
-      all.insert(all.end(), answers.begin(), answers.end());
-    }
-    return all;
+    return client.CollectServers(maxMs);
   };
-  std::vector<VServerInfo> found = ask("", 600);
+  std::vector<VServerInfo> found = ask("", 60000);
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].GetPublishedName().ToUTF8(), "Shop");  // no TLS: no '^'
   EXPECT_EQ(found[0].GetAddress().ToUTF8(), "127.0.0.1");
   EXPECT_FALSE(found[0].GetHostName().IsEmpty());
   std::string upper = kQzDiscoveryServiceName;
   for (char& c : upper) c = char(std::toupper(uBYTE(c)));
-  EXPECT_FALSE(ask(upper, 600).empty()) << "the service name compares without case";
-  EXPECT_TRUE(ask("Another service", 20).empty());
+  EXPECT_FALSE(ask(upper, 60000).empty()) << "the service name compares without case";
+  EXPECT_TRUE(ask("Another service", 1000).empty());
 }
 
 TEST(DiscoveryRecord, TextsAreCutAtAWholeCharacterWithinTheirField) {

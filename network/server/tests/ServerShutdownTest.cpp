@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "network/server/VQzServerShutdown.h"
+#include "network/server/VShutdownDialogDelegate.h"
 #include "platform/fundus/VSystem.h"
 
 using namespace nexa;
@@ -135,4 +137,52 @@ TEST_F(ServerShutdownSteps, TheOperatorInterruptingTheProgressCancelsAndListensA
   fHost.fInterrupt = true;
   RunUntil(1250);
   EXPECT_EQ(fHost.Events(), "0s stop listening, 0s notice, 1s cancelled, 1s listen");
+}
+
+TEST(ShutdownDialog, ItsAnswerBecomesTheBagAndTheShutdown) {
+  struct Case {
+    EShutdownChoice choice;
+    sLONG minutes;
+    bool hasTimeout;
+    sLONG timeout;
+  } cases[] = {
+      {EShutdownChoice::kWaitForDisconnect, 5, false, 0},
+      {EShutdownChoice::kDisconnectAfter, 0, true, 1},  // no delay still gives a second
+      {EShutdownChoice::kDisconnectAfter, 3, true, 180},
+      {EShutdownChoice::kDisconnectNow, 3, true, 1},
+  };
+  for (const Case& c : cases) {
+    VRefPtr<VValueBag> bag = MakeShutdownDialogResult(c.choice, c.minutes, VString("bye"));
+    sLONG timeout = -1;
+    EXPECT_EQ(bag->GetLong(VString("timeout"), timeout), c.hasTimeout) << c.minutes;
+    if (c.hasTimeout) {
+      EXPECT_EQ(timeout, c.timeout) << c.minutes;
+    }
+  }
+
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  QzDialogAnswer after;
+  after.hit = "bOK";
+  after.values = {{"rDisconnect", VString("1")}, {"vTime", VString("2")}, {"vMessage", VString("Maintenance")}};
+  responder.Push(after);
+  responder.PushHit("bCancel");
+  VRefPtr<VValueBag> answered = RunShutdownDialog(-1, EShutdownChoice::kDisconnectAfter, nullptr);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(responder.GetRequests().at(0).form, "ServerQuit");
+  EXPECT_EQ(responder.GetRequests().at(0).Text("vTime").ToUTF8(), "10");
+  EXPECT_FALSE(RunShutdownDialog(10, EShutdownChoice::kDisconnectAfter, nullptr));
+
+  VVirtualClock clock;
+  StClockInstaller clockInstaller(&clock);
+  RecordingHost host(clock);
+  VQzServerShutdown shutdown(&host);
+  ShutdownDialogAnswered(*answered, shutdown);
+  for (int i = 0; i < 4 * 140; ++i) {
+    clock.AdvanceMilliseconds(250);
+    shutdown.RunShutdownStep();
+  }
+  EXPECT_EQ(host.Events(),
+            "0s stop listening, 0s notice, 10s notice, 20s notice, 30s notice, 40s notice, 50s notice, 60s notice, "
+            "70s notice, 80s notice, 90s notice, 100s notice, 110s notice, 120s quit");
 }
