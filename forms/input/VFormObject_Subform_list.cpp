@@ -8,6 +8,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRect.h"
 
 using namespace nexa;
 
@@ -72,16 +73,30 @@ void VFormObject_Subform_list::MouseDown(const VFormMouseEvent& event) {
   press.clicks = event.clickCount;
   press.shift = event.shiftKey;
   press.control = event.native && event.native->IsControlKeyDown();
-  if (list->MouseDown(press)) return;
   // The objects of the row entered in place take their own clicks.
-  if (!list->HasPendingEntry()) return;
   VFormObject* target = nullptr;
-  for (VObjectRecord* r = list->GetCurrentObjects(); r; r = list->GetNextRecord(r, false))
-    if (VFormObject* object = GetRecordFormObject(r);
-        object && !object->IsHidden() && object->IsActiveKind() && list->GetBandOf(*r) == VFormListContext::kDetailBand &&
-        object->HitTest(event.where, -1))
-      target = object;
-  if (target) target->MouseDownWithDrag(event, false);
+  sLONG row = -1;
+  if (list->HasPendingEntry() && list->PointQuery(press.where, &row) == 1 && row == list->GetEnteredRow()) {
+    const sLONG drawing = list->GetCurrentRowIndex();
+    list->SetCurrentRowIndex(row);
+    for (VObjectRecord* r = list->GetCurrentObjects(); r; r = list->GetNextRecord(r, false)) {
+      VFormObject* object = GetRecordFormObject(r);
+      VRect place;
+      if (object && !object->IsHidden() && object->IsActiveKind() && list->GetBandOf(*r) == VFormListContext::kDetailBand)
+        list->ConvertRect(place, r->bounds);
+      if (place.HitTest(press.where)) target = object;
+    }
+    list->SetCurrentRowIndex(drawing);
+  }
+  if (!target) {
+    list->MouseDown(press);
+    return;
+  }
+  // The row's object takes the focus as it would in its own list.
+  saisierec* controller = GetInputController();
+  if (controller && controller->GetCurrentObject() != target->GetRecord() && !controller->SetFocusTo(target->GetRecord(), 1))
+    return;
+  target->MouseDownWithDrag(event, false);
 }
 
 void VFormObject_Subform_list::AppendEnteredRow(std::vector<VObjectRecord*>& outOrder) const {

@@ -13,6 +13,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
@@ -679,6 +680,30 @@ TEST_F(SubtableLists, AnOrdersLinesAreAddedAndDeletedInPlaceAndWrittenWithTheOrd
   VDBTableContext* context = db->LanguageContext()->GetBaseContext()->GetTableContext(lines, true);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->GetSelectionCount(), 1);
+}
+
+// What is typed into a line entered in place goes into its subrecord.
+TEST_F(SubtableLists, ALineTypedInPlaceKeepsItsValues) {
+  ASSERT_EQ(db->Run("Create record([Order])\r[Order]code:=1\rSave record([Order])\r"
+                    "Set input form([Order];\"Card\")\rAll records([Order])"),
+            0);
+  actions.push_back([&] { server.InjectClick(Front(), 30, 220); });
+  actions.push_back([&] { server.InjectText("bolt"); });
+  actions.push_back([&] { server.InjectClick(Front(), 50, 20); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Modify record([Order])\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  ASSERT_EQ(db->Run("All records([Order])\rFirst record([Order])"), 0);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VDBTableContext* context = db->LanguageContext()->GetBaseContext()->GetTableContext(
+      GetSubtableProxyOfField(database->GetTableProxy(1), 2), true);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->GetSelectionCount(), 1);
+  ASSERT_TRUE(context->GotoSelectedRecord(0, 0));
+  VString item;
+  ASSERT_EQ(context->GetCurrentRecord()->GetFieldText(2, 0, item), 0);
+  EXPECT_EQ(item.ToUTF8(), "bolt");
 }
 
 }  // namespace

@@ -154,9 +154,11 @@ VDataSource* VFormObject_Control::NewDefaultDataSource() const {
   if (r->fieldNumber > 0 && language && language->GetBaseContext()) {
     sLONG table = r->tableNumber ? r->tableNumber : context->GetTable() ? context->GetTable()->GetTableNumber() : 0;
     VDBTableContext* tableContext = language->GetBaseContext()->GetTableContextByNumber(table, true);
-    // The fields of a subtable's form (a list of subrecords) are the subtable's.
-    if (r->tableNumber == 0 && context->GetTable() && context->GetTable()->GetParent())
-      tableContext = language->GetBaseContext()->GetTableContext(context->GetTable(), true);
+    // A subtable's forms are stored among its parent table's: in a list of subrecords the fields
+    // of the form's own table are the subtable's.
+    if (VDBQzTableProxy* view = context->GetTable(); view && view->GetParent() &&
+        (r->tableNumber == 0 || r->tableNumber == view->GetParent()->GetTableNumber()))
+      tableContext = language->GetBaseContext()->GetTableContext(view, true);
     if (tableContext) return new VDataSource_field(tableContext, r->fieldNumber, kControlWriteOptions);
   }
   return new VDataSource_variable(language, uint8_t(interprocess ? 2 : 1), name, kControlWriteOptions);
