@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design/VLayoutWebView.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
@@ -285,6 +286,12 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   fFooter->SaveToBag(*bag.AddElement("footer"));
   outKind = "column";
 }
+
+uLONG8 VGridColumn::GetEventMask() const {
+  return fScriptFlags.IsEmpty() ? ~uLONG8(0) : EventMaskFromText(fScriptFlags);
+}
+
+void VGridColumn::SetEventMask(uLONG8 mask) { fScriptFlags = EventMaskToText(mask); }
 
 void VGridColumn::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure, bool arrayColumn) {
   if (!bag.GetString("object_name", fObjectName)) bag.GetString("name", fObjectName);

@@ -124,6 +124,12 @@ class VGridColumn : public nexa::VCellColumn {
   const std::vector<nexa::VString>& GetDefaultValues() const { return fDefaultValues; }
   void ClearDefaultValues() { fDefaultValues.clear(); }
   void AddDefaultValue(const nexa::VString& text) { fDefaultValues.push_back(text); }
+  // The column's own method (0 none); its header's and footer's events run it too.
+  nexa::sLONG GetMethodID() const { return fScript; }
+  void SetMethodID(nexa::sLONG id) { fScript = id; }
+  // The events the method takes: a column stored without its flags takes every event.
+  nexa::uLONG8 GetEventMask() const;
+  void SetEventMask(nexa::uLONG8 mask);
 
   // Level 0 (or a column with one level) is the column's own; a negative level or one past the
   // last is the last level.
