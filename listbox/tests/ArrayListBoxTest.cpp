@@ -362,6 +362,11 @@ TEST_F(ArrayListBoxTest, RowsPrintPageByPage) {
   list->ResetPrinting();
   EXPECT_FALSE(list->PreparePrintPass(5, &height));
   EXPECT_EQ(list->GetPrintInfo(1), 1);
+  // Rows of no height count as one pixel: the first pass takes every row and ends.
+  view->SetRowHeight(0, VGridDynamicHeight::kUnitPixels);
+  list->ResetPrinting();
+  EXPECT_TRUE(list->PreparePrintPass(200, &height));
+  EXPECT_EQ(list->GetPrintInfo(1), 25);
 }
 
 TEST_F(ArrayListBoxTest, AClickTurnsTheCheckBoxOfABooleanCell) {
