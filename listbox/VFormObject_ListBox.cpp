@@ -269,12 +269,15 @@ VListBoxRecord* VFormObject_ListBox::GetListBoxRecord() const { return dynamic_c
 bool VFormObject_ListBox::Update(bool force) {
   const bool changed = fGrid && fGrid->Update(false);
   if (fGrid) fGrid->Idle(0);
+  if (fGrid) fGrid->IdleControls();
   if (changed || force) Invalidate(false, false);
   return changed || force;
 }
 
 void VFormObject_ListBox::Idle() {
-  if (fGrid) fGrid->Idle(0);
+  if (!fGrid) return;
+  fGrid->Idle(0);
+  fGrid->IdleControls();
 }
 
 bool VFormObject_ListBox::DrawForPrint(VGraphicContext* context) {
