@@ -96,9 +96,13 @@ sLONG VGridDropDown::HandleCellKey(VKeyEvent* event, sLONG row, const VRect& glo
   }
   if (key == kKeyTab) {
     const sLONG current = fPopup->GetCurrentIndex();
-    if (current >= 0) DoFrameMessage(kMessageChosen, current);
+    std::unique_ptr<VValueSingle> value = ValueForChoice(current);
+    const sLONG chosenRow = fRow;
+    const bool previous = event->IsShiftKeyDown();
     DeletePopup();
-    return event->IsShiftKeyDown() ? kKeyPreviousCell : kKeyNextCell;
+    // Last: the method that hears of the value may delete the column and this drop-down.
+    if (value) Deliver(chosenRow, *value);
+    return previous ? kKeyPreviousCell : kKeyNextCell;
   }
   return fPopup->HandleKey(event) ? kKeyHandled : kKeyNotHandled;
 }
@@ -108,10 +112,16 @@ void VGridDropDown::DoFrameMessage(sLONG message, sLONG index) {
   if (message == kMessageChosen) {
     std::unique_ptr<VValueSingle> value = ValueForChoice(index);
     fCloseRequested = true;
-    if (value && fSink) fSink(fRow, *value);
+    if (value) Deliver(fRow, *value);
   } else if (message == kMessageClosed) {
     fCloseRequested = true;
   }
+}
+
+void VGridDropDown::Deliver(sLONG row, const VValueSingle& value) {
+  // A copy: the sink may be destroyed with this drop-down while it runs.
+  const ValueSink sink = fSink;
+  if (sink) sink(row, value);
 }
 
 void VGridDropDown::DoFrameIdle() {

@@ -83,6 +83,8 @@ class VGridDropDown : public nexa::IDropDownListener {
   void Open(nexa::sLONG row, const nexa::VRect& globalCell, const nexa::VPoint& globalPoint,
             const nexa::VValueSingle* value);
   void DeletePopup();
+  // Hands a chosen value to the sink; nothing of this drop-down may be used after it.
+  void Deliver(nexa::sLONG row, const nexa::VValueSingle& value);
 
   std::vector<nexa::VString> fItems;
   bool fRequired, fWholeCell;

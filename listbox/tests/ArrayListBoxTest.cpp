@@ -487,6 +487,31 @@ TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
   EXPECT_EQ(Open(), nullptr);
 }
 
+TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {
+  // Chosen by Tab and by Return: the column and its drop-down go while the choice is stored.
+  std::string stored;
+  for (sLONG key : {kKeyTab, kKeyReturn}) {
+    stored.clear();
+    Make("Text array(aColour;2)\rText array(aOther;2)", {"aColour", "aOther"});
+    list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green")}, false);
+    list->SetObjectEventHandler([this, &stored](sLONG event, sLONG col, sLONG) {
+      if (event == kGridEventDataChange && col == 1) {
+        stored = Cell(1, 1);
+        list->GetGridView()->DeleteColumns(1, 1);
+      }
+      return 0;
+    });
+    Click(1, 1);
+    ASSERT_NE(Open(), nullptr);
+    Key(kKeyDown);
+    Key(key);
+    list->IdleControls();
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_EQ(list->GetGridView()->GetColumnCount(), 1);
+    EXPECT_FALSE(stored.empty()) << key;
+  }
+}
+
 TEST_F(DropDownListBoxTest, ABooleanColumnShowingItsTextsChoosesTrueWithTheFirst) {
   Make("Boolean array(aPaid;2)", {"aPaid"});
   VGridColumn* column = list->GetGridView()->GetColumnAt(1);
