@@ -1,4 +1,5 @@
 #include "listbox/VFormGrid.h"
+#include "listbox/VGridDropDown.h"
 
 #include <algorithm>
 
@@ -26,6 +27,13 @@ VFormGrid::VFormGrid(VDBLanguageContext* context, IQzDatabase* structure) : fCon
 
 VFormGrid::~VFormGrid() {
   if (fLinkManager) fLinkManager->RemoveMember(this);
+  // The columns' drop-downs may outlive the list box with the view: they stop calling it.
+  for (sLONG c = 1; fView && c <= fView->GetColumnCount(); ++c)
+    if (VGridDropDown* dropDown = fView->GetColumnAt(c)->GetBuiltDropDown()) {
+      dropDown->SetOpenObserver(nullptr);
+      dropDown->Cancel();
+      dropDown->SetValueSink(nullptr);
+    }
   // The view goes first: it may still call its controller while it is torn down.
   if (fView) fView->DetachController();
   if (fView && fView->GetParent()) fView->GetParent()->RemoveChild(fView.Get());

@@ -23,6 +23,7 @@ class VDataSource;
 class VDBLanguageContext;
 class VGridAsyncOperation;
 class VGridData;
+class VGridDropDown;
 class VGridAsyncOperations;
 class VGridInputTextBox;
 class VGridView;
@@ -195,6 +196,14 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   bool IsEditPending() const { return fEditPending; }
   // Starts a pending edit now (the double-click time is the host's to measure).
   void RunPendingEdit();
+  // The drop-down of a column's cells, ready to store a choice into its cell (null: none).
+  VGridDropDown* PrepareDropDown(nexa::sLONG col);
+  // The drop-down whose pop-up is open (at most one), null when none is.
+  VGridDropDown* GetOpenDropDown() const { return fOpenDropDown; }
+  // Closes an open pop-up that was asked to close; the host calls it at idle time.
+  void IdleControls();
+  // A cell in global coordinates (where a pop-up opens).
+  nexa::VRect GlobalCellRect(nexa::sLONG col, nexa::sLONG row) const;
 
   // ---- Printing page by page. One pass: the rows after the last printed one that fit the
   // object's height (less the header and footer); the view scrolls to show them first. Answers
@@ -305,4 +314,5 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   nexa::sLONG fPrintLastRow = 0, fPrintRows = 0, fPrintHeight = 0;
   VGridEventRecorder fRecorder;
   std::unique_ptr<VGridAsyncOperations> fAsync;
+  VGridDropDown* fOpenDropDown = nullptr;  // its column's
 };

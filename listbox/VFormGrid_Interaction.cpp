@@ -6,6 +6,7 @@
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridCellControls.h"
+#include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VApplication.h"
@@ -206,7 +207,9 @@ bool VFormGrid::IsTextEntryColumn(sLONG col) const {
   VGridView* view = GetGridView();
   VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
   VGridData* data = column ? column->GetData() : nullptr;
-  return data && column->IsEnterable() && !data->IsComputed() && !data->IsReadOnly() && IsTextValueKind(data);
+  // Only the items of a required list may go into its cells: they come from the drop-down.
+  return data && column->IsEnterable() && !data->IsComputed() && !data->IsReadOnly() && IsTextValueKind(data) &&
+         !column->HasRequiredChoices();
 }
 
 bool VFormGrid::IsCellEnterable(sLONG col, sLONG row) {
@@ -221,7 +224,8 @@ bool VFormGrid::IsCheckBoxColumn(sLONG col) const {
   VGridView* view = GetGridView();
   VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
   VGridData* data = column ? column->GetData() : nullptr;
-  return data && data->GetValueType() == VT_BOOLEAN;
+  // A boolean column that shows its two texts has a drop-down instead.
+  return data && data->GetValueType() == VT_BOOLEAN && !column->GetDropDown();
 }
 
 bool VFormGrid::CanEditCell(sLONG col, sLONG row) { return IsTextEntryColumn(col) && IsCellEnterable(col, row); }
@@ -421,6 +425,7 @@ IGridViewController::sLONG VFormGrid::DrawCell(VGraphicContext* gc, Pane*, sLONG
       VGridCheckBox::Draw(gc, box, value->GetBoolean(), column->IsEnterable(), selected);
     else if (value)
       format.DrawValue(this, gc, value.get(), box, font);
+    if (VGridDropDown* dropDown = breakRow ? nullptr : column->GetDropDown()) dropDown->Draw(gc, box, selected);
   }
   gc->SetFillColor(view->HGridLineColor().GetColor());
   if (view->IsHGridShown()) gc->FillRect(VRect(rect.GetX(), rect.GetBottom() - 1, rect.GetWidth(), 1));
@@ -503,6 +508,14 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     fCurrentRow = 0;
   } else if (event->IsShiftKeyDown() || event->IsControlKeyDown() || event->IsAlternateKeyDown()) {
     changed = SelectRowByClick(row, event->IsShiftKeyDown() ? 2 : event->IsControlKeyDown() ? 1 : 0, true);
+  } else if (VGridDropDown* dropDown = PrepareDropDown(col); dropDown && dropDown->IsEnabled() && IsCellEnterable(col, row)) {
+    // The drop-down of the cell opens for its row (or closes when it was open for it).
+    changed = SelectRowByClick(row, 0, true);
+    std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
+    const VRect cell = GlobalCellRect(col, row);
+    VPoint point = event->GetPosition();
+    view->GetWindow().LocalToGlobal(point);
+    dropDown->HandleCellClick(row, cell, point, value.get());
   } else if (IsCheckBoxColumn(col) && view->GetColumnAt(col)->IsEnterable() && IsCellEnterable(col, row)) {
     // The check box of a boolean cell takes the click: the value turns round.
     changed = SelectRowByClick(row, 0, true);
@@ -561,6 +574,16 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   if (!view || !event) return kGridNotHandled;
   const sLONG key = sLONG(event->GetKeyCode());
   const bool shift = event->IsShiftKeyDown();
+  // An open pop-up takes the keys first.
+  if (VGridDropDown* dropDown = fOpenDropDown) {
+    const sLONG row = dropDown->GetOpenRow();
+    const sLONG answer = dropDown->HandleCellKey(event, row, VRect(), nullptr);
+    if (answer != VGridDropDown::kKeyNotHandled) {
+      if (outHandled) *outHandled = true;
+      RequestRedraw();
+      return kGridHandled;
+    }
+  }
   if (IsEditing()) {
     const sLONG col = fEditedCol, row = fEditedRow;
     RaiseGridEvent(kGridEventBeforeKeystroke, col, row);
@@ -627,6 +650,47 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   if (outHandled) *outHandled = true;
   RequestRedraw();
   return kGridHandled;
+}
+
+VRect VFormGrid::GlobalCellRect(sLONG col, sLONG row) const {
+  VGridView* view = GetGridView();
+  if (!view) return VRect();
+  VRect cell = view->GetCellRect(col, row);
+  const sLONG group = col <= view->GetLockedColumnCount() ? 0 : 1;
+  if (VCellScrolledView* pane = view->GetPane(ECellPaneRole::Body, group)) {
+    const VRect paneBounds = pane->GetWindowBounds();
+    cell.SetX(cell.GetX() + paneBounds.GetX());
+    cell.SetY(cell.GetY() + paneBounds.GetY());
+  }
+  VPoint corner(cell.GetX(), cell.GetY());
+  view->GetWindow().LocalToGlobal(corner);
+  return VRect(corner.GetX(), corner.GetY(), cell.GetWidth(), cell.GetHeight());
+}
+
+VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
+  VGridDropDown* dropDown = column ? column->GetDropDown() : nullptr;
+  if (!dropDown) return nullptr;
+  dropDown->SetHostWindow(view->GetWindow());
+  dropDown->SetOpenObserver([this](VGridDropDown* open) { fOpenDropDown = open; });
+  // The column may have moved while its pop-up was open: it is found again by itself.
+  dropDown->SetValueSink([this, column](sLONG row, const VValueSingle& value) {
+    VGridView* v = GetGridView();
+    for (sLONG c = 1; v && c <= v->GetColumnCount(); ++c) {
+      if (v->GetColumnAt(c) != column) continue;
+      std::unique_ptr<VValueSingle> before(GetCellValue(c, row, nullptr));
+      const bool same = before && before->GetValueKind() == value.GetValueKind() && before->EqualToSameKind(&value);
+      if (!same && SetCellValue(c, row, &value, before.get())) RaiseGridEvent(kGridEventDataChange, c, row);
+      RequestRedraw();
+      return;
+    }
+  });
+  return dropDown;
+}
+
+void VFormGrid::IdleControls() {
+  if (fOpenDropDown) fOpenDropDown->DoFrameIdle();
 }
 
 IGridViewController::sLONG VFormGrid::Idle(sLONG) {

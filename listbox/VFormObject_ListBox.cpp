@@ -231,7 +231,10 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
   fGrid->SetObjectEventHandler([this](sLONG event, sLONG col, sLONG row) {
     fEventColumn = col;
     fEventRow = row;
-    return RaiseEvent(event, 0, true, true);
+    const sLONG own = RaiseColumnEvent(event, col);
+    const sLONG result = RaiseEvent(event, 0, true, true);
+    // A refusal by the column's method stands whatever the list box's methods answer.
+    return own == -1 ? -1 : result;
   });
   fGrid->SetRedrawHandler([this]() { Invalidate(false, false); });
   auto* frame = new VGridHostFrame(fGrid.get(), this);
@@ -247,6 +250,24 @@ VFormObject_ListBox::~VFormObject_ListBox() {
   delete fScriptRef;
 }
 
+sLONG VFormObject_ListBox::RaiseColumnEvent(sLONG event, sLONG col) {
+  VGridView* view = GetGridView();
+  VGridColumn* column = view && col > 0 ? view->GetColumnAt(col) : nullptr;
+  VFormContext* context = GetFormContext();
+  VQzDatabase* database = context ? context->GetDatabase() : nullptr;
+  if (!column || column->GetMethodID() == 0 || !database || context->IsClosing()) return 0;
+  const uLONG8 mask = column->GetEventMask();
+  const VScriptRef ref(database, column->GetObjectName(), column->GetMethodID(), uLONG(mask), uLONG(mask >> 32));
+  sLONG delivered = event;
+  if (!ref.IsEventEnabled(event, &delivered)) return 0;
+  // The method may delete its own column: nothing of it is used once the method has run.
+  sLONG result = 0;
+  database->RunFormMethodCode(context->GetLanguageContext(), context, this, context->GetTable(), column->GetMethodID(),
+                              delivered, &result);
+  Invalidate(false, false);
+  return result;
+}
+
 VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetGridView() : nullptr; }
 
 VListBoxRecord* VFormObject_ListBox::GetListBoxRecord() const { return dynamic_cast<VListBoxRecord*>(GetRecord()); }
@@ -254,12 +275,15 @@ VListBoxRecord* VFormObject_ListBox::GetListBoxRecord() const { return dynamic_c
 bool VFormObject_ListBox::Update(bool force) {
   const bool changed = fGrid && fGrid->Update(false);
   if (fGrid) fGrid->Idle(0);
+  if (fGrid) fGrid->IdleControls();
   if (changed || force) Invalidate(false, false);
   return changed || force;
 }
 
 void VFormObject_ListBox::Idle() {
-  if (fGrid) fGrid->Idle(0);
+  if (!fGrid) return;
+  fGrid->Idle(0);
+  fGrid->IdleControls();
 }
 
 bool VFormObject_ListBox::DrawForPrint(VGraphicContext* context) {

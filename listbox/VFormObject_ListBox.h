@@ -51,6 +51,10 @@ class VFormObject_ListBox : public VFormFrame_Base {
   void ApplyJSONBounds(nexa::sLONG mode, const nexa::VJSONObject* object) override;
 
  private:
+  // The method of the column (its header's and footer's events too) before the list box's own
+  // and the form's; its answer.
+  nexa::sLONG RaiseColumnEvent(nexa::sLONG event, nexa::sLONG col);
+
   std::unique_ptr<IQzDatabase> fStructure;
   std::unique_ptr<VFormGrid> fGrid;
   VScriptRef* fScriptRef = nullptr;  // owned

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "design/VLayoutWebView.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
+#include "listbox/VGridDropDown.h"
 #include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
@@ -285,6 +287,39 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   fFooter->SaveToBag(*bag.AddElement("footer"));
   outKind = "column";
 }
+
+void VGridColumn::SetChoiceItems(std::vector<VString> items, bool required) {
+  fChoiceItems = std::move(items);
+  fChoicesRequired = required;
+  // Made again with the new items at its next use.
+  fDropDown.reset();
+  fDropDownBuilt = false;
+}
+
+VGridDropDown* VGridColumn::GetDropDown() {
+  if (!fDropDownBuilt) {
+    fDropDownBuilt = true;
+    fDropDown.reset();
+    const VGridFormat* own = fDefaultDisplayer.GetFormat();
+    if (fData && fData->GetValueType() == VT_BOOLEAN) {
+      if (own && own->GetBooleanKind() == 1)
+        fDropDown = std::make_unique<VGridDropDown>(std::vector<VString>{own->GetTrueText(), own->GetFalseText()},
+                                                    true, VGridDropDown::kKindBoolean);
+    } else if (fData && !fChoiceItems.empty()) {
+      // Save mode 2 keeps the item's position rather than its text.
+      fDropDown = std::make_unique<VGridDropDown>(fChoiceItems, fChoicesRequired,
+                                                  fSaveMode == 2 ? VGridDropDown::kKindPosition : VGridDropDown::kKindText);
+    }
+  }
+  if (fDropDown) fDropDown->SetEnabled(fEnterable);
+  return fDropDown.get();
+}
+
+uLONG8 VGridColumn::GetEventMask() const {
+  return fScriptFlags.IsEmpty() ? ~uLONG8(0) : EventMaskFromText(fScriptFlags);
+}
+
+void VGridColumn::SetEventMask(uLONG8 mask) { fScriptFlags = EventMaskToText(mask); }
 
 void VGridColumn::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structure, bool arrayColumn) {
   if (!bag.GetString("object_name", fObjectName)) bag.GetString("name", fObjectName);

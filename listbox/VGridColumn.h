@@ -12,6 +12,7 @@
 #include "platform/fenestra/VCellColumn.h"
 
 class VGridColumn;
+class VGridDropDown;
 class VFormGrid;
 
 class VGridHeader : public nexa::VCell {
@@ -111,7 +112,10 @@ class VGridColumn : public nexa::VCellColumn {
   void SetObjectName(const nexa::VString& name) { fObjectName = name; }
   VGridData* GetData() const { return fData.Get(); }
   // Retains the data.
-  void SetData(VGridData* data) { fData.Set(data); }
+  void SetData(VGridData* data) {
+    fData.Set(data);
+    fDropDownBuilt = false;
+  }
   VGridHeader* GetHeader() const { return fHeader.Get(); }
   VGridFooter* GetFooter() const { return fFooter.Get(); }
   bool IsEnterable() const { return fEnterable; }
@@ -124,6 +128,20 @@ class VGridColumn : public nexa::VCellColumn {
   const std::vector<nexa::VString>& GetDefaultValues() const { return fDefaultValues; }
   void ClearDefaultValues() { fDefaultValues.clear(); }
   void AddDefaultValue(const nexa::VString& text) { fDefaultValues.push_back(text); }
+  // The texts a cell may take from a drop-down (required: no other text may be typed).
+  const std::vector<nexa::VString>& GetChoiceItems() const { return fChoiceItems; }
+  void SetChoiceItems(std::vector<nexa::VString> items, bool required);
+  bool HasRequiredChoices() const { return fChoicesRequired && !fChoiceItems.empty(); }
+  // The drop-down of the cells, made on first use: a boolean column whose own format shows the
+  // two texts, or a column with choices (null: none). It follows the column's enterable flag.
+  VGridDropDown* GetDropDown();
+  VGridDropDown* GetBuiltDropDown() const { return fDropDown.get(); }
+  // The column's own method (0 none); its header's and footer's events run it too.
+  nexa::sLONG GetMethodID() const { return fScript; }
+  void SetMethodID(nexa::sLONG id) { fScript = id; }
+  // The events the method takes: a column stored without its flags takes every event.
+  nexa::uLONG8 GetEventMask() const;
+  void SetEventMask(nexa::uLONG8 mask);
 
   // Level 0 (or a column with one level) is the column's own; a negative level or one past the
   // last is the last level.
@@ -164,6 +182,10 @@ class VGridColumn : public nexa::VCellColumn {
   nexa::VRefPtr<VGridData> fRowStyle[3];
   nexa::VRefPtr<VGridHeader> fHeader;
   nexa::VRefPtr<VGridFooter> fFooter;
+  std::vector<nexa::VString> fChoiceItems;
+  bool fChoicesRequired = false;
+  std::unique_ptr<VGridDropDown> fDropDown;
+  bool fDropDownBuilt = false;
 };
 
 // The program-wide defaults of a list box part.

@@ -5,6 +5,7 @@
 
 #include "language/values/VDataSource.h"
 #include "language/values/VDataSource_proxy.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridDataArray.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VJSONValue.h"
@@ -34,6 +35,8 @@ VGridView::VGridView(const VRect& bounds, IGridViewController* controller)
   fFooterHeight.SetMargin1(2);
   fFooterHeight.SetMargin2(2);
   fFooterHeight.SetHeight(1, VGridDynamicHeight::kUnitLines);
+  for (sLONG group = 0; group < 2; ++group)
+    ReplacePane(ECellPaneRole::ColHeader, group, VRefPtr<VColHeaderScrolledView>::Adopt(new VColHeaderScrolledView(this, group)).Get());
   SetPaintOrder(0);
   SetDrawGhostRowCell(true);
   SetCellSelectionMode(3);

@@ -831,6 +831,21 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
           }
         }
         l->RebuildParts();
+        // A column's own method ("method", or the file FORM.COLUMN.txt) and the events it takes.
+        if (j.contains("columns")) {
+          const VBagArray* bags = l->view->GetElements(VString("column"));
+          for (size_t i = 0; i < j["columns"].size(); ++i) {
+            const Json& c = j["columns"][i];
+            const std::string columnName = c["name"].get<std::string>();
+            uLONG8 mask = 0;
+            if (!ReadEvents(c, columnName, mask)) return nullptr;
+            if (c.contains("events"))
+              const_cast<VBagArray*>(bags)->GetNth(VIndex(i + 1))->AddElement(VString("language"))
+                  ->SetString(VString("script_flags"), EventMaskToText(mask));
+            if (VGridSubObject* part = l->GetPart(1, sLONG(i + 1)); part && !ReadMethod(c, *part, columnName))
+              return nullptr;
+          }
+        }
       } else if (cls->kind == Kind::kWebArea) {
         auto* w = static_cast<VLayoutWebView*>(&o);
         w->NormalizeDrawingSpec();

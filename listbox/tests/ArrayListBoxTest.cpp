@@ -12,11 +12,13 @@
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
@@ -362,6 +364,11 @@ TEST_F(ArrayListBoxTest, RowsPrintPageByPage) {
   list->ResetPrinting();
   EXPECT_FALSE(list->PreparePrintPass(5, &height));
   EXPECT_EQ(list->GetPrintInfo(1), 1);
+  // Rows of no height count as one pixel: the first pass takes every row and ends.
+  view->SetRowHeight(0, VGridDynamicHeight::kUnitPixels);
+  list->ResetPrinting();
+  EXPECT_TRUE(list->PreparePrintPass(200, &height));
+  EXPECT_EQ(list->GetPrintInfo(1), 25);
 }
 
 TEST_F(ArrayListBoxTest, AClickTurnsTheCheckBoxOfABooleanCell) {
@@ -418,6 +425,142 @@ TEST_F(ArrayListBoxTest, AnExpansionAskedWithNewBreaksFindsThem) {
   EXPECT_TRUE(list->IsBreakRowCollapsed(1));
   EXPECT_TRUE(list->IsBreakRowCollapsed(4));
   EXPECT_FALSE(list->GetGridView()->IsRowVisible(5));
+}
+
+// Drop-downs open their pop-up on a window server of their own.
+class DropDownListBoxTest : public ArrayListBoxTest {
+ protected:
+  void SetUp() override {
+    previous = GetWindowServer();
+    SetWindowServer(&server);
+  }
+  void TearDown() override {
+    ArrayListBoxTest::TearDown();
+    SetWindowServer(previous);
+  }
+  VGridDropDown* Open() { return list->GetOpenDropDown(); }
+
+  VHeadlessWindowServer server;
+  IWindowServer* previous = nullptr;
+};
+
+TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
+  Make("Text array(aColour;3)\raColour{1}:=\"red\"\raColour{2}:=\"green\"\raColour{3}:=\"blue\"", {"aColour"});
+  list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green"), VString("blue")}, true);
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetOpenRow(), 2);
+  EXPECT_EQ(Open()->GetChoice(), 1) << "the cell's text is the current item";
+  // A second click on the same row closes it and opens nothing.
+  Click(1, 2);
+  EXPECT_EQ(Open(), nullptr);
+  // Down to blue, Return: stored in row 2, with the data change event; the pop-up goes at idle time.
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  events.clear();
+  Key(kKeyDown);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), "red,blue,blue,");
+  EXPECT_NE(events.find("20c1r2"), std::string::npos) << events;
+  list->IdleControls();
+  EXPECT_EQ(Open(), nullptr);
+  // A click on another row moves the pop-up there; Tab takes its current item and closes it.
+  Click(1, 1);
+  ASSERT_NE(Open(), nullptr);
+  Click(1, 3);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetOpenRow(), 3);
+  Key(kKeyUp);
+  Key(kKeyTab);
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(Elements("aColour"), "red,blue,green,");
+  // Escape chooses nothing.
+  Click(1, 1);
+  Key(kKeyDown);
+  Key(kKeyEscape);
+  list->IdleControls();
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(Elements("aColour"), "red,blue,green,");
+  // A column that takes no entry keeps its pop-up closed.
+  list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
+  Click(1, 1);
+  EXPECT_EQ(Open(), nullptr);
+}
+
+TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {
+  // Chosen by Tab and by Return: the column and its drop-down go while the choice is stored.
+  std::string stored;
+  for (sLONG key : {kKeyTab, kKeyReturn}) {
+    stored.clear();
+    Make("Text array(aColour;2)\rText array(aOther;2)", {"aColour", "aOther"});
+    list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green")}, false);
+    list->SetObjectEventHandler([this, &stored](sLONG event, sLONG col, sLONG) {
+      if (event == kGridEventDataChange && col == 1) {
+        stored = Cell(1, 1);
+        list->GetGridView()->DeleteColumns(1, 1);
+      }
+      return 0;
+    });
+    Click(1, 1);
+    ASSERT_NE(Open(), nullptr);
+    Key(kKeyDown);
+    Key(key);
+    list->IdleControls();
+    EXPECT_EQ(Open(), nullptr);
+    EXPECT_EQ(list->GetGridView()->GetColumnCount(), 1);
+    EXPECT_FALSE(stored.empty()) << key;
+  }
+}
+
+TEST_F(DropDownListBoxTest, ABooleanColumnShowingItsTextsChoosesTrueWithTheFirst) {
+  Make("Boolean array(aPaid;2)", {"aPaid"});
+  VGridColumn* column = list->GetGridView()->GetColumnAt(1);
+  VGridFormat format;
+  format.SetBooleanKind(1);
+  format.SetTrueText(VString("Paid"));
+  format.SetFalseText(VString("Open"));
+  column->GetOrCreateDisplayer(0)->SetFormat(format, -1, nullptr);
+  EXPECT_FALSE(list->IsCheckBoxColumn(1));
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetItems().size(), 2u);
+  EXPECT_EQ(Open()->GetChoice(), 1) << "false shows the second text";
+  Key(kKeyHome);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aPaid"), "False,True,");
+}
+
+TEST(VGridDropDown, ChoicesAreStoredByKindAndShownBack) {
+  const std::vector<VString> items{VString("one"), VString("two")};
+  struct Case {
+    sLONG kind, index;
+    const char* stored;
+  } cases[] = {
+      {VGridDropDown::kKindText, 1, "two"},       {VGridDropDown::kKindPosition, 1, "2"},
+      {VGridDropDown::kKindBoolean, 0, "True"},   {VGridDropDown::kKindBoolean, 1, "False"},
+      {VGridDropDown::kKindText, 2, ""},          {VGridDropDown::kKindPosition, -1, ""},
+  };
+  for (const Case& c : cases) {
+    VGridDropDown dropDown(items, true, c.kind);
+    std::unique_ptr<VValueSingle> value = dropDown.ValueForChoice(c.index);
+    VString text;
+    if (value) value->GetString(text);
+    if (value && value->GetValueKind() == VK_BOOLEAN) text = VString(value->GetBoolean() ? "True" : "False");
+    EXPECT_EQ(text.ToUTF8(), c.stored) << c.kind << " " << c.index;
+    // What a cell of the stored value shows is the item again.
+    if (value) {
+      EXPECT_EQ(dropDown.GetCurrentText(value.get()), items[size_t(c.index)]);
+    }
+  }
+  // Without a window server nothing opens and no pop-up stays.
+  IWindowServer* previous = GetWindowServer();
+  SetWindowServer(nullptr);
+  VGridDropDown dropDown(items, false, VGridDropDown::kKindText);
+  EXPECT_TRUE(dropDown.HandleCellClick(1, VRect(0, 0, 100, 20), VPoint(5, 5), nullptr));
+  EXPECT_FALSE(dropDown.IsOpen());
+  dropDown.SetEnabled(false);
+  EXPECT_FALSE(dropDown.HandleCellClick(1, VRect(0, 0, 100, 20), VPoint(5, 5), nullptr));
+  SetWindowServer(previous);
 }
 
 // The cell editor's keys, from the text "abc" wholly selected.

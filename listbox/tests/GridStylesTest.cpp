@@ -45,6 +45,12 @@ TEST(VGridDynamicHeight, LineHeightIsRoundedUpAndMarginsCountOnce) {
   VGridDynamicHeight height;
   height.SetLineMetrics(15.2, 0);
   EXPECT_EQ(height.GetLineHeight(), 16);
+  nexa::VValueBag saved;
+  nexa::VString kind;
+  height.SaveToBag(saved, kind);
+  Real stored = 0;
+  EXPECT_TRUE(saved.GetReal("dh_height", stored));
+  EXPECT_EQ(stored, 16);
   height.SetMargin1(2);
   height.SetMargin2(2);
   height.SetLineMetrics(15.2, 1.5);

@@ -8,6 +8,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/ValueCell.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridView.h"
 #include "platform/fundus/VJSONImporter.h"
@@ -421,6 +422,28 @@ class SelectionArray {
   ValueCell fCell{};
   VRefPtr<VDataSource> fSource;
 };
+
+TEST_F(GridViewTest, TheHeaderPaneKeepsItsCompanionAtTheWidthOfItsColumns) {
+  AddColumns({"A", "B", "C"});
+  view->SetColumnWidth(0, 100, false);
+  auto* pane = dynamic_cast<VColHeaderScrolledView*>(view->GetPane(ECellPaneRole::ColHeader, 1));
+  ASSERT_NE(pane, nullptr);
+  VRefPtr<VView> companion = VRefPtr<VView>::Adopt(new VView(VRect(0, 0, 1, 1)));
+  pane->SetCompanion(companion.Get());
+  const GReal header = view->GetColHeaderHeight();
+  EXPECT_EQ(companion->GetBounds().GetWidth(), 300);
+  EXPECT_EQ(companion->GetBounds().GetHeight(), header);
+  // Wider than the pane shows: the companion is as wide as the columns, not as the pane.
+  view->SetColumnWidth(2, 250, false);
+  EXPECT_EQ(companion->GetBounds().GetWidth(), 450);
+  view->InsertColumns(4, 1);
+  EXPECT_EQ(companion->GetBounds().GetWidth(), 450 + view->GetColumnAt(4)->GetWidth());
+  // Locked columns leave the scrolling pane for the other one.
+  view->SetLockedColumnCount(1);
+  EXPECT_EQ(companion->GetBounds().GetWidth(), 350 + view->GetColumnAt(4)->GetWidth());
+  EXPECT_EQ(view->GetPane(ECellPaneRole::ColHeader, 0)->GetVirtualWidth(), 100);
+  pane->SetCompanion(nullptr);
+}
 
 TEST(SelectRange, ModesReplaceAddAndRemoveAndReportChanges) {
   struct Case {

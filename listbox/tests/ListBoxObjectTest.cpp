@@ -9,6 +9,7 @@
 #include "forms/VFOLinkManager.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridView.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 namespace {
@@ -93,6 +94,60 @@ TEST_F(ListBoxObjectTest, ArraysChangedByAMethodShowAtTheNextUpdate) {
   ASSERT_EQ(db->Run("Append to array(aName;\"e\")\rAppend to array(aName;\"f\")"), 0);
   list->Update(false);
   EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
+}
+
+// Two columns with methods: the first takes every event and refuses the entry of its cells, the
+// second takes the header click only; the list box's own method hears every event after them.
+const char* kMethodsForm = R"j({"name": "Methods", "width": 400, "height": 300, "pages": [{"objects": [
+  {"class": "listBox", "name": "lbm", "rect": [10, 10, 210, 310], "variable": "aOn",
+   "events": ["clicked", 41, 42],
+   "columns": [{"name": "colA", "variable": "aA", "header": "A", "width": 150},
+               {"name": "colB", "variable": "aB", "header": "B", "width": 100, "events": [42],
+                "method": "vHeard:=vHeard+\"B\"+String(Form event code)+\" \""}]}]}]})j";
+
+class ColumnMethodsTest : public FormObjectsFixture {
+ protected:
+  void SetUp() override {
+    Open(kStructure, {{"forms/Methods.json", kMethodsForm},
+                      {"forms/Methods.colA.txt",
+                       "vHeard:=vHeard+\"A\"+String(Form event code)+\" \"\rIf (Form event code=41)\r  $0:=-1\rEnd if"},
+                      {"forms/Methods.lbm.txt", "vHeard:=vHeard+\"L\"+String(Form event code)+\" \""}});
+    InstallListBoxServices();
+    ASSERT_EQ(db->Run("vHeard:=\"\"\rText array(aA;3)\rText array(aB;3)\rFor ($i;1;3)\r  aA{$i}:=String($i)\r"
+                      "  aB{$i}:=String(4-$i)\rEnd for"),
+              0);
+    ASSERT_NE(Load("Methods", false), nullptr);
+    list = Object<VFormObject_ListBox>("lbm");
+    ASSERT_NE(list, nullptr);
+    list->Update(false);
+  }
+  std::string Heard() {
+    std::string heard = db->Text("vHeard");
+    EXPECT_EQ(db->Run("vHeard:=\"\""), 0);
+    return heard;
+  }
+  VFormObject_ListBox* list = nullptr;
+};
+
+TEST_F(ColumnMethodsTest, AColumnsMethodRunsBeforeTheListBoxsAndMayRefuseTheEntry) {
+  VGridView* view = list->GetGridView();
+  ASSERT_EQ(view->GetColumnAt(1)->GetMethodID() != 0, true);
+  EXPECT_EQ(view->GetColumnAt(1)->GetEventMask(), ~nexa::uLONG8(0));
+  EXPECT_EQ(view->GetColumnAt(2)->GetEventMask(), nexa::uLONG8(1) << 42);
+  // The first column's method refuses: no cell of it is edited, though the list box's method
+  // (which answers nothing) heard the event too.
+  Heard();
+  EXPECT_FALSE(list->GetGrid()->CanEditCell(1, 2));
+  EXPECT_EQ(Heard(), "A41 L41 ");
+  EXPECT_TRUE(list->GetGrid()->CanEditCell(2, 2));
+  EXPECT_EQ(Heard(), "L41 ");
+  // A header click runs the method of its column.
+  nexa::VRefPtr<nexa::VMouseEvent> press = nexa::VRefPtr<nexa::VMouseEvent>::Adopt(
+      nexa::VMouseEvent::Create(nexa::kEventMouseDown, nexa::VPoint(10, 5), nexa::VMouseEvent::kMainButton, 0, 1));
+  list->GetGrid()->HeaderMouseDown(nullptr, 2, 0, press.Get(), 0);
+  EXPECT_EQ(Heard().substr(0, 8), "B42 L42 ");
+  EXPECT_EQ(db->Run("vFirst:=aB{1}+aA{1}"), 0);
+  EXPECT_EQ(db->Text("vFirst"), "13");
 }
 
 const char* kLinkedForm = R"j({"name": "Linked", "width": 400, "height": 300, "pages": [{"objects": [

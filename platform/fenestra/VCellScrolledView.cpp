@@ -13,6 +13,11 @@ VCellScrolledView::VCellScrolledView(VCellView* cellView, ECellPaneRole role, sL
     : fCellView(cellView), fRole(role), fGroup(group) {}
 VCellScrolledView::~VCellScrolledView() = default;
 
+void VCellScrolledView::SetVirtualSizeBy(GReal dx, GReal dy) {
+  fVirtualWidth += dx;
+  fVirtualHeight += dy;
+}
+
 GReal VCellScrolledView::GetOffsetX() const { return fCellView && fGroup == 1 ? fCellView->GetHScrollPosition() : 0; }
 GReal VCellScrolledView::GetOffsetY() const {
   return fCellView && fRole == ECellPaneRole::Body ? fCellView->GetVScrollPosition() : 0;

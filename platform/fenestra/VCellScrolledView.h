@@ -24,6 +24,12 @@ class VCellScrolledView : public VView {
   GReal GetOffsetY() const;
   // Drawings of the pane so far (tests of what a scroll draws).
   sLONG GetDrawCount() const { return fDrawCount; }
+  // The size of everything the pane can show once scrolled: the widths of its group's columns
+  // by the rows' (or the header's or footer's) height. The cell view changes it by the
+  // difference whenever its layout changes it.
+  GReal GetVirtualWidth() const { return fVirtualWidth; }
+  GReal GetVirtualHeight() const { return fVirtualHeight; }
+  virtual void SetVirtualSizeBy(GReal dx, GReal dy);
 
   void DoDraw(VGraphicContext* gc, const VRect& updateRect) override;
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
@@ -39,6 +45,7 @@ class VCellScrolledView : public VView {
   ECellPaneRole fRole;
   sLONG fGroup;
   sLONG fDrawCount = 0;
+  GReal fVirtualWidth = 0, fVirtualHeight = 0;
   // A column being resized by the mouse in a header pane.
   sLONG fSizingColumn = 0;
   GReal fSizingStartX = 0, fSizingStartWidth = 0;

@@ -44,6 +44,18 @@ VCellView::VCellView(const VRect& bounds, sLONG colCount, sLONG rowCount, bool c
   Relayout();
 }
 
+void VCellView::ReplacePane(ECellPaneRole role, sLONG group, VCellScrolledView* pane) {
+  if (!pane || group < 0 || group > 1) return;
+  VRefPtr<VCellScrolledView>& slot = fPanes[sLONG(role)][group];
+  if (slot) {
+    slot->fCellView = nullptr;
+    RemoveChild(slot.Get());
+  }
+  slot = VRefPtr<VCellScrolledView>(pane);
+  AddChild(pane);
+  Relayout();
+}
+
 VCellView::~VCellView() {
   for (auto& role : fPanes)
     for (auto& pane : role) pane->fCellView = nullptr;
@@ -361,6 +373,10 @@ void VCellView::Relayout() {
     for (sLONG group = 0; group < 2; ++group) {
       VCellScrolledView* pane = fPanes[role][group].Get();
       pane->SetBounds(VRect(xs[group], ys[role], ws[group], hs[role]));
+      const GReal virtualW = GetGroupWidth(group);
+      const GReal virtualH = role == sLONG(ECellPaneRole::Body) ? GetRowsHeight() : hs[role];
+      if (virtualW != pane->GetVirtualWidth() || virtualH != pane->GetVirtualHeight())
+        pane->SetVirtualSizeBy(virtualW - pane->GetVirtualWidth(), virtualH - pane->GetVirtualHeight());
       pane->SetVisible(ws[group] > 0 && hs[role] > 0);
     }
   }

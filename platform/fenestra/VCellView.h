@@ -169,6 +169,8 @@ class VCellView : public VView, public IScrollable {
   bool DoMouseWheel(VMouseEvent* event) override;
 
  protected:
+  // A pane of the view's own class in place of the plain one (made by the view's constructor).
+  void ReplacePane(ECellPaneRole role, sLONG group, VCellScrolledView* pane);
   ~VCellView() override;
 
  private:

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the list box sample and plays its event script as a user would, headless, and under
 # X11 when a display is there (scripts/with-xvfb): ten thousand rows over three arrays and a
-# fourth that the method inserts, scrolled by the wheel, sorted by a header click, a cell typed
-# into, rows chosen with shift and the shortcut key, a row dragged and a column widened. The arrays hold the result, which the
-# application prints; both runs print the same and take the same snapshots.
+# fourth that the method inserts, scrolled by the wheel, sorted by a header click (which the
+# column's own method hears first), a cell typed into, rows chosen with shift and the shortcut
+# key, a row dragged and a column widened. The arrays hold the result, which the application
+# prints; both runs print the same and take the same snapshots.
 #   listbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -13,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
 expected='Rows 10000, chosen 10000: 5 
 People: 2 3 4 5 1 6 ; first City 7927 Japan; fifth Paris Japan; places 7927 8967
-Events: 1 sort, 1 change, 1 resize, 1 move (1 to 5); sorted 10000 rows of 4 columns'
+Events: 1 sort, 1 change, 1 resize, 1 move (1 to 5); sorted 10000 rows of 4 columns; header 1 before sort 0'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
