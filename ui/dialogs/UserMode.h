@@ -7,6 +7,7 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
 
 class VCurrentForm;
 class VDBTableContext;
@@ -55,6 +56,19 @@ void SetCurrentForm(nexa::sLONG table, bool output, nexa::sLONG key, const nexa:
 // Validates, makes the table current and opens its list.
 void GotoTable(nexa::sLONG table);
 void CloseListController();
+
+// Where the next extra table window goes on the screen: the size asked for (width or height 0:
+// 350 x 220), 20 pixels further down and right per window already open, from 10; an axis that does
+// not fit the screen from there starts at the screen's edge.
+nexa::VRect PlaceTableWindow(nexa::sLONG opened, nexa::sLONG width, nexa::sLONG height, const nexa::VRect& screen);
+// A window of its own with the list of a table of the table list (the tables the Tables menu
+// shows, index from 1; 0: the current table), with the current output form, titled with a running
+// number; its close box closes it. Whether it opened.
+bool OpenTableWindow(nexa::sLONG tableIndex);
+nexa::sLONG CountTableWindows();
+// The table windows' titles, front to back as they opened (the last one is the newest).
+nexa::VString GetTableWindowTitle(nexa::sLONG index);
+void CloseTableWindows();
 
 // Leaving a record: the end code from the record's state (1 save, 5 do not save; with the
 // question's answer when asked, 3 or 0 abandon).

@@ -23,11 +23,13 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in start list chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
+  for name in start list tablewindow chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
+  has_pixel "$2" tablewindow 10 40 150 60 'r < 100 and g < 100 and b < 100' ||
+    { echo "the $1 table window shows no rows"; exit 1; }
 }
 
 play_headless_and_x11 || exit 0
