@@ -217,7 +217,6 @@ const DesignCommand kCommands[] = {
     {1800, 11, "ShowSubset", QzCode("SUBT"), 0},
     {1800, 14, "OrderBy", QzCode("ORDR"), 0},
     {1800, 16, "ApplyFormula", QzCode("AFOR"), 0},
-    {1800, 18, "NewTableWindow", QzCode("OpTl"), 0},
     {1801, 1, "QuickReport", QzCode("RPRT"), 0},
     {1801, 2, "Labels", QzCode("LBLS"), 0},
     {1801, 3, "SecurityCenter", QzCode("DATT"), 0},
