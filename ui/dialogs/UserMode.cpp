@@ -22,6 +22,7 @@
 #include "forms/records/VFormList.h"
 #include "database/VDBQzTableProxy.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -458,6 +459,66 @@ bool HandleUserModeCommand(VQzEvent* event, uBYTE flags[2]) {
   const bool handled = RunStandardAction(command->value2, command->code, flags, sWORD(command->value1));
   if (Data().window) Data().window->RebuildMenuBar();
   return handled;
+}
+
+sLONG StartupActionFor(sLONG startupMode, bool altKeyDown) {
+  if (altKeyDown || startupMode < 1 || startupMode > 3) return 0;
+  return startupMode;
+}
+
+bool RunWithoutDatabaseLoop(const WithoutDatabaseServices& services) {
+  UserModeData& d = Data();
+  d.active = true;
+  InstallMenuBarNumber(1);
+  d.window = std::make_unique<VUserModeWindow>(CurrentProcessNumber());
+  if (!d.window->Open(Text(33, 5, "User Mode"))) d.window.reset();
+  if (d.window) {
+    d.window->RebuildMenuBar();
+    d.window->SetTitle(Text(33, 5, "User Mode"));
+  }
+  auto quitting = [] {
+    VQzCoreApplication* app = VQzCoreApplication::Get();
+    return app && app->IsQuitRequested();
+  };
+  auto opened = [&] { return services.databaseOpened && services.databaseOpened(); };
+  bool databaseOpened = false;
+  sLONG idleTurns = 0;
+  uBYTE flags[2] = {0, 0};
+  const sLONG process = CurrentProcessNumber();
+  // The start-up action runs even when nobody is at the screen: it is what such a run is for.
+  while (!quitting() && !databaseOpened && !flags[0] &&
+         (idleTurns < 2 || IsFormUserPresent() || HasEventForProcess(0xFFFF, process))) {
+    VRefPtr<VQzEvent> event = WaitNextProcessEvent(idleTurns < 2 ? 0 : nexa::uLONG(ComputeFormIdlePeriod()), 0xFFFF);
+    if (event) {
+      bool handled = HandleUserModeCommand(event.Get(), flags) || (d.window && d.window->HandleEvent(event.Get()));
+      if (!handled && !HandleFormWindowEvent(nullptr, event.Get())) event->HandleOnce();
+      databaseOpened = opened();
+      continue;
+    }
+    IdleProcessFormWindows();
+    if (d.window) d.window->Refresh();
+    if (++idleTurns != 2) continue;
+    const sLONG mode = services.startupMode ? services.startupMode() : 4;
+    const bool alt = VEventMgr::IsAlternateKeyDown();
+    switch (StartupActionFor(mode, alt)) {
+      case 1:
+        databaseOpened = services.openDatabaseDialog && services.openDatabaseDialog(2, 0);
+        break;
+      case 2:
+        databaseOpened = services.reopenLastDatabase && services.reopenLastDatabase();
+        break;
+      case 3:
+        databaseOpened = services.openOtherDialog && services.openOtherDialog(0);
+        break;
+      default:
+        break;
+    }
+    databaseOpened = databaseOpened || opened();
+  }
+  if (d.window) d.window->Close();
+  d.window.reset();
+  d.active = false;
+  return databaseOpened;
 }
 
 void RunUserMode(bool& switchToApplication) {

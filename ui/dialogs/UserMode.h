@@ -112,6 +112,25 @@ bool RunDefaultApplicationCommand(nexa::uLONG code);
 // display, an event script still playing); until a quit, or the test-application action, which
 // sets switchToApplication.
 void RunUserMode(bool& switchToApplication);
+// The start-up action of the loop without a database: the "startup_mode" setting (1 the
+// open-database dialog, 2 the last database again, 3 the other open dialog, 4 and any other value
+// nothing), none while the Alt key is down.
+nexa::sLONG StartupActionFor(nexa::sLONG startupMode, bool altKeyDown);
+// What the loop without a database asks of the application: the setting, and the openings, each
+// answering whether a database is now open (which ends the loop). Missing ones open nothing.
+struct WithoutDatabaseServices {
+  std::function<nexa::sLONG()> startupMode;  // the setting; 4 when missing
+  std::function<bool(nexa::sLONG kind, nexa::sLONG options)> openDatabaseDialog;
+  std::function<bool()> reopenLastDatabase;
+  std::function<bool(nexa::sLONG options)> openOtherDialog;
+  // A database opened through a standard action (Open, New...).
+  std::function<bool()> databaseOpened;
+};
+// The loop of the application process while no database is open: the standard menu bar in the
+// user-mode window, its choices run as standard actions; on its second idle turn the start-up
+// action. Until a quit or an opened database (true).
+bool RunWithoutDatabaseLoop(const WithoutDatabaseServices& services);
+
 // One command event of the loop: whether it was carried out.
 bool HandleUserModeCommand(VQzEvent* event, nexa::uBYTE flags[2]);
 // A record shown from the list runs between these (the state is then 3).

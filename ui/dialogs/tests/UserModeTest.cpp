@@ -64,6 +64,16 @@ TEST(UserModeTableWindows, StaggeredFromTenAndKeptOnTheScreen) {
   }
 }
 
+TEST(UserModeWithoutDatabase, TheStartupSettingChoosesTheOpeningUnlessAltIsDown) {
+  struct Case {
+    sLONG mode;
+    bool alt;
+    sLONG want;
+  } cases[] = {{1, false, 1}, {2, false, 2}, {3, false, 3}, {4, false, 0}, {0, false, 0}, {5, false, 0},
+               {-1, false, 0}, {1, true, 0}, {2, true, 0}, {3, true, 0}};
+  for (const Case& c : cases) EXPECT_EQ(StartupActionFor(c.mode, c.alt), c.want) << c.mode << " " << c.alt;
+}
+
 TEST(UserModeRecord, EndCodeFromTheRecordAndTheAnswer) {
   struct Case {
     bool cancelled, modified, silently;
