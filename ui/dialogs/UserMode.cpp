@@ -24,13 +24,13 @@
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/SaveRecordDialog.h"
 #include "ui/dialogs/TableChooser.h"
-#include "platform/winsys/WindowServer.h"
 #include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/UserModeSupport.h"
 #include "ui/dialogs/UserModeWindow.h"
@@ -458,6 +458,8 @@ bool HandleUserModeCommand(VQzEvent* event, uBYTE flags[2]) {
   // the user mode nor the application took goes on to the program's command handler.
   const bool handled = RunStandardAction(command->value2, command->code, flags, sWORD(command->value1));
   if (Data().window) Data().window->RebuildMenuBar();
+  for (TableWindow& entry : Data().tableWindows)
+    if (entry.window) entry.window->RebuildMenuBar();
   return handled;
 }
 

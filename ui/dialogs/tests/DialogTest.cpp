@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
+#include "forms/VFormContext.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/tests/FormSessionFixture.h"
-#include "platform/pictor/tests/PictorTestEnvironment.h"
-#include "platform/winsys/WindowServerKeys.h"
-#include "ui/DesignMenus.h"
-#include "app/base/taskuser.h"
+#include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "runtime/VQzLegacyGlobals.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/UserModeSupport.h"
 #include "ui/dialogs/VQzDialog.h"
-#include "forms/VFormContext.h"
-#include "forms/saisierec.h"
 
 using namespace nexa;
 
