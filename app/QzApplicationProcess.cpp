@@ -177,6 +177,16 @@ sLONG StartApplicationProcess(VDatabaseStartupParameters* parameters, QzApplicat
   return number;
 }
 
+sLONG StartWithoutDatabaseProcess() {
+  auto entry = [](taskuser*) {
+    // No settings store and no open dialogs in this program: the start-up setting is its default
+    // (open nothing), and the openings are not offered.
+    WithoutDatabaseServices services;
+    RunWithoutDatabaseLoop(services);
+  };
+  return CreateLanguageProcess(entry, VString("Application process"), -1, 0, kProcessStack, nullptr, true);
+}
+
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
 
 void CloseHostDatabase() {

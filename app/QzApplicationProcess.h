@@ -28,6 +28,9 @@ void SetExecuteMethodAtStart(bool on);
 void SetPictureLibraryAtStart(bool on);
 // The database opens in the user mode; its Test Application starts the application.
 void SetUserModeAtStart(bool on);
+// Starts the application process of a run without a database: the user-mode window with the
+// standard menu bar until a quit. The process number, or -1.
+nexa::sLONG StartWithoutDatabaseProcess();
 // Starts the process that runs the exit method of the open host database and closes it.
 nexa::sLONG StartQuitProcess();
 

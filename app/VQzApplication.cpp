@@ -156,6 +156,10 @@ bool VQzApplication::Init() {
 
 void VQzApplication::DoRun() {
   if (fCommandLine.structurePath.empty()) {
+    if (fCommandLine.userMode && StartWithoutDatabaseProcess() >= 0) {
+      RunLanguageProcesses([this] { return IsQuitRequested() || IsStopSignalled(); });
+      return;
+    }
     std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
     return;
   }

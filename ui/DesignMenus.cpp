@@ -458,6 +458,9 @@ uLONG GetActionForMenuCommand(MenuCommand command, sLONG& parameter, sLONG& flag
     case 46:
       parameter = item;
       return QzCode("mEXM");
+    case kRecordsMenu:
+      // New Table Window: a window of its own on the current table (argument 0).
+      return menu && item == vz::CountMenuItems(menu) ? QzCode("OpTl") : 0;
     case kRecentMenu: {
       if (!menu || vz::CountMenuItems(menu) == 0) return 0;
       if (item == vz::CountMenuItems(menu)) return QzCode("ClRt");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
@@ -20,7 +22,9 @@
 #include "forms/records/VFormList.h"
 #include "database/VDBQzTableProxy.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
@@ -28,11 +32,19 @@
 #include "ui/dialogs/SaveRecordDialog.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserModeActions.h"
+#include "ui/dialogs/UserModeSupport.h"
 #include "ui/dialogs/UserModeWindow.h"
 
 using namespace nexa;
 
 namespace {
+
+// An extra window on a table's list; the table's selection is shared with the user-mode window.
+struct TableWindow {
+  sLONG table = 0;
+  std::unique_ptr<VUserModeFormContext> list;
+  std::unique_ptr<VUserModeWindow> window;
+};
 
 struct UserModeData {
   bool active = false;
@@ -44,6 +56,8 @@ struct UserModeData {
   sLONG recordRunning = 0;      // records shown from the list, each until its entry ends
   std::unique_ptr<VUserModeWindow> window;
   UserModeApplicationHandler application;
+  std::vector<TableWindow> tableWindows;
+  sLONG tableWindowNumber = 0;  // the running number of their titles
 };
 
 UserModeData& Data() {
@@ -68,6 +82,48 @@ VString Text(sLONG list, sLONG index, const char* fallback) {
   VString out;
   if (!LookupIndexedString(out, list, index)) out = VString(fallback);
   return out;
+}
+
+// A list controller on the table's current output form, its double-click opening the current
+// input form; null when the table has no output form that loads.
+std::unique_ptr<VUserModeFormContext> NewTableList(sLONG table) {
+  VDBTableContext* context = TableContext(table);
+  taskuser* user = GetCurrentTaskUser();
+  if (!context || !user) return nullptr;
+  auto list = std::make_unique<VUserModeFormContext>(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
+                                                     context);
+  VRefPtr<VCurrentForm> output = GetCurrentForm(table, true);
+  VRefPtr<VCurrentForm> input = GetCurrentForm(table, false);
+  list->SetInputForm(input.Get());
+  list->GetList()->detailForm.Set(input.Get());
+  list->keptInput = input;
+  VUserModeCalcBlockSetter current(list->GetList());
+  if (!output || !output->HasForm() || !list->LoadListForm(*output)) return nullptr;
+  return list;
+}
+
+void CloseTableWindow(TableWindow& entry) {
+  if (entry.window) entry.window->SetList(nullptr);
+  if (entry.list) {
+    VUserModeCalcBlockSetter current(entry.list->GetList());
+    entry.list->finished = true;
+    entry.list.reset();
+  }
+  if (entry.window) entry.window->Close();
+  entry.window.reset();
+}
+
+// The windows whose close box was clicked close, outside the window's own call.
+void CloseTableWindowsClosedByUser() {
+  auto& windows = Data().tableWindows;
+  for (auto it = windows.begin(); it != windows.end();) {
+    if (it->window && !it->window->IsClosedByUser()) {
+      ++it;
+      continue;
+    }
+    CloseTableWindow(*it);
+    it = windows.erase(it);
+  }
 }
 
 }  // namespace
@@ -167,8 +223,73 @@ void CloseListController() {
   UserModeData& d = Data();
   if (!d.list) return;
   if (d.window) d.window->SetList(nullptr);
+  VUserModeCalcBlockSetter current(d.list->GetList());
   d.list->finished = true;
   d.list.reset();
+}
+
+VRect PlaceTableWindow(sLONG opened, sLONG width, sLONG height, const VRect& screen) {
+  if (width <= 0 || height <= 0) {
+    width = 350;
+    height = 220;
+  }
+  const GReal offset = 10 + 20 * GReal(std::max<sLONG>(opened, 0));
+  const GReal x = offset + width <= screen.GetWidth() ? offset : 0;
+  const GReal y = offset + height <= screen.GetHeight() ? offset : 0;
+  return VRect(screen.GetX() + x, screen.GetY() + y, width, height);
+}
+
+bool OpenTableWindow(sLONG tableIndex) {
+  UserModeData& d = Data();
+  CloseTableWindowsClosedByUser();
+  sLONG table = d.table;
+  if (tableIndex != 0) {
+    // The table list: the tables the Tables menu shows, in its order.
+    table = 0;
+    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+    sLONG index = 0;
+    for (sLONG t = GetDatabaseFirstTableNumber(database); t > 0 && table == 0; t = GetNextTableNumber(database, t))
+      if (IsValidUserTable(t) && ++index == tableIndex) table = t;
+  }
+  if (!IsValidUserTable(table) || !GetWindowServer()) return false;
+  auto list = NewTableList(table);
+  if (!list) return false;
+  std::vector<VRect> screens;
+  GetWindowServer()->GetScreenBounds(screens);
+  const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+  TableWindow entry;
+  entry.table = table;
+  entry.window = std::make_unique<VUserModeWindow>(CurrentProcessNumber());
+  VString title = Text(2, 163, "Window ");
+  title += VString(std::to_string(++d.tableWindowNumber).c_str());
+  title += VString(": ");
+  title += TableNameOf(table);
+  if (!entry.window->Open(title, PlaceTableWindow(sLONG(d.tableWindows.size()), 0, 0, screen), true)) return false;
+  entry.list = std::move(list);
+  entry.window->RebuildMenuBar();
+  {
+    VUserModeCalcBlockSetter current(entry.list->GetList());
+    entry.window->SetList(entry.list.get());
+  }
+  entry.window->Select();
+  d.tableWindows.push_back(std::move(entry));
+  return true;
+}
+
+sLONG CountTableWindows() {
+  CloseTableWindowsClosedByUser();
+  return sLONG(Data().tableWindows.size());
+}
+
+VString GetTableWindowTitle(sLONG index) {
+  const auto& windows = Data().tableWindows;
+  if (index < 1 || size_t(index) > windows.size() || !windows[size_t(index - 1)].window) return VString();
+  return windows[size_t(index - 1)].window->GetWindow().GetTitle();
+}
+
+void CloseTableWindows() {
+  for (TableWindow& entry : Data().tableWindows) CloseTableWindow(entry);
+  Data().tableWindows.clear();
 }
 
 bool OpenTableList() {
@@ -176,21 +297,12 @@ bool OpenTableList() {
   if (d.record) return false;
   if (!ValidateEntry(true)) return false;
   CloseListController();
-  VDBTableContext* context = TableContext(d.table);
-  taskuser* user = GetCurrentTaskUser();
-  if (context && user && d.window) {
-    auto list = std::make_unique<VUserModeFormContext>(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
-                                                       context);
-    VRefPtr<VCurrentForm> output = GetCurrentForm(d.table, true);
-    VRefPtr<VCurrentForm> input = GetCurrentForm(d.table, false);
-    list->SetInputForm(input.Get());
-    list->GetList()->detailForm.Set(input.Get());
-    list->keptInput = input;
-    if (output && output->HasForm() && list->LoadListForm(*output)) {
+  if (d.window)
+    if (auto list = NewTableList(d.table)) {
       d.list = std::move(list);
+      VUserModeCalcBlockSetter current(d.list->GetList());
       d.window->SetList(d.list.get());
     }
-  }
   UpdateUserModeTitle(true);
   return d.list != nullptr;
 }
@@ -346,7 +458,69 @@ bool HandleUserModeCommand(VQzEvent* event, uBYTE flags[2]) {
   // the user mode nor the application took goes on to the program's command handler.
   const bool handled = RunStandardAction(command->value2, command->code, flags, sWORD(command->value1));
   if (Data().window) Data().window->RebuildMenuBar();
+  for (TableWindow& entry : Data().tableWindows)
+    if (entry.window) entry.window->RebuildMenuBar();
   return handled;
+}
+
+sLONG StartupActionFor(sLONG startupMode, bool altKeyDown) {
+  if (altKeyDown || startupMode < 1 || startupMode > 3) return 0;
+  return startupMode;
+}
+
+bool RunWithoutDatabaseLoop(const WithoutDatabaseServices& services) {
+  UserModeData& d = Data();
+  d.active = true;
+  InstallMenuBarNumber(1);
+  d.window = std::make_unique<VUserModeWindow>(CurrentProcessNumber());
+  if (!d.window->Open(Text(33, 5, "User Mode"))) d.window.reset();
+  if (d.window) {
+    d.window->RebuildMenuBar();
+    d.window->SetTitle(Text(33, 5, "User Mode"));
+  }
+  auto quitting = [] {
+    VQzCoreApplication* app = VQzCoreApplication::Get();
+    return app && app->IsQuitRequested();
+  };
+  auto opened = [&] { return services.databaseOpened && services.databaseOpened(); };
+  bool databaseOpened = false;
+  sLONG idleTurns = 0;
+  uBYTE flags[2] = {0, 0};
+  const sLONG process = CurrentProcessNumber();
+  // The start-up action runs even when nobody is at the screen: it is what such a run is for.
+  while (!quitting() && !databaseOpened && !flags[0] &&
+         (idleTurns < 2 || IsFormUserPresent() || HasEventForProcess(0xFFFF, process))) {
+    VRefPtr<VQzEvent> event = WaitNextProcessEvent(idleTurns < 2 ? 0 : nexa::uLONG(ComputeFormIdlePeriod()), 0xFFFF);
+    if (event) {
+      bool handled = HandleUserModeCommand(event.Get(), flags) || (d.window && d.window->HandleEvent(event.Get()));
+      if (!handled && !HandleFormWindowEvent(nullptr, event.Get())) event->HandleOnce();
+      databaseOpened = opened();
+      continue;
+    }
+    IdleProcessFormWindows();
+    if (d.window) d.window->Refresh();
+    if (++idleTurns != 2) continue;
+    const sLONG mode = services.startupMode ? services.startupMode() : 4;
+    const bool alt = VEventMgr::IsAlternateKeyDown();
+    switch (StartupActionFor(mode, alt)) {
+      case 1:
+        databaseOpened = services.openDatabaseDialog && services.openDatabaseDialog(2, 0);
+        break;
+      case 2:
+        databaseOpened = services.reopenLastDatabase && services.reopenLastDatabase();
+        break;
+      case 3:
+        databaseOpened = services.openOtherDialog && services.openOtherDialog(0);
+        break;
+      default:
+        break;
+    }
+    databaseOpened = databaseOpened || opened();
+  }
+  if (d.window) d.window->Close();
+  d.window.reset();
+  d.active = false;
+  return databaseOpened;
 }
 
 void RunUserMode(bool& switchToApplication) {
@@ -382,11 +556,18 @@ void RunUserMode(bool& switchToApplication) {
   while (!quitting() && !flags[0] && (IsFormUserPresent() || HasEventForProcess(0xFFFF, process))) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(nexa::uLONG(ComputeFormIdlePeriod()), 0xFFFF);
     if (event) {
-      if (!HandleUserModeCommand(event.Get(), flags) && !d.window->HandleEvent(event.Get()) &&
-          !HandleFormWindowEvent(nullptr, event.Get()))
-        event->HandleOnce();
-    } else if (d.list) {
+      bool handled = HandleUserModeCommand(event.Get(), flags) || d.window->HandleEvent(event.Get());
+      for (size_t i = 0; !handled && i < d.tableWindows.size(); ++i)
+        handled = d.tableWindows[i].window->HandleEvent(event.Get());
+      if (!handled && !HandleFormWindowEvent(nullptr, event.Get())) event->HandleOnce();
+    } else if (d.list && GetUserModeWindow().IsVisible()) {
+      VUserModeCalcBlockSetter current(d.list->GetList());
       d.list->GetList()->CheckPendingClick(VSystem::GetMilliseconds());
+    }
+    CloseTableWindowsClosedByUser();
+    for (TableWindow& entry : d.tableWindows) {
+      entry.list->GetList()->SyncWithSelection();
+      entry.window->Refresh();
     }
     IdleProcessFormWindows();
     IdleTableChooser();
@@ -396,11 +577,13 @@ void RunUserMode(bool& switchToApplication) {
   }
   ValidateEntry(true);
   CloseTableChooser();
+  CloseTableWindows();
   CloseListController();
   d.window->Close();
   d.window.reset();
   d.table = 0;
   d.total = -1;
+  d.tableWindowNumber = 0;
   d.active = false;
   switchToApplication = flags[1] != 0;
 }

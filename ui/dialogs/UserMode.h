@@ -7,6 +7,7 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
 
 class VCurrentForm;
 class VDBTableContext;
@@ -56,6 +57,19 @@ void SetCurrentForm(nexa::sLONG table, bool output, nexa::sLONG key, const nexa:
 void GotoTable(nexa::sLONG table);
 void CloseListController();
 
+// Where the next extra table window goes on the screen: the size asked for (width or height 0:
+// 350 x 220), 20 pixels further down and right per window already open, from 10; an axis that does
+// not fit the screen from there starts at the screen's edge.
+nexa::VRect PlaceTableWindow(nexa::sLONG opened, nexa::sLONG width, nexa::sLONG height, const nexa::VRect& screen);
+// A window of its own with the list of a table of the table list (the tables the Tables menu
+// shows, index from 1; 0: the current table), with the current output form, titled with a running
+// number; its close box closes it. Whether it opened.
+bool OpenTableWindow(nexa::sLONG tableIndex);
+nexa::sLONG CountTableWindows();
+// The table windows' titles, front to back as they opened (the last one is the newest).
+nexa::VString GetTableWindowTitle(nexa::sLONG index);
+void CloseTableWindows();
+
 // Leaving a record: the end code from the record's state (1 save, 5 do not save; with the
 // question's answer when asked, 3 or 0 abandon).
 nexa::sLONG DecideRecordEnd(bool recordCancelled, bool recordModified, bool saveSilently,
@@ -98,6 +112,25 @@ bool RunDefaultApplicationCommand(nexa::uLONG code);
 // display, an event script still playing); until a quit, or the test-application action, which
 // sets switchToApplication.
 void RunUserMode(bool& switchToApplication);
+// The start-up action of the loop without a database: the "startup_mode" setting (1 the
+// open-database dialog, 2 the last database again, 3 the other open dialog, 4 and any other value
+// nothing), none while the Alt key is down.
+nexa::sLONG StartupActionFor(nexa::sLONG startupMode, bool altKeyDown);
+// What the loop without a database asks of the application: the setting, and the openings, each
+// answering whether a database is now open (which ends the loop). Missing ones open nothing.
+struct WithoutDatabaseServices {
+  std::function<nexa::sLONG()> startupMode;  // the setting; 4 when missing
+  std::function<bool(nexa::sLONG kind, nexa::sLONG options)> openDatabaseDialog;
+  std::function<bool()> reopenLastDatabase;
+  std::function<bool(nexa::sLONG options)> openOtherDialog;
+  // A database opened through a standard action (Open, New...).
+  std::function<bool()> databaseOpened;
+};
+// The loop of the application process while no database is open: the standard menu bar in the
+// user-mode window, its choices run as standard actions; on its second idle turn the start-up
+// action. Until a quit or an opened database (true).
+bool RunWithoutDatabaseLoop(const WithoutDatabaseServices& services);
+
 // One command event of the loop: whether it was carried out.
 bool HandleUserModeCommand(VQzEvent* event, nexa::uBYTE flags[2]);
 // A record shown from the list runs between these (the state is then 3).

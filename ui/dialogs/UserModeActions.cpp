@@ -159,6 +159,9 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
         return true;
       });
       return true;
+    case C("OpTl"):
+      OpenTableWindow(argument);
+      return true;
     case C("STCH"):
       ShowTableChooser(table);
       return true;

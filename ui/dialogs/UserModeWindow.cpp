@@ -123,8 +123,14 @@ bool VUserModeWindow::Open(const VString& title) {
   std::vector<VRect> screens;
   GetWindowServer()->GetScreenBounds(screens);
   const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
-  fWindow = VWindow::Create(EWindowKind::Document,
-                            VRect(screen.GetX() + 40, screen.GetY() + 40, kDefaultWidth, kDefaultHeight), title);
+  return Open(title, VRect(screen.GetX() + 40, screen.GetY() + 40, kDefaultWidth, kDefaultHeight), false);
+}
+
+bool VUserModeWindow::Open(const VString& title, const VRect& bounds, bool closes) {
+  if (!GetWindowServer()) return false;
+  fCloses = closes;
+  fClosedByUser = false;
+  fWindow = VWindow::Create(EWindowKind::Document, bounds, title);
   if (fWindow.IsNull()) return false;
   fNative = fWindow.GetNativeWindow();
   fView = VRefPtr<VUserModeContentView>::Adopt(new VUserModeContentView());
@@ -133,8 +139,12 @@ bool VUserModeWindow::Open(const VString& title) {
   bar->SetName(VString("User"));
   bar->SetDelegate(fDelegate.get());
   fView->AddChild(bar.Get());
-  // The close box hides the window: it lives as long as the user mode.
-  fWindow.SetCloseHandler([](VWindow& window) { window.Hide(); });
+  // The close box hides the user-mode window: it lives as long as the user mode. A window that
+  // closes is only marked here; its owner closes it outside the window's own call.
+  fWindow.SetCloseHandler([this](VWindow& window) {
+    fClosedByUser = fCloses;
+    window.Hide();
+  });
   fWindow.Show();
   fWindow.Invalidate();
   fWindow.Update();
@@ -220,6 +230,7 @@ bool VUserModeWindow::HandleEvent(VQzEvent* event) {
   if (windowEvent->GetActivation()) return true;
   VEvent* toolbox = windowEvent->GetToolboxEvent();
   if (!toolbox) {
+    fClosedByUser = fCloses;
     Hide();
     return true;
   }

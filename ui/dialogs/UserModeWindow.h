@@ -32,6 +32,9 @@ class VUserModeWindow {
   VUserModeWindow& operator=(const VUserModeWindow&) = delete;
 
   bool Open(const nexa::VString& title);
+  // At that place; with closes, the close box closes the window instead of hiding it.
+  bool Open(const nexa::VString& title, const nexa::VRect& bounds, bool closes);
+  bool IsClosedByUser() const { return fClosedByUser; }
   void Close();
   nexa::VWindow GetWindow() const { return fWindow; }
   void SetTitle(const nexa::VString& title);
@@ -60,4 +63,6 @@ class VUserModeWindow {
   nexa::VRefPtr<VUserModeContentView> fView;
   std::unique_ptr<VUserModeMenuDelegate> fDelegate;
   VUserModeFormContext* fList = nullptr;  // not owned
+  bool fCloses = false;
+  bool fClosedByUser = false;
 };

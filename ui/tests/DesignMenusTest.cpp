@@ -173,6 +173,7 @@ TEST_F(DesignMenus, CommandsGiveTheirActions) {
       {MakeMenuCommand(164, 2), "DBST", 1, 0},
       {MakeMenuCommand(1500, 5), "COPY", 0, 0},
       {MakeMenuCommand(1800, 3), "STCH", 0, 0},
+      {MakeMenuCommand(1800, 18), "OpTl", 0, 0},  // New Table Window: on the current table
       {MakeMenuCommand(1501, 2), "USMD", 0, 0},
       {MakeMenuCommand(1601, 9), "WSEL", 9, 0},  // a window of the list
       {MakeMenuCommand(1601, 4), "WBAF", 0, 0},

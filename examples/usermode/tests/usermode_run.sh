@@ -3,7 +3,8 @@
 # when a display is there (scripts/with-xvfb): the program opens in the user mode on the first
 # table's list, people are entered from its Records menu, the tables switched from the Tables
 # submenu and from the table chooser, and Test Application starts the application, which reads
-# them. The window's title follows the counts.
+# them. The window's title follows the counts. Then the program runs without a database: the
+# user-mode window with its menu bar, and Quit quits.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -23,11 +24,18 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in start list chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
+  for name in start list tablewindow chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
+  # Without a database: the bar and nothing under it; Quit ends the run before anything else.
+  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/nodatabase.events" --snapshots "$work/$2" \
+    >"$work/$2.nodb.out" 2>"$work/$2.nodb.err" || { echo "the $1 run without a database failed:"; cat "$work/$2.nodb.err"; exit 1; }
+  [ -s "$work/$2/nodatabase.png" ] || { echo "the $1 run without a database wrote no nodatabase.png"; exit 1; }
+  has_pixel "$2" nodatabase 0 40 200 200 'r < 200' && { echo "the $1 run without a database shows a list"; exit 1; }
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
+  has_pixel "$2" tablewindow 10 40 150 60 'r < 100 and g < 100 and b < 100' ||
+    { echo "the $1 table window shows no rows"; exit 1; }
 }
 
 play_headless_and_x11 || exit 0

@@ -8,12 +8,19 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
+#include "forms/VFormContext.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "ui/DesignMenus.h"
+#include "ui/dialogs/UserModeSupport.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -265,6 +272,52 @@ TEST_F(Dialogs, AModelessDialogStaysWhileItsWindowIsOpenAndIsFoundByItsTag) {
 }
 
 }  // namespace
+
+// The user mode's placeholder: neither Enter nor Escape ends it, and it goes with its dialog (the
+// sanitizer sees a delegate left behind).
+TEST_F(Dialogs, TheUserModePlaceholderRefusesToEndAndGoesWithItsDialog) {
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), new VUserModeDialogDelegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(0, 0));
+  for (bool cancel : {false, true}) {
+    cancel ? dialog->Cancel() : dialog->Accept();
+    EXPECT_FALSE(dialog->ConfirmClose()) << cancel;
+    EXPECT_FALSE(dialog->IsFinished()) << cancel;
+  }
+  EXPECT_TRUE(dialog->AllowsFormCloseBox());
+  dialog->Accept();
+  dialog->GetDelegate()->CloseBoxClicked(dialog);
+  EXPECT_FALSE(dialog->IsFinished());
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+// A user action sees its form as the running one and leaves no error behind; the block that ran
+// before is back afterwards, also when setters nest.
+TEST_F(Dialogs, AUserActionRunsWithItsFormAsTheCurrentOne) {
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), nullptr, false);
+  ASSERT_NE(dialog, nullptr);
+  VFormContext* form = dialog->GetRecord()->GetController()->GetFormContext();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(GetCurrentTaskUser() && GetCurrentTaskUser()->GetLanguageContext());
+  VDBLanguageContext* process = GetCurrentTaskUser()->GetLanguageContext();
+  auto current = [&] { return process->GetCurrentCalcblock(); };
+  calcblock* before = current();
+  {
+    VUserModeCalcBlockSetter outer(form);
+    ASSERT_NE(outer.GetBlock(), nullptr);
+    EXPECT_EQ(current(), outer.GetBlock());
+    EXPECT_EQ(GetBlockFormContext(current()), form);
+    {
+      VUserModeCalcBlockSetter inner(nullptr);
+      EXPECT_EQ(current(), inner.GetBlock());
+      SetPendingLanguageErrorCode(-10);
+    }
+    EXPECT_EQ(current(), outer.GetBlock());
+    EXPECT_EQ(qz_legacy::gPendingLanguageErrorCode, 0);
+  }
+  EXPECT_EQ(current(), before);
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
 
 TEST(DialogTicks, ZeroNeverMinusOneAlwaysElseMoreThanThePeriod) {
   VVirtualClock clock;

@@ -41,6 +41,39 @@ TEST(UserModeSize, SmallContentBecomesTheLeastSize) {
   }
 }
 
+TEST(UserModeTableWindows, StaggeredFromTenAndKeptOnTheScreen) {
+  struct Case {
+    sLONG opened, width, height;
+    VRect screen, want;
+  } cases[] = {
+      {0, 0, 0, VRect(0, 0, 1024, 768), VRect(10, 10, 350, 220)},       // the default size
+      {3, 0, 0, VRect(0, 0, 1024, 768), VRect(70, 70, 350, 220)},       // 20 further per window
+      {1, 400, 300, VRect(0, 0, 1024, 768), VRect(30, 30, 400, 300)},   // the size asked for
+      {0, 400, 0, VRect(0, 0, 1024, 768), VRect(10, 10, 350, 220)},     // half a size is none
+      {30, 0, 0, VRect(0, 0, 1024, 768), VRect(610, 0, 350, 220)},      // 610 + 220 > 768, 610 + 350 <= 1024
+      {20, 0, 0, VRect(0, 0, 1024, 768), VRect(410, 410, 350, 220)},
+      {26, 0, 0, VRect(0, 0, 1024, 768), VRect(530, 530, 350, 220)},    // both axes just fit
+      {27, 0, 0, VRect(0, 0, 1024, 768), VRect(550, 0, 350, 220)},      // 550 + 220 > 768
+      {0, 0, 0, VRect(100, 50, 1024, 768), VRect(110, 60, 350, 220)},   // from the screen's corner
+      {0, 2000, 100, VRect(0, 0, 1024, 768), VRect(0, 10, 2000, 100)},  // wider than the screen
+  };
+  for (const Case& c : cases) {
+    const VRect r = PlaceTableWindow(c.opened, c.width, c.height, c.screen);
+    EXPECT_EQ(r, c.want) << c.opened << " " << c.width << "x" << c.height << ": " << r.GetX() << "," << r.GetY() << " "
+                         << r.GetWidth() << "x" << r.GetHeight();
+  }
+}
+
+TEST(UserModeWithoutDatabase, TheStartupSettingChoosesTheOpeningUnlessAltIsDown) {
+  struct Case {
+    sLONG mode;
+    bool alt;
+    sLONG want;
+  } cases[] = {{1, false, 1}, {2, false, 2}, {3, false, 3}, {4, false, 0}, {0, false, 0}, {5, false, 0},
+               {-1, false, 0}, {1, true, 0}, {2, true, 0}, {3, true, 0}};
+  for (const Case& c : cases) EXPECT_EQ(StartupActionFor(c.mode, c.alt), c.want) << c.mode << " " << c.alt;
+}
+
 TEST(UserModeRecord, EndCodeFromTheRecordAndTheAnswer) {
   struct Case {
     bool cancelled, modified, silently;
@@ -155,6 +188,9 @@ TEST(UserModeState, InactiveWithoutTheLoop) {
   EXPECT_EQ(GetUserModeState(), 5);
   EXPECT_EQ(GetCurrentUserTable(), 0);
   EXPECT_EQ(SetChooserCurrentTable(3), 0);  // no chooser
+  // No database: no table window, whatever the index.
+  for (const sLONG index : {0, 1, -1}) EXPECT_FALSE(OpenTableWindow(index)) << index;
+  EXPECT_EQ(CountTableWindows(), 0);
 }
 
 }  // namespace
