@@ -226,4 +226,16 @@ TEST(PluginTips, TheTipSelectorTakesItsTextAndRectangleByValue) {
   PluginHostCallback(-305, &block);
   ASSERT_EQ(GetShownPluginTips().size(), 1u);
   EXPECT_EQ(GetShownPluginTips()[0].text.ToUTF8(), "M\xC3\xA4r");
+  // Through the Unicode block the text is the block's text, cut the same way.
+  QzHostCallBlockUni uni{};
+  std::vector<uint16_t> units(100, u'\u00E9');
+  uni.text.units = units.data();
+  uni.text.length = int32_t(units.size());
+  uni.legacy.long3 = uni.legacy.long4 = 5;
+  ClearShownPluginTips();
+  PluginEntryPoint(-305, &uni);
+  EXPECT_EQ(uni.legacy.error, 0);
+  ASSERT_EQ(GetShownPluginTips().size(), 1u);
+  EXPECT_EQ(GetShownPluginTips()[0].text.GetLength(), 81);
+  EXPECT_EQ(GetShownPluginTips()[0].text[0], u'\u00E9');
 }
