@@ -30,6 +30,7 @@
 #include "platform/components/sqls/SQLTokenizer.h"
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
+#include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/VBackupProcess.h"
@@ -139,6 +140,8 @@ bool VQzApplication::Init() {
   InstallCommandDispatcher();
   nexa::RegisterZipComponent();
   InstallPluginHost();
+  BuildFileExtensionTable();
+  VQzPluginHost::Get().SetPluginMenuListener(SetPluginMenuItems);
   // The layouts of legacy structures; without the file nothing is swapped by template.
   LoadByteSwapTemplates();
   InstallScheduler();

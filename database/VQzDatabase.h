@@ -282,6 +282,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::sLONG fPreferenceValues[3] = {0, 0, 0};
   bool fStructureWritable = false;
   bool fDataWritable = false;
+  // The files this open created (the data file and its journal): an open that fails after
+  // making them takes them away again.
+  std::vector<std::string> fCreatedDataFiles;
   std::unique_ptr<VStyleSheetManager_resource> fStyleSheets;
   std::unique_ptr<VTipsManager_resource> fTips;
   nexa::VRefPtr<VSecurityManager> fSecurity;
@@ -430,6 +433,8 @@ class VQzDatabase_application_impl : public VQzDatabase {
   // The data file: found, opened or created, with its journal. 0, -128, 3, 5, 6 (and the
   // journal's 4), see OpenDataFile's table.
   nexa::sWORD OpenDataFile(VDatabaseStartupParameters* parameters);
+  // After a failed open: closes the data file and removes what the open created of it.
+  void DiscardCreatedDataFiles();
   // 0 open, 3 the user was told why it cannot be used, 1 any other failure.
   nexa::sWORD OpenEngineDataFile(const nexa::VString& dataPath, bool plainOpen, bool newerVersion);
   bool AfterDatabaseOpened();

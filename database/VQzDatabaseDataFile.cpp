@@ -112,6 +112,8 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
       VError err = fEngine->CreateDataFile(path.ToUTF8());
       fDataWritable = err == VE_OK;
       if (err == VE_OK) {
+        fCreatedDataFiles = {path.ToUTF8(), path.ToUTF8() + "-wal", path.ToUTF8() + "-shm"};
+        if (!journal.empty() && !fs::exists(journal, ec)) fCreatedDataFiles.push_back(journal);
         if (!journal.empty() && DBQzCreateJournal(*fEngine, journal) != VE_OK) PushEngineError(MakeDBError(kDBErr_CannotCreateFile), VString(journal.c_str()));
         if (legacyFiles.empty()) result = AcceptPrimaryKeyCheck(CheckPrimaryKeysForJournal());
         break;
@@ -127,6 +129,15 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
   fDataFile = path;
   RememberDataFilePath();
   return result;
+}
+
+void VQzDatabase_application_impl::DiscardCreatedDataFiles() {
+  if (fCreatedDataFiles.empty()) return;
+  if (fEngine) fEngine->CloseDataFile();
+  fDataWritable = false;
+  std::error_code ec;
+  for (const std::string& file : fCreatedDataFiles) fs::remove(file, ec);
+  fCreatedDataFiles.clear();
 }
 
 sWORD VQzDatabase_application_impl::OpenEngineDataFile(const VString& dataPath, bool, bool) {

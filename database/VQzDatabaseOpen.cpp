@@ -219,6 +219,7 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
   }();
   if (!ok) {
     SetDatabaseOpen(false);
+    DiscardCreatedDataFiles();
     VErrorContext* pending = VTask::GetCurrent()->GetErrorContext(false);
     bool errorsPending = pending && !pending->IsEmpty();
     if (!errorsPending && GetOpenResultCode() != -128 && !ApplicationQuitFlag) {
@@ -230,6 +231,7 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     }
     return false;
   }
+  fCreatedDataFiles.clear();  // the new data file is the database's now
   VTime::Now(fOpeningTime);
   fOpeningTimeSet = true;
   return true;

@@ -575,13 +575,20 @@ void UpdateCurrentTableItem(sLONG tableNumber) {
   }
 }
 
-void RebuildTableListMenu() {
+namespace {
+
+// A menu of the bar installed, else of the first built-in bar.
+vz::MenuHandle FindShownMenu(sWORD id) {
   sLONG unused = 0;
-  vz::MenuHandle menu = GetMenuForCommand(MakeMenuCommand(kTablesMenu, 1), unused);
-  if (!menu) {
-    VQzMenuBar* bar = GetBuiltInMenuBar(1);
-    menu = bar ? bar->GetMenuById(kTablesMenu) : nullptr;
-  }
+  if (vz::MenuHandle menu = GetMenuForCommand(MakeMenuCommand(id, 1), unused)) return menu;
+  VQzMenuBar* bar = GetBuiltInMenuBar(1);
+  return bar ? bar->GetMenuById(id) : nullptr;
+}
+
+}  // namespace
+
+void RebuildTableListMenu() {
+  vz::MenuHandle menu = FindShownMenu(kTablesMenu);
   if (!menu) return;
   for (sLONG i = vz::CountMenuItems(menu); i >= 1; --i) vz::DeleteMenuItem(menu, i);
   std::vector<std::pair<sLONG, VString>> tables;
@@ -598,6 +605,19 @@ void RebuildTableListMenu() {
       vz::EnableMenuItem(menu, i);
     else
       vz::DisableMenuItem(menu, i);
+  }
+}
+
+void SetPluginMenuItems(const std::vector<VString>& items) {
+  constexpr sLONG kFixedItems = 2;
+  vz::MenuHandle menu = FindShownMenu(kToolsMenu);
+  if (!menu) return;
+  for (sLONG i = vz::CountMenuItems(menu); i > kFixedItems; --i) vz::DeleteMenuItem(menu, i);
+  for (const VString& item : items) {
+    if (item.EqualToStringRaw(VString("(-")))
+      vz::InsertMenuItem(menu, "(-", vz::CountMenuItems(menu));
+    else
+      InsertLegacyMenuItem(menu, item, vz::CountMenuItems(menu));
   }
 }
 

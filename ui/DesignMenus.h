@@ -95,6 +95,9 @@ void SetCurrentProcessMenuBar(VQzMenuBar* bar);
 void UpdateSqlServerItem();
 void UpdateCurrentTableItem(nexa::sLONG tableNumber);
 void RebuildTableListMenu();
+// The plug-in menu (the tools menu): its two fixed items, then the given items (a "(-" is a
+// separator line); no items leaves the fixed ones only.
+void SetPluginMenuItems(const std::vector<nexa::VString>& items);
 void RebuildRecentDatabasesMenu();
 bool GetRecentDatabaseForItem(nexa::sLONG item, std::filesystem::path& outFile);
 void UpdateDatabaseSettingsItem();

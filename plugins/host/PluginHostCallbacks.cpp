@@ -1,5 +1,6 @@
 #include "plugins/host/PluginHostCallbacks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "design/MethodText.h"
@@ -10,6 +11,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
+#include "plugins/host/PluginHostTips.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -117,6 +119,18 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
         ExecuteFormulaText(legacy, text, b->error);
       }
       return;
+    case 305: {
+      // The text: Unicode when the plug-in came through the Unicode block with one, else the
+      // counted Mac text of the name; the rectangle by value in the four longs.
+      VString text;
+      const QzUniText* uni = unicode ? &static_cast<QzHostCallBlockUni*>(unicode->block)->text : nullptr;
+      if (uni && uni->units && uni->length > 0)
+        for (int32_t i = 0; i < std::min(uni->length, kPluginTipMaxLength); ++i) text.AppendUniChar(uni->units[i]);
+      else
+        MacStringToVString(b->name + 1, std::min<sLONG>(b->name[0], kPluginTipMaxLength), text);
+      b->error = ShowPluginTip(text, {b->long1, b->long2, b->long3, b->long4});
+      return;
+    }
     default:
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;

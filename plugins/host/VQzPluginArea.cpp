@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VSystem.h"
 #include "plugins/host/PluginEntryProtocol.h"
 
 using nexa::sLONG;
@@ -23,12 +24,32 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
   e.whereH = h;
   e.modifiers = modifiers;
   e.message = message;
+  // Elsewhere `when` carries an event's own data (the update's kind, the picture's size).
+  if (what == QZ_AREA_IDLE || what == QZ_AREA_MOUSE_OVER) e.when = uint32_t(nexa::VSystem::GetCurrentTicks());
   if (!IsOpen() && what != QZ_AREA_CREATE) return e;
   QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
   int32_t result = 0;
   if (!CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true)) e.message = 0;
   fLastAnswer = e.message;
   return e;
+}
+
+QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers) {
+  fMouseV = v;
+  fMouseH = h;
+  return Send(QZ_AREA_MOUSE_DOWN, v, h, modifiers);
+}
+
+QzAreaEvent VQzPluginArea::Hover(int16_t v, int16_t h, uint16_t modifiers) {
+  fMouseV = v;
+  fMouseH = h;
+  return Send(QZ_AREA_MOUSE_OVER, v, h, modifiers);
+}
+
+QzAreaEvent VQzPluginArea::Idle(int16_t v, int16_t h) {
+  fMouseV = v;
+  fMouseH = h;
+  return Idle();
 }
 
 bool VQzPluginArea::Create() {

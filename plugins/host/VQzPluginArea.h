@@ -29,9 +29,13 @@ class VQzPluginArea {
 
   // One event; the event as the plug-in answered it (message 0 and nothing else when the area
   // is not open).
+  // Idle and mouse-over events carry the tick count in `when` (a plug-in times tips by it).
   QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0);
-  QzAreaEvent Click(int16_t v, int16_t h, uint16_t modifiers = 0) { return Send(QZ_AREA_MOUSE_DOWN, v, h, modifiers); }
-  QzAreaEvent Hover(int16_t v, int16_t h) { return Send(QZ_AREA_MOUSE_OVER, v, h); }
+  QzAreaEvent Click(int16_t v, int16_t h, uint16_t modifiers = 0);
+  QzAreaEvent Hover(int16_t v, int16_t h, uint16_t modifiers = 0);
+  // An idle turn at the mouse's window position; without one, where the mouse was last seen.
+  QzAreaEvent Idle(int16_t v, int16_t h);
+  QzAreaEvent Idle() { return Send(QZ_AREA_IDLE, fMouseV, fMouseH); }
   // The form moved or resized the area: the next event carries the new rectangle.
   void SetRect(const std::array<int16_t, 4>& rect) { fRect = rect; }
   const std::array<int16_t, 4>& GetRect() const { return fRect; }
@@ -49,4 +53,5 @@ class VQzPluginArea {
   std::array<int16_t, 4> fRect;
   QzHandle fSlot = nullptr;
   int64_t fLastAnswer = 0;
+  int16_t fMouseV = 0, fMouseH = 0;  // the mouse's last window position
 };

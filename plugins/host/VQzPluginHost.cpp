@@ -82,6 +82,7 @@ VQzPluginHost& VQzPluginHost::Get() {
 
 void VQzPluginHost::Clear() {
   fWithoutTheme.clear();
+  if (!fMenuItems.empty() && fMenuListener) fMenuListener({});
   fMenuItems.clear();
   fEntries.clear();
   fEntries.shrink_to_fit();
@@ -112,6 +113,7 @@ void VQzPluginHost::BuildPluginCommandLists(const VQzPluginList& list) {
     }
   }
   fEntries.shrink_to_fit();
+  if (fMenuListener) fMenuListener(fMenuItems);
 }
 
 const PluginCommandEntry* VQzPluginHost::GetEntry(sLONG index) const {

@@ -4,6 +4,7 @@
 // "&" and its letter, the result after ":"). The interpreter finds commands here by name or by
 // coded reference and calls them through the owning plug-in's entry.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "language/interpreter/PluginCommandHost.h"
@@ -47,6 +48,11 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   void BuildPluginCommandLists(const VQzPluginList& list);
   const std::vector<nexa::sWORD>& GetCommandsWithoutTheme() const { return fWithoutTheme; }
   const std::vector<nexa::VString>& GetPluginMenuItems() const { return fMenuItems; }
+  // Told the plug-in menu's items each time they are built, and none when they are forgotten
+  // (the application shows them in its plug-in menu).
+  void SetPluginMenuListener(std::function<void(const std::vector<nexa::VString>&)> listener) {
+    fMenuListener = std::move(listener);
+  }
   const PluginCommandEntry* GetEntry(nexa::sLONG index) const;
   // The type codes as the caller sees them: 18, 19 and 20 become 14, 15 and 1.
   static uint8_t MapCommandTypeCode(uint8_t code);
@@ -78,6 +84,7 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   mutable std::vector<nexa::sLONG> fNameIndex;  // 0-based entry numbers sorted by name
   mutable bool fIndexBuilt = false;
   std::vector<nexa::sWORD> fWithoutTheme;
+  std::function<void(const std::vector<nexa::VString>&)> fMenuListener;
   std::vector<nexa::VString> fMenuItems;  // a separator "(-" first when there are any
 };
 

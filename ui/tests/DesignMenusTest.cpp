@@ -136,6 +136,25 @@ TEST_F(DesignMenus, SubmenusHangOnTheirItemsAndStartUpTrimsExportAndTools) {
   EXPECT_EQ(GetLegacyMenuItemText(GetBuiltInMenuBar(1)->GetMenuById(1), 1).ToUTF8(), "About QzDeskrun...");
 }
 
+// The plug-in menu keeps its two fixed items; the plug-ins' items follow, taken as plain text,
+// and go when the plug-ins go.
+TEST_F(DesignMenus, ThePluginMenuTakesThePluginsItemsAfterItsOwn) {
+  vz::MenuHandle tools = GetBuiltInMenuBar(1)->GetMenuById(1801);
+  const std::string fixed[] = {vz::GetMenuItemText(tools, 1), vz::GetMenuItemText(tools, 2)};
+  SetPluginMenuItems({VString("(-"), VString("Plain menu"), VString("Odd (one);/K")});
+  ASSERT_EQ(vz::CountMenuItems(tools), 5);
+  EXPECT_EQ(vz::GetMenuItemText(tools, 1), fixed[0]);
+  EXPECT_EQ(vz::GetMenuItemText(tools, 2), fixed[1]);
+  EXPECT_EQ(vz::GetMenuItemText(tools, 3), "-");
+  EXPECT_EQ(GetLegacyMenuItemText(tools, 4).ToUTF8(), "Plain menu");
+  EXPECT_EQ(GetLegacyMenuItemText(tools, 5).ToUTF8(), "Odd (one);/K");
+  SetPluginMenuItems({VString("(-"), VString("Other")});  // a new load replaces them
+  EXPECT_EQ(vz::CountMenuItems(tools), 4);
+  SetPluginMenuItems({});
+  EXPECT_EQ(vz::CountMenuItems(tools), 2);
+  EXPECT_EQ(vz::GetMenuItemText(tools, 2), fixed[1]);
+}
+
 TEST_F(DesignMenus, CommandsFindTheirMenuAndItem) {
   struct Case {
     MenuCommand command;

@@ -120,6 +120,11 @@ TEST_F(PluginHost, MenuCommandsAndCommandsWithoutThemeAreListedAfterTheLoad) {
         << "{\"name\": \"" << b.name << "\", \"id\": " << b.id << ", \"commands\": [" << b.commands << "]}";
   }
   ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  std::vector<std::vector<std::string>> told;  // what the plug-in menu was given
+  VQzPluginHost::Get().SetPluginMenuListener([&](const std::vector<VString>& given) {
+    told.emplace_back();
+    for (const VString& item : given) told.back().push_back(item.ToUTF8());
+  });
   ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
   ASSERT_EQ(fList->CountPlugins(), 3);
   const VQzPluginHost& host = VQzPluginHost::Get();
@@ -129,4 +134,8 @@ TEST_F(PluginHost, MenuCommandsAndCommandsWithoutThemeAreListedAfterTheLoad) {
   std::vector<std::string> items;
   for (const VString& item : host.GetPluginMenuItems()) items.push_back(item.ToUTF8());
   EXPECT_EQ(items, (std::vector<std::string>{"(-", "Plain menu", "Themed menu"}));  // not the stopped one's
+  // The menu was given them once, and nothing once the plug-ins are gone.
+  UnloadPlugins();
+  VQzPluginHost::Get().SetPluginMenuListener(nullptr);
+  EXPECT_EQ(told, (std::vector<std::vector<std::string>>{items, {}}));
 }

@@ -60,6 +60,12 @@ class PluginHost : public ::testing::Test {
     BroadcastToPlugins(-1, 0, 0);
     return ok;
   }
+  // The chart plug-in of the build, loaded and initialised alone.
+  VQzPlugin* LoadChartPlugin() {
+    ::setenv("QZ_PLUGIN_FOLDERS", fs::absolute(fs::path(QZ_BINARY_DIR) / "chartplugin").c_str(), 1);
+    LoadFrom(fFolder / "db" / "Base.QZB");
+    return Plugin("QzChart");
+  }
   std::string Log() const {
     std::ifstream in(fLog);
     std::stringstream s;

@@ -2,8 +2,13 @@
 // its events as a form would.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "platform/fundus/VSystem.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/PluginHostTips.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 
@@ -38,12 +43,7 @@ TEST(PluginInterface, BlocksKeepTheirFieldOrderWithPointerSizedHandles) {
 }
 
 TEST_F(PluginHost, AnAreaOfTheChartPluginThroughItsEvents) {
-  ::setenv("QZ_PLUGIN_FOLDERS", fs::absolute(fs::path(QZ_BINARY_DIR) / "chartplugin").c_str(), 1);
-  fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
-  SetPluginsEnabled(true);
-  ASSERT_TRUE(LoadAllPlugins(*fList, fFolder / "db" / "Base.QZB"));
-  BroadcastToPlugins(-1, 0, 0);
-  VQzPlugin* chart = Plugin("QzChart");
+  VQzPlugin* chart = LoadChartPlugin();
   ASSERT_NE(chart, nullptr);
   VQzPluginArea area(chart->fIndex, VString("vChart"), {10, 10, 310, 410});
   ASSERT_TRUE(area.Create());
@@ -70,4 +70,172 @@ TEST_F(PluginHost, AnAreaOfTheChartPluginThroughItsEvents) {
   EXPECT_TRUE(area.Close());
   EXPECT_FALSE(area.IsOpen());
   EXPECT_EQ(area.Send(QZ_AREA_CAPABILITIES).message, 0);  // a closed area is not called
+}
+
+namespace {
+
+// A clock the test moves: idle turns are timed in ticks.
+struct StepClock : nexa::IClock {
+  nexa::uLONG8 ms = 1000000;
+  nexa::uLONG8 GetMilliseconds() const override { return ms; }
+};
+
+struct ClockInstaller {
+  StepClock clock;
+  nexa::IClock* previous = nexa::VSystem::SetClock(&clock);
+  ~ClockInstaller() { nexa::VSystem::SetClock(previous); }
+  void Ticks(int n) { clock.ms += nexa::uLONG8(n) * 1000 / 60 + 1; }
+};
+
+// Language arrays as a method hands them to a plug-in command.
+struct TextArray {
+  QzArray a{QZ_ARRAY_TEXT, 0, nullptr};
+  explicit TextArray(const std::vector<std::string>& texts) {
+    a.count = int32_t(texts.size());
+    a.elements = std::calloc(texts.size(), sizeof(QzUniText));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      QzUniText& t = static_cast<QzUniText*>(a.elements)[i];
+      t.length = int32_t(texts[i].size());
+      t.units = static_cast<uint16_t*>(std::calloc(texts[i].size(), 2));
+      for (size_t k = 0; k < texts[i].size(); ++k) t.units[k] = uint8_t(texts[i][k]);
+    }
+  }
+  ~TextArray() {
+    for (int32_t i = 0; i < a.count; ++i) std::free(static_cast<QzUniText*>(a.elements)[i].units);
+    std::free(a.elements);
+  }
+};
+
+std::array<uint8_t, 256> PascalString(const std::string& s) {
+  std::array<uint8_t, 256> p{};
+  p[0] = uint8_t(s.size());
+  std::memcpy(p.data() + 1, s.data(), s.size());
+  return p;
+}
+
+std::set<std::string> TipTexts() {
+  std::set<std::string> texts;
+  for (const PluginTip& tip : GetShownPluginTips()) texts.insert(tip.text.ToUTF8());
+  return texts;
+}
+
+}  // namespace
+
+// The chart plug-in's column tips: the host times the mouse's rest by the ticks of its idle and
+// mouse-over events and shows the tip the plug-in asks for over the column.
+TEST_F(PluginHost, TheChartShowsAColumnsTipWhereTheMouseRests) {
+  VQzPlugin* chart = LoadChartPlugin();
+  ASSERT_NE(chart, nullptr);
+  ClockInstaller clock;
+  ClearShownPluginTips();
+  VQzPluginArea area(chart->fIndex, VString("vChart"), {40, 20, 440, 620});
+  ASSERT_TRUE(area.Create());
+  int32_t reference = area.Reference(), id = 0, result = 0;
+  TextArray categories({"Q1", "Q2", "Q3", "Q4"}), names({"N", "S", "W"});
+  std::vector<double> numbers{5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 5, 50};
+  double* elements = static_cast<double*>(std::calloc(numbers.size(), sizeof(double)));
+  std::memcpy(elements, numbers.data(), numbers.size() * sizeof(double));
+  QzArray values{QZ_ARRAY_REAL, int32_t(numbers.size()), elements};
+  int16_t type = 2, kind = 2;
+  void* make[] = {&reference, &type, &kind, &categories.a, &names.a, &values, &id};
+  ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 27, make, &result, true));
+  std::free(elements);
+  ASSERT_GT(id, 0);
+  // Tips on for the graph: shown whenever the mouse rests.
+  int16_t content = 7, position = 1, mode = 1, form = 0;
+  auto empty = PascalString("");
+  auto empty2 = empty, empty3 = empty;
+  void* tips[] = {&reference, &id, &content, &position, &mode, &form, empty.data(), empty2.data(), empty3.data()};
+  ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 117, tips, &result, true));
+  // The mouse over every few points of the area, resting on each longer than the plug-in waits.
+  for (int16_t v = 40; v < 440; v += 4)
+    for (int16_t h = 20; h < 620; h += 4) {
+      area.Hover(v, h);
+      clock.Ticks(25);
+      area.Idle();
+    }
+  EXPECT_EQ(TipTexts(), (std::set<std::string>{"Q2 / N : 10", "Q3 / N : 15", "Q4 / N : 20", "Q1 / S : 25",
+                                               "Q2 / S : 30", "Q3 / S : 35", "Q4 / S : 40", "Q1 / W : 45",
+                                               "Q2 / W : 50", "Q4 / W : 50"}));
+  const PluginTip last = GetShownPluginTips().back();
+  EXPECT_LT(last.rect[0], last.rect[2]);
+  EXPECT_LT(last.rect[1], last.rect[3]);
+  // Back on that column from outside: nothing before the mouse has rested there, then the tip
+  // once, over the column's rectangle.
+  const int16_t v = int16_t((last.rect[0] + last.rect[2]) / 2), h = int16_t((last.rect[1] + last.rect[3]) / 2);
+  area.Hover(42, 22);
+  area.Hover(v, h);
+  ClearShownPluginTips();
+  clock.Ticks(10);
+  area.Idle(v, h);
+  EXPECT_TRUE(GetShownPluginTips().empty());
+  clock.Ticks(15);
+  area.Idle(v, h);
+  clock.Ticks(30);
+  area.Idle(v, h);
+  const std::vector<PluginTip> shown = GetShownPluginTips();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, last.text);
+  EXPECT_EQ(shown[0].rect, last.rect);
+  EXPECT_TRUE(area.Close());
+}
+
+// Selector 305 as any plug-in calls it: the counted text cut to 81 characters, the rectangle by
+// value; no text or no rectangle shows nothing and answers -1.
+TEST(PluginTips, TheTipSelectorTakesItsTextAndRectangleByValue) {
+  ClearShownPluginTips();
+  struct Case {
+    std::string text;
+    std::array<int32_t, 4> rect;
+    int16_t error;
+    std::string shown;
+  } cases[] = {
+      {"Q1 / N : 5", {10, 20, 30, 40}, 0, "Q1 / N : 5"},
+      {std::string(120, 'x'), {10, 20, 30, 40}, 0, std::string(81, 'x')},
+      {"", {10, 20, 30, 40}, -1, ""},
+      {"flat", {10, 20, 10, 40}, -1, ""},
+      {"upside down", {30, 20, 10, 40}, -1, ""},
+      {"out of the window's range", {10, 20, 70000, 40}, -1, ""},
+  };
+  for (const Case& c : cases) {
+    ClearShownPluginTips();
+    QzHostCallBlock block{};
+    block.name[0] = uint8_t(c.text.size());
+    std::memcpy(block.name + 1, c.text.data(), c.text.size());
+    block.long1 = c.rect[0];
+    block.long2 = c.rect[1];
+    block.long3 = c.rect[2];
+    block.long4 = c.rect[3];
+    PluginHostCallback(-305, &block);
+    EXPECT_EQ(block.error, c.error) << c.text;
+    const std::vector<PluginTip> tips = GetShownPluginTips();
+    if (c.shown.empty()) {
+      EXPECT_TRUE(tips.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(tips.size(), 1u) << c.text;
+    EXPECT_EQ(tips[0].text.ToUTF8(), c.shown);
+    EXPECT_EQ(tips[0].rect, c.rect);
+  }
+  // Mac Roman text arrives as Unicode: 0x8A is a-umlaut.
+  QzHostCallBlock block{};
+  const uint8_t text[] = {3, 'M', 0x8A, 'r'};
+  std::memcpy(block.name, text, sizeof text);
+  block.long3 = block.long4 = 5;
+  ClearShownPluginTips();
+  PluginHostCallback(-305, &block);
+  ASSERT_EQ(GetShownPluginTips().size(), 1u);
+  EXPECT_EQ(GetShownPluginTips()[0].text.ToUTF8(), "M\xC3\xA4r");
+  // Through the Unicode block the text is the block's text, cut the same way.
+  QzHostCallBlockUni uni{};
+  std::vector<uint16_t> units(100, u'\u00E9');
+  uni.text.units = units.data();
+  uni.text.length = int32_t(units.size());
+  uni.legacy.long3 = uni.legacy.long4 = 5;
+  ClearShownPluginTips();
+  PluginEntryPoint(-305, &uni);
+  EXPECT_EQ(uni.legacy.error, 0);
+  ASSERT_EQ(GetShownPluginTips().size(), 1u);
+  EXPECT_EQ(GetShownPluginTips()[0].text.GetLength(), 81);
+  EXPECT_EQ(GetShownPluginTips()[0].text[0], u'\u00E9');
 }

@@ -117,6 +117,9 @@ TEST_F(PluginLoading, TheSameIdBelow15000InTwoFoldersKeepsTheDatabaseClosed) {
     open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Base.QZD"), true).Get());
     EXPECT_FALSE(host.database);
   }
+  // The open failed after it had made the data file: nothing of it is left.
+  for (const char* file : {"Base.QZD", "Base.QZD-wal", "Base.QZD-shm", "Base.journal"})
+    EXPECT_FALSE(fs::exists(dir.File(file))) << file;
   EXPECT_TRUE(Shown("QzTestAgain"));  // -9983 names the plug-in found twice
   EXPECT_EQ(Log().find("-1"), std::string::npos);  // nobody was initialised
   UnloadPlugins();
@@ -124,8 +127,7 @@ TEST_F(PluginLoading, TheSameIdBelow15000InTwoFoldersKeepsTheDatabaseClosed) {
   // Without the second folder the same database opens and initialises its plug-ins.
   Configure({"main"});
   {
-    // (the failed open left the data file it had made: a new one)
-    open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Other.QZD"), true).Get());
+    open_test::StHostDatabase host(open_test::Parameters(structure, dir.File("Base.QZD"), true).Get());
     EXPECT_TRUE(host.database);
     EXPECT_NE(Log().find("QzTest -1"), std::string::npos);
   }
