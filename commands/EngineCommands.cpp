@@ -15,6 +15,7 @@
 #include "database/VQzDatabase.h"
 #include "maintenance/SQLDataExport.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzSelection.h"
@@ -135,7 +136,9 @@ void RunExport(CommandCall& call, const std::string& folder, sLONG table, const 
   CDBQzBaseContext* context = EngineContext(call);
   SetDocumentVariable(call, VString(folder.c_str()));
   if (!context) return SetOKVariable(call, false);
+  StProgressActivity activity(VString("Exporting as SQL"));
   SQLDataExport exporter(*context, folder, ReadExportOptions(call, table > 0 ? 3 : 2));
+  exporter.SetActivity(activity.GetActivity());
   const VError err = table > 0 ? exporter.ExportTable(table, records) : exporter.ExportDatabase();
   SetOKVariable(call, err == VE_OK);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzField.h"
@@ -164,6 +165,7 @@ VError SQLDataExport::ExportTable(sLONG tableNumber, const std::vector<sLONG>* r
   fs::create_directories(fFolder, ec);
   if (!fs::is_directory(fFolder)) return MakeDBError(kDBErr_CannotCreateFile);
 
+  if (fActivity != 0) VProgressManager::SetOperation(fActivity, 1, table->GetName());
   const std::string tableName = QuoteIdentifier(table->GetName().ToUTF8());
   std::string create = "CREATE TABLE " + tableName + " (", columns, names;
   for (sLONG n = 1; n <= table->CountFields(); ++n) {

@@ -27,6 +27,9 @@ class SQLDataExport {
   // Every table of the database.
   nexa::VError ExportDatabase();
 
+  // The long operation whose sub-operation names the table being written; 0 for none.
+  void SetActivity(nexa::sLONG activity) { fActivity = activity; }
+
   // The files written so far, full paths.
   const std::vector<std::string>& GetFiles() const { return fFiles; }
 
@@ -38,4 +41,5 @@ class SQLDataExport {
   std::string fFolder;
   SQLExportOptions fOptions;
   std::vector<std::string> fFiles;
+  nexa::sLONG fActivity = 0;
 };
