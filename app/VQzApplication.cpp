@@ -241,7 +241,11 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
-  if (!cl.connectAddress.empty()) return RunRemoteClient(cl);
+  if (!cl.connectAddress.empty() && cl.structurePath.empty()) return RunRemoteClient(cl);
+  if (!cl.connectAddress.empty() && !InstallRemoteEngine(cl)) {
+    std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
+    return 2;
+  }
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
   if (!app.Init()) {

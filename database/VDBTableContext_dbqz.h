@@ -3,12 +3,14 @@
 // the loaded record and the two record stacks; VDBTableContext_dbqz_Table adds the current
 // selection, the pending new record, the subtable contexts and the read-only state of a real
 // table (its local and remote kinds differ only in the replies of a server).
+#include <functional>
 #include <vector>
 
 #include "database/VDBTableContext.h"
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/CDBQzSelection.h"
 
+class IQzRemoteEngine;
 class taskuser;
 class VDBRecord_dbqz;
 class VDBTableContext_dbqz_SubTable;
@@ -205,11 +207,45 @@ class VDBTableContext_dbqz_Table_local : public VDBTableContext_dbqz_Table {
   using VDBTableContext_dbqz_Table::VDBTableContext_dbqz_Table;
 };
 
-// Reads the selections a server sends; the client/server layer is not there yet, so its replies
-// answer as the local kind's.
+// A table whose data an application server holds (VDBTableContext_dbqz_Remote.cpp): the
+// operations on records and selections are engine requests on the process's link to the server
+// (VDBBaseContext_dbqz::GetRemoteEngine); the selection and the loaded record are kept here as
+// the server answered them. What the server's requests do not carry (query formulas, keyword
+// and related searches, sorts on formulas, searches into sets) reports error -10530.
 class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
  public:
   using VDBTableContext_dbqz_Table::VDBTableContext_dbqz_Table;
+
+  nexa::sLONG CountRecordsInTable() override;
+  void SelectAllRecords(nexa::sLONG flags) override;
+  nexa::sLONG GetSequenceNumber() override;
+  bool GotoSelectedRecord(nexa::sLONG index, nexa::sLONG flags) override;
+  bool GotoRecordNumber(nexa::sLONG recordNumber, nexa::sLONG flags) override;
+  bool UnloadRecord(bool keepPosition) override;
+  bool GotoPastLastSelected() override;
+  bool CreateRecord(nexa::sLONG flags) override;
+  bool SaveCurrentRecord(nexa::sLONG flags) override;
+  bool DeleteCurrentRecord(nexa::sLONG mode) override;
+  bool QueryByFormula(VDBLanguageContext* context, VQueryLines* lines, VQuerySettings* destination) override;
+  bool OrderSelection(VSortLines* lines) override;
+  nexa::sLONG GetLockInfo(nexa::sLONG* outProcess, nexa::sLONG* outUser, nexa::VString* outUserName,
+                          nexa::VString* outHostName, nexa::VString* outProcessName) override;
+
+ private:
+  // Who held the loaded record when the server loaded it.
+  struct LockHolder {
+    bool locked = false;
+    nexa::VString user, host, process;
+  };
+  IQzRemoteEngine* Remote() const;
+  nexa::VError Send(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
+                    const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus) const;
+  // The server's current selection of the table becomes the one here.
+  bool FetchSelection();
+  // After a request that made a new selection on the server: fetch it and load its first record.
+  bool AfterNewSelection(nexa::sLONG flags);
+
+  LockHolder fHolder;
 };
 
 // The owner of an engine context, as other contexts read it when they meet its locks: the
