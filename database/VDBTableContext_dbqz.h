@@ -231,6 +231,33 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   nexa::sLONG GetLockInfo(nexa::sLONG* outProcess, nexa::sLONG* outUser, nexa::VString* outUserName,
                           nexa::VString* outHostName, nexa::VString* outProcessName) override;
 
+  // Not carried by the engine's requests yet: each reports -10530 and changes nothing, rather
+  // than working on the client's own (empty) data file.
+  bool DeleteSelectedRecord(nexa::sLONG index, nexa::sLONG mode) override;
+  bool DeleteSelection(VDBLanguageContext* owner) override;
+  bool DeleteAllRecords() override;
+  bool DeleteRecordNumber(nexa::sLONG recordNumber) override;
+  bool DeleteRecordsOfSet(nexa::sLONG ignored, VNamedSet* set, nexa::sLONG* outLockedCount) override;
+  bool RecordExists(nexa::sLONG recordNumber) override;
+  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,
+                               ValueCell* arguments, VQuerySettings* destination) override;
+  bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,
+                      VQuerySettings* destination) override;
+  bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
+                   nexa::sLONG* outRecordNumber) override;
+  bool ScanIndex(VDBLanguageContext* context, nexa::sLONG field, bool descending, VQuerySettings* destination) override;
+  bool RelateOneSelection(VDBLanguageContext* context, nexa::sLONG tableNumber, VQuerySettings* destination) override;
+  bool RelateManySelection(VDBLanguageContext* context, nexa::sLONG field, VDBQzTableProxy* table,
+                           VQuerySettings* destination) override;
+  bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
+  bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
+  bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;
+  bool SelectionToArrays(VSelectionToArraySettings* pairs, nexa::sLONG first, nexa::sLONG last) override;
+  void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,
+                         nexa::sLONG b) override;
+  bool SelectionToJSON(VDBLanguageContext* context, const nexa::VJSONObject* pattern, nexa::VString& out) override;
+  bool JSONToSelection(VDBLanguageContext* owner, const nexa::VString& text) override;
+
  private:
   // Who held the loaded record when the server loaded it.
   struct LockHolder {

@@ -343,3 +343,54 @@ sLONG VDBTableContext_dbqz_Table_remote::GetLockInfo(sLONG* outProcess, sLONG* o
   if (outProcessName) *outProcessName = fHolder.process;
   return 1;
 }
+
+// --- what the requests do not carry yet ------------------------------------------------------
+
+bool VDBTableContext_dbqz_Table_remote::DeleteSelectedRecord(sLONG, sLONG) { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::DeleteSelection(VDBLanguageContext*) { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::DeleteAllRecords() { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::DeleteRecordNumber(sLONG) { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::DeleteRecordsOfSet(sLONG, VNamedSet*, sLONG* outLockedCount) {
+  if (outLockedCount) *outLockedCount = 0;
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::RecordExists(sLONG) { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::QueryByFormulaPerRecord(VDBLanguageContext*, VQzTokens*, sLONG, ValueCell*,
+                                                                VQuerySettings*) {
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::QueryWithArray(VDBLanguageContext*, sLONG, VDataSource_array*,
+                                                       VQuerySettings*) {
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::FindInField(sLONG, const ValueCell*, bool, ValueCell*, sLONG* outRecordNumber) {
+  if (outRecordNumber) *outRecordNumber = -1;
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::ScanIndex(VDBLanguageContext*, sLONG, bool, VQuerySettings*) {
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::RelateOneSelection(VDBLanguageContext*, sLONG, VQuerySettings*) {
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::RelateManySelection(VDBLanguageContext*, sLONG, VDBQzTableProxy*,
+                                                            VQuerySettings*) {
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::ApplyToSelection(VDBLanguageContext*, VQzTokens*) { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::DistinctValues(sLONG, VDataSource_array*) { return NotAvailable(); }
+bool VDBTableContext_dbqz_Table_remote::ComputeStatistic(sLONG, sLONG, CDBQzSelection*, ValueCell*) {
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::SelectionToArrays(VSelectionToArraySettings*, sLONG, sLONG) {
+  return NotAvailable();
+}
+void VDBTableContext_dbqz_Table_remote::ArraysToSelection(VDBLanguageContext*, VArrayToSelectionSettings*, sLONG,
+                                                          sLONG) {
+  NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::SelectionToJSON(VDBLanguageContext*, const nexa::VJSONObject*, VString& out) {
+  out.Clear();
+  return NotAvailable();
+}
+bool VDBTableContext_dbqz_Table_remote::JSONToSelection(VDBLanguageContext*, const VString&) { return NotAvailable(); }
