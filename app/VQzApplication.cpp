@@ -14,6 +14,8 @@
 #include "app/QzWebServerRun.h"
 #include "app/QzServerRun.h"
 #include "app/QzRemoteClientRun.h"
+#include "platform/fundus/VTask.h"
+#include "platform/storex/CDBQzManager.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "runtime/QzProcessAPI.h"
@@ -145,6 +147,9 @@ bool VQzApplication::Init() {
   if (!fCommandLine.serviceMode) InstallStopSignalHandlers();
   VWebServer::SetProgramFolder(ProgramFolder());
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  // A process that meets the data file busy with another's write waits as a fiber: the writer,
+  // another process of this thread, must run to finish. Elsewhere the wait sleeps the thread.
+  nexa::CDBQzManager::SetYieldHook([] { nexa::VTask::Sleep(1); });
   // The SQL component; the method editor asks it where the statements of a block start.
   InstallSQLComponent();
   SetSQLStatementChecker([](const nexa::VString& sql) { return nexa::IsCompleteSQLStatement(sql); });

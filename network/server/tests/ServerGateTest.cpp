@@ -459,6 +459,9 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
     LoadFirst(client, table, locked, holder);
     if (locked == 0) ++holders;
     if (locked < 0) ++failures;
+    // Inside a transaction, so that the holders' writes meet each other's on the data file: a
+    // writer kept waiting lets the others run until the file is free.
+    client.Request(kQzEngine_StartTransaction, nullptr, nullptr, &replyStatus);
     client.Request(
         kQzEngine_SaveFields,
         [&](VStream* s) {
@@ -468,6 +471,9 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
           s->PutValue(VString("fought"));
         },
         nullptr, &replyStatus);
+    if (replyStatus != 0 && replyStatus != kQzEngineStatus_Locked) ++failures;
+    client.Request(kQzEngine_ValidateTransaction, nullptr, nullptr, &replyStatus);
+    if (replyStatus != 0) ++failures;
     client.Close();
   };
   long listening = OpenSockets(server.GetPid());
