@@ -5,6 +5,7 @@
 
 #include "app/QzCommandLine.h"
 #include "app/QzWebServerRun.h"
+#include "app/QzRemoteClientRun.h"
 #include "app/QzServerRun.h"
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/QzDataFileDialog.h"
@@ -77,6 +78,7 @@ void ApplicationProcessEntry(taskuser* record) {
   gPendingOutcome = data->outcome;
   DatabaseOpeningFlag = true;
   gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  if (gHostDatabase && IsRemoteEngineInstalled()) AttachRemoteEngine(gHostDatabase.Get());
   // Formulas, and the lines that error messages show, read against the open database.
   if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
   CParser::SetHostDatabase(gHostDesignView.get());

@@ -144,7 +144,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   if (cl.display != "auto" && cl.display != "headless" && cl.display != "x11")
     return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
   if (files.size() > 2) return fail("too many files: give a structure file and at most one data file");
-  if (!cl.connectAddress.empty() && !files.empty()) return fail("--connect opens a served application: give no files");
+  // A client runs its copy of the served structure's methods; the data stay on the server.
+  if (!cl.connectAddress.empty() && files.size() > 1) return fail("--connect takes the data of the server: give no data file");
   if (!files.empty()) cl.structurePath = files[0];
   if (files.size() == 2) {
     if (!cl.dataPath.empty()) return fail("the data file is given twice");
@@ -176,7 +177,8 @@ std::string QzCommandLine::Usage() {
          "  --picture-library  once the start-up method ran, show the picture library editor\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"
          "                TLS) as --user, the password read from --password-file or QZ_PASSWORD,\n"
-         "                and run the record operations of --remote-script FILE\n"
+         "                and run the record operations of --remote-script FILE; with a\n"
+         "                STRUCTURE, run its methods here on the server's data\n"
          "  --server ADDRESS  the same as --connect\n"
          "  --pin SHA256  the fingerprint the server's certificate must have\n"
          "  --discover    list the servers that answer on the local network\n"

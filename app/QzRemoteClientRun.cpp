@@ -15,6 +15,13 @@
 #include "app/QzNetworkFailureDialog.h"
 #include "app/QzRemoteServiceLines.h"
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/taskuser.h"
+#include "database/IQzRemoteEngine.h"
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "platform/fundus/VTask.h"
+#include "platform/storex/DBQzRemoteBases.h"
+#include "runtime/VErrorQz_generic.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VBoolean.h"
@@ -395,6 +402,59 @@ bool AskClientUpdate() {
   request.choices = {"bOK", "bCancel"};
   request.defaultChoice = "bCancel";
   return RunHeadlessDialog(request).hit == "bOK";
+}
+
+namespace {
+
+// One process's link to the server: its own client and process connections.
+class VQzRemoteEngineLink : public IQzRemoteEngine {
+ public:
+  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
+                 sWORD* outStatus) override {
+    return fClient.Request(id, write, read, outStatus);
+  }
+  VQzRemoteClient fClient;
+};
+
+struct RemoteEngineSettings {
+  std::string address, fingerprint, user, digest;
+};
+RemoteEngineSettings* gRemoteEngine = nullptr;
+
+IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase&) {
+  if (!gRemoteEngine) return nullptr;
+  auto link = VRefPtr<VQzRemoteEngineLink>::Adopt(new VQzRemoteEngineLink());
+  std::string error;
+  taskuser* record = GetCurrentTaskUser();
+  std::string task = record ? record->GetName().ToUTF8() : std::string("Remote client");
+  if (link->fClient.Open(gRemoteEngine->address, gRemoteEngine->fingerprint, gRemoteEngine->user,
+                         gRemoteEngine->digest, task, error) != 0) {
+      if (VTask* current = VTask::GetCurrent())
+      current->PushRetainedError(new VErrorQz_generic(-10002, VString(), VString(error.c_str()), VString()));
+    return nullptr;
+  }
+  return link.Forget();
+}
+
+}  // namespace
+
+bool InstallRemoteEngine(const QzCommandLine& cl) {
+  std::string password;
+  if (!ReadPassword(cl, password)) return false;
+  static RemoteEngineSettings settings;
+  settings.address = cl.connectAddress;
+  settings.fingerprint = cl.pinnedFingerprint;
+  settings.user = cl.userName;
+  settings.digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
+  gRemoteEngine = &settings;
+  GetDatabaseServices().openRemoteEngine = &OpenRemoteEngineLink;
+  return true;
+}
+
+bool IsRemoteEngineInstalled() { return gRemoteEngine != nullptr; }
+
+void AttachRemoteEngine(VQzDatabase* database) {
+  if (gRemoteEngine && database) SetBaseRemote(database->GetEngineDatabase(), true);
 }
 
 int RunRemoteClient(const QzCommandLine& cl) {

@@ -8,3 +8,12 @@ struct QzCommandLine;
 
 // The exit status: 0 when every line ran.
 int RunRemoteClient(const QzCommandLine& commandLine);
+
+// qzdeskrun --connect ADDRESS STRUCTURE: the structure's methods run here and its tables are the
+// server's. Each process that touches a table logs in on its own process connection, as the
+// command line's user. False when the password cannot be read.
+bool InstallRemoteEngine(const QzCommandLine& commandLine);
+bool IsRemoteEngineInstalled();
+class VQzDatabase;
+// The open database's engine becomes the server's (before any table context is made).
+void AttachRemoteEngine(VQzDatabase* database);

@@ -16,6 +16,8 @@
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerDiscoveryRun.h"
 #include "app/QzConnectDialog.h"
+#include "platform/fundus/VTask.h"
+#include "platform/storex/CDBQzManager.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "runtime/QzProcessAPI.h"
@@ -151,6 +153,9 @@ bool VQzApplication::Init() {
   if (!fCommandLine.serviceMode) InstallStopSignalHandlers();
   VWebServer::SetProgramFolder(ProgramFolder());
   SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  // A process that meets the data file busy with another's write waits as a fiber: the writer,
+  // another process of this thread, must run to finish. Elsewhere the wait sleeps the thread.
+  nexa::CDBQzManager::SetYieldHook([] { nexa::VTask::Sleep(1); });
   // The SQL component; the method editor asks it where the statements of a block start.
   InstallSQLComponent();
   SetSQLStatementChecker([](const nexa::VString& sql) { return nexa::IsCompleteSQLStatement(sql); });
@@ -268,7 +273,11 @@ int QzStart(int argc, char** argv) {
     std::cout << "qzdeskrun: connecting to " << choice.publishedName << " at " << choice.address << "\n";
     cl.connectAddress = choice.address;
   }
-  if (!cl.connectAddress.empty()) return RunRemoteClient(cl);
+  if (!cl.connectAddress.empty() && cl.structurePath.empty()) return RunRemoteClient(cl);
+  if (!cl.connectAddress.empty() && !InstallRemoteEngine(cl)) {
+    std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
+    return 2;
+  }
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
   if (!app.Init()) {

@@ -5,19 +5,23 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_dbqz.h"
+#include "database/IQzRemoteEngine.h"
 #include "database/VDBTriggerServices.h"
+#include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "database/VSettingKey.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
+#include "network/protocol/QzEngineRequests.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzRemoteBases.h"
 #include "runtime/QzErrorReporting.h"
 
 using nexa::sLONG;
@@ -281,12 +285,49 @@ VDBBaseContext_dbqz::~VDBBaseContext_dbqz() {
   fProcessContext = nullptr;
 }
 
-bool VDBBaseContext_dbqz::StartTransaction() { return fEngineContext && fEngineContext->StartTransaction() == nexa::VE_OK; }
+bool VDBBaseContext_dbqz::IsRemote() const {
+  nexa::CDBQzBase* engine = GetDatabase() ? GetDatabase()->GetEngineDatabase() : nullptr;
+  return nexa::IsBaseRemote(engine);
+}
+
+IQzRemoteEngine* VDBBaseContext_dbqz::GetRemoteEngine() {
+  if (fRemoteEngine || !IsRemote()) return fRemoteEngine.Get();
+  const VDatabaseServices& services = GetDatabaseServices();
+  if (services.openRemoteEngine && GetDatabase())
+    fRemoteEngine = VRefPtr<IQzRemoteEngine>::Adopt(services.openRemoteEngine(*GetDatabase()));
+  return fRemoteEngine.Get();
+}
+
+namespace {
+
+// A transaction of a remote engine runs in the session's engine context on the server.
+bool RemoteTransaction(IQzRemoteEngine* remote, nexa::sWORD id, sLONG& ioLevel) {
+  if (!remote) return false;
+  sLONG level = ioLevel;
+  nexa::VError err = remote->Request(id, nullptr, [&](nexa::VStream* in) { level = in->GetLong(); }, nullptr);
+  if (err != nexa::VE_OK) return false;
+  ioLevel = level;
+  return true;
+}
+
+}  // namespace
+
+bool VDBBaseContext_dbqz::StartTransaction() {
+  if (IsRemote()) return RemoteTransaction(GetRemoteEngine(), kQzEngine_StartTransaction, fRemoteTransactionLevel);
+  return fEngineContext && fEngineContext->StartTransaction() == nexa::VE_OK;
+}
 bool VDBBaseContext_dbqz::ValidateTransaction() {
+  if (IsRemote()) return RemoteTransaction(GetRemoteEngine(), kQzEngine_ValidateTransaction, fRemoteTransactionLevel);
   return fEngineContext && fEngineContext->ValidateTransaction() == nexa::VE_OK;
 }
-bool VDBBaseContext_dbqz::CancelTransaction() { return fEngineContext && fEngineContext->CancelTransaction() == nexa::VE_OK; }
-sLONG VDBBaseContext_dbqz::GetTransactionLevel() const { return fEngineContext ? fEngineContext->GetTransactionLevel() : 0; }
+bool VDBBaseContext_dbqz::CancelTransaction() {
+  if (IsRemote()) return RemoteTransaction(GetRemoteEngine(), kQzEngine_CancelTransaction, fRemoteTransactionLevel);
+  return fEngineContext && fEngineContext->CancelTransaction() == nexa::VE_OK;
+}
+sLONG VDBBaseContext_dbqz::GetTransactionLevel() const {
+  if (IsRemote()) return fRemoteTransactionLevel;
+  return fEngineContext ? fEngineContext->GetTransactionLevel() : 0;
+}
 
 void VDBBaseContext_dbqz::SetEngineContext(nexa::CDBQzBaseContext* context) { fEngineContext.Set(context); }
 
@@ -311,7 +352,7 @@ VDBTableContext* VDBBaseContext_dbqz::CreateTableContext(VDBQzTableProxy* proxy)
   VRefPtr<nexa::CDBQzTable> table = proxy ? proxy->RetainEngineTable() : nullptr;
   if (!table) return nullptr;
   nexa::CDBQzBase* base = table->GetBase();
-  if (base && base->IsRemote()) return new VDBTableContext_dbqz_Table_remote(this, proxy);
+  if (nexa::IsBaseRemote(base)) return new VDBTableContext_dbqz_Table_remote(this, proxy);
   return new VDBTableContext_dbqz_Table_local(this, proxy);
 }
 

@@ -37,6 +37,8 @@ class VDBTableContext;
 class VQuerySettings;
 class VQzDatabase;
 
+class IQzRemoteEngine;
+
 class VDBBaseContext : public nexa::VRefCountable {
  public:
   struct TriggerEntry {
@@ -56,6 +58,8 @@ class VDBBaseContext : public nexa::VRefCountable {
   virtual bool CancelTransaction() = 0;
   virtual nexa::sLONG GetTransactionLevel() const = 0;
   virtual bool IsInTransaction() const { return GetTransactionLevel() != 0; }
+  // The process's link to the application server whose data it shows; null for local data.
+  virtual IQzRemoteEngine* GetRemoteEngine() { return nullptr; }
   virtual void SetAutomaticRelations(bool manyToOne, bool oneToMany) {
     fAutomaticManyToOne = manyToOne;
     fAutomaticOneToMany = oneToMany;
@@ -184,6 +188,10 @@ class VDBBaseContext_dbqz : public VDBBaseContext {
   void IdleTask() override;
   VDBTableContext* CreateTableContext(VDBQzTableProxy* proxy) override;
   void NoteDataAccess() override;
+  // The process's link to the server of a remote engine, made at the first use (null for a
+  // local engine, or when the server cannot be reached: the error is then on the task's stack).
+  IQzRemoteEngine* GetRemoteEngine() override;
+  bool IsRemote() const;
 
  protected:
   ~VDBBaseContext_dbqz() override;
@@ -191,6 +199,8 @@ class VDBBaseContext_dbqz : public VDBBaseContext {
  private:
   nexa::VRefPtr<nexa::CDBQzContext> fProcessContext;  // keeps the lock-owner description alive
   nexa::VRefPtr<nexa::CDBQzBaseContext> fEngineContext;
+  nexa::VRefPtr<IQzRemoteEngine> fRemoteEngine;
+  nexa::sLONG fRemoteTransactionLevel = 0;
   nexa::uLONG fLastDataAccess = 0;
   bool fDataAccessPending = false;
 };

@@ -3,12 +3,14 @@
 // the loaded record and the two record stacks; VDBTableContext_dbqz_Table adds the current
 // selection, the pending new record, the subtable contexts and the read-only state of a real
 // table (its local and remote kinds differ only in the replies of a server).
+#include <functional>
 #include <vector>
 
 #include "database/VDBTableContext.h"
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/CDBQzSelection.h"
 
+class IQzRemoteEngine;
 class taskuser;
 class VDBRecord_dbqz;
 class VDBTableContext_dbqz_SubTable;
@@ -205,11 +207,72 @@ class VDBTableContext_dbqz_Table_local : public VDBTableContext_dbqz_Table {
   using VDBTableContext_dbqz_Table::VDBTableContext_dbqz_Table;
 };
 
-// Reads the selections a server sends; the client/server layer is not there yet, so its replies
-// answer as the local kind's.
+// A table whose data an application server holds (VDBTableContext_dbqz_Remote.cpp): the
+// operations on records and selections are engine requests on the process's link to the server
+// (VDBBaseContext_dbqz::GetRemoteEngine); the selection and the loaded record are kept here as
+// the server answered them. What the server's requests do not carry (query formulas, keyword
+// and related searches, sorts on formulas, searches into sets) reports error -10530.
 class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
  public:
   using VDBTableContext_dbqz_Table::VDBTableContext_dbqz_Table;
+
+  nexa::sLONG CountRecordsInTable() override;
+  void SelectAllRecords(nexa::sLONG flags) override;
+  nexa::sLONG GetSequenceNumber() override;
+  bool GotoSelectedRecord(nexa::sLONG index, nexa::sLONG flags) override;
+  bool GotoRecordNumber(nexa::sLONG recordNumber, nexa::sLONG flags) override;
+  bool UnloadRecord(bool keepPosition) override;
+  bool GotoPastLastSelected() override;
+  bool CreateRecord(nexa::sLONG flags) override;
+  bool SaveCurrentRecord(nexa::sLONG flags) override;
+  bool DeleteCurrentRecord(nexa::sLONG mode) override;
+  bool QueryByFormula(VDBLanguageContext* context, VQueryLines* lines, VQuerySettings* destination) override;
+  bool OrderSelection(VSortLines* lines) override;
+  nexa::sLONG GetLockInfo(nexa::sLONG* outProcess, nexa::sLONG* outUser, nexa::VString* outUserName,
+                          nexa::VString* outHostName, nexa::VString* outProcessName) override;
+
+  // Not carried by the engine's requests yet: each reports -10530 and changes nothing, rather
+  // than working on the client's own (empty) data file.
+  bool DeleteSelectedRecord(nexa::sLONG index, nexa::sLONG mode) override;
+  bool DeleteSelection(VDBLanguageContext* owner) override;
+  bool DeleteAllRecords() override;
+  bool DeleteRecordNumber(nexa::sLONG recordNumber) override;
+  bool DeleteRecordsOfSet(nexa::sLONG ignored, VNamedSet* set, nexa::sLONG* outLockedCount) override;
+  bool RecordExists(nexa::sLONG recordNumber) override;
+  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,
+                               ValueCell* arguments, VQuerySettings* destination) override;
+  bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,
+                      VQuerySettings* destination) override;
+  bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
+                   nexa::sLONG* outRecordNumber) override;
+  bool ScanIndex(VDBLanguageContext* context, nexa::sLONG field, bool descending, VQuerySettings* destination) override;
+  bool RelateOneSelection(VDBLanguageContext* context, nexa::sLONG tableNumber, VQuerySettings* destination) override;
+  bool RelateManySelection(VDBLanguageContext* context, nexa::sLONG field, VDBQzTableProxy* table,
+                           VQuerySettings* destination) override;
+  bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
+  bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
+  bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;
+  bool SelectionToArrays(VSelectionToArraySettings* pairs, nexa::sLONG first, nexa::sLONG last) override;
+  void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,
+                         nexa::sLONG b) override;
+  bool SelectionToJSON(VDBLanguageContext* context, const nexa::VJSONObject* pattern, nexa::VString& out) override;
+  bool JSONToSelection(VDBLanguageContext* owner, const nexa::VString& text) override;
+
+ private:
+  // Who held the loaded record when the server loaded it.
+  struct LockHolder {
+    bool locked = false;
+    nexa::VString user, host, process;
+  };
+  IQzRemoteEngine* Remote() const;
+  nexa::VError Send(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
+                    const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus) const;
+  // The server's current selection of the table becomes the one here.
+  bool FetchSelection();
+  // After a request that made a new selection on the server: fetch it and load its first record.
+  bool AfterNewSelection(nexa::sLONG flags);
+
+  LockHolder fHolder;
 };
 
 // The owner of an engine context, as other contexts read it when they meet its locks: the

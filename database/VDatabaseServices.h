@@ -22,6 +22,7 @@ class VMenuList;
 class VFilterManager_resource;
 class VVirtualStructure;
 class VEnumManager_resource;
+class IQzRemoteEngine;
 
 struct VDatabaseServices {
   // --- the project method list ---
@@ -91,6 +92,11 @@ struct VDatabaseServices {
                                             VDatabaseStartupParameters* parameters) = nullptr;
   // Converts a structure of the previous format; the parameter resource is converted in place.
   bool (*convertDatabase)(VQzDatabase& database, std::vector<nexa::uBYTE>& parameters, nexa::sLONG mode) = nullptr;
+
+  // --- client of an application server ---
+  // A new link (retained) of the process to the server of a remote engine; null when it cannot
+  // be made, with the reason on the task's error stack.
+  IQzRemoteEngine* (*openRemoteEngine)(VQzDatabase& database) = nullptr;
 
   // --- the application and primary keys ---
   // Ends the current run and starts again with these parameters (a copy the application keeps).

@@ -151,6 +151,13 @@ bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
   return Save();
 }
 
+bool VMethodList::SetExecutedOnServer(sLONG id, bool onServer) {
+  sLONG position = FindPositionById(id);
+  if (!position) return false;
+  fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + kMethodRecordExecutedOnServer] = onServer ? 1 : 0;
+  return Save();
+}
+
 bool VMethodList::SetPublishedAsWebService(sLONG id, bool soap, bool wsdl) {
   sLONG position = FindPositionById(id);
   if (!position) return false;

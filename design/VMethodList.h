@@ -52,6 +52,8 @@ class VMethodList : public nexa::VObject {
   bool AddMethod(nexa::sLONG id, const nexa::VString& name, bool shared = false);
   // Marks the method as callable through the web server's action URL, and saves the list.
   bool SetAvailableThroughActionURL(nexa::sLONG id, bool available);
+  // A client of an application server calls the method on the server.
+  bool SetExecutedOnServer(nexa::sLONG id, bool onServer);
   // Offers the method as a web service, listed in the WSDL or not, and saves the list.
   bool SetPublishedAsWebService(nexa::sLONG id, bool soap, bool wsdl);
   // The information of the method of that code id (a copy of its record), retained; null when

@@ -39,6 +39,7 @@ struct MethodSource {
   bool publishedWeb = false;  // from the attributes line "//%attributes = {...}"
   bool publishedSoap = false;
   bool publishedWsdl = false;
+  bool executedOnServer = false;
 };
 
 // The text of an XML attribute with its entities resolved.
@@ -148,6 +149,7 @@ bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<Metho
       method.publishedWeb = std::regex_search(first, std::regex("\"publishedWeb\"\\s*:\\s*true"));
       method.publishedSoap = std::regex_search(first, std::regex("\"publishedSoap\"\\s*:\\s*true"));
       method.publishedWsdl = std::regex_search(first, std::regex("\"publishedWsdl\"\\s*:\\s*true"));
+      method.executedOnServer = std::regex_search(first, std::regex("\"executedOnServer\"\\s*:\\s*true"));
     }
     out.push_back(std::move(method));
   }
@@ -250,6 +252,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       list->AddMethod(id, VString(method.name.c_str()));
       if (method.publishedWeb) list->SetAvailableThroughActionURL(id, true);
       if (method.publishedSoap) list->SetPublishedAsWebService(id, true, method.publishedWsdl);
+      if (method.executedOnServer) list->SetExecutedOnServer(id, true);
     } else {
       if (databaseMethods.size() < size_t(method.kind)) databaseMethods.resize(size_t(method.kind), 0);
       databaseMethods[size_t(method.kind - 1)] = id;

@@ -88,8 +88,10 @@ TEST(QzCommandLine, ClientAndServerOptions) {
        "ab12", -1, true, 1800},
       {{"--connect=host", "--user=Ada", "--password-file", "pw", "--remote-script", "s.txt"}, Action::Run, "host",
        "Ada", "", -1, true, 1800},
-      // A client opens a served application: a structure of its own makes no sense.
-      {{"--connect", "host", "a.QZB"}, Action::Error, "", "", "", -1, true, 1800},
+      // A client runs the served structure's methods on the server's data: a data file of its own
+      // makes no sense.
+      {{"--connect", "host", "a.QZB"}, Action::Run, "host", "", "", -1, true, 1800},
+      {{"--connect", "host", "a.QZB", "a.QZD"}, Action::Error, "", "", "", -1, true, 1800},
       {{"--connect"}, Action::Error, "", "", "", -1, true, 1800},
       {{"a.QZB", "--port", "0", "--no-tls", "--idle-timeout", "5"}, Action::Run, "", "", "", 0, false, 5},
       {{"a.QZB", "--port=19813"}, Action::Run, "", "", "", 19813, true, 1800},
@@ -98,7 +100,7 @@ TEST(QzCommandLine, ClientAndServerOptions) {
       {{"a.QZB", "--idle-timeout", "0"}, Action::Error, "", "", "", -1, true, 1800},
       {{"a.QZB", "--peer", "10.0.0.*"}, Action::Error, "", "", "", -1, true, 1800},
       {{"--server", "db.example:19900", "--user", "Ada"}, Action::Run, "db.example:19900", "Ada", "", -1, true, 1800},
-      {{"--server", "host", "a.QZB"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--server", "host", "a.QZB"}, Action::Run, "host", "", "", -1, true, 1800},
       {{"--discover", "--discovery-port", "0"}, Action::Error, "", "", "", -1, true, 1800},
   };
   for (const Case& c : cases) {

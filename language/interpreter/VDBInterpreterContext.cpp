@@ -132,8 +132,10 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     auto* method = static_cast<VMethodInfo*>(site.method.Get());
     auto* code = static_cast<VQzTokens*>(site.code.Get());
     sWORD err;
-    // A method of this context's own database, interpreted here, runs straight from the site.
-    if (code && site.local && fInterpreted && calling == fContext && !method->IsUnavailable()) {
+    // A method of this context's own database, interpreted here, runs straight from the site;
+    // one marked to run on the server goes the long way, which sends it there from a client.
+    if (code && site.local && fInterpreted && calling == fContext && !method->IsUnavailable() &&
+        !method->IsExecutedOnServer()) {
       err = fInterpreted->CallFromRun(calling, caller, method->GetCallDescriptor(), code, count, cells);
     } else {
       err = VDBLanguageContext::CallProjectMethod(calling, method, count, cells, caller.GetTableProxy(),

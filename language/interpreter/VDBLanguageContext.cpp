@@ -10,6 +10,7 @@
 #include "design/VMethodInfo.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
+#include "language/interpreter/QzServerMethodCall.h"
 #include "language/interpreter/VDBInterpreterContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -574,7 +575,12 @@ sWORD VDBLanguageContext::CallProjectMethod(VDBLanguageContext* context, VMethod
   VDBLanguageContext* target = context->FindContextForDatabase(method->GetDatabase());
   if (!hasCode && !method->GetCodeResource(0)) return fail(kErrMethodWithoutCode);
   if (!target) return -1;
-  // Methods marked to run on the server run here until the client/server layer carries them.
+  // On a client of an application server, a method marked to run on the server runs there.
+  if (method->IsExecutedOnServer()) {
+    VDBBaseContext* base = target->GetBaseContext();
+    if (IQzRemoteEngine* remote = base ? base->GetRemoteEngine() : nullptr)
+      return CallMethodOnServer(target, remote, method, parameterCount, parameters);
+  }
   // The method keeps its descriptor, and every caller holds the method for the call.
   return RunMethod(target, tableProxy, formContext, tableNumber, callOption, parameterCount, parameters,
                    method->GetCallDescriptor(), code);

@@ -13,6 +13,7 @@ enum : nexa::sWORD {
   kQzRequest_UseNamedSelection = 21,
   kQzRequest_RestoreInformation = 50,
   kQzRequest_NoOperation = 52,
+  kQzRequest_ExecuteOnServer = 66,        // a method marked to run on the server (QzServerMethodCall.h)
   kQzRequest_ShutdownServer = 91,
   kQzRequest_StructureUpdateCheck = 89,
   kQzRequest_FirstEngine = 10000,

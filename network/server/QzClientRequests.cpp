@@ -15,6 +15,7 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/server/QzServerServices.h"
+#include "network/server/QzExecuteOnServerRequest.h"
 #include "network/server/VQzEngineRequestHandler.h"
 #include "network/server/VQzServer.h"
 #include "platform/fundus/VErrorContext.h"
@@ -307,6 +308,9 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
       return true;
     case kQzRequest_ShutdownServer:
       ShutdownServer(request, session);
+      return true;
+    case kQzRequest_ExecuteOnServer:
+      HandleExecuteOnServer(request, session);
       return true;
     case kQzRequest_NoOperation:
     case kQzRequest_StructureUpdateCheck:

@@ -1,5 +1,6 @@
 #include "platform/storex/CDBQzRecord.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/storex/CDBQzBase.h"
@@ -108,6 +109,21 @@ std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
   for (size_t i = 0; i < fModified.size(); ++i)
     if (fModified[i]) out.push_back(sLONG(i + 1));
   return out;
+}
+
+VRefPtr<CDBQzRecord> CDBQzRecord::NewRemote(CDBQzTable* table, CDBQzBaseContext* context, sLONG recordNumber,
+                                            bool readOnly) {
+  if (!table) return nullptr;
+  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(table, context, table->GetDataStatements()));
+  record->fRecordNumber = recordNumber;
+  record->fReadOnly = readOnly;
+  return record;
+}
+
+void CDBQzRecord::NoteSavedRemotely(sLONG recordNumber) {
+  fRecordNumber = recordNumber;
+  ++fStamp;
+  std::fill(fModified.begin(), fModified.end(), false);
 }
 
 VError CDBQzRecord::Save() {

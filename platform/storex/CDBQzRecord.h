@@ -34,6 +34,12 @@ class CDBQzRecord : public VRefCountable {
 
   // Writes the record (an insert for a new one) in the context it was made in.
   VError Save();
+  // A record in memory that stands for one an application server holds: no sequence number, no
+  // lock, no data file. recordNumber is the server's (kNewRecordNumber for a new one).
+  static VRefPtr<CDBQzRecord> NewRemote(CDBQzTable* table, CDBQzBaseContext* context, sLONG recordNumber, bool readOnly);
+  // The server stored this stand-in (NewRemote) under that number: the values
+  // are the stored ones now.
+  void NoteSavedRemotely(sLONG recordNumber);
   // A copy in memory of the values, not locked, not attached to the stored record.
   VRefPtr<CDBQzRecord> Clone() const;
   // A copy for a record stack: the values, their changes and a share of the record's lock, so

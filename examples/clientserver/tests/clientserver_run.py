@@ -44,7 +44,7 @@ def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzcs-")
     try:
-        for name in ("local", "served"):
+        for name in ("local", "served", "client"):
             os.makedirs(os.path.join(work, name))
             build = subprocess.run([qzbuild, source, os.path.join(work, name, "Shop.QZB")], capture_output=True, text=True)
             if build.returncode != 0:
@@ -105,6 +105,26 @@ def main():
         print("remote run:", " | ".join(remote))
         if remote != expected:
             fail("the remote results differ from the local run", ada_out)
+
+        # The application itself on a client: its start-up method runs here, its tables are the
+        # server's (the client's own copy of the structure holds no records of them).
+        env = dict(os.environ, QZ_PASSWORD="lovelace")
+        methods = subprocess.run([qzdeskrun, "--connect", address, "--user", "Ada", "--pin", fingerprint,
+                                  os.path.join(work, "client", "Shop.QZB")],
+                                 capture_output=True, text=True, env=env, timeout=300)
+        if methods.returncode != 0:
+            fail("the application run as a client failed", methods.stdout + methods.stderr)
+        ran = section(methods.stdout, "results:")
+        print("methods on the client:", " | ".join(ran))
+        if ran != expected:
+            fail("the client's methods saw other results than the local run", methods.stdout + methods.stderr)
+        if "greeting: The Shop server holds 6 invoices for Ada" not in methods.stdout:
+            fail("the method marked to run on the server did not run there", methods.stdout + methods.stderr)
+        if "greeting: This desktop holds 6 invoices for Ada" not in local.stdout:
+            fail("the local run did not run the method itself", local.stdout)
+        query = re.search(r"query: \d+ records", local.stdout)
+        if not query or query.group(0) not in methods.stdout:
+            fail("the client's query did not find what the local one found", methods.stdout)
 
         # The server's services: discovery, client-to-client calls, files, shutdown notices.
         found = subprocess.run([qzdeskrun, "--discover", "--discovery-port", port, "--discovery-interface",

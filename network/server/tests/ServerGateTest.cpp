@@ -2,8 +2,11 @@
 // frames, TLS pinning, idle sessions and the engine's requests.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
@@ -23,6 +26,45 @@ namespace {
 std::string Digest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
 
 std::string LongBytes(sLONG value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+
+// Request 10010 for "field = value" on the table: the records found, -1 when it failed.
+sLONG QueryEquals(VQzRemoteClient& client, sLONG table, sLONG field, sLONG value) {
+  sLONG count = -1;
+  client.Request(
+      kQzEngine_Query,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(1);
+        s->PutLong(0);
+        s->PutLong(field);
+        s->PutLong(1);
+        s->PutValue(VLong(value));
+      },
+      [&](VStream* s) { count = s->GetLong(); });
+  return count;
+}
+
+// Request 10020 for the first selected record, for writing: the reply's status; locked and
+// holder from its body.
+sWORD LoadFirst(VQzRemoteClient& client, sLONG table, sLONG& locked, std::string& holder) {
+  sWORD status = 0;
+  client.Request(
+      kQzEngine_Load,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(0);
+        s->PutLong(0);
+      },
+      [&](VStream* s) {
+        s->GetLong();
+        locked = s->GetLong();
+        VString text;
+        s->GetString(text);
+        holder = text.ToUTF8();
+      },
+      &status);
+  return status;
+}
 
 // Request 13 by hand on the connection; the login nonce of its answer.
 std::string OpenClientConnection(RawClient& client, const VUUID& identity) {
@@ -224,39 +266,9 @@ TEST_F(PlainServer, TheEnginesRequestsRunOnTheSessionsOwnContexts) {
   sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
   ASSERT_GT(table, 0);
   ASSERT_GT(number, 0);
-  auto query = [&](VQzRemoteClient& client, sLONG value) {
-    sLONG count = -1;
-    client.Request(
-        kQzEngine_Query,
-        [&](VStream* s) {
-          s->PutLong(table);
-          s->PutLong(1);
-          s->PutLong(0);
-          s->PutLong(number);
-          s->PutLong(1);
-          s->PutValue(VLong(value));
-        },
-        [&](VStream* s) { count = s->GetLong(); });
-    return count;
-  };
+  auto query = [&](VQzRemoteClient& client, sLONG value) { return QueryEquals(client, table, number, value); };
   auto load = [&](VQzRemoteClient& client, sLONG& locked, std::string& holder) {
-    sWORD status = 0;
-    client.Request(
-        kQzEngine_Load,
-        [&](VStream* s) {
-          s->PutLong(table);
-          s->PutLong(0);
-          s->PutLong(0);
-        },
-        [&](VStream* s) {
-          s->GetLong();
-          locked = s->GetLong();
-          VString text;
-          s->GetString(text);
-          holder = text.ToUTF8();
-        },
-        &status);
-    return status;
+    return LoadFirst(client, table, locked, holder);
   };
   // Each session has its own selection.
   EXPECT_EQ(query(ada, 3), 1);
@@ -407,4 +419,140 @@ TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
   int exitStatus = -1;
   for (int i = 0; i < 600 && ::waitpid(server.GetPid(), &exitStatus, WNOHANG) == 0; ++i) usleep(100000);
   EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+}
+
+namespace {
+
+// The sockets the server has open.
+long OpenSockets(pid_t pid) {
+  long n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (std::filesystem::read_symlink(it->path(), ec).string().rfind("socket:", 0) == 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Sixteen clients at once load the one record for writing: one holds it, the others meet it
+// locked and are refused their save. Once they are gone nothing any of them loaded outlives its
+// session: a record left behind would keep its lock, and a newcomer finds the record free.
+// (The data file descriptors are no measure: SQLite keeps a closed connection's descriptor while
+// other connections of the process hold locks on the file, and gives it to the next one.)
+TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("locks", {"--no-tls"})) << server.GetLog();
+  std::string address = server.GetAddress(false);
+  auto session = [&](int i, std::atomic<int>& holders, std::atomic<int>& failures) {
+    VQzRemoteClient client;
+    std::string error;
+    bool ada = i % 2 == 0;
+    if (client.Open(address, "", ada ? "Ada" : "Bruno", Digest(ada ? "lovelace" : "keller"), "fighter", error) != 0) {
+      ++failures;
+      return;
+    }
+    sLONG table = client.FindTable("Invoice"), number = client.FindField(table, "number"),
+          status = client.FindField(table, "status");
+    sWORD replyStatus = 0;
+    QueryEquals(client, table, number, 6);
+    sLONG locked = -1;
+    std::string holder;
+    LoadFirst(client, table, locked, holder);
+    if (locked == 0) ++holders;
+    if (locked < 0) ++failures;
+    // Inside a transaction, so that the holders' writes meet each other's on the data file: a
+    // writer kept waiting lets the others run until the file is free.
+    client.Request(kQzEngine_StartTransaction, nullptr, nullptr, &replyStatus);
+    client.Request(
+        kQzEngine_SaveFields,
+        [&](VStream* s) {
+          s->PutLong(table);
+          s->PutLong(1);
+          s->PutLong(status);
+          s->PutValue(VString("fought"));
+        },
+        nullptr, &replyStatus);
+    if (replyStatus != 0 && replyStatus != kQzEngineStatus_Locked) ++failures;
+    client.Request(kQzEngine_ValidateTransaction, nullptr, nullptr, &replyStatus);
+    if (replyStatus != 0) ++failures;
+    client.Close();
+  };
+  long listening = OpenSockets(server.GetPid());
+  for (int round = 0; round < 2; ++round) {
+    std::atomic<int> holders{0}, failures{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i) clients.emplace_back([&, i] { session(i, holders, failures); });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(holders.load(), 1);
+    // The sessions end as their connections close: a minute is far more than they need.
+    VQzRemoteClient newcomer;
+    std::string error;
+    ASSERT_EQ(newcomer.Open(address, "", "Ada", Digest("lovelace"), "newcomer", error), 0) << error;
+    sLONG table = newcomer.FindTable("Invoice");
+    ASSERT_EQ(QueryEquals(newcomer, table, newcomer.FindField(table, "number"), 6), 1);
+    sLONG locked = -1;
+    std::string holder;
+    for (int wait = 0; wait < 600; ++wait) {
+      ASSERT_EQ(LoadFirst(newcomer, table, locked, holder), 0);
+      if (locked == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(locked, 0) << "round " << round << ": still held by " << holder;
+    newcomer.Close();
+  }
+  long sockets = OpenSockets(server.GetPid());
+  for (int wait = 0; wait < 600 && sockets != listening; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sockets = OpenSockets(server.GetPid());
+  }
+  EXPECT_EQ(sockets, listening);
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+// Request 66 runs a method for the client in its session, and only a method marked to run on
+// the server: of all the sample's methods exactly one answers, the others are refused unrun.
+TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  int answered = 0;
+  for (sLONG id = 1; id <= 12; ++id) {
+    sWORD status = 0;
+    uBYTE tag = 0;
+    VString text;
+    ada.Request(
+        kQzRequest_ExecuteOnServer,
+        [&](VStream* s) {
+          s->PutString(VString());
+          s->PutLong(id);
+          s->PutLong(1);
+          s->PutByte('t');
+          s->PutString(VString("the test"));
+        },
+        [&](VStream* s) {
+          tag = s->GetByte();
+          s->GetString(text);
+        },
+        &status);
+    if (status == 0) {
+      ++answered;
+      EXPECT_EQ(tag, 't');
+      EXPECT_EQ(text.ToUTF8(), "The Shop server holds 6 invoices for the test");
+    } else {
+      EXPECT_EQ(status, -1) << "method " << id;
+    }
+  }
+  EXPECT_EQ(answered, 1);
+  // A parameter list that does not read as one runs nothing either.
+  sWORD status = 0;
+  ada.Request(
+      kQzRequest_ExecuteOnServer,
+      [&](VStream* s) {
+        s->PutString(VString());
+        s->PutLong(1);
+        s->PutLong(1000000);
+      },
+      nullptr, &status);
+  EXPECT_EQ(status, -1);
 }
