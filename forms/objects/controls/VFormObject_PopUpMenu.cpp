@@ -73,6 +73,13 @@ void VFormObject_PopUpMenu::ReleaseFlatList() {
   Invalidate(false, false);
 }
 
+void VFormObject_PopUpMenu::Attach(sLONG mode) {
+  VFormObject_DropDown::Attach(mode);
+  nexa::VRefPtr<VTreeItem> current = nexa::VRefPtr<VTreeItem>::Adopt(RetainCurrentDisplayItem());
+  VTree* list = GetList();
+  if (!current && list && list->GetItemCount() > 0) SetCurrentDisplayItem(list->GetItemAt(1), 1);
+}
+
 void VFormObject_PopUpMenu::Idle() {
   if (!fFlatList) return;
   fFlatList->ProcessIdle();

@@ -26,6 +26,8 @@ class VFormObject_PopUpMenu : public VFormObject_DropDown, public nexa::IDropDow
   bool MouseWheel(const VFormWheelEvent&) override { return false; }
   void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override;
   void Idle() override;
+  // Shown, it starts on the list's first item when it has no current one.
+  void Attach(nexa::sLONG mode) override;
 
   // The flat list while it is open (null otherwise).
   nexa::VDropDown* GetFlatList() const { return fFlatList.get(); }
