@@ -1,12 +1,12 @@
 #include "forms/objects/controls/VFormObject_PopUpMenu.h"
 
+#include <vector>
+
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "lists/VTree.h"
 #include "platform/pictor/VFont.h"
-
-#include <vector>
 
 using nexa::sLONG;
 
