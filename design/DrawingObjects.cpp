@@ -171,6 +171,9 @@ VObjectRecord* DrawingObject::NewObjectRecord() {
   if (!record) return nullptr;
   record->drawing = drawingSpec;
   FillRecordCommon(*record);
+  // A shape's style word is its border style: the form draws the raised, sunken, double and
+  // system borders it names.
+  record->borderStyle = styleVariant;
   return record;
 }
 

@@ -40,6 +40,70 @@ VRect MarkBox(const VRect& bounds) {
 
 bool Pressed(const VIObj& obj) { return obj.trackState == kTrackPressed; }
 
+const VColor kDarkShadow(96, 96, 96);
+
+// One pixel ring just inside the rectangle: the top and left edges in one colour, the bottom and
+// right ones in the other. Filled strips, so that the pixels land where probes expect them.
+void BevelRing(VGraphicContext* context, const VRect& r, const VColor& topLeft, const VColor& bottomRight) {
+  const GReal l = std::round(r.GetLeft()), t = std::round(r.GetTop());
+  const GReal w = std::round(r.GetWidth()), h = std::round(r.GetHeight());
+  if (w < 1 || h < 1) return;
+  context->SetFillColor(topLeft);
+  context->FillRect(VRect(l, t, w, 1));
+  context->FillRect(VRect(l, t, 1, h));
+  context->SetFillColor(bottomRight);
+  context->FillRect(VRect(l, t + h - 1, w, 1));
+  context->FillRect(VRect(l + w - 1, t, 1, h));
+}
+
+// The rings of a themed border style from the outermost inwards, in the flat look: raised (3) lit
+// from the top left, sunken (4) the other way, double (5) two grey lines a pixel apart, system (6)
+// the single grey line of the look's fields. Answers how many pixels the rings take.
+sLONG DrawBorderRings(VGraphicContext* context, VRect r, sLONG style) {
+  switch (style) {
+    case 3:
+    case 4: {
+      const bool raised = style == 3;
+      BevelRing(context, r, raised ? kWhite : kShadowGrey, raised ? kDarkShadow : kWhite);
+      r.Inset(1, 1);
+      BevelRing(context, r, raised ? kFaceGrey : kDarkShadow, raised ? kShadowGrey : kFaceGrey);
+      return 2;
+    }
+    case 5:
+      BevelRing(context, r, kShadowGrey, kShadowGrey);
+      r.Inset(2, 2);
+      BevelRing(context, r, kShadowGrey, kShadowGrey);
+      return 3;
+    case 6: BevelRing(context, r, kShadowGrey, kShadowGrey); return 1;
+    default: return 0;
+  }
+}
+
+bool IsThemedBorder(sLONG style) { return style >= 3 && style <= 6; }
+
+// The outline of an oval or a rounded rectangle in the two colours of a style, the outer one
+// first; the inner outline a pixel in.
+void DrawCurvedRings(VGraphicContext* context, VRect r, sLONG style, bool oval) {
+  VColor outer = kShadowGrey, inner = kShadowGrey;
+  if (style == 3) {
+    outer = kWhite;
+    inner = kShadowGrey;
+  } else if (style == 4) {
+    outer = kShadowGrey;
+    inner = kWhite;
+  }
+  const sLONG rings = style == 6 ? 1 : 2;
+  context->SetLineWidth(1);
+  for (sLONG i = 0; i < rings; ++i) {
+    context->SetLineColor(i == 0 ? outer : inner);
+    if (oval)
+      context->QDFrameOval(r);
+    else
+      context->QDFrameRoundRect(r, 10, 10);
+    r.Inset(style == 5 ? 2 : 1, style == 5 ? 2 : 1);
+  }
+}
+
 }  // namespace
 
 GCVI_Handler* GCVI_Handler::GetBasePainter() {
@@ -192,21 +256,59 @@ void GCVI_Handler::DrawBackground(VGraphicContext* context, VIObj& obj) { contex
 
 void GCVI_Handler::DrawLine(VGraphicContext* context, VIObj& obj) {
   const VRect& b = obj.GetBounds();
-  context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
-  context->DrawLine(b.GetLeft(), b.GetTop(), b.GetRight(), b.GetBottom());
+  if (!IsThemedBorder(obj.borderStyle)) {
+    context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
+    context->DrawLine(b.GetLeft(), b.GetTop(), b.GetRight(), b.GetBottom());
+    return;
+  }
+  // A ridge (raised), a groove (sunken), two parallel lines (double) or the plain grey line: the
+  // second line a pixel right of a vertical line, a pixel below any other.
+  const bool vertical = std::fabs(b.GetWidth()) < 0.000001;
+  const GReal dx = vertical ? 1 : 0, dy = vertical ? 0 : 1;
+  const GReal startY = obj.shapeOption ? b.GetBottom() : b.GetTop(), endY = obj.shapeOption ? b.GetTop() : b.GetBottom();
+  const bool straight = vertical || std::fabs(b.GetHeight()) < 0.000001;
+  context->SaveContext();
+  context->SetAntiAliasing(!straight);
+  context->SetLineWidth(1);
+  const VColor first = obj.borderStyle == 3 ? kWhite : kShadowGrey, second = obj.borderStyle == 4 ? kWhite : kShadowGrey;
+  context->SetLineColor(first);
+  context->QDDrawLine(b.GetLeft(), startY, b.GetRight(), endY);
+  if (obj.borderStyle != 6) {
+    const GReal gap = obj.borderStyle == 5 ? 2 : 1;
+    context->SetLineColor(second);
+    context->QDDrawLine(b.GetLeft() + dx * gap, startY + dy * gap, b.GetRight() + dx * gap, endY + dy * gap);
+  }
+  context->RestoreContext();
 }
 
 void GCVI_Handler::DrawRectangle(VGraphicContext* context, VIObj& obj) {
+  if (IsThemedBorder(obj.borderStyle)) {
+    // The rings inside the bounds; the shape's own body goes inside them.
+    context->SaveContext();
+    context->SetAntiAliasing(false);
+    const sLONG taken = DrawBorderRings(context, obj.GetBounds(), obj.borderStyle);
+    context->RestoreContext();
+    obj.InsetBounds(taken, taken);
+    return;
+  }
   context->FillRect(obj.GetBounds());
   context->QDFrameRect(obj.GetBounds());
 }
 
 void GCVI_Handler::DrawOval(VGraphicContext* context, VIObj& obj) {
   context->FillOval(obj.GetBounds());
-  context->QDFrameOval(obj.GetBounds());
+  if (IsThemedBorder(obj.borderStyle))
+    DrawCurvedRings(context, obj.GetBounds(), obj.borderStyle, true);
+  else
+    context->QDFrameOval(obj.GetBounds());
 }
 
 void GCVI_Handler::DrawRoundRectangle(VGraphicContext* context, VIObj& obj) {
+  if (IsThemedBorder(obj.borderStyle)) {
+    context->FillRoundRect(obj.GetBounds(), 10, 10);
+    DrawCurvedRings(context, obj.GetBounds(), obj.borderStyle, false);
+    return;
+  }
   context->FillRoundRect(obj.GetBounds(), 6, 6);
   context->QDFrameRoundRect(obj.GetBounds(), 6, 6);
 }
@@ -267,6 +369,19 @@ void GCVI_Handler::DrawCheckRadio(VGraphicContext* context, VIObj& obj) {
 void GCVI_Handler::DrawFrame(VGraphicContext* context, VIObj& obj) {
   VRect frame = obj.GetBounds();
   bool highlighted = obj.state & (kVIFocusRing | kVIDropHighlight);
+  const sLONG style = GetBorderStyle(obj);
+  if (IsThemedBorder(style)) {
+    // Around the object, within the outset its display bounds keep for the style (3 pixels, 4
+    // for the double line), a pixel clear of the object; the focus and drop rings stay inside.
+    VRect around = frame;
+    const GReal outset = style == 5 ? 4 : style == 6 ? 2 : 3;
+    around.Inset(-outset, -outset);
+    context->SaveContext();
+    context->SetAntiAliasing(false);
+    DrawBorderRings(context, around, style);
+    context->RestoreContext();
+    if (!highlighted) return;
+  }
   context->SetLineColor(highlighted ? kHighlight : kShadowGrey);
   context->QDFrameRect(frame);
   if (highlighted) {

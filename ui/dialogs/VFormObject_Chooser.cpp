@@ -12,6 +12,8 @@
 #include "forms/render/VIObj.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/IDropable.h"
+#include "platform/fenestra/VToolTipsManager.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -224,7 +226,26 @@ void VFormObject_Chooser::GetEditCommandStates(uint8_t* states, bool* outUseDefa
 // --- the user ----------------------------------------------------------------------------------
 
 void VFormObject_Chooser::Idle() {
-  if (fChooser) fChooser->Idle(nexa::VSystem::GetCurrentTicks());
+  if (!fChooser) return;
+  fChooser->Idle(nexa::VSystem::GetCurrentTicks());
+  ShowIdleTip();
+}
+
+void VFormObject_Chooser::ShowIdleTip() {
+  const nexa::VString& tip = fChooser->GetShownTip();
+  if (tip == fTipShown) return;
+  // Only the tip this object opened: another object's may be showing.
+  if (!fTipShown.IsEmpty() && nexa::VToolTipsManager::IsTipShown() && nexa::VToolTipsManager::GetTipText() == fTipShown)
+    nexa::VToolTipsManager::CloseTip();
+  fTipShown = tip;
+  if (tip.IsEmpty()) return;
+  saisierec* controller = GetInputController();
+  nexa::VWindow window =
+      nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+  if (window.IsNull()) return;
+  VRect area;
+  GetWindowBounds(area);
+  nexa::VToolTipsManager::CreateTip(window, tip, area, true, 0, 0);
 }
 
 void VFormObject_Chooser::MouseDown(const VFormMouseEvent& event) {

@@ -89,8 +89,12 @@ class VFormObject_Chooser : public VFormFrame_Base {
   // Move when the drag allows it, else copy, else none.
   static nexa::sLONG ReducedEffect(nexa::sLONG allowed);
   void PlaceView();
+  // The tip the chooser found for the cell under the mouse, shown over the object; the one this
+  // object showed closed when the chooser has none.
+  void ShowIdleTip();
 
   nexa::VRect fPlacedBounds;
+  nexa::VString fTipShown;
   VAdvancedChooser* fChooser = nullptr;            // the scroller's
   VAdvancedChooserScroller* fScroller = nullptr;   // the host's frame
   bool fConfigurationPending = true;               // the first attach lays the format

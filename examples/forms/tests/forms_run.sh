@@ -4,7 +4,8 @@
 # mandatory field, dialogs accepted and cancelled, the events of a form in their order, and a
 # second process's form running on its timer meanwhile, and the people in their list, one of them
 # opened and changed from it, and an amount and a time typed past their bounds, refused with the
-# bound named and corrected. Both runs print the same and take the same snapshots.
+# bound named and corrected, and shapes framed by the look, a pop-up's flat list chosen from by
+# keys. Both runs print the same and take the same snapshots.
 #   forms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -24,7 +25,8 @@ First: OK=1, vName=Ada; second: 1 27 27 27 3 24
 Listed: OK=1, Eve is 41
 The value must not be greater than 100.
 The value must not be greater than 18:00:00.
-Limited: OK=1, vAmount=100, vAt=17:30:00'
+Limited: OK=1, vAmount=100, vAt=17:30:00
+Bordered: OK=1, Medium'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -34,9 +36,15 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in entry mandatory Person Ask Events list limits; do
+  for name in entry mandatory Person Ask Events list limits borders; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
+  # Raised: lit at the left, dark at the right, the shape's own pen inside; sunken the other way;
+  # double: two grey lines; the ridge a light line over a grey one, the groove a grey one alone
+  # over the background; the matrix's frame outside it.
+  expect_pixels "$2" borders 20,40=#FFFFFF 21,40=#DDDDDD 22,40=#000000 109,40=#606060 120,40=#888888 \
+    220,40=#888888 221,40=#FFFFFF 222,40=#888888 320,40=#888888 300,140=#FFFFFF 300,141=#888888 \
+    300,150=#888888 218,100=#DDDDDD
 }
 
 play_headless_and_x11 || exit 0

@@ -76,9 +76,7 @@ void VFormObject_DropDown::ForgetRemovedItems(VTree* list) {
 }
 
 nexa::VRefPtr<nexa::VMenuItem> VFormObject_DropDown::TrackMenuUnderBox(nexa::VMenu* menu) {
-  saisierec* controller = GetInputController();
-  nexa::VWindow window =
-      nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+  nexa::VWindow window = GetFormWindow();
   if (window.IsNull()) return nullptr;
   VRect bounds;
   GetWindowBounds(bounds);
@@ -89,21 +87,28 @@ nexa::VRefPtr<nexa::VMenuItem> VFormObject_DropDown::TrackMenuUnderBox(nexa::VMe
   return chosen;
 }
 
-bool VFormObject_DropDown::OpenTreeMenu(sLONG code) {
+nexa::VWindow VFormObject_DropDown::GetFormWindow() const {
   saisierec* controller = GetInputController();
-  VTree* list = GetList();
-  if (!controller || !list || IsReadOnly() || !IsEnabled()) return false;
-  nexa::VRefPtr<nexa::VFont> font;
+  return nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+}
+
+nexa::VRefPtr<nexa::VFont> VFormObject_DropDown::RetainListFont() const {
   if (VLayoutObjectFontSpec* spec = GetFontSpec(); spec && !spec->fontName.IsEmpty()) {
     nexa::uLONG face = 0;
     if (spec->style & 1) face |= nexa::KFS_BOLD;
     if (spec->style & 2) face |= nexa::KFS_ITALIC;
     if (spec->style & 4) face |= nexa::KFS_UNDERLINE;
-    font = nexa::VRefPtr<nexa::VFont>::Adopt(
+    return nexa::VRefPtr<nexa::VFont>::Adopt(
         nexa::VFont::RetainFont(spec->fontName, face, spec->size > 0 ? spec->size : 12, 72));
-  } else {
-    font = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(VString("Arial"), 0, 12, 72));
   }
+  return nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(VString("Arial"), 0, 12, 72));
+}
+
+bool VFormObject_DropDown::OpenTreeMenu(sLONG code) {
+  saisierec* controller = GetInputController();
+  VTree* list = GetList();
+  if (!controller || !list || IsReadOnly() || !IsEnabled()) return false;
+  nexa::VRefPtr<nexa::VFont> font = RetainListFont();
   const sLONG options = GetControlKind() == kControlHierarchicalPopUp ? kTreeMenuDisableNotEnterable : 0;
   auto menu = nexa::VRefPtr<nexa::VMenu>::Adopt(NewMenuFromTree(list, font.Get(), VString(), nullptr, -1, options));
   nexa::VRefPtr<nexa::VMenuItem> chosen = TrackMenuUnderBox(menu.Get());
@@ -125,7 +130,6 @@ bool VFormObject_DropDown::StepTreeItem(bool forward) {
   for (sLONG p = fCurrentPosition + (forward ? 1 : -1); p >= 1 && p <= count; p += forward ? 1 : -1) {
     auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainItemAtPosition(list, p, false));
     if (!item || item->HasChildren() || item->GetDisplayText() == VString("-")) continue;
-    if (GetControlKind() == kControlHierarchicalPopUp && !item->IsEnterable()) continue;
     SetCurrentDisplayItem(item.Get(), p);
     return true;
   }
@@ -174,7 +178,7 @@ void VFormObject_DropDown::RaiseChoiceEvents(sLONG code, bool changed) {
 }
 
 bool VFormObject_DropDown::OpenList(sLONG code) {
-  if (LinkToVariableList()) return OpenTreeMenu(code);
+  if (LinkToVariableList()) return OpenListOfTree(code);
   saisierec* controller = GetInputController();
   if (!controller || IsReadOnly() || !IsEnabled() || !IsArrayControlType(this)) return false;
   nexa::VRefPtr<nexa::VMenu> menu =

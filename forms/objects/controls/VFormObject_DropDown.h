@@ -9,9 +9,11 @@
 // becomes the control's current item, which the list commands read and set.
 #include "forms/objects/controls/VControlListLink.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VObject.h"
 
 namespace nexa {
+class VFont;
 class VMenu;
 class VMenuItem;
 }  // namespace nexa
@@ -52,9 +54,15 @@ class VFormObject_DropDown : public VFormObject_Control, public VControlListLink
  protected:
   void ApplyPendingSelection(VTree* list) override;
   void ForgetRemovedItems(VTree* list) override;
+  // How a list shows on a click: as a menu with its sub-lists as sub-menus.
+  virtual bool OpenListOfTree(nexa::sLONG code) { return OpenTreeMenu(code); }
+  bool OpenTreeMenu(nexa::sLONG code);
+  // The window of the form; null without one.
+  nexa::VWindow GetFormWindow() const;
+  // The object's font for its open list.
+  nexa::VRefPtr<nexa::VFont> RetainListFont() const;
 
  private:
-  bool OpenTreeMenu(nexa::sLONG code);
   // Shows the menu under the closed box; the item chosen, none when dismissed or windowless.
   nexa::VRefPtr<nexa::VMenuItem> TrackMenuUnderBox(nexa::VMenu* menu);
   bool StepTreeItem(bool forward);

@@ -6,6 +6,7 @@
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
 #include "platform/pictor/StGraphicContextGuards.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPattern.h"
@@ -56,6 +57,21 @@ void DrawMatrixSeparators(nexa::VGraphicContext* context, const VRect& bounds, s
     top += std::floor((bounds.GetBottom() - top) / GReal(rows - h + 1));
     context->QDDrawLine(bounds.GetLeft(), top, bounds.GetRight() - width, top);
   }
+}
+
+// The drawing state of a shape's themed border (styles above 2): its pen and fill colours, no
+// fill when it has none, so that the painter draws only what the shape shows.
+VIObj ThemedShapeState(const VShapeRecord& r, sLONG drawKind, const VRect& bounds) {
+  VIObj obj;
+  obj.SetKind(drawKind, true);
+  obj.SetBounds(bounds);
+  obj.objectType = 255;
+  obj.borderStyle = r.borderStyle;
+  obj.foreColor = r.drawing.lineColor;
+  obj.backColor = HasFill(r) ? r.drawing.fillColor : VQzColor(nexa::sWORD(-16));
+  obj.lineWidth = PenWidth(r);
+  obj.shapeOption = r.IsRisingLine();
+  return obj;
 }
 
 }  // namespace
@@ -172,6 +188,23 @@ void VFormObject_Shape::Draw(nexa::VGraphicContext* context, sLONG) {
   GetWindowBounds(bounds);
   const bool pen = HasPen(*r), fill = HasFill(*r);
   nexa::StSaveContext_NoRetain saved(context);
+  const bool themed = r->borderStyle > 2;
+  if (r->kind == kRecordMatrix && (themed || IsDropHighlighted())) {
+    DrawThemedMatrix(context, bounds);
+    return;
+  }
+  if (themed) {
+    // The painter draws the border; a line is then complete, a rectangle keeps its body for
+    // inside the border, the curved shapes only when the painter left them to the object.
+    const sLONG kind = r->kind == kRecordLine ? kDrawLine
+                       : r->kind == kRecordOval ? kDrawOval
+                       : r->kind == kRecordRoundRect ? kDrawRoundRectangle
+                                                     : kDrawRectangle;
+    VIObj obj = ThemedShapeState(*r, kind, bounds);
+    obj.Draw(context);
+    if (kind != kDrawRectangle && obj.drawStatus != 1) return;
+    bounds = obj.GetBounds();
+  }
   ApplyFill(context, *r);
   ApplyPen(context, *r);
   switch (r->kind) {
@@ -199,6 +232,43 @@ void VFormObject_Shape::Draw(nexa::VGraphicContext* context, sLONG) {
     default:
       if (fill) context->FillRect(bounds);
       if (pen) context->QDFrameRect(bounds);
+  }
+}
+
+void VFormObject_Shape::DrawThemedMatrix(nexa::VGraphicContext* context, const VRect& bounds) const {
+  VShapeRecord* r = GetShapeRecord();
+  nexa::StSetAntiAliasing_NoRetain crisp(context, false);
+  ApplyFill(context, *r);
+  if (HasFill(*r)) context->FillRect(bounds);
+  VIObj frame = ThemedShapeState(*r, kDrawFrame, bounds);
+  if (IsDropHighlighted()) frame.state |= kVIDropHighlight;
+  frame.Draw(context);
+  // The same state, now a line, draws each separator as a zero-width or zero-height rectangle.
+  frame.SetKind(kDrawLine, true);
+  frame.state &= ~nexa::uLONG(kVIDropHighlight);
+  const VRect inner = frame.GetBounds();
+  const sLONG width = PenWidth(*r);
+  const bool plain = r->borderStyle < 3;
+  ApplyPen(context, *r);
+  GReal left = inner.GetLeft();
+  for (sLONG g = 1; g < r->columnCount; ++g) {
+    left += std::floor((inner.GetRight() - left) / GReal(r->columnCount - g + 1));
+    if (plain) {
+      context->QDDrawLine(left, inner.GetTop(), left, inner.GetBottom() - width);
+      continue;
+    }
+    frame.SetBounds(VRect(left, inner.GetTop() + width, 0, inner.GetHeight() - 2 * width));
+    frame.Draw(context);
+  }
+  GReal top = inner.GetTop();
+  for (sLONG h = 1; h < r->rowCount; ++h) {
+    top += std::floor((inner.GetBottom() - top) / GReal(r->rowCount - h + 1));
+    if (plain) {
+      context->QDDrawLine(inner.GetLeft(), top, inner.GetRight() - width, top);
+      continue;
+    }
+    frame.SetBounds(VRect(inner.GetLeft(), top, inner.GetWidth(), 0));
+    frame.Draw(context);
   }
 }
 

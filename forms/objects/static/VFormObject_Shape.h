@@ -1,7 +1,7 @@
 #pragma once
 // Lines, rectangles, rounded rectangles, ovals and matrices of a form, drawn with their record's
 // pen (plain or dashed by its pattern) and fill. A border style changes the pen: 0 none, 2 dotted,
-// 3 to 5 a thin black line.
+// 3 to 5 a thin black line; styles above 2 also have the painter of the look draw the border.
 #include <vector>
 
 #include "forms/objects/VFormObject.h"
@@ -29,4 +29,8 @@ class VFormObject_Shape : public VFormObject {
   // along its top or left edge; only slanted lines are anti-aliased.
   static void DrawShapeLine(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG width,
                             bool rising);
+
+ private:
+  // A matrix whose frame and separators the painter draws: a themed border or a drag over it.
+  void DrawThemedMatrix(nexa::VGraphicContext* context, const nexa::VRect& bounds) const;
 };

@@ -1,6 +1,9 @@
 // Colours, draw kinds, the painter manager, control text and the printer painter.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "forms/render/ControlText.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/GCVI_Handler_Printer.h"
@@ -406,4 +409,72 @@ TEST(BasePainterTest, BooleanFieldsMeasureAsTheirRadiosOrTheirCheckBox) {
   ASSERT_TRUE(printer.GetIdealSize(gc.Get(), single, w, fh, 0));
   EXPECT_EQ(w, yes);
   EXPECT_EQ(single.drawKind, kDrawCheckBox);
+}
+
+TEST(BasePainterTest, ThemedBorderStylesAroundAnObjectAndInsideAShape) {
+  // Probes along the left and right edges, the middle row: -1 stands for a pixel left untouched.
+  struct Case {
+    sLONG kind, style;
+    std::vector<std::pair<sLONG, const char*>> probes;  // x, then its colour
+    VRect boundsAfter;
+  } cases[] = {
+      // Around an object at 20..60: within the outset the style keeps, a pixel clear of it.
+      {kDrawFrame, 3, {{17, "255,255,255,255"}, {18, "221,221,221,255"}, {19, "0,0,0,0"}, {62, "96,96,96,255"},
+                       {61, "136,136,136,255"}}, VRect(20, 20, 40, 20)},
+      {kDrawFrame, 4, {{17, "136,136,136,255"}, {18, "96,96,96,255"}, {62, "255,255,255,255"},
+                       {61, "221,221,221,255"}}, VRect(20, 20, 40, 20)},
+      {kDrawFrame, 5, {{16, "136,136,136,255"}, {17, "0,0,0,0"}, {18, "136,136,136,255"}, {19, "0,0,0,0"},
+                       {63, "136,136,136,255"}}, VRect(20, 20, 40, 20)},
+      {kDrawFrame, 6, {{18, "136,136,136,255"}, {17, "0,0,0,0"}, {19, "0,0,0,0"}}, VRect(20, 20, 40, 20)},
+      // Inside a rectangle, which keeps what is left for its body.
+      {kDrawRectangle, 3, {{20, "255,255,255,255"}, {21, "221,221,221,255"}, {59, "96,96,96,255"}},
+       VRect(22, 22, 36, 16)},
+      {kDrawRectangle, 4, {{20, "136,136,136,255"}, {59, "255,255,255,255"}}, VRect(22, 22, 36, 16)},
+      {kDrawRectangle, 5, {{20, "136,136,136,255"}, {21, "0,0,0,0"}, {22, "136,136,136,255"}},
+       VRect(23, 23, 34, 14)},
+      {kDrawRectangle, 6, {{20, "136,136,136,255"}, {21, "0,0,0,0"}}, VRect(21, 21, 38, 18)},
+  };
+  for (const Case& c : cases) {
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(80, 60));
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    VIObj obj;
+    obj.SetKind(c.kind, true);
+    obj.SetBounds(VRect(20, 20, 40, 20));
+    obj.borderStyle = c.style;
+    obj.backColor = VQzColor(sWORD(-16));  // no body: the rings alone
+    GCVI_Handler painter;
+    painter.DrawControl(gc.Get(), obj);
+    gc->Flush();
+    for (const auto& [x, colour] : c.probes)
+      EXPECT_EQ(Rgba(surface->GetPixelColor(x, 30)), colour) << "kind " << c.kind << " style " << c.style << " x " << x;
+    EXPECT_EQ(obj.GetBounds(), c.boundsAfter) << "kind " << c.kind << " style " << c.style;
+    EXPECT_EQ(obj.drawStatus, 0) << "kind " << c.kind << " style " << c.style;
+  }
+}
+
+TEST(BasePainterTest, ThemedLinesAreRidgesGroovesOrDoubled) {
+  struct Case {
+    sLONG style;
+    const char *first, *second, *third;  // rows 30, 31, 32 of a horizontal line at 30
+  } cases[] = {
+      {3, "255,255,255,255", "136,136,136,255", "0,0,0,0"},
+      {4, "136,136,136,255", "255,255,255,255", "0,0,0,0"},
+      {5, "136,136,136,255", "0,0,0,0", "136,136,136,255"},
+      {6, "136,136,136,255", "0,0,0,0", "0,0,0,0"},
+  };
+  for (const Case& c : cases) {
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(80, 60));
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    VIObj obj;
+    obj.SetKind(kDrawLine, true);
+    obj.SetBounds(VRect(10, 30, 50, 0));
+    obj.borderStyle = c.style;
+    GCVI_Handler painter;
+    painter.DrawControl(gc.Get(), obj);
+    gc->Flush();
+    EXPECT_EQ(Rgba(surface->GetPixelColor(30, 30)), c.first) << "style " << c.style;
+    EXPECT_EQ(Rgba(surface->GetPixelColor(30, 31)), c.second) << "style " << c.style;
+    EXPECT_EQ(Rgba(surface->GetPixelColor(30, 32)), c.third) << "style " << c.style;
+    EXPECT_EQ(obj.drawStatus, 0) << "style " << c.style;
+  }
 }

@@ -10,9 +10,14 @@
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "platform/fenestra/IDropable.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VToolTipsManager.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 
 using namespace nexa;
@@ -56,6 +61,16 @@ class Delegate : public IChooserDragDelegate {
     scrap->GetText(text);
     log.push_back("drop " + text.ToUTF8());
   }
+};
+
+// An item with a tip of its own.
+class TippedItem : public VAdvancedChooserItem {
+ public:
+  TippedItem(const char* text, const char* tip) : VAdvancedChooserItem(VString(text)), fTip(tip) {}
+  void GetTip(VString& out) const override { out = fTip; }
+
+ private:
+  VString fTip;
 };
 
 class ChooserObjects : public FormObjectsFixture {
@@ -208,4 +223,49 @@ TEST_F(ChooserObjects, TheCellsDrawTheirTextsAndTheCurrentOne) {
   // The current item's cell is highlighted, the first one is not.
   EXPECT_PIXEL(*surface, 10 + 80 + 12, 10 + 12, VColor(196, 216, 240), 8);
   EXPECT_PIXEL(*surface, 10 + 12, 10 + 12, VColor(255, 255, 255), 8);
+}
+
+TEST_F(ChooserObjects, TheCellUnderTheMouseShowsItsTipAtTheNextIdlePass) {
+  struct Headless {
+    VHeadlessWindowServer server;
+    Headless() { SetWindowServer(&server); }
+    ~Headless() {
+      VToolTipsManager::CloseTip();
+      VWindowMgr::Get()->CloseAll();
+      VApplication::SetEventDispatcher(nullptr);
+      SetWindowServer(nullptr);
+    }
+  } headless;
+  ASSERT_TRUE(LoadAsDialog());
+  VWindow window = VWindow::Create(EWindowKind::Document, VRect(100, 100, 300, 300), VString("Files"));
+  window.Show();
+  controller->SetNativeWindow(sLONG(window.GetNativeWindow()));
+  auto* object = Object<VFormObject_Chooser>("files_chooser#");
+  ASSERT_TRUE(object && object->GetChooser());
+  object->GetScroller()->AddItem(new TippedItem("one", "The first"));
+  object->GetScroller()->AddItem(new TippedItem("two", "The second"));
+  object->GetScroller()->AddItem(new VAdvancedChooserItem(VString("three")));
+  VAdvancedChooser* chooser = object->GetChooser();
+  // The chooser's own pace: a pass long after the last one looks for the tip.
+  auto idle = [&] {
+    chooser->Idle(VSystem::GetCurrentTicks() + 1000);
+    object->Idle();
+  };
+  chooser->MouseMoved(100, 10);  // the second cell of 80
+  idle();
+  EXPECT_TRUE(VToolTipsManager::IsTipShown());
+  EXPECT_EQ(VToolTipsManager::GetTipText().ToUTF8(), "The second");
+  // Another cell with a tip replaces it; a cell without one closes it, as does leaving.
+  chooser->MouseMoved(10, 10);
+  idle();
+  EXPECT_EQ(VToolTipsManager::GetTipText().ToUTF8(), "The first");
+  chooser->MouseMoved(170, 10);
+  idle();
+  EXPECT_FALSE(VToolTipsManager::IsTipShown());
+  chooser->MouseMoved(100, 10);
+  idle();
+  EXPECT_TRUE(VToolTipsManager::IsTipShown());
+  chooser->MouseLeft();
+  object->Idle();
+  EXPECT_FALSE(VToolTipsManager::IsTipShown());
 }

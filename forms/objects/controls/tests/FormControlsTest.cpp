@@ -1515,6 +1515,36 @@ TEST_F(FormControls, ShapesDrawTheirPenAsTheirBorderStyleAndThicknessSay) {
   EXPECT_NE(log.find("FillRect"), std::string::npos) << log;
 }
 
+TEST_F(FormControls, ShapesOfThemedBorderStylesHaveTheLookDrawTheBorder) {
+  ASSERT_TRUE(Load("Shapes", false));
+  auto probe = [&](const char* name, sLONG style, std::initializer_list<std::pair<GReal, const char*>> probes,
+                   GReal row) {
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 240));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    auto* shape = Object<VFormObject_Shape>(name);
+    shape->SetBorderStyle(style);
+    shape->Draw(gc.Get(), 0);
+    gc->Flush();
+    VRect bounds;
+    shape->GetWindowBounds(bounds);
+    for (const auto& [dx, colour] : probes) {
+      const VColor c = surface->GetPixelColor(sLONG(bounds.GetLeft() + dx), sLONG(bounds.GetTop() + row));
+      const std::string rgba = std::to_string(c.GetRed()) + "," + std::to_string(c.GetGreen()) + "," +
+                               std::to_string(c.GetBlue()) + "," + std::to_string(c.GetAlpha());
+      EXPECT_EQ(rgba, colour) << name << " style " << style << " at " << dx;
+    }
+  };
+  // A rectangle: the raised rings, then its own black pen and green body inside them.
+  probe("rBox", 3, {{0, "255,255,255,255"}, {1, "221,221,221,255"}, {2, "0,0,0,255"}, {50, "0,255,0,255"},
+                    {99, "96,96,96,255"}}, 10);
+  probe("rBox", 4, {{0, "136,136,136,255"}, {2, "0,0,0,255"}, {99, "255,255,255,255"}}, 10);
+  probe("rBox", 5, {{0, "136,136,136,255"}, {2, "136,136,136,255"}, {3, "0,0,0,255"}}, 10);
+  // A matrix: its frame around it and each separator a ridge, the left-most at 33.
+  probe("mGrid", 3, {{-3, "255,255,255,255"}, {-1, "0,0,0,0"}, {33, "255,255,255,255"}, {34, "136,136,136,255"}}, 10);
+  // Border style 1 leaves the plain separators to the pen again.
+  probe("mGrid", 1, {{-3, "0,0,0,0"}, {33, "0,0,0,255"}, {34, "255,255,255,255"}}, 10);
+}
+
 TEST_F(FormControls, TheValuesTypeAndTheStyledFlagChooseTheEntryAreasClass) {
   ASSERT_EQ(db->Run("Declare BLOB(vDoc)\rDeclare BLOB(vRaw)\rDeclare picture(vPic)\rDeclare boolean(vFlag)"), 0);
   ASSERT_TRUE(Load("Kinds", false));

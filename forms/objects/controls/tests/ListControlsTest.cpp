@@ -3,6 +3,8 @@
 // commands give them and give back the one the user makes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "forms/objects/controls/VFormObject_DropDown.h"
 #include "forms/objects/controls/VFormObject_PopUpMenu.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
@@ -10,7 +12,11 @@
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
 
@@ -31,7 +37,9 @@ const char* kForm = R"({
      "events": ["clicked", "dataChange", "afterEdit"]},
     {"class": "dropDownList", "name": "dArray", "rect": [70, 10, 90, 150], "variable": "aSizes"},
     {"class": "tabControl", "name": "tSeason", "rect": [100, 10, 190, 310], "variable": "vSeasons",
-     "events": ["clicked"]}
+     "events": ["clicked"]},
+    {"class": "hierarchicalPopup", "name": "hSeason", "rect": [40, 160, 60, 300], "variable": "vSeasons",
+     "events": ["clicked", "dataChange", "afterEdit"]}
   ]}]
 })";
 
@@ -111,12 +119,75 @@ TEST_F(ListControls, KeysStepThePopUpOverItemsAUserCanChoose) {
   EXPECT_TRUE(popup->KeyDown(up));
   EXPECT_EQ(Text(popup), "Lyon");
   EXPECT_EQ(events, (std::vector<std::string>{"pCity:20", "pCity:20", "pCity:20", "pCity:20", "pCity:20"}));
-  // Items that are not enterable cannot be chosen in a hierarchical pop-up menu.
-  ASSERT_EQ(db->Run("Set list item properties(vCities;2;False;0;0)"), 0);
+  // A hierarchical pop-up menu leaves its keys to its open list: closed, they change nothing.
+  events.clear();
+  const std::string before = Text(hierarchical);
   EXPECT_TRUE(hierarchical->KeyDown(down));
-  EXPECT_TRUE(hierarchical->KeyDown(down));
-  EXPECT_TRUE(hierarchical->KeyDown(down));
-  EXPECT_EQ(Text(hierarchical), "Nice") << "Lyon skipped";
+  EXPECT_TRUE(hierarchical->KeyDown(up));
+  EXPECT_EQ(Text(hierarchical), before);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ListControls, AHierarchicalPopUpOfAFlatListOpensAListThatTakesTheKeys) {
+  // A window server for the list's window, gone with the test whatever happens.
+  struct Headless {
+    VHeadlessWindowServer server;
+    Headless() { SetWindowServer(&server); }
+    ~Headless() {
+      VWindowMgr::Get()->CloseAll();
+      VApplication::SetEventDispatcher(nullptr);
+      SetWindowServer(nullptr);
+    }
+  } headless;
+  VHeadlessWindowServer& server = headless.server;
+  ASSERT_TRUE(Load("Shown", false));
+  VWindow window = VWindow::Create(EWindowKind::Document, VRect(100, 100, 320, 200), VString("Shown"));
+  window.Show();
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  controller->SetNativeWindow(sLONG(window.GetNativeWindow()));
+  RecordEvents();
+  auto* seasons = Object<VFormObject_PopUpMenu>("hSeason");
+  ASSERT_NE(seasons, nullptr);
+  ASSERT_TRUE(seasons->ShowsList());
+  VFormMouseEvent click;
+  click.where = {50, 200};
+  click.clickCount = 1;
+  seasons->MouseDown(click);
+  VDropDown* list = seasons->GetFlatList();
+  ASSERT_NE(list, nullptr) << "no item has a sub-list: a flat list, not a menu";
+  EXPECT_TRUE(list->IsDropped());
+  EXPECT_EQ(list->CountItems(), 3);
+  EXPECT_EQ(list->GetCurrentIndex(), seasons->GetCurrentPosition() - 1);
+  // Under the box, in the screen's coordinates.
+  EXPECT_EQ(list->GetWindow().GetBounds().GetY(), 100 + 60);
+  std::set<sLONG> keys{9};
+  seasons->GetFocusMoveKeys(keys);
+  EXPECT_TRUE(keys.empty()) << "Tab and Return belong to the open list";
+  seasons->MouseDown(click);
+  EXPECT_EQ(seasons->GetFlatList(), list) << "a second click is the list's";
+  // Down to the last season, Return chooses it: the click, the edit's end, the data change.
+  const sLONG start = seasons->GetCurrentPosition();
+  for (sLONG i = start; i < 3; ++i) server.InjectKey(kKeyDown, 0);
+  server.InjectKey(kKeyReturn, 0);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(Text(seasons), "Autumn");
+  EXPECT_EQ(seasons->GetCurrentPosition(), 3);
+  EXPECT_EQ(events, (std::vector<std::string>{"hSeason:4", "hSeason:45", "hSeason:20"}));
+  // The list goes at the next idle pass; the keys are the form's again.
+  seasons->Idle();
+  EXPECT_EQ(seasons->GetFlatList(), nullptr);
+  seasons->GetFocusMoveKeys(keys);
+  EXPECT_FALSE(keys.empty());
+  // The same item chosen again: no data change.
+  events.clear();
+  seasons->MouseDown(click);
+  ASSERT_NE(seasons->GetFlatList(), nullptr);
+  seasons->DropDownItemSelected(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"hSeason:4", "hSeason:45"}));
+  seasons->Idle();
+  EXPECT_EQ(seasons->GetFlatList(), nullptr);
 }
 
 TEST_F(ListControls, AHierarchicalPopUpIsItsOwnKindAndEndsAChoiceWithTheEditsEnd) {
