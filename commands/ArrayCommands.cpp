@@ -46,7 +46,7 @@ class ArrayParameter {
   enum Use { kCopy, kBorrow };
   ArrayParameter(CommandCall& call, sLONG n, Use use = kCopy)
       : fCall(call), fN(n), fOwned(use == kCopy),
-        fSource(std::make_unique<DataSourceRef>(GetParameterDataSource(call, n, true))) {
+        fSource(std::make_unique<DataSourceRef>(GetTransientParameterDataSource(call, n, true))) {
     ValueCell value;
     fCode = *fSource ? (*fSource)->GetValue(&value) : nexa::sWORD(kErrNoTarget);
     if (fCode != kValueOK) return;
@@ -152,9 +152,14 @@ void DoDeclareArray(CommandCall& call, sLONG) {
 }
 
 void DoArraySize(CommandCall& call, sLONG) {
-  // Only read: the variable's own array, borrowed from the source for as long as it lives.
-  DataSourceRef source(GetParameterDataSource(call, 1, true));
+  // Only read: the variable's own array, borrowed from its record or from the source for as long
+  // as the source lives.
   ValueCell value;
+  if (PeekFrameVariableParameter(call, 1, &value) && IsArrayValueType(value.type)) {
+    SetLongResult(call, GetArrayValueCount(&value));
+    return;
+  }
+  DataSourceRef source(GetTransientParameterDataSource(call, 1, true));
   const sWORD code = source ? source->GetValue(&value) : sWORD(kErrNoTarget);
   if (code != kValueOK || !IsArrayValueType(value.type)) {
     RaiseNotAnArrayError(call, code);
@@ -169,7 +174,7 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   if (GetPendingLanguageErrorCode()) return;
   // One data source checks the kind and changes the variable's own array in place: the variable
   // is looked up once to read and once to store, and growing one element at a time stays linear.
-  DataSourceRef source(GetParameterDataSource(call, 1, false));
+  DataSourceRef source(GetTransientParameterDataSource(call, 1, false));
   sWORD code = kErrNoTarget;
   {
     VDataSource_array array(source.fSource);
@@ -189,7 +194,7 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
 void DoAppendToArray(CommandCall& call, sLONG) {
   ValueCell value;
   CopyParameterValue(call, 2, &value);
-  DataSourceRef source(GetParameterDataSource(call, 1, false));
+  DataSourceRef source(GetTransientParameterDataSource(call, 1, false));
   sWORD code = kValueOK;
   {
     // The element goes on the end of the variable's own array, not of a copy: appending stays

@@ -9,11 +9,13 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_parameter.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/VariableToken.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ArrayElementText.h"
 #include "language/values/VDataSource_value.h"
+#include "language/values/VQzVariables.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
@@ -139,7 +141,9 @@ void RaiseCallErrorWithText(sWORD code, const CommandCall& call, const VString& 
   SetPendingLanguageErrorCode(call.block->CheckPushedError());
 }
 
-VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allowConstant) {
+namespace {
+
+VDataSource* ParameterDataSource(const CommandCall& call, sLONG n, bool allowConstant, bool transient) {
   if (!InRange(call, n)) return nullptr;
   if (ValueCell* cell = GetCommandValueParameter(call, n))
     return allowConstant ? new VDataSource_const_value(cell, ParameterOptions(call)) : nullptr;
@@ -149,8 +153,12 @@ VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allow
     case kTokenKindVariable: {
       VariableToken token;
       std::memcpy(&token, reference, sizeof token);
-      if (VDBLanguageContext* context = call.block->GetLanguageContext())
-        return new VDataSource_variable(context, token, ParameterOptions(call));
+      if (VDBLanguageContext* context = call.block->GetLanguageContext()) {
+        auto* source = new VDataSource_variable(context, token, ParameterOptions(call));
+        BoundCommandVariable found;
+        if (transient && FindBoundCommandVariable(reference, &found)) source->UseFoundRecord(found);
+        return source;
+      }
       if (IInterpreterContext* context = call.block->GetInterpreterContext()) {
         if (token.u.variable.elementIndex != -1) return nullptr;
         return new VDataSource_interpreterVariable(context, token);
@@ -179,6 +187,25 @@ VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allow
   }
 }
 
+}  // namespace
+
+VDataSource* GetParameterDataSource(const CommandCall& call, sLONG n, bool allowConstant) {
+  return ParameterDataSource(call, n, allowConstant, false);
+}
+
+VDataSource* GetTransientParameterDataSource(const CommandCall& call, sLONG n, bool allowConstant) {
+  return ParameterDataSource(call, n, allowConstant, true);
+}
+
+bool PeekFrameVariableParameter(const CommandCall& call, sLONG n, ValueCell* out) {
+  BoundCommandVariable found;
+  const uint8_t* reference = InRange(call, n) ? GetCommandReferenceParameter(call, n) : nullptr;
+  if (!reference || reference[0] != kTokenKindVariable || !FindBoundCommandVariable(reference, &found)) return false;
+  CopyValueCellRaw(&SlotRecord(found.record)->value, out);
+  out->marker = 0;
+  return true;
+}
+
 VDataSource* NewVariableDataSourceForParameter(const CommandCall& call, sLONG n, VDBLanguageContext* context) {
   const uint8_t* reference = InRange(call, n) ? GetCommandReferenceParameter(call, n) : nullptr;
   if (!reference || reference[0] != kTokenKindVariable || !context) return nullptr;
@@ -199,7 +226,7 @@ bool IsStarParameter(const CommandCall& call, sLONG n) {
 
 uint8_t GetParameterType(const CommandCall& call, sLONG n) {
   if (const ValueCell* cell = Literal(call, n)) return cell->type;
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (!source) return VT_UNDEFINED;
   ValueCell value;
   return source->GetValue(&value) == kValueOK ? value.type : uint8_t(VT_UNDEFINED);
@@ -220,7 +247,7 @@ bool GetPointerParameter(const CommandCall& call, sLONG n, VariableReference* ou
 
 bool CopyParameterValue(const CommandCall& call, sLONG n, ValueCell* out) {
   out->type = VT_UNDEFINED;
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (!source) return false;
   ValueCell value;
   if (source->GetValue(&value) != kValueOK) return false;
@@ -235,7 +262,7 @@ bool GetTextParameter(const CommandCall& call, sLONG n, VString& out) {
     }
     return TextCellToString(cell, out);
   }
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (!source) return false;
   return RaiseCommandError(call.block, source->GetString(out), VT_TEXT);
 }
@@ -249,7 +276,7 @@ sLONG GetLongParameter(const CommandCall& call, sLONG n) {
     }
     return value;
   }
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (source && !RaiseCommandError(call.block, source->GetLong(&value), VT_LONGINT)) return 0;
   return value;
 }
@@ -267,7 +294,7 @@ double GetRealParameter(const CommandCall& call, sLONG n) {
   double value = 0;
   const ValueCell* cell = Literal(call, n);
   if (cell && cell->type == VT_REAL) return cell->u.real;
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (source && !RaiseCommandError(call.block, source->GetReal(&value), VT_REAL)) return 0;
   return value;
 }
@@ -276,7 +303,7 @@ nexa::sLONG8 GetLong8Parameter(const CommandCall& call, sLONG n) {
   nexa::sLONG8 value = 0;
   const ValueCell* cell = Literal(call, n);
   if (cell && cell->type == VT_LONG8) return cell->u.long8;
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (source && !RaiseCommandError(call.block, source->GetLong8(&value), VT_LONG8)) return 0;
   return value;
 }
@@ -285,7 +312,7 @@ bool GetBooleanParameter(const CommandCall& call, sLONG n) {
   bool value = false;
   const ValueCell* cell = Literal(call, n);
   if (cell && cell->type == VT_BOOLEAN) return cell->u.boolean != 0;
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (source && !RaiseCommandError(call.block, source->GetBoolean(&value), VT_BOOLEAN)) return false;
   return value;
 }
@@ -297,7 +324,7 @@ void GetDateParameter(const CommandCall& call, sLONG n, DateRecord& out) {
     out = cell->u.date;
     return;
   }
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (source && !RaiseCommandError(call.block, source->GetDate(&out), VT_DATE)) out = DateRecord{0, 0, 0};
 }
 
@@ -305,7 +332,7 @@ sLONG GetTimeParameter(const CommandCall& call, sLONG n) {
   sLONG value = 0;
   const ValueCell* cell = Literal(call, n);
   if (cell && cell->type == VT_TIME) return cell->u.time;
-  Source source(GetParameterDataSource(call, n, true));
+  Source source(GetTransientParameterDataSource(call, n, true));
   if (source && !RaiseCommandError(call.block, source->GetTime(&value), VT_TIME)) return 0;
   return value;
 }
@@ -316,7 +343,7 @@ bool TryGetLongParameter(const CommandCall& call, sLONG n, sLONG* out) {
   if (const ValueCell* cell = Literal(call, n)) {
     if (!ValueCellToLong(cell, &value, false)) return false;
   } else {
-    Source source(GetParameterDataSource(call, n, true));
+    Source source(GetTransientParameterDataSource(call, n, true));
     if (!source || source->GetLong(&value) != kValueOK) return false;
   }
   *out = value;
@@ -327,7 +354,7 @@ namespace {
 
 template <typename Write>
 bool WriteParameter(const CommandCall& call, sLONG n, uint8_t expectedType, Write write) {
-  Source source(GetParameterDataSource(call, n, false));
+  Source source(GetTransientParameterDataSource(call, n, false));
   if (!source) {
     RaiseLanguageError(call.block, kCmdErrNotAssignable);
     return false;

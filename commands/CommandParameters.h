@@ -62,6 +62,12 @@ struct DataSourceRef {
 // A new data source on parameter N (the caller releases it), or null. Literals are bound only
 // when `allowConstant` (read-only); references to variables and method parameters always.
 VDataSource* GetParameterDataSource(const CommandCall& call, nexa::sLONG n, bool allowConstant);
+// The same for a source the command releases before it returns: a variable of the running frame
+// is then reached through the record the call found for it, not by name.
+VDataSource* GetTransientParameterDataSource(const CommandCall& call, nexa::sLONG n, bool allowConstant);
+// The value of the frame's variable that parameter N names, borrowed from its record, when the
+// call found the record and the variable still is there; false otherwise (go through a source).
+bool PeekFrameVariableParameter(const CommandCall& call, nexa::sLONG n, ValueCell* out);
 // The parameter's value kind (5 when absent or unbound).
 // The variable that parameter N names (a variable, not a field or an expression), in another
 // language context: the same name and scope there. Null when N names no variable.

@@ -300,6 +300,24 @@ void RecordEnding(ParseState& ps) {
   if (IsSeparatorOrParenthesis(kind)) ReadToken(*ps.link);
 }
 
+// A whole local or process variable of the running frame, named by its token, carries the
+// record the run's slot found, so that the command does not look it up by name again.
+void BindFrameVariable(ParseState& ps, uint8_t* block, uint16_t slot) {
+  constexpr uint8_t kLocal = 0, kProcess = 1;  // scopes; interprocess variables go by name
+  if (slot == kNoDecodedSlot || !ps.context || (block[38] != kLocal && block[38] != kProcess)) return;
+  sLONG element;
+  std::memcpy(&element, block + 34, 4);
+  if (element != -1) return;
+  InterpreterState* state = ps.link->GetState();
+  if (!state || !state->decoded || slot >= state->slotCount || state->decoded->GetVariable(slot).scope != block[38])
+    return;
+  VQzVariables* table = nullptr;
+  Handle record = FindSlotVariable(state, ps.context, slot, &table);
+  // The slot was found under the collator: the block's own spelling must be the record's.
+  if (!record || std::memcmp(SlotRecord(record)->name, block + 2, size_t(block[2]) + 1) != 0) return;
+  BindCommandVariable(block, BoundCommandVariable{table, record, table->GetGeneration(), table->GenerationCounter()});
+}
+
 void StoreReference(ParseState& ps, uint8_t kind, const ReferenceRecord* record, sWORD parameter) {
   uint8_t* block = TakeBlock();
   block[0] = kind;
@@ -327,10 +345,12 @@ void StoreReference(ParseState& ps, uint8_t kind, const ReferenceRecord* record,
     std::memcpy(bytes.data(), block, bytes.size());
     if (kind == kReferenceVariable && record->owner == 0 && ps.context) {
       step.detail = uint8_t(record->scope + 1);
+      step.variableSlot = record->slot;
       std::memset(bytes.data() + 40, 0, 4);
     }
     RecordStep(ps, step);
   }
+  if (kind == kReferenceVariable && record->owner == 0) BindFrameVariable(ps, block, record->slot);
 }
 
 // A method parameter token of the running method; stored as a parameter reference.
@@ -815,6 +835,7 @@ PlanEnd FollowPlan(const CommandPlan& plan, ParseState& ps, size_t& failed) {
         if (step.detail != 0 && ps.context) {
           const sLONG owner = ps.context->GetVariableOwner(uint8_t(step.detail - 1));
           std::memcpy(block + 40, &owner, 4);
+          BindFrameVariable(ps, block, step.variableSlot);
         }
         ps.slots.push_back({block, false, false});
         ps.ReleaseValue();

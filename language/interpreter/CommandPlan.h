@@ -36,6 +36,7 @@ struct CommandPlanStep {
   uint16_t index = 0;
   nexa::sWORD position = 0;
   uint16_t resume = 0;  // guards: their resume point
+  uint16_t variableSlot = 0xFFFF;  // kStoreBlock of a variable of the running frame: its decoded slot
   // The line reader after the step.
   nexa::sWORD afterPosition = 0;
   nexa::sWORD afterLast = 0;

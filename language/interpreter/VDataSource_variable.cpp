@@ -133,8 +133,18 @@ void VDataSource_variable::Bind(uint8_t scope, const uint8_t* name, sLONG elemen
 VDataSource* VDataSource_variable::Clone() const { return new VDataSource_variable(*this); }
 
 bool VDataSource_variable::ReadVariable(ValueCell* out, bool* declared, bool* flag, uLONG* stamp) {
+  if (fFound.Holds()) {
+    VQzVariables::ReadVariableRecord(fFound.record, out, declared, flag, stamp);
+    return true;
+  }
   return VDBLanguageContext::RouteGetVariableInfo(fContext, fDesignator.scope, fDesignator.name, fOwner, out, declared,
                                                   flag, stamp);
+}
+
+sWORD VDataSource_variable::WriteVariable(ValueCell* value, sLONG options) {
+  if (fFound.Holds()) return fFound.table->SetRecordValue(fFound.record, value, options);
+  return VDBLanguageContext::RouteSetVariableInfo(fContext, fDesignator.scope, fDesignator.name, fOwner, value, options,
+                                                  nullptr, nullptr);
 }
 
 sLONG VDataSource_variable::ElementNumber(const ValueCell* array) const {
@@ -170,10 +180,7 @@ sWORD VDataSource_variable::GetValue(ValueCell* out) {
 }
 
 sWORD VDataSource_variable::SetValue(ValueCell* value, sLONG options) {
-  if (!IsElementBinding()) {
-    return VDBLanguageContext::RouteSetVariableInfo(fContext, fDesignator.scope, fDesignator.name, fOwner, value,
-                                                    options, nullptr, nullptr);
-  }
+  if (!IsElementBinding()) return WriteVariable(value, options);
   ValueCell array;
   if (!ReadVariable(&array)) {
     if (options & kDataSourceTake) ClearValueCell(value);
@@ -181,8 +188,7 @@ sWORD VDataSource_variable::SetValue(ValueCell* value, sLONG options) {
   }
   sWORD err = SetArrayElementFromCell(&array, ElementNumber(&array), fDesignator.secondIndex, value, options);
   if (err != 0) return err;
-  return VDBLanguageContext::RouteSetVariableInfo(fContext, fDesignator.scope, fDesignator.name, fOwner, &array, 0,
-                                                  nullptr, nullptr);
+  return WriteVariable(&array, 0);
 }
 
 bool VDataSource_variable::GetVariableFlag() {

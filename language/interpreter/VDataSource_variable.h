@@ -2,6 +2,7 @@
 // The data source of a variable, or of one element of an array variable, reached by name through
 // the language context's routed variable access: the variable may belong to another process or
 // call level (its owner). Names longer than 31 characters are cut to 31.
+#include "language/interpreter/BoundVariable.h"
 #include "language/interpreter/VariableToken.h"
 #include "language/values/VDataSource.h"
 
@@ -34,6 +35,11 @@ class VDataSource_variable : public VDataSource {
   nexa::uLONG GetStamp() override;
   void ValueChanged() override;
 
+  // Reads and writes go straight to that record while its table holds it, by name otherwise. Only
+  // for a source released before the command that made it returns: the record is its frame's.
+  // Clones go by name.
+  void UseFoundRecord(const BoundCommandVariable& found) { fFound = found; }
+
   const VariableDesignator& GetDesignator() const { return fDesignator; }
   nexa::sLONG GetOwner() const { return fOwner; }
 
@@ -46,6 +52,7 @@ class VDataSource_variable : public VDataSource {
   void BindWithOwner(uint8_t scope, const uint8_t* name, nexa::sLONG element, nexa::sLONG owner);
   bool IsElementBinding() const { return fSelectedElement || fDesignator.elementIndex != -1; }
   bool ReadVariable(ValueCell* out, bool* declared = nullptr, bool* flag = nullptr, nexa::uLONG* stamp = nullptr);
+  nexa::sWORD WriteVariable(ValueCell* value, nexa::sLONG options);
   nexa::sLONG ElementNumber(const ValueCell* array) const;
 
   VDBLanguageContext* fContext;  // not retained: it outlives the data source
@@ -54,6 +61,7 @@ class VDataSource_variable : public VDataSource {
   ValueCell fPrivate;  // an element cell built for a read
   bool fSelectedElement = false;
   bool fOwnerKnown = false;
+  BoundCommandVariable fFound;
 };
 
 // The type of an element of an array of that kind (5 for other kinds); strings give their width.

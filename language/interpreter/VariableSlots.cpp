@@ -1,5 +1,7 @@
 #include "language/interpreter/VariableSlots.h"
 
+#include <cstring>
+
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/calcblock.h"
@@ -21,4 +23,17 @@ Handle FindSlotVariableByName(InterpreterState* state, IInterpreterContext* cont
   entry = VariableSlot{table, record, table->GetGeneration(), table->GenerationCounter()};
   *outTable = table;
   return record;
+}
+
+static_assert(kBoundVariableOffset + sizeof(BoundCommandVariable) <= 262, "inside a reference block");
+
+void BindCommandVariable(uint8_t* block, const BoundCommandVariable& bound) {
+  std::memcpy(block + kBoundVariableOffset, &bound, sizeof bound);
+  block[kBoundVariableFlagOffset] = 1;
+}
+
+bool FindBoundCommandVariable(const uint8_t* block, BoundCommandVariable* out) {
+  if (!block || block[kBoundVariableFlagOffset] != 1) return false;
+  std::memcpy(out, block + kBoundVariableOffset, sizeof *out);
+  return out->Holds();
 }

@@ -4,6 +4,7 @@
 // rest of the call, as long as the table removes nothing (its generation stays).
 #include <cstdint>
 
+#include "language/interpreter/BoundVariable.h"
 #include "platform/fundus/Kernel.h"
 #include "language/interpreter/calcblock.h"
 #include "runtime/LegacyHandles.h"
@@ -40,3 +41,14 @@ inline Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* con
   return FindSlotVariableByName(state, context, slot, outTable);
 }
 inline VariableRecord* SlotRecord(Handle record) { return reinterpret_cast<VariableRecord*>(*record); }
+
+// A command's variable reference block (CommandCall.h) made by the running call for a variable
+// of its own frame carries the record that call's slot found, past the token's bytes: the command
+// then reads and writes the variable without looking its name up again. The block lives for one
+// command call of that run only, so the record belongs to the frame the command runs in; the
+// table's generation tells whether it still holds it (the variable was not cleared meanwhile).
+constexpr size_t kBoundVariableFlagOffset = 44;
+constexpr size_t kBoundVariableOffset = 48;
+void BindCommandVariable(uint8_t* block, const BoundCommandVariable& bound);
+// The record the block carries, when it still is its table's; false otherwise (go by name).
+bool FindBoundCommandVariable(const uint8_t* block, BoundCommandVariable* out);

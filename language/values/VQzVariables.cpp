@@ -246,6 +246,12 @@ bool VQzVariables::LookupVariable(const nexa::VCollator* collator, const uint8_t
     if (outStamp) *outStamp = 0;
     return false;
   }
+  ReadVariableRecord(record, outCell, outDeclared, outVariableFlag, outStamp);
+  return true;
+}
+
+void VQzVariables::ReadVariableRecord(Handle record, ValueCell* outCell, bool* outDeclared, bool* outVariableFlag,
+                                      uLONG* outStamp) {
   const VariableRecord* rec = RecordOf(record);
   if (outCell) {
     CopyValueCellRaw(&rec->value, outCell);
@@ -254,7 +260,6 @@ bool VQzVariables::LookupVariable(const nexa::VCollator* collator, const uint8_t
   if (outDeclared) *outDeclared = (rec->flags & kVariableDeclaredBit) != 0;
   if (outVariableFlag) *outVariableFlag = (rec->flags & kVariableFlagBit) != 0;
   if (outStamp) *outStamp = rec->stamp;
-  return true;
 }
 
 VariableRecord* VQzVariables::PeekVariable(const nexa::VCollator* collator, const uint8_t* name) const {

@@ -75,6 +75,9 @@ class VQzVariables : public nexa::VRefCountable {
   // undefined cell, false flags and stamp 0. Every out argument may be null.
   bool LookupVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* outCell, bool* outDeclared,
                       bool* outVariableFlag, nexa::uLONG* outStamp) const;
+  // The same for a record found earlier.
+  static void ReadVariableRecord(Handle record, ValueCell* outCell, bool* outDeclared, bool* outVariableFlag,
+                                 nexa::uLONG* outStamp);
   // The record of a variable, for reading its flags, stamp and value in place; null when missing.
   VariableRecord* PeekVariable(const nexa::VCollator* collator, const uint8_t* name) const;
 

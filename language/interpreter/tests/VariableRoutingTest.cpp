@@ -6,12 +6,16 @@
 #include <string>
 
 #include "LanguageTestSupport.h"
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VQzPointer.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/VQzVariables.h"
 #include "language/values/VJSONObject_pointer.h"
 #include "language/values/ValueCellJSON.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VCollator.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VString.h"
 
@@ -294,3 +298,34 @@ TEST(TokenToReference, ReadsVariableAndFieldTokens) {
   TokenToReference(&other, &out);
   EXPECT_TRUE(IsNilVariableReference(&out));
 }
+
+namespace {
+
+// A command's reference block carries the record its call found only while the table holds it.
+TEST(BoundCommandVariableTest, TheRecordIsGivenUntilTheTableRemovesTheVariable) {
+  nexa::VCollator* collator = nexa::VCollator::Create(nexa::DC_ENGLISH_US);
+  auto* table = new VQzVariables(true);
+  ValueCell five{VT_LONGINT, 0, {}};
+  five.u.longint = 5;
+  ASSERT_EQ(table->SetVariable(collator, PName("aKept"), &five, 0, nullptr, nullptr), 0);
+  Handle record = table->FindVariableHandle(collator, PName("aKept"));
+  ASSERT_NE(record, nullptr);
+  uint8_t block[kReferenceBlockSize] = {};
+  BoundCommandVariable found;
+  EXPECT_FALSE(FindBoundCommandVariable(block, &found));  // never bound: by name
+  BindCommandVariable(block, BoundCommandVariable{table, record, table->GetGeneration(), table->GenerationCounter()});
+  ASSERT_TRUE(FindBoundCommandVariable(block, &found));
+  // A new value keeps the record: the bound record shows it.
+  ValueCell seven = five;
+  seven.u.longint = 7;
+  ASSERT_EQ(table->SetVariable(collator, PName("aKept"), &seven, 0, nullptr, nullptr), 0);
+  ASSERT_TRUE(FindBoundCommandVariable(block, &found));
+  EXPECT_EQ(SlotRecord(found.record)->value.u.longint, 7);
+  // Removing the variable (as closing a form removes its variables) lets the record go.
+  table->ClearVariablesByPrefix(collator, VString("aK"));
+  EXPECT_FALSE(FindBoundCommandVariable(block, &found));
+  table->Release();
+  collator->Release();
+}
+
+}  // namespace
