@@ -13,6 +13,7 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "legacy/compat/VHunSpellCheckerClient.h"
 #include "runtime/QzProcessAPI.h"
+#include "platform/fundus/VSystem.h"
 #include "runtime/VQzScheduler.h"
 
 namespace {
@@ -44,8 +45,8 @@ class ProcessCommands : public ::testing::Test {
             {"methods/Hold.txt",
              "<>vHeld:=Not(Semaphore(\"$long\"))\rFor ($i;1;5)\rDelay process(Current process;0)\rEnd for\r"
              "Clear semaphore(\"$long\")"},
-            // A wait of about ten hours: in milliseconds it needs more than 32 bits.
-            {"methods/WaitLong.txt", "<>vTaken:=Not(Semaphore(\"$long\";2147484))"},
+            // A wait of about twenty hours: in 32 bits its milliseconds would wrap to 704.
+            {"methods/WaitLong.txt", "<>vTaken:=Not(Semaphore(\"$long\";4294968))"},
         });
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
   }
@@ -135,10 +136,16 @@ TEST_F(ProcessCommands, TheSemaphoreIsWhatKeepsTheCounterExact) {
 }
 
 TEST_F(ProcessCommands, ALongWaitInTicksIsNotCutShort) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller install{&clock};
   ASSERT_EQ(db->Run("<>vTaken:=False\rvH:=New process(\"Hold\";0;\"holder\")"), 0);
   SchedulerRound(false, true);
   ASSERT_EQ(db->Run("vW:=New process(\"WaitLong\";0;\"waiter\")"), 0);
-  RunUntilEnded();
+  // A second passes between rounds while the holder keeps the semaphore for five of them.
+  for (int i = 0; i < 100 && LanguageProcessTable::Get().GetCount() > 0; ++i) {
+    clock.AdvanceTicks(60);
+    SchedulerRound(false, true);
+  }
   ASSERT_EQ(db->Run("vHeld:=<>vHeld\rvTaken:=<>vTaken"), 0);
   EXPECT_EQ(db->Number("vHeld"), 1);
   EXPECT_EQ(db->Number("vTaken"), 1) << "the waiter waits for the holder instead of giving up";
