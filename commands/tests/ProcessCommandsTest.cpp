@@ -235,6 +235,14 @@ TEST_F(SetDocuments, ASavedSetLoadsBackWithTheSameRecordsFromEitherByteOrder) {
   EXPECT_EQ(sDb->Number("vN"), 0);
 }
 
+TEST_F(SetDocuments, ArraysStartAtElementOneAndClearingAMissingSetIsNoError) {
+  ASSERT_EQ(sDb->Run("Longint array(aOnlyZero;0)\raOnlyZero{0}:=5\rCreate set from array([Item];aOnlyZero;\"Zero\")\r"
+                     "vN:=Records in set(\"Zero\")"),
+            0);
+  EXPECT_EQ(sDb->Number("vN"), 0) << "element 0 is not a record";
+  EXPECT_EQ(sDb->Run("Clear set(\"NeverMade\")"), 0);
+}
+
 TEST_F(SetDocuments, BadDocumentsAndFoldersAreErrorsAndKeepTheSet) {
   const std::string path = Path("good.set");
   ASSERT_EQ(sDb->Run("Longint array(aWant;1)\raWant{1}:=2\rCreate set from array([Item];aWant;\"Kept\")\r"
@@ -373,6 +381,19 @@ TEST_F(SpellCommands, MisspeltEnglishWordsGetSuggestionsAndCorrectOnesNone) {
   ASSERT_EQ(sDb->Run("Check spelling(\"Recieved a letter\";vAt;vLength;1)\rvOK:=OK"), 0);
   EXPECT_EQ(sDb->Number("vAt"), 1);
   EXPECT_EQ(sDb->Number("vLength"), 8);
+  // The dictionary list has the English one, with its language; its identifier selects it again.
+  ASSERT_EQ(sDb->Run("Longint array(aIDs;0)\rText array(aNames;0)\rText array(aLanguages;0)\rSpell dictionary list(aIDs;aNames;aLanguages)\rvAt:=Find in array(aNames;\"en_US\")\r"
+                     "vID:=0\rvLanguage:=\"\"\rIf (vAt>0)\rvID:=aIDs{vAt}\rvLanguage:=aLanguages{vAt}\rEnd if\r"
+                     "Set spell dictionary(\"xx_NONE\")\rvBad:=OK\rSet spell dictionary(vID)\rvOK:=OK\r"
+                     "vCurrent:=Current spell dictionary"),
+            0);
+  ASSERT_GT(sDb->Number("vAt"), 0);
+  EXPECT_NE(sDb->Text("vLanguage"), "unknown");
+  EXPECT_EQ(sDb->Number("vBad"), 0);
+  EXPECT_EQ(sDb->Number("vOK"), 1);
+  EXPECT_EQ(sDb->Number("vCurrent"), sDb->Number("vID"));
+  // Learning from an empty array learns nothing and is no error.
+  EXPECT_EQ(sDb->Run("Text array(aNone;0)\rLearn spelling(aNone)"), 0);
 }
 
 }  // namespace
