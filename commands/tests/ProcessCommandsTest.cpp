@@ -32,6 +32,10 @@ class ProcessCommands : public ::testing::Test {
         std::map<std::string, std::string>{
             // Waits until told to stop, letting the others run meanwhile.
             {"methods/Idle.txt", "While (Not(<>vStop))\rDelay process(Current process;1)\rEnd while"},
+            // Keeps a variable of its own, and shows at the end what others made of it.
+            {"methods/Keeper.txt",
+             "vMine:=\"kept here\"\rWhile (Not(<>vStop))\rDelay process(Current process;1)\rEnd while\r"
+             "<>vSeen:=vMine"},
             {"methods/Probe.txt",
              "Text array($aL;0)\rReal array($aV;0)\rReal array($aS;0)\rMemory report(1;$aL;$aV;$aS)\r"
              "<>vStack:=$aV{7}\r<>vFree:=$aV{8}\r<>vProbeKind:=$aL{7}"},
@@ -114,6 +118,22 @@ TEST_F(ProcessCommands, KindsNamesAndStates) {
   RunUntilEnded();
   ASSERT_EQ(db->Run("vAfter:=New process(\"Idle\";0;\"worker\";*)"), 0);
   EXPECT_GT(db->Number("vAfter"), 0) << "once it ended, the name makes a new process";
+}
+
+TEST_F(ProcessCommands, VariablesOfAnotherProcessAreReadAndWritten) {
+  ASSERT_EQ(db->Run("<>vStop:=False\r<>vSeen:=\"\"\rvP:=New process(\"Keeper\";0;\"keeper\")"), 0);
+  for (int i = 0; i < 5; ++i) SchedulerRound(false, true);
+  ASSERT_EQ(db->Run("vUsers:=Count user processes\rvGot:=\"\"\rGet process variables(vP;vMine;vGot)\r"
+                    "Set process variables(vP;vMine;\"written from outside\")\r"
+                    "vNobody:=\"left\"\rGet process variables(999;vMine;vNobody)"),
+            0);
+  EXPECT_EQ(db->Number("vUsers"), 1);
+  EXPECT_EQ(db->Text("vGot"), "kept here");
+  EXPECT_EQ(db->Text("vNobody"), "left") << "no such process: nothing copied";
+  ASSERT_EQ(db->Run("<>vStop:=True"), 0);
+  RunUntilEnded();
+  ASSERT_EQ(db->Run("vSeen:=<>vSeen"), 0);
+  EXPECT_EQ(db->Text("vSeen"), "written from outside");
 }
 
 TEST_F(ProcessCommands, TheSemaphoreIsWhatKeepsTheCounterExact) {
