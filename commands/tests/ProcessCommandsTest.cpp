@@ -160,7 +160,9 @@ TEST_F(ProcessCommands, ALongWaitInTicksIsNotCutShort) {
   nexa::StClockInstaller install{&clock};
   ASSERT_EQ(db->Run("<>vTaken:=False\rvH:=New process(\"Hold\";0;\"holder\")"), 0);
   SchedulerRound(false, true);
-  ASSERT_EQ(db->Run("vW:=New process(\"WaitLong\";0;\"waiter\")"), 0);
+  // Taken by another process: without a wait the answer is true at once.
+  ASSERT_EQ(db->Run("vBusy:=Semaphore(\"$long\";0)\rvW:=New process(\"WaitLong\";0;\"waiter\")"), 0);
+  EXPECT_EQ(db->Number("vBusy"), 1);
   // A second passes between rounds while the holder keeps the semaphore for five of them.
   for (int i = 0; i < 100 && LanguageProcessTable::Get().GetCount() > 0; ++i) {
     clock.AdvanceTicks(60);
@@ -169,8 +171,8 @@ TEST_F(ProcessCommands, ALongWaitInTicksIsNotCutShort) {
   ASSERT_EQ(db->Run("vHeld:=<>vHeld\rvTaken:=<>vTaken"), 0);
   EXPECT_EQ(db->Number("vHeld"), 1);
   EXPECT_EQ(db->Number("vTaken"), 1) << "the waiter waits for the holder instead of giving up";
-  // Without a wait, a taken semaphore answers true at once.
-  ASSERT_EQ(db->Run("vFirst:=Semaphore(\"$now\")\rvSecond:=Semaphore(\"$now\";0)\rClear semaphore(\"$now\")\r"
+  // A free one is taken; cleared, it no longer tests as taken.
+  ASSERT_EQ(db->Run("vFirst:=Semaphore(\"$now\")\rClear semaphore(\"$now\")\r"
                     "vTest:=Test semaphore(\"$now\")"),
             0);
   EXPECT_EQ(db->Number("vFirst"), 0);
