@@ -265,6 +265,24 @@ TEST_F(SetDocuments, ArraysStartAtElementOneAndClearingAMissingSetIsNoError) {
   EXPECT_EQ(sDb->Run("Clear set(\"NeverMade\")"), 0);
 }
 
+TEST_F(SetDocuments, TheKeptRecordIsWrittenBigEndianAndComesBackCurrent) {
+  const std::string path = Path("kept.set");
+  ASSERT_EQ(sDb->Run("All records([Item])\rGo to selected record([Item];4)\rvKept:=Record number([Item])\r"
+                     "Create set([Item];\"Whole\")\rSave set([Item];\"Whole\";\"" +
+                     path + "\")"),
+            0);
+  const nexa::sLONG kept = nexa::sLONG(sDb->Number("vKept"));
+  ASSERT_GT(kept, 0);
+  const std::string bytes = ReadBytes(path);
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\0\0\0", 3) + char(kept));
+  ASSERT_EQ(sDb->Run("Go to selected record([Item];1)\rLoad set([Item];\"Again\";\"" + path +
+                     "\")\rUse set(\"Again\")\rvNow:=Record number([Item])\rvN:=Records in selection([Item])"),
+            0);
+  EXPECT_EQ(sDb->Number("vNow"), kept) << "the set's kept record is loaded";
+  EXPECT_EQ(sDb->Number("vN"), 6);
+}
+
 TEST_F(SetDocuments, BadDocumentsAndFoldersAreErrorsAndKeepTheSet) {
   const std::string path = Path("good.set");
   ASSERT_EQ(sDb->Run("Longint array(aWant;1)\raWant{1}:=2\rCreate set from array([Item];aWant;\"Kept\")\r"
