@@ -76,6 +76,17 @@ TEST(MethodTextCommands, AMethodKeepsItsTextAndAttributesInAnotherStructure) {
   EXPECT_EQ(db.Number("vWsdl"), 0);
 }
 
+// A method whose first line is an attributes line of an earlier export gets the header once.
+TEST(MethodTextCommands, AnOldHeaderLineIsNotWrittenTwice) {
+  DatabaseCommandRunner db(kFirst);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Old", "//%attributes = {\"lang\":\"en\",\"shared\":true} comment added and reserved by Qz.\r$0:=1"));
+  EXPECT_EQ(db.Run("Method text(\"Old\";vText)"), 0);
+  const std::string text = db.Text("vText");
+  EXPECT_EQ(text.find("%attributes", 20), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find('\r') + 1), "$0:=1") << text;
+}
+
 // In a batch an unresolvable path raises its error and the others are still written.
 TEST(MethodTextCommands, ABatchWritesThePathsThatResolve) {
   DatabaseCommandRunner db(kFirst);
