@@ -164,11 +164,7 @@ void Command_1165(CommandCall& call, sLONG) {
     case VMethodPath::kTableForm:
       if (path.GetKind() == VMethodPath::kTableForm) name = path.GetName(), object = path.GetObjectName();
       if (database && !database->IsComponent()) {
-        for (sLONG n = GetDatabaseFirstTableNumber(database); n > 0 && tableNumber == 0; n = GetNextTableNumber(database, n)) {
-          VString tableName;
-          GetTableName(GetDatabaseTableProxy(database, n), tableName);
-          if (tableName.EqualToString(path.GetTableName())) tableNumber = n;
-        }
+        if (VDBQzTableProxy* table = FindTableByName(*database, path.GetTableName())) tableNumber = table->GetTableNumber();
         if (tableNumber == 0) RaiseCallError(kNoTableOfPath, call);
       }
       break;

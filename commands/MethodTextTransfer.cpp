@@ -35,16 +35,6 @@ const struct {
     {"executedOnServer", kMethodRecordExecutedOnServer},
 };
 
-VDBQzTableProxy* FindTableByName(VQzDatabase& database, const VString& name) {
-  for (sLONG n = GetDatabaseFirstTableNumber(&database); n > 0; n = GetNextTableNumber(&database, n)) {
-    VDBQzTableProxy* table = GetDatabaseTableProxy(&database, n);
-    VString tableName;
-    GetTableName(table, tableName);
-    if (tableName.EqualToString(name)) return IsTableVisibleAndNotTrashed(table) ? table : nullptr;
-  }
-  return nullptr;
-}
-
 const uBYTE* MethodRecord(VQzDatabase& database, sLONG id) {
   VMethodList* list = database.GetMethodList();
   return list && id > 0 ? list->GetRecordById(id) : nullptr;
@@ -76,6 +66,16 @@ VSecurityManager* SecurityOf(VQzDatabase& database) {
 VString CurrentHeaderLanguage() {
   VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager();
   return VString(manager && manager->GetCurrentDialect() == nexa::DC_FRENCH ? "fr" : "en");
+}
+
+VDBQzTableProxy* FindTableByName(VQzDatabase& database, const VString& name) {
+  for (sLONG n = GetDatabaseFirstTableNumber(&database); n > 0; n = GetNextTableNumber(&database, n)) {
+    VDBQzTableProxy* table = GetDatabaseTableProxy(&database, n);
+    VString tableName;
+    GetTableName(table, tableName);
+    if (tableName.EqualToString(name)) return IsTableVisibleAndNotTrashed(table) ? table : nullptr;
+  }
+  return nullptr;
 }
 
 bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, sLONG kindMask, bool mustExist,

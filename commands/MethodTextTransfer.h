@@ -7,6 +7,7 @@
 #include "design/VMethodPath.h"
 #include "platform/fundus/VString.h"
 
+class VDBQzTableProxy;
 class VQzDatabase;
 struct CommandCall;
 
@@ -25,6 +26,8 @@ struct VResolvedCode {
   nexa::sLONG codeID = 0;
 };
 
+// The first table of that name, in table order; null when none, or when that table is deleted.
+VDBQzTableProxy* FindTableByName(VQzDatabase& database, const nexa::VString& name);
 // Resolves the path among the kinds of the mask (1 project methods, 2 database methods,
 // 8 triggers; form paths are not resolved here); false when it does not resolve.
 bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, nexa::sLONG kindMask, bool mustExist,

@@ -125,8 +125,11 @@ bool WriteIdArray(const CommandCall& call, sLONG n, const std::vector<sLONG>& id
 }
 
 void WriteNamesAndIds(const CommandCall& call, const std::vector<std::pair<sLONG, VString>>& items) {
-  if (!IsArrayValueType(GetParameterType(call, 1)) || GetParameterType(call, 2) != VT_ARRAY_LONGINT) {
-    RaiseCallError(IsArrayValueType(GetParameterType(call, 1)) ? kCmdErrNotANumberArray : kCmdErrNotAnArray, call);
+  // A longint array in place of the names would be retyped and its numbers lost.
+  const auto namesType = GetParameterType(call, 1);
+  const bool namesAreText = namesType == VT_ARRAY_TEXT || namesType == VT_ARRAY_STRING || namesType == VT_ARRAY_UNITEXT;
+  if (!namesAreText || GetParameterType(call, 2) != VT_ARRAY_LONGINT) {
+    RaiseCallError(namesAreText ? kCmdErrNotANumberArray : kCmdErrNotAnArray, call);
     return;
   }
   std::vector<VString> names;

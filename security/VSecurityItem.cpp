@@ -191,10 +191,19 @@ void VSecurityItem::SetPassword(const VString& plain) {
 bool VSecurityItem::GetPasswordDigest(VString& out) const {
   out.Clear();
   if (fBag->GetString(kPassword, out)) return !out.IsEmpty();
-  // An older structure kept the password in the clear: it is only read, never written so.
+  // An older structure kept the password in the clear; loading turns it into its digest.
   VString clear;
   if (fBag->GetString(kClearPassword, clear)) out = ComputePasswordDigest(clear);
   return !out.IsEmpty();
+}
+
+bool VSecurityItem::DigestClearPassword() {
+  VString clear;
+  if (!fBag->GetString(kClearPassword, clear)) return false;
+  VString digest;
+  if (!fBag->GetString(kPassword, digest)) fBag->SetString(kPassword, ComputePasswordDigest(clear));
+  fBag->RemoveAttribute(kClearPassword);
+  return true;
 }
 
 bool VSecurityItem::CheckPassword(const VString* plain) const {

@@ -66,6 +66,9 @@ class VSecurityItem : public nexa::VRefCountable {
   // Stores the digest and forgets any password kept in the clear.
   void SetPassword(const nexa::VString& plain);
   bool GetPasswordDigest(nexa::VString& out) const;
+  // Replaces a password kept in the clear by older structures with its digest; whether the bag
+  // changed.
+  bool DigestClearPassword();
   // No password given: `plain` null.
   bool CheckPassword(const nexa::VString* plain) const;
   // The given text is already a digest (or its hexadecimal form).

@@ -147,10 +147,16 @@ bool VSecurityManager::LoadPartFromStorage(int part) {
       }
       break;
     }
-    default:
+    default: {
       fProviders[size_t(part)] = NewProvider(part, bag.Get());
-      fProviders[size_t(part)]->ClearModified();
+      VSecurityProvider& provider = *fProviders[size_t(part)].Get();
+      // A password found in the clear is stored again as its digest only.
+      bool digested = false;
+      provider.Users().ForEach([&](VUser* user) { digested |= user->DigestClearPassword(); });
+      provider.ClearModified();
+      if (digested) provider.SetModified();
       break;
+    }
   }
   fReloadMask &= uBYTE(~(1u << part));
   return true;

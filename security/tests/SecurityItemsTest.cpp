@@ -66,6 +66,13 @@ struct Structure {
     security->LoadAll();
     return security;
   }
+  // Closes the structure file and opens it again, so that what follows reads what was written.
+  void Reopen() {
+    storage = nullptr;
+    base->Close();
+    base = storex_test::OpenBase(dir.File("s.QZB"));
+    storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  }
   ~Structure() { base->Close(); }
 };
 
@@ -87,6 +94,7 @@ TEST(SecurityParts, AUserOfPart1IsStoredAndKeepsItsPassword) {
   expected.Long(1).Text(u"user").Long(1);
   expected.Long(3).LongAttribute(u"id", -11).TextAttribute(u"name", u"Ada");
   expected.TextAttribute(u"password", u"AyWyvFvG7PusdRgYSY7OPw==").Long(0);
+  s.Reopen();
   EXPECT_EQ(StoredPart(*s.storage, 1), expected.bytes);
 
   VRefPtr<VSecurityManager> again = s.Open();

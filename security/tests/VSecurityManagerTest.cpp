@@ -129,7 +129,8 @@ TEST(PasswordDigests, ComparedAsBase64OrAsTheHexadecimalForm) {
 
 // An older structure kept a user's password in the clear: it is checked through its digest, and
 // setting a password keeps only the digest.
-TEST(PasswordDigests, AClearPasswordIsCheckedUntilAPasswordIsSet) {
+// A password an older structure kept in the clear is stored as its digest as soon as it is read.
+TEST(PasswordDigests, AClearPasswordIsStoredAsItsDigestWhenRead) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
   auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
@@ -149,6 +150,18 @@ TEST(PasswordDigests, AClearPasswordIsCheckedUntilAPasswordIsSet) {
   }
   auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage.Get()));
   ASSERT_EQ(security->LoadAll(), 0);
+  {
+    std::vector<uBYTE> data;
+    ASSERT_EQ(storage->GetResource(kResType_SecurityPart, 0, data), 0);
+    const std::string bytes(data.begin(), data.end());
+    auto utf16 = [](const VString& text) {
+      std::u16string_view view = text.View();
+      return std::string(reinterpret_cast<const char*>(view.data()), view.size() * 2);
+    };
+    EXPECT_EQ(bytes.find(utf16(VString("clear_password"))), std::string::npos);
+    EXPECT_EQ(bytes.find(utf16(VString("secret"))), std::string::npos);
+    EXPECT_NE(bytes.find(utf16(VSecurityManager::ComputePasswordDigest(VString("secret")))), std::string::npos);
+  }
   sLONG status = -1;
   EXPECT_EQ(security->FindUserByNameAndPassword(VString("old"), VString("secret"), &status), 3);
   EXPECT_EQ(status, 0);

@@ -1,0 +1,106 @@
+// Method text taken out of one structure with its attributes line and written into another.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+
+namespace {
+
+const char* kFirst = R"(<base name="First" uuid="5A1E0C0DE0000000000000000000C001"><table name="Item">
+  <field name="name" type="10"/></table></base>)";
+const char* kSecond = R"(<base name="Second" uuid="5A1E0C0DE0000000000000000000C002"><table name="Item">
+  <field name="name" type="10"/></table></base>)";
+
+const char* kAttributes =
+    "vShared:=Method attribute(\"Compute\";5)\r"
+    "vSoap:=Method attribute(\"Compute\";3)\r"
+    "vWsdl:=Method attribute(\"Compute\";4)\r"
+    "vResult:=Compute(1)\r"
+    "Method text(\"Compute\";vBack)";
+
+std::string Exported() {
+  DatabaseCommandRunner db(kFirst);
+  EXPECT_TRUE(db.IsOpen()) << db.Problems();
+  EXPECT_TRUE(db.Define("Compute", "// adds one\r$0:=$1+1"));
+  EXPECT_EQ(db.Run("Set method attributes(\"Compute\";3;True;4;True;5;True)\rMethod text(\"Compute\";vText)"), 0);
+  return db.Text("vText");
+}
+
+TEST(MethodTextCommands, AMethodKeepsItsTextAndAttributesInAnotherStructure) {
+  const std::string text = Exported();
+  const std::string header = text.substr(0, text.find('\r'));
+  EXPECT_EQ(header.rfind("//%attributes = {", 0), 0u) << header;
+  EXPECT_NE(header.find("\"shared\":true"), std::string::npos) << header;
+  EXPECT_NE(header.find("\"publishedSoap\":true"), std::string::npos) << header;
+  EXPECT_NE(header.find("\"publishedWsdl\":true"), std::string::npos) << header;
+  // The printer sets a comment line in by two spaces.
+  EXPECT_EQ(text.substr(text.find('\r') + 1), "  // adds one\r$0:=$1+1");
+
+  DatabaseCommandRunner db(kSecond);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Compute", "$0:=0"));
+  db.SetText("vText", text);
+  EXPECT_EQ(db.Run("Set method text(\"Compute\";vText)"), 0);
+  EXPECT_EQ(db.Run(kAttributes), 0);
+  EXPECT_EQ(db.Number("vResult"), 2);
+  EXPECT_EQ(db.Number("vShared"), 1);
+  EXPECT_EQ(db.Number("vSoap"), 1);
+  EXPECT_EQ(db.Number("vWsdl"), 1);
+  EXPECT_EQ(db.Text("vBack"), text);
+
+  // A header of another interface language, or one that does not read, is refused and leaves
+  // the code and the attributes as they were.
+  const std::string code = "\r$0:=99";
+  for (const auto& [badHeader, error] :
+       {std::pair<std::string, double>{"//%attributes = {\"lang\":\"fr\"} comment added and reserved by Qz.", -9777},
+        std::pair<std::string, double>{"//%attributes = {nonsense} comment added and reserved by Qz.", -9775}}) {
+    db.SetText("vText", badHeader + code);
+    EXPECT_EQ(db.Run("Set method text(\"Compute\";vText)"), error) << badHeader;
+    EXPECT_EQ(db.Run(kAttributes), 0);
+    EXPECT_EQ(db.Number("vResult"), 2) << badHeader;
+    EXPECT_EQ(db.Number("vShared"), 1) << badHeader;
+    EXPECT_EQ(db.Number("vWsdl"), 1) << badHeader;
+    EXPECT_EQ(db.Text("vBack"), text) << badHeader;
+  }
+
+  // A header of only "lang" clears the flags; a text without a header keeps them.
+  db.SetText("vText", "//%attributes = {\"lang\":\"en\"} comment added and reserved by Qz." + code);
+  EXPECT_EQ(db.Run("Set method text(\"Compute\";vText)\rSet method attributes(\"Compute\";5;True)"), 0);
+  db.SetText("vText", "$0:=7");
+  EXPECT_EQ(db.Run("Set method text(\"Compute\";vText)"), 0);
+  EXPECT_EQ(db.Run(kAttributes), 0);
+  EXPECT_EQ(db.Number("vResult"), 7);
+  EXPECT_EQ(db.Number("vShared"), 1);
+  EXPECT_EQ(db.Number("vSoap"), 0);
+  EXPECT_EQ(db.Number("vWsdl"), 0);
+}
+
+// A method whose first line is an attributes line of an earlier export gets the header once.
+TEST(MethodTextCommands, AnOldHeaderLineIsNotWrittenTwice) {
+  DatabaseCommandRunner db(kFirst);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Old", "//%attributes = {\"lang\":\"en\",\"shared\":true} comment added and reserved by Qz.\r$0:=1"));
+  EXPECT_EQ(db.Run("Method text(\"Old\";vText)"), 0);
+  const std::string text = db.Text("vText");
+  EXPECT_EQ(text.find("%attributes", 20), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find('\r') + 1), "$0:=1") << text;
+}
+
+// In a batch an unresolvable path raises its error and the others are still written.
+TEST(MethodTextCommands, ABatchWritesThePathsThatResolve) {
+  DatabaseCommandRunner db(kFirst);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("One", "$0:=1"));
+  ASSERT_TRUE(db.Define("Two", "$0:=2"));
+  EXPECT_EQ(db.Run("Text array(aPaths;3)\raPaths{1}:=\"One\"\raPaths{2}:=\"[trigger]/Item/more\"\r"
+                   "aPaths{3}:=\"Two\"\rText array(aCodes;3)\raCodes{1}:=\"$0:=11\"\r"
+                   "aCodes{2}:=\"$0:=0\"\raCodes{3}:=\"$0:=22\"\rSet method text(aPaths;aCodes)"),
+            -9768);
+  EXPECT_EQ(db.Run("vOne:=One\rvTwo:=Two\rText array(aBack;0)\rMethod text(aPaths;aBack)\rvMiddle:=aBack{2}"), -9768);
+  EXPECT_EQ(db.Number("vOne"), 11);
+  EXPECT_EQ(db.Number("vTwo"), 22);
+  EXPECT_EQ(db.Text("vMiddle"), "");
+}
+
+}  // namespace
