@@ -94,7 +94,9 @@ const char* kCustomerEntryCard = R"j({"name": "EntryCard", "width": 300, "height
   "pages": [{"objects": [
     {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
     {"class": "subform", "name": "Invoices", "rect": [40, 10, 200, 290], "table": "Invoice", "listForm": "Rows",
-     "enterable": true}]}]})j";
+     "enterable": true},
+    {"class": "button", "name": "bOK", "rect": [210, 10, 230, 90], "variable": "bOK", "title": "OK",
+     "action": "accept"}]}]})j";
 const char* kInvoiceRows = R"j({"name": "Rows", "width": 280,
   "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20},
   "events": ["selectionChange"], "method": "vSubLog:=vSubLog+String(Form event code)+\" \"",
@@ -164,6 +166,28 @@ class ListForms : public FormSessionTest {
   sLONG UserSetCount() {
     VUserSet* set = db->Table(db->TableNumber("Person"))->GetUserSet(false);
     return set ? sLONG(set->CountRecords()) : 0;
+  }
+
+  // The card accepted while the focus is still in the row entered in place, with Enter or by its
+  // accept button: the row's record is saved first. Whether the number typed there was found.
+  bool AcceptedFromInsideARow(const std::function<void()>& accept) {
+    if (db->Run("Create record([Customer])\r[Customer]id:=1\rSave record([Customer])\r"
+                "Create record([Invoice])\r[Invoice]number:=1\r[Invoice]customer:=1\rSave record([Invoice])\r"
+                "Set input form([Customer];\"EntryCard\")\rQuery([Customer];[Customer]id;=;1)") != 0)
+      return false;
+    actions.push_back([&] {
+      server.InjectClick(Front(), 50, 20);
+      server.InjectKey(kKeyTab, 0);
+    });
+    actions.push_back([&] {
+      server.InjectKey(kKeyBackspace, 0);
+      server.InjectText("8");
+      accept();
+    });
+    actions.push_back([&] { present = false; });
+    return db->Run("vSubLog:=\"\"\rModify record([Customer])\rvOK:=OK\r"
+                   "Query([Invoice];[Invoice]number;=;8)\rvFound:=Records in selection([Invoice])") == 0 &&
+           db->Number("vOK") == 1 && db->Number("vFound") == 1;
   }
 
   std::unique_ptr<saisierec> controller;
@@ -581,6 +605,14 @@ TEST_F(ListForms, TabbingIntoAnEnterableListSubformEntersItsFirstRow) {
   EXPECT_EQ(mode, 2);  // many rows, by default
   EXPECT_EQ(focused, "fNumber");
   EXPECT_EQ(db->Number("vFound"), 1);
+}
+
+TEST_F(ListForms, AcceptingTheCardWithEnterFromInsideAnEnteredRowSavesTheRow) {
+  EXPECT_TRUE(AcceptedFromInsideARow([&] { server.InjectKey(kKeyEnter, 0); }));
+}
+
+TEST_F(ListForms, AcceptingTheCardByItsButtonFromInsideAnEnteredRowSavesTheRow) {
+  EXPECT_TRUE(AcceptedFromInsideARow([&] { server.InjectClick(Front(), 50, 220); }));
 }
 
 }  // namespace
