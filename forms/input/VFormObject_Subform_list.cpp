@@ -137,6 +137,9 @@ void VFormObject_Subform_list::Idle() {
     // The focus went from the row entered in place to an object outside the list: what was typed
     // there is saved (the row stays entered until the list leaves it).
     if (fList->HasPendingEntry() && !IsFocusInEnteredRow()) fList->SaveEnteredRecord();
+    // The objects of the row entered in place (the focus moving in it, the typing) are drawn
+    // again as they change: the form's own pass does not reach into the list.
+    if (fList->HasPendingEntry()) UpdateFormObjects(*fList);
   }
   VFormObject_Subform::Idle();
 }

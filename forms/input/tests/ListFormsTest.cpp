@@ -766,12 +766,22 @@ TEST_F(SubtableLists, BothFieldsOfTwoLinesTypedInPlaceAreWrittenWhenTheOrderIsAc
             0);
   std::string focusedAfterClick, otherRowItem, otherRowQty, enteredRowItem;
   std::vector<std::string> drawn;
+  // The fields of the line are drawn again as the focus moves between them (nothing left pending).
+  bool pendingAfterClick = true;
+  auto Pending = [&] {
+    bool pending = false;
+    for (const char* name : {"fItem", "fQty"})
+      if (VObjectRecord* r = Lines()->FindObjectRecordByName(VString(name)))
+        pending = pending || GetRecordFormObject(r)->IsUpdatePending();
+    return pending;
+  };
   actions.push_back([&] { server.InjectClick(Front(), 30, 220); });  // Add: line 1 entered
   actions.push_back([&] { server.InjectText("bolt"); });
   actions.push_back([&] { server.InjectClick(Front(), 150, 40 + 10); });  // its quantity
   actions.push_back([&] {
     if (VObjectRecord* current = GetWindowFormController(Front())->GetCurrentObject())
       focusedAfterClick = current->name.ToUTF8();
+    pendingAfterClick = Pending();
     server.InjectText("5");
   });
   actions.push_back([&] { server.InjectClick(Front(), 30, 220); });  // Add: line 2 entered
@@ -789,6 +799,7 @@ TEST_F(SubtableLists, BothFieldsOfTwoLinesTypedInPlaceAreWrittenWhenTheOrderIsAc
   ASSERT_EQ(db->Run("Modify record([Order])\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(focusedAfterClick, "fQty");
+  EXPECT_FALSE(pendingAfterClick);
   EXPECT_EQ(otherRowItem, "bolt");
   EXPECT_EQ(otherRowQty, "5");
   EXPECT_EQ(enteredRowItem, "nut");
