@@ -33,6 +33,11 @@ const sLONG* FieldObject::GetTypeGroup() const { return kFieldTypeGroup; }
 
 VDBQzTableProxy* FieldObject::GetFieldTable() const {
   VQzDatabase* database = document ? document->database : nullptr;
+  // A subtable's forms are stored among its parent table's, and their fields carry the parent's
+  // number: they are the subtable's fields.
+  if (VDBQzTableProxy* own = document ? document->table : nullptr;
+      own && own->GetParent() && (tableNumber == 0 || tableNumber == own->GetParent()->GetTableNumber()))
+    return own;
   if (tableNumber != 0 && database && tableNumber <= database->CountTableProxies())
     if (VDBQzTableProxy* proxy = database->GetTableProxy(tableNumber)) return proxy;
   return document ? document->table : nullptr;

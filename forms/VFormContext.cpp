@@ -130,6 +130,12 @@ bool VFormContext::IsObjectEventEnabled(VObjectRecord& record, sLONG event, sLON
   return !gEventTest || gEventTest(record, event, outDelivered);
 }
 
+VDBQzTableProxy* VFormContext::DefinitionTable() const {
+  VDBQzTableProxy* stored = fFormInfo ? fFormInfo->GetTable() : fTable;
+  // A list of subrecords uses a form stored among the parent table's: its fields are the subtable's.
+  return fTable && stored && fTable->GetParent() == stored ? fTable : stored;
+}
+
 bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool createFormMethod, bool measureOnly) {
   if (!fDefinition && info) {
     info->Retain();
@@ -139,7 +145,7 @@ bool VFormContext::LoadForm(VFormInfo* info, const VString* name, bool, bool cre
     fName = name ? *name : info->GetName();
     fLoadError.Clear();
     sLONG error = 0;
-    VFormRecord* definition = LoadFormDefinition(fDatabase, info->GetTable(), fFormKey, &error);
+    VFormRecord* definition = LoadFormDefinition(fDatabase, DefinitionTable(), fFormKey, &error);
     if (definition && definition->kind == kRecordForm) {
       fDefinition = definition;
       CreatePageObjects(measureOnly);
@@ -213,7 +219,7 @@ bool VFormContext::ReloadForm() {
   if (!fDefinition) return false;
   DisposeFormDefinition(fDefinition, true);
   fCurrentObjects = nullptr;
-  fDefinition = LoadFormDefinition(fDatabase, fFormInfo ? fFormInfo->GetTable() : fTable, fFormKey);
+  fDefinition = LoadFormDefinition(fDatabase, DefinitionTable(), fFormKey);
   if (fDefinition) CreatePageObjects(false);
   if (fDefinition) {
     if (fCurrentPage == 0) fCurrentPage = 1;

@@ -281,6 +281,8 @@ class VFormContext : public nexa::VObject {
 
  private:
   void ComputeSize();
+  // The table the form's definition is read for.
+  VDBQzTableProxy* DefinitionTable() const;
 
   VQzDatabase* fDatabase;              // not retained
   VDBLanguageContext* fLanguageContext;  // not retained

@@ -335,6 +335,8 @@ bool FormRun::Open() {
 void FormRun::AfterStep() {
   saisierec* controller = fController.get();
   ConfirmAcceptedForm(*controller, *fForm);
+  // Rows entered in place in list subforms are saved before the record around them.
+  if (controller->finished && !controller->cancelled) SaveEnteredListRows(*fForm);
   if (!controller->finished) controller->ApplyRequestedPage();
   // The forms the methods asked the subforms to show.
   if (!controller->finished && ApplyAllPendingSubformChanges(*fForm)) fForm->InvalidateRect(VRect(0, 0, 32767, 32767));

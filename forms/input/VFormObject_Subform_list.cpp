@@ -105,6 +105,27 @@ void VFormObject_Subform_list::AppendEnteredRow(std::vector<VObjectRecord*>& out
     if (fList->GetBandOf(*r) == VFormListContext::kDetailBand) outOrder.push_back(r);
 }
 
+bool VFormObject_Subform_list::IsFocusInEnteredRow() const {
+  saisierec* controller = GetInputController();
+  VObjectRecord* current = controller ? controller->GetCurrentObject() : nullptr;
+  if (!fList || !fList->HasPendingEntry() || !current) return false;
+  for (VObjectRecord* r = fList->GetCurrentObjects(); r; r = fList->GetNextRecord(r, false))
+    if (r == current) return true;
+  return false;
+}
+
+void VFormObject_Subform_list::SaveEnteredRow() {
+  if (!fList || !fList->HasPendingEntry()) return;
+  // The object typed into stores its text first (accepted by a button, it was not asked yet).
+  if (IsFocusInEnteredRow()) GetInputController()->ValidateFocusChain(true);
+  fList->SaveEnteredRecord();
+}
+
+void SaveEnteredListRows(VFormContext& context) {
+  for (VObjectRecord* r = context.GetCurrentObjects(); r; r = context.GetNextRecord(r, false))
+    if (auto* list = dynamic_cast<VFormObject_Subform_list*>(GetRecordFormObject(r))) list->SaveEnteredRow();
+}
+
 bool VFormObject_Subform_list::KeyDown(const VFormKeyEvent& event) {
   sousrec* list = PlaceList();
   return list && list->KeyDown(uLONG(event.keyCode), event.character, event.shiftKey, VSystem::GetCurrentTicks());
@@ -115,11 +136,10 @@ void VFormObject_Subform_list::Idle() {
     fList->CheckPendingClick(VSystem::GetMilliseconds());
     // The focus went from the row entered in place to an object outside the list: what was typed
     // there is saved (the row stays entered until the list leaves it).
-    saisierec* controller = GetInputController();
-    VObjectRecord* current = controller ? controller->GetCurrentObject() : nullptr;
-    bool inRow = false;
-    for (VObjectRecord* r = fList->GetCurrentObjects(); r && !inRow; r = fList->GetNextRecord(r, false)) inRow = r == current;
-    if (fList->HasPendingEntry() && !inRow) fList->SaveEnteredRecord();
+    if (fList->HasPendingEntry() && !IsFocusInEnteredRow()) fList->SaveEnteredRecord();
+    // The objects of the row entered in place (the focus moving in it, the typing) are drawn
+    // again as they change: the form's own pass does not reach into the list.
+    if (fList->HasPendingEntry()) UpdateFormObjects(*fList);
   }
   VFormObject_Subform::Idle();
 }

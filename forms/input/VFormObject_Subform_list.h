@@ -32,6 +32,9 @@ class VFormObject_Subform_list : public VFormObject_Subform {
   void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
   // The objects of the row entered in place, in the focus order of the form around the list.
   void AppendEnteredRow(std::vector<VObjectRecord*>& outOrder) const;
+  // The form around is accepted: what was typed into the row entered in place is stored, and its
+  // record saved (a subrecord goes with its parent's record).
+  void SaveEnteredRow();
   // Rows entered in place (flag bit 12).
   void SetEntryAllowed(bool allowed, nexa::sLONG mode = 0) override;
   bool IsEntryAllowed(nexa::sLONG mode = 0) const override;
@@ -40,6 +43,12 @@ class VFormObject_Subform_list : public VFormObject_Subform {
   // The list placed at the object's rectangle in the window, following the parent's record.
   sousrec* PlaceList();
 
+  // Whether the controller's focus is an object of the row entered in place.
+  bool IsFocusInEnteredRow() const;
+
   std::unique_ptr<sousrec> fList;
   bool fTried = false;
 };
+
+// Every list subform of the form saves its row entered in place, before an accepted entry ends.
+void SaveEnteredListRows(VFormContext& context);

@@ -6,6 +6,7 @@
 #include "forms/EntryValidation.h"
 #include "forms/VEntryFilterMask.h"
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/objects/VFormObject_ContextMenu.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/render/VIObj.h"
@@ -86,6 +87,11 @@ VQzDatabase* VFormObject::GetContextDatabase() const { return fContext ? fContex
 bool VFormObject::IsControllerCurrentObject() const {
   saisierec* controller = GetInputController();
   return controller && fRecord && controller->GetCurrentObject() == fRecord;
+}
+
+bool VFormObject::IsDrawnInAnotherRow() const {
+  auto* list = dynamic_cast<VFormListContext*>(fContext);
+  return list && list->GetCurrentRowIndex() >= 0 && list->IsInBackground();
 }
 
 bool VFormObject::IsOnCurrentPage() const { return fPage == 0 || !fContext || fPage == fContext->GetCurrentPage(); }

@@ -209,6 +209,9 @@ class VFormObject : public nexa::VObject {
   saisierec* GetInputController() const;
   VQzDatabase* GetContextDatabase() const;
   bool IsControllerCurrentObject() const;
+  // The object is drawn in a row of a list while another row is entered in place: it shows that
+  // row's kept value, neither the entry nor the focus.
+  bool IsDrawnInAnotherRow() const;
   bool IsOnCurrentPage() const;
   const nexa::VUUID& GetUniqueId() const { return fUniqueId; }
   bool HasUniqueId(const nexa::VUUID& id) const { return id == fUniqueId; }

@@ -189,6 +189,6 @@ bool VFormObject::CanFocusAt(sLONG) const {
 
 bool VFormObject::CanTakeFocusAt(sLONG cause, sLONG row) const { return CanFocusAt(row) && CanTakeFocus(cause); }
 
-bool VFormObject::IsFocusedAndActive() const { return IsControllerCurrentObject(); }
+bool VFormObject::IsFocusedAndActive() const { return IsControllerCurrentObject() && !IsDrawnInAnotherRow(); }
 
 void VFormObject::WindowActivated(bool active, bool focused) { DoWindowActivated(active, focused); }

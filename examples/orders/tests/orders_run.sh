@@ -10,7 +10,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/orders-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Orders.QZB" >/dev/null
-expected='OK=1 code=1 lines=1 quantity=0 first=nut'
+expected='OK=1 code=1 lines=2 quantity=12 bolt/5 nut/7'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"

@@ -23,6 +23,7 @@
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VFormObject_Subform_list.h"
 #include "forms/input/saisierec_list.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
@@ -38,6 +39,7 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "language/values/ValueConversions.h"
 #include "tools/MethodSourceTokens.h"
 
 using namespace nexa;
@@ -92,7 +94,9 @@ const char* kCustomerEntryCard = R"j({"name": "EntryCard", "width": 300, "height
   "pages": [{"objects": [
     {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
     {"class": "subform", "name": "Invoices", "rect": [40, 10, 200, 290], "table": "Invoice", "listForm": "Rows",
-     "enterable": true}]}]})j";
+     "enterable": true},
+    {"class": "button", "name": "bOK", "rect": [210, 10, 230, 90], "variable": "bOK", "title": "OK",
+     "action": "accept"}]}]})j";
 const char* kInvoiceRows = R"j({"name": "Rows", "width": 280,
   "bands": {"header": 0, "detail": 20, "break": 20, "footer": 20},
   "events": ["selectionChange"], "method": "vSubLog:=vSubLog+String(Form event code)+\" \"",
@@ -164,11 +168,51 @@ class ListForms : public FormSessionTest {
     return set ? sLONG(set->CountRecords()) : 0;
   }
 
+  // The card accepted while the focus is still in the row entered in place, with Enter or by its
+  // accept button: the row's record is saved first. Whether the number typed there was found.
+  bool AcceptedFromInsideARow(const std::function<void()>& accept) {
+    if (db->Run("Create record([Customer])\r[Customer]id:=1\rSave record([Customer])\r"
+                "Create record([Invoice])\r[Invoice]number:=1\r[Invoice]customer:=1\rSave record([Invoice])\r"
+                "Set input form([Customer];\"EntryCard\")\rQuery([Customer];[Customer]id;=;1)") != 0)
+      return false;
+    actions.push_back([&] {
+      server.InjectClick(Front(), 50, 20);
+      server.InjectKey(kKeyTab, 0);
+    });
+    actions.push_back([&] {
+      server.InjectKey(kKeyBackspace, 0);
+      server.InjectText("8");
+      accept();
+    });
+    actions.push_back([&] { present = false; });
+    return db->Run("vSubLog:=\"\"\rModify record([Customer])\rvOK:=OK\r"
+                   "Query([Invoice];[Invoice]number;=;8)\rvFound:=Records in selection([Invoice])") == 0 &&
+           db->Number("vOK") == 1 && db->Number("vFound") == 1;
+  }
+
   std::unique_ptr<saisierec> controller;
   std::unique_ptr<VFormListContext> list;
 };
 
 }  // namespace
+
+// The texts a list draws, in order.
+std::vector<std::string> DrawnTexts(VFormListContext* list, const VRect& area) {
+  std::vector<std::string> texts;
+  if (!list) return texts;
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(sLONG(area.GetWidth()), sLONG(area.GetHeight())));
+  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  auto gc = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+  gc->BeginUsingContext();
+  list->DrawList(gc.Get(), area, true, false);
+  gc->EndUsingContext();
+  for (const std::string& line : gc->GetLines()) {
+    const size_t quote = line.find(" \"");
+    if (line.rfind("DrawText", 0) == 0 && quote != std::string::npos)
+      texts.push_back(line.substr(quote + 2, line.find('"', quote + 2) - quote - 2));
+  }
+  return texts;
+}
 
 TEST_F(ListForms, BandsRowsAndPointsFollowTheMarkersAndTheScroll) {
   AddPeople(100);
@@ -563,6 +607,14 @@ TEST_F(ListForms, TabbingIntoAnEnterableListSubformEntersItsFirstRow) {
   EXPECT_EQ(db->Number("vFound"), 1);
 }
 
+TEST_F(ListForms, AcceptingTheCardWithEnterFromInsideAnEnteredRowSavesTheRow) {
+  EXPECT_TRUE(AcceptedFromInsideARow([&] { server.InjectKey(kKeyEnter, 0); }));
+}
+
+TEST_F(ListForms, AcceptingTheCardByItsButtonFromInsideAnEnteredRowSavesTheRow) {
+  EXPECT_TRUE(AcceptedFromInsideARow([&] { server.InjectClick(Front(), 50, 220); }));
+}
+
 }  // namespace
 // A row entered in place keeps the table's current record: drawing the list again loads no other
 // record, and the other rows show the values their fields kept when they were last drawn (not
@@ -576,21 +628,11 @@ TEST_F(ListForms, WhileARowIsEnteredTheOtherRowsShowWhatTheirFieldsKept) {
   ASSERT_TRUE(l->EnterRow(2));
   ASSERT_EQ(l->GetEnteredRow(), 2);
   const sLONG loadsEntered = l->GetRowLoadCount();
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(240, 340));
-  auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
-  auto gc = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
-  gc->BeginUsingContext();
-  l->DrawList(gc.Get(), VRect(0, 0, 240, 340), true, false);
-  gc->EndUsingContext();
+  std::vector<std::string> names;
+  for (const std::string& text : DrawnTexts(l, VRect(0, 0, 240, 340)))
+    if (text.rfind("P", 0) == 0) names.push_back(text);
   EXPECT_EQ(l->GetRowLoadCount(), loadsEntered);
   EXPECT_GE(loadsEntered, loads);
-  std::vector<std::string> names;
-  // The names, in the order drawn (each drawn text is logged with its quoted text).
-  for (const std::string& line : gc->GetLines()) {
-    const size_t quote = line.find(" \"P");
-    if (line.rfind("DrawText", 0) == 0 && quote != std::string::npos)
-      names.push_back(line.substr(quote + 2, line.find('"', quote + 2) - quote - 2));
-  }
   std::vector<std::string> expected;
   for (int i = 1; i <= 15; ++i) expected.push_back("P" + std::to_string(i));
   EXPECT_EQ(names, expected);
@@ -680,6 +722,92 @@ TEST_F(SubtableLists, AnOrdersLinesAreAddedAndDeletedInPlaceAndWrittenWithTheOrd
   VDBTableContext* context = db->LanguageContext()->GetBaseContext()->GetTableContext(lines, true);
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->GetSelectionCount(), 1);
+}
+
+// The order's lines read back from the data, "item/qty" each.
+std::vector<std::string> StoredLines(DatabaseCommandRunner& db) {
+  std::vector<std::string> lines;
+  if (db.Run("All records([Order])\rFirst record([Order])") != 0) return lines;
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  VDBTableContext* context = db.LanguageContext()->GetBaseContext()->GetTableContext(
+      GetSubtableProxyOfField(database->GetTableProxy(1), 2), true);
+  for (sLONG i = 0; context && i < context->GetSelectionCount(); ++i) {
+    VString item;
+    if (!context->GotoSelectedRecord(i, 0)) break;
+    context->GetCurrentRecord()->GetFieldText(2, 0, item);
+    ValueCell qty{};
+    InitValueCell(VT_UNDEFINED, 0, &qty);
+    context->GetCurrentRecord()->GetFieldValue(3, 0, &qty);
+    lines.push_back(item.ToUTF8() + "/" + std::to_string(ValueCellToLongOrZero(&qty)));
+    DisposeValueCellContent(&qty);
+  }
+  return lines;
+}
+
+// What a row's object shows when the row is drawn (the row entered in place or another).
+std::string ShownInRow(sousrec* list, const char* name, sLONG row) {
+  VObjectRecord* record = list ? list->FindObjectRecordByName(VString(name)) : nullptr;
+  auto* object = record ? dynamic_cast<VFormObject_Control*>(GetRecordFormObject(record)) : nullptr;
+  if (!object) return "?";
+  const sLONG drawing = list->GetCurrentRowIndex();
+  list->SetCurrentRowIndex(row);
+  VString text;
+  object->GetValueAsText(text);
+  list->SetCurrentRowIndex(drawing);
+  return text.ToUTF8();
+}
+
+// Two lines typed in place, each into both of its fields (the second one reached by a click), the
+// order accepted with Enter while the focus is still in the second line: every value is written,
+// and while a line is entered the other one shows its own values.
+TEST_F(SubtableLists, BothFieldsOfTwoLinesTypedInPlaceAreWrittenWhenTheOrderIsAccepted) {
+  ASSERT_EQ(db->Run("Create record([Order])\r[Order]code:=1\rSave record([Order])\r"
+                    "Set input form([Order];\"Card\")\rAll records([Order])"),
+            0);
+  std::string focusedAfterClick, otherRowItem, otherRowQty, enteredRowItem;
+  std::vector<std::string> drawn;
+  // The fields of the line are drawn again as the focus moves between them (nothing left pending).
+  bool pendingAfterClick = true;
+  auto Pending = [&] {
+    bool pending = false;
+    for (const char* name : {"fItem", "fQty"})
+      if (VObjectRecord* r = Lines()->FindObjectRecordByName(VString(name)))
+        pending = pending || GetRecordFormObject(r)->IsUpdatePending();
+    return pending;
+  };
+  actions.push_back([&] { server.InjectClick(Front(), 30, 220); });  // Add: line 1 entered
+  actions.push_back([&] { server.InjectText("bolt"); });
+  actions.push_back([&] { server.InjectClick(Front(), 150, 40 + 10); });  // its quantity
+  actions.push_back([&] {
+    if (VObjectRecord* current = GetWindowFormController(Front())->GetCurrentObject())
+      focusedAfterClick = current->name.ToUTF8();
+    pendingAfterClick = Pending();
+    server.InjectText("5");
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 30, 220); });  // Add: line 2 entered
+  actions.push_back([&] { server.InjectText("nut"); });
+  actions.push_back([&] { server.InjectClick(Front(), 150, 60 + 10); });
+  actions.push_back([&] { server.InjectText("7"); });
+  actions.push_back([&] {
+    otherRowItem = ShownInRow(Lines(), "fItem", 0);
+    otherRowQty = ShownInRow(Lines(), "fQty", 0);
+    enteredRowItem = ShownInRow(Lines(), "fItem", 1);
+    drawn = DrawnTexts(Lines(), VRect(0, 0, 300, 260));
+    server.InjectKey(kKeyEnter, 0);  // accepted from inside line 2
+  });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Modify record([Order])\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(focusedAfterClick, "fQty");
+  EXPECT_FALSE(pendingAfterClick);
+  EXPECT_EQ(otherRowItem, "bolt");
+  EXPECT_EQ(otherRowQty, "5");
+  EXPECT_EQ(enteredRowItem, "nut");
+  // The first line draws its own values, the second its item and the quantity being typed.
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "bolt"), 1) << ::testing::PrintToString(drawn);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "nut"), 1) << ::testing::PrintToString(drawn);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "5"), 1) << ::testing::PrintToString(drawn);
+  EXPECT_EQ(StoredLines(*db), (std::vector<std::string>{"bolt/5", "nut/7"}));
 }
 
 // What is typed into a line entered in place goes into its subrecord.

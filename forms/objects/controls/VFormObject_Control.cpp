@@ -171,7 +171,7 @@ bool VFormObject_Control::GetValueCell(ValueCell* outCell) const {
   auto* list = dynamic_cast<VFormListContext*>(GetFormContext());
   const sLONG row = list ? list->GetCurrentRowIndex() : -1;
   // The table's current record is the entered row's: another row shows what it showed.
-  if (row >= 0 && list->IsInBackground()) return fValueCache && fValueCache->Fetch(row, outCell, nullptr);
+  if (IsDrawnInAnotherRow()) return fValueCache && fValueCache->Fetch(row, outCell, nullptr);
   VDataSource* source = GetDataSource();
   ValueCell borrowed{};
   if (!source || source->GetValue(&borrowed) != 0) return false;
@@ -951,7 +951,7 @@ void VFormObject_Control::Draw(nexa::VGraphicContext* context, sLONG) {
 
 void VFormObject_Control::DrawFocus(nexa::VGraphicContext* context) {
   sLONG kind = GetControlKind();
-  if (kind == 28 || kind == 29 || kind == 0 || kind == 1 || !IsControllerCurrentObject()) return;
+  if (kind == 28 || kind == 29 || kind == 0 || kind == 1 || !IsFocusedAndActive()) return;
   VIObj obj;
   FillDrawingState(obj);
   obj.SetKind(kDrawFrame, true);

@@ -285,7 +285,7 @@ void VFormObject_TextEdit::GetDisplayText(VString& outText, sLONG* outJustificat
 }
 
 bool VFormObject_TextEdit::GetText(VString& outText, bool) const {
-  if (fEditing && fView) {
+  if (fEditing && fView && !IsDrawnInAnotherRow()) {
     ReadFromView(outText);
   } else {
     sLONG justification = 0;
@@ -711,7 +711,7 @@ void VFormObject_TextEdit::GetEditCommandStates(uint8_t* states, bool* outUseDef
 void VFormObject_TextEdit::Draw(nexa::VGraphicContext* context, sLONG mode) {
   if (!context || IsHidden()) return;
   VFormObject_Control::Draw(context, mode);
-  if (fEditing && fView) {
+  if (fEditing && fView && !IsDrawnInAnotherRow()) {
     PlaceView();
     DrawView(context);
     return;
