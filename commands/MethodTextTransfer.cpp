@@ -5,8 +5,12 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/VLayoutDocument.h"
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VValueBag.h"
@@ -61,6 +65,40 @@ VSecurityManager* SecurityOf(VQzDatabase& database) {
   return host ? host->GetSecurityManager() : nullptr;
 }
 
+// The code id of the first object of that name in the form's layout, pages in order, each page
+// depth first into groups and list boxes; false when no object has the name.
+bool FindObjectMethod(VQzDatabase& database, const VFormInfo& form, const VString& objectName, sLONG& outID) {
+  nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
+      new VLayoutDocument(form.GetTable(), form.GetFormKey(), 0, &database));
+  if (!layout->LoadFromResource(-1)) return false;
+  for (sLONG page = 0; page <= layout->CountPages(); ++page) {
+    LayoutObjectIterator objects(layout->GetPageFirstObject(page), false, true, true);
+    for (LayoutObject* object = objects.GetCurrent(); object; objects.Advance(), object = objects.GetCurrent()) {
+      if (!object->GetName().EqualToString(objectName)) continue;
+      outID = object->GetObjectMethodID();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The form method or the object method a form path names in that form list.
+bool ResolveFormCode(VQzDatabase& database, const VFormList* list, const VMethodPath& path, bool mustExist,
+                     VResolvedCode& out) {
+  if (!list) return false;
+  nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(list->NewFormInfoByName(path.GetName()));
+  if (!form) return false;
+  sLONG id = 0;
+  if (path.IsObjectMethod()) {
+    if (!FindObjectMethod(database, *form, path.GetObjectName(), id)) return false;
+  } else {
+    id = form->GetFormMethodID();
+  }
+  if (id == 0 && mustExist) return false;
+  out = {path.GetKind(), id};
+  return true;
+}
+
 }  // namespace
 
 VString CurrentHeaderLanguage() {
@@ -88,6 +126,8 @@ bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, sLONG kin
     out = {VMethodPath::kProjectMethod, std::max<sLONG>(id, 0)};
     return true;
   }
+  if ((kindMask & VMethodPath::kProjectForm) && path.IsProjectForm())
+    return ResolveFormCode(database, database.GetProjectFormList(), path, mustExist, out);
   if (database.IsComponent()) return false;
   if ((kindMask & VMethodPath::kDatabaseMethod) && path.IsDatabaseMethod()) {
     sLONG index = 0;
@@ -103,6 +143,10 @@ bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, sLONG kin
     if (!table || (id == 0 && mustExist)) return false;
     out = {VMethodPath::kTrigger, id};
     return true;
+  }
+  if ((kindMask & VMethodPath::kTableForm) && path.IsTableForm()) {
+    VDBQzTableProxy* table = FindTableByName(database, path.GetTableName());
+    return table && ResolveFormCode(database, database.GetTableFormList(table), path, mustExist, out);
   }
   return false;
 }

@@ -29,7 +29,8 @@ struct VResolvedCode {
 // The first table of that name, in table order; null when none, or when that table is deleted.
 VDBQzTableProxy* FindTableByName(VQzDatabase& database, const nexa::VString& name);
 // Resolves the path among the kinds of the mask (1 project methods, 2 database methods,
-// 8 triggers; form paths are not resolved here); false when it does not resolve.
+// 4 project forms, 8 triggers, 16 table forms; a form path names the form method or one
+// object's method); false when it does not resolve.
 bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, nexa::sLONG kindMask, bool mustExist,
                        VResolvedCode& out);
 // The paths of the kinds of the mask: project methods in list order, then database methods,

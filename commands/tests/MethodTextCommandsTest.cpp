@@ -1,9 +1,11 @@
 // Method text taken out of one structure with its attributes line and written into another.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/VFormList.h"
 
 namespace {
 
@@ -104,3 +106,56 @@ TEST(MethodTextCommands, ABatchWritesThePathsThatResolve) {
 }
 
 }  // namespace
+
+namespace {
+
+// A project form with a form method, one object with a method and one without; a table form
+// with a form method only.
+const char* kEntryForm = R"j({"name": "Entry", "width": 200, "height": 100, "events": ["load"],
+  "method": "vLoaded:=1",
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vA", "rect": [10, 10, 30, 100], "variable": "vA", "type": "text"},
+    {"class": "button", "name": "bOK", "rect": [40, 10, 60, 100], "variable": "bOK", "title": "OK",
+     "events": ["clicked"], "method": "vClicked:=1"}]}]})j";
+const char* kInputForm = R"j({"name": "Input", "width": 200, "height": 100, "events": ["load"],
+  "method": "vInput:=1", "pages": [{"objects": []}]})j";
+const char* kPlainForm = R"j({"name": "Plain", "width": 200, "height": 100, "pages": [{"objects": []}]})j";
+
+}  // namespace
+
+// The form method and the object methods of project and table forms are read and written by
+// their paths; what is not there raises the path's error and changes nothing.
+TEST(MethodTextCommands, FormAndObjectMethodsAreReachedByTheirPaths) {
+  InstallFormListServices();
+  DatabaseCommandRunner db(kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
+                                                                    {"forms/Plain.json", kPlainForm},
+                                                                    {"tables/Item/forms/Input.json", kInputForm}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  const struct {
+    const char* path;
+    const char* code;
+  } kCases[] = {{"[projectForm]/Entry/{formMethod}", "vLoaded:=1"},
+                {"[projectForm]/Entry/bOK", "vClicked:=1"},
+                {"[tableForm]/Item/Input/{formMethod}", "vInput:=1"}};
+  for (const auto& c : kCases) {
+    db.SetText("vPath", c.path);
+    EXPECT_EQ(db.Run("Method text(vPath;vText)"), 0) << c.path;
+    const std::string text = db.Text("vText");
+    EXPECT_EQ(text.rfind("//%attributes = {\"lang\":", 0), 0u) << c.path << ": " << text;
+    EXPECT_EQ(text.substr(text.find('\r') + 1), c.code) << c.path;
+    db.SetText("vNew", "vChanged:=2");
+    EXPECT_EQ(db.Run("Set method text(vPath;vNew)\rMethod text(vPath;vBack)"), 0) << c.path;
+    const std::string back = db.Text("vBack");
+    EXPECT_EQ(back.substr(back.find('\r') + 1), "vChanged:=2") << c.path;
+  }
+  for (const char* path : {"[projectForm]/Missing/{formMethod}", "[projectForm]/Entry/bNone",
+                           "[projectForm]/Entry/vA", "[projectForm]/Plain/{formMethod}",
+                           "[tableForm]/Item/Entry/{formMethod}", "[tableForm]/Nobody/Input/{formMethod}"}) {
+    db.SetText("vPath", path);
+    EXPECT_EQ(db.Run("Method text(vPath;vText)"), -9768) << path;
+  }
+  // A form without a method has no code to write into.
+  db.SetText("vPath", "[projectForm]/Plain/{formMethod}");
+  db.SetText("vNew", "vChanged:=3");
+  EXPECT_EQ(db.Run("Set method text(vPath;vNew)"), -9776);
+}
