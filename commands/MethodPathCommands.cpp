@@ -46,15 +46,24 @@ VQzDatabase* TargetDatabase(const CommandCall& call, sLONG last) {
   return database;
 }
 
-// Raised on the running line; with a path, the path as the error's "path".
-void RaisePathError(const CommandCall& call, sWORD code, const VString* path) {
+// Raised on the running line; with a value, the value as the error's parameter of that key.
+void RaiseWithParameter(const CommandCall& call, sWORD code, const char* key, const VString* value) {
   auto* error = new VErrorQz_generic(code);
-  if (path) error->SetParameter("path", *path);
+  if (value) error->SetParameter(key, *value);
   ReportError(call.block, error, false);
   if (call.block) {
     const sWORD checked = call.block->CheckPushedError();
     SetPendingLanguageErrorCode(checked ? checked : code);
   }
+}
+
+void RaisePathError(const CommandCall& call, sWORD code, const VString* path) {
+  RaiseWithParameter(call, code, "path", path);
+}
+
+// A listing stopped by an object its path cannot name: the path, or the form, in the error.
+void RaiseListingError(const CommandCall& call, sWORD code, const VString& detail) {
+  RaiseWithParameter(call, code, code == kErrUnnamedObject ? "form" : "path", &detail);
 }
 
 // Resolves one path, raising -9768 with its text when it does not.
@@ -138,8 +147,10 @@ void Command_1163(CommandCall& call, sLONG) {
   if ((kinds & kAllKinds) == 0) return RaisePathError(call, kErrPathKinds, nullptr);
   VQzDatabase* database = TargetDatabase(call, withStamp ? arrayAt + 1 : arrayAt);
   std::vector<VString> paths;
+  VString detail;
   // Explorer folders hold no methods in this program: a folder lists nothing.
-  if (database && !withFolder) ListMethodPaths(*database, kinds, stamp, paths);
+  const sWORD error = database && !withFolder ? ListMethodPaths(*database, kinds, stamp, paths, detail) : 0;
+  if (error) return RaiseListingError(call, error, detail);
   if (!SetTextArrayParameter(call, arrayAt, paths)) return;
   if (withStamp && database) {
     CPseudoResContainer* container = database->GetPseudoResourceManager() ? database->GetPseudoResourceManager()->GetMainContainer() : nullptr;
@@ -270,7 +281,7 @@ void Command_1167(CommandCall& call, sLONG) {
   SetTextArrayParameter(call, arrayAt, names);
 }
 
-// 1168: the paths of the form methods of a table's forms, or of the project forms.
+// 1168: the paths of the form and object methods of a table's forms, or of the project forms.
 void Command_1168(CommandCall& call, sLONG) {
   VQzDatabase* database = GetCallDatabase(call);
   if (!database) return;
@@ -281,19 +292,12 @@ void Command_1168(CommandCall& call, sLONG) {
   VString filter;
   const bool filtered = ReadFilter(call, arrayAt + 1, filter);
   std::vector<VString> paths;
+  VString detail;
   for (sLONG i = 1; list && i <= list->CountForms(); ++i) {
     nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(list->NewFormInfoByIndex(i));
-    if (!form || form->GetFormMethodID() == 0) continue;
-    const VString name = form->GetName();
-    if (!Matches(name, filtered ? &filter : nullptr)) continue;
-    VMethodPath path;
-    if (list->GetTable())
-      path.SetTableForm(tableName, name);
-    else
-      path.SetProjectForm(name);
-    VString text;
-    path.ToText(text);
-    paths.push_back(text);
+    if (!form || !Matches(form->GetName(), filtered ? &filter : nullptr)) continue;
+    if (const sWORD error = ListFormMethodPaths(*database, *form, tableName, 0, paths, detail))
+      return RaiseListingError(call, error, detail);
   }
   SetTextArrayParameter(call, arrayAt, paths);
 }

@@ -65,21 +65,31 @@ VSecurityManager* SecurityOf(VQzDatabase& database) {
   return host ? host->GetSecurityManager() : nullptr;
 }
 
-// The code id of the first object of that name in the form's layout, pages in order, each page
-// depth first into groups and list boxes; false when no object has the name.
-bool FindObjectMethod(VQzDatabase& database, const VFormInfo& form, const VString& objectName, sLONG& outID) {
+// Calls `visit` with each object of the form's layout, pages in order, each page depth first
+// into groups and list boxes, until it answers false; false when the layout cannot be read.
+template <typename Visit>
+bool WalkFormObjects(VQzDatabase& database, const VFormInfo& form, Visit visit) {
   nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
       new VLayoutDocument(form.GetTable(), form.GetFormKey(), 0, &database));
   if (!layout->LoadFromResource(-1)) return false;
   for (sLONG page = 0; page <= layout->CountPages(); ++page) {
     LayoutObjectIterator objects(layout->GetPageFirstObject(page), false, true, true);
-    for (LayoutObject* object = objects.GetCurrent(); object; objects.Advance(), object = objects.GetCurrent()) {
-      if (!object->GetName().EqualToString(objectName)) continue;
-      outID = object->GetObjectMethodID();
-      return true;
-    }
+    for (LayoutObject* object = objects.GetCurrent(); object; objects.Advance(), object = objects.GetCurrent())
+      if (!visit(*object)) return true;
   }
-  return false;
+  return true;
+}
+
+// The code id of the first object of that name; false when no object has the name.
+bool FindObjectMethod(VQzDatabase& database, const VFormInfo& form, const VString& objectName, sLONG& outID) {
+  bool found = false;
+  WalkFormObjects(database, form, [&](const LayoutObject& object) {
+    if (!object.GetName().EqualToString(objectName)) return true;
+    outID = object.GetObjectMethodID();
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 // The form method or the object method a form path names in that form list.
@@ -151,13 +161,63 @@ bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, sLONG kin
   return false;
 }
 
-void ListMethodPaths(VQzDatabase& database, sLONG kindMask, nexa::sLONG8 stamp, std::vector<VString>& out) {
+sWORD ListFormMethodPaths(VQzDatabase& database, const VFormInfo& form, const VString& tableName, nexa::sLONG8 stamp,
+                          std::vector<VString>& out, VString& detail) {
+  auto changed = [&](sLONG id) { return id != 0 && (stamp <= 0 || database.GetMethodCodeStamp(id) > stamp); };
+  const VString formName = form.GetName();
+  VMethodPath path;
+  auto append = [&](const VString& object) {
+    if (form.GetTable())
+      path.SetTableFormObject(tableName, formName, object);
+    else
+      path.SetProjectFormObject(formName, object);
+    VString text;
+    path.ToText(text);
+    out.push_back(text);
+  };
+  if (changed(form.GetFormMethodID())) append(VString());
+  // Object methods are found by object name: two objects of one name, or an unnamed object with
+  // a method, would make a path that names no single method.
+  std::vector<VString> seen;
+  sWORD error = 0;
+  WalkFormObjects(database, form, [&](const LayoutObject& object) {
+    const VString& name = object.GetName();
+    if (name.IsEmpty()) {
+      if (object.GetObjectMethodID() == 0) return true;
+      detail = form.GetTable() ? VString("[").AppendString(tableName).AppendCString("]").AppendString(formName) : formName;
+      error = kErrUnnamedObject;
+      return false;
+    }
+    if (std::any_of(seen.begin(), seen.end(), [&](const VString& other) { return other.EqualToString(name); })) {
+      append(name);
+      detail = out.back();
+      out.pop_back();
+      error = kErrSameObjectName;
+      return false;
+    }
+    seen.push_back(name);
+    if (changed(object.GetObjectMethodID())) append(name);
+    return true;
+  });
+  return error;
+}
+
+sWORD ListMethodPaths(VQzDatabase& database, sLONG kindMask, nexa::sLONG8 stamp, std::vector<VString>& out,
+                      VString& detail) {
   auto changed = [&](sLONG id) { return stamp <= 0 || database.GetMethodCodeStamp(id) > stamp; };
   VMethodPath path;
   VString text;
   auto append = [&] {
     path.ToText(text);
     out.push_back(text);
+  };
+  auto appendForms = [&](const VFormList* list, const VString& tableName) -> sWORD {
+    for (sLONG i = 1; list && i <= list->CountForms(); ++i) {
+      nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(list->NewFormInfoByIndex(i));
+      if (!form) continue;
+      if (const sWORD error = ListFormMethodPaths(database, *form, tableName, stamp, out, detail)) return error;
+    }
+    return 0;
   };
   if (VMethodList* list = database.GetMethodList(); list && (kindMask & VMethodPath::kProjectMethod)) {
     for (sLONG i = 1; i <= list->CountMethods(); ++i) {
@@ -168,7 +228,9 @@ void ListMethodPaths(VQzDatabase& database, sLONG kindMask, nexa::sLONG8 stamp, 
       append();
     }
   }
-  if (database.IsComponent()) return;
+  if (kindMask & VMethodPath::kProjectForm)
+    if (const sWORD error = appendForms(database.GetProjectFormList(), VString())) return error;
+  if (database.IsComponent()) return 0;
   if (kindMask & VMethodPath::kDatabaseMethod) {
     for (sLONG index = 1; index <= kDatabaseMethod_Count; ++index) {
       const sLONG id = database.GetDatabaseMethod(index);
@@ -178,17 +240,22 @@ void ListMethodPaths(VQzDatabase& database, sLONG kindMask, nexa::sLONG8 stamp, 
       append();
     }
   }
-  if (kindMask & VMethodPath::kTrigger) {
+  if (kindMask & (VMethodPath::kTrigger | VMethodPath::kTableForm)) {
     for (sLONG n = GetDatabaseFirstTableNumber(&database); n > 0; n = GetNextTableNumber(&database, n)) {
       VDBQzTableProxy* table = GetDatabaseTableProxy(&database, n);
-      const sLONG id = IsTableVisibleAndNotTrashed(table) ? TriggerOf(database, table) : 0;
-      if (id == 0 || !changed(id)) continue;
+      if (!IsTableVisibleAndNotTrashed(table)) continue;
       VString name;
       GetTableName(table, name);
-      path.SetTrigger(name);
-      append();
+      const sLONG id = (kindMask & VMethodPath::kTrigger) ? TriggerOf(database, table) : 0;
+      if (id != 0 && changed(id)) {
+        path.SetTrigger(name);
+        append();
+      }
+      if (kindMask & VMethodPath::kTableForm)
+        if (const sWORD error = appendForms(database.GetTableFormList(table), name)) return error;
     }
   }
+  return 0;
 }
 
 sWORD ExportMethodText(VQzDatabase& database, const VMethodPath&, const VResolvedCode& code, VString& out) {

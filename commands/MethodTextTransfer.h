@@ -8,6 +8,7 @@
 #include "platform/fundus/VString.h"
 
 class VDBQzTableProxy;
+class VFormInfo;
 class VQzDatabase;
 struct CommandCall;
 
@@ -19,6 +20,8 @@ constexpr nexa::sWORD kErrCodeUnreadable = -9774;
 constexpr nexa::sWORD kErrTextRefused = -9775;
 constexpr nexa::sWORD kErrNoCode = -9776;
 constexpr nexa::sWORD kErrOtherLanguage = -9777;
+constexpr nexa::sWORD kErrSameObjectName = -9802;
+constexpr nexa::sWORD kErrUnnamedObject = -9803;
 
 // The code a path resolves to in a database: its kind and code id (0: no code yet).
 struct VResolvedCode {
@@ -33,9 +36,15 @@ VDBQzTableProxy* FindTableByName(VQzDatabase& database, const nexa::VString& nam
 // object's method); false when it does not resolve.
 bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, nexa::sLONG kindMask, bool mustExist,
                        VResolvedCode& out);
-// The paths of the kinds of the mask: project methods in list order, then database methods,
-// then triggers in table order. With a stamp above 0, only code changed after it.
-void ListMethodPaths(VQzDatabase& database, nexa::sLONG kindMask, nexa::sLONG8 stamp, std::vector<nexa::VString>& out);
+// The paths of the kinds of the mask: project methods in list order, project forms, then
+// database methods, then each table's trigger and forms in table order. With a stamp above 0,
+// only code changed after it. 0, or the listing error with its "path" or "form" in `detail`.
+nexa::sWORD ListMethodPaths(VQzDatabase& database, nexa::sLONG kindMask, nexa::sLONG8 stamp,
+                            std::vector<nexa::VString>& out, nexa::VString& detail);
+// The paths of one form: its form method, then its object methods in layout order (`tableName`
+// for a table's form). On -9802 `detail` is the second object's path, on -9803 the form's name.
+nexa::sWORD ListFormMethodPaths(VQzDatabase& database, const VFormInfo& form, const nexa::VString& tableName,
+                                nexa::sLONG8 stamp, std::vector<nexa::VString>& out, nexa::VString& detail);
 
 // 0 or the language error; `out` is the header line and the code's lines joined by carriage
 // returns.

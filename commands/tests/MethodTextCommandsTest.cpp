@@ -5,7 +5,11 @@
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "database/VQzDatabase.h"
 #include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
 
 namespace {
 
@@ -158,4 +162,53 @@ TEST(MethodTextCommands, FormAndObjectMethodsAreReachedByTheirPaths) {
   db.SetText("vPath", "[projectForm]/Plain/{formMethod}");
   db.SetText("vNew", "vChanged:=3");
   EXPECT_EQ(db.Run("Set method text(vPath;vNew)"), -9776);
+}
+
+// Listing reaches the form and object methods of project and table forms, in form order.
+TEST(MethodTextCommands, FormAndObjectMethodsAreListed) {
+  InstallFormListServices();
+  DatabaseCommandRunner db(kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
+                                                                    {"forms/Plain.json", kPlainForm},
+                                                                    {"tables/Item/forms/Input.json", kInputForm}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  const struct {
+    const char* script;
+    const char* paths;
+  } kCases[] = {
+      {"Method path list(4;aPaths)", "[projectForm]/Entry/{formMethod} [projectForm]/Entry/bOK "},
+      {"Method path list(16;aPaths)", "[tableForm]/Item/Input/{formMethod} "},
+      {"Form method path list(aPaths)", "[projectForm]/Entry/{formMethod} [projectForm]/Entry/bOK "},
+      {"Form method path list([Item];aPaths)", "[tableForm]/Item/Input/{formMethod} "},
+      {"Form method path list(aPaths;\"P@\")", ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(db.Run(std::string("Text array(aPaths;0)\r") + c.script +
+                     "\rvAll:=\"\"\rFor ($i;1;Size of array(aPaths))\r  vAll:=vAll+aPaths{$i}+\" \"\rEnd for"),
+              0)
+        << c.script;
+    EXPECT_EQ(db.Text("vAll"), c.paths) << c.script;
+  }
+}
+
+// An object method path names an object by its name: a form where two objects share one stops
+// the listing with the second object's error; other kinds still list.
+TEST(MethodTextCommands, AListingStopsAtTwoObjectsOfOneName) {
+  InstallFormListServices();
+  DatabaseCommandRunner db(kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  // The form sources refuse such names: the stored layout is changed behind them.
+  nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(
+      db.Database()->GetProjectFormList()->NewFormInfoByName(nexa::VString("Entry")));
+  ASSERT_TRUE(form);
+  nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
+      new VLayoutDocument(nullptr, form->GetFormKey(), 0, db.Database()));
+  ASSERT_TRUE(layout->LoadFromResource(-1));
+  layout->GoToPage(1);
+  LayoutObject* object = layout->FindObjectByName(nexa::VString("vA"));
+  ASSERT_TRUE(object);
+  object->SetName(nexa::VString("bOK"));
+  ASSERT_TRUE(layout->SaveToStore());
+  EXPECT_EQ(db.Run("Text array(aPaths;0)\rMethod path list(4;aPaths)"), -9802);
+  EXPECT_EQ(db.Run("Text array(aPaths;0)\rForm method path list(aPaths)"), -9802);
+  EXPECT_EQ(db.Run("Text array(aPaths;0)\rMethod path list(1;aPaths)"), 0);
 }
