@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -125,15 +126,21 @@ const char* kInputForm = R"j({"name": "Input", "width": 200, "height": 100, "eve
   "method": "vInput:=1", "pages": [{"objects": []}]})j";
 const char* kPlainForm = R"j({"name": "Plain", "width": 200, "height": 100, "pages": [{"objects": []}]})j";
 
+std::unique_ptr<DatabaseCommandRunner> OpenWithForms() {
+  InstallFormListServices();
+  return std::make_unique<DatabaseCommandRunner>(
+      kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
+                                                 {"forms/Plain.json", kPlainForm},
+                                                 {"tables/Item/forms/Input.json", kInputForm}});
+}
+
 }  // namespace
 
 // The form method and the object methods of project and table forms are read and written by
 // their paths; what is not there raises the path's error and changes nothing.
 TEST(MethodTextCommands, FormAndObjectMethodsAreReachedByTheirPaths) {
-  InstallFormListServices();
-  DatabaseCommandRunner db(kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
-                                                                    {"forms/Plain.json", kPlainForm},
-                                                                    {"tables/Item/forms/Input.json", kInputForm}});
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   const struct {
     const char* path;
@@ -166,10 +173,8 @@ TEST(MethodTextCommands, FormAndObjectMethodsAreReachedByTheirPaths) {
 
 // Listing reaches the form and object methods of project and table forms, in form order.
 TEST(MethodTextCommands, FormAndObjectMethodsAreListed) {
-  InstallFormListServices();
-  DatabaseCommandRunner db(kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm},
-                                                                    {"forms/Plain.json", kPlainForm},
-                                                                    {"tables/Item/forms/Input.json", kInputForm}});
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   const struct {
     const char* script;
@@ -193,8 +198,8 @@ TEST(MethodTextCommands, FormAndObjectMethodsAreListed) {
 // An object method path names an object by its name: a form where two objects share one stops
 // the listing with the second object's error; other kinds still list.
 TEST(MethodTextCommands, AListingStopsAtTwoObjectsOfOneName) {
-  InstallFormListServices();
-  DatabaseCommandRunner db(kFirst, std::map<std::string, std::string>{{"forms/Entry.json", kEntryForm}});
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   // The form sources refuse such names: the stored layout is changed behind them.
   nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(
