@@ -20,7 +20,6 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VTask.h"
-#include "platform/storex/DBQzRemoteBases.h"
 #include "runtime/VErrorQz_generic.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/transport/VQzRemoteClient.h"
@@ -454,7 +453,7 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
 bool IsRemoteEngineInstalled() { return gRemoteEngine != nullptr; }
 
 void AttachRemoteEngine(VQzDatabase* database) {
-  if (gRemoteEngine && database) SetBaseRemote(database->GetEngineDatabase(), true);
+  if (gRemoteEngine && database && database->GetEngineDatabase()) database->GetEngineDatabase()->SetRemote(true);
 }
 
 int RunRemoteClient(const QzCommandLine& cl) {

@@ -21,7 +21,6 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
-#include "platform/storex/DBQzRemoteBases.h"
 #include "runtime/QzErrorReporting.h"
 
 using nexa::sLONG;
@@ -287,7 +286,7 @@ VDBBaseContext_dbqz::~VDBBaseContext_dbqz() {
 
 bool VDBBaseContext_dbqz::IsRemote() const {
   nexa::CDBQzBase* engine = GetDatabase() ? GetDatabase()->GetEngineDatabase() : nullptr;
-  return nexa::IsBaseRemote(engine);
+  return engine && engine->IsRemote();
 }
 
 IQzRemoteEngine* VDBBaseContext_dbqz::GetRemoteEngine() {
@@ -352,7 +351,7 @@ VDBTableContext* VDBBaseContext_dbqz::CreateTableContext(VDBQzTableProxy* proxy)
   VRefPtr<nexa::CDBQzTable> table = proxy ? proxy->RetainEngineTable() : nullptr;
   if (!table) return nullptr;
   nexa::CDBQzBase* base = table->GetBase();
-  if (nexa::IsBaseRemote(base)) return new VDBTableContext_dbqz_Table_remote(this, proxy);
+  if (base->IsRemote()) return new VDBTableContext_dbqz_Table_remote(this, proxy);
   return new VDBTableContext_dbqz_Table_local(this, proxy);
 }
 

@@ -40,7 +40,9 @@ class CDBQzBase : public VRefCountable {
   const DBQzUUID& GetUUID() const { return fUUID; }
   const std::string& GetStructurePath() const { return fStructurePath; }
   bool IsCatalog() const { return fIsCatalog; }  // opened from a .QzCatalog file
-  bool IsRemote() const { return false; }
+  // An application server holds the data: the table contexts send their operations there.
+  bool IsRemote() const { return fRemote; }
+  void SetRemote(bool remote) { fRemote = remote; }
   bool IsStructureWritable() const { return fStructureWritable; }
   bool IsClosed() const;
   sLONG GetStructureStamp() const;
@@ -220,6 +222,7 @@ class CDBQzBase : public VRefCountable {
   mutable std::recursive_mutex fMutex;
   std::string fStructurePath;
   bool fIsCatalog = false;
+  bool fRemote = false;
   bool fStructureWritable = false;
   std::atomic<bool> fClosed{false};
   bool fCatalogDirty = false;
