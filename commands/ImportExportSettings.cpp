@@ -5,6 +5,7 @@
 #include "commands/CommandParameters.h"
 #include "language/values/ValueCell.h"
 #include "runtime/QzAlerts.h"
+#include "xml/XMLBagReferences.h"
 
 using nexa::VString;
 using nexa::VValueBag;
@@ -60,7 +61,7 @@ nexa::VRefPtr<VValueBag> ReadSettingsParameter(const CommandCall& call, nexa::sL
     VString text;
     GetTextParameter(call, n, text);
     if (StartsWithDeclaration(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
-    return nullptr;  // a DOM element reference: not read by this build
+    return ReadBagFromDOMReference(text);  // null when it names no element
   }
   if (type == VT_BLOB) {
     std::string bytes = BlobBytes(call, n);
@@ -94,6 +95,12 @@ void WriteImportExportSettings(const CommandCall& call, bool ok, bool writeBack,
   if (!ok || !writeBack || !settings) return;
   VString xml;
   if (!ImportExportSettingsToXML(*settings, xml)) return;
-  if (GetParameterType(call, 2) == VT_BLOB) SetBlobParameter(call, 2, xml.ToUTF8());
-  else SetTextParameter(call, 2, xml);
+  if (GetParameterType(call, 2) == VT_BLOB) {
+    SetBlobParameter(call, 2, xml.ToUTF8());
+    return;
+  }
+  VString current;
+  GetTextParameter(call, 2, current);
+  if (!StartsWithDeclaration(current.ToUTF8()) && WriteBagToDOMReference(current, *settings)) return;
+  SetTextParameter(call, 2, xml);
 }

@@ -23,9 +23,10 @@ nexa::VRefPtr<nexa::VValueBag> ImportExportSettingsFromXML(const nexa::VString* 
 // The written-back form: the XML declaration line, then the bag under the settings root.
 bool ImportExportSettingsToXML(const nexa::VValueBag& settings, nexa::VString& outXML);
 
-// Parameter 1 the target; parameter 2 settings (an XML text, or a BLOB holding it) or "*";
+// Parameter 1 the target; parameter 2 settings (an XML text, a DOM element reference, or a BLOB
+// holding the XML) or "*";
 // parameter 3 "*". Settings that cannot be read give none, or an empty bag with write-back.
 ImportExportArguments ReadImportExportArguments(const CommandCall& call);
 // Only after a successful run with write-back and settings: parameter 2 receives them in its
-// own form (UTF-8 bytes for a BLOB, the text otherwise).
+// own form (UTF-8 bytes for a BLOB, the element a DOM reference names, the text otherwise).
 void WriteImportExportSettings(const CommandCall& call, bool ok, bool writeBack, const nexa::VValueBag* settings);

@@ -9,6 +9,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "xml/VXmlPrefs.h"
+#include "xml/XMLBagReferences.h"
 #include "xml/XMLMgr.h"
 #include "xml/XMLParsing.h"
 #include "xml/XMLStrings.h"
@@ -225,4 +226,41 @@ TEST_F(XMLDocumentsTest, ElementPaths) {
   EXPECT_TRUE(VXmlPrefs::FindAllElementsByPath(root, VString("w")).empty());
 }
 
+TEST_F(XMLDocumentsTest, BagsReadFromAndWrittenIntoReferencedElements) {
+  XMLParseResult parsed = ParseText("<doc><settings format=\"2\"><field name=\"a\"/></settings><keep/></doc>");
+  ASSERT_NE(parsed.doc, nullptr);
+  xercesc::DOMElement* settings = parsed.doc->GetRoot()->getFirstElementChild();
+  VString ref = MakeElementReference(parsed.doc, settings);
+  VString keepRef = MakeElementReference(parsed.doc, settings->getNextElementSibling());
+
+  nexa::VRefPtr<nexa::VValueBag> bag = ReadBagFromDOMReference(ref);
+  ASSERT_TRUE(bag);
+  VString format;
+  ASSERT_TRUE(bag->GetString(VString("format"), format));
+  EXPECT_EQ(format.ToUTF8(), "2");
+
+  nexa::VValueBag written;
+  written.SetString(VString("format"), VString("3"));
+  written.SetString(VString("target"), VString("x&y"));
+  ASSERT_TRUE(WriteBagToDOMReference(ref, written));
+  // The element keeps its place and name; its old attributes and content are gone; other
+  // elements of the document are untouched and still addressable.
+  VString text;
+  ASSERT_TRUE(SerialiseToText(parsed.doc->GetRoot(), false, text));
+  std::string xml = text.ToUTF8();
+  EXPECT_NE(xml.find("<settings format=\"3\" target=\"x&amp;y\"/><keep/>"), std::string::npos) << xml;
+  EXPECT_EQ(DecodeElementReference(keepRef, true).node, settings->getNextElementSibling());
+  nexa::VRefPtr<nexa::VValueBag> again = ReadBagFromDOMReference(ref);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->GetString(VString("target"), format));
+  EXPECT_EQ(format.ToUTF8(), "x&y");
+
+  // Texts that name no element: nothing read, nothing written.
+  for (const char* other : {"0000000000000000", "not a reference", ""}) {
+    EXPECT_FALSE(ReadBagFromDOMReference(VString(other))) << other;
+    EXPECT_FALSE(WriteBagToDOMReference(VString(other), written)) << other;
+  }
+}
+
 }  // namespace
+
