@@ -33,6 +33,11 @@ class FakeControl : public IVIControl {
     return nexa::VString(elements.at(size_t(element - 1)).c_str());
   }
   nexa::sLONG GetArraySelection() const override { return selection; }
+  nexa::sLONG ChooseFromTabMenu(nexa::sLONG checked, const nexa::VRect& at) override {
+    menuChecks.push_back(checked);
+    menuAt = at;
+    return menuChoice;
+  }
 
   nexa::VRect rect;
   nexa::VString parameters;
@@ -44,4 +49,8 @@ class FakeControl : public IVIControl {
   std::vector<nexa::sLONG> events;
   std::vector<std::string> elements;
   nexa::sLONG selection = 0;
+  // The tab menu answers menuChoice (0 none) and keeps the item checked and where it opened.
+  nexa::sLONG menuChoice = 0;
+  std::vector<nexa::sLONG> menuChecks;
+  nexa::VRect menuAt;
 };

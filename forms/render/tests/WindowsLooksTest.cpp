@@ -15,6 +15,7 @@
 #include "forms/render/VI_Manager.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
+#include "forms/render/tests/FakeControl.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
@@ -403,6 +404,91 @@ TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   const VRect& last = tabs.tabs[size_t(tabs.lastVisibleTab)].rect;
   EXPECT_GT(last.GetRight(), 200 - 37);
   EXPECT_LE(tabs.tabs[size_t(tabs.lastVisibleTab - 1)].rect.GetRight(), 200 - 37);
+}
+
+TEST_F(WindowsLooks, TabsWithoutRoomForTheirArrowsShowTheCurrentOneWithAMenu) {
+  // Titles of 60 make tabs of 68 in both looks (4 + 4 of margins, or the classic 8).
+  MeasuredPainter<GCVI_Handler_WindowsClassic> classicLook(60, 14);
+  MeasuredPainter<GCVI_Handler_WindowsTheme> themedLook(60, 14);
+  struct Case {
+    GReal width;
+    bool menu, arrows;
+  } cases[] = {{300, false, false}, {150, false, true}, {90, true, false}};
+  for (bool themedOn : {false, true}) {
+    StWinLookProfile look(themedOn, kWindows8);
+    GCVI_Handler& painter = themedOn ? static_cast<GCVI_Handler&>(themedLook) : classicLook;
+    for (const Case& c : cases) {
+      VI_TabInfoBlock tabs(4);
+      for (sLONG i = 0; i < 4; ++i) tabs.SetTab(i, VString("Tab"), i == 2, i != 1);
+      tabs.currentTab = 2;
+      Canvas canvas;
+      VIObj obj = State(kDrawTabControl, VRect(0, 0, c.width, 100));
+      obj.infoBlock = &tabs;
+      painter.LayoutTabs(canvas.gc.Get(), obj);
+      EXPECT_EQ(tabs.tabMenu, c.menu) << c.width << " themed " << themedOn;
+      EXPECT_EQ(tabs.scrollArrows, c.arrows) << c.width << " themed " << themedOn;
+      if (!c.menu) {
+        EXPECT_TRUE(tabs.GetMenuArrowRect().IsEmpty());
+        continue;
+      }
+      // The current tab alone, selected at the strip's start, 12 longer for its menu arrow.
+      EXPECT_EQ(tabs.firstVisibleTab, 2);
+      EXPECT_EQ(tabs.lastVisibleTab, 2);
+      EXPECT_EQ(tabs.tabs[2].rect.GetLeft(), 0);
+      EXPECT_EQ(tabs.tabs[2].rect.GetRight(), 84);
+      EXPECT_TRUE(tabs.tabs[0].rect.IsEmpty() && tabs.tabs[3].rect.IsEmpty());
+      const VRect arrow = tabs.GetMenuArrowRect();
+      EXPECT_EQ(arrow.GetLeft(), 72);
+      EXPECT_EQ(arrow.GetWidth(), 12);
+
+      // A press on the tab opens the menu with the current tab checked, where the tab is.
+      FakeControl control(obj.GetBounds(), "", 0);
+      obj.control = &control;
+      const VRect shown = tabs.tabs[2].rect;
+      const GReal x = tabs.tabs[2].rect.GetCenter().GetX(), y = tabs.tabs[2].rect.GetCenter().GetY();
+      struct Choice {
+        sLONG item, hit;
+      } choices[] = {{0, -1}, {3, -1}, {2, -1}, {4, 3}};  // none, the checked one, a disabled one, another
+      for (const Choice& choice : choices) {
+        control.menuChoice = choice.item;
+        painter.TrackTabClick(canvas.gc.Get(), obj, x, y);
+        EXPECT_EQ(obj.hitFlag, choice.hit) << "item " << choice.item;
+      }
+      EXPECT_EQ(control.menuChecks, (std::vector<sLONG>{3, 3, 3, 3}));
+      EXPECT_EQ(control.menuAt, shown);
+      // The chosen tab is the one shown now; a press beside it opens nothing.
+      EXPECT_EQ(tabs.currentTab, 3);
+      EXPECT_EQ(tabs.firstVisibleTab, 3);
+      EXPECT_TRUE(tabs.tabs[2].rect.IsEmpty());
+      painter.TrackTabClick(canvas.gc.Get(), obj, 88, 5);
+      EXPECT_EQ(control.menuChecks.size(), 4u);
+      EXPECT_EQ(obj.hitFlag, -1);
+    }
+  }
+}
+
+TEST_F(WindowsLooks, ATabShownWithItsMenuDrawsTheArrowAtItsEnd) {
+  for (bool themedOn : {false, true}) {
+    StWinLookProfile look(themedOn, kWindows8);
+    for (bool enabled : {true, false}) {
+      VI_TabInfoBlock tabs(3);
+      for (sLONG i = 0; i < 3; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
+      VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 80));
+      VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+      gc->BeginUsingContext();
+      VIObj obj = State(kDrawTabControl, VRect(0, 0, 100, 80));
+      obj.SetKind(kDrawTabControl, enabled);
+      obj.infoBlock = &tabs;
+      (themedOn ? static_cast<GCVI_Handler&>(themed) : classic).DrawControl(gc.Get(), obj);
+      gc->EndUsingContext();
+      ASSERT_TRUE(tabs.tabMenu) << themedOn;
+      // The triangle's first line, 5 long, centred in the arrow part.
+      const VRect arrow = tabs.GetMenuArrowRect();
+      const sLONG x = sLONG(arrow.GetLeft()) + 6, y = sLONG(std::floor(arrow.GetTop() + arrow.GetHeight() / 2)) - 1;
+      EXPECT_PIXEL(*surface, x, y, enabled ? VColor(0, 0, 0) : XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+      EXPECT_PIXEL(*surface, x, y + 1, enabled ? VColor(0, 0, 0) : XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+    }
+  }
 }
 
 TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewOnRequestInBothLooks) {
