@@ -12,6 +12,7 @@
 #include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "forms/render/GCVI_Handler_WindowsTheme.h"
 #include "forms/render/VIObj.h"
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_Manager.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
@@ -758,13 +759,14 @@ TEST_F(WindowsLooks, GroupBoxTitles) {
 namespace {
 
 // A control of every kind the Windows looks draw, in the painter's look, on the button face (on
-// white paper for the printer).
+// white paper for the printer): the standard controls, then bevels (push, pop-up, help), a dial,
+// chasing arrows and a tab control shown as one tab with its menu.
 VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
-  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260, 72, paper));
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 320, 72, paper));
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   gc->BeginUsingContext();
   gc->SetFillColor(paper ? VColor(255, 255, 255) : XWinSystem::GetSysColor(COLOR_BTNFACE));
-  gc->FillRect(VRect(0, 0, 420, 260));
+  gc->FillRect(VRect(0, 0, 420, 320));
   VI_TabInfoBlock tabs(3);
   tabs.SetTab(0, VString("General"), false, true);
   tabs.SetTab(1, VString("Details"), true, true);
@@ -808,6 +810,30 @@ VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
     if (k.kind == kDrawFrame) obj.borderStyle = 6;
     painter.DrawControl(gc.Get(), obj);
   }
+  struct Bevel {
+    const char* parameters;
+    GReal left, width;
+  } bevels[] = {{"Bevel;;;;1;0;2", 10, 80}, {"Menu;;;;1;0;0;0;0;0;1", 100, 80}, {";;;;0;0;11", 190, 28}};
+  for (const Bevel& bevel : bevels) {
+    VI_BevelInfoBlock block;
+    bool icon, background;
+    block.ParseParameters(VString(bevel.parameters), icon, background);
+    VIObj obj = State(kDrawBevelButton, VRect(bevel.left, 266, bevel.width, 28));
+    obj.objectType = 18;
+    obj.infoBlock = &block;
+    painter.DrawControl(gc.Get(), obj);
+  }
+  VIObj dial = State(kDrawDial, VRect(230, 262, 70, 40), "0;100");
+  dial.realValue = 30;
+  painter.DrawControl(gc.Get(), dial);
+  VIObj arrows = State(kDrawThermometer, VRect(310, 266, 32, 32), "0;100;0;0;128;;1");
+  painter.DrawControl(gc.Get(), arrows);
+  VI_TabInfoBlock one(3);
+  for (sLONG i = 0; i < 3; ++i) one.SetTab(i, VString(i == 0 ? "First" : i == 1 ? "Second" : "Third"), i == 1, true);
+  one.currentTab = 1;
+  VIObj menu = State(kDrawTabControl, VRect(350, 262, 64, 50));
+  menu.infoBlock = &one;
+  painter.DrawControl(gc.Get(), menu);
   gc->EndUsingContext();
   return surface;
 }
