@@ -54,3 +54,23 @@ class FakeControl : public IVIControl {
   std::vector<nexa::sLONG> menuChecks;
   nexa::VRect menuAt;
 };
+
+// A picture button of columns by rows frames with its option bits; atOnce: a picture menu that
+// opens at once.
+class FakePictureButton : public FakeControl {
+ public:
+  FakePictureButton(nexa::sLONG c, nexa::sLONG r, nexa::uLONG o)
+      : FakeControl(nexa::VRect(0, 0, 40, 40), "", 0), columns(c), rows(r), opts(o) {}
+  bool GetPictureButtonSettings(nexa::sLONG& outColumns, nexa::sLONG& outRows, nexa::uLONG& outOptions,
+                                bool& outAtOnce) const override {
+    outColumns = columns;
+    outRows = rows;
+    outOptions = opts;
+    outAtOnce = atOnce;
+    return true;
+  }
+  bool IsShiftKeyDown() const override { return shift; }
+  nexa::sLONG columns, rows;
+  nexa::uLONG opts;
+  bool atOnce = false, shift = false;
+};
