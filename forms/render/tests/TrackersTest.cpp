@@ -32,6 +32,16 @@ VIObj StateOf(FakeControl& control, sLONG drawKind) {
   return obj;
 }
 
+// After a press inside: the tracker states as the mouse leaves to (200, 15) and comes back.
+std::vector<uLONG> InOutIn(VI_Tracker& t) {
+  std::vector<uLONG> states{t.GetState().trackState};
+  t.TrackMouse(At(200, 15));
+  states.push_back(t.GetState().trackState);
+  t.TrackMouse(At(30, 15));
+  states.push_back(t.GetState().trackState);
+  return states;
+}
+
 class TrackerTest : public ::testing::Test {
  protected:
   VVirtualClock clock;
@@ -47,12 +57,7 @@ TEST_F(TrackerTest, PushButtonInOutIn) {
   EXPECT_EQ(t->GetRepeatDelay(), 8u);
   ASSERT_TRUE(t->BeginTracking(At(20, 15), 1, false));
   EXPECT_TRUE(button.captured);
-  std::vector<uLONG> states{t->GetState().trackState};
-  t->TrackMouse(At(200, 15));
-  states.push_back(t->GetState().trackState);
-  t->TrackMouse(At(30, 15));
-  states.push_back(t->GetState().trackState);
-  EXPECT_EQ(states, (std::vector<uLONG>{1, 2, 1}));
+  EXPECT_EQ(InOutIn(*t), (std::vector<uLONG>{1, 2, 1}));
 }
 
 TEST_F(TrackerTest, PushButtonReleaseInsideAndOutside) {
@@ -289,12 +294,7 @@ TEST_F(TrackerTest, BevelButtonsFollowThePressAndEndAtAHold) {
   TrackerPtr t(VI_NewTracker(obj));
   EXPECT_EQ(t->GetRepeatDelay(), 8u);
   ASSERT_TRUE(t->BeginTracking(At(20, 15), 1, false));
-  std::vector<uLONG> states{t->GetState().trackState};
-  t->TrackMouse(At(200, 15));
-  states.push_back(t->GetState().trackState);
-  t->TrackMouse(At(30, 15));
-  states.push_back(t->GetState().trackState);
-  EXPECT_EQ(states, (std::vector<uLONG>{1, 2, 1}));
+  EXPECT_EQ(InOutIn(*t), (std::vector<uLONG>{1, 2, 1}));
   t->MouseUp(At(30, 15));
   EXPECT_EQ(t->GetState().trackState, 3u);
   EXPECT_EQ(t->GetState().trackResult, 1);
