@@ -16,6 +16,7 @@
 #include "forms/render/VI_Manager.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
+#include "forms/render/VI_ThermoRulerInfoBlock.h"
 #include "forms/render/tests/FakeControl.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -731,6 +732,69 @@ TEST_F(WindowsLooks, ClassicThermometerFillsItsSegments) {
   ASSERT_NE(surface, nullptr);
   EXPECT_PIXEL(*surface, 5, 8, VColor(255, 0, 0));
   EXPECT_PIXEL(*surface, 10, 8, XWinSystem::GetSysColor(COLOR_BTNFACE));  // the gap after the first
+}
+
+TEST_F(WindowsLooks, RulerThumbsShowWhereTheScaleStands) {
+  struct Case {
+    const char* parameters;  // flags: 0x01 scale at the start, 0x02 labels, 0x10 graduations
+    bool themedOn;
+    const char* word;
+    std::string thumb;
+  } cases[] = {
+      // Classic: a scroll arrow towards the scale, a push button without one.
+      {"0;100;10;0;17", false, "DrawFrameControl", "DrawFrameControl 47 5 59 19 3 0x0000"},
+      {"0;100;10;0;16", false, "DrawFrameControl", "DrawFrameControl 47 0 59 14 3 0x0001"},
+      {"0;100;10;0;0", false, "DrawFrameControl", "DrawFrameControl 47 0 59 14 4 0x0010"},
+      // Themed: the pointed thumb only with labels and graduations both.
+      {"0;100;10;0;2", true, "DrawBackground", "DrawBackground TRACKBAR 3 1"},
+      {"0;100;10;0;19", true, "DrawBackground", "DrawBackground TRACKBAR 5 1"},
+      {"0;100;10;0;18", true, "DrawBackground", "DrawBackground TRACKBAR 4 1"},
+  };
+  for (const Case& c : cases) {
+    StWinLookProfile look(c.themedOn, kWindows8);
+    VIObj ruler = State(kDrawRuler, VRect(0, 0, 200, 40), c.parameters);
+    ruler.realValue = 25;
+    const std::vector<std::string> lines = Native(themed, ruler, c.word);
+    ASSERT_FALSE(lines.empty()) << c.parameters;
+    EXPECT_EQ(lines.back().compare(0, c.thumb.size(), c.thumb), 0) << c.parameters << ": " << lines.back();
+  }
+  // A hidden block (flags 63) draws nothing at all, in either look.
+  for (bool themedOn : {false, true}) {
+    StWinLookProfile look(themedOn, kWindows8);
+    for (sLONG kind : {kDrawRuler, kDrawThermometer}) {
+      Canvas canvas;
+      StWinLookRecording recording;
+      VIObj hidden = State(kind, VRect(0, 0, 200, 40), "0;100;10;0;63");
+      themed.DrawControl(canvas.gc.Get(), hidden);
+      EXPECT_TRUE(recording.GetLines().empty()) << kind << " themed " << themedOn;
+      // Only the set-up of the context: no shape, fill, text or picture.
+      for (const std::string& line : canvas.gc->GetLines())
+        EXPECT_TRUE(line.rfind("Set", 0) == 0 || line.rfind("Save", 0) == 0 || line.rfind("Restore", 0) == 0 ||
+                    line.rfind("Begin", 0) == 0)
+            << kind << " themed " << themedOn << ": " << line;
+    }
+  }
+}
+
+TEST_F(WindowsLooks, ABarberPolePastTheEndStartsAgainOnlyWhileItHasAValue) {
+  StWinLookProfile off(false, kWindows8);
+  struct Case {
+    sLONG value;
+    sLONG counter, after;
+  } cases[] = {{1, 300, 0}, {0, 300, 300}, {1, 50, 50}};  // past the end, or still inside the bar
+  for (const Case& c : cases) {
+    FakeControl control(VRect(0, 0, 200, 20), "0;100;0;0;128", 0);
+    VI_ThermoRulerInfoBlock block(&control, 12);
+    ASSERT_TRUE(block.IsAnimated());
+    block.animationCounter = c.counter;
+    Canvas canvas;
+    VIObj bar = State(kDrawThermometer, VRect(0, 0, 200, 20));
+    bar.infoBlock = &block;
+    bar.control = &control;
+    bar.value = c.value;
+    classic.DrawControl(canvas.gc.Get(), bar);
+    EXPECT_EQ(block.animationCounter, c.after) << "value " << c.value << " counter " << c.counter;
+  }
 }
 
 TEST_F(WindowsLooks, GroupBoxTitles) {
