@@ -384,7 +384,7 @@ void GCVI_Handler::LayoutTabs(VGraphicContext*, VIObj& obj) {
   block->pageRect = VRect(b.GetLeft(), b.GetTop() + row - 1, b.GetWidth(), b.GetHeight() - row + 1);
   block->firstVisibleTab = 0;
   block->lastVisibleTab = nexa::sWORD(count - 1);
-  block->scrollArrows = false;
+  block->scrollArrows = block->tabMenu = false;
   block->firstArrowRect = block->secondArrowRect = VRect();
   for (sLONG i = 0; i < count; ++i) block->tabs[size_t(i)].rect = VRect(b.GetLeft() + width * GReal(i), b.GetTop(), width, row);
 }
