@@ -392,6 +392,30 @@ TEST_F(WindowsLooks, TabPositionNinePutsTheStripAtTheBottomOnlyInTheClassicLook)
   EXPECT_EQ(top.tabs[1].rect.GetWidth(), std::ceil(canvas.gc->GetTextWidth(VString("Second"))) + 8);
 }
 
+TEST_F(WindowsLooks, ClassicTabsOnTheLeftHaveNoOutlines) {
+  StWinLookProfile off(false, kWindows8);
+  for (sLONG position : {0, 11}) {
+    VI_TabInfoBlock tabs(3);
+    for (sLONG i = 0; i < 3; ++i) tabs.SetTab(i, VString(i == 0 ? "A" : i == 1 ? "B" : "C"), i == 0, true);
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(200, 150));
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    gc->SetFillColor(VColor(0, 0, 0));
+    gc->FillRect(VRect(0, 0, 200, 150));
+    VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 150));
+    obj.textAlign = position;
+    obj.infoBlock = &tabs;
+    classic.DrawControl(gc.Get(), obj);
+    gc->EndUsingContext();
+    // The outer edge of an unselected tab: its highlight line on top, nothing on the left.
+    const VRect r = tabs.tabs[1].rect;
+    const sLONG x = sLONG(position == 0 ? r.GetCenter().GetX() : r.GetLeft()),
+                y = sLONG(position == 0 ? r.GetTop() : r.GetCenter().GetY());
+    EXPECT_EQ(tabs.stripSide, position == 0 ? 0 : 3);
+    EXPECT_PIXEL(*surface, x, y, position == 0 ? XWinSystem::GetSysColor(COLOR_BTNHIGHLIGHT) : VColor(0, 0, 0));
+  }
+}
+
 TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   VI_TabInfoBlock tabs(6);
   for (sLONG i = 0; i < 6; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
