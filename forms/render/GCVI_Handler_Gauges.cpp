@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/render/ControlText.h"
+#include "forms/render/IVIControl.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_TabInfoBlock.h"
@@ -383,7 +384,7 @@ void GCVI_Handler::LayoutTabs(VGraphicContext*, VIObj& obj) {
   block->pageRect = VRect(b.GetLeft(), b.GetTop() + row - 1, b.GetWidth(), b.GetHeight() - row + 1);
   block->firstVisibleTab = 0;
   block->lastVisibleTab = nexa::sWORD(count - 1);
-  block->scrollArrows = false;
+  block->scrollArrows = block->tabMenu = false;
   block->firstArrowRect = block->secondArrowRect = VRect();
   for (sLONG i = 0; i < count; ++i) block->tabs[size_t(i)].rect = VRect(b.GetLeft() + width * GReal(i), b.GetTop(), width, row);
 }
@@ -417,6 +418,21 @@ void GCVI_Handler::TrackTabClick(VGraphicContext* context, VIObj& obj, GReal x, 
   if (!block) return;
   LayoutTabs(context, obj);
   const nexa::VPoint point(x, y);
+  if (block->tabMenu) {
+    // The one tab shown opens the menu of them all; the tab checked in it changes nothing.
+    const VI_TabItemBLock* shown = block->GetTab(block->firstVisibleTab);
+    if (!shown || !obj.control || !shown->rect.HitTest(point)) return;
+    const sLONG chosen = obj.control->ChooseFromTabMenu(block->currentTab + 1, shown->rect) - 1;
+    if (chosen < 0 || chosen >= sLONG(block->tabs.size()) || chosen == block->currentTab ||
+        !block->tabs[size_t(chosen)].enabled)
+      return;
+    block->tabs[size_t(block->currentTab)].current = false;
+    block->currentTab = nexa::sWORD(chosen);
+    block->tabs[size_t(chosen)].current = true;
+    LayoutTabs(context, obj);
+    obj.hitFlag = chosen;
+    return;
+  }
   if (block->scrollArrows) {
     const bool across = block->stripSide == 0 || block->stripSide == 1;
     if (block->firstArrowRect.HitTest(point)) {

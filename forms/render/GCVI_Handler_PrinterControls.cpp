@@ -514,6 +514,7 @@ void GCVI_Handler_Printer::LayoutTabs(VGraphicContext* context, VIObj& obj) {
     }
   }
   block->scrollArrows = cut || block->firstVisibleTab != 0;
+  block->tabMenu = false;  // paper has no menu to open: its tabs are cut
   block->firstArrowRect = block->secondArrowRect = VRect();
   if (block->scrollArrows) {
     block->reservedArrowArea = 37;

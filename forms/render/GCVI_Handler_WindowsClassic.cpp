@@ -632,6 +632,7 @@ void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj
     sum += lengths.back();
     pictureSum += pictureLengths.back();
   }
+  const std::vector<sLONG> textLengths = lengths;
   if (block->firstVisibleTab != 0 || available < sum) {
     if (sum < available) {
       block->firstVisibleTab = 0;
@@ -648,9 +649,8 @@ void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj
   for (auto& tab : block->tabs) tab.rect = VRect();
   const sLONG count = std::min<sLONG>(block->tabCount, sLONG(block->tabs.size()));
   block->tabCount = nexa::sWORD(count);
-  for (sLONG i = block->firstVisibleTab; i < count; ++i) {
-    VI_TabItemBLock& tab = block->tabs[size_t(i)];
-    const sLONG start = at, end = at + lengths[size_t(i)];
+  // A tab from start to end along the strip; the selected one stands out of its neighbours.
+  auto place = [&](sLONG i, sLONG start, sLONG end) {
     XWinRect r;
     const bool selected = i == block->currentTab;
     if (across) {
@@ -676,7 +676,28 @@ void GCVI_Handler_WindowsClassic::PlaceTabs(VGraphicContext* context, VIObj& obj
         if (side == 3) r.left = strip.left; else r.right = strip.right;
       }
     }
-    tab.rect = r.ToRect();
+    block->tabs[size_t(i)].rect = r.ToRect();
+  };
+  block->tabMenu = false;
+  const sLONG current = block->currentTab;
+  sLONG used = 2;
+  for (sLONG i = 0; i < count; ++i) used += lengths[size_t(i)];
+  if (current >= 0 && current < count && used > available &&
+      available < lengths[size_t(current)] + 4 + block->reservedArrowArea) {
+    // No room for the scroll arrows beside the current tab: it stands alone, with its title,
+    // and its menu offers the others.
+    block->tabMenu = true;
+    block->textSuppressed = false;
+    block->firstVisibleTab = block->lastVisibleTab = nexa::sWORD(current);
+    const sLONG length = std::min(textLengths[size_t(current)] + VI_TabInfoBlock::kMenuArrowLength, available - 4);
+    place(current, at, at + std::max<sLONG>(length, 0));
+    block->scrollArrows = false;
+    block->firstArrowRect = block->secondArrowRect = VRect();
+    return;
+  }
+  for (sLONG i = block->firstVisibleTab; i < count; ++i) {
+    const sLONG end = at + lengths[size_t(i)];
+    place(i, at, end);
     at = end;
     if (end > far) {
       overflow = true;
@@ -797,7 +818,7 @@ void GCVI_Handler_WindowsClassic::DrawTabControl(VGraphicContext* context, VIObj
       Line(context, r.left + 2, r.bottom - 2, r.right - 3, r.bottom - 2, fShadow);
     }
     VRect text(r.left + 4, r.top + 2, r.Width() - 8, r.Height() - 5);
-    text = DrawTabPicture(context, obj, i, text);
+    text = DrawTabPicture(context, obj, i, DrawTabMenuArrow(context, obj, text));
     if (block->textSuppressed || tab.label.IsEmpty()) continue;
     if (selected) text.Offset(0, -1);
     context->SetTextColor(Sys(nexa::COLOR_BTNTEXT));
@@ -1370,5 +1391,21 @@ VRect GCVI_Handler_WindowsClassic::DrawTabPicture(VGraphicContext* context, cons
   context->RestoreContext();
   VRect rest = textArea;
   rest.SetLeft(tab.pictureRect.GetRight() + 2);
+  return rest;
+}
+
+VRect GCVI_Handler_WindowsClassic::DrawTabMenuArrow(VGraphicContext* context, const VIObj& obj, const VRect& textArea) {
+  const VI_TabInfoBlock* block = TabBlock(const_cast<VIObj&>(obj));
+  const VRect arrow = block ? block->GetMenuArrowRect() : VRect();
+  if (arrow.IsEmpty()) return textArea;
+  context->SaveContext();
+  context->SetLineColor(Enabled(obj) ? kBlack : fShadow);
+  DrawArrowTriangle(context, arrow, 5);
+  context->RestoreContext();
+  VRect rest = textArea;
+  if (block->stripSide <= 1)
+    rest.SetRight(std::max(rest.GetLeft(), std::min(rest.GetRight(), arrow.GetLeft())));
+  else
+    rest.SetBottom(std::max(rest.GetTop(), std::min(rest.GetBottom(), arrow.GetTop())));
   return rest;
 }

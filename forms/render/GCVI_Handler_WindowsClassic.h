@@ -95,6 +95,9 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   // text area left beside it.
   nexa::VRect DrawTabPicture(nexa::VGraphicContext* context, const VIObj& obj, nexa::sLONG index,
                              const nexa::VRect& textArea);
+  // A tab shown alone with its menu: the arrow at its end, black (grey when disabled); the text
+  // area left before it.
+  nexa::VRect DrawTabMenuArrow(nexa::VGraphicContext* context, const VIObj& obj, const nexa::VRect& textArea);
   // The broken lines where the scroll arrows cut the last visible tab.
   void DrawTabCut(nexa::VGraphicContext* context, const VI_TabInfoBlock& block);
   // The tab layout shared by both looks: depth of unselected tabs, strip depth, margins.

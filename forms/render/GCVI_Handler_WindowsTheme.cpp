@@ -589,7 +589,7 @@ void GCVI_Handler_WindowsTheme::DrawTabControl(VGraphicContext* context, VIObj& 
       if (selected && fTheme.GetColor(9, 1, nexa::TMT_FILLCOLOR, pane)) dc.Pixels(r.left + 1, r.bottom - 1, r.right - 1, r.bottom, pane);
     }
     VRect text = VRect::FromEdges(r.left + m.left, r.top + m.top, r.right - m.right, r.bottom - m.bottom);
-    text = DrawTabPicture(context, obj, i, text);
+    text = DrawTabPicture(context, obj, i, DrawTabMenuArrow(context, obj, text));
     if (block->textSuppressed || tab.label.IsEmpty()) continue;
     if (selected) text.Offset(0, -1);
     VColor colour;

@@ -34,6 +34,9 @@ class IVIControl {
   virtual nexa::sLONG GetArraySize() const { return 0; }
   virtual nexa::VString GetArrayElementText(nexa::sLONG) const { return nexa::VString(); }
   virtual nexa::sLONG GetArraySelection() const { return 0; }
+  // A tab control shown as one tab: its menu of every tab ("_tabControlMenu"), item checked
+  // (from 1) marked, opened by the tab's rectangle; the item chosen (from 1), 0 when none.
+  virtual nexa::sLONG ChooseFromTabMenu(nexa::sLONG, const nexa::VRect&) { return 0; }
   // A picture button's frames: columns, rows and option bits (0x01 advance while held, 0x02
   // cycle, 0x10 a frame kept aside, 0x80 the last frame for the disabled look); and whether it
   // is a picture menu that opens at once. False for other controls.

@@ -58,3 +58,12 @@ void VI_TabInfoBlock::GetLargestPictureSize(sLONG& outWidth, sLONG& outHeight) c
 sLONG VI_TabInfoBlock::CountPictures() const {
   return sLONG(std::count_if(tabs.begin(), tabs.end(), [](const VI_TabItemBLock& tab) { return !tab.picture.IsEmpty(); }));
 }
+
+nexa::VRect VI_TabInfoBlock::GetMenuArrowRect() const {
+  const VI_TabItemBLock* shown = tabMenu ? GetTab(firstVisibleTab) : nullptr;
+  if (!shown || shown->rect.IsEmpty()) return nexa::VRect();
+  const nexa::VRect& r = shown->rect;
+  const nexa::GReal length = std::min<nexa::GReal>(kMenuArrowLength, stripSide <= 1 ? r.GetWidth() : r.GetHeight());
+  if (stripSide <= 1) return nexa::VRect(r.GetRight() - length, r.GetY(), length, r.GetHeight());
+  return nexa::VRect(r.GetX(), r.GetBottom() - length, r.GetWidth(), length);
+}

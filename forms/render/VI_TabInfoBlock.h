@@ -20,6 +20,9 @@ struct VI_TabItemBLock {
 
 class VI_TabInfoBlock {
  public:
+  // The length a tab shown alone with its menu gains for the menu arrow.
+  static constexpr nexa::sLONG kMenuArrowLength = 12;
+
   // count empty tabs (the form editor's).
   explicit VI_TabInfoBlock(nexa::sLONG count = 0);
   // From the array of a control: the selected element, kept within 1 to the count, is current.
@@ -34,14 +37,19 @@ class VI_TabInfoBlock {
   void GetLargestPictureSize(nexa::sLONG& outWidth, nexa::sLONG& outHeight) const;
   nexa::sLONG CountPictures() const;
   bool IsCurrentVisible() const { return currentTab >= firstVisibleTab && currentTab <= lastVisibleTab; }
+  // Shown as one tab with a menu: the part of that tab where its menu arrow stands (the last
+  // pixels along the strip); empty otherwise.
+  nexa::VRect GetMenuArrowRect() const;
 
   nexa::sWORD currentTab = 0, tabCount = 0, firstVisibleTab = 0, lastVisibleTab = -1;
   nexa::sWORD pressedTab = -1;  // held down by the mouse (the flat look shows it pressed)
   std::vector<VI_TabItemBLock> tabs;
   // What the painters' layout leaves: the side of the strip (0 top, 1 bottom, 2 right, 3 left),
-  // the strip and the page under it, the scroll arrows when the tabs do not all fit.
+  // the strip and the page under it, the scroll arrows when the tabs do not all fit. When not
+  // even the arrows and the current tab fit, the control is shown as the current tab alone
+  // with a menu of all tabs (tabMenu).
   nexa::sWORD stripSide = 0;
-  bool textSuppressed = false, scrollArrows = false, keepCurrentVisible = false;
+  bool tabMenu = false, textSuppressed = false, scrollArrows = false, keepCurrentVisible = false;
   nexa::sLONG reservedArrowArea = 37, textHeight = 0, stripHeight = 0;
   nexa::VRect pageRect, stripRect, firstArrowRect, secondArrowRect;
 };

@@ -10,7 +10,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/gauges-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Gauges.QZB" >/dev/null
-expected='Bevel 1, toggle 1, dial 50, scale 100, tab 2'
+expected='Bevel 1, toggle 1, dial 50, scale 100, tab 2, season 3'
 
 play() {  # MODE FOLDER THEMED
   mkdir -p "$work/$2"

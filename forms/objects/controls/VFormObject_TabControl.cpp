@@ -12,6 +12,8 @@
 #include "language/values/VDataSource_proxy.h"
 #include "lists/VTree.h"
 #include "lists/VTreeWalks.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -179,18 +181,21 @@ void VFormObject_TabControl::MouseDown(const VFormMouseEvent& event) {
   if (event.rightButton && ShowContextMenu(event.where, 0)) return;
   if (IsReadOnly()) return;
   {
-    // A press on a scroll arrow moves the strip by a tab at once.
+    // A press on a scroll arrow moves the strip by a tab at once; on the one tab shown with its
+    // menu it opens the menu.
     VIObj obj;
     VI_TabInfoBlock tabs;
     LayoutByPainter(nullptr, obj, tabs);
     const nexa::VPoint point(event.where.h, event.where.v);
+    if (tabs.tabMenu) {
+      const VI_TabItemBLock* shown = tabs.GetTab(tabs.firstVisibleTab);
+      if (!shown || !shown->rect.HitTest(point)) return;
+      TrackByPainter(obj, point);
+      if (obj.hitFlag >= 0) ChooseTab(obj.hitFlag + 1, event.clickCount);
+      return;
+    }
     if (tabs.scrollArrows && (tabs.firstArrowRect.HitTest(point) || tabs.secondArrowRect.HitTest(point))) {
-      nexa::VRefPtr<nexa::VGraphicContext> scratch =
-          nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(1, 1));
-      scratch->BeginUsingContext();
-      obj.GetPainter()->ApplyFont(scratch.Get(), obj);
-      obj.GetPainter()->TrackTabClick(scratch.Get(), obj, point.GetX(), point.GetY());
-      scratch->EndUsingContext();
+      TrackByPainter(obj, point);
       fFirstVisibleTab = tabs.firstVisibleTab;
       Invalidate(false, false);
       return;
@@ -212,7 +217,10 @@ void VFormObject_TabControl::MouseUp(const VFormMouseEvent& event) {
   Invalidate(false, false);
   // A tab takes the click only when it is released where it was pressed.
   if (pressed < 0 || FindTabAt(event.where) != pressed) return;
-  const sLONG tab = pressed + 1;
+  ChooseTab(pressed + 1, event.clickCount);
+}
+
+void VFormObject_TabControl::ChooseTab(sLONG tab, sLONG clickCount) {
   if (IsArrayControlType(this)) {
     VDataSource_array_ptr array(this);
     if (array.Get()) array->SetSelectedElement(nexa::sWORD(tab));
@@ -221,5 +229,39 @@ void VFormObject_TabControl::MouseUp(const VFormMouseEvent& event) {
   VActiveObjectRecord* r = GetActiveRecord();
   saisierec* controller = GetInputController();
   if (r && controller && r->actionCode == kButtonStylePageSelection) controller->RequestPage(tab);
-  RaiseClick(event.clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+  RaiseClick(clickCount == 2 ? kFormEventDoubleClick : kFormEventClick);
+}
+
+void VFormObject_TabControl::TrackByPainter(VIObj& obj, const nexa::VPoint& point) {
+  nexa::VRefPtr<nexa::VGraphicContext> scratch =
+      nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(1, 1));
+  scratch->BeginUsingContext();
+  obj.GetPainter()->ApplyFont(scratch.Get(), obj);
+  obj.GetPainter()->TrackTabClick(scratch.Get(), obj, point.GetX(), point.GetY());
+  scratch->EndUsingContext();
+}
+
+sLONG VFormObject_TabControl::ChooseFromTabMenu(sLONG checked, const VRect& tabRect) {
+  saisierec* controller = GetInputController();
+  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+  if (window.IsNull()) return 0;
+  // The tabs' own texts, whether they come from the array or the list's top-level items.
+  auto menu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("_tabControlMenu")));
+  for (sLONG i = 1, count = CountTabs(); i <= count; ++i) {
+    const VString text = GetArrayElementText(i);
+    if (text.EqualToStringRaw(VString("-"))) {
+      menu->AppendSeparator();
+      continue;
+    }
+    VString id;
+    id.FromLong(i);
+    menu->AppendItem(text, id)->SetChecked(i == checked);
+  }
+  // Under the tab, as other pop-ups open: over it, the release of the press that opened it
+  // would choose the item it falls on.
+  nexa::VPoint where(tabRect.GetX(), tabRect.GetBottom());
+  window.LocalToGlobal(where);
+  nexa::VRefPtr<nexa::VMenuItem> chosen = menu->TrackPopup(where, window.GetNativeWindow(), false);
+  Invalidate(false, false);
+  return chosen ? chosen->GetCommandID().GetLong() : 0;
 }

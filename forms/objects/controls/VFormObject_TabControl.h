@@ -27,6 +27,8 @@ class VFormObject_TabControl : public VFormObject_Control, public VControlListLi
   nexa::sLONG GetArraySize() const override;
   nexa::VString GetArrayElementText(nexa::sLONG element) const override;
   nexa::sLONG GetArraySelection() const override;
+  // Shown as one tab: the menu of every tab, opened under the tab.
+  nexa::sLONG ChooseFromTabMenu(nexa::sLONG checked, const nexa::VRect& tabRect) override;
   nexa::sLONG CountTabs() const;
   // The tab (from 0) under a point, -1 when none.
   nexa::sLONG FindTabAt(const VFormPoint& where) const;
@@ -53,6 +55,11 @@ class VFormObject_TabControl : public VFormObject_Control, public VControlListLi
   // The tabs of the array laid out by the painter of the object (the flat look shares the row
   // evenly; the Windows looks measure the titles and scroll the tabs that do not fit).
   void LayoutByPainter(nexa::VGraphicContext* context, VIObj& obj, VI_TabInfoBlock& tabs) const;
+  // The painter resolves a press on its scroll arrows or on the one tab shown with its menu.
+  void TrackByPainter(VIObj& obj, const nexa::VPoint& point);
+  // Tab (from 1) becomes current: the array's selection, the page with the page-selection
+  // action, and the click raised.
+  void ChooseTab(nexa::sLONG tab, nexa::sLONG clickCount);
 
   nexa::sLONG fCurrentTab = 1;
   nexa::sLONG fPressedTab = -1;

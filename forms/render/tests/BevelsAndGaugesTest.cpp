@@ -574,24 +574,6 @@ TEST(PictureTrackersTest, RadioPicturesToggleFromThePress) {
   tracker->Release();
 }
 
-namespace {
-class PictureButton : public FakeControl {
- public:
-  PictureButton(sLONG c, sLONG r, uLONG o) : FakeControl(VRect(0, 0, 40, 40), "", 0), columns(c), rows(r), opts(o) {}
-  bool GetPictureButtonSettings(sLONG& outColumns, sLONG& outRows, uLONG& outOptions, bool& outAtOnce) const override {
-    outColumns = columns;
-    outRows = rows;
-    outOptions = opts;
-    outAtOnce = atOnce;
-    return true;
-  }
-  bool IsShiftKeyDown() const override { return shift; }
-  sLONG columns, rows;
-  uLONG opts;
-  bool atOnce = false, shift = false;
-};
-}  // namespace
-
 TEST(PictureTrackersTest, PictureButtonsShowTheNextFrameWhilePressed) {
   struct Case {
     sLONG columns, rows;
@@ -608,7 +590,7 @@ TEST(PictureTrackersTest, PictureButtonsShowTheNextFrameWhilePressed) {
       {3, 1, 0x02, 2, false, 0},
   };
   for (const Case& c : cases) {
-    PictureButton control(c.columns, c.rows, c.options);
+    FakePictureButton control(c.columns, c.rows, c.options);
     control.shift = c.shift;
     VIObj obj = State(kDrawPictureButton, VRect(0, 0, 40, 40));
     obj.control = &control;
@@ -623,7 +605,7 @@ TEST(PictureTrackersTest, PictureButtonsShowTheNextFrameWhilePressed) {
     EXPECT_EQ(tracker->GetState().trackResult, 0);
     tracker->Release();
   }
-  PictureButton menu(2, 2, 0);
+  FakePictureButton menu(2, 2, 0);
   menu.atOnce = true;
   VIObj obj = State(kDrawPictureButton, VRect(0, 0, 40, 40));
   obj.control = &menu;
@@ -661,6 +643,28 @@ TEST_F(Looks, TabTrackersPickTheTabUnderThePress) {
       tracker->Release();
     }
   }
+}
+
+TEST_F(Looks, TheTabTrackerOfATabShownAloneOpensItsMenu) {
+  StWinLookProfile off(false, kWindows8);
+  VI_TabInfoBlock tabs(3);
+  for (sLONG i = 0; i < 3; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
+  FakeControl control(VRect(0, 0, 80, 60), "", 0);
+  control.menuChoice = 3;
+  VIObj obj = State(kDrawTabControl, VRect(0, 0, 80, 60));
+  obj.infoBlock = &tabs;
+  obj.painter = &classic;
+  obj.control = &control;
+  Recording canvas;
+  classic.LayoutTabs(canvas.gc.Get(), obj);
+  ASSERT_TRUE(tabs.tabMenu);
+  const VRect shown = tabs.tabs[0].rect;
+  VI_Tracker* tracker = VI_NewTracker(obj);
+  EXPECT_FALSE(tracker->BeginTracking(VI_Point{sWORD(shown.GetCenter().GetY()), sWORD(shown.GetCenter().GetX())}, 1, false));
+  EXPECT_TRUE(tracker->IsCommitNow());
+  EXPECT_EQ(tracker->GetState().hitFlag, 2);
+  EXPECT_EQ(control.menuChecks, std::vector<sLONG>{1});
+  tracker->Release();
 }
 
 TEST_F(Looks, TheNextArrowOfAFullyScrolledStripShiftsTheLastTabIntoView) {

@@ -33,6 +33,11 @@ class FakeControl : public IVIControl {
     return nexa::VString(elements.at(size_t(element - 1)).c_str());
   }
   nexa::sLONG GetArraySelection() const override { return selection; }
+  nexa::sLONG ChooseFromTabMenu(nexa::sLONG checked, const nexa::VRect& at) override {
+    menuChecks.push_back(checked);
+    menuAt = at;
+    return menuChoice;
+  }
 
   nexa::VRect rect;
   nexa::VString parameters;
@@ -44,4 +49,28 @@ class FakeControl : public IVIControl {
   std::vector<nexa::sLONG> events;
   std::vector<std::string> elements;
   nexa::sLONG selection = 0;
+  // The tab menu answers menuChoice (0 none) and keeps the item checked and where it opened.
+  nexa::sLONG menuChoice = 0;
+  std::vector<nexa::sLONG> menuChecks;
+  nexa::VRect menuAt;
+};
+
+// A picture button of columns by rows frames with its option bits; atOnce: a picture menu that
+// opens at once.
+class FakePictureButton : public FakeControl {
+ public:
+  FakePictureButton(nexa::sLONG c, nexa::sLONG r, nexa::uLONG o)
+      : FakeControl(nexa::VRect(0, 0, 40, 40), "", 0), columns(c), rows(r), opts(o) {}
+  bool GetPictureButtonSettings(nexa::sLONG& outColumns, nexa::sLONG& outRows, nexa::uLONG& outOptions,
+                                bool& outAtOnce) const override {
+    outColumns = columns;
+    outRows = rows;
+    outOptions = opts;
+    outAtOnce = atOnce;
+    return true;
+  }
+  bool IsShiftKeyDown() const override { return shift; }
+  nexa::sLONG columns, rows;
+  nexa::uLONG opts;
+  bool atOnce = false, shift = false;
 };

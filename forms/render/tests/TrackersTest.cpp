@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_ThermoRulerInfoBlock.h"
 #include "forms/render/VI_Tracker.h"
@@ -31,6 +32,16 @@ VIObj StateOf(FakeControl& control, sLONG drawKind) {
   return obj;
 }
 
+// After a press inside: the tracker states as the mouse leaves to (200, 15) and comes back.
+std::vector<uLONG> InOutIn(VI_Tracker& t) {
+  std::vector<uLONG> states{t.GetState().trackState};
+  t.TrackMouse(At(200, 15));
+  states.push_back(t.GetState().trackState);
+  t.TrackMouse(At(30, 15));
+  states.push_back(t.GetState().trackState);
+  return states;
+}
+
 class TrackerTest : public ::testing::Test {
  protected:
   VVirtualClock clock;
@@ -46,12 +57,7 @@ TEST_F(TrackerTest, PushButtonInOutIn) {
   EXPECT_EQ(t->GetRepeatDelay(), 8u);
   ASSERT_TRUE(t->BeginTracking(At(20, 15), 1, false));
   EXPECT_TRUE(button.captured);
-  std::vector<uLONG> states{t->GetState().trackState};
-  t->TrackMouse(At(200, 15));
-  states.push_back(t->GetState().trackState);
-  t->TrackMouse(At(30, 15));
-  states.push_back(t->GetState().trackState);
-  EXPECT_EQ(states, (std::vector<uLONG>{1, 2, 1}));
+  EXPECT_EQ(InOutIn(*t), (std::vector<uLONG>{1, 2, 1}));
 }
 
 TEST_F(TrackerTest, PushButtonReleaseInsideAndOutside) {
@@ -275,4 +281,59 @@ TEST_F(TrackerTest, HoldEndsTheTrackingAfterTheDoubleClickTime) {
   clock.AdvanceTicks(31);
   moved->TrackMouse(At(20, 10));
   EXPECT_FALSE(moved->IsDone());
+}
+
+TEST_F(TrackerTest, BevelButtonsFollowThePressAndEndAtAHold) {
+  VI_BevelInfoBlock block;
+  bool icon, background;
+  block.ParseParameters(VString("T;;;;1;;2"), icon, background);
+  FakeControl button(VRect(10, 10, 80, 20), "", 0);
+  VIObj obj = StateOf(button, kDrawBevelButton);
+  obj.objectType = 18;
+  obj.infoBlock = &block;
+  TrackerPtr t(VI_NewTracker(obj));
+  EXPECT_EQ(t->GetRepeatDelay(), 8u);
+  ASSERT_TRUE(t->BeginTracking(At(20, 15), 1, false));
+  EXPECT_EQ(InOutIn(*t), (std::vector<uLONG>{1, 2, 1}));
+  t->MouseUp(At(30, 15));
+  EXPECT_EQ(t->GetState().trackState, 3u);
+  EXPECT_EQ(t->GetState().trackResult, 1);
+  // With hold detection: still inside, not yet at the double-click time, then past it.
+  button.options = 0x80;
+  TrackerPtr held(VI_NewTracker(obj));
+  ASSERT_TRUE(held->BeginTracking(At(20, 15), 1, false));
+  clock.AdvanceTicks(10);
+  held->TrackMouse(At(21, 15));
+  EXPECT_FALSE(held->IsDone());
+  clock.AdvanceTicks(21);
+  held->TrackMouse(At(21, 16));
+  EXPECT_TRUE(held->IsDone());
+  EXPECT_TRUE(held->IsHoldDetected());
+}
+
+TEST_F(TrackerTest, APictureButtonHeldAdvancesAFrameEachRepeatDelay) {
+  FakePictureButton advancing(4, 1, 0x01);
+  TrackerPtr t(VI_NewTracker(StateOf(advancing, kDrawPictureButton)));
+  ASSERT_TRUE(t->BeginTracking(At(5, 5), 1, false));
+  std::vector<sLONG> frames{t->GetState().value};
+  for (uLONG ticks : {0u, 7u, 1u, 8u, 8u}) {
+    clock.AdvanceTicks(ticks);
+    t->TrackMouse(At(5, 5));
+    frames.push_back(t->GetState().value);
+  }
+  // One frame on at the press, another once 8 ticks passed, stopping at the last frame.
+  EXPECT_EQ(frames, (std::vector<sLONG>{1, 1, 1, 2, 3, 3}));
+  t->TrackMouse(At(60, 60));
+  EXPECT_EQ(t->GetState().value, 0);
+  t->MouseUp(At(60, 60));
+  EXPECT_EQ(t->GetState().trackResult, 0);
+  // Without the option a held button keeps showing the one frame after its own.
+  FakePictureButton plain(4, 1, 0);
+  TrackerPtr still(VI_NewTracker(StateOf(plain, kDrawPictureButton)));
+  ASSERT_TRUE(still->BeginTracking(At(5, 5), 1, false));
+  clock.AdvanceTicks(40);
+  still->TrackMouse(At(5, 5));
+  EXPECT_EQ(still->GetState().value, 1);
+  still->MouseUp(At(5, 5));
+  EXPECT_EQ(still->GetState().trackResult, 1);
 }

@@ -12,9 +12,12 @@
 #include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "forms/render/GCVI_Handler_WindowsTheme.h"
 #include "forms/render/VIObj.h"
+#include "forms/render/VI_BevelInfoBlock.h"
 #include "forms/render/VI_Manager.h"
 #include "forms/render/VI_ScrollBarInfoBlock.h"
 #include "forms/render/VI_TabInfoBlock.h"
+#include "forms/render/VI_ThermoRulerInfoBlock.h"
+#include "forms/render/tests/FakeControl.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
@@ -389,6 +392,30 @@ TEST_F(WindowsLooks, TabPositionNinePutsTheStripAtTheBottomOnlyInTheClassicLook)
   EXPECT_EQ(top.tabs[1].rect.GetWidth(), std::ceil(canvas.gc->GetTextWidth(VString("Second"))) + 8);
 }
 
+TEST_F(WindowsLooks, ClassicTabsOnTheLeftHaveNoOutlines) {
+  StWinLookProfile off(false, kWindows8);
+  for (sLONG position : {0, 11}) {
+    VI_TabInfoBlock tabs(3);
+    for (sLONG i = 0; i < 3; ++i) tabs.SetTab(i, VString(i == 0 ? "A" : i == 1 ? "B" : "C"), i == 0, true);
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(200, 150));
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    gc->SetFillColor(VColor(0, 0, 0));
+    gc->FillRect(VRect(0, 0, 200, 150));
+    VIObj obj = State(kDrawTabControl, VRect(0, 0, 200, 150));
+    obj.textAlign = position;
+    obj.infoBlock = &tabs;
+    classic.DrawControl(gc.Get(), obj);
+    gc->EndUsingContext();
+    // The outer edge of an unselected tab: its highlight line on top, nothing on the left.
+    const VRect r = tabs.tabs[1].rect;
+    const sLONG x = sLONG(position == 0 ? r.GetCenter().GetX() : r.GetLeft()),
+                y = sLONG(position == 0 ? r.GetTop() : r.GetCenter().GetY());
+    EXPECT_EQ(tabs.stripSide, position == 0 ? 0 : 3);
+    EXPECT_PIXEL(*surface, x, y, position == 0 ? XWinSystem::GetSysColor(COLOR_BTNHIGHLIGHT) : VColor(0, 0, 0));
+  }
+}
+
 TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   VI_TabInfoBlock tabs(6);
   for (sLONG i = 0; i < 6; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
@@ -403,6 +430,91 @@ TEST_F(WindowsLooks, TabsThatDoNotFitGetScrollArrows) {
   const VRect& last = tabs.tabs[size_t(tabs.lastVisibleTab)].rect;
   EXPECT_GT(last.GetRight(), 200 - 37);
   EXPECT_LE(tabs.tabs[size_t(tabs.lastVisibleTab - 1)].rect.GetRight(), 200 - 37);
+}
+
+TEST_F(WindowsLooks, TabsWithoutRoomForTheirArrowsShowTheCurrentOneWithAMenu) {
+  // Titles of 60 make tabs of 68 in both looks (4 + 4 of margins, or the classic 8).
+  MeasuredPainter<GCVI_Handler_WindowsClassic> classicLook(60, 14);
+  MeasuredPainter<GCVI_Handler_WindowsTheme> themedLook(60, 14);
+  struct Case {
+    GReal width;
+    bool menu, arrows;
+  } cases[] = {{300, false, false}, {150, false, true}, {90, true, false}};
+  for (bool themedOn : {false, true}) {
+    StWinLookProfile look(themedOn, kWindows8);
+    GCVI_Handler& painter = themedOn ? static_cast<GCVI_Handler&>(themedLook) : classicLook;
+    for (const Case& c : cases) {
+      VI_TabInfoBlock tabs(4);
+      for (sLONG i = 0; i < 4; ++i) tabs.SetTab(i, VString("Tab"), i == 2, i != 1);
+      tabs.currentTab = 2;
+      Canvas canvas;
+      VIObj obj = State(kDrawTabControl, VRect(0, 0, c.width, 100));
+      obj.infoBlock = &tabs;
+      painter.LayoutTabs(canvas.gc.Get(), obj);
+      EXPECT_EQ(tabs.tabMenu, c.menu) << c.width << " themed " << themedOn;
+      EXPECT_EQ(tabs.scrollArrows, c.arrows) << c.width << " themed " << themedOn;
+      if (!c.menu) {
+        EXPECT_TRUE(tabs.GetMenuArrowRect().IsEmpty());
+        continue;
+      }
+      // The current tab alone, selected at the strip's start, 12 longer for its menu arrow.
+      EXPECT_EQ(tabs.firstVisibleTab, 2);
+      EXPECT_EQ(tabs.lastVisibleTab, 2);
+      EXPECT_EQ(tabs.tabs[2].rect.GetLeft(), 0);
+      EXPECT_EQ(tabs.tabs[2].rect.GetRight(), 84);
+      EXPECT_TRUE(tabs.tabs[0].rect.IsEmpty() && tabs.tabs[3].rect.IsEmpty());
+      const VRect arrow = tabs.GetMenuArrowRect();
+      EXPECT_EQ(arrow.GetLeft(), 72);
+      EXPECT_EQ(arrow.GetWidth(), 12);
+
+      // A press on the tab opens the menu with the current tab checked, where the tab is.
+      FakeControl control(obj.GetBounds(), "", 0);
+      obj.control = &control;
+      const VRect shown = tabs.tabs[2].rect;
+      const GReal x = tabs.tabs[2].rect.GetCenter().GetX(), y = tabs.tabs[2].rect.GetCenter().GetY();
+      struct Choice {
+        sLONG item, hit;
+      } choices[] = {{0, -1}, {3, -1}, {2, -1}, {4, 3}};  // none, the checked one, a disabled one, another
+      for (const Choice& choice : choices) {
+        control.menuChoice = choice.item;
+        painter.TrackTabClick(canvas.gc.Get(), obj, x, y);
+        EXPECT_EQ(obj.hitFlag, choice.hit) << "item " << choice.item;
+      }
+      EXPECT_EQ(control.menuChecks, (std::vector<sLONG>{3, 3, 3, 3}));
+      EXPECT_EQ(control.menuAt, shown);
+      // The chosen tab is the one shown now; a press beside it opens nothing.
+      EXPECT_EQ(tabs.currentTab, 3);
+      EXPECT_EQ(tabs.firstVisibleTab, 3);
+      EXPECT_TRUE(tabs.tabs[2].rect.IsEmpty());
+      painter.TrackTabClick(canvas.gc.Get(), obj, 88, 5);
+      EXPECT_EQ(control.menuChecks.size(), 4u);
+      EXPECT_EQ(obj.hitFlag, -1);
+    }
+  }
+}
+
+TEST_F(WindowsLooks, ATabShownWithItsMenuDrawsTheArrowAtItsEnd) {
+  for (bool themedOn : {false, true}) {
+    StWinLookProfile look(themedOn, kWindows8);
+    for (bool enabled : {true, false}) {
+      VI_TabInfoBlock tabs(3);
+      for (sLONG i = 0; i < 3; ++i) tabs.SetTab(i, VString("A long title"), i == 0, true);
+      VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 80));
+      VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+      gc->BeginUsingContext();
+      VIObj obj = State(kDrawTabControl, VRect(0, 0, 100, 80));
+      obj.SetKind(kDrawTabControl, enabled);
+      obj.infoBlock = &tabs;
+      (themedOn ? static_cast<GCVI_Handler&>(themed) : classic).DrawControl(gc.Get(), obj);
+      gc->EndUsingContext();
+      ASSERT_TRUE(tabs.tabMenu) << themedOn;
+      // The triangle's first line, 5 long, centred in the arrow part.
+      const VRect arrow = tabs.GetMenuArrowRect();
+      const sLONG x = sLONG(arrow.GetLeft()) + 6, y = sLONG(std::floor(arrow.GetTop() + arrow.GetHeight() / 2)) - 1;
+      EXPECT_PIXEL(*surface, x, y, enabled ? VColor(0, 0, 0) : XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+      EXPECT_PIXEL(*surface, x, y + 1, enabled ? VColor(0, 0, 0) : XWinSystem::GetSysColor(COLOR_BTNSHADOW));
+    }
+  }
 }
 
 TEST_F(WindowsLooks, TheCurrentTabScrollsIntoViewOnRequestInBothLooks) {
@@ -646,6 +758,69 @@ TEST_F(WindowsLooks, ClassicThermometerFillsItsSegments) {
   EXPECT_PIXEL(*surface, 10, 8, XWinSystem::GetSysColor(COLOR_BTNFACE));  // the gap after the first
 }
 
+TEST_F(WindowsLooks, RulerThumbsShowWhereTheScaleStands) {
+  struct Case {
+    const char* parameters;  // flags: 0x01 scale at the start, 0x02 labels, 0x10 graduations
+    bool themedOn;
+    const char* word;
+    std::string thumb;
+  } cases[] = {
+      // Classic: a scroll arrow towards the scale, a push button without one.
+      {"0;100;10;0;17", false, "DrawFrameControl", "DrawFrameControl 47 5 59 19 3 0x0000"},
+      {"0;100;10;0;16", false, "DrawFrameControl", "DrawFrameControl 47 0 59 14 3 0x0001"},
+      {"0;100;10;0;0", false, "DrawFrameControl", "DrawFrameControl 47 0 59 14 4 0x0010"},
+      // Themed: the pointed thumb only with labels and graduations both.
+      {"0;100;10;0;2", true, "DrawBackground", "DrawBackground TRACKBAR 3 1"},
+      {"0;100;10;0;19", true, "DrawBackground", "DrawBackground TRACKBAR 5 1"},
+      {"0;100;10;0;18", true, "DrawBackground", "DrawBackground TRACKBAR 4 1"},
+  };
+  for (const Case& c : cases) {
+    StWinLookProfile look(c.themedOn, kWindows8);
+    VIObj ruler = State(kDrawRuler, VRect(0, 0, 200, 40), c.parameters);
+    ruler.realValue = 25;
+    const std::vector<std::string> lines = Native(themed, ruler, c.word);
+    ASSERT_FALSE(lines.empty()) << c.parameters;
+    EXPECT_EQ(lines.back().compare(0, c.thumb.size(), c.thumb), 0) << c.parameters << ": " << lines.back();
+  }
+  // A hidden block (flags 63) draws nothing at all, in either look.
+  for (bool themedOn : {false, true}) {
+    StWinLookProfile look(themedOn, kWindows8);
+    for (sLONG kind : {kDrawRuler, kDrawThermometer}) {
+      Canvas canvas;
+      StWinLookRecording recording;
+      VIObj hidden = State(kind, VRect(0, 0, 200, 40), "0;100;10;0;63");
+      themed.DrawControl(canvas.gc.Get(), hidden);
+      EXPECT_TRUE(recording.GetLines().empty()) << kind << " themed " << themedOn;
+      // Only the set-up of the context: no shape, fill, text or picture.
+      for (const std::string& line : canvas.gc->GetLines())
+        EXPECT_TRUE(line.rfind("Set", 0) == 0 || line.rfind("Save", 0) == 0 || line.rfind("Restore", 0) == 0 ||
+                    line.rfind("Begin", 0) == 0)
+            << kind << " themed " << themedOn << ": " << line;
+    }
+  }
+}
+
+TEST_F(WindowsLooks, ABarberPolePastTheEndStartsAgainOnlyWhileItHasAValue) {
+  StWinLookProfile off(false, kWindows8);
+  struct Case {
+    sLONG value;
+    sLONG counter, after;
+  } cases[] = {{1, 300, 0}, {0, 300, 300}, {1, 50, 50}};  // past the end, or still inside the bar
+  for (const Case& c : cases) {
+    FakeControl control(VRect(0, 0, 200, 20), "0;100;0;0;128", 0);
+    VI_ThermoRulerInfoBlock block(&control, 12);
+    ASSERT_TRUE(block.IsAnimated());
+    block.animationCounter = c.counter;
+    Canvas canvas;
+    VIObj bar = State(kDrawThermometer, VRect(0, 0, 200, 20));
+    bar.infoBlock = &block;
+    bar.control = &control;
+    bar.value = c.value;
+    classic.DrawControl(canvas.gc.Get(), bar);
+    EXPECT_EQ(block.animationCounter, c.after) << "value " << c.value << " counter " << c.counter;
+  }
+}
+
 TEST_F(WindowsLooks, GroupBoxTitles) {
   Canvas canvas;
   // A title longer than the box less 12 is cut with an ellipsis; to the right with alignment 9.
@@ -672,13 +847,14 @@ TEST_F(WindowsLooks, GroupBoxTitles) {
 namespace {
 
 // A control of every kind the Windows looks draw, in the painter's look, on the button face (on
-// white paper for the printer).
+// white paper for the printer): the standard controls, then bevels (push, pop-up, help), a dial,
+// chasing arrows and a tab control shown as one tab with its menu.
 VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
-  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 260, 72, paper));
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(420, 320, 72, paper));
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   gc->BeginUsingContext();
   gc->SetFillColor(paper ? VColor(255, 255, 255) : XWinSystem::GetSysColor(COLOR_BTNFACE));
-  gc->FillRect(VRect(0, 0, 420, 260));
+  gc->FillRect(VRect(0, 0, 420, 320));
   VI_TabInfoBlock tabs(3);
   tabs.SetTab(0, VString("General"), false, true);
   tabs.SetTab(1, VString("Details"), true, true);
@@ -722,6 +898,30 @@ VRefPtr<VDrawSurface> DrawEveryKind(GCVI_Handler& painter, bool paper = false) {
     if (k.kind == kDrawFrame) obj.borderStyle = 6;
     painter.DrawControl(gc.Get(), obj);
   }
+  struct Bevel {
+    const char* parameters;
+    GReal left, width;
+  } bevels[] = {{"Bevel;;;;1;0;2", 10, 80}, {"Menu;;;;1;0;0;0;0;0;1", 100, 80}, {";;;;0;0;11", 190, 28}};
+  for (const Bevel& bevel : bevels) {
+    VI_BevelInfoBlock block;
+    bool icon, background;
+    block.ParseParameters(VString(bevel.parameters), icon, background);
+    VIObj obj = State(kDrawBevelButton, VRect(bevel.left, 266, bevel.width, 28));
+    obj.objectType = 18;
+    obj.infoBlock = &block;
+    painter.DrawControl(gc.Get(), obj);
+  }
+  VIObj dial = State(kDrawDial, VRect(230, 262, 70, 40), "0;100");
+  dial.realValue = 30;
+  painter.DrawControl(gc.Get(), dial);
+  VIObj arrows = State(kDrawThermometer, VRect(310, 266, 32, 32), "0;100;0;0;128;;1");
+  painter.DrawControl(gc.Get(), arrows);
+  VI_TabInfoBlock one(3);
+  for (sLONG i = 0; i < 3; ++i) one.SetTab(i, VString(i == 0 ? "First" : i == 1 ? "Second" : "Third"), i == 1, true);
+  one.currentTab = 1;
+  VIObj menu = State(kDrawTabControl, VRect(350, 262, 64, 50));
+  menu.infoBlock = &one;
+  painter.DrawControl(gc.Get(), menu);
   gc->EndUsingContext();
   return surface;
 }

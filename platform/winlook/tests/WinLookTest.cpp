@@ -120,6 +120,20 @@ TEST(XWinNativeDCTest, TextEndsWithAnEllipsisInsideItsRectangle) {
       if (page.surface->GetPixelColor(x, y).GetRed() != 255) ADD_FAILURE() << "ink at " << x << "," << y;
 }
 
+TEST(XWinNativeDCTest, WordBreaksWrapOnlyTextThatIsNotOneLine) {
+  const VString text("Several words that cannot stand on one line");
+  auto drawn = [&](uLONG format) {
+    Page page;
+    XWinNativeDC dc(page.gc.Get());
+    return dc.DrawText(text, XWinRect(10, 10, 70, 100), format, VColor(0, 0, 0));
+  };
+  const sLONG one = drawn(0), wrapped = drawn(DT_WORDBREAK), single = drawn(DT_WORDBREAK | DT_SINGLELINE);
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(single, one);
+  // The words go on as many lines as they need: at least three in 60 pixels.
+  EXPECT_GE(wrapped, 3 * one - 2);
+}
+
 TEST(XWinUxThemeTest, OpeningClosingAndTheTables) {
   XWinUxTheme theme;
   EXPECT_FALSE(theme.Open(99));
