@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/pictor/VPictureQDBridgeBase.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
+#include "resources/VLegacyIcons.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
@@ -52,6 +56,14 @@ struct Library {
     base->Close();
   }
   VPictureLibrary& Get() { return *pictures->GetPictureLibrary(); }
+  // A resource chain of one new legacy resource file (null when it cannot be made).
+  VRefPtr<VResourceChain> NewChain(const char* name, sWORD& outRef) {
+    const std::string path = dir.File(name);
+    if (CreateLegacyResourceFile(path) != 0 || OpenResourceFileOfFile(path, false, outRef) != 0) return nullptr;
+    auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+    chain->AddResourceFile(outRef, true);
+    return chain;
+  }
 };
 
 TEST(PictureReferences, LongAndShortFormsAreTheSame) {
@@ -212,12 +224,9 @@ TEST(PictureLibrary, TheExampleLibraryImports) {
 
 TEST(PictureManager, ResourcePicturesComeThroughTheChainUntilMarkedDirty) {
   Library library;
-  const std::string path = library.dir.File("Pictures.rsrc");
-  ASSERT_EQ(CreateLegacyResourceFile(path), 0);
   sWORD ref = -1;
-  ASSERT_EQ(OpenResourceFileOfFile(path, false, ref), 0);
-  auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
-  chain->AddResourceFile(ref, true);
+  VRefPtr<VResourceChain> chain = library.NewChain("Pictures.rsrc", ref);
+  ASSERT_TRUE(chain);
   std::vector<uint8_t> red, blue;
   ASSERT_EQ(Filled(20, 10, VColor(255, 0, 0)).SaveToBlob(red), VE_OK);
   ASSERT_EQ(Filled(30, 10, VColor(0, 0, 255)).SaveToBlob(blue), VE_OK);
@@ -253,6 +262,119 @@ TEST(PictureManager, ResourcePicturesComeThroughTheChainUntilMarkedDirty) {
   library.pictures->GetCicnPicture(3, picture);
   EXPECT_TRUE(picture.IsEmpty());
   EXPECT_EQ(library.pictures->RetainCacheOfType(MakeOsType('T', 'E', 'X', 'T')), nullptr);
+  library.pictures->SetResourceChain(nullptr);
+}
+
+
+// Big-endian bytes of a colour icon 4 x 2, 8 bits a pixel: a colour table whose entries are not
+// in value order, a mask that keeps row 0 and the first two pixels of row 1.
+std::vector<uBYTE> ColourIcon() {
+  std::vector<uBYTE> b;
+  auto word = [&](uWORD w) { b.push_back(uBYTE(w >> 8)), b.push_back(uBYTE(w)); };
+  auto bitmap = [&](uWORD rowBytes) { word(0), word(0), word(rowBytes), word(0), word(0), word(2), word(4); };
+  bitmap(0x8000 | 4);                                     // pixel map: address, row bytes, bounds
+  for (uWORD w : {0, 0, 0, 0, 0x48, 0, 0x48, 0, 0, 8, 1, 8, 0, 0, 0, 0, 0, 0}) word(w);  // pixel size 8 at 32
+  bitmap(2);                                              // mask
+  bitmap(2);                                              // one-bit icon
+  word(0), word(0);                                       // handle
+  for (uBYTE m : {0xF0, 0, 0xC0, 0}) b.push_back(m);      // mask rows
+  for (int i = 0; i < 4; ++i) b.push_back(0xFF);          // one-bit rows
+  word(0), word(0), word(0), word(1);                     // seed, flags, two entries
+  word(7), word(0xFFFF), word(0), word(0);                // value 7: red
+  word(2), word(0), word(0), word(0xFFFF);                // value 2: blue
+  for (uBYTE p : {7, 2, 7, 2, 2, 7, 2, 7}) b.push_back(p);
+  return b;
+}
+
+TEST(LegacyIcons, ColourIconsBecomePicturesWithTheirMask) {
+  const std::vector<uBYTE> cicn = ColourIcon();
+  VPreparedColorIcon icon;
+  ASSERT_TRUE(PrepareColorIcon(cicn, icon));
+  ASSERT_EQ(icon.width, 4);
+  ASSERT_EQ(icon.height, 2);
+  const uLONG red = 0xFFFF0000, blue = 0xFF0000FF;
+  EXPECT_EQ(icon.pixels, (std::vector<uLONG>{red, blue, red, blue, blue, red, 0, 0}));
+  std::unique_ptr<VPicture> picture(NewPictureFromColorIcon(icon));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetWidth(), 4);
+  EXPECT_EQ(picture->GetHeight(), 2);
+  // Every count and size is held against the bytes: cut anywhere, the icon is refused.
+  for (size_t size : {size_t(0), size_t(40), size_t(81), size_t(90), cicn.size() - 1}) {
+    std::vector<uBYTE> cut(cicn.begin(), cicn.begin() + std::ptrdiff_t(size));
+    EXPECT_FALSE(PrepareColorIcon(cut, icon)) << size;
+  }
+  struct Lie {
+    size_t at;
+    uBYTE value;
+  } lies[] = {{33, 3},     // pixel size 3
+               {61, 200},   // a mask of 200 rows
+               {12, 0x7F},  // 32516 pixels wide
+               {96, 0xFF},  // 65282 colours
+               {5, 1}};     // one row byte for four pixels
+  for (const Lie& lie : lies) {
+    std::vector<uBYTE> bad = cicn;
+    bad[lie.at] = lie.value;
+    EXPECT_FALSE(PrepareColorIcon(bad, icon)) << lie.at;
+  }
+}
+
+// Draws every PICT as a green rectangle, as the compatibility layer would draw it.
+class GreenBridge : public VPictureQDBridgeBase {
+ public:
+  VError DrawPict(VGraphicContext& gc, const uBYTE*, VSize, const VRect& rect, bool, bool) override {
+    gc.SetFillColor(VColor(0, 255, 0));
+    gc.FillRect(rect);
+    return VE_OK;
+  }
+  bool CreatePictFromPictureData(const VPictureData&, const VPictureDrawSettings_Base*, std::vector<uBYTE>&) override {
+    return false;
+  }
+};
+
+uLONG PixelOf(const VPicture& picture, sLONG x, sLONG y) {
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(picture.RetainNthPictData(1));
+  VRefPtr<VDrawSurface> s = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  uLONG p;
+  std::memcpy(&p, s->GetPixels() + y * s->GetStride() + x * 4, 4);
+  return p;
+}
+
+TEST(PictureManager, ColourIconsAndMaskedPicturesThroughTheChain) {
+  Library library;
+  sWORD ref = -1;
+  VRefPtr<VResourceChain> chain = library.NewChain("Icons.rsrc", ref);
+  ASSERT_TRUE(chain);
+  const std::vector<uBYTE> cicn = ColourIcon();
+  ASSERT_EQ(chain->AddResourceToFile(ref, cicn.data(), cicn.size(), MakeOsType('c', 'i', 'c', 'n'), 3, VString()), 0);
+  // A 20 x 10 PICT, and a mask that keeps the left 8 pixels of the first 5 rows.
+  const uBYTE pict[] = {0x00, 0x20, 0, 0, 0, 0, 0, 10, 0, 20, 0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0x00, 0xFF};
+  std::vector<uBYTE> mask = {0, 2, 0, 0, 0, 0, 0, 5, 0, 8};
+  for (int row = 0; row < 5; ++row) mask.insert(mask.end(), {0xFF, 0});
+  ASSERT_EQ(chain->AddResourceToFile(ref, pict, sizeof pict, MakeOsType('P', 'I', 'C', 'T'), 9, VString()), 0);
+  ASSERT_EQ(chain->AddResourceToFile(ref, mask.data(), mask.size(), MakeOsType('M', 'A', 'S', 'K'), 9, VString()), 0);
+  library.pictures->SetResourceChain(chain.Get());
+
+  VPicture picture;
+  library.pictures->GetCicnPicture(3, picture);
+  ASSERT_EQ(picture.GetWidth(), 4);
+  EXPECT_EQ(PixelOf(picture, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(PixelOf(picture, 3, 1), 0u);  // outside the mask
+
+  GreenBridge bridge;
+  VPicture::InitQDBridge(&bridge);
+  library.pictures->GetPICTPicture(9, picture);
+  VPicture::InitQDBridge(nullptr);
+  ASSERT_EQ(picture.GetWidth(), 20);
+  EXPECT_EQ(PixelOf(picture, 2, 2), 0xFF00FF00u);
+  EXPECT_EQ(PixelOf(picture, 12, 2), 0u);
+  EXPECT_EQ(PixelOf(picture, 2, 7), 0u);
+  // A mask that lies about its rows leaves the picture whole; without the layer it stays a PICT.
+  std::unique_ptr<VPicture> none(MakeMaskedPicture(std::vector<uBYTE>(pict, pict + sizeof pict),
+                                                    std::vector<uBYTE>(mask.begin(), mask.end() - 1)));
+  EXPECT_FALSE(none);
+  library.pictures->InvalidateResourcePicture(MakeOsType('P', 'I', 'C', 'T'), 9);
+  library.pictures->GetPICTPicture(9, picture);
+  EXPECT_EQ(picture.GetDataKind(), VPicture::DataKind::MacPict);
   library.pictures->SetResourceChain(nullptr);
 }
 
