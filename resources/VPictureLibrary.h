@@ -11,7 +11,11 @@
 #include "platform/pictor/VPicture.h"
 #include "resources/VQzPictureProxyCache_PictLib.h"
 
+namespace nexa {
+class CDBQzBaseContext;
+}
 class CPseudoResContainer;
+class VQzDesignLock;
 class VQzPictureProxy;
 
 class VPictureLibrary : public nexa::VRefCountable {
@@ -57,12 +61,21 @@ class VPictureLibrary : public nexa::VRefCountable {
   VQzPictureProxyCache_PictLib* GetPictureCache() const { return fPictures.Get(); }
   VQzPictureProxyCache_PictLib* GetThumbnailCache() const { return fThumbnails.Get(); }
 
+  // Design locks of the list and of one picture (the caller releases them); null when another
+  // owner holds it. Without a parent they belong to the structure's own lock owner.
+  VQzDesignLock* LockLibrary(void* window, VQzDesignLock* parent) const;
+  VQzDesignLock* LockPicture(nexa::sLONG number, VQzDesignLock* parent) const;
+
   // Toolbox errors: 0, or ('nexa', 401) no such picture, 404 number in use, 100 memory, and the
-  // resource layer's and the picture saving's errors.
-  nexa::VError SetPicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture, nexa::sLONG mode);
-  nexa::VError ReplacePictureData(nexa::sLONG number, const nexa::VPicture& picture);
-  nexa::VError RenamePicture(nexa::sLONG number, const nexa::VString& name, bool saveIndex);
-  nexa::VError RemovePicture(nexa::sLONG number);
+  // resource layer's and the picture saving's errors. Each change takes its locks under the
+  // parent given: a refused list lock changes nothing and answers 0; a refused picture lock
+  // answers ('nexa', 5) in SetPicture and 401 elsewhere.
+  nexa::VError SetPicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture, nexa::sLONG mode,
+                          VQzDesignLock* parent = nullptr);
+  nexa::VError ReplacePictureData(nexa::sLONG number, const nexa::VPicture& picture, VQzDesignLock* parent = nullptr);
+  nexa::VError RenamePicture(nexa::sLONG number, const nexa::VString& name, bool saveIndex,
+                             VQzDesignLock* parent = nullptr);
+  nexa::VError RemovePicture(nexa::sLONG number, VQzDesignLock* parent = nullptr);
   nexa::VError SaveIndex();
   nexa::VError RebuildThumbnail(const nexa::VPicture& picture, nexa::sLONG number);
 
@@ -71,6 +84,7 @@ class VPictureLibrary : public nexa::VRefCountable {
 
  private:
   CPseudoResContainer* Container() const;
+  nexa::CDBQzBaseContext* LockOwner() const;
   // Reads the oldest index form (a 16-bit count, then 34-byte records); false when malformed.
   bool ConvertOldIndex(const std::vector<nexa::uBYTE>& bytes);
 

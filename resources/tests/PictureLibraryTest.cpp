@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/VPictureQDBridgeBase.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -16,10 +19,15 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
 #include "resources/VLegacyIcons.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VQzDesignLock.h"
+#include "resources/VQzPicturePasteboard.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 #include "resources/VResourceChain.h"
+#include "resources/VStyleSheetManager_resource.h"
 
 namespace {
 
@@ -376,6 +384,146 @@ TEST(PictureManager, ColourIconsAndMaskedPicturesThroughTheChain) {
   library.pictures->GetPICTPicture(9, picture);
   EXPECT_EQ(picture.GetDataKind(), VPicture::DataKind::MacPict);
   library.pictures->SetResourceChain(nullptr);
+}
+
+
+// The refusals told to the user: title key and object name.
+std::vector<std::string> gRefusals;
+void NoteRefusal(const char* title, const char* explain, const DBQzBag*, const VString& name, void*) {
+  EXPECT_STREQ(explain, "LOCKED_CS_ExplainCantEdit");
+  gRefusals.push_back(std::string(title) + " " + name.ToUTF8());
+}
+
+TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
+  Library library;
+  VPictureLibrary& lib = library.Get();
+  sLONG number = 5;
+  ASSERT_EQ(lib.SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
+  VRefPtr<CDBQzContext> user = CDBQzContext::New();
+  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library.base.Get());
+  VQzUserLockManager_proxy::SetRefusalAlert(NoteRefusal);
+  gRefusals.clear();
+
+  // Another user edits the list: nothing is added, renamed or removed.
+  {
+    auto list = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr));
+    ASSERT_TRUE(list);
+    sLONG added = 0;
+    EXPECT_EQ(lib.SetPicture(added, VString("New"), Filled(4, 4, VColor(0, 0, 0)), 0), VE_OK);
+    EXPECT_EQ(lib.RenamePicture(5, VString("Renamed"), true), VE_OK);
+    EXPECT_EQ(lib.RemovePicture(5), MakeVError(kCOMPONENT_NEXA, 401));
+    EXPECT_EQ(lib.NewListOfPictureIds(), std::vector<sLONG>{5});
+    VString name;
+    lib.GetPictureName(5, name);
+    EXPECT_EQ(name.ToUTF8(), "Logo");
+    EXPECT_EQ(lib.LockLibrary(nullptr, nullptr), nullptr);
+  }
+  // Another user edits picture 5: its data stays.
+  {
+    auto one = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPicture(5, VString("Logo"), other.Get(),
+                                                                                     nullptr, nullptr));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(lib.SetPicture(number, VString("Logo"), Filled(30, 10, VColor(0, 0, 255)), 0), MakeVError(kCOMPONENT_NEXA, 5));
+    EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), MakeVError(kCOMPONENT_NEXA, 401));
+    EXPECT_EQ(lib.RemovePicture(5), MakeVError(kCOMPONENT_NEXA, 401));
+    VPicture picture;
+    ASSERT_TRUE(lib.CopyPicture(5, picture));
+    EXPECT_EQ(picture.GetWidth(), 20);
+  }
+  EXPECT_EQ(gRefusals.size(), 7u);
+  EXPECT_EQ(gRefusals.front(), "LOCKED_CS_PictureList ");
+  EXPECT_EQ(gRefusals.back(), "LOCKED_CS_Picture Logo");
+
+  // Once released, the same changes go through; a lock asked again by its owner is the one it
+  // holds, and the object stays locked until the last reference goes.
+  auto held = VRefPtr<VQzDesignLock>::Adopt(lib.LockLibrary(nullptr, nullptr));
+  ASSERT_TRUE(held);
+  auto again = VRefPtr<VQzDesignLock>::Adopt(lib.LockLibrary(nullptr, held.Get()));
+  EXPECT_EQ(again.Get(), held.Get());
+  EXPECT_EQ(lib.RenamePicture(5, VString("Renamed"), true, held.Get()), VE_OK);
+  again = nullptr;
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr)));
+  held = nullptr;
+  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr)));
+  EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), VE_OK);
+  EXPECT_EQ(lib.RemovePicture(5), VE_OK);
+  EXPECT_TRUE(lib.NewListOfPictureIds().empty());
+
+  // The style sheets: refused to another user while held, told only when asked.
+  VStyleSheetManager_resource sheets(&library.resources);
+  auto sheetLock = VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true));
+  ASSERT_TRUE(sheetLock);
+  gRefusals.clear();
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, false, other.Get())));
+  EXPECT_TRUE(gRefusals.empty());
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
+  EXPECT_EQ(gRefusals, std::vector<std::string>{"LOCKED_CS_StyleSheets "});
+  sheetLock = nullptr;
+  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
+  VQzUserLockManager_proxy::SetRefusalAlert(nullptr);
+}
+
+
+TEST(PicturePasteboard, ProxiesComeBackFromTheScrapOfThisProcess) {
+  Library library;
+  sLONG number = 5;
+  ASSERT_EQ(library.Get().SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
+  std::unique_ptr<VQzPictureProxy> proxy(library.Get().NewPictureProxy(5));
+  ASSERT_TRUE(proxy);
+
+  // Without the picture: this process's mark and the reference; it comes back as the proxy.
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap);
+  PutPictureProxyOnScrap(*proxy, *scrap, VString(), false);
+  EXPECT_TRUE(scrap->SamePID());
+  EXPECT_FALSE(scrap->HasPicture());
+  VString reference;
+  ASSERT_TRUE(GetPictureReferenceFromPasteboard(reference, *scrap));
+  EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
+  std::unique_ptr<VQzPictureProxy> back(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *proxy);
+  EXPECT_EQ(back->GetPicture().GetWidth(), 20);
+  // A database the process does not know: no proxy, and no picture to fall back on.
+  std::vector<VString> asked;
+  auto none = [&](const VString& id) -> VQzPictureManager* {
+    asked.push_back(id);
+    return nullptr;
+  };
+  scrap->Clear();
+  PutPictureProxyOnScrap(*proxy, *scrap, VString("Component"), false);
+  EXPECT_FALSE(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get(), none));
+  EXPECT_EQ(asked, std::vector<VString>{VString("Component")});
+
+  // With the picture the scrap is not marked: what is pasted is the picture itself.
+  scrap->Clear();
+  PutPictureProxyOnScrap(*proxy, *scrap, VString(), true);
+  EXPECT_FALSE(scrap->SamePID());
+  std::unique_ptr<VQzPictureProxy> copy(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetCache(), nullptr);
+  EXPECT_EQ(copy->GetPicture().GetWidth(), 20);
+
+  // A dropped file of the pictures folder becomes a proxy of that file; one elsewhere, its picture.
+  std::filesystem::create_directories(library.dir.File("Resources/Images"));
+  std::vector<uBYTE> png;
+  ASSERT_EQ(VPictureCodecFactoryRef()->Encode(Filled(7, 3, VColor(0, 0, 255)), VString(".png"), png), VE_OK);
+  std::ofstream(library.dir.File("Resources/Images/dot.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::vector<uint8_t> stored;
+  ASSERT_EQ(Filled(7, 3, VColor(0, 0, 255)).SaveToBlob(stored), VE_OK);
+  for (const char* path : {"Resources/Images/dot.png", "dot.png"}) {
+    scrap->Clear();
+    scrap->PutPicture(stored);
+    scrap->PutFilePath(VFilePath(VString(library.dir.File(path).c_str())));
+    std::unique_ptr<VQzPictureProxy> dropped(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
+    ASSERT_TRUE(dropped) << path;
+    VString fileReference;
+    dropped->GetReference(fileReference);
+    EXPECT_EQ(fileReference.ToUTF8(), std::string(path)[0] == 'R' ? "file:Images/dot.png" : "") << path;
+    EXPECT_EQ(dropped->GetPicture().GetWidth(), 7) << path;
+  }
+  scrap->Clear();
+  EXPECT_FALSE(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VQzPicturePasteboard.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 
 using namespace nexa;
@@ -156,10 +157,11 @@ TEST_F(PictureLibraryPage, DropsReplaceAPictureButNotFromThePageItself) {
   page->CopyPicture(5);
   VScrap* scrap = VScrap::GetPublicScrap();
   EXPECT_TRUE(scrap->HasPicture());
+  VString reference;
+  EXPECT_TRUE(GetPictureReferenceFromPasteboard(reference, *scrap));
+  EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(ToolKitPictureLibrary::kProxyScrapKind)), bytes));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "pictlib:5");
-  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(ToolKitPictureLibrary::kPageScrapKind)), bytes));
+  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kPictureLibraryPageScrapKind)), bytes));
   EXPECT_TRUE(page->IsOwnScrap(bytes));
   ToolKitPictureLibrary other(db->Database());
   EXPECT_FALSE(other.IsOwnScrap(bytes));
@@ -204,10 +206,9 @@ TEST_F(PictureLibraryPage, AUserCopiesFromTheWindowAndClosesIt) {
     server.InjectKey(kKeyEscape, 0);
   });
   EXPECT_TRUE(ShowPictureLibraryPage(db->Database()));
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(VScrap::GetPublicScrap()->GetData(
-      VScrapKindManager::Get()->GetCode(VString(ToolKitPictureLibrary::kProxyScrapKind)), bytes));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "pictlib:5");
+  VString reference;
+  EXPECT_TRUE(GetPictureReferenceFromPasteboard(reference, *VScrap::GetPublicScrap()));
+  EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
 }
 
 }  // namespace
