@@ -396,6 +396,15 @@ void ToolKitPictureLibrary::DropPicture(sLONG target, const VPicture& picture, b
   ShowPreview(target);
 }
 
+void ToolKitPictureLibrary::DropScrap(sLONG target, const VScrap& scrap) {
+  std::vector<uint8_t> mark;
+  const bool fromPage =
+      scrap.GetData(VScrapKindManager::Get()->GetCode(VString(kPictureLibraryPageScrapKind)), mark) && IsOwnScrap(mark);
+  if (fromPage || !fHost) return;
+  std::unique_ptr<VQzPictureProxy> proxy(NewPictureProxyFromPasteboard(scrap, fHost->GetPictureLibrary()));
+  if (proxy) DropPicture(target, proxy->GetPicture(), false);
+}
+
 void ToolKitPictureLibrary::ObjectSelectionChanged(VQzDialog* dialog, VFormObject*) {
   const sLONG row = GetDialogLong(dialog->GetRecord(), kIDs);
   if (row >= 1 && size_t(row) <= fNumbers.size()) SelectPicture(fNumbers[size_t(row) - 1], true);

@@ -18,6 +18,7 @@ class VQzDatabase;
 class VQzDialog;
 namespace nexa {
 class VPicture;
+class VScrap;
 }
 
 // What the properties dialog shows and gives back.
@@ -61,6 +62,8 @@ class ToolKitPictureLibrary : public IQzDialogDelegate {
   // A dropped picture: on the empty area (-1) a new picture, on a number its new data. A scrap
   // written by this page (fromPage) is ignored.
   void DropPicture(nexa::sLONG target, const nexa::VPicture& picture, bool fromPage);
+  // A drop's scrap: its proxy's picture, or the picture it carries; a scrap of this page is ignored.
+  void DropScrap(nexa::sLONG target, const nexa::VScrap& scrap);
   // Whether scrap bytes under the page kind (kPictureLibraryPageScrapKind) are this page's.
   bool IsOwnScrap(const std::vector<nexa::uBYTE>& bytes) const;
 

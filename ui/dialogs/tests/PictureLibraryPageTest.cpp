@@ -165,6 +165,18 @@ TEST_F(PictureLibraryPage, DropsReplaceAPictureButNotFromThePageItself) {
   EXPECT_TRUE(page->IsOwnScrap(bytes));
   ToolKitPictureLibrary other(db->Database());
   EXPECT_FALSE(other.IsOwnScrap(bytes));
+  // Dropped back on the page that wrote it, the scrap changes nothing; on another page it
+  // replaces the picture it lands on with the copied one.
+  page->DropScrap(6, *scrap);
+  ASSERT_TRUE(library->CopyPicture(6, stored));
+  EXPECT_EQ(stored.GetWidth(), 12);
+  page.reset();
+  ToolKitPictureLibrary third(db->Database());
+  third.DropScrap(6, *scrap);
+  VPicture five;
+  ASSERT_TRUE(library->CopyPicture(5, five));
+  ASSERT_TRUE(library->CopyPicture(6, stored));
+  EXPECT_EQ(stored.GetWidth(), five.GetWidth());
 }
 
 TEST_F(PictureLibraryPage, ThePageRunsOnItsButtonsUntilDone) {
