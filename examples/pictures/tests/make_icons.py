@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Writes a resource file in the Macintosh resource-fork layout holding 'cicn' 3: a colour icon of
 16 x 16 pixels, red over blue, whose mask leaves out its bottom right 4 x 4 corner."""
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "localized", "tests"))
+from make_rsr import write_resource_file  # noqa: E402
 
 SIDE = 16
 
@@ -20,11 +24,4 @@ pixels = b"".join(bytes([0 if row < 8 else 1]) * SIDE for row in range(SIDE))
 icon = pixmap + bitmap(2) + bitmap(2) + bytes(4) + mask_rows + bit_rows + colours + pixels
 assert len(pixmap) == 50
 
-data = struct.pack(">I", len(icon)) + icon
-type_list = struct.pack(">H", 0) + b"cicn" + struct.pack(">HH", 0, 2 + 8)
-refs = struct.pack(">hHB3sI", 3, 0xFFFF, 0, (0).to_bytes(3, "big"), 0)
-map_size = 28 + len(type_list) + len(refs)
-header = struct.pack(">IIII", 256, 256 + len(data), len(data), map_size)
-resource_map = header + bytes(8) + struct.pack(">HH", 28, map_size) + type_list + refs
-with open(sys.argv[1], "wb") as out:
-    out.write(header + bytes(240) + data + resource_map)
+write_resource_file(sys.argv[1], b"cicn", 3, icon)
