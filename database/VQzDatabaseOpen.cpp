@@ -17,6 +17,7 @@
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "resources/QzResourceTypes.h"
@@ -375,6 +376,13 @@ bool VQzDatabase_application_impl::InitPictureManager() {
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
   fPictures->SetResourceChain(fResourceChain.Get());
+  // The library's changes reach the pages and windows that show it.
+  CreateNamedSignal(VString("PictureLibrary"));
+  fPictures->SetLibraryListener([this] {
+    auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    bag->SetString(VString("kind"), VString("PictureLibrary"));
+    PostNamedSignal(bag.Get());
+  });
   return true;
 }
 

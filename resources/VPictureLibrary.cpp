@@ -277,6 +277,13 @@ VQzDesignLock* VPictureLibrary::LockPicture(sLONG number, VQzDesignLock* parent)
 
 VError VPictureLibrary::SetPicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,
                                    VQzDesignLock* parent) {
+  const VError err = StorePicture(ioNumber, name, picture, mode, parent);
+  Notify();
+  return err;
+}
+
+VError VPictureLibrary::StorePicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,
+                                     VQzDesignLock* parent) {
   CPseudoResContainer* container = Container();
   if (!container) return kErrNoPicture;
   StLock list = StLock::Adopt(LockLibrary(nullptr, parent));
@@ -343,5 +350,7 @@ VError VPictureLibrary::RemovePicture(sLONG number, VQzDesignLock* parent) {
   if (container->HasResource(kThumbnailType, number)) container->RemoveResource(kThumbnailType, number);
   fPictures->SetDirty(number);
   fThumbnails->SetDirty(number);
-  return SaveIndex();
+  const VError err = SaveIndex();
+  Notify();
+  return err;
 }

@@ -3,6 +3,7 @@
 // pseudo-resources of its structure ('PIC#' 128 the index, 'QPCT' n the pictures, 'qpct' n the
 // thumbnails of pictures above 160 pixels, 'PCTS' 0 the change counter), read through two
 // picture caches. Every resource operation goes to the manager's current container.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -56,6 +57,11 @@ class VPictureLibrary : public nexa::VRefCountable {
   nexa::sLONG NewPictureNumber();
   // The stamp of the change counter resource (1 without it).
   nexa::uLONG GetStamp() const;
+  // Told after every store (failed ones too) and removal: the database's "PictureLibrary" signal.
+  void SetListener(std::function<void()> listener) { fListener = std::move(listener); }
+  void Notify() const {
+    if (fListener) fListener();
+  }
   // Washes both caches (blocks unused for ten minutes, or every unused one with force).
   void SetAutoWash(bool force);
   VQzPictureProxyCache_PictLib* GetPictureCache() const { return fPictures.Get(); }
@@ -85,6 +91,8 @@ class VPictureLibrary : public nexa::VRefCountable {
  private:
   CPseudoResContainer* Container() const;
   nexa::CDBQzBaseContext* LockOwner() const;
+  nexa::VError StorePicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture,
+                            nexa::sLONG mode, VQzDesignLock* parent);
   // Reads the oldest index form (a 16-bit count, then 34-byte records); false when malformed.
   bool ConvertOldIndex(const std::vector<nexa::uBYTE>& bytes);
 
@@ -93,4 +101,5 @@ class VPictureLibrary : public nexa::VRefCountable {
   nexa::sLONG8 fIndexStamp = 1;
   nexa::sLONG fLastNumber = -1;
   nexa::VRefPtr<VQzPictureProxyCache_PictLib> fPictures, fThumbnails;
+  std::function<void()> fListener;
 };

@@ -396,6 +396,8 @@ void NoteRefusal(const char* title, const char* explain, const DBQzBag*, const V
 
 TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   Library library;
+  int told = 0;
+  library.pictures->SetLibraryListener([&] { ++told; });
   VPictureLibrary& lib = library.Get();
   sLONG number = 5;
   ASSERT_EQ(lib.SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
@@ -431,6 +433,7 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
     EXPECT_EQ(picture.GetWidth(), 20);
   }
   EXPECT_EQ(gRefusals.size(), 7u);
+  EXPECT_EQ(told, 3);  // the first store and the two refused ones; refused removals tell nothing
   EXPECT_EQ(gRefusals.front(), "LOCKED_CS_PictureList ");
   EXPECT_EQ(gRefusals.back(), "LOCKED_CS_Picture Logo");
 
@@ -448,6 +451,7 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), VE_OK);
   EXPECT_EQ(lib.RemovePicture(5), VE_OK);
   EXPECT_TRUE(lib.NewListOfPictureIds().empty());
+  EXPECT_EQ(told, 4);
 
   // The style sheets: refused to another user while held, told only when asked.
   VStyleSheetManager_resource sheets(&library.resources);

@@ -167,6 +167,8 @@ TEST_F(PictureLibraryPage, DropsReplaceAPictureButNotFromThePageItself) {
   EXPECT_FALSE(other.IsOwnScrap(bytes));
   // Dropped back on the page that wrote it, the scrap changes nothing; on another page it
   // replaces the picture it lands on with the copied one.
+  int signalled = 0;
+  ASSERT_TRUE(db->Database()->ConnectNamedSignal(VString("PictureLibrary"), [&](VQzDatabase*, VValueBag*) { ++signalled; }));
   page->DropScrap(6, *scrap);
   ASSERT_TRUE(library->CopyPicture(6, stored));
   EXPECT_EQ(stored.GetWidth(), 12);
@@ -177,6 +179,10 @@ TEST_F(PictureLibraryPage, DropsReplaceAPictureButNotFromThePageItself) {
   ASSERT_TRUE(library->CopyPicture(5, five));
   ASSERT_TRUE(library->CopyPicture(6, stored));
   EXPECT_EQ(stored.GetWidth(), five.GetWidth());
+  EXPECT_EQ(signalled, 0);  // data replaced: the list stays as it was
+  sLONG added = 0;
+  ASSERT_EQ(library->SetPicture(added, VString("Added"), five, VPictureLibrary::kModeNew), VE_OK);
+  EXPECT_EQ(signalled, 1);
 }
 
 TEST_F(PictureLibraryPage, ThePageRunsOnItsButtonsUntilDone) {
