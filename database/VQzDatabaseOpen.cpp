@@ -10,7 +10,9 @@
 #include "database/DatabaseFileHelpers.h"
 #include "database/OpenHostDatabase.h"
 #include "database/QzEngineErrors.h"
+#include "database/StructureProperties.h"
 #include "database/VDBQzTableProxy.h"
+#include "database/VDatabaseHooks.h"
 #include "database/VDatabaseServices.h"
 #include "database/ClientServerEncryption.h"
 #include "database/VQzDatabase.h"
@@ -21,6 +23,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "runtime/QzAlerts.h"
@@ -368,7 +371,22 @@ bool VQzDatabase_application_impl::InitLocalizationManager() {
   return true;
 }
 
+namespace {
+
+// Refused design locks of the style sheets and the picture library show the same dialog as
+// those of tables and fields.
+void ShowResourceLockRefusal(const char* titleKey, const char* explainKey, const DBQzBag* holder,
+                             const VString& objectName, void* window) {
+  if (!GetDatabaseHooks().showUserLockAlert) return;
+  VRefPtr<DBQzBag> object = DBQzBag::New();
+  object->SetString(kKeyObjectName.name, objectName);
+  GetDatabaseHooks().showUserLockAlert(titleKey, explainKey, holder, object.Get(), window);
+}
+
+}  // namespace
+
 bool VQzDatabase_application_impl::InitPictureManager() {
+  VQzUserLockManager_proxy::SetRefusalAlert(ShowResourceLockRefusal);
   // The pictures folder is made by whoever first stores a picture: opening leaves no empty
   // folder beside the structure.
   fs::path folder = GetResourcesFolder();

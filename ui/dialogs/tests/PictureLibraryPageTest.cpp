@@ -10,12 +10,17 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "database/VDatabaseHooks.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "resources/CPseudoResContainer.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/VQzPicturePasteboard.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 
@@ -227,6 +232,37 @@ TEST_F(PictureLibraryPage, AUserCopiesFromTheWindowAndClosesIt) {
   VString reference;
   EXPECT_TRUE(GetPictureReferenceFromPasteboard(reference, *VScrap::GetPublicScrap()));
   EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
+}
+
+
+std::vector<std::string> gLockAlerts;
+
+TEST_F(PictureLibraryPage, APictureAnotherUserEditsIsShownButNotChanged) {
+  present = false;
+  StDialogResponderInstaller install(&db->Responder());
+  gLockAlerts.clear();
+  GetDatabaseHooks().showUserLockAlert = [](const char* title, const char*, const DBQzBag*, const DBQzBag* object,
+                                            void*) {
+    VString name;
+    object->GetString("object_name", name);
+    gLockAlerts.push_back(std::string(title) + " " + name.ToUTF8());
+  };
+  VRefPtr<CDBQzContext> user = CDBQzContext::New();
+  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library->GetResourceContainer()->GetBase());
+  auto held = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPicture(5, VString("Logo"), other.Get(),
+                                                                                   nullptr, nullptr));
+  ASSERT_TRUE(held);
+  page->RefreshList();
+  db->Responder().Push(Answer("bOK", {{"vPictName", VString("Renamed")}}));
+  page->EditProperties(5);
+  EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Logo"}, {6, "Banner"}}));
+  EXPECT_EQ(gLockAlerts, std::vector<std::string>{"LOCKED_CS_Picture Logo"});
+  // Released, the same edit renames it.
+  held = nullptr;
+  db->Responder().Push(Answer("bOK", {{"vPictName", VString("Renamed")}}));
+  page->EditProperties(5);
+  EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Renamed"}, {6, "Banner"}}));
+  GetDatabaseHooks().showUserLockAlert = nullptr;
 }
 
 }  // namespace
