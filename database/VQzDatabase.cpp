@@ -62,6 +62,8 @@ VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {}
 
 VQzDatabase::~VQzDatabase() {
   if (gCurrentDatabase == this) gCurrentDatabase = nullptr;
+  // A picture manager kept by someone else no longer tells this database of its library.
+  if (fPictures) fPictures->SetLibraryListener(nullptr);
 }
 
 void VQzDatabase::GetName(VString& out, bool) const { out = "unknown"; }

@@ -10,16 +10,20 @@
 #include "database/DatabaseFileHelpers.h"
 #include "database/OpenHostDatabase.h"
 #include "database/QzEngineErrors.h"
+#include "database/StructureProperties.h"
 #include "database/VDBQzTableProxy.h"
+#include "database/VDatabaseHooks.h"
 #include "database/VDatabaseServices.h"
 #include "database/ClientServerEncryption.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "runtime/QzAlerts.h"
@@ -367,7 +371,22 @@ bool VQzDatabase_application_impl::InitLocalizationManager() {
   return true;
 }
 
+namespace {
+
+// Refused design locks of the style sheets and the picture library show the same dialog as
+// those of tables and fields.
+void ShowResourceLockRefusal(const char* titleKey, const char* explainKey, const DBQzBag* holder,
+                             const VString& objectName, void* window) {
+  if (!GetDatabaseHooks().showUserLockAlert) return;
+  VRefPtr<DBQzBag> object = DBQzBag::New();
+  object->SetString(kKeyObjectName.name, objectName);
+  GetDatabaseHooks().showUserLockAlert(titleKey, explainKey, holder, object.Get(), window);
+}
+
+}  // namespace
+
 bool VQzDatabase_application_impl::InitPictureManager() {
+  VQzUserLockManager_proxy::SetRefusalAlert(ShowResourceLockRefusal);
   // The pictures folder is made by whoever first stores a picture: opening leaves no empty
   // folder beside the structure.
   fs::path folder = GetResourcesFolder();
@@ -375,6 +394,13 @@ bool VQzDatabase_application_impl::InitPictureManager() {
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
   fPictures->SetResourceChain(fResourceChain.Get());
+  // The library's changes reach the pages and windows that show it.
+  CreateNamedSignal(VString("PictureLibrary"));
+  fPictures->SetLibraryListener([this] {
+    auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    bag->SetString(VString("kind"), VString("PictureLibrary"));
+    PostNamedSignal(bag.Get());
+  });
   return true;
 }
 

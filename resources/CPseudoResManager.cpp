@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/QzResourceTypes.h"
@@ -106,7 +108,20 @@ void CPseudoResManager::CloseAll(bool save) {
   Lock lock(fLock);
   fChain.clear();
   fCurrent = fMain = nullptr;
+  fLockOwner = nullptr;
+  fLockContext = nullptr;
   CDBQzBase::NoteResourceChange();
+}
+
+CDBQzBaseContext* CPseudoResManager::GetDesignLockOwner() {
+  Lock lock(fLock);
+  CDBQzBase* base = fMain ? fMain->GetBase() : nullptr;
+  if (fLockOwner && fLockOwner->GetBase() != base) fLockOwner = nullptr;
+  if (!fLockOwner && base) {
+    if (!fLockContext) fLockContext = CDBQzContext::New();
+    fLockOwner = fLockContext->RetainBaseContext(base);
+  }
+  return fLockOwner.Get();
 }
 
 void CPseudoResManager::RegisterContainer(CPseudoResContainer* container) {

@@ -10,6 +10,8 @@
 
 namespace nexa {
 class CDBQzBase;
+class CDBQzBaseContext;
+class CDBQzContext;
 }
 
 class CPseudoResManager : public nexa::VObject {
@@ -37,6 +39,9 @@ class CPseudoResManager : public nexa::VObject {
   // chain is pushed (the open sequence counts on finding it there).
   void SetMainContainer(CPseudoResContainer* container);
   CPseudoResContainer* GetMainContainer() const { return fMain; }
+  // The engine context that owns the design locks taken on the structure's objects when no
+  // process gives its own; null without a structure base. Made on first use.
+  nexa::CDBQzBaseContext* GetDesignLockOwner();
   // Pushes a container unless it is in the chain already.
   void AddContainer(CPseudoResContainer* container);
   // The chain, first to last.
@@ -106,6 +111,8 @@ class CPseudoResManager : public nexa::VObject {
   std::vector<nexa::VRefPtr<CPseudoResContainer>> fChain;
   std::vector<CPseudoResContainer*> fRegistered;
   std::map<nexa::sWORD, CPseudoResContainer*> fServerReferences;
+  nexa::VRefPtr<nexa::CDBQzContext> fLockContext;
+  nexa::VRefPtr<nexa::CDBQzBaseContext> fLockOwner;
 };
 
 // The application's manager, made at start-up.

@@ -9,6 +9,7 @@
 #include "platform/pictor/VColor.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/VQzPictureProxy.h"
 
 using namespace nexa;
@@ -25,6 +26,9 @@ constexpr VError kErrNoPicture = MakeVError(kCOMPONENT_NEXA, 401);
 constexpr VError kErrNumberUsed = MakeVError(kCOMPONENT_NEXA, 404);
 constexpr VError kErrMemory = MakeVError(kCOMPONENT_NEXA, 100);
 constexpr VError kErrStore = MakeVError(kCOMPONENT_NEXA, 5);
+constexpr VError kErrLockRefused = MakeVError(kCOMPONENT_NEXA, 5);
+
+using StLock = VRefPtr<VQzDesignLock>;
 
 std::u16string Folded(const VString& name) {
   std::u16string s = name.ToU16();
@@ -259,9 +263,31 @@ VError VPictureLibrary::RebuildThumbnail(const VPicture& picture, sLONG number) 
   return err;
 }
 
-VError VPictureLibrary::SetPicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode) {
+CDBQzBaseContext* VPictureLibrary::LockOwner() const { return fResources ? fResources->GetDesignLockOwner() : nullptr; }
+
+VQzDesignLock* VPictureLibrary::LockLibrary(void* window, VQzDesignLock* parent) const {
+  return VQzUserLockManager_proxy::LockPictureList(parent ? nullptr : LockOwner(), window, parent);
+}
+
+VQzDesignLock* VPictureLibrary::LockPicture(sLONG number, VQzDesignLock* parent) const {
+  VString name;
+  GetPictureName(number, name);
+  return VQzUserLockManager_proxy::LockPicture(number, name, parent ? nullptr : LockOwner(), nullptr, parent);
+}
+
+VError VPictureLibrary::SetPicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,
+                                   VQzDesignLock* parent) {
+  const VError err = StorePicture(ioNumber, name, picture, mode, parent);
+  Notify();
+  return err;
+}
+
+VError VPictureLibrary::StorePicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,
+                                     VQzDesignLock* parent) {
   CPseudoResContainer* container = Container();
   if (!container) return kErrNoPicture;
+  StLock list = StLock::Adopt(LockLibrary(nullptr, parent));
+  if (!list) return VE_OK;
   sLONG number = ioNumber;
   sLONG named = 0;
   if (mode == kModeByName && FindPictureByName(name, named)) number = named;
@@ -280,13 +306,17 @@ VError VPictureLibrary::SetPicture(sLONG& ioNumber, const VString& name, const V
     RebuildThumbnail(picture, number);
     return SaveIndex();
   }
-  if (VError err = ReplacePictureData(number, picture)) return err;
-  if (!fEntries[number].EqualToStringRaw(name)) return RenamePicture(number, name, true);
+  StLock one = StLock::Adopt(LockPicture(number, list.Get()));
+  if (!one) return kErrLockRefused;
+  if (VError err = ReplacePictureData(number, picture, one.Get())) return err;
+  if (!fEntries[number].EqualToStringRaw(name)) return RenamePicture(number, name, true, list.Get());
   return VE_OK;
 }
 
-VError VPictureLibrary::ReplacePictureData(sLONG number, const VPicture& picture) {
+VError VPictureLibrary::ReplacePictureData(sLONG number, const VPicture& picture, VQzDesignLock* parent) {
   CPseudoResContainer* container = Container();
+  StLock one = StLock::Adopt(LockPicture(number, parent));
+  if (!one) return kErrNoPicture;
   if (!container || !fEntries.count(number) || !container->HasResource(kPictureType, number)) return kErrNoPicture;
   std::vector<uint8_t> blob;
   if (VError err = picture.SaveToBlob(blob)) return err;
@@ -302,19 +332,25 @@ VError VPictureLibrary::ReplacePictureData(sLONG number, const VPicture& picture
   return VE_OK;
 }
 
-VError VPictureLibrary::RenamePicture(sLONG number, const VString& name, bool saveIndex) {
+VError VPictureLibrary::RenamePicture(sLONG number, const VString& name, bool saveIndex, VQzDesignLock* parent) {
+  StLock list = StLock::Adopt(LockLibrary(nullptr, parent));
   auto it = fEntries.find(number);
-  if (it == fEntries.end()) return VE_OK;
+  if (!list || it == fEntries.end()) return VE_OK;
   it->second = name;
   return saveIndex ? SaveIndex() : VE_OK;
 }
 
-VError VPictureLibrary::RemovePicture(sLONG number) {
+VError VPictureLibrary::RemovePicture(sLONG number, VQzDesignLock* parent) {
   CPseudoResContainer* container = Container();
-  if (!container || !fEntries.erase(number)) return kErrNoPicture;
+  if (!container) return kErrNoPicture;
+  StLock list = StLock::Adopt(LockLibrary(nullptr, parent));
+  StLock one = StLock::Adopt(list ? LockPicture(number, list.Get()) : nullptr);
+  if (!one || !fEntries.erase(number)) return kErrNoPicture;
   container->RemoveResource(kPictureType, number);
   if (container->HasResource(kThumbnailType, number)) container->RemoveResource(kThumbnailType, number);
   fPictures->SetDirty(number);
   fThumbnails->SetDirty(number);
-  return SaveIndex();
+  const VError err = SaveIndex();
+  Notify();
+  return err;
 }

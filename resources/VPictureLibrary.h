@@ -3,6 +3,7 @@
 // pseudo-resources of its structure ('PIC#' 128 the index, 'QPCT' n the pictures, 'qpct' n the
 // thumbnails of pictures above 160 pixels, 'PCTS' 0 the change counter), read through two
 // picture caches. Every resource operation goes to the manager's current container.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,7 +12,11 @@
 #include "platform/pictor/VPicture.h"
 #include "resources/VQzPictureProxyCache_PictLib.h"
 
+namespace nexa {
+class CDBQzBaseContext;
+}
 class CPseudoResContainer;
+class VQzDesignLock;
 class VQzPictureProxy;
 
 class VPictureLibrary : public nexa::VRefCountable {
@@ -52,17 +57,31 @@ class VPictureLibrary : public nexa::VRefCountable {
   nexa::sLONG NewPictureNumber();
   // The stamp of the change counter resource (1 without it).
   nexa::uLONG GetStamp() const;
+  // Told after every store (failed ones too) and removal: the database's "PictureLibrary" signal.
+  void SetListener(std::function<void()> listener) { fListener = std::move(listener); }
+  void Notify() const {
+    if (fListener) fListener();
+  }
   // Washes both caches (blocks unused for ten minutes, or every unused one with force).
   void SetAutoWash(bool force);
   VQzPictureProxyCache_PictLib* GetPictureCache() const { return fPictures.Get(); }
   VQzPictureProxyCache_PictLib* GetThumbnailCache() const { return fThumbnails.Get(); }
 
+  // Design locks of the list and of one picture (the caller releases them); null when another
+  // owner holds it. Without a parent they belong to the structure's own lock owner.
+  VQzDesignLock* LockLibrary(void* window, VQzDesignLock* parent) const;
+  VQzDesignLock* LockPicture(nexa::sLONG number, VQzDesignLock* parent) const;
+
   // Toolbox errors: 0, or ('nexa', 401) no such picture, 404 number in use, 100 memory, and the
-  // resource layer's and the picture saving's errors.
-  nexa::VError SetPicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture, nexa::sLONG mode);
-  nexa::VError ReplacePictureData(nexa::sLONG number, const nexa::VPicture& picture);
-  nexa::VError RenamePicture(nexa::sLONG number, const nexa::VString& name, bool saveIndex);
-  nexa::VError RemovePicture(nexa::sLONG number);
+  // resource layer's and the picture saving's errors. Each change takes its locks under the
+  // parent given: a refused list lock changes nothing and answers 0; a refused picture lock
+  // answers ('nexa', 5) in SetPicture and 401 elsewhere.
+  nexa::VError SetPicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture, nexa::sLONG mode,
+                          VQzDesignLock* parent = nullptr);
+  nexa::VError ReplacePictureData(nexa::sLONG number, const nexa::VPicture& picture, VQzDesignLock* parent = nullptr);
+  nexa::VError RenamePicture(nexa::sLONG number, const nexa::VString& name, bool saveIndex,
+                             VQzDesignLock* parent = nullptr);
+  nexa::VError RemovePicture(nexa::sLONG number, VQzDesignLock* parent = nullptr);
   nexa::VError SaveIndex();
   nexa::VError RebuildThumbnail(const nexa::VPicture& picture, nexa::sLONG number);
 
@@ -71,6 +90,9 @@ class VPictureLibrary : public nexa::VRefCountable {
 
  private:
   CPseudoResContainer* Container() const;
+  nexa::CDBQzBaseContext* LockOwner() const;
+  nexa::VError StorePicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture,
+                            nexa::sLONG mode, VQzDesignLock* parent);
   // Reads the oldest index form (a 16-bit count, then 34-byte records); false when malformed.
   bool ConvertOldIndex(const std::vector<nexa::uBYTE>& bytes);
 
@@ -79,4 +101,5 @@ class VPictureLibrary : public nexa::VRefCountable {
   nexa::sLONG8 fIndexStamp = 1;
   nexa::sLONG fLastNumber = -1;
   nexa::VRefPtr<VQzPictureProxyCache_PictLib> fPictures, fThumbnails;
+  std::function<void()> fListener;
 };

@@ -31,8 +31,16 @@ void VQzPictureManager::SetResourceManager(CPseudoResManager* resources) {
 }
 
 VPictureLibrary* VQzPictureManager::GetPictureLibrary() const {
-  if (!fLibrary && fResources) fLibrary = VRefPtr<VPictureLibrary>::Adopt(new VPictureLibrary(fResources));
+  if (!fLibrary && fResources) {
+    fLibrary = VRefPtr<VPictureLibrary>::Adopt(new VPictureLibrary(fResources));
+    fLibrary->SetListener(fLibraryListener);
+  }
   return fLibrary ? fLibrary.Get() : fShared ? fShared->GetPictureLibrary() : nullptr;
+}
+
+void VQzPictureManager::SetLibraryListener(std::function<void()> listener) {
+  fLibraryListener = std::move(listener);
+  if (fLibrary) fLibrary->SetListener(fLibraryListener);
 }
 
 VPictureProxyCache* VQzPictureManager::GetFolderCache() const {

@@ -2,6 +2,7 @@
 // A database's pictures: its picture library (when it has pseudo-resources), the cache of its
 // pictures folder, and the wash that every ten minutes drops what nobody used since.
 #include <filesystem>
+#include <functional>
 
 #include "platform/fundus/VObject.h"
 #include "platform/pictor/VPictureProxyCache.h"
@@ -26,6 +27,8 @@ class VQzPictureManager : public nexa::VRefCountable {
   // the picture library is made when first asked for.
   void SetResourceManager(CPseudoResManager* resources);
   VPictureLibrary* GetPictureLibrary() const;
+  // Given to the library (now or when it is made): told of the library's changes.
+  void SetLibraryListener(std::function<void()> listener);
   // The cache of the pictures folder; null without one.
   nexa::VPictureProxyCache* GetFolderCache() const;
   // The database's resource files (not retained), read by the 'PICT' and 'cicn' caches.
@@ -53,6 +56,7 @@ class VQzPictureManager : public nexa::VRefCountable {
   CPseudoResManager* fResources = nullptr;
   // Made on first use: opening a database reads nothing of its library.
   mutable nexa::VRefPtr<VPictureLibrary> fLibrary;
+  std::function<void()> fLibraryListener;
   nexa::VRefPtr<nexa::VPictureProxyCache> fFolderCache;
   VResourceChain* fChain = nullptr;
   nexa::VRefPtr<nexa::VPictureProxyCache> fPICTCache, fCicnCache;

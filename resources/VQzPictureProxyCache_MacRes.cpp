@@ -1,5 +1,8 @@
 #include "resources/VQzPictureProxyCache_MacRes.h"
 
+#include <memory>
+
+#include "resources/VLegacyIcons.h"
 #include "resources/VResourceChain.h"
 
 using namespace nexa;
@@ -8,6 +11,7 @@ namespace {
 
 constexpr OsType kPICT = MakeOsType('P', 'I', 'C', 'T'), kStoredPICT = MakeOsType('Q', 'P', 'C', 'T');
 constexpr OsType kCicn = MakeOsType('c', 'i', 'c', 'n'), kStoredCicn = MakeOsType('q', 'p', 'c', 't');
+constexpr OsType kMask = MakeOsType('M', 'A', 'S', 'K');
 
 }  // namespace
 
@@ -54,8 +58,12 @@ VError VQzPictureProxyCache_MacRes_PICT::LoadPicture(sWORD id, VPicture& out) {
   if (LoadStoredPicture(kStoredPICT, id, out)) return VE_OK;
   std::vector<uBYTE> bytes;
   if (!fChain->GetResource(kPICT, id, bytes)) return kErrNotFound;
-  // A 'MASK' of the same id has no use here: the picture is drawn as it is.
-  out.FromMacPicHandle(bytes.data(), bytes.size());
+  std::vector<uBYTE> mask;
+  std::unique_ptr<VPicture> masked;
+  if (fChain->GetResource(kMask, id, mask)) masked.reset(MakeMaskedPicture(bytes, mask));
+  // A mask that cannot be applied leaves the picture whole rather than none.
+  if (masked) out.FromVPicture_Retain(*masked);
+  else out.FromMacPicHandle(bytes.data(), bytes.size());
   return VE_OK;
 }
 
@@ -64,5 +72,10 @@ VError VQzPictureProxyCache_MacRes_cicn::LoadPicture(sWORD id, VPicture& out) {
   if (!fChain) return kErrNotFound;
   if (LoadStoredPicture(kStoredCicn, id, out)) return VE_OK;
   std::vector<uBYTE> bytes;
-  return fChain->GetResource(kCicn, id, bytes) ? VE_OK : kErrNotFound;
+  if (!fChain->GetResource(kCicn, id, bytes)) return kErrNotFound;
+  // An icon that cannot be read is there all the same: an empty picture.
+  VPreparedColorIcon icon;
+  std::unique_ptr<VPicture> picture(PrepareColorIcon(bytes, icon) ? NewPictureFromColorIcon(icon) : nullptr);
+  if (picture) out.FromVPicture_Retain(*picture);
+  return VE_OK;
 }

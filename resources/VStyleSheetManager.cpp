@@ -9,6 +9,7 @@
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyStyleSheets.h"
 #include "resources/VResourceChain.h"
@@ -258,4 +259,10 @@ void VStyleSheetManager::SetFontOfStyleSheet(VGraphicContext* context, sLONG id,
   if (!context->GetPrinterScale(scaleX, scaleY)) scaleX = 1;
   auto font = VRefPtr<VFont>::Adopt(RetainFontOfStyleSheet(id, extraStyle, scaleX));
   if (font) context->SetFont(font.Get(), 1.0);
+}
+
+VQzDesignLock* VStyleSheetManager::LockStyleSheets(void* window, bool tell, CDBQzBaseContext* owner) const {
+  CPseudoResManager* resources = GetResources();
+  return VQzUserLockManager_proxy::LockStyleSheets(owner ? owner : resources ? resources->GetDesignLockOwner() : nullptr,
+                                                   window, tell);
 }

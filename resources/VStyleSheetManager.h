@@ -9,10 +9,12 @@
 #include "resources/VStyleSheet.h"
 
 namespace nexa {
+class CDBQzBaseContext;
 class VFont;
 class VGraphicContext;
 }  // namespace nexa
 class CPseudoResManager;
+class VQzDesignLock;
 class VResourceChain;
 
 class VStyleSheetManager : public nexa::VObject {
@@ -70,6 +72,11 @@ class VStyleSheetManager : public nexa::VObject {
   // sheet. Ids already used get the numbers above the largest of the records. False (nothing
   // added) when the bytes are neither form.
   bool ImportLegacyStyleSheets(const std::vector<nexa::uBYTE>& legacy);
+
+  // The design lock of the style sheets, under which design tools change them (the caller
+  // releases it); null when another owner holds it, told to the user when asked. Without an
+  // owner it belongs to the structure's own lock owner.
+  VQzDesignLock* LockStyleSheets(void* window, bool tell, nexa::CDBQzBaseContext* owner = nullptr) const;
 
   // The current look's font of a style sheet; false (empty name, 12 points, plain) for -1 or an
   // id that does not exist.

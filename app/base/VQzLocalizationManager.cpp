@@ -476,3 +476,24 @@ void GetLocalizedStringByKeyString(const VString& key, VString& out) {
   VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager();
   if (!manager || !manager->LocalizeKey(key, out)) out = key;
 }
+
+void FormatWithParameter(VString& ioText, const char* name, const VString& value) {
+  if (!name) return;
+  struct OneValue : nexa::IFormatValues {
+    VString name, value;
+    bool GetFormatValue(const VString& asked, VString& out) const override {
+      if (!asked.EqualToStringRaw(name)) return false;
+      out = value;
+      return true;
+    }
+  } one;
+  one.name = VString(name);
+  one.value = value;
+  ioText.Format(one);
+}
+
+void FormatWithParameter(VString& ioText, const char* name, nexa::sLONG8 value) {
+  VString text;
+  text.AppendLong8(value);
+  FormatWithParameter(ioText, name, text);
+}

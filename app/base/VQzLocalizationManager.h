@@ -138,3 +138,6 @@ nexa::sLONG ResolveReferenceNumber(const nexa::VString& text, void* context);
 void GetIndexedStringOrRef(nexa::sLONG listID, nexa::sLONG index, nexa::VString& out);
 // The text of a key; the key itself when there is none.
 void GetLocalizedStringByKeyString(const nexa::VString& key, nexa::VString& out);
+// Every "{name}" of the text becomes the value; a null name leaves the text alone.
+void FormatWithParameter(nexa::VString& ioText, const char* name, const nexa::VString& value);
+void FormatWithParameter(nexa::VString& ioText, const char* name, nexa::sLONG8 value);

@@ -1,21 +1,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/pictor/VPictureQDBridgeBase.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
+#include "resources/VLegacyIcons.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VQzDesignLock.h"
+#include "resources/VQzPicturePasteboard.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 #include "resources/VResourceChain.h"
+#include "resources/VStyleSheetManager_resource.h"
 
 namespace {
 
@@ -52,6 +64,14 @@ struct Library {
     base->Close();
   }
   VPictureLibrary& Get() { return *pictures->GetPictureLibrary(); }
+  // A resource chain of one new legacy resource file (null when it cannot be made).
+  VRefPtr<VResourceChain> NewChain(const char* name, sWORD& outRef) {
+    const std::string path = dir.File(name);
+    if (CreateLegacyResourceFile(path) != 0 || OpenResourceFileOfFile(path, false, outRef) != 0) return nullptr;
+    auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+    chain->AddResourceFile(outRef, true);
+    return chain;
+  }
 };
 
 TEST(PictureReferences, LongAndShortFormsAreTheSame) {
@@ -212,12 +232,9 @@ TEST(PictureLibrary, TheExampleLibraryImports) {
 
 TEST(PictureManager, ResourcePicturesComeThroughTheChainUntilMarkedDirty) {
   Library library;
-  const std::string path = library.dir.File("Pictures.rsrc");
-  ASSERT_EQ(CreateLegacyResourceFile(path), 0);
   sWORD ref = -1;
-  ASSERT_EQ(OpenResourceFileOfFile(path, false, ref), 0);
-  auto chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
-  chain->AddResourceFile(ref, true);
+  VRefPtr<VResourceChain> chain = library.NewChain("Pictures.rsrc", ref);
+  ASSERT_TRUE(chain);
   std::vector<uint8_t> red, blue;
   ASSERT_EQ(Filled(20, 10, VColor(255, 0, 0)).SaveToBlob(red), VE_OK);
   ASSERT_EQ(Filled(30, 10, VColor(0, 0, 255)).SaveToBlob(blue), VE_OK);
@@ -254,6 +271,263 @@ TEST(PictureManager, ResourcePicturesComeThroughTheChainUntilMarkedDirty) {
   EXPECT_TRUE(picture.IsEmpty());
   EXPECT_EQ(library.pictures->RetainCacheOfType(MakeOsType('T', 'E', 'X', 'T')), nullptr);
   library.pictures->SetResourceChain(nullptr);
+}
+
+
+// Big-endian bytes of a colour icon 4 x 2, 8 bits a pixel: a colour table whose entries are not
+// in value order, a mask that keeps row 0 and the first two pixels of row 1.
+std::vector<uBYTE> ColourIcon() {
+  std::vector<uBYTE> b;
+  auto word = [&](uWORD w) { b.push_back(uBYTE(w >> 8)), b.push_back(uBYTE(w)); };
+  auto bitmap = [&](uWORD rowBytes) { word(0), word(0), word(rowBytes), word(0), word(0), word(2), word(4); };
+  bitmap(0x8000 | 4);                                     // pixel map: address, row bytes, bounds
+  for (uWORD w : {0, 0, 0, 0, 0x48, 0, 0x48, 0, 0, 8, 1, 8, 0, 0, 0, 0, 0, 0}) word(w);  // pixel size 8 at 32
+  bitmap(2);                                              // mask
+  bitmap(2);                                              // one-bit icon
+  word(0), word(0);                                       // handle
+  for (uBYTE m : {0xF0, 0, 0xC0, 0}) b.push_back(m);      // mask rows
+  for (int i = 0; i < 4; ++i) b.push_back(0xFF);          // one-bit rows
+  word(0), word(0), word(0), word(1);                     // seed, flags, two entries
+  word(7), word(0xFFFF), word(0), word(0);                // value 7: red
+  word(2), word(0), word(0), word(0xFFFF);                // value 2: blue
+  for (uBYTE p : {7, 2, 7, 2, 2, 7, 2, 7}) b.push_back(p);
+  return b;
+}
+
+TEST(LegacyIcons, ColourIconsBecomePicturesWithTheirMask) {
+  const std::vector<uBYTE> cicn = ColourIcon();
+  VPreparedColorIcon icon;
+  ASSERT_TRUE(PrepareColorIcon(cicn, icon));
+  ASSERT_EQ(icon.width, 4);
+  ASSERT_EQ(icon.height, 2);
+  const uLONG red = 0xFFFF0000, blue = 0xFF0000FF;
+  EXPECT_EQ(icon.pixels, (std::vector<uLONG>{red, blue, red, blue, blue, red, 0, 0}));
+  std::unique_ptr<VPicture> picture(NewPictureFromColorIcon(icon));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetWidth(), 4);
+  EXPECT_EQ(picture->GetHeight(), 2);
+  // Every count and size is held against the bytes: cut anywhere, the icon is refused.
+  for (size_t size : {size_t(0), size_t(40), size_t(81), size_t(90), cicn.size() - 1}) {
+    std::vector<uBYTE> cut(cicn.begin(), cicn.begin() + std::ptrdiff_t(size));
+    EXPECT_FALSE(PrepareColorIcon(cut, icon)) << size;
+  }
+  struct Lie {
+    size_t at;
+    uBYTE value;
+  } lies[] = {{33, 3},     // pixel size 3
+               {61, 200},   // a mask of 200 rows
+               {12, 0x7F},  // 32516 pixels wide
+               {96, 0xFF},  // 65282 colours
+               {5, 1}};     // one row byte for four pixels
+  for (const Lie& lie : lies) {
+    std::vector<uBYTE> bad = cicn;
+    bad[lie.at] = lie.value;
+    EXPECT_FALSE(PrepareColorIcon(bad, icon)) << lie.at;
+  }
+}
+
+// Draws every PICT as a green rectangle, as the compatibility layer would draw it.
+class GreenBridge : public VPictureQDBridgeBase {
+ public:
+  VError DrawPict(VGraphicContext& gc, const uBYTE*, VSize, const VRect& rect, bool, bool) override {
+    gc.SetFillColor(VColor(0, 255, 0));
+    gc.FillRect(rect);
+    return VE_OK;
+  }
+  bool CreatePictFromPictureData(const VPictureData&, const VPictureDrawSettings_Base*, std::vector<uBYTE>&) override {
+    return false;
+  }
+};
+
+uLONG PixelOf(const VPicture& picture, sLONG x, sLONG y) {
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(picture.RetainNthPictData(1));
+  VRefPtr<VDrawSurface> s = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  uLONG p;
+  std::memcpy(&p, s->GetPixels() + y * s->GetStride() + x * 4, 4);
+  return p;
+}
+
+TEST(PictureManager, ColourIconsAndMaskedPicturesThroughTheChain) {
+  Library library;
+  sWORD ref = -1;
+  VRefPtr<VResourceChain> chain = library.NewChain("Icons.rsrc", ref);
+  ASSERT_TRUE(chain);
+  const std::vector<uBYTE> cicn = ColourIcon();
+  ASSERT_EQ(chain->AddResourceToFile(ref, cicn.data(), cicn.size(), MakeOsType('c', 'i', 'c', 'n'), 3, VString()), 0);
+  // A 20 x 10 PICT, and a mask that keeps the left 8 pixels of the first 5 rows.
+  const uBYTE pict[] = {0x00, 0x20, 0, 0, 0, 0, 0, 10, 0, 20, 0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0x00, 0xFF};
+  std::vector<uBYTE> mask = {0, 2, 0, 0, 0, 0, 0, 5, 0, 8};
+  for (int row = 0; row < 5; ++row) mask.insert(mask.end(), {0xFF, 0});
+  ASSERT_EQ(chain->AddResourceToFile(ref, pict, sizeof pict, MakeOsType('P', 'I', 'C', 'T'), 9, VString()), 0);
+  ASSERT_EQ(chain->AddResourceToFile(ref, mask.data(), mask.size(), MakeOsType('M', 'A', 'S', 'K'), 9, VString()), 0);
+  library.pictures->SetResourceChain(chain.Get());
+
+  VPicture picture;
+  library.pictures->GetCicnPicture(3, picture);
+  ASSERT_EQ(picture.GetWidth(), 4);
+  EXPECT_EQ(PixelOf(picture, 0, 0), 0xFFFF0000u);
+  EXPECT_EQ(PixelOf(picture, 3, 1), 0u);  // outside the mask
+
+  GreenBridge bridge;
+  VPicture::InitQDBridge(&bridge);
+  library.pictures->GetPICTPicture(9, picture);
+  VPicture::InitQDBridge(nullptr);
+  ASSERT_EQ(picture.GetWidth(), 20);
+  EXPECT_EQ(PixelOf(picture, 2, 2), 0xFF00FF00u);
+  EXPECT_EQ(PixelOf(picture, 12, 2), 0u);
+  EXPECT_EQ(PixelOf(picture, 2, 7), 0u);
+  // A mask that lies about its rows leaves the picture whole; without the layer it stays a PICT.
+  std::unique_ptr<VPicture> none(MakeMaskedPicture(std::vector<uBYTE>(pict, pict + sizeof pict),
+                                                    std::vector<uBYTE>(mask.begin(), mask.end() - 1)));
+  EXPECT_FALSE(none);
+  library.pictures->InvalidateResourcePicture(MakeOsType('P', 'I', 'C', 'T'), 9);
+  library.pictures->GetPICTPicture(9, picture);
+  EXPECT_EQ(picture.GetDataKind(), VPicture::DataKind::MacPict);
+  library.pictures->SetResourceChain(nullptr);
+}
+
+
+// The refusals told to the user: title key and object name.
+std::vector<std::string> gRefusals;
+void NoteRefusal(const char* title, const char* explain, const DBQzBag*, const VString& name, void*) {
+  EXPECT_STREQ(explain, "LOCKED_CS_ExplainCantEdit");
+  gRefusals.push_back(std::string(title) + " " + name.ToUTF8());
+}
+
+TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
+  Library library;
+  int told = 0;
+  library.pictures->SetLibraryListener([&] { ++told; });
+  VPictureLibrary& lib = library.Get();
+  sLONG number = 5;
+  ASSERT_EQ(lib.SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
+  VRefPtr<CDBQzContext> user = CDBQzContext::New();
+  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library.base.Get());
+  VQzUserLockManager_proxy::SetRefusalAlert(NoteRefusal);
+  gRefusals.clear();
+
+  // Another user edits the list: nothing is added, renamed or removed.
+  {
+    auto list = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr));
+    ASSERT_TRUE(list);
+    sLONG added = 0;
+    EXPECT_EQ(lib.SetPicture(added, VString("New"), Filled(4, 4, VColor(0, 0, 0)), 0), VE_OK);
+    EXPECT_EQ(lib.RenamePicture(5, VString("Renamed"), true), VE_OK);
+    EXPECT_EQ(lib.RemovePicture(5), MakeVError(kCOMPONENT_NEXA, 401));
+    EXPECT_EQ(lib.NewListOfPictureIds(), std::vector<sLONG>{5});
+    VString name;
+    lib.GetPictureName(5, name);
+    EXPECT_EQ(name.ToUTF8(), "Logo");
+    EXPECT_EQ(lib.LockLibrary(nullptr, nullptr), nullptr);
+  }
+  // Another user edits picture 5: its data stays.
+  {
+    auto one = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPicture(5, VString("Logo"), other.Get(),
+                                                                                     nullptr, nullptr));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(lib.SetPicture(number, VString("Logo"), Filled(30, 10, VColor(0, 0, 255)), 0), MakeVError(kCOMPONENT_NEXA, 5));
+    EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), MakeVError(kCOMPONENT_NEXA, 401));
+    EXPECT_EQ(lib.RemovePicture(5), MakeVError(kCOMPONENT_NEXA, 401));
+    VPicture picture;
+    ASSERT_TRUE(lib.CopyPicture(5, picture));
+    EXPECT_EQ(picture.GetWidth(), 20);
+  }
+  EXPECT_EQ(gRefusals.size(), 7u);
+  EXPECT_EQ(told, 3);  // the first store and the two refused ones; refused removals tell nothing
+  EXPECT_EQ(gRefusals.front(), "LOCKED_CS_PictureList ");
+  EXPECT_EQ(gRefusals.back(), "LOCKED_CS_Picture Logo");
+
+  // Once released, the same changes go through; a lock asked again by its owner is the one it
+  // holds, and the object stays locked until the last reference goes.
+  auto held = VRefPtr<VQzDesignLock>::Adopt(lib.LockLibrary(nullptr, nullptr));
+  ASSERT_TRUE(held);
+  auto again = VRefPtr<VQzDesignLock>::Adopt(lib.LockLibrary(nullptr, held.Get()));
+  EXPECT_EQ(again.Get(), held.Get());
+  EXPECT_EQ(lib.RenamePicture(5, VString("Renamed"), true, held.Get()), VE_OK);
+  again = nullptr;
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr)));
+  held = nullptr;
+  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr)));
+  EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), VE_OK);
+  EXPECT_EQ(lib.RemovePicture(5), VE_OK);
+  EXPECT_TRUE(lib.NewListOfPictureIds().empty());
+  EXPECT_EQ(told, 4);
+
+  // The style sheets: refused to another user while held, told only when asked.
+  VStyleSheetManager_resource sheets(&library.resources);
+  auto sheetLock = VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true));
+  ASSERT_TRUE(sheetLock);
+  gRefusals.clear();
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, false, other.Get())));
+  EXPECT_TRUE(gRefusals.empty());
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
+  EXPECT_EQ(gRefusals, std::vector<std::string>{"LOCKED_CS_StyleSheets "});
+  sheetLock = nullptr;
+  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
+  VQzUserLockManager_proxy::SetRefusalAlert(nullptr);
+}
+
+
+TEST(PicturePasteboard, ProxiesComeBackFromTheScrapOfThisProcess) {
+  Library library;
+  sLONG number = 5;
+  ASSERT_EQ(library.Get().SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
+  std::unique_ptr<VQzPictureProxy> proxy(library.Get().NewPictureProxy(5));
+  ASSERT_TRUE(proxy);
+
+  // Without the picture: this process's mark and the reference; it comes back as the proxy.
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap);
+  PutPictureProxyOnScrap(*proxy, *scrap, VString(), false);
+  EXPECT_TRUE(scrap->SamePID());
+  EXPECT_FALSE(scrap->HasPicture());
+  VString reference;
+  ASSERT_TRUE(GetPictureReferenceFromPasteboard(reference, *scrap));
+  EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
+  std::unique_ptr<VQzPictureProxy> back(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, *proxy);
+  EXPECT_EQ(back->GetPicture().GetWidth(), 20);
+  // A database the process does not know: no proxy, and no picture to fall back on.
+  std::vector<VString> asked;
+  auto none = [&](const VString& id) -> VQzPictureManager* {
+    asked.push_back(id);
+    return nullptr;
+  };
+  scrap->Clear();
+  PutPictureProxyOnScrap(*proxy, *scrap, VString("Component"), false);
+  EXPECT_FALSE(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get(), none));
+  EXPECT_EQ(asked, std::vector<VString>{VString("Component")});
+
+  // With the picture the scrap is not marked: what is pasted is the picture itself.
+  scrap->Clear();
+  PutPictureProxyOnScrap(*proxy, *scrap, VString(), true);
+  EXPECT_FALSE(scrap->SamePID());
+  std::unique_ptr<VQzPictureProxy> copy(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetCache(), nullptr);
+  EXPECT_EQ(copy->GetPicture().GetWidth(), 20);
+
+  // A dropped file of the pictures folder becomes a proxy of that file; one elsewhere, its picture.
+  std::filesystem::create_directories(library.dir.File("Resources/Images"));
+  std::vector<uBYTE> png;
+  ASSERT_EQ(VPictureCodecFactoryRef()->Encode(Filled(7, 3, VColor(0, 0, 255)), VString(".png"), png), VE_OK);
+  std::ofstream(library.dir.File("Resources/Images/dot.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::vector<uint8_t> stored;
+  ASSERT_EQ(Filled(7, 3, VColor(0, 0, 255)).SaveToBlob(stored), VE_OK);
+  for (const char* path : {"Resources/Images/dot.png", "dot.png"}) {
+    scrap->Clear();
+    scrap->PutPicture(stored);
+    scrap->PutFilePath(VFilePath(VString(library.dir.File(path).c_str())));
+    std::unique_ptr<VQzPictureProxy> dropped(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
+    ASSERT_TRUE(dropped) << path;
+    VString fileReference;
+    dropped->GetReference(fileReference);
+    EXPECT_EQ(fileReference.ToUTF8(), std::string(path)[0] == 'R' ? "file:Images/dot.png" : "") << path;
+    EXPECT_EQ(dropped->GetPicture().GetWidth(), 7) << path;
+  }
+  scrap->Clear();
+  EXPECT_FALSE(NewPictureProxyFromPasteboard(*scrap, library.pictures.Get()));
 }
 
 }  // namespace

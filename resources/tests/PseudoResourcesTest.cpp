@@ -79,6 +79,21 @@ TEST(PseudoResourceFolder, ExportThenImportGivesTheResourcesBack) {
 
   std::ofstream(dir.File("bad.xml")) << "<resources/>";
   EXPECT_FALSE(ImportAllResources(dir.File("bad.xml"), *target, &problems));
+  // An element that fails leaves nothing of its own or of the one before to the next.
+  std::ofstream(dir.File("export/mixed.xml"))
+      << "<database><ressource type=\"TEXT_0x54584554\" id=\"1\" name=\"First\"/>"
+         "<ressource type=\"nonsense\" id=\"2\" name=\"Second\"/>"
+         "<ressource type=\"TEXT_0x54584554\" id=\"3\"/></database>";
+  problems.clear();
+  EXPECT_FALSE(ImportAllResources(dir.File("export/mixed.xml"), *target, &problems));
+  EXPECT_NE(problems.find("resource 2"), std::string::npos) << problems;
+  const OsType text = MakeOsType('T', 'E', 'X', 'T');
+  ASSERT_EQ(target->GetResource(text, 1, data, &got), 0);
+  EXPECT_EQ(got.ToUTF8(), "First");
+  ASSERT_EQ(target->GetResource(text, 3, data, &got), 0);
+  EXPECT_TRUE(got.IsEmpty());
+  EXPECT_TRUE(data.empty());
+  EXPECT_FALSE(target->HasResource(text, 2));
   from->Close();
   to->Close();
 }

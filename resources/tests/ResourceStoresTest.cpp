@@ -159,6 +159,19 @@ TEST(PseudoResourceFile, VersionCodes) {
   std::memcpy(&code, ReadAll(w).data(), 4);
   EXPECT_EQ(code, MakeOsType('D', 'D', 'U', 'X'));
 
+  // A file of the other byte order shows its code swapped ('YUDD' for 'DDUY') and is read swapped.
+  ASSERT_EQ(CPseudoResFile::CreateFile(dir.File("other.res"), false), 0);
+  std::vector<uBYTE> other = ReadAll(dir.File("other.res"));
+  const uLONG swapped = __builtin_bswap32(MakeOsType('D', 'D', 'U', 'Y'));
+  std::memcpy(other.data(), &swapped, 4);
+  WriteAll(dir.File("other.res"), other);
+  sWORD otherErr = 1;
+  auto swappedFile = OpenFile(dir.File("other.res"), true, &otherErr);
+  EXPECT_EQ(otherErr, 0);
+  ASSERT_TRUE(swappedFile);
+  EXPECT_FALSE(swappedFile->IsNativeOrder());
+  EXPECT_EQ(swappedFile->GetVersion(), MakeOsType('D', 'D', 'U', 'Y'));
+
   WriteAll(dir.File("short.res"), std::vector<uBYTE>(base.begin(), base.begin() + 35));
   sWORD err = 0;
   OpenFile(dir.File("short.res"), true, &err);
@@ -259,6 +272,29 @@ TEST(PseudoResourceFile, BlocksGrowPageByPage) {
   ASSERT_EQ(again->GetResource(kData, 1, data), 0);
   EXPECT_EQ(data, big);
   EXPECT_TRUE(again->CheckIntegrity(nullptr, nullptr));
+}
+
+// The map keeps its run while its length needs the same number of kilobytes.
+TEST(PseudoResourceFile, TheMapMovesOnlyWhenItOutgrowsItsKilobytes) {
+  TempDir dir;
+  const std::string path = dir.File("map.res");
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  auto write = [&](sLONG firstID, sLONG lastID) {
+    auto file = OpenFile(path, false);
+    for (sLONG id = firstID; id <= lastID; ++id) EXPECT_EQ(file->WriteResource(kText, id, "x", 1), 0);
+    file->Close(true);
+    auto again = OpenFile(path, true);
+    EXPECT_TRUE(again->CheckIntegrity(nullptr, nullptr));
+    return std::pair(again->GetMapPosition(), again->GetMapLength());
+  };
+  const auto [first, firstLength] = write(1, 1);
+  EXPECT_EQ(firstLength, 2 + 6 + 20);
+  const auto [full, fullLength] = write(2, 50);
+  EXPECT_EQ(fullLength, 2 + 6 + 20 * 50);  // 1008: still one kilobyte
+  EXPECT_EQ(full, first);
+  const auto [moved, movedLength] = write(51, 51);
+  EXPECT_EQ(movedLength, 2 + 6 + 20 * 51);
+  EXPECT_NE(moved, first);
 }
 
 TEST(PseudoResourceFile, MapCountsAreCheckedAgainstTheBytes) {

@@ -12,6 +12,7 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/VLegacyStyleSheets.h"
 #include "resources/VStyleSheetManager_resource.h"
+#include "resources/VTextStyleConversions.h"
 
 namespace {
 
@@ -275,6 +276,56 @@ TEST(LegacyStyleSheets, SwappedToTheMachinesOrderAndBack) {
   std::vector<uBYTE> odd = {0, 1, 0, 2, 9, 9, 9};
   SwapLegacyStyleSheets(true, odd.size(), odd.data());
   EXPECT_EQ(odd, (std::vector<uBYTE>{1, 0, 2, 0, 9, 9, 9}));
+}
+
+
+TEST(TextStyles, RTFAndSpanTextInPlace) {
+  VString text("{\\rtf1 {\\b Bold} plain}");
+  ConvertRTFToSpanText(text);
+  const std::string span = text.ToUTF8();
+  EXPECT_EQ(span.find("{\\rtf"), std::string::npos) << span;
+  EXPECT_NE(span.find("Bold"), std::string::npos) << span;
+  ConvertRTFToSpanText(text);  // not RTF: kept
+  EXPECT_EQ(text.ToUTF8(), span);
+  ConvertSpanTextToRTF(text);
+  EXPECT_EQ(text.ToUTF8().rfind("{\\rtf", 0), 0u);
+  const VString rtf = text;
+  ConvertSpanTextToRTF(text);  // RTF already
+  EXPECT_TRUE(text.EqualToStringRaw(rtf));
+  ConvertRTFToSpanText(text);
+  EXPECT_EQ(text.ToUTF8(), span);
+  VString broken("{\\rtf1 {\\b open");
+  ConvertRTFToSpanText(broken);
+  EXPECT_EQ(broken.ToUTF8(), "{\\rtf1 {\\b open");
+}
+
+TEST(TextStyles, DescriptionsSetAndReadOnlyTheirItems) {
+  EXPECT_TRUE(IsEmptyStyleDescription(nullptr));
+  VStyleDescription d;
+  EXPECT_TRUE(IsEmptyStyleDescription(&d));
+  d.bold = 1;
+  d.italic = 0;
+  d.foreColor = VColor(255, 0, 0);
+  EXPECT_FALSE(IsEmptyStyleDescription(&d));
+  VTextStyle style;
+  ApplyStyleDescription(d, style);
+  EXPECT_EQ(style.GetBold(), VTextStyle::kOn);
+  EXPECT_EQ(style.GetItalic(), VTextStyle::kOff);
+  EXPECT_EQ(style.GetUnderline(), VTextStyle::kUnset);
+  EXPECT_TRUE(style.HasColor());
+  EXPECT_FALSE(style.HasFontName());
+  // Read back: the mixed bits give 2; colours the style lacks read black and white.
+  VStyleDescription read;
+  read.bold = read.italic = read.underline = 0;
+  read.foreColor = read.backColor = VColor(1, 2, 3);
+  ReadStyleDescription(read, style, kMixedItalic);
+  EXPECT_EQ(*read.bold, 1);
+  EXPECT_EQ(*read.italic, 2);
+  EXPECT_EQ(*read.underline, 0);
+  EXPECT_EQ(*read.foreColor, VColor(255, 0, 0));
+  EXPECT_EQ(*read.backColor, VColor(255, 255, 255, 255));
+  EXPECT_FALSE(read.fontName);
+  EXPECT_FALSE(read.strikeout);
 }
 
 }  // namespace

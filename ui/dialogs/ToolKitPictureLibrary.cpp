@@ -14,8 +14,10 @@
 #include "platform/pictor/VPicture.h"
 #include "resources/VPictureFormatServices.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
+#include "resources/VQzPicturePasteboard.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -327,7 +329,9 @@ void ToolKitPictureLibrary::EditProperties(sLONG number) {
   VPictureLibrary* library = GetLibrary();
   PictureLibraryInfo old, edited;
   if (number == -1 || !library || !GetPictureInfo(number, old)) return;
-  if (!ShowNewPictureDialog(edited, library, nullptr, &old, false)) return;
+  // Another user editing the picture: it is shown, not changed.
+  VRefPtr<VQzDesignLock> lock = VRefPtr<VQzDesignLock>::Adopt(library->LockPicture(number, nullptr));
+  if (!ShowNewPictureDialog(edited, library, nullptr, &old, !lock) || !lock) return;
   if (!edited.name.EqualToStringRaw(old.name) && library->RenamePicture(number, edited.name, true) == VE_OK) {
     const auto at = std::find(fNumbers.begin(), fNumbers.end(), number);
     if (at != fNumbers.end()) fNames[size_t(at - fNumbers.begin())] = edited.name;
@@ -364,19 +368,13 @@ sLONG ToolKitPictureLibrary::ReplaceFromFile(sLONG number) {
 
 sLONG ToolKitPictureLibrary::CopyPicture(sLONG number) {
   VPictureLibrary* library = GetLibrary();
-  VPicture picture;
-  if (!library || !library->CopyPicture(number, picture)) return 0;
+  std::unique_ptr<VQzPictureProxy> proxy(library && library->HasPicture(number) ? library->NewPictureProxy(number) : nullptr);
+  if (!proxy) return 0;
   VScrap* scrap = VScrap::GetPublicScrap();
-  std::vector<uint8_t> stored;
-  if (picture.SaveToBlob(stored) != VE_OK) return 0;
   scrap->Clear();
-  scrap->PutPicture(stored);
-  VString reference;
-  MakePictureReferenceById(reference, 5, number, false);
-  const std::string proxy = reference.ToUTF8();
-  scrap->PutData(VScrapKindManager::Get()->GetCode(VString(kProxyScrapKind)), proxy.data(), proxy.size());
+  PutPictureProxyOnScrap(*proxy, *scrap, VString(), true);  // the library of the host database
   const VUUIDBuffer& uuid = fUUID.GetBuffer();
-  scrap->PutData(VScrapKindManager::Get()->GetCode(VString(kPageScrapKind)), uuid.data(), uuid.size());
+  scrap->PutData(VScrapKindManager::Get()->GetCode(VString(kPictureLibraryPageScrapKind)), uuid.data(), uuid.size());
   return 0;
 }
 
@@ -396,6 +394,15 @@ void ToolKitPictureLibrary::DropPicture(sLONG target, const VPicture& picture, b
   if (!library->HasPicture(target) || library->ReplacePictureData(target, picture) != VE_OK) return;
   fSelection = target;
   ShowPreview(target);
+}
+
+void ToolKitPictureLibrary::DropScrap(sLONG target, const VScrap& scrap) {
+  std::vector<uint8_t> mark;
+  const bool fromPage =
+      scrap.GetData(VScrapKindManager::Get()->GetCode(VString(kPictureLibraryPageScrapKind)), mark) && IsOwnScrap(mark);
+  if (fromPage || !fHost) return;
+  std::unique_ptr<VQzPictureProxy> proxy(NewPictureProxyFromPasteboard(scrap, fHost->GetPictureLibrary()));
+  if (proxy) DropPicture(target, proxy->GetPicture(), false);
 }
 
 void ToolKitPictureLibrary::ObjectSelectionChanged(VQzDialog* dialog, VFormObject*) {

@@ -18,6 +18,7 @@ class VQzDatabase;
 class VQzDialog;
 namespace nexa {
 class VPicture;
+class VScrap;
 }
 
 // What the properties dialog shows and gives back.
@@ -31,10 +32,6 @@ struct PictureLibraryInfo {
 
 class ToolKitPictureLibrary : public IQzDialogDelegate {
  public:
-  // Private scrap kinds: the page's own drags and copies carry its UUID under the second.
-  static constexpr const char* kProxyScrapKind = "com.qz.private.pictureproxy";
-  static constexpr const char* kPageScrapKind = "com.qz.private.picturelibuuid";
-
   explicit ToolKitPictureLibrary(VQzDatabase* host);
   ~ToolKitPictureLibrary();
   ToolKitPictureLibrary(const ToolKitPictureLibrary&) = delete;
@@ -65,7 +62,9 @@ class ToolKitPictureLibrary : public IQzDialogDelegate {
   // A dropped picture: on the empty area (-1) a new picture, on a number its new data. A scrap
   // written by this page (fromPage) is ignored.
   void DropPicture(nexa::sLONG target, const nexa::VPicture& picture, bool fromPage);
-  // Whether scrap bytes under kPageScrapKind are this page's.
+  // A drop's scrap: its proxy's picture, or the picture it carries; a scrap of this page is ignored.
+  void DropScrap(nexa::sLONG target, const nexa::VScrap& scrap);
+  // Whether scrap bytes under the page kind (kPictureLibraryPageScrapKind) are this page's.
   bool IsOwnScrap(const std::vector<nexa::uBYTE>& bytes) const;
 
   nexa::sLONG GetSelection() const { return fSelection; }

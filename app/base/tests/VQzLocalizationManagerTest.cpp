@@ -138,6 +138,18 @@ TEST(ShippedResources, TheMissingEntryFallbackNamesListAndIndex) {
   VQzLocalizationManager::SetApplicationManager(nullptr);
   GetIndexedStringOrRef(5, 1, text);
   EXPECT_EQ(text.ToUTF8(), "STR# 5,1");
+  GetIndexedStringOrRef(29, 5, text);
+  EXPECT_EQ(text.ToUTF8(), "STR# 29,5");
+}
+
+TEST(LocalizedTexts, FormatWithParameterFillsEveryPlaceOfItsName) {
+  VString text("{count} of {count} in {table}, {}");
+  FormatWithParameter(text, "count", 3);
+  EXPECT_EQ(text.ToUTF8(), "3 of 3 in {table}, {}");
+  FormatWithParameter(text, "table", VString("[People]"));
+  EXPECT_EQ(text.ToUTF8(), "3 of 3 in [People], {}");
+  FormatWithParameter(text, nullptr, VString("x"));
+  EXPECT_EQ(text.ToUTF8(), "3 of 3 in [People], {}");
 }
 
 namespace {

@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
-"""Writes a resource file in the Macintosh resource-fork layout holding 'STR#' 2."""
+"""Writes a resource file in the Macintosh resource-fork layout holding 'STR#' 2. Other samples
+write theirs with write_resource_file."""
 import struct
 import sys
 
-strings = [b"From the resource file", b"Second"]
-body = struct.pack(">H", len(strings)) + b"".join(bytes([len(s)]) + s for s in strings)
-data = struct.pack(">I", len(body)) + body
-# Map: header copy (16), next map (4), file ref (2), attributes (2), type list and name list
-# offsets (2 each); one type with one reference, no names.
-type_list = struct.pack(">H", 0) + b"STR#" + struct.pack(">HH", 0, 2 + 8)
-refs = struct.pack(">hHB3sI", 2, 0xFFFF, 0, (0).to_bytes(3, "big"), 0)
-map_size = 28 + len(type_list) + len(refs)
-header = struct.pack(">IIII", 256, 256 + len(data), len(data), map_size)
-resource_map = header + bytes(8) + struct.pack(">HH", 28, map_size) + type_list + refs
-with open(sys.argv[1], "wb") as out:
-    out.write(header + bytes(240) + data + resource_map)
+
+def write_resource_file(path, kind, resource_id, body):
+    """One resource of four-letter type kind (bytes) and id, no name."""
+    data = struct.pack(">I", len(body)) + body
+    # Map: header copy (16), next map (4), file ref (2), attributes (2), type list and name list
+    # offsets (2 each); one type with one reference, no names.
+    type_list = struct.pack(">H", 0) + kind + struct.pack(">HH", 0, 2 + 8)
+    refs = struct.pack(">hHB3sI", resource_id, 0xFFFF, 0, (0).to_bytes(3, "big"), 0)
+    map_size = 28 + len(type_list) + len(refs)
+    header = struct.pack(">IIII", 256, 256 + len(data), len(data), map_size)
+    resource_map = header + bytes(8) + struct.pack(">HH", 28, map_size) + type_list + refs
+    with open(path, "wb") as out:
+        out.write(header + bytes(240) + data + resource_map)
+
+
+if __name__ == "__main__":
+    strings = [b"From the resource file", b"Second"]
+    write_resource_file(sys.argv[1], b"STR#", 2,
+                        struct.pack(">H", len(strings)) + b"".join(bytes([len(s)]) + s for s in strings))

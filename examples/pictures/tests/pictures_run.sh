@@ -10,6 +10,8 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/pictures-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
+# The structure's resource file beside it, holding the colour icon the form shows.
+python3 "$sample/tests/make_icons.py" "$work/Pictures.RSR"
 expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1'
 
 run() {  # MODE FOLDER
@@ -29,6 +31,8 @@ run() {  # MODE FOLDER
   done
   # The picture menu's pop-up: its whole picture inside a margin of one pixel, the first cell red.
   expect_pixels "$2" cells 9,9=#E04040 0,0=#FFFFFF
+  # The colour icon of the resource file: red over blue, its masked corner showing the form.
+  expect_pixels "$2" controls 184,133=#E04040 184,141=#4040E0 190,144=#4040E0 194,144=#FFFFFF
 }
 
 play_headless_and_x11 || exit 0

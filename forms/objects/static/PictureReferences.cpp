@@ -20,7 +20,8 @@ sLONG ParsePictureReferencePrefix(const VString& text, VString* outName) {
     const char* text;
     sLONG kind;
   };
-  for (Prefix p : {Prefix{"file:", 1}, Prefix{"var:", 2}, Prefix{"pictlib:", 3}, Prefix{"?", 3}}) {
+  for (Prefix p : {Prefix{"file:", 1}, Prefix{"var:", 2}, Prefix{"pictlib:", 3}, Prefix{"?", 3}, Prefix{"PICT:", 4},
+                   Prefix{"cicn:", 4}}) {
     const VString prefix(p.text);
     if (text.GetLength() > prefix.GetLength() && text.GetSubString(1, prefix.GetLength()).EqualToStringRaw(prefix)) {
       if (outName) *outName = text.GetSubString(prefix.GetLength() + 1, text.GetLength() - prefix.GetLength());
@@ -44,8 +45,9 @@ bool LoadPictureReference(const VFormContext* context, const VString& reference,
   VString name;
   sLONG kind = ParsePictureReferencePrefix(reference, &name);
   if (name.IsEmpty() || !context) return false;
-  if (kind == 3) {
-    // The database's picture library, through its cache: the picture follows the library.
+  if (kind == 3 || kind == 4) {
+    // The database's picture library or its resource files, through the picture manager's caches:
+    // the picture follows the library and the resources.
     VQzDatabase* database = context->GetDatabase();
     std::unique_ptr<VQzPictureProxy> proxy(
         database ? NewPictureProxyFromReference(database->GetPictureLibrary(), reference) : nullptr);

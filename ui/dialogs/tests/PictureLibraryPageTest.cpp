@@ -10,12 +10,18 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "database/VDatabaseHooks.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "resources/CPseudoResContainer.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VQzDesignLock.h"
+#include "resources/VQzPicturePasteboard.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 
 using namespace nexa;
@@ -156,13 +162,32 @@ TEST_F(PictureLibraryPage, DropsReplaceAPictureButNotFromThePageItself) {
   page->CopyPicture(5);
   VScrap* scrap = VScrap::GetPublicScrap();
   EXPECT_TRUE(scrap->HasPicture());
+  VString reference;
+  EXPECT_TRUE(GetPictureReferenceFromPasteboard(reference, *scrap));
+  EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(ToolKitPictureLibrary::kProxyScrapKind)), bytes));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "pictlib:5");
-  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(ToolKitPictureLibrary::kPageScrapKind)), bytes));
+  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kPictureLibraryPageScrapKind)), bytes));
   EXPECT_TRUE(page->IsOwnScrap(bytes));
   ToolKitPictureLibrary other(db->Database());
   EXPECT_FALSE(other.IsOwnScrap(bytes));
+  // Dropped back on the page that wrote it, the scrap changes nothing; on another page it
+  // replaces the picture it lands on with the copied one.
+  int signalled = 0;
+  ASSERT_TRUE(db->Database()->ConnectNamedSignal(VString("PictureLibrary"), [&](VQzDatabase*, VValueBag*) { ++signalled; }));
+  page->DropScrap(6, *scrap);
+  ASSERT_TRUE(library->CopyPicture(6, stored));
+  EXPECT_EQ(stored.GetWidth(), 12);
+  page.reset();
+  ToolKitPictureLibrary third(db->Database());
+  third.DropScrap(6, *scrap);
+  VPicture five;
+  ASSERT_TRUE(library->CopyPicture(5, five));
+  ASSERT_TRUE(library->CopyPicture(6, stored));
+  EXPECT_EQ(stored.GetWidth(), five.GetWidth());
+  EXPECT_EQ(signalled, 0);  // data replaced: the list stays as it was
+  sLONG added = 0;
+  ASSERT_EQ(library->SetPicture(added, VString("Added"), five, VPictureLibrary::kModeNew), VE_OK);
+  EXPECT_EQ(signalled, 1);
 }
 
 TEST_F(PictureLibraryPage, ThePageRunsOnItsButtonsUntilDone) {
@@ -204,10 +229,40 @@ TEST_F(PictureLibraryPage, AUserCopiesFromTheWindowAndClosesIt) {
     server.InjectKey(kKeyEscape, 0);
   });
   EXPECT_TRUE(ShowPictureLibraryPage(db->Database()));
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(VScrap::GetPublicScrap()->GetData(
-      VScrapKindManager::Get()->GetCode(VString(ToolKitPictureLibrary::kProxyScrapKind)), bytes));
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "pictlib:5");
+  VString reference;
+  EXPECT_TRUE(GetPictureReferenceFromPasteboard(reference, *VScrap::GetPublicScrap()));
+  EXPECT_EQ(reference.ToUTF8(), "pictlib:5");
+}
+
+
+std::vector<std::string> gLockAlerts;
+
+TEST_F(PictureLibraryPage, APictureAnotherUserEditsIsShownButNotChanged) {
+  present = false;
+  StDialogResponderInstaller install(&db->Responder());
+  gLockAlerts.clear();
+  GetDatabaseHooks().showUserLockAlert = [](const char* title, const char*, const DBQzBag*, const DBQzBag* object,
+                                            void*) {
+    VString name;
+    object->GetString("object_name", name);
+    gLockAlerts.push_back(std::string(title) + " " + name.ToUTF8());
+  };
+  VRefPtr<CDBQzContext> user = CDBQzContext::New();
+  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library->GetResourceContainer()->GetBase());
+  auto held = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPicture(5, VString("Logo"), other.Get(),
+                                                                                   nullptr, nullptr));
+  ASSERT_TRUE(held);
+  page->RefreshList();
+  db->Responder().Push(Answer("bOK", {{"vPictName", VString("Renamed")}}));
+  page->EditProperties(5);
+  EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Logo"}, {6, "Banner"}}));
+  EXPECT_EQ(gLockAlerts, std::vector<std::string>{"LOCKED_CS_Picture Logo"});
+  // Released, the same edit renames it.
+  held = nullptr;
+  db->Responder().Push(Answer("bOK", {{"vPictName", VString("Renamed")}}));
+  page->EditProperties(5);
+  EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Renamed"}, {6, "Banner"}}));
+  GetDatabaseHooks().showUserLockAlert = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "resources/VLegacyIcons.h"
+
+#include <cstring>
+
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kMaxIconSide = 256;
+constexpr size_t kPixMapSize = 50, kBitMapSize = 14, kIconHeader = kPixMapSize + 2 * kBitMapSize + 4;
+
+// Big-endian reads that never pass the end: a short read gives false.
+class BigEndianReader {
+ public:
+  explicit BigEndianReader(const std::vector<uBYTE>& bytes) : fBytes(bytes) {}
+  bool Word(size_t at, uWORD& out) const {
+    if (at > fBytes.size() || fBytes.size() - at < 2) return false;
+    out = uWORD(fBytes[at] << 8 | fBytes[at + 1]);
+    return true;
+  }
+  bool Has(size_t at, size_t count) const { return at <= fBytes.size() && fBytes.size() - at >= count; }
+  uBYTE Byte(size_t at) const { return fBytes[at]; }
+
+ private:
+  const std::vector<uBYTE>& fBytes;
+};
+
+// A bitmap's row bytes (flags masked off) and its size from its bounds; false for an empty or
+// oversized one.
+struct BitMapShape {
+  sLONG rowBytes = 0, width = 0, height = 0;
+};
+
+bool ReadShape(const BigEndianReader& in, size_t at, uWORD flagMask, BitMapShape& out) {
+  uWORD rowBytes, top, left, bottom, right;
+  if (!in.Word(at, rowBytes) || !in.Word(at + 2, top) || !in.Word(at + 4, left) || !in.Word(at + 6, bottom) ||
+      !in.Word(at + 8, right))
+    return false;
+  out.rowBytes = rowBytes & flagMask;
+  out.width = sLONG(sWORD(right)) - sLONG(sWORD(left));
+  out.height = sLONG(sWORD(bottom)) - sLONG(sWORD(top));
+  return out.width >= 0 && out.height >= 0 && out.width <= kMaxIconSide && out.height <= kMaxIconSide;
+}
+
+bool BitAt(const BigEndianReader& in, size_t rows, const BitMapShape& shape, sLONG x, sLONG y) {
+  if (x >= shape.width || y >= shape.height) return false;
+  return in.Byte(rows + size_t(y) * size_t(shape.rowBytes) + size_t(x / 8)) & (0x80 >> (x % 8));
+}
+
+uLONG Opaque(uWORD red, uWORD green, uWORD blue) {
+  return 0xFF000000u | uLONG(red >> 8) << 16 | uLONG(green >> 8) << 8 | uLONG(blue >> 8);
+}
+
+VPicture* PictureOfPixels(sLONG width, sLONG height, const std::vector<uLONG>& pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return nullptr;
+  VRefPtr<VDrawSurface> surface;
+  if (VPictureData_Bitmap::AllocateSurface(width, height, surface) != VE_OK || !surface) return nullptr;
+  uBYTE* data = surface->GetPixelsForWrite();
+  for (sLONG y = 0; y < height; ++y)
+    std::memcpy(data + size_t(y) * size_t(surface->GetStride()), &pixels[size_t(y) * size_t(width)],
+                size_t(width) * sizeof(uLONG));
+  surface->MarkDirty();
+  VRefPtr<VPictureData> picture = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  return picture ? new VPicture(picture.Get()) : nullptr;
+}
+
+}  // namespace
+
+bool PrepareColorIcon(const std::vector<uBYTE>& cicn, VPreparedColorIcon& out) {
+  out = VPreparedColorIcon();
+  const BigEndianReader in(cicn);
+  BitMapShape pixels, mask, bits;
+  uWORD pixelSize = 0;
+  if (!ReadShape(in, 4, 0x3FFF, pixels) || !in.Word(32, pixelSize) || !ReadShape(in, kPixMapSize + 4, 0xFFFF, mask) ||
+      !ReadShape(in, kPixMapSize + kBitMapSize + 4, 0xFFFF, bits))
+    return false;
+  if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8) return false;
+  // Rows must hold their pixels, or a row would be read from the next one.
+  if (sLONG8(pixels.rowBytes) * 8 < sLONG8(pixels.width) * pixelSize || sLONG8(mask.rowBytes) * 8 < mask.width)
+    return false;
+  const size_t maskRows = kIconHeader;
+  const size_t maskSize = size_t(mask.rowBytes) * size_t(mask.height);
+  const size_t table = maskRows + maskSize + size_t(bits.rowBytes) * size_t(bits.height);
+  uWORD lastEntry = 0;
+  if (!in.Has(maskRows, maskSize) || !in.Word(table + 6, lastEntry)) return false;
+  const size_t entries = size_t(lastEntry) + 1, pixelRows = table + 8 + entries * 8;
+  if (entries > 256 || !in.Has(table + 8, entries * 8) ||
+      !in.Has(pixelRows, size_t(pixels.rowBytes) * size_t(pixels.height)))
+    return false;
+  // Colours by their entry's value; a value no entry gives is read as a position (device tables).
+  uLONG colours[256] = {};
+  bool given[256] = {};
+  for (size_t i = 0; i < entries; ++i) {
+    uWORD value, red, green, blue;
+    const size_t at = table + 8 + i * 8;
+    in.Word(at, value), in.Word(at + 2, red), in.Word(at + 4, green), in.Word(at + 6, blue);
+    const uLONG colour = Opaque(red, green, blue);
+    if (!given[i]) colours[i] = colour;
+    if (value < 256) colours[value] = colour, given[value] = true;
+  }
+  out.width = pixels.width;
+  out.height = pixels.height;
+  out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+  const bool masked = mask.rowBytes > 0 && mask.height > 0;
+  for (sLONG y = 0; y < out.height; ++y)
+    for (sLONG x = 0; x < out.width; ++x) {
+      if (masked && !BitAt(in, maskRows, mask, x, y)) continue;
+      const sLONG bit = x * pixelSize;
+      const uBYTE byte = in.Byte(pixelRows + size_t(y) * size_t(pixels.rowBytes) + size_t(bit / 8));
+      const uBYTE index = uBYTE((byte >> (8 - pixelSize - bit % 8)) & ((1 << pixelSize) - 1));
+      out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = colours[index];
+    }
+  return true;
+}
+
+VPicture* NewPictureFromColorIcon(const VPreparedColorIcon& icon) {
+  return PictureOfPixels(icon.width, icon.height, icon.pixels);
+}
+
+VPicture* MakeMaskedPicture(const std::vector<uBYTE>& pict, const std::vector<uBYTE>& maskBytes) {
+  const BigEndianReader in(maskBytes);
+  BitMapShape mask;
+  if (!ReadShape(in, 0, 0x3FFF, mask) || sLONG8(mask.rowBytes) * 8 < mask.width ||
+      !in.Has(10, size_t(mask.rowBytes) * size_t(mask.height)))
+    return nullptr;
+  VPicture source;
+  source.FromMacPicHandle(pict.data(), pict.size());
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(source.RetainNthPictData(1));
+  // Only the compatibility layer draws a PICT: without it the masked picture would be blank.
+  if (!VPicture::GetQDBridge() || !data) return nullptr;
+  VRefPtr<VDrawSurface> drawn = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  if (!drawn) return nullptr;
+  const sLONG width = drawn->GetPixelWidth(), height = drawn->GetPixelHeight();
+  std::vector<uLONG> pixels(size_t(width) * size_t(height), 0);
+  const uBYTE* rows = drawn->GetPixels();
+  // Outside the mask's bounds nothing is kept.
+  for (sLONG y = 0; y < height; ++y)
+    for (sLONG x = 0; x < width; ++x)
+      if (BitAt(in, 10, mask, x, y))
+        std::memcpy(&pixels[size_t(y) * size_t(width) + size_t(x)], rows + size_t(y) * size_t(drawn->GetStride()) + size_t(x) * 4, 4);
+  return PictureOfPixels(width, height, pixels);
+}
