@@ -328,7 +328,7 @@ sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult) {
   settings.SetDefaults(fs::path(structure).parent_path().string());
   VError loaded = LoadBackupSettingsFile(settingsPath, structure, engine->GetDataPath(), settings);
   // A settings file that does not parse is left for its owner to mend: the run does not write it.
-  VBackupJournal journal((fs::path(structure).parent_path() / "Logs" / "Backup Journal.txt").string());
+  VBackupJournal journal(GetBackupJournalPath(structure));
   if (loaded == VE_OK) SetStoredSettingsPath(database, settingsPath);
   VBackupRunHooks hooks;
   hooks.onStartup = [&database] { return RunBackupDatabaseMethod(database, kOnBackupStartup, nullptr); };
