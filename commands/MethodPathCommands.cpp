@@ -1,7 +1,7 @@
 // Methods by path (see MethodTextTransfer.h): their list, a path taken apart, and their text
 // read and written with its attributes header; project method and form names, the paths of form
-// methods, a project method's attributes, the path of the running method, and the explorer's
-// folders (none in this program).
+// methods, a project method's attributes and comments, the path of the running method, and the
+// explorer's folders.
 #include <vector>
 
 #include "commands/CommandHandlers.h"
@@ -11,11 +11,14 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "design/VCodeDescriptor.h"
+#include "design/VComment.h"
+#include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
+#include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VTime.h"
@@ -81,6 +84,8 @@ constexpr sWORD kErrBadAttribute = -9769;
 constexpr sWORD kErrNoMethodRecord = -9770;
 constexpr sWORD kErrNotWritten = -9771;
 constexpr sWORD kErrNoMethodEditor = -9801;
+constexpr sWORD kErrNoComment = -9772;
+constexpr sWORD kErrArraySizes = 74;
 constexpr sLONG kFolderAttribute = 1024;
 
 // The record byte of each attribute number; 0 for a number that is none.
@@ -132,6 +137,68 @@ sLONG ResolveProjectMethod(const CommandCall& call, VQzDatabase& database, const
   return code.codeID;
 }
 
+// The comment of a resolved path: a method's, a form's or, for a trigger, its table's.
+nexa::VRefPtr<VComment> CommentOf(VQzDatabase& database, const VResolvedCode& code, bool readOnly) {
+  switch (code.kind) {
+    case VMethodPath::kProjectMethod:
+    case VMethodPath::kDatabaseMethod: return VCommentManager::CreateComment(database, kCommentKind_Method, code.codeID, readOnly);
+    case VMethodPath::kProjectForm:
+    case VMethodPath::kTableForm: return VCommentManager::CreateComment(database, kCommentKind_Form, code.formKey, readOnly);
+    case VMethodPath::kTrigger: return VCommentManager::CreateComment(database, kCommentKind_Table, code.tableNumber, readOnly);
+    default: return nexa::VRefPtr<VComment>();
+  }
+}
+
+// Parameter N as one text or as a text array; false (with the error raised) when it is neither.
+bool ReadTexts(CommandCall& call, sLONG n, bool single, std::vector<VString>& out) {
+  if (single) {
+    out.resize(1);
+    GetTextParameter(call, n, out[0]);
+    return !Failed();
+  }
+  if (!GetTextArrayParameter(call, n, out)) {
+    RaiseCallError(kCmdErrNotAnArray, call);
+    return false;
+  }
+  return true;
+}
+
+// One text, or the array of texts, into parameter N.
+void WriteTexts(CommandCall& call, sLONG n, bool single, const std::vector<VString>& texts) {
+  if (single)
+    SetTextParameter(call, n, texts[0]);
+  else
+    SetTextArrayParameter(call, n, texts);
+}
+
+// The paths of an explorer folder's methods and project forms among the kinds of the mask.
+sWORD ListFolderMethodPaths(VQzDatabase& database, const VString& folderName, sLONG kinds, nexa::sLONG8 stamp,
+                            std::vector<VString>& out, VString& detail) {
+  if (database.IsComponent()) return 0;
+  VExplorerFolders folders(database);
+  const sLONG at = folders.FindFolder(folderName);
+  if (at < 0) return 0;
+  const VExplorerFolders::Folder& folder = folders.GetFolders()[size_t(at)];
+  VMethodList* list = database.GetMethodList();
+  for (sLONG id : (kinds & VMethodPath::kProjectMethod) && list ? folder.methods : std::vector<sLONG>()) {
+    VString name, text;
+    const uBYTE* record = list->GetRecordById(id);
+    if (!record || record[kMethodRecordTrashed] != 0 || !list->GetMethodNameById(id, name)) continue;
+    if (stamp > 0 && database.GetMethodCodeStamp(id) <= stamp) continue;
+    VMethodPath path;
+    path.SetProjectMethod(name);
+    path.ToText(text);
+    out.push_back(text);
+  }
+  VFormList* forms = database.GetProjectFormList();
+  for (sLONG key : (kinds & VMethodPath::kProjectForm) && forms ? folder.forms : std::vector<sLONG>()) {
+    nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByKey(key));
+    if (!form) continue;
+    if (const sWORD error = ListFormMethodPaths(database, *form, VString(), stamp, out, detail)) return error;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // 1163: the method paths of the kinds of the mask; with a stamp, only code changed after it.
@@ -148,8 +215,11 @@ void Command_1163(CommandCall& call, sLONG) {
   VQzDatabase* database = TargetDatabase(call, withStamp ? arrayAt + 1 : arrayAt);
   std::vector<VString> paths;
   VString detail;
-  // Explorer folders hold no methods in this program: a folder lists nothing.
-  const sWORD error = database && !withFolder ? ListMethodPaths(*database, kinds, stamp, paths, detail) : 0;
+  VString folder;
+  if (withFolder) GetTextParameter(call, 1, folder);
+  const sWORD error = !database ? 0
+                      : withFolder ? ListFolderMethodPaths(*database, folder, kinds, stamp, paths, detail)
+                                   : ListMethodPaths(*database, kinds, stamp, paths, detail);
   if (error) return RaiseListingError(call, error, detail);
   if (!SetTextArrayParameter(call, arrayAt, paths)) return;
   if (withStamp && database) {
@@ -198,13 +268,7 @@ void Command_1190(CommandCall& call, sLONG) {
   if (!database) return;
   const bool single = IsTextValueType(GetParameterType(call, 1));
   std::vector<VString> paths, texts;
-  if (single) {
-    paths.resize(1);
-    GetTextParameter(call, 1, paths[0]);
-  } else if (!GetTextArrayParameter(call, 1, paths)) {
-    return RaiseCallError(kCmdErrNotAnArray, call);
-  }
-  if (Failed()) return;
+  if (!ReadTexts(call, 1, single, paths)) return;
   texts.resize(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     VMethodPath path;
@@ -212,10 +276,7 @@ void Command_1190(CommandCall& call, sLONG) {
     if (!Resolve(call, *database, paths[i], true, path, code)) continue;
     if (sWORD error = ExportMethodText(*database, path, code, texts[i]); error != 0) RaisePathError(call, error, &paths[i]);
   }
-  if (single)
-    SetTextParameter(call, 2, texts[0]);
-  else
-    SetTextArrayParameter(call, 2, texts);
+  WriteTexts(call, 2, single, texts);
 }
 
 // 1194: the text of one path, or of each path of an array, imported; every path is resolved
@@ -226,16 +287,8 @@ void Command_1194(CommandCall& call, sLONG) {
   if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
   const bool single = IsTextValueType(GetParameterType(call, 1));
   std::vector<VString> paths, texts;
-  if (single) {
-    paths.resize(1);
-    texts.resize(1);
-    GetTextParameter(call, 1, paths[0]);
-    GetTextParameter(call, 2, texts[0]);
-  } else if (!GetTextArrayParameter(call, 1, paths) || !GetTextArrayParameter(call, 2, texts)) {
-    return RaiseCallError(kCmdErrNotAnArray, call);
-  }
-  if (Failed()) return;
-  if (paths.size() != texts.size()) return RaiseCallError(74, call);
+  if (!ReadTexts(call, 1, single, paths) || !ReadTexts(call, 2, single, texts)) return;
+  if (paths.size() != texts.size()) return RaiseCallError(kErrArraySizes, call);
   std::vector<VMethodPath> resolvedPaths(paths.size());
   std::vector<VResolvedCode> codes(paths.size());
   std::vector<bool> resolved(paths.size());
@@ -320,14 +373,15 @@ void Command_1169(CommandCall& call, sLONG) {
   SetBooleanResult(call, record[byte] != 0);
 }
 
-// 1192: attributes of a project method set in pairs (number; value), up to the end or a `*`.
-// Explorer folders do not exist in this program: a folder moves nothing.
+// 1192: attributes of a project method set in pairs (number; value), up to the end or a `*`;
+// attribute 1024 names the explorer folder the method moves into.
 void Command_1192(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
   if (Failed()) return;
   std::vector<std::pair<size_t, bool>> changes;
   bool folder = false;
+  VString folderName;
   sLONG n = 2;
   for (; n <= call.parameterCount && !IsStarParameter(call, n); n += 2) {
     const sLONG attribute = GetLongParameter(call, n);
@@ -339,8 +393,7 @@ void Command_1192(CommandCall& call, sLONG) {
       return RaisePathError(call, kErrBadAttribute, &text);
     }
     if (attribute == kFolderAttribute) {
-      VString name;
-      GetTextParameter(call, n + 1, name);
+      GetTextParameter(call, n + 1, folderName);
       folder = true;
     } else {
       changes.emplace_back(byte, GetBooleanParameter(call, n + 1));
@@ -353,18 +406,23 @@ void Command_1192(CommandCall& call, sLONG) {
   if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
   if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
   const sLONG id = ResolveProjectMethod(call, *database, text);
-  if (id == 0 || changes.empty()) return;
-  VMethodList* list = database->GetMethodList();
-  const uBYTE* stored = list ? list->GetRecordById(id) : nullptr;
-  if (!stored) return RaisePathError(call, kErrNotWritten, &text);
-  uBYTE record[kMethodRecordSize];
-  std::copy(stored, stored + kMethodRecordSize, record);
-  for (const auto& [byte, value] : changes) {
-    // Listed in the WSDL only what is offered as a web service.
-    if (byte == kMethodRecordPublishedWSDL && !record[kMethodRecordPublishedSOAP]) continue;
-    record[byte] = value ? 1 : 0;
+  if (id == 0) return;
+  if (!changes.empty()) {
+    VMethodList* list = database->GetMethodList();
+    const uBYTE* stored = list ? list->GetRecordById(id) : nullptr;
+    if (!stored) return RaisePathError(call, kErrNotWritten, &text);
+    uBYTE record[kMethodRecordSize];
+    std::copy(stored, stored + kMethodRecordSize, record);
+    for (const auto& [byte, value] : changes) {
+      // Listed in the WSDL only what is offered as a web service.
+      if (byte == kMethodRecordPublishedWSDL && !record[kMethodRecordPublishedSOAP]) continue;
+      record[byte] = value ? 1 : 0;
+    }
+    if (!list->SetMethodRecord(id, record)) return RaisePathError(call, kErrNotWritten, &text);
   }
-  if (!list->SetMethodRecord(id, record)) RaisePathError(call, kErrNotWritten, &text);
+  VExplorerFolders folders(*database);
+  if (folder && folders.MoveMethodToFolderNamed(id, folderName) && !folders.Save())
+    RaisePathError(call, kErrNotWritten, &text);
 }
 
 // 1201: the path of the method running in the calling process; empty when none.
@@ -397,8 +455,70 @@ void Command_1201(CommandCall& call, sLONG) {
   SetTextResult(call, text);
 }
 
-// 1206: the explorer's folders; this program keeps none.
-void Command_1206(CommandCall& call, sLONG) { SetTextArrayParameter(call, 1, {}); }
+// 1206: the names of the explorer's folders, in their order, those in the trash left out.
+void Command_1206(CommandCall& call, sLONG) {
+  VString filter;
+  const bool filtered = ReadFilter(call, 2, filter);
+  VQzDatabase* database = TargetDatabase(call, filtered ? 2 : 1);
+  std::vector<VString> names;
+  if (database && !database->IsComponent()) {
+    VExplorerFolders folders(*database);
+    for (const VExplorerFolders::Folder& folder : folders.GetFolders())
+      if (!folder.trashed && Matches(folder.name, filtered ? &filter : nullptr)) names.push_back(folder.name);
+  }
+  SetTextArrayParameter(call, 1, names);
+}
+
+// 1189: the comment of one path, or of each path of an array, as multi-style text; an object
+// method has none to give.
+void Command_1189(CommandCall& call, sLONG) {
+  VQzDatabase* database = TargetDatabase(call, 2);
+  if (!database) return;
+  const bool single = IsTextValueType(GetParameterType(call, 1));
+  std::vector<VString> paths;
+  if (!ReadTexts(call, 1, single, paths)) return;
+  std::vector<VString> texts(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    VMethodPath path;
+    VResolvedCode code;
+    if (VMethodPath(paths[i]).IsObjectMethod() || !Resolve(call, *database, paths[i], true, path, code)) continue;
+    nexa::VRefPtr<VComment> comment = CommentOf(*database, code, true);
+    if (!comment) {
+      RaisePathError(call, kErrNoComment, &paths[i]);
+      continue;
+    }
+    VString plain;
+    comment->GetText(plain, VComment::kPlainText);
+    if (!plain.IsEmpty()) comment->GetText(texts[i], VComment::kMultiStyleText);
+  }
+  WriteTexts(call, 2, single, texts);
+}
+
+// 1193: the comment of one path, or of each path of an array, written. With arrays every comment
+// is taken for writing before any is written.
+void Command_1193(CommandCall& call, sLONG) {
+  VQzDatabase* database = TargetDatabase(call, 2);
+  if (!database) return;
+  if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
+  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
+  const bool single = IsTextValueType(GetParameterType(call, 1));
+  std::vector<VString> paths, texts;
+  if (!ReadTexts(call, 1, single, paths) || !ReadTexts(call, 2, single, texts)) return;
+  if (paths.size() != texts.size()) return RaiseCallError(kErrArraySizes, call);
+  std::vector<nexa::VRefPtr<VComment>> comments(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    VMethodPath path;
+    VResolvedCode code;
+    if (VMethodPath(paths[i]).IsObjectMethod() || !Resolve(call, *database, paths[i], true, path, code)) continue;
+    comments[i] = CommentOf(*database, code, false);
+    if (!comments[i]) RaisePathError(call, kErrNotWritten, &paths[i]);
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!comments[i]) continue;
+    comments[i]->SetText(texts[i]);
+    if (!comments[i]->Save()) RaisePathError(call, kErrNotWritten, &paths[i]);
+  }
+}
 
 // 1213: the method editor is not part of this program: after the checks, always -9801.
 void Command_1213(CommandCall& call, sLONG) {
@@ -415,31 +535,62 @@ void Command_1213(CommandCall& call, sLONG) {
   RaisePathError(call, kErrNoMethodEditor, &text);
 }
 
-// 1170: when the code of a path was last changed, in local time (one path; arrays of paths are
-// not taken).
+// 1170: when the code of one path, or of each path of an array, was last changed, in local time.
 void Command_1170(CommandCall& call, sLONG) {
   VQzDatabase* database = TargetDatabase(call, 3);
   if (!database) return;
-  if (!IsTextValueType(GetParameterType(call, 1))) return RaiseCallError(kCmdErrWrongKind, call);
-  VString text;
-  GetTextParameter(call, 1, text);
-  if (Failed()) return;
-  VMethodPath path;
-  VResolvedCode code;
-  if (!Resolve(call, *database, text, true, path, code)) return;
+  const bool single = IsTextValueType(GetParameterType(call, 1));
+  std::vector<VString> paths;
+  if (!ReadTexts(call, 1, single, paths)) return;
   CPseudoResManager* resources = database->GetPseudoResourceManager();
-  nexa::VTime when;
-  DateRecord date{0, 0, 0};
-  sLONG seconds = 0;
-  if (resources && code.codeID > 0 && resources->GetResourceTime(kResType_MethodCode, code.codeID, when)) {
-    nexa::sWORD year, month, day, hour, minute, second, millisecond;
-    when.GetLocalTime(year, month, day, hour, minute, second, millisecond);
-    date = {day, month, year};
-    seconds = hour * 3600 + minute * 60 + second;
+  std::vector<DateRecord> dates(paths.size(), DateRecord{0, 0, 0});
+  std::vector<sLONG> seconds(paths.size(), 0);
+  std::vector<bool> resolved(paths.size(), false);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    VMethodPath path;
+    VResolvedCode code;
+    if (!Resolve(call, *database, paths[i], true, path, code)) continue;
+    resolved[i] = true;
+    nexa::VTime when;
+    if (resources && code.codeID > 0 && resources->GetResourceTime(kResType_MethodCode, code.codeID, when)) {
+      nexa::sWORD year, month, day, hour, minute, second, millisecond;
+      when.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+      dates[i] = {day, month, year};
+      seconds[i] = hour * 3600 + minute * 60 + second;
+    }
   }
-  SetDateParameter(call, 2, date);
-  ValueCell time;
-  InitValueCell(VT_TIME, 0, &time);
-  time.u.time = seconds;
-  SetParameterValue(call, 3, &time, VT_TIME);
+  if (single) {
+    if (!resolved[0]) return;
+    SetDateParameter(call, 2, dates[0]);
+    ValueCell time;
+    InitValueCell(VT_TIME, 0, &time);
+    time.u.time = seconds[0];
+    SetParameterValue(call, 3, &time, VT_TIME);
+    return;
+  }
+  // Both arrays take one element a path; those of a path that did not resolve stay empty.
+  for (sLONG n : {2, 3}) {
+    DataSourceRef source(GetParameterDataSource(call, n, false));
+    sWORD result = kErrNoTarget;
+    if (source) {
+      VDataSource_array array(source.fSource);
+      const uint8_t kind = n == 2 ? VT_ARRAY_DATE : VT_ARRAY_TIME;
+      result = array.EnsureArrayKind(kind, 0);
+      if (result == kValueOK && array.GetCount() > 0) result = array.DeleteElements(1, array.GetCount());
+      if (result == kValueOK && !paths.empty()) result = array.InsertElements(1, sLONG(paths.size()));
+      for (size_t i = 0; result == kValueOK && i < paths.size(); ++i) {
+        if (!resolved[i]) continue;
+        ValueCell cell;
+        InitValueCell(n == 2 ? VT_DATE : VT_TIME, 0, &cell);
+        if (n == 2)
+          cell.u.date = dates[i];
+        else
+          cell.u.time = seconds[i];
+        result = array.SetElementCell(sLONG(i + 1), &cell, 0);
+      }
+      const sWORD committed = array.Commit();
+      if (result == kValueOK) result = committed;
+    }
+    if (!RaiseCommandError(call.block, result, n == 2 ? VT_ARRAY_DATE : VT_ARRAY_TIME, true)) return;
+  }
 }

@@ -9,6 +9,7 @@
 #include "design/LayoutObjectIterator.h"
 #include "design/VLayoutDocument.h"
 #include "design/MethodText.h"
+#include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
@@ -65,18 +66,24 @@ VSecurityManager* SecurityOf(VQzDatabase& database) {
   return host ? host->GetSecurityManager() : nullptr;
 }
 
-// Calls `visit` with each object of the form's layout, pages in order, each page depth first
-// into groups and list boxes, until it answers false; false when the layout cannot be read.
+// Calls `visit` with each object of the layout, pages in order, each page depth first into
+// groups and list boxes, until it answers false.
+template <typename Visit>
+void WalkLayoutObjects(VLayoutDocument& layout, Visit visit) {
+  for (sLONG page = 0; page <= layout.CountPages(); ++page) {
+    LayoutObjectIterator objects(layout.GetPageFirstObject(page), false, true, true);
+    for (LayoutObject* object = objects.GetCurrent(); object; objects.Advance(), object = objects.GetCurrent())
+      if (!visit(*object)) return;
+  }
+}
+
+// The same over the form's stored layout; false when it cannot be read.
 template <typename Visit>
 bool WalkFormObjects(VQzDatabase& database, const VFormInfo& form, Visit visit) {
   nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
       new VLayoutDocument(form.GetTable(), form.GetFormKey(), 0, &database));
   if (!layout->LoadFromResource(-1)) return false;
-  for (sLONG page = 0; page <= layout->CountPages(); ++page) {
-    LayoutObjectIterator objects(layout->GetPageFirstObject(page), false, true, true);
-    for (LayoutObject* object = objects.GetCurrent(); object; objects.Advance(), object = objects.GetCurrent())
-      if (!visit(*object)) return true;
-  }
+  WalkLayoutObjects(*layout, visit);
   return true;
 }
 
@@ -105,7 +112,7 @@ bool ResolveFormCode(VQzDatabase& database, const VFormList* list, const VMethod
     id = form->GetFormMethodID();
   }
   if (id == 0 && mustExist) return false;
-  out = {path.GetKind(), id};
+  out = {path.GetKind(), id, form->GetFormKey(), 0};
   return true;
 }
 
@@ -151,18 +158,28 @@ bool ResolveMethodPath(VQzDatabase& database, const VMethodPath& path, sLONG kin
     VDBQzTableProxy* table = FindTableByName(database, path.GetTableName());
     const sLONG id = table ? TriggerOf(database, table) : 0;
     if (!table || (id == 0 && mustExist)) return false;
-    out = {VMethodPath::kTrigger, id};
+    out = {VMethodPath::kTrigger, id, 0, table->GetTableNumber()};
     return true;
   }
   if ((kindMask & VMethodPath::kTableForm) && path.IsTableForm()) {
     VDBQzTableProxy* table = FindTableByName(database, path.GetTableName());
-    return table && ResolveFormCode(database, database.GetTableFormList(table), path, mustExist, out);
+    if (!table || !ResolveFormCode(database, database.GetTableFormList(table), path, mustExist, out)) return false;
+    out.tableNumber = table->GetTableNumber();
+    return true;
   }
   return false;
 }
 
 sWORD ListFormMethodPaths(VQzDatabase& database, const VFormInfo& form, const VString& tableName, nexa::sLONG8 stamp,
                           std::vector<VString>& out, VString& detail) {
+  nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
+      new VLayoutDocument(form.GetTable(), form.GetFormKey(), 0, &database));
+  if (!layout->LoadFromResource(-1)) layout = nullptr;
+  return ListLayoutMethodPaths(database, form, layout.Get(), tableName, stamp, out, detail);
+}
+
+sWORD ListLayoutMethodPaths(VQzDatabase& database, const VFormInfo& form, VLayoutDocument* layout,
+                            const VString& tableName, nexa::sLONG8 stamp, std::vector<VString>& out, VString& detail) {
   auto changed = [&](sLONG id) { return id != 0 && (stamp <= 0 || database.GetMethodCodeStamp(id) > stamp); };
   const VString formName = form.GetName();
   VMethodPath path;
@@ -180,7 +197,7 @@ sWORD ListFormMethodPaths(VQzDatabase& database, const VFormInfo& form, const VS
   // a method, would make a path that names no single method.
   std::vector<VString> seen;
   sWORD error = 0;
-  WalkFormObjects(database, form, [&](const LayoutObject& object) {
+  if (layout) WalkLayoutObjects(*layout, [&](const LayoutObject& object) {
     const VString& name = object.GetName();
     if (name.IsEmpty()) {
       if (object.GetObjectMethodID() == 0) return true;
@@ -282,6 +299,9 @@ sWORD ExportMethodText(VQzDatabase& database, const VMethodPath&, const VResolve
       for (const auto& flag : kFlags)
         if (record[flag.byte] != 0) header.SetBool(VString(flag.key), true);
     }
+    VExplorerFolders folders(database);
+    if (const sLONG at = folders.GetFolderOfMethod(code.codeID); at >= 0)
+      header.SetString(VString("folder"), folders.GetFolders()[size_t(at)].name);
   }
   VString json;
   header.GetJSONString(json, 0);
@@ -359,6 +379,10 @@ sWORD ImportMethodText(VQzDatabase& database, const VMethodPath&, const VResolve
       record[f.byte] = header.GetBool(VString(f.key), flag) && flag ? 1 : 0;
     }
     if (!list->SetMethodRecord(code.codeID, record)) return -9771;
+    VString folder;
+    VExplorerFolders folders(database);
+    if (header.GetString(VString("folder"), folder) && folders.MoveMethodToFolderNamed(code.codeID, folder))
+      folders.Save();
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 class VDBQzTableProxy;
 class VFormInfo;
+class VLayoutDocument;
 class VQzDatabase;
 struct CommandCall;
 
@@ -27,6 +28,8 @@ constexpr nexa::sWORD kErrUnnamedObject = -9803;
 struct VResolvedCode {
   nexa::sLONG kind = VMethodPath::kNone;
   nexa::sLONG codeID = 0;
+  nexa::sLONG formKey = 0;      // form paths: the form's key
+  nexa::sLONG tableNumber = 0;  // triggers and table forms: the table's number
 };
 
 // The first table of that name, in table order; null when none, or when that table is deleted.
@@ -45,6 +48,12 @@ nexa::sWORD ListMethodPaths(VQzDatabase& database, nexa::sLONG kindMask, nexa::s
 // for a table's form). On -9802 `detail` is the second object's path, on -9803 the form's name.
 nexa::sWORD ListFormMethodPaths(VQzDatabase& database, const VFormInfo& form, const nexa::VString& tableName,
                                 nexa::sLONG8 stamp, std::vector<nexa::VString>& out, nexa::VString& detail);
+// The same over a layout of the form already read (null: the form method only). A layout read
+// from the structure names every object, so an unnamed one comes only from a layout changed in
+// memory.
+nexa::sWORD ListLayoutMethodPaths(VQzDatabase& database, const VFormInfo& form, VLayoutDocument* layout,
+                                  const nexa::VString& tableName, nexa::sLONG8 stamp, std::vector<nexa::VString>& out,
+                                  nexa::VString& detail);
 
 // 0 or the language error; `out` is the header line and the code's lines joined by carriage
 // returns.

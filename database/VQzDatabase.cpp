@@ -117,6 +117,27 @@ bool VQzDatabase::CreateUserPreferences() {
   return true;
 }
 
+bool VQzDatabase::SaveUserPreferences() const {
+  fs::path folder = GetStandardFolder(5, true, this);
+  if (!fUserPreferences || folder.empty()) return false;
+  VString xml;
+  if (fUserPreferences->SaveToXML(xml) != VE_OK) return false;
+  const fs::path path = folder / "preferences.QzPreferences";
+  const fs::path temporary = path.string() + ".tmp";
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    const std::string text = xml.ToUTF8();
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    written = bool(out);
+  }
+  std::error_code ec, ignored;
+  if (written) fs::rename(temporary, path, ec);
+  if (!written || ec) fs::remove(temporary, ignored);
+  return written && !ec;
+}
+
 bool VQzDatabase::AllowsNestedTransactions() const {
   const VQzDatabase* owner = const_cast<VQzDatabase*>(this)->GetHostDatabase();
   const VPreferences* preferences = owner ? owner->GetPreferences() : GetPreferences();

@@ -87,6 +87,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // --- settings ---
   virtual bool CreatePreferences();
   virtual bool CreateUserPreferences();
+  // Writes the user preferences back where CreateUserPreferences read them (a temporary file
+  // renamed over the old one); false when they could not be written.
+  bool SaveUserPreferences() const;
   nexa::VPreferences* GetPreferences() const { return fPreferences.Get(); }
   nexa::VPreferences* GetUserPreferences() const { return fUserPreferences.Get(); }
   virtual bool UsesRadioButtonGroups() const { return true; }

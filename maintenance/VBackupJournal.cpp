@@ -198,5 +198,9 @@ VError VBackupJournal::LogSchedulerStopped() {
 VBackupJournal GetBackupJournal() {
   const VBackupPref& pref = GetBackupPref();
   if (pref.structurePath.empty()) return VBackupJournal(std::string());
-  return VBackupJournal((std::filesystem::path(pref.structurePath).parent_path() / "Logs" / "Backup Journal.txt").string());
+  return VBackupJournal(GetBackupJournalPath(pref.structurePath));
+}
+
+std::string GetBackupJournalPath(const std::string& structurePath) {
+  return (std::filesystem::path(structurePath).parent_path() / "Logs" / "Backup Journal.txt").string();
 }

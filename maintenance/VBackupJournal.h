@@ -60,3 +60,5 @@ class VBackupJournal {
 
 // The journal of the database the backup settings follow (in its "Logs" folder).
 VBackupJournal GetBackupJournal();
+// The backup journal of a structure: "Logs/Backup Journal.txt" beside it.
+std::string GetBackupJournalPath(const std::string& structurePath);

@@ -10,13 +10,21 @@
 #include <cctype>
 
 #include "database/VQzDatabase.h"
+#include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupJournal.h"
+#include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "maintenance/archive/VArchiveNames.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "app/base/taskuser.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
+#include "platform/tagwork/VPreferences.h"
+#include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -26,6 +34,35 @@ namespace {
 sWORD gStatus = 0;
 bool gRunning = false;
 void (*gStepHook)(const char*) = nullptr;
+sLONG gProgressActivity = 0;  // the backup's own progress indicator, while it shows
+
+void EndProgressActivity() {
+  if (gProgressActivity) VProgressManager::EndActivity(gProgressActivity);
+  gProgressActivity = 0;
+}
+
+// The progress of both archives: on the maintenance center's backup page when it shows, else on
+// the backup's own indicator. Every call lets the other processes run.
+void ShowBackupProgress(sLONG action, sLONG8 current, sLONG8 total, bool& stop) {
+  while (total > 0x7FFFFFFF) {
+    current /= 2;
+    total /= 2;
+  }
+  const VMaintenanceCenterLink& center = GetMaintenanceCenterLink();
+  if (center.isBackupPageShown && center.isBackupPageShown()) {
+    if (action == 0 && center.showBackupProgress) center.showBackupProgress(true);
+    if (action == 1 && center.showBackupProgress) center.showBackupProgress(false);
+    if (action == 2 && center.setBackupProgress) center.setBackupProgress(total > 0 ? sLONG(current * 100 / total) : 0);
+    if (center.isBackupStopRequested) stop = center.isBackupStopRequested();
+  } else if (action == 3) {
+    EndProgressActivity();
+  } else if (!gProgressActivity) {
+    gProgressActivity = VProgressManager::BeginActivity(VString("Back up"));
+    VProgressManager::SetOperation(gProgressActivity, 1, VString("Backing up the database"));
+  }
+  if (action == 2 && total > 0 && current * 2 >= total) NoteBackupStep("archive-middle");
+  YieldToScheduler();
+}
 
 // The highest backup number whose archive lies in the folder: a number is never used twice,
 // even when the settings file lost count.
@@ -62,9 +99,7 @@ void SetupWriter(VArchiveStreamWrapper& writer, const VBackupSettings& s, const 
   writer.fInterlacing = s.interlacing;
   writer.fSegmentSize = sLONG8(s.segmentSizeMB) * 1048576;
   writer.SetDestinationFile(destination);
-  writer.SetProgressCallBack([](sLONG action, sLONG8 current, sLONG8 total, bool&) {
-    if (action == 2 && total > 0 && current * 2 >= total) NoteBackupStep("archive-middle");
-  });
+  writer.SetProgressCallBack(ShowBackupProgress);
 }
 
 // Where a journal set aside by a crashed run goes, so that the next switch never replaces it.
@@ -105,10 +140,12 @@ std::string MakeTimestampSuffix() {
 }
 
 sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
-                VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult) {
+                VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult,
+                const VBackupRunHooks* hooks) {
   gStatus = kBackupRunning;
   if (gRunning) return gStatus;
   gRunning = true;
+  SetMaintenanceCenterBusy(4);
   VBackupRunResult result;
   VTime start, end;
   VTime::Now(start);
@@ -127,8 +164,18 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   sWORD status = kBackupOK;
   std::error_code ec;
 
-  fs::create_directories(destination, ec);
-  if (ec || !fs::is_directory(destination, ec)) status = kBackupNoDestination;
+  sLONG refused = 0;
+  if (hooks && hooks->onStartup) {
+    bool ignored = false;
+    ShowBackupProgress(1, 0, 0, ignored);
+    refused = hooks->onStartup();
+    ShowBackupProgress(3, 0, 0, ignored);
+    if (refused != 0) status = kBackupCanceled;
+  }
+  if (status == kBackupOK) {
+    fs::create_directories(destination, ec);
+    if (ec || !fs::is_directory(destination, ec)) status = kBackupNoDestination;
+  }
   sLONG number = LastBackupNumber(destination, dataPath, settings.backupNumber);
   if (status == kBackupOK && settings.eraseOldBackupBefore && settings.keepSetsEnabled && settings.keepSetsCount > 0)
     DeleteOldestBackup(destination, dataPath, number, settings.keepSetsCount, &result.deletedArchives,
@@ -218,6 +265,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     settings.lastBackupSize = sLONG8(fs::file_size(result.archive, ec));
     settings.lastLogBackupPath = result.journalArchive;
     settings.lastBackupTime = start;
+    if (hooks && hooks->onCompleted) hooks->onCompleted(result.archive);
     if (!settingsPath.empty()) SaveBackupSettingsFile(settingsPath, dataPath, settings);
   }
   if (status == kBackupOK && !aside.empty()) std::remove(aside.c_str());
@@ -231,10 +279,37 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       journal->LogFullBackupAborted(Status(status, destination), start, start, end);
   }
   if (outResult) *outResult = result;
-  gRunning = false;
   gStatus = status;
+  if (hooks && hooks->onShutdown) hooks->onShutdown(refused != 0 ? refused : status);
+  EndProgressActivity();
+  gRunning = false;
+  SetMaintenanceCenterBusy(0);
   return status;
 }
+
+namespace {
+
+constexpr sLONG kOnBackupStartup = 9, kOnBackupShutdown = 10;
+
+// A database method of the backup in the calling process: the startup's answer ($0), the
+// shutdown's parameter ($1). 0 when the database has none or the process is no language process.
+sLONG RunBackupDatabaseMethod(VQzDatabase& database, sLONG kind, const sLONG* parameter) {
+  taskuser* record = GetCurrentTaskUser();
+  if (!record || !database.HasDatabaseMethod(kind)) return 0;
+  // The backup process has no language until its first method.
+  if (!record->GetLanguageContext() && !database.InitProcessLanguage(record)) return 0;
+  VDBLanguageContext* context = record->GetLanguageContext();
+  ValueCell cells[2]{};
+  cells[0].type = VT_UNDEFINED;
+  cells[1].type = VT_LONGINT;
+  cells[1].u.longint = parameter ? *parameter : 0;
+  database.RunDatabaseMethod(context, kind, parameter ? 1 : 0, cells);
+  const sLONG answer = cells[0].type == VT_UNDEFINED ? 0 : ValueCellToLongOrZero(&cells[0]);
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+  return answer;
+}
+
+}  // namespace
 
 VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database) {
   const std::string structure = database.GetStructureFile().ToUTF8();
@@ -253,9 +328,21 @@ sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult) {
   settings.SetDefaults(fs::path(structure).parent_path().string());
   VError loaded = LoadBackupSettingsFile(settingsPath, structure, engine->GetDataPath(), settings);
   // A settings file that does not parse is left for its owner to mend: the run does not write it.
-  VBackupJournal journal((fs::path(structure).parent_path() / "Logs" / "Backup Journal.txt").string());
+  VBackupJournal journal(GetBackupJournalPath(structure));
+  if (loaded == VE_OK) SetStoredSettingsPath(database, settingsPath);
+  VBackupRunHooks hooks;
+  hooks.onStartup = [&database] { return RunBackupDatabaseMethod(database, kOnBackupStartup, nullptr); };
+  hooks.onShutdown = [&database](sLONG result) { RunBackupDatabaseMethod(database, kOnBackupShutdown, &result); };
+  hooks.onCompleted = [&database, &settings, &structure](const std::string& archive) {
+    SetStoredLastBackupPath(database, archive);
+    if (VPreferences* preferences = database.GetUserPreferences()) {
+      RecordBackupCompletion(*preferences, archive, structure, database.GetDataFile().ToUTF8(),
+                             settings.keepSetsEnabled ? settings.keepSetsCount : 0);
+      database.SaveUserPreferences();
+    }
+  };
   return RunBackup(*engine, structure, loaded == VE_XML_PARSE ? std::string() : settingsPath, settings, &journal,
-                   outResult);
+                   outResult, &hooks);
 }
 
 std::string GetBackupStatusText(sWORD status) {

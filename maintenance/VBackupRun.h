@@ -6,6 +6,7 @@
 // copy with the structure, external data, attachments and the "Preferences" folder. Archives
 // appear under their names only when whole; the settings are written to a temporary file and
 // renamed. A restore extracts into a folder beside its destination and renames it into place.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,21 @@ struct VBackupRunResult {
   std::vector<std::string> attachments;  // "path,result"
 };
 
+// What a run asks of the application around it.
+struct VBackupRunHooks {
+  // Before anything is locked or written: a non-zero answer refuses the backup (canceled).
+  std::function<nexa::sLONG()> onStartup;
+  // At the very end: the startup's answer when it refused, else the status.
+  std::function<void(nexa::sLONG)> onShutdown;
+  // After a success, before the settings are saved: the archive written.
+  std::function<void(const std::string& archive)> onCompleted;
+};
+
 // Backs up the data file open in `engine`. `settings` is read for the run and updated on success
 // (number, last backup, time) and written to `settingsPath`. The status is also the result.
 nexa::sWORD RunBackup(nexa::CDBQzBase& engine, const std::string& structurePath, const std::string& settingsPath,
-                      VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult = nullptr);
+                      VBackupSettings& settings, VBackupJournal* journal, VBackupRunResult* outResult = nullptr,
+                      const VBackupRunHooks* hooks = nullptr);
 
 // " 2026-03-05 09h07m02." for now, local time: put between a name and its extension.
 std::string MakeTimestampSuffix();
@@ -54,7 +66,10 @@ void NoteBackupStep(const char* step);
 
 class VQzDatabase;
 // The backup of the open application database with its settings file (created with the initial
-// settings when missing) and its backup journal in "Logs" beside the structure.
+// settings when missing) and its backup journal in "Logs" beside the structure. Its database
+// methods "onBackupStartup" (whose answer can refuse it) and "onBackupShutdown" run around it in
+// the calling process; the archive becomes the stored last backup and a completion of the user
+// preferences.
 nexa::sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult = nullptr);
 // The settings of the database as its settings file gives them.
 VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database);

@@ -2,22 +2,49 @@
 // backup, its information, a restore into a folder.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VBackupSettings.h"
 #include "platform/storex/CDBQzBase.h"
+#include "resources/CPseudoResManager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The user preferences of the test's structures stay in a folder of the test.
+class StConfigFolder {
+ public:
+  explicit StConfigFolder(const std::string& folder) {
+    if (const char* old = getenv("XDG_CONFIG_HOME")) fOld = old, fHadOld = true;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~StConfigFolder() {
+    if (fHadOld)
+      setenv("XDG_CONFIG_HOME", fOld.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  std::string fOld;
+  bool fHadOld = false;
+};
+
 TEST(BackupCommandsTest, JournalBackupInformationAndRestore) {
   DatabaseCommandRunner db(R"(<base name="Shop"><table name="Item"><field name="name" type="10"/>
                                 <field name="price" type="6"/></table></base>)");
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  StConfigFolder config(db.Folder() + "/config");
   ASSERT_EQ(db.Run("Backup information(0;vDate;vTime)\nvYear:=Year of(vDate)"), 0);
   EXPECT_EQ(db.Number("vYear"), 0);  // no backup yet: a zero date
   EXPECT_EQ(db.Number("vTime"), 0);
@@ -40,6 +67,21 @@ TEST(BackupCommandsTest, JournalBackupInformationAndRestore) {
   for (const auto& entry : fs::directory_iterator(db.Folder()))
     if (entry.path().extension() == ".QBK") archive = entry.path().filename().string();
   ASSERT_FALSE(archive.empty());
+  // The archive is the structure's last backup and a completion of the user preferences.
+  const std::string whole = (fs::path(db.Folder()) / archive).string();
+  std::string last;
+  EXPECT_EQ(GetLastBackupPath(*db.Database(), last), nexa::VE_OK);
+  EXPECT_EQ(last, whole);
+  std::vector<nexa::uBYTE> stored;
+  ASSERT_TRUE(db.Database()->GetPseudoResourceManager()->GetResource(nexa::MakeOsType('L', 'B', 'K', 'P'), 1, stored));
+  EXPECT_EQ(stored, MakeStoredPath(whole));
+  std::string preferences;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(db.Folder()) / "config"))
+    if (entry.path().filename() == "preferences.QzPreferences") {
+      std::ifstream in(entry.path());
+      preferences.assign(std::istreambuf_iterator<char>(in), {});
+    }
+  EXPECT_NE(preferences.find("<completion backup_path=\"" + whole + "\""), std::string::npos) << preferences;
   struct Case {
     std::string archive, destination;
     double ok;

@@ -62,6 +62,14 @@ TEST_F(MethodPathCommandsTest, PathsThatDoNotResolve) {
   }
 }
 
+// A mask without any of the five kinds lists nothing and says so.
+TEST_F(MethodPathCommandsTest, AMaskOfNoKindIsRefused) {
+  for (const char* kinds : {"0", "32", "64"})
+    EXPECT_EQ(db.Run(std::string("Text array(aPaths;0)\rMethod path list(") + kinds + ";aPaths)"), -9761) << kinds;
+  EXPECT_EQ(db.Run("Text array(aPaths;0)\rMethod path list(33;aPaths)\rvFound:=Find in array(aPaths;\"Compute\")"), 0);
+  EXPECT_GT(db.Number("vFound"), 0);
+}
+
 // A stamp taken from one listing makes the next one list only what changed since.
 TEST_F(MethodPathCommandsTest, AListingWithTheCurrentStampIsEmpty) {
   EXPECT_EQ(db.Run("Text array(aPaths;0)\rvStamp:=0\rMethod path list(1;aPaths;vStamp)\r"

@@ -4,9 +4,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "commands/MethodTextTransfer.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "design/LayoutObject.h"
+#include "design/VComment.h"
+#include "design/VExplorerFolders.h"
 #include "design/VLayoutDocument.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormList.h"
@@ -126,6 +130,16 @@ const char* kInputForm = R"j({"name": "Input", "width": 200, "height": 100, "eve
   "method": "vInput:=1", "pages": [{"objects": []}]})j";
 const char* kPlainForm = R"j({"name": "Plain", "width": 200, "height": 100, "pages": [{"objects": []}]})j";
 
+// The layout of the project form "Entry", read from the structure.
+nexa::VRefPtr<VLayoutDocument> EntryLayout(DatabaseCommandRunner& db, nexa::VRefPtr<VFormInfo>& outForm) {
+  outForm = nexa::VRefPtr<VFormInfo>::Adopt(db.Database()->GetProjectFormList()->NewFormInfoByName(nexa::VString("Entry")));
+  if (!outForm) return nullptr;
+  auto layout = nexa::VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr, outForm->GetFormKey(), 0, db.Database()));
+  if (!layout->LoadFromResource(-1)) return nullptr;
+  layout->GoToPage(1);
+  return layout;
+}
+
 std::unique_ptr<DatabaseCommandRunner> OpenWithForms() {
   InstallFormListServices();
   return std::make_unique<DatabaseCommandRunner>(
@@ -202,13 +216,9 @@ TEST(MethodTextCommands, AListingStopsAtTwoObjectsOfOneName) {
   DatabaseCommandRunner& db = *opened;
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   // The form sources refuse such names: the stored layout is changed behind them.
-  nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(
-      db.Database()->GetProjectFormList()->NewFormInfoByName(nexa::VString("Entry")));
-  ASSERT_TRUE(form);
-  nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
-      new VLayoutDocument(nullptr, form->GetFormKey(), 0, db.Database()));
-  ASSERT_TRUE(layout->LoadFromResource(-1));
-  layout->GoToPage(1);
+  nexa::VRefPtr<VFormInfo> form;
+  nexa::VRefPtr<VLayoutDocument> layout = EntryLayout(db, form);
+  ASSERT_TRUE(layout);
   LayoutObject* object = layout->FindObjectByName(nexa::VString("vA"));
   ASSERT_TRUE(object);
   object->SetName(nexa::VString("bOK"));
@@ -216,4 +226,132 @@ TEST(MethodTextCommands, AListingStopsAtTwoObjectsOfOneName) {
   EXPECT_EQ(db.Run("Text array(aPaths;0)\rMethod path list(4;aPaths)"), -9802);
   EXPECT_EQ(db.Run("Text array(aPaths;0)\rForm method path list(aPaths)"), -9802);
   EXPECT_EQ(db.Run("Text array(aPaths;0)\rMethod path list(1;aPaths)"), 0);
+}
+
+// An object with a method but no name stops the listing with the form's name. A form read from
+// the structure names each of its objects: the name is taken away in memory.
+TEST(MethodTextCommands, AListingStopsAtAnUnnamedObjectWithAMethod) {
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  nexa::VRefPtr<VFormInfo> form;
+  nexa::VRefPtr<VLayoutDocument> layout = EntryLayout(db, form);
+  ASSERT_TRUE(layout);
+  LayoutObject* object = layout->FindObjectByName(nexa::VString("bOK"));
+  ASSERT_TRUE(object);
+  std::vector<nexa::VString> paths;
+  nexa::VString detail;
+  EXPECT_EQ(ListLayoutMethodPaths(*db.Database(), *form, layout.Get(), nexa::VString(), 0, paths, detail), 0);
+  EXPECT_EQ(paths.size(), 2u);
+  object->SetName(nexa::VString());
+  paths.clear();
+  EXPECT_EQ(ListLayoutMethodPaths(*db.Database(), *form, layout.Get(), nexa::VString(), 0, paths, detail), -9803);
+  EXPECT_EQ(detail.ToUTF8(), "Entry");
+  // A table's form is named with its table.
+  EXPECT_EQ(ListLayoutMethodPaths(*db.Database(), *form, layout.Get(), nexa::VString("Item"), 0, paths, detail), -9803);
+  // Saved, the object is named again on reading: the listing goes through.
+  ASSERT_TRUE(layout->SaveToStore());
+  EXPECT_EQ(db.Run("Text array(aPaths;0)\rMethod path list(4;aPaths)"), 0);
+}
+
+// Comments of methods and forms are kept in the structure as multi-style text; an object method
+// has none; arrays of paths and comments go together.
+TEST(MethodTextCommands, CommentsAreWrittenAndReadByPath) {
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Compute", "$0:=$1+1"));
+  const std::string styled = "<span style=\"font-weight:bold\">Adds</span> one";
+  db.SetText("vStyled", styled);
+  EXPECT_EQ(db.Run("Method comments(\"Compute\";vNone)\r"
+                   "Set method comments(\"Compute\";vStyled)\rMethod comments(\"Compute\";vBack)"),
+            0);
+  EXPECT_EQ(db.Text("vNone"), "");
+  EXPECT_EQ(db.Text("vBack"), styled);
+  // Stored as the structure's comment of the method: the signature, then the text.
+  std::vector<nexa::uBYTE> stored;
+  const nexa::sLONG id = db.Database()->GetMethodNumber(nexa::VString("Compute"));
+  ASSERT_TRUE(db.Database()->GetPseudoResourceManager()->GetResource(kCommentKind_Method, id, stored));
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), "CMT2" + styled);
+
+  EXPECT_EQ(db.Run("Text array(aPaths;3)\raPaths{1}:=\"[projectForm]/Entry/{formMethod}\"\r"
+                   "aPaths{2}:=\"[projectForm]/Entry/bOK\"\raPaths{3}:=\"[tableForm]/Item/Input/{formMethod}\"\r"
+                   "Text array(aTexts;3)\raTexts{1}:=\"The entry\"\raTexts{2}:=\"ignored\"\raTexts{3}:=\"The input\"\r"
+                   "Set method comments(aPaths;aTexts)\rText array(aBack;0)\rMethod comments(aPaths;aBack)\r"
+                   "vAll:=aBack{1}+\"|\"+aBack{2}+\"|\"+aBack{3}+\"|\"+String(Size of array(aBack))"),
+            0);
+  EXPECT_EQ(db.Text("vAll"), "The entry||The input|3");
+  EXPECT_EQ(db.Run("Text array(aPaths;2)\rText array(aTexts;1)\rSet method comments(aPaths;aTexts)"), 74);
+  EXPECT_EQ(db.Run("Method comments(\"Nothing\";vBack)"), -9768);
+  EXPECT_EQ(db.Run("Set method comments(\"[projectForm]/Plain/{formMethod}\";\"x\")"), -9768);
+}
+
+// Explorer folders are kept in the structure: listed without those in the trash, a method moved
+// into one by its attributes lists with the folder, and its text carries the folder along.
+TEST(MethodTextCommands, ExplorerFoldersHoldMethods) {
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Compute", "$0:=$1+1"));
+  ASSERT_TRUE(db.Define("Other", "$0:=2"));
+  {
+    VExplorerFolders folders(*db.Database());
+    folders.AddFolder(nexa::VString("Billing"));
+    folders.SetTrashed(folders.AddFolder(nexa::VString("Old")), true);
+    folders.AddFolder(nexa::VString("Reports"));
+    nexa::VRefPtr<VFormInfo> form = nexa::VRefPtr<VFormInfo>::Adopt(
+        db.Database()->GetProjectFormList()->NewFormInfoByName(nexa::VString("Entry")));
+    ASSERT_TRUE(form);
+    folders.MoveForm(form->GetFormKey(), folders.FindFolder(nexa::VString("Reports")));
+    ASSERT_TRUE(folders.Save());
+  }
+  const std::string joined = "\rvAll:=\"\"\rFor ($i;1;Size of array(aNames))\r  vAll:=vAll+aNames{$i}+\" \"\rEnd for";
+  EXPECT_EQ(db.Run("Text array(aNames;0)\rExplorer folder list(aNames)" + joined), 0);
+  EXPECT_EQ(db.Text("vAll"), "Billing Reports ");
+  EXPECT_EQ(db.Run("Text array(aNames;0)\rExplorer folder list(aNames;\"R@\")" + joined), 0);
+  EXPECT_EQ(db.Text("vAll"), "Reports ");
+  EXPECT_EQ(db.Run("Set method attributes(\"Compute\";1024;\"Billing\")\r"
+                   "Text array(aNames;0)\rMethod path list(\"Billing\";31;aNames)" + joined),
+            0);
+  EXPECT_EQ(db.Text("vAll"), "Compute ");
+  EXPECT_EQ(db.Run("Text array(aNames;0)\rMethod path list(\"Reports\";4;aNames)" + joined), 0);
+  EXPECT_EQ(db.Text("vAll"), "[projectForm]/Entry/{formMethod} [projectForm]/Entry/bOK ");
+  EXPECT_EQ(db.Run("Text array(aNames;0)\rMethod path list(\"Old\";31;aNames)" + joined), 0);
+  EXPECT_EQ(db.Text("vAll"), "");
+  EXPECT_EQ(db.Run("Method text(\"Compute\";vText)"), 0);
+  const std::string text = db.Text("vText");
+  EXPECT_NE(text.find("\"folder\":\"Billing\""), std::string::npos) << text;
+  // The header moves the other method in; an unknown folder changes nothing; "" is the top level.
+  db.SetText("vText", text.substr(0, text.find('\r')) + "\r$0:=3");
+  EXPECT_EQ(db.Run("Set method text(\"Other\";vText)\rSet method attributes(\"Compute\";1024;\"Nowhere\")\r"
+                   "Text array(aNames;0)\rMethod path list(\"Billing\";1;aNames)" + joined),
+            0);
+  EXPECT_EQ(db.Text("vAll"), "Compute Other ");
+  EXPECT_EQ(db.Run("Set method attributes(\"Compute\";1024;\"\")\rText array(aNames;0)\r"
+                   "Method path list(\"Billing\";1;aNames)" + joined),
+            0);
+  EXPECT_EQ(db.Text("vAll"), "Other ");
+}
+
+// The modification times of several paths at once; a path that does not resolve raises its error
+// and leaves its elements empty.
+TEST(MethodTextCommands, ModificationTimesOfAnArrayOfPaths) {
+  DatabaseCommandRunner db(kFirst);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("One", "$0:=1"));
+  ASSERT_TRUE(db.Define("Two", "$0:=2"));
+  EXPECT_EQ(db.Run("Method modification date(\"One\";vDate;vTime)"), 0);
+  EXPECT_GT(db.Date("vDate").year, 2000);
+  EXPECT_EQ(db.Run("Text array(aPaths;3)\raPaths{1}:=\"One\"\raPaths{2}:=\"Nothing\"\raPaths{3}:=\"Two\"\r"
+                   "Date array(aDates;0)\rTime array(aTimes;0)\rMethod modification date(aPaths;aDates;aTimes)"),
+            -9768);
+  EXPECT_EQ(db.Run("vCount:=Size of array(aDates)+Size of array(aTimes)\rvFirst:=String(aDates{1}=vDate)\r"
+                   "vMiddle:=String(aDates{2}=!00-00-00!)\rvLast:=String(aDates{3}=vDate)\r"
+                   "vSeconds:=String(aTimes{3}=vTime)"),
+            0);
+  EXPECT_EQ(db.Number("vCount"), 6);
+  EXPECT_EQ(db.Text("vFirst"), "True");
+  EXPECT_EQ(db.Text("vMiddle"), "True");
+  EXPECT_EQ(db.Text("vLast"), "True");
+  EXPECT_EQ(db.Text("vSeconds"), "True");
 }

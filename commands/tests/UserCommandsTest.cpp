@@ -62,6 +62,27 @@ TEST_F(UserCommandsTest, NamesAndIdsThatCannotBeUsed) {
   EXPECT_EQ(db.Number("vAdaThere"), 1);
 }
 
+// A user other than the designer and the administrator changes only itself.
+TEST_F(UserCommandsTest, AnOrdinaryUserChangesOnlyItself) {
+  ASSERT_TRUE(db.Define("Catch", "vCaught:=Error"));
+  EXPECT_EQ(db.Run("Change current user(\"Ada\";\"secret\")\rvNow:=Current user"), 0);
+  ASSERT_EQ(db.Text("vNow"), "Ada");
+  for (const char* target : {"1", "2"}) {
+    db.SetNumber("vCaught", 0);
+    EXPECT_EQ(db.Run(std::string("On error call(\"Catch\")\rvR:=Set user properties(") + target +
+                     ";\"Renamed\";\"\";*;0;Current date)"),
+              0)
+        << target;
+    EXPECT_EQ(db.Number("vCaught"), -9937) << target;
+    EXPECT_EQ(db.Number("vR"), 0) << target;
+  }
+  EXPECT_EQ(db.Run("vR:=Set user properties(vAda;\"Ada\";\"\";\"new\";0;Current date)\r"
+                   "vNew:=Validate password(\"Ada\";\"new\")"),
+            0);
+  EXPECT_EQ(db.Number("vR"), db.Number("vAda"));
+  EXPECT_EQ(db.Number("vNew"), 1);
+}
+
 TEST_F(UserCommandsTest, UnknownIdsEmptyEveryOutput) {
   EXPECT_EQ(db.Run("vName:=\"x\"\rvOwner:=5\rLongint array(aGroups;2)\r"
                    "Get group properties(4242;vName;vOwner;aGroups)\rvSize:=Size of array(aGroups)"),

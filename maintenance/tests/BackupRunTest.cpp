@@ -12,7 +12,9 @@
 #include <fstream>
 
 #include "app/base/VQzDialogResponder.h"
+#include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupJournal.h"
+#include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
@@ -21,6 +23,9 @@
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
+#include "platform/tagwork/VPreferences.h"
+#include "resources/CPseudoResFile.h"
+#include "resources/CPseudoResManager.h"
 
 namespace {
 
@@ -132,10 +137,14 @@ class BackupRunTest : public ::testing::Test {
     record->SetFieldValue(2, DBQzValue::String(VString("changed")));
     ASSERT_EQ(record->Save(), VE_OK);
   }
-  sWORD Backup(VBackupRunResult* result = nullptr) {
+  sWORD Backup(VBackupRunResult* result = nullptr, const VBackupRunHooks* hooks = nullptr) {
     VBackupJournal journal((fRoot / "app" / "Logs" / "Journal.txt").string());
     return RunBackup(*fBase, fStructure, (fRoot / "app" / "Preferences" / "Backup" / "Backup.xml").string(), fSettings,
-                     &journal, result);
+                     &journal, result, hooks);
+  }
+  std::string JournalText() {
+    std::ifstream log(fRoot / "app" / "Logs" / "Journal.txt");
+    return std::string((std::istreambuf_iterator<char>(log)), {});
   }
   // Restores the archive and integrates the journals in order: the restored data file's rows.
   std::string RestoreAndIntegrate(const std::string& archive, const std::vector<std::string>& journals,
@@ -253,6 +262,139 @@ TEST_F(BackupRunTest, ADestinationThatCannotBeMadeFails) {
   std::ifstream log(fRoot / "app" / "Logs" / "Journal.txt");
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("*** Full Backup aborted\r\nError reported : Destination folder can not be created : "), std::string::npos);
+}
+
+TEST_F(BackupRunTest, TheStartupMethodCanRefuseAndTheShutdownMethodHearsTheOutcome) {
+  Fill(1, 10);
+  std::vector<sLONG> shutdowns;
+  std::vector<std::string> completed;
+  sLONG answer = 3;
+  sWORD nested = 0;
+  VBackupRunHooks hooks;
+  hooks.onStartup = [&] {
+    EXPECT_TRUE(IsBackupRunning());
+    nested = Backup();  // a second run asked meanwhile returns at once
+    return answer;
+  };
+  hooks.onShutdown = [&](sLONG result) { shutdowns.push_back(result); };
+  hooks.onCompleted = [&](const std::string& archive) { completed.push_back(archive); };
+  EXPECT_EQ(Backup(nullptr, &hooks), kBackupCanceled);
+  EXPECT_EQ(nested, kBackupRunning);
+  EXPECT_FALSE(IsBackupRunning());
+  EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0001].QBK"));
+  EXPECT_NE(JournalText().find("Error reported : Backup canceled by user."), std::string::npos);
+  EXPECT_EQ(fSettings.backupNumber, 0);
+  answer = 0;
+  VBackupRunResult result;
+  EXPECT_EQ(Backup(&result, &hooks), kBackupOK);
+  EXPECT_EQ(shutdowns, (std::vector<sLONG>{3, 0}));  // the refusal's own answer, then the status
+  EXPECT_EQ(completed, std::vector<std::string>{result.archive});
+  EXPECT_EQ(fs::path(result.archive).filename(), "Invoices[0001].QBK");
+}
+
+TEST_F(BackupRunTest, TheMaintenanceCenterShowsTheProgressAndCanStopIt) {
+  Fill(1, 200);
+  std::vector<sLONG> busy, percents;
+  std::vector<bool> determinate;
+  bool stop = false;
+  VMaintenanceCenterLink link;
+  link.setBusy = [&](sLONG operation) { busy.push_back(operation); };
+  link.isBackupPageShown = [] { return true; };
+  link.showBackupProgress = [&](bool on) { determinate.push_back(on); };
+  link.setBackupProgress = [&](sLONG percent) { percents.push_back(percent); };
+  link.isBackupStopRequested = [&] { return stop; };
+  SetMaintenanceCenterLink(link);
+  EXPECT_EQ(Backup(), kBackupOK);
+  EXPECT_EQ(busy, (std::vector<sLONG>{4, 0}));
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::all_of(percents.begin(), percents.end(), [](sLONG p) { return p >= 0 && p <= 100; }));
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_NE(std::find(determinate.begin(), determinate.end(), true), determinate.end());
+  // The page's stop ends the run as a user's would; nothing is left under an archive's name.
+  stop = true;
+  EXPECT_EQ(Backup(), kBackupCanceled);
+  SetMaintenanceCenterLink(VMaintenanceCenterLink());
+  EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0002].QBK"));
+  EXPECT_FALSE(fs::exists(fRoot / "backups" / "Invoices[0001].QBL"));
+  EXPECT_NE(JournalText().find("Error reported : Backup canceled by user."), std::string::npos);
+}
+
+TEST(BackupCompletion, TheStoredPathIsALengthByteAndAtMost255Bytes) {
+  EXPECT_EQ(MakeStoredPath("/b/x.QBK"), (std::vector<uBYTE>{8, '/', 'b', '/', 'x', '.', 'Q', 'B', 'K'}));
+  EXPECT_EQ(MakeStoredPath(""), std::vector<uBYTE>{0});
+  std::vector<uBYTE> longest = MakeStoredPath(std::string(300, 'a'));
+  EXPECT_EQ(longest.size(), 256u);
+  EXPECT_EQ(longest[0], 255);
+  // Never half a character: "é" (2 bytes) across the 255th byte is left out whole.
+  std::vector<uBYTE> cut = MakeStoredPath(std::string(254, 'a') + "\xC3\xA9z");
+  EXPECT_EQ(cut[0], 254);
+  EXPECT_EQ(cut.size(), 255u);
+}
+
+TEST(BackupCompletion, TheLastBackupIsTheStoredOneElseTheSettingsEntry) {
+  std::string pattern = (fs::temp_directory_path() / "qzlastXXXXXX").string();
+  fs::path root = ::mkdtemp(pattern.data());
+  CPseudoResManager manager;
+  const std::string store = (root / "s.res").string();
+  ASSERT_EQ(CPseudoResFile::CreateFile(store, true), 0);
+  auto file = VRefPtr<CPseudoResFile>::Adopt(new CPseudoResFile(store, false, &manager));
+  ASSERT_EQ(file->Open(false, false), 0);
+  manager.PushContainer(file.Get());
+  std::string path;
+  EXPECT_EQ(GetLastBackupPath(&manager, "/d/Invoices.data", path), VE_STREAM_CANNOT_OPEN);
+  EXPECT_EQ(path, "");
+  // The settings file names the last backup of each data file.
+  const std::string settingsPath = (root / "Backup.xml").string();
+  VBackupSettings settings;
+  settings.SetDefaults(root.string());
+  settings.lastBackupPath = "/b/Invoices[0004].QBK";
+  ASSERT_EQ(SaveBackupSettingsFile(settingsPath, "/d/Invoices.data", settings), VE_OK);
+  ASSERT_EQ(SetStoredSettingsPath(&manager, settingsPath), VE_OK);
+  ASSERT_EQ(SetStoredLastBackupPath(&manager, (root / "gone.QBK").string()), VE_OK);  // no such file
+  EXPECT_EQ(GetLastBackupPath(&manager, "/d/Invoices.data", path), VE_OK);
+  EXPECT_EQ(path, "/b/Invoices[0004].QBK");
+  EXPECT_EQ(GetLastBackupPath(&manager, "/d/Other.data", path), VE_OK);
+  EXPECT_EQ(path, "");
+  std::ofstream(root / "kept.QBK") << "x";
+  ASSERT_EQ(SetStoredLastBackupPath(&manager, (root / "kept.QBK").string()), VE_OK);
+  std::vector<uBYTE> bytes;
+  ASSERT_TRUE(manager.GetResource(MakeOsType('L', 'B', 'K', 'P'), 1, bytes));
+  EXPECT_EQ(bytes, MakeStoredPath((root / "kept.QBK").string()));
+  EXPECT_EQ(GetLastBackupPath(&manager, "/d/Invoices.data", path), VE_OK);
+  EXPECT_EQ(path, (root / "kept.QBK").string());
+  // A length beyond the bytes is refused, and a settings file that does not parse gives nothing.
+  const uBYTE damaged[] = {40, 'a', 'b'};
+  manager.WriteResource(MakeOsType('L', 'B', 'K', 'P'), 1, damaged, sizeof damaged);
+  EXPECT_EQ(GetStoredLastBackupPath(&manager, path), VE_STREAM_BAD_DATA);
+  EXPECT_EQ(path, "");
+  std::ofstream(settingsPath, std::ios::trunc) << "<preferences><broken";
+  EXPECT_EQ(GetLastBackupPath(&manager, "/d/Invoices.data", path), VE_STREAM_CANNOT_OPEN);
+  EXPECT_EQ(path, "");
+  manager.CloseAll(false);
+  fs::remove_all(root);
+}
+
+TEST(BackupCompletion, CompletionsBeyondTheKeptSetsOfTheSameFilesGo) {
+  auto preferences = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  RecordBackupCompletion(*preferences, "/b/A[0001].QBK", "/s/A.QZB", "/d/A.data", 2);
+  RecordBackupCompletion(*preferences, "/b/B[0001].QBK", "/s/A.QZB", "/d/B.data", 2);
+  RecordBackupCompletion(*preferences, "/b/A[0002].QBK", "/s/A.QZB", "/d/A.data", 2);
+  RecordBackupCompletion(*preferences, "/b/A[0003].QBK", "/s/A.QZB", "/d/A.data", 2);
+  std::vector<std::string> archives, structures, data;
+  GetBackupCompletions(*preferences, archives, structures, data);
+  EXPECT_EQ(archives, (std::vector<std::string>{"/b/B[0001].QBK", "/b/A[0002].QBK", "/b/A[0003].QBK"}));
+  EXPECT_EQ(data, (std::vector<std::string>{"/d/B.data", "/d/A.data", "/d/A.data"}));
+  EXPECT_EQ(structures, std::vector<std::string>(3, "/s/A.QZB"));
+  // Without kept sets every completion stays; the XML form keeps them in order.
+  RecordBackupCompletion(*preferences, "/b/A[0004].QBK", "/s/A.QZB", "/d/A.data", 0);
+  VString xml;
+  ASSERT_EQ(preferences->SaveToXML(xml), VE_OK);
+  auto reread = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  ASSERT_EQ(reread->LoadFromXML(xml), VE_OK);
+  GetBackupCompletions(*reread, archives, structures, data);
+  EXPECT_EQ(archives.size(), 4u);
+  EXPECT_EQ(archives.back(), "/b/A[0004].QBK");
+  EXPECT_NE(xml.ToUTF8().find("backup_path="), std::string::npos);
 }
 
 TEST_F(BackupRunTest, TheNextJournalBeginsAtTheBackupAndNamesTheSequence) {
