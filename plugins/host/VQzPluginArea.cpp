@@ -5,6 +5,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginHost.h"
 
 using nexa::sLONG;
 
@@ -17,8 +18,20 @@ VQzPluginArea::~VQzPluginArea() {
   if (IsOpen()) Close();
 }
 
-QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t modifiers, int64_t message) {
+std::unique_ptr<VQzPluginArea> VQzPluginArea::ForAreaCommand(sLONG globalCommand, const nexa::VString& name,
+                                                            const std::array<int16_t, 4>& rect) {
+  const VQzPluginHost& host = VQzPluginHost::Get();
+  const PluginCommandEntry* e = host.GetEntry(globalCommand);
+  if (!e || !host.SpeaksAreaEventBlock(globalCommand)) return nullptr;
+  auto area = std::make_unique<VQzPluginArea>(e->pluginIndex, name, rect);
+  area->fSelector = e->commandNumber;
+  return area;
+}
+
+QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t modifiers, int64_t message,
+                                void* picture) {
   QzAreaEvent e{};
+  e.picture = picture;
   e.what = what;
   e.whereV = v;
   e.whereH = h;
@@ -29,7 +42,7 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
   if (!IsOpen() && what != QZ_AREA_CREATE) return e;
   QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
   int32_t result = 0;
-  if (!CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true)) e.message = 0;
+  if (!CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true)) e.message = 0;
   fLastAnswer = e.message;
   return e;
 }
@@ -50,6 +63,12 @@ QzAreaEvent VQzPluginArea::Idle(int16_t v, int16_t h) {
   fMouseV = v;
   fMouseH = h;
   return Idle();
+}
+
+QzAreaEvent VQzPluginArea::Update(uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+  QzAreaOffscreen offscreen{pixels, rowPixels, width, height};
+  const bool drawable = pixels && width > 0 && height > 0 && rowPixels >= width;
+  return Send(QZ_AREA_UPDATE, 0, 0, 0, 0, drawable ? &offscreen : nullptr);
 }
 
 bool VQzPluginArea::Create() {
@@ -82,7 +101,7 @@ std::vector<uint8_t> VQzPluginArea::ContentPicture() {
     done.picture = e.picture;
     QzAreaEventBlock block{&done, fRect.data(), fName.data(), &fSlot};
     int32_t result = 0;
-    CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true);
+    CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true);
   }
   return bytes;
 }

@@ -172,7 +172,11 @@ typedef struct QzArray {
  * 20 capability question, 21 selected, 22 deselected, 30..35 undo, cut, copy, paste, clear,
  * select all, 50 minimum size, 129 picture of the content (message: the data's address, when:
  * its size, picture: the block to give back), 130 picture done. Answers in message: 112 not
- * handled, 122 refuses to close, 301 an area action to report, 357 the capability answer. */
+ * handled, 122 refuses to close, 301 an area action to report, 357 the capability answer.
+ * Idle and mouse-over events carry the tick count in `when`. An update (6) from a form brings in
+ * `picture` the QzAreaOffscreen the plug-in draws the area into (null: nothing to draw into).
+ * A plug-in whose area command speaks this block says so in its manifest ("area events":
+ * "block"); the area command is its command whose name starts with "%". */
 typedef struct QzAreaEvent {
   uint16_t what;
   int64_t message;
@@ -189,6 +193,15 @@ typedef struct QzAreaEventBlock {
   uint8_t* name; /* Pascal string in the Mac character set */
   QzHandle* areaSlot;
 } QzAreaEventBlock;
+
+/* The area's pixels, 0x00RRGGBB, rowPixels apart; pixel (x, y) of the area (from its top-left)
+ * is pixels[y * rowPixels + x]. The host owns them and fills them before the event. */
+typedef struct QzAreaOffscreen {
+  uint32_t* pixels;
+  int32_t rowPixels;
+  int32_t width;
+  int32_t height;
+} QzAreaOffscreen;
 
 enum {
   QZ_AREA_IDLE = 0, QZ_AREA_MOUSE_DOWN = 1, QZ_AREA_KEY = 3, QZ_AREA_UPDATE = 6, QZ_AREA_CREATE = 16,

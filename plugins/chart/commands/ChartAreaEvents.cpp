@@ -150,6 +150,19 @@ void EditCommand(ChartArea& area, uint16_t what) {
   }
 }
 
+// The area as a form shows it: every object over the pixels the host filled, the origin corner
+// at the area's top-left.
+void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
+  if (!offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0 ||
+      offscreen->width > INT16_MAX || offscreen->height > INT16_MAX || offscreen->rowPixels < offscreen->width)
+    return;
+  std::vector<ChartObject*> all;
+  for (auto& o : area.document->objects) all.push_back(o.get());
+  const vuzorere::QDRect frame{0, 0, int16_t(offscreen->height), int16_t(offscreen->width)};
+  if (auto picture = FramePicture(*area.document, all, frame))
+    vuzorere::QDCairoDrawInto(*picture, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+}
+
 // A picture of every object, as PNG, in a block the host gives back with event 130.
 void ContentPicture(ChartArea& area, QzAreaEvent& e) {
   e.message = 0;
@@ -205,6 +218,7 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
     case 128: e.modifiers = 3; return;
     case QZ_AREA_UPDATE:
       if (e.when == 1) RefreshReferences(area);
+      DrawAreaInto(area, static_cast<const QzAreaOffscreen*>(e.picture));
       return;
     case 70: RefreshReferences(area); return;  // the host's values changed
     case QZ_AREA_PICTURE: ContentPicture(area, e); return;
