@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -41,10 +42,17 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
   if (what == QZ_AREA_IDLE || what == QZ_AREA_MOUSE_OVER) e.when = uint32_t(nexa::VSystem::GetCurrentTicks());
   if (!IsOpen() && what != QZ_AREA_CREATE) return e;
   QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
-  int32_t result = 0;
-  if (!CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true)) e.message = 0;
+  if (!Call(block)) e.message = 0;
   fLastAnswer = e.message;
   return e;
+}
+
+bool VQzPluginArea::Call(QzAreaEventBlock& block) {
+  int32_t result = 0;
+  if (!fContext) return CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true);
+  // Between the form's methods no block is current: the call gets one of its own.
+  calcblock call(fContext, fFormContext);
+  return CallPlugin(&call, fPluginIndex, fSelector, &block, &result, true);
 }
 
 QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers) {
@@ -100,8 +108,7 @@ std::vector<uint8_t> VQzPluginArea::ContentPicture() {
     done.what = QZ_AREA_PICTURE_DONE;
     done.picture = e.picture;
     QzAreaEventBlock block{&done, fRect.data(), fName.data(), &fSlot};
-    int32_t result = 0;
-    CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true);
+    Call(block);
   }
   return bytes;
 }

@@ -11,6 +11,8 @@
 #include "platform/fundus/VString.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
+class VDBLanguageContext;
+
 class VQzPluginArea {
  public:
   // pluginIndex: the plug-in's position in the host list (from 1); rect: top, left, bottom,
@@ -42,6 +44,12 @@ class VQzPluginArea {
   // An idle turn at the mouse's window position; without one, where the mouse was last seen.
   QzAreaEvent Idle(int16_t v, int16_t h);
   QzAreaEvent Idle() { return Send(QZ_AREA_IDLE, fMouseV, fMouseH); }
+  // The language context (and form) the area's events run in: a method the plug-in calls back
+  // while it handles one runs there. Without one such calls are refused.
+  void SetCallContext(VDBLanguageContext* context, void* formContext) {
+    fContext = context;
+    fFormContext = formContext;
+  }
   // The form moved or resized the area: the next event carries the new rectangle.
   void SetRect(const std::array<int16_t, 4>& rect) { fRect = rect; }
   const std::array<int16_t, 4>& GetRect() const { return fRect; }
@@ -63,4 +71,7 @@ class VQzPluginArea {
   QzHandle fSlot = nullptr;
   int64_t fLastAnswer = 0;
   int16_t fMouseV = 0, fMouseH = 0;  // the mouse's last window position
+  VDBLanguageContext* fContext = nullptr;
+  void* fFormContext = nullptr;
+  bool Call(QzAreaEventBlock& block);
 };

@@ -122,6 +122,9 @@ void VFormObject_Plugin::InitializeArea(sLONG kind) {
 
 void VFormObject_Plugin::InitializeBlockArea() {
   fBlockArea->SetRect(RectArray(GetAreaRect()));
+  // Methods the plug-in calls back run in the form's language context.
+  saisierec* controller = GetInputController();
+  fBlockArea->SetCallContext(controller ? controller->GetLanguageContext() : nullptr, GetFormContext());
   if (!fBlockArea->Create()) {
     // No area made: the plug-in is called no more.
     fInitialised = false;

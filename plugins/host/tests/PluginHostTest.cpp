@@ -10,6 +10,7 @@
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/VQzPluginArea.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 
 TEST(PluginInterface, BlocksKeepTheirFieldOrderWithPointerSizedHandles) {
@@ -70,6 +71,44 @@ TEST_F(PluginHost, AnAreaOfTheChartPluginThroughItsEvents) {
   EXPECT_TRUE(area.Close());
   EXPECT_FALSE(area.IsOpen());
   EXPECT_EQ(area.Send(QZ_AREA_CAPABILITIES).message, 0);  // a closed area is not called
+}
+
+// A form finds the chart's area command by its name; the command takes the event block, and
+// the update draws the area into the form's pixels, the objects at their places from the area's
+// top-left.
+TEST_F(PluginHost, TheChartsAreaCommandDrawsIntoTheFormsPixels) {
+  VQzPlugin* chart = LoadChartPlugin();
+  ASSERT_NE(chart, nullptr);
+  VQzPluginHost& host = VQzPluginHost::Get();
+  const sLONG command = host.FindPluginCommandByName(VString("%QzChart"));
+  ASSERT_GT(command, 0);
+  EXPECT_TRUE(host.SpeaksAreaEventBlock(command));
+  const sLONG plain = host.FindPluginCommandByName(VString("ChartNewOffscreenArea"));
+  EXPECT_FALSE(host.SpeaksAreaEventBlock(plain));
+  EXPECT_EQ(VQzPluginArea::ForAreaCommand(plain, VString("v"), {0, 0, 10, 10}), nullptr);
+  std::unique_ptr<VQzPluginArea> area = VQzPluginArea::ForAreaCommand(command, VString("vChart"), {40, 20, 140, 220});
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->Create());
+  // A filled rectangle from (10, 10) to (60, 40) of the area.
+  int32_t reference = area->Reference(), id = 0, result = 0;
+  double left = 10, top = 10, right = 60, bottom = 40;
+  int16_t style = 0;
+  void* params[] = {&reference, &left, &top, &right, &bottom, &style, &id};
+  ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 59, params, &result, true));
+  const int32_t width = 200, height = 100, row = 210;
+  std::vector<uint32_t> pixels(size_t(row) * height, 0x00FFFFFFu);
+  area->Update(pixels.data(), row, width, height);
+  auto at = [&](int x, int y) { return pixels[size_t(y) * row + size_t(x)] & 0x00FFFFFFu; };
+  EXPECT_NE(at(10, 10), 0x00FFFFFFu);  // its frame
+  EXPECT_EQ(at(5, 5), 0x00FFFFFFu);
+  EXPECT_EQ(at(100, 80), 0x00FFFFFFu);
+  EXPECT_EQ(at(205, 50), 0x00FFFFFFu);  // past the width: the row's tail is not touched
+  // Pixels that are no image are not drawn into.
+  EXPECT_EQ(area->Update(nullptr, row, width, height).what, QZ_AREA_UPDATE);
+  std::vector<uint32_t> narrow(10, 0x00FFFFFFu);
+  area->Update(narrow.data(), 5, 10, 1);
+  EXPECT_EQ(narrow, std::vector<uint32_t>(10, 0x00FFFFFFu));
+  EXPECT_TRUE(area->Close());
 }
 
 namespace {
