@@ -12,6 +12,9 @@
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostTips.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
+#include "runtime/NumberText.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -78,6 +81,41 @@ void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& erro
   SetPendingLanguageErrorCode(saved);
 }
 
+// A value as text with a display format (the chart's labels and tips): the kind at long1, the
+// value in its field, a text or number format in the name, a date or time format code at long2.
+// False for a kind the service does not take.
+bool FormatValue(const QzHostCallBlock& b, calcblock* calc, VString& out) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VString format;
+  MacStringToVString(b.name + 1, std::min<sLONG>(b.name[0], 80), format);
+  out.Clear();
+  double number = 0;
+  switch (b.long1) {
+    case 0: {
+      MacStringToVString(b.string + 1, std::min<sLONG>(b.string[0], QZ_HOST_STRING_SIZE - 1), out);
+      if (format.IsEmpty()) return true;
+      VString resolved = format;
+      if (format[0] == u'|') ResolveFormatText(resolved, format);
+      ApplyTextFormat(out, resolved);
+      return true;
+    }
+    case 1: std::memcpy(&number, b.real, sizeof number); break;
+    case 8: number = b.shortValue; break;
+    case 9: number = b.longValue; break;
+    case 4: {
+      DateRecord date{};
+      std::memcpy(&date, b.date, sizeof date);
+      FormatDate(date, 0, b.long2, out);
+      return true;
+    }
+    case 11: FormatTimeSeconds(b.longValue, b.long2, out); return true;
+    default: return false;
+  }
+  RealToString(number, out, false);
+  if (!format.IsEmpty()) ApplyDisplayFormat(format, out, context, &number);
+  return true;
+}
+
 void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
   auto* b = static_cast<QzHostCallBlock*>(legacy.block);
   const int16_t s = legacy.selector;
@@ -119,6 +157,17 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
         ExecuteFormulaText(legacy, text, b->error);
       }
       return;
+    case 47: {
+      VString text;
+      if (!FormatValue(*b, legacy.calc, text)) {
+        b->error = kErrRefused;
+        return;
+      }
+      if (text.GetLength() > 80) text.Truncate(80);
+      VStringToMacString(text, b->string, QZ_HOST_STRING_SIZE);
+      if (unicode) StringToUni(text, static_cast<QzHostCallBlockUni*>(unicode->block)->string, 256);
+      return;
+    }
     case 305: {
       // The text: Unicode when the plug-in came through the Unicode block with one, else the
       // counted Mac text of the name; the rectangle by value in the four longs.

@@ -96,6 +96,10 @@ int32_t HostFreeStackSize(int32_t needed);
 // left, bottom, right); the rectangle travels in the block's four longs.
 int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect);
 
+// A number as text with a display format (Mac Roman, at most 80 characters), by the host; false
+// when the host cannot format it.
+bool HostFormatNumber(double value, const std::string& format, std::string& out);
+
 // A project method of the host by name, with long integers and texts (Mac Roman) as its
 // parameters; false when the host has no such method or the call failed.
 struct HostMethodParameter {

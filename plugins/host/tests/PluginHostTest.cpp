@@ -278,3 +278,38 @@ TEST(PluginTips, TheTipSelectorTakesItsTextAndRectangleByValue) {
   EXPECT_EQ(GetShownPluginTips()[0].text.GetLength(), 81);
   EXPECT_EQ(GetShownPluginTips()[0].text[0], u'\u00E9');
 }
+
+// Selector 47: a value as text with a display format, as the chart's tips and labels ask for it;
+// a kind it does not take is refused.
+TEST(PluginFormats, ValuesBecomeTextWithTheirFormat) {
+  struct Case {
+    int32_t kind;
+    double real;
+    int32_t longValue;
+    const char* format;
+    const char* string;  // the text value of kind 0
+    int16_t error;
+    const char* text;
+  } cases[] = {
+      {1, 35, 0, "##0.0", "", 0, "35.0"},
+      {1, 1234.5, 0, "", "", 0, "1234.5"},
+      {9, 0, 42, "000", "", 0, "042"},
+      {0, 0, 0, "", "plain", 0, "plain"},
+      {7, 0, 0, "", "", -1, ""},
+  };
+  for (const Case& c : cases) {
+    QzHostCallBlock block{};
+    block.long1 = c.kind;
+    block.nativeReal = 1;
+    std::memcpy(block.real, &c.real, sizeof c.real);
+    block.longValue = c.longValue;
+    block.name[0] = uint8_t(std::strlen(c.format));
+    std::memcpy(block.name + 1, c.format, block.name[0]);
+    block.string[0] = uint8_t(std::strlen(c.string));
+    std::memcpy(block.string + 1, c.string, block.string[0]);
+    PluginHostCallback(-47, &block);
+    EXPECT_EQ(block.error, c.error) << c.text;
+    if (c.error != 0) continue;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]), c.text) << c.format;
+  }
+}
