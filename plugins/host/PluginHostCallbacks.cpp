@@ -7,6 +7,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -60,7 +61,7 @@ void StringToUni(const VString& text, uint16_t* units, size_t capacity) {
 }
 
 // 30: a formula text run in the caller's method, which may call plug-in commands in turn.
-void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& error) {
+void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& error, ValueCell* result = nullptr) {
   calcblock* block = frame.calc;
   VDBLanguageContext* context = block ? block->GetLanguageContext() : nullptr;
   if (!context) {
@@ -75,7 +76,7 @@ void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& erro
   }
   const nexa::sWORD saved = GetPendingLanguageErrorCode();
   SetPendingLanguageErrorCode(0);
-  nexa::sWORD code = context->ExecuteFormula(block, tokens.Get(), nullptr);
+  nexa::sWORD code = context->ExecuteFormula(block, tokens.Get(), result);
   nexa::sWORD pending = GetPendingLanguageErrorCode();
   error = pending != 0 ? pending : code;
   SetPendingLanguageErrorCode(saved);
@@ -157,6 +158,22 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
         ExecuteFormulaText(legacy, text, b->error);
       }
       return;
+    case 31: {
+      // An expression's value, answered as the data services answer a field's: the text comes as
+      // Unicode text, or as the counted Mac text of the name.
+      VString text;
+      const QzUniText* uni = unicode ? &static_cast<QzHostCallBlockUni*>(unicode->block)->text : nullptr;
+      if (uni && uni->units && uni->length > 0 && uni->length <= 32000)
+        for (int32_t i = 0; i < uni->length; ++i) text.AppendUniChar(uni->units[i]);
+      else
+        MacStringToVString(b->name + 1, b->name[0], text);
+      ValueCell cell{};
+      cell.type = VT_UNDEFINED;
+      ExecuteFormulaText(legacy, text, b->error, &cell);
+      if (b->error == 0) AnswerValue(b, cell);
+      ClearValueCell(&cell);
+      return;
+    }
     case 47: {
       VString text;
       if (!FormatValue(*b, legacy.calc, text)) {

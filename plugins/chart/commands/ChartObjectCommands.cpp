@@ -730,11 +730,8 @@ std::string FieldName(int16_t table, int16_t field) {
 std::string Delimited(const std::string& text) { return "\xC7" + text + "\xC8"; }
 
 // The current value of a field of the host's current record, as text ("" when it has none).
-std::string FieldValueText(int16_t table, int16_t field) {
-  QzHostCallBlock block{};
-  block.param1 = table;
-  block.param2 = field;
-  if (CallHost(17, block)) return {};
+// A value the host answered (a field's, an expression's) as text.
+std::string AnsweredValueText(const QzHostCallBlock& block) {
   char buffer[64] = {};
   switch (block.long1) {
     case 0: return std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]);
@@ -762,6 +759,25 @@ std::string FieldValueText(int16_t table, int16_t field) {
     case 30: return {};
     default: std::snprintf(buffer, sizeof buffer, "%d", block.longValue); return buffer;
   }
+}
+
+std::string FieldValueText(int16_t table, int16_t field) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (CallHost(17, block)) return {};
+  return AnsweredValueText(block);
+}
+
+// A variable's or an expression's value, computed by the host; an error or an empty result shows
+// as a single space.
+std::string ExpressionValueText(const std::string& source) {
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(source.size(), QZ_HOST_NAME_SIZE - 1);
+  block.name[0] = uint8_t(n);
+  std::memcpy(block.name + 1, source.data(), n);
+  const std::string text = CallHost(31, block) == 0 ? AnsweredValueText(block) : std::string();
+  return text.empty() ? " " : text;
 }
 
 int16_t InsertField(ChartArea& area, Params& p) {
@@ -935,8 +951,10 @@ void RefreshText(ChartObject& o, bool values) {
     const int16_t table = GetAt<int16_t>(ref.data(), 0), field = GetAt<int16_t>(ref.data(), 2);
     const size_t start = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 4), 0)), chars.size());
     const size_t length = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 6), 0)), chars.size() - start);
-    const std::string shown = values && table > 0 && field > 0 ? FieldValueText(table, field)
-                                                                : Delimited(ReferenceSource(ref));
+    const std::string shown = !values                  ? Delimited(ReferenceSource(ref))
+                              : table > 0 && field > 0 ? FieldValueText(table, field)
+                              : table <= 0             ? ExpressionValueText(ReferenceSource(ref))
+                                                       : Delimited(ReferenceSource(ref));
     if (chars.size() - length + shown.size() > 32000) continue;
     chars.erase(chars.begin() + long(start), chars.begin() + long(start + length));
     chars.insert(chars.begin() + long(start), shown.begin(), shown.end());
