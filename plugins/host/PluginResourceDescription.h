@@ -11,7 +11,9 @@
 #include "resources/VResourceChain.h"
 
 // The plug-in's resource files in one chain, the primary searched first; null when none opens.
-nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const std::filesystem::path& pluginPath);
+// outPrimary: the reference number of the file searched first (-1 without one).
+nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const std::filesystem::path& pluginPath,
+                                                      nexa::sWORD* outPrimary = nullptr);
 
 // The description as a manifest (id, name, themes, commands with their themes); null without a
 // 'QBNX' or without its command list. outListID gets the command list's id.

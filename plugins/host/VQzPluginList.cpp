@@ -190,7 +190,8 @@ sWORD FindPluginById(sLONG id) {
 bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::path& root, bool runsCode, bool& fatal) {
   fatal = false;
   std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
-  nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path);
+  sWORD resourceFile = -1;
+  nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path, &resourceFile);
   sWORD resourceListID = 0;
   const bool describedByManifest = manifest != nullptr;
   if (manifest) {
@@ -242,6 +243,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   // Plug-ins known by their id have their command names translated.
   if (plugin->fLocalization && describedByManifest && id <= 15000) manifest->LocalizeCommands(*plugin->fLocalization);
   plugin->fManifest = std::move(manifest);
+  plugin->fResourceFile = resources ? resourceFile : -1;
   plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));
   RegisterCommands(*added);

@@ -48,6 +48,7 @@ class VQzPlugin {
   void* fLibrary = nullptr;
   std::unique_ptr<VQzPluginManifest> fManifest;  // or the description read from its resources
   nexa::VRefPtr<VResourceChain> fResources;       // its resource files; null when it has none
+  nexa::sWORD fResourceFile = -1;  // the one of them current while the plug-in is called
   nexa::VRefPtr<VQzLocalizationManager> fLocalization;  // a bundle's Contents/Resources; or null
 
   bool Has(Capability c) const { return (fCapabilities & c) != 0; }
