@@ -13,6 +13,7 @@
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostTips.h"
+#include "app/base/taskuser.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
@@ -117,6 +118,21 @@ bool FormatValue(const QzHostCallBlock& b, calcblock* calc, VString& out) {
   return true;
 }
 
+// The selectors a process with restricted calls mutes, by the path they came through.
+bool IsMutedWhenRestricted(int16_t s, bool unicodePath) {
+  static constexpr std::pair<int16_t, int16_t> kLegacy[] = {{1, 8},   {13, 20}, {24, 31}, {36, 36},  {40, 44},
+                                                            {46, 46}, {48, 49}, {51, 51}, {57, 57},  {73, 76},
+                                                            {166, 166}, {559, 559}};
+  static constexpr std::pair<int16_t, int16_t> kUnicode[] = {{14, 14}, {17, 20}, {28, 33}, {36, 36},
+                                                             {48, 49}, {74, 76}, {559, 559}};
+  auto in = [s](const auto& ranges) {
+    for (const auto& [low, high] : ranges)
+      if (s >= low && s <= high) return true;
+    return false;
+  };
+  return unicodePath ? in(kUnicode) : in(kLegacy);
+}
+
 void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
   auto* b = static_cast<QzHostCallBlock*>(legacy.block);
   const int16_t s = legacy.selector;
@@ -124,6 +140,8 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
     b->error = kErrRefused;
     return;
   }
+  const taskuser* record = GetCurrentTaskUser();
+  if (record && record->HasRestrictedCalls() && IsMutedWhenRestricted(s, unicode != nullptr)) return;
   switch (s) {
     case 91:
       b->long1 = CurrentProcessNumber();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "app/base/taskuser.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostTips.h"
@@ -312,4 +313,31 @@ TEST(PluginFormats, ValuesBecomeTextWithTheirFormat) {
     if (c.error != 0) continue;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]), c.text) << c.format;
   }
+}
+
+// A process with restricted calls: the data services its plug-ins ask for do nothing and report
+// nothing, by the path they come through; the others still answer.
+TEST(PluginRestrictedCalls, MutedSelectorsLeaveTheBlockAlone) {
+  taskuser record(false, VString("restricted"), 0, 0);
+  taskuser* previous = GetCurrentTaskUser();
+  SetCurrentTaskUser(&record);
+  record.SetRestrictedCalls(true);
+  QzHostCallBlock block{};
+  block.param1 = 1;
+  block.long1 = 77;
+  PluginHostCallback(-17, &block);  // a field's value: muted
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(block.long1, 77);
+  PluginHostCallback(-40, &block);  // muted on this path
+  EXPECT_EQ(block.error, 0);
+  QzHostCallBlockUni uni{};
+  PluginEntryPoint(-40, &uni);  // not on the Unicode path: it reaches the dispatcher, which refuses it
+  EXPECT_EQ(uni.legacy.error, -1);
+  uni.legacy.error = 0;
+  PluginEntryPoint(-32, &uni);  // muted on the Unicode path only
+  EXPECT_EQ(uni.legacy.error, 0);
+  record.SetRestrictedCalls(false);
+  PluginHostCallback(-17, &block);  // answered again (no database here: refused)
+  EXPECT_NE(block.error, 0);
+  SetCurrentTaskUser(previous);
 }
