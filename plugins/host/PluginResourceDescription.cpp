@@ -64,6 +64,17 @@ nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const fs::path& pluginPath
   return chain->CountStores() > 0 ? chain : nexa::VRefPtr<VResourceChain>();
 }
 
+sWORD AddLocalizedPluginResources(VResourceChain& chain, const fs::path& localizedFolder) {
+  std::error_code ec;
+  const fs::path file = localizedFolder / "Localized.rsrc";
+  if (localizedFolder.empty() || !fs::is_regular_file(file, ec)) return -1;
+  sWORD ref = -1;
+  bool alreadyOpen = false;
+  if (OpenResourceFileOfFile(file.string(), true, ref, &alreadyOpen) != 0 || ref == -1) return -1;
+  chain.AddResourceFile(ref, !alreadyOpen);
+  return ref;
+}
+
 std::unique_ptr<VQzPluginManifest> ReadPluginResourceDescription(const VResourceChain& chain, sWORD& outListID) {
   outListID = 0;
   std::vector<uBYTE> bundle;

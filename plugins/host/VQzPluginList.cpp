@@ -200,6 +200,17 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     // Without a manifest the plug-in describes itself by its legacy resources.
     manifest = ReadPluginResourceDescription(*resources, resourceListID);
   }
+  // A plug-in known by its id has its localized resources searched first, and its localized
+  // copyright.
+  std::string localizedCopyright;
+  if (manifest && !describedByManifest && resources && manifest->GetID() < 15000) {
+    const fs::path localized = PluginLocalizedFolder(path);
+    if (!localized.empty()) {
+      localizedCopyright = ReadStringsFileCopyright(localized / "InfoPList.strings");
+      const sWORD ref = AddLocalizedPluginResources(*resources, localized);
+      if (ref != -1) resourceFile = ref;
+    }
+  }
   if (!manifest) return false;
   const sLONG id = manifest->GetID();
   if (id < -32768 || id > 32767) return false;
@@ -222,7 +233,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   const PluginBundleInfo info = ReadPluginBundleInfo(path);
   if (!info.bundleName.empty()) plugin->fBundleName.FromUTF8(info.bundleName);
   plugin->fVersion.FromUTF8(info.version);
-  plugin->fCopyright.FromUTF8(info.copyright);
+  plugin->fCopyright.FromUTF8(localizedCopyright.empty() ? info.copyright : localizedCopyright);
   VString version, copyright;
   if (resources && (plugin->fVersion.IsEmpty() || plugin->fCopyright.IsEmpty()) &&
       ReadPluginVersionResource(*resources, version, copyright)) {
