@@ -8,6 +8,8 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VSmartConstants.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginFileExtensions.h"
@@ -113,6 +115,8 @@ void RegisterCommands(VQzPlugin& plugin) {
 }
 
 }  // namespace
+
+VQzPlugin::VQzPlugin() = default;
 
 VQzPlugin::~VQzPlugin() {
   if (fLibrary) ::dlclose(fLibrary);
@@ -242,6 +246,11 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   }
   if (runsCode) {
     const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
+    // The constants the method editor offers for its commands' parameters: a bundle's in its
+    // resources, a loose library's beside it.
+    const fs::path constants = IsPluginBundle(path) ? path / "Contents" / "Resources" / VLegacyLanguage::kSmartConstantsFileName
+                                                    : path.parent_path() / VLegacyLanguage::kSmartConstantsFileName;
+    plugin->fSmartConstants = NewSmartConstantsFromFile(constants.string());
     plugin->fLoaded = bound;
     plugin->fStatus = bound ? VQzPlugin::kStatusLoaded : VQzPlugin::kStatusNoLibrary;
     plugin->fOrigin = 2;

@@ -7,6 +7,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
+#include "language/interpreter/VSmartConstants.h"
 #include "plugins/host/PluginBundles.h"
 #include "database/tests/OpenTestSupport.h"
 #include "plugins/host/tests/PluginHostFixture.h"
@@ -261,7 +262,7 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
 
 // A plug-in known by its id (below 15000) described by its resources: the localized folder's
 // resources are searched first (and are the current file while it is called), and its strings
-// file gives the copyright.
+// file gives the copyright; its smart constants are read.
 TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright) {
   const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
   const fs::path folder = fFolder / "localized";
@@ -278,11 +279,15 @@ TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright)
   WriteResourceFile(contents / "Resources" / "en.lproj" / "Localized.rsrc", {{"STR ", 1, "", {3, 'l', 'o', 'c'}}});
   std::ofstream(contents / "Resources" / "en.lproj" / "InfoPList.strings")
       << "/* texts */\n\"CFBundleName\" = \"Loc\";\n\"NSHumanReadableCopyright\" = \"\xC2\xA9 Localized\";\n";
+  std::ofstream(contents / "Resources" / "smart constants.xml")
+      << "<constants><command topic='6'><param position='1' theme='2'/></command></constants>";
   ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
   ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
   VQzPlugin* p = Plugin("Numbers");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->fID, 14990);
+  ASSERT_NE(p->fSmartConstants, nullptr);  // its constants for the method editor
+  EXPECT_EQ(p->fSmartConstants->Count(), 1u);
   EXPECT_EQ(p->fCopyright.ToUTF8(), "\xC2\xA9 Localized");
   std::vector<nexa::uBYTE> text;
   ASSERT_TRUE(p->fResources->GetResource(nexa::MakeOsType('S', 'T', 'R', ' '), 1, text));
