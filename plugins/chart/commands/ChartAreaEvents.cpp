@@ -115,38 +115,17 @@ void Click(ChartArea& area, const QzAreaEvent& e) {
 
 bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }
 
-int16_t CopySelection(ChartArea& area) {
-  std::vector<ChartObject*> objects;
-  if (int16_t e = ResolveObjectSet(area, false, 0, objects)) return e;
-  Bytes bytes;
-  if (int16_t e = MakeHostPicture(area, objects, true, false, bytes)) return e;
-  ChartGlobals* g = Globals();
-  g->clipboardPicture = std::move(bytes);
-  ++g->clipboardChangeCount;
-  return kOk;
-}
-
+// The Edit menu's items of the events: cut, copy, paste, clear, select all; copy also in a
+// read-only area; undo keeps no record here.
 void EditCommand(ChartArea& area, uint16_t what) {
   const bool editable = Editable(area);
   switch (what) {
-    case QZ_AREA_CUT:
-      if (editable && CopySelection(area) == kOk) RunEditItem(area, 6);
-      break;
-    case QZ_AREA_COPY: CopySelection(area); break;  // also in a read-only area
-    case QZ_AREA_PASTE:
-      if (editable && !Globals()->clipboardPicture.empty()) {
-        const Bytes& b = Globals()->clipboardPicture;
-        QzBlock block{const_cast<uint8_t*>(b.data()), int64_t(b.size())};
-        LoadChartBlock(area, &block);
-      }
-      break;
-    case QZ_AREA_CLEAR:
-      if (editable) RunEditItem(area, 6);
-      break;
-    case QZ_AREA_SELECT_ALL:
-      if (editable) RunEditItem(area, 9);
-      break;
-    default: break;  // undo keeps no record here
+    case QZ_AREA_CUT: if (editable) RunEditItem(area, 3); break;
+    case QZ_AREA_COPY: RunEditItem(area, 4); break;
+    case QZ_AREA_PASTE: if (editable) RunEditItem(area, 5); break;
+    case QZ_AREA_CLEAR: if (editable) RunEditItem(area, 6); break;
+    case QZ_AREA_SELECT_ALL: if (editable) RunEditItem(area, 9); break;
+    default: break;
   }
 }
 

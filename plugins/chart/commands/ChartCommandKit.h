@@ -125,7 +125,9 @@ bool SetBlock(QzBlock* b, const Bytes& bytes);
 // block with the objects and, when asked, the document settings.
 int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
                         Bytes& out);
-// The Edit menu's commands that work without a window (6 clear, 7 duplicate, 9 select all).
+// The Edit menu's commands that work without a window (3 cut, 4 copy, 5 paste, 6 clear,
+// 7 duplicate, 9 select all); cut and copy put the selection on the plug-in's clipboard as a
+// picture with its chart block, paste adds the clipboard's objects.
 int16_t RunEditItem(ChartArea& area, int item);
 
 // The texts' references show their fields' values (the document's "show values" option) or
