@@ -223,6 +223,8 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
 void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   if (!fInitialised) return;
   if (fBlockArea) {
+    // Tracked, so that the release (the end of a drag in the area) reaches the plug-in too.
+    if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
     fBlockArea->SetRect(RectArray(GetAreaRect()));
     fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event.shiftKey));
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
@@ -248,6 +250,11 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
 void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
   StopTracking();
   if (!fInitialised) return;
+  if (fBlockArea) {
+    fBlockArea->Send(QZ_AREA_MOUSE_UP, sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event.shiftKey));
+    Invalidate(true, false);
+    return;
+  }
   QzAreaCommandEvent up{};
   up.what = QZ_AREA_CMD_MOUSE_UP;
   up.when = VSystem::GetCurrentTicks();

@@ -115,6 +115,28 @@ void Click(ChartArea& area, const QzAreaEvent& e) {
 
 bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }
 
+bool IsSelected(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
+
+// The release of a press on the selection: the selection moves by the mouse's way (a point a
+// pixel), kept where it meets the document; a release within two pixels is a click.
+void EndDrag(ChartArea& area, const QzAreaEvent& e) {
+  if (!area.dragging) return;
+  area.dragging = false;
+  const int32_t dx = int32_t(e.whereH) - area.dragH, dy = int32_t(e.whereV) - area.dragV;
+  if (std::abs(dx) <= 2 && std::abs(dy) <= 2) return;
+  std::vector<ChartObject*> set;
+  for (auto& o : area.document->objects)
+    if (IsSelected(*o)) set.push_back(o.get());
+  if (set.empty()) return;
+  const int32_t dh = dx * 1024, dv = -dy * 1024;
+  const std::array<int32_t, 4> b = ObjectsBounds(set);
+  const std::array<int32_t, 4> moved{b[0] + dv, b[1] + dh, b[2] + dv, b[3] + dh};
+  if (!DocRectsIntersect(moved, area.document->Extent())) return;
+  for (ChartObject* o : set) OffsetObject(*o, dh, dv);
+  area.changeFlags |= 0x3C0;
+  Modified(area);
+}
+
 // The Edit menu's items of the events: cut, copy, paste, clear, select all; copy also in a
 // read-only area; undo keeps no record here.
 void EditCommand(ChartArea& area, uint16_t what) {
@@ -166,9 +188,25 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
   switch (e.what) {
     case QZ_AREA_CAPABILITIES: e.message = QZ_AREA_CAPABLE; return;
     case QZ_AREA_IDLE: ShowPendingTip(area, e); return;
-    case QZ_AREA_MOUSE_DOWN:
+    case QZ_AREA_MOUSE_DOWN: {
       area.tipPending.clear();  // no tip over a click
-      if (Editable(area)) Click(area, e);
+      if (!Editable(area)) return;
+      // A press on a selected object keeps the selection: its release may move it.
+      ChartObject* hit = HitObject(area, e.whereV, e.whereH);
+      if (hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0) {
+        area.dragging = true;
+        area.dragV = e.whereV;
+        area.dragH = e.whereH;
+        return;
+      }
+      Click(area, e);
+      area.dragging = hit && IsSelected(*hit) && area.currentTool == 0;
+      area.dragV = e.whereV;
+      area.dragH = e.whereH;
+      return;
+    }
+    case QZ_AREA_MOUSE_UP:
+      if (Editable(area)) EndDrag(area, e);
       return;
     case QZ_AREA_KEY:
     case 5: e.message = QZ_AREA_NOT_HANDLED; return;

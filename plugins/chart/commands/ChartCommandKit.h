@@ -104,6 +104,8 @@ std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, doubl
 void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first);
 // The union of the objects' bounds (top, left, bottom, right; y up).
 std::array<int32_t, 4> ObjectsBounds(const std::vector<ChartObject*>& objects);
+// Moves an object and everything it holds in document coordinates.
+void OffsetObject(ChartObject& o, int32_t dh, int32_t dv);
 bool DocRectsIntersect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b);
 
 // Colours cross the interface byte-swapped.

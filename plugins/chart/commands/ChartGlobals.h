@@ -38,6 +38,9 @@ struct ChartArea {
   std::array<int16_t, 4> mouseRegion{};
   uint32_t tipTicks = 0;
   bool cursorReset = false;
+  // A press of the arrow tool on the selection: where (window pixels); the release moves it.
+  bool dragging = false;
+  int16_t dragV = 0, dragH = 0;
   // Editing state: the text object being edited (its id, 0 none) and its selection.
   int32_t editingText = 0;
   int16_t textStart = 0, textEnd = 0;

@@ -504,6 +504,8 @@ int16_t SelectObjects(ChartArea& area, Params& p) {
   return kOk;
 }
 
+}  // namespace
+
 // Moves an object and everything it holds in document coordinates.
 void OffsetObject(ChartObject& o, int32_t dh, int32_t dv) {
   auto b = o.Bounds();
@@ -530,6 +532,8 @@ void OffsetObject(ChartObject& o, int32_t dh, int32_t dv) {
   }
   MarkChanged(o);
 }
+
+namespace {
 
 // Maps an object from its bounds onto a new rectangle (top-left kept by the caller's choice).
 void FitObject(ChartObject& o, const Rect32& to) {
