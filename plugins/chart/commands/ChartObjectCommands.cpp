@@ -734,9 +734,16 @@ std::string FieldName(int16_t table, int16_t field) {
 std::string Delimited(const std::string& text) { return "\xC7" + text + "\xC8"; }
 
 // The current value of a field of the host's current record, as text ("" when it has none).
-// A value the host answered (a field's, an expression's) as text.
-std::string AnsweredValueText(const QzHostCallBlock& block) {
+// A value the host answered (a field's, an expression's) as text; a number with the reference's
+// format goes through the host's formatting (nothing shown when it cannot).
+std::string AnsweredValueText(const QzHostCallBlock& block, const std::string& format) {
   char buffer[64] = {};
+  if (!format.empty() && (block.long1 == 1 || block.long1 == 35 || block.long1 == 8 || block.long1 == 9)) {
+    double number = block.long1 == 8 ? block.shortValue : block.long1 == 9 ? block.longValue : 0;
+    if (block.long1 == 1 || block.long1 == 35) std::memcpy(&number, block.real, sizeof number);
+    std::string text;
+    return HostFormatNumber(number, format, text) ? text : std::string();
+  }
   switch (block.long1) {
     case 0: return std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]);
     case 2:
@@ -765,22 +772,22 @@ std::string AnsweredValueText(const QzHostCallBlock& block) {
   }
 }
 
-std::string FieldValueText(int16_t table, int16_t field) {
+std::string FieldValueText(int16_t table, int16_t field, const std::string& format) {
   QzHostCallBlock block{};
   block.param1 = table;
   block.param2 = field;
   if (CallHost(17, block)) return {};
-  return AnsweredValueText(block);
+  return AnsweredValueText(block, format);
 }
 
 // A variable's or an expression's value, computed by the host; an error or an empty result shows
 // as a single space.
-std::string ExpressionValueText(const std::string& source) {
+std::string ExpressionValueText(const std::string& source, const std::string& format) {
   QzHostCallBlock block{};
   const size_t n = std::min<size_t>(source.size(), QZ_HOST_NAME_SIZE - 1);
   block.name[0] = uint8_t(n);
   std::memcpy(block.name + 1, source.data(), n);
-  const std::string text = CallHost(31, block) == 0 ? AnsweredValueText(block) : std::string();
+  const std::string text = CallHost(31, block) == 0 ? AnsweredValueText(block, format) : std::string();
   return text.empty() ? " " : text;
 }
 
@@ -932,6 +939,13 @@ int16_t RepublishLink(ChartArea& area, Params& p) {
   return kOk;
 }
 
+// The references' format (the counted string after the fixed part).
+std::string ReferenceFormat(const Bytes& ref) {
+  if (ref.size() < 13) return {};
+  const size_t n = std::min<size_t>(ref[12], ref.size() - 13);
+  return std::string(reinterpret_cast<const char*>(ref.data() + 13), n);
+}
+
 // The references' source names (the counted string after the format).
 std::string ReferenceSource(const Bytes& ref) {
   if (ref.size() < 13) return {};
@@ -956,8 +970,8 @@ void RefreshText(ChartObject& o, bool values) {
     const size_t start = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 4), 0)), chars.size());
     const size_t length = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 6), 0)), chars.size() - start);
     const std::string shown = !values                  ? Delimited(ReferenceSource(ref))
-                              : table > 0 && field > 0 ? FieldValueText(table, field)
-                              : table <= 0             ? ExpressionValueText(ReferenceSource(ref))
+                              : table > 0 && field > 0 ? FieldValueText(table, field, ReferenceFormat(ref))
+                              : table <= 0             ? ExpressionValueText(ReferenceSource(ref), ReferenceFormat(ref))
                                                        : Delimited(ReferenceSource(ref));
     if (chars.size() - length + shown.size() > 32000) continue;
     chars.erase(chars.begin() + long(start), chars.begin() + long(start + length));

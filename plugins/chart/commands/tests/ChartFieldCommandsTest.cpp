@@ -59,6 +59,15 @@ struct FakeTable {
         }
         return;
       }
+      case 47: {  // a number with a format: shown as [format value]
+        double v = 0;
+        std::memcpy(&v, b->real, sizeof v);
+        char text[80];
+        const int n = std::snprintf(text, sizeof text, "[%.*s %g]", int(b->name[0]), reinterpret_cast<char*>(b->name + 1), v);
+        b->string[0] = uint8_t(std::min(n, 80));
+        std::memcpy(b->string + 1, text, b->string[0]);
+        return;
+      }
       default: b->error = -1; return;
     }
   }
@@ -189,12 +198,12 @@ TEST_F(ChartCommands, ReferencesToFieldsAndNamesInTexts) {
   values.L(area).L(6006);
   ASSERT_EQ(Code(19, values), 0);
   const auto shown = [&] { return std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.end()); };
-  EXPECT_EQ(shown(), " : 12.5");
+  EXPECT_EQ(shown(), " : [### 12.5]");  // in the reference's format
   table.rows[0].amount = 7;
   Call picture;
   picture.L(area).L(-3).ResultP();
   ASSERT_EQ(Code(9, picture), 0);  // a picture shows the values of the moment
-  EXPECT_EQ(shown(), " : 7");
+  EXPECT_EQ(shown(), " : [### 7]");
   ASSERT_EQ(Code(19, values), 0);
   EXPECT_EQ(shown(), "\xC7vLabel\xC8: \xC7[Sales]amount\xC8");
   fHost.services = nullptr;

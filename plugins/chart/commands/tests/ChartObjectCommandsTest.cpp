@@ -345,7 +345,8 @@ TEST_F(ChartCommands, HotLinksThroughThePluginsLinkService) {
 }
 
 // A text's reference to a variable or an expression shows its name, and its value (computed by
-// the host) when the area shows values; an expression the host cannot compute shows a space.
+// the host, in the reference's format) when the area shows values; an expression the host cannot
+// compute shows a space.
 TEST_F(ChartCommands, ReferencesToExpressionsShowTheirValues) {
   std::map<std::string, int32_t> known = {{"vTotal", 42}, {"vTotal*2", 84}};
   fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
@@ -353,6 +354,14 @@ TEST_F(ChartCommands, ReferencesToExpressionsShowTheirValues) {
     if (selector == 31 && known.count(name)) {
       b->long1 = 9;
       b->longValue = known[name];
+      return;
+    }
+    if (selector == 47 && name == "0.0") {  // the reference's format
+      double v = 0;
+      std::memcpy(&v, b->real, sizeof v);
+      const std::string text = std::to_string(int(v)) + ".0";
+      b->string[0] = uint8_t(text.size());
+      std::memcpy(b->string + 1, text.data(), text.size());
       return;
     }
     b->error = -1;  // no field of that name, nothing to compute
@@ -364,7 +373,7 @@ TEST_F(ChartCommands, ReferencesToExpressionsShowTheirValues) {
   const int32_t id = text.Long(6);
   for (auto [at, source] : {std::pair<int16_t, const char*>{22, "vNothing"}, {14, "vTotal*2"}, {5, "vTotal"}}) {
     Call insert;
-    insert.L(area).L(id).I(at).I(at).S(source).S("");
+    insert.L(area).L(id).I(at).I(at).S(source).S(at == 14 ? "0.0" : "");
     ASSERT_EQ(Code(103, insert), 0) << source;
   }
   ChartObject* o = Document(area).FindObject(id, true);
@@ -374,7 +383,7 @@ TEST_F(ChartCommands, ReferencesToExpressionsShowTheirValues) {
   EXPECT_NE(names.find("vTotal"), std::string::npos) << names;
   Document(area).rec[doc::kShowFieldValues] = 1;
   RefreshReferences(*FindArea(area));
-  EXPECT_EQ(shown(), "Sum: 42, twice: 84, none:  ");
+  EXPECT_EQ(shown(), "Sum: 42, twice: 84.0, none:  ");
   Document(area).rec[doc::kShowFieldValues] = 0;
   RefreshReferences(*FindArea(area));
   EXPECT_EQ(shown(), names);
