@@ -25,6 +25,7 @@
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
@@ -150,7 +151,8 @@ void InstallDatabaseServices() {
   InstallPluginServices();
   InstallBackupServices();
   SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
-    return RunBackupApplicationCommand(code, argument) || RunDefaultApplicationCommand(code);
+    return RunBackupApplicationCommand(code, argument) || RunPluginApplicationCommand(code, argument) ||
+           RunDefaultApplicationCommand(code);
   });
   InstallTokenLinePrinter();
   InstallLocalizedReferenceReader();

@@ -8,6 +8,7 @@
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
@@ -21,7 +22,7 @@ using namespace nexa;
 namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
-                              "press", "release"};
+                              "press", "release", "move", "expect-tip"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The moves a drag makes between its press and its release.
 constexpr int kDragMoves = 4;
@@ -42,6 +43,15 @@ bool ParsePoint(const std::string& text, sLONG& x, sLONG& y) {
   if (*end) return false;
   y = sLONG(std::strtol(b.c_str(), &end, 10));
   return *end == 0;
+}
+
+// The window the actions aim at: the front one, a tip over it left out.
+VWindow ScriptFrontWindow() {
+  std::vector<VWindow> windows;
+  VWindowMgr::Get()->GetWindows(windows);
+  for (const VWindow& w : windows)
+    if (w.GetKind() != EWindowKind::Tooltip) return w;
+  return VWindow();
 }
 
 }  // namespace
@@ -84,7 +94,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, close, wait, snapshot, expect-window)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip)";
       return false;
     }
     const bool needsArgument = action.verb != "close";
@@ -215,14 +225,14 @@ bool QzEventScript::IsReady(const QzScriptAction& action) const {
   if (action.verb == "wait") return true;
   // A pop-up menu opens once the method that shows it runs: the action waits for it a while.
   if (action.verb == "menu" && action.argument.rfind("popup/", 0) == 0) return VMenuTracker::GetCurrent() != nullptr;
-  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  VWindow front = ScriptFrontWindow();
   if (front.IsNull()) return false;
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
 }
 
 bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapshotsFolder) {
   IWindowServer* server = GetWindowServer();
-  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  VWindow front = ScriptFrontWindow();
   const std::string& verb = action.verb;
   if (verb == "wait") {
     fWaitUntil = VSystem::GetMilliseconds() + uLONG8(std::strtoul(action.words[0].c_str(), nullptr, 10));
@@ -243,6 +253,13 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
       Fail(action, "the snapshot \"" + path + "\" cannot be written");
     return false;
   }
+  if (verb == "expect-tip") {
+    // The tip shown now (a plug-in's over its area, an object's help tip).
+    const std::string shown = VToolTipsManager::IsTipShown() ? VToolTipsManager::GetTipText().ToUTF8() : std::string();
+    if (shown != action.argument)
+      Fail(action, shown.empty() ? "no tip is shown" : "the tip shown is \"" + shown + "\", not \"" + action.argument + "\"");
+    return false;
+  }
   if (verb == "menu") return PlayMenu(action);
   if (verb == "close") return server->InjectCloseRequest(front.GetNativeWindow());
   if (verb == "type") return server->InjectText(action.argument);
@@ -261,6 +278,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   WindowID window = 0;
   sLONG x = 0, y = 0;
   if (!Locate(action, action.words[0], false, window, x, y)) return false;
+  if (verb == "move") return server->InjectMouseMove(window, x, y);
   if (verb == "press" || verb == "release")
     return server->InjectMouseButton(window, x, y, kWSButtonLeft, verb == "press", modifiers);
   return server->InjectClick(window, x, y, button, count, modifiers);
@@ -268,7 +286,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
 
 bool QzEventScript::Locate(const QzScriptAction& action, const std::string& what, bool anyWindow, WindowID& window,
                            sLONG& x, sLONG& y) {
-  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  VWindow front = ScriptFrontWindow();
   if (ParsePoint(what, x, y)) {
     window = front.GetNativeWindow();
     return true;
@@ -353,7 +371,7 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
       });
     return PlayMenuStep(path[1], 0, path.size() == 2);
   }
-  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  VWindow front = ScriptFrontWindow();
   VMenuBar* bar = VMenuBar::FindInWindow(front);
   const std::string title = front.GetTitle().ToUTF8();
   // A window without a bar of its own leaves the application's bar in reach, as the main

@@ -5,7 +5,8 @@
 //   wheel OBJECT|X,Y up|down|left|right [STEPS]
 //   drag FROM TO [MODIFIER]...   (FROM, TO: OBJECT|X,Y)
 //   close                wait MS                      snapshot NAME
-//   expect-window TITLE
+//   expect-window TITLE  expect-tip TEXT (the tip shown now)
+//   move OBJECT|X,Y      (the mouse moved there, no button down)
 // Blank lines and lines starting with # are skipped. An object is found by its name in the front
 // window; X,Y are in its content. A drag presses the button on FROM, moves the mouse to TO in a
 // few steps and releases it there; TO may be an object of another window (front first). A menu action clicks the menu's title in the front window's

@@ -15,6 +15,7 @@
 #include "database/VQzFavoritesManager.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VFont.h"
+#include "plugins/host/IPluginCommandTable.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
@@ -86,7 +87,10 @@ class DefaultEnvironment final : public IDesignMenuEnvironment {
   bool IsSqlServerStarted() const override { return false; }
   bool HasUserSettings() const override { return false; }
   bool HasChartPluginCallback() const override { return false; }
-  sLONG FindPluginCommandByName(const VString&) const override { return 0; }
+  sLONG FindPluginCommandByName(const VString& name) const override {
+    const IPluginCommandTable* table = InstalledPluginCommandTable();
+    return table ? table->FindPluginCommandByName(name) : 0;
+  }
   VQzFavoritesManager* GetFavoritesManager() override {
     if (!fFavorites) fFavorites = std::make_unique<VQzFavoritesManager>();
     return fFavorites.get();
@@ -439,12 +443,14 @@ uLONG GetActionForMenuCommand(MenuCommand command, sLONG& parameter, sLONG& flag
       return QzCode("WSEL");
     case kToolsMenu: {
       if (!menu) return 0;
-      std::u16string name = GetLegacyMenuItemText(menu, n).ToU16() + u"_";
+      // The item shows a menu command's name without its leading "_"; the command runs itself
+      // (it is no table to open a window on).
+      std::u16string name = u"_" + GetLegacyMenuItemText(menu, n).ToU16();
       if (name.size() > 30) name.resize(30);
       const sLONG number = Env().FindPluginCommandByName(VString(name));
       if (number < 1) return 0;
       parameter = number;
-      return QzCode("OpTl");
+      return kRunPluginMenuCommand;
     }
     case kTablesMenu: {
       if (!menu || vz::CountMenuItems(menu) == 0 || !Env().IsDatabaseOpen()) return 0;

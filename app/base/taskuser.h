@@ -14,10 +14,15 @@ class TaskUserBasic {
   bool IsEnded() const { return fEnded; }
   void SetEnded(bool ended) { fEnded = ended; }
   bool IsBackground() const { return fBackground; }
+  // Plug-ins calling the host from this process get most data services muted (nothing done, no
+  // error); the plug-in host only reads it.
+  bool HasRestrictedCalls() const { return fRestrictedCalls; }
+  void SetRestrictedCalls(bool restricted) { fRestrictedCalls = restricted; }
 
  private:
   bool fEnded = false;
   bool fBackground;
+  bool fRestrictedCalls = false;
 };
 
 class taskuser;

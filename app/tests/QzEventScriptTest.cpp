@@ -40,6 +40,9 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"wheel pad up 2 3\n", 0, "line 1: wheel needs"},
       {"drag a\n", 0, "line 1: drag needs FROM and TO"},
       {"drag a b right\n", 0, "line 1: \"right\" is not a modifier"},
+      {"move 10,20\nmove bOK\nexpect-tip Q3 / South : 35\n", 3, nullptr},
+      {"move\n", 0, "line 1: \"move\" needs what to act on"},
+      {"expect-tip\n", 0, "line 1: \"expect-tip\" needs what to act on"},
   };
   for (const auto& c : cases) {
     QzEventScript script;

@@ -33,3 +33,9 @@ bool IsAllWildcardText(const void* bytes, sLONG count) {
     if (b[i] != '@') return false;
   return true;
 }
+
+sLONG CompareMacCellsLike(const MacCellText& a, const MacCellText& b) {
+  if (a.isText && !a.bytes) return IsAllWildcardText(b.bytes, b.length) ? 0 : 2;
+  if (b.isText && !b.bytes) return IsAllWildcardText(a.bytes, a.length) ? 0 : 1;
+  return CompareMacStrings(a.bytes, b.bytes, a.length, b.length, true);
+}

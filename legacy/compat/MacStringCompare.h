@@ -20,3 +20,15 @@ nexa::sLONG CompareLegacyStrings(const uint8_t* pstring1, const uint8_t* pstring
 // Whether a legacy text is empty or made only of the wildcard '@' (it then matches anything,
 // an empty text included).
 bool IsAllWildcardText(const void* bytes, nexa::sLONG count);
+
+// A string or a text value as the like-comparison of values sees it: its bytes (a text whose
+// handle is null has none) and their count.
+struct MacCellText {
+  bool isText = false;
+  const void* bytes = nullptr;
+  nexa::sLONG length = 0;
+};
+// Always a like-comparison, the second value the pattern. A text without a handle against an
+// all-wildcard value (or the other way round) matches; against anything else it sorts before
+// (first) or the other value sorts after it (second).
+nexa::sLONG CompareMacCellsLike(const MacCellText& a, const MacCellText& b);

@@ -15,7 +15,14 @@ class IPluginCommandTable {
   virtual nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const = 0;
   // The global index of a plug-in's command; 0 when that plug-in has no such command.
   virtual nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const = 0;
+  // Whether command `index` is an area command that takes the interface's area event block
+  // (VQzPluginArea drives it) rather than the form's area command parameters.
+  virtual bool SpeaksAreaEventBlock(nexa::sLONG) const { return false; }
 };
+
+// The application command ('PlMn') that runs a menu command of the plug-in menu, the command's
+// global number as argument.
+constexpr nexa::uLONG kRunPluginMenuCommand = nexa::uLONG('P') << 24 | nexa::uLONG('l') << 16 | nexa::uLONG('M') << 8 | 'n';
 
 // The table of the running application (the plug-in host installs it); null without plug-ins.
 inline const IPluginCommandTable*& InstalledPluginCommandTable() {

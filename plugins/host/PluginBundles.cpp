@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/base/VQzLocalizationManager.h"
+
 
 namespace fs = std::filesystem;
 
@@ -192,4 +194,40 @@ PluginBundleInfo ReadPluginBundleInfo(const fs::path& pluginPath) {
   info.copyright = PropertyListString(text, "NSHumanReadableCopyright");
   if (info.copyright.empty()) info.copyright = PropertyListString(text, "CFBundleGetInfoString");
   return info;
+}
+
+fs::path PluginLocalizedFolder(const fs::path& pluginPath) {
+  std::error_code ec;
+  const fs::path resources = pluginPath / "Contents" / "Resources";
+  if (!IsPluginBundle(pluginPath) || !fs::is_directory(resources, ec)) return {};
+  std::vector<std::string> languages;
+  if (VQzLocalizationManager* application = VQzLocalizationManager::GetApplicationManager())
+    if (!application->GetLanguage().empty()) languages.push_back(application->GetLanguage());
+  languages.push_back("en");
+  for (const std::string& language : languages)
+    if (fs::is_directory(resources / (language + ".lproj"), ec)) return resources / (language + ".lproj");
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(resources, ec))
+    if (entry.path().extension() == ".lproj" && entry.is_directory(ec)) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());  // the same one on every run
+  return found.empty() ? fs::path() : found.front();
+}
+
+std::string ReadStringsFileCopyright(const fs::path& file) {
+  constexpr std::uintmax_t kMaxStringsFile = 16384;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kMaxStringsFile) return {};
+  std::ifstream in(file, std::ios::binary);
+  std::string text(size_t(size), '\0');
+  if (!in.read(text.data(), std::streamsize(size))) return {};
+  size_t key = text.find("NSHumanReadableCopyright");
+  if (key == std::string::npos) key = text.find("CFBundleGetInfoString");
+  if (key == std::string::npos) return {};
+  // The value follows the "=" (a quoted key's own closing quote is not the value's opening one).
+  const size_t equals = text.find('=', key);
+  const size_t open = equals == std::string::npos ? equals : text.find('"', equals);
+  const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+  if (close == std::string::npos || close - open - 1 <= 1) return {};
+  return text.substr(open + 1, close - open - 1);
 }

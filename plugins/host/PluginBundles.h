@@ -50,6 +50,14 @@ struct PluginBundleInfo {
 };
 PluginBundleInfo ReadPluginBundleInfo(const std::filesystem::path& pluginPath);
 
+// A bundle's localized resources folder: Contents/Resources/<language>.lproj for the
+// application's language, else English, else the first ".lproj" folder there; empty without one.
+std::filesystem::path PluginLocalizedFolder(const std::filesystem::path& pluginPath);
+// The copyright of a strings file (InfoPList.strings): the quoted text after the "=" of
+// "NSHumanReadableCopyright", else of "CFBundleGetInfoString"; empty when the file is missing,
+// larger than 16 KB, or the text is a single character or none.
+std::string ReadStringsFileCopyright(const std::filesystem::path& file);
+
 // Whether code may be loaded from `file` found under `root`: a regular file (after links) that
 // lies inside root, owned by root or by this user, and neither it nor a folder from root down to
 // it writable by others. `why` tells the reason of a refusal.

@@ -8,6 +8,7 @@
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
+#include "resources/VLegacyResourceFile.h"
 #include "runtime/QzErrorReporting.h"
 
 using nexa::sLONG;
@@ -18,13 +19,22 @@ namespace {
 nexa::sWORD gCurrentPlugin = 0;
 std::map<const void*, VQzPluginContext*> gContexts;  // by process record
 
+// Around a call: the current plug-in value, and the plug-in's resource file as the current one
+// (so that what the plug-in or the toolbox reads for it comes from its own file first).
 class StCurrentPlugin {
  public:
-  explicit StCurrentPlugin(sWORD value) : fSaved(gCurrentPlugin) { gCurrentPlugin = value; }
-  ~StCurrentPlugin() { gCurrentPlugin = fSaved; }
+  StCurrentPlugin(sWORD value, sWORD resourceFile) : fSaved(gCurrentPlugin), fSavedFile(VLegacyResourceFile::CurResFile()) {
+    gCurrentPlugin = value;
+    if (resourceFile != -1) VLegacyResourceFile::UseResFile(resourceFile);
+  }
+  ~StCurrentPlugin() {
+    gCurrentPlugin = fSaved;
+    VLegacyResourceFile::UseResFile(fSavedFile);
+  }
 
  private:
   sWORD fSaved;
+  sWORD fSavedFile;
 };
 
 // The entry, with nothing thrown let through: a plug-in built in C++ that lets an exception out
@@ -79,7 +89,7 @@ sLONG CallPluginEntry(sLONG selector, sLONG index, sLONG value) {
   const bool called = (plugin->fLoaded && gate) || ((selector == -1 || selector == -2) && plugin->fEntry);
   if (!called) return result;
   VQzPluginContext context(index, CurrentLanguageContext(), nullptr);
-  StCurrentPlugin current(plugin->fID);
+  StCurrentPlugin current(plugin->fID, plugin->fResourceFile);
   plugin->fInitialised = true;
   QzInitBlock init{};
   void* parameters = nullptr;
@@ -138,7 +148,7 @@ bool CallPlugin(calcblock* block, sLONG index, sLONG selector, void* parameters,
     return false;
   }
   nexa::VRefPtr<VQzPluginList> hold(list);
-  StCurrentPlugin current(plugin->fResourceListID);
+  StCurrentPlugin current(plugin->fResourceListID, plugin->fResourceFile);
   VDBLanguageContext* context = block ? block->GetLanguageContext() : nullptr;
   VQzPluginContext pluginContext(index, context, block);
   int32_t scratch = -1;

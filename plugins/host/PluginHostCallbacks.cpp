@@ -7,11 +7,16 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostTips.h"
+#include "app/base/taskuser.h"
+#include "runtime/DateTimeText.h"
+#include "runtime/DisplayFormats.h"
+#include "runtime/NumberText.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -57,7 +62,7 @@ void StringToUni(const VString& text, uint16_t* units, size_t capacity) {
 }
 
 // 30: a formula text run in the caller's method, which may call plug-in commands in turn.
-void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& error) {
+void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& error, ValueCell* result = nullptr) {
   calcblock* block = frame.calc;
   VDBLanguageContext* context = block ? block->GetLanguageContext() : nullptr;
   if (!context) {
@@ -72,10 +77,60 @@ void ExecuteFormulaText(HostCallFrame& frame, const VString& text, int16_t& erro
   }
   const nexa::sWORD saved = GetPendingLanguageErrorCode();
   SetPendingLanguageErrorCode(0);
-  nexa::sWORD code = context->ExecuteFormula(block, tokens.Get(), nullptr);
+  nexa::sWORD code = context->ExecuteFormula(block, tokens.Get(), result);
   nexa::sWORD pending = GetPendingLanguageErrorCode();
   error = pending != 0 ? pending : code;
   SetPendingLanguageErrorCode(saved);
+}
+
+// A value as text with a display format (the chart's labels and tips): the kind at long1, the
+// value in its field, a text or number format in the name, a date or time format code at long2.
+// False for a kind the service does not take.
+bool FormatValue(const QzHostCallBlock& b, calcblock* calc, VString& out) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VString format;
+  MacStringToVString(b.name + 1, std::min<sLONG>(b.name[0], 80), format);
+  out.Clear();
+  double number = 0;
+  switch (b.long1) {
+    case 0: {
+      MacStringToVString(b.string + 1, std::min<sLONG>(b.string[0], QZ_HOST_STRING_SIZE - 1), out);
+      if (format.IsEmpty()) return true;
+      VString resolved = format;
+      if (format[0] == u'|') ResolveFormatText(resolved, format);
+      ApplyTextFormat(out, resolved);
+      return true;
+    }
+    case 1: std::memcpy(&number, b.real, sizeof number); break;
+    case 8: number = b.shortValue; break;
+    case 9: number = b.longValue; break;
+    case 4: {
+      DateRecord date{};
+      std::memcpy(&date, b.date, sizeof date);
+      FormatDate(date, 0, b.long2, out);
+      return true;
+    }
+    case 11: FormatTimeSeconds(b.longValue, b.long2, out); return true;
+    default: return false;
+  }
+  RealToString(number, out, false);
+  if (!format.IsEmpty()) ApplyDisplayFormat(format, out, context, &number);
+  return true;
+}
+
+// The selectors a process with restricted calls mutes, by the path they came through.
+bool IsMutedWhenRestricted(int16_t s, bool unicodePath) {
+  static constexpr std::pair<int16_t, int16_t> kLegacy[] = {{1, 8},   {13, 20}, {24, 31}, {36, 36},  {40, 44},
+                                                            {46, 46}, {48, 49}, {51, 51}, {57, 57},  {73, 76},
+                                                            {166, 166}, {559, 559}};
+  static constexpr std::pair<int16_t, int16_t> kUnicode[] = {{14, 14}, {17, 20}, {28, 33}, {36, 36},
+                                                             {48, 49}, {74, 76}, {559, 559}};
+  auto in = [s](const auto& ranges) {
+    for (const auto& [low, high] : ranges)
+      if (s >= low && s <= high) return true;
+    return false;
+  };
+  return unicodePath ? in(kUnicode) : in(kLegacy);
 }
 
 void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
@@ -85,6 +140,8 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
     b->error = kErrRefused;
     return;
   }
+  const taskuser* record = GetCurrentTaskUser();
+  if (record && record->HasRestrictedCalls() && IsMutedWhenRestricted(s, unicode != nullptr)) return;
   switch (s) {
     case 91:
       b->long1 = CurrentProcessNumber();
@@ -119,6 +176,33 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
         ExecuteFormulaText(legacy, text, b->error);
       }
       return;
+    case 31: {
+      // An expression's value, answered as the data services answer a field's: the text comes as
+      // Unicode text, or as the counted Mac text of the name.
+      VString text;
+      const QzUniText* uni = unicode ? &static_cast<QzHostCallBlockUni*>(unicode->block)->text : nullptr;
+      if (uni && uni->units && uni->length > 0 && uni->length <= 32000)
+        for (int32_t i = 0; i < uni->length; ++i) text.AppendUniChar(uni->units[i]);
+      else
+        MacStringToVString(b->name + 1, b->name[0], text);
+      ValueCell cell{};
+      cell.type = VT_UNDEFINED;
+      ExecuteFormulaText(legacy, text, b->error, &cell);
+      if (b->error == 0) AnswerValue(b, cell);
+      ClearValueCell(&cell);
+      return;
+    }
+    case 47: {
+      VString text;
+      if (!FormatValue(*b, legacy.calc, text)) {
+        b->error = kErrRefused;
+        return;
+      }
+      if (text.GetLength() > 80) text.Truncate(80);
+      VStringToMacString(text, b->string, QZ_HOST_STRING_SIZE);
+      if (unicode) StringToUni(text, static_cast<QzHostCallBlockUni*>(unicode->block)->string, 256);
+      return;
+    }
     case 305: {
       // The text: Unicode when the plug-in came through the Unicode block with one, else the
       // counted Mac text of the name; the rectangle by value in the four longs.

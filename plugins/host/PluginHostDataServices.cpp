@@ -67,6 +67,13 @@ void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
     b->error = kRefused;
     return;
   }
+  AnswerValue(b, cell);
+  ClearValueCell(&cell);
+}
+
+}  // namespace
+
+void AnswerValue(QzHostCallBlock* b, ValueCell& cell) {
   b->long1 = cell.type;
   switch (cell.type) {
     case VT_STRING:
@@ -107,8 +114,9 @@ void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
     }
     default: b->error = kRefused; break;
   }
-  ClearValueCell(&cell);
 }
+
+namespace {
 
 void SetFieldPicture(QzHostCallBlock* b, VDBBaseContext* base) {
   VDBTableContext* table = TableContext(base, b->param1);

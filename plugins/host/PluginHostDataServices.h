@@ -5,6 +5,10 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class calcblock;
+struct ValueCell;
 
 // True when the selector is one of these services (the block then holds the answer).
 bool DispatchDataService(int16_t selector, QzHostCallBlock* block, calcblock* calc);
+// A value as the services answer it: its kind at long1 (0 string, 1 real, 2 text, 3 picture,
+// 4 date, 6 boolean, 8 integer, 9 long integer, 11 time, 30 BLOB) and the value in its field.
+void AnswerValue(QzHostCallBlock* block, ValueCell& cell);

@@ -46,7 +46,8 @@ std::vector<VString> CountedStrings(const std::vector<uBYTE>& data) {
 
 }  // namespace
 
-nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const fs::path& pluginPath) {
+nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const fs::path& pluginPath, sWORD* outPrimary) {
+  if (outPrimary) *outPrimary = -1;
   fs::path primary, secondary;
   FindPluginResourceFiles(pluginPath, primary, secondary);
   auto chain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
@@ -55,10 +56,23 @@ nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const fs::path& pluginPath
     if (file->empty()) continue;
     sWORD ref = -1;
     bool alreadyOpen = false;
-    if (OpenResourceFileOfFile(file->string(), true, ref, &alreadyOpen) == 0 && ref != -1)
+    if (OpenResourceFileOfFile(file->string(), true, ref, &alreadyOpen) == 0 && ref != -1) {
       chain->AddResourceFile(ref, !alreadyOpen);
+      if (outPrimary) *outPrimary = ref;  // the one added last
+    }
   }
   return chain->CountStores() > 0 ? chain : nexa::VRefPtr<VResourceChain>();
+}
+
+sWORD AddLocalizedPluginResources(VResourceChain& chain, const fs::path& localizedFolder) {
+  std::error_code ec;
+  const fs::path file = localizedFolder / "Localized.rsrc";
+  if (localizedFolder.empty() || !fs::is_regular_file(file, ec)) return -1;
+  sWORD ref = -1;
+  bool alreadyOpen = false;
+  if (OpenResourceFileOfFile(file.string(), true, ref, &alreadyOpen) != 0 || ref == -1) return -1;
+  chain.AddResourceFile(ref, !alreadyOpen);
+  return ref;
 }
 
 std::unique_ptr<VQzPluginManifest> ReadPluginResourceDescription(const VResourceChain& chain, sWORD& outListID) {

@@ -11,7 +11,12 @@
 #include "resources/VResourceChain.h"
 
 // The plug-in's resource files in one chain, the primary searched first; null when none opens.
-nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const std::filesystem::path& pluginPath);
+// outPrimary: the reference number of the file searched first (-1 without one).
+nexa::VRefPtr<VResourceChain> OpenPluginResourceChain(const std::filesystem::path& pluginPath,
+                                                      nexa::sWORD* outPrimary = nullptr);
+// Adds the localized folder's "Localized.rsrc" to the chain, searched first; its reference
+// number, or -1 when there is none.
+nexa::sWORD AddLocalizedPluginResources(VResourceChain& chain, const std::filesystem::path& localizedFolder);
 
 // The description as a manifest (id, name, themes, commands with their themes); null without a
 // 'QBNX' or without its command list. outListID gets the command list's id.

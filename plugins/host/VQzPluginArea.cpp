@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginHost.h"
 
 using nexa::sLONG;
 
@@ -17,8 +19,20 @@ VQzPluginArea::~VQzPluginArea() {
   if (IsOpen()) Close();
 }
 
-QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t modifiers, int64_t message) {
+std::unique_ptr<VQzPluginArea> VQzPluginArea::ForAreaCommand(sLONG globalCommand, const nexa::VString& name,
+                                                            const std::array<int16_t, 4>& rect) {
+  const VQzPluginHost& host = VQzPluginHost::Get();
+  const PluginCommandEntry* e = host.GetEntry(globalCommand);
+  if (!e || !host.SpeaksAreaEventBlock(globalCommand)) return nullptr;
+  auto area = std::make_unique<VQzPluginArea>(e->pluginIndex, name, rect);
+  area->fSelector = e->commandNumber;
+  return area;
+}
+
+QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t modifiers, int64_t message,
+                                void* picture) {
   QzAreaEvent e{};
+  e.picture = picture;
   e.what = what;
   e.whereV = v;
   e.whereH = h;
@@ -28,10 +42,17 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
   if (what == QZ_AREA_IDLE || what == QZ_AREA_MOUSE_OVER) e.when = uint32_t(nexa::VSystem::GetCurrentTicks());
   if (!IsOpen() && what != QZ_AREA_CREATE) return e;
   QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
-  int32_t result = 0;
-  if (!CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true)) e.message = 0;
+  if (!Call(block)) e.message = 0;
   fLastAnswer = e.message;
   return e;
+}
+
+bool VQzPluginArea::Call(QzAreaEventBlock& block) {
+  int32_t result = 0;
+  if (!fContext) return CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true);
+  // Between the form's methods no block is current: the call gets one of its own.
+  calcblock call(fContext, fFormContext);
+  return CallPlugin(&call, fPluginIndex, fSelector, &block, &result, true);
 }
 
 QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers) {
@@ -50,6 +71,12 @@ QzAreaEvent VQzPluginArea::Idle(int16_t v, int16_t h) {
   fMouseV = v;
   fMouseH = h;
   return Idle();
+}
+
+QzAreaEvent VQzPluginArea::Update(uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+  QzAreaOffscreen offscreen{pixels, rowPixels, width, height};
+  const bool drawable = pixels && width > 0 && height > 0 && rowPixels >= width;
+  return Send(QZ_AREA_UPDATE, 0, 0, 0, 0, drawable ? &offscreen : nullptr);
 }
 
 bool VQzPluginArea::Create() {
@@ -81,8 +108,7 @@ std::vector<uint8_t> VQzPluginArea::ContentPicture() {
     done.what = QZ_AREA_PICTURE_DONE;
     done.picture = e.picture;
     QzAreaEventBlock block{&done, fRect.data(), fName.data(), &fSlot};
-    int32_t result = 0;
-    CallPlugin(nullptr, fPluginIndex, 1, &block, &result, true);
+    Call(block);
   }
   return bytes;
 }

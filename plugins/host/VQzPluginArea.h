@@ -5,16 +5,23 @@
 // The area slot is the plug-in's: the host keeps it and never follows it; the number the
 // language uses for the area is the slot's 32-bit value.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/fundus/VString.h"
 #include "plugins/sdk/QzPluginInterface.h"
+
+class VDBLanguageContext;
 
 class VQzPluginArea {
  public:
   // pluginIndex: the plug-in's position in the host list (from 1); rect: top, left, bottom,
   // right.
   VQzPluginArea(nexa::sLONG pluginIndex, const nexa::VString& name, const std::array<int16_t, 4>& rect);
+  // An area served by an area command of the global table (its plug-in receives the events as
+  // calls of that command); null when the command does not take the area event block.
+  static std::unique_ptr<VQzPluginArea> ForAreaCommand(nexa::sLONG globalCommand, const nexa::VString& name,
+                                                       const std::array<int16_t, 4>& rect);
   ~VQzPluginArea();  // closes the area when it is open
   VQzPluginArea(const VQzPluginArea&) = delete;
   VQzPluginArea& operator=(const VQzPluginArea&) = delete;
@@ -30,15 +37,24 @@ class VQzPluginArea {
   // One event; the event as the plug-in answered it (message 0 and nothing else when the area
   // is not open).
   // Idle and mouse-over events carry the tick count in `when` (a plug-in times tips by it).
-  QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0);
+  QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0,
+                   void* picture = nullptr);
   QzAreaEvent Click(int16_t v, int16_t h, uint16_t modifiers = 0);
   QzAreaEvent Hover(int16_t v, int16_t h, uint16_t modifiers = 0);
   // An idle turn at the mouse's window position; without one, where the mouse was last seen.
   QzAreaEvent Idle(int16_t v, int16_t h);
   QzAreaEvent Idle() { return Send(QZ_AREA_IDLE, fMouseV, fMouseH); }
+  // The language context (and form) the area's events run in: a method the plug-in calls back
+  // while it handles one runs there. Without one such calls are refused.
+  void SetCallContext(VDBLanguageContext* context, void* formContext) {
+    fContext = context;
+    fFormContext = formContext;
+  }
   // The form moved or resized the area: the next event carries the new rectangle.
   void SetRect(const std::array<int16_t, 4>& rect) { fRect = rect; }
   const std::array<int16_t, 4>& GetRect() const { return fRect; }
+  // An update that draws the area into the pixels given (0x00RRGGBB, as the host filled them).
+  QzAreaEvent Update(uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height);
   // The smallest size the plug-in shows its area in (width, height); 0, 0 when it has none.
   std::pair<int32_t, int32_t> MinimumSize();
   // The picture of the content (the plug-in's picture bytes, PNG for the chart plug-in); empty
@@ -49,9 +65,13 @@ class VQzPluginArea {
 
  private:
   nexa::sLONG fPluginIndex;
+  nexa::sLONG fSelector = 1;  // the area command's number in its plug-in
   std::array<uint8_t, 256> fName{};
   std::array<int16_t, 4> fRect;
   QzHandle fSlot = nullptr;
   int64_t fLastAnswer = 0;
   int16_t fMouseV = 0, fMouseH = 0;  // the mouse's last window position
+  VDBLanguageContext* fContext = nullptr;
+  void* fFormContext = nullptr;
+  bool Call(QzAreaEventBlock& block);
 };

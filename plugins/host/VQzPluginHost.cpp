@@ -11,11 +11,13 @@
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
+#include "plugins/host/VQzPluginManifest.h"
 #include "runtime/QzAlerts.h"
 #include "app/base/VQzLocalizationManager.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
+using nexa::uLONG;
 using nexa::VString;
 
 namespace {
@@ -293,6 +295,14 @@ sLONG VQzPluginHost::FindPluginCommand(sLONG pluginID, sLONG command) const {
   return plugin->fFirstCommand + command;
 }
 
+bool VQzPluginHost::SpeaksAreaEventBlock(sLONG index) const {
+  const PluginCommandEntry* e = GetEntry(index);
+  if (!e || e->name[0] == 0 || e->name[1] != '%') return false;
+  VQzPluginList* list = GetHostPluginList();
+  VQzPlugin* plugin = list ? list->GetPlugin(e->pluginIndex) : nullptr;
+  return plugin && plugin->fManifest && plugin->fManifest->SpeaksAreaEventBlock();
+}
+
 sLONG VQzPluginHost::CountDeclaredParameters(sLONG index) {
   const PluginCommandEntry* e = GetEntry(index);
   return e ? e->parameterCount : 0;
@@ -321,6 +331,20 @@ void VQzPluginHost::InvokePluginCommand(calcblock* block, sLONG index, void** ar
   int32_t pluginResult = 0;
   if (CallPluginCommandByIndex(block, index, parameters.GetPointers(), &pluginResult, false))
     parameters.ToInterpreter(areas, count, result);
+}
+
+bool RunPluginMenuCommand(sLONG index) {
+  const PluginCommandEntry* e = VQzPluginHost::Get().GetEntry(index);
+  if (!e || !e->flagM || e->parameterCount != 0) return false;
+  int32_t result = 0;
+  void* none[1] = {nullptr};  // no parameters: an array all the same
+  return CallPluginCommandByIndex(nullptr, index, none, &result, false);
+}
+
+bool RunPluginApplicationCommand(uLONG code, sLONG argument) {
+  if (code != kRunPluginMenuCommand) return false;
+  RunPluginMenuCommand(argument);
+  return true;
 }
 
 void InstallPluginHost() {

@@ -68,6 +68,7 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
                   nexa::sLONG& outCommand) const override;
   nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const override;
   nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const override;
+  bool SpeaksAreaEventBlock(nexa::sLONG index) const override;
 
   // IPluginCommandHost
   nexa::sLONG FindPluginCommandByName(const uint8_t* name) override { return FindPluginCommandByMacName(name); }
@@ -87,6 +88,13 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
   std::function<void(const std::vector<nexa::VString>&)> fMenuListener;
   std::vector<nexa::VString> fMenuItems;  // a separator "(-" first when there are any
 };
+
+// Runs a menu command of the plug-in menu (its global number; it has no parameters and no
+// result); false when that is no menu command or the plug-in could not be called.
+bool RunPluginMenuCommand(nexa::sLONG index);
+// The application command that runs a plug-in menu command, its number as argument: true when
+// the code was that command.
+bool RunPluginApplicationCommand(nexa::uLONG code, nexa::sLONG argument);
 
 // The command name that a syntax registers (what comes before "(" or ":", cut as the table cuts
 // it).

@@ -8,6 +8,8 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VSmartConstants.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginFileExtensions.h"
@@ -114,6 +116,8 @@ void RegisterCommands(VQzPlugin& plugin) {
 
 }  // namespace
 
+VQzPlugin::VQzPlugin() = default;
+
 VQzPlugin::~VQzPlugin() {
   if (fLibrary) ::dlclose(fLibrary);
 }
@@ -190,7 +194,8 @@ sWORD FindPluginById(sLONG id) {
 bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::path& root, bool runsCode, bool& fatal) {
   fatal = false;
   std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
-  nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path);
+  sWORD resourceFile = -1;
+  nexa::VRefPtr<VResourceChain> resources = OpenPluginResourceChain(path, &resourceFile);
   sWORD resourceListID = 0;
   const bool describedByManifest = manifest != nullptr;
   if (manifest) {
@@ -198,6 +203,17 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   } else if (resources) {
     // Without a manifest the plug-in describes itself by its legacy resources.
     manifest = ReadPluginResourceDescription(*resources, resourceListID);
+  }
+  // A plug-in known by its id has its localized resources searched first, and its localized
+  // copyright.
+  std::string localizedCopyright;
+  if (manifest && !describedByManifest && resources && manifest->GetID() < 15000) {
+    const fs::path localized = PluginLocalizedFolder(path);
+    if (!localized.empty()) {
+      localizedCopyright = ReadStringsFileCopyright(localized / "InfoPList.strings");
+      const sWORD ref = AddLocalizedPluginResources(*resources, localized);
+      if (ref != -1) resourceFile = ref;
+    }
   }
   if (!manifest) return false;
   const sLONG id = manifest->GetID();
@@ -221,7 +237,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   const PluginBundleInfo info = ReadPluginBundleInfo(path);
   if (!info.bundleName.empty()) plugin->fBundleName.FromUTF8(info.bundleName);
   plugin->fVersion.FromUTF8(info.version);
-  plugin->fCopyright.FromUTF8(info.copyright);
+  plugin->fCopyright.FromUTF8(localizedCopyright.empty() ? info.copyright : localizedCopyright);
   VString version, copyright;
   if (resources && (plugin->fVersion.IsEmpty() || plugin->fCopyright.IsEmpty()) &&
       ReadPluginVersionResource(*resources, version, copyright)) {
@@ -230,6 +246,11 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   }
   if (runsCode) {
     const bool bound = LoadPluginLibrary(*plugin, GetPluginLibraryPath(path), root);
+    // The constants the method editor offers for its commands' parameters: a bundle's in its
+    // resources, a loose library's beside it.
+    const fs::path constants = IsPluginBundle(path) ? path / "Contents" / "Resources" / VLegacyLanguage::kSmartConstantsFileName
+                                                    : path.parent_path() / VLegacyLanguage::kSmartConstantsFileName;
+    plugin->fSmartConstants = NewSmartConstantsFromFile(constants.string());
     plugin->fLoaded = bound;
     plugin->fStatus = bound ? VQzPlugin::kStatusLoaded : VQzPlugin::kStatusNoLibrary;
     plugin->fOrigin = 2;
@@ -242,6 +263,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   // Plug-ins known by their id have their command names translated.
   if (plugin->fLocalization && describedByManifest && id <= 15000) manifest->LocalizeCommands(*plugin->fLocalization);
   plugin->fManifest = std::move(manifest);
+  plugin->fResourceFile = resources ? resourceFile : -1;
   plugin->fResources = std::move(resources);
   VQzPlugin* added = list.Append(std::move(plugin));
   RegisterCommands(*added);

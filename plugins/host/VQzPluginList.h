@@ -16,13 +16,15 @@
 
 class VQzDatabase;
 
+class VSmartConstants;
+
 class VQzPlugin {
  public:
   enum Capability : uint8_t { kCapA = 1, kCapB = 2, kCapC = 4, kCapD = 8, kCapE = 16 };
   enum Status : nexa::sLONG { kStatusLoaded = 0, kStatusNoLibrary = 1, kStatusDescribed = 6 };
 
   ~VQzPlugin();
-  VQzPlugin() = default;
+  VQzPlugin();
   VQzPlugin(const VQzPlugin&) = delete;
   VQzPlugin& operator=(const VQzPlugin&) = delete;
 
@@ -48,6 +50,8 @@ class VQzPlugin {
   void* fLibrary = nullptr;
   std::unique_ptr<VQzPluginManifest> fManifest;  // or the description read from its resources
   nexa::VRefPtr<VResourceChain> fResources;       // its resource files; null when it has none
+  nexa::sWORD fResourceFile = -1;  // the one of them current while the plug-in is called
+  std::unique_ptr<VSmartConstants> fSmartConstants;  // what its "smart constants.xml" offers; or null
   nexa::VRefPtr<VQzLocalizationManager> fLocalization;  // a bundle's Contents/Resources; or null
 
   bool Has(Capability c) const { return (fCapabilities & c) != 0; }

@@ -53,6 +53,10 @@ void VQzPluginManifest::ParseText(const VString& text) {
       fCommands.push_back(desc);
     }
   }
+  nexa::VJSONValue areaEvents = property("area events");
+  VString areaKind;
+  if (areaEvents.IsString()) areaEvents.GetString(areaKind);
+  fAreaEventBlock = areaKind.EqualToStringRaw(VString("block"));
   nexa::VJSONValue variables = property("compiler variables");
   if (nexa::VJSONArray* list = variables.GetArray()) {
     for (sLONG i = 0; i < list->GetCount(); ++i) {

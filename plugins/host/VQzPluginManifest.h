@@ -29,6 +29,9 @@ class VQzPluginManifest {
   nexa::sLONG CountCompilerVariables() const { return nexa::sLONG(fVariables.size()); }
   // A leading lozenge or "<>" marks an interprocess variable; it is removed.
   bool GetCompilerVariable(nexa::sLONG n, nexa::VString& name, bool& interprocess) const;
+  // The plug-in's area command takes the interface's area event block ("area events": "block")
+  // rather than the form's area command parameters.
+  bool SpeaksAreaEventBlock() const { return fAreaEventBlock; }
 
   // A description built from elsewhere (a plug-in's legacy resources); commands beyond the
   // bound of a manifest are left out.
@@ -46,6 +49,7 @@ class VQzPluginManifest {
   std::vector<nexa::VString> fThemes;
   std::vector<VPluginCommandDesc> fCommands;
   std::vector<nexa::VString> fVariables;
+  bool fAreaEventBlock = false;
 };
 
 // "Contents/manifest.json" of a bundle; null when there is none or it is not valid.

@@ -168,11 +168,15 @@ typedef struct QzArray {
  * The area slot holds what the plug-in keeps for the area: the chart plug-in stores its 32-bit
  * area reference there (the number the language uses for the area), never an address the host
  * would follow.
- * Events: 0 idle, 1 mouse-down, 3 key, 5 auto-key, 6 update, 16 create, 17 close, 18 mouse over,
+ * Events: 0 idle, 1 mouse-down, 2 mouse-up (the end of a press the form tracked), 3 key, 5 auto-key, 6 update, 16 create, 17 close, 18 mouse over,
  * 20 capability question, 21 selected, 22 deselected, 30..35 undo, cut, copy, paste, clear,
  * select all, 50 minimum size, 129 picture of the content (message: the data's address, when:
  * its size, picture: the block to give back), 130 picture done. Answers in message: 112 not
- * handled, 122 refuses to close, 301 an area action to report, 357 the capability answer. */
+ * handled, 122 refuses to close, 301 an area action to report, 357 the capability answer.
+ * Idle and mouse-over events carry the tick count in `when`. An update (6) from a form brings in
+ * `picture` the QzAreaOffscreen the plug-in draws the area into (null: nothing to draw into).
+ * A plug-in whose area command speaks this block says so in its manifest ("area events":
+ * "block"); the area command is its command whose name starts with "%". */
 typedef struct QzAreaEvent {
   uint16_t what;
   int64_t message;
@@ -190,8 +194,17 @@ typedef struct QzAreaEventBlock {
   QzHandle* areaSlot;
 } QzAreaEventBlock;
 
+/* The area's pixels, 0x00RRGGBB, rowPixels apart; pixel (x, y) of the area (from its top-left)
+ * is pixels[y * rowPixels + x]. The host owns them and fills them before the event. */
+typedef struct QzAreaOffscreen {
+  uint32_t* pixels;
+  int32_t rowPixels;
+  int32_t width;
+  int32_t height;
+} QzAreaOffscreen;
+
 enum {
-  QZ_AREA_IDLE = 0, QZ_AREA_MOUSE_DOWN = 1, QZ_AREA_KEY = 3, QZ_AREA_UPDATE = 6, QZ_AREA_CREATE = 16,
+  QZ_AREA_IDLE = 0, QZ_AREA_MOUSE_DOWN = 1, QZ_AREA_MOUSE_UP = 2, QZ_AREA_KEY = 3, QZ_AREA_UPDATE = 6, QZ_AREA_CREATE = 16,
   QZ_AREA_CLOSE = 17, QZ_AREA_MOUSE_OVER = 18, QZ_AREA_CAPABILITIES = 20, QZ_AREA_SELECTED = 21,
   QZ_AREA_DESELECTED = 22, QZ_AREA_UNDO = 30, QZ_AREA_CUT = 31, QZ_AREA_COPY = 32, QZ_AREA_PASTE = 33,
   QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,

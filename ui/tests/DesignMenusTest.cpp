@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/vuzorere/LegacyMenus.h"
+#include "plugins/host/IPluginCommandTable.h"
 #include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
 
@@ -28,7 +29,7 @@ class FakeEnvironment final : public IDesignMenuEnvironment {
   bool IsSqlServerStarted() const override { return sqlStarted; }
   bool HasUserSettings() const override { return userSettings; }
   bool HasChartPluginCallback() const override { return false; }
-  sLONG FindPluginCommandByName(const VString& name) const override { return name.ToUTF8() == "Security Center..._" ? 7 : 0; }
+  sLONG FindPluginCommandByName(const VString& name) const override { return name.ToUTF8() == "_Security Center..." ? 7 : 0; }
   VQzFavoritesManager* GetFavoritesManager() override { return nullptr; }
   sLONG CountApplicationMenuBars() const override { return bars; }
   bool HasApplicationMenuBarNumber(sLONG n) const override { return n == 1 || n == 3; }
@@ -211,12 +212,14 @@ TEST_F(DesignMenus, CommandsGiveTheirActions) {
     EXPECT_EQ(parameter, c.parameter) << std::hex << c.command;
     EXPECT_EQ(flag, c.flag) << std::hex << c.command;
   }
-  // A Tools item past the second is a plug-in's: its text and "_" name the command.
+  // A Tools item past the second is a plug-in's: "_" and its text name the menu command, which
+  // runs itself (it opens no table window).
   vz::MenuHandle tools = GetBuiltInMenuBar(1)->GetMenuById(1801);
-  AppendLegacyMenuItems(tools, VString("Security Center..."));
+  AppendLegacyMenuItems(tools, VString("Security Center...;Unknown"));
   sLONG parameter = 0, flag = 0;
-  EXPECT_EQ(GetActionForMenuCommand(MakeMenuCommand(1801, 3), parameter, flag), QzCode("OpTl"));
+  EXPECT_EQ(GetActionForMenuCommand(MakeMenuCommand(1801, 3), parameter, flag), kRunPluginMenuCommand);
   EXPECT_EQ(parameter, 7);
+  EXPECT_EQ(GetActionForMenuCommand(MakeMenuCommand(1801, 4), parameter, flag), 0u);
   EXPECT_FALSE(PostMenuCommand(MakeMenuCommand(1400, 4)));
 }
 

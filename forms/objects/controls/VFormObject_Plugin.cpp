@@ -16,6 +16,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginArea.h"
 
 using namespace nexa;
 
@@ -30,6 +31,10 @@ std::vector<uint8_t> ShortString(const VString& text) {
   out[0] = uint8_t(out.size() - 1);
   return out;
 }
+
+std::array<int16_t, 4> RectArray(const QzAreaCommandRect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+uint16_t ModifiersOf(bool shift) { return shift ? 0x200 : 0; }
 
 }  // namespace
 
@@ -56,6 +61,8 @@ bool VFormObject_Plugin::ResolveTarget() {
         index = table->FindPluginCommandByName(marked);
       }
       if (index > 0) fCommandIndex = index;
+      if (index > 0 && table->SpeaksAreaEventBlock(index))
+        fBlockArea = VQzPluginArea::ForAreaCommand(index, record->variableName, RectArray(GetAreaRect()));
     }
   }
   return fCommandIndex > 0 && fAreaRef != -2;
@@ -68,7 +75,7 @@ QzAreaCommandRect VFormObject_Plugin::GetAreaRect() const {
 }
 
 bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const void* block) {
-  if (!ResolveTarget()) {
+  if (!ResolveTarget() || fBlockArea) {
     event.message = QZ_AREA_CMD_NOT_CALLED;
     return false;
   }
@@ -96,6 +103,10 @@ bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const void* bl
 void VFormObject_Plugin::InitializeArea(sLONG kind) {
   if (fInitialised || !ResolveTarget()) return;
   fInitialised = true;
+  if (fBlockArea) {
+    InitializeBlockArea();
+    return;
+  }
   saisierec* controller = GetInputController();
   QzAreaCommandEvent init{};
   init.what = QZ_AREA_CMD_INIT;
@@ -109,10 +120,31 @@ void VFormObject_Plugin::InitializeArea(sLONG kind) {
   fWantsIdle = true;
 }
 
+void VFormObject_Plugin::InitializeBlockArea() {
+  fBlockArea->SetRect(RectArray(GetAreaRect()));
+  // Methods the plug-in calls back run in the form's language context.
+  saisierec* controller = GetInputController();
+  fBlockArea->SetCallContext(controller ? controller->GetLanguageContext() : nullptr, GetFormContext());
+  if (!fBlockArea->Create()) {
+    // No area made: the plug-in is called no more.
+    fInitialised = false;
+    fAreaRef = -2;
+    return;
+  }
+  fAreaRef = fBlockArea->Reference();
+  if (VDataSource* source = GetDataSource()) source->SetLong(fAreaRef);
+  fHandlesClicks = true;
+  fWantsIdle = true;
+}
+
 void VFormObject_Plugin::DeinitializeArea() {
   if (!fInitialised) return;
   fInitialised = false;
   fWantsIdle = false;
+  if (fBlockArea) {
+    fBlockArea->Close();
+    return;
+  }
   QzAreaCommandEvent release{};
   release.what = QZ_AREA_CMD_DEINIT;
   release.message = 130;
@@ -147,7 +179,7 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
   if (!fInitialised) return;
   QzAreaCommandRect rect = GetAreaRect();
   sLONG width = std::max(1, rect.right - rect.left), height = std::max(1, rect.bottom - rect.top);
-  if (printing) {
+  if (printing && !fBlockArea) {
     // The plug-in may need less than the area's height on paper; a message left as sent sets no
     // limit.
     QzAreaCommandEvent ask{};
@@ -159,12 +191,19 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
   }
   // The plug-in draws into an offscreen of the area's size, filled with the key colour first; the
   // pixels it leaves keep what lies under the area.
-  fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
-  QzAreaCommandOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
-                            sWORD(rect.left + width)};
-  QzAreaCommandEvent update{};
-  update.what = printing ? QZ_AREA_CMD_PRINT : QZ_AREA_CMD_DRAW;
-  SendAreaEvent(update, &offscreen);
+  if (fBlockArea) {
+    // The block's area is opaque: drawn over white.
+    fOffscreen.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
+    fBlockArea->SetRect(RectArray(rect));
+    fBlockArea->Update(fOffscreen.data(), width, width, height);
+  } else {
+    fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
+    QzAreaCommandOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
+                                     sWORD(rect.left + width)};
+    QzAreaCommandEvent update{};
+    update.what = printing ? QZ_AREA_CMD_PRINT : QZ_AREA_CMD_DRAW;
+    SendAreaEvent(update, &offscreen);
+  }
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   if (!surface) return;
   uBYTE* pixels = surface->GetPixelsForWrite();
@@ -183,6 +222,15 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
 
 void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   if (!fInitialised) return;
+  if (fBlockArea) {
+    // Tracked, so that the release (the end of a drag in the area) reaches the plug-in too.
+    if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
+    fBlockArea->SetRect(RectArray(GetAreaRect()));
+    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event.shiftKey));
+    if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
+    Invalidate(true, false);
+    return;
+  }
   QzAreaCommandEvent down{};
   down.what = QZ_AREA_CMD_MOUSE_DOWN;
   down.when = VSystem::GetCurrentTicks();
@@ -202,6 +250,11 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
 void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
   StopTracking();
   if (!fInitialised) return;
+  if (fBlockArea) {
+    fBlockArea->Send(QZ_AREA_MOUSE_UP, sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event.shiftKey));
+    Invalidate(true, false);
+    return;
+  }
   QzAreaCommandEvent up{};
   up.what = QZ_AREA_CMD_MOUSE_UP;
   up.when = VSystem::GetCurrentTicks();
@@ -212,6 +265,14 @@ void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
 
 bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   if (!fInitialised) return false;
+  if (fBlockArea) {
+    const uint32_t code = event.character ? uint32_t(event.character) : uint32_t(event.keyCode);
+    const QzAreaEvent key = fBlockArea->Send(QZ_AREA_KEY, 0, 0, ModifiersOf(event.shiftKey), code);
+    if (key.message == QZ_AREA_NOT_HANDLED) return false;
+    if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
+    Invalidate(true, false);
+    return true;
+  }
   QzAreaCommandEvent key{};
   key.what = QZ_AREA_CMD_KEY_DOWN;
   key.when = VSystem::GetCurrentTicks();
@@ -226,7 +287,17 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
 
 void VFormObject_Plugin::Idle() {
   if (!fInitialised || fCallDepth > 0) return;
+  if (fBlockArea) {
+    fBlockArea->Idle();
+    if (fBlockArea->ActionReported()) {
+      RaiseEvent(19, 0, true, true);
+      Invalidate(true, false);
+    }
+    return;
+  }
   QzAreaCommandEvent idle{};
+  // A plug-in times what waits for the mouse to rest (tips) by the idle turns' ticks.
+  idle.when = uint32_t(VSystem::GetCurrentTicks());
   SendAreaEvent(idle);
   if (idle.message == QZ_AREA_CMD_ANSWER_RAISE_EVENT) {
     RaiseEvent(19, 0, true, true);
@@ -234,10 +305,32 @@ void VFormObject_Plugin::Idle() {
   }
 }
 
+void VFormObject_Plugin::MouseMove(const VFormPoint& point) {
+  VFormObject_Control::MouseMove(point);
+  Hover(point);
+}
+
+void VFormObject_Plugin::MouseLeave(const VFormPoint& point) {
+  VFormObject_Control::MouseLeave(point);
+  Hover(point);  // out of the area: a tip waiting there is dropped
+}
+
+void VFormObject_Plugin::Hover(const VFormPoint& point) {
+  if (!fInitialised || !fBlockArea || fCallDepth > 0) return;
+  fBlockArea->SetRect(RectArray(GetAreaRect()));
+  fBlockArea->Hover(sWORD(point.v), sWORD(point.h));
+}
+
 // --- edit commands ----------------------------------------------------------------------------------
 
 bool VFormObject_Plugin::SendEditEvent(uint16_t what) {
   if (!fInitialised) return false;
+  if (fBlockArea) {
+    // The block's edit events have the same numbers (redo excepted, which the chart keeps none of).
+    fBlockArea->Send(what);
+    Invalidate(true, false);
+    return true;
+  }
   QzAreaCommandEvent edit{};
   edit.what = what;
   const bool sent = SendAreaEvent(edit);
@@ -253,7 +346,7 @@ bool VFormObject_Plugin::SelectAll() {
 
 void VFormObject_Plugin::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
   if (outUseDefaults) *outUseDefaults = true;
-  if (!states || !fInitialised) return;
+  if (!states || !fInitialised || fBlockArea) return;
   QzAreaCommandEvent ask{};
   ask.what = QZ_AREA_CMD_EDIT_STATES;
   ask.when = QZ_AREA_CMD_EDIT_UNTOUCHED;
@@ -289,7 +382,7 @@ QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag
 }
 
 bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
-  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised) return false;
+  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised || fBlockArea) return false;
   const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_ACCEPT, drag, 0);
   return answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED || answer.modifiers == 0;
 }

@@ -5,11 +5,17 @@
 // host: initialisation and release, pages, drawing and printing into an offscreen copied onto the
 // form, the mouse, keys, idle turns, edit commands and drag and drop; answers of 301 become form
 // event 19. The area variable holds the
-// area reference the plug-in keeps; -2 stops every call.
+// area reference the plug-in keeps; -2 stops every call. A plug-in whose area command takes the
+// plug-in interface's area event block (the chart plug-in) is driven through VQzPluginArea
+// instead: it draws into the offscreen of its update event, hears the mouse over it and times
+// its tips by the idle turns' ticks.
+#include <memory>
 #include <vector>
 
 #include "forms/objects/controls/PluginAreaEvents.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+
+class VQzPluginArea;
 
 class VFormObject_Plugin : public VFormObject_Control {
  public:
@@ -26,6 +32,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   void MouseUp(const VFormMouseEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
   void Idle() override;
+  void MouseMove(const VFormPoint& point) override;
+  void MouseMoveUnheard(const VFormPoint& point) override { Hover(point); }
+  void MouseLeave(const VFormPoint& point) override;
 
   // Edit commands go to the plug-in; it tells which of them it can do (else the menu's own
   // states stand).
@@ -61,6 +70,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool ResolveTarget();
   QzAreaCommandRect GetAreaRect() const;
   bool SendEditEvent(uint16_t what);
+  // The mouse over the area, for an area driven by the event block.
+  void Hover(const VFormPoint& point);
+  void InitializeBlockArea();
   // One drag event with what the drag carries; the event's answer.
   QzAreaCommandEvent SendDragEvent(uint16_t what, nexa::VScrap* drag, uint32_t when);
   // A drag phase (0 enter, 2 over, 1 leave): whether it is accepted; the highlight follows.
@@ -74,4 +86,5 @@ class VFormObject_Plugin : public VFormObject_Control {
   std::vector<uint32_t> fOffscreen;
   nexa::sWORD fDragV = 0, fDragH = 0;  // the drag's last position in the window
   bool fDragTaken = false;
+  std::unique_ptr<VQzPluginArea> fBlockArea;  // the area of a plug-in that takes the event block
 };

@@ -33,3 +33,18 @@ TEST(MacStringCompare, OnlyWildcardsMatchAnything) {
   EXPECT_FALSE(IsAllWildcardText("@x", 2));
   EXPECT_FALSE(IsAllWildcardText("x", 1));
 }
+
+// Values compared as "like": a text without a handle matches an all-wildcard pattern only; a
+// string against a text compares their characters.
+TEST(MacStringCompare, CellsCompareLikeWithTextsWithoutHandles) {
+  const MacCellText empty{true, nullptr, 0};
+  const MacCellText wildcards{false, "@@", 2}, x{false, "x", 1}, pattern{false, "a@", 2};
+  const MacCellText abc{true, "abc", 3};
+  EXPECT_EQ(CompareMacCellsLike(empty, wildcards), 0);
+  EXPECT_EQ(CompareMacCellsLike(empty, x), 2);
+  EXPECT_EQ(CompareMacCellsLike(empty, empty), 0);
+  EXPECT_EQ(CompareMacCellsLike(x, empty), 1);
+  EXPECT_EQ(CompareMacCellsLike(wildcards, empty), 0);
+  EXPECT_EQ(CompareMacCellsLike(abc, pattern), 0);
+  EXPECT_NE(CompareMacCellsLike(x, pattern), 0);
+}

@@ -398,6 +398,25 @@ int QDCairoWritePNG(const QDPicture& picture, const std::string& path) {
   return status == CAIRO_STATUS_SUCCESS ? 0 : -1;
 }
 
+int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+  if (!pixels || width <= 0 || height <= 0 || rowPixels < width || int64_t(rowPixels) * height > 64 * 1024 * 1024)
+    return -1;
+  // The caller's pixels are Cairo's own 24-bit layout: drawn in place.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                 CAIRO_FORMAT_RGB24, width, height, rowPixels * 4);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return -1;
+  }
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, -picture.frame.left, -picture.frame.top);
+  for (const QDOp& op : picture.ops) QDCairoDrawOp(cr, op);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return 0;
+}
+
 std::string QDCairoEncodePNG(const QDPicture& picture) {
   std::string out;
   cairo_surface_t* s = Render(picture);

@@ -20,6 +20,10 @@ QDFontInfo QDCairoFontInfo(int16_t font, int16_t size, uint8_t face);
 int QDCairoWritePNG(const QDPicture& picture, const std::string& path);
 // The picture as PNG bytes (empty on failure).
 std::string QDCairoEncodePNG(const QDPicture& picture);
+// Plays a picture over pixels of the caller's (0x00RRGGBB, rowPixels apart), the frame's
+// top-left at the first pixel; what the picture leaves stays. 0, or -1 for pixels that are not an
+// image.
+int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height);
 // Plays each picture on a page of that many points (its frame's top-left at the page's corner)
 // and writes the pages as a PDF document through a temporary file; 0 or -1.
 int QDCairoWritePDF(const std::vector<QDPicture>& pages, double width, double height, const std::string& path);

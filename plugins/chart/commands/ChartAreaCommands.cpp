@@ -456,9 +456,35 @@ int16_t FontNumber(Params& p) {
 
 }  // namespace
 
+namespace {
+
+int16_t CopySelection(ChartArea& area) {
+  std::vector<ChartObject*> objects;
+  if (int16_t e = ResolveObjectSet(area, false, 0, objects)) return e;
+  Bytes bytes;
+  if (int16_t e = MakeHostPicture(area, objects, true, false, bytes)) return e;
+  ChartGlobals* g = Globals();
+  g->clipboardPicture = std::move(bytes);
+  ++g->clipboardChangeCount;
+  return kOk;
+}
+
+}  // namespace
+
 int16_t RunEditItem(ChartArea& area, int item) {
   auto& objects = area.document->objects;
   switch (item) {
+    case 3:  // cut
+      if (int16_t e = CopySelection(area)) return e;
+      return RunEditItem(area, 6);
+    case 4: return CopySelection(area);
+    case 5: {  // paste
+      const Bytes& b = Globals()->clipboardPicture;
+      if (b.empty()) return kNoClipboardPicture;
+      const Bytes copy = b;  // the load may replace the clipboard's bytes
+      QzBlock block{const_cast<uint8_t*>(copy.data()), int64_t(copy.size())};
+      return LoadChartBlock(area, &block);
+    }
     case 6: {  // clear
       std::vector<std::unique_ptr<ChartObject>> kept;
       for (auto& o : objects)

@@ -76,7 +76,7 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
                     {false, part.category, {}}, {false, part.series, {}}});
   const uint8_t mode = TipModeOf(*hit->graph);
   if (mode != kTipsAlways && !(mode == kTipsWithCommandKey && (e.modifiers & kCommandKey))) return;
-  area.tipPending = BuildTipText(*hit->graph, part.category, part.series).substr(0, 255);
+  area.tipPending = BuildTipText(*hit->graph, part.category, part.series, HostFormatNumber).substr(0, 255);
   area.tipTicks = e.when;
 }
 
@@ -115,39 +115,53 @@ void Click(ChartArea& area, const QzAreaEvent& e) {
 
 bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }
 
-int16_t CopySelection(ChartArea& area) {
-  std::vector<ChartObject*> objects;
-  if (int16_t e = ResolveObjectSet(area, false, 0, objects)) return e;
-  Bytes bytes;
-  if (int16_t e = MakeHostPicture(area, objects, true, false, bytes)) return e;
-  ChartGlobals* g = Globals();
-  g->clipboardPicture = std::move(bytes);
-  ++g->clipboardChangeCount;
-  return kOk;
+bool IsSelected(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
+
+// The release of a press on the selection: the selection moves by the mouse's way (a point a
+// pixel), kept where it meets the document; a release within two pixels is a click.
+void EndDrag(ChartArea& area, const QzAreaEvent& e) {
+  if (!area.dragging) return;
+  area.dragging = false;
+  const int32_t dx = int32_t(e.whereH) - area.dragH, dy = int32_t(e.whereV) - area.dragV;
+  if (std::abs(dx) <= 2 && std::abs(dy) <= 2) return;
+  std::vector<ChartObject*> set;
+  for (auto& o : area.document->objects)
+    if (IsSelected(*o)) set.push_back(o.get());
+  if (set.empty()) return;
+  const int32_t dh = dx * 1024, dv = -dy * 1024;
+  const std::array<int32_t, 4> b = ObjectsBounds(set);
+  const std::array<int32_t, 4> moved{b[0] + dv, b[1] + dh, b[2] + dv, b[3] + dh};
+  if (!DocRectsIntersect(moved, area.document->Extent())) return;
+  for (ChartObject* o : set) OffsetObject(*o, dh, dv);
+  area.changeFlags |= 0x3C0;
+  Modified(area);
 }
 
+// The Edit menu's items of the events: cut, copy, paste, clear, select all; copy also in a
+// read-only area; undo keeps no record here.
 void EditCommand(ChartArea& area, uint16_t what) {
   const bool editable = Editable(area);
   switch (what) {
-    case QZ_AREA_CUT:
-      if (editable && CopySelection(area) == kOk) RunEditItem(area, 6);
-      break;
-    case QZ_AREA_COPY: CopySelection(area); break;  // also in a read-only area
-    case QZ_AREA_PASTE:
-      if (editable && !Globals()->clipboardPicture.empty()) {
-        const Bytes& b = Globals()->clipboardPicture;
-        QzBlock block{const_cast<uint8_t*>(b.data()), int64_t(b.size())};
-        LoadChartBlock(area, &block);
-      }
-      break;
-    case QZ_AREA_CLEAR:
-      if (editable) RunEditItem(area, 6);
-      break;
-    case QZ_AREA_SELECT_ALL:
-      if (editable) RunEditItem(area, 9);
-      break;
-    default: break;  // undo keeps no record here
+    case QZ_AREA_CUT: if (editable) RunEditItem(area, 3); break;
+    case QZ_AREA_COPY: RunEditItem(area, 4); break;
+    case QZ_AREA_PASTE: if (editable) RunEditItem(area, 5); break;
+    case QZ_AREA_CLEAR: if (editable) RunEditItem(area, 6); break;
+    case QZ_AREA_SELECT_ALL: if (editable) RunEditItem(area, 9); break;
+    default: break;
   }
+}
+
+// The area as a form shows it: every object over the pixels the host filled, the origin corner
+// at the area's top-left.
+void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
+  if (!offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0 ||
+      offscreen->width > INT16_MAX || offscreen->height > INT16_MAX || offscreen->rowPixels < offscreen->width)
+    return;
+  std::vector<ChartObject*> all;
+  for (auto& o : area.document->objects) all.push_back(o.get());
+  const vuzorere::QDRect frame{0, 0, int16_t(offscreen->height), int16_t(offscreen->width)};
+  if (auto picture = FramePicture(*area.document, all, frame))
+    vuzorere::QDCairoDrawInto(*picture, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
 }
 
 // A picture of every object, as PNG, in a block the host gives back with event 130.
@@ -174,9 +188,25 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
   switch (e.what) {
     case QZ_AREA_CAPABILITIES: e.message = QZ_AREA_CAPABLE; return;
     case QZ_AREA_IDLE: ShowPendingTip(area, e); return;
-    case QZ_AREA_MOUSE_DOWN:
+    case QZ_AREA_MOUSE_DOWN: {
       area.tipPending.clear();  // no tip over a click
-      if (Editable(area)) Click(area, e);
+      if (!Editable(area)) return;
+      // A press on a selected object keeps the selection: its release may move it.
+      ChartObject* hit = HitObject(area, e.whereV, e.whereH);
+      if (hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0) {
+        area.dragging = true;
+        area.dragV = e.whereV;
+        area.dragH = e.whereH;
+        return;
+      }
+      Click(area, e);
+      area.dragging = hit && IsSelected(*hit) && area.currentTool == 0;
+      area.dragV = e.whereV;
+      area.dragH = e.whereH;
+      return;
+    }
+    case QZ_AREA_MOUSE_UP:
+      if (Editable(area)) EndDrag(area, e);
       return;
     case QZ_AREA_KEY:
     case 5: e.message = QZ_AREA_NOT_HANDLED; return;
@@ -205,6 +235,7 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
     case 128: e.modifiers = 3; return;
     case QZ_AREA_UPDATE:
       if (e.when == 1) RefreshReferences(area);
+      DrawAreaInto(area, static_cast<const QzAreaOffscreen*>(e.picture));
       return;
     case 70: RefreshReferences(area); return;  // the host's values changed
     case QZ_AREA_PICTURE: ContentPicture(area, e); return;

@@ -104,6 +104,8 @@ std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, doubl
 void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first);
 // The union of the objects' bounds (top, left, bottom, right; y up).
 std::array<int32_t, 4> ObjectsBounds(const std::vector<ChartObject*>& objects);
+// Moves an object and everything it holds in document coordinates.
+void OffsetObject(ChartObject& o, int32_t dh, int32_t dv);
 bool DocRectsIntersect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b);
 
 // Colours cross the interface byte-swapped.
@@ -125,7 +127,9 @@ bool SetBlock(QzBlock* b, const Bytes& bytes);
 // block with the objects and, when asked, the document settings.
 int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,
                         Bytes& out);
-// The Edit menu's commands that work without a window (6 clear, 7 duplicate, 9 select all).
+// The Edit menu's commands that work without a window (3 cut, 4 copy, 5 paste, 6 clear,
+// 7 duplicate, 9 select all); cut and copy put the selection on the plug-in's clipboard as a
+// picture with its chart block, paste adds the clipboard's objects.
 int16_t RunEditItem(ChartArea& area, int item);
 
 // The texts' references show their fields' values (the document's "show values" option) or

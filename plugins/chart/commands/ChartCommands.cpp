@@ -574,10 +574,12 @@ const std::vector<ChartCommandInfo>& ChartCommandList() {
 }
 
 std::string ChartManifest() {
-  std::string text = "{\n  \"name\": \"QzChart\",\n  \"id\": 14500,\n  \"commands\": [\n";
+  // Command 1 is the area command: forms name it for a chart area and send it the area events.
+  std::string text = "{\n  \"name\": \"QzChart\",\n  \"id\": 14500,\n  \"area events\": \"block\",\n"
+                     "  \"commands\": [\n    {\"syntax\": \"%QzChart\"},\n";
   int last = 0;
   for (const Command& c : Commands()) last = std::max(last, c.number);
-  for (int n = 1; n <= last; ++n) {
+  for (int n = 2; n <= last; ++n) {
     const Command* c = FindCommand(n);
     text += std::string("    {\"syntax\": \"") + (c ? c->syntax : "") + "\"" + (c ? ", \"theme\": \"QzChart\"" : "") + "}";
     text += n < last ? ",\n" : "\n";

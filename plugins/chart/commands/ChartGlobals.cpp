@@ -111,6 +111,19 @@ int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect)
   return CallHost(305, block);
 }
 
+bool HostFormatNumber(double value, const std::string& format, std::string& out) {
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(format.size(), 80);
+  block.name[0] = uint8_t(n);
+  std::memcpy(block.name + 1, format.data(), n);
+  block.long1 = 1;  // a real
+  block.nativeReal = 1;
+  std::memcpy(block.real, &value, sizeof value);
+  if (CallHost(47, block) != 0) return false;
+  out.assign(reinterpret_cast<const char*>(block.string + 1), std::min<size_t>(block.string[0], QZ_HOST_STRING_SIZE - 1));
+  return true;
+}
+
 bool CallHostMethod(const std::string& name, const std::vector<HostMethodParameter>& parameters) {
   if (name.empty()) return false;
   QzHostCallBlock block{};

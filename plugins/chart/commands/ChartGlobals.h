@@ -38,6 +38,9 @@ struct ChartArea {
   std::array<int16_t, 4> mouseRegion{};
   uint32_t tipTicks = 0;
   bool cursorReset = false;
+  // A press of the arrow tool on the selection: where (window pixels); the release moves it.
+  bool dragging = false;
+  int16_t dragV = 0, dragH = 0;
   // Editing state: the text object being edited (its id, 0 none) and its selection.
   int32_t editingText = 0;
   int16_t textStart = 0, textEnd = 0;
@@ -95,6 +98,10 @@ int32_t HostFreeStackSize(int32_t needed);
 // The host shows a tip (at most 81 characters, Mac Roman) over a rectangle of the window (top,
 // left, bottom, right); the rectangle travels in the block's four longs.
 int16_t HostShowTip(const std::string& text, const std::array<int16_t, 4>& rect);
+
+// A number as text with a display format (Mac Roman, at most 80 characters), by the host; false
+// when the host cannot format it.
+bool HostFormatNumber(double value, const std::string& format, std::string& out);
 
 // A project method of the host by name, with long integers and texts (Mac Roman) as its
 // parameters; false when the host has no such method or the call failed.

@@ -504,6 +504,8 @@ int16_t SelectObjects(ChartArea& area, Params& p) {
   return kOk;
 }
 
+}  // namespace
+
 // Moves an object and everything it holds in document coordinates.
 void OffsetObject(ChartObject& o, int32_t dh, int32_t dv) {
   auto b = o.Bounds();
@@ -530,6 +532,8 @@ void OffsetObject(ChartObject& o, int32_t dh, int32_t dv) {
   }
   MarkChanged(o);
 }
+
+namespace {
 
 // Maps an object from its bounds onto a new rectangle (top-left kept by the caller's choice).
 void FitObject(ChartObject& o, const Rect32& to) {
@@ -730,12 +734,16 @@ std::string FieldName(int16_t table, int16_t field) {
 std::string Delimited(const std::string& text) { return "\xC7" + text + "\xC8"; }
 
 // The current value of a field of the host's current record, as text ("" when it has none).
-std::string FieldValueText(int16_t table, int16_t field) {
-  QzHostCallBlock block{};
-  block.param1 = table;
-  block.param2 = field;
-  if (CallHost(17, block)) return {};
+// A value the host answered (a field's, an expression's) as text; a number with the reference's
+// format goes through the host's formatting (nothing shown when it cannot).
+std::string AnsweredValueText(const QzHostCallBlock& block, const std::string& format) {
   char buffer[64] = {};
+  if (!format.empty() && (block.long1 == 1 || block.long1 == 35 || block.long1 == 8 || block.long1 == 9)) {
+    double number = block.long1 == 8 ? block.shortValue : block.long1 == 9 ? block.longValue : 0;
+    if (block.long1 == 1 || block.long1 == 35) std::memcpy(&number, block.real, sizeof number);
+    std::string text;
+    return HostFormatNumber(number, format, text) ? text : std::string();
+  }
   switch (block.long1) {
     case 0: return std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]);
     case 2:
@@ -762,6 +770,25 @@ std::string FieldValueText(int16_t table, int16_t field) {
     case 30: return {};
     default: std::snprintf(buffer, sizeof buffer, "%d", block.longValue); return buffer;
   }
+}
+
+std::string FieldValueText(int16_t table, int16_t field, const std::string& format) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  block.param2 = field;
+  if (CallHost(17, block)) return {};
+  return AnsweredValueText(block, format);
+}
+
+// A variable's or an expression's value, computed by the host; an error or an empty result shows
+// as a single space.
+std::string ExpressionValueText(const std::string& source, const std::string& format) {
+  QzHostCallBlock block{};
+  const size_t n = std::min<size_t>(source.size(), QZ_HOST_NAME_SIZE - 1);
+  block.name[0] = uint8_t(n);
+  std::memcpy(block.name + 1, source.data(), n);
+  const std::string text = CallHost(31, block) == 0 ? AnsweredValueText(block, format) : std::string();
+  return text.empty() ? " " : text;
 }
 
 int16_t InsertField(ChartArea& area, Params& p) {
@@ -912,6 +939,13 @@ int16_t RepublishLink(ChartArea& area, Params& p) {
   return kOk;
 }
 
+// The references' format (the counted string after the fixed part).
+std::string ReferenceFormat(const Bytes& ref) {
+  if (ref.size() < 13) return {};
+  const size_t n = std::min<size_t>(ref[12], ref.size() - 13);
+  return std::string(reinterpret_cast<const char*>(ref.data() + 13), n);
+}
+
 // The references' source names (the counted string after the format).
 std::string ReferenceSource(const Bytes& ref) {
   if (ref.size() < 13) return {};
@@ -935,8 +969,10 @@ void RefreshText(ChartObject& o, bool values) {
     const int16_t table = GetAt<int16_t>(ref.data(), 0), field = GetAt<int16_t>(ref.data(), 2);
     const size_t start = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 4), 0)), chars.size());
     const size_t length = std::min<size_t>(size_t(std::max<int16_t>(GetAt<int16_t>(ref.data(), 6), 0)), chars.size() - start);
-    const std::string shown = values && table > 0 && field > 0 ? FieldValueText(table, field)
-                                                                : Delimited(ReferenceSource(ref));
+    const std::string shown = !values                  ? Delimited(ReferenceSource(ref))
+                              : table > 0 && field > 0 ? FieldValueText(table, field, ReferenceFormat(ref))
+                              : table <= 0             ? ExpressionValueText(ReferenceSource(ref), ReferenceFormat(ref))
+                                                       : Delimited(ReferenceSource(ref));
     if (chars.size() - length + shown.size() > 32000) continue;
     chars.erase(chars.begin() + long(start), chars.begin() + long(start + length));
     chars.insert(chars.begin() + long(start), shown.begin(), shown.end());

@@ -150,6 +150,11 @@ void DrawObject(QDPort& port, const ChartDocument& d, ChartObject& o) {
 std::unique_ptr<QDPicture> SelectionPicture(const ChartDocument& d, const std::vector<ChartObject*>& objects) {
   QDRect frame;
   for (ChartObject* o : objects) frame = QDUnionRect(frame, ObjectPixelRect(d, *o));
+  return FramePicture(d, objects, frame);
+}
+
+std::unique_ptr<QDPicture> FramePicture(const ChartDocument& d, const std::vector<ChartObject*>& objects,
+                                        const QDRect& frame) {
   QDPort port;
   port.OpenPicture(frame);
   for (ChartObject* o : objects) DrawObject(port, d, *o);

@@ -18,5 +18,8 @@ void DrawObject(vuzorere::QDPort& port, const ChartDocument& d, ChartObject& o);
 // The objects recorded into a picture whose frame is their union; an empty picture (frame 0,0)
 // when there is none.
 std::unique_ptr<vuzorere::QDPicture> SelectionPicture(const ChartDocument& d, const std::vector<ChartObject*>& objects);
+// The objects recorded into a picture of the frame given (pixels from the origin corner).
+std::unique_ptr<vuzorere::QDPicture> FramePicture(const ChartDocument& d, const std::vector<ChartObject*>& objects,
+                                                  const vuzorere::QDRect& frame);
 
 }  // namespace qzchart

@@ -109,8 +109,8 @@ GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v) {
   return part;
 }
 
-std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series) {
-  if (g.rec.size() < kTips + 4) return {};
+std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series, TipNumberFormatter formatter) {
+  if (g.rec.size() < kTips + 42) return {};  // the options and the value format's slot
   const uint8_t content = g.rec[kTips], form = g.rec[kTips + 3];
   std::string text;
   if ((content & 1) && category > 0) text += g.categories.Text(category - 1);
@@ -124,7 +124,16 @@ std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series)
   if (!(content & 4)) return text;
   const DataArray* values = TipValues(g, series);
   std::string value;
-  if (values && category > 0 && form != 1) value = values->Text(category - 1);
+  if (values && category > 0 && form != 1) {
+    // The value format's text sits in its slot after the option bytes and the format record.
+    const uint8_t* slot = g.rec.data() + kTips + 10;
+    const std::string format(reinterpret_cast<const char*>(slot + 1), std::min<size_t>(slot[0], 31));
+    const bool numeric = values->kind == kTypeReal || values->kind == kTypeInteger || values->kind == kTypeLongint;
+    if (format.empty() || !numeric)
+      value = values->Text(category - 1);
+    else if (!formatter || !formatter(values->Number(category - 1), format, value))
+      value.clear();
+  }
   if ((form == 1 || form == 2) && values && category > 0) {
     double part = 0, whole = 0;
     const int32_t c = category - 1;

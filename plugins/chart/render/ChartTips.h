@@ -19,9 +19,14 @@ struct GraphPart {
 // types answer none. Lays the graph out first when it must.
 GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v);
 
+// Formats a number with the tip's value format (Mac Roman); false when it cannot.
+using TipNumberFormatter = bool (*)(double value, const std::string& format, std::string& out);
+
 // Category name, " / ", series name, " : ", value (and its share), as the content bits choose;
-// Mac Roman like the data.
-std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series);
+// Mac Roman like the data. A numeric value goes through the formatter when the tip options hold
+// a value format (a format it cannot apply leaves no value text).
+std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series,
+                         TipNumberFormatter formatter = nullptr);
 
 enum TipMode : uint8_t { kTipsNever = 0, kTipsAlways = 1, kTipsWithCommandKey = 2 };
 uint8_t TipModeOf(const GraphRecord& g);

@@ -134,6 +134,18 @@ TEST_F(PluginHost, MenuCommandsAndCommandsWithoutThemeAreListedAfterTheLoad) {
   std::vector<std::string> items;
   for (const VString& item : host.GetPluginMenuItems()) items.push_back(item.ToUTF8());
   EXPECT_EQ(items, (std::vector<std::string>{"(-", "Plain menu", "Themed menu"}));  // not the stopped one's
+  // Choosing an item runs its menu command: "_" and the item's text name it. Only menu commands
+  // run so; the application command that carries the number says so by its code.
+  const sLONG menu = host.FindPluginCommandByName(VString("_Plain menu"));
+  ASSERT_GT(menu, 0);
+  EXPECT_EQ(host.FindPluginCommandByName(VString("Plain menu_")), 0);
+  const size_t before = Log().size();
+  EXPECT_TRUE(RunPluginApplicationCommand(kRunPluginMenuCommand, menu));
+  const sLONG number = host.GetEntry(menu)->commandNumber;
+  EXPECT_NE(Log().find(std::to_string(number) + "\n", before), std::string::npos) << Log().substr(before);
+  EXPECT_FALSE(RunPluginMenuCommand(Command("Plain call")));
+  EXPECT_FALSE(RunPluginMenuCommand(Command("_Plain with")));  // it takes a parameter
+  EXPECT_FALSE(RunPluginApplicationCommand(kRunPluginMenuCommand + 1, menu));
   // The menu was given them once, and nothing once the plug-ins are gone.
   UnloadPlugins();
   VQzPluginHost::Get().SetPluginMenuListener(nullptr);

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <set>
 
+#include "app/base/taskuser.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/VQzPluginArea.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 
 TEST(PluginInterface, BlocksKeepTheirFieldOrderWithPointerSizedHandles) {
@@ -70,6 +72,44 @@ TEST_F(PluginHost, AnAreaOfTheChartPluginThroughItsEvents) {
   EXPECT_TRUE(area.Close());
   EXPECT_FALSE(area.IsOpen());
   EXPECT_EQ(area.Send(QZ_AREA_CAPABILITIES).message, 0);  // a closed area is not called
+}
+
+// A form finds the chart's area command by its name; the command takes the event block, and
+// the update draws the area into the form's pixels, the objects at their places from the area's
+// top-left.
+TEST_F(PluginHost, TheChartsAreaCommandDrawsIntoTheFormsPixels) {
+  VQzPlugin* chart = LoadChartPlugin();
+  ASSERT_NE(chart, nullptr);
+  VQzPluginHost& host = VQzPluginHost::Get();
+  const sLONG command = host.FindPluginCommandByName(VString("%QzChart"));
+  ASSERT_GT(command, 0);
+  EXPECT_TRUE(host.SpeaksAreaEventBlock(command));
+  const sLONG plain = host.FindPluginCommandByName(VString("ChartNewOffscreenArea"));
+  EXPECT_FALSE(host.SpeaksAreaEventBlock(plain));
+  EXPECT_EQ(VQzPluginArea::ForAreaCommand(plain, VString("v"), {0, 0, 10, 10}), nullptr);
+  std::unique_ptr<VQzPluginArea> area = VQzPluginArea::ForAreaCommand(command, VString("vChart"), {40, 20, 140, 220});
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(area->Create());
+  // A filled rectangle from (10, 10) to (60, 40) of the area.
+  int32_t reference = area->Reference(), id = 0, result = 0;
+  double left = 10, top = 10, right = 60, bottom = 40;
+  int16_t style = 0;
+  void* params[] = {&reference, &left, &top, &right, &bottom, &style, &id};
+  ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 59, params, &result, true));
+  const int32_t width = 200, height = 100, row = 210;
+  std::vector<uint32_t> pixels(size_t(row) * height, 0x00FFFFFFu);
+  area->Update(pixels.data(), row, width, height);
+  auto at = [&](int x, int y) { return pixels[size_t(y) * row + size_t(x)] & 0x00FFFFFFu; };
+  EXPECT_NE(at(10, 10), 0x00FFFFFFu);  // its frame
+  EXPECT_EQ(at(5, 5), 0x00FFFFFFu);
+  EXPECT_EQ(at(100, 80), 0x00FFFFFFu);
+  EXPECT_EQ(at(205, 50), 0x00FFFFFFu);  // past the width: the row's tail is not touched
+  // Pixels that are no image are not drawn into.
+  EXPECT_EQ(area->Update(nullptr, row, width, height).what, QZ_AREA_UPDATE);
+  std::vector<uint32_t> narrow(10, 0x00FFFFFFu);
+  area->Update(narrow.data(), 5, 10, 1);
+  EXPECT_EQ(narrow, std::vector<uint32_t>(10, 0x00FFFFFFu));
+  EXPECT_TRUE(area->Close());
 }
 
 namespace {
@@ -238,4 +278,66 @@ TEST(PluginTips, TheTipSelectorTakesItsTextAndRectangleByValue) {
   ASSERT_EQ(GetShownPluginTips().size(), 1u);
   EXPECT_EQ(GetShownPluginTips()[0].text.GetLength(), 81);
   EXPECT_EQ(GetShownPluginTips()[0].text[0], u'\u00E9');
+}
+
+// Selector 47: a value as text with a display format, as the chart's tips and labels ask for it;
+// a kind it does not take is refused.
+TEST(PluginFormats, ValuesBecomeTextWithTheirFormat) {
+  struct Case {
+    int32_t kind;
+    double real;
+    int32_t longValue;
+    const char* format;
+    const char* string;  // the text value of kind 0
+    int16_t error;
+    const char* text;
+  } cases[] = {
+      {1, 35, 0, "##0.0", "", 0, "35.0"},
+      {1, 1234.5, 0, "", "", 0, "1234.5"},
+      {9, 0, 42, "000", "", 0, "042"},
+      {0, 0, 0, "", "plain", 0, "plain"},
+      {7, 0, 0, "", "", -1, ""},
+  };
+  for (const Case& c : cases) {
+    QzHostCallBlock block{};
+    block.long1 = c.kind;
+    block.nativeReal = 1;
+    std::memcpy(block.real, &c.real, sizeof c.real);
+    block.longValue = c.longValue;
+    block.name[0] = uint8_t(std::strlen(c.format));
+    std::memcpy(block.name + 1, c.format, block.name[0]);
+    block.string[0] = uint8_t(std::strlen(c.string));
+    std::memcpy(block.string + 1, c.string, block.string[0]);
+    PluginHostCallback(-47, &block);
+    EXPECT_EQ(block.error, c.error) << c.text;
+    if (c.error != 0) continue;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.string + 1), block.string[0]), c.text) << c.format;
+  }
+}
+
+// A process with restricted calls: the data services its plug-ins ask for do nothing and report
+// nothing, by the path they come through; the others still answer.
+TEST(PluginRestrictedCalls, MutedSelectorsLeaveTheBlockAlone) {
+  taskuser record(false, VString("restricted"), 0, 0);
+  taskuser* previous = GetCurrentTaskUser();
+  SetCurrentTaskUser(&record);
+  record.SetRestrictedCalls(true);
+  QzHostCallBlock block{};
+  block.param1 = 1;
+  block.long1 = 77;
+  PluginHostCallback(-17, &block);  // a field's value: muted
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(block.long1, 77);
+  PluginHostCallback(-40, &block);  // muted on this path
+  EXPECT_EQ(block.error, 0);
+  QzHostCallBlockUni uni{};
+  PluginEntryPoint(-40, &uni);  // not on the Unicode path: it reaches the dispatcher, which refuses it
+  EXPECT_EQ(uni.legacy.error, -1);
+  uni.legacy.error = 0;
+  PluginEntryPoint(-32, &uni);  // muted on the Unicode path only
+  EXPECT_EQ(uni.legacy.error, 0);
+  record.SetRestrictedCalls(false);
+  PluginHostCallback(-17, &block);  // answered again (no database here: refused)
+  EXPECT_NE(block.error, 0);
+  SetCurrentTaskUser(previous);
 }

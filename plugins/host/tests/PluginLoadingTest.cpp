@@ -7,6 +7,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
+#include "language/interpreter/VSmartConstants.h"
 #include "plugins/host/PluginBundles.h"
 #include "database/tests/OpenTestSupport.h"
 #include "plugins/host/tests/PluginHostFixture.h"
@@ -257,6 +258,70 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
   value = 5;
   ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzLoose Twice"), params, &result, true));
   EXPECT_EQ(doubled, 10);
+}
+
+// A plug-in known by its id (below 15000) described by its resources: the localized folder's
+// resources are searched first (and are the current file while it is called), and its strings
+// file gives the copyright; its smart constants are read.
+TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright) {
+  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path folder = fFolder / "localized";
+  const fs::path contents = folder / "QzLoc.bundle" / "Contents";
+  fs::create_directories(contents / "Linux64");
+  fs::create_directories(contents / "Resources" / "en.lproj");
+  fs::copy_file(library, contents / "Linux64" / "QzLoc.so");
+  std::vector<Resource> described = DescribingResources();
+  described[0].id = 14990;
+  described[2].id = 14990;
+  described[3].id = 14990;
+  described.push_back({"STR ", 1, "", {4, 'b', 'a', 's', 'e'}});
+  WriteResourceFile(contents / "Linux64" / "QzLoc.rsr", described);
+  WriteResourceFile(contents / "Resources" / "en.lproj" / "Localized.rsrc", {{"STR ", 1, "", {3, 'l', 'o', 'c'}}});
+  std::ofstream(contents / "Resources" / "en.lproj" / "InfoPList.strings")
+      << "/* texts */\n\"CFBundleName\" = \"Loc\";\n\"NSHumanReadableCopyright\" = \"\xC2\xA9 Localized\";\n";
+  std::ofstream(contents / "Resources" / "smart constants.xml")
+      << "<constants><command topic='6'><param position='1' theme='2'/></command></constants>";
+  ::setenv("QZ_PLUGIN_FOLDERS", folder.c_str(), 1);
+  ASSERT_TRUE(LoadFrom(fFolder / "db" / "Base.QZB"));
+  VQzPlugin* p = Plugin("Numbers");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->fID, 14990);
+  ASSERT_NE(p->fSmartConstants, nullptr);  // its constants for the method editor
+  EXPECT_EQ(p->fSmartConstants->Count(), 1u);
+  EXPECT_EQ(p->fCopyright.ToUTF8(), "\xC2\xA9 Localized");
+  std::vector<nexa::uBYTE> text;
+  ASSERT_TRUE(p->fResources->GetResource(nexa::MakeOsType('S', 'T', 'R', ' '), 1, text));
+  EXPECT_EQ(std::string(text.begin() + 1, text.end()), "loc");
+  EXPECT_EQ(p->fResourceFile,
+            VLegacyResourceFile::FindOpenPath((contents / "Resources" / "en.lproj" / "Localized.rsrc").string()));
+  // The previous current file again after a call.
+  const nexa::sWORD before = VLegacyResourceFile::CurResFile();
+  int32_t value = 2, doubled = 0, result = 0;
+  void* params[] = {&value, &doubled};
+  ASSERT_TRUE(CallPluginCommandByIndex(nullptr, Command("QzRes Twice"), params, &result, true));
+  EXPECT_EQ(doubled, 4);
+  EXPECT_EQ(VLegacyResourceFile::CurResFile(), before);
+}
+
+// Strings files: the value after the key's "=", quoted key or not; a one-character value, a file
+// over 16 KB and a file without the keys give none.
+TEST(PluginStringsFile, TheCopyrightIsTheValueOfItsKey) {
+  const fs::path file = fs::temp_directory_path() / "qz-infoplist-test.strings";
+  struct Case {
+    std::string text, copyright;
+  } cases[] = {
+      {"\"NSHumanReadableCopyright\" = \"(c) Us\";", "(c) Us"},
+      {"NSHumanReadableCopyright = \"Plain key\";", "Plain key"},
+      {"\"CFBundleGetInfoString\" = \"Info\";", "Info"},
+      {"\"NSHumanReadableCopyright\" = \"x\";", ""},
+      {"\"CFBundleName\" = \"Name\";", ""},
+      {"\"NSHumanReadableCopyright\" = \"Big\";" + std::string(16384, ' '), ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_EQ(ReadStringsFileCopyright(file), c.copyright) << c.text.substr(0, 40);
+  }
+  fs::remove(file);
 }
 
 TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {

@@ -44,6 +44,36 @@ TEST_F(ChartCommands, MenuCommandsByTheirIds) {
   ASSERT_EQ(Code(19, clear), 0);
   EXPECT_EQ(Count(*this, area, -1), 2);
   EXPECT_EQ(Count(*this, area, 0), 0);
+  // Copy (2004), paste (2005) and cut (2003) through the plug-in's clipboard; paste with nothing
+  // copied says so, cut with nothing selected too.
+  Globals()->clipboardPicture.clear();
+  Call early;
+  early.L(area).L(2005);
+  EXPECT_EQ(Code(19, early), 44);
+  Call none;
+  none.L(area).L(2003);
+  EXPECT_NE(Code(19, none), 0);
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  ASSERT_EQ(Code(19, selectAll), 0);
+  Call copy;
+  copy.L(area).L(2004);
+  ASSERT_EQ(Code(19, copy), 0);
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  Call paste;
+  paste.L(area).L(2005);
+  ASSERT_EQ(Code(19, paste), 0);
+  EXPECT_EQ(Count(*this, area, -1), 4);
+  ASSERT_EQ(Code(19, selectAll), 0);
+  Call cut;
+  cut.L(area).L(2003);
+  ASSERT_EQ(Code(19, cut), 0);
+  EXPECT_EQ(Count(*this, area, -1), 0);
+  ASSERT_EQ(Code(19, paste), 0);  // what was cut comes back
+  EXPECT_EQ(Count(*this, area, -1), 4);
+  ASSERT_EQ(Code(19, selectAll), 0);
+  ASSERT_EQ(Code(19, clear), 0);
+  Rectangle(*this, area, 10);
+  Rectangle(*this, area, 100);
   // Tools: the chosen tool reads as marked.
   Call tool;
   tool.L(area).L(3);

@@ -254,3 +254,44 @@ TEST_F(ChartCommands, TipsOfThePartsUnderTheMouse) {
                       text.substr(text.find(" : ")));
   area.Send(QZ_AREA_CLOSE);
 }
+
+// The arrow tool's drag: a press on the selection and its release elsewhere move the selection by
+// the mouse's way (a point a pixel); a release where it was pressed is a click; a read-only area
+// moves nothing; a move off the document is refused.
+TEST_F(ChartCommands, ADragMovesTheSelection) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  const int32_t reference = area.Reference();
+  Call rect;
+  rect.L(reference).R(10).R(10).R(60).R(40).I(0).ResultL();
+  ASSERT_EQ(Code(59, rect), 0);
+  const int32_t id = rect.Long(6);
+  auto frame = [&] {
+    Call c;
+    c.L(reference).L(id).R(0).R(0).R(0).R(0);
+    Code(68, c);
+    return std::array<double, 4>{c.Real(2), c.Real(3), c.Real(4), c.Real(5)};
+  };
+  const std::array<double, 4> start = frame();
+  // The area's top-left is at (20, 40) of the window: the rectangle's middle at (55, 65).
+  area.Send(QZ_AREA_MOUSE_DOWN, 65, 55);  // selects it
+  area.Send(QZ_AREA_MOUSE_UP, 66, 56);    // within two pixels: no move
+  EXPECT_EQ(frame(), start);
+  area.Send(QZ_AREA_MOUSE_DOWN, 65, 55);
+  area.Send(QZ_AREA_MOUSE_UP, 75, 75);
+  EXPECT_EQ(frame(), (std::array<double, 4>{start[0] + 20, start[1] + 10, start[2] + 20, start[3] + 10}));
+  area.Send(QZ_AREA_MOUSE_DOWN, 75, 75);
+  area.Send(QZ_AREA_MOUSE_UP, 30000, 30000);  // far off the document
+  EXPECT_EQ(frame(), (std::array<double, 4>{start[0] + 20, start[1] + 10, start[2] + 20, start[3] + 10}));
+  // A press on nothing deselects: its release moves nothing.
+  area.Send(QZ_AREA_MOUSE_DOWN, 300, 500);
+  area.Send(QZ_AREA_MOUSE_UP, 65, 55);
+  EXPECT_EQ(frame(), (std::array<double, 4>{start[0] + 20, start[1] + 10, start[2] + 20, start[3] + 10}));
+  Call readOnly;
+  readOnly.L(reference).I(0).I(0);
+  ASSERT_EQ(Code(25, readOnly), 0);
+  area.Send(QZ_AREA_MOUSE_DOWN, 75, 75);
+  area.Send(QZ_AREA_MOUSE_UP, 95, 95);
+  EXPECT_EQ(frame()[0], start[0] + 20);
+  area.Send(QZ_AREA_CLOSE);
+}

@@ -313,5 +313,7 @@ TEST(ChartManifest, CommandsSitAtTheirNumbers) {
     ASSERT_LE(size_t(c.number), lines.size());
     EXPECT_NE(lines[size_t(c.number - 1)].find(std::string("\"") + c.syntax + "\""), std::string::npos) << c.number;
   }
-  EXPECT_EQ(lines[0], "    {\"syntax\": \"\"},");
+  // Command 1 is the area command, which takes the interface's area event block.
+  EXPECT_EQ(lines[0], "    {\"syntax\": \"%QzChart\"},");
+  EXPECT_NE(manifest.find("\"area events\": \"block\""), std::string::npos);
 }

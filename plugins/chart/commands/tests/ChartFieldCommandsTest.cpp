@@ -59,6 +59,15 @@ struct FakeTable {
         }
         return;
       }
+      case 47: {  // a number with a format: shown as [format value]
+        double v = 0;
+        std::memcpy(&v, b->real, sizeof v);
+        char text[80];
+        const int n = std::snprintf(text, sizeof text, "[%.*s %g]", int(b->name[0]), reinterpret_cast<char*>(b->name + 1), v);
+        b->string[0] = uint8_t(std::min(n, 80));
+        std::memcpy(b->string + 1, text, b->string[0]);
+        return;
+      }
       default: b->error = -1; return;
     }
   }
@@ -182,18 +191,19 @@ TEST_F(ChartCommands, ReferencesToFieldsAndNamesInTexts) {
   EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[1].data(), 0), -3);
   EXPECT_EQ(GetAt<int16_t>(o->text.fieldRefs[0].data(), 4), 10);  // the field's reference moved along
   // The View menu's values item: the field's reference shows the current record's value, the
-  // name's reference keeps its name; again, and the names come back.
+  // name's reference what the host computes of it (nothing here: a space); again, and the names
+  // come back.
   table.rows = {{"East", 12.5}};
   Call values;
   values.L(area).L(6006);
   ASSERT_EQ(Code(19, values), 0);
   const auto shown = [&] { return std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.end()); };
-  EXPECT_EQ(shown(), "\xC7vLabel\xC8: 12.5");
+  EXPECT_EQ(shown(), " : [### 12.5]");  // in the reference's format
   table.rows[0].amount = 7;
   Call picture;
   picture.L(area).L(-3).ResultP();
   ASSERT_EQ(Code(9, picture), 0);  // a picture shows the values of the moment
-  EXPECT_EQ(shown(), "\xC7vLabel\xC8: 7");
+  EXPECT_EQ(shown(), " : [### 7]");
   ASSERT_EQ(Code(19, values), 0);
   EXPECT_EQ(shown(), "\xC7vLabel\xC8: \xC7[Sales]amount\xC8");
   fHost.services = nullptr;

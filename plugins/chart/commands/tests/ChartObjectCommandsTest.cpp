@@ -1,6 +1,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/render/ChartPicture.h"
@@ -341,4 +342,50 @@ TEST_F(ChartCommands, HotLinksThroughThePluginsLinkService) {
   Call ask;
   ask.L(area).S("");
   EXPECT_EQ(Code(52, ask), 20);  // the dialog needs a window
+}
+
+// A text's reference to a variable or an expression shows its name, and its value (computed by
+// the host, in the reference's format) when the area shows values; an expression the host cannot
+// compute shows a space.
+TEST_F(ChartCommands, ReferencesToExpressionsShowTheirValues) {
+  std::map<std::string, int32_t> known = {{"vTotal", 42}, {"vTotal*2", 84}};
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    const std::string name(reinterpret_cast<const char*>(b->name + 1), b->name[0]);
+    if (selector == 31 && known.count(name)) {
+      b->long1 = 9;
+      b->longValue = known[name];
+      return;
+    }
+    if (selector == 47 && name == "0.0") {  // the reference's format
+      double v = 0;
+      std::memcpy(&v, b->real, sizeof v);
+      const std::string text = std::to_string(int(v)) + ".0";
+      b->string[0] = uint8_t(text.size());
+      std::memcpy(b->string + 1, text.data(), text.size());
+      return;
+    }
+    b->error = -1;  // no field of that name, nothing to compute
+  };
+  const int32_t area = NewArea();
+  Call text;
+  text.L(area).R(10).R(10).R(200).R(40).S("Sum: , twice: , none: ").ResultL();
+  ASSERT_EQ(Code(58, text), 0);
+  const int32_t id = text.Long(6);
+  for (auto [at, source] : {std::pair<int16_t, const char*>{22, "vNothing"}, {14, "vTotal*2"}, {5, "vTotal"}}) {
+    Call insert;
+    insert.L(area).L(id).I(at).I(at).S(source).S(at == 14 ? "0.0" : "");
+    ASSERT_EQ(Code(103, insert), 0) << source;
+  }
+  ChartObject* o = Document(area).FindObject(id, true);
+  ASSERT_NE(o, nullptr);
+  auto shown = [&] { return std::string(o->text.chars.bytes.begin(), o->text.chars.bytes.end()); };
+  const std::string names = shown();
+  EXPECT_NE(names.find("vTotal"), std::string::npos) << names;
+  Document(area).rec[doc::kShowFieldValues] = 1;
+  RefreshReferences(*FindArea(area));
+  EXPECT_EQ(shown(), "Sum: 42, twice: 84.0, none:  ");
+  Document(area).rec[doc::kShowFieldValues] = 0;
+  RefreshReferences(*FindArea(area));
+  EXPECT_EQ(shown(), names);
+  fHost.services = nullptr;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -256,6 +258,30 @@ TEST(ChartTips, TheTextNamesTheElementAsTheOptionsSay) {
   column->rec[graph::kTips] = 7;
   column->rec[graph::kTips + 3] = 0;
   EXPECT_EQ(BuildTipText(*column, 0, 9), " : ");
+}
+
+// A value format in the tip options: numbers go through the formatter with it, a share keeps
+// its own text, a format the formatter refuses leaves no value, and texts are not formatted.
+TEST(ChartTips, AValueFormatShapesTheNumber) {
+  auto column = NewGraph(2, DataArray::Strings({"Q1", "Q2"}), DataArray::Strings({"North", "South"}),
+                         {DataArray::Reals({30, 10}), DataArray::Reals({10, 30})}, 300, 200);
+  uint8_t* slot = column->rec.data() + graph::kTips + 10;
+  slot[0] = 6;
+  std::memcpy(slot + 1, "##0.00", 6);
+  column->rec[graph::kTips] = 7;
+  TipNumberFormatter brackets = [](double v, const std::string& f, std::string& out) {
+    out = "[" + std::to_string(int(v)) + " " + f + "]";
+    return true;
+  };
+  TipNumberFormatter refuses = [](double, const std::string&, std::string&) { return false; };
+  EXPECT_EQ(BuildTipText(*column, 1, 2, brackets), "Q1 / South : [10 ##0.00]");
+  column->rec[graph::kTips + 3] = 2;
+  EXPECT_EQ(BuildTipText(*column, 1, 2, brackets), "Q1 / South : [10 ##0.00] (25%)");
+  column->rec[graph::kTips + 3] = 0;
+  EXPECT_EQ(BuildTipText(*column, 1, 2, refuses), "Q1 / South : ");
+  EXPECT_EQ(BuildTipText(*column, 1, 2), "Q1 / South : ");  // no formatter, no host to ask
+  slot[0] = 0;
+  EXPECT_EQ(BuildTipText(*column, 1, 2, refuses), "Q1 / South : 10");  // no format: not asked
 }
 
 TEST(ChartTips, ThePartUnderThePoint) {
