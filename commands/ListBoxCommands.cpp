@@ -11,6 +11,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormObjectDesignation.h"
+#include "commands/ListBoxColumnDesignation.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
@@ -81,6 +82,17 @@ void ForEachListBoxItem(const FormObjectDesignation& objects,
     }
   }
 }
+
+}  // namespace
+
+void ForEachDesignatedListBoxColumn(const FormObjectDesignation& objects,
+                                    const std::function<void(VFormObject_ListBox&, VGridColumn&)>& apply) {
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    if (col > 0) apply(list, *list.GetGridView()->GetColumnAt(col));
+  });
+}
+
+namespace {
 
 sLONG Optional(const CommandCall& call, sLONG n, sLONG otherwise) {
   return n <= call.parameterCount ? GetLongParameter(call, n) : otherwise;

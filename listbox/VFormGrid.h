@@ -229,6 +229,8 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   // ---- Controller answers.
   sLONG TransparencyChanged(bool transparent) override;
   sLONG GetLanguageContext(VDBLanguageContext** out) override;
+  // The database of the form's process (the out value unchanged without one).
+  sLONG GetDatabase(VQzDatabase** out) override;
   sLONG ColumnsInserted(sLONG position, sLONG count) override;
   sLONG ColumnsDeleted(sLONG position, sLONG count) override;
   sLONG DrawCell(nexa::VGraphicContext* gc, Pane* pane, sLONG col, sLONG row, const VRect& rect) override;

@@ -269,9 +269,15 @@ bool VFormGrid::ValidateEdit() {
   }
   fEditor->SetModified(false);
   if (same) return false;
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(fEditedCol) : nullptr;
+  // An item of the excluded list, or a text the required list lacks, leaves the cell as it was.
+  if (column && value->IsTextKind() && !column->AcceptsText(fEditor->GetText())) return false;
   const bool stored = SetCellValue(fEditedCol, fEditedRow, value.get(), start);
-  if (VGridView* view = GetGridView())
-    if (VGridColumn* column = view->GetColumnAt(fEditedCol)) column->GetFooter()->SetNeedsRecompute(true);
+  if (column) {
+    column->GetFooter()->SetNeedsRecompute(true);
+    if (stored) column->InsertTypedChoice(fEditor->GetText());
+  }
   return stored;
 }
 
@@ -672,6 +678,7 @@ VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {
   VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
   VGridDropDown* dropDown = column ? column->GetDropDown() : nullptr;
   if (!dropDown) return nullptr;
+  column->RefreshDropDownItems();
   dropDown->SetHostWindow(view->GetWindow());
   dropDown->SetOpenObserver([this](VGridDropDown* open) { fOpenDropDown = open; });
   // The column may have moved while its pop-up was open: it is found again by itself.

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VGridAsyncOperation.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTree.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
@@ -492,7 +495,7 @@ TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {
   std::string stored;
   for (sLONG key : {kKeyTab, kKeyReturn}) {
     stored.clear();
-    Make("Text array(aColour;2)\rText array(aOther;2)", {"aColour", "aOther"});
+    Make("Text array(aColour;0)\rText array(aColour;2)\rText array(aOther;2)", {"aColour", "aOther"});
     list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green")}, false);
     list->SetObjectEventHandler([this, &stored](sLONG event, sLONG col, sLONG) {
       if (event == kGridEventDataChange && col == 1) {
@@ -528,6 +531,131 @@ TEST_F(DropDownListBoxTest, ABooleanColumnShowingItsTextsChoosesTrueWithTheFirst
   Key(kKeyHome);
   Key(kKeyReturn);
   EXPECT_EQ(Elements("aPaid"), "False,True,");
+}
+
+// The choice lists of the database, saved by a method: "Colours" (red 11, green 12) and
+// "Banned" (grey).
+class ChoiceListBoxTest : public DropDownListBoxTest {
+ protected:
+  void SetUp() override {
+    DropDownListBoxTest::SetUp();
+    ASSERT_EQ(db->Run("vL:=New list\rAppend list item(vL;\"red\";11)\rAppend list item(vL;\"green\";12)\r"
+                      "Save choice list(vL;\"Colours\")\rCLEAR LIST(vL)\r"
+                      "vL:=New list\rAppend list item(vL;\"grey\";1)\rSave choice list(vL;\"Banned\")\rCLEAR LIST(vL)"),
+              0);
+    VEnumManager_resource* lists = GetDatabaseEnumManager(db->Database());
+    ASSERT_NE(lists, nullptr);
+    ASSERT_TRUE(lists->FindIdByName(VString("Colours"), &colours));
+    ASSERT_TRUE(lists->FindIdByName(VString("Banned"), &banned));
+  }
+  VGridColumn* Column() { return list->GetGridView()->GetColumnAt(1); }
+  std::string Items() {
+    std::string texts;
+    for (const VString& item : Column()->GetChoiceValues()) texts += item.ToUTF8() + ",";
+    return texts;
+  }
+  void Type(sLONG row, const char* text) {
+    ASSERT_TRUE(list->BeginEdit(1, row, false));
+    Key(0, text);
+    Key(kKeyReturn);
+  }
+
+  sLONG colours = 0, banned = 0;
+};
+
+TEST_F(ChoiceListBoxTest, AListByNumberIsLoadedWhenTheListBoxBindsAndOffersItsItems) {
+  Make("Text array(aColour;0)\rText array(aColour;3)", {"aColour"});
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), nullptr);
+  EXPECT_EQ(Column()->GetListRef(VGridColumn::kChoiceList), 0) << "nothing loaded without a database";
+  list->Prepare();
+  const sLONG reference = Column()->GetListRef(VGridColumn::kChoiceList);
+  EXPECT_NE(reference, 0);
+  EXPECT_EQ(Items(), "red,green,");
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(Open()->IsRequired());
+  Key(kKeyHome);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), ",red,,");
+  // The id is what the definition keeps; read back, the list comes with the binding.
+  VValueBag bag;
+  VString kind;
+  Column()->SaveToBag(bag, kind);
+  ASSERT_NE(bag.GetElement("enterability"), nullptr);
+  sLONG stored = 0;
+  EXPECT_TRUE(bag.GetElement("enterability")->GetLong("choice_list", stored));
+  EXPECT_EQ(stored, colours);
+  // The column's hold is the list's only one: it goes with the list box.
+  list.reset();
+  VTree* gone = RetainTreeFromRef(reference);
+  EXPECT_EQ(gone, nullptr);
+  if (gone) gone->Release();
+}
+
+TEST_F(ChoiceListBoxTest, ARequiredListIsChosenFromAndNeverTyped) {
+  Make("Text array(aColour;0)\rText array(aColour;2)", {"aColour"});
+  EXPECT_TRUE(list->IsTextEntryColumn(1));
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(banned), db->Database());
+  Column()->SetListId(VGridColumn::kRequiredList, nexa::sWORD(colours), db->Database());
+  EXPECT_FALSE(list->IsTextEntryColumn(1));
+  EXPECT_FALSE(list->BeginEdit(1, 1, false));
+  // The required list's items, not the choice list's.
+  EXPECT_EQ(Items(), "red,green,");
+  Click(1, 1);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(Open()->IsRequired());
+  Key(kKeyEnd);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), "green,,");
+  EXPECT_TRUE(Column()->AcceptsText(VString("red")));
+  EXPECT_FALSE(Column()->AcceptsText(VString("blue")));
+  Column()->ClearLists();
+  EXPECT_TRUE(list->IsTextEntryColumn(1));
+  EXPECT_EQ(Column()->GetListId(VGridColumn::kRequiredList), -1);
+}
+
+TEST_F(ChoiceListBoxTest, AnExcludedItemIsRefusedAndANewTextJoinsTheChoiceListOnce) {
+  Make("Text array(aColour;0)\rText array(aColour;3)", {"aColour"});
+  Column()->SetListId(VGridColumn::kExcludedList, nexa::sWORD(banned), db->Database());
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), db->Database());
+  Column()->SetChoiceAutoInsert(true);
+  events.clear();
+  Type(1, "grey");
+  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(events.find("20c1"), std::string::npos) << events;
+  Type(1, "blue");
+  EXPECT_EQ(Cell(1, 1), "blue");
+  EXPECT_NE(events.find("20c1r1"), std::string::npos) << events;
+  EXPECT_EQ(Items(), "red,green,blue,");
+  Type(2, "blue");
+  Type(3, "red");
+  EXPECT_EQ(Items(), "red,green,blue,");
+  // Saved by reference, nothing is inserted.
+  Column()->SetChoiceSaveMode(2);
+  Type(3, "violet");
+  EXPECT_EQ(Items(), "red,green,blue,");
+}
+
+TEST_F(ChoiceListBoxTest, SaveModeTwoStoresTheItemsReference) {
+  Make("Longint array(aCode;0)\rLongint array(aCode;2)", {"aCode"});
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), db->Database());
+  Column()->SetChoiceSaveMode(2);
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  Key(kKeyEnd);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aCode"), "0,12,");
+  VLong green(12);
+  EXPECT_EQ(list->PrepareDropDown(1)->GetCurrentText(&green).ToUTF8(), "green");
+  // A list by its reference number, then none.
+  ASSERT_EQ(db->Run("vMine:=New list\rAppend list item(vMine;\"one\";5)"), 0);
+  Column()->SetListRef(VGridColumn::kChoiceList, sLONG(db->Number("vMine")));
+  EXPECT_EQ(Column()->GetListRef(VGridColumn::kChoiceList), sLONG(db->Number("vMine")));
+  EXPECT_EQ(Column()->GetListId(VGridColumn::kChoiceList), -1);
+  EXPECT_EQ(Items(), "one,");
+  ASSERT_EQ(db->Run("CLEAR LIST(vMine)"), 0);
+  Column()->SetListRef(VGridColumn::kChoiceList, 0);
+  EXPECT_EQ(Column()->GetDropDown(), nullptr);
 }
 
 TEST(VGridDropDown, ChoicesAreStoredByKindAndShownBack) {
