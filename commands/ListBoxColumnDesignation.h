@@ -11,3 +11,8 @@ class VGridColumn;
 // they show), with their list box.
 void ForEachDesignatedListBoxColumn(const FormObjectDesignation& objects,
                                     const std::function<void(VFormObject_ListBox&, VGridColumn&)>& apply);
+
+// The headers and footers the designation names by their names, with their column.
+enum class EListBoxPart { Header, Footer };
+void ForEachDesignatedListBoxPart(const FormObjectDesignation& objects,
+                                  const std::function<void(VFormObject_ListBox&, VGridColumn&, EListBoxPart)>& apply);

@@ -92,6 +92,21 @@ void ForEachDesignatedListBoxColumn(const FormObjectDesignation& objects,
   });
 }
 
+void ForEachDesignatedListBoxPart(const FormObjectDesignation& objects,
+                                  const std::function<void(VFormObject_ListBox&, VGridColumn&, EListBoxPart)>& apply) {
+  VFormObjectRef* reference = objects.GetReference();
+  if (!objects.GetForm() || !reference) return;
+  for (VFormObjectIterator it(objects.GetForm()); it.GetCurrent(); it.Next()) {
+    auto* list = dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(it.GetCurrent()));
+    VGridView* view = list ? list->GetGridView() : nullptr;
+    for (sLONG c = 1; view && c <= view->GetColumnCount(); ++c) {
+      VGridColumn* column = view->GetColumnAt(c);
+      if (reference->Matches(column->GetHeader()->GetObjectName(), nullptr)) apply(*list, *column, EListBoxPart::Header);
+      if (reference->Matches(column->GetFooter()->GetObjectName(), nullptr)) apply(*list, *column, EListBoxPart::Footer);
+    }
+  }
+}
+
 namespace {
 
 sLONG Optional(const CommandCall& call, sLONG n, sLONG otherwise) {

@@ -202,6 +202,9 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   VGridDropDown* GetOpenDropDown() const { return fOpenDropDown; }
   // Closes an open pop-up that was asked to close; the host calls it at idle time.
   void IdleControls();
+  // The help tip of the header or footer under a point of its pane (pane coordinates), with the
+  // part's rectangle in the window; empty elsewhere.
+  nexa::VString GetTipAt(Pane* pane, const nexa::VPoint& local, nexa::VRect* outArea) const;
   // A cell in global coordinates (where a pop-up opens).
   nexa::VRect GlobalCellRect(nexa::sLONG col, nexa::sLONG row) const;
 
@@ -243,6 +246,10 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   sLONG HeaderMouseDown(Pane* pane, sLONG col, sLONG, nexa::VMouseEvent* event, sLONG) override;
   sLONG FooterMouseDown(Pane* pane, sLONG col, sLONG, nexa::VMouseEvent* event, sLONG) override;
   sLONG KeyDown(nexa::VKeyEvent* event, bool* outHandled) override;
+  // The plain cursor (answer 1) over a header or footer whose column a drag there would not
+  // resize; the cell view's own (answer 3) where it would.
+  sLONG HeaderCursor(Pane* pane, const nexa::VPoint& pos, sLONG* outCursor) override;
+  sLONG FooterCursor(Pane* pane, const nexa::VPoint& pos, sLONG* outCursor) override;
   sLONG Idle(sLONG) override;
   sLONG HandleMessage(sLONG message) override;
   sLONG ColumnMoved(sLONG from, sLONG to) override;
@@ -317,4 +324,6 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   VGridEventRecorder fRecorder;
   std::unique_ptr<VGridAsyncOperations> fAsync;
   VGridDropDown* fOpenDropDown = nullptr;  // its column's
+  // The column of the drop-down cell clicked last (compared, never used once it may be gone).
+  const void* fDropDownColumn = nullptr;
 };

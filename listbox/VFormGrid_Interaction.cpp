@@ -476,6 +476,7 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
   fRecorder.StoreEvent(event);
   fRecorder.SetCell(row, col);
   fEditPending = false;
+  fDropDownColumn = nullptr;
   const bool wasSelected = valid && IsRowSelected(row);
   bool changed = false;
   sLONG clickEvent = kGridEventClick;
@@ -522,6 +523,9 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     VPoint point = event->GetPosition();
     view->GetWindow().LocalToGlobal(point);
     dropDown->HandleCellClick(row, cell, point, value.get());
+    // The cell's drop-down keeps the arrow keys once its pop-up closed.
+    fDropDownColumn = view->GetColumnAt(col);
+    view->SetCurrentCell(col, row);
   } else if (IsCheckBoxColumn(col) && view->GetColumnAt(col)->IsEnterable() && IsCellEnterable(col, row)) {
     // The check box of a boolean cell takes the click: the value turns round.
     changed = SelectRowByClick(row, 0, true);
@@ -590,6 +594,23 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
       return kGridHandled;
     }
   }
+  // Up and down on a clicked drop-down cell open its pop-up again for the current row.
+  if ((key == kKeyUp || key == kKeyDown) && !IsEditing() && fDropDownColumn && IsRowShown(fCurrentRow)) {
+    sLONG col = 0;
+    for (sLONG c = 1; c <= view->GetColumnCount() && col == 0; ++c)
+      if (view->GetColumnAt(c) == fDropDownColumn) col = c;
+    VGridDropDown* dropDown = col > 0 ? PrepareDropDown(col) : nullptr;
+    if (dropDown && dropDown->IsEnabled()) {
+      std::unique_ptr<VValueSingle> value(GetCellValue(col, fCurrentRow, nullptr));
+      if (dropDown->HandleCellKey(event, fCurrentRow, GlobalCellRect(col, fCurrentRow), value.get()) ==
+          VGridDropDown::kKeyHandled) {
+        if (outHandled) *outHandled = true;
+        RequestRedraw();
+        return kGridHandled;
+      }
+    }
+    fDropDownColumn = nullptr;
+  }
   if (IsEditing()) {
     const sLONG col = fEditedCol, row = fEditedRow;
     RaiseGridEvent(kGridEventBeforeKeystroke, col, row);
@@ -656,6 +677,43 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   if (outHandled) *outHandled = true;
   RequestRedraw();
   return kGridHandled;
+}
+
+IGridViewController::sLONG VFormGrid::HeaderCursor(Pane* pane, const VPoint& pos, sLONG* outCursor) {
+  if (outCursor) *outCursor = 0;
+  VGridView* view = GetGridView();
+  if (!view || !pane || !view->AllowsColumnSizing()) return kGridHandled;
+  const sLONG group = pane->GetGroup();
+  const GReal x = pos.GetX() + pane->GetOffsetX();
+  sLONG col = view->GetColumnAt(x, group);
+  // Just right of a column's left edge, a drag resizes the visible column on the left.
+  if (col > 1 && x - view->GetCVColLeft(col, group) <= 3) col = view->GetColumnAt(view->GetCVColLeft(col, group) - 1, group);
+  VGridColumn* column = col > 0 ? view->GetColumnAt(col) : nullptr;
+  return column && column->IsResizable() ? kGridOwnCursor : kGridHandled;
+}
+
+IGridViewController::sLONG VFormGrid::FooterCursor(Pane* pane, const VPoint& pos, sLONG* outCursor) {
+  return HeaderCursor(pane, pos, outCursor);
+}
+
+VString VFormGrid::GetTipAt(Pane* pane, const VPoint& local, VRect* outArea) const {
+  VGridView* view = GetGridView();
+  VString tip;
+  if (!view || !pane || pane->GetRole() == ECellPaneRole::Body) return tip;
+  const sLONG group = pane->GetGroup();
+  const sLONG col = view->GetColumnAt(local.GetX() + pane->GetOffsetX(), group);
+  VGridColumn* column = col > 0 ? view->GetColumnAt(col) : nullptr;
+  if (!column) return tip;
+  if (pane->GetRole() == ECellPaneRole::ColHeader)
+    column->GetHeader()->GetTip(tip);
+  else
+    column->GetFooter()->GetTip(tip);
+  if (outArea) {
+    const VRect bounds = pane->GetWindowBounds();
+    *outArea = VRect(bounds.GetX() + view->GetCVColLeft(col, group) - pane->GetOffsetX(), bounds.GetY(),
+                     view->GetColumnWidth(col), bounds.GetHeight());
+  }
+  return tip;
 }
 
 VRect VFormGrid::GlobalCellRect(sLONG col, sLONG row) const {

@@ -103,10 +103,12 @@ void VGridHeader::SaveToBag(VValueBag& bag) const {
     if (fIconLocation != 1) icon->SetLong("location", fIconLocation);
     icon->SetString("name_id", fIconName);
   }
+  SaveTip(bag);
 }
 
 void VGridHeader::LoadFromDefinition(const VValueBag& bag) {
   bag.GetString("object_name", fObjectName);
+  LoadTip(bag);
   VString title;
   bag.GetString("title", title);
   SetTitle(title);
@@ -120,6 +122,23 @@ void VGridHeader::LoadFromDefinition(const VValueBag& bag) {
     icon->GetString("name_id", name);
     SetIcon(source, name, location);
   }
+}
+
+// ---- VGridCellTip
+
+sLONG VGridCellTip::SetTip(const VString& text) {
+  fHasTip = true;
+  fTip = text.GetLength() > kMaxLength ? text.GetSubString(1, kMaxLength) : text;
+  return text.GetLength();
+}
+
+void VGridCellTip::SaveTip(VValueBag& bag) const {
+  if (fHasTip) bag.SetString("help_tip", fTip);
+}
+
+void VGridCellTip::LoadTip(const VValueBag& bag) {
+  VString tip;
+  if (bag.GetString("help_tip", tip)) SetTip(tip);
 }
 
 // ---- VGridFooter
@@ -149,10 +168,12 @@ void VGridFooter::SaveToBag(VValueBag& bag) const {
   VRefPtr<VValueBag> display = VRefPtr<VValueBag>::Adopt(new VValueBag);
   fDisplayer.SaveToBag(*display);
   if (!display->IsEmpty()) bag.AddElement("display", display.Get());
+  SaveTip(bag);
 }
 
 void VGridFooter::LoadFromDefinition(const VValueBag& bag) {
   bag.GetString("object_name", fObjectName);
+  LoadTip(bag);
   bag.GetLong("footercontent", fContent);
   if (const VValueBag* variable = bag.GetElement("variable")) fVariable->ReadFromBag(*variable);
   bag.GetLong("value_kind", fValueKind);

@@ -17,7 +17,26 @@ class VFormGrid;
 class VQzDatabase;
 class VTree;
 
-class VGridHeader : public nexa::VCell {
+// The help tip of a header or a footer: a plain text of at most 512 characters.
+class VGridCellTip {
+ public:
+  enum : nexa::sLONG { kMaxLength = 512 };
+  // Answers the length of the text given.
+  nexa::sLONG SetTip(const nexa::VString& text);
+  // Leaves the out text alone when no tip was set.
+  void GetTip(nexa::VString& out) const {
+    if (fHasTip) out = fTip;
+  }
+  bool HasTip() const { return fHasTip && !fTip.IsEmpty(); }
+  void SaveTip(nexa::VValueBag& bag) const;
+  void LoadTip(const nexa::VValueBag& bag);
+
+ private:
+  bool fHasTip = false;
+  nexa::VString fTip;
+};
+
+class VGridHeader : public nexa::VCell, public VGridCellTip {
  public:
   explicit VGridHeader(VGridColumn* column);
 
@@ -67,7 +86,7 @@ class VGridHeader : public nexa::VCell {
   nexa::sLONG fHover = 0;
 };
 
-class VGridFooter : public nexa::VCell {
+class VGridFooter : public nexa::VCell, public VGridCellTip {
  public:
   explicit VGridFooter(VGridColumn* column);
 

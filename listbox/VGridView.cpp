@@ -51,6 +51,26 @@ VGridView::~VGridView() = default;
 
 VCellColumn* VGridView::DoCreateColumn() { return new VGridColumn(); }
 
+ECursor VGridView::GetPaneCursor(VCellScrolledView* pane, const VPoint& local) {
+  if (!pane || pane->GetRole() == ECellPaneRole::Body) return ECursor::Arrow;
+  sLONG cursor = 0;
+  const sLONG answer = !fController                                  ? kGridNotHandled
+                       : pane->GetRole() == ECellPaneRole::ColHeader ? fController->HeaderCursor(pane, local, &cursor)
+                                                                     : fController->FooterCursor(pane, local, &cursor);
+  if (answer == kGridHandled || pane->GetRole() != ECellPaneRole::ColHeader || !AllowsColumnSizing())
+    return ECursor::Arrow;
+  // Where a press in the headers resizes a column: within 3 pixels of its right edge.
+  const GReal x = local.GetX() + pane->GetOffsetX();
+  GReal right = 0;
+  for (sLONG c = 1; c <= GetColumnCount(); ++c) {
+    const VCellColumn* column = GetColumn(c);
+    if (column->GetGroup() != pane->GetGroup() || !column->IsVisible()) continue;
+    right += column->GetWidth();
+    if (std::fabs(x - right) <= 3 && column->IsResizable()) return ECursor::ResizeLeftRight;
+  }
+  return ECursor::Arrow;
+}
+
 VGridColumn* VGridView::GetColumnAt(sLONG position) const { return static_cast<VGridColumn*>(GetColumn(position)); }
 
 VGridHeader* VGridView::GetHeaderAt(sLONG position) const {

@@ -268,6 +268,75 @@ TEST_F(ArrayListBoxTest, TabAndShiftTabMoveThroughTheEnterableCells) {
   EXPECT_EQ(list->GetEditedRow(), 1);
 }
 
+// Three columns of 120 pixels: the edges lie at 120 and 240 of the header pane.
+TEST_F(ArrayListBoxTest, TheResizeCursorShowsOnlyAtAnEdgeADragWouldMove) {
+  MakeTen();
+  VGridView* view = list->GetGridView();
+  VCellScrolledView* headers = view->GetPane(ECellPaneRole::ColHeader, 1);
+  VCellScrolledView* footers = view->GetPane(ECellPaneRole::ColFooter, 1);
+  ASSERT_NE(headers, nullptr);
+  struct Case {
+    GReal x;
+    bool firstResizable, resize;
+    sLONG answer;
+  } cases[] = {
+      {122, true, true, kGridOwnCursor},   // just right of the edge: the column on the left
+      {122, false, false, kGridHandled},   // which may not be resized, whatever column 2 allows
+      {118, true, true, kGridOwnCursor},   {118, false, false, kGridHandled},
+      {60, true, false, kGridOwnCursor},   // the middle of a column shows no resize cursor
+      {2, true, false, kGridOwnCursor},    // near column 1's left edge: column 1 itself
+      {2, false, false, kGridHandled},     {239, false, true, kGridOwnCursor},
+  };
+  for (const Case& c : cases) {
+    view->GetColumnAt(1)->SetResizable(c.firstResizable);
+    sLONG cursor = -1;
+    EXPECT_EQ(list->HeaderCursor(headers, VPoint(c.x, 5), &cursor), c.answer) << c.x << c.firstResizable;
+    EXPECT_EQ(cursor, 0);
+    EXPECT_EQ(view->GetPaneCursor(headers, VPoint(c.x, 5)) == ECursor::ResizeLeftRight, c.resize)
+        << c.x << c.firstResizable;
+    if (footers) {
+      EXPECT_EQ(view->GetPaneCursor(footers, VPoint(c.x, 5)), ECursor::Arrow);
+    }
+  }
+  view->SetColumnSizing(false);
+  EXPECT_EQ(view->GetPaneCursor(headers, VPoint(118, 5)), ECursor::Arrow);
+  EXPECT_EQ(view->GetPaneCursor(view->GetPane(ECellPaneRole::Body, 1), VPoint(118, 5)), ECursor::Arrow);
+}
+
+TEST_F(ArrayListBoxTest, TheTipOfAHeaderIsItsOwnAndKeptWithTheDefinition) {
+  MakeTen();
+  VGridView* view = list->GetGridView();
+  VGridHeader* header = view->GetHeaderAt(2);
+  EXPECT_EQ(header->SetTip(VString(std::string(600, 'x').c_str())), 600);
+  VString tip;
+  header->GetTip(tip);
+  EXPECT_EQ(tip.GetLength(), 512);
+  header->SetTip(VString("Towns of the people"));
+  VRect area;
+  VCellScrolledView* headers = view->GetPane(ECellPaneRole::ColHeader, 1);
+  EXPECT_EQ(list->GetTipAt(headers, VPoint(130, 5), &area).ToUTF8(), "Towns of the people");
+  EXPECT_EQ(area.GetWidth(), 120);
+  EXPECT_EQ(area.GetX(), headers->GetWindowBounds().GetX() + 120);
+  EXPECT_EQ(list->GetTipAt(headers, VPoint(10, 5), &area).ToUTF8(), "");
+  EXPECT_EQ(list->GetTipAt(view->GetPane(ECellPaneRole::Body, 1), VPoint(130, 5), &area).ToUTF8(), "");
+  // Saved with the header and read back; a footer's the same way.
+  view->GetFooterAt(1)->SetTip(VString("Sum"));
+  VValueBag bag;
+  VString kind;
+  view->GetColumnAt(2)->SaveToBag(bag, kind);
+  VRefPtr<VGridColumn> copy = VRefPtr<VGridColumn>::Adopt(new VGridColumn);
+  copy->LoadFromDefinition(bag, nullptr);
+  VString back;
+  copy->GetHeader()->GetTip(back);
+  EXPECT_EQ(back.ToUTF8(), "Towns of the people");
+  VValueBag footerBag;
+  view->GetColumnAt(1)->SaveToBag(footerBag, kind);
+  copy->LoadFromDefinition(footerBag, nullptr);
+  back = VString();
+  copy->GetFooter()->GetTip(back);
+  EXPECT_EQ(back.ToUTF8(), "Sum");
+}
+
 TEST_F(ArrayListBoxTest, FindingASelectableRowEndsAfterOneTurn) {
   MakeTen();
   VGridView* view = list->GetGridView();
@@ -488,6 +557,31 @@ TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
   list->GetGridView()->GetColumnAt(1)->SetEnterable(false);
   Click(1, 1);
   EXPECT_EQ(Open(), nullptr);
+}
+
+TEST_F(DropDownListBoxTest, TheArrowsOpenTheClosedPopUpOfTheClickedCell) {
+  Make("Text array(aColour;0)\rText array(aColour;3)\raColour{2}:=\"red\"", {"aColour"});
+  list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green"), VString("blue")}, true);
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  Key(kKeyEscape);
+  list->IdleControls();
+  ASSERT_EQ(Open(), nullptr);
+  // Closed, the cell's drop-down takes the arrow: open again on the current item, for row 2.
+  Key(kKeyDown);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetOpenRow(), 2);
+  EXPECT_EQ(Open()->GetChoice(), 0);
+  Key(kKeyDown);
+  Key(kKeyReturn);
+  list->IdleControls();
+  EXPECT_EQ(Elements("aColour"), ",green,,");
+  EXPECT_EQ(Selected(), "2 ");
+  // A click elsewhere gives the arrows back to the rows.
+  Click(1, 11);
+  Key(kKeyDown);
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(Selected(), "1 ");
 }
 
 TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {

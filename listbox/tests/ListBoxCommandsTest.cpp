@@ -306,3 +306,29 @@ TEST_F(ListBoxCommands, TheObjectListCommandsReachColumnsByName) {
   EXPECT_EQ(List()->GetGridView()->GetColumnAt(1)->GetListRef(VGridColumn::kExcludedList), 0);
   Out("CLEAR LIST(vMine)");
 }
+
+TEST_F(ListBoxCommands, AColumnNamedTakesTheFocusForItsListBox) {
+  Out("Go to object(*;\"\")");
+  Controller()->ApplyPendingFocus();
+  ASSERT_EQ(Controller()->GetCurrentObject(), nullptr);
+  Out("Go to object(*;\"colTown\")");
+  Controller()->ApplyPendingFocus();
+  EXPECT_EQ(Controller()->GetCurrentObject(), List()->GetRecord());
+  // A name of nothing leaves the focus where it is.
+  Out("Go to object(*;\"colNothing\")");
+  Controller()->ApplyPendingFocus();
+  EXPECT_EQ(Controller()->GetCurrentObject(), List()->GetRecord());
+}
+
+TEST_F(ListBoxCommands, HeadersAndFootersKeepTheirHelpTips) {
+  VGridColumn* town = List()->GetGridView()->GetColumnAt(3);
+  town->GetHeader()->SetObjectName(VString("hdTown"));
+  town->GetFooter()->SetObjectName(VString("ftTown"));
+  EXPECT_EQ(Out("Set object help tip(*;\"hdTown\";\"The town\")\rSet object help tip(*;\"ft@\";\"Towns\")\r"
+                "vOut:=Object help tip(*;\"hdTown\")+\",\"+Object help tip(*;\"ftTown\")+\",\"+"
+                "Object help tip(*;\"hdNothing\")"),
+            "The town,Towns,");
+  VString tip;
+  List()->GetGridView()->GetColumnAt(1)->GetHeader()->GetTip(tip);
+  EXPECT_EQ(tip.ToUTF8(), "") << "a header without the name keeps no tip";
+}
