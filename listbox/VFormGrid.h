@@ -17,7 +17,8 @@
 
 namespace nexa {
 class VValueSingle;
-}
+class VWindow;
+}  // namespace nexa
 class IQzDatabase;
 class VDataSource;
 class VDBLanguageContext;
@@ -186,6 +187,10 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   void FinishEdit(nexa::sLONG col, bool validate, bool quiet, bool redraw);
   bool FindNextEditableCell(nexa::sLONG startCol, nexa::sLONG row, nexa::sLONG* outCol, nexa::sLONG* outRow,
                             bool backwards);
+  // The context menu of the edited cell (the text entry's): the item chosen, or the menu popped
+  // up in the window at a point of it; event 45 when the text changed. False without an edit.
+  bool DoCellTextMenuItem(const nexa::VString& chosen);
+  bool ShowCellTextMenu(const nexa::VWindow& window, const nexa::VPoint& point);
   // The language's edit of a cell: the column's cell of the row (0 or less: the first shown).
   void EditCell(nexa::sLONG col, nexa::sLONG row);
   VGridInputTextBox* GetCellEditor() const { return fEditor.get(); }

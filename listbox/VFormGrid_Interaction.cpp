@@ -6,12 +6,14 @@
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridCellControls.h"
+#include "listbox/VGridCellTextMenu.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VValue.h"
@@ -238,12 +240,16 @@ bool VFormGrid::BeginEdit(sLONG col, sLONG row, bool redraw) {
   VGridColumn* column = view->GetColumnAt(col);
   std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
   VString text;
-  if (value && value->GetValueKind() != VK_EMPTY && !value->IsNull()) {
-    VGridFormat format;
-    column->GetFormat(format, 0);
-    if (!format.GetValueText(this, value.get(), text)) value->GetString(text);
-  }
+  VGridFormat format;
+  column->GetFormat(format, 0);
+  // A text of a multi-style column is edited with its styles.
+  const bool styled = format.IsMultiStyle() && value && value->IsTextKind();
+  if (styled)
+    value->GetString(text);
+  else if (value && value->GetValueKind() != VK_EMPTY && !value->IsNull() && !format.GetValueText(this, value.get(), text))
+    value->GetString(text);
   fEditor = std::make_unique<VGridInputTextBox>(col, row);
+  fEditor->SetMultiStyle(styled);
   fEditor->SetValue(value.get(), text);
   fEditedCol = col;
   fEditedRow = row;
@@ -257,7 +263,9 @@ bool VFormGrid::ValidateEdit() {
   std::unique_ptr<VValueSingle> value(fEditor->NewValue());
   const VValueSingle* start = fEditor->GetStartValue();
   bool same = false;
-  if (start && start->GetValueKind() == value->GetValueKind()) {
+  if (fEditor->IsMultiStyle()) {
+    same = !fEditor->IsStyledTextChanged();
+  } else if (start && start->GetValueKind() == value->GetValueKind()) {
     if (start->IsTextKind()) {
       // Texts compare exactly: a change of case or of an accent is a change.
       VString before;
@@ -298,6 +306,23 @@ void VFormGrid::FinishEdit(sLONG col, bool validate, bool quiet, bool redraw) {
   if (validate && ValidateEdit()) RaiseGridEvent(kGridEventDataChange, col, row);
   RaiseGridEvent(kGridEventLosingFocus, col, row);
   EndEdit(col, false, quiet, redraw);
+}
+
+bool VFormGrid::DoCellTextMenuItem(const VString& chosen) {
+  if (!fEditor) return false;
+  VGridCellTextMenu menu(fEditor.get());
+  if (menu.Dispatch(chosen)) RaiseGridEvent(kGridEventAfterEdit, fEditedCol, fEditedRow);
+  RequestRedraw();
+  return true;
+}
+
+bool VFormGrid::ShowCellTextMenu(const VWindow& window, const VPoint& point) {
+  if (!fEditor) return false;
+  VGridCellTextMenu menu(fEditor.get());
+  if (menu.Show(window, VFormPoint{nexa::sWORD(point.GetY()), nexa::sWORD(point.GetX())}))
+    RaiseGridEvent(kGridEventAfterEdit, fEditedCol, fEditedRow);
+  RequestRedraw();
+  return true;
 }
 
 bool VFormGrid::FindNextEditableCell(sLONG startCol, sLONG row, sLONG* outCol, sLONG* outRow, bool backwards) {

@@ -56,6 +56,12 @@ class VGridHostFrame : public VHostedFrame {
     if (!view) return;
     const VPoint point(event.where.h, event.where.v);
     VRefPtr<VMouseEvent> native = NativeEvent(event, kEventMouseDown);
+    // A right click while a cell is edited opens the text menu of its editor.
+    if (native->IsRightButton() && fGrid->IsEditing()) {
+      fGrid->ShowCellTextMenu(view->GetWindow(), point);
+      fOwner->Invalidate(false, false);
+      return;
+    }
     fWidths.clear();
     for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnWidth(c));
     fPressed = view->HitTest(point);

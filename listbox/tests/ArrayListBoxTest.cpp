@@ -12,6 +12,7 @@
 #include "database/VQzDatabase.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VGridAsyncOperation.h"
+#include "listbox/VGridCellTextMenu.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
@@ -19,9 +20,11 @@
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
@@ -335,6 +338,65 @@ TEST_F(ArrayListBoxTest, TheTipOfAHeaderIsItsOwnAndKeptWithTheDefinition) {
   back = VString();
   copy->GetFooter()->GetTip(back);
   EXPECT_EQ(back.ToUTF8(), "Sum");
+}
+
+TEST_F(ArrayListBoxTest, AMultiStyleCellIsEditedWithItsStylesAndTheTextMenu) {
+  Make("Text array(aNote;0)\rText array(aNote;2)\raNote{1}:=\"<span style=\\\"font-weight:bold\\\">Big</span> day\"\r"
+       "aNote{2}:=\"plain\"",
+       {"aNote"});
+  VGridColumn* column = list->GetGridView()->GetColumnAt(1);
+  VGridFormat format;
+  format.SetMultiStyle(true);
+  column->GetOrCreateDisplayer(0)->SetFormat(format, -1, nullptr);
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  VGridInputTextBox* editor = list->GetCellEditor();
+  EXPECT_TRUE(editor->IsMultiStyle());
+  EXPECT_EQ(editor->GetText().ToUTF8(), "Big day");
+  // The whole menu of a styled text: Cut, Copy, Paste and the font, style, size and colours.
+  {
+    VGridCellTextMenu menu(editor);
+    VFormPoint at;
+    VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(menu.NewMenu(at));
+    ASSERT_TRUE(items);
+    EXPECT_GT(items->CountItems(), 7);
+  }
+  // Typed at the end, the text keeps the bold of its first word; "day" made bold by the menu.
+  Key(kKeyEnd);
+  Key(0, "!");
+  editor->Select(4, 7);
+  events.clear();
+  EXPECT_TRUE(list->DoCellTextMenuItem(VString("5:10")));
+  EXPECT_NE(events.find("45c1r1"), std::string::npos) << events;
+  Key(kKeyReturn);
+  VString plain;
+  std::vector<VTextStyle> styles;
+  ASSERT_TRUE(VSpanTextParser::Get()->Parse(VString(Cell(1, 1).c_str()), plain, styles)) << Cell(1, 1);
+  EXPECT_EQ(plain.ToUTF8(), "Big day!");
+  std::string bold;
+  for (sLONG i = 0; i < plain.GetLength(); ++i) {
+    bool on = false;
+    for (const VTextStyle& run : styles)
+      if (run.GetBegin() <= i && i < run.GetEnd() && run.GetBold() == VTextStyle::kOn) on = true;
+    bold += on ? 'b' : '.';
+  }
+  EXPECT_EQ(bold, "bbb.bbb.");
+  // An edit that changes nothing stores nothing.
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  events.clear();
+  Key(kKeyReturn);
+  EXPECT_EQ(events.find("20c1"), std::string::npos) << events;
+  // A plain column's menu has no style items; its item cuts the editor's text.
+  column->GetOrCreateDisplayer(0)->SetFormat(VGridFormat(), -1, nullptr);
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  EXPECT_FALSE(list->GetCellEditor()->IsMultiStyle());
+  VGridCellTextMenu plainMenu(list->GetCellEditor());
+  VFormPoint at;
+  VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(plainMenu.NewMenu(at));
+  EXPECT_EQ(items->CountItems(), 3);
+  EXPECT_TRUE(list->DoCellTextMenuItem(VString("6:1")));
+  EXPECT_EQ(list->GetCellEditor()->GetText().ToUTF8(), "");
+  Key(kKeyEscape);
+  EXPECT_EQ(Cell(1, 2), "plain");
 }
 
 TEST_F(ArrayListBoxTest, FindingASelectableRowEndsAfterOneTurn) {
