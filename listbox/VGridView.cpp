@@ -7,6 +7,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridScrolledView.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VValueBag.h"
@@ -35,8 +36,12 @@ VGridView::VGridView(const VRect& bounds, IGridViewController* controller)
   fFooterHeight.SetMargin1(2);
   fFooterHeight.SetMargin2(2);
   fFooterHeight.SetHeight(1, VGridDynamicHeight::kUnitLines);
-  for (sLONG group = 0; group < 2; ++group)
+  for (sLONG group = 0; group < 2; ++group) {
+    ReplacePane(ECellPaneRole::Body, group, VRefPtr<VGridScrolledView>::Adopt(new VGridScrolledView(this, group)).Get());
     ReplacePane(ECellPaneRole::ColHeader, group, VRefPtr<VColHeaderScrolledView>::Adopt(new VColHeaderScrolledView(this, group)).Get());
+    ReplacePane(ECellPaneRole::ColFooter, group,
+                VRefPtr<VColFooterScrolledView>::Adopt(new VColFooterScrolledView(this, group)).Get());
+  }
   SetPaintOrder(0);
   SetDrawGhostRowCell(true);
   SetCellSelectionMode(3);
