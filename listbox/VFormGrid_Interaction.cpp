@@ -612,7 +612,13 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   // An open pop-up takes the keys first.
   if (VGridDropDown* dropDown = fOpenDropDown) {
     const sLONG row = dropDown->GetOpenRow();
-    const sLONG answer = dropDown->HandleCellKey(event, row, VRect(), nullptr);
+    // A pop-up closed but not gone yet opens again on its cell's value.
+    sLONG col = 0;
+    for (sLONG c = 1; c <= view->GetColumnCount() && col == 0; ++c)
+      if (view->GetColumnAt(c)->GetBuiltDropDown() == dropDown) col = c;
+    std::unique_ptr<VValueSingle> value(col > 0 && IsRowShown(row) ? GetCellValue(col, row, nullptr) : nullptr);
+    const sLONG answer =
+        dropDown->HandleCellKey(event, row, col > 0 ? GlobalCellRect(col, row) : VRect(), value.get());
     if (answer != VGridDropDown::kKeyNotHandled) {
       if (outHandled) *outHandled = true;
       RequestRedraw();

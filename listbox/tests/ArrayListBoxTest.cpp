@@ -626,6 +626,11 @@ TEST_F(DropDownListBoxTest, TheArrowsOpenTheClosedPopUpOfTheClickedCell) {
   list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green"), VString("blue")}, true);
   Click(1, 2);
   ASSERT_NE(Open(), nullptr);
+  // Closed but not yet gone (no idle time between the keys), it opens again on the cell's item.
+  Key(kKeyEscape);
+  Key(kKeyDown);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetChoice(), 0);
   Key(kKeyEscape);
   list->IdleControls();
   ASSERT_EQ(Open(), nullptr);
