@@ -312,6 +312,14 @@ bool VFormObject_ListBox::GetVariableReference(VariableReference* outReference) 
   return fRunningColumn.hasVariable;
 }
 
+bool VFormObject_ListBox::MatchesReference(const VFormObjectRef* reference) const {
+  if (!fRunningColumn.running || !reference || reference->IsByName()) return VFormFrame_Base::MatchesReference(reference);
+  VString name;
+  GetName(name);
+  VariableReference own{};
+  return VFormFrame_Base::GetVariableReference(&own) && reference->Matches(name, &own);
+}
+
 sLONG VFormObject_ListBox::FindColumn(const VFormObjectRef* reference) const {
   VGridView* view = GetGridView();
   for (sLONG c = 1; view && reference && c <= view->GetColumnCount(); ++c) {

@@ -48,6 +48,8 @@ class VFormObject_ListBox : public VFormFrame_Base {
   bool CanTakeFocus(nexa::sLONG cause) const override;
   // While a column's method runs, the column's variable (the method's Self).
   bool GetVariableReference(VariableReference* outReference) const override;
+  // By its own variable even then: a command naming the list box still finds it.
+  bool MatchesReference(const VFormObjectRef* reference) const override;
   void Idle() override;
   // One page: the rows after those printed before that fit; true once every row is printed.
   bool DrawForPrint(nexa::VGraphicContext* context) override;

@@ -113,7 +113,8 @@ class ColumnMethodsTest : public FormObjectsFixture {
     Open(kStructure, {{"forms/Methods.json", kMethodsForm},
                       {"forms/Methods.colA.txt",
                        "vHeard:=vHeard+\"A\"+String(Form event code)+\" \"\rIf (Form event code=41)\r  $0:=-1\rEnd if\r"
-                       "If (Form event code=4)\r  $self:=Object pointer(0)\r  vSelf:=$self->{1}\rEnd if"},
+                       "If (Form event code=4)\r  $self:=Object pointer(0)\r  vSelf:=$self->{1}\r"
+                       "  vRows:=List box row count(aOn)\rEnd if"},
                       {"forms/Methods.lbm.txt", "vHeard:=vHeard+\"L\"+String(Form event code)+\" \""}});
     InstallListBoxServices();
     ASSERT_EQ(db->Run("vHeard:=\"\"\rText array(aA;3)\rText array(aB;3)\rFor ($i;1;3)\r  aA{$i}:=String($i)\r"
@@ -160,6 +161,8 @@ TEST_F(ColumnMethodsTest, SelfInAColumnsMethodIsTheColumnsArray) {
   list->GetGrid()->CellMouseDown(nullptr, 1, 2, press.Get(), 0);
   EXPECT_NE(Heard().find("A4 "), std::string::npos);
   EXPECT_EQ(db->Text("vSelf"), "1");
+  // The list box is still found by its own variable while its column's method runs.
+  EXPECT_EQ(db->Number("vRows"), 3);
   // Outside the column's method the list box is its own variable again.
   VariableReference own{}, column{};
   ASSERT_TRUE(list->GetGridView()->GetColumnAt(1)->GetData()->GetVariableReference(&column));
