@@ -203,6 +203,9 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   void RunPendingEdit();
   // The drop-down of a column's cells, ready to store a choice into its cell (null: none).
   VGridDropDown* PrepareDropDown(nexa::sLONG col);
+  // A click there opens the cell's drop-down: anywhere in a cell that takes only its items, on
+  // its button in a cell that may be typed into.
+  bool OnDropDownButton(nexa::sLONG col, nexa::sLONG row, const VGridDropDown* dropDown, nexa::VMouseEvent* event) const;
   // The drop-down whose pop-up is open (at most one), null when none is.
   VGridDropDown* GetOpenDropDown() const { return fOpenDropDown; }
   // Closes an open pop-up that was asked to close; the host calls it at idle time.

@@ -540,7 +540,8 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     fCurrentRow = 0;
   } else if (event->IsShiftKeyDown() || event->IsControlKeyDown() || event->IsAlternateKeyDown()) {
     changed = SelectRowByClick(row, event->IsShiftKeyDown() ? 2 : event->IsControlKeyDown() ? 1 : 0, true);
-  } else if (VGridDropDown* dropDown = PrepareDropDown(col); dropDown && dropDown->IsEnabled() && IsCellEnterable(col, row)) {
+  } else if (VGridDropDown* dropDown = PrepareDropDown(col);
+             dropDown && dropDown->IsEnabled() && OnDropDownButton(col, row, dropDown, event) && IsCellEnterable(col, row)) {
     // The drop-down of the cell opens for its row (or closes when it was open for it).
     changed = SelectRowByClick(row, 0, true);
     std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
@@ -760,6 +761,15 @@ VRect VFormGrid::GlobalCellRect(sLONG col, sLONG row) const {
   VPoint corner(cell.GetX(), cell.GetY());
   view->GetWindow().LocalToGlobal(corner);
   return VRect(corner.GetX(), corner.GetY(), cell.GetWidth(), cell.GetHeight());
+}
+
+bool VFormGrid::OnDropDownButton(sLONG col, sLONG row, const VGridDropDown* dropDown, VMouseEvent* event) const {
+  // Cells that take only the list's items open it wherever they are clicked; the others keep
+  // their clicks for typing, but for the button at their right.
+  if (dropDown->IsWholeCell() || dropDown->IsRequired() || !IsTextEntryColumn(col)) return true;
+  VPoint point = event->GetPosition();
+  GetGridView()->GetWindow().LocalToGlobal(point);
+  return dropDown->GetControlRect(GlobalCellRect(col, row)).HitTest(point);
 }
 
 VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {

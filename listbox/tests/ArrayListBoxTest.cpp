@@ -573,6 +573,13 @@ class DropDownListBoxTest : public ArrayListBoxTest {
     SetWindowServer(previous);
   }
   VGridDropDown* Open() { return list->GetOpenDropDown(); }
+  // A click on the drop-down button at the right of a cell.
+  void ClickButton(sLONG col, sLONG row) {
+    const VRect cell = list->GlobalCellRect(col, row);
+    VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(
+        kEventMouseDown, VPoint(cell.GetRight() - 4, cell.GetY() + cell.GetHeight() / 2), VMouseEvent::kMainButton, 0, 1));
+    list->CellMouseDown(nullptr, col, row, event.Get(), 0);
+  }
 
   VHeadlessWindowServer server;
   IWindowServer* previous = nullptr;
@@ -665,7 +672,7 @@ TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {
       }
       return 0;
     });
-    Click(1, 1);
+    ClickButton(1, 1);
     ASSERT_NE(Open(), nullptr);
     Key(kKeyDown);
     Key(key);
@@ -732,7 +739,13 @@ TEST_F(ChoiceListBoxTest, AListByNumberIsLoadedWhenTheListBoxBindsAndOffersItsIt
   const sLONG reference = Column()->GetListRef(VGridColumn::kChoiceList);
   EXPECT_NE(reference, 0);
   EXPECT_EQ(Items(), "red,green,");
+  // Typed into as well, the cell opens its list from the button only.
   Click(1, 2);
+  Click(1, 2);
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_TRUE(list->IsEditPending()) << "a second click on the chosen row types into its cell";
+  ClickButton(1, 2);
+  EXPECT_FALSE(list->IsEditPending());
   ASSERT_NE(Open(), nullptr);
   EXPECT_FALSE(Open()->IsRequired());
   Key(kKeyHome);
@@ -801,7 +814,7 @@ TEST_F(ChoiceListBoxTest, SaveModeTwoStoresTheItemsReference) {
   Make("Longint array(aCode;0)\rLongint array(aCode;2)", {"aCode"});
   Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), db->Database());
   Column()->SetChoiceSaveMode(2);
-  Click(1, 2);
+  ClickButton(1, 2);
   ASSERT_NE(Open(), nullptr);
   Key(kKeyEnd);
   Key(kKeyReturn);
