@@ -7,11 +7,13 @@
 #include "commands/CommandParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "commands/FormObjectProperties.h"
+#include "commands/ListBoxColumnDesignation.h"
 #include "database/VQzDatabase.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "listbox/VGridColumn.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/themes/VQzColor.h"
@@ -456,12 +458,32 @@ void SetObjectHelpTipCommand(CommandCall& call, sLONG) {
   GetTextParameter(call, objects.Next(), text);
   if (GetPendingLanguageErrorCode() != 0 || !HasController(objects)) return;
   objects.ForEach([&](VFormObject& object) { object.SetHelpTip(text, 0); });
+  ForEachDesignatedListBoxPart(objects, [&](VFormObject_ListBox&, VGridColumn& column, EListBoxPart part) {
+    if (part == EListBoxPart::Header)
+      column.GetHeader()->SetTip(text);
+    else
+      column.GetFooter()->SetTip(text);
+  });
 }
 
 void GetObjectHelpTipCommand(CommandCall& call, sLONG) {
   FormObjectDesignation objects(call);
   VString text;
-  if (VFormObject* object = objects.First()) object->GetHelpTip(text, 0);
+  if (VFormObject* object = objects.First()) {
+    object->GetHelpTip(text, 0);
+  } else {
+    // The first header or footer the designation names.
+    bool first = true;
+    ForEachDesignatedListBoxPart(objects, [&](VFormObject_ListBox&, VGridColumn& column, EListBoxPart part) {
+      if (first) {
+        if (part == EListBoxPart::Header)
+          column.GetHeader()->GetTip(text);
+        else
+          column.GetFooter()->GetTip(text);
+      }
+      first = false;
+    });
+  }
   SetTextResult(call, text);
 }
 

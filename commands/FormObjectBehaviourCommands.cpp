@@ -8,6 +8,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormObjectDesignation.h"
+#include "commands/ListBoxColumnDesignation.h"
 #include "commands/FormObjectProperties.h"
 #include "database/VQzDatabase.h"
 #include "design/specs/VEntryAttributes.h"
@@ -23,6 +24,8 @@
 #include "language/values/VDataSource.h"
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/VDragDropSettings.h"
+#include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridColumn.h"
 #include "lists/VEnumManager.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/DateRecord.h"
@@ -94,6 +97,10 @@ void SetObjectListByNameCommand(CommandCall& call, sLONG) {
     VEntryAttributes& attributes = EntryAttributesOf(*active);
     (kind == kRequiredList ? attributes.requiredListID : attributes.excludedListID) = sWORD(number);
   });
+  ForEachDesignatedListBoxColumn(objects, [&](VFormObject_ListBox& list, VGridColumn& column) {
+    column.SetListId(kind, sWORD(number), objects.GetForm()->GetDatabase());
+    list.Invalidate(false, false);
+  });
 }
 
 // 1072: the name of the list of a kind attached by name.
@@ -110,6 +117,14 @@ void GetObjectListNameCommand(CommandCall& call, sLONG) {
                          : kind == kExcludedList ? attributes.excludedListID
                                                  : -1;
     if (number != -1) GetEnumNameOrEmpty(objects.GetForm()->GetDatabase(), number, name);
+  }
+  if (!object && objects.GetForm()) {
+    bool first = true;
+    ForEachDesignatedListBoxColumn(objects, [&](VFormObject_ListBox&, VGridColumn& column) {
+      if (first && column.GetListId(kind) != -1)
+        GetEnumNameOrEmpty(objects.GetForm()->GetDatabase(), column.GetListId(kind), name);
+      first = false;
+    });
   }
   SetTextResult(call, name);
 }
@@ -130,6 +145,10 @@ void SetObjectListByReferenceCommand(CommandCall& call, sLONG) {
     else
       object.SetThirdListName(reference, 0);
   });
+  ForEachDesignatedListBoxColumn(objects, [&](VFormObject_ListBox& list, VGridColumn& column) {
+    column.SetListRef(kind, reference);
+    list.Invalidate(false, false);
+  });
 }
 
 void GetObjectListReferenceCommand(CommandCall& call, sLONG) {
@@ -142,6 +161,11 @@ void GetObjectListReferenceCommand(CommandCall& call, sLONG) {
                 : kind == kRequiredList ? object->GetSecondList(0)
                 : kind == kExcludedList ? object->GetThirdList(0)
                                         : 0;
+  bool first = !object;
+  ForEachDesignatedListBoxColumn(objects, [&](VFormObject_ListBox&, VGridColumn& column) {
+    if (first) reference = column.GetListRef(kind);
+    first = false;
+  });
   SetLongResult(call, reference);
 }
 

@@ -11,6 +11,7 @@
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormObjectDesignation.h"
+#include "commands/ListBoxColumnDesignation.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
@@ -81,6 +82,32 @@ void ForEachListBoxItem(const FormObjectDesignation& objects,
     }
   }
 }
+
+}  // namespace
+
+void ForEachDesignatedListBoxColumn(const FormObjectDesignation& objects,
+                                    const std::function<void(VFormObject_ListBox&, VGridColumn&)>& apply) {
+  ForEachListBoxItem(objects, [&](VFormObject_ListBox& list, sLONG col) {
+    if (col > 0) apply(list, *list.GetGridView()->GetColumnAt(col));
+  });
+}
+
+void ForEachDesignatedListBoxPart(const FormObjectDesignation& objects,
+                                  const std::function<void(VFormObject_ListBox&, VGridColumn&, EListBoxPart)>& apply) {
+  VFormObjectRef* reference = objects.GetReference();
+  if (!objects.GetForm() || !reference) return;
+  for (VFormObjectIterator it(objects.GetForm()); it.GetCurrent(); it.Next()) {
+    auto* list = dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(it.GetCurrent()));
+    VGridView* view = list ? list->GetGridView() : nullptr;
+    for (sLONG c = 1; view && c <= view->GetColumnCount(); ++c) {
+      VGridColumn* column = view->GetColumnAt(c);
+      if (reference->Matches(column->GetHeader()->GetObjectName(), nullptr)) apply(*list, *column, EListBoxPart::Header);
+      if (reference->Matches(column->GetFooter()->GetObjectName(), nullptr)) apply(*list, *column, EListBoxPart::Footer);
+    }
+  }
+}
+
+namespace {
 
 sLONG Optional(const CommandCall& call, sLONG n, sLONG otherwise) {
   return n <= call.parameterCount ? GetLongParameter(call, n) : otherwise;

@@ -111,8 +111,11 @@ VDataSource* VFormGrid::NewFieldDataSource(sLONG table, sLONG field) {
 void VFormGrid::Prepare() {
   VGridView* view = GetGridView();
   if (!view) return;
+  VQzDatabase* database = nullptr;
+  GetDatabase(&database);
   for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
     VGridColumn* column = view->GetColumnAt(c);
+    column->LoadLists(database);
     if (VGridData* data = column->GetData()) data->Bind(this);
     for (sLONG type = 0; type < 3; ++type)
       if (VGridData* style = column->GetRowStyleData(type)) style->Bind(this);
@@ -121,6 +124,12 @@ void VFormGrid::Prepare() {
   }
   for (sLONG type = 0; type < 3; ++type)
     if (VGridData* style = view->GetRowStyleData(type)) style->Bind(this);
+}
+
+IGridViewController::sLONG VFormGrid::GetDatabase(VQzDatabase** out) {
+  VDBBaseContext* base = fContext ? fContext->GetBaseContext() : nullptr;
+  if (out && base && base->GetDatabase()) *out = base->GetDatabase();
+  return kGridHandled;
 }
 
 sLONG VFormGrid::InsertColumn(sLONG position, const ColumnNames& names, VGridData* data, VGridVariable* headerVariable,

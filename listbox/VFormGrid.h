@@ -17,7 +17,8 @@
 
 namespace nexa {
 class VValueSingle;
-}
+class VWindow;
+}  // namespace nexa
 class IQzDatabase;
 class VDataSource;
 class VDBLanguageContext;
@@ -186,6 +187,10 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   void FinishEdit(nexa::sLONG col, bool validate, bool quiet, bool redraw);
   bool FindNextEditableCell(nexa::sLONG startCol, nexa::sLONG row, nexa::sLONG* outCol, nexa::sLONG* outRow,
                             bool backwards);
+  // The context menu of the edited cell (the text entry's): the item chosen, or the menu popped
+  // up in the window at a point of it; event 45 when the text changed. False without an edit.
+  bool DoCellTextMenuItem(const nexa::VString& chosen);
+  bool ShowCellTextMenu(const nexa::VWindow& window, const nexa::VPoint& point);
   // The language's edit of a cell: the column's cell of the row (0 or less: the first shown).
   void EditCell(nexa::sLONG col, nexa::sLONG row);
   VGridInputTextBox* GetCellEditor() const { return fEditor.get(); }
@@ -198,10 +203,16 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   void RunPendingEdit();
   // The drop-down of a column's cells, ready to store a choice into its cell (null: none).
   VGridDropDown* PrepareDropDown(nexa::sLONG col);
+  // A click there opens the cell's drop-down: anywhere in a cell that takes only its items, on
+  // its button in a cell that may be typed into.
+  bool OnDropDownButton(nexa::sLONG col, nexa::sLONG row, const VGridDropDown* dropDown, nexa::VMouseEvent* event) const;
   // The drop-down whose pop-up is open (at most one), null when none is.
   VGridDropDown* GetOpenDropDown() const { return fOpenDropDown; }
   // Closes an open pop-up that was asked to close; the host calls it at idle time.
   void IdleControls();
+  // The help tip of the header or footer under a point of its pane (pane coordinates), with the
+  // part's rectangle in the window; empty elsewhere.
+  nexa::VString GetTipAt(Pane* pane, const nexa::VPoint& local, nexa::VRect* outArea) const;
   // A cell in global coordinates (where a pop-up opens).
   nexa::VRect GlobalCellRect(nexa::sLONG col, nexa::sLONG row) const;
 
@@ -229,6 +240,8 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   // ---- Controller answers.
   sLONG TransparencyChanged(bool transparent) override;
   sLONG GetLanguageContext(VDBLanguageContext** out) override;
+  // The database of the form's process (the out value unchanged without one).
+  sLONG GetDatabase(VQzDatabase** out) override;
   sLONG ColumnsInserted(sLONG position, sLONG count) override;
   sLONG ColumnsDeleted(sLONG position, sLONG count) override;
   sLONG DrawCell(nexa::VGraphicContext* gc, Pane* pane, sLONG col, sLONG row, const VRect& rect) override;
@@ -241,6 +254,10 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   sLONG HeaderMouseDown(Pane* pane, sLONG col, sLONG, nexa::VMouseEvent* event, sLONG) override;
   sLONG FooterMouseDown(Pane* pane, sLONG col, sLONG, nexa::VMouseEvent* event, sLONG) override;
   sLONG KeyDown(nexa::VKeyEvent* event, bool* outHandled) override;
+  // The plain cursor (answer 1) over a header or footer whose column a drag there would not
+  // resize; the cell view's own (answer 3) where it would.
+  sLONG HeaderCursor(Pane* pane, const nexa::VPoint& pos, sLONG* outCursor) override;
+  sLONG FooterCursor(Pane* pane, const nexa::VPoint& pos, sLONG* outCursor) override;
   sLONG Idle(sLONG) override;
   sLONG HandleMessage(sLONG message) override;
   sLONG ColumnMoved(sLONG from, sLONG to) override;
@@ -315,4 +332,6 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   VGridEventRecorder fRecorder;
   std::unique_ptr<VGridAsyncOperations> fAsync;
   VGridDropDown* fOpenDropDown = nullptr;  // its column's
+  // The column of the drop-down cell clicked last (compared, never used once it may be gone).
+  const void* fDropDownColumn = nullptr;
 };

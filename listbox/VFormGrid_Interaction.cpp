@@ -6,12 +6,14 @@
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridCellControls.h"
+#include "listbox/VGridCellTextMenu.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VValue.h"
@@ -238,12 +240,16 @@ bool VFormGrid::BeginEdit(sLONG col, sLONG row, bool redraw) {
   VGridColumn* column = view->GetColumnAt(col);
   std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
   VString text;
-  if (value && value->GetValueKind() != VK_EMPTY && !value->IsNull()) {
-    VGridFormat format;
-    column->GetFormat(format, 0);
-    if (!format.GetValueText(this, value.get(), text)) value->GetString(text);
-  }
+  VGridFormat format;
+  column->GetFormat(format, 0);
+  // A text of a multi-style column is edited with its styles.
+  const bool styled = format.IsMultiStyle() && value && value->IsTextKind();
+  if (styled)
+    value->GetString(text);
+  else if (value && value->GetValueKind() != VK_EMPTY && !value->IsNull() && !format.GetValueText(this, value.get(), text))
+    value->GetString(text);
   fEditor = std::make_unique<VGridInputTextBox>(col, row);
+  fEditor->SetMultiStyle(styled);
   fEditor->SetValue(value.get(), text);
   fEditedCol = col;
   fEditedRow = row;
@@ -257,7 +263,9 @@ bool VFormGrid::ValidateEdit() {
   std::unique_ptr<VValueSingle> value(fEditor->NewValue());
   const VValueSingle* start = fEditor->GetStartValue();
   bool same = false;
-  if (start && start->GetValueKind() == value->GetValueKind()) {
+  if (fEditor->IsMultiStyle()) {
+    same = !fEditor->IsStyledTextChanged();
+  } else if (start && start->GetValueKind() == value->GetValueKind()) {
     if (start->IsTextKind()) {
       // Texts compare exactly: a change of case or of an accent is a change.
       VString before;
@@ -269,9 +277,15 @@ bool VFormGrid::ValidateEdit() {
   }
   fEditor->SetModified(false);
   if (same) return false;
+  VGridView* view = GetGridView();
+  VGridColumn* column = view ? view->GetColumnAt(fEditedCol) : nullptr;
+  // An item of the excluded list, or a text the required list lacks, leaves the cell as it was.
+  if (column && value->IsTextKind() && !column->AcceptsText(fEditor->GetText())) return false;
   const bool stored = SetCellValue(fEditedCol, fEditedRow, value.get(), start);
-  if (VGridView* view = GetGridView())
-    if (VGridColumn* column = view->GetColumnAt(fEditedCol)) column->GetFooter()->SetNeedsRecompute(true);
+  if (column) {
+    column->GetFooter()->SetNeedsRecompute(true);
+    if (stored) column->InsertTypedChoice(fEditor->GetText());
+  }
   return stored;
 }
 
@@ -292,6 +306,23 @@ void VFormGrid::FinishEdit(sLONG col, bool validate, bool quiet, bool redraw) {
   if (validate && ValidateEdit()) RaiseGridEvent(kGridEventDataChange, col, row);
   RaiseGridEvent(kGridEventLosingFocus, col, row);
   EndEdit(col, false, quiet, redraw);
+}
+
+bool VFormGrid::DoCellTextMenuItem(const VString& chosen) {
+  if (!fEditor) return false;
+  VGridCellTextMenu menu(fEditor.get());
+  if (menu.Dispatch(chosen)) RaiseGridEvent(kGridEventAfterEdit, fEditedCol, fEditedRow);
+  RequestRedraw();
+  return true;
+}
+
+bool VFormGrid::ShowCellTextMenu(const VWindow& window, const VPoint& point) {
+  if (!fEditor) return false;
+  VGridCellTextMenu menu(fEditor.get());
+  if (menu.Show(window, VFormPoint{nexa::sWORD(point.GetY()), nexa::sWORD(point.GetX())}))
+    RaiseGridEvent(kGridEventAfterEdit, fEditedCol, fEditedRow);
+  RequestRedraw();
+  return true;
 }
 
 bool VFormGrid::FindNextEditableCell(sLONG startCol, sLONG row, sLONG* outCol, sLONG* outRow, bool backwards) {
@@ -470,6 +501,7 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
   fRecorder.StoreEvent(event);
   fRecorder.SetCell(row, col);
   fEditPending = false;
+  fDropDownColumn = nullptr;
   const bool wasSelected = valid && IsRowSelected(row);
   bool changed = false;
   sLONG clickEvent = kGridEventClick;
@@ -508,7 +540,8 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     fCurrentRow = 0;
   } else if (event->IsShiftKeyDown() || event->IsControlKeyDown() || event->IsAlternateKeyDown()) {
     changed = SelectRowByClick(row, event->IsShiftKeyDown() ? 2 : event->IsControlKeyDown() ? 1 : 0, true);
-  } else if (VGridDropDown* dropDown = PrepareDropDown(col); dropDown && dropDown->IsEnabled() && IsCellEnterable(col, row)) {
+  } else if (VGridDropDown* dropDown = PrepareDropDown(col);
+             dropDown && dropDown->IsEnabled() && OnDropDownButton(col, row, dropDown, event) && IsCellEnterable(col, row)) {
     // The drop-down of the cell opens for its row (or closes when it was open for it).
     changed = SelectRowByClick(row, 0, true);
     std::unique_ptr<VValueSingle> value(GetCellValue(col, row, nullptr));
@@ -516,6 +549,9 @@ IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row,
     VPoint point = event->GetPosition();
     view->GetWindow().LocalToGlobal(point);
     dropDown->HandleCellClick(row, cell, point, value.get());
+    // The cell's drop-down keeps the arrow keys once its pop-up closed.
+    fDropDownColumn = view->GetColumnAt(col);
+    view->SetCurrentCell(col, row);
   } else if (IsCheckBoxColumn(col) && view->GetColumnAt(col)->IsEnterable() && IsCellEnterable(col, row)) {
     // The check box of a boolean cell takes the click: the value turns round.
     changed = SelectRowByClick(row, 0, true);
@@ -577,12 +613,35 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   // An open pop-up takes the keys first.
   if (VGridDropDown* dropDown = fOpenDropDown) {
     const sLONG row = dropDown->GetOpenRow();
-    const sLONG answer = dropDown->HandleCellKey(event, row, VRect(), nullptr);
+    // A pop-up closed but not gone yet opens again on its cell's value.
+    sLONG col = 0;
+    for (sLONG c = 1; c <= view->GetColumnCount() && col == 0; ++c)
+      if (view->GetColumnAt(c)->GetBuiltDropDown() == dropDown) col = c;
+    std::unique_ptr<VValueSingle> value(col > 0 && IsRowShown(row) ? GetCellValue(col, row, nullptr) : nullptr);
+    const sLONG answer =
+        dropDown->HandleCellKey(event, row, col > 0 ? GlobalCellRect(col, row) : VRect(), value.get());
     if (answer != VGridDropDown::kKeyNotHandled) {
       if (outHandled) *outHandled = true;
       RequestRedraw();
       return kGridHandled;
     }
+  }
+  // Up and down on a clicked drop-down cell open its pop-up again for the current row.
+  if ((key == kKeyUp || key == kKeyDown) && !IsEditing() && fDropDownColumn && IsRowShown(fCurrentRow)) {
+    sLONG col = 0;
+    for (sLONG c = 1; c <= view->GetColumnCount() && col == 0; ++c)
+      if (view->GetColumnAt(c) == fDropDownColumn) col = c;
+    VGridDropDown* dropDown = col > 0 ? PrepareDropDown(col) : nullptr;
+    if (dropDown && dropDown->IsEnabled()) {
+      std::unique_ptr<VValueSingle> value(GetCellValue(col, fCurrentRow, nullptr));
+      if (dropDown->HandleCellKey(event, fCurrentRow, GlobalCellRect(col, fCurrentRow), value.get()) ==
+          VGridDropDown::kKeyHandled) {
+        if (outHandled) *outHandled = true;
+        RequestRedraw();
+        return kGridHandled;
+      }
+    }
+    fDropDownColumn = nullptr;
   }
   if (IsEditing()) {
     const sLONG col = fEditedCol, row = fEditedRow;
@@ -652,6 +711,43 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   return kGridHandled;
 }
 
+IGridViewController::sLONG VFormGrid::HeaderCursor(Pane* pane, const VPoint& pos, sLONG* outCursor) {
+  if (outCursor) *outCursor = 0;
+  VGridView* view = GetGridView();
+  if (!view || !pane || !view->AllowsColumnSizing()) return kGridHandled;
+  const sLONG group = pane->GetGroup();
+  const GReal x = pos.GetX() + pane->GetOffsetX();
+  sLONG col = view->GetColumnAt(x, group);
+  // Just right of a column's left edge, a drag resizes the visible column on the left.
+  if (col > 1 && x - view->GetCVColLeft(col, group) <= 3) col = view->GetColumnAt(view->GetCVColLeft(col, group) - 1, group);
+  VGridColumn* column = col > 0 ? view->GetColumnAt(col) : nullptr;
+  return column && column->IsResizable() ? kGridOwnCursor : kGridHandled;
+}
+
+IGridViewController::sLONG VFormGrid::FooterCursor(Pane* pane, const VPoint& pos, sLONG* outCursor) {
+  return HeaderCursor(pane, pos, outCursor);
+}
+
+VString VFormGrid::GetTipAt(Pane* pane, const VPoint& local, VRect* outArea) const {
+  VGridView* view = GetGridView();
+  VString tip;
+  if (!view || !pane || pane->GetRole() == ECellPaneRole::Body) return tip;
+  const sLONG group = pane->GetGroup();
+  const sLONG col = view->GetColumnAt(local.GetX() + pane->GetOffsetX(), group);
+  VGridColumn* column = col > 0 ? view->GetColumnAt(col) : nullptr;
+  if (!column) return tip;
+  if (pane->GetRole() == ECellPaneRole::ColHeader)
+    column->GetHeader()->GetTip(tip);
+  else
+    column->GetFooter()->GetTip(tip);
+  if (outArea) {
+    const VRect bounds = pane->GetWindowBounds();
+    *outArea = VRect(bounds.GetX() + view->GetCVColLeft(col, group) - pane->GetOffsetX(), bounds.GetY(),
+                     view->GetColumnWidth(col), bounds.GetHeight());
+  }
+  return tip;
+}
+
 VRect VFormGrid::GlobalCellRect(sLONG col, sLONG row) const {
   VGridView* view = GetGridView();
   if (!view) return VRect();
@@ -667,11 +763,21 @@ VRect VFormGrid::GlobalCellRect(sLONG col, sLONG row) const {
   return VRect(corner.GetX(), corner.GetY(), cell.GetWidth(), cell.GetHeight());
 }
 
+bool VFormGrid::OnDropDownButton(sLONG col, sLONG row, const VGridDropDown* dropDown, VMouseEvent* event) const {
+  // Cells that take only the list's items open it wherever they are clicked; the others keep
+  // their clicks for typing, but for the button at their right.
+  if (dropDown->IsWholeCell() || dropDown->IsRequired() || !IsTextEntryColumn(col)) return true;
+  VPoint point = event->GetPosition();
+  GetGridView()->GetWindow().LocalToGlobal(point);
+  return dropDown->GetControlRect(GlobalCellRect(col, row)).HitTest(point);
+}
+
 VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {
   VGridView* view = GetGridView();
   VGridColumn* column = view ? view->GetColumnAt(col) : nullptr;
   VGridDropDown* dropDown = column ? column->GetDropDown() : nullptr;
   if (!dropDown) return nullptr;
+  column->RefreshDropDownItems();
   dropDown->SetHostWindow(view->GetWindow());
   dropDown->SetOpenObserver([this](VGridDropDown* open) { fOpenDropDown = open; });
   // The column may have moved while its pop-up was open: it is found again by itself.

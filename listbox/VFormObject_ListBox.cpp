@@ -8,6 +8,8 @@
 #include "design/VQzDatabaseDesignView.h"
 #include "forms/VFormContext.h"
 #include "forms/VScriptRef.h"
+#include "forms/input/FocusByPart.h"
+#include "forms/objects/VFormObjectRef.h"
 #include "forms/saisierec.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VFormGrid_Array.h"
@@ -16,6 +18,7 @@
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -53,6 +56,12 @@ class VGridHostFrame : public VHostedFrame {
     if (!view) return;
     const VPoint point(event.where.h, event.where.v);
     VRefPtr<VMouseEvent> native = NativeEvent(event, kEventMouseDown);
+    // A right click while a cell is edited opens the text menu of its editor.
+    if (native->IsRightButton() && fGrid->IsEditing()) {
+      fGrid->ShowCellTextMenu(view->GetWindow(), point);
+      fOwner->Invalidate(false, false);
+      return;
+    }
     fWidths.clear();
     for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnWidth(c));
     fPressed = view->HitTest(point);
@@ -72,7 +81,12 @@ class VGridHostFrame : public VHostedFrame {
     fOwner->Invalidate(false, false);
   }
 
-  void MouseMoved(const VFormPoint& where) override { Track(where, kEventMouseMoved); }
+  void MouseMoved(const VFormPoint& where) override {
+    if (fPressed)
+      Track(where, kEventMouseMoved);
+    else
+      Hover(VPoint(where.h, where.v));
+  }
   void HandleMouseCaptureIdle(const VFormPoint& where) override { Track(where, kEventMouseMoved); }
 
   void MouseUp(const VFormMouseEvent& event) override {
@@ -139,6 +153,24 @@ class VGridHostFrame : public VHostedFrame {
                                                            event.rightButton ? sLONG(VMouseEvent::kRightButton)
                                                                              : sLONG(VMouseEvent::kMainButton),
                                                            modifiers, event.clickCount));
+  }
+
+  // Over the headers and footers: the resize cursor where a drag would resize a column, and the
+  // help tip of the part under the mouse.
+  void Hover(const VPoint& point) {
+    VGridView* view = fGrid->GetGridView();
+    auto* pane = view ? dynamic_cast<VCellScrolledView*>(view->HitTest(point)) : nullptr;
+    VPoint local = point;
+    if (pane) pane->HwndToFrame(local);
+    const ECursor cursor = pane ? view->GetPaneCursor(pane, local) : ECursor::Arrow;
+    VWindow window = view ? view->GetWindow() : VWindow();
+    if (IWindowServer* server = GetWindowServer(); server && !window.IsNull())
+      server->SetCursor(window.GetNativeWindow(), cursor);
+    VRect area;
+    const VString tip = pane ? fGrid->GetTipAt(pane, local, &area) : VString();
+    if (tip.IsEmpty() || window.IsNull()) return;
+    if (VToolTipsManager::IsTipShown() && VToolTipsManager::GetTipText() == tip) return;
+    VToolTipsManager::CreateTip(window, tip, area, true, 0, 0);
   }
 
   void Track(const VFormPoint& where, uLONG kind) {
@@ -260,12 +292,43 @@ sLONG VFormObject_ListBox::RaiseColumnEvent(sLONG event, sLONG col) {
   const VScriptRef ref(database, column->GetObjectName(), column->GetMethodID(), uLONG(mask), uLONG(mask >> 32));
   sLONG delivered = event;
   if (!ref.IsEventEnabled(event, &delivered)) return 0;
-  // The method may delete its own column: nothing of it is used once the method has run.
+  // The method may delete its own column: nothing of it is used once the method has run. Its
+  // Self is the column's variable, kept apart from the column for that reason.
+  VariableReference self{};
+  const bool hasSelf = column->GetData() && column->GetData()->GetVariableReference(&self);
+  const RunningColumn outer = fRunningColumn;
+  fRunningColumn = {true, hasSelf, self};
   sLONG result = 0;
   database->RunFormMethodCode(context->GetLanguageContext(), context, this, context->GetTable(), column->GetMethodID(),
                               delivered, &result);
+  fRunningColumn = outer;
   Invalidate(false, false);
   return result;
+}
+
+bool VFormObject_ListBox::GetVariableReference(VariableReference* outReference) const {
+  if (!fRunningColumn.running) return VFormFrame_Base::GetVariableReference(outReference);
+  if (fRunningColumn.hasVariable && outReference) *outReference = fRunningColumn.variable;
+  return fRunningColumn.hasVariable;
+}
+
+bool VFormObject_ListBox::MatchesReference(const VFormObjectRef* reference) const {
+  if (!fRunningColumn.running || !reference || reference->IsByName()) return VFormFrame_Base::MatchesReference(reference);
+  VString name;
+  GetName(name);
+  VariableReference own{};
+  return VFormFrame_Base::GetVariableReference(&own) && reference->Matches(name, &own);
+}
+
+sLONG VFormObject_ListBox::FindColumn(const VFormObjectRef* reference) const {
+  VGridView* view = GetGridView();
+  for (sLONG c = 1; view && reference && c <= view->GetColumnCount(); ++c) {
+    VGridColumn* column = view->GetColumnAt(c);
+    VariableReference shown{};
+    const bool hasVariable = column->GetData() && column->GetData()->GetVariableReference(&shown);
+    if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr)) return c;
+  }
+  return 0;
 }
 
 VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetGridView() : nullptr; }
@@ -398,6 +461,19 @@ namespace {
 
 VFormContext::FormObjectFactory gPreviousFactory = nullptr;
 
+// The list box of a designated column takes the focus; the column hears of it first.
+VFormObject* ListBoxOfFocusedColumn(VFormContext* form, const VFormObjectRef* reference) {
+  for (VFormObjectIterator it(form); it.GetCurrent(); it.Next()) {
+    auto* list = dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(it.GetCurrent()));
+    const sLONG col = list ? list->FindColumn(reference) : 0;
+    if (col > 0 && list->CanTakeFocusAt(3, -1)) {
+      list->RaiseColumnFocusEvent(col);
+      return list;
+    }
+  }
+  return nullptr;
+}
+
 VObject* CreateWithListBoxes(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
   if (record.kind == kRecordListBox && dynamic_cast<VListBoxRecord*>(&record))
     return new VFormObject_ListBox(&context, &record, page);
@@ -410,4 +486,5 @@ void InstallListBoxServices() {
   if (VFormContext::GetFormObjectFactory() == &CreateWithListBoxes) return;
   gPreviousFactory = VFormContext::GetFormObjectFactory();
   VFormContext::SetFormObjectFactory(&CreateWithListBoxes);
+  SetFocusPartResolver(&ListBoxOfFocusedColumn);
 }

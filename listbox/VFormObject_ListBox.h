@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "forms/objects/controls/VFormFrame_Base.h"
+#include "language/values/VariableReference.h"
 
 class IQzDatabase;
 class VFormGrid;
 class VGridView;
+class VFormObjectRef;
 class VListBoxRecord;
 class VScriptRef;
 
@@ -25,6 +27,10 @@ class VFormObject_ListBox : public VFormFrame_Base {
   // The event the list box raised last and its column and row (for the language's queries).
   nexa::sLONG GetEventColumn() const { return fEventColumn; }
   nexa::sLONG GetEventRow() const { return fEventRow; }
+  // The first column the reference designates by its name or its variable, 0 none.
+  nexa::sLONG FindColumn(const VFormObjectRef* reference) const;
+  // A focus given by a reference to the column: its method hears of it before the list box's.
+  void RaiseColumnFocusEvent(nexa::sLONG col) { RaiseColumnEvent(15, col); }
 
   // --- VFormObject ---
   nexa::sLONG GetObjectType() const override { return 7; }
@@ -40,6 +46,10 @@ class VFormObject_ListBox : public VFormFrame_Base {
   bool Clear() override;
   bool IsEntryAllowed(nexa::sLONG = 0) const override { return true; }
   bool CanTakeFocus(nexa::sLONG cause) const override;
+  // While a column's method runs, the column's variable (the method's Self).
+  bool GetVariableReference(VariableReference* outReference) const override;
+  // By its own variable even then: a command naming the list box still finds it.
+  bool MatchesReference(const VFormObjectRef* reference) const override;
   void Idle() override;
   // One page: the rows after those printed before that fit; true once every row is printed.
   bool DrawForPrint(nexa::VGraphicContext* context) override;
@@ -59,6 +69,11 @@ class VFormObject_ListBox : public VFormFrame_Base {
   std::unique_ptr<VFormGrid> fGrid;
   VScriptRef* fScriptRef = nullptr;  // owned
   nexa::sLONG fEventColumn = 0, fEventRow = 0;
+  struct RunningColumn {
+    bool running = false, hasVariable = false;
+    VariableReference variable{};
+  };
+  RunningColumn fRunningColumn;
 };
 
 // Makes the form runtime build list box objects for list box records (the factory before it

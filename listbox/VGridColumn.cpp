@@ -7,6 +7,8 @@
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridDropDown.h"
+#include "lists/VTree.h"
+#include "lists/VTreeCommands.h"
 #include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
@@ -101,10 +103,12 @@ void VGridHeader::SaveToBag(VValueBag& bag) const {
     if (fIconLocation != 1) icon->SetLong("location", fIconLocation);
     icon->SetString("name_id", fIconName);
   }
+  SaveTip(bag);
 }
 
 void VGridHeader::LoadFromDefinition(const VValueBag& bag) {
   bag.GetString("object_name", fObjectName);
+  LoadTip(bag);
   VString title;
   bag.GetString("title", title);
   SetTitle(title);
@@ -118,6 +122,23 @@ void VGridHeader::LoadFromDefinition(const VValueBag& bag) {
     icon->GetString("name_id", name);
     SetIcon(source, name, location);
   }
+}
+
+// ---- VGridCellTip
+
+sLONG VGridCellTip::SetTip(const VString& text) {
+  fHasTip = true;
+  fTip = text.GetLength() > kMaxLength ? text.GetSubString(1, kMaxLength) : text;
+  return text.GetLength();
+}
+
+void VGridCellTip::SaveTip(VValueBag& bag) const {
+  if (fHasTip) bag.SetString("help_tip", fTip);
+}
+
+void VGridCellTip::LoadTip(const VValueBag& bag) {
+  VString tip;
+  if (bag.GetString("help_tip", tip)) SetTip(tip);
 }
 
 // ---- VGridFooter
@@ -147,10 +168,12 @@ void VGridFooter::SaveToBag(VValueBag& bag) const {
   VRefPtr<VValueBag> display = VRefPtr<VValueBag>::Adopt(new VValueBag);
   fDisplayer.SaveToBag(*display);
   if (!display->IsEmpty()) bag.AddElement("display", display.Get());
+  SaveTip(bag);
 }
 
 void VGridFooter::LoadFromDefinition(const VValueBag& bag) {
   bag.GetString("object_name", fObjectName);
+  LoadTip(bag);
   bag.GetLong("footercontent", fContent);
   if (const VValueBag* variable = bag.GetElement("variable")) fVariable->ReadFromBag(*variable);
   bag.GetLong("value_kind", fValueKind);
@@ -166,7 +189,10 @@ VGridColumn::VGridColumn()
   SetWidth(kDefaultWidth);
 }
 
-VGridColumn::~VGridColumn() = default;
+VGridColumn::~VGridColumn() {
+  for (VTree*& list : fLists)
+    if (list) list->Release();
+}
 
 VGridData* VGridColumn::GetRowStyleData(sLONG type) const {
   return type >= 0 && type < 3 ? fRowStyle[type].Get() : nullptr;
@@ -271,9 +297,9 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   if (!fEnterable) entry->SetBool("enterable", false);
   if (fContextMenu) entry->SetBool("contextualmenu", true);
   if (!fEntryFilter.IsEmpty()) entry->SetString("entry_filter", fEntryFilter);
-  if (fChoiceList != -1) entry->SetLong("choice_list", fChoiceList);
-  if (fRequiredList != -1) entry->SetLong("required_list", fRequiredList);
-  if (fExcludedList != -1) entry->SetLong("excluded_list", fExcludedList);
+  if (fListIds[kChoiceList] != -1) entry->SetLong("choice_list", fListIds[kChoiceList]);
+  if (fListIds[kRequiredList] != -1) entry->SetLong("required_list", fListIds[kRequiredList]);
+  if (fListIds[kExcludedList] != -1) entry->SetLong("excluded_list", fListIds[kExcludedList]);
   if (fSaveMode != 1) entry->SetLong("choice_list_savemode", fSaveMode);
   if (fAutoInsert) entry->SetBool("choice_list_autoinsert", true);
   if (fAllowDeletion) entry->SetBool("choice_list_allowdeletion", true);
@@ -296,6 +322,108 @@ void VGridColumn::SetChoiceItems(std::vector<VString> items, bool required) {
   fDropDownBuilt = false;
 }
 
+bool VGridColumn::HasRequiredChoices() const {
+  return fLists[kRequiredList] || (fChoicesRequired && !fChoiceItems.empty());
+}
+
+bool VGridColumn::HasChoiceList() const { return fLists[kChoiceList] || !fChoiceItems.empty(); }
+
+sWORD VGridColumn::GetListId(sLONG kind) const { return kind >= 0 && kind < 3 ? fListIds[kind] : sWORD(-1); }
+
+sLONG VGridColumn::GetListRef(sLONG kind) const {
+  return kind >= 0 && kind < 3 && fLists[kind] ? fLists[kind]->GetListRef() : 0;
+}
+
+void VGridColumn::SetList(sLONG kind, VTree* list) {
+  if (fLists[kind] == list) return;
+  if (list) list->Retain();
+  if (fLists[kind]) fLists[kind]->Release();
+  fLists[kind] = list;
+  // The drop-down is made again for the lists there are now.
+  fDropDown.reset();
+  fDropDownBuilt = false;
+}
+
+void VGridColumn::SetListId(sLONG kind, sWORD id, VQzDatabase* database) {
+  if (kind < 0 || kind >= 3) return;
+  if (id == 0) id = -1;
+  if (id == fListIds[kind] && (id == -1 || fLists[kind])) return;
+  SetList(kind, nullptr);
+  fListIds[kind] = id;
+  if (database) LoadLists(database);
+}
+
+void VGridColumn::SetListRef(sLONG kind, sLONG reference) {
+  if (kind < 0 || kind >= 3) return;
+  fListIds[kind] = -1;
+  VTree* list = reference != 0 ? RetainTreeFromRef(reference) : nullptr;
+  SetList(kind, list);
+  if (list) list->Release();
+}
+
+void VGridColumn::ClearLists() {
+  for (sLONG kind = 0; kind < 3; ++kind) {
+    fListIds[kind] = -1;
+    SetList(kind, nullptr);
+  }
+}
+
+void VGridColumn::LoadLists(VQzDatabase* database) {
+  if (!database) return;
+  for (sLONG kind = 0; kind < 3; ++kind) {
+    if (fListIds[kind] == -1 || fLists[kind]) continue;
+    VTree* list = NewTreeFromChoiceList(fListIds[kind], database);
+    if (!list) continue;
+    SetList(kind, list);
+    // The column's hold is the one that keeps it; the language never named this copy.
+    list->DropLanguageOwnership();
+    list->Release();
+  }
+}
+
+void VGridColumn::SetChoiceSaveMode(sLONG mode) {
+  if (mode == fSaveMode) return;
+  fSaveMode = mode;
+  fDropDown.reset();
+  fDropDownBuilt = false;
+}
+
+std::vector<VString> VGridColumn::GetChoiceValues(std::vector<sLONG>* outRefs) const {
+  std::vector<VString> texts;
+  if (outRefs) outRefs->clear();
+  const VTree* list = fLists[kRequiredList] ? fLists[kRequiredList] : fLists[kChoiceList];
+  if (!list) return fChoiceItems;
+  VTreeItemIterator items(list);
+  while (const VTreeItem* item = items.Next()) {
+    texts.push_back(item->GetTextRef());
+    if (outRefs) outRefs->push_back(item->GetRef());
+  }
+  return texts;
+}
+
+bool VGridColumn::AcceptsText(const VString& text) const {
+  if (fLists[kExcludedList] && fLists[kExcludedList]->FindItemByText(text)) return false;
+  if (fLists[kRequiredList]) return fLists[kRequiredList]->FindItemByText(text) != nullptr;
+  return true;
+}
+
+bool VGridColumn::InsertTypedChoice(const VString& text) {
+  VTree* list = fLists[kChoiceList];
+  if (!list || !fAutoInsert || fSaveMode != 1 || text.IsEmpty() || list->FindItemByText(text)) return false;
+  list->AppendItem(text, 0);
+  RefreshDropDownItems();
+  return true;
+}
+
+void VGridColumn::RefreshDropDownItems() {
+  if (!fDropDown || fDropDown->GetKind() == VGridDropDown::kKindBoolean) return;
+  std::vector<sLONG> refs;
+  fDropDown->SetItems(GetChoiceValues(&refs));
+  // Only a list's items are stored by reference; items of an array by their position.
+  if (!fLists[kRequiredList] && !fLists[kChoiceList]) refs.clear();
+  fDropDown->SetItemRefs(std::move(refs));
+}
+
 VGridDropDown* VGridColumn::GetDropDown() {
   if (!fDropDownBuilt) {
     fDropDownBuilt = true;
@@ -305,10 +433,11 @@ VGridDropDown* VGridColumn::GetDropDown() {
       if (own && own->GetBooleanKind() == 1)
         fDropDown = std::make_unique<VGridDropDown>(std::vector<VString>{own->GetTrueText(), own->GetFalseText()},
                                                     true, VGridDropDown::kKindBoolean);
-    } else if (fData && !fChoiceItems.empty()) {
-      // Save mode 2 keeps the item's position rather than its text.
-      fDropDown = std::make_unique<VGridDropDown>(fChoiceItems, fChoicesRequired,
+    } else if (fData && (HasChoiceList() || fLists[kRequiredList])) {
+      // Save mode 2 keeps the item's reference (or position) rather than its text.
+      fDropDown = std::make_unique<VGridDropDown>(std::vector<VString>{}, HasRequiredChoices(),
                                                   fSaveMode == 2 ? VGridDropDown::kKindPosition : VGridDropDown::kKindText);
+      RefreshDropDownItems();
     }
   }
   if (fDropDown) fDropDown->SetEnabled(fEnterable);
@@ -359,9 +488,9 @@ void VGridColumn::LoadFromDefinition(const VValueBag& bag, IQzDatabase* structur
     entry->GetBool("enterable", fEnterable);
     entry->GetBool("contextualmenu", fContextMenu);
     entry->GetString("entry_filter", fEntryFilter);
-    entry->GetWord("choice_list", fChoiceList);
-    entry->GetWord("required_list", fRequiredList);
-    entry->GetWord("excluded_list", fExcludedList);
+    entry->GetWord("choice_list", fListIds[kChoiceList]);
+    entry->GetWord("required_list", fListIds[kRequiredList]);
+    entry->GetWord("excluded_list", fListIds[kExcludedList]);
     entry->GetLong("choice_list_savemode", fSaveMode);
     entry->GetBool("choice_list_autoinsert", fAutoInsert);
     entry->GetBool("choice_list_allowdeletion", fAllowDeletion);

@@ -14,8 +14,29 @@
 class VGridColumn;
 class VGridDropDown;
 class VFormGrid;
+class VQzDatabase;
+class VTree;
 
-class VGridHeader : public nexa::VCell {
+// The help tip of a header or a footer: a plain text of at most 512 characters.
+class VGridCellTip {
+ public:
+  enum : nexa::sLONG { kMaxLength = 512 };
+  // Answers the length of the text given.
+  nexa::sLONG SetTip(const nexa::VString& text);
+  // Leaves the out text alone when no tip was set.
+  void GetTip(nexa::VString& out) const {
+    if (fHasTip) out = fTip;
+  }
+  bool HasTip() const { return fHasTip && !fTip.IsEmpty(); }
+  void SaveTip(nexa::VValueBag& bag) const;
+  void LoadTip(const nexa::VValueBag& bag);
+
+ private:
+  bool fHasTip = false;
+  nexa::VString fTip;
+};
+
+class VGridHeader : public nexa::VCell, public VGridCellTip {
  public:
   explicit VGridHeader(VGridColumn* column);
 
@@ -65,7 +86,7 @@ class VGridHeader : public nexa::VCell {
   nexa::sLONG fHover = 0;
 };
 
-class VGridFooter : public nexa::VCell {
+class VGridFooter : public nexa::VCell, public VGridCellTip {
  public:
   explicit VGridFooter(VGridColumn* column);
 
@@ -128,10 +149,43 @@ class VGridColumn : public nexa::VCellColumn {
   const std::vector<nexa::VString>& GetDefaultValues() const { return fDefaultValues; }
   void ClearDefaultValues() { fDefaultValues.clear(); }
   void AddDefaultValue(const nexa::VString& text) { fDefaultValues.push_back(text); }
-  // The texts a cell may take from a drop-down (required: no other text may be typed).
+  // The texts a cell may take from a drop-down given as an array (required: no other text may
+  // be typed). The lists below come first.
   const std::vector<nexa::VString>& GetChoiceItems() const { return fChoiceItems; }
   void SetChoiceItems(std::vector<nexa::VString> items, bool required);
-  bool HasRequiredChoices() const { return fChoicesRequired && !fChoiceItems.empty(); }
+  // A required list or required items: the cells take nothing else, and are not typed into.
+  bool HasRequiredChoices() const;
+
+  // ---- The choice, required and excluded lists: a choice list of the database by number, or a
+  // hierarchical list by its reference number. The column holds the list until it is replaced
+  // or cleared; a list that no longer exists gives nothing.
+  enum EListKind : nexa::sLONG { kChoiceList = 0, kRequiredList = 1, kExcludedList = 2 };
+  // -1 none.
+  nexa::sWORD GetListId(nexa::sLONG kind) const;
+  // Loaded at once when the database is given, else when the list box binds its columns.
+  void SetListId(nexa::sLONG kind, nexa::sWORD id, VQzDatabase* database);
+  // 0 none.
+  nexa::sLONG GetListRef(nexa::sLONG kind) const;
+  void SetListRef(nexa::sLONG kind, nexa::sLONG reference);
+  void ClearLists();
+  // The lists given by number that are not loaded yet.
+  void LoadLists(VQzDatabase* database);
+  bool HasChoiceList() const;
+  // 1 the text, 2 the item's reference (of a list) or position (of items).
+  nexa::sLONG GetChoiceSaveMode() const { return fSaveMode; }
+  void SetChoiceSaveMode(nexa::sLONG mode);
+  void SetChoiceAutoInsert(bool on) { fAutoInsert = on; }
+  // The texts a drop-down offers: the required list's top-level items, else the choice list's,
+  // else the choice items; the references of the list's items go to outRefs.
+  std::vector<nexa::VString> GetChoiceValues(std::vector<nexa::sLONG>* outRefs = nullptr) const;
+  // A typed text that may go into a cell: no item of the excluded list, an item of the required
+  // list when there is one.
+  bool AcceptsText(const nexa::VString& text) const;
+  // With auto-insertion and the text saved, a typed text that is not yet an item of the choice
+  // list is appended to it; true when it was.
+  bool InsertTypedChoice(const nexa::VString& text);
+  // The drop-down takes the lists' present items before it opens.
+  void RefreshDropDownItems();
   // The drop-down of the cells, made on first use: a boolean column whose own format shows the
   // two texts, or a column with choices (null: none). It follows the column's enterable flag.
   VGridDropDown* GetDropDown();
@@ -170,7 +224,7 @@ class VGridColumn : public nexa::VCellColumn {
   bool fEnterable = true;
   nexa::VString fEntryFilter;
   bool fContextMenu = false;
-  nexa::sWORD fChoiceList = -1, fRequiredList = -1, fExcludedList = -1;
+  nexa::sWORD fListIds[3] = {-1, -1, -1};
   nexa::sLONG fFormatKind = 1;
   nexa::sLONG fSaveMode = 1;
   bool fAutoInsert = false, fAllowDeletion = false;
@@ -184,6 +238,8 @@ class VGridColumn : public nexa::VCellColumn {
   nexa::VRefPtr<VGridFooter> fFooter;
   std::vector<nexa::VString> fChoiceItems;
   bool fChoicesRequired = false;
+  VTree* fLists[3] = {nullptr, nullptr, nullptr};  // retained
+  void SetList(nexa::sLONG kind, VTree* list);
   std::unique_ptr<VGridDropDown> fDropDown;
   bool fDropDownBuilt = false;
 };

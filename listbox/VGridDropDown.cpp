@@ -1,5 +1,7 @@
 #include "listbox/VGridDropDown.h"
 
+#include <algorithm>
+
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
@@ -27,6 +29,9 @@ VString VGridDropDown::GetCurrentText(const VValueSingle* value) const {
   if (fKind == kKindBoolean) {
     const size_t at = value->GetBoolean() ? 0 : 1;
     if (at < fItems.size()) text = fItems[at];
+  } else if (fKind == kKindPosition && fRefs.size() == fItems.size() && !fRefs.empty()) {
+    const auto at = std::find(fRefs.begin(), fRefs.end(), value->GetLong());
+    if (at != fRefs.end()) text = fItems[size_t(at - fRefs.begin())];
   } else if (fKind == kKindPosition) {
     const sLONG position = value->GetLong();
     if (position >= 1 && size_t(position) <= fItems.size()) text = fItems[size_t(position - 1)];
@@ -39,7 +44,8 @@ VString VGridDropDown::GetCurrentText(const VValueSingle* value) const {
 std::unique_ptr<VValueSingle> VGridDropDown::ValueForChoice(sLONG index) const {
   if (index < 0 || size_t(index) >= fItems.size()) return nullptr;
   if (fKind == kKindBoolean) return std::make_unique<VBoolean>(index == 0);
-  if (fKind == kKindPosition) return std::make_unique<VLong>(index + 1);
+  if (fKind == kKindPosition)
+    return std::make_unique<VLong>(size_t(index) < fRefs.size() ? fRefs[size_t(index)] : index + 1);
   return std::make_unique<VString>(fItems[size_t(index)]);
 }
 

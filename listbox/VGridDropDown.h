@@ -37,6 +37,8 @@ class VGridDropDown : public nexa::IDropDownListener {
 
   const std::vector<nexa::VString>& GetItems() const { return fItems; }
   void SetItems(std::vector<nexa::VString> items) { fItems = std::move(items); }
+  // The items of a hierarchical list: a position choice stores the item's reference instead.
+  void SetItemRefs(std::vector<nexa::sLONG> refs) { fRefs = std::move(refs); }
   nexa::sLONG GetKind() const { return fKind; }
   bool IsRequired() const { return fRequired; }
   bool IsWholeCell() const { return fWholeCell; }
@@ -87,6 +89,7 @@ class VGridDropDown : public nexa::IDropDownListener {
   void Deliver(nexa::sLONG row, const nexa::VValueSingle& value);
 
   std::vector<nexa::VString> fItems;
+  std::vector<nexa::sLONG> fRefs;
   bool fRequired, fWholeCell;
   nexa::sLONG fKind;
   bool fEnabled = true;

@@ -6,6 +6,7 @@
 #include "platform/fundus/VValue.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/tagwork/VSpanTextParser.h"
 
 using namespace nexa;
 
@@ -16,14 +17,23 @@ VGridInputTextBox::~VGridInputTextBox() = default;
 void VGridInputTextBox::SetValue(const VValueSingle* value, const VString& text) {
   fStart.reset(value ? static_cast<VValueSingle*>(value->Clone()) : nullptr);
   fText = text;
-  fUndoText = text;
+  if (fMultiStyle) {
+    std::vector<VTextStyle> styles;
+    // A text that is no span text is taken as plain text.
+    if (!VSpanTextParser::Get()->Parse(text, fText, styles)) fText = text;
+    VSpanTextParser::Get()->Generate(fText, styles, fSpan);
+    fUndoSpan = fStartSpan = fSpan;
+  }
+  fUndoText = fText;
   fModified = false;
   SelectAll();
 }
 
 void VGridInputTextBox::SetText(const VString& text) {
   fUndoText = fText;
+  fUndoSpan = fSpan;
   fText = text;
+  if (fMultiStyle) VSpanTextParser::Get()->Generate(fText, {}, fSpan);
   fModified = true;
   fSelStart = fSelEnd = fText.GetLength();
 }
@@ -33,7 +43,37 @@ void VGridInputTextBox::SelectAll() {
   fSelEnd = fText.GetLength();
 }
 
+std::vector<VTextStyle> VGridInputTextBox::GetStyles() const {
+  std::vector<VTextStyle> styles;
+  VString plain;
+  if (fMultiStyle) VSpanTextParser::Get()->Parse(fSpan, plain, styles);
+  return styles;
+}
+
+void VGridInputTextBox::SetStyledContent(const VString& plain, const std::vector<VTextStyle>& styles, sLONG start,
+                                         sLONG end) {
+  VString span;
+  VSpanTextParser::Get()->Generate(plain, styles, span);
+  if (plain.EqualToStringRaw(fText) && span.EqualToStringRaw(fSpan)) {
+    Select(start, end);
+    return;
+  }
+  fUndoText = fText;
+  fUndoSpan = fSpan;
+  fText = plain;
+  fSpan = span;
+  fModified = true;
+  Select(start, end);
+}
+
+void VGridInputTextBox::Select(sLONG start, sLONG end) {
+  const sLONG length = fText.GetLength();
+  fSelStart = std::clamp<sLONG>(start, 0, length);
+  fSelEnd = std::clamp<sLONG>(end, fSelStart, length);
+}
+
 VValueSingle* VGridInputTextBox::NewValue() const {
+  if (fMultiStyle) return new VString(fSpan);
   if (!fStart || fStart->GetValueKind() == VK_EMPTY) return new VString(fText);
   auto* value = static_cast<VValueSingle*>(fStart->Clone());
   if (value->IsTextKind()) {
@@ -47,8 +87,9 @@ VValueSingle* VGridInputTextBox::NewValue() const {
 }
 
 bool VGridInputTextBox::Undo() {
-  if (fUndoText == fText) return false;
+  if (fUndoText == fText && fUndoSpan == fSpan) return false;
   std::swap(fText, fUndoText);
+  std::swap(fSpan, fUndoSpan);
   fModified = true;
   SelectAll();
   return true;
@@ -67,6 +108,9 @@ void VGridInputTextBox::Replace(const VString& with) {
     text += tail;
   }
   fUndoText = fText;
+  fUndoSpan = fSpan;
+  // The typed text takes the style of the character before it.
+  if (fMultiStyle) VSpanTextParser::Get()->ReplaceRange(fSpan, start, end, with, false);
   fText = text;
   fSelStart = fSelEnd = start + with.GetLength();
   fModified = true;

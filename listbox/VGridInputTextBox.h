@@ -4,9 +4,11 @@
 // the typed text as a value of the kind the cell began with. It remembers the value it started
 // from, so that an edit that ends with the same text changes nothing.
 #include <memory>
+#include <vector>
 
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VRect.h"
+#include "platform/pictor/VTextStyle.h"
 
 namespace nexa {
 class VGraphicContext;
@@ -24,6 +26,20 @@ class VGridInputTextBox {
   ~VGridInputTextBox();
   VGridInputTextBox(const VGridInputTextBox&) = delete;
   VGridInputTextBox& operator=(const VGridInputTextBox&) = delete;
+
+  // A cell of a multi-style column holds styled span text: the editor shows its plain text,
+  // keeps its styles along the typing and gives the span text back. Set before SetValue.
+  void SetMultiStyle(bool on) { fMultiStyle = on; }
+  bool IsMultiStyle() const { return fMultiStyle; }
+  const nexa::VString& GetSpanText() const { return fSpan; }
+  // The text or a style differs from what the edit began with.
+  bool IsStyledTextChanged() const { return !fSpan.EqualToStringRaw(fStartSpan); }
+  // The plain text's style runs (multi-style only).
+  std::vector<nexa::VTextStyle> GetStyles() const;
+  // Text and styles as a styled view left them, with its selection.
+  void SetStyledContent(const nexa::VString& plain, const std::vector<nexa::VTextStyle>& styles, nexa::sLONG start,
+                        nexa::sLONG end);
+  void Select(nexa::sLONG start, nexa::sLONG end);
 
   nexa::sLONG GetColumn() const { return fCol; }
   nexa::sLONG GetRow() const { return fRow; }
@@ -56,6 +72,8 @@ class VGridInputTextBox {
   nexa::sLONG fCol, fRow;
   std::unique_ptr<nexa::VValueSingle> fStart;
   nexa::VString fText, fUndoText;
+  bool fMultiStyle = false;
+  nexa::VString fSpan, fUndoSpan, fStartSpan;
   nexa::sLONG fSelStart = 0, fSelEnd = 0;
   bool fModified = false;
 };

@@ -7,6 +7,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridScrolledView.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VValueBag.h"
@@ -35,8 +36,12 @@ VGridView::VGridView(const VRect& bounds, IGridViewController* controller)
   fFooterHeight.SetMargin1(2);
   fFooterHeight.SetMargin2(2);
   fFooterHeight.SetHeight(1, VGridDynamicHeight::kUnitLines);
-  for (sLONG group = 0; group < 2; ++group)
+  for (sLONG group = 0; group < 2; ++group) {
+    ReplacePane(ECellPaneRole::Body, group, VRefPtr<VGridScrolledView>::Adopt(new VGridScrolledView(this, group)).Get());
     ReplacePane(ECellPaneRole::ColHeader, group, VRefPtr<VColHeaderScrolledView>::Adopt(new VColHeaderScrolledView(this, group)).Get());
+    ReplacePane(ECellPaneRole::ColFooter, group,
+                VRefPtr<VColFooterScrolledView>::Adopt(new VColFooterScrolledView(this, group)).Get());
+  }
   SetPaintOrder(0);
   SetDrawGhostRowCell(true);
   SetCellSelectionMode(3);
@@ -50,6 +55,26 @@ VGridView::~VGridView() = default;
 // ---- Columns
 
 VCellColumn* VGridView::DoCreateColumn() { return new VGridColumn(); }
+
+ECursor VGridView::GetPaneCursor(VCellScrolledView* pane, const VPoint& local) {
+  if (!pane || pane->GetRole() == ECellPaneRole::Body) return ECursor::Arrow;
+  sLONG cursor = 0;
+  const sLONG answer = !fController                                  ? kGridNotHandled
+                       : pane->GetRole() == ECellPaneRole::ColHeader ? fController->HeaderCursor(pane, local, &cursor)
+                                                                     : fController->FooterCursor(pane, local, &cursor);
+  if (answer == kGridHandled || pane->GetRole() != ECellPaneRole::ColHeader || !AllowsColumnSizing())
+    return ECursor::Arrow;
+  // Where a press in the headers resizes a column: within 3 pixels of its right edge.
+  const GReal x = local.GetX() + pane->GetOffsetX();
+  GReal right = 0;
+  for (sLONG c = 1; c <= GetColumnCount(); ++c) {
+    const VCellColumn* column = GetColumn(c);
+    if (column->GetGroup() != pane->GetGroup() || !column->IsVisible()) continue;
+    right += column->GetWidth();
+    if (std::fabs(x - right) <= 3 && column->IsResizable()) return ECursor::ResizeLeftRight;
+  }
+  return ECursor::Arrow;
+}
 
 VGridColumn* VGridView::GetColumnAt(sLONG position) const { return static_cast<VGridColumn*>(GetColumn(position)); }
 

@@ -24,6 +24,9 @@ class VGridView : public nexa::VCellView {
   VGridView(const nexa::VRect& bounds, IGridViewController* controller);
 
   IGridViewController* GetController() const { return fController; }
+  // The pointer over a pane (pane coordinates): the resize cursor at a column's right edge in
+  // the headers, when the controller leaves the cursor to the view; the plain one elsewhere.
+  nexa::ECursor GetPaneCursor(nexa::VCellScrolledView* pane, const nexa::VPoint& local);
   // The owner goes before the view: the view asks nothing more.
   void DetachController() { fController = nullptr; }
 

@@ -1343,7 +1343,14 @@ Json FormWriter::Object(LayoutObject& o) {
         bool enterable = true;
         if (const VValueBag* entry = bag->GetElement(VString("enterability")); entry && entry->GetBool(VString("enterable"), enterable))
           written["enterable"] = enterable;
+        VString flags;
+        if (const VValueBag* language = bag->GetElement(VString("language"));
+            language && language->GetString(VString("script_flags"), flags))
+          written["events"] = EventsJSON(EventMaskFromText(flags));
       }
+      // The column's own method goes to its file, as it was read.
+      std::string method = MethodText(column->GetObjectMethodID());
+      if (!method.empty()) WriteFile(fFolder / (fFormName + "." + U8(column->name) + ".txt"), method);
       columns.push_back(written);
     }
     if (!columns.empty()) j["columns"] = columns;

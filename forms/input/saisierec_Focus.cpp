@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "forms/VFormContext.h"
+#include "forms/input/FocusByPart.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
@@ -11,6 +12,8 @@ using nexa::sLONG;
 using nexa::uLONG;
 
 namespace {
+
+FocusPartResolver gFocusPartResolver = nullptr;
 
 void Replace(nexa::VRefCountable*& slot, VFormObjectRef* reference) {
   if (reference) reference->Retain();
@@ -30,6 +33,8 @@ VFormObject* FirstMatching(VFormContext* form, const VFormObjectRef* reference, 
 }
 
 }  // namespace
+
+void SetFocusPartResolver(FocusPartResolver resolver) { gFocusPartResolver = resolver; }
 
 void saisierec::RequestFocus(VFormObjectRef* reference, uLONG formSerial, sLONG element, bool useElement) {
   Replace(fPendingFocus, reference);
@@ -57,7 +62,9 @@ void saisierec::ApplyPendingFocus() {
     if (!reference || reference->IsEmpty()) {
       if (ownForm) SetFocusTo(nullptr, 3);
     } else if (ownForm) {
-      if (VFormObject* object = FirstMatching(form, reference, true)) SetFocusTo(object->GetRecord(), 3);
+      VFormObject* object = FirstMatching(form, reference, true);
+      if (!object && gFocusPartResolver) object = gFocusPartResolver(form, reference);
+      if (object) SetFocusTo(object->GetRecord(), 3);
     }
     LeaveEventHandling(true);
     if (reference) reference->Release();

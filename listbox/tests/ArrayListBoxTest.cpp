@@ -9,16 +9,22 @@
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VGridAsyncOperation.h"
+#include "listbox/VGridCellTextMenu.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
 #include "listbox/VGridView.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTree.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VString.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/tagwork/VSpanTextParser.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
@@ -265,6 +271,134 @@ TEST_F(ArrayListBoxTest, TabAndShiftTabMoveThroughTheEnterableCells) {
   EXPECT_EQ(list->GetEditedRow(), 1);
 }
 
+// Three columns of 120 pixels: the edges lie at 120 and 240 of the header pane.
+TEST_F(ArrayListBoxTest, TheResizeCursorShowsOnlyAtAnEdgeADragWouldMove) {
+  MakeTen();
+  VGridView* view = list->GetGridView();
+  VCellScrolledView* headers = view->GetPane(ECellPaneRole::ColHeader, 1);
+  VCellScrolledView* footers = view->GetPane(ECellPaneRole::ColFooter, 1);
+  ASSERT_NE(headers, nullptr);
+  struct Case {
+    GReal x;
+    bool firstResizable, resize;
+    sLONG answer;
+  } cases[] = {
+      {122, true, true, kGridOwnCursor},   // just right of the edge: the column on the left
+      {122, false, false, kGridHandled},   // which may not be resized, whatever column 2 allows
+      {118, true, true, kGridOwnCursor},   {118, false, false, kGridHandled},
+      {60, true, false, kGridOwnCursor},   // the middle of a column shows no resize cursor
+      {2, true, false, kGridOwnCursor},    // near column 1's left edge: column 1 itself
+      {2, false, false, kGridHandled},     {239, false, true, kGridOwnCursor},
+  };
+  for (const Case& c : cases) {
+    view->GetColumnAt(1)->SetResizable(c.firstResizable);
+    sLONG cursor = -1;
+    EXPECT_EQ(list->HeaderCursor(headers, VPoint(c.x, 5), &cursor), c.answer) << c.x << c.firstResizable;
+    EXPECT_EQ(cursor, 0);
+    EXPECT_EQ(view->GetPaneCursor(headers, VPoint(c.x, 5)) == ECursor::ResizeLeftRight, c.resize)
+        << c.x << c.firstResizable;
+    if (footers) {
+      EXPECT_EQ(view->GetPaneCursor(footers, VPoint(c.x, 5)), ECursor::Arrow);
+    }
+  }
+  view->SetColumnSizing(false);
+  EXPECT_EQ(view->GetPaneCursor(headers, VPoint(118, 5)), ECursor::Arrow);
+  EXPECT_EQ(view->GetPaneCursor(view->GetPane(ECellPaneRole::Body, 1), VPoint(118, 5)), ECursor::Arrow);
+}
+
+TEST_F(ArrayListBoxTest, TheTipOfAHeaderIsItsOwnAndKeptWithTheDefinition) {
+  MakeTen();
+  VGridView* view = list->GetGridView();
+  VGridHeader* header = view->GetHeaderAt(2);
+  EXPECT_EQ(header->SetTip(VString(std::string(600, 'x').c_str())), 600);
+  VString tip;
+  header->GetTip(tip);
+  EXPECT_EQ(tip.GetLength(), 512);
+  header->SetTip(VString("Towns of the people"));
+  VRect area;
+  VCellScrolledView* headers = view->GetPane(ECellPaneRole::ColHeader, 1);
+  EXPECT_EQ(list->GetTipAt(headers, VPoint(130, 5), &area).ToUTF8(), "Towns of the people");
+  EXPECT_EQ(area.GetWidth(), 120);
+  EXPECT_EQ(area.GetX(), headers->GetWindowBounds().GetX() + 120);
+  EXPECT_EQ(list->GetTipAt(headers, VPoint(10, 5), &area).ToUTF8(), "");
+  EXPECT_EQ(list->GetTipAt(view->GetPane(ECellPaneRole::Body, 1), VPoint(130, 5), &area).ToUTF8(), "");
+  // Saved with the header and read back; a footer's the same way.
+  view->GetFooterAt(1)->SetTip(VString("Sum"));
+  VValueBag bag;
+  VString kind;
+  view->GetColumnAt(2)->SaveToBag(bag, kind);
+  VRefPtr<VGridColumn> copy = VRefPtr<VGridColumn>::Adopt(new VGridColumn);
+  copy->LoadFromDefinition(bag, nullptr);
+  VString back;
+  copy->GetHeader()->GetTip(back);
+  EXPECT_EQ(back.ToUTF8(), "Towns of the people");
+  VValueBag footerBag;
+  view->GetColumnAt(1)->SaveToBag(footerBag, kind);
+  copy->LoadFromDefinition(footerBag, nullptr);
+  back = VString();
+  copy->GetFooter()->GetTip(back);
+  EXPECT_EQ(back.ToUTF8(), "Sum");
+}
+
+TEST_F(ArrayListBoxTest, AMultiStyleCellIsEditedWithItsStylesAndTheTextMenu) {
+  Make("Text array(aNote;0)\rText array(aNote;2)\raNote{1}:=\"<span style=\\\"font-weight:bold\\\">Big</span> day\"\r"
+       "aNote{2}:=\"plain\"",
+       {"aNote"});
+  VGridColumn* column = list->GetGridView()->GetColumnAt(1);
+  VGridFormat format;
+  format.SetMultiStyle(true);
+  column->GetOrCreateDisplayer(0)->SetFormat(format, -1, nullptr);
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  VGridInputTextBox* editor = list->GetCellEditor();
+  EXPECT_TRUE(editor->IsMultiStyle());
+  EXPECT_EQ(editor->GetText().ToUTF8(), "Big day");
+  // The whole menu of a styled text: Cut, Copy, Paste and the font, style, size and colours.
+  {
+    VGridCellTextMenu menu(editor);
+    VFormPoint at;
+    VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(menu.NewMenu(at));
+    ASSERT_TRUE(items);
+    EXPECT_GT(items->CountItems(), 7);
+  }
+  // Typed at the end, the text keeps the bold of its first word; "day" made bold by the menu.
+  Key(kKeyEnd);
+  Key(0, "!");
+  editor->Select(4, 7);
+  events.clear();
+  EXPECT_TRUE(list->DoCellTextMenuItem(VString("5:10")));
+  EXPECT_NE(events.find("45c1r1"), std::string::npos) << events;
+  Key(kKeyReturn);
+  VString plain;
+  std::vector<VTextStyle> styles;
+  ASSERT_TRUE(VSpanTextParser::Get()->Parse(VString(Cell(1, 1).c_str()), plain, styles)) << Cell(1, 1);
+  EXPECT_EQ(plain.ToUTF8(), "Big day!");
+  std::string bold;
+  for (sLONG i = 0; i < plain.GetLength(); ++i) {
+    bool on = false;
+    for (const VTextStyle& run : styles)
+      if (run.GetBegin() <= i && i < run.GetEnd() && run.GetBold() == VTextStyle::kOn) on = true;
+    bold += on ? 'b' : '.';
+  }
+  EXPECT_EQ(bold, "bbb.bbb.");
+  // An edit that changes nothing stores nothing.
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  events.clear();
+  Key(kKeyReturn);
+  EXPECT_EQ(events.find("20c1"), std::string::npos) << events;
+  // A plain column's menu has no style items; its item cuts the editor's text.
+  column->GetOrCreateDisplayer(0)->SetFormat(VGridFormat(), -1, nullptr);
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  EXPECT_FALSE(list->GetCellEditor()->IsMultiStyle());
+  VGridCellTextMenu plainMenu(list->GetCellEditor());
+  VFormPoint at;
+  VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(plainMenu.NewMenu(at));
+  EXPECT_EQ(items->CountItems(), 3);
+  EXPECT_TRUE(list->DoCellTextMenuItem(VString("6:1")));
+  EXPECT_EQ(list->GetCellEditor()->GetText().ToUTF8(), "");
+  Key(kKeyEscape);
+  EXPECT_EQ(Cell(1, 2), "plain");
+}
+
 TEST_F(ArrayListBoxTest, FindingASelectableRowEndsAfterOneTurn) {
   MakeTen();
   VGridView* view = list->GetGridView();
@@ -439,6 +573,13 @@ class DropDownListBoxTest : public ArrayListBoxTest {
     SetWindowServer(previous);
   }
   VGridDropDown* Open() { return list->GetOpenDropDown(); }
+  // A click on the drop-down button at the right of a cell.
+  void ClickButton(sLONG col, sLONG row) {
+    const VRect cell = list->GlobalCellRect(col, row);
+    VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(
+        kEventMouseDown, VPoint(cell.GetRight() - 4, cell.GetY() + cell.GetHeight() / 2), VMouseEvent::kMainButton, 0, 1));
+    list->CellMouseDown(nullptr, col, row, event.Get(), 0);
+  }
 
   VHeadlessWindowServer server;
   IWindowServer* previous = nullptr;
@@ -487,12 +628,42 @@ TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
   EXPECT_EQ(Open(), nullptr);
 }
 
+TEST_F(DropDownListBoxTest, TheArrowsOpenTheClosedPopUpOfTheClickedCell) {
+  Make("Text array(aColour;0)\rText array(aColour;3)\raColour{2}:=\"red\"", {"aColour"});
+  list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green"), VString("blue")}, true);
+  Click(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  // Closed but not yet gone (no idle time between the keys), it opens again on the cell's item.
+  Key(kKeyEscape);
+  Key(kKeyDown);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetChoice(), 0);
+  Key(kKeyEscape);
+  list->IdleControls();
+  ASSERT_EQ(Open(), nullptr);
+  // Closed, the cell's drop-down takes the arrow: open again on the current item, for row 2.
+  Key(kKeyDown);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->GetOpenRow(), 2);
+  EXPECT_EQ(Open()->GetChoice(), 0);
+  Key(kKeyDown);
+  Key(kKeyReturn);
+  list->IdleControls();
+  EXPECT_EQ(Elements("aColour"), ",green,,");
+  EXPECT_EQ(Selected(), "2 ");
+  // A click elsewhere gives the arrows back to the rows.
+  Click(1, 11);
+  Key(kKeyDown);
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_EQ(Selected(), "1 ");
+}
+
 TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {
   // Chosen by Tab and by Return: the column and its drop-down go while the choice is stored.
   std::string stored;
   for (sLONG key : {kKeyTab, kKeyReturn}) {
     stored.clear();
-    Make("Text array(aColour;2)\rText array(aOther;2)", {"aColour", "aOther"});
+    Make("Text array(aColour;0)\rText array(aColour;2)\rText array(aOther;2)", {"aColour", "aOther"});
     list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green")}, false);
     list->SetObjectEventHandler([this, &stored](sLONG event, sLONG col, sLONG) {
       if (event == kGridEventDataChange && col == 1) {
@@ -501,7 +672,7 @@ TEST_F(DropDownListBoxTest, AMethodMayDeleteTheColumnWhoseChoiceItHears) {
       }
       return 0;
     });
-    Click(1, 1);
+    ClickButton(1, 1);
     ASSERT_NE(Open(), nullptr);
     Key(kKeyDown);
     Key(key);
@@ -528,6 +699,137 @@ TEST_F(DropDownListBoxTest, ABooleanColumnShowingItsTextsChoosesTrueWithTheFirst
   Key(kKeyHome);
   Key(kKeyReturn);
   EXPECT_EQ(Elements("aPaid"), "False,True,");
+}
+
+// The choice lists of the database, saved by a method: "Colours" (red 11, green 12) and
+// "Banned" (grey).
+class ChoiceListBoxTest : public DropDownListBoxTest {
+ protected:
+  void SetUp() override {
+    DropDownListBoxTest::SetUp();
+    ASSERT_EQ(db->Run("vL:=New list\rAppend list item(vL;\"red\";11)\rAppend list item(vL;\"green\";12)\r"
+                      "Save choice list(vL;\"Colours\")\rCLEAR LIST(vL)\r"
+                      "vL:=New list\rAppend list item(vL;\"grey\";1)\rSave choice list(vL;\"Banned\")\rCLEAR LIST(vL)"),
+              0);
+    VEnumManager_resource* lists = GetDatabaseEnumManager(db->Database());
+    ASSERT_NE(lists, nullptr);
+    ASSERT_TRUE(lists->FindIdByName(VString("Colours"), &colours));
+    ASSERT_TRUE(lists->FindIdByName(VString("Banned"), &banned));
+  }
+  VGridColumn* Column() { return list->GetGridView()->GetColumnAt(1); }
+  std::string Items() {
+    std::string texts;
+    for (const VString& item : Column()->GetChoiceValues()) texts += item.ToUTF8() + ",";
+    return texts;
+  }
+  void Type(sLONG row, const char* text) {
+    ASSERT_TRUE(list->BeginEdit(1, row, false));
+    Key(0, text);
+    Key(kKeyReturn);
+  }
+
+  sLONG colours = 0, banned = 0;
+};
+
+TEST_F(ChoiceListBoxTest, AListByNumberIsLoadedWhenTheListBoxBindsAndOffersItsItems) {
+  Make("Text array(aColour;0)\rText array(aColour;3)", {"aColour"});
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), nullptr);
+  EXPECT_EQ(Column()->GetListRef(VGridColumn::kChoiceList), 0) << "nothing loaded without a database";
+  list->Prepare();
+  const sLONG reference = Column()->GetListRef(VGridColumn::kChoiceList);
+  EXPECT_NE(reference, 0);
+  EXPECT_EQ(Items(), "red,green,");
+  // Typed into as well, the cell opens its list from the button only.
+  Click(1, 2);
+  Click(1, 2);
+  EXPECT_EQ(Open(), nullptr);
+  EXPECT_TRUE(list->IsEditPending()) << "a second click on the chosen row types into its cell";
+  ClickButton(1, 2);
+  EXPECT_FALSE(list->IsEditPending());
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(Open()->IsRequired());
+  Key(kKeyHome);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), ",red,,");
+  // The id is what the definition keeps; read back, the list comes with the binding.
+  VValueBag bag;
+  VString kind;
+  Column()->SaveToBag(bag, kind);
+  ASSERT_NE(bag.GetElement("enterability"), nullptr);
+  sLONG stored = 0;
+  EXPECT_TRUE(bag.GetElement("enterability")->GetLong("choice_list", stored));
+  EXPECT_EQ(stored, colours);
+  // The column's hold is the list's only one: it goes with the list box.
+  list.reset();
+  VTree* gone = RetainTreeFromRef(reference);
+  EXPECT_EQ(gone, nullptr);
+  if (gone) gone->Release();
+}
+
+TEST_F(ChoiceListBoxTest, ARequiredListIsChosenFromAndNeverTyped) {
+  Make("Text array(aColour;0)\rText array(aColour;2)", {"aColour"});
+  EXPECT_TRUE(list->IsTextEntryColumn(1));
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(banned), db->Database());
+  Column()->SetListId(VGridColumn::kRequiredList, nexa::sWORD(colours), db->Database());
+  EXPECT_FALSE(list->IsTextEntryColumn(1));
+  EXPECT_FALSE(list->BeginEdit(1, 1, false));
+  // The required list's items, not the choice list's.
+  EXPECT_EQ(Items(), "red,green,");
+  Click(1, 1);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(Open()->IsRequired());
+  Key(kKeyEnd);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), "green,,");
+  EXPECT_TRUE(Column()->AcceptsText(VString("red")));
+  EXPECT_FALSE(Column()->AcceptsText(VString("blue")));
+  Column()->ClearLists();
+  EXPECT_TRUE(list->IsTextEntryColumn(1));
+  EXPECT_EQ(Column()->GetListId(VGridColumn::kRequiredList), -1);
+}
+
+TEST_F(ChoiceListBoxTest, AnExcludedItemIsRefusedAndANewTextJoinsTheChoiceListOnce) {
+  Make("Text array(aColour;0)\rText array(aColour;3)", {"aColour"});
+  Column()->SetListId(VGridColumn::kExcludedList, nexa::sWORD(banned), db->Database());
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), db->Database());
+  Column()->SetChoiceAutoInsert(true);
+  events.clear();
+  Type(1, "grey");
+  EXPECT_EQ(Cell(1, 1), "");
+  EXPECT_EQ(events.find("20c1"), std::string::npos) << events;
+  Type(1, "blue");
+  EXPECT_EQ(Cell(1, 1), "blue");
+  EXPECT_NE(events.find("20c1r1"), std::string::npos) << events;
+  EXPECT_EQ(Items(), "red,green,blue,");
+  Type(2, "blue");
+  Type(3, "red");
+  EXPECT_EQ(Items(), "red,green,blue,");
+  // Saved by reference, nothing is inserted.
+  Column()->SetChoiceSaveMode(2);
+  Type(3, "violet");
+  EXPECT_EQ(Items(), "red,green,blue,");
+}
+
+TEST_F(ChoiceListBoxTest, SaveModeTwoStoresTheItemsReference) {
+  Make("Longint array(aCode;0)\rLongint array(aCode;2)", {"aCode"});
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(colours), db->Database());
+  Column()->SetChoiceSaveMode(2);
+  ClickButton(1, 2);
+  ASSERT_NE(Open(), nullptr);
+  Key(kKeyEnd);
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aCode"), "0,12,");
+  VLong green(12);
+  EXPECT_EQ(list->PrepareDropDown(1)->GetCurrentText(&green).ToUTF8(), "green");
+  // A list by its reference number, then none.
+  ASSERT_EQ(db->Run("vMine:=New list\rAppend list item(vMine;\"one\";5)"), 0);
+  Column()->SetListRef(VGridColumn::kChoiceList, sLONG(db->Number("vMine")));
+  EXPECT_EQ(Column()->GetListRef(VGridColumn::kChoiceList), sLONG(db->Number("vMine")));
+  EXPECT_EQ(Column()->GetListId(VGridColumn::kChoiceList), -1);
+  EXPECT_EQ(Items(), "one,");
+  ASSERT_EQ(db->Run("CLEAR LIST(vMine)"), 0);
+  Column()->SetListRef(VGridColumn::kChoiceList, 0);
+  EXPECT_EQ(Column()->GetDropDown(), nullptr);
 }
 
 TEST(VGridDropDown, ChoicesAreStoredByKindAndShownBack) {

@@ -10,6 +10,7 @@
 #include "language/values/ValueCell.h"
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridScrolledView.h"
 #include "listbox/VGridView.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
@@ -484,6 +485,46 @@ TEST(SelectRange, RowsPastTheArrayNeverGrowIt) {
   number.type = VT_REAL;
   VRefPtr<VDataSource> real = VRefPtr<VDataSource>::Adopt(new VDataSource_value(&number, false, 0));
   EXPECT_NE(SelectRange(real.Get(), 1, 1, 0, &changed), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Five columns of 120 pixels, in a view 400 pixels wide.
+TEST_F(GridViewTest, TheBodyPaneTellsTheColumnsItShowsAndAppliesAPendingWidthOnce) {
+  for (sLONG group = 0; group < 2; ++group) {
+    EXPECT_NE(dynamic_cast<VGridScrolledView*>(view->GetPane(ECellPaneRole::Body, group)), nullptr);
+    EXPECT_NE(dynamic_cast<VColFooterScrolledView*>(view->GetPane(ECellPaneRole::ColFooter, group)), nullptr);
+    EXPECT_NE(dynamic_cast<VColHeaderScrolledView*>(view->GetPane(ECellPaneRole::ColHeader, group)), nullptr);
+  }
+  auto* body = dynamic_cast<VGridScrolledView*>(view->GetPane(ECellPaneRole::Body, 1));
+  sLONG first = -1, last = -1;
+  body->GetColsRange(first, last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 0);
+  AddColumns({"a", "b", "c", "d", "e"});
+  body->GetColsRange(first, last);
+  EXPECT_EQ(first, 1);
+  EXPECT_LE(last, 4);
+  EXPECT_GE(last, 3);
+  view->ScrollTo(200, 0);
+  body->GetColsRange(first, last);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 5);
+  // Only the width of the column being resized is kept; applied once.
+  body->SetPendingColumn(2);
+  body->NoteColumnWidth(3, 10);
+  body->NoteColumnWidth(2, 80);
+  EXPECT_TRUE(body->ApplyPendingWidth());
+  EXPECT_EQ(view->GetColumnWidth(2), 80);
+  EXPECT_EQ(body->GetPendingColumn(), -1);
+  EXPECT_FALSE(body->ApplyPendingWidth());
+  // A column past the last is neither applied nor forgotten.
+  body->SetPendingColumn(9);
+  body->NoteColumnWidth(9, 50);
+  EXPECT_FALSE(body->ApplyPendingWidth());
+  EXPECT_EQ(body->GetPendingColumn(), 9);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/fundus/VValue.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
 
 using namespace nexa;
@@ -278,4 +279,56 @@ TEST_F(ListBoxCommands, TheHierarchyReadsBackAsPointersAndItsBreaksOpenByState) 
   EXPECT_TRUE(grid->IsBreakRowCollapsed(breakRow));
   Out("List box set node state(*;\"lb\";3;1)");
   EXPECT_FALSE(grid->IsBreakRowCollapsed(breakRow));
+}
+
+TEST_F(ListBoxCommands, TheObjectListCommandsReachColumnsByName) {
+  Out("vL:=New list\rAppend list item(vL;\"Lyon\";1)\rAppend list item(vL;\"Nice\";2)\r"
+      "Save choice list(vL;\"Towns\")\rCLEAR LIST(vL)");
+  VGridColumn* town = List()->GetGridView()->GetColumnAt(3);
+  // The kind stands between the object and the name; without it the choice list.
+  EXPECT_EQ(Out("Set list by name(*;\"colTown\";\"Towns\")\rSet list by name(*;\"colTown\";2;\"Towns\")\r"
+                "vOut:=Object list name(*;\"colTown\")+\",\"+Object list name(*;\"colTown\";1)+\",\"+"
+                "Object list name(*;\"colTown\";2)"),
+            "Towns,,Towns");
+  EXPECT_NE(town->GetListRef(VGridColumn::kChoiceList), 0);
+  EXPECT_EQ(town->GetChoiceValues().size(), 2u);
+  EXPECT_FALSE(town->AcceptsText(VString("Nice")));
+  // By reference: the column holds the method's list; the number reads back.
+  EXPECT_EQ(Out("vMine:=New list\rAppend list item(vMine;\"Paris\";1)\r"
+                "Set object list by reference(*;\"colTown\";1;vMine)\r"
+                "vOut:=String(Num(Object list reference(*;\"colTown\";1)=vMine))"),
+            "1");
+  EXPECT_TRUE(town->HasRequiredChoices());
+  EXPECT_FALSE(List()->GetGrid()->IsTextEntryColumn(3));
+  // An unknown name takes the list away; other columns were never touched.
+  Out("Set list by name(*;\"colTown\";\"Nothing\")");
+  EXPECT_EQ(town->GetListRef(VGridColumn::kChoiceList), 0);
+  EXPECT_EQ(List()->GetGridView()->GetColumnAt(1)->GetListRef(VGridColumn::kExcludedList), 0);
+  Out("CLEAR LIST(vMine)");
+}
+
+TEST_F(ListBoxCommands, AColumnNamedTakesTheFocusForItsListBox) {
+  Out("Go to object(*;\"\")");
+  Controller()->ApplyPendingFocus();
+  ASSERT_EQ(Controller()->GetCurrentObject(), nullptr);
+  Out("Go to object(*;\"colTown\")");
+  Controller()->ApplyPendingFocus();
+  EXPECT_EQ(Controller()->GetCurrentObject(), List()->GetRecord());
+  // A name of nothing leaves the focus where it is.
+  Out("Go to object(*;\"colNothing\")");
+  Controller()->ApplyPendingFocus();
+  EXPECT_EQ(Controller()->GetCurrentObject(), List()->GetRecord());
+}
+
+TEST_F(ListBoxCommands, HeadersAndFootersKeepTheirHelpTips) {
+  VGridColumn* town = List()->GetGridView()->GetColumnAt(3);
+  town->GetHeader()->SetObjectName(VString("hdTown"));
+  town->GetFooter()->SetObjectName(VString("ftTown"));
+  EXPECT_EQ(Out("Set object help tip(*;\"hdTown\";\"The town\")\rSet object help tip(*;\"ft@\";\"Towns\")\r"
+                "vOut:=Object help tip(*;\"hdTown\")+\",\"+Object help tip(*;\"ftTown\")+\",\"+"
+                "Object help tip(*;\"hdNothing\")"),
+            "The town,Towns,");
+  VString tip;
+  List()->GetGridView()->GetColumnAt(1)->GetHeader()->GetTip(tip);
+  EXPECT_EQ(tip.ToUTF8(), "") << "a header without the name keeps no tip";
 }

@@ -3,6 +3,8 @@
 // headers where they are drawn.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
@@ -110,7 +112,9 @@ class ColumnMethodsTest : public FormObjectsFixture {
   void SetUp() override {
     Open(kStructure, {{"forms/Methods.json", kMethodsForm},
                       {"forms/Methods.colA.txt",
-                       "vHeard:=vHeard+\"A\"+String(Form event code)+\" \"\rIf (Form event code=41)\r  $0:=-1\rEnd if"},
+                       "vHeard:=vHeard+\"A\"+String(Form event code)+\" \"\rIf (Form event code=41)\r  $0:=-1\rEnd if\r"
+                       "If (Form event code=4)\r  $self:=Object pointer(0)\r  vSelf:=$self->{1}\r"
+                       "  vRows:=List box row count(aOn)\rEnd if"},
                       {"forms/Methods.lbm.txt", "vHeard:=vHeard+\"L\"+String(Form event code)+\" \""}});
     InstallListBoxServices();
     ASSERT_EQ(db->Run("vHeard:=\"\"\rText array(aA;3)\rText array(aB;3)\rFor ($i;1;3)\r  aA{$i}:=String($i)\r"
@@ -148,6 +152,22 @@ TEST_F(ColumnMethodsTest, AColumnsMethodRunsBeforeTheListBoxsAndMayRefuseTheEntr
   EXPECT_EQ(Heard().substr(0, 8), "B42 L42 ");
   EXPECT_EQ(db->Run("vFirst:=aB{1}+aA{1}"), 0);
   EXPECT_EQ(db->Text("vFirst"), "13");
+}
+
+TEST_F(ColumnMethodsTest, SelfInAColumnsMethodIsTheColumnsArray) {
+  ASSERT_EQ(db->Run("vSelf:=\"\""), 0);
+  nexa::VRefPtr<nexa::VMouseEvent> press = nexa::VRefPtr<nexa::VMouseEvent>::Adopt(
+      nexa::VMouseEvent::Create(nexa::kEventMouseDown, nexa::VPoint(10, 5), nexa::VMouseEvent::kMainButton, 0, 1));
+  list->GetGrid()->CellMouseDown(nullptr, 1, 2, press.Get(), 0);
+  EXPECT_NE(Heard().find("A4 "), std::string::npos);
+  EXPECT_EQ(db->Text("vSelf"), "1");
+  // The list box is still found by its own variable while its column's method runs.
+  EXPECT_EQ(db->Number("vRows"), 3);
+  // Outside the column's method the list box is its own variable again.
+  VariableReference own{}, column{};
+  ASSERT_TRUE(list->GetGridView()->GetColumnAt(1)->GetData()->GetVariableReference(&column));
+  list->GetVariableReference(&own);
+  EXPECT_NE(std::memcmp(own.u.variable.name, column.u.variable.name, sizeof own.u.variable.name), 0);
 }
 
 const char* kLinkedForm = R"j({"name": "Linked", "width": 400, "height": 300, "pages": [{"objects": [

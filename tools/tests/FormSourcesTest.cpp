@@ -60,7 +60,8 @@ const char* kHome = R"({
     {"objects": [
       {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems", "link": 2,
        "columns": [{"name": "Column1", "variable": "aItems"},
-                   {"name": "Column2", "variable": "aPrices", "header": "Price", "width": 90, "enterable": false}]},
+                   {"name": "Column2", "variable": "aPrices", "header": "Price", "width": 90, "enterable": false,
+                    "events": ["clicked", 42]}]},
       {"class": "webArea", "name": "Web", "rect": [210, 10, 400, 300], "variable": "vWeb", "url": "vURL", "progress": "vProgress"}
     ]}
   ]
@@ -305,6 +306,7 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
       "End case\n"
       "ALERT(vName)\n";
   WriteText(source / "forms" / "Home.txt", method);
+  WriteText(source / "forms" / "Home.Column2.txt", "vPrice:=aPrices{1}\n");
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
   VError err = VE_OK;
@@ -324,6 +326,9 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   EXPECT_EQ(json(written / "forms" / "Home.json"), nlohmann::json::parse(kHome));
   EXPECT_EQ(json(written / "tables" / "Customer" / "forms" / "Entry.json"), nlohmann::json::parse(kEntry));
   EXPECT_EQ(FileBytes((written / "forms" / "Home.bOK.txt").string()), "Alert(\"ok\")\n");
+  // A list box column's method is written back to its file.
+  EXPECT_EQ(FileBytes((written / "forms" / "Home.Column2.txt").string()), "vPrice:=aPrices{1}\n");
+  EXPECT_FALSE(fs::exists(written / "forms" / "Home.Column1.txt"));
   std::string expected = method;
   expected.replace(expected.find("ALERT"), 5, "Alert");
   EXPECT_EQ(FileBytes((written / "forms" / "Home.txt").string()), expected);

@@ -62,16 +62,53 @@ sLONG SelectionState(const nexa::VStyledTextEditView& view, VTextStyle::Tristate
 uLONG VFormObjectTextEdit_ContextMenu::TextColorValue(sLONG item) { return item >= 0 && item < 18 ? kTextColors[item] : 0; }
 uLONG VFormObjectTextEdit_ContextMenu::BackColorValue(sLONG item) { return item >= 0 && item < 18 ? kBackColors[item] : 0; }
 
+namespace {
+
+// The text entry as the menu's target.
+class EntryTarget : public IStyledTextMenuTarget {
+ public:
+  explicit EntryTarget(VFormObject_TextEdit* entry) : fEntry(entry) {}
+  nexa::VStyledTextEditView* GetMenuTextView() const override { return fEntry ? fEntry->GetTextView() : nullptr; }
+  bool IsMenuTextCurrent() const override { return fEntry->IsControllerCurrentObject(); }
+  bool IsMenuTextStyled() const override { return !fEntry->IsReadOnly() && fEntry->IsStyledText(); }
+  bool CutMenuText() override { return fEntry->Cut(); }
+  bool CopyMenuText() override { return fEntry->Copy(); }
+  bool PasteMenuText() override { return fEntry->Paste(); }
+  void ShowMenuFontPanel() override { fEntry->ShowFontPanel(); }
+  void MenuTextChanged() override {
+    // A change of the text is an edit: the object is modified and its methods hear of it once.
+    fEntry->SetModified(true);
+    fEntry->TextChangedByCommand();
+  }
+
+ private:
+  VFormObject_TextEdit* fEntry;
+};
+
+}  // namespace
+
 VMenu* VFormObjectTextEdit_ContextMenu::NewMenu(bool readOnly, VFormPoint& ioPoint) const {
   auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetObject());
-  nexa::VStyledTextEditView* view = entry ? entry->GetTextView() : nullptr;
+  if (!entry) return nullptr;
+  return NewStyledTextMenu(EntryTarget(entry), readOnly, ioPoint);
+}
+
+bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
+  auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetObject());
+  if (!entry) return false;
+  EntryTarget target(entry);
+  return DispatchStyledTextMenu(target, chosen);
+}
+
+VMenu* NewStyledTextMenu(const IStyledTextMenuTarget& target, bool readOnly, VFormPoint& ioPoint) {
+  nexa::VStyledTextEditView* view = target.GetMenuTextView();
   if (!view) return nullptr;
   auto* root = new VMenu();
   sLONG start, end;
   view->GetSelection(start, end);
   // Only a caret: the menu opens beside it rather than over it.
   if (start >= end) ioPoint.h = nexa::sWORD(ioPoint.h + 8);
-  const bool current = entry->IsControllerCurrentObject();
+  const bool current = target.IsMenuTextCurrent();
   if (current && view->IsEnabledContinuousSpellCheck()) {
     std::vector<nexa::VSpellMenuItem> items;
     bool suggestions = false;
@@ -90,7 +127,7 @@ VMenu* VFormObjectTextEdit_ContextMenu::NewMenu(bool readOnly, VFormPoint& ioPoi
     root->AppendItem(Label("CommonMenuItemCopy"), Id(kTagRoot, kCopy));
     root->AppendItem(Label("CommonMenuItemPaste"), Id(kTagRoot, kPaste))->SetEnabled(!readOnly);
   }
-  if (current && !readOnly && !entry->IsReadOnly() && entry->IsStyledText()) {
+  if (current && !readOnly && target.IsMenuTextStyled()) {
     root->AppendSeparator();
     root->AppendItem(Label("CommonShowFontDialog"), Id(kTagRoot, kFontPanel))->SetChecked(nexa::VFontPanel::Get()->IsVisible());
     // The fonts used last, the selection's checked.
@@ -159,9 +196,8 @@ void VFormObjectTextEdit_ContextMenu::Show(const VFormPoint& point, sLONG mode) 
   if (shown) Dispatch(contextual->GetChosenCommandID());
 }
 
-bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
-  auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetObject());
-  nexa::VStyledTextEditView* view = entry ? entry->GetTextView() : nullptr;
+bool DispatchStyledTextMenu(IStyledTextMenuTarget& target, const VString& chosen) {
+  nexa::VStyledTextEditView* view = target.GetMenuTextView();
   const std::string id = chosen.ToUTF8();
   const size_t colon = id.find(':');
   if (!view || colon == std::string::npos) return false;
@@ -177,9 +213,9 @@ bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
   bool done = true;
   switch (tag) {
     case kTagRoot:
-      if (value == kCut) return entry->Cut();
-      if (value == kCopy) return entry->Copy();
-      if (value == kPaste) return entry->Paste();
+      if (value == kCut) return target.CutMenuText();
+      if (value == kCopy) return target.CopyMenuText();
+      if (value == kPaste) return target.PasteMenuText();
       if (value == kFontPanel) {
         nexa::VFontPanel* panel = nexa::VFontPanel::Get();
         if (panel->IsVisible()) {
@@ -187,7 +223,7 @@ bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
           return true;
         }
         // Beside the windows: each font chosen there applies to the selection.
-        entry->ShowFontPanel();
+        target.ShowMenuFontPanel();
         return true;
       }
       if (sLONG(value) >= kFirstSpelling) view->OnSpellCheckContextMenuSelectItem(sLONG(value));
@@ -235,10 +271,6 @@ bool VFormObjectTextEdit_ContextMenu::Dispatch(const VString& chosen) {
     }
     default: done = false; break;
   }
-  // A change of the text is an edit: the object is modified and its methods hear of it once.
-  if (view->GetChangeStamp() != stamp) {
-    entry->SetModified(true);
-    entry->TextChangedByCommand();
-  }
+  if (view->GetChangeStamp() != stamp) target.MenuTextChanged();
   return done;
 }

@@ -8,7 +8,29 @@
 
 namespace nexa {
 class VMenu;
-}
+class VStyledTextEditView;
+}  // namespace nexa
+
+// What the styled text menu works on: a text entry, or the editor of a list box cell.
+class IStyledTextMenuTarget {
+ public:
+  virtual ~IStyledTextMenuTarget() = default;
+  virtual nexa::VStyledTextEditView* GetMenuTextView() const = 0;
+  // The text has the entry focus: spelling, Cut, Copy and Paste are offered.
+  virtual bool IsMenuTextCurrent() const = 0;
+  // Its styles may be changed: the style, size, colour and font items are offered.
+  virtual bool IsMenuTextStyled() const = 0;
+  virtual bool CutMenuText() = 0;
+  virtual bool CopyMenuText() = 0;
+  virtual bool PasteMenuText() = 0;
+  virtual void ShowMenuFontPanel() = 0;
+  // An item changed the text.
+  virtual void MenuTextChanged() = 0;
+};
+
+// The menu over a target (retained; null without a text view) and the item chosen done.
+nexa::VMenu* NewStyledTextMenu(const IStyledTextMenuTarget& target, bool readOnly, VFormPoint& ioPoint);
+bool DispatchStyledTextMenu(IStyledTextMenuTarget& target, const nexa::VString& chosen);
 
 class VFormObjectTextEdit_ContextMenu : public VFormObject_ContextMenu {
  public:
