@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "legacy/compat/MacCharset.h"
 #include "lists/VTreeCommands.h"
@@ -25,7 +26,7 @@ const VString kDistantChildrenID("DistantChildrenID");
 
 }  // namespace
 
-void SetTreeIconMaker(TreeIconMaker maker) { gIconMaker = maker; }
+TreeIconMaker SetTreeIconMaker(TreeIconMaker maker) { return std::exchange(gIconMaker, maker); }
 void SetTreeTextLocalizer(TreeTextLocalizer localizer) { gTextLocalizer = localizer; }
 
 bool DecodeTreeIconReference(sLONG reference, sLONG* outKind, sLONG* outNumber) {
@@ -35,6 +36,14 @@ bool DecodeTreeIconReference(sLONG reference, sLONG* outKind, sLONG* outNumber) 
   if (outNumber) *outNumber = number;
   if (kind == 0) return number != 0;
   return kind == 1 || kind == 2;
+}
+
+nexa::VPicture* MakeTreeBoxPicture(VQzDatabase* database, sLONG number) {
+  if (!gIconMaker || number == 0) return nullptr;
+  if (number > 0 && number <= 0xFFFF) return gIconMaker(database, 0, number);
+  sLONG kind = 0, low = 0;
+  if (!DecodeTreeIconReference(number, &kind, &low)) return nullptr;
+  return gIconMaker(database, kind, low);
 }
 
 // --- VTreeCustomData ---------------------------------------------------------------------------

@@ -340,7 +340,15 @@ void VFormObject_Tree::Draw(nexa::VGraphicContext* context, sLONG mode) {
   VFormFrame_Base::Draw(context, mode);
 }
 
-void VFormObject_Tree::Attach(sLONG) { LinkToVariableList(); }
+void VFormObject_Tree::Attach(sLONG) {
+  // Idle time opens the editor a slow second click asked for.
+  fWantsIdle = true;
+  LinkToVariableList();
+}
+
+void VFormObject_Tree::Idle() {
+  if (VTreeViewArea* area = GetArea()) area->Idle();
+}
 
 void VFormObject_Tree::BoundsChanged(const VRect& before, const VRect& after) {
   VFormFrame_Base::BoundsChanged(before, after);

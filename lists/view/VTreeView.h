@@ -153,6 +153,12 @@ class VTreeViewArea : public IDisplayLink {
   void DrawRows(nexa::VGraphicContext* context);
   void DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGeometry& row);
   nexa::sLONG HitTestCachedRows(const nexa::VPoint& point, VTreeViewRowGeometry* outRow) const;
+  // Boxes drawn by the look: the list has no pictures of its own and its appearance is 0 or 2.
+  bool UsesThemedBoxes() const;
+  // One of the expand/collapse pictures the list names, scaled into the box.
+  void DrawNodePicture(nexa::VGraphicContext* context, nexa::sLONG number, const nexa::VRect& rect);
+  // The program's pair of box pictures for appearance 1: collapsed, then expanded.
+  static constexpr nexa::sLONG kAppearanceBoxPicture = 140;
   const std::vector<VTreeViewRowGeometry>& GetGeometryCache() const { return fGeometry; }
   bool IsGeometryValid() const { return fCacheEnabled && !fGeometryStale; }
 
@@ -193,6 +199,10 @@ class VTreeViewArea : public IDisplayLink {
   // Commits (event 20, the text set even when unchanged) or drops the text.
   void EndEditing(bool cancel);
   bool IsEditing() const { return fEditing; }
+  // A slow second click on the selected item's text asked for an edit, opened by Idle once the
+  // double-click interval has passed since that click.
+  bool IsEditScheduled() const { return fEditScheduled; }
+  void Idle();
   const nexa::VString& GetEditText() const { return fEditText; }
 
   // --- settings ---
@@ -242,6 +252,7 @@ class VTreeViewArea : public IDisplayLink {
   nexa::sLONG fEnterKeyMode = 0;
   nexa::GReal fVirtualX = 0, fVirtualY = 0, fVirtualWidth = 0, fVirtualHeight = 0;
   bool fEditing = false;
+  bool fEditScheduled = false;
   bool fEditAllSelected = false;
   nexa::VString fEditText;
   nexa::uLONG fLastClickTime = 0;  // of the last click on an item's text; 0 after the focus left
@@ -331,6 +342,7 @@ class VFormObject_Tree : public VFormFrame_Base {
   void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
   bool SelectAll() override;
   bool Clear() override;
+  void Idle() override;
   void MouseLeave(const VFormPoint& point) override;
   // Drops: the row under the drag is the drop position.
   void TrackDragPosition(const nexa::VPoint& global) override;

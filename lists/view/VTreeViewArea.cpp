@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "forms/FormEvents.h"
@@ -612,7 +613,13 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
     context->SetFillColor(kHoverColor);
     context->FillRect(band);
   }
-  if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty()) {
+  if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty() &&
+      !UsesThemedBoxes()) {
+    // The list's own pair of pictures (collapsed, then expanded), or the program's.
+    const VTree* list = GetList();
+    const sLONG first = list->GetIcon() != 0 ? list->GetIcon() : list->GetAppearance() == 1 ? kAppearanceBoxPicture : 0;
+    if (first != 0) DrawNodePicture(context, row.collapsed ? first : first + 1, row.boxRect);
+  } else if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty()) {
     // A triangle pointing right when collapsed, down when expanded.
     const VRect& b = row.boxRect;
     const GReal cx = b.GetLeft() + b.GetWidth() / 2, cy = b.GetTop() + b.GetHeight() / 2;
@@ -686,6 +693,19 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
     context->SetLineColor(nexa::VColor(0, 0, 128));
     context->FrameRect(row.visibleTextRect);
   }
+}
+
+bool VTreeViewArea::UsesThemedBoxes() const {
+  const VTree* list = GetList();
+  return !list || (list->GetIcon() == 0 && (list->GetAppearance() == 0 || list->GetAppearance() == 2));
+}
+
+void VTreeViewArea::DrawNodePicture(nexa::VGraphicContext* context, sLONG number, const VRect& rect) {
+  VQzDatabase* database = nullptr;
+  if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) database = object->GetContextDatabase();
+  if (!database && GetList()) database = GetList()->GetDatabase();
+  std::unique_ptr<nexa::VPicture> picture(MakeTreeBoxPicture(database, number));
+  if (picture && !picture->IsEmpty()) context->DrawPicture(*picture, rect);
 }
 
 // --- hover, tooltips, drags --------------------------------------------------------------------
@@ -828,6 +848,7 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
     return;
   }
   const bool doubleClick = clicks > 1;
+  bool scheduleEdit = false;
   if ((part == kTreeHitText || part == kTreeHitIcon) && !doubleClick && fParent && fParent->StartItemDrag(item)) return;
   if (part == kTreeHitText) {
     // A slow second click on the selected item's text edits it, when the list lets users edit
@@ -836,10 +857,12 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
     const bool slow = fLastClickTime != 0 && now - fLastClickTime >= nexa::uLONG(nexa::VEventMgr::GetDoubleClickTime());
     const bool editable = list->GetEditableByUser() && item->IsEnterable();
     fLastClickTime = now;
-    if (!shift && !command && !doubleClick && editable && slow && fSelection.IsSelected(item)) {
-      BeginEditing(item);
-      return;
-    }
+    // The editor opens at idle time once a double-click can no longer follow, so that a
+    // double-click on the item never edits it.
+    scheduleEdit = !shift && !command && !doubleClick && editable && slow && fSelection.IsSelected(item);
+    fEditScheduled = scheduleEdit;
+  } else if (doubleClick && part == kTreeHitIcon) {
+    fEditScheduled = false;
   }
   const bool toggle = part == kTreeHitBox || (doubleClick && list->GetDoubleClickToggles());
   // Selection by the modifiers.
@@ -865,7 +888,19 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
   if (toggle && item->HasChildren()) ToggleItem(item);
   if (changed) SendFormEvent(kEventSelectionChange);
   SendFormEvent(doubleClick ? kEventDoubleClick : kEventClick);
+  // The text to edit starts at the left edge.
+  if (scheduleEdit && fVirtualX != 0) SetVirtualPosition(0, fVirtualY);
   if (object) object->Invalidate(false, false);
+}
+
+void VTreeViewArea::Idle() {
+  if (fEditing || !fEditScheduled) return;
+  const nexa::uLONG now = nexa::VSystem::GetTickCount();
+  if (now - fLastClickTime < nexa::uLONG(nexa::VEventMgr::GetDoubleClickTime())) return;
+  fEditScheduled = false;
+  if (fVirtualX != 0) SetVirtualPosition(0, fVirtualY);
+  VRefPtr<VTreeItem> current = Hold(fSelection.RetainLast());
+  BeginEditing(current.Get());
 }
 
 bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift) {
