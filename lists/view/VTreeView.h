@@ -343,6 +343,9 @@ class VFormObject_Tree : public VFormFrame_Base {
   bool SelectAll() override;
   bool Clear() override;
   void Idle() override;
+  // An item's text being edited in place keeps every key: Return, Enter and Tab end the edit,
+  // Escape drops it, before the form sees them.
+  bool KeepsKey(nexa::sLONG) const override { return GetArea() && GetArea()->IsEditing(); }
   void MouseLeave(const VFormPoint& point) override;
   // Drops: the row under the drag is the drop position.
   void TrackDragPosition(const nexa::VPoint& global) override;
