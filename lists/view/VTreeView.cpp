@@ -11,6 +11,7 @@
 #include "lists/VTreeCommands.h"
 #include "lists/VTreeIcons.h"
 #include "lists/VTreeWalks.h"
+#include "lists/view/VFormObject_listView.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/VDragDropSettings.h"
@@ -127,6 +128,11 @@ void VTreeView::Draw(nexa::VGraphicContext* context, bool) {
   context->SetTransform(shifted);
   fArea->DrawRows(context);
   context->SetTransform(saved);
+  if (const GReal boundary = fArea->GetColumnBoundary(); boundary > 0) {
+    const GReal x = std::trunc(content.GetLeft() + boundary) + 0.5;
+    context->SetLineColor(nexa::VColor(200, 200, 200));
+    context->DrawLine(x, content.GetTop(), x, content.GetBottom());
+  }
   context->RestoreClip();
   if (HasVerticalBar()) {
     // A track and a thumb in proportion to the part shown.
@@ -211,8 +217,20 @@ void VTreeView::MouseMoved(const VFormPoint& point) {
 }
 
 bool VTreeView::StartItemDrag(VTreeItem* item) {
-  VDragDropSettings* settings = fObject ? fObject->GetDragDropSettings() : nullptr;
   const VFormMouseEvent* press = fPressEvent;
+  if (!fObject && fOwner) {
+    // The owner runs drags of its own: it only hears that the press became one.
+    nexa::VRefPtr<nexa::VMouseEvent> release;
+    if (!press || !press->native || press->rightButton) return false;
+    if (!DetectDrag(press->native, &release)) {
+      fPressReleased = release != nullptr;
+      return false;
+    }
+    fOwner->TreeViewDragStarted(*press);
+    fPressReleased = true;
+    return true;
+  }
+  VDragDropSettings* settings = fObject ? fObject->GetDragDropSettings() : nullptr;
   if (!settings || !settings->draggable || !press || !press->native || press->rightButton) return false;
   nexa::VRefPtr<nexa::VMouseEvent> release;
   if (!DetectDrag(press->native, &release)) {
@@ -458,6 +476,8 @@ VFormContext::FormObjectFactory gPreviousFactory = nullptr;
 nexa::VObject* CreateWithTreeObjects(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
   if (auto* active = dynamic_cast<VActiveObjectRecord*>(&record); active && active->controlKind == 23)
     return new VFormObject_Tree(&context, &record, page, nullptr);
+  if (auto* active = dynamic_cast<VActiveObjectRecord*>(&record); active && active->controlKind == 36)
+    return new VFormObject_listView(&context, &record, page);
   return gPreviousFactory ? gPreviousFactory(context, record, page, measureOnly) : nullptr;
 }
 

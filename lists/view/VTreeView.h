@@ -33,6 +33,16 @@ class IMenuDelegate;
 void PutTreeDragRow(nexa::VScrap* scrap, nexa::sLONG row);
 nexa::sLONG GetTreeDragRow(const nexa::VScrap* scrap);
 
+// What a view that no hierarchical list object carries tells the object that does (the list
+// view of the program's own windows): the events the rows raise, and a press on an item that
+// turned into a drag.
+class ITreeViewOwner {
+ public:
+  virtual ~ITreeViewOwner() = default;
+  virtual void TreeViewNotified(nexa::sLONG code) = 0;
+  virtual void TreeViewDragStarted(const VFormMouseEvent& press) = 0;
+};
+
 // The selection of one view: most recently selected last; one item at most in single mode.
 class VTreeViewSelection {
  public:
@@ -82,6 +92,8 @@ class VTreeViewRowGeometry {
   nexa::sLONG indentX = 0;
   nexa::sLONG top = 0;
   nexa::VRect rowRect, boxRect, iconRect, textArea, textRect, visibleTextRect, editorRect;
+  // With two columns: where the item's additional text shows (empty with one column).
+  nexa::VRect secondColumn;
   nexa::GReal additionalTextWidth = 0;
   bool truncated = false;
   nexa::sLONG level = 0;
@@ -223,6 +235,10 @@ class VTreeViewArea : public IDisplayLink {
   nexa::sLONG GetEnterKeyMode() const { return fEnterKeyMode; }
   void SetEnterKeyMode(nexa::sLONG mode) { fEnterKeyMode = mode; }
   VTreeView* GetParentView() const { return fParent; }
+  // Two columns: the main texts end at the boundary (x from the view's left), the additional
+  // texts start after it. 0: one column.
+  void SetColumnBoundary(nexa::GReal x);
+  nexa::GReal GetColumnBoundary() const { return fColumnBoundary; }
   void CopyStateFrom(const VTreeViewArea& other);
 
  private:
@@ -258,6 +274,7 @@ class VTreeViewArea : public IDisplayLink {
   nexa::uLONG fLastClickTime = 0;  // of the last click on an item's text; 0 after the focus left
   nexa::VRefPtr<VTreeItem> fHoveredItem, fTooltipItem, fDragOverItem, fDropTargetItem;
   nexa::sLONG fHoveredPart = 0;
+  nexa::GReal fColumnBoundary = 0;
   friend class VTreeView;
 };
 
@@ -270,6 +287,9 @@ class VTreeView : public VHostedFrame {
 
   VTreeViewArea& GetArea() { return *fArea; }
   VFormObject_Tree* GetFormObject() const { return fObject; }
+  // The object told of the view's events when no hierarchical list object owns it (not owned).
+  void SetOwner(ITreeViewOwner* owner) { fOwner = owner; }
+  ITreeViewOwner* GetOwner() const { return fOwner; }
   void SetTransparent(bool transparent) { fTransparent = transparent; }
   bool IsReady() const { return fReady; }
   void SetReady(bool ready);
@@ -310,6 +330,7 @@ class VTreeView : public VHostedFrame {
   const VFormMouseEvent* fPressEvent = nullptr;  // during MouseDown only
   bool fPressReleased = false;
   VFormObject_Tree* fObject;
+  ITreeViewOwner* fOwner = nullptr;
   std::unique_ptr<VTreeViewArea> fArea;
   nexa::VRect fBounds{0, 0, 100, 100};
   bool fTransparent = false;

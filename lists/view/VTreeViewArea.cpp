@@ -467,9 +467,21 @@ bool VTreeViewArea::SelectAll() {
 
 void VTreeViewArea::SendFormEvent(sLONG code) {
   VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr;
-  if (!object) return;
+  if (!object) {
+    if (ITreeViewOwner* owner = fParent ? fParent->GetOwner() : nullptr) owner->TreeViewNotified(code);
+    return;
+  }
   if (VTree* list = GetList()) list->SetEventSource(GetObjectName(), this);
   object->RaiseEvent(code, 0, true, true);
+}
+
+void VTreeViewArea::SetColumnBoundary(GReal x) {
+  x = std::max<GReal>(0, x);
+  if (x == fColumnBoundary) return;
+  fColumnBoundary = x;
+  MarkGeometryStale();
+  // The owner redraws the titles over the columns.
+  if (ITreeViewOwner* owner = fParent ? fParent->GetOwner() : nullptr) owner->TreeViewNotified(7);
 }
 
 void VTreeViewArea::SetFont(sLONG fontNumber, sLONG style, sLONG size) {
@@ -526,7 +538,7 @@ void VTreeViewArea::MeasureItemText(VTreeItem* item, GReal* outWidth, GReal* out
 void VTreeViewArea::LayoutRow(VTreeItem* item, sLONG level, sLONG row, VTreeViewRowGeometry& out) {
   const sLONG h = GetRowHeight();
   VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr;
-  out.focused = object && object->IsControllerCurrentObject();
+  out.focused = object ? object->IsControllerCurrentObject() : fParent && fParent->HasFocus();
   const GReal frameWidth = fParent ? fParent->GetContentBounds().GetWidth() : 100;
   out.rightEdge = sLONG(fVirtualX + frameWidth - 1);
   out.indentX = level * fIndent;
@@ -548,7 +560,13 @@ void VTreeViewArea::LayoutRow(VTreeItem* item, sLONG level, sLONG row, VTreeView
   out.additionalTextWidth = additional;
   out.textRect = VRect(textLeft, out.top, width, h);
   out.visibleTextRect = out.textArea;
-  if (!GetList() || !GetList()->GetItemDrawer()) {
+  out.secondColumn = VRect();
+  if (fColumnBoundary > 0) {
+    // The additional text has a column of its own: the main text keeps what is left of it.
+    const GReal boundary = fVirtualX + fColumnBoundary;
+    out.visibleTextRect.SetWidth(std::max<GReal>(0, std::min(width, boundary - 2 - textLeft)));
+    out.secondColumn = VRect(boundary + 2, out.top, std::max<GReal>(0, out.rightEdge - 2 - boundary - 2), h);
+  } else if (!GetList() || !GetList()->GetItemDrawer()) {
     if (additional == 0) {
       if (width < out.visibleTextRect.GetWidth()) out.visibleTextRect.SetWidth(width);
     } else {
@@ -686,8 +704,12 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
   context->DrawTextBox(item->GetDisplayText(), nexa::AL_LEFT, nexa::AL_CENTER, row.visibleTextRect);
   if (row.textRect.GetRight() > fVirtualWidth) fVirtualWidth = row.textRect.GetRight();
   VString additional;
-  if (item->GetAdditionalText(additional) && !additional.IsEmpty())
-    context->DrawTextBox(additional, nexa::AL_RIGHT, nexa::AL_CENTER, row.textArea);
+  if (item->GetAdditionalText(additional) && !additional.IsEmpty()) {
+    if (row.secondColumn.IsEmpty())
+      context->DrawTextBox(additional, nexa::AL_RIGHT, nexa::AL_CENTER, row.textArea);
+    else if (row.secondColumn.GetWidth() > 0)
+      context->DrawTextBox(additional, nexa::AL_LEFT, nexa::AL_CENTER, row.secondColumn);
+  }
   if (item == fDragOverItem.Get()) {
     // Where a drop would land.
     context->SetLineColor(nexa::VColor(0, 0, 128));
