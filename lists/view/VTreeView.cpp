@@ -364,6 +364,11 @@ void VFormObject_Tree::Attach(sLONG) {
   LinkToVariableList();
 }
 
+bool VFormObject_Tree::KeepsKey(sLONG key) const {
+  if (!GetArea() || !GetArea()->IsEditing()) return false;
+  return key == 9 || key == kTreeKeyReturn || key == kTreeKeyEnter || key == 27;
+}
+
 void VFormObject_Tree::Idle() {
   if (VTreeViewArea* area = GetArea()) area->Idle();
 }
@@ -419,9 +424,16 @@ void VFormObject_Tree::DoReceiveDrag(nexa::VScrap* drag, sLONG* ioAnswer) {
   if (VTreeViewArea* area = GetArea()) area->EndDrag();
 }
 
-bool VFormObject_Tree::Clear() {
-  if (GetArea()) GetArea()->SendFormEvent(58);
-  return true;
+bool VFormObject_Tree::Undo() { return GetArea() && GetArea()->Undo(); }
+bool VFormObject_Tree::Redo() { return GetArea() && GetArea()->Redo(); }
+bool VFormObject_Tree::Cut() { return GetArea() && GetArea()->Cut(); }
+bool VFormObject_Tree::Copy() { return GetArea() && GetArea()->Copy(); }
+bool VFormObject_Tree::Paste() { return GetArea() && GetArea()->Paste(); }
+bool VFormObject_Tree::Clear() { return GetArea() && GetArea()->Clear(); }
+
+void VFormObject_Tree::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  if (VTreeViewArea* area = GetArea()) area->GetEditCommandStatus(states);
+  if (outUseDefaults) *outUseDefaults = GetArea() == nullptr;
 }
 
 // --- VTreeViewSelectionIterator ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "forms/objects/controls/VFormFrame_Base.h"
@@ -109,7 +110,7 @@ enum : nexa::sLONG { kTreeHitNone = 0, kTreeHitBox = 1, kTreeHitIcon = 2, kTreeH
                      kTreeHitRow = 5 };
 
 // Key codes the area handles.
-enum : nexa::sLONG { kTreeKeyReturn = 13, kTreeKeyEnter = 3, kTreeKeyLeft = 37, kTreeKeyUp = 38, kTreeKeyRight = 39,
+enum : nexa::sLONG { kTreeKeyReturn = 13, kTreeKeyEnter = 43, kTreeKeyLeft = 37, kTreeKeyUp = 38, kTreeKeyRight = 39,
                      kTreeKeyDown = 40, kTreeKeyHome = 36, kTreeKeyEnd = 35, kTreeKeyPageUp = 33,
                      kTreeKeyPageDown = 34, kTreeKeyDelete = 46, kTreeKeyBackspace = 8 };
 
@@ -211,6 +212,17 @@ class VTreeViewArea : public IDisplayLink {
   // Commits (event 20, the text set even when unchanged) or drops the text.
   void EndEditing(bool cancel);
   bool IsEditing() const { return fEditing; }
+  // The edit commands: on the text being edited (event 45 when it changes); without an edit,
+  // clear is event 58 and the others do nothing (false).
+  bool Undo();
+  bool Redo();
+  bool Cut();
+  bool Copy();
+  bool Paste();
+  bool Clear();
+  bool CanPaste() const;
+  // States by position: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
+  void GetEditCommandStatus(uint8_t* states) const;
   // A slow second click on the selected item's text asked for an edit, opened by Idle once the
   // double-click interval has passed since that click.
   bool IsEditScheduled() const { return fEditScheduled; }
@@ -250,6 +262,8 @@ class VTreeViewArea : public IDisplayLink {
   void WalkRows(const VTree* list, bool all,
                 const std::function<bool(VTreeItem* item, nexa::sLONG level, nexa::sLONG row)>& visit) const;
   void SelectRange(VTreeItem* from, VTreeItem* to);
+  // The editor's text became this (typed, cut, pasted, cleared): undoable once, event 45.
+  void EditorTextChanged(const nexa::VString& text);
 
   VTreeView* fParent;
   VTreeViewStateManager fStates;
@@ -271,6 +285,7 @@ class VTreeViewArea : public IDisplayLink {
   bool fEditScheduled = false;
   bool fEditAllSelected = false;
   nexa::VString fEditText;
+  std::optional<nexa::VString> fUndoText, fRedoText;  // one step each way
   nexa::uLONG fLastClickTime = 0;  // of the last click on an item's text; 0 after the focus left
   nexa::VRefPtr<VTreeItem> fHoveredItem, fTooltipItem, fDragOverItem, fDropTargetItem;
   nexa::sLONG fHoveredPart = 0;
@@ -362,11 +377,17 @@ class VFormObject_Tree : public VFormFrame_Base {
   void Attach(nexa::sLONG mode) override;
   void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
   bool SelectAll() override;
+  bool Undo() override;
+  bool Redo() override;
+  bool Cut() override;
+  bool Copy() override;
+  bool Paste() override;
   bool Clear() override;
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
   void Idle() override;
-  // An item's text being edited in place keeps every key: Return, Enter and Tab end the edit,
-  // Escape drops it, before the form sees them.
-  bool KeepsKey(nexa::sLONG) const override { return GetArea() && GetArea()->IsEditing(); }
+  // An item's text being edited in place keeps the keys that end the edit (Return, Enter and
+  // Tab commit it, Escape drops it) from the form's accept, cancel and focus keys.
+  bool KeepsKey(nexa::sLONG key) const override;
   void MouseLeave(const VFormPoint& point) override;
   // Drops: the row under the drag is the drop position.
   void TrackDragPosition(const nexa::VPoint& global) override;

@@ -12,6 +12,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VSystem.h"
 
@@ -457,6 +458,11 @@ void VTreeViewArea::ScrollToRow(sLONG row, bool toTop) {
 VTreeItem* VTreeViewArea::RetainItemByRef(sLONG reference) const { return ::RetainItemByRef(GetList(), reference); }
 
 bool VTreeViewArea::SelectAll() {
+  if (fEditing) {
+    fEditAllSelected = true;
+    RedrawDisplay();
+    return true;
+  }
   WalkRows(GetList(), false, [this](VTreeItem* item, sLONG, sLONG) {
     fSelection.Select(item, true);
     return true;
@@ -947,10 +953,9 @@ bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift
       case kTreeKeyDown: EndEditing(false); return DoKeyDown(keyCode, character, shift);
       default:
         if (character >= 32) {
-          if (fEditAllSelected) fEditText.Clear();
-          fEditAllSelected = false;
-          fEditText.AppendUniChar(character);
-          SendFormEvent(kEventAfterEdit);
+          VString text = fEditAllSelected ? VString() : fEditText;
+          text.AppendUniChar(character);
+          EditorTextChanged(text);
         }
     }
     MarkGeometryStale();
@@ -1104,6 +1109,94 @@ bool VTreeViewArea::TypeAhead(const VString& typed, bool reset) {
   return true;
 }
 
+// --- edit commands ------------------------------------------------------------------------------
+
+void VTreeViewArea::EditorTextChanged(const VString& text) {
+  fUndoText = fEditText;
+  fRedoText.reset();
+  fEditText = text;
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  SendFormEvent(kEventAfterEdit);
+  RedrawDisplay();
+}
+
+bool VTreeViewArea::Undo() {
+  if (!fEditing || !fUndoText) return false;
+  fRedoText = fEditText;
+  fEditText = *fUndoText;
+  fUndoText.reset();
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  SendFormEvent(kEventAfterEdit);
+  RedrawDisplay();
+  return true;
+}
+
+bool VTreeViewArea::Redo() {
+  if (!fEditing || !fRedoText) return false;
+  fUndoText = fEditText;
+  fEditText = *fRedoText;
+  fRedoText.reset();
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  SendFormEvent(kEventAfterEdit);
+  RedrawDisplay();
+  return true;
+}
+
+bool VTreeViewArea::Copy() {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  if (!fEditing || !fEditAllSelected || fEditText.IsEmpty() || !scrap) return false;
+  return scrap->PutText(fEditText);
+}
+
+bool VTreeViewArea::Cut() {
+  if (!Copy()) return fEditing;
+  EditorTextChanged(VString());
+  return true;
+}
+
+bool VTreeViewArea::Paste() {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  VString pasted;
+  if (!fEditing) return false;
+  if (!scrap || !scrap->GetText(pasted)) return true;
+  // One line: the editor takes no line ends.
+  for (nexa::VIndex i = pasted.GetLength(); i >= 1; --i)
+    if (pasted[i - 1] == '\r' || pasted[i - 1] == '\n') pasted.Remove(i, 1);
+  VString text = fEditAllSelected ? VString() : fEditText;
+  text.AppendString(pasted);
+  EditorTextChanged(text);
+  return true;
+}
+
+bool VTreeViewArea::Clear() {
+  if (!fEditing) {
+    SendFormEvent(kEventDeleteAction);
+    return true;
+  }
+  EditorTextChanged(VString());
+  return true;
+}
+
+bool VTreeViewArea::CanPaste() const {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  return fEditing && scrap && scrap->HasText();
+}
+
+void VTreeViewArea::GetEditCommandStatus(uint8_t* states) const {
+  // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
+  const bool textSelected = fEditing && fEditAllSelected && !fEditText.IsEmpty();
+  states[1] = fEditing && fUndoText.has_value();
+  states[2] = fEditing && fRedoText.has_value();
+  states[3] = textSelected;
+  states[4] = textSelected;
+  states[5] = CanPaste();
+  states[6] = fEditing || fSelection.GetCount() > 0;
+  states[7] = 1;
+}
+
 // --- in-place editing --------------------------------------------------------------------------
 
 void VTreeViewArea::BeginEditing(VTreeItem* item) {
@@ -1115,6 +1208,8 @@ void VTreeViewArea::BeginEditing(VTreeItem* item) {
   // The stored text, not the localized one shown.
   fEditText = item->GetTextRef();
   fEditAllSelected = true;
+  fUndoText.reset();
+  fRedoText.reset();
   fEditing = true;
   MarkGeometryStale();
   if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) {

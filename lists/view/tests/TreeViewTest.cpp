@@ -252,6 +252,68 @@ TEST_F(TreeViewTest, EditingInPlaceCommitsOrDropsTheText) {
   EXPECT_EQ(third->GetTextRef().ToUTF8(), "Lyo");
   VRefPtr<VTreeItem> edited = VRefPtr<VTreeItem>::Adopt(fList->RetainEditedItem());
   EXPECT_FALSE(edited);
+  // Enter (the keypad's, 43) commits as Return does.
+  fArea.BeginEditing(third);
+  fArea.DoKeyDown(0, u'y', false);
+  fArea.DoKeyDown(kTreeKeyEnter, 0, false);
+  EXPECT_FALSE(fArea.IsEditing());
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "y");
+}
+
+TEST_F(TreeViewTest, EditCommandsWorkOnTheTextBeingEditedElseOnTheItems) {
+  // The events the rows raise, heard as the owner of a view that no list object carries.
+  struct Events : ITreeViewOwner {
+    std::vector<sLONG> codes;
+    void TreeViewNotified(sLONG code) override { codes.push_back(code); }
+    void TreeViewDragStarted(const VFormMouseEvent&) override {}
+  } events;
+  fView.SetOwner(&events);
+  ShowTenRows();
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  ASSERT_NE(scrap, nullptr);
+  scrap->PutText(VString("kept"));
+  uint8_t states[41] = {};
+  // Not editing: cut and paste do nothing, clear is the delete action even with no selection.
+  EXPECT_FALSE(fArea.Cut());
+  EXPECT_FALSE(fArea.Paste());
+  EXPECT_FALSE(fArea.CanPaste());
+  EXPECT_TRUE(fArea.Clear());
+  EXPECT_EQ(events.codes, (std::vector<sLONG>{58}));
+  fArea.GetEditCommandStatus(states);
+  EXPECT_EQ(std::vector<int>(states + 1, states + 8), (std::vector<int>{0, 0, 0, 0, 0, 0, 1}));
+  // Editing r3: its whole text selected, cut to the pasteboard, pasted back twice.
+  VTreeItem* third = fList->GetItemAt(3);
+  fArea.BeginEditing(third);
+  events.codes.clear();
+  fArea.GetEditCommandStatus(states);
+  EXPECT_EQ(std::vector<int>(states + 1, states + 8), (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(fArea.Cut());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "");
+  VString cut;
+  ASSERT_TRUE(scrap->GetText(cut));
+  EXPECT_EQ(cut.ToUTF8(), "r3");
+  EXPECT_TRUE(fArea.Paste());
+  EXPECT_TRUE(fArea.Paste());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "r3r3");
+  // One step back and forth.
+  EXPECT_TRUE(fArea.Undo());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "r3");
+  EXPECT_TRUE(fArea.Redo());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "r3r3");
+  EXPECT_FALSE(fArea.Redo());
+  // Select all, then typing replaces the whole text; clear empties it.
+  EXPECT_TRUE(fArea.SelectAll());
+  EXPECT_EQ(fArea.CountSelectedItems(), 0) << "select all is the editor's, not the rows'";
+  fArea.DoKeyDown(0, u'x', false);
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "x");
+  EXPECT_TRUE(fArea.Clear());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "");
+  EXPECT_EQ(events.codes, (std::vector<sLONG>(7, 45))) << "every change of the text is event 45";
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "r3") << "nothing reaches the item before the commit";
+  fArea.DoKeyDown(27, 0, false);
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "r3");
+  scrap->Clear();
+  fView.SetOwner(nullptr);
 }
 
 TEST_F(TreeViewTest, ASlowSecondClickEditsAtIdleTimeUnlessADoubleClickFollows) {
