@@ -264,6 +264,8 @@ class VTreeViewArea : public IDisplayLink {
   void SelectRange(VTreeItem* from, VTreeItem* to);
   // The editor's text became this (typed, cut, pasted, cleared): undoable once, event 45.
   void EditorTextChanged(const nexa::VString& text);
+  // Undo and redo: the text of one side comes back, the current one goes to the other.
+  bool StepTextHistory(std::optional<nexa::VString>& from, std::optional<nexa::VString>& to);
 
   VTreeView* fParent;
   VTreeViewStateManager fStates;

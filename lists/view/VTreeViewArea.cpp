@@ -1121,11 +1121,11 @@ void VTreeViewArea::EditorTextChanged(const VString& text) {
   RedrawDisplay();
 }
 
-bool VTreeViewArea::Undo() {
-  if (!fEditing || !fUndoText) return false;
-  fRedoText = fEditText;
-  fEditText = *fUndoText;
-  fUndoText.reset();
+bool VTreeViewArea::StepTextHistory(std::optional<VString>& from, std::optional<VString>& to) {
+  if (!fEditing || !from) return false;
+  to = fEditText;
+  fEditText = *from;
+  from.reset();
   fEditAllSelected = false;
   MarkGeometryStale();
   SendFormEvent(kEventAfterEdit);
@@ -1133,17 +1133,8 @@ bool VTreeViewArea::Undo() {
   return true;
 }
 
-bool VTreeViewArea::Redo() {
-  if (!fEditing || !fRedoText) return false;
-  fUndoText = fEditText;
-  fEditText = *fRedoText;
-  fRedoText.reset();
-  fEditAllSelected = false;
-  MarkGeometryStale();
-  SendFormEvent(kEventAfterEdit);
-  RedrawDisplay();
-  return true;
-}
+bool VTreeViewArea::Undo() { return StepTextHistory(fUndoText, fRedoText); }
+bool VTreeViewArea::Redo() { return StepTextHistory(fRedoText, fUndoText); }
 
 bool VTreeViewArea::Copy() {
   nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
