@@ -13,6 +13,7 @@
 #include "lists/VTreeWalks.h"
 #include "lists/view/VFormObject_listView.h"
 #include "forms/objects/FormObjectDragging.h"
+#include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VEvent.h"
@@ -323,6 +324,8 @@ void VFormObject_Tree::LinkToVariableList() {
   fLinkedNumber = number;
   VTree* list = GetTreeCommands()->FindList(number);
   if (!list) return;
+  // Another list: the text typed into the one shown goes into its item first.
+  if (area->GetList() != list && area->IsEditing()) area->EndEditing(false);
   area->SetList(list);
   area->ApplyPendingSelection(list);
   if (fFirstLink) {
@@ -362,6 +365,98 @@ void VFormObject_Tree::Attach(sLONG) {
   // Idle time opens the editor a slow second click asked for.
   fWantsIdle = true;
   LinkToVariableList();
+}
+
+void VFormObject_Tree::BindList(sLONG reference, bool write) {
+  if (write) SetLongValue(reference);
+  VTreeViewArea* area = GetArea();
+  VTree* list = GetTreeCommands()->FindList(reference);
+  fLinkedNumber = reference;
+  if (!area || !list || area->GetList() == list) return;
+  if (area->IsEditing()) area->EndEditing(false);
+  area->SetList(list);
+  area->ApplyPendingSelection(list);
+  MarkChanged();
+  Invalidate(false, false);
+}
+
+void VFormObject_Tree::LoadChoiceList(sLONG choiceList) {
+  VQzDatabase* database = GetContextDatabase();
+  const sLONG reference = choiceList == 0 || choiceList == -1 || !database
+                              ? 0
+                              : GetTreeCommands()->LoadChoiceListById(choiceList, database);
+  BindList(reference, true);
+}
+
+bool VFormObject_Tree::GetText(VString& outText, bool) const {
+  VTreeViewArea* area = GetArea();
+  if (!area || !area->IsEditing()) {
+    outText.Clear();
+    return false;
+  }
+  outText = area->GetEditText();
+  return true;
+}
+
+void VFormObject_Tree::SetText(const VString& text, bool, bool) {
+  if (VTreeViewArea* area = GetArea()) area->SetEditText(text);
+}
+
+void VFormObject_Tree::SetChoiceListRef(sLONG choiceList, sLONG) { LoadChoiceList(choiceList); }
+
+sLONG VFormObject_Tree::GetChoiceListId(sLONG) const {
+  VTree* list = fLinkedNumber != 0 ? GetTreeCommands()->FindList(fLinkedNumber) : nullptr;
+  return list ? list->GetCustomLong() : -1;
+}
+
+void VFormObject_Tree::SetChoiceListName(sLONG reference, sLONG) { BindList(reference, true); }
+
+void VFormObject_Tree::GetFocusMoveKeys(std::set<sLONG>& outKeys) const {
+  outKeys = {9};
+  if (!GetArea() || GetArea()->GetEnterKeyMode() != 2) outKeys.insert(kTreeKeyReturn);
+}
+
+bool VFormObject_Tree::CanLoseFocus(bool) {
+  if (VTreeViewArea* area = GetArea()) area->EndEditing(false);
+  return true;
+}
+
+bool VFormObject_Tree::LostFocus(bool raiseEvent) {
+  if (VTreeViewArea* area = GetArea()) area->EndEditing(false);
+  return VFormFrame_Base::LostFocus(raiseEvent);
+}
+
+void VFormObject_Tree::DoWindowActivated(bool active, bool focused) {
+  if (!active && GetArea()) GetArea()->EndEditing(false);
+  VFormFrame_Base::DoWindowActivated(active, focused);
+}
+
+void VFormObject_Tree::Loaded(sLONG mode) {
+  VFormFrame_Base::Loaded(mode);
+  // A choice list named by the definition is shown as a new list.
+  const sLONG choiceList = VFormObject_Control::GetChoiceListId(0);
+  if (choiceList != 0 && choiceList != -1) LoadChoiceList(choiceList);
+}
+
+VFormObject* VFormObject_Tree::Duplicate(VDuplicateFromObjectParam& parameters) {
+  VDataSource* source = parameters.GetDataSource();
+  VObjectRecord* record = DuplicateRecord(parameters);
+  if (!record) return nullptr;
+  auto* copy = new VFormObject_Tree(GetFormContext(), record, GetPage(), source);
+  record->object = copy;
+  copy->CopyFrameHostState(*this);
+  if (!source) copy->ApplyJSONProperties(0);
+  // The copy shows the same list as this one shows it: expanded items, selection, scroll.
+  copy->fLinkedNumber = fLinkedNumber;
+  copy->fFirstLink = false;
+  copy->fChangeCounter = fChangeCounter;
+  VTreeViewArea* area = GetArea();
+  VTreeViewArea* copied = copy->GetArea();
+  if (area && copied) {
+    if (VTree* list = area->GetList()) copied->SetList(list);
+    copied->CopyStateFrom(*area);
+  }
+  return copy;
 }
 
 bool VFormObject_Tree::KeepsKey(sLONG key) const {

@@ -228,6 +228,8 @@ class VTreeViewArea : public IDisplayLink {
   bool IsEditScheduled() const { return fEditScheduled; }
   void Idle();
   const nexa::VString& GetEditText() const { return fEditText; }
+  // Replaces the text being edited (no event); nothing when no item is edited.
+  void SetEditText(const nexa::VString& text);
 
   // --- settings ---
   nexa::sLONG GetIndent() const { return fIndent; }
@@ -368,12 +370,32 @@ class VFormObject_Tree : public VFormFrame_Base {
   ~VFormObject_Tree() override;
 
   VTreeView* GetTreeView() const { return static_cast<VTreeView*>(GetFrame()); }
+  // Shows the list of that number; with write, the variable takes the number too.
+  void BindList(nexa::sLONG reference, bool write);
+  // A new list of the database's choice list (none for 0 and -1), bound and written.
+  void LoadChoiceList(nexa::sLONG choiceList);
   VTreeViewArea* GetArea() const { return GetTreeView() ? &GetTreeView()->GetArea() : nullptr; }
   void MarkChanged() { ++fChangeCounter; }
   // Links the area to the list of the variable's number (and applies its pending selection).
   void LinkToVariableList();
 
   // --- VFormObject ---
+  nexa::sLONG GetObjectType() const override { return 6; }
+  // While an item is edited: the text being typed.
+  bool GetText(nexa::VString& outText, bool styled) const override;
+  void SetText(const nexa::VString& text, bool styled, bool quiet) override;
+  void SetChoiceListRef(nexa::sLONG choiceList, nexa::sLONG mode) override;
+  // The choice list the shown list was made from (-1 when none is shown).
+  nexa::sLONG GetChoiceListId(nexa::sLONG mode) const override;
+  void SetChoiceListName(nexa::sLONG reference, nexa::sLONG mode) override;
+  nexa::sLONG GetChoiceList(nexa::sLONG) const override { return fLinkedNumber; }
+  // Tab, and Return unless Return double-clicks the current item.
+  void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override;
+  bool CanLoseFocus(bool close) override;
+  bool LostFocus(bool raiseEvent) override;
+  void DoWindowActivated(bool active, bool focused) override;
+  void Loaded(nexa::sLONG mode) override;
+  VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
   bool Update(bool force) override;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
   void Attach(nexa::sLONG mode) override;

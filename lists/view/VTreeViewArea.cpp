@@ -1171,6 +1171,14 @@ bool VTreeViewArea::Clear() {
   return true;
 }
 
+void VTreeViewArea::SetEditText(const VString& text) {
+  if (!fEditing) return;
+  fEditText = text;
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  RedrawDisplay();
+}
+
 bool VTreeViewArea::CanPaste() const {
   nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
   return fEditing && scrap && scrap->HasText();
