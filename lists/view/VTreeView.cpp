@@ -352,7 +352,19 @@ bool VFormObject_Tree::Update(bool force) {
   }
   view->SetReady(true);
   view->GetArea().UpdateLayout();
+  SyncScrollPosition();
   return changed;
+}
+
+void VFormObject_Tree::SyncScrollPosition() {
+  VTreeViewArea* area = GetArea();
+  if (!area) return;
+  sLONG& asked = GetOptions().scrollPosition;
+  if (asked != fScrollApplied && asked >= 1) {
+    area->ScrollToRow(asked, true);
+    Invalidate(false, false);
+  }
+  asked = fScrollApplied = area->GetScrollPosition();
 }
 
 void VFormObject_Tree::Draw(nexa::VGraphicContext* context, sLONG mode) {

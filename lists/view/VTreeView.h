@@ -156,6 +156,8 @@ class VTreeViewArea : public IDisplayLink {
   VTreeItem* RetainItemAtY(nexa::GReal y, nexa::sLONG* outRow, nexa::sLONG* outLevel);
   // -1: the row of the most recently selected item.
   void ScrollToRow(nexa::sLONG row, bool toTop);
+  // The first row shown in full (1-based); 0 without rows.
+  nexa::sLONG GetScrollPosition();
   VTreeItem* RetainItemByRef(nexa::sLONG reference) const;
   bool SelectAll();
   void SendFormEvent(nexa::sLONG code);
@@ -425,7 +427,11 @@ class VFormObject_Tree : public VFormFrame_Base {
 
  private:
   void ApplyAppearance(nexa::VGraphicContext* context);
+  // The row the language asked to see at the top (its scroll position) goes there; the option
+  // then reads the first row shown in full.
+  void SyncScrollPosition();
   nexa::sLONG fChangeCounter = 0;
+  nexa::sLONG fScrollApplied = -1;
   nexa::sLONG fLinkedNumber = 0;
   bool fFirstLink = true;
   bool fAppearanceDone = false;

@@ -455,6 +455,13 @@ void VTreeViewArea::ScrollToRow(sLONG row, bool toTop) {
   if (steps != 0) SetVirtualPosition(fVirtualX, fVirtualY + steps * h);
 }
 
+sLONG VTreeViewArea::GetScrollPosition() {
+  const sLONG h = GetRowHeight();
+  if (!GetList() || GetList()->GetItemCount() == 0 || h <= 0) return 0;
+  const sLONG y = sLONG(fVirtualY);
+  return y % h == 0 ? y / h + 1 : y / h + 2;
+}
+
 VTreeItem* VTreeViewArea::RetainItemByRef(sLONG reference) const { return ::RetainItemByRef(GetList(), reference); }
 
 bool VTreeViewArea::SelectAll() {

@@ -141,3 +141,20 @@ TEST_F(TreeObject, ADuplicateShowsTheSameListAsTheOriginalShowsIt) {
   EXPECT_FALSE(area->IsItemCollapsed(cities->GetItemAt(1)));
   EXPECT_EQ(cities->CountLinks(), 2);
 }
+
+TEST_F(TreeObject, TheScrollPositionIsTheFirstRowShownInFull) {
+  ASSERT_EQ(db->Run("For ($i;4;30)\rAppend list item(vCities;\"City \"+String($i);$i)\rEnd for"), 0);
+  VTreeViewArea* area = tree->GetArea();
+  area->SetRowHeight(20);
+  tree->Update(false);
+  EXPECT_EQ(tree->GetOptions().scrollPosition, 1);
+  // Asked for by the language: row 5 at the top.
+  tree->GetOptions().scrollPosition = 5;
+  tree->Update(false);
+  EXPECT_EQ(area->GetVirtualY(), 80);
+  EXPECT_EQ(tree->GetOptions().scrollPosition, 5);
+  // Scrolled by the user half a row further: the first row shown in full is the next.
+  area->SetVirtualPosition(0, 90);
+  tree->Update(false);
+  EXPECT_EQ(tree->GetOptions().scrollPosition, 6) << "row 5 is cut, row 6 the first in full";
+}
