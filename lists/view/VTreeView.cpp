@@ -115,7 +115,7 @@ void VTreeView::Draw(nexa::VGraphicContext* context, bool) {
     fArea->UpdateLayout();
   }
   if (!fTransparent) {
-    context->SetFillColor(nexa::VColor(255, 255, 255));
+    context->SetFillColor(fArea->GetBackgroundColor());
     context->FillRect(fBounds);
   }
   const VRect content = GetContentBounds();
@@ -310,8 +310,17 @@ void VFormObject_Tree::ApplyAppearance(nexa::VGraphicContext* context) {
   if (!area) return;
   if (VLayoutObjectFontSpec* font = GetFontSpec())
     area->SetFont(GetLegacyFontNumber(font->fontName), font->style, font->size);
+  // The automatic colours are the list's own: black text on white.
+  VQzColor fore, back;
+  GetColors(fore, back);
+  const nexa::VColor text = fore.GetPaletteIndex() < 0 ? nexa::VColor(0, 0, 0)
+                                                       : nexa::VColor(fore.GetRed(), fore.GetGreen(), fore.GetBlue());
+  const nexa::VColor background = back.GetPaletteIndex() < 0
+                                      ? nexa::VColor(255, 255, 255)
+                                      : nexa::VColor(back.GetRed(), back.GetGreen(), back.GetBlue());
+  area->SetColors(background, text);
+  GetTreeView()->SetTransparent(IsTransparent());
   if (context) area->ComputeRowHeight(context);
-  fAppearanceDone = true;
 }
 
 void VFormObject_Tree::LinkToVariableList() {
@@ -368,7 +377,8 @@ void VFormObject_Tree::SyncScrollPosition() {
 }
 
 void VFormObject_Tree::Draw(nexa::VGraphicContext* context, sLONG mode) {
-  if (!fAppearanceDone) ApplyAppearance(context);
+  // Font and colours as the language last set them.
+  ApplyAppearance(context);
   LinkToVariableList();
   VFormFrame_Base::Draw(context, mode);
 }

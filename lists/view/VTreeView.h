@@ -240,6 +240,8 @@ class VTreeViewArea : public IDisplayLink {
   bool IsFlat() const { return fFlat; }
   void SetFont(nexa::sLONG fontNumber, nexa::sLONG style, nexa::sLONG size);
   void SetColors(const nexa::VColor& background, const nexa::VColor& text);
+  const nexa::VColor& GetBackgroundColor() const { return fBackground; }
+  const nexa::VColor& GetTextColor() const { return fTextColor; }
   VTreeViewSelection& GetSelection() { return fSelection; }
   VTreeViewStateManager& GetStates() { return fStates; }
   nexa::GReal GetVirtualY() const { return fVirtualY; }
@@ -434,7 +436,6 @@ class VFormObject_Tree : public VFormFrame_Base {
   nexa::sLONG fScrollApplied = -1;
   nexa::sLONG fLinkedNumber = 0;
   bool fFirstLink = true;
-  bool fAppearanceDone = false;
 };
 
 // A walk over the selection of one view, most recently selected last; never valid without a view.

@@ -498,6 +498,7 @@ void VTreeViewArea::SetColumnBoundary(GReal x) {
 }
 
 void VTreeViewArea::SetFont(sLONG fontNumber, sLONG style, sLONG size) {
+  if (fontNumber == fFont && style == fStyle && size == fSize) return;
   fFont = fontNumber;
   fStyle = style;
   fSize = size;

@@ -11,6 +11,9 @@
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
 #include "lists/view/VTreeView.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using nexa::sLONG;
 using nexa::VRefPtr;
@@ -157,4 +160,26 @@ TEST_F(TreeObject, TheScrollPositionIsTheFirstRowShownInFull) {
   area->SetVirtualPosition(0, 90);
   tree->Update(false);
   EXPECT_EQ(tree->GetOptions().scrollPosition, 6) << "row 5 is cut, row 6 the first in full";
+}
+
+TEST_F(TreeObject, TheObjectsColoursPaintTheRowsAndAutomaticOnesAreBlackOnWhite) {
+  VTreeViewArea* area = tree->GetArea();
+  auto draw = [&]() {
+    auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(320, 200));
+    auto context = VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    tree->Draw(context.Get(), 0);
+    context->Flush();
+    return surface;
+  };
+  draw();
+  EXPECT_EQ(area->GetBackgroundColor(), nexa::VColor(255, 255, 255));
+  EXPECT_EQ(area->GetTextColor(), nexa::VColor(0, 0, 0));
+  auto* record = dynamic_cast<VActiveObjectRecord*>(form->FindObjectRecordByName(VString("lCities")));
+  ASSERT_NE(record, nullptr);
+  record->drawing.fillColor = VQzColor(255, 255, 200);
+  record->drawing.lineColor = VQzColor(0, 0, 160);
+  auto surface = draw();
+  EXPECT_EQ(area->GetTextColor(), nexa::VColor(0, 0, 160));
+  // Below the last row, the background of the object.
+  EXPECT_PIXEL(*surface, 60, 160, nexa::VColor(255, 255, 200));
 }
