@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "legacy/compat/MacCharset.h"
@@ -121,11 +122,50 @@ VTreeItem::VTreeItem(const VTreeItem& source, VQzDatabase* database)
   }
 }
 
+namespace {
+
+// Visits each list once from the start, each visit naming the lists to go on to; iterative, so
+// that lists nest deeper than the stack would allow. Stops at the first visit that answers true.
+bool AnyListFrom(const VTree* start, const std::function<bool(const VTree*, std::vector<const VTree*>&)>& visit) {
+  std::vector<const VTree*> pending{start};
+  std::unordered_set<const VTree*> seen;
+  while (!pending.empty()) {
+    const VTree* list = pending.back();
+    pending.pop_back();
+    if (!seen.insert(list).second) continue;
+    if (visit(list, pending)) return true;
+  }
+  return false;
+}
+
+// Sub-lists let go while lists and items are destroyed wait here, so that a chain of sub-lists
+// goes one level after the other instead of one destructor inside the other: chains built by
+// methods may be deeper than a process's stack.
+std::vector<VTree*>* gPendingReleases = nullptr;
+
+void ReleaseSubList(VTree* list) {
+  if (gPendingReleases) {
+    gPendingReleases->push_back(list);
+    return;
+  }
+  std::vector<VTree*> pending;
+  gPendingReleases = &pending;
+  list->Release();
+  while (!pending.empty()) {
+    VTree* next = pending.back();
+    pending.pop_back();
+    next->Release();
+  }
+  gPendingReleases = nullptr;
+}
+
+}  // namespace
+
 VTreeItem::~VTreeItem() {
   if (VTree* sub = fSubList) {
     fSubList = nullptr;
     sub->RemoveParentItem(this);
-    sub->Release();
+    ReleaseSubList(sub);
   }
   if (VTree* list = fParentList) {
     // Still listed: the list lets go of it without releasing it again.
@@ -228,7 +268,15 @@ VTree* VTreeItem::RetainSubList() {
 
 bool VTreeItem::SetSubList(VTree* list) {
   if (list == fSubList) return true;
-  if (list && list->ContainsItem(this, true)) return false;
+  // A list that holds the item at some depth is one the item's own list lies under: the walk
+  // goes up from the item, as short as the item is near the top, however deep the list goes.
+  if (list && fParentList && AnyListFrom(fParentList, [&](const VTree* above, std::vector<const VTree*>& next) {
+        if (above == list) return true;
+        for (VTreeItem* parent : above->fParentItems)
+          if (parent->fParentList) next.push_back(parent->fParentList);
+        return false;
+      }))
+    return false;
   if (list) {
     list->Retain();
     list->AddParentItem(this);
@@ -238,7 +286,7 @@ bool VTreeItem::SetSubList(VTree* list) {
   fSubList = list;
   if (previous) {
     previous->RemoveParentItem(this);
-    previous->Release();
+    ReleaseSubList(previous);
   }
   return true;
 }
@@ -289,13 +337,28 @@ VTree::~VTree() {
   if (fEditedItem) fEditedItem->Release();
 }
 
-void VTree::NotifyDisplayLinks(VTree* origin, VTreeItem* item, sLONG code, sLONG extra) {
+void VTree::NotifyOwnLinks(VTreeItem* item, sLONG code, sLONG extra) {
   // A link may unlink itself while it hears: walk a copy.
   const std::vector<IDisplayLink*> links = fLinks;
   for (IDisplayLink* link : links)
     if (std::find(fLinks.begin(), fLinks.end(), link) != fLinks.end()) link->ListChanged(this, item, code, extra);
-  const std::vector<VTreeItem*> parents = fParentItems;
-  for (VTreeItem* parent : parents) parent->NotifyParentList(origin, item, code, extra);
+}
+
+void VTree::NotifyDisplayLinks(VTree* origin, VTreeItem* item, sLONG code, sLONG extra) {
+  // Up through the items that hold each list, in the order of a walk that would call itself
+  // for each parent item, but with a stack of its own: chains of sub-lists may be deeper than
+  // the process's stack.
+  std::vector<VTree*> pending{this};
+  while (!pending.empty()) {
+    VTree* list = pending.back();
+    pending.pop_back();
+    list->NotifyOwnLinks(item, code, extra);
+    const std::vector<VTreeItem*>& parents = list->fParentItems;
+    for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent) {
+      VTree* above = (*parent)->fParentList;
+      if (above && above != origin) pending.push_back(above);
+    }
+  }
 }
 
 VTreeItem* VTree::NewItemCopy(const VTreeItem* source) { return source ? new VTreeItem(*source, fDatabase) : nullptr; }
@@ -347,17 +410,33 @@ void VTree::RemoveItem(VTreeItem* item, bool release) {
 void VTree::RemoveItemAt(sLONG position, bool release) { RemoveItem(GetItemAt(position), release); }
 
 void VTree::RemoveAllItems(bool deep, bool unlinkDisplays, bool detachFromParents, bool dropOwnReference, sLONG notify) {
-  nexa::VRefPtr<VTree> hold(this);  // the list may lose its last reference on the way
   SetCurrentItem(nullptr);
   if (notify == 1) NotifyDisplayLinks(this, nullptr, kTreeNotifyBeforeClear, 0);
-  while (!fItems.empty()) {
-    VTreeItem* item = fItems.back();
-    if (deep && item->HasChildren())
-      item->fSubList->RemoveAllItems(deep, unlinkDisplays, detachFromParents, dropOwnReference, 0);
-    item->fParentList = nullptr;
-    fItems.pop_back();
-    item->Release();
+  // From the last item to the first; deep, an item's sub-list is emptied (with the same options
+  // and no notice) before the item goes. The lists being emptied are a stack of our own, held,
+  // since each may lose its last reference on the way.
+  std::vector<nexa::VRefPtr<VTree>> lists{nexa::VRefPtr<VTree>(this)};
+  while (!lists.empty()) {
+    VTree* list = lists.back().Get();
+    if (!list->fItems.empty()) {
+      VTreeItem* item = list->fItems.back();
+      if (deep && item->HasChildren()) {
+        item->fSubList->SetCurrentItem(nullptr);
+        lists.emplace_back(item->fSubList);
+        continue;
+      }
+      item->fParentList = nullptr;
+      list->fItems.pop_back();
+      item->Release();
+      continue;
+    }
+    list->FinishRemoveAll(unlinkDisplays, detachFromParents, dropOwnReference, lists.size() == 1 ? notify : 0);
+    lists.pop_back();
   }
+}
+
+void VTree::FinishRemoveAll(bool unlinkDisplays, bool detachFromParents, bool dropOwnReference, sLONG notify) {
+  nexa::VRefPtr<VTree> hold(this);
   fItems.shrink_to_fit();
   if (notify != 0) NotifyDisplayLinks(this, nullptr, kTreeNotifyCleared, 1);
   const bool drop = dropOwnReference && fLanguageOwned;
@@ -397,24 +476,6 @@ sLONG VTree::IndexOfItem(const VTreeItem* item) const {
   return found == fItems.end() ? 0 : sLONG(found - fItems.begin()) + 1;
 }
 
-namespace {
-
-// Visits each list once from the start, each visit naming the lists to go on to; iterative, so
-// that lists nest deeper than the stack would allow. Stops at the first visit that answers true.
-bool AnyListFrom(const VTree* start, const std::function<bool(const VTree*, std::vector<const VTree*>&)>& visit) {
-  std::vector<const VTree*> pending{start};
-  std::vector<const VTree*> seen;
-  while (!pending.empty()) {
-    const VTree* list = pending.back();
-    pending.pop_back();
-    if (std::find(seen.begin(), seen.end(), list) != seen.end()) continue;
-    seen.push_back(list);
-    if (visit(list, pending)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 bool VTree::ContainsItem(const VTreeItem* item, bool deep) const {
   return item && AnyListFrom(this, [&](const VTree* list, std::vector<const VTree*>& next) {

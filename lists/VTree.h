@@ -267,6 +267,10 @@ class VTree : public VTreeDisplayLinkManager,
   friend class VTreeItem;
   void AddParentItem(VTreeItem* item);
   void RemoveParentItem(VTreeItem* item);
+  // The links of this list alone hear the change.
+  void NotifyOwnLinks(VTreeItem* item, nexa::sLONG code, nexa::sLONG extra);
+  // What emptying a list does once its items are gone.
+  void FinishRemoveAll(bool unlinkDisplays, bool detachFromParents, bool dropOwnReference, nexa::sLONG notify);
 
   bool fLanguageOwned = false;
   bool fSystem = false;

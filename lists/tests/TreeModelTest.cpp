@@ -309,3 +309,35 @@ TEST_F(TreeTest, OwnerKeysMatchExactlyOrByWildcard) {
   VRefPtr<VTreeItem> exact = VRefPtr<VTreeItem>::Adopt(FindTreeItemByOwnerAndKey(list.Get(), &owner, -32744, false));
   EXPECT_EQ(exact.Get(), b);
 }
+
+TEST_F(TreeTest, ChainsOfSubListsDeeperThanAnyStackAreToldClearedAndFreed) {
+  // Built from the bottom up, so that building tells nobody: 100000 lists, each the sub-list of
+  // the one item of the list above.
+  constexpr int kLevels = 100000;
+  auto chain = [&](VTreeItem** outLeaf) {
+    VRefPtr<VTree> below = NewList();
+    *outLeaf = Append(below.Get(), "leaf");
+    for (int i = 0; i < kLevels; ++i) {
+      VRefPtr<VTree> above = NewList();
+      Append(above.Get(), "n")->SetSubList(below.Get());
+      below = above;
+    }
+    return below;
+  };
+  VTreeItem* leaf = nullptr;
+  VRefPtr<VTree> top = chain(&leaf);
+  RecordingLink view;
+  view.SetList(top.Get());
+  view.heard.clear();
+  // A change at the bottom reaches the view at the top.
+  leaf->SetText(VString("changed"));
+  EXPECT_EQ(view.heard.size(), 1u);
+  // Emptied all the way down, then freed.
+  top->RemoveAllItems(true, false, false, false, 1);
+  EXPECT_EQ(top->GetItemCount(), 0);
+  view.SetList(nullptr);
+  top = nullptr;
+  // A chain that goes with its last reference.
+  top = chain(&leaf);
+  top = nullptr;
+}
