@@ -143,6 +143,9 @@ bool AnyListFrom(const VTree* start, const std::function<bool(const VTree*, std:
 // methods may be deeper than a process's stack.
 std::vector<VTree*>* gPendingReleases = nullptr;
 
+// Sub-lists made while a list is copied, with the lists they copy.
+std::vector<std::pair<nexa::VRefPtr<VTree>, const VTree*>>* gPendingCopies = nullptr;
+
 void ReleaseSubList(VTree* list) {
   if (gPendingReleases) {
     gPendingReleases->push_back(list);
@@ -320,7 +323,21 @@ VTree::VTree(const VTree& source)
       fItemDrawer(source.fItemDrawer),
       fRegistry(GetTreeCommands()) {
   fListRef = fRegistry->GetListRef(this);
+  // The sub-lists met while copying wait with their sources and are filled one after the other
+  // by the outermost copy: a chain of sub-lists may be deeper than a process's stack.
+  if (gPendingCopies) {
+    gPendingCopies->emplace_back(nexa::VRefPtr<VTree>(this), &source);
+    return;
+  }
+  std::vector<std::pair<nexa::VRefPtr<VTree>, const VTree*>> pending;
+  gPendingCopies = &pending;
   CopyItemsFrom(&source);
+  while (!pending.empty()) {
+    auto [copy, from] = std::move(pending.back());
+    pending.pop_back();
+    copy->CopyItemsFrom(from);
+  }
+  gPendingCopies = nullptr;
 }
 
 VTree::~VTree() {
@@ -508,23 +525,52 @@ void VTree::SortItems(bool ascending, const nexa::VCollator* collator, bool (*co
   if (fItems.empty()) return;
   const nexa::VCollator* used = collator;
   if (!used && nexa::VIntlMgr::GetDefaultMgr()) used = nexa::VIntlMgr::GetDefaultMgr()->GetCollator();
-  std::sort(fItems.begin(), fItems.end(), [&](VTreeItem* a, VTreeItem* b) {
-    if (compare) return compare(a, b, ascending);
-    if (!used) return ascending ? a->fText.CompareTo(b->fText) < 0 : a->fText.CompareTo(b->fText) > 0;
-    const nexa::CompareResult r = used->CompareString(a->fText, b->fText, true);
-    return ascending ? r == nexa::CR_SMALLER : r == nexa::CR_BIGGER;
-  });
-  for (VTreeItem* item : fItems) item->SortSubList(ascending, collator, compare);
-  NotifyDisplayLinks(this, nullptr, kTreeNotifyDataChanged, 0);
+  auto sort = [&](VTree* list) {
+    std::sort(list->fItems.begin(), list->fItems.end(), [&](VTreeItem* a, VTreeItem* b) {
+      if (compare) return compare(a, b, ascending);
+      if (!used) return ascending ? a->fText.CompareTo(b->fText) < 0 : a->fText.CompareTo(b->fText) > 0;
+      const nexa::CompareResult r = used->CompareString(a->fText, b->fText, true);
+      return ascending ? r == nexa::CR_SMALLER : r == nexa::CR_BIGGER;
+    });
+  };
+  // Each list sorted, then the sub-lists of its items, depth first; each tells of its sort once
+  // its own sub-lists have. The lists being walked are a stack of our own.
+  struct Level {
+    VTree* list;
+    size_t next;
+  };
+  sort(this);
+  std::vector<Level> levels{{this, 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.list->fItems.size()) {
+      VTreeItem* item = level.list->fItems[level.next++];
+      if (item->HasChildren()) {
+        sort(item->fSubList);
+        levels.push_back({item->fSubList, 0});
+      }
+      continue;
+    }
+    VTree* sorted = level.list;
+    levels.pop_back();
+    sorted->NotifyDisplayLinks(sorted, nullptr, kTreeNotifyDataChanged, 0);
+  }
 }
 
 void VTree::CopyItemsFrom(const VTree* source) {
   if (!source || source == this) return;
+  // Inside a copy every list is new and nobody shows it yet: nobody to tell of the items.
+  const bool quiet = gPendingCopies != nullptr;
   const std::deque<VTreeItem*> items = source->fItems;
   for (VTreeItem* item : items) {
     VTreeItem* copy = NewItemCopy(item);
-    InsertItem(copy, 0);
-    copy->Release();
+    if (quiet) {
+      fItems.push_back(copy);
+      copy->fParentList = this;
+    } else {
+      InsertItem(copy, 0);
+      copy->Release();
+    }
   }
 }
 

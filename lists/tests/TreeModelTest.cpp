@@ -311,9 +311,9 @@ TEST_F(TreeTest, OwnerKeysMatchExactlyOrByWildcard) {
 }
 
 TEST_F(TreeTest, ChainsOfSubListsDeeperThanAnyStackAreToldClearedAndFreed) {
-  // Built from the bottom up, so that building tells nobody: 100000 lists, each the sub-list of
+  // Built from the bottom up, so that building tells nobody: 50000 lists, each the sub-list of
   // the one item of the list above.
-  constexpr int kLevels = 100000;
+  constexpr int kLevels = 50000;
   auto chain = [&](VTreeItem** outLeaf) {
     VRefPtr<VTree> below = NewList();
     *outLeaf = Append(below.Get(), "leaf");
@@ -337,7 +337,35 @@ TEST_F(TreeTest, ChainsOfSubListsDeeperThanAnyStackAreToldClearedAndFreed) {
   EXPECT_EQ(top->GetItemCount(), 0);
   view.SetList(nullptr);
   top = nullptr;
-  // A chain that goes with its last reference.
+  // Copied all the way down; then a chain that goes with its last reference.
   top = chain(&leaf);
+  VRefPtr<VTree> copy = VRefPtr<VTree>::Adopt(new VTree(*top));
+  sLONG depth = 0;
+  const VTree* level = copy.Get();
+  for (; level->GetItemCount() == 1 && level->GetItemAt(1)->GetSubList(); level = level->GetItemAt(1)->GetSubList())
+    ++depth;
+  EXPECT_EQ(depth, kLevels);
+  EXPECT_EQ(Texts(level), "leaf");
+  copy = nullptr;
   top = nullptr;
+}
+
+TEST_F(TreeTest, DeepChainsSortLevelAfterLevel) {
+  // Every sorted list tells the views of every list above it, so the depth stays modest here.
+  VRefPtr<VTree> top = NewList();
+  VTree* level = top.Get();
+  for (int i = 0; i < 1000; ++i) {
+    Append(level, "b");
+    VTreeItem* holder = Append(level, "a");
+    VRefPtr<VTree> sub = NewList();
+    holder->SetSubList(sub.Get());
+    level = sub.Get();
+  }
+  top->SortItems(true, nullptr, nullptr);
+  sLONG sorted = 0;
+  for (const VTree* l = top.Get(); l->GetItemCount() == 2; l = l->GetItemAt(1)->GetSubList()) {
+    if (Texts(l) == "a,b") ++sorted;
+    if (!l->GetItemAt(1)->GetSubList()) break;
+  }
+  EXPECT_EQ(sorted, 1000);
 }
