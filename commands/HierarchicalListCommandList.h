@@ -14,3 +14,8 @@
   QZ_BUILT_COMMAND(Command_954) QZ_BUILT_COMMAND(Command_957)                                        \
   QZ_BUILT_COMMAND(Command_985) QZ_BUILT_COMMAND(Command_986) QZ_BUILT_COMMAND(Command_1195)         \
   QZ_BUILT_COMMAND(Command_287) QZ_BUILT_COMMAND(Command_288)
+
+class VQzDatabase;
+// Gives the methods of a database's forms the native method "C_LOAD_LIST" (a choice list by name
+// as a new list, its number).
+void RegisterListNativeMethods(VQzDatabase& database);

@@ -756,3 +756,21 @@ void Command_288(CommandCall& call, sLONG) {
   SetTextArrayParameter(call, 2, texts);
   if (withRefs) SetLongArrayParameter(call, 3, refs);
 }
+
+namespace {
+
+// "C_LOAD_LIST"(name) -> the number of a new list holding the host database's choice list of
+// that name, 0 when it has none.
+void LoadChoiceListNativeMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  VString name;
+  GetTextParameter(call, 1, name);
+  if (Failed()) return;
+  SetLongResult(call, GetTreeCommands()->LoadChoiceListNative(name, Database(call)));
+}
+
+}  // namespace
+
+void RegisterListNativeMethods(VQzDatabase& database) {
+  database.RegisterNativeMethod(VString("C_LOAD_LIST"), &LoadChoiceListNativeMethod);
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
+#include <utility>
 
 #include "legacy/compat/MacCharset.h"
 #include "lists/VTreeCommands.h"
@@ -25,7 +27,7 @@ const VString kDistantChildrenID("DistantChildrenID");
 
 }  // namespace
 
-void SetTreeIconMaker(TreeIconMaker maker) { gIconMaker = maker; }
+TreeIconMaker SetTreeIconMaker(TreeIconMaker maker) { return std::exchange(gIconMaker, maker); }
 void SetTreeTextLocalizer(TreeTextLocalizer localizer) { gTextLocalizer = localizer; }
 
 bool DecodeTreeIconReference(sLONG reference, sLONG* outKind, sLONG* outNumber) {
@@ -35,6 +37,14 @@ bool DecodeTreeIconReference(sLONG reference, sLONG* outKind, sLONG* outNumber) 
   if (outNumber) *outNumber = number;
   if (kind == 0) return number != 0;
   return kind == 1 || kind == 2;
+}
+
+nexa::VPicture* MakeTreeBoxPicture(VQzDatabase* database, sLONG number) {
+  if (!gIconMaker || number == 0) return nullptr;
+  if (number > 0 && number <= 0xFFFF) return gIconMaker(database, 0, number);
+  sLONG kind = 0, low = 0;
+  if (!DecodeTreeIconReference(number, &kind, &low)) return nullptr;
+  return gIconMaker(database, kind, low);
 }
 
 // --- VTreeCustomData ---------------------------------------------------------------------------
@@ -112,11 +122,53 @@ VTreeItem::VTreeItem(const VTreeItem& source, VQzDatabase* database)
   }
 }
 
+namespace {
+
+// Visits each list once from the start, each visit naming the lists to go on to; iterative, so
+// that lists nest deeper than the stack would allow. Stops at the first visit that answers true.
+bool AnyListFrom(const VTree* start, const std::function<bool(const VTree*, std::vector<const VTree*>&)>& visit) {
+  std::vector<const VTree*> pending{start};
+  std::unordered_set<const VTree*> seen;
+  while (!pending.empty()) {
+    const VTree* list = pending.back();
+    pending.pop_back();
+    if (!seen.insert(list).second) continue;
+    if (visit(list, pending)) return true;
+  }
+  return false;
+}
+
+// Sub-lists let go while lists and items are destroyed wait here, so that a chain of sub-lists
+// goes one level after the other instead of one destructor inside the other: chains built by
+// methods may be deeper than a process's stack.
+std::vector<VTree*>* gPendingReleases = nullptr;
+
+// Sub-lists made while a list is copied, with the lists they copy.
+std::vector<std::pair<nexa::VRefPtr<VTree>, const VTree*>>* gPendingCopies = nullptr;
+
+void ReleaseSubList(VTree* list) {
+  if (gPendingReleases) {
+    gPendingReleases->push_back(list);
+    return;
+  }
+  std::vector<VTree*> pending;
+  gPendingReleases = &pending;
+  list->Release();
+  while (!pending.empty()) {
+    VTree* next = pending.back();
+    pending.pop_back();
+    next->Release();
+  }
+  gPendingReleases = nullptr;
+}
+
+}  // namespace
+
 VTreeItem::~VTreeItem() {
   if (VTree* sub = fSubList) {
     fSubList = nullptr;
     sub->RemoveParentItem(this);
-    sub->Release();
+    ReleaseSubList(sub);
   }
   if (VTree* list = fParentList) {
     // Still listed: the list lets go of it without releasing it again.
@@ -219,7 +271,15 @@ VTree* VTreeItem::RetainSubList() {
 
 bool VTreeItem::SetSubList(VTree* list) {
   if (list == fSubList) return true;
-  if (list && list->ContainsItem(this, true)) return false;
+  // A list that holds the item at some depth is one the item's own list lies under: the walk
+  // goes up from the item, as short as the item is near the top, however deep the list goes.
+  if (list && fParentList && AnyListFrom(fParentList, [&](const VTree* above, std::vector<const VTree*>& next) {
+        if (above == list) return true;
+        for (VTreeItem* parent : above->fParentItems)
+          if (parent->fParentList) next.push_back(parent->fParentList);
+        return false;
+      }))
+    return false;
   if (list) {
     list->Retain();
     list->AddParentItem(this);
@@ -229,7 +289,7 @@ bool VTreeItem::SetSubList(VTree* list) {
   fSubList = list;
   if (previous) {
     previous->RemoveParentItem(this);
-    previous->Release();
+    ReleaseSubList(previous);
   }
   return true;
 }
@@ -263,7 +323,21 @@ VTree::VTree(const VTree& source)
       fItemDrawer(source.fItemDrawer),
       fRegistry(GetTreeCommands()) {
   fListRef = fRegistry->GetListRef(this);
+  // The sub-lists met while copying wait with their sources and are filled one after the other
+  // by the outermost copy: a chain of sub-lists may be deeper than a process's stack.
+  if (gPendingCopies) {
+    gPendingCopies->emplace_back(nexa::VRefPtr<VTree>(this), &source);
+    return;
+  }
+  std::vector<std::pair<nexa::VRefPtr<VTree>, const VTree*>> pending;
+  gPendingCopies = &pending;
   CopyItemsFrom(&source);
+  while (!pending.empty()) {
+    auto [copy, from] = std::move(pending.back());
+    pending.pop_back();
+    copy->CopyItemsFrom(from);
+  }
+  gPendingCopies = nullptr;
 }
 
 VTree::~VTree() {
@@ -280,13 +354,28 @@ VTree::~VTree() {
   if (fEditedItem) fEditedItem->Release();
 }
 
-void VTree::NotifyDisplayLinks(VTree* origin, VTreeItem* item, sLONG code, sLONG extra) {
+void VTree::NotifyOwnLinks(VTreeItem* item, sLONG code, sLONG extra) {
   // A link may unlink itself while it hears: walk a copy.
   const std::vector<IDisplayLink*> links = fLinks;
   for (IDisplayLink* link : links)
     if (std::find(fLinks.begin(), fLinks.end(), link) != fLinks.end()) link->ListChanged(this, item, code, extra);
-  const std::vector<VTreeItem*> parents = fParentItems;
-  for (VTreeItem* parent : parents) parent->NotifyParentList(origin, item, code, extra);
+}
+
+void VTree::NotifyDisplayLinks(VTree* origin, VTreeItem* item, sLONG code, sLONG extra) {
+  // Up through the items that hold each list, in the order of a walk that would call itself
+  // for each parent item, but with a stack of its own: chains of sub-lists may be deeper than
+  // the process's stack.
+  std::vector<VTree*> pending{this};
+  while (!pending.empty()) {
+    VTree* list = pending.back();
+    pending.pop_back();
+    list->NotifyOwnLinks(item, code, extra);
+    const std::vector<VTreeItem*>& parents = list->fParentItems;
+    for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent) {
+      VTree* above = (*parent)->fParentList;
+      if (above && above != origin) pending.push_back(above);
+    }
+  }
 }
 
 VTreeItem* VTree::NewItemCopy(const VTreeItem* source) { return source ? new VTreeItem(*source, fDatabase) : nullptr; }
@@ -338,17 +427,33 @@ void VTree::RemoveItem(VTreeItem* item, bool release) {
 void VTree::RemoveItemAt(sLONG position, bool release) { RemoveItem(GetItemAt(position), release); }
 
 void VTree::RemoveAllItems(bool deep, bool unlinkDisplays, bool detachFromParents, bool dropOwnReference, sLONG notify) {
-  nexa::VRefPtr<VTree> hold(this);  // the list may lose its last reference on the way
   SetCurrentItem(nullptr);
   if (notify == 1) NotifyDisplayLinks(this, nullptr, kTreeNotifyBeforeClear, 0);
-  while (!fItems.empty()) {
-    VTreeItem* item = fItems.back();
-    if (deep && item->HasChildren())
-      item->fSubList->RemoveAllItems(deep, unlinkDisplays, detachFromParents, dropOwnReference, 0);
-    item->fParentList = nullptr;
-    fItems.pop_back();
-    item->Release();
+  // From the last item to the first; deep, an item's sub-list is emptied (with the same options
+  // and no notice) before the item goes. The lists being emptied are a stack of our own, held,
+  // since each may lose its last reference on the way.
+  std::vector<nexa::VRefPtr<VTree>> lists{nexa::VRefPtr<VTree>(this)};
+  while (!lists.empty()) {
+    VTree* list = lists.back().Get();
+    if (!list->fItems.empty()) {
+      VTreeItem* item = list->fItems.back();
+      if (deep && item->HasChildren()) {
+        item->fSubList->SetCurrentItem(nullptr);
+        lists.emplace_back(item->fSubList);
+        continue;
+      }
+      item->fParentList = nullptr;
+      list->fItems.pop_back();
+      item->Release();
+      continue;
+    }
+    list->FinishRemoveAll(unlinkDisplays, detachFromParents, dropOwnReference, lists.size() == 1 ? notify : 0);
+    lists.pop_back();
   }
+}
+
+void VTree::FinishRemoveAll(bool unlinkDisplays, bool detachFromParents, bool dropOwnReference, sLONG notify) {
+  nexa::VRefPtr<VTree> hold(this);
   fItems.shrink_to_fit();
   if (notify != 0) NotifyDisplayLinks(this, nullptr, kTreeNotifyCleared, 1);
   const bool drop = dropOwnReference && fLanguageOwned;
@@ -388,24 +493,6 @@ sLONG VTree::IndexOfItem(const VTreeItem* item) const {
   return found == fItems.end() ? 0 : sLONG(found - fItems.begin()) + 1;
 }
 
-namespace {
-
-// Visits each list once from the start, each visit naming the lists to go on to; iterative, so
-// that lists nest deeper than the stack would allow. Stops at the first visit that answers true.
-bool AnyListFrom(const VTree* start, const std::function<bool(const VTree*, std::vector<const VTree*>&)>& visit) {
-  std::vector<const VTree*> pending{start};
-  std::vector<const VTree*> seen;
-  while (!pending.empty()) {
-    const VTree* list = pending.back();
-    pending.pop_back();
-    if (std::find(seen.begin(), seen.end(), list) != seen.end()) continue;
-    seen.push_back(list);
-    if (visit(list, pending)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 bool VTree::ContainsItem(const VTreeItem* item, bool deep) const {
   return item && AnyListFrom(this, [&](const VTree* list, std::vector<const VTree*>& next) {
@@ -438,23 +525,52 @@ void VTree::SortItems(bool ascending, const nexa::VCollator* collator, bool (*co
   if (fItems.empty()) return;
   const nexa::VCollator* used = collator;
   if (!used && nexa::VIntlMgr::GetDefaultMgr()) used = nexa::VIntlMgr::GetDefaultMgr()->GetCollator();
-  std::sort(fItems.begin(), fItems.end(), [&](VTreeItem* a, VTreeItem* b) {
-    if (compare) return compare(a, b, ascending);
-    if (!used) return ascending ? a->fText.CompareTo(b->fText) < 0 : a->fText.CompareTo(b->fText) > 0;
-    const nexa::CompareResult r = used->CompareString(a->fText, b->fText, true);
-    return ascending ? r == nexa::CR_SMALLER : r == nexa::CR_BIGGER;
-  });
-  for (VTreeItem* item : fItems) item->SortSubList(ascending, collator, compare);
-  NotifyDisplayLinks(this, nullptr, kTreeNotifyDataChanged, 0);
+  auto sort = [&](VTree* list) {
+    std::sort(list->fItems.begin(), list->fItems.end(), [&](VTreeItem* a, VTreeItem* b) {
+      if (compare) return compare(a, b, ascending);
+      if (!used) return ascending ? a->fText.CompareTo(b->fText) < 0 : a->fText.CompareTo(b->fText) > 0;
+      const nexa::CompareResult r = used->CompareString(a->fText, b->fText, true);
+      return ascending ? r == nexa::CR_SMALLER : r == nexa::CR_BIGGER;
+    });
+  };
+  // Each list sorted, then the sub-lists of its items, depth first; each tells of its sort once
+  // its own sub-lists have. The lists being walked are a stack of our own.
+  struct Level {
+    VTree* list;
+    size_t next;
+  };
+  sort(this);
+  std::vector<Level> levels{{this, 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.list->fItems.size()) {
+      VTreeItem* item = level.list->fItems[level.next++];
+      if (item->HasChildren()) {
+        sort(item->fSubList);
+        levels.push_back({item->fSubList, 0});
+      }
+      continue;
+    }
+    VTree* sorted = level.list;
+    levels.pop_back();
+    sorted->NotifyDisplayLinks(sorted, nullptr, kTreeNotifyDataChanged, 0);
+  }
 }
 
 void VTree::CopyItemsFrom(const VTree* source) {
   if (!source || source == this) return;
+  // Inside a copy every list is new and nobody shows it yet: nobody to tell of the items.
+  const bool quiet = gPendingCopies != nullptr;
   const std::deque<VTreeItem*> items = source->fItems;
   for (VTreeItem* item : items) {
     VTreeItem* copy = NewItemCopy(item);
-    InsertItem(copy, 0);
-    copy->Release();
+    if (quiet) {
+      fItems.push_back(copy);
+      copy->fParentList = this;
+    } else {
+      InsertItem(copy, 0);
+      copy->Release();
+    }
   }
 }
 

@@ -68,7 +68,11 @@ enum : nexa::uWORD {
 bool DecodeTreeIconReference(nexa::sLONG reference, nexa::sLONG* outKind, nexa::sLONG* outNumber);
 // Makes the picture of an icon reference for a database (null when none); the program installs it.
 using TreeIconMaker = nexa::VPicture* (*)(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG number);
-void SetTreeIconMaker(TreeIconMaker maker);
+// Answers the maker it replaces.
+TreeIconMaker SetTreeIconMaker(TreeIconMaker maker);
+// The picture of an expand/collapse box number (null when none): up to 0xFFFF a 'cicn' of the
+// database, else the kind in the high word as for icon references.
+nexa::VPicture* MakeTreeBoxPicture(VQzDatabase* database, nexa::sLONG number);
 // Resolves an item text that is a localization reference.
 using TreeTextLocalizer = nexa::VString (*)(VQzDatabase* database, const nexa::VString& text);
 void SetTreeTextLocalizer(TreeTextLocalizer localizer);
@@ -263,6 +267,10 @@ class VTree : public VTreeDisplayLinkManager,
   friend class VTreeItem;
   void AddParentItem(VTreeItem* item);
   void RemoveParentItem(VTreeItem* item);
+  // The links of this list alone hear the change.
+  void NotifyOwnLinks(VTreeItem* item, nexa::sLONG code, nexa::sLONG extra);
+  // What emptying a list does once its items are gone.
+  void FinishRemoveAll(bool unlinkDisplays, bool detachFromParents, bool dropOwnReference, nexa::sLONG notify);
 
   bool fLanguageOwned = false;
   bool fSystem = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/VQzDatabase.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "lists/VTreeStorage.h"
@@ -821,6 +822,11 @@ sLONG VTreeCommands::LoadChoiceList(const VString& name, VQzDatabase* database) 
   const sLONG number = list->GetListRef();
   list->Release();
   return number;
+}
+
+sLONG VTreeCommands::LoadChoiceListNative(const VString& name, VQzDatabase* caller) {
+  VQzDatabase* host = caller && caller->GetHostDatabase() ? caller->GetHostDatabase() : caller;
+  return LoadChoiceList(name, host);
 }
 
 sLONG VTreeCommands::LoadChoiceListById(sLONG choiceList, VQzDatabase* database) {

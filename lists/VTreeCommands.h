@@ -152,6 +152,9 @@ class VTreeCommands : public nexa::VRefCountable {
   VTree* RetainChoiceListTree(nexa::sLONG choiceList, VQzDatabase* database);
   nexa::sLONG LoadChoiceList(const nexa::VString& name, VQzDatabase* database);
   nexa::sLONG LoadChoiceListById(nexa::sLONG choiceList, VQzDatabase* database);
+  // The native method "C_LOAD_LIST" of the design dialogs' forms: the choice list of that name
+  // of the caller's host database as a new list, its number; 0 for an unknown name.
+  nexa::sLONG LoadChoiceListNative(const nexa::VString& name, VQzDatabase* caller);
   // 0 on success, else the store's error code.
   nexa::sLONG SaveChoiceList(nexa::sLONG number, const nexa::VString& name, VQzDatabase* caller);
   nexa::sLONG StoreTreeAsChoiceList(VTree* list, nexa::sLONG choiceList, VQzDatabase* database);

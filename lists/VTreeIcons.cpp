@@ -19,6 +19,8 @@ nexa::VPicture* MakeTreeIconPicture(VQzDatabase* database, sLONG kind, sLONG num
     VQzPictureManager* pictures = database->GetPictureLibrary();
     VPictureLibrary* library = pictures ? pictures->GetPictureLibrary() : nullptr;
     if (!library || !library->CopyPicture(number, *picture)) return nullptr;
+  } else if (kind == 0) {
+    if (VQzPictureManager* pictures = database->GetPictureLibrary()) pictures->GetCicnPicture(nexa::sWORD(number), *picture);
   } else if (kind == 1) {
     std::vector<nexa::uBYTE> bytes;
     VResourceChain* chain = database->GetResourceChain();

@@ -1,7 +1,6 @@
 #pragma once
 // The pictures of the icon references of list items, read from the item's database: picture
-// library pictures and 'PICT' resources of its resource chain. Colour icon resources have no
-// decoder here and give no picture.
+// library pictures, and 'PICT' and 'cicn' resources of its resource chain.
 #include "platform/fundus/Kernel.h"
 
 class VQzDatabase;

@@ -93,6 +93,7 @@ constexpr ClassName kClasses[] = {
     {"comboBox", Kind::kVariable, 25},    {"popupMenu", Kind::kVariable, 26},
     {"pictureButton", Kind::kVariable, 27}, {"defaultButton", Kind::kVariable, 28},
     {"splitter", Kind::kVariable, 29},    {"scrollBar", Kind::kVariable, 32},
+    {"listView", Kind::kVariable, 36},
     {"listBox", Kind::kListBox, 0},       {"webArea", Kind::kWebArea, 0},
 };
 

@@ -3,7 +3,10 @@
 // properties, and the database's choice lists.
 #include <gtest/gtest.h>
 
+#include "commands/HierarchicalListCommandList.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/calcblock.h"
 #include "database/VQzDatabase.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
@@ -245,6 +248,46 @@ vAgain:=Load choice list("Cities"))"),
   EXPECT_EQ(again, cities);
   EXPECT_TRUE(lists->DeleteList(colours, nullptr));
   EXPECT_FALSE(lists->FindIdByName(nexa::VString("Hues"), nullptr));
+}
+
+TEST_F(ListCommandsTest, TheNativeListLoaderGivesANewListOfTheHostsChoiceList) {
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  MakeCities();
+  ASSERT_EQ(db.Run(R"(Save choice list(vList;"Cities"))"), 0);
+  RegisterListNativeMethods(*db.Database());
+  VNativeMethodHandler handler = db.Database()->FindNativeMethod(nexa::VString("C_LOAD_LIST"));
+  ASSERT_NE(handler, nullptr);
+  auto call = [&](const char* name) {
+    ValueCell text{};
+    StringToTextCell(nexa::VString(name), &text);
+    text.marker = kCommandValueMarker;
+    ValueCell result{};
+    result.type = VT_UNDEFINED;
+    void* parameters[] = {&text};
+    calcblock block(db.LanguageContext(), nullptr);
+    CommandCall record;
+    record.block = &block;
+    record.parameters = parameters;
+    record.parameterCount = 1;
+    record.result = &result;
+    handler(&record);
+    ClearValueCell(&text);
+    return result.type == VT_LONGINT ? result.u.longint : -1;
+  };
+  const nexa::sLONG first = call("Cities"), second = call("Cities");
+  ASSERT_GT(first, 0);
+  EXPECT_NE(first, second) << "each call makes a new list";
+  VTree* loaded = fRegistry->FindList(first);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetItemCount(), 3);
+  VTree* paris = loaded->GetItemAt(1)->GetSubList();
+  ASSERT_NE(paris, nullptr);
+  EXPECT_EQ(paris->GetItemCount(), 2);
+  EXPECT_EQ(call("Nothing"), 0);
+  // The list is the language's: the list commands delete it.
+  db.SetNumber("vLoaded", first);
+  ASSERT_EQ(db.Run("Clear list(vLoaded)\nvValid:=Is a list(vLoaded)"), 0);
+  EXPECT_EQ(db.Number("vValid"), 0);
 }
 
 TEST_F(ListCommandsTest, AnItemsIconComesFromAPictureOrThroughAPointer) {

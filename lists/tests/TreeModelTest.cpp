@@ -309,3 +309,63 @@ TEST_F(TreeTest, OwnerKeysMatchExactlyOrByWildcard) {
   VRefPtr<VTreeItem> exact = VRefPtr<VTreeItem>::Adopt(FindTreeItemByOwnerAndKey(list.Get(), &owner, -32744, false));
   EXPECT_EQ(exact.Get(), b);
 }
+
+TEST_F(TreeTest, ChainsOfSubListsDeeperThanAnyStackAreToldClearedAndFreed) {
+  // Built from the bottom up, so that building tells nobody: 50000 lists, each the sub-list of
+  // the one item of the list above.
+  constexpr int kLevels = 50000;
+  auto chain = [&](VTreeItem** outLeaf) {
+    VRefPtr<VTree> below = NewList();
+    *outLeaf = Append(below.Get(), "leaf");
+    for (int i = 0; i < kLevels; ++i) {
+      VRefPtr<VTree> above = NewList();
+      Append(above.Get(), "n")->SetSubList(below.Get());
+      below = above;
+    }
+    return below;
+  };
+  VTreeItem* leaf = nullptr;
+  VRefPtr<VTree> top = chain(&leaf);
+  RecordingLink view;
+  view.SetList(top.Get());
+  view.heard.clear();
+  // A change at the bottom reaches the view at the top.
+  leaf->SetText(VString("changed"));
+  EXPECT_EQ(view.heard.size(), 1u);
+  // Emptied all the way down, then freed.
+  top->RemoveAllItems(true, false, false, false, 1);
+  EXPECT_EQ(top->GetItemCount(), 0);
+  view.SetList(nullptr);
+  top = nullptr;
+  // Copied all the way down; then a chain that goes with its last reference.
+  top = chain(&leaf);
+  VRefPtr<VTree> copy = VRefPtr<VTree>::Adopt(new VTree(*top));
+  sLONG depth = 0;
+  const VTree* level = copy.Get();
+  for (; level->GetItemCount() == 1 && level->GetItemAt(1)->GetSubList(); level = level->GetItemAt(1)->GetSubList())
+    ++depth;
+  EXPECT_EQ(depth, kLevels);
+  EXPECT_EQ(Texts(level), "leaf");
+  copy = nullptr;
+  top = nullptr;
+}
+
+TEST_F(TreeTest, DeepChainsSortLevelAfterLevel) {
+  // Every sorted list tells the views of every list above it, so the depth stays modest here.
+  VRefPtr<VTree> top = NewList();
+  VTree* level = top.Get();
+  for (int i = 0; i < 1000; ++i) {
+    Append(level, "b");
+    VTreeItem* holder = Append(level, "a");
+    VRefPtr<VTree> sub = NewList();
+    holder->SetSubList(sub.Get());
+    level = sub.Get();
+  }
+  top->SortItems(true, nullptr, nullptr);
+  sLONG sorted = 0;
+  for (const VTree* l = top.Get(); l->GetItemCount() == 2; l = l->GetItemAt(1)->GetSubList()) {
+    if (Texts(l) == "a,b") ++sorted;
+    if (!l->GetItemAt(1)->GetSubList()) break;
+  }
+  EXPECT_EQ(sorted, 1000);
+}

@@ -11,7 +11,9 @@
 #include "lists/VTreeCommands.h"
 #include "lists/VTreeIcons.h"
 #include "lists/VTreeWalks.h"
+#include "lists/view/VFormObject_listView.h"
 #include "forms/objects/FormObjectDragging.h"
+#include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VEvent.h"
@@ -113,7 +115,7 @@ void VTreeView::Draw(nexa::VGraphicContext* context, bool) {
     fArea->UpdateLayout();
   }
   if (!fTransparent) {
-    context->SetFillColor(nexa::VColor(255, 255, 255));
+    context->SetFillColor(fArea->GetBackgroundColor());
     context->FillRect(fBounds);
   }
   const VRect content = GetContentBounds();
@@ -127,6 +129,11 @@ void VTreeView::Draw(nexa::VGraphicContext* context, bool) {
   context->SetTransform(shifted);
   fArea->DrawRows(context);
   context->SetTransform(saved);
+  if (const GReal boundary = fArea->GetColumnBoundary(); boundary > 0) {
+    const GReal x = std::trunc(content.GetLeft() + boundary) + 0.5;
+    context->SetLineColor(nexa::VColor(200, 200, 200));
+    context->DrawLine(x, content.GetTop(), x, content.GetBottom());
+  }
   context->RestoreClip();
   if (HasVerticalBar()) {
     // A track and a thumb in proportion to the part shown.
@@ -211,8 +218,20 @@ void VTreeView::MouseMoved(const VFormPoint& point) {
 }
 
 bool VTreeView::StartItemDrag(VTreeItem* item) {
-  VDragDropSettings* settings = fObject ? fObject->GetDragDropSettings() : nullptr;
   const VFormMouseEvent* press = fPressEvent;
+  if (!fObject && fOwner) {
+    // The owner runs drags of its own: it only hears that the press became one.
+    nexa::VRefPtr<nexa::VMouseEvent> release;
+    if (!press || !press->native || press->rightButton) return false;
+    if (!DetectDrag(press->native, &release)) {
+      fPressReleased = release != nullptr;
+      return false;
+    }
+    fOwner->TreeViewDragStarted(*press);
+    fPressReleased = true;
+    return true;
+  }
+  VDragDropSettings* settings = fObject ? fObject->GetDragDropSettings() : nullptr;
   if (!settings || !settings->draggable || !press || !press->native || press->rightButton) return false;
   nexa::VRefPtr<nexa::VMouseEvent> release;
   if (!DetectDrag(press->native, &release)) {
@@ -291,8 +310,17 @@ void VFormObject_Tree::ApplyAppearance(nexa::VGraphicContext* context) {
   if (!area) return;
   if (VLayoutObjectFontSpec* font = GetFontSpec())
     area->SetFont(GetLegacyFontNumber(font->fontName), font->style, font->size);
+  // The automatic colours are the list's own: black text on white.
+  VQzColor fore, back;
+  GetColors(fore, back);
+  const nexa::VColor text = fore.GetPaletteIndex() < 0 ? nexa::VColor(0, 0, 0)
+                                                       : nexa::VColor(fore.GetRed(), fore.GetGreen(), fore.GetBlue());
+  const nexa::VColor background = back.GetPaletteIndex() < 0
+                                      ? nexa::VColor(255, 255, 255)
+                                      : nexa::VColor(back.GetRed(), back.GetGreen(), back.GetBlue());
+  area->SetColors(background, text);
+  GetTreeView()->SetTransparent(IsTransparent());
   if (context) area->ComputeRowHeight(context);
-  fAppearanceDone = true;
 }
 
 void VFormObject_Tree::LinkToVariableList() {
@@ -305,6 +333,8 @@ void VFormObject_Tree::LinkToVariableList() {
   fLinkedNumber = number;
   VTree* list = GetTreeCommands()->FindList(number);
   if (!list) return;
+  // Another list: the text typed into the one shown goes into its item first.
+  if (area->GetList() != list && area->IsEditing()) area->EndEditing(false);
   area->SetList(list);
   area->ApplyPendingSelection(list);
   if (fFirstLink) {
@@ -331,16 +361,134 @@ bool VFormObject_Tree::Update(bool force) {
   }
   view->SetReady(true);
   view->GetArea().UpdateLayout();
+  SyncScrollPosition();
   return changed;
 }
 
+void VFormObject_Tree::SyncScrollPosition() {
+  VTreeViewArea* area = GetArea();
+  if (!area) return;
+  sLONG& asked = GetOptions().scrollPosition;
+  if (asked != fScrollApplied && asked >= 1) {
+    area->ScrollToRow(asked, true);
+    Invalidate(false, false);
+  }
+  asked = fScrollApplied = area->GetScrollPosition();
+}
+
 void VFormObject_Tree::Draw(nexa::VGraphicContext* context, sLONG mode) {
-  if (!fAppearanceDone) ApplyAppearance(context);
+  // Font and colours as the language last set them.
+  ApplyAppearance(context);
   LinkToVariableList();
   VFormFrame_Base::Draw(context, mode);
 }
 
-void VFormObject_Tree::Attach(sLONG) { LinkToVariableList(); }
+void VFormObject_Tree::Attach(sLONG) {
+  // Idle time opens the editor a slow second click asked for.
+  fWantsIdle = true;
+  LinkToVariableList();
+}
+
+void VFormObject_Tree::BindList(sLONG reference, bool write) {
+  if (write) SetLongValue(reference);
+  VTreeViewArea* area = GetArea();
+  VTree* list = GetTreeCommands()->FindList(reference);
+  fLinkedNumber = reference;
+  if (!area || !list || area->GetList() == list) return;
+  if (area->IsEditing()) area->EndEditing(false);
+  area->SetList(list);
+  area->ApplyPendingSelection(list);
+  MarkChanged();
+  Invalidate(false, false);
+}
+
+void VFormObject_Tree::LoadChoiceList(sLONG choiceList) {
+  VQzDatabase* database = GetContextDatabase();
+  const sLONG reference = choiceList == 0 || choiceList == -1 || !database
+                              ? 0
+                              : GetTreeCommands()->LoadChoiceListById(choiceList, database);
+  BindList(reference, true);
+}
+
+bool VFormObject_Tree::GetText(VString& outText, bool) const {
+  VTreeViewArea* area = GetArea();
+  if (!area || !area->IsEditing()) {
+    outText.Clear();
+    return false;
+  }
+  outText = area->GetEditText();
+  return true;
+}
+
+void VFormObject_Tree::SetText(const VString& text, bool, bool) {
+  if (VTreeViewArea* area = GetArea()) area->SetEditText(text);
+}
+
+void VFormObject_Tree::SetChoiceListRef(sLONG choiceList, sLONG) { LoadChoiceList(choiceList); }
+
+sLONG VFormObject_Tree::GetChoiceListId(sLONG) const {
+  VTree* list = fLinkedNumber != 0 ? GetTreeCommands()->FindList(fLinkedNumber) : nullptr;
+  return list ? list->GetCustomLong() : -1;
+}
+
+void VFormObject_Tree::SetChoiceListName(sLONG reference, sLONG) { BindList(reference, true); }
+
+void VFormObject_Tree::GetFocusMoveKeys(std::set<sLONG>& outKeys) const {
+  outKeys = {9};
+  if (!GetArea() || GetArea()->GetEnterKeyMode() != 2) outKeys.insert(kTreeKeyReturn);
+}
+
+bool VFormObject_Tree::CanLoseFocus(bool) {
+  if (VTreeViewArea* area = GetArea()) area->EndEditing(false);
+  return true;
+}
+
+bool VFormObject_Tree::LostFocus(bool raiseEvent) {
+  if (VTreeViewArea* area = GetArea()) area->EndEditing(false);
+  return VFormFrame_Base::LostFocus(raiseEvent);
+}
+
+void VFormObject_Tree::DoWindowActivated(bool active, bool focused) {
+  if (!active && GetArea()) GetArea()->EndEditing(false);
+  VFormFrame_Base::DoWindowActivated(active, focused);
+}
+
+void VFormObject_Tree::Loaded(sLONG mode) {
+  VFormFrame_Base::Loaded(mode);
+  // A choice list named by the definition is shown as a new list.
+  const sLONG choiceList = VFormObject_Control::GetChoiceListId(0);
+  if (choiceList != 0 && choiceList != -1) LoadChoiceList(choiceList);
+}
+
+VFormObject* VFormObject_Tree::Duplicate(VDuplicateFromObjectParam& parameters) {
+  VDataSource* source = parameters.GetDataSource();
+  VObjectRecord* record = DuplicateRecord(parameters);
+  if (!record) return nullptr;
+  auto* copy = new VFormObject_Tree(GetFormContext(), record, GetPage(), source);
+  record->object = copy;
+  copy->CopyFrameHostState(*this);
+  if (!source) copy->ApplyJSONProperties(0);
+  // The copy shows the same list as this one shows it: expanded items, selection, scroll.
+  copy->fLinkedNumber = fLinkedNumber;
+  copy->fFirstLink = false;
+  copy->fChangeCounter = fChangeCounter;
+  VTreeViewArea* area = GetArea();
+  VTreeViewArea* copied = copy->GetArea();
+  if (area && copied) {
+    if (VTree* list = area->GetList()) copied->SetList(list);
+    copied->CopyStateFrom(*area);
+  }
+  return copy;
+}
+
+bool VFormObject_Tree::KeepsKey(sLONG key) const {
+  if (!GetArea() || !GetArea()->IsEditing()) return false;
+  return key == 9 || key == kTreeKeyReturn || key == kTreeKeyEnter || key == 27;
+}
+
+void VFormObject_Tree::Idle() {
+  if (VTreeViewArea* area = GetArea()) area->Idle();
+}
 
 void VFormObject_Tree::BoundsChanged(const VRect& before, const VRect& after) {
   VFormFrame_Base::BoundsChanged(before, after);
@@ -393,9 +541,16 @@ void VFormObject_Tree::DoReceiveDrag(nexa::VScrap* drag, sLONG* ioAnswer) {
   if (VTreeViewArea* area = GetArea()) area->EndDrag();
 }
 
-bool VFormObject_Tree::Clear() {
-  if (GetArea()) GetArea()->SendFormEvent(58);
-  return true;
+bool VFormObject_Tree::Undo() { return GetArea() && GetArea()->Undo(); }
+bool VFormObject_Tree::Redo() { return GetArea() && GetArea()->Redo(); }
+bool VFormObject_Tree::Cut() { return GetArea() && GetArea()->Cut(); }
+bool VFormObject_Tree::Copy() { return GetArea() && GetArea()->Copy(); }
+bool VFormObject_Tree::Paste() { return GetArea() && GetArea()->Paste(); }
+bool VFormObject_Tree::Clear() { return GetArea() && GetArea()->Clear(); }
+
+void VFormObject_Tree::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  if (VTreeViewArea* area = GetArea()) area->GetEditCommandStatus(states);
+  if (outUseDefaults) *outUseDefaults = GetArea() == nullptr;
 }
 
 // --- VTreeViewSelectionIterator ---------------------------------------------------------------
@@ -450,6 +605,8 @@ VFormContext::FormObjectFactory gPreviousFactory = nullptr;
 nexa::VObject* CreateWithTreeObjects(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
   if (auto* active = dynamic_cast<VActiveObjectRecord*>(&record); active && active->controlKind == 23)
     return new VFormObject_Tree(&context, &record, page, nullptr);
+  if (auto* active = dynamic_cast<VActiveObjectRecord*>(&record); active && active->controlKind == 36)
+    return new VFormObject_listView(&context, &record, page);
   return gPreviousFactory ? gPreviousFactory(context, record, page, measureOnly) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "forms/objects/controls/VFormFrame_Base.h"
@@ -32,6 +33,16 @@ class IMenuDelegate;
 // -1 when the drag carries none.
 void PutTreeDragRow(nexa::VScrap* scrap, nexa::sLONG row);
 nexa::sLONG GetTreeDragRow(const nexa::VScrap* scrap);
+
+// What a view that no hierarchical list object carries tells the object that does (the list
+// view of the program's own windows): the events the rows raise, and a press on an item that
+// turned into a drag.
+class ITreeViewOwner {
+ public:
+  virtual ~ITreeViewOwner() = default;
+  virtual void TreeViewNotified(nexa::sLONG code) = 0;
+  virtual void TreeViewDragStarted(const VFormMouseEvent& press) = 0;
+};
 
 // The selection of one view: most recently selected last; one item at most in single mode.
 class VTreeViewSelection {
@@ -82,6 +93,8 @@ class VTreeViewRowGeometry {
   nexa::sLONG indentX = 0;
   nexa::sLONG top = 0;
   nexa::VRect rowRect, boxRect, iconRect, textArea, textRect, visibleTextRect, editorRect;
+  // With two columns: where the item's additional text shows (empty with one column).
+  nexa::VRect secondColumn;
   nexa::GReal additionalTextWidth = 0;
   bool truncated = false;
   nexa::sLONG level = 0;
@@ -97,7 +110,7 @@ enum : nexa::sLONG { kTreeHitNone = 0, kTreeHitBox = 1, kTreeHitIcon = 2, kTreeH
                      kTreeHitRow = 5 };
 
 // Key codes the area handles.
-enum : nexa::sLONG { kTreeKeyReturn = 13, kTreeKeyEnter = 3, kTreeKeyLeft = 37, kTreeKeyUp = 38, kTreeKeyRight = 39,
+enum : nexa::sLONG { kTreeKeyReturn = 13, kTreeKeyEnter = 43, kTreeKeyLeft = 37, kTreeKeyUp = 38, kTreeKeyRight = 39,
                      kTreeKeyDown = 40, kTreeKeyHome = 36, kTreeKeyEnd = 35, kTreeKeyPageUp = 33,
                      kTreeKeyPageDown = 34, kTreeKeyDelete = 46, kTreeKeyBackspace = 8 };
 
@@ -143,6 +156,8 @@ class VTreeViewArea : public IDisplayLink {
   VTreeItem* RetainItemAtY(nexa::GReal y, nexa::sLONG* outRow, nexa::sLONG* outLevel);
   // -1: the row of the most recently selected item.
   void ScrollToRow(nexa::sLONG row, bool toTop);
+  // The first row shown in full (1-based); 0 without rows.
+  nexa::sLONG GetScrollPosition();
   VTreeItem* RetainItemByRef(nexa::sLONG reference) const;
   bool SelectAll();
   void SendFormEvent(nexa::sLONG code);
@@ -153,6 +168,12 @@ class VTreeViewArea : public IDisplayLink {
   void DrawRows(nexa::VGraphicContext* context);
   void DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGeometry& row);
   nexa::sLONG HitTestCachedRows(const nexa::VPoint& point, VTreeViewRowGeometry* outRow) const;
+  // Boxes drawn by the look: the list has no pictures of its own and its appearance is 0 or 2.
+  bool UsesThemedBoxes() const;
+  // One of the expand/collapse pictures the list names, scaled into the box.
+  void DrawNodePicture(nexa::VGraphicContext* context, nexa::sLONG number, const nexa::VRect& rect);
+  // The program's pair of box pictures for appearance 1: collapsed, then expanded.
+  static constexpr nexa::sLONG kAppearanceBoxPicture = 140;
   const std::vector<VTreeViewRowGeometry>& GetGeometryCache() const { return fGeometry; }
   bool IsGeometryValid() const { return fCacheEnabled && !fGeometryStale; }
 
@@ -193,7 +214,24 @@ class VTreeViewArea : public IDisplayLink {
   // Commits (event 20, the text set even when unchanged) or drops the text.
   void EndEditing(bool cancel);
   bool IsEditing() const { return fEditing; }
+  // The edit commands: on the text being edited (event 45 when it changes); without an edit,
+  // clear is event 58 and the others do nothing (false).
+  bool Undo();
+  bool Redo();
+  bool Cut();
+  bool Copy();
+  bool Paste();
+  bool Clear();
+  bool CanPaste() const;
+  // States by position: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
+  void GetEditCommandStatus(uint8_t* states) const;
+  // A slow second click on the selected item's text asked for an edit, opened by Idle once the
+  // double-click interval has passed since that click.
+  bool IsEditScheduled() const { return fEditScheduled; }
+  void Idle();
   const nexa::VString& GetEditText() const { return fEditText; }
+  // Replaces the text being edited (no event); nothing when no item is edited.
+  void SetEditText(const nexa::VString& text);
 
   // --- settings ---
   nexa::sLONG GetIndent() const { return fIndent; }
@@ -202,6 +240,8 @@ class VTreeViewArea : public IDisplayLink {
   bool IsFlat() const { return fFlat; }
   void SetFont(nexa::sLONG fontNumber, nexa::sLONG style, nexa::sLONG size);
   void SetColors(const nexa::VColor& background, const nexa::VColor& text);
+  const nexa::VColor& GetBackgroundColor() const { return fBackground; }
+  const nexa::VColor& GetTextColor() const { return fTextColor; }
   VTreeViewSelection& GetSelection() { return fSelection; }
   VTreeViewStateManager& GetStates() { return fStates; }
   nexa::GReal GetVirtualY() const { return fVirtualY; }
@@ -213,6 +253,10 @@ class VTreeViewArea : public IDisplayLink {
   nexa::sLONG GetEnterKeyMode() const { return fEnterKeyMode; }
   void SetEnterKeyMode(nexa::sLONG mode) { fEnterKeyMode = mode; }
   VTreeView* GetParentView() const { return fParent; }
+  // Two columns: the main texts end at the boundary (x from the view's left), the additional
+  // texts start after it. 0: one column.
+  void SetColumnBoundary(nexa::GReal x);
+  nexa::GReal GetColumnBoundary() const { return fColumnBoundary; }
   void CopyStateFrom(const VTreeViewArea& other);
 
  private:
@@ -224,6 +268,10 @@ class VTreeViewArea : public IDisplayLink {
   void WalkRows(const VTree* list, bool all,
                 const std::function<bool(VTreeItem* item, nexa::sLONG level, nexa::sLONG row)>& visit) const;
   void SelectRange(VTreeItem* from, VTreeItem* to);
+  // The editor's text became this (typed, cut, pasted, cleared): undoable once, event 45.
+  void EditorTextChanged(const nexa::VString& text);
+  // Undo and redo: the text of one side comes back, the current one goes to the other.
+  bool StepTextHistory(std::optional<nexa::VString>& from, std::optional<nexa::VString>& to);
 
   VTreeView* fParent;
   VTreeViewStateManager fStates;
@@ -242,11 +290,14 @@ class VTreeViewArea : public IDisplayLink {
   nexa::sLONG fEnterKeyMode = 0;
   nexa::GReal fVirtualX = 0, fVirtualY = 0, fVirtualWidth = 0, fVirtualHeight = 0;
   bool fEditing = false;
+  bool fEditScheduled = false;
   bool fEditAllSelected = false;
   nexa::VString fEditText;
+  std::optional<nexa::VString> fUndoText, fRedoText;  // one step each way
   nexa::uLONG fLastClickTime = 0;  // of the last click on an item's text; 0 after the focus left
   nexa::VRefPtr<VTreeItem> fHoveredItem, fTooltipItem, fDragOverItem, fDropTargetItem;
   nexa::sLONG fHoveredPart = 0;
+  nexa::GReal fColumnBoundary = 0;
   friend class VTreeView;
 };
 
@@ -259,6 +310,9 @@ class VTreeView : public VHostedFrame {
 
   VTreeViewArea& GetArea() { return *fArea; }
   VFormObject_Tree* GetFormObject() const { return fObject; }
+  // The object told of the view's events when no hierarchical list object owns it (not owned).
+  void SetOwner(ITreeViewOwner* owner) { fOwner = owner; }
+  ITreeViewOwner* GetOwner() const { return fOwner; }
   void SetTransparent(bool transparent) { fTransparent = transparent; }
   bool IsReady() const { return fReady; }
   void SetReady(bool ready);
@@ -299,6 +353,7 @@ class VTreeView : public VHostedFrame {
   const VFormMouseEvent* fPressEvent = nullptr;  // during MouseDown only
   bool fPressReleased = false;
   VFormObject_Tree* fObject;
+  ITreeViewOwner* fOwner = nullptr;
   std::unique_ptr<VTreeViewArea> fArea;
   nexa::VRect fBounds{0, 0, 100, 100};
   bool fTransparent = false;
@@ -319,18 +374,48 @@ class VFormObject_Tree : public VFormFrame_Base {
   ~VFormObject_Tree() override;
 
   VTreeView* GetTreeView() const { return static_cast<VTreeView*>(GetFrame()); }
+  // Shows the list of that number; with write, the variable takes the number too.
+  void BindList(nexa::sLONG reference, bool write);
+  // A new list of the database's choice list (none for 0 and -1), bound and written.
+  void LoadChoiceList(nexa::sLONG choiceList);
   VTreeViewArea* GetArea() const { return GetTreeView() ? &GetTreeView()->GetArea() : nullptr; }
   void MarkChanged() { ++fChangeCounter; }
   // Links the area to the list of the variable's number (and applies its pending selection).
   void LinkToVariableList();
 
   // --- VFormObject ---
+  nexa::sLONG GetObjectType() const override { return 6; }
+  // While an item is edited: the text being typed.
+  bool GetText(nexa::VString& outText, bool styled) const override;
+  void SetText(const nexa::VString& text, bool styled, bool quiet) override;
+  void SetChoiceListRef(nexa::sLONG choiceList, nexa::sLONG mode) override;
+  // The choice list the shown list was made from (-1 when none is shown).
+  nexa::sLONG GetChoiceListId(nexa::sLONG mode) const override;
+  void SetChoiceListName(nexa::sLONG reference, nexa::sLONG mode) override;
+  nexa::sLONG GetChoiceList(nexa::sLONG) const override { return fLinkedNumber; }
+  // Tab, and Return unless Return double-clicks the current item.
+  void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override;
+  bool CanLoseFocus(bool close) override;
+  bool LostFocus(bool raiseEvent) override;
+  void DoWindowActivated(bool active, bool focused) override;
+  void Loaded(nexa::sLONG mode) override;
+  VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
   bool Update(bool force) override;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
   void Attach(nexa::sLONG mode) override;
   void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
   bool SelectAll() override;
+  bool Undo() override;
+  bool Redo() override;
+  bool Cut() override;
+  bool Copy() override;
+  bool Paste() override;
   bool Clear() override;
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  void Idle() override;
+  // An item's text being edited in place keeps the keys that end the edit (Return, Enter and
+  // Tab commit it, Escape drops it) from the form's accept, cancel and focus keys.
+  bool KeepsKey(nexa::sLONG key) const override;
   void MouseLeave(const VFormPoint& point) override;
   // Drops: the row under the drag is the drop position.
   void TrackDragPosition(const nexa::VPoint& global) override;
@@ -344,10 +429,13 @@ class VFormObject_Tree : public VFormFrame_Base {
 
  private:
   void ApplyAppearance(nexa::VGraphicContext* context);
+  // The row the language asked to see at the top (its scroll position) goes there; the option
+  // then reads the first row shown in full.
+  void SyncScrollPosition();
   nexa::sLONG fChangeCounter = 0;
+  nexa::sLONG fScrollApplied = -1;
   nexa::sLONG fLinkedNumber = 0;
   bool fFirstLink = true;
-  bool fAppearanceDone = false;
 };
 
 // A walk over the selection of one view, most recently selected last; never valid without a view.

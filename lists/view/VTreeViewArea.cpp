@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "forms/FormEvents.h"
@@ -11,6 +12,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VSystem.h"
 
@@ -453,9 +455,21 @@ void VTreeViewArea::ScrollToRow(sLONG row, bool toTop) {
   if (steps != 0) SetVirtualPosition(fVirtualX, fVirtualY + steps * h);
 }
 
+sLONG VTreeViewArea::GetScrollPosition() {
+  const sLONG h = GetRowHeight();
+  if (!GetList() || GetList()->GetItemCount() == 0 || h <= 0) return 0;
+  const sLONG y = sLONG(fVirtualY);
+  return y % h == 0 ? y / h + 1 : y / h + 2;
+}
+
 VTreeItem* VTreeViewArea::RetainItemByRef(sLONG reference) const { return ::RetainItemByRef(GetList(), reference); }
 
 bool VTreeViewArea::SelectAll() {
+  if (fEditing) {
+    fEditAllSelected = true;
+    RedrawDisplay();
+    return true;
+  }
   WalkRows(GetList(), false, [this](VTreeItem* item, sLONG, sLONG) {
     fSelection.Select(item, true);
     return true;
@@ -466,12 +480,25 @@ bool VTreeViewArea::SelectAll() {
 
 void VTreeViewArea::SendFormEvent(sLONG code) {
   VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr;
-  if (!object) return;
+  if (!object) {
+    if (ITreeViewOwner* owner = fParent ? fParent->GetOwner() : nullptr) owner->TreeViewNotified(code);
+    return;
+  }
   if (VTree* list = GetList()) list->SetEventSource(GetObjectName(), this);
   object->RaiseEvent(code, 0, true, true);
 }
 
+void VTreeViewArea::SetColumnBoundary(GReal x) {
+  x = std::max<GReal>(0, x);
+  if (x == fColumnBoundary) return;
+  fColumnBoundary = x;
+  MarkGeometryStale();
+  // The owner redraws the titles over the columns.
+  if (ITreeViewOwner* owner = fParent ? fParent->GetOwner() : nullptr) owner->TreeViewNotified(7);
+}
+
 void VTreeViewArea::SetFont(sLONG fontNumber, sLONG style, sLONG size) {
+  if (fontNumber == fFont && style == fStyle && size == fSize) return;
   fFont = fontNumber;
   fStyle = style;
   fSize = size;
@@ -525,7 +552,7 @@ void VTreeViewArea::MeasureItemText(VTreeItem* item, GReal* outWidth, GReal* out
 void VTreeViewArea::LayoutRow(VTreeItem* item, sLONG level, sLONG row, VTreeViewRowGeometry& out) {
   const sLONG h = GetRowHeight();
   VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr;
-  out.focused = object && object->IsControllerCurrentObject();
+  out.focused = object ? object->IsControllerCurrentObject() : fParent && fParent->HasFocus();
   const GReal frameWidth = fParent ? fParent->GetContentBounds().GetWidth() : 100;
   out.rightEdge = sLONG(fVirtualX + frameWidth - 1);
   out.indentX = level * fIndent;
@@ -547,7 +574,13 @@ void VTreeViewArea::LayoutRow(VTreeItem* item, sLONG level, sLONG row, VTreeView
   out.additionalTextWidth = additional;
   out.textRect = VRect(textLeft, out.top, width, h);
   out.visibleTextRect = out.textArea;
-  if (!GetList() || !GetList()->GetItemDrawer()) {
+  out.secondColumn = VRect();
+  if (fColumnBoundary > 0) {
+    // The additional text has a column of its own: the main text keeps what is left of it.
+    const GReal boundary = fVirtualX + fColumnBoundary;
+    out.visibleTextRect.SetWidth(std::max<GReal>(0, std::min(width, boundary - 2 - textLeft)));
+    out.secondColumn = VRect(boundary + 2, out.top, std::max<GReal>(0, out.rightEdge - 2 - boundary - 2), h);
+  } else if (!GetList() || !GetList()->GetItemDrawer()) {
     if (additional == 0) {
       if (width < out.visibleTextRect.GetWidth()) out.visibleTextRect.SetWidth(width);
     } else {
@@ -612,7 +645,13 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
     context->SetFillColor(kHoverColor);
     context->FillRect(band);
   }
-  if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty()) {
+  if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty() &&
+      !UsesThemedBoxes()) {
+    // The list's own pair of pictures (collapsed, then expanded), or the program's.
+    const VTree* list = GetList();
+    const sLONG first = list->GetIcon() != 0 ? list->GetIcon() : list->GetAppearance() == 1 ? kAppearanceBoxPicture : 0;
+    if (first != 0) DrawNodePicture(context, row.collapsed ? first : first + 1, row.boxRect);
+  } else if (!item->IsHideCollapseExpand() && (item->HasChildren() || item->IsFakeParenthood()) && !row.boxRect.IsEmpty()) {
     // A triangle pointing right when collapsed, down when expanded.
     const VRect& b = row.boxRect;
     const GReal cx = b.GetLeft() + b.GetWidth() / 2, cy = b.GetTop() + b.GetHeight() / 2;
@@ -679,13 +718,30 @@ void VTreeViewArea::DrawRow(nexa::VGraphicContext* context, const VTreeViewRowGe
   context->DrawTextBox(item->GetDisplayText(), nexa::AL_LEFT, nexa::AL_CENTER, row.visibleTextRect);
   if (row.textRect.GetRight() > fVirtualWidth) fVirtualWidth = row.textRect.GetRight();
   VString additional;
-  if (item->GetAdditionalText(additional) && !additional.IsEmpty())
-    context->DrawTextBox(additional, nexa::AL_RIGHT, nexa::AL_CENTER, row.textArea);
+  if (item->GetAdditionalText(additional) && !additional.IsEmpty()) {
+    if (row.secondColumn.IsEmpty())
+      context->DrawTextBox(additional, nexa::AL_RIGHT, nexa::AL_CENTER, row.textArea);
+    else if (row.secondColumn.GetWidth() > 0)
+      context->DrawTextBox(additional, nexa::AL_LEFT, nexa::AL_CENTER, row.secondColumn);
+  }
   if (item == fDragOverItem.Get()) {
     // Where a drop would land.
     context->SetLineColor(nexa::VColor(0, 0, 128));
     context->FrameRect(row.visibleTextRect);
   }
+}
+
+bool VTreeViewArea::UsesThemedBoxes() const {
+  const VTree* list = GetList();
+  return !list || (list->GetIcon() == 0 && (list->GetAppearance() == 0 || list->GetAppearance() == 2));
+}
+
+void VTreeViewArea::DrawNodePicture(nexa::VGraphicContext* context, sLONG number, const VRect& rect) {
+  VQzDatabase* database = nullptr;
+  if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) database = object->GetContextDatabase();
+  if (!database && GetList()) database = GetList()->GetDatabase();
+  std::unique_ptr<nexa::VPicture> picture(MakeTreeBoxPicture(database, number));
+  if (picture && !picture->IsEmpty()) context->DrawPicture(*picture, rect);
 }
 
 // --- hover, tooltips, drags --------------------------------------------------------------------
@@ -828,6 +884,7 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
     return;
   }
   const bool doubleClick = clicks > 1;
+  bool scheduleEdit = false;
   if ((part == kTreeHitText || part == kTreeHitIcon) && !doubleClick && fParent && fParent->StartItemDrag(item)) return;
   if (part == kTreeHitText) {
     // A slow second click on the selected item's text edits it, when the list lets users edit
@@ -836,10 +893,12 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
     const bool slow = fLastClickTime != 0 && now - fLastClickTime >= nexa::uLONG(nexa::VEventMgr::GetDoubleClickTime());
     const bool editable = list->GetEditableByUser() && item->IsEnterable();
     fLastClickTime = now;
-    if (!shift && !command && !doubleClick && editable && slow && fSelection.IsSelected(item)) {
-      BeginEditing(item);
-      return;
-    }
+    // The editor opens at idle time once a double-click can no longer follow, so that a
+    // double-click on the item never edits it.
+    scheduleEdit = !shift && !command && !doubleClick && editable && slow && fSelection.IsSelected(item);
+    fEditScheduled = scheduleEdit;
+  } else if (doubleClick && part == kTreeHitIcon) {
+    fEditScheduled = false;
   }
   const bool toggle = part == kTreeHitBox || (doubleClick && list->GetDoubleClickToggles());
   // Selection by the modifiers.
@@ -865,7 +924,19 @@ void VTreeViewArea::DoMouseDown(const VPoint& point, sLONG clicks, bool shift, b
   if (toggle && item->HasChildren()) ToggleItem(item);
   if (changed) SendFormEvent(kEventSelectionChange);
   SendFormEvent(doubleClick ? kEventDoubleClick : kEventClick);
+  // The text to edit starts at the left edge.
+  if (scheduleEdit && fVirtualX != 0) SetVirtualPosition(0, fVirtualY);
   if (object) object->Invalidate(false, false);
+}
+
+void VTreeViewArea::Idle() {
+  if (fEditing || !fEditScheduled) return;
+  const nexa::uLONG now = nexa::VSystem::GetTickCount();
+  if (now - fLastClickTime < nexa::uLONG(nexa::VEventMgr::GetDoubleClickTime())) return;
+  fEditScheduled = false;
+  if (fVirtualX != 0) SetVirtualPosition(0, fVirtualY);
+  VRefPtr<VTreeItem> current = Hold(fSelection.RetainLast());
+  BeginEditing(current.Get());
 }
 
 bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift) {
@@ -890,10 +961,9 @@ bool VTreeViewArea::DoKeyDown(sLONG keyCode, nexa::UniChar character, bool shift
       case kTreeKeyDown: EndEditing(false); return DoKeyDown(keyCode, character, shift);
       default:
         if (character >= 32) {
-          if (fEditAllSelected) fEditText.Clear();
-          fEditAllSelected = false;
-          fEditText.AppendUniChar(character);
-          SendFormEvent(kEventAfterEdit);
+          VString text = fEditAllSelected ? VString() : fEditText;
+          text.AppendUniChar(character);
+          EditorTextChanged(text);
         }
     }
     MarkGeometryStale();
@@ -1047,6 +1117,93 @@ bool VTreeViewArea::TypeAhead(const VString& typed, bool reset) {
   return true;
 }
 
+// --- edit commands ------------------------------------------------------------------------------
+
+void VTreeViewArea::EditorTextChanged(const VString& text) {
+  fUndoText = fEditText;
+  fRedoText.reset();
+  fEditText = text;
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  SendFormEvent(kEventAfterEdit);
+  RedrawDisplay();
+}
+
+bool VTreeViewArea::StepTextHistory(std::optional<VString>& from, std::optional<VString>& to) {
+  if (!fEditing || !from) return false;
+  to = fEditText;
+  fEditText = *from;
+  from.reset();
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  SendFormEvent(kEventAfterEdit);
+  RedrawDisplay();
+  return true;
+}
+
+bool VTreeViewArea::Undo() { return StepTextHistory(fUndoText, fRedoText); }
+bool VTreeViewArea::Redo() { return StepTextHistory(fRedoText, fUndoText); }
+
+bool VTreeViewArea::Copy() {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  if (!fEditing || !fEditAllSelected || fEditText.IsEmpty() || !scrap) return false;
+  return scrap->PutText(fEditText);
+}
+
+bool VTreeViewArea::Cut() {
+  if (!Copy()) return fEditing;
+  EditorTextChanged(VString());
+  return true;
+}
+
+bool VTreeViewArea::Paste() {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  VString pasted;
+  if (!fEditing) return false;
+  if (!scrap || !scrap->GetText(pasted)) return true;
+  // One line: the editor takes no line ends.
+  for (nexa::VIndex i = pasted.GetLength(); i >= 1; --i)
+    if (pasted[i - 1] == '\r' || pasted[i - 1] == '\n') pasted.Remove(i, 1);
+  VString text = fEditAllSelected ? VString() : fEditText;
+  text.AppendString(pasted);
+  EditorTextChanged(text);
+  return true;
+}
+
+bool VTreeViewArea::Clear() {
+  if (!fEditing) {
+    SendFormEvent(kEventDeleteAction);
+    return true;
+  }
+  EditorTextChanged(VString());
+  return true;
+}
+
+void VTreeViewArea::SetEditText(const VString& text) {
+  if (!fEditing) return;
+  fEditText = text;
+  fEditAllSelected = false;
+  MarkGeometryStale();
+  RedrawDisplay();
+}
+
+bool VTreeViewArea::CanPaste() const {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  return fEditing && scrap && scrap->HasText();
+}
+
+void VTreeViewArea::GetEditCommandStatus(uint8_t* states) const {
+  // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
+  const bool textSelected = fEditing && fEditAllSelected && !fEditText.IsEmpty();
+  states[1] = fEditing && fUndoText.has_value();
+  states[2] = fEditing && fRedoText.has_value();
+  states[3] = textSelected;
+  states[4] = textSelected;
+  states[5] = CanPaste();
+  states[6] = fEditing || fSelection.GetCount() > 0;
+  states[7] = 1;
+}
+
 // --- in-place editing --------------------------------------------------------------------------
 
 void VTreeViewArea::BeginEditing(VTreeItem* item) {
@@ -1058,6 +1215,8 @@ void VTreeViewArea::BeginEditing(VTreeItem* item) {
   // The stored text, not the localized one shown.
   fEditText = item->GetTextRef();
   fEditAllSelected = true;
+  fUndoText.reset();
+  fRedoText.reset();
   fEditing = true;
   MarkGeometryStale();
   if (VFormObject_Tree* object = fParent ? fParent->GetFormObject() : nullptr) {

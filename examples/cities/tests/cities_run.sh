@@ -2,8 +2,9 @@
 # Builds the cities sample and plays its event script as a user would, headless, and under X11
 # when a display is there (scripts/with-xvfb): a hierarchical list built by the list commands is
 # expanded and clicked; the colour entry's choice list is edited in its dialog (a new item typed
-# in place) and the pop-up fed by that choice list then offers the new colour; a hierarchical
-# pop-up and a tab control show lists, and items are dragged out of the list and within it.
+# in place) and the pop-ups fed by that choice list then offer the new colour; a city is renamed
+# in place after a slow second click; a hierarchical pop-up and a tab control show lists, and
+# items are dragged out of the list and within it.
 #   cities_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -11,8 +12,8 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/cities-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
-expected='Shown 4 of 6, selected Marais, events 4 31 4 31 31 16 
-Colour Blue, pop-up Blue, stored: Red Green Blue 
+expected='Shown 4 of 6, selected Marais, events 4 31 4 4 31 31 16 renamed Lyons
+Colour Blue, pop-up Blue, hue Blue, stored: Red Green Blue 
 Chosen Bastille (12), season Autumn tab 3, dropped Nice from row 5, moved 2 to 4'
 
 run() {  # MODE FOLDER
@@ -37,6 +38,10 @@ run() {  # MODE FOLDER
   # at the right end.
   expect_pixels "$2" shown 20,165=#A0A0A0 150,165=#ECECEC 195,162=#ECECEC 33,58=#14A03C
   expect_pixels "$2" sideways 20,162=#ECECEC 195,162=#A0A0A0
+  # Hues: the edited choice list's three items in the list its pop-up opened, one text a row.
+  for top in 0 18 36; do
+    has_pixel "$2" hues 4 "$top" 60 $((top + 18)) "r < 100" || { echo "hues.png has no item text at row $top"; exit 1; }
+  done
 }
 
 play_headless_and_x11 || exit 0

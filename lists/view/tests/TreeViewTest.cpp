@@ -9,11 +9,13 @@
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "lists/VTreeCommands.h"
 #include "lists/view/VTreeView.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using nexa::GReal;
@@ -250,6 +252,112 @@ TEST_F(TreeViewTest, EditingInPlaceCommitsOrDropsTheText) {
   EXPECT_EQ(third->GetTextRef().ToUTF8(), "Lyo");
   VRefPtr<VTreeItem> edited = VRefPtr<VTreeItem>::Adopt(fList->RetainEditedItem());
   EXPECT_FALSE(edited);
+  // Enter (the keypad's, 43) commits as Return does.
+  fArea.BeginEditing(third);
+  fArea.DoKeyDown(0, u'y', false);
+  fArea.DoKeyDown(kTreeKeyEnter, 0, false);
+  EXPECT_FALSE(fArea.IsEditing());
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "y");
+}
+
+TEST_F(TreeViewTest, EditCommandsWorkOnTheTextBeingEditedElseOnTheItems) {
+  // The events the rows raise, heard as the owner of a view that no list object carries.
+  struct Events : ITreeViewOwner {
+    std::vector<sLONG> codes;
+    void TreeViewNotified(sLONG code) override { codes.push_back(code); }
+    void TreeViewDragStarted(const VFormMouseEvent&) override {}
+  } events;
+  fView.SetOwner(&events);
+  ShowTenRows();
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  ASSERT_NE(scrap, nullptr);
+  scrap->PutText(VString("kept"));
+  uint8_t states[41] = {};
+  // Not editing: cut and paste do nothing, clear is the delete action even with no selection.
+  EXPECT_FALSE(fArea.Cut());
+  EXPECT_FALSE(fArea.Paste());
+  EXPECT_FALSE(fArea.CanPaste());
+  EXPECT_TRUE(fArea.Clear());
+  EXPECT_EQ(events.codes, (std::vector<sLONG>{58}));
+  fArea.GetEditCommandStatus(states);
+  EXPECT_EQ(std::vector<int>(states + 1, states + 8), (std::vector<int>{0, 0, 0, 0, 0, 0, 1}));
+  // Editing r3: its whole text selected, cut to the pasteboard, pasted back twice.
+  VTreeItem* third = fList->GetItemAt(3);
+  fArea.BeginEditing(third);
+  events.codes.clear();
+  fArea.GetEditCommandStatus(states);
+  EXPECT_EQ(std::vector<int>(states + 1, states + 8), (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(fArea.Cut());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "");
+  VString cut;
+  ASSERT_TRUE(scrap->GetText(cut));
+  EXPECT_EQ(cut.ToUTF8(), "r3");
+  EXPECT_TRUE(fArea.Paste());
+  EXPECT_TRUE(fArea.Paste());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "r3r3");
+  // One step back and forth.
+  EXPECT_TRUE(fArea.Undo());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "r3");
+  EXPECT_TRUE(fArea.Redo());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "r3r3");
+  EXPECT_FALSE(fArea.Redo());
+  // Select all, then typing replaces the whole text; clear empties it.
+  EXPECT_TRUE(fArea.SelectAll());
+  EXPECT_EQ(fArea.CountSelectedItems(), 0) << "select all is the editor's, not the rows'";
+  fArea.DoKeyDown(0, u'x', false);
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "x");
+  EXPECT_TRUE(fArea.Clear());
+  EXPECT_EQ(fArea.GetEditText().ToUTF8(), "");
+  EXPECT_EQ(events.codes, (std::vector<sLONG>(7, 45))) << "every change of the text is event 45";
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "r3") << "nothing reaches the item before the commit";
+  fArea.DoKeyDown(27, 0, false);
+  EXPECT_EQ(third->GetTextRef().ToUTF8(), "r3");
+  scrap->Clear();
+  fView.SetOwner(nullptr);
+}
+
+TEST_F(TreeViewTest, ASlowSecondClickEditsAtIdleTimeUnlessADoubleClickFollows) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller install(&clock);
+  ShowTenRows();
+  fList->SetEditableByUser(true);
+  for (sLONG i = 1; i <= 10; ++i) fList->GetItemAt(i)->SetEnterable(true);
+  const nexa::uLONG interval = nexa::uLONG(nexa::VEventMgr::GetDoubleClickTime());
+  ClickRow(3);
+  clock.AdvanceMilliseconds(interval);
+  ClickRow(3);
+  EXPECT_TRUE(fArea.IsEditScheduled());
+  EXPECT_FALSE(fArea.IsEditing()) << "a double-click may still follow";
+  clock.AdvanceMilliseconds(interval - 1);
+  fArea.Idle();
+  EXPECT_FALSE(fArea.IsEditing());
+  clock.AdvanceMilliseconds(1);
+  fArea.Idle();
+  EXPECT_TRUE(fArea.IsEditing());
+  EXPECT_FALSE(fArea.IsEditScheduled());
+  fArea.DoKeyDown(27, 0, false);
+  // The second click of a double-click cancels the edit the first one asked for.
+  clock.AdvanceMilliseconds(interval);
+  ClickRow(3);
+  EXPECT_TRUE(fArea.IsEditScheduled());
+  ClickRow(3, false, 2);
+  EXPECT_FALSE(fArea.IsEditScheduled());
+  clock.AdvanceMilliseconds(interval);
+  fArea.Idle();
+  EXPECT_FALSE(fArea.IsEditing());
+  // Quick clicks, an item the list does not let users edit, or a list not editable: no edit.
+  ClickRow(3);
+  ClickRow(3);
+  EXPECT_FALSE(fArea.IsEditScheduled()) << "not a slow second click";
+  fList->GetItemAt(3)->SetEnterable(false);
+  clock.AdvanceMilliseconds(interval);
+  ClickRow(3);
+  EXPECT_FALSE(fArea.IsEditScheduled());
+  fList->GetItemAt(3)->SetEnterable(true);
+  fList->SetEditableByUser(false);
+  clock.AdvanceMilliseconds(interval);
+  ClickRow(3);
+  EXPECT_FALSE(fArea.IsEditScheduled());
 }
 
 TEST_F(TreeViewTest, RowsDrawTheirTextAndTheSelection) {
@@ -275,6 +383,80 @@ TEST_F(TreeViewTest, RowsDrawTheirTextAndTheSelection) {
   EXPECT_LE(fArea.GetGeometryCache().size(), size_t(400 / h + 2));
 }
 
+
+namespace {
+
+// Box pictures asked for, as kind:number; each drawn as a square of one colour (red for odd
+// numbers, green for even ones).
+std::vector<std::string> gBoxPicturesAsked;
+
+nexa::VPicture* SquarePicture(VQzDatabase*, sLONG kind, sLONG number) {
+  gBoxPicturesAsked.push_back(std::to_string(kind) + ":" + std::to_string(number));
+  const std::string svg = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)") +
+                          R"(<rect width="16" height="16" fill=")" + (number % 2 ? "#ff0000" : "#00ff00") +
+                          R"("/></svg>)";
+  auto* picture = new nexa::VPicture;
+  picture->FromData(svg.data(), svg.size());
+  return picture;
+}
+
+}  // namespace
+
+TEST_F(TreeViewTest, TheListsOwnBoxPicturesReplaceTheLooksBoxes) {
+  const TreeIconMaker previous = SetTreeIconMaker(&SquarePicture);
+  ShowTenRows();
+  auto sub = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub.Get(), "child");
+  fList->GetItemAt(1)->SetSubList(sub.Get());
+  auto sub2 = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  Append(sub2.Get(), "child");
+  fList->GetItemAt(2)->SetSubList(sub2.Get());
+  fArea.SetItemCollapsed(fList->GetItemAt(2), false);
+  fArea.UpdateLayout();
+  auto draw = [&]() {
+    gBoxPicturesAsked.clear();
+    auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(300, 400));
+    auto context = VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    fArea.MarkGeometryStale();
+    fView.Draw(context.Get(), false);
+    context->Flush();
+    return surface;
+  };
+  struct Case {
+    sLONG appearance, icon;
+    bool themed;
+    std::vector<std::string> asked;  // row 1 collapsed, row 2 expanded
+  } cases[] = {
+      {0, 0, true, {}},
+      {2, 0, true, {}},
+      {1, 0, false, {"0:140", "0:141"}},
+      {0, 300, false, {"0:300", "0:301"}},
+      {1, 0x20010, false, {"2:16", "2:17"}},  // a custom pair wins over the appearance
+      {0, 0x10007, false, {"1:7", "1:8"}},
+  };
+  for (const Case& c : cases) {
+    fList->SetAppearance(c.appearance);
+    fList->SetIcon(c.icon);
+    EXPECT_EQ(fArea.UsesThemedBoxes(), c.themed) << c.appearance << " " << c.icon;
+    auto surface = draw();
+    EXPECT_EQ(gBoxPicturesAsked, c.asked) << c.appearance << " " << c.icon;
+    if (c.themed) continue;
+    const sLONG h = fArea.GetRowHeight();
+    const nexa::VRect box1 = [&] {
+      VTreeViewRowGeometry row;
+      fArea.LayoutRow(fList->GetItemAt(1), 0, 1, row);
+      return row.boxRect;
+    }();
+    // The pictures fill the boxes: the collapsed one (odd) red on row 1, the expanded one green
+    // on row 2.
+    const sLONG x = sLONG(box1.GetLeft() + box1.GetWidth() / 2);
+    const nexa::VColor collapsed = c.asked[0].back() % 2 ? nexa::VColor(255, 0, 0) : nexa::VColor(0, 255, 0);
+    const nexa::VColor expanded = c.asked[1].back() % 2 ? nexa::VColor(255, 0, 0) : nexa::VColor(0, 255, 0);
+    EXPECT_PIXEL(*surface, x, h / 2, collapsed);
+    EXPECT_PIXEL(*surface, x, h + h / 2, expanded);
+  }
+  SetTreeIconMaker(previous);
+}
 
 TEST_F(TreeViewTest, TheHorizontalBarScrollsAsFarAsTheWidestTextOfAnyItem) {
   ShowTenRows();

@@ -1,0 +1,293 @@
+#include "lists/view/VFormObject_listView.h"
+
+#include <algorithm>
+
+#include "forms/VFormContext.h"
+#include "forms/saisierec.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+
+using nexa::GReal;
+using nexa::sLONG;
+using nexa::VRect;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kHeaderFontSize = 11;
+const VString kSeparatorRatioKey("separator_ratio");
+
+}  // namespace
+
+VFormObject_listView::VFormObject_listView(VFormContext* context, VObjectRecord* record, sLONG page)
+    : VFormFrame_Base(context, record, page, nullptr) {}
+
+VFormObject_listView::~VFormObject_listView() {
+  if (fFont) fFont->Release();
+}
+
+void VFormObject_listView::SetListOptions(sLONG options) {
+  fListOptions = options;
+  PlaceColumnBoundary();
+}
+
+void VFormObject_listView::SetTitles(const VString& first, const VString& second) {
+  fFirstTitle = first;
+  fSecondTitle = second;
+  fHeaderShown = !first.IsEmpty() || !second.IsEmpty();
+  if (VTreeView* view = GetView()) view->SetBounds(GetViewRect());
+  PlaceColumnBoundary();
+  Invalidate(false, false);
+}
+
+void VFormObject_listView::SetSeparatorRatio(GReal ratio) {
+  fSeparatorRatio = std::clamp<GReal>(ratio, 0, 1);
+  PlaceColumnBoundary();
+}
+
+VRect VFormObject_listView::GetHeaderRect() const {
+  VRect bounds;
+  GetWindowBounds(bounds, -1);
+  if (!fHeaderShown) return VRect(bounds.GetLeft(), bounds.GetTop(), bounds.GetWidth(), 0);
+  return VRect(bounds.GetLeft(), bounds.GetTop(), bounds.GetWidth(), std::min(fHeaderHeight, bounds.GetHeight()));
+}
+
+VRect VFormObject_listView::GetViewRect() const {
+  VRect bounds;
+  GetWindowBounds(bounds, -1);
+  if (!fHeaderShown) return bounds;
+  const GReal top = std::min(bounds.GetBottom(), bounds.GetTop() + fHeaderHeight + 1);
+  return VRect(bounds.GetLeft(), top, bounds.GetWidth(), bounds.GetBottom() - top);
+}
+
+void VFormObject_listView::GetColumnEdges(GReal* outLeft, GReal* outRight) const {
+  const VRect view = GetViewRect();
+  const VTreeViewArea* area = GetArea();
+  if (!area || area->GetColumnBoundary() <= 0) {
+    // Both title parts come out empty.
+    *outLeft = view.GetLeft();
+    *outRight = view.GetRight();
+    return;
+  }
+  *outLeft = view.GetLeft() + area->GetColumnBoundary();
+  *outRight = *outLeft + 1;
+}
+
+void VFormObject_listView::PlaceColumnBoundary() {
+  VTreeView* view = GetView();
+  if (!view) return;
+  const GReal width = view->GetContentBounds().GetWidth();
+  view->GetArea().SetColumnBoundary(fListOptions & kListViewTwoColumns ? std::max<GReal>(1, width * fSeparatorRatio) : 0);
+}
+
+// --- VFormObject -------------------------------------------------------------------------------
+
+void VFormObject_listView::GetDisplayBounds(VRect& outRect, sLONG) const {
+  GetWindowBounds(outRect, -1);
+  outRect.Inset(-2, -2);
+}
+
+void VFormObject_listView::GetEditCommandStates(uint8_t* states, bool* outUseDefaults) {
+  // Positions: 1 undo, 2 redo, 3 cut, 4 copy, 5 paste, 6 clear, 7 select all.
+  VTreeViewArea* area = GetArea();
+  const bool rowSelected = area && area->CountSelectedItems() > 0;
+  const bool cut = (fListOptions & kListViewCanCutRows) != 0 && rowSelected;
+  states[1] = 0;
+  states[2] = 0;
+  states[3] = cut;
+  states[4] = rowSelected;
+  states[5] = (fListOptions & kListViewCanPaste) != 0;
+  states[6] = cut;
+  states[7] = 0;
+  if (outUseDefaults) *outUseDefaults = true;
+}
+
+void VFormObject_listView::Draw(nexa::VGraphicContext* context, sLONG) {
+  if (!context) return;
+  VRect bounds;
+  GetWindowBounds(bounds, -1);
+  const VRect header = GetHeaderRect();
+  if (fHeaderShown && header.GetHeight() > 0) {
+    context->SetFillColor(nexa::VColor(240, 240, 240));
+    context->FillRect(header);
+    GReal left = 0, right = 0;
+    GetColumnEdges(&left, &right);
+    const VRect view = GetViewRect();
+    context->SetFont(fFont);
+    context->SetTextColor(nexa::VColor(0, 0, 0));
+    const GReal baseline = header.GetTop() + fHeaderHeight - 4;
+    auto title = [&](const VString& text, GReal from, GReal to) {
+      if (text.IsEmpty() || to <= from) return;
+      context->SaveClip();
+      context->ClipRect(VRect(from, header.GetTop(), to - from, header.GetHeight()));
+      context->DrawText(text, nexa::VPoint(from, baseline));
+      context->RestoreClip();
+    };
+    title(fFirstTitle, view.GetLeft() + 3, left);
+    title(fSecondTitle, right + 2, view.GetRight() - 2);
+  }
+  // The frame of the header, or of the whole object without one.
+  VRect frame = fHeaderShown ? header : bounds;
+  frame.Inset(0.5, 0.5);
+  context->SetLineColor(nexa::VColor(160, 160, 160));
+  context->FrameRect(frame);
+  if (VTreeView* view = GetView()) {
+    context->SaveClip();
+    context->ClipRect(GetViewRect());
+    view->Draw(context, false);
+    context->RestoreClip();
+  }
+}
+
+void VFormObject_listView::DoWindowActivated(bool, bool) {
+  if (VTreeViewArea* area = GetArea()) area->MarkGeometryStale();
+  Invalidate(false, false);
+}
+
+void VFormObject_listView::Idle() {
+  if (VTreeViewArea* area = GetArea()) area->Idle();
+}
+
+void VFormObject_listView::MouseDown(const VFormMouseEvent& event) {
+  const sLONG x = event.where.h, y = event.where.v;
+  VTreeView* view = GetView();
+  if (fDelegate && fDelegate->MouseDownFilter(this, x, y)) {
+    // Taken by the delegate.
+  } else if (event.rightButton) {
+    if (fDelegate) {
+      saisierec* controller = GetInputController();
+      const nexa::VWindow window =
+          nexa::VWindow::FindByNativeWindow(nexa::WindowID(controller ? controller->GetNativeWindow() : 0));
+      fDelegate->ContextClick(this, event, window);
+    }
+  } else if (view && GetViewRect().HitTest(nexa::VPoint(x, y))) {
+    fDragStarted = false;
+    // The frame host runs the press in the view and tracks it, or ends it at once.
+    VFormFrame_Base::MouseDown(event);
+    if (fDragStarted) {
+      fDragStarted = false;
+    } else if (fDelegate) {
+      nexa::VPoint inArea;
+      if (view->WindowToArea(nexa::VPoint(x, y), inArea)) {
+        nexa::VRefPtr<VTreeItem> item =
+            nexa::VRefPtr<VTreeItem>::Adopt(view->GetArea().RetainItemAtY(inArea.GetY(), nullptr, nullptr));
+        if (item) fDelegate->RowClicked(this, x, y);
+      }
+    }
+    Invalidate(false, false);
+  }
+  RaiseEvent(kFormEventSelectionChange, 0, true, true);
+}
+
+void VFormObject_listView::MouseLeave(const VFormPoint& point) {
+  if (VTreeViewArea* area = GetArea()) area->ClearHover();
+  VFormFrame_Base::MouseLeave(point);
+}
+
+bool VFormObject_listView::MouseWheel(const VFormWheelEvent& event) {
+  VTreeView* view = GetView();
+  if (!view || event.deltaY == 0 || !view->HasVerticalBar()) return false;
+  VFormWheelEvent vertical = event;
+  vertical.deltaX = 0;
+  const bool scrolled = view->ScrollWheel(vertical);
+  if (scrolled) Invalidate(false, false);
+  return scrolled;
+}
+
+bool VFormObject_listView::KeyDown(const VFormKeyEvent& event) {
+  VTreeViewArea* area = GetArea();
+  if (!area) return false;
+  const bool deleteKey = event.keyCode == kTreeKeyDelete || event.keyCode == kTreeKeyBackspace;
+  // The rows have no use for Delete and Backspace outside an edit: they are the delegate's.
+  if (deleteKey && !area->IsEditing()) {
+    if (!fDelegate) return false;
+    fDelegate->DeleteKey(this);
+    return true;
+  }
+  const bool handled = VFormFrame_Base::KeyDown(event);
+  if (handled) Invalidate(false, false);
+  return handled;
+}
+
+void VFormObject_listView::Attach(sLONG) {
+  if (!fFont) {
+    fFont = nexa::VFont::RetainFont(GetLegacyFontName(0), 0, kHeaderFontSize, 72);
+    fHeaderHeight = (fFont ? fFont->GetSize() : kHeaderFontSize) + 8;
+  }
+  if (!GetView()) {
+    VFormContext* context = GetFormContext();
+    auto* view = new VTreeView(nullptr, context ? context->GetDatabase() : nullptr, false, true);
+    view->SetOwner(this);
+    view->SetBounds(GetViewRect());
+    view->SetReady(true);
+    SetFrame(view);
+    PlaceColumnBoundary();
+    if (fDelegate) fDelegate->Attached(this);
+  }
+  fWantsIdle = true;
+}
+
+void VFormObject_listView::Detach(sLONG) {
+  fWantsIdle = false;
+  VTreeView* view = GetView();
+  if (!view) return;
+  if (fDelegate) fDelegate->Detached(this);
+  SetFrame(nullptr);
+  delete view;
+}
+
+void VFormObject_listView::BoundsChanged(const VRect&, const VRect&) {
+  if (VTreeView* view = GetView()) view->SetBounds(GetViewRect());
+  PlaceColumnBoundary();
+}
+
+void VFormObject_listView::ExportGeometry(nexa::VJSONObject* object) {
+  VFormFrame_Base::ExportGeometry(object);
+  if (GetView()) object->SetProperty(kSeparatorRatioKey, nexa::VJSONValue(double(fSeparatorRatio)));
+}
+
+void VFormObject_listView::ApplyJSONBounds(sLONG mode, const nexa::VJSONObject* object) {
+  VFormFrame_Base::ApplyJSONBounds(mode, object);
+  if (!object) return;
+  const nexa::VJSONValue ratio = object->GetProperty(kSeparatorRatioKey);
+  if (ratio.IsNumber()) SetSeparatorRatio(GReal(ratio.GetNumber()));
+}
+
+bool VFormObject_listView::Update(bool) {
+  if (!fDelegate || !fDelegate->NeedsUpdate(this)) return false;
+  Invalidate(false, false);
+  return true;
+}
+
+bool VFormObject_listView::DoCanAcceptDrag(nexa::VScrap* drag, bool fromSameProcess) {
+  if (fDelegate && fDelegate->CanAcceptDrop(this, drag)) return true;
+  return VFormFrame_Base::DoCanAcceptDrag(drag, fromSameProcess);
+}
+
+void VFormObject_listView::DoReceiveDrag(nexa::VScrap* drag, sLONG* ioAnswer) {
+  // Drops run in the form's process, which is this one.
+  if (fDelegate && fDelegate->CanAcceptDrop(this, drag)) {
+    fDelegate->ReceiveDrop(this, drag);
+    return;
+  }
+  VFormFrame_Base::DoReceiveDrag(drag, ioAnswer);
+}
+
+// --- ITreeViewOwner ----------------------------------------------------------------------------
+
+void VFormObject_listView::TreeViewNotified(sLONG code) {
+  if (code == kListViewBoundaryMoved) {
+    Invalidate(false, false);
+    return;
+  }
+  if (fDelegate) fDelegate->ViewNotified(this, code, 0);
+}
+
+void VFormObject_listView::TreeViewDragStarted(const VFormMouseEvent& press) {
+  fDragStarted = true;
+  if (fDelegate) fDelegate->StartDrag(this, press);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The list view of a form (control kind 36): the program's own windows (the debugger's panes)
+// place a hierarchical list view under a header of column titles, and a delegate that the window
+// sets answers for everything the user does with it. The object keeps no value of its own: the
+// delegate gives the view its list (GetArea()->SetList) and hears of the view's events.
+//
+// With the two-column option the item texts show left of a boundary and their additional texts
+// ("Qz_additional_text") right of it; the boundary sits at a share of the view's width, kept
+// with the form's geometry as "separator_ratio".
+#include "forms/objects/controls/VFormFrame_Base.h"
+#include "lists/view/VTreeView.h"
+
+class VFormObject_listView;
+namespace nexa {
+class VFont;
+class VScrap;
+class VWindow;
+}
+
+class IListViewDelegate {
+ public:
+  virtual ~IListViewDelegate() = default;
+  // The view was made / is about to go.
+  virtual void Attached(VFormObject_listView* object) = 0;
+  virtual void Detached(VFormObject_listView* object) = 0;
+  // Delete or Backspace that the view had no use for.
+  virtual void DeleteKey(VFormObject_listView* object) = 0;
+  // Sees a click first (window coordinates); true takes it.
+  virtual bool MouseDownFilter(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) = 0;
+  virtual void RowClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) = 0;
+  virtual bool NeedsUpdate(VFormObject_listView* object) = 0;
+  // The view's events (the form event codes of its rows); code 7, the boundary moved, stays
+  // with the object.
+  virtual bool ViewNotified(VFormObject_listView* object, nexa::sLONG code, nexa::sLONG data) = 0;
+  virtual void ContextClick(VFormObject_listView* object, const VFormMouseEvent& event, const nexa::VWindow& window) = 0;
+  // 18 cut, 19 copy, 20 paste, 21 clear, 22 select all.
+  virtual bool EditCommand(VFormObject_listView* object, nexa::sLONG command) = 0;
+  virtual bool CanAcceptDrop(VFormObject_listView* object, nexa::VScrap* drag) = 0;
+  virtual void ReceiveDrop(VFormObject_listView* object, nexa::VScrap* drag) = 0;
+  // A press on an item became a drag.
+  virtual void StartDrag(VFormObject_listView* object, const VFormMouseEvent& event) = 0;
+};
+
+// Option bits the owner sets.
+enum : nexa::sLONG {
+  kListViewCanPaste = 0x01,
+  kListViewTwoColumns = 0x08,
+  kListViewCanCutRows = 0x10,
+};
+
+// The view's notice that its column boundary moved.
+constexpr nexa::sLONG kListViewBoundaryMoved = 7;
+
+class VFormObject_listView : public VFormFrame_Base, public ITreeViewOwner {
+ public:
+  VFormObject_listView(VFormContext* context, VObjectRecord* record, nexa::sLONG page);
+  ~VFormObject_listView() override;
+
+  // The view exists between Attach and Detach.
+  VTreeView* GetView() const { return static_cast<VTreeView*>(GetFrame()); }
+  VTreeViewArea* GetArea() const { return GetView() ? &GetView()->GetArea() : nullptr; }
+  void SetDelegate(IListViewDelegate* delegate) { fDelegate = delegate; }
+  IListViewDelegate* GetDelegate() const { return fDelegate; }
+  void SetListOptions(nexa::sLONG options);
+  nexa::sLONG GetListOptions() const { return fListOptions; }
+  // The header shows when either title is not empty.
+  void SetTitles(const nexa::VString& first, const nexa::VString& second);
+  bool IsHeaderShown() const { return fHeaderShown; }
+  nexa::GReal GetHeaderHeight() const { return fHeaderHeight; }
+  nexa::GReal GetSeparatorRatio() const { return fSeparatorRatio; }
+  void SetSeparatorRatio(nexa::GReal ratio);
+  // Window coordinates.
+  nexa::VRect GetHeaderRect() const;
+  nexa::VRect GetViewRect() const;
+  // Where the column boundary lies (its left and right x); without two columns, edges that leave
+  // no room for either title.
+  void GetColumnEdges(nexa::GReal* outLeft, nexa::GReal* outRight) const;
+
+  // --- VFormObject ---
+  void GetDisplayBounds(nexa::VRect& outRect, nexa::sLONG mode) const override;
+  void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override { outKeys = {9}; }
+  bool Cut() override { return EditCommand(18); }
+  bool Copy() override { return EditCommand(19); }
+  bool Paste() override { return EditCommand(20); }
+  bool Clear() override { return EditCommand(21); }
+  bool SelectAll() override { return EditCommand(22); }
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
+  void DoWindowActivated(bool active, bool focused) override;
+  void Idle() override;
+  void MouseDown(const VFormMouseEvent& event) override;
+  void MouseLeave(const VFormPoint& point) override;
+  bool MouseWheel(const VFormWheelEvent& event) override;
+  bool KeyDown(const VFormKeyEvent& event) override;
+  void Attach(nexa::sLONG mode) override;
+  void Detach(nexa::sLONG mode) override;
+  void BoundsChanged(const nexa::VRect& before, const nexa::VRect& after) override;
+  void ExportGeometry(nexa::VJSONObject* object) override;
+  void ApplyJSONBounds(nexa::sLONG mode, const nexa::VJSONObject* object) override;
+  bool Update(bool force) override;
+  bool DoCanAcceptDrag(nexa::VScrap* drag, bool fromSameProcess) override;
+  void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer) override;
+
+  // --- ITreeViewOwner ---
+  void TreeViewNotified(nexa::sLONG code) override;
+  void TreeViewDragStarted(const VFormMouseEvent& press) override;
+
+ private:
+  bool EditCommand(nexa::sLONG command) { return fDelegate && fDelegate->EditCommand(this, command); }
+  // The boundary follows the ratio and the view's width.
+  void PlaceColumnBoundary();
+
+  nexa::sLONG fListOptions = 0;
+  IListViewDelegate* fDelegate = nullptr;
+  nexa::VFont* fFont = nullptr;  // retained, made at the first Attach
+  nexa::VString fFirstTitle, fSecondTitle;
+  bool fHeaderShown = true;
+  nexa::GReal fHeaderHeight = 0;
+  nexa::GReal fSeparatorRatio = 2.0 / 3.0;
+  bool fDragStarted = false;  // during MouseDown: the press became a drag
+};
