@@ -10,7 +10,6 @@ enum : nexa::sWORD {
   kQzRequest_OpenMessageConnection = 15,
   kQzRequest_AnnouncePlugins = 16,
   kQzRequest_ChangeCurrentUser = 20,
-  kQzRequest_UseNamedSelection = 21,
   kQzRequest_RestoreInformation = 50,
   kQzRequest_NoOperation = 52,
   kQzRequest_ExecuteOnServer = 66,        // a method marked to run on the server (QzServerMethodCall.h)

@@ -180,6 +180,6 @@ bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& s
 }
 
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
-  return DispatchRemoteFileRequest(request, session) || DispatchServerInfoRequest(request, session) ||
-         DispatchClientToClientRequest(request, session);
+  return DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
+         DispatchServerInfoRequest(request, session) || DispatchClientToClientRequest(request, session);
 }

@@ -118,6 +118,12 @@ def main():
         print("methods on the client:", " | ".join(ran))
         if ran != expected:
             fail("the client's methods saw other results than the local run", methods.stdout + methods.stderr)
+        # Sets and named selections kept on the server give what the local ones give.
+        local_sets = [l for l in local.stdout.splitlines() if l.startswith("sets: ")]
+        remote_sets = [l for l in methods.stdout.splitlines() if l.startswith("sets: ")]
+        print("sets on the client:", " | ".join(remote_sets))
+        if len(local_sets) != 3 or remote_sets != local_sets:
+            fail("the client's sets differ from the local ones", local.stdout + methods.stdout + methods.stderr)
         if "greeting: The Shop server holds 6 invoices for Ada" not in methods.stdout:
             fail("the method marked to run on the server did not run there", methods.stdout + methods.stderr)
         if "greeting: This desktop holds 6 invoices for Ada" not in local.stdout:
