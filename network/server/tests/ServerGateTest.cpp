@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "network/protocol/QzEngineRequests.h"
+#include "database/VNamedSelection.h"
+#include "database/VNamedSet.h"
 #include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzNamedSetRequests.h"
 #include "network/protocol/QzRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
@@ -555,4 +558,219 @@ TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
       },
       nullptr, &status);
   EXPECT_EQ(status, -1);
+}
+
+namespace {
+
+// Request 10013: the session's selection of the table.
+std::vector<sLONG> SelectionOf(VQzRemoteClient& client, sLONG table) {
+  std::vector<sLONG> records;
+  client.Request(kQzEngine_Selection, [&](VStream* s) { s->PutLong(table); },
+                 [&](VStream* s) {
+                   for (sLONG n = s->GetLong(); n > 0; --n) records.push_back(s->GetLong());
+                 });
+  return records;
+}
+
+void PutRecords(VStream* s, const std::vector<sLONG>& records) {
+  s->PutLong(sLONG(records.size()));
+  for (sLONG r : records) s->PutLong(r);
+}
+
+// Request 27: the set's count, or -status.
+sLONG CountSet(VQzRemoteClient& client, const char* name) {
+  sWORD status = 0;
+  sLONG count = 0;
+  client.Request(kQzRequest_CountSet, [&](VStream* s) { s->PutString(VString(name)); },
+                 [&](VStream* s) { count = s->GetLong(); }, &status);
+  return status != 0 ? -status : count;
+}
+
+// Requests 25 and 39: the change count and the names up to the empty one.
+std::vector<std::string> ListNames(VQzRemoteClient& client, sWORD id, sLONG& changes) {
+  std::vector<std::string> names;
+  client.Request(id, nullptr, [&](VStream* s) {
+    changes = s->GetLong();
+    for (VString name; s->GetString(name) == VE_OK && !name.IsEmpty();) names.push_back(name.ToUTF8());
+    EXPECT_EQ(s->GetRemaining(), 0);
+  });
+  return names;
+}
+
+}  // namespace
+
+TEST_F(PlainServer, ProcessSetsAndNamedSelectionsAreKeptInTheSessionOnTheServer) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
+  ASSERT_GT(table, 0);
+  sLONG changes = -1;
+  // A session that stored nothing lists nothing: a count 0, then the empty name.
+  EXPECT_TRUE(ListNames(ada, kQzRequest_ListSets, changes).empty());
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(ListNames(ada, kQzRequest_ListNamedSelections, changes).empty());
+  EXPECT_EQ(changes, 0);
+
+  ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
+  std::vector<sLONG> three = SelectionOf(ada, table);
+  ASSERT_EQ(three.size(), 1u);
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  std::vector<sLONG> all = SelectionOf(ada, table);
+  ASSERT_EQ(all.size(), 6u);
+  // 28 from a selection; a content kind of neither set nor selection stores nothing.
+  auto store = [&](const char* name, uBYTE kind, const std::vector<sLONG>& records) {
+    sWORD status = 0;
+    ada.Request(kQzRequest_StoreSet,
+                [&](VStream* s) {
+                  s->PutString(VString(name));
+                  s->PutWord(sWORD(table));
+                  s->PutLong(records.empty() ? -1 : records[0]);
+                  s->PutLong(0);
+                  s->PutByte(kind);
+                  PutRecords(s, records);
+                },
+                nullptr, &status);
+    return status;
+  };
+  EXPECT_EQ(store("Every", 1, all), 0);
+  EXPECT_EQ(store("Bad", 2, all), kSetErr_Memory);
+  EXPECT_EQ(CountSet(ada, "Bad"), -kSetErr_NoSuchSet);
+  // A count the body cannot back is refused before anything is reserved.
+  sWORD status = 0;
+  ada.Request(kQzRequest_StoreSet,
+              [&](VStream* s) {
+                s->PutString(VString("Huge"));
+                s->PutWord(sWORD(table));
+                s->PutLong(-1);
+                s->PutLong(0);
+                s->PutByte(0);
+                s->PutLong(0x3FFFFFFF);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, kSetErr_Memory);
+  EXPECT_EQ(CountSet(ada, "Every"), 6);
+  // The sets are the session's: Bruno has none of that name; the interprocess ones are shared.
+  EXPECT_EQ(CountSet(bruno, "Every"), -kSetErr_NoSuchSet);
+  ada.Request(kQzRequest_CreateEmptySet, [&](VStream* s) {
+    s->PutString(VString("<>Shared"));
+    s->PutWord(sWORD(table));
+  }, nullptr);
+  ada.Request(kQzRequest_SetRecordInSet, [&](VStream* s) {
+    s->PutString(VString("<>Shared"));
+    s->PutWord(sWORD(table));
+    s->PutLong(three[0]);
+    s->PutByte(1);
+  }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CountSet(bruno, "<>Shared"), 1);
+  // 26 with a wrong guess of the table: false, with the set's own table.
+  auto inSet = [&](sLONG guess, sLONG record, sLONG& tableOfSet) {
+    uBYTE in = 9;
+    ada.Request(kQzRequest_RecordInSet,
+                [&](VStream* s) {
+                  s->PutString(VString("Every"));
+                  s->PutWord(sWORD(guess));
+                  s->PutLong(record);
+                },
+                [&](VStream* s) {
+                  tableOfSet = s->GetWord();
+                  in = s->GetByte();
+                });
+    return in;
+  };
+  sLONG tableOfSet = 0;
+  EXPECT_EQ(inSet(table + 1, three[0], tableOfSet), 0);
+  EXPECT_EQ(tableOfSet, table);
+  EXPECT_EQ(inSet(table, three[0], tableOfSet), 1);
+  EXPECT_EQ(inSet(table, -1, tableOfSet), 0);
+  // 37 in place: Every becomes Every ∩ {invoice 3} sent by the client.
+  ada.Request(kQzRequest_CombineSets,
+              [&](VStream* s) {
+                s->PutWord(1);
+                s->PutByte(kQzMarker_Name);
+                s->PutString(VString("Every"));
+                s->PutByte(kQzMarker_Set);
+                s->PutWord(sWORD(table));
+                PutRecords(s, three);
+                s->PutByte(kQzMarker_Name);
+                s->PutString(VString("Every"));
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CountSet(ada, "Every"), 1);
+  // 36 with the load flag: the session's table takes the set's records and loads its record.
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  sLONG usedTable = 0, index = -2, loaded = -1;
+  std::vector<uBYTE> markers;
+  ada.Request(kQzRequest_UseSet,
+              [&](VStream* s) {
+                s->PutString(VString("Every"));
+                s->PutByte(1);
+                s->PutLong(0);  // the read-only tables: unchanged
+              },
+              [&](VStream* s) {
+                usedTable = s->GetWord();
+                index = s->GetLong();
+                markers.push_back(s->GetByte());
+                for (sLONG n = s->GetLong(); n > 0; --n) s->GetLong();
+                markers.push_back(s->GetByte());
+                loaded = s->GetLong();
+                s->Skip(4);
+                VString text;
+                for (int i = 0; i < 3; ++i) s->GetString(text);
+                for (sLONG n = s->GetLong(); n > 0; --n) {
+                  s->GetLong();
+                  delete s->GetValue();
+                }
+                markers.push_back(s->GetByte());
+                EXPECT_EQ(s->GetRemaining(), 0);
+              },
+              &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(usedTable, table);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(markers, (std::vector<uBYTE>{'s', 'r', '.'}));
+  EXPECT_EQ(loaded, three[0]);
+  EXPECT_EQ(SelectionOf(ada, table), three);
+  // A named selection cut into its name: used once, then the name is gone.
+  ada.Request(kQzRequest_StoreNamedSelection,
+              [&](VStream* s) {
+                s->PutString(VString("Kept"));
+                s->PutByte(kQzStoreSelection_Cut);
+                s->PutWord(sWORD(table));
+                s->PutLong(0);
+                s->PutByte(kQzMarker_Set);
+                PutRecords(s, all);
+                s->PutByte(kQzMarker_ManagerBlock);
+                s->PutLong(0);
+                s->PutByte(kQzMarker_End);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
+  auto useSelection = [&](const char* name) {
+    sWORD used = 0;
+    ada.Request(kQzRequest_UseNamedSelection,
+                [&](VStream* s) {
+                  s->PutString(VString(name));
+                  s->PutByte(0);
+                },
+                nullptr, &used);
+    return used;
+  };
+  EXPECT_EQ(useSelection("Kept"), 0);
+  EXPECT_EQ(SelectionOf(ada, table), all);
+  EXPECT_EQ(useSelection("Kept"), kSelectionErr_NoSuchSelection);
+  ada.Request(kQzRequest_ClearNamedSelection, [&](VStream* s) { s->PutString(VString("Kept")); }, nullptr, &status);
+  EXPECT_EQ(status, kSelectionErr_NoSuchToClear);
+  // The process's sets by name, ascending; the interprocess ones are not listed.
+  ada.Request(kQzRequest_CopySet, [&](VStream* s) {
+    s->PutString(VString("Every"));
+    s->PutString(VString("Alpha"));
+  }, nullptr);
+  EXPECT_EQ(ListNames(ada, kQzRequest_ListSets, changes), (std::vector<std::string>{"Alpha", "Every"}));
+  EXPECT_EQ(changes, 2);
+  ada.Request(kQzRequest_ClearSet, [&](VStream* s) { s->PutString(VString("Alpha")); }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CountSet(ada, "Alpha"), -kSetErr_NoSuchSet);
 }
