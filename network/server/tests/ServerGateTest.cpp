@@ -16,6 +16,7 @@
 #include "network/protocol/QzRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VString.h"
@@ -773,4 +774,65 @@ TEST_F(PlainServer, ProcessSetsAndNamedSelectionsAreKeptInTheSessionOnTheServer)
   ada.Request(kQzRequest_ClearSet, [&](VStream* s) { s->PutString(VString("Alpha")); }, nullptr, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(CountSet(ada, "Alpha"), -kSetErr_NoSuchSet);
+}
+
+TEST_F(PlainServer, ABlobWrittenByAClientIsReadBackByteForByteByAnother) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  sLONG table = ada.FindTable("Document"), name = ada.FindField(table, "name"), data = ada.FindField(table, "data");
+  ASSERT_GT(data, 0);
+  // Every byte value, and more than one transfer buffer.
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += char((i * 7) & 0xFF);
+  sWORD status = 0;
+  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
+  ASSERT_EQ(status, 0);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(2);
+                s->PutLong(name);
+                s->PutValue(VString("blob test"));
+                s->PutLong(data);
+                s->PutValue(VBlobWithPtr(bytes.data(), VSize(bytes.size())));
+              },
+              nullptr, &status);
+  ASSERT_EQ(status, 0);
+  ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  // Bruno finds it, loads it read-only and reads the field back.
+  sLONG found = -1;
+  bruno.Request(kQzEngine_Query,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(1);
+                  s->PutLong(0);
+                  s->PutLong(name);
+                  s->PutLong(1);
+                  s->PutValue(VString("blob test"));
+                },
+                [&](VStream* s) { found = s->GetLong(); });
+  ASSERT_EQ(found, 1);
+  bruno.Request(kQzEngine_Load,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(0);
+                  s->PutLong(1);
+                },
+                nullptr, &status);
+  ASSERT_EQ(status, 0);
+  std::string back;
+  bruno.Request(kQzEngine_ReadBlob,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(data);
+                },
+                [&](VStream* s) {
+                  back.resize(size_t(s->GetLong()));
+                  s->GetData(back.data(), VSize(back.size()));
+                },
+                &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(back.size(), bytes.size());
+  EXPECT_TRUE(back == bytes);
 }
