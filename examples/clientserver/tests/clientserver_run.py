@@ -124,6 +124,9 @@ def main():
         print("sets on the client:", " | ".join(remote_sets))
         if len(local_sets) != 3 or remote_sets != local_sets:
             fail("the client's sets differ from the local ones", local.stdout + methods.stdout + methods.stderr)
+        # The client registers, sends itself a call and sees it waiting, then leaves.
+        if "clients: registered 1, sent 1, listed shopdesk(1), left 1" not in methods.stdout:
+            fail("the client's registration commands did not reach the server", methods.stdout + methods.stderr)
         if "greeting: The Shop server holds 6 invoices for Ada" not in methods.stdout:
             fail("the method marked to run on the server did not run there", methods.stdout + methods.stderr)
         if "greeting: This desktop holds 6 invoices for Ada" not in local.stdout:
