@@ -14,6 +14,7 @@
 #include "database/VQzDatabase.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/VQzServer.h"
+#include "network/server/VRequestLogger.h"
 #include "network/transport/QzClientUpdate.h"
 #include "runtime/StandardFolder.h"
 #include "network/transport/VAllowDenyTable.h"
@@ -27,6 +28,7 @@ namespace {
 bool gServerRun = false;
 QzServerSettings gSettings;
 std::string gStructurePath;
+int gRequestLogNumber = 0;
 
 bool ReadFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -85,6 +87,7 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gSettings.publish = commandLine.publish;
   gSettings.discoveryPort = commandLine.discoveryPort > 0 ? commandLine.discoveryPort : 0;
   gStructurePath = commandLine.structurePath;
+  gRequestLogNumber = commandLine.requestLogNumber;
   VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }
 
@@ -120,6 +123,14 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     std::cerr << "qzserver: no TLS identity could be made; the server does not start without one\n";
     return false;
   }
+  // The request log of the served database: in its "Logs" folder, written once started.
+  VRequestLogger requestLog(VRequestLogger::LogsFolderOf(gStructurePath));
+  nexa::SetRequestLogger(&requestLog);
+  struct Uninstall {
+    ~Uninstall() { nexa::SetRequestLogger(nullptr); }
+  } uninstall;
+  if (gRequestLogNumber > 0 && !requestLog.StartLoggingWithNumber(gRequestLogNumber))
+    std::cerr << "qzserver: the request log cannot be written\n";
   auto server = nexa::VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
   nexa::VError err = server->Start(VQzDatabase::GetCurrentDatabase());
   if (err != nexa::VE_OK) {

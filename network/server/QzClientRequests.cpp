@@ -1,6 +1,7 @@
 // Reading a client's requests, the login gate, the dispatch by request id, and the requests that
 // open a client's connections and start the session processes that serve them.
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 #include "app/process/QzLanguageProcess.h"
@@ -23,6 +24,7 @@
 #include "platform/fundus/VSyncEvent.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
+#include "platform/linkwire/IRequestLogger.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/DBQzBag.h"
@@ -372,9 +374,17 @@ sWORD ReceiveClientRequest(VQzServer* server, VQzClientSession& session, sLONG t
       return status;
     }
   }
+  auto started = std::chrono::steady_clock::now();
   {
     VQzRequestReply request(server, session.connection, session.client.Get(), &session, id, body, length);
     status = HandleClientRequest(request, session);
+  }
+  if (IRequestLogger* logger = GetRequestLogger(); logger && logger->IsEnabled()) {
+    VDBBaseContext* base = session.record ? session.record->GetBaseContext() : nullptr;
+    CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    logger->LogRequest(MakeOsType('s', 'r', 'v', 'q'), engine ? engine->GetContext() : nullptr, id, sLONG(length), 0,
+                       sLONG(micros.count()));
   }
   VMemory::Free(body);
   return status;

@@ -836,3 +836,25 @@ TEST_F(PlainServer, ABlobWrittenByAClientIsReadBackByteForByteByAnother) {
   EXPECT_EQ(back.size(), bytes.size());
   EXPECT_TRUE(back == bytes);
 }
+
+TEST(ServerRequestLog, TheServerLogsEachRequestItHandled) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("request-log", {"--no-tls", "--request-log", "5"})) << server.GetLog();
+  {
+    VQzRemoteClient ada;
+    std::string error;
+    ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "Test client", error), 0);
+    ASSERT_GT(ada.FindTable("Invoice"), 0);  // request 10001
+  }
+  EXPECT_EQ(server.Stop(), 0);
+  std::ifstream in(server.GetFolder() / "Logs" / "QzRequestsLog_5_1.txt");
+  std::string line;
+  bool structure = false, login = false;
+  while (std::getline(in, line)) {
+    if (line.find("\t'srvq'\t") == std::string::npos) continue;
+    structure |= line.find("\t10001\t") != std::string::npos;
+    login |= line.find("\t14\t") != std::string::npos;
+  }
+  EXPECT_TRUE(structure);
+  EXPECT_TRUE(login);
+}
