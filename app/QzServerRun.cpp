@@ -10,6 +10,7 @@
 #include "app/QzCommandLine.h"
 #include "app/QzWebServerRun.h"
 #include "app/base/VQzCoreApplication.h"
+#include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "network/protocol/QzServiceRequestIDs.h"
@@ -116,6 +117,28 @@ int SignOfferedClientUpdate() {
   return failures ? 1 : 0;
 }
 
+namespace {
+
+// A shutdown that swaps the data file restarts the program on the new one; a file that is not
+// there leaves the data as it was (the server comes back on it).
+void RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
+  nexa::VString which, dataFile;
+  if (!operation || !operation->GetString(nexa::VString("which_operation"), which)) return;
+  if (which.ToUTF8() != "SwapDataFiles" || !operation->GetString(nexa::VString("new_data_file"), dataFile)) return;
+  std::error_code ec;
+  fs::path path = fs::absolute(dataFile.ToUTF8(), ec);
+  if (ec || !fs::is_regular_file(path, ec)) {
+    std::cout << "qzserver: the data file " << dataFile.ToUTF8() << " is not there; restarting on the current one\n";
+    app.RequestRestart(std::string(), false);
+  } else {
+    std::cout << "qzserver: restarting on the data file " << path.string() << "\n";
+    app.RequestRestart(path.string(), false);
+  }
+  std::cout.flush();
+}
+
+}  // namespace
+
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (!gServerRun) return true;
   QzServerSettings settings = gSettings;
@@ -148,5 +171,6 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   server->Stop();
   std::cout << "qzserver: stopped\n";
   std::cout.flush();
+  RestartAsAsked(app, server->RetainRestartOperation().Get());
   return true;
 }

@@ -858,3 +858,55 @@ TEST(ServerRequestLog, TheServerLogsEachRequestItHandled) {
   EXPECT_TRUE(structure);
   EXPECT_TRUE(login);
 }
+
+TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
+  namespace fs = std::filesystem;
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("swap", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada, administrator;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "swap", error), 0) << error;
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
+  ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
+  // The new data file: the six invoices as they are now, before invoice 99 is added.
+  fs::path data;
+  for (const fs::directory_entry& entry : fs::directory_iterator(server.GetFolder()))
+    if (entry.path().extension() == ".QZD") data = entry.path();
+  ASSERT_FALSE(data.empty());
+  fs::path swapped = server.GetFolder() / "Swapped.QZD";
+  fs::copy_file(data, swapped);
+  if (fs::exists(data.string() + "-wal")) fs::copy_file(data.string() + "-wal", swapped.string() + "-wal");
+  sWORD status = 0;
+  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(1);
+                s->PutLong(number);
+                s->PutValue(VLong(99));
+              },
+              nullptr, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(QueryEquals(ada, table, number, 99), 1);
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "swap", error), 0);
+  administrator.Request(
+      kQzRequest_ShutdownServer,
+      [&](VStream* s) {
+        VValueBag bag;
+        bag.SetString(VString("new_data_file_path"), VString(swapped.string().c_str()));
+        bag.WriteToStream(s);
+      },
+      nullptr, &status);
+  EXPECT_EQ(status, 0);
+  ada.Close();
+  administrator.Close();
+  // The program comes back on the swapped file: invoice 99 is not in it.
+  ASSERT_TRUE(server.WaitListening()) << server.GetLog();
+  EXPECT_NE(server.GetLog().find("restarting on the data file"), std::string::npos) << server.GetLog();
+  VQzRemoteClient bruno;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "swap", error), 0) << error;
+  EXPECT_EQ(QueryEquals(bruno, table, number, 99), 0);
+  EXPECT_EQ(QueryEquals(bruno, table, number, 3), 1);
+  bruno.Close();
+  EXPECT_EQ(server.Stop(), 0);
+}
