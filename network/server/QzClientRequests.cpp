@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <vector>
 
 #include "app/process/QzLanguageProcess.h"
 #include "database/VDBBaseContext.h"
@@ -12,6 +13,7 @@
 #include "language/values/ValueConversions.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VQzRequest.h"
@@ -323,6 +325,62 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
   }
 }
 
+// A download that a client asks for before it logged in: answered in a process of its own, so
+// that a slow reader holds up only that process and never the server task, which goes on
+// accepting connections.
+class VFileRequestStart : public VRefCountable {
+ public:
+  VRefPtr<VQzServer> server;
+  VRefPtr<VQzConnection> connection;
+  VRefPtr<VQzServerUser> client;
+  VUUID identity;
+  sWORD id = 0;
+  std::vector<char> body;
+};
+
+void FileRequestTaskEntry(taskuser* record) {
+  VRefPtr<VFileRequestStart> start =
+      VRefPtr<VFileRequestStart>::Adopt(static_cast<VFileRequestStart*>(record->GetEntryData()));
+  VQzServer* server = start->server.Get();
+  server->SessionProcessStarted();
+  server->RegisterServedConnection(start->connection.Get());
+  VQzClientSession session;
+  session.record = record;
+  session.connection = start->connection.Get();
+  session.identity = start->identity;
+  session.client = start->client;
+  session.sessionStarted = true;
+  {
+    VQzRequestReply request(server, session.connection, session.client.Get(), &session, start->id,
+                            start->body.empty() ? nullptr : start->body.data(), uLONG(start->body.size()));
+    HandleClientRequest(request, session);
+  }
+  start->connection->Close();
+  server->UnregisterServedConnection(start->connection.Get());
+  server->SessionProcessEnded();
+}
+
+// True when a process took the request (and the connection) over.
+bool HandOffFileRequest(VQzServer* server, VQzClientSession& session, sWORD id, const char* body, uLONG length) {
+  auto start = VRefPtr<VFileRequestStart>::Adopt(new (std::nothrow) VFileRequestStart());
+  if (!start) return false;
+  start->server.Set(server);
+  start->connection.Set(session.connection);
+  start->client = session.client;
+  start->identity = session.identity;
+  start->id = id;
+  start->body.assign(body, body + length);
+  start->Retain();  // the process's reference
+  sLONG number = CreateLanguageProcess(&FileRequestTaskEntry, VString("Client download"), kSessionProcessKind, 0,
+                                       kSessionStack, start.Get(), true);
+  if (number <= 0) {
+    start->Release();
+    return false;
+  }
+  session.sessionStarted = true;
+  return true;
+}
+
 }  // namespace
 
 sWORD HandleClientRequest(VQzRequestReply& request, VQzClientSession& session) {
@@ -373,6 +431,11 @@ sWORD ReceiveClientRequest(VQzServer* server, VQzClientSession& session, sLONG t
       VMemory::Free(body);
       return status;
     }
+  }
+  if (!session.sessionStarted && id == kQzRequest_DownloadFile &&
+      HandOffFileRequest(server, session, id, body, length)) {
+    VMemory::Free(body);
+    return 0;
   }
   auto started = std::chrono::steady_clock::now();
   {

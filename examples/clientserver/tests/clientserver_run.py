@@ -43,6 +43,7 @@ def section(text, title):
 def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzcs-")
+    server = None
     try:
         for name in ("local", "served", "client"):
             os.makedirs(os.path.join(work, name))
@@ -177,6 +178,10 @@ def main():
             fail("the server did not stop in order", out + err)
         print("client/server run done")
     finally:
+        # A failed run leaves no server behind.
+        if server is not None and server.poll() is None:
+            server.kill()
+            server.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

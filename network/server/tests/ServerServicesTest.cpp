@@ -733,3 +733,30 @@ TEST(ClientUpdate, ANewerUpdaterReplacesTheInstalledOneAndAnOlderOneIsKept) {
   EXPECT_FALSE(ParseUpdaterVersion("beta", version));
   EXPECT_FALSE(ParseUpdaterVersion("", version));
 }
+
+TEST_F(ServedFiles, ADownloadBeforeLoginThatNobodyReadsHoldsUpNoOtherConnection) {
+  fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
+  fs::create_directories(offered);
+  // Far more than the sockets hold: the server's writes wait on a reader that never reads.
+  std::string name = "unread-" + std::to_string(::getpid()) + ".bin";
+  WriteBytes(offered / name, std::vector<char>(32 << 20, 'x'));
+  RawClient slow(sServer->GetPort());
+  ASSERT_TRUE(slow.IsConnected());
+  slow.Greet(VUUID(true));
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(kQzClientUpdateFolderKind);
+  body.PutString(VString(name.c_str()));
+  body.PutByte(0);
+  body.CloseWriting();
+  slow.SendRequest(kQzRequest_DownloadFile, std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize()));
+  sWORD status = -1;
+  std::string reply;
+  ASSERT_TRUE(slow.ReadReply(status, reply));  // the size reply; nothing more is read
+  EXPECT_EQ(status, 0);
+  VQzRemoteClient other;
+  std::string error;
+  ASSERT_EQ(other.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "meanwhile", error), 0) << error;
+  EXPECT_GT(other.FindTable("Invoice"), 0);
+  fs::remove(offered / name);
+}
