@@ -1,8 +1,12 @@
 // Server information and commands, and the client-to-client calls: small requests that read a
 // value kept on the server or pass a call on to other clients.
 #include <algorithm>
+#include <filesystem>
 
 #include "app/base/taskuser.h"
+#include "commands/DatabaseParameterCommands.h"
+#include "database/VQzDatabase.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/server/CCClient.h"
@@ -10,15 +14,24 @@
 #include "network/server/VQzServer.h"
 #include "network/server/VQzServerShutdown.h"
 #include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VTime.h"
+#include "platform/storex/CDBQzBase.h"
 #include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
+namespace fs = std::filesystem;
 
 namespace {
 
 // The server task, the Timer Process and the server's user-interface task are not counted.
 bool IsCountedProcessKind(sLONG kind) { return kind != -31 && kind != -25 && kind != -15; }
+
+VQzDatabase* ServedDatabase(VQzRequestReply& request) {
+  VQzServer* server = request.GetServer();
+  return server ? server->GetServedDatabase() : nullptr;
+}
 
 VString ReadText(VStream* in) {
   VString text;
@@ -56,6 +69,66 @@ void ServerTime(VQzRequestReply& request) {
   request.SetReplyStatus(0);
   request.GetReplyStream()->PutValue(now);
   request.GetReplyStream()->PutLong(sLONG(now.GetLocalOffset() / 1000));
+}
+
+// 46: an empty path stops the journal; else the file becomes the next journal, when its folder
+// exists and it names a file.
+void SelectJournalFile(VQzRequestReply& request, VQzDatabase* database) {
+  VString path = ReadText(request.GetRequestStream());
+  VError err = VE_OK;
+  if (!database) {
+    err = VE_FILE_NOT_FOUND;
+  } else if (path.IsEmpty()) {
+    err = StopJournal(*database);
+  } else {
+    std::error_code ec;
+    fs::path file(path.ToUTF8());
+    if (!file.has_filename() || fs::is_directory(file, ec))
+      err = MakeVError(kCOMPONENT_NEXA, 614);
+    else if (!fs::is_directory(file.parent_path(), ec))
+      err = MakeVError(kCOMPONENT_NEXA, 607);
+    else
+      SetNextJournalPath(*database, path);
+  }
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong8(sLONG8(err));
+}
+
+// 51: the journal the engine writes now.
+void JournalPath(VQzRequestReply& request, VQzDatabase* database) {
+  CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  std::string path = engine ? engine->GetJournalPath() : std::string();
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutString(VString(path.c_str()));
+}
+
+// 71: the database parameter, as the command runs it on the server.
+void DatabaseParameter(VQzRequestReply& request) {
+  VStream* in = request.GetRequestStream();
+  bool set = in->GetByte() != 0;
+  sLONG table = in->GetWord(), selector = in->GetLong(), value = in->GetLong();
+  bool invalid = false;
+  VString text;
+  sLONG result = DatabaseParameterCommand(table, selector, set, value, &invalid, &text, HostDatabaseSettings());
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong(result);
+}
+
+// 96: the activities under way, each a list of its indicators.
+void ProgressSnapshot(VQzRequestReply& request) {
+  auto activities = VRefPtr<VJSONArray>::Adopt(new VJSONArray());
+  for (const std::vector<VProgressIndicatorInfo>& activity : VProgressManager::GetAllProgressInfo()) {
+    auto indicators = VRefPtr<VJSONArray>::Adopt(new VJSONArray());
+    for (const VProgressIndicatorInfo& info : activity) {
+      VRefPtr<VJSONObject> object = VRefPtr<VJSONObject>::Adopt(info.GetJSONObject());
+      indicators->Push(VJSONValue(object.Get()));
+    }
+    activities->Push(VJSONValue(indicators.Get()));
+  }
+  VString json;
+  VJSONValue(activities.Get()).Stringify(json, 0);
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutString(json);
 }
 
 // 94: the shutdown watcher of the server task takes the answer at its next round.
@@ -155,6 +228,17 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     case kQzRequest_ProcessCount: CountProcesses(request); return true;
     case kQzRequest_FindProcess: FindProcess(request); return true;
     case kQzRequest_ServerTime: ServerTime(request); return true;
+    case kQzRequest_SelectJournalFile: SelectJournalFile(request, ServedDatabase(request)); return true;
+    case kQzRequest_JournalPath: JournalPath(request, ServedDatabase(request)); return true;
+    case kQzRequest_DatabaseParameter: DatabaseParameter(request); return true;
+    case kQzRequest_FlushDatabase: {
+      VQzDatabase* database = ServedDatabase(request);
+      CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+      if (engine) engine->Flush();
+      request.SetReplyStatus(0);
+      return true;
+    }
+    case kQzRequest_ProgressSnapshot: ProgressSnapshot(request); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();

@@ -760,3 +760,53 @@ TEST_F(ServedFiles, ADownloadBeforeLoginThatNobodyReadsHoldsUpNoOtherConnection)
   EXPECT_GT(other.FindTable("Invoice"), 0);
   fs::remove(offered / name);
 }
+
+TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
+  sWORD status = -1;
+  // 71: a database parameter read, set and read again on the server.
+  auto parameter = [&](bool set, sLONG selector, sLONG value) {
+    sLONG result = -99;
+    fClient.Request(kQzRequest_DatabaseParameter,
+                    [&](VStream* s) {
+                      s->PutByte(set ? 1 : 0);
+                      s->PutWord(0);
+                      s->PutLong(selector);
+                      s->PutLong(value);
+                    },
+                    [&](VStream* s) { result = s->GetLong(); }, &status);
+    return result;
+  };
+  sLONG before = parameter(false, 13, 0);
+  EXPECT_EQ(status, 0);
+  parameter(true, 13, before + 4);
+  EXPECT_EQ(parameter(false, 13, 0), before + 4);
+  parameter(true, 13, before);
+  // 46: the next journal must be a file in a folder that exists.
+  auto select = [&](const std::string& path) {
+    sLONG8 error = -1;
+    fClient.Request(kQzRequest_SelectJournalFile, [&](VStream* s) { s->PutString(VString(path.c_str())); },
+                    [&](VStream* s) { error = s->GetLong8(); }, &status);
+    return VError(error);
+  };
+  EXPECT_EQ(select((fFolder / "missing" / "next.journal").string()), MakeVError(kCOMPONENT_NEXA, 607));
+  EXPECT_EQ(select(fFolder.string()), MakeVError(kCOMPONENT_NEXA, 614));
+  EXPECT_EQ(select((fFolder / "next.journal").string()), VE_OK);
+  // 51: the journal written now, a text in any case.
+  VString journal(" ");
+  fClient.Request(kQzRequest_JournalPath, nullptr, [&](VStream* s) { s->GetString(journal); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(journal.ToUTF8(), " ");
+  // 72 flushes and answers nothing; 96 is a JSON list of the activities under way.
+  std::string flushed = "unread";
+  fClient.Request(kQzRequest_FlushDatabase, nullptr,
+                  [&](VStream* s) { flushed = std::to_string(s->GetRemaining()); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(flushed, "0");
+  VString json;
+  fClient.Request(kQzRequest_ProgressSnapshot, nullptr, [&](VStream* s) { s->GetString(json); }, &status);
+  EXPECT_EQ(status, 0);
+  std::string text = json.ToUTF8();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.front(), '[');
+  EXPECT_EQ(text.back(), ']');
+}
