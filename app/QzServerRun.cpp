@@ -150,8 +150,20 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   VRequestLogger requestLog(VRequestLogger::LogsFolderOf(gStructurePath));
   nexa::SetRequestLogger(&requestLog);
   struct Uninstall {
-    ~Uninstall() { nexa::SetRequestLogger(nullptr); }
+    ~Uninstall() {
+      nexa::SetRequestLogger(nullptr);
+      GetDatabaseServices().requestLogNumber = nullptr;
+    }
   } uninstall;
+  static VRequestLogger* sRequestLog = nullptr;
+  sRequestLog = &requestLog;
+  GetDatabaseServices().requestLogNumber = [](bool set, nexa::sLONG value) -> nexa::sLONG {
+    nexa::sLONG current = sRequestLog->IsRunning() ? sRequestLog->GetLogNumber() : 0;
+    if (!set) return current;
+    if (value >= 0) sRequestLog->StopLogging();
+    if (value > 0) sRequestLog->StartLoggingWithNumber(value);
+    return 0;
+  };
   if (gRequestLogNumber > 0 && !requestLog.StartLoggingWithNumber(gRequestLogNumber))
     std::cerr << "qzserver: the request log cannot be written\n";
   auto server = nexa::VRefPtr<VQzServer>::Adopt(new VQzServer(settings));

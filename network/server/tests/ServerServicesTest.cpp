@@ -810,3 +810,31 @@ TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
   EXPECT_EQ(text.front(), '[');
   EXPECT_EQ(text.back(), ']');
 }
+
+TEST_F(ServedFiles, TheDatabaseParameterOfTheRequestLogStartsAndStopsIt) {
+  sWORD status = -1;
+  auto parameter = [&](bool set, sLONG value) {
+    sLONG result = -99;
+    fClient.Request(kQzRequest_DatabaseParameter,
+                    [&](VStream* s) {
+                      s->PutByte(set ? 1 : 0);
+                      s->PutWord(0);
+                      s->PutLong(45);
+                      s->PutLong(value);
+                    },
+                    [&](VStream* s) { result = s->GetLong(); }, &status);
+    return result;
+  };
+  EXPECT_EQ(parameter(false, 0), 0);  // off until started
+  parameter(true, 7);
+  EXPECT_EQ(parameter(false, 0), 7);
+  parameter(true, -1);  // a negative number changes nothing
+  EXPECT_EQ(parameter(false, 0), 7);
+  parameter(true, 0);
+  EXPECT_EQ(parameter(false, 0), 0);
+  // What ran while it was on is in the log of that number.
+  std::ifstream log(sServer->GetFolder() / "Logs" / "QzRequestsLog_7_1.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\t'srvq'\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\t71\t"), std::string::npos) << text;
+}
