@@ -123,7 +123,7 @@ def main():
         local_sets = [l for l in local.stdout.splitlines() if l.startswith("sets: ")]
         remote_sets = [l for l in methods.stdout.splitlines() if l.startswith("sets: ")]
         print("sets on the client:", " | ".join(remote_sets))
-        if len(local_sets) != 3 or remote_sets != local_sets:
+        if len(local_sets) != 4 or remote_sets != local_sets:
             fail("the client's sets differ from the local ones", local.stdout + methods.stdout + methods.stderr)
         # The client registers, sends itself a call and sees it waiting, then leaves.
         if "clients: registered 1, sent 1, listed shopdesk(1), left 1" not in methods.stdout:
