@@ -41,7 +41,8 @@ VRefPtr<CDBQzField> FieldOf(VDBTableContext* context, sLONG field) {
   return table && field > 0 ? table->RetainField(field) : nullptr;
 }
 
-bool Stored(DBQzFieldKind kind) { return kind != DB_SUBTABLE && kind != DB_SUBTABLE_KEY && kind != DB_NONE; }
+// A subtable's link to its parent travels as the number it holds; the subtable field itself does not.
+bool Stored(DBQzFieldKind kind) { return kind != DB_SUBTABLE && kind != DB_NONE; }
 
 void Handshake(VQzRequestReply& request, VQzClientSession&) {
   request.GetRequestStream()->GetLong();  // the client's engine version: one version is spoken

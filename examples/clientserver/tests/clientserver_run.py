@@ -125,6 +125,12 @@ def main():
         print("sets on the client:", " | ".join(remote_sets))
         if len(local_sets) != 4 or remote_sets != local_sets:
             fail("the client's sets differ from the local ones", local.stdout + methods.stdout + methods.stderr)
+        # The lines' table, linked to its invoices, read on the server as here.
+        local_lines = [l for l in local.stdout.splitlines() if l.startswith("lines: ")]
+        remote_lines = [l for l in methods.stdout.splitlines() if l.startswith("lines: ")]
+        print("lines on the client:", " | ".join(remote_lines))
+        if len(local_lines) != 1 or remote_lines != local_lines:
+            fail("the client's lines differ from the local ones", local.stdout + methods.stdout + methods.stderr)
         # The client registers, sends itself a call and sees it waiting, then leaves.
         if "clients: registered 1, sent 1, listed shopdesk(1), left 1" not in methods.stdout:
             fail("the client's registration commands did not reach the server", methods.stdout + methods.stderr)
