@@ -520,11 +520,30 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
 TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
   VQzRemoteClient ada;
   ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  // A set of this session under the name the calls pass: the method that counts a set reads it
+  // there, in the caller's own lists.
+  sLONG table = ada.FindTable("Invoice");
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  sWORD stored = -1;
+  ada.Request(kQzRequest_StoreSet,
+              [&](VStream* s) {
+                s->PutString(VString("the test"));
+                s->PutWord(sWORD(table));
+                s->PutLong(-1);
+                s->PutLong(0);
+                s->PutByte(0);
+                s->PutLong(2);
+                s->PutLong(1);
+                s->PutLong(2);
+              },
+              nullptr, &stored);
+  ASSERT_EQ(stored, 0);
   int answered = 0;
   for (sLONG id = 1; id <= 12; ++id) {
     sWORD status = 0;
     uBYTE tag = 0;
     VString text;
+    sLONG count = -1;
     ada.Request(
         kQzRequest_ExecuteOnServer,
         [&](VStream* s) {
@@ -536,18 +555,23 @@ TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
         },
         [&](VStream* s) {
           tag = s->GetByte();
-          s->GetString(text);
+          if (tag == 't') s->GetString(text);
+          if (tag == 'l') count = s->GetLong();
         },
         &status);
     if (status == 0) {
       ++answered;
-      EXPECT_EQ(tag, 't');
-      EXPECT_EQ(text.ToUTF8(), "The Shop server holds 6 invoices for the test");
+      if (tag == 'l') {
+        EXPECT_EQ(count, 2);
+      } else {
+        EXPECT_EQ(tag, 't');
+        EXPECT_EQ(text.ToUTF8(), "The Shop server holds 6 invoices for the test");
+      }
     } else {
       EXPECT_EQ(status, -1) << "method " << id;
     }
   }
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(answered, 2);  // the greeting and the set count
   // A parameter list that does not read as one runs nothing either.
   sWORD status = 0;
   ada.Request(
