@@ -1,21 +1,26 @@
-// Registered clients: a client of a remote server publishes itself under a name so that the
-// other clients list it and run methods in it. Everything goes through the server, on the
-// process's own connection to it; a program that is not one of its clients has no
-// registration, and these commands say so.
+// What a client of a remote server asks of it: registered clients (a client publishes itself
+// under a name so that the other clients list it and run methods in it) and processes started
+// on the server. Everything goes through the server, on the process's own connection to it; a
+// program that is not one of its clients has no registration, and these commands say so.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/IQzRemoteEngine.h"
 #include "database/VDBBaseContext.h"
+#include "language/interpreter/QzServerMethodCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzServiceRequestIDs.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VStream.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -128,4 +133,44 @@ void Command_651(CommandCall& call, sLONG) {
                             out->PutData(data.data(), data.size());
                           },
                           nullptr));
+}
+
+bool StartProcessOnServer(CommandCall& call) {
+  IQzRemoteEngine* server = ServerOf(call);
+  if (!server) return false;
+  SetLongResult(call, 0);
+  VString method, name;
+  GetTextParameter(call, 1, method);
+  sLONG stack = call.parameterCount >= 2 ? GetLongParameter(call, 2) : -1;
+  if (call.parameterCount >= 3) GetTextParameter(call, 3, name);
+  if (GetPendingLanguageErrorCode() != 0) return true;
+  std::vector<ValueCell> cells;
+  for (sLONG n = 4; n <= call.parameterCount; ++n) {
+    ValueCell cell{};
+    cell.type = VT_UNDEFINED;
+    CopyParameterValue(call, n, &cell);
+    cells.push_back(cell);
+  }
+  sLONG number = 0;
+  bool sent = Ask(
+      server, kQzRequest_StartMethodOnServer,
+      [&](VStream* out) {
+        out->PutString(method);
+        out->PutString(name);
+        out->PutLong(stack);
+        out->PutLong(0);
+        out->PutWord(sWORD(cells.size()));
+        out->PutByte(0);
+        // The parameters after their block's length, written once the length is known.
+        nexa::VPtrStream block;
+        block.OpenWriting();
+        for (const ValueCell& cell : cells) WriteServerCallCell(&block, &cell);
+        block.CloseWriting();
+        out->PutLong(sLONG(block.GetDataSize()));
+        out->PutData(block.GetDataPtr(), block.GetDataSize());
+      },
+      [&](VStream* in) { number = in->GetLong(); });
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+  SetLongResult(call, sent ? number : 0);
+  return true;
 }

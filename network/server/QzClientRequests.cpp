@@ -316,6 +316,9 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
     case kQzRequest_ExecuteOnServer:
       HandleExecuteOnServer(request, session);
       return true;
+    case kQzRequest_StartMethodOnServer:
+      HandleStartMethodOnServer(request, session);
+      return true;
     case kQzRequest_NoOperation:
     case kQzRequest_StructureUpdateCheck:
       request.SetReplyStatus(0);

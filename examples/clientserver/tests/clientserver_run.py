@@ -131,6 +131,11 @@ def main():
         print("lines on the client:", " | ".join(remote_lines))
         if len(local_lines) != 1 or remote_lines != local_lines:
             fail("the client's lines differ from the local ones", local.stdout + methods.stdout + methods.stderr)
+        # A process the client started on the server wrote what the client then reads.
+        if "server process: started 1, document found 1: stamped The Shop server holds" not in methods.stdout:
+            fail("the process started on the server did not run there", methods.stdout + methods.stderr)
+        if "server process: started 1, document found 1: stamped This desktop holds" not in local.stdout:
+            fail("the local run's process did not write its document", local.stdout)
         # The client registers, sends itself a call and sees it waiting, then leaves.
         if "clients: registered 1, sent 1, listed shopdesk(1), left 1" not in methods.stdout:
             fail("the client's registration commands did not reach the server", methods.stdout + methods.stderr)

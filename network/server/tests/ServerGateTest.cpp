@@ -934,3 +934,35 @@ TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
   bruno.Close();
   EXPECT_EQ(server.Stop(), 0);
 }
+
+TEST_F(PlainServer, AMethodStartedOnTheServerGetsAProcessThereAndAnUnknownOneNone) {
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  VPtrStream cell;
+  cell.OpenWriting();
+  cell.PutByte('t');
+  cell.PutString(VString("from the test"));
+  cell.CloseWriting();
+  const sLONG exact = sLONG(cell.GetDataSize());
+  auto start = [&](const char* method, sLONG blockLength) {
+    sLONG number = -1;
+    sWORD status = -1;
+    ada.Request(kQzRequest_StartMethodOnServer,
+                [&](VStream* s) {
+                  s->PutString(VString(method));
+                  s->PutString(VString("Stamper"));
+                  s->PutLong(-1);
+                  s->PutLong(0);
+                  s->PutWord(1);
+                  s->PutByte(0);
+                  s->PutLong(blockLength);
+                  s->PutData(cell.GetDataPtr(), cell.GetDataSize());
+                },
+                [&](VStream* s) { number = s->GetLong(); }, &status);
+    EXPECT_EQ(status, 0);
+    return number;
+  };
+  EXPECT_EQ(start("No_such_method", exact), 0);
+  EXPECT_EQ(start("Stamp_document", 1 << 20), 0);  // a block longer than the body: nothing runs
+  EXPECT_GT(start("Stamp_document", exact), 0);
+}
