@@ -23,6 +23,8 @@ enum : nexa::sWORD {
   kQzRequest_MoveFolder = 62,
   kQzRequest_MoveFile = 63,
   kQzRequest_FindProcess = 67,
+  kQzRequest_SetProcessVariables = 68,    // database; block: word process, word count, entries
+  kQzRequest_GetProcessVariables = 69,    // an entry: byte scope, name (68: and its value)
   kQzRequest_DatabaseParameter = 71,      // byte set, word table, long selector, long value; long result
   kQzRequest_FlushDatabase = 72,
   kQzRequest_ServerTime = 73,

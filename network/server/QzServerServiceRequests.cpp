@@ -6,6 +6,9 @@
 #include "app/base/taskuser.h"
 #include "commands/DatabaseParameterCommands.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/QzServerMethodCall.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/ValueCell.h"
 #include "maintenance/VJournalFileSelection.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
@@ -16,6 +19,7 @@
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
 #include "runtime/QzProcessAPI.h"
@@ -131,6 +135,88 @@ void ProgressSnapshot(VQzRequestReply& request) {
   request.GetReplyStream()->PutString(json);
 }
 
+// 68 and 69: a block of a 16-bit target process, a 16-bit count and the entries; an entry is a
+// byte scope (1 a process variable, 2 an interprocess one), the variable's name and, in 68, its
+// value (the cell encoding of the methods run on the server).
+constexpr sLONG kMaxVariableEntries = 4096;
+
+// The context whose variable an entry names: the interprocess ones are the root's, reached from
+// any context of it; a process variable needs a running process of that number.
+VDBLanguageContext* VariableOwner(sLONG process, uBYTE scope, VDBLanguageContext* own) {
+  if (scope == 2) return own;
+  if (scope != 1 || process < 1 || process > GetHighestProcessNumber()) return nullptr;
+  taskuser* record = GetProcessTaskUser(process);
+  return record && !record->IsEnded() ? record->GetLanguageContext() : nullptr;
+}
+
+// The block of 68 or 69, read for the database it names (empty: the served one).
+bool ReadVariableBlock(VQzRequestReply& request, std::vector<char>& block) {
+  VStream* in = request.GetRequestStream();
+  ReadText(in);  // the database: only the served one answers here
+  sLONG size = in->GetLong();
+  if (in->GetLastError() != VE_OK || size < 0 || sLONG8(size) > in->GetRemaining()) return false;
+  block.resize(size_t(size));
+  return size == 0 || in->GetData(block.data(), VSize(size)) == VE_OK;
+}
+
+void SetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
+  request.SetReplyStatus(0);
+  std::vector<char> block;
+  VDBLanguageContext* own = session.record ? session.record->GetLanguageContext() : nullptr;
+  if (!ReadVariableBlock(request, block) || !own) return;
+  VConstPtrStream in(block.data(), VSize(block.size()));
+  in.OpenReading();
+  sLONG process = in.GetWord(), count = in.GetWord();
+  for (sLONG i = 0; i < std::min(count, kMaxVariableEntries) && in.GetLastError() == VE_OK; ++i) {
+    uBYTE scope = in.GetByte();
+    VString name = ReadText(&in);
+    ValueCell cell{};
+    cell.type = VT_UNDEFINED;
+    if (!ReadServerCallCell(&in, &cell)) break;
+    // An entry without a target or that cannot be written is passed over.
+    if (VDBLanguageContext* owner = VariableOwner(process, scope, own)) {
+      auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(owner, scope, name, 4));
+      variable->SetValue(&cell, kDataSourceConvert | kDataSourceTake);
+    }
+    ClearValueCell(&cell);
+  }
+}
+
+void GetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
+  std::vector<char> block;
+  VDBLanguageContext* own = session.record ? session.record->GetLanguageContext() : nullptr;
+  if (!ReadVariableBlock(request, block) || !own) return request.SetReplyStatus(-1);
+  VConstPtrStream in(block.data(), VSize(block.size()));
+  in.OpenReading();
+  sLONG process = in.GetWord(), count = in.GetWord();
+  if (in.GetLastError() != VE_OK || count < 0 || count > kMaxVariableEntries) return request.SetReplyStatus(-1);
+  VPtrStream answer;
+  answer.OpenWriting();
+  answer.PutWord(sWORD(count));
+  for (sLONG i = 0; i < count; ++i) {
+    uBYTE scope = in.GetByte();
+    VString name = ReadText(&in);
+    VDBLanguageContext* owner = in.GetLastError() == VE_OK ? VariableOwner(process, scope, own) : nullptr;
+    if (!owner) return request.SetReplyStatus(-1);
+    auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(owner, scope, name, 4));
+    ValueCell cell{};
+    cell.type = VT_UNDEFINED;
+    // The cell read is the variable's own: it is written out, never cleared here.
+    sWORD read = variable->GetValue(&cell);
+    bool written = (read == 0 || read == -1);
+    if (written) {
+      answer.PutByte(scope);
+      answer.PutString(name);
+      written = WriteServerCallCell(&answer, &cell);
+    }
+    if (!written) return request.SetReplyStatus(-1);
+  }
+  answer.CloseWriting();
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong(sLONG(answer.GetDataSize()));
+  request.GetReplyStream()->PutData(answer.GetDataPtr(), answer.GetDataSize());
+}
+
 // 94: the shutdown watcher of the server task takes the answer at its next round.
 void CancelShutdown(VQzRequestReply& request, VQzClientSession& session) {
   uBYTE listenAgain = request.GetRequestStream()->GetByte();
@@ -227,6 +313,8 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     }
     case kQzRequest_ProcessCount: CountProcesses(request); return true;
     case kQzRequest_FindProcess: FindProcess(request); return true;
+    case kQzRequest_SetProcessVariables: SetProcessVariables(request, session); return true;
+    case kQzRequest_GetProcessVariables: GetProcessVariables(request, session); return true;
     case kQzRequest_ServerTime: ServerTime(request); return true;
     case kQzRequest_SelectJournalFile: SelectJournalFile(request, ServedDatabase(request)); return true;
     case kQzRequest_JournalPath: JournalPath(request, ServedDatabase(request)); return true;

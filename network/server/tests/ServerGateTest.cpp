@@ -14,6 +14,7 @@
 #include "network/protocol/QzLoginProof.h"
 #include "network/protocol/QzNamedSetRequests.h"
 #include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VBlob.h"
@@ -965,4 +966,65 @@ TEST_F(PlainServer, AMethodStartedOnTheServerGetsAProcessThereAndAnUnknownOneNon
   EXPECT_EQ(start("No_such_method", exact), 0);
   EXPECT_EQ(start("Stamp_document", 1 << 20), 0);  // a block longer than the body: nothing runs
   EXPECT_GT(start("Stamp_document", exact), 0);
+}
+
+TEST_F(PlainServer, ProcessVariablesOfAServerProcessAreSetAndReadByAClient) {
+  VQzRemoteClient ada;
+  std::string error;
+  ASSERT_EQ(ada.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "variables test", error), 0) << error;
+  sWORD process = 0;
+  ada.Request(kQzRequest_FindProcess, [&](VStream* s) { s->PutString(VString("variables test")); },
+              [&](VStream* s) { process = s->GetWord(); });
+  ASSERT_GT(process, 0);
+  // The block: target process, count, entries (scope, name, value).
+  auto block = [&](sWORD target, const std::vector<std::pair<uBYTE, const char*>>& names, const char* value) {
+    VPtrStream out;
+    out.OpenWriting();
+    out.PutWord(target);
+    out.PutWord(sWORD(names.size()));
+    for (auto& [scope, name] : names) {
+      out.PutByte(scope);
+      out.PutString(VString(name));
+      if (value) {
+        out.PutByte('t');
+        out.PutString(VString(value));
+      }
+    }
+    out.CloseWriting();
+    return std::string(static_cast<const char*>(out.GetDataPtr()), out.GetDataSize());
+  };
+  auto send = [&](sWORD id, const std::string& bytes, std::string* answer) {
+    sWORD status = -9;
+    ada.Request(id,
+                [&](VStream* s) {
+                  s->PutString(VString());
+                  s->PutLong(sLONG(bytes.size()));
+                  s->PutData(bytes.data(), bytes.size());
+                },
+                [&](VStream* s) {
+                  if (!answer) return;
+                  answer->resize(size_t(s->GetLong()));
+                  s->GetData(answer->data(), VSize(answer->size()));
+                },
+                &status);
+    return status;
+  };
+  EXPECT_EQ(send(kQzRequest_SetProcessVariables, block(process, {{1, "vMark"}, {2, "vSharedMark"}}, "hello"), nullptr), 0);
+  std::string answer;
+  ASSERT_EQ(send(kQzRequest_GetProcessVariables, block(process, {{1, "vMark"}, {2, "vSharedMark"}}, nullptr), &answer), 0);
+  VConstPtrStream in(answer.data(), VSize(answer.size()));
+  in.OpenReading();
+  EXPECT_EQ(in.GetWord(), 2);
+  for (const char* name : {"vMark", "vSharedMark"}) {
+    in.GetByte();
+    VString read, value;
+    in.GetString(read);
+    EXPECT_EQ(read.ToUTF8(), name);
+    EXPECT_EQ(in.GetByte(), 't');
+    in.GetString(value);
+    EXPECT_EQ(value.ToUTF8(), "hello");
+  }
+  // A process that does not run: -1 and no body; a set still answers 0.
+  EXPECT_EQ(send(kQzRequest_GetProcessVariables, block(999, {{1, "vMark"}}, nullptr), &answer), -1);
+  EXPECT_EQ(send(kQzRequest_SetProcessVariables, block(999, {{1, "vMark"}}, "lost"), nullptr), 0);
 }
