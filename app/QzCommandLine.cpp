@@ -128,6 +128,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.peerRules.push_back(value);
     } else if (a == "--no-tls") {
       cl.serverTLS = false;
+    } else if (isOption("--request-log")) {
+      if (!optionValue("--request-log", "a log number")) return cl;
+      cl.requestLogNumber = std::atoi(value.c_str());
+      if (cl.requestLogNumber <= 0) return fail("--request-log needs a log number above 0");
     } else if (isOption("--idle-timeout")) {
       if (!optionValue("--idle-timeout", "seconds")) return cl;
       cl.idleTimeoutSeconds = std::atoi(value.c_str());

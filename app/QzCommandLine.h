@@ -28,6 +28,8 @@ struct QzCommandLine {
   std::string remoteScript;
   // The application server (qzserver): serverPort >= 0 serves (0: any free port).
   int serverPort = -1;
+  // qzserver: the request log is written from the start under this number (0: off).
+  int requestLogNumber = 0;
   std::string serverAddress = "127.0.0.1";
   bool serverTLS = true;
   int idleTimeoutSeconds = 1800;

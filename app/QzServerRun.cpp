@@ -10,10 +10,12 @@
 #include "app/QzCommandLine.h"
 #include "app/QzWebServerRun.h"
 #include "app/base/VQzCoreApplication.h"
+#include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/VQzServer.h"
+#include "network/server/VRequestLogger.h"
 #include "network/transport/QzClientUpdate.h"
 #include "runtime/StandardFolder.h"
 #include "network/transport/VAllowDenyTable.h"
@@ -27,6 +29,7 @@ namespace {
 bool gServerRun = false;
 QzServerSettings gSettings;
 std::string gStructurePath;
+int gRequestLogNumber = 0;
 
 bool ReadFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -85,6 +88,7 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gSettings.publish = commandLine.publish;
   gSettings.discoveryPort = commandLine.discoveryPort > 0 ? commandLine.discoveryPort : 0;
   gStructurePath = commandLine.structurePath;
+  gRequestLogNumber = commandLine.requestLogNumber;
   VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }
 
@@ -113,6 +117,28 @@ int SignOfferedClientUpdate() {
   return failures ? 1 : 0;
 }
 
+namespace {
+
+// A shutdown that swaps the data file restarts the program on the new one; a file that is not
+// there leaves the data as it was (the server comes back on it).
+void RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
+  nexa::VString which, dataFile;
+  if (!operation || !operation->GetString(nexa::VString("which_operation"), which)) return;
+  if (which.ToUTF8() != "SwapDataFiles" || !operation->GetString(nexa::VString("new_data_file"), dataFile)) return;
+  std::error_code ec;
+  fs::path path = fs::absolute(dataFile.ToUTF8(), ec);
+  if (ec || !fs::is_regular_file(path, ec)) {
+    std::cout << "qzserver: the data file " << dataFile.ToUTF8() << " is not there; restarting on the current one\n";
+    app.RequestRestart(std::string(), false);
+  } else {
+    std::cout << "qzserver: restarting on the data file " << path.string() << "\n";
+    app.RequestRestart(path.string(), false);
+  }
+  std::cout.flush();
+}
+
+}  // namespace
+
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (!gServerRun) return true;
   QzServerSettings settings = gSettings;
@@ -120,6 +146,26 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     std::cerr << "qzserver: no TLS identity could be made; the server does not start without one\n";
     return false;
   }
+  // The request log of the served database: in its "Logs" folder, written once started.
+  VRequestLogger requestLog(VRequestLogger::LogsFolderOf(gStructurePath));
+  nexa::SetRequestLogger(&requestLog);
+  struct Uninstall {
+    ~Uninstall() {
+      nexa::SetRequestLogger(nullptr);
+      GetDatabaseServices().requestLogNumber = nullptr;
+    }
+  } uninstall;
+  static VRequestLogger* sRequestLog = nullptr;
+  sRequestLog = &requestLog;
+  GetDatabaseServices().requestLogNumber = [](bool set, nexa::sLONG value) -> nexa::sLONG {
+    nexa::sLONG current = sRequestLog->IsRunning() ? sRequestLog->GetLogNumber() : 0;
+    if (!set) return current;
+    if (value >= 0) sRequestLog->StopLogging();
+    if (value > 0) sRequestLog->StartLoggingWithNumber(value);
+    return 0;
+  };
+  if (gRequestLogNumber > 0 && !requestLog.StartLoggingWithNumber(gRequestLogNumber))
+    std::cerr << "qzserver: the request log cannot be written\n";
   auto server = nexa::VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
   nexa::VError err = server->Start(VQzDatabase::GetCurrentDatabase());
   if (err != nexa::VE_OK) {
@@ -137,5 +183,6 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   server->Stop();
   std::cout << "qzserver: stopped\n";
   std::cout.flush();
+  RestartAsAsked(app, server->RetainRestartOperation().Get());
   return true;
 }

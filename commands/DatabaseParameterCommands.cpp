@@ -8,6 +8,7 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "database/VDatabaseServices.h"
 #include "language/values/ValueCell.h"
 #include "runtime/QzSchedulerSettings.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -155,6 +156,11 @@ sLONG DatabaseParameterCommand(sLONG /*table*/, sLONG selector, bool set, sLONG 
     }
     case 33: case 77:
       return 1;
+    case 45: {
+      // The request log of the client/server requests.
+      auto logNumber = GetDatabaseServices().requestLogNumber;
+      return logNumber ? logNumber(set, value) : 0;
+    }
     case 48:
       return -1;
     case 50: {

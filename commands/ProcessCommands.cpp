@@ -8,6 +8,7 @@
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VWindowStack.h"
 #include "app/process/QzLanguageProcess.h"
+#include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "database/VQzDatabase.h"
@@ -302,8 +303,11 @@ void Command_370(CommandCall& call, sLONG) { TransferProcessVariables(call, true
 // Get process variables: process; then pairs (its variable, variable here).
 void Command_371(CommandCall& call, sLONG) { TransferProcessVariables(call, false); }
 
-// New process on server: without a server, a process of this program as New process makes.
-void Command_373(CommandCall& call, sLONG selector) { Command_317(call, selector); }
+// New process on server: on a client of a server, a process of the server; without a server, a
+// process of this program as New process makes.
+void Command_373(CommandCall& call, sLONG selector) {
+  if (!StartProcessOnServer(call)) Command_317(call, selector);
+}
 
 // Process aborted: the flag on which the process's waits end.
 void Command_672(CommandCall& call, sLONG) {

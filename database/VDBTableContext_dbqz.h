@@ -230,6 +230,9 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   bool OrderSelection(VSortLines* lines) override;
   nexa::sLONG GetLockInfo(nexa::sLONG* outProcess, nexa::sLONG* outUser, nexa::VString* outUserName,
                           nexa::VString* outHostName, nexa::VString* outProcessName) override;
+  // The server's table took this selection (a set or named selection used there): the copy here
+  // follows without asking again. No record stays loaded.
+  void AdoptServerSelection(nexa::CDBQzSelection* selection);
 
   // Not carried by the engine's requests yet: each reports -10530 and changes nothing, rather
   // than working on the client's own (empty) data file.

@@ -106,6 +106,13 @@ bool VDBTableContext_dbqz_Table_remote::FetchSelection() {
   return true;
 }
 
+void VDBTableContext_dbqz_Table_remote::AdoptServerSelection(CDBQzSelection* selection) {
+  // The server unloaded its record when its table took the selection.
+  VDBTableContext_dbqz_Table::UnloadRecord(false);
+  fHolder = LockHolder();
+  ReplaceSelection(selection);
+}
+
 bool VDBTableContext_dbqz_Table_remote::AfterNewSelection(sLONG flags) {
   if (!FetchSelection()) return false;
   if (flags & kLoad_PositionOnly) {

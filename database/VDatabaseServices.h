@@ -97,6 +97,9 @@ struct VDatabaseServices {
   // A new link (retained) of the process to the server of a remote engine; null when it cannot
   // be made, with the reason on the task's error stack.
   IQzRemoteEngine* (*openRemoteEngine)(VQzDatabase& database) = nullptr;
+  // The request log's number while it runs, else 0; with set, a positive number (re)starts it
+  // under that number, 0 stops it, a negative one changes nothing. Null without a request log.
+  nexa::sLONG (*requestLogNumber)(bool set, nexa::sLONG value) = nullptr;
 
   // --- the application and primary keys ---
   // Ends the current run and starts again with these parameters (a copy the application keeps).

@@ -6,6 +6,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
+#include "database/VNamedSetRemote.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VNamedSetList.h"
@@ -84,12 +85,14 @@ bool RemoveNamedSelectionEntry(VDBLanguageContext* context, sLONG kind, const VS
 }
 
 VRefPtr<VNamedSelection> GetNamedSelection(VDBLanguageContext* context, const VString& name) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return GetRemoteNamedSelection(server, name);
   VString bare;
   sLONG kind = ParseSelectionName(context, name, bare);
   return FindNamedSelection(context, kind, bare);
 }
 
 sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool load) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return UseRemoteNamedSelection(context, server, name, load);
   VString bare;
   sLONG kind = ParseSelectionName(context, name, bare);
   VRefPtr<VNamedSelection> named = FindNamedSelection(context, kind, bare);
@@ -114,6 +117,7 @@ sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool l
 }
 
 sWORD ClearNamedSelection(VDBLanguageContext* context, const VString& name) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return ClearRemoteNamedSelection(server, name);
   VString bare;
   sLONG kind = ParseSelectionName(context, name, bare);
   return RemoveNamedSelectionEntry(context, kind, bare) ? 0 : kSelectionErr_NoSuchToClear;
@@ -147,6 +151,8 @@ sWORD CutNamedSelection(VDBLanguageContext* context, const VString& name, sLONG 
 
 sWORD StoreSelectionAsNamedSelection(VDBLanguageContext* context, const VString& name, sLONG tableNumber,
                                      CDBQzSelection* selection, sLONG index, bool cut) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return selection ? StoreRemoteNamedSelection(server, name, tableNumber, selection, index, cut) : sWORD(kSetErr_Memory);
   if (!selection) return kSetErr_Memory;
   VString bare;
   sLONG kind = ParseSelectionName(context, name, bare);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "database/TableProxyHelpers.h"
+#include "database/VNamedSetRemote.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
@@ -130,6 +131,8 @@ sWORD RemoveNamedSetEntry(VDBLanguageContext* context, sLONG kind, const VString
 
 sWORD StoreSetAsNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber, CDBQzSet* set,
                          sLONG recordNumber, sLONG index) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return StoreRemoteNamedSet(server, name, tableNumber, set, nullptr, recordNumber, index);
   VString bare;
   sLONG kind = ParseSetName(context, name, bare);
   VRefPtr<CDBQzSet> stored(set);

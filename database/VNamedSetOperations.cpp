@@ -1,6 +1,7 @@
 #include "database/VNamedSetOperations.h"
 
 #include "database/TableProxyHelpers.h"
+#include "database/VNamedSetRemote.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -15,12 +16,14 @@ using nexa::VRefPtr;
 using nexa::VString;
 
 VRefPtr<VNamedSet> GetNamedSet(VDBLanguageContext* context, const VString& name) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return GetRemoteNamedSet(server, name);
   VString bare;
   sLONG kind = ParseSetName(context, name, bare);
   return FindNamedSet(context, kind, bare);
 }
 
 sWORD CountNamedSet(VDBLanguageContext* context, const VString& name, nexa::sLONG8* outCount) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return CountRemoteNamedSet(server, name, outCount);
   VRefPtr<VNamedSet> set = GetNamedSet(context, name);
   if (outCount) *outCount = set ? set->CountRecords() : 0;
   return set ? 0 : kSetErr_NoSuchSet;
@@ -39,6 +42,8 @@ sWORD FindSetOfTable(VDBLanguageContext* context, const VString& name, sLONG tab
 
 sWORD SetRecordInNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber, sLONG recordNumber,
                           bool add) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return SetRecordInRemoteNamedSet(server, name, tableNumber, recordNumber, add);
   VRefPtr<VNamedSet> set;
   sWORD code = FindSetOfTable(context, name, tableNumber, set);
   if (code == 0) add ? set->AddRecord(recordNumber) : set->RemoveRecord(recordNumber);
@@ -46,6 +51,8 @@ sWORD SetRecordInNamedSet(VDBLanguageContext* context, const VString& name, sLON
 }
 
 sWORD ClearNamedSetContents(VDBLanguageContext* context, const VString& name, sLONG tableNumber) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return ClearRemoteNamedSetContents(server, name, tableNumber);
   VRefPtr<VNamedSet> set;
   sWORD code = FindSetOfTable(context, name, tableNumber, set);
   if (code == 0) set->ClearRecords();
@@ -53,6 +60,8 @@ sWORD ClearNamedSetContents(VDBLanguageContext* context, const VString& name, sL
 }
 
 sWORD CreateEmptyNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return CreateEmptyRemoteNamedSet(server, name, tableNumber);
   VString bare;
   sLONG kind = ParseSetName(context, name, bare);
   VRefPtr<VNamedSet> set = NewEmptyNamedSet(tableNumber, bare);
@@ -60,24 +69,28 @@ sWORD CreateEmptyNamedSet(VDBLanguageContext* context, const VString& name, sLON
 }
 
 sWORD ClearNamedSet(VDBLanguageContext* context, const VString& name) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return ClearRemoteNamedSet(server, name);
   VString bare;
   sLONG kind = ParseSetName(context, name, bare);
   return RemoveNamedSetEntry(context, kind, bare);
 }
 
 sWORD CopyNamedSet(VDBLanguageContext* context, const VString& source, const VString& destination) {
+  // Both names on the server: the copy is made there; else it passes through here.
+  IQzRemoteEngine* server = ServerOfNamedSet(context, source);
+  if (server && ServerOfNamedSet(context, destination)) return CopyRemoteNamedSet(server, source, destination);
   VRefPtr<VNamedSet> set = GetNamedSet(context, source);
   if (!set) return kSetErr_NoSuchSet;
   VRefPtr<CDBQzSet> copy = set->GetEngineSet() ? set->GetEngineSet()->Clone() : nullptr;
   if (!copy) return kSetErr_Memory;
-  VString bare;
-  sLONG kind = ParseSetName(context, destination, bare);
-  VRefPtr<VNamedSet> stored = NewNamedSet(set->GetTableNumber(), bare, copy.Get(), set->GetRecordNumber(), set->GetIndex());
-  return stored ? StoreNamedSet(context, kind, stored.Get()) : sWORD(kSetErr_Memory);
+  return StoreSetAsNamedSet(context, destination, set->GetTableNumber(), copy.Get(), set->GetRecordNumber(),
+                            set->GetIndex());
 }
 
 sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const VString& name, sLONG tableNumber,
                                CDBQzSelection* selection, sLONG recordNumber, sLONG index) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return StoreRemoteNamedSet(server, name, tableNumber, nullptr, selection, recordNumber, index);
   if (!selection) return StoreSetAsNamedSet(context, name, tableNumber, nullptr, recordNumber, index);
   VRefPtr<CDBQzSet> set = selection->ToSet();
   if (!set) {
@@ -104,6 +117,8 @@ VRefPtr<CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, sLONG* outI
 
 sWORD UseNamedSet(VDBLanguageContext* context, const VString& name, bool load, sLONG* outTableNumber,
                   sLONG* outIndex) {
+  if (IQzRemoteEngine* server = ServerOfNamedSet(context, name))
+    return UseRemoteNamedSet(context, server, name, load, outTableNumber, outIndex);
   if (outTableNumber) *outTableNumber = 0;
   if (outIndex) *outIndex = 0;
   VRefPtr<VNamedSet> set = GetNamedSet(context, name);
@@ -180,6 +195,8 @@ sWORD CombineSets(VNamedSet* first, sLONG operation, VNamedSet* second, const VS
 
 sWORD CombineNamedSets(VDBLanguageContext* context, sLONG operation, const VString& first, const VString& second,
                        const VString& result) {
+  if (ServerOfNamedSet(context, first) || ServerOfNamedSet(context, second) || ServerOfNamedSet(context, result))
+    return CombineRemoteNamedSets(context, operation, first, second, result);
   VRefPtr<VNamedSet> a = GetNamedSet(context, first);
   VRefPtr<VNamedSet> b = GetNamedSet(context, second);
   VString bare;

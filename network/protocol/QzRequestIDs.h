@@ -10,9 +10,9 @@ enum : nexa::sWORD {
   kQzRequest_OpenMessageConnection = 15,
   kQzRequest_AnnouncePlugins = 16,
   kQzRequest_ChangeCurrentUser = 20,
-  kQzRequest_UseNamedSelection = 21,
   kQzRequest_RestoreInformation = 50,
   kQzRequest_NoOperation = 52,
+  kQzRequest_StartMethodOnServer = 65,    // a project method in a new process of the server
   kQzRequest_ExecuteOnServer = 66,        // a method marked to run on the server (QzServerMethodCall.h)
   kQzRequest_ShutdownServer = 91,
   kQzRequest_StructureUpdateCheck = 89,

@@ -8,6 +8,9 @@ enum : nexa::sWORD {
   kQzRequest_ProcessCount = 41,
   kQzRequest_ReadFile = 42,
   kQzRequest_WriteFile = 43,
+  kQzRequest_SelectJournalFile = 46,      // path (empty: stop the journal); 64-bit error
+  kQzRequest_JournalPath = 51,            // the journal the engine writes now
+
   kQzRequest_FileExists = 53,
   kQzRequest_ListFiles = 54,
   kQzRequest_UploadFile = 55,
@@ -20,6 +23,10 @@ enum : nexa::sWORD {
   kQzRequest_MoveFolder = 62,
   kQzRequest_MoveFile = 63,
   kQzRequest_FindProcess = 67,
+  kQzRequest_SetProcessVariables = 68,    // database; block: word process, word count, entries
+  kQzRequest_GetProcessVariables = 69,    // an entry: byte scope, name (68: and its value)
+  kQzRequest_DatabaseParameter = 71,      // byte set, word table, long selector, long value; long result
+  kQzRequest_FlushDatabase = 72,
   kQzRequest_ServerTime = 73,
   kQzRequest_RegisterClient = 74,
   kQzRequest_UnregisterClient = 75,
@@ -28,6 +35,7 @@ enum : nexa::sWORD {
   kQzRequest_FetchClientCall = 78,
   kQzRequest_CancelShutdown = 94,
   kQzRequest_Reserved95 = 95,
+  kQzRequest_ProgressSnapshot = 96,       // the activities under way as JSON text
 };
 
 // Server to client, a frame at most this long; the client's upload chunks are of this size too.

@@ -1,5 +1,6 @@
 #include "network/protocol/VQzRequest.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "platform/fundus/VMemory.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/linkwire/IRequestLogger.h"
 
 using namespace nexa;
 
@@ -206,9 +208,15 @@ VError VQzRequest::SendRequestAndWait() {
   fSent = true;
   VError result = fRequestStream.IsWriting() ? fRequestStream.CloseWriting() : fRequestStream.GetLastError();
   sWORD transport = 0;
+  auto started = std::chrono::steady_clock::now();
   if (result == VE_OK) {
     transport = WriteRequest();
     if (transport == 0) result = ReadReply(&fReplyStream, transport);
+  }
+  if (IRequestLogger* logger = GetRequestLogger(); logger && logger->IsEnabled()) {
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    logger->LogRequest(MakeOsType('c', 'l', 'i', 'q'), nullptr, fRequestID, sLONG(fRequestStream.GetDataSize()),
+                       sLONG(fReplyStream.GetDataSize()), sLONG(millis.count()));
   }
   if (transport != 0) {
     if (result == VE_OK) result = MakeQZRTError(transport);

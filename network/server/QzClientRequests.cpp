@@ -1,7 +1,9 @@
 // Reading a client's requests, the login gate, the dispatch by request id, and the requests that
 // open a client's connections and start the session processes that serve them.
 #include <algorithm>
+#include <chrono>
 #include <new>
+#include <vector>
 
 #include "app/process/QzLanguageProcess.h"
 #include "database/VDBBaseContext.h"
@@ -11,6 +13,7 @@
 #include "language/values/ValueConversions.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VQzRequest.h"
@@ -23,6 +26,7 @@
 #include "platform/fundus/VSyncEvent.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
+#include "platform/linkwire/IRequestLogger.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/DBQzBag.h"
@@ -312,6 +316,9 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
     case kQzRequest_ExecuteOnServer:
       HandleExecuteOnServer(request, session);
       return true;
+    case kQzRequest_StartMethodOnServer:
+      HandleStartMethodOnServer(request, session);
+      return true;
     case kQzRequest_NoOperation:
     case kQzRequest_StructureUpdateCheck:
       request.SetReplyStatus(0);
@@ -319,6 +326,62 @@ bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) 
     default:
       return DispatchServerServiceRequest(request, session);
   }
+}
+
+// A download that a client asks for before it logged in: answered in a process of its own, so
+// that a slow reader holds up only that process and never the server task, which goes on
+// accepting connections.
+class VFileRequestStart : public VRefCountable {
+ public:
+  VRefPtr<VQzServer> server;
+  VRefPtr<VQzConnection> connection;
+  VRefPtr<VQzServerUser> client;
+  VUUID identity;
+  sWORD id = 0;
+  std::vector<char> body;
+};
+
+void FileRequestTaskEntry(taskuser* record) {
+  VRefPtr<VFileRequestStart> start =
+      VRefPtr<VFileRequestStart>::Adopt(static_cast<VFileRequestStart*>(record->GetEntryData()));
+  VQzServer* server = start->server.Get();
+  server->SessionProcessStarted();
+  server->RegisterServedConnection(start->connection.Get());
+  VQzClientSession session;
+  session.record = record;
+  session.connection = start->connection.Get();
+  session.identity = start->identity;
+  session.client = start->client;
+  session.sessionStarted = true;
+  {
+    VQzRequestReply request(server, session.connection, session.client.Get(), &session, start->id,
+                            start->body.empty() ? nullptr : start->body.data(), uLONG(start->body.size()));
+    HandleClientRequest(request, session);
+  }
+  start->connection->Close();
+  server->UnregisterServedConnection(start->connection.Get());
+  server->SessionProcessEnded();
+}
+
+// True when a process took the request (and the connection) over.
+bool HandOffFileRequest(VQzServer* server, VQzClientSession& session, sWORD id, const char* body, uLONG length) {
+  auto start = VRefPtr<VFileRequestStart>::Adopt(new (std::nothrow) VFileRequestStart());
+  if (!start) return false;
+  start->server.Set(server);
+  start->connection.Set(session.connection);
+  start->client = session.client;
+  start->identity = session.identity;
+  start->id = id;
+  start->body.assign(body, body + length);
+  start->Retain();  // the process's reference
+  sLONG number = CreateLanguageProcess(&FileRequestTaskEntry, VString("Client download"), kSessionProcessKind, 0,
+                                       kSessionStack, start.Get(), true);
+  if (number <= 0) {
+    start->Release();
+    return false;
+  }
+  session.sessionStarted = true;
+  return true;
 }
 
 }  // namespace
@@ -372,9 +435,22 @@ sWORD ReceiveClientRequest(VQzServer* server, VQzClientSession& session, sLONG t
       return status;
     }
   }
+  if (!session.sessionStarted && id == kQzRequest_DownloadFile &&
+      HandOffFileRequest(server, session, id, body, length)) {
+    VMemory::Free(body);
+    return 0;
+  }
+  auto started = std::chrono::steady_clock::now();
   {
     VQzRequestReply request(server, session.connection, session.client.Get(), &session, id, body, length);
     status = HandleClientRequest(request, session);
+  }
+  if (IRequestLogger* logger = GetRequestLogger(); logger && logger->IsEnabled()) {
+    VDBBaseContext* base = session.record ? session.record->GetBaseContext() : nullptr;
+    CDBQzBaseContext* engine = base ? base->GetEngineContext() : nullptr;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    logger->LogRequest(MakeOsType('s', 'r', 'v', 'q'), engine ? engine->GetContext() : nullptr, id, sLONG(length), 0,
+                       sLONG(micros.count()));
   }
   VMemory::Free(body);
   return status;

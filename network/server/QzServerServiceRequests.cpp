@@ -1,8 +1,15 @@
 // Server information and commands, and the client-to-client calls: small requests that read a
 // value kept on the server or pass a call on to other clients.
 #include <algorithm>
+#include <filesystem>
 
 #include "app/base/taskuser.h"
+#include "commands/DatabaseParameterCommands.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/QzServerMethodCall.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/ValueCell.h"
+#include "maintenance/VJournalFileSelection.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/server/CCClient.h"
@@ -10,15 +17,25 @@
 #include "network/server/VQzServer.h"
 #include "network/server/VQzServerShutdown.h"
 #include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VJSONValue.h"
+#include "platform/fundus/VProgressManager.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTime.h"
+#include "platform/storex/CDBQzBase.h"
 #include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
+namespace fs = std::filesystem;
 
 namespace {
 
 // The server task, the Timer Process and the server's user-interface task are not counted.
 bool IsCountedProcessKind(sLONG kind) { return kind != -31 && kind != -25 && kind != -15; }
+
+VQzDatabase* ServedDatabase(VQzRequestReply& request) {
+  VQzServer* server = request.GetServer();
+  return server ? server->GetServedDatabase() : nullptr;
+}
 
 VString ReadText(VStream* in) {
   VString text;
@@ -56,6 +73,148 @@ void ServerTime(VQzRequestReply& request) {
   request.SetReplyStatus(0);
   request.GetReplyStream()->PutValue(now);
   request.GetReplyStream()->PutLong(sLONG(now.GetLocalOffset() / 1000));
+}
+
+// 46: an empty path stops the journal; else the file becomes the next journal, when its folder
+// exists and it names a file.
+void SelectJournalFile(VQzRequestReply& request, VQzDatabase* database) {
+  VString path = ReadText(request.GetRequestStream());
+  VError err = VE_OK;
+  if (!database) {
+    err = VE_FILE_NOT_FOUND;
+  } else if (path.IsEmpty()) {
+    err = StopJournal(*database);
+  } else {
+    std::error_code ec;
+    fs::path file(path.ToUTF8());
+    if (!file.has_filename() || fs::is_directory(file, ec))
+      err = MakeVError(kCOMPONENT_NEXA, 614);
+    else if (!fs::is_directory(file.parent_path(), ec))
+      err = MakeVError(kCOMPONENT_NEXA, 607);
+    else
+      SetNextJournalPath(*database, path);
+  }
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong8(sLONG8(err));
+}
+
+// 51: the journal the engine writes now.
+void JournalPath(VQzRequestReply& request, VQzDatabase* database) {
+  CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  std::string path = engine ? engine->GetJournalPath() : std::string();
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutString(VString(path.c_str()));
+}
+
+// 71: the database parameter, as the command runs it on the server.
+void DatabaseParameter(VQzRequestReply& request) {
+  VStream* in = request.GetRequestStream();
+  bool set = in->GetByte() != 0;
+  sLONG table = in->GetWord(), selector = in->GetLong(), value = in->GetLong();
+  bool invalid = false;
+  VString text;
+  sLONG result = DatabaseParameterCommand(table, selector, set, value, &invalid, &text, HostDatabaseSettings());
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong(result);
+}
+
+// 96: the activities under way, each a list of its indicators.
+void ProgressSnapshot(VQzRequestReply& request) {
+  auto activities = VRefPtr<VJSONArray>::Adopt(new VJSONArray());
+  for (const std::vector<VProgressIndicatorInfo>& activity : VProgressManager::GetAllProgressInfo()) {
+    auto indicators = VRefPtr<VJSONArray>::Adopt(new VJSONArray());
+    for (const VProgressIndicatorInfo& info : activity) {
+      VRefPtr<VJSONObject> object = VRefPtr<VJSONObject>::Adopt(info.GetJSONObject());
+      indicators->Push(VJSONValue(object.Get()));
+    }
+    activities->Push(VJSONValue(indicators.Get()));
+  }
+  VString json;
+  VJSONValue(activities.Get()).Stringify(json, 0);
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutString(json);
+}
+
+// 68 and 69: a block of a 16-bit target process, a 16-bit count and the entries; an entry is a
+// byte scope (1 a process variable, 2 an interprocess one), the variable's name and, in 68, its
+// value (the cell encoding of the methods run on the server).
+constexpr sLONG kMaxVariableEntries = 4096;
+
+// The context whose variable an entry names: the interprocess ones are the root's, reached from
+// any context of it; a process variable needs a running process of that number.
+VDBLanguageContext* VariableOwner(sLONG process, uBYTE scope, VDBLanguageContext* own) {
+  if (scope == 2) return own;
+  if (scope != 1 || process < 1 || process > GetHighestProcessNumber()) return nullptr;
+  taskuser* record = GetProcessTaskUser(process);
+  return record && !record->IsEnded() ? record->GetLanguageContext() : nullptr;
+}
+
+// The block of 68 or 69, read for the database it names (empty: the served one).
+bool ReadVariableBlock(VQzRequestReply& request, std::vector<char>& block) {
+  VStream* in = request.GetRequestStream();
+  ReadText(in);  // the database: only the served one answers here
+  sLONG size = in->GetLong();
+  if (in->GetLastError() != VE_OK || size < 0 || sLONG8(size) > in->GetRemaining()) return false;
+  block.resize(size_t(size));
+  return size == 0 || in->GetData(block.data(), VSize(size)) == VE_OK;
+}
+
+void SetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
+  request.SetReplyStatus(0);
+  std::vector<char> block;
+  VDBLanguageContext* own = session.record ? session.record->GetLanguageContext() : nullptr;
+  if (!ReadVariableBlock(request, block) || !own) return;
+  VConstPtrStream in(block.data(), VSize(block.size()));
+  in.OpenReading();
+  sLONG process = in.GetWord(), count = in.GetWord();
+  for (sLONG i = 0; i < std::min(count, kMaxVariableEntries) && in.GetLastError() == VE_OK; ++i) {
+    uBYTE scope = in.GetByte();
+    VString name = ReadText(&in);
+    ValueCell cell{};
+    cell.type = VT_UNDEFINED;
+    if (!ReadServerCallCell(&in, &cell)) break;
+    // An entry without a target or that cannot be written is passed over.
+    if (VDBLanguageContext* owner = VariableOwner(process, scope, own)) {
+      auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(owner, scope, name, 4));
+      variable->SetValue(&cell, kDataSourceConvert | kDataSourceTake);
+    }
+    ClearValueCell(&cell);
+  }
+}
+
+void GetProcessVariables(VQzRequestReply& request, VQzClientSession& session) {
+  std::vector<char> block;
+  VDBLanguageContext* own = session.record ? session.record->GetLanguageContext() : nullptr;
+  if (!ReadVariableBlock(request, block) || !own) return request.SetReplyStatus(-1);
+  VConstPtrStream in(block.data(), VSize(block.size()));
+  in.OpenReading();
+  sLONG process = in.GetWord(), count = in.GetWord();
+  if (in.GetLastError() != VE_OK || count < 0 || count > kMaxVariableEntries) return request.SetReplyStatus(-1);
+  VPtrStream answer;
+  answer.OpenWriting();
+  answer.PutWord(sWORD(count));
+  for (sLONG i = 0; i < count; ++i) {
+    uBYTE scope = in.GetByte();
+    VString name = ReadText(&in);
+    VDBLanguageContext* owner = in.GetLastError() == VE_OK ? VariableOwner(process, scope, own) : nullptr;
+    if (!owner) return request.SetReplyStatus(-1);
+    auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(owner, scope, name, 4));
+    ValueCell cell{};
+    cell.type = VT_UNDEFINED;
+    // The cell read is the variable's own: it is written out, never cleared here.
+    sWORD read = variable->GetValue(&cell);
+    bool written = (read == 0 || read == -1);
+    if (written) {
+      answer.PutByte(scope);
+      answer.PutString(name);
+      written = WriteServerCallCell(&answer, &cell);
+    }
+    if (!written) return request.SetReplyStatus(-1);
+  }
+  answer.CloseWriting();
+  request.SetReplyStatus(0);
+  request.GetReplyStream()->PutLong(sLONG(answer.GetDataSize()));
+  request.GetReplyStream()->PutData(answer.GetDataPtr(), answer.GetDataSize());
 }
 
 // 94: the shutdown watcher of the server task takes the answer at its next round.
@@ -154,7 +313,20 @@ bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& sessi
     }
     case kQzRequest_ProcessCount: CountProcesses(request); return true;
     case kQzRequest_FindProcess: FindProcess(request); return true;
+    case kQzRequest_SetProcessVariables: SetProcessVariables(request, session); return true;
+    case kQzRequest_GetProcessVariables: GetProcessVariables(request, session); return true;
     case kQzRequest_ServerTime: ServerTime(request); return true;
+    case kQzRequest_SelectJournalFile: SelectJournalFile(request, ServedDatabase(request)); return true;
+    case kQzRequest_JournalPath: JournalPath(request, ServedDatabase(request)); return true;
+    case kQzRequest_DatabaseParameter: DatabaseParameter(request); return true;
+    case kQzRequest_FlushDatabase: {
+      VQzDatabase* database = ServedDatabase(request);
+      CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+      if (engine) engine->Flush();
+      request.SetReplyStatus(0);
+      return true;
+    }
+    case kQzRequest_ProgressSnapshot: ProgressSnapshot(request); return true;
     case kQzRequest_CancelShutdown: CancelShutdown(request, session); return true;
     case kQzRequest_Reserved95:
       request.GetRequestStream()->GetLong();
@@ -180,6 +352,6 @@ bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& s
 }
 
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
-  return DispatchRemoteFileRequest(request, session) || DispatchServerInfoRequest(request, session) ||
-         DispatchClientToClientRequest(request, session);
+  return DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
+         DispatchServerInfoRequest(request, session) || DispatchClientToClientRequest(request, session);
 }

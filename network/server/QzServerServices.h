@@ -1,9 +1,11 @@
 #pragma once
 // The server's services beside the connection requests, each a dispatch that answers true for
-// the ids it handles: remote files, server information and commands, client-to-client calls.
+// the ids it handles: named sets and selections, remote files, server information and commands, client-to-client calls.
 class VQzRequestReply;
 struct VQzClientSession;
 
+// The process sets and named selections of the session.
+bool DispatchNamedSetRequest(VQzRequestReply& request, VQzClientSession& session);
 bool DispatchRemoteFileRequest(VQzRequestReply& request, VQzClientSession& session);
 bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session);
 bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& session);

@@ -41,7 +41,8 @@ VRefPtr<CDBQzField> FieldOf(VDBTableContext* context, sLONG field) {
   return table && field > 0 ? table->RetainField(field) : nullptr;
 }
 
-bool Stored(DBQzFieldKind kind) { return kind != DB_SUBTABLE && kind != DB_SUBTABLE_KEY && kind != DB_NONE; }
+// A subtable's link to its parent travels as the number it holds; the subtable field itself does not.
+bool Stored(DBQzFieldKind kind) { return kind != DB_SUBTABLE && kind != DB_NONE; }
 
 void Handshake(VQzRequestReply& request, VQzClientSession&) {
   request.GetRequestStream()->GetLong();  // the client's engine version: one version is spoken
@@ -159,31 +160,7 @@ void Load(VQzRequestReply& request, VQzClientSession& session) {
     request.SetReplyStatus(kQzEngineStatus_NoRecord);
     return;
   }
-  VDBRecord* record = context->GetCurrentRecord();
-  sLONG process = 0, user = 0;
-  VString userName, hostName, processName;
-  sLONG lock = (flags & 1) ? 0 : context->GetLockInfo(&process, &user, &userName, &hostName, &processName);
-  VStream* out = request.GetReplyStream();
-  out->PutLong(record->GetRecordNumber());
-  out->PutLong(lock == 0 ? 0 : 1);
-  out->PutString(userName);
-  out->PutString(hostName);
-  out->PutString(processName);
-  CDBQzTable* table = context->GetEngineTable();
-  std::vector<std::pair<sLONG, std::unique_ptr<VValue>>> values;
-  for (sLONG f = 1; f <= table->CountFields(); ++f) {
-    VRefPtr<CDBQzField> field = table->RetainField(f);
-    if (!field || !Stored(field->GetKind())) continue;
-    VValue* value = nullptr;
-    bool owned = false;
-    if (record->GetFieldVValue(f, 0, &value, &owned) != 0 || !value) continue;
-    values.emplace_back(f, owned ? std::unique_ptr<VValue>(value) : std::unique_ptr<VValue>(value->Clone()));
-  }
-  out->PutLong(sLONG(values.size()));
-  for (auto& [f, value] : values) {
-    out->PutLong(f);
-    out->PutValue(*value);
-  }
+  VQzEngineRequestHandler::WriteLoadedRecord(request.GetReplyStream(), context, (flags & 1) != 0);
 }
 
 void NewRecord(VQzRequestReply& request, VQzClientSession& session) {
@@ -300,6 +277,33 @@ void ReadBlob(VQzRequestReply& request, VQzClientSession& session) {
 }
 
 }  // namespace
+
+void VQzEngineRequestHandler::WriteLoadedRecord(VStream* out, VDBTableContext* context, bool readOnly) {
+  VDBRecord* record = context->GetCurrentRecord();
+  sLONG process = 0, user = 0;
+  VString userName, hostName, processName;
+  sLONG lock = readOnly ? 0 : context->GetLockInfo(&process, &user, &userName, &hostName, &processName);
+  out->PutLong(record->GetRecordNumber());
+  out->PutLong(lock == 0 ? 0 : 1);
+  out->PutString(userName);
+  out->PutString(hostName);
+  out->PutString(processName);
+  CDBQzTable* table = context->GetEngineTable();
+  std::vector<std::pair<sLONG, std::unique_ptr<VValue>>> values;
+  for (sLONG f = 1; f <= table->CountFields(); ++f) {
+    VRefPtr<CDBQzField> field = table->RetainField(f);
+    if (!field || !Stored(field->GetKind())) continue;
+    VValue* value = nullptr;
+    bool owned = false;
+    if (record->GetFieldVValue(f, 0, &value, &owned) != 0 || !value) continue;
+    values.emplace_back(f, owned ? std::unique_ptr<VValue>(value) : std::unique_ptr<VValue>(value->Clone()));
+  }
+  out->PutLong(sLONG(values.size()));
+  for (auto& [f, value] : values) {
+    out->PutLong(f);
+    out->PutValue(*value);
+  }
+}
 
 bool VQzEngineRequestHandler::HandleRequest(VQzRequestReply& request, VQzClientSession& session) {
   sWORD id = request.GetRequestID();

@@ -196,6 +196,16 @@ void VQzServer::RequestShutdown() {
   VTaskMgr::Get()->WakeForMessage();
 }
 
+void VQzServer::SetRestartOperation(const VValueBag* operation) {
+  std::lock_guard<std::mutex> lock(fRestartLock);
+  fRestartOperation = operation ? VRefPtr<VValueBag>::Adopt(new VValueBag(*operation)) : nullptr;
+}
+
+VRefPtr<VValueBag> VQzServer::RetainRestartOperation() const {
+  std::lock_guard<std::mutex> lock(fRestartLock);
+  return fRestartOperation;
+}
+
 void VQzServer::QueueSession(VQzServerSession* session) {
   {
     std::lock_guard<std::mutex> lock(fSessionLock);

@@ -14,6 +14,7 @@
 #include "network/server/VQzServerShutdown.h"
 #include "network/server/VQzServerUser.h"
 #include "platform/fundus/VUUID.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/linkwire/VTCPEndPoint.h"
 
 class VQzConnection;
@@ -79,6 +80,10 @@ class VQzServer : public nexa::VRefCountable {
   // loop then stops it.
   void RequestShutdown();
   bool IsShutdownRequested() const { return fShutdownRequested.load(); }
+  // What the shutdown asked the program to do once stopped ("which_operation", "new_data_file"),
+  // or null.
+  void SetRestartOperation(const nexa::VValueBag* operation);
+  nexa::VRefPtr<nexa::VValueBag> RetainRestartOperation() const;
   nexa::sLONG GetBoundPort() const;
   // SHA-256 of the server's certificate, which clients pin; empty without TLS.
   std::string GetCertificateFingerprint() const { return fFingerprint; }
@@ -128,6 +133,8 @@ class VQzServer : public nexa::VRefCountable {
   nexa::VRefPtr<nexa::VTCPConnectionListener> fListener;
   std::atomic<bool> fStopping{false};
   std::atomic<bool> fShutdownRequested{false};
+  mutable std::mutex fRestartLock;
+  nexa::VRefPtr<nexa::VValueBag> fRestartOperation;
   std::atomic<bool> fTaskRunning{false};
   std::atomic<nexa::sLONG> fSessionProcesses{0};
   nexa::sLONG fQueueStamp = 0;  // raised at every queued session: the server task waits on it

@@ -45,6 +45,7 @@ class VQzServerShutdownHost : public IServerShutdownHost {
     VString operation;
     if (restartOperation) restartOperation->GetString(VString("which_operation"), operation);
     Log(operation.IsEmpty() ? std::string("quit") : "quit, to restart with " + operation.ToUTF8());
+    fServer->SetRestartOperation(operation.IsEmpty() ? nullptr : restartOperation);
     fServer->RequestShutdown();
   }
   bool IsQuitRequested() override { return fServer->IsShutdownRequested() || fServer->IsStopping(); }

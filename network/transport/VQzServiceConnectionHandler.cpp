@@ -47,16 +47,20 @@ VQzServiceConnectionHandler* VQzServiceConnectionHandler::CreateMessageConnectio
 
 bool VQzServiceConnectionHandler::PollMessageConnection(sLONG timeoutMs) {
   if (!fConnection || fFailed) return false;
-  char header[6];
-  VError err = fConnection->ReadExactly(header, 6, std::max<sLONG>(timeoutMs, 1));
-  if (err == VE_SRVR_READ_TIMEOUT) return true;
-  if (err != VE_OK) {
-    fFailed = true;
-    return false;
+  while (fHeaderFill < 6) {
+    VSize got = 6 - fHeaderFill;
+    VError err = fConnection->ReadSome(fHeader + fHeaderFill, got, std::max<sLONG>(timeoutMs, 1));
+    if (err == VE_SRVR_READ_TIMEOUT) return true;
+    if (err != VE_OK || got == 0) {
+      fFailed = true;
+      return false;
+    }
+    fHeaderFill += got;
   }
+  fHeaderFill = 0;
   sWORD status = 0;
   uLONG length = 0;
-  ReadFrameHeader(header, status, length, fNeedsSwap);
+  ReadFrameHeader(fHeader, status, length, fNeedsSwap);
   // Nothing else is sent on this connection; a body too long to be a box puts it out of step.
   if (length > GetMaxRequestSize()) {
     fFailed = true;

@@ -44,6 +44,9 @@ class VQzServiceConnectionHandler {
   nexa::VRefPtr<VServerMessageBoxObserver> fObserver;
   bool fStarted = false;
   bool fFailed = false;
+  // A header begun in one poll is finished in a later one: what came of it stays here.
+  char fHeader[6] = {};
+  nexa::VSize fHeaderFill = 0;
   nexa::uLONG fLastBox = 0;
   std::vector<nexa::VRefPtr<VServerMessageBox>> fWaiting;
 };

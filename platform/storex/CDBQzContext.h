@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/fundus/VUUID.h"
 #include "platform/storex/DBQzBag.h"
 
 namespace nexa {
@@ -20,6 +21,8 @@ class CDBQzContext : public VRefCountable {
   VRefPtr<DBQzBag> RetainLockOwnerDescription() const;
   void SetLockOwnerDescription(const DBQzBag* description);
   bool IsRemote() const { return false; }
+  // Names the context's owner in the request log.
+  const VUUID& GetID() const { return fID; }
 
  private:
   CDBQzContext() = default;
@@ -28,6 +31,7 @@ class CDBQzContext : public VRefCountable {
   mutable std::mutex fMutex;
   std::map<CDBQzBase*, VRefPtr<CDBQzBaseContext>> fBaseContexts;
   VRefPtr<DBQzBag> fOwnerDescription;
+  VUUID fID{true};
 };
 
 }  // namespace nexa

@@ -43,6 +43,7 @@ def section(text, title):
 def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzcs-")
+    server = None
     try:
         for name in ("local", "served", "client"):
             os.makedirs(os.path.join(work, name))
@@ -118,6 +119,26 @@ def main():
         print("methods on the client:", " | ".join(ran))
         if ran != expected:
             fail("the client's methods saw other results than the local run", methods.stdout + methods.stderr)
+        # Sets and named selections kept on the server give what the local ones give.
+        local_sets = [l for l in local.stdout.splitlines() if l.startswith("sets: ")]
+        remote_sets = [l for l in methods.stdout.splitlines() if l.startswith("sets: ")]
+        print("sets on the client:", " | ".join(remote_sets))
+        if len(local_sets) != 4 or remote_sets != local_sets:
+            fail("the client's sets differ from the local ones", local.stdout + methods.stdout + methods.stderr)
+        # The lines' table, linked to its invoices, read on the server as here.
+        local_lines = [l for l in local.stdout.splitlines() if l.startswith("lines: ")]
+        remote_lines = [l for l in methods.stdout.splitlines() if l.startswith("lines: ")]
+        print("lines on the client:", " | ".join(remote_lines))
+        if len(local_lines) != 1 or remote_lines != local_lines:
+            fail("the client's lines differ from the local ones", local.stdout + methods.stdout + methods.stderr)
+        # A process the client started on the server wrote what the client then reads.
+        if "server process: started 1, document found 1: stamped The Shop server holds" not in methods.stdout:
+            fail("the process started on the server did not run there", methods.stdout + methods.stderr)
+        if "server process: started 1, document found 1: stamped This desktop holds" not in local.stdout:
+            fail("the local run's process did not write its document", local.stdout)
+        # The client registers, sends itself a call and sees it waiting, then leaves.
+        if "clients: registered 1, sent 1, listed shopdesk(1), left 1" not in methods.stdout:
+            fail("the client's registration commands did not reach the server", methods.stdout + methods.stderr)
         if "greeting: The Shop server holds 6 invoices for Ada" not in methods.stdout:
             fail("the method marked to run on the server did not run there", methods.stdout + methods.stderr)
         if "greeting: This desktop holds 6 invoices for Ada" not in local.stdout:
@@ -168,6 +189,10 @@ def main():
             fail("the server did not stop in order", out + err)
         print("client/server run done")
     finally:
+        # A failed run leaves no server behind.
+        if server is not None and server.poll() is None:
+            server.kill()
+            server.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

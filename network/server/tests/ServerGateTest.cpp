@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "network/protocol/QzEngineRequests.h"
+#include "database/VNamedSelection.h"
+#include "database/VNamedSet.h"
 #include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzNamedSetRequests.h"
 #include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VString.h"
@@ -516,11 +521,30 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
 TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
   VQzRemoteClient ada;
   ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  // A set of this session under the name the calls pass: the method that counts a set reads it
+  // there, in the caller's own lists.
+  sLONG table = ada.FindTable("Invoice");
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  sWORD stored = -1;
+  ada.Request(kQzRequest_StoreSet,
+              [&](VStream* s) {
+                s->PutString(VString("the test"));
+                s->PutWord(sWORD(table));
+                s->PutLong(-1);
+                s->PutLong(0);
+                s->PutByte(0);
+                s->PutLong(2);
+                s->PutLong(1);
+                s->PutLong(2);
+              },
+              nullptr, &stored);
+  ASSERT_EQ(stored, 0);
   int answered = 0;
   for (sLONG id = 1; id <= 12; ++id) {
     sWORD status = 0;
     uBYTE tag = 0;
     VString text;
+    sLONG count = -1;
     ada.Request(
         kQzRequest_ExecuteOnServer,
         [&](VStream* s) {
@@ -532,18 +556,23 @@ TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
         },
         [&](VStream* s) {
           tag = s->GetByte();
-          s->GetString(text);
+          if (tag == 't') s->GetString(text);
+          if (tag == 'l') count = s->GetLong();
         },
         &status);
     if (status == 0) {
       ++answered;
-      EXPECT_EQ(tag, 't');
-      EXPECT_EQ(text.ToUTF8(), "The Shop server holds 6 invoices for the test");
+      if (tag == 'l') {
+        EXPECT_EQ(count, 2);
+      } else {
+        EXPECT_EQ(tag, 't');
+        EXPECT_EQ(text.ToUTF8(), "The Shop server holds 6 invoices for the test");
+      }
     } else {
       EXPECT_EQ(status, -1) << "method " << id;
     }
   }
-  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(answered, 2);  // the greeting and the set count
   // A parameter list that does not read as one runs nothing either.
   sWORD status = 0;
   ada.Request(
@@ -555,4 +584,447 @@ TEST_F(PlainServer, OnlyAMethodMarkedToRunOnTheServerRunsThereForAClient) {
       },
       nullptr, &status);
   EXPECT_EQ(status, -1);
+}
+
+namespace {
+
+// Request 10013: the session's selection of the table.
+std::vector<sLONG> SelectionOf(VQzRemoteClient& client, sLONG table) {
+  std::vector<sLONG> records;
+  client.Request(kQzEngine_Selection, [&](VStream* s) { s->PutLong(table); },
+                 [&](VStream* s) {
+                   for (sLONG n = s->GetLong(); n > 0; --n) records.push_back(s->GetLong());
+                 });
+  return records;
+}
+
+void PutRecords(VStream* s, const std::vector<sLONG>& records) {
+  s->PutLong(sLONG(records.size()));
+  for (sLONG r : records) s->PutLong(r);
+}
+
+// Request 27: the set's count, or -status.
+sLONG CountSet(VQzRemoteClient& client, const char* name) {
+  sWORD status = 0;
+  sLONG count = 0;
+  client.Request(kQzRequest_CountSet, [&](VStream* s) { s->PutString(VString(name)); },
+                 [&](VStream* s) { count = s->GetLong(); }, &status);
+  return status != 0 ? -status : count;
+}
+
+// Requests 25 and 39: the change count and the names up to the empty one.
+std::vector<std::string> ListNames(VQzRemoteClient& client, sWORD id, sLONG& changes) {
+  std::vector<std::string> names;
+  client.Request(id, nullptr, [&](VStream* s) {
+    changes = s->GetLong();
+    for (VString name; s->GetString(name) == VE_OK && !name.IsEmpty();) names.push_back(name.ToUTF8());
+    EXPECT_EQ(s->GetRemaining(), 0);
+  });
+  return names;
+}
+
+}  // namespace
+
+TEST_F(PlainServer, ProcessSetsAndNamedSelectionsAreKeptInTheSessionOnTheServer) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
+  ASSERT_GT(table, 0);
+  sLONG changes = -1;
+  // A session that stored nothing lists nothing: a count 0, then the empty name.
+  EXPECT_TRUE(ListNames(ada, kQzRequest_ListSets, changes).empty());
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(ListNames(ada, kQzRequest_ListNamedSelections, changes).empty());
+  EXPECT_EQ(changes, 0);
+
+  ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
+  std::vector<sLONG> three = SelectionOf(ada, table);
+  ASSERT_EQ(three.size(), 1u);
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  std::vector<sLONG> all = SelectionOf(ada, table);
+  ASSERT_EQ(all.size(), 6u);
+  // 28 from a selection; a content kind of neither set nor selection stores nothing.
+  auto store = [&](const char* name, uBYTE kind, const std::vector<sLONG>& records) {
+    sWORD status = 0;
+    ada.Request(kQzRequest_StoreSet,
+                [&](VStream* s) {
+                  s->PutString(VString(name));
+                  s->PutWord(sWORD(table));
+                  s->PutLong(records.empty() ? -1 : records[0]);
+                  s->PutLong(0);
+                  s->PutByte(kind);
+                  PutRecords(s, records);
+                },
+                nullptr, &status);
+    return status;
+  };
+  EXPECT_EQ(store("Every", 1, all), 0);
+  EXPECT_EQ(store("Bad", 2, all), kSetErr_Memory);
+  EXPECT_EQ(CountSet(ada, "Bad"), -kSetErr_NoSuchSet);
+  // A count the body cannot back is refused before anything is reserved.
+  sWORD status = 0;
+  ada.Request(kQzRequest_StoreSet,
+              [&](VStream* s) {
+                s->PutString(VString("Huge"));
+                s->PutWord(sWORD(table));
+                s->PutLong(-1);
+                s->PutLong(0);
+                s->PutByte(0);
+                s->PutLong(0x3FFFFFFF);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, kSetErr_Memory);
+  EXPECT_EQ(CountSet(ada, "Every"), 6);
+  // The sets are the session's: Bruno has none of that name; the interprocess ones are shared.
+  EXPECT_EQ(CountSet(bruno, "Every"), -kSetErr_NoSuchSet);
+  ada.Request(kQzRequest_CreateEmptySet, [&](VStream* s) {
+    s->PutString(VString("<>Shared"));
+    s->PutWord(sWORD(table));
+  }, nullptr);
+  ada.Request(kQzRequest_SetRecordInSet, [&](VStream* s) {
+    s->PutString(VString("<>Shared"));
+    s->PutWord(sWORD(table));
+    s->PutLong(three[0]);
+    s->PutByte(1);
+  }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CountSet(bruno, "<>Shared"), 1);
+  // 26 with a wrong guess of the table: false, with the set's own table.
+  auto inSet = [&](sLONG guess, sLONG record, sLONG& tableOfSet) {
+    uBYTE in = 9;
+    ada.Request(kQzRequest_RecordInSet,
+                [&](VStream* s) {
+                  s->PutString(VString("Every"));
+                  s->PutWord(sWORD(guess));
+                  s->PutLong(record);
+                },
+                [&](VStream* s) {
+                  tableOfSet = s->GetWord();
+                  in = s->GetByte();
+                });
+    return in;
+  };
+  sLONG tableOfSet = 0;
+  EXPECT_EQ(inSet(table + 1, three[0], tableOfSet), 0);
+  EXPECT_EQ(tableOfSet, table);
+  EXPECT_EQ(inSet(table, three[0], tableOfSet), 1);
+  EXPECT_EQ(inSet(table, -1, tableOfSet), 0);
+  // 37 in place: Every becomes Every ∩ {invoice 3} sent by the client.
+  ada.Request(kQzRequest_CombineSets,
+              [&](VStream* s) {
+                s->PutWord(1);
+                s->PutByte(kQzMarker_Name);
+                s->PutString(VString("Every"));
+                s->PutByte(kQzMarker_Set);
+                s->PutWord(sWORD(table));
+                PutRecords(s, three);
+                s->PutByte(kQzMarker_Name);
+                s->PutString(VString("Every"));
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CountSet(ada, "Every"), 1);
+  // 36 with the load flag: the session's table takes the set's records and loads its record.
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  sLONG usedTable = 0, index = -2, loaded = -1;
+  std::vector<uBYTE> markers;
+  ada.Request(kQzRequest_UseSet,
+              [&](VStream* s) {
+                s->PutString(VString("Every"));
+                s->PutByte(1);
+                s->PutLong(0);  // the read-only tables: unchanged
+              },
+              [&](VStream* s) {
+                usedTable = s->GetWord();
+                index = s->GetLong();
+                markers.push_back(s->GetByte());
+                for (sLONG n = s->GetLong(); n > 0; --n) s->GetLong();
+                markers.push_back(s->GetByte());
+                loaded = s->GetLong();
+                s->Skip(4);
+                VString text;
+                for (int i = 0; i < 3; ++i) s->GetString(text);
+                for (sLONG n = s->GetLong(); n > 0; --n) {
+                  s->GetLong();
+                  delete s->GetValue();
+                }
+                markers.push_back(s->GetByte());
+                EXPECT_EQ(s->GetRemaining(), 0);
+              },
+              &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(usedTable, table);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(markers, (std::vector<uBYTE>{'s', 'r', '.'}));
+  EXPECT_EQ(loaded, three[0]);
+  EXPECT_EQ(SelectionOf(ada, table), three);
+  // A named selection cut into its name: used once, then the name is gone.
+  ada.Request(kQzRequest_StoreNamedSelection,
+              [&](VStream* s) {
+                s->PutString(VString("Kept"));
+                s->PutByte(kQzStoreSelection_Cut);
+                s->PutWord(sWORD(table));
+                s->PutLong(0);
+                s->PutByte(kQzMarker_Set);
+                PutRecords(s, all);
+                s->PutByte(kQzMarker_ManagerBlock);
+                s->PutLong(0);
+                s->PutByte(kQzMarker_End);
+              },
+              nullptr, &status);
+  EXPECT_EQ(status, 0);
+  auto useSelection = [&](const char* name) {
+    sWORD used = 0;
+    ada.Request(kQzRequest_UseNamedSelection,
+                [&](VStream* s) {
+                  s->PutString(VString(name));
+                  s->PutByte(0);
+                },
+                nullptr, &used);
+    return used;
+  };
+  EXPECT_EQ(useSelection("Kept"), 0);
+  EXPECT_EQ(SelectionOf(ada, table), all);
+  EXPECT_EQ(useSelection("Kept"), kSelectionErr_NoSuchSelection);
+  ada.Request(kQzRequest_ClearNamedSelection, [&](VStream* s) { s->PutString(VString("Kept")); }, nullptr, &status);
+  EXPECT_EQ(status, kSelectionErr_NoSuchToClear);
+  // The process's sets by name, ascending; the interprocess ones are not listed.
+  ada.Request(kQzRequest_CopySet, [&](VStream* s) {
+    s->PutString(VString("Every"));
+    s->PutString(VString("Alpha"));
+  }, nullptr);
+  EXPECT_EQ(ListNames(ada, kQzRequest_ListSets, changes), (std::vector<std::string>{"Alpha", "Every"}));
+  EXPECT_EQ(changes, 2);
+  ada.Request(kQzRequest_ClearSet, [&](VStream* s) { s->PutString(VString("Alpha")); }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CountSet(ada, "Alpha"), -kSetErr_NoSuchSet);
+}
+
+TEST_F(PlainServer, ABlobWrittenByAClientIsReadBackByteForByteByAnother) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  sLONG table = ada.FindTable("Document"), name = ada.FindField(table, "name"), data = ada.FindField(table, "data");
+  ASSERT_GT(data, 0);
+  // Every byte value, and more than one transfer buffer.
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += char((i * 7) & 0xFF);
+  sWORD status = 0;
+  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
+  ASSERT_EQ(status, 0);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(2);
+                s->PutLong(name);
+                s->PutValue(VString("blob test"));
+                s->PutLong(data);
+                s->PutValue(VBlobWithPtr(bytes.data(), VSize(bytes.size())));
+              },
+              nullptr, &status);
+  ASSERT_EQ(status, 0);
+  ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  // Bruno finds it, loads it read-only and reads the field back.
+  sLONG found = -1;
+  bruno.Request(kQzEngine_Query,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(1);
+                  s->PutLong(0);
+                  s->PutLong(name);
+                  s->PutLong(1);
+                  s->PutValue(VString("blob test"));
+                },
+                [&](VStream* s) { found = s->GetLong(); });
+  ASSERT_EQ(found, 1);
+  bruno.Request(kQzEngine_Load,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(0);
+                  s->PutLong(1);
+                },
+                nullptr, &status);
+  ASSERT_EQ(status, 0);
+  std::string back;
+  bruno.Request(kQzEngine_ReadBlob,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(data);
+                },
+                [&](VStream* s) {
+                  back.resize(size_t(s->GetLong()));
+                  s->GetData(back.data(), VSize(back.size()));
+                },
+                &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(back.size(), bytes.size());
+  EXPECT_TRUE(back == bytes);
+}
+
+TEST(ServerRequestLog, TheServerLogsEachRequestItHandled) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("request-log", {"--no-tls", "--request-log", "5"})) << server.GetLog();
+  {
+    VQzRemoteClient ada;
+    std::string error;
+    ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "Test client", error), 0);
+    ASSERT_GT(ada.FindTable("Invoice"), 0);  // request 10001
+  }
+  EXPECT_EQ(server.Stop(), 0);
+  std::ifstream in(server.GetFolder() / "Logs" / "QzRequestsLog_5_1.txt");
+  std::string line;
+  bool structure = false, login = false;
+  while (std::getline(in, line)) {
+    if (line.find("\t'srvq'\t") == std::string::npos) continue;
+    structure |= line.find("\t10001\t") != std::string::npos;
+    login |= line.find("\t14\t") != std::string::npos;
+  }
+  EXPECT_TRUE(structure);
+  EXPECT_TRUE(login);
+}
+
+TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
+  namespace fs = std::filesystem;
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("swap", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient ada, administrator;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "swap", error), 0) << error;
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
+  ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
+  // The new data file: the six invoices as they are now, before invoice 99 is added.
+  fs::path data;
+  for (const fs::directory_entry& entry : fs::directory_iterator(server.GetFolder()))
+    if (entry.path().extension() == ".QZD") data = entry.path();
+  ASSERT_FALSE(data.empty());
+  fs::path swapped = server.GetFolder() / "Swapped.QZD";
+  fs::copy_file(data, swapped);
+  if (fs::exists(data.string() + "-wal")) fs::copy_file(data.string() + "-wal", swapped.string() + "-wal");
+  sWORD status = 0;
+  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
+  ada.Request(kQzEngine_SaveFields,
+              [&](VStream* s) {
+                s->PutLong(table);
+                s->PutLong(1);
+                s->PutLong(number);
+                s->PutValue(VLong(99));
+              },
+              nullptr, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(QueryEquals(ada, table, number, 99), 1);
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "swap", error), 0);
+  administrator.Request(
+      kQzRequest_ShutdownServer,
+      [&](VStream* s) {
+        VValueBag bag;
+        bag.SetString(VString("new_data_file_path"), VString(swapped.string().c_str()));
+        bag.WriteToStream(s);
+      },
+      nullptr, &status);
+  EXPECT_EQ(status, 0);
+  ada.Close();
+  administrator.Close();
+  // The program comes back on the swapped file: invoice 99 is not in it.
+  ASSERT_TRUE(server.WaitListening()) << server.GetLog();
+  EXPECT_NE(server.GetLog().find("restarting on the data file"), std::string::npos) << server.GetLog();
+  VQzRemoteClient bruno;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "swap", error), 0) << error;
+  EXPECT_EQ(QueryEquals(bruno, table, number, 99), 0);
+  EXPECT_EQ(QueryEquals(bruno, table, number, 3), 1);
+  bruno.Close();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(PlainServer, AMethodStartedOnTheServerGetsAProcessThereAndAnUnknownOneNone) {
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  VPtrStream cell;
+  cell.OpenWriting();
+  cell.PutByte('t');
+  cell.PutString(VString("from the test"));
+  cell.CloseWriting();
+  const sLONG exact = sLONG(cell.GetDataSize());
+  auto start = [&](const char* method, sLONG blockLength) {
+    sLONG number = -1;
+    sWORD status = -1;
+    ada.Request(kQzRequest_StartMethodOnServer,
+                [&](VStream* s) {
+                  s->PutString(VString(method));
+                  s->PutString(VString("Stamper"));
+                  s->PutLong(-1);
+                  s->PutLong(0);
+                  s->PutWord(1);
+                  s->PutByte(0);
+                  s->PutLong(blockLength);
+                  s->PutData(cell.GetDataPtr(), cell.GetDataSize());
+                },
+                [&](VStream* s) { number = s->GetLong(); }, &status);
+    EXPECT_EQ(status, 0);
+    return number;
+  };
+  EXPECT_EQ(start("No_such_method", exact), 0);
+  EXPECT_EQ(start("Stamp_document", 1 << 20), 0);  // a block longer than the body: nothing runs
+  EXPECT_GT(start("Stamp_document", exact), 0);
+}
+
+TEST_F(PlainServer, ProcessVariablesOfAServerProcessAreSetAndReadByAClient) {
+  VQzRemoteClient ada;
+  std::string error;
+  ASSERT_EQ(ada.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "variables test", error), 0) << error;
+  sWORD process = 0;
+  ada.Request(kQzRequest_FindProcess, [&](VStream* s) { s->PutString(VString("variables test")); },
+              [&](VStream* s) { process = s->GetWord(); });
+  ASSERT_GT(process, 0);
+  // The block: target process, count, entries (scope, name, value).
+  auto block = [&](sWORD target, const std::vector<std::pair<uBYTE, const char*>>& names, const char* value) {
+    VPtrStream out;
+    out.OpenWriting();
+    out.PutWord(target);
+    out.PutWord(sWORD(names.size()));
+    for (auto& [scope, name] : names) {
+      out.PutByte(scope);
+      out.PutString(VString(name));
+      if (value) {
+        out.PutByte('t');
+        out.PutString(VString(value));
+      }
+    }
+    out.CloseWriting();
+    return std::string(static_cast<const char*>(out.GetDataPtr()), out.GetDataSize());
+  };
+  auto send = [&](sWORD id, const std::string& bytes, std::string* answer) {
+    sWORD status = -9;
+    ada.Request(id,
+                [&](VStream* s) {
+                  s->PutString(VString());
+                  s->PutLong(sLONG(bytes.size()));
+                  s->PutData(bytes.data(), bytes.size());
+                },
+                [&](VStream* s) {
+                  if (!answer) return;
+                  answer->resize(size_t(s->GetLong()));
+                  s->GetData(answer->data(), VSize(answer->size()));
+                },
+                &status);
+    return status;
+  };
+  EXPECT_EQ(send(kQzRequest_SetProcessVariables, block(process, {{1, "vMark"}, {2, "vSharedMark"}}, "hello"), nullptr), 0);
+  std::string answer;
+  ASSERT_EQ(send(kQzRequest_GetProcessVariables, block(process, {{1, "vMark"}, {2, "vSharedMark"}}, nullptr), &answer), 0);
+  VConstPtrStream in(answer.data(), VSize(answer.size()));
+  in.OpenReading();
+  EXPECT_EQ(in.GetWord(), 2);
+  for (const char* name : {"vMark", "vSharedMark"}) {
+    in.GetByte();
+    VString read, value;
+    in.GetString(read);
+    EXPECT_EQ(read.ToUTF8(), name);
+    EXPECT_EQ(in.GetByte(), 't');
+    in.GetString(value);
+    EXPECT_EQ(value.ToUTF8(), "hello");
+  }
+  // A process that does not run: -1 and no body; a set still answers 0.
+  EXPECT_EQ(send(kQzRequest_GetProcessVariables, block(999, {{1, "vMark"}}, nullptr), &answer), -1);
+  EXPECT_EQ(send(kQzRequest_SetProcessVariables, block(999, {{1, "vMark"}}, "lost"), nullptr), 0);
 }

@@ -68,6 +68,20 @@ class ServerProcess {
     return false;
   }
 
+  // After a restart of the program: its next "listening" line; false when its output ended first.
+  bool WaitListening() {
+    char line[512];
+    while (fOutput && std::fgets(line, sizeof line, fOutput)) {
+      fLog += line;
+      unsigned port = 0;
+      if (std::sscanf(line, "qzserver: listening on port %u", &port) == 1) {
+        fPort = int(port);
+        return true;
+      }
+    }
+    return false;
+  }
+
   // SIGTERM, then the rest of its output; its exit status.
   int Stop() {
     if (fPid <= 0) return -1;

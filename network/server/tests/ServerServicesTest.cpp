@@ -733,3 +733,108 @@ TEST(ClientUpdate, ANewerUpdaterReplacesTheInstalledOneAndAnOlderOneIsKept) {
   EXPECT_FALSE(ParseUpdaterVersion("beta", version));
   EXPECT_FALSE(ParseUpdaterVersion("", version));
 }
+
+TEST_F(ServedFiles, ADownloadBeforeLoginThatNobodyReadsHoldsUpNoOtherConnection) {
+  fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
+  fs::create_directories(offered);
+  // Far more than the sockets hold: the server's writes wait on a reader that never reads.
+  std::string name = "unread-" + std::to_string(::getpid()) + ".bin";
+  WriteBytes(offered / name, std::vector<char>(32 << 20, 'x'));
+  RawClient slow(sServer->GetPort());
+  ASSERT_TRUE(slow.IsConnected());
+  slow.Greet(VUUID(true));
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(kQzClientUpdateFolderKind);
+  body.PutString(VString(name.c_str()));
+  body.PutByte(0);
+  body.CloseWriting();
+  slow.SendRequest(kQzRequest_DownloadFile, std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize()));
+  sWORD status = -1;
+  std::string reply;
+  ASSERT_TRUE(slow.ReadReply(status, reply));  // the size reply; nothing more is read
+  EXPECT_EQ(status, 0);
+  VQzRemoteClient other;
+  std::string error;
+  ASSERT_EQ(other.Open(sServer->GetAddress(false), "", "Bruno", Digest("keller"), "meanwhile", error), 0) << error;
+  EXPECT_GT(other.FindTable("Invoice"), 0);
+  fs::remove(offered / name);
+}
+
+TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
+  sWORD status = -1;
+  // 71: a database parameter read, set and read again on the server.
+  auto parameter = [&](bool set, sLONG selector, sLONG value) {
+    sLONG result = -99;
+    fClient.Request(kQzRequest_DatabaseParameter,
+                    [&](VStream* s) {
+                      s->PutByte(set ? 1 : 0);
+                      s->PutWord(0);
+                      s->PutLong(selector);
+                      s->PutLong(value);
+                    },
+                    [&](VStream* s) { result = s->GetLong(); }, &status);
+    return result;
+  };
+  sLONG before = parameter(false, 13, 0);
+  EXPECT_EQ(status, 0);
+  parameter(true, 13, before + 4);
+  EXPECT_EQ(parameter(false, 13, 0), before + 4);
+  parameter(true, 13, before);
+  // 46: the next journal must be a file in a folder that exists.
+  auto select = [&](const std::string& path) {
+    sLONG8 error = -1;
+    fClient.Request(kQzRequest_SelectJournalFile, [&](VStream* s) { s->PutString(VString(path.c_str())); },
+                    [&](VStream* s) { error = s->GetLong8(); }, &status);
+    return VError(error);
+  };
+  EXPECT_EQ(select((fFolder / "missing" / "next.journal").string()), MakeVError(kCOMPONENT_NEXA, 607));
+  EXPECT_EQ(select(fFolder.string()), MakeVError(kCOMPONENT_NEXA, 614));
+  EXPECT_EQ(select((fFolder / "next.journal").string()), VE_OK);
+  // 51: the journal written now, a text in any case.
+  VString journal(" ");
+  fClient.Request(kQzRequest_JournalPath, nullptr, [&](VStream* s) { s->GetString(journal); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(journal.ToUTF8(), " ");
+  // 72 flushes and answers nothing; 96 is a JSON list of the activities under way.
+  std::string flushed = "unread";
+  fClient.Request(kQzRequest_FlushDatabase, nullptr,
+                  [&](VStream* s) { flushed = std::to_string(s->GetRemaining()); }, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(flushed, "0");
+  VString json;
+  fClient.Request(kQzRequest_ProgressSnapshot, nullptr, [&](VStream* s) { s->GetString(json); }, &status);
+  EXPECT_EQ(status, 0);
+  std::string text = json.ToUTF8();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.front(), '[');
+  EXPECT_EQ(text.back(), ']');
+}
+
+TEST_F(ServedFiles, TheDatabaseParameterOfTheRequestLogStartsAndStopsIt) {
+  sWORD status = -1;
+  auto parameter = [&](bool set, sLONG value) {
+    sLONG result = -99;
+    fClient.Request(kQzRequest_DatabaseParameter,
+                    [&](VStream* s) {
+                      s->PutByte(set ? 1 : 0);
+                      s->PutWord(0);
+                      s->PutLong(45);
+                      s->PutLong(value);
+                    },
+                    [&](VStream* s) { result = s->GetLong(); }, &status);
+    return result;
+  };
+  EXPECT_EQ(parameter(false, 0), 0);  // off until started
+  parameter(true, 7);
+  EXPECT_EQ(parameter(false, 0), 7);
+  parameter(true, -1);  // a negative number changes nothing
+  EXPECT_EQ(parameter(false, 0), 7);
+  parameter(true, 0);
+  EXPECT_EQ(parameter(false, 0), 0);
+  // What ran while it was on is in the log of that number.
+  std::ifstream log(sServer->GetFolder() / "Logs" / "QzRequestsLog_7_1.txt");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\t'srvq'\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\t71\t"), std::string::npos) << text;
+}

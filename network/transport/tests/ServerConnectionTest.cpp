@@ -3,6 +3,8 @@
 // the attempts while no server listens.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/protocol/tests/LoopbackPeer.h"
@@ -215,4 +217,31 @@ TEST(MessageConnection, OnlyServerMessageBoxesAreTakenFromTheConnection) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(handler.PollMessageConnection(10000));
   EXPECT_EQ(kinds, (std::vector<std::string>{"two"}));  // the sequence starts at 2; 1 is from the past
   EXPECT_FALSE(handler.PollMessageConnection(10000));   // the peer closed
+}
+
+TEST(MessageConnection, AHeaderCutByAPollsTimeOutIsFinishedByTheNextPoll) {
+  std::promise<void> polled;
+  std::string frame = Frame(kQzReply_ServerMessage, BoxBytes(1, "one"));
+  LoopbackPeer peer;
+  peer.Serve([&](int fd) {
+    LoopbackPeer::WriteBytes(fd, frame.substr(0, 3));
+    polled.get_future().wait();  // the rest only once a poll gave up on the header
+    LoopbackPeer::WriteBytes(fd, frame.substr(3));
+  });
+  VError err = VE_OK;
+  VRefPtr<VTCPEndPoint> endPoint =
+      VTCPEndPointFactory::CreateClientConnection("127.0.0.1", peer.GetPort(), false, "", 10000, err);
+  ASSERT_TRUE(endPoint);
+  std::vector<std::string> kinds;
+  VQzServiceConnectionHandler handler(new VQzConnection(endPoint.Get()), false, [&](VServerMessageBox* box) {
+    VString kind;
+    box->GetMessage(0).GetBag()->GetString(VString("kind"), kind);
+    kinds.push_back(kind.ToUTF8());
+  });
+  EXPECT_TRUE(handler.PollMessageConnection(50));
+  EXPECT_TRUE(kinds.empty());
+  polled.set_value();
+  EXPECT_TRUE(handler.PollMessageConnection(10000));
+  peer.Join();
+  EXPECT_EQ(kinds, (std::vector<std::string>{"one"}));
 }
