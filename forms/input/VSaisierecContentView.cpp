@@ -15,9 +15,7 @@ using namespace nexa;
 VFormFrame::VFormFrame(VObjectRecord* record, const VRect& bounds) : VFrame(bounds), fRecord(record) {}
 VFormFrame::~VFormFrame() = default;
 
-VSaisierecContentView::VSaisierecContentView(saisierec* controller) : fController(controller) {
-  SetBackgroundColor(VColor(255, 255, 255));
-}
+VSaisierecContentView::VSaisierecContentView(saisierec* controller) : fController(controller) {}
 
 VSaisierecContentView::~VSaisierecContentView() = default;
 

@@ -3,7 +3,7 @@
 // painters, and one frame per visible object, named after it, where the object lies (event
 // scripts and the window's hit tests find objects by them). The mouse and the keys of the window
 // go to the input form controller, not to the frames.
-#include "platform/fenestra/VView.h"
+#include "forms/VFormContextContentView.h"
 
 class saisierec;
 class VObjectRecord;
@@ -21,7 +21,8 @@ class VFormFrame : public nexa::VFrame {
   VObjectRecord* fRecord;  // not owned: the form's definition owns it
 };
 
-class VSaisierecContentView : public nexa::VContentView {
+// The controller's form may be made after the view: it is asked for each time.
+class VSaisierecContentView : public VFormContextContentView {
  public:
   explicit VSaisierecContentView(saisierec* controller);
   // The frames again, for the objects of the current page (after a page change, a hide).
