@@ -6,6 +6,7 @@
 #include "forms/VFormContextContentView.h"
 
 class saisierec;
+class VFormScroller;
 class VObjectRecord;
 
 // The frame of one form object: its place in the window; the object draws itself.
@@ -32,6 +33,12 @@ class VSaisierecContentView : public VFormContextContentView {
   void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
   // An input method's composition goes to the text entry being edited.
   bool DoComposition(const nexa::VString& text, nexa::sLONG caret) override;
+  // The form gets the space the window gives it (its frame), less a scroll bar on the right for a
+  // form taller than that, and one along the bottom for a form wider (a window fitted to the
+  // screen, a window made smaller than its form).
+  void LayOutForm(nexa::GReal width, nexa::GReal height);
+  // Null while the form fits.
+  VFormScroller* GetScroller() const { return fScroller.Get(); }
   // Forgets the controller: the form is closing.
   void Detach() { fController = nullptr; }
   // The part of the window the last drawing covered, and the drawings so far.
@@ -43,6 +50,7 @@ class VSaisierecContentView : public VFormContextContentView {
 
  private:
   saisierec* fController;  // not owned
+  nexa::VRefPtr<VFormScroller> fScroller;
   nexa::VRect fLastUpdate;
   nexa::sLONG fDrawCount = 0;
 };

@@ -22,6 +22,7 @@
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/VFormScroller.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
@@ -32,6 +33,7 @@
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VJSONValue.h"
@@ -352,6 +354,49 @@ TEST_F(FormDrawing, AFormTallerThanItsWindowScrollsToWhatIsTypedInto) {
   EXPECT_GT(afterTab, afterWheel);
   EXPECT_EQ(bottomAfterTab, windowHeight - 10);
   EXPECT_EQ(db->Text("vBottom"), "deep");
+}
+
+TEST_F(FormDrawing, AFormTallerThanTheScreenHasAScrollBarBesideItThatScrollsIt) {
+  auto view = [] { return dynamic_cast<VSaisierecContentView*>(VWindowMgr::Get()->GetFrontWindow().GetContentView()); };
+  bool vertical = false, horizontal = true;
+  GReal windowWidth = 0, frameWidth = 0, frameHeight = 0;
+  sLONG afterPress = -1, afterTwoPresses = -1;
+  actions.push_back([&] {
+    VFormScroller* scroller = view()->GetScroller();
+    if (scroller) {
+      vertical = scroller->HasVerticalBar();
+      horizontal = scroller->HasHorizontalBar();
+    }
+    windowWidth = VWindowMgr::Get()->GetFrontWindow().GetContentRect().GetWidth();
+    const VRect frame = GetWindowFormController(Front())->GetFormContext()->GetFrameRect();
+    frameWidth = frame.GetWidth();
+    frameHeight = frame.GetHeight();
+    // A press low on the bar pages down.
+    const sLONG x = sLONG(frame.GetRight() + 8), y = sLONG(frame.GetBottom() - 40);
+    server.InjectMouseButton(Front(), x, y, 1, true, 0);
+    server.InjectMouseButton(Front(), x, y, 1, false, 0);
+  });
+  actions.push_back([&] {
+    afterPress = GetWindowFormController(Front())->GetFormContext()->GetVerticalScroll();
+    // Then high on it, above the thumb: back up.
+    const VRect frame = GetWindowFormController(Front())->GetFormContext()->GetFrameRect();
+    const sLONG x = sLONG(frame.GetRight() + 8), y = sLONG(frame.GetY() + 24);
+    server.InjectMouseButton(Front(), x, y, 1, true, 0);
+    server.InjectMouseButton(Front(), x, y, 1, false, 0);
+  });
+  actions.push_back([&] {
+    afterTwoPresses = GetWindowFormController(Front())->GetFormContext()->GetVerticalScroll();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Tall\")"), 0);
+  EXPECT_TRUE(vertical);
+  EXPECT_FALSE(horizontal) << "the window is widened by the bar: the form's width still fits";
+  EXPECT_EQ(frameWidth, 300);
+  EXPECT_EQ(windowWidth, 300 + VScrollBar::kThickness);
+  // A press pages by the frame's height at most.
+  EXPECT_GT(afterPress, 0);
+  EXPECT_LE(afterPress, sLONG(frameHeight));
+  EXPECT_LT(afterTwoPresses, afterPress);
 }
 
 TEST_F(FormDrawing, AKeystrokeRedrawsItsFieldNotTheWindow) {
