@@ -20,6 +20,12 @@ VSaisierecContentView::VSaisierecContentView(saisierec* controller) : fControlle
 
 VSaisierecContentView::~VSaisierecContentView() = default;
 
+void VSaisierecContentView::Detach() {
+  // The bars scroll the form: they go with it.
+  fController = nullptr;
+  fScroller = nullptr;
+}
+
 void VSaisierecContentView::LayOutForm(GReal width, GReal height) {
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form) return;

@@ -40,7 +40,7 @@ class VSaisierecContentView : public VFormContextContentView {
   // Null while the form fits.
   VFormScroller* GetScroller() const { return fScroller.Get(); }
   // Forgets the controller: the form is closing.
-  void Detach() { fController = nullptr; }
+  void Detach();
   // The part of the window the last drawing covered, and the drawings so far.
   const nexa::VRect& GetLastUpdateRect() const { return fLastUpdate; }
   nexa::sLONG GetDrawCount() const { return fDrawCount; }
