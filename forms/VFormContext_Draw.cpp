@@ -96,7 +96,8 @@ void VFormContext::DrawBackground(nexa::VGraphicContext* gc, const VRect& rect, 
       if (paint) gc->ClipRegion(around);
     }
   }
-  if (paint) PaintFormBackground(gc, whole, fDefinition ? VI_Manager::Get()->GetPainter(fDefinition->styleIndex) : nullptr);
+  if (paint)
+    PaintFormBackground(gc, whole, fDefinition ? VI_Manager::Get()->GetPainter(fDefinition->styleIndex) : nullptr);
   gc->RestoreContext();
 }
 

@@ -81,8 +81,10 @@ void VSaisierecContentView::DrawInvalidRegion() {
   if (fScroller) {
     const VRect frame = form->GetFrameRect();
     const GReal thickness = VScrollBar::kThickness;
-    if (fScroller->HasVerticalBar()) InvalidateRect(VRect(frame.GetRight(), frame.GetY(), thickness, frame.GetHeight()));
-    if (fScroller->HasHorizontalBar()) InvalidateRect(VRect(frame.GetX(), frame.GetBottom(), frame.GetWidth(), thickness));
+    if (fScroller->HasVerticalBar())
+      InvalidateRect(VRect(frame.GetRight(), frame.GetY(), thickness, frame.GetHeight()));
+    if (fScroller->HasHorizontalBar())
+      InvalidateRect(VRect(frame.GetX(), frame.GetBottom(), frame.GetWidth(), thickness));
   }
 }
 

@@ -240,14 +240,13 @@ TEST_F(FormDrawing, APrintedFormLiesAtItsOffsetOnItsPage) {
 TEST_F(FormDrawing, AFormWithoutAWindowDrawsThroughAViewOfItsSize) {
   VDisplayRecordFormContext never(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
   EXPECT_EQ(never.GetContentView(), nullptr);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
   for (bool printing : {false, true}) {
     std::unique_ptr<VFormContext> form;
     if (printing)
-      form = std::make_unique<VPrintingFormContext>(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(),
-                                                    nullptr, 0);
+      form = std::make_unique<VPrintingFormContext>(database, db->LanguageContext(), nullptr, 0);
     else
-      form = std::make_unique<VDisplayRecordFormContext>(reinterpret_cast<VQzDatabase*>(db->Database()),
-                                                         db->LanguageContext(), nullptr, 0);
+      form = std::make_unique<VDisplayRecordFormContext>(database, db->LanguageContext(), nullptr, 0);
     Load(*form, "Two");
     VContentView* view = form->GetContentView();
     ASSERT_NE(view, nullptr) << printing;

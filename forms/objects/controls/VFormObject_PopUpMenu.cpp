@@ -36,12 +36,11 @@ bool VFormObject_PopUpMenu::OpenListOfTree(sLONG code) {
   fShownPressed = true;
   Invalidate(false, false);
   if (VFormContext* form = GetFormContext()) form->UpdateNow();
-  bool opened = false;
   bool menu = false;
   for (sLONG i = 1; i <= list->GetItemCount() && !menu; ++i)
     if (VTreeItem* item = list->GetItemAt(i); item && item->HasChildren()) menu = true;
   // The menu is modal: it is gone on return. A flat list stays until it is released.
-  opened = menu ? OpenTreeMenu(code) : OpenFlatList(code);
+  const bool opened = menu ? OpenTreeMenu(code) : OpenFlatList(code);
   if (menu || !fFlatList) {
     fShownPressed = false;
     Invalidate(false, false);

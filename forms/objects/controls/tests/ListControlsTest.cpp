@@ -193,7 +193,8 @@ TEST_F(ListControls, AHierarchicalPopUpOfAFlatListOpensAListThatTakesTheKeys) {
   seasons->Idle();
   EXPECT_EQ(seasons->GetFlatList(), nullptr);
   EXPECT_FALSE(seasons->IsShownPressed());
-  EXPECT_GT(VDrawSurface::CountDifferentPixels(*pressed, *drawBox(), 2, nullptr), 100) << "released, it is drawn at rest";
+  EXPECT_GT(VDrawSurface::CountDifferentPixels(*pressed, *drawBox(), 2, nullptr), 100)
+      << "released, it is drawn at rest";
   seasons->GetFocusMoveKeys(keys);
   EXPECT_FALSE(keys.empty());
   // The same item chosen again: no data change.
