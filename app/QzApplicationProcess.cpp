@@ -35,6 +35,7 @@
 #include "ui/dialogs/ChoiceListDialogs.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/dialogs/RecordChooser.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/UserMode.h"
@@ -146,6 +147,7 @@ void InstallDatabaseServices() {
   InstallInputForms();
   InstallChoiceListDialogs();
   InstallChooserObjects();
+  SetRelatedRecordChooser(&ChooseRecord);
   InstallListBoxServices();
   InstallMenuServices();
   InstallPluginServices();

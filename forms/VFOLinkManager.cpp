@@ -65,7 +65,7 @@ sLONG GetListBoxLinkKey(const VListBoxRecord& record) {
 
 VFOLinkManager* JoinLinkManager(VFormContext& context, const VListBoxRecord& record, IFOLinkMember* member,
                                 bool measureOnly, sLONG otherKey) {
-  if (measureOnly || !member) return nullptr;
+  if (measureOnly || context.IsMeasureOnly() || !member) return nullptr;
   sLONG key = GetListBoxLinkKey(record);
   if (key == -1) key = otherKey;
   if (key == -1) return nullptr;

@@ -63,7 +63,7 @@ VFOLinkManager* GetLinkManager(VFormContext& context, nexa::sLONG key);
 // The link key of a list box record: its group number when grouped, else -1.
 nexa::sLONG GetListBoxLinkKey(const VListBoxRecord& record);
 // The member joins the manager of the record's key (or of the key given instead when the record
-// has none); no manager for a form loaded only to be measured, nor without a key.
+// has none); no manager for a form loaded only to be measured (flag or context), nor without a key.
 VFOLinkManager* JoinLinkManager(VFormContext& context, const VListBoxRecord& record, IFOLinkMember* member,
                                 bool measureOnly, nexa::sLONG otherKey = -1);
 void SynchronizeLinkedListBoxes(VFormContext& context);

@@ -268,6 +268,7 @@ nexa::VRect VFormContext::TakeInvalidRect() {
 }
 
 void VFormContext::CreatePageObjects(bool measureOnly) {
+  fMeasureOnly = measureOnly;
   if (!fDefinition) return;
   fLoadingObjects = true;
   for (sLONG page = 0; page < sLONG(fDefinition->pages.size()); ++page) {

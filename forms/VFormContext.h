@@ -14,12 +14,14 @@
 #include "platform/pictor/VRegion.h"
 
 namespace nexa {
+class VContentView;
 class VGraphicContext;
 class VJSONObject;
 }
 struct LegacyRect;
 class saisierec;
 
+class GCVI_Handler;
 class calcblock;
 class VCurrentForm;
 class VDBLanguageContext;
@@ -77,6 +79,9 @@ class VFormContext : public nexa::VObject {
   VObjectRecord* GetCurrentObjects() const { return fCurrentObjects; }
   // The factory: builds the form object of every record of every page, page 0 first.
   void CreatePageObjects(bool measureOnly);
+  // Loaded only to be measured and discarded: its list boxes go without data or links (the
+  // factories that drop the flag find it here).
+  bool IsMeasureOnly() const { return fMeasureOnly; }
   // The form object of a record, chosen by its kind; the form objects plug in their classes, and
   // until they do every record keeps no object (null).
   nexa::VObject* CreateFormObject(VObjectRecord& record, nexa::sLONG page, bool measureOnly);
@@ -154,6 +159,9 @@ class VFormContext : public nexa::VObject {
   virtual void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const;
   virtual bool IsPrinting() const { return false; }
   virtual bool IsRecordDisplay() const { return false; }
+  // The view a context without a window of its own draws through; null for the others and
+  // before the form is loaded.
+  virtual nexa::VContentView* GetContentView() const { return nullptr; }
   void SetOrigin(nexa::GReal x, nexa::GReal y) { fOriginX = x, fOriginY = y; }
   nexa::GReal GetOriginX() const { return fOriginX; }
   nexa::GReal GetOriginY() const { return fOriginY; }
@@ -322,6 +330,7 @@ class VFormContext : public nexa::VObject {
   nexa::VRegion fObjectsRegion;
   bool fSecondPass = false;
   bool fNoBackground = false;
+  bool fMeasureOnly = false;
 };
 
 // Walks the object records of every page from page 0, each page once (page 0's records stop
@@ -353,6 +362,10 @@ bool IsFormEventWanted(const VFormRecord* definition, nexa::sLONG code);
 // negative codes always; else the code's bit of the form's mask, a double click the form does not
 // take going as a click when it takes clicks.
 bool IsFormEventEnabled(const VFormRecord* definition, nexa::sLONG code, nexa::sLONG* outDelivered);
+
+// A form's background over the rectangle, drawn by the painter (null: the screen's; paper always
+// gets the printer's).
+void PaintFormBackground(nexa::VGraphicContext* gc, const nexa::VRect& rect, GCVI_Handler* painter);
 
 // The block's form context; null when it runs outside a form.
 VFormContext* GetBlockFormContext(const calcblock* block);

@@ -4,6 +4,9 @@
 
 #include "forms/VFormContext.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/VIObj.h"
+#include "forms/render/VI_Manager.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -93,11 +96,22 @@ void VFormContext::DrawBackground(nexa::VGraphicContext* gc, const VRect& rect, 
       if (paint) gc->ClipRegion(around);
     }
   }
-  if (paint) {
-    gc->SetFillColor(nexa::VColor(255, 255, 255));
-    gc->FillRect(whole);
-  }
+  if (paint)
+    PaintFormBackground(gc, whole, fDefinition ? VI_Manager::Get()->GetPainter(fDefinition->styleIndex) : nullptr);
   gc->RestoreContext();
+}
+
+void PaintFormBackground(nexa::VGraphicContext* gc, const VRect& rect, GCVI_Handler* painter) {
+  if (!gc) return;
+  VIObj state;
+  state.SetKind(kDrawBackground, true);
+  state.SetBounds(rect);
+  // The looks of their own (the Windows looks) give forms their window colour; the flat look's
+  // forms are white, and paper is white whatever the look.
+  if (gc->IsPrintingContext()) painter = nullptr;
+  if (gc->IsPrintingContext() || !state.GetPainter(painter)->DrawsKind(kDrawPushButton))
+    state.backColor = VQzColor(255, 255, 255);
+  state.Draw(gc, painter);
 }
 
 void VFormContext::DrawObjects(nexa::VGraphicContext* gc, const VRect& area, sLONG drawFlag, RecordFilter filter,

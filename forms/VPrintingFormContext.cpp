@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "design/VCurrentForm.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -13,6 +14,40 @@
 #include "platform/pictor/VGraphicContext.h"
 
 using namespace nexa;
+
+namespace {
+
+VRefPtr<VFormContextContentView> NewFormView(VFormContext& form) {
+  auto view = VRefPtr<VFormContextContentView>::Adopt(new VFormContextContentView(&form));
+  sWORD width = 0, height = 0;
+  form.GetSize(&width, &height);
+  view->SetEnabled(true);
+  view->SetSize(std::max<sWORD>(0, width), std::max<sWORD>(0, height));
+  view->SetVisible(true);
+  return view;
+}
+
+// The view's children go before the view: none of them outlives the form it shows.
+void DisposeFormView(VRefPtr<VFormContextContentView>& view) {
+  if (!view) return;
+  std::vector<VRefPtr<VFrame>> children;
+  for (sLONG i = 0; i < view->CountChildren(); ++i) children.emplace_back(view->GetChild(i));
+  for (auto& child : children) view->RemoveChild(child.Get());
+  view = nullptr;
+}
+
+}  // namespace
+
+VDisplayRecordFormContext::~VDisplayRecordFormContext() { DisposeFormView(fContentView); }
+
+void VDisplayRecordFormContext::FormLoaded(sWORD geometry[23]) {
+  VFormContext::FormLoaded(geometry);
+  fContentView = NewFormView(*this);
+}
+
+VPrintingFormContext::~VPrintingFormContext() { DisposeFormView(fContentView); }
+
+void VPrintingFormContext::FormLoaded(sWORD*) { fContentView = NewFormView(*this); }
 
 void VPrintingFormContext::ConvertRect(VRect& out, const LegacyRect& formRect) const {
   const LegacyRect r = formRect.Normalized();

@@ -3,6 +3,7 @@
 // printing, placed on its page by an offset. Both draw with the same code as a form in a window
 // (VFormContext::Draw): into a picture, or into a printing context (a PDF document here).
 #include "forms/VFormContext.h"
+#include "forms/VFormContextContentView.h"
 
 class VCurrentForm;
 class VDBLanguageContext;
@@ -15,7 +16,14 @@ class VFilePath;
 class VDisplayRecordFormContext : public VFormContext {
  public:
   using VFormContext::VFormContext;
+  ~VDisplayRecordFormContext() override;
   bool IsRecordDisplay() const override { return true; }
+  nexa::VContentView* GetContentView() const override { return fContentView.Get(); }
+  // The view is made once the form is loaded, of the form's size, shown.
+  void FormLoaded(nexa::sWORD geometry[23]) override;
+
+ private:
+  nexa::VRefPtr<VFormContextContentView> fContentView;
 };
 
 class VPrintingFormContext : public VFormContext {
@@ -32,9 +40,15 @@ class VPrintingFormContext : public VFormContext {
   void ConvertRect(nexa::VRect& outWindowRect, const LegacyRect& formRect) const override;
   nexa::VRect GetFrameRect() const override;
   bool IsPrinting() const override { return true; }
+  nexa::VContentView* GetContentView() const override { return fContentView.Get(); }
+  // The view the print engine renders is made once the form is loaded, of the form's size; the
+  // page places the form, so its bands are not reordered.
+  void FormLoaded(nexa::sWORD geometry[23]) override;
+  ~VPrintingFormContext() override;
 
  private:
   nexa::sWORD fPrintOffsetX = 0, fPrintOffsetY = 0;
+  nexa::VRefPtr<VFormContextContentView> fContentView;
 };
 
 // The whole form drawn into a new picture of its size, at the resolution (null when it cannot

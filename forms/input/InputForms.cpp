@@ -15,6 +15,7 @@
 #include "forms/input/FormRun.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "forms/input/saisierec_list.h"
 #include "forms/input/VFormObject_Subform_list.h"
 #include "forms/input/VFormObject_Subform_page.h"
@@ -66,8 +67,13 @@ VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, 
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
   const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
   // A form larger than the screen gets a window that fits, and scrolls in it.
-  const GReal w = std::min(std::max<GReal>(width, 120), std::max<GReal>(120, screen.GetWidth() - kScreenMargin));
-  const GReal h = std::min(std::max<GReal>(height, 40), std::max<GReal>(40, screen.GetHeight() - kScreenMargin));
+  const GReal maxWidth = std::max<GReal>(120, screen.GetWidth() - kScreenMargin);
+  const GReal maxHeight = std::max<GReal>(40, screen.GetHeight() - kScreenMargin);
+  GReal w = std::min(std::max<GReal>(width, 120), maxWidth);
+  GReal h = std::min(std::max<GReal>(height, 40), maxHeight);
+  // The scroll bar of the direction cut short goes beside the form, not over it.
+  if (h < height && w >= width) w = std::min(w + VScrollBar::kThickness, maxWidth);
+  if (w < width && h >= height) h = std::min(h + VScrollBar::kThickness, maxHeight);
   const GReal x = left >= kCenteredPosition ? screen.GetX() + int((screen.GetWidth() - w) / 2) : GReal(left);
   const GReal y = top >= kCenteredPosition ? screen.GetY() + int((screen.GetHeight() - h) / 3) : GReal(top);
   return VRect(x, y, w, h);
@@ -314,8 +320,7 @@ bool FormRun::Open() {
   fContent->RebuildFrames();
   const VRect laidOut = fWindow.GetContentRect();
   controller->SetFrameSize(sLONG(laidOut.GetWidth()), sLONG(laidOut.GetHeight()));
-  form->SetFrameSize(laidOut.GetWidth(), laidOut.GetHeight() - barHeight);
-  form->UpdateContentSize(true);
+  fContent->LayOutForm(laidOut.GetWidth(), laidOut.GetHeight() - barHeight);
   controller->UpdateWindowLimits();
   fWindow.Invalidate();
   fWindow.Update();

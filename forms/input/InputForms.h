@@ -74,6 +74,12 @@ void EndFormWindow(saisierec* controller);
 // Installs the event dispatcher of form windows and the runner of the record entry forms.
 void InstallInputForms();
 
+// The record chooser that picks one of several related records an entry matches (the dialogs'
+// library gives it; without it such an entry finds no related record).
+struct QzRecordChooserSource;
+using RelatedRecordChooser = bool (*)(const QzRecordChooserSource& source, nexa::sLONG8* outPosition);
+void SetRelatedRecordChooser(RelatedRecordChooser chooser);
+
 // The controller showing the block's form, or the innermost form the process shows; null when
 // none.
 saisierec* GetRunningFormController(const calcblock* block);

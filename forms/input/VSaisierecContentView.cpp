@@ -1,6 +1,7 @@
 #include "forms/input/VSaisierecContentView.h"
 
 #include "forms/VFormContext.h"
+#include "forms/input/VFormScroller.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
@@ -15,11 +16,40 @@ using namespace nexa;
 VFormFrame::VFormFrame(VObjectRecord* record, const VRect& bounds) : VFrame(bounds), fRecord(record) {}
 VFormFrame::~VFormFrame() = default;
 
-VSaisierecContentView::VSaisierecContentView(saisierec* controller) : fController(controller) {
-  SetBackgroundColor(VColor(255, 255, 255));
-}
+VSaisierecContentView::VSaisierecContentView(saisierec* controller) : fController(controller) {}
 
 VSaisierecContentView::~VSaisierecContentView() = default;
+
+void VSaisierecContentView::Detach() {
+  // The bars scroll the form: they go with it.
+  fController = nullptr;
+  fScroller = nullptr;
+}
+
+void VSaisierecContentView::LayOutForm(GReal width, GReal height) {
+  VFormContext* form = fController ? fController->GetFormContext() : nullptr;
+  if (!form) return;
+  form->SetFrameSize(width, height);
+  sLONG contentWidth = 0, contentHeight = 0;
+  form->GetContentSize(&contentWidth, &contentHeight);
+  // A bar takes room from the other direction, which may then need its own.
+  const GReal thickness = VScrollBar::kThickness;
+  bool vertical = contentHeight > height, horizontal = contentWidth > width;
+  if (vertical && !horizontal) horizontal = contentWidth > width - thickness;
+  if (horizontal && !vertical) vertical = contentHeight > height - thickness;
+  if (!vertical && !horizontal) {
+    fScroller = nullptr;
+  } else {
+    form->SetFrameSize(width - (vertical ? thickness : 0), height - (horizontal ? thickness : 0));
+    if (!fScroller || fScroller->HasVerticalBar() != vertical || fScroller->HasHorizontalBar() != horizontal)
+      fScroller = VRefPtr<VFormScroller>::Adopt(new VFormScroller(form, vertical, horizontal));
+  }
+  form->UpdateContentSize(true);
+  // Where the frame grew, the form may now scroll less far.
+  form->SetVerticalScroll(form->GetVerticalScroll(), false, false);
+  form->SetHorizontalScroll(form->GetHorizontalScroll(), false, false);
+  if (fScroller) fScroller->Relayout();
+}
 
 void VSaisierecContentView::RebuildFrames() {
   // The form's frames go; a menu bar across the top stays.
@@ -47,6 +77,15 @@ void VSaisierecContentView::DrawInvalidRegion() {
   if (invalid.GetWidth() <= 0 || invalid.GetHeight() <= 0) return;
   invalid.NormalizeToInt();
   InvalidateRect(invalid);
+  // The bars follow what the form shows: a scroll moves their thumbs.
+  if (fScroller) {
+    const VRect frame = form->GetFrameRect();
+    const GReal thickness = VScrollBar::kThickness;
+    if (fScroller->HasVerticalBar())
+      InvalidateRect(VRect(frame.GetRight(), frame.GetY(), thickness, frame.GetHeight()));
+    if (fScroller->HasHorizontalBar())
+      InvalidateRect(VRect(frame.GetX(), frame.GetBottom(), frame.GetWidth(), thickness));
+  }
 }
 
 bool VSaisierecContentView::DoComposition(const VString& text, sLONG caret) {
@@ -66,4 +105,8 @@ void VSaisierecContentView::DoDraw(VGraphicContext* gc, const VRect& updateRect)
   ++fDrawCount;
   form->Draw(gc, updateRect);
   if (VFormObject* focus = GetRecordFormObject(fController->GetCurrentObject())) focus->DrawFocus(gc);
+  if (fScroller) {
+    fScroller->Relayout();
+    fScroller->Draw(gc);
+  }
 }

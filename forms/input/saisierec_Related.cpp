@@ -5,7 +5,9 @@
 #include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBRecord.h"
+#include "database/EngineQueryBuilder.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContext_dbqz.h"
 #include "database/VDataSource_field.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/VCurrentForm.h"
@@ -16,6 +18,11 @@
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/saisierec.h"
 #include "language/values/ValueCell.h"
+#include "platform/storex/CDBQzQuery.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/CDBQzTable.h"
+#include "ui/dialogs/RecordChooser.h"
 #include "platform/fundus/VTask.h"
 
 using nexa::sLONG;
@@ -25,6 +32,8 @@ using nexa::VString;
 namespace {
 
 constexpr nexa::UniChar kWildcard = '@';
+
+RelatedRecordChooser gChooser = nullptr;
 
 // The table context and field a control shows; false for a control bound to no field.
 bool BoundFieldOf(VFormObject_Control* control, VDBTableContext** outTable, sWORD* outField) {
@@ -51,7 +60,54 @@ class StDeliveryDepth {
   saisierec& fController;
 };
 
+// Several related records hold the value (a starts-with search): the user picks one in the record
+// chooser, and the field takes its value. False when fewer than two match or none was picked.
+bool ChooseAmongRelated(VDBTableContext& table, sWORD field, VDBTableContext& related, sWORD relatedField) {
+  auto* many = dynamic_cast<VDBTableContext_dbqz_Table*>(&table);
+  auto* one = dynamic_cast<VDBTableContext_dbqz_Table*>(&related);
+  nexa::CDBQzRecord* record = many ? many->GetCurrentEngineRecord() : nullptr;
+  if (!gChooser || !one || !record || !one->GetEngineTable() || !many->GetEngineTable()) return false;
+  const nexa::DBQzValue* typed = record->GetFieldValue(field);
+  nexa::VRefPtr<nexa::CDBQzField> key = one->GetEngineTable()->RetainField(relatedField);
+  nexa::VRefPtr<nexa::CDBQzField> own = many->GetEngineTable()->RetainField(field);
+  if (!typed || !key || !own) return false;
+  nexa::VRefPtr<nexa::CDBQzQuery> query = nexa::CDBQzQuery::New(one->GetTableNumber());
+  nexa::VError err = query->AddCriterion(key.Get(), nexa::DB_Equal, *typed);
+  nexa::VRefPtr<nexa::CDBQzQueryResult> result;
+  if (err == nexa::VE_OK)
+    result = one->GetEngineTable()->ExecuteQuery(*query, many->GetEngineContext(), MakeDefaultQueryOptions(true), err);
+  if (!result || !result->selection || result->selection->Count() < 2) return false;
+  const nexa::CDBQzSelection& found = *result->selection;
+  QzRecordChooserSource source;
+  GetTableName(one->GetTableProxy(), source.tableName);
+  source.recordCount = found.Count();
+  source.fill = [&](DBQzCollectionManager& collection, sLONG rows) {
+    for (sLONG row = 1; row <= rows; ++row) {
+      if (!one->GotoRecordNumber(found.GetRecordAt(row), 0)) continue;
+      nexa::CDBQzRecord* shown = one->GetCurrentEngineRecord();
+      const nexa::DBQzValue* value = shown ? shown->GetFieldValue(relatedField) : nullptr;
+      const VString text = value ? value->GetText() : VString();
+      collection.PutCellValue(row, 1, &text);
+    }
+  };
+  nexa::sLONG8 position = 0;
+  if (!gChooser(source, &position) || position < 1 || position > found.Count()) return false;
+  if (!one->GotoRecordNumber(found.GetRecordAt(sLONG(position)), 0)) return false;
+  one->SelectCurrentRecordOnly();
+  nexa::CDBQzRecord* chosen = one->GetCurrentEngineRecord();
+  const nexa::DBQzValue* value = chosen ? chosen->GetFieldValue(relatedField) : nullptr;
+  nexa::DBQzValue converted;
+  record = many->GetCurrentEngineRecord();
+  if (!value || !record || !value->ConvertTo(own->GetKind(), converted) ||
+      record->SetFieldValue(field, converted) != nexa::VE_OK)
+    return false;
+  record->TouchField(field);
+  return true;
+}
+
 }  // namespace
+
+void SetRelatedRecordChooser(RelatedRecordChooser chooser) { gChooser = chooser; }
 
 bool saisierec::LookUpRelatedOnEntry(VFormObject_Control* control) {
   VDBTableContext* table = nullptr;
@@ -73,7 +129,8 @@ bool saisierec::LookUpRelatedOnEntry(VFormObject_Control* control) {
   bool found = false;
   {
     StDeliveryDepth nested(*this);
-    found = table->RelateOneByValue(false, field, 1, 0, false, nullptr);
+    found = table->RelateOneByValue(false, field, 1, 0, false, nullptr) ||
+            ChooseAmongRelated(*table, field, *one, oneField);
   }
   // Nothing found: the field holds what was typed again.
   if (addedWildcard && !found && value->GetString(text) == 0 && !text.IsEmpty() && text.View().back() == kWildcard) {

@@ -9,6 +9,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/VFormObject_Subform.h"
+#include "forms/input/VFormScroller.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/FormObjectPasses.h"
@@ -62,6 +63,21 @@ VFormKeyEvent FormKeyOf(VKeyEvent* event) {
 }
 
 VFormMouseEvent FormMouseOf(VMouseEvent* event) { return FormMouseEventOf(event); }
+
+// The bars of a form larger than its window; null while it fits.
+VFormScroller* WindowScroller(const saisierec& controller) {
+  VWindow window = VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+  auto* view = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView());
+  return view ? view->GetScroller() : nullptr;
+}
+
+// What a bar scrolled is drawn again, the bars with it.
+void RedrawScrolled(saisierec& controller) {
+  VFormContext* form = controller.GetFormContext();
+  if (form) form->InvalidateRect(VRect(0, 0, 32767, 32767));
+  VWindow window = VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+  if (!window.IsNull()) window.Invalidate();
+}
 
 }  // namespace
 
@@ -201,6 +217,12 @@ void saisierec::HandleMouseDown(VMouseEvent* event) {
   if (!AcceptsEvents(true) || !IsEntryEnabled()) return;
   VFormContext* form = GetFormContext();
   if (!form) return;
+  // The window's scroll bars are not the form's: a press on them scrolls and reaches no object.
+  if (VFormScroller* scroller = GetTrackingObject() ? nullptr : WindowScroller(*this);
+      scroller && scroller->MouseDown(event->GetPosition())) {
+    RedrawScrolled(*this);
+    return;
+  }
   const VFormMouseEvent mouse = FormMouseOf(event);
   VFormObject* target = static_cast<VFormObject*>(GetTrackingObject());
   if (!target) {
@@ -232,6 +254,11 @@ void saisierec::HandleMouseWheel(VMouseEvent* event) {
 void saisierec::HandleMouseUp(VMouseEvent* event) {
   NoteLastMouse(event);
   fMouseHeld = false;
+  if (VFormScroller* scroller = WindowScroller(*this); scroller && scroller->IsTracking()) {
+    scroller->MouseUp(event->GetPosition());
+    RedrawScrolled(*this);
+    return;
+  }
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) {
     tracking->MouseUpForward(FormMouseOf(event));
     return;
@@ -277,6 +304,10 @@ bool saisierec::ContinueWindowDrag(const VPoint& global) {
 void saisierec::HandleMouseMoved(VMouseEvent* event) {
   NoteLastMouse(event);
   if (ContinueWindowDrag(event->GetGlobalPosition())) return;
+  if (VFormScroller* scroller = WindowScroller(*this); scroller && scroller->IsTracking()) {
+    if (scroller->MouseMoved(event->GetPosition())) RedrawScrolled(*this);
+    return;
+  }
   if (!AcceptsEvents(false)) return;
   VFormContext* form = GetFormContext();
   if (!form) return;
@@ -347,7 +378,10 @@ void saisierec::CheckWindowSize(bool raise, bool force) {
       height = h;
     }
   }
-  form->SetFrameSize(width, height - form->GetOriginY());
+  if (auto* view = dynamic_cast<VSaisierecContentView*>(window.GetContentView()))
+    view->LayOutForm(width, height - form->GetOriginY());
+  else
+    form->SetFrameSize(width, height - form->GetOriginY());
   const sLONG dx = width - fFrameWidth, dy = height - fFrameHeight;
   if (dx == 0 && dy == 0) return;
   fFrameWidth = width;

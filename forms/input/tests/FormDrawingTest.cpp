@@ -22,13 +22,18 @@
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
+#include "forms/input/VFormScroller.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "forms/VFOLinkManager.h"
+#include "forms/render/GCVI_Handler.h"
+#include "forms/render/GCVI_Handler_WindowsClassic.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VJSONValue.h"
@@ -232,6 +237,94 @@ TEST_F(FormDrawing, APrintedFormLiesAtItsOffsetOnItsPage) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(FormDrawing, AFormWithoutAWindowDrawsThroughAViewOfItsSize) {
+  VDisplayRecordFormContext never(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), nullptr, 0);
+  EXPECT_EQ(never.GetContentView(), nullptr);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  for (bool printing : {false, true}) {
+    std::unique_ptr<VFormContext> form;
+    if (printing)
+      form = std::make_unique<VPrintingFormContext>(database, db->LanguageContext(), nullptr, 0);
+    else
+      form = std::make_unique<VDisplayRecordFormContext>(database, db->LanguageContext(), nullptr, 0);
+    Load(*form, "Two");
+    VContentView* view = form->GetContentView();
+    ASSERT_NE(view, nullptr) << printing;
+    EXPECT_EQ(view->GetBounds(), VRect(0, 0, 200, 100)) << printing;
+    EXPECT_TRUE(view->IsVisible() && view->IsEnabled());
+    // The view draws the form: its box over its background.
+    auto picture = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(200, 100));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(picture.Get()));
+    gc->BeginUsingContext();
+    gc->SetFillColor(VColor(0, 0, 0));
+    gc->FillRect(VRect(0, 0, 200, 100));
+    view->DoDraw(gc.Get(), VRect(0, 0, 200, 100));
+    gc->EndUsingContext();
+    EXPECT_TRUE(PixelIs(*picture, 30, 20, VColor(0xDC, 0x28, 0x28), 2)) << printing;
+    EXPECT_TRUE(PixelIs(*picture, 150, 20, VColor(255, 255, 255), 0)) << printing;
+  }
+}
+
+TEST_F(FormDrawing, TheBackgroundIsThePaintersWhiteInTheFlatLookAndTheWindowColourInWindowsOnes) {
+  GCVI_Handler flat;
+  GCVI_Handler_WindowsClassic classic;
+  classic.Init();
+  for (GCVI_Handler* painter : {&flat, static_cast<GCVI_Handler*>(&classic)}) {
+    auto picture = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(40, 40));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(picture.Get()));
+    gc->BeginUsingContext();
+    PaintFormBackground(gc.Get(), VRect(0, 0, 40, 40), painter);
+    gc->EndUsingContext();
+    const VColor expected = painter == &flat ? VColor(255, 255, 255) : VColor(0xF0, 0xF0, 0xF0);
+    EXPECT_TRUE(PixelIs(*picture, 20, 20, expected, 0)) << (painter == &flat ? "flat" : "classic");
+  }
+  classic.Deinit();
+}
+
+namespace {
+
+// Joins the link of group 4 for every record it builds, dropping the flag as a list box's
+// factory may: the context alone keeps a measured form out of the links.
+VFormContext::FormObjectFactory gLinkingPrevious = nullptr;
+struct LinkingMember : IFOLinkMember {
+  void SelectLinkedRow(sLONG) override {}
+  void TakeLinkedViewChange(sLONG, sLONG, sLONG) override {}
+  void NotifyLinked(sLONG) override {}
+  bool HandleLinked(sLONG, sLONG, sLONG) override { return false; }
+  State GetLinkState() const override { return State{}; }
+  void TakeLinkState(const State&) override {}
+} gLinkingMember;
+VObject* LinkingFactory(VFormContext& context, VObjectRecord& record, sLONG page, bool measureOnly) {
+  std::unique_ptr<VListBoxRecord> box(NewListBoxRecord());
+  box->grouped = true;
+  box->groupNumber = 4;
+  JoinLinkManager(context, *box, &gLinkingMember, false);
+  return gLinkingPrevious ? gLinkingPrevious(context, record, page, measureOnly) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(FormDrawing, AFormLoadedToBeMeasuredJoinsNoLinks) {
+  gLinkingPrevious = VFormContext::GetFormObjectFactory();
+  VFormContext::SetFormObjectFactory(LinkingFactory);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  for (bool measureOnly : {true, false}) {
+    VFormContext form(database, db->LanguageContext(), nullptr, 0);
+    VFormInfo* info = database->GetProjectFormList()->NewFormInfoByName(VString("Two"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(form.LoadForm(info, nullptr, true, false, measureOnly));
+    info->Release();
+    EXPECT_EQ(form.IsMeasureOnly(), measureOnly);
+    EXPECT_EQ(form.GetLinkManagers().empty(), measureOnly);
+    // The measured form has its size all the same.
+    sWORD width = 0, height = 0;
+    form.GetSize(&width, &height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+  }
+  VFormContext::SetFormObjectFactory(gLinkingPrevious);
+}
+
 TEST_F(FormDrawing, AFormTallerThanItsWindowScrollsToWhatIsTypedInto) {
   sLONG afterWheel = -1, afterTab = -1, windowHeight = 0, bottomAfterTab = -1;
   actions.push_back([&] {
@@ -260,6 +353,49 @@ TEST_F(FormDrawing, AFormTallerThanItsWindowScrollsToWhatIsTypedInto) {
   EXPECT_GT(afterTab, afterWheel);
   EXPECT_EQ(bottomAfterTab, windowHeight - 10);
   EXPECT_EQ(db->Text("vBottom"), "deep");
+}
+
+TEST_F(FormDrawing, AFormTallerThanTheScreenHasAScrollBarBesideItThatScrollsIt) {
+  auto view = [] { return dynamic_cast<VSaisierecContentView*>(VWindowMgr::Get()->GetFrontWindow().GetContentView()); };
+  bool vertical = false, horizontal = true;
+  GReal windowWidth = 0, frameWidth = 0, frameHeight = 0;
+  sLONG afterPress = -1, afterTwoPresses = -1;
+  actions.push_back([&] {
+    VFormScroller* scroller = view()->GetScroller();
+    if (scroller) {
+      vertical = scroller->HasVerticalBar();
+      horizontal = scroller->HasHorizontalBar();
+    }
+    windowWidth = VWindowMgr::Get()->GetFrontWindow().GetContentRect().GetWidth();
+    const VRect frame = GetWindowFormController(Front())->GetFormContext()->GetFrameRect();
+    frameWidth = frame.GetWidth();
+    frameHeight = frame.GetHeight();
+    // A press low on the bar pages down.
+    const sLONG x = sLONG(frame.GetRight() + 8), y = sLONG(frame.GetBottom() - 40);
+    server.InjectMouseButton(Front(), x, y, 1, true, 0);
+    server.InjectMouseButton(Front(), x, y, 1, false, 0);
+  });
+  actions.push_back([&] {
+    afterPress = GetWindowFormController(Front())->GetFormContext()->GetVerticalScroll();
+    // Then high on it, above the thumb: back up.
+    const VRect frame = GetWindowFormController(Front())->GetFormContext()->GetFrameRect();
+    const sLONG x = sLONG(frame.GetRight() + 8), y = sLONG(frame.GetY() + 24);
+    server.InjectMouseButton(Front(), x, y, 1, true, 0);
+    server.InjectMouseButton(Front(), x, y, 1, false, 0);
+  });
+  actions.push_back([&] {
+    afterTwoPresses = GetWindowFormController(Front())->GetFormContext()->GetVerticalScroll();
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Tall\")"), 0);
+  EXPECT_TRUE(vertical);
+  EXPECT_FALSE(horizontal) << "the window is widened by the bar: the form's width still fits";
+  EXPECT_EQ(frameWidth, 300);
+  EXPECT_EQ(windowWidth, 300 + VScrollBar::kThickness);
+  // A press pages by the frame's height at most.
+  EXPECT_GT(afterPress, 0);
+  EXPECT_LE(afterPress, sLONG(frameHeight));
+  EXPECT_LT(afterTwoPresses, afterPress);
 }
 
 TEST_F(FormDrawing, AKeystrokeRedrawsItsFieldNotTheWindow) {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "database/VQzDatabase_dialQz.h"
+#include "forms/input/InputForms.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "ui/dialogs/RecordChooser.h"
 
 using namespace nexa;
 
@@ -68,10 +70,12 @@ class RelatedEntry : public FormSessionTest {
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
     SetDialogDatabase(dialogs.Get());
+    SetRelatedRecordChooser(&ChooseRecord);
     ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=5\r[Customer]name:=\"Ada\"\rSave record([Customer])"),
               0);
   }
   void TearDown() override {
+    SetRelatedRecordChooser(nullptr);
     SetDialogDatabase(nullptr);
     dialogs = nullptr;
     CloseSession();
@@ -165,6 +169,34 @@ TEST_F(RelatedEntry, AStartsWithSearchFindsTheRelatedRecordOrLeavesWhatWasTyped)
     EXPECT_EQ(db->Number("vOK"), 1);
     EXPECT_EQ(db->Text("vWho"), kept) << typed;
   }
+}
+
+// "Ad" starts both Ada's and Adam's names: the user picks Adam among them, and the visit is his; a
+// cancelled choice leaves what was typed.
+TEST_F(RelatedEntry, SeveralRelatedRecordsAreOfferedToChooseFrom) {
+  ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=8\r[Customer]name:=\"Adam\"\rSave record([Customer])"),
+            0);
+  Type("Ad");
+  Key(kKeyEnter);
+  std::string lines;
+  actions.push_back([&] {
+    titles.push_back(VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8());
+    db->Run("vLines:=aRecords{1}+\";\"+aRecords{2}\raRecords:=2");
+    lines = db->Text("vLines");
+  });
+  Key(kKeyEnter);  // the chooser accepts, and the form with it: Enter was its accept
+  ASSERT_EQ(db->Run("Add record([Visit])\rvOK:=OK\rvWho:=[Visit]who"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(lines, "Ada;Adam");
+  EXPECT_EQ(db->Text("vWho"), "Adam");
+  EXPECT_EQ(titles, (std::vector<std::string>{"Visit", "Visit", "Select Record", "Select Record"}));
+  titles.clear();
+  Type("Ad");
+  Key(kKeyEnter);
+  Key(kKeyEscape);  // no choice: the field keeps what was typed
+  ASSERT_EQ(db->Run("Add record([Visit])\rvOK:=OK\rvWho:=[Visit]who"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vWho"), "Ad");
 }
 
 // A customer that exists but is not in the customers' selection is found: no creation is offered

@@ -1,6 +1,8 @@
 #include "forms/objects/controls/ControlFactory.h"
 
+#include "forms/DesignNamingServices.h"
 #include "forms/VFormContext.h"
+#include "lists/VTree.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_BevelButton.h"
 #include "forms/objects/controls/VFormObject_BooleanField.h"
@@ -183,6 +185,12 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
 void SetChooserObjectMaker(ChooserObjectMaker maker) { gChooserMaker = maker; }
 
 void InstallFormObjectFactory() {
+  // The items of lists that forms show may be references to the application's texts.
+  SetTreeTextLocalizer([](VQzDatabase*, const nexa::VString& text) {
+    nexa::VString shown = text;
+    ResolveLocalizedReference(shown);
+    return shown;
+  });
   VFormContext::SetFormObjectFactory(&CreateFormObject);
   VFormContext::SetObjectEventHandler(&RunObjectMethod);
   VFormContext::SetObjectEventTest(&TestObjectEvent);

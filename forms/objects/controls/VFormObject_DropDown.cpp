@@ -194,6 +194,7 @@ void VFormObject_DropDown::Draw(nexa::VGraphicContext* context, sLONG) {
   LinkToVariableList();
   VIObj obj;
   FillDrawingState(obj);
+  if (IsShownPressed()) obj.trackState = kTrackPressed;
   VString current;
   GetCurrentText(current);
   if (obj.GetPainter()->DrawsKind(obj.drawKind)) {
@@ -202,7 +203,9 @@ void VFormObject_DropDown::Draw(nexa::VGraphicContext* context, sLONG) {
     DrawFocus(context);
     return;
   }
+  const nexa::uLONG track = obj.trackState;
   obj.SetKind(kDrawPushButton, IsEnabled() && !IsReadOnly());
+  obj.trackState = track;
   obj.title = VString();
   obj.Draw(context);
   const VRect& b = obj.GetBounds();

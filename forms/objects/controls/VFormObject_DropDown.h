@@ -56,6 +56,8 @@ class VFormObject_DropDown : public VFormObject_Control, public VControlListLink
   void ForgetRemovedItems(VTree* list) override;
   // How a list shows on a click: as a menu with its sub-lists as sub-menus.
   virtual bool OpenListOfTree(nexa::sLONG code) { return OpenTreeMenu(code); }
+  // The box drawn pushed in (while its list is open).
+  virtual bool IsShownPressed() const { return false; }
   bool OpenTreeMenu(nexa::sLONG code);
   // The window of the form; null without one.
   nexa::VWindow GetFormWindow() const;

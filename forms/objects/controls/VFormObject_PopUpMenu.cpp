@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "forms/VFormContext.h"
 #include "forms/objects/VDuplicateFromObjectParam.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -31,9 +32,20 @@ void VFormObject_PopUpMenu::MouseDown(const VFormMouseEvent& event) {
 bool VFormObject_PopUpMenu::OpenListOfTree(sLONG code) {
   VTree* list = GetList();
   if (!list || IsReadOnly() || !IsEnabled()) return false;
-  for (sLONG i = 1; i <= list->GetItemCount(); ++i)
-    if (VTreeItem* item = list->GetItemAt(i); item && item->HasChildren()) return OpenTreeMenu(code);
-  return OpenFlatList(code);
+  // Pushed in at once, before the list takes the screen.
+  fShownPressed = true;
+  Invalidate(false, false);
+  if (VFormContext* form = GetFormContext()) form->UpdateNow();
+  bool menu = false;
+  for (sLONG i = 1; i <= list->GetItemCount() && !menu; ++i)
+    if (VTreeItem* item = list->GetItemAt(i); item && item->HasChildren()) menu = true;
+  // The menu is modal: it is gone on return. A flat list stays until it is released.
+  const bool opened = menu ? OpenTreeMenu(code) : OpenFlatList(code);
+  if (menu || !fFlatList) {
+    fShownPressed = false;
+    Invalidate(false, false);
+  }
+  return opened;
 }
 
 bool VFormObject_PopUpMenu::OpenFlatList(sLONG code) {
@@ -69,6 +81,7 @@ bool VFormObject_PopUpMenu::OpenFlatList(sLONG code) {
 
 void VFormObject_PopUpMenu::ReleaseFlatList() {
   fFlatList.reset();
+  fShownPressed = false;
   fCloseRequested = false;
   Invalidate(false, false);
 }

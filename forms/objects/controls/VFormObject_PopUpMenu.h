@@ -29,6 +29,8 @@ class VFormObject_PopUpMenu : public VFormObject_DropDown, public nexa::IDropDow
   // Shown, it starts on the list's first item when it has no current one.
   void Attach(nexa::sLONG mode) override;
 
+  // Pushed in from the click until its menu or flat list goes.
+  bool IsShownPressed() const override { return fShownPressed; }
   // The flat list while it is open (null otherwise).
   nexa::VDropDown* GetFlatList() const { return fFlatList.get(); }
 
@@ -46,5 +48,6 @@ class VFormObject_PopUpMenu : public VFormObject_DropDown, public nexa::IDropDow
 
   std::unique_ptr<nexa::VDropDown> fFlatList;
   bool fCloseRequested = false;
+  bool fShownPressed = false;
   nexa::sLONG fPendingClick = 0;
 };

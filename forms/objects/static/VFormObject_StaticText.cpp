@@ -7,11 +7,36 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using nexa::sLONG;
 using nexa::VRect;
 using nexa::VString;
+
+namespace {
+
+bool HasLineBreak(const VString& text) {
+  for (sLONG i = 0; i < text.GetLength(); ++i)
+    if (text[i] == 13 || text[i] == 10) return true;
+  return false;
+}
+
+}  // namespace
+
+nexa::AlignStyle LabelVerticalAlign(nexa::VGraphicContext* context, const VIObj& obj, const VString& text,
+                                    VRect& inOutBox) {
+  // A label stands at the top of its box; one line in a box too short for it is centred, so that
+  // its middle shows rather than its top (ideographic systems give it a little more height).
+  if (text.IsEmpty() || HasLineBreak(text)) return nexa::AL_DEFAULT;
+  nexa::GReal width = 0, height = 0;
+  GCVI_Handler::GetBasePainter()->MeasureText(context, obj, text, width, height, 0);
+  const nexa::GReal extra = nexa::VIntlMgr::IsSystemUIDialectIdeographic() ? 3 : 0;
+  const bool oneLine = width <= inOutBox.GetWidth();
+  if (!oneLine || inOutBox.GetHeight() + (extra != 0 ? extra - 1 : 0) >= height) return nexa::AL_DEFAULT;
+  inOutBox.SetHeight(inOutBox.GetHeight() + extra);
+  return nexa::AL_CENTER;
+}
 
 void VFormObject_StaticText::Draw(nexa::VGraphicContext* context, sLONG) {
   VStaticTextRecord* r = GetTextRecord();
@@ -20,7 +45,7 @@ void VFormObject_StaticText::Draw(nexa::VGraphicContext* context, sLONG) {
   RefreshTitle();
   VIObj obj;
   FillTextState(obj);
-  const VRect bounds = obj.GetBounds();
+  VRect bounds = obj.GetBounds();
   context->SaveContext();
   if (r->drawing.GetEffectiveFillMode() != 0) {
     context->SetFillColor(GCVI_Handler::ResolveColor(r->drawing.fillColor));
@@ -30,7 +55,9 @@ void VFormObject_StaticText::Draw(nexa::VGraphicContext* context, sLONG) {
   GCVI_Handler* painter = GCVI_Handler::GetBasePainter();
   const sLONG angle = GetRotation();
   if (angle == 0 || angle == 180) {
-    painter->DrawText(context, obj, fTitle, bounds, HorizontalAlign(r->font.justification));
+    painter->ApplyFont(context, obj);
+    const nexa::AlignStyle vertical = LabelVerticalAlign(context, obj, fTitle, bounds);
+    context->DrawTextBox(fTitle, nexa::AlignStyle(HorizontalAlign(r->font.justification)), vertical, bounds);
   } else {
     // A quarter turn: the text runs along the box's height.
     painter->ApplyFont(context, obj);

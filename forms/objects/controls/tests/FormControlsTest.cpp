@@ -37,6 +37,7 @@
 #include "forms/objects/static/VFormObject_Shape.h"
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/records/VFormList.h"
+#include "forms/render/VIObj.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
@@ -1435,6 +1436,28 @@ TEST_F(FormControls, ATurnedLabelMeasuresTurned) {
   EXPECT_EQ(turnedHeight, width);
   // The turned text draws inside its box.
   label->Draw(context.Get(), 0);
+}
+
+TEST(Labels, OneLineInABoxShorterThanItIsCentredEveryOtherStandsAtTheTop) {
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(200, 100));
+  auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  VIObj obj;
+  obj.fontSize = 12;
+  struct Case {
+    const char* text;
+    GReal width, height;
+    AlignStyle expected;
+  } cases[] = {
+      {"Name", 100, 6, AL_CENTER},         // shorter than its line
+      {"Name", 100, 40, AL_DEFAULT},       // room to spare
+      {"Name\rFirst", 100, 6, AL_DEFAULT}, // two lines
+      {"A rather long label that wraps", 30, 6, AL_DEFAULT},
+      {"", 100, 6, AL_DEFAULT},
+  };
+  for (const Case& c : cases) {
+    VRect box(0, 0, c.width, c.height);
+    EXPECT_EQ(LabelVerticalAlign(context.Get(), obj, VString(c.text), box), c.expected) << c.text << " " << c.height;
+  }
 }
 
 TEST_F(FormControls, ShapesDrawTheirPenAsTheirBorderStyleAndThicknessSay) {

@@ -9,8 +9,11 @@
 #include "forms/objects/controls/VFormObject_PopUpMenu.h"
 #include "forms/objects/controls/VFormObject_TabControl.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
@@ -157,6 +160,17 @@ TEST_F(ListControls, AHierarchicalPopUpOfAFlatListOpensAListThatTakesTheKeys) {
   VDropDown* list = seasons->GetFlatList();
   ASSERT_NE(list, nullptr) << "no item has a sub-list: a flat list, not a menu";
   EXPECT_TRUE(list->IsDropped());
+  // The box stays pushed in while its list is open.
+  EXPECT_TRUE(seasons->IsShownPressed());
+  auto drawBox = [&] {
+    auto picture = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(picture.Get()));
+    gc->BeginUsingContext();
+    seasons->Draw(gc.Get(), 0);
+    gc->EndUsingContext();
+    return picture;
+  };
+  auto pressed = drawBox();
   EXPECT_EQ(list->CountItems(), 3);
   EXPECT_EQ(list->GetCurrentIndex(), seasons->GetCurrentPosition() - 1);
   // Under the box, in the screen's coordinates.
@@ -178,6 +192,9 @@ TEST_F(ListControls, AHierarchicalPopUpOfAFlatListOpensAListThatTakesTheKeys) {
   // The list goes at the next idle pass; the keys are the form's again.
   seasons->Idle();
   EXPECT_EQ(seasons->GetFlatList(), nullptr);
+  EXPECT_FALSE(seasons->IsShownPressed());
+  EXPECT_GT(VDrawSurface::CountDifferentPixels(*pressed, *drawBox(), 2, nullptr), 100)
+      << "released, it is drawn at rest";
   seasons->GetFocusMoveKeys(keys);
   EXPECT_FALSE(keys.empty());
   // The same item chosen again: no data change.
@@ -188,6 +205,24 @@ TEST_F(ListControls, AHierarchicalPopUpOfAFlatListOpensAListThatTakesTheKeys) {
   EXPECT_EQ(events, (std::vector<std::string>{"hSeason:4", "hSeason:45"}));
   seasons->Idle();
   EXPECT_EQ(seasons->GetFlatList(), nullptr);
+}
+
+TEST_F(ListControls, AnItemThatIsAReferenceToAnApplicationTextShowsTheText) {
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  texts->SetKeyedString(VString("season.winter"), VString("Hiver"));
+  VRefPtr<VQzLocalizationManager> before(VQzLocalizationManager::GetApplicationManager());
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  ASSERT_EQ(db->Run("Append list item(vSeasons;\":xliff:season.winter\";24)"), 0);
+  ASSERT_TRUE(Load("Shown", false));
+  auto* seasons = Object<VFormObject_PopUpMenu>("hSeason");
+  ASSERT_NE(seasons, nullptr);
+  seasons->DropDownItemSelected(3);
+  EXPECT_EQ(seasons->GetCurrentPosition(), 4);
+  EXPECT_EQ(Text(seasons), "Hiver");
+  // The list keeps the reference: only what is shown is the text.
+  ASSERT_EQ(db->Run("Get list item(vSeasons;4;vItemRef;vItemText)"), 0);
+  EXPECT_EQ(db->Text("vItemText"), ":xliff:season.winter");
+  VQzLocalizationManager::SetApplicationManager(before.Get());
 }
 
 TEST_F(ListControls, AHierarchicalPopUpIsItsOwnKindAndEndsAChoiceWithTheEditsEnd) {
