@@ -365,7 +365,7 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
 // A real met with a real or a longint under + - * or a comparison, the most frequent operations of
 // running code, done here as the operator table does them; false, with nothing changed, for any
 // other operands or operator (two longints wrap, which the table does).
-inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
+[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
                              IInterpreterContext* context) {
   const uint8_t lt = left->type, rt = right->type;
   if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
@@ -385,6 +385,15 @@ inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op
     case kOpMultiply:
       left->u.real = l * r;
       break;
+    case kOpModulo: {
+      // Whole numbers in range, as counters are, need no rounding: their remainder as longints.
+      // Any other pair, and a divisor of 0, goes the table's way.
+      if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
+      const sLONG a = sLONG(l), b = sLONG(r);
+      if (double(a) != l || double(b) != r || b == 0) return false;
+      left->u.real = b == -1 ? 0.0 : double(a % b);
+      break;
+    }
     case kOpLess:
     case kOpGreater:
     case kOpEqual:
