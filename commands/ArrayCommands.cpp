@@ -189,7 +189,8 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
         code = count < 1 ? sWORD(kErrBadCount) : position < 1 ? sWORD(kErrOutOfRange)
                                                                 : DeleteArrayElements(&array, position, count);
       }
-      const sWORD stored = found.table->SetRecordValue(found.record, &array, kSetValueNewStampTake);
+      // The same array, changed where it is held, goes back to its record with a new stamp.
+      const sWORD stored = found.table->StoreRecordValue(found.record, &array);
       if (code == kValueOK) code = stored;
       RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex);
       return;
