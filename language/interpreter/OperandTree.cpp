@@ -554,6 +554,26 @@ const ValueCell* OperandRunner::Borrow(const OperandTerm& term) {
 }
 
 bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
+  // A lone whole number (a counter, a constant) is the index as it is held; -1 and any other
+  // value go the reader's way, which raises what they raise.
+  if (expression.terms.size() == 1 && !IsLanguageErrorPending()) {
+    const OperandTerm& term = expression.terms[0];
+    const ValueCell* number = term.negate || term.op != kOpMultiply ? nullptr : Number(term);
+    if (number) {
+      sLONG n = -1;
+      if (number->type == VT_LONGINT) {
+        n = number->u.longint;
+      } else if (number->u.real > -2147483648.0 && number->u.real < 2147483647.0 &&
+                 double(sLONG(number->u.real)) == number->u.real) {
+        n = sLONG(number->u.real);
+      }
+      if (n != -1) {
+        fLink.fAfterLast = expression.end;
+        *index = n;
+        return true;
+      }
+    }
+  }
   ValueCell value;
   Evaluate(expression, &value);
   return TakeIndexValue(fLink, &value, index);
@@ -638,7 +658,17 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       ValueCell container;
       bool exists;
       if (Handle record = FindSlotVariable(fState, fContext, term.slot, &table)) {
-        CopyValueCellRaw(&SlotRecord(record)->value, &container);
+        // An element of a number array is read where it is: it holds nothing to detach.
+        const ValueCell* held = &SlotRecord(record)->value;
+        if (held->type == VT_ARRAY_REAL || held->type == VT_ARRAY_LONGINT) {
+          bool owned = false;
+          if (GetArrayElementCell(held, element, -1, operand, &owned, false) != 0) {
+            operand->type = VT_UNDEFINED;
+            RaiseExpressionError(fLink, kLangErrOutOfRange);
+          }
+          return true;
+        }
+        CopyValueCellRaw(held, &container);
         exists = true;
       } else {
         exists = fContext->GetVariable(variable.scope, variable.name, 0, &container, nullptr);
