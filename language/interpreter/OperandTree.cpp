@@ -418,7 +418,8 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   return true;
 }
 
-const ValueCell* OperandRunner::Number(const OperandTerm& term) {
+// Asked for every operand: kept inline wherever it is asked.
+[[gnu::always_inline]] inline const ValueCell* OperandRunner::Number(const OperandTerm& term) {
   switch (term.kind) {
     case OperandKind::kNumber:
       return PlainNumber(&term.number);
