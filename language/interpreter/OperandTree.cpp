@@ -362,11 +362,11 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
 }
 
-// A real met with a real or a longint under + - * or a comparison, the most frequent operations of
+// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
 // running code, done here as the operator table does them; false, with nothing changed, for any
 // other operands or operator (two longints wrap, which the table does).
-[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
-                             IInterpreterContext* context) {
+[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
+                                                    bool negate, IInterpreterContext* context) {
   const uint8_t lt = left->type, rt = right->type;
   if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
       !(rt == VT_REAL || rt == VT_LONGINT)) {
