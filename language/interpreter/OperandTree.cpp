@@ -418,6 +418,11 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   return true;
 }
 
+// The kinds of operand that may be a plain number as they are held.
+inline bool IsNumberKind(OperandKind kind) {
+  return kind == OperandKind::kNumber || kind == OperandKind::kVariable || kind == OperandKind::kParameter;
+}
+
 // Asked for every operand: kept inline wherever it is asked.
 [[gnu::always_inline]] inline const ValueCell* OperandRunner::Number(const OperandTerm& term) {
   switch (term.kind) {
@@ -440,6 +445,27 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
 
 void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* result) {
   result->type = VT_UNDEFINED;
+  // Two plain numbers under one operator (`$1<2`, `$i-1`), the most frequent expression, are
+  // combined at once; what this cannot combine goes the general way below.
+  if (expression.terms.size() == 2 && IsNumberKind(expression.terms[1].kind) && !IsLanguageErrorPending()) {
+    const OperandTerm& left = expression.terms[0];
+    const OperandTerm& right = expression.terms[1];
+    const ValueCell* a = left.negate || left.op != kOpMultiply ? nullptr : Number(left);
+    const ValueCell* b = a ? Number(right) : nullptr;
+    if (b) {
+      result->type = a->type;
+      if (a->type == VT_REAL) {
+        result->u.real = a->u.real;
+      } else {
+        result->u.longint = a->u.longint;
+      }
+      if (CombineRealsHere(result, b, right.op, right.negate, fContext)) {
+        fLink.fAfterLast = expression.end;
+        return;
+      }
+      result->type = VT_UNDEFINED;
+    }
+  }
   bool first = true;
   for (const OperandTerm& term : expression.terms) {
     // Numbers, the most frequent operands, are read where they are and combined in place.
