@@ -7,12 +7,14 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ArraySearch.h"
 #include "language/values/ArraySort.h"
 #include "language/values/QzLanguageHooks.h"
 #include "language/values/VDataSource_proxy.h"
+#include "language/values/VQzVariables.h"
 #include "language/values/ValueCell.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -172,6 +174,28 @@ void DoInsertOrDeleteElements(CommandCall& call, sLONG selector) {
   sLONG position = GetLongParameter(call, 2);
   sLONG count = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
   if (GetPendingLanguageErrorCode()) return;
+  // A variable of the running frame is changed in its record: what the data source below does,
+  // without making one.
+  BoundCommandVariable found;
+  if (FindFrameVariableParameter(call, 1, &found)) {
+    ValueCell array;
+    CopyValueCellRaw(&SlotRecord(found.record)->value, &array);
+    if (IsArrayValueType(array.type) && array.type != VT_ARRAY_2D) {
+      if (selector == 0 && count == 0) return;
+      sWORD code;
+      if (selector == 1) {
+        code = InsertArrayElements(&array, position, count);
+      } else {
+        code = count < 1 ? sWORD(kErrBadCount) : position < 1 ? sWORD(kErrOutOfRange)
+                                                                : DeleteArrayElements(&array, position, count);
+      }
+      // The same array, changed where it is held, goes back to its record with a new stamp.
+      const sWORD stored = found.table->StoreRecordValue(found.record, &array);
+      if (code == kValueOK) code = stored;
+      RaiseCommandError(call.block, code, VT_UNDEFINED, true, kArrayMessageIndex);
+      return;
+    }
+  }
   // One data source checks the kind and changes the variable's own array in place: the variable
   // is looked up once to read and once to store, and growing one element at a time stays linear.
   DataSourceRef source(GetTransientParameterDataSource(call, 1, false));

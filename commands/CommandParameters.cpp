@@ -197,10 +197,14 @@ VDataSource* GetTransientParameterDataSource(const CommandCall& call, sLONG n, b
   return ParameterDataSource(call, n, allowConstant, true);
 }
 
+bool FindFrameVariableParameter(const CommandCall& call, sLONG n, BoundCommandVariable* out) {
+  const uint8_t* reference = InRange(call, n) ? GetCommandReferenceParameter(call, n) : nullptr;
+  return reference && reference[0] == kTokenKindVariable && FindBoundCommandVariable(reference, out);
+}
+
 bool PeekFrameVariableParameter(const CommandCall& call, sLONG n, ValueCell* out) {
   BoundCommandVariable found;
-  const uint8_t* reference = InRange(call, n) ? GetCommandReferenceParameter(call, n) : nullptr;
-  if (!reference || reference[0] != kTokenKindVariable || !FindBoundCommandVariable(reference, &found)) return false;
+  if (!FindFrameVariableParameter(call, n, &found)) return false;
   CopyValueCellRaw(&SlotRecord(found.record)->value, out);
   out->marker = 0;
   return true;

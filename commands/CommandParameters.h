@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "language/interpreter/BoundVariable.h"
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
 #include "language/values/VariableReference.h"
@@ -68,6 +69,8 @@ VDataSource* GetTransientParameterDataSource(const CommandCall& call, nexa::sLON
 // The value of the frame's variable that parameter N names, borrowed from its record, when the
 // call found the record and the variable still is there; false otherwise (go through a source).
 bool PeekFrameVariableParameter(const CommandCall& call, nexa::sLONG n, ValueCell* out);
+// The record of that variable and its table, to change the value where it is held.
+bool FindFrameVariableParameter(const CommandCall& call, nexa::sLONG n, BoundCommandVariable* out);
 // The parameter's value kind (5 when absent or unbound).
 // The variable that parameter N names (a variable, not a field or an expression), in another
 // language context: the same name and scope there. Null when N names no variable.

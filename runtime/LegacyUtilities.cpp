@@ -7,6 +7,11 @@
 using nexa::sLONG;
 
 sLONG RoundRealToLong(double value) {
+  // Most values met are whole numbers in range (loop counters, indexes): no rounding to do.
+  if (value > -2147483648.0 && value < 2147483647.0) {
+    const sLONG whole = sLONG(value);
+    if (double(whole) == value) return whole;
+  }
   if (std::isnan(value)) return 0;
   double r = std::round(value);
   if (r >= 2147483647.0) return std::numeric_limits<sLONG>::max();

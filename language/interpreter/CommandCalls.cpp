@@ -938,9 +938,12 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
   ps.evaluator = evaluator;
   ps.value.type = VT_UNDEFINED;
   ps.value.marker = 0;
-  const uint8_t* syntax = GetCommandSyntaxFor(command);
-  static const uint8_t kNoSyntax[4] = {0, 0, 0, 0};
-  if (!syntax) syntax = kNoSyntax;
+  // The syntax is only walked where a site has no plan or its plan did not hold.
+  auto syntax = [command] {
+    static const uint8_t kNoSyntax[4] = {0, 0, 0, 0};
+    const uint8_t* found = GetCommandSyntaxFor(command);
+    return found ? found : kNoSyntax;
+  };
   PlanRecorder recorder;
   bool call;
   bool recording = false;
@@ -950,7 +953,7 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
     const PlanEnd end = FollowPlan(*site->plan, ps, failed);
     call = end == PlanEnd::kCall;
     if (end == PlanEnd::kGuard) {
-      call = WalkOnFrom(syntax, *site->plan, failed, ps, recorder);
+      call = WalkOnFrom(syntax(), *site->plan, failed, ps, recorder);
       recording = true;
     }
   } else {
@@ -959,7 +962,7 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
       ps.recorder = &recorder;
       recording = true;
     }
-    call = WalkSyntax(syntax, ps);
+    call = WalkSyntax(syntax(), ps);
   }
   ps.ReleaseValue();
   if (call && !IsLanguageErrorPending()) {

@@ -362,11 +362,11 @@ inline const ValueCell* PlainNumber(const ValueCell* cell) {
   return cell->type == VT_REAL || cell->type == VT_LONGINT ? cell : nullptr;
 }
 
-// A real met with a real or a longint under + - * or a comparison, the most frequent operations of
+// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
 // running code, done here as the operator table does them; false, with nothing changed, for any
 // other operands or operator (two longints wrap, which the table does).
-inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op, bool negate,
-                             IInterpreterContext* context) {
+[[gnu::always_inline]] inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op,
+                                                    bool negate, IInterpreterContext* context) {
   const uint8_t lt = left->type, rt = right->type;
   if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
       !(rt == VT_REAL || rt == VT_LONGINT)) {
@@ -385,6 +385,15 @@ inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op
     case kOpMultiply:
       left->u.real = l * r;
       break;
+    case kOpModulo: {
+      // Whole numbers in range, as counters are, need no rounding: their remainder as longints.
+      // Any other pair, and a divisor of 0, goes the table's way.
+      if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
+      const sLONG a = sLONG(l), b = sLONG(r);
+      if (double(a) != l || double(b) != r || b == 0) return false;
+      left->u.real = b == -1 ? 0.0 : double(a % b);
+      break;
+    }
     case kOpLess:
     case kOpGreater:
     case kOpEqual:
@@ -409,7 +418,13 @@ inline bool CombineRealsHere(ValueCell* left, const ValueCell* right, uint8_t op
   return true;
 }
 
-const ValueCell* OperandRunner::Number(const OperandTerm& term) {
+// The kinds of operand that may be a plain number as they are held.
+inline bool IsNumberKind(OperandKind kind) {
+  return kind == OperandKind::kNumber || kind == OperandKind::kVariable || kind == OperandKind::kParameter;
+}
+
+// Asked for every operand: kept inline wherever it is asked.
+[[gnu::always_inline]] inline const ValueCell* OperandRunner::Number(const OperandTerm& term) {
   switch (term.kind) {
     case OperandKind::kNumber:
       return PlainNumber(&term.number);
@@ -430,6 +445,27 @@ const ValueCell* OperandRunner::Number(const OperandTerm& term) {
 
 void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* result) {
   result->type = VT_UNDEFINED;
+  // Two plain numbers under one operator (`$1<2`, `$i-1`), the most frequent expression, are
+  // combined at once; what this cannot combine goes the general way below.
+  if (expression.terms.size() == 2 && IsNumberKind(expression.terms[1].kind) && !IsLanguageErrorPending()) {
+    const OperandTerm& left = expression.terms[0];
+    const OperandTerm& right = expression.terms[1];
+    const ValueCell* a = left.negate || left.op != kOpMultiply ? nullptr : Number(left);
+    const ValueCell* b = a ? Number(right) : nullptr;
+    if (b) {
+      result->type = a->type;
+      if (a->type == VT_REAL) {
+        result->u.real = a->u.real;
+      } else {
+        result->u.longint = a->u.longint;
+      }
+      if (CombineRealsHere(result, b, right.op, right.negate, fContext)) {
+        fLink.fAfterLast = expression.end;
+        return;
+      }
+      result->type = VT_UNDEFINED;
+    }
+  }
   bool first = true;
   for (const OperandTerm& term : expression.terms) {
     // Numbers, the most frequent operands, are read where they are and combined in place.
@@ -545,6 +581,26 @@ const ValueCell* OperandRunner::Borrow(const OperandTerm& term) {
 }
 
 bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
+  // A lone whole number (a counter, a constant) is the index as it is held; -1 and any other
+  // value go the reader's way, which raises what they raise.
+  if (expression.terms.size() == 1 && !IsLanguageErrorPending()) {
+    const OperandTerm& term = expression.terms[0];
+    const ValueCell* number = term.negate || term.op != kOpMultiply ? nullptr : Number(term);
+    if (number) {
+      sLONG n = -1;
+      if (number->type == VT_LONGINT) {
+        n = number->u.longint;
+      } else if (number->u.real > -2147483648.0 && number->u.real < 2147483647.0 &&
+                 double(sLONG(number->u.real)) == number->u.real) {
+        n = sLONG(number->u.real);
+      }
+      if (n != -1) {
+        fLink.fAfterLast = expression.end;
+        *index = n;
+        return true;
+      }
+    }
+  }
   ValueCell value;
   Evaluate(expression, &value);
   return TakeIndexValue(fLink, &value, index);
@@ -629,7 +685,17 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       ValueCell container;
       bool exists;
       if (Handle record = FindSlotVariable(fState, fContext, term.slot, &table)) {
-        CopyValueCellRaw(&SlotRecord(record)->value, &container);
+        // An element of a number array is read where it is: it holds nothing to detach.
+        const ValueCell* held = &SlotRecord(record)->value;
+        if (held->type == VT_ARRAY_REAL || held->type == VT_ARRAY_LONGINT) {
+          bool owned = false;
+          if (GetArrayElementCell(held, element, -1, operand, &owned, false) != 0) {
+            operand->type = VT_UNDEFINED;
+            RaiseExpressionError(fLink, kLangErrOutOfRange);
+          }
+          return true;
+        }
+        CopyValueCellRaw(held, &container);
         exists = true;
       } else {
         exists = fContext->GetVariable(variable.scope, variable.name, 0, &container, nullptr);

@@ -272,51 +272,11 @@ void VDBLanguageContext_interpreted::OnAbort() {
 
 void VDBLanguageContext_interpreted::OnClearAbort() {}
 
-sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
-  IQzLanguageDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
-  // The code of a process's outermost method is checked against the stored code once; the calls
-  // it makes find their code in memory.
-  // A call below it may come with the code its call site holds at the current epoch.
-  const bool outermost = fCallChain->GetCount() == 0;
-  if (database && outermost) database->CheckForCodeChanges();
-  sWORD err = 0;
-  VQzTokens* code = outermost || !database ? nullptr : block->GetCode();
-  if (code) return RunCode(block, descriptor, code);
-  code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
-  if (!code) return database ? err : sWORD(kErrNoTarget);
-  err = RunCode(block, descriptor, code);
-  code->Release();
-  return err;
-}
-
-sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockContext, calcblock& caller,
-                                                  VCodeDescriptor* descriptor, VQzTokens* code, sLONG count,
-                                                  ValueCell* cells) {
-  const AStackFrame* top = fCallChain->GetTop();
-  const InterpreterState* from = top ? top->state : nullptr;
-  // Only the run that makes the call is known to stand where it measured its stack.
-  if (!from || from->block != &caller || !from->stackBase) {
-    return RunMethod(blockContext, caller.GetTableProxy(), caller.GetFormContext(), caller.GetTableNumber(),
-                     caller.GetCallOption(), count, cells, descriptor, code);
-  }
-  const sLONG free = FreeStackFromBase(from->stackBase, from->process);
-  if (free < kMinimumFreeStack) {
-    ShowStackOverflowAlert();
-    return kErrNotEnoughStack;
-  }
-  calcblock block(blockContext, caller.GetFormContext());
-  block.SetTableProxy(caller.GetTableProxy());
-  block.SetTableNumber(sWORD(std::abs(sLONG(caller.GetTableNumber()))));
-  block.SetCallOption(caller.GetCallOption());
-  block.SetParameters(count, cells);
-  // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
-  // as large as a sanitizer makes them.
-  constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
-  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from);
-}
-
-sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor* descriptor, VQzTokens* code,
-                                              bool stackAmple, const InterpreterState* from) {
+// Every project method call goes through here: inlined into its callers.
+[[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block,
+                                                                         VCodeDescriptor* descriptor,
+                                                                         VQzTokens* code, bool stackAmple,
+                                                                         const InterpreterState* from) {
   InterpreterState state;
   state.context = this;
   state.code = code;
@@ -363,6 +323,49 @@ sWORD VDBLanguageContext_interpreted::RunCode(calcblock* block, VCodeDescriptor*
   fCallChain->Pop();
   if (locals) GiveBackLocals(locals);
   return err;
+}
+
+sWORD VDBLanguageContext_interpreted::ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) {
+  IQzLanguageDatabase* database = descriptor ? descriptor->GetDatabase() : nullptr;
+  // The code of a process's outermost method is checked against the stored code once; the calls
+  // it makes find their code in memory.
+  // A call below it may come with the code its call site holds at the current epoch.
+  const bool outermost = fCallChain->GetCount() == 0;
+  if (database && outermost) database->CheckForCodeChanges();
+  sWORD err = 0;
+  VQzTokens* code = outermost || !database ? nullptr : block->GetCode();
+  if (code) return RunCode(block, descriptor, code);
+  code = database ? database->LoadCodeTokens(descriptor->GetIdentifier(), &err) : nullptr;
+  if (!code) return database ? err : sWORD(kErrNoTarget);
+  err = RunCode(block, descriptor, code);
+  code->Release();
+  return err;
+}
+
+sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockContext, calcblock& caller,
+                                                  VCodeDescriptor* descriptor, VQzTokens* code, sLONG count,
+                                                  ValueCell* cells) {
+  const AStackFrame* top = fCallChain->GetTop();
+  const InterpreterState* from = top ? top->state : nullptr;
+  // Only the run that makes the call is known to stand where it measured its stack.
+  if (!from || from->block != &caller || !from->stackBase) {
+    return RunMethod(blockContext, caller.GetTableProxy(), caller.GetFormContext(), caller.GetTableNumber(),
+                     caller.GetCallOption(), count, cells, descriptor, code);
+  }
+  const sLONG free = FreeStackFromBase(from->stackBase, from->process);
+  if (free < kMinimumFreeStack) {
+    ShowStackOverflowAlert();
+    return kErrNotEnoughStack;
+  }
+  calcblock block(blockContext, caller.GetFormContext());
+  block.SetTableProxy(caller.GetTableProxy());
+  block.SetTableNumber(sWORD(std::abs(sLONG(caller.GetTableNumber()))));
+  block.SetCallOption(caller.GetCallOption());
+  block.SetParameters(count, cells);
+  // What the run's lines need (ExecuteMethodLines), with room for the frames down to them, even
+  // as large as a sanitizer makes them.
+  constexpr sLONG kAmpleForLines = 3 * kMinimumFreeStack;
+  return RunCode(&block, descriptor, code, free >= kAmpleForLines, from);
 }
 
 VQzVariables* VDBLanguageContext_interpreted::TakeLocals() {

@@ -26,18 +26,6 @@ const DecodedLine* DecodedLineOf(InterpreterState* state, Handle line) {
 
 calculLink::calculLink(InterpreterState* state, Handle line) : calculLink(state, line, DecodedLineOf(state, line)) {}
 
-calculLink::calculLink(InterpreterState* state, Handle line, const DecodedLine* decoded)
-    : fTableProxy(state->tableProxy),
-      fTableNumber(state->tableNumber),
-      fCallOption(state->callOption),
-      fFormController(state->block ? state->block->GetCurrentFormController() : nullptr),
-      fParameterCount(state->parameterCount),
-      fParameters(state->parameters),
-      fDecoded(decoded),
-      fLine(line),
-      fBlock(state->block),
-      fState(state) {}
-
 calculLink::calculLink(calcblock* block, Handle line)
     : fTableProxy(block->GetTableProxy()),
       fTableNumber(block->GetTableNumber()),
@@ -48,8 +36,6 @@ calculLink::calculLink(calcblock* block, Handle line)
       fLine(line),
       fBlock(block),
       fState(nullptr) {}
-
-IInterpreterContext* calculLink::GetContext() const { return fBlock ? fBlock->GetInterpreterContext() : nullptr; }
 
 sWORD calculLink::Run(ValueCell* result) {
   if (GetPendingLanguageErrorCode() != 0) {

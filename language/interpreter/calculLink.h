@@ -18,7 +18,18 @@ class calculLink : public nexa::VObject {
  public:
   calculLink(InterpreterState* state, Handle line);
   // A line of the state's code already found decoded (the main loop's current line).
-  calculLink(InterpreterState* state, Handle line, const DecodedLine* decoded);
+  // Made for every line that runs: inline.
+  calculLink(InterpreterState* state, Handle line, const DecodedLine* decoded)
+      : fTableProxy(state->tableProxy),
+        fTableNumber(state->tableNumber),
+        fCallOption(state->callOption),
+        fFormController(state->block ? state->block->GetCurrentFormController() : nullptr),
+        fParameterCount(state->parameterCount),
+        fParameters(state->parameters),
+        fDecoded(decoded),
+        fLine(line),
+        fBlock(state->block),
+        fState(state) {}
   calculLink(calcblock* block, Handle line);
 
   // Without a result cell the line runs as a statement; with one it is evaluated as one
@@ -26,7 +37,7 @@ class calculLink : public nexa::VObject {
   nexa::sWORD Run(ValueCell* result);
 
   calcblock* GetBlock() const { return fBlock; }
-  IInterpreterContext* GetContext() const;
+  IInterpreterContext* GetContext() const { return fBlock ? fBlock->GetInterpreterContext() : nullptr; }
   InterpreterState* GetState() const { return fState; }
   Handle GetLine() const { return fLine; }
 
