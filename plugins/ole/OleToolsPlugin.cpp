@@ -196,7 +196,7 @@ OleArea* AreaOfValue(void* param) {
   return FindOleArea(*static_cast<const int32_t*>(param));
 }
 
-void CreateArea(QzAreaEventBlock& b) {
+void CreateArea(const QzAreaEventBlock& b) {
   auto area = std::make_unique<OleArea>();
   area->id = gGlobals->nextId++;
   if (b.areaSlot) *b.areaSlot = reinterpret_cast<QzHandle>(intptr_t(area->id));
@@ -240,9 +240,7 @@ void DesignText(OleArea& area, int16_t table) {
                                : "Ole object " + area.areaName + ": no picture or BLOB field " + area.fieldReference;
 }
 
-void AreaEvent(void** params) {
-  QzAreaEventBlock b{static_cast<QzAreaEvent*>(params[0]), static_cast<int16_t*>(params[1]),
-                     static_cast<uint8_t*>(params[2]), static_cast<QzHandle*>(params[3])};
+void AreaEvent(const QzAreaEventBlock& b) {
   if (!b.event) return;
   const uint16_t what = b.event->what;
   if (what == QZ_AREA_CREATE) return CreateArea(b);
@@ -365,7 +363,7 @@ extern "C" void OleToolsEntry(int32_t selector, void* params, QzHandle* data, in
     if (selector == -1) return Initialise(static_cast<QzInitBlock*>(params), data);
     if (selector == -2) return Deinitialise(data);
     if (!gGlobals) return;
-    if (selector == 1 && params) return AreaEvent(static_cast<void**>(params));
+    if (selector == 1 && params) return AreaEvent(*static_cast<const QzAreaEventBlock*>(params));
     if (selector >= 2 && selector <= 6) return Command(selector, static_cast<void**>(params));
   } catch (...) {
   }

@@ -104,8 +104,8 @@ class OleTools : public testing::Test {
     int16_t rect[4] = {10, 20, 110, 220};
     uint8_t pname[256];
     SetPascal(pname, name);
-    void* params[4] = {&event, rect, pname, &slot};
-    OleToolsEntry(1, params, &data, nullptr);
+    QzAreaEventBlock block{&event, rect, pname, &slot};
+    OleToolsEntry(1, &block, &data, nullptr);
     return event.message;
   }
   int32_t AreaValue(QzHandle slot) { return int32_t(reinterpret_cast<intptr_t>(slot)); }
@@ -291,8 +291,8 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   QzAreaEvent event{};
   event.what = QZ_AREA_UPDATE;
   event.picture = &offscreen;
-  void* params[4] = {&event, nullptr, nullptr, &slot};
-  OleToolsEntry(1, params, &data, nullptr);
+  QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+  OleToolsEntry(1, &block, &data, nullptr);
   EXPECT_EQ(pixels[0], 0x000000u);
   EXPECT_EQ(pixels[12 * 4 + 5], 0xFFFFFFu);
   EXPECT_EQ(pixels[11], 0x123456u);  // past the width: the row's padding is not the area's
@@ -300,3 +300,26 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
 }
 
 }  // namespace
+
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
+#include "plugins/ole/OleToolsDescription.h"
+
+TEST(OleToolsRegistration, EveryLoadListsItFirstWithItsAreaAndCommands) {
+  InstallPluginHost();
+  InstallOleToolsPlugin();
+  InstallOleToolsPlugin();  // once only
+  ::unsetenv("QZ_PLUGIN_FOLDERS");
+  auto list = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*list, "/nonexistent/db/Base.QZB"));
+  ASSERT_GE(list->CountPlugins(), 1);
+  const VQzPlugin* plugin = list->GetPlugin(1);
+  EXPECT_EQ(plugin->fID, kOleToolsPluginID);
+  EXPECT_TRUE(plugin->fLoaded);
+  EXPECT_EQ(plugin->fCommandCount, 6);
+  EXPECT_TRUE(plugin->fManifest->SpeaksAreaEventBlock());
+  EXPECT_EQ(list->FindById(kOleToolsPluginID), plugin);
+  BroadcastToPlugins(-1);
+  UnloadPlugins();
+}
