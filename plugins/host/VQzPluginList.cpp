@@ -316,6 +316,14 @@ void AddBuiltInPlugin(QzPluginEntryProc entry, bool extended, std::unique_ptr<VQ
   BuiltInPlugins().push_back({entry, extended, describe});
 }
 
+std::vector<std::unique_ptr<VQzPluginManifest>> DescribeBuiltInPlugins() {
+  std::vector<std::unique_ptr<VQzPluginManifest>> out;
+  for (const BuiltInPlugin& builtIn : BuiltInPlugins())
+    if (auto manifest = builtIn.describe ? builtIn.describe() : nullptr; manifest && manifest->IsValid())
+      out.push_back(std::move(manifest));
+  return out;
+}
+
 bool LoadAllPlugins(VQzPluginList& list, const fs::path& structureFile) {
   VQzPluginList* previous = GetHostPluginList();
   if (previous != &list) {

@@ -10,11 +10,11 @@ std::unique_ptr<VQzPluginManifest> DescribeOleToolsPlugin() {
     "id": 14950, "name": "Ole Tools", "area events": "block",
     "commands": [
       {"syntax": "%Ole Area", "theme": "Ole Tools"},
-      {"syntax": "OLE CREATE FROM FILE(&L;&S):L", "theme": "Ole Tools"},
-      {"syntax": "OLE INSERT OBJECT(&L)", "theme": "Ole Tools"},
-      {"syntax": "OLE DELETE OBJECT(&L)", "theme": "Ole Tools"},
-      {"syntax": "OLE DO VERB(&L;&I)", "theme": "Ole Tools"},
-      {"syntax": "OLE GET EXTENT(&L;&I;&I)", "theme": "Ole Tools"}
+      {"syntax": "OleCreateFromFile(&L;&S):L", "theme": "Ole Tools"},
+      {"syntax": "OleInsertObject(&L)", "theme": "Ole Tools"},
+      {"syntax": "OleDeleteObject(&L)", "theme": "Ole Tools"},
+      {"syntax": "OleDoVerb(&L;&I)", "theme": "Ole Tools"},
+      {"syntax": "OleGetExtent(&L;&I;&I)", "theme": "Ole Tools"}
     ]})json";
   auto manifest = std::make_unique<VQzPluginManifest>();
   manifest->ParseText(nexa::VString(kManifest));

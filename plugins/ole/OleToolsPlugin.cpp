@@ -224,12 +224,19 @@ void DrawArea(const OleArea& area, const QzAreaOffscreen* offscreen) {
   if (!offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0 ||
       offscreen->rowPixels < offscreen->width)
     return;
+  // An embedded file shows as a document's outline at the top left (its name is the area's tip).
+  constexpr int32_t kIconLeft = 10, kIconTop = 10, kIconRight = 41, kIconBottom = 49;
   for (int32_t y = 0; y < offscreen->height; ++y)
     for (int32_t x = 0; x < offscreen->width; ++x) {
       const bool frame = area.selected && (x == 0 || y == 0 || x == offscreen->width - 1 || y == offscreen->height - 1);
       // An object open in its application lies under a diagonal hatch.
       const bool hatch = area.open && area.object && ((x + y) % 4 == 0);
-      offscreen->pixels[size_t(y) * size_t(offscreen->rowPixels) + size_t(x)] = frame || hatch ? 0x000000 : 0xFFFFFF;
+      const bool icon = area.object && x >= kIconLeft && x <= kIconRight && y >= kIconTop && y <= kIconBottom &&
+                        (x == kIconLeft || x == kIconRight || y == kIconTop || y == kIconBottom);
+      uint32_t colour = 0xFFFFFF;
+      if (icon) colour = 0x606060;
+      if (frame || hatch) colour = 0x000000;
+      offscreen->pixels[size_t(y) * size_t(offscreen->rowPixels) + size_t(x)] = colour;
     }
 }
 

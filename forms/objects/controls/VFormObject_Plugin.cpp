@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/VDBQzTableProxy.h"
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
 #include "forms/records/VFormRecords.h"
@@ -122,6 +123,9 @@ void VFormObject_Plugin::InitializeArea(sLONG kind) {
 
 void VFormObject_Plugin::InitializeBlockArea() {
   fBlockArea->SetRect(RectArray(GetAreaRect()));
+  // An area that keeps its content in a field finds it by the form's table.
+  VDBQzTableProxy* table = GetFormContext() ? GetFormContext()->GetTable() : nullptr;
+  fBlockArea->SetFormTable(int16_t(table ? table->GetTableNumber() : 0), int16_t(GetPage()));
   // Methods the plug-in calls back run in the form's language context.
   saisierec* controller = GetInputController();
   fBlockArea->SetCallContext(controller ? controller->GetLanguageContext() : nullptr, GetFormContext());
@@ -142,6 +146,8 @@ void VFormObject_Plugin::DeinitializeArea() {
   fInitialised = false;
   fWantsIdle = false;
   if (fBlockArea) {
+    // An area that keeps its content in a field writes it while the record is still current.
+    fBlockArea->Send(70);
     fBlockArea->Close();
     return;
   }

@@ -297,6 +297,17 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   EXPECT_EQ(pixels[12 * 4 + 5], 0xFFFFFFu);
   EXPECT_EQ(pixels[11], 0x123456u);  // past the width: the row's padding is not the area's
   Event(QZ_AREA_CLOSE, slot);
+
+  // An object shows as a document outline at the top left.
+  Event(QZ_AREA_CREATE, slot, 1);
+  ASSERT_EQ(CreateFromFile(AreaValue(slot), WriteFile("n.txt", "n")), 0);
+  std::vector<uint32_t> large(60 * 60, 0);
+  QzAreaOffscreen big{large.data(), 60, 60, 60};
+  event.picture = &big;
+  OleToolsEntry(1, &block, &data, nullptr);
+  EXPECT_EQ(large[20 * 60 + 10], 0x606060u);
+  EXPECT_EQ(large[20 * 60 + 20], 0xFFFFFFu);
+  Event(QZ_AREA_CLOSE, slot);
 }
 
 }  // namespace
