@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "legacy/compat/MacCharset.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "plugins/ole/EmbeddedFileEmbedding.h"
 #include "plugins/ole/OleStoredValue.h"
 
@@ -168,12 +169,25 @@ void RefreshMenu(OleArea& area) {
   verbs.submenu.push_back({"Convert...", kOleMenuConvert, false, {}});  // no other class to convert to here
 }
 
+std::string DatabaseFolder();
+
+// The window layer's open dialog, in the database's folder.
+std::string ChooseFileToEmbed() {
+  nexa::VGetFileDialog dialog;
+  dialog.SetMessage(nexa::VString("Insert Object"));
+  const std::string folder = DatabaseFolder();
+  if (!folder.empty()) dialog.SetDefaultFolder(nexa::VFilePath(nexa::VString(std::string_view(folder))));
+  nexa::VFilePath path;
+  if (!dialog.Run(path)) return {};
+  return path.GetPath().ToUTF8();
+}
+
+// An existing file is embedded as it is: only an object created empty would open for editing
+// at once, and a file embedding has none.
 void InsertObject(OleArea& area) {
-  if (!InsertObjectChooser()) return;
-  const std::string path = InsertObjectChooser()();
+  const std::string path = InsertObjectChooser() ? InsertObjectChooser()() : ChooseFileToEmbed();
   if (path.empty()) return;
   AdoptObject(area, gGlobals->embedding->CreateFromFile(path), 1);
-  if (area.object) area.object->RunVerb(0);
 }
 
 void Paste(OleArea& area) {
@@ -304,11 +318,14 @@ void AreaEvent(const QzAreaEventBlock& b) {
   }
 }
 
-std::string AbsolutePath(const std::string& path) {
-  if (path.find('/') != std::string::npos) return path;
+// The database's folder, ending with its separator; empty when the host has none.
+std::string DatabaseFolder() {
   QzHostCallBlock block{};
-  if (!CallHost(411, block)) return path;
-  return PascalToUTF8(block.name) + path;  // the structure file's folder ends with its separator
+  return CallHost(411, block) ? PascalToUTF8(block.name) : std::string();
+}
+
+std::string AbsolutePath(const std::string& path) {
+  return path.find('/') != std::string::npos ? path : DatabaseFolder() + path;
 }
 
 void Command(int32_t selector, void** params) {

@@ -53,7 +53,8 @@ extern "C" void OleToolsEntry(int32_t selector, void* params, QzHandle* data, in
 
 // The embedding the next initialisation uses; by default the file embedding.
 void SetOleEmbeddingFactory(std::function<std::unique_ptr<IOleEmbedding>()> factory);
-// Asks the user for the file Insert Object embeds; empty for a cancel. None by default.
+// Asks the user for the file Insert Object embeds; empty for a cancel. By default the window
+// layer's open dialog, in the database's folder.
 void SetOleInsertObjectChooser(std::function<std::string()> chooser);
 
 // The live area of that number; null otherwise.

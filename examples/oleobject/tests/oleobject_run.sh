@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the object area sample and plays its event script as a user would, headless and under
 # X11 (scripts/with-xvfb): a contract form whose area embeds a document of the database's folder
-# through the program's own Ole Tools plug-in, kept in the record's BLOB field and shown again
+# through the program's own Ole Tools plug-in, replaced by one the user chooses in the open
+# dialog, kept in the record's BLOB field and shown again
 # when the record is opened once more.
 #   oleobject_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -10,11 +11,11 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/oleobject-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Contracts.QZB" >/dev/null
-expected='missing 1, created 0, extent 96x64; contracts 1, stored 76 bytes; again 96x64'
+expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; again 96x64'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
-  rm -rf "$work/Contracts.QZD"* "$work/offer.txt"
+  rm -rf "$work/Contracts.QZD"* "$work/offer.txt" "$work/plan.txt"
   "$qzdeskrun" "--display=$1" --events "$sample/tests/contract.events" --snapshots "$work/$2" "$work/Contracts.QZB" \
     --data "$work/Contracts.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then

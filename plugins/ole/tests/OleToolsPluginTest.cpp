@@ -270,11 +270,11 @@ TEST_F(OleTools, VerbsRunAtOnceAndOtherMenuCommandsAtTheNextIdleEvent) {
   QzHandle none = nullptr;
   Event(QZ_AREA_IDLE, none);
   ASSERT_TRUE(area->object);
-  EXPECT_EQ(opened.size(), 1u);  // a new object opens for editing
+  EXPECT_TRUE(opened.empty());  // an existing file is embedded, not opened
   EXPECT_TRUE(UpdateOleAreaMenu(*area)[2].enabled);
   ASSERT_FALSE(area->menu[5].submenu.empty());
   ChooseOleAreaCommand(*area, area->menu[5].submenu[0].command);
-  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.size(), 1u);
   ChooseOleAreaCommand(*area, kOleMenuDelete);
   EXPECT_TRUE(area->object);
   Event(QZ_AREA_IDLE, none);
