@@ -14,10 +14,11 @@ trap 'rm -rf "$work"' EXIT
 expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; again 96x64'
 
 run() {  # MODE FOLDER
+  # The open dialog shows the database's folder: the same folder, as fresh, for both runs.
   mkdir -p "$work/$2"
-  rm -rf "$work/Contracts.QZD"* "$work/offer.txt" "$work/plan.txt"
-  "$qzdeskrun" "--display=$1" --events "$sample/tests/contract.events" --snapshots "$work/$2" "$work/Contracts.QZB" \
-    --data "$work/Contracts.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  rm -rf "$work/db" && mkdir "$work/db" && cp "$work/Contracts.QZB" "$work/db/"
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/contract.events" --snapshots "$work/$2" "$work/db/Contracts.QZB" \
+    --data "$work/db/Contracts.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
