@@ -1,5 +1,4 @@
 #include "plugins/ole/EmbeddedFileEmbedding.h"
-#include "plugins/ole/OleStoredValue.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/fenestra/VScrap.h"
+#include "plugins/ole/OleStoredValue.h"
 
 extern char** environ;
 
@@ -93,6 +95,18 @@ std::unique_ptr<IEmbeddedObject> EmbeddedFileEmbedding::Load(const std::vector<u
   std::string name(reinterpret_cast<const char*>(storage.data() + 8), nameSize);
   return std::make_unique<EmbeddedFile>(name, std::vector<uint8_t>(storage.begin() + long(start), storage.end()),
                                         fLauncher);
+}
+
+bool EmbeddedFileEmbedding::CanCreateFromClipboard() {
+  const nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  return scrap && scrap->HasFilePaths() && scrap->CountFilePaths() >= 1;
+}
+
+std::unique_ptr<IEmbeddedObject> EmbeddedFileEmbedding::CreateFromClipboard() {
+  const nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  nexa::VFilePath path;
+  if (!scrap || !scrap->GetFilePath(1, path)) return nullptr;
+  return CreateFromFile(path.GetPath().ToUTF8());
 }
 
 bool LaunchDesktopOpener(const std::string& path) {

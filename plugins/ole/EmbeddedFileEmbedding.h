@@ -16,8 +16,10 @@ class EmbeddedFileEmbedding final : public IOleEmbedding {
   void Uninitialize() override {}
   std::unique_ptr<IEmbeddedObject> CreateFromFile(const std::string& path) override;
   std::unique_ptr<IEmbeddedObject> Load(const std::vector<uint8_t>& storage) override;
-  bool CanCreateFromClipboard() override { return false; }
-  std::unique_ptr<IEmbeddedObject> CreateFromClipboard() override { return nullptr; }
+  // A file copied to the clipboard (its first, when there are several) is embedded; texts and
+  // pictures are not objects.
+  bool CanCreateFromClipboard() override;
+  std::unique_ptr<IEmbeddedObject> CreateFromClipboard() override;
 
   // Files past this size are not embedded (a field is held in memory whole).
   static constexpr size_t kMaxFileSize = 256u << 20;

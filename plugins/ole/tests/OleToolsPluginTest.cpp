@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/fenestra/VScrap.h"
 #include "plugins/ole/EmbeddedFileEmbedding.h"
 #include "plugins/ole/OleStoredValue.h"
 
@@ -279,6 +280,26 @@ TEST_F(OleTools, VerbsRunAtOnceAndOtherMenuCommandsAtTheNextIdleEvent) {
   EXPECT_TRUE(area->object);
   Event(QZ_AREA_IDLE, none);
   EXPECT_FALSE(area->object);
+
+  // A text on the clipboard is no object; a copied file is, pasted by the menu or the area's
+  // paste event.
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  scrap->Clear();
+  scrap->PutText(nexa::VString("just text"));
+  EXPECT_FALSE(UpdateOleAreaMenu(*area)[0].enabled);
+  scrap->Clear();
+  scrap->PutFilePath(nexa::VFilePath(nexa::VString(std::string_view(WriteFile("copied.txt", "copied")))));
+  EXPECT_TRUE(UpdateOleAreaMenu(*area)[0].enabled);
+  EXPECT_TRUE(area->menu[1].enabled);
+  ChooseOleAreaCommand(*area, kOleMenuPaste);
+  Event(QZ_AREA_IDLE, none);
+  ASSERT_TRUE(area->object);
+  EXPECT_EQ(area->object->GetDisplayName(), "copied.txt");
+  Event(QZ_AREA_CLEAR, slot);
+  EXPECT_FALSE(area->object);
+  Event(QZ_AREA_PASTE, slot);
+  EXPECT_TRUE(area->object);
+  scrap->Clear();
   Event(QZ_AREA_CLOSE, slot);
 }
 
