@@ -275,7 +275,10 @@ void AreaEvent(const QzAreaEventBlock& b) {
         if (target && gGlobals->usable) RunMenuCommand(*target, command);
       }
       return;
-    case QZ_AREA_MOUSE_DOWN: return;
+    case QZ_AREA_MOUSE_DOWN:
+      // A double-click opens the object, or asks for one in an empty area.
+      if (area && (b.event->modifiers & QZ_AREA_MOD_DOUBLE_CLICK)) DoubleClickOleArea(*area);
+      return;
     case QZ_AREA_UPDATE:
       if (!area) return;
       if (b.event->when == 2) {  // the record changed under the area

@@ -211,6 +211,9 @@ enum {
   QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
   QZ_AREA_PICTURE_DONE = 130
 };
+/* Modifiers of a mouse-down: shift 0x200, control 0x1000 as ever; a second click and the right
+ * button in bits of this edition. */
+enum { QZ_AREA_MOD_DOUBLE_CLICK = 0x1, QZ_AREA_MOD_RIGHT_BUTTON = 0x2, QZ_AREA_MOD_SHIFT = 0x200, QZ_AREA_MOD_CONTROL = 0x1000 };
 enum { QZ_AREA_NOT_HANDLED = 112, QZ_AREA_REFUSES_CLOSE = 122, QZ_AREA_ACTION = 301, QZ_AREA_CAPABLE = 357 };
 
 /* Entry point names. */

@@ -37,6 +37,12 @@ std::array<int16_t, 4> RectArray(const QzAreaCommandRect& r) { return {r.top, r.
 
 uint16_t ModifiersOf(bool shift) { return shift ? 0x200 : 0; }
 
+// A press also tells a second click and the right button.
+uint16_t ModifiersOf(const VFormMouseEvent& event) {
+  return uint16_t(ModifiersOf(event.shiftKey) | (event.controlKey ? QZ_AREA_MOD_CONTROL : 0) |
+                  (event.clickCount >= 2 ? QZ_AREA_MOD_DOUBLE_CLICK : 0) | (event.rightButton ? QZ_AREA_MOD_RIGHT_BUTTON : 0));
+}
+
 }  // namespace
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
@@ -232,7 +238,7 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     // Tracked, so that the release (the end of a drag in the area) reaches the plug-in too.
     if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
     fBlockArea->SetRect(RectArray(GetAreaRect()));
-    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event.shiftKey));
+    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event));
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
     Invalidate(true, false);
     return;

@@ -276,6 +276,10 @@ TEST_F(OleTools, VerbsRunAtOnceAndOtherMenuCommandsAtTheNextIdleEvent) {
   ASSERT_FALSE(area->menu[5].submenu.empty());
   ChooseOleAreaCommand(*area, area->menu[5].submenu[0].command);
   EXPECT_EQ(opened.size(), 1u);
+  Event(QZ_AREA_MOUSE_DOWN, slot);  // a single click opens nothing
+  EXPECT_EQ(opened.size(), 1u);
+  Event(QZ_AREA_MOUSE_DOWN, slot, 0, 0, QZ_AREA_MOD_DOUBLE_CLICK);
+  EXPECT_EQ(opened.size(), 2u);
   ChooseOleAreaCommand(*area, kOleMenuDelete);
   EXPECT_TRUE(area->object);
   Event(QZ_AREA_IDLE, none);
