@@ -27,6 +27,7 @@
 #include "maintenance/VBackupProcess.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
+#include "plugins/ole/OleToolsDescription.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
 #include "ui/ApplicationMenuBar.h"
@@ -151,6 +152,7 @@ void InstallDatabaseServices() {
   InstallListBoxServices();
   InstallMenuServices();
   InstallPluginServices();
+  InstallOleToolsPlugin();
   InstallBackupServices();
   SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
     return RunBackupApplicationCommand(code, argument) || RunPluginApplicationCommand(code, argument) ||

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/ole/OleToolsDescription.h"
 #include "runtime/StandardFolder.h"
 #include "tools/FormSources.h"
 #include "tools/MenuSources.h"
@@ -10,6 +11,7 @@
 #include "tools/QzStructureBuilder.h"
 
 int main(int argc, char** argv) {
+  InstallOleToolsPlugin();  // the program's own plug-in: its commands compile everywhere
   bool writeForms = argc == 4 && std::string(argv[1]) == "--write-forms";
   bool writeMenus = argc == 4 && std::string(argv[1]) == "--write-menus";
   if (argc != 3 && !writeForms && !writeMenus) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -301,6 +302,16 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
     case 117: MethodNumber(b, base); return true;
     case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
+    case 65: return true;  // the form redraws its plug-in areas after their events anyway
+    case 411: {
+      // The database's folder, ending with its separator; empty without a structure file.
+      VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+      std::string folder;
+      if (db && !db->GetStructureFile().IsEmpty())
+        folder = std::filesystem::path(db->GetStructureFile().ToUTF8()).parent_path().string() + "/";
+      VStringToMacString(VString(std::string_view(folder)), b->name, QZ_HOST_NAME_SIZE);
+      return true;
+    }
     default: return false;
   }
 }

@@ -40,6 +40,10 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
   e.message = message;
   // Elsewhere `when` carries an event's own data (the update's kind, the picture's size).
   if (what == QZ_AREA_IDLE || what == QZ_AREA_MOUSE_OVER) e.when = uint32_t(nexa::VSystem::GetCurrentTicks());
+  if (what == QZ_AREA_CREATE) {
+    e.when = uint32_t(uint16_t(fTable));
+    e.whereH = fPage;
+  }
   if (!IsOpen() && what != QZ_AREA_CREATE) return e;
   QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
   if (!Call(block)) e.message = 0;

@@ -26,8 +26,13 @@ class VQzPluginArea {
   VQzPluginArea(const VQzPluginArea&) = delete;
   VQzPluginArea& operator=(const VQzPluginArea&) = delete;
 
-  // The create event; false when the plug-in could not be called or made no area.
+  // The create event; false when the plug-in could not be called or made no area. It carries
+  // the form's table in `when` and the area's page in `whereH` (for areas kept in a field).
   bool Create();
+  void SetFormTable(int16_t table, int16_t page) {
+    fTable = table;
+    fPage = page;
+  }
   bool IsOpen() const { return fSlot != nullptr; }
   // The 32-bit number of the area for the language (0 when it is not open).
   int32_t Reference() const;
@@ -71,6 +76,7 @@ class VQzPluginArea {
   QzHandle fSlot = nullptr;
   int64_t fLastAnswer = 0;
   int16_t fMouseV = 0, fMouseH = 0;  // the mouse's last window position
+  int16_t fTable = 0, fPage = 0;
   VDBLanguageContext* fContext = nullptr;
   void* fFormContext = nullptr;
   bool Call(QzAreaEventBlock& block);

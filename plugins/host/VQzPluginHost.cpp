@@ -152,17 +152,18 @@ VString PluginCommandNameOfSyntax(const VString& syntaxText) {
 
 std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands() {
   std::vector<DescribedPluginCommand> out;
-  for (const PluginFolder& folder : GetPluginFolders(std::filesystem::path())) {
-    for (const std::filesystem::path& path : ListPluginsOfFolder(folder.path)) {
-      std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path);
-      if (!manifest) continue;
-      for (sLONG n = 1; n <= manifest->CountCommands(); ++n) {
-        VString syntax;
-        sLONG theme = 0;
-        manifest->GetCommand(n, syntax, theme);
-        if (!syntax.IsEmpty()) out.push_back({manifest->GetID(), n, PluginCommandNameOfSyntax(syntax)});
-      }
+  auto describe = [&out](const VQzPluginManifest& manifest) {
+    for (sLONG n = 1; n <= manifest.CountCommands(); ++n) {
+      VString syntax;
+      sLONG theme = 0;
+      manifest.GetCommand(n, syntax, theme);
+      if (!syntax.IsEmpty()) out.push_back({manifest.GetID(), n, PluginCommandNameOfSyntax(syntax)});
     }
+  };
+  for (const auto& manifest : DescribeBuiltInPlugins()) describe(*manifest);
+  for (const PluginFolder& folder : GetPluginFolders(std::filesystem::path())) {
+    for (const std::filesystem::path& path : ListPluginsOfFolder(folder.path))
+      if (std::unique_ptr<VQzPluginManifest> manifest = ReadPluginManifest(path)) describe(*manifest);
   }
   return out;
 }

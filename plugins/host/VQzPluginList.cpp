@@ -277,6 +277,53 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
   return true;
 }
 
+namespace {
+
+struct BuiltInPlugin {
+  QzPluginEntryProc entry;
+  bool extended;
+  std::unique_ptr<VQzPluginManifest> (*describe)();
+};
+
+std::vector<BuiltInPlugin>& BuiltInPlugins() {
+  static std::vector<BuiltInPlugin> plugins;
+  return plugins;
+}
+
+void RegisterBuiltInPlugins(VQzPluginList& list) {
+  for (const BuiltInPlugin& builtIn : BuiltInPlugins()) {
+    std::unique_ptr<VQzPluginManifest> manifest = builtIn.describe ? builtIn.describe() : nullptr;
+    if (!builtIn.entry || !manifest || !manifest->IsValid() || list.FindById(manifest->GetID())) continue;
+    auto plugin = std::make_unique<VQzPlugin>();
+    plugin->fID = sWORD(manifest->GetID());
+    plugin->fResourceListID = plugin->fID;
+    plugin->fName = plugin->fBundleName = manifest->GetName();
+    plugin->fEntry = builtIn.entry;
+    plugin->fExtended = builtIn.extended;
+    plugin->fLoaded = true;
+    plugin->fStatus = VQzPlugin::kStatusLoaded;
+    plugin->fOrigin = 1;
+    plugin->fManifest = std::move(manifest);
+    RegisterCommands(*list.Append(std::move(plugin)));
+  }
+}
+
+}  // namespace
+
+void AddBuiltInPlugin(QzPluginEntryProc entry, bool extended, std::unique_ptr<VQzPluginManifest> (*describe)()) {
+  for (const BuiltInPlugin& known : BuiltInPlugins())
+    if (known.entry == entry) return;
+  BuiltInPlugins().push_back({entry, extended, describe});
+}
+
+std::vector<std::unique_ptr<VQzPluginManifest>> DescribeBuiltInPlugins() {
+  std::vector<std::unique_ptr<VQzPluginManifest>> out;
+  for (const BuiltInPlugin& builtIn : BuiltInPlugins())
+    if (auto manifest = builtIn.describe ? builtIn.describe() : nullptr; manifest && manifest->IsValid())
+      out.push_back(std::move(manifest));
+  return out;
+}
+
 bool LoadAllPlugins(VQzPluginList& list, const fs::path& structureFile) {
   VQzPluginList* previous = GetHostPluginList();
   if (previous != &list) {
@@ -285,6 +332,7 @@ bool LoadAllPlugins(VQzPluginList& list, const fs::path& structureFile) {
     SetHostPluginList(&list);
   }
   list.SetLoadingFinished(false);
+  RegisterBuiltInPlugins(list);
   bool ok = true;
   for (const PluginFolder& folder : GetPluginFolders(structureFile)) {
     for (const fs::path& path : ListPluginsOfFolder(folder.path)) {

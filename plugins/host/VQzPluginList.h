@@ -88,6 +88,12 @@ void SetHostPluginList(VQzPluginList* list);
 bool ArePluginsEnabled();
 void SetPluginsEnabled(bool enabled);
 
+// A plug-in the program carries, its entry inside the program: every load registers it first,
+// before the plug-in folders' (whose plug-ins of its id are then duplicates).
+void AddBuiltInPlugin(QzPluginEntryProc entry, bool extended, std::unique_ptr<VQzPluginManifest> (*describe)());
+// Their descriptions, in registration order (for tools that compile methods without loading).
+std::vector<std::unique_ptr<VQzPluginManifest>> DescribeBuiltInPlugins();
+
 // The whole load from the plug-in folders of the structure file. False when it must stop the
 // opening of the database (a duplicate plug-in, error -9983).
 bool LoadAllPlugins(VQzPluginList& list, const std::filesystem::path& structureFile);

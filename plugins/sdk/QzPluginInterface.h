@@ -168,9 +168,10 @@ typedef struct QzArray {
  * The area slot holds what the plug-in keeps for the area: the chart plug-in stores its 32-bit
  * area reference there (the number the language uses for the area), never an address the host
  * would follow.
- * Events: 0 idle, 1 mouse-down, 2 mouse-up (the end of a press the form tracked), 3 key, 5 auto-key, 6 update, 16 create, 17 close, 18 mouse over,
- * 20 capability question, 21 selected, 22 deselected, 30..35 undo, cut, copy, paste, clear,
- * select all, 50 minimum size, 129 picture of the content (message: the data's address, when:
+ * Events: 0 idle, 1 mouse-down, 2 mouse-up (the end of a press the form tracked), 3 key, 5 auto-key, 6 update, 16 create
+ * (when: the form's table, whereH: the area's page), 17 close, 18 mouse over,
+ * 20 capability question, 21 selected, 22 deselected, 25 moved, 26 design-mode drawing, 30..35 undo, cut, copy, paste, clear,
+ * select all, 50 minimum size, 70 keep the content in its field (sent before close), 129 picture of the content (message: the data's address, when:
  * its size, picture: the block to give back), 130 picture done. Answers in message: 112 not
  * handled, 122 refuses to close, 301 an area action to report, 357 the capability answer.
  * Idle and mouse-over events carry the tick count in `when`. An update (6) from a form brings in
@@ -210,6 +211,9 @@ enum {
   QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
   QZ_AREA_PICTURE_DONE = 130
 };
+/* Modifiers of a mouse-down: shift 0x200, control 0x1000 as ever; a second click and the right
+ * button in bits of this edition. */
+enum { QZ_AREA_MOD_DOUBLE_CLICK = 0x1, QZ_AREA_MOD_RIGHT_BUTTON = 0x2, QZ_AREA_MOD_SHIFT = 0x200, QZ_AREA_MOD_CONTROL = 0x1000 };
 enum { QZ_AREA_NOT_HANDLED = 112, QZ_AREA_REFUSES_CLOSE = 122, QZ_AREA_ACTION = 301, QZ_AREA_CAPABLE = 357 };
 
 /* Entry point names. */

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "database/VDBQzTableProxy.h"
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
 #include "forms/records/VFormRecords.h"
@@ -35,6 +36,12 @@ std::vector<uint8_t> ShortString(const VString& text) {
 std::array<int16_t, 4> RectArray(const QzAreaCommandRect& r) { return {r.top, r.left, r.bottom, r.right}; }
 
 uint16_t ModifiersOf(bool shift) { return shift ? 0x200 : 0; }
+
+// A press also tells a second click and the right button.
+uint16_t ModifiersOf(const VFormMouseEvent& event) {
+  return uint16_t(ModifiersOf(event.shiftKey) | (event.controlKey ? QZ_AREA_MOD_CONTROL : 0) |
+                  (event.clickCount >= 2 ? QZ_AREA_MOD_DOUBLE_CLICK : 0) | (event.rightButton ? QZ_AREA_MOD_RIGHT_BUTTON : 0));
+}
 
 }  // namespace
 
@@ -122,6 +129,9 @@ void VFormObject_Plugin::InitializeArea(sLONG kind) {
 
 void VFormObject_Plugin::InitializeBlockArea() {
   fBlockArea->SetRect(RectArray(GetAreaRect()));
+  // An area that keeps its content in a field finds it by the form's table.
+  VDBQzTableProxy* table = GetFormContext() ? GetFormContext()->GetTable() : nullptr;
+  fBlockArea->SetFormTable(int16_t(table ? table->GetTableNumber() : 0), int16_t(GetPage()));
   // Methods the plug-in calls back run in the form's language context.
   saisierec* controller = GetInputController();
   fBlockArea->SetCallContext(controller ? controller->GetLanguageContext() : nullptr, GetFormContext());
@@ -142,6 +152,8 @@ void VFormObject_Plugin::DeinitializeArea() {
   fInitialised = false;
   fWantsIdle = false;
   if (fBlockArea) {
+    // An area that keeps its content in a field writes it while the record is still current.
+    fBlockArea->Send(70);
     fBlockArea->Close();
     return;
   }
@@ -226,7 +238,7 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     // Tracked, so that the release (the end of a drag in the area) reaches the plug-in too.
     if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
     fBlockArea->SetRect(RectArray(GetAreaRect()));
-    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event.shiftKey));
+    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event));
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
     Invalidate(true, false);
     return;

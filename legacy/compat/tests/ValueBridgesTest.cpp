@@ -42,3 +42,189 @@ TEST(ValueBridges, ThePrintJobStartsAgainFromOneCopyOfNoPages) {
   vuzorere::DisposeHandle(small);
   ResetPrintRecordJob(nullptr);
 }
+
+#include <memory>
+
+#include "app/base/LanguageProcessTable.h"
+#include "platform/fundus/VBlob.h"
+#include "platform/fundus/VDuration.h"
+#include "platform/fundus/VLong.h"
+#include "platform/fundus/VReal.h"
+#include "platform/fundus/VTime.h"
+
+TEST(ValueBridges, LegacyStringsOfEveryStorageBecomeTheSameText) {
+  const nexa::VString expected(u"caf\u00e9");
+  const uint8_t mac[] = {'c', 'a', 'f', 0x8E};   // é in Mac Roman
+  const uint8_t ansi[] = {'c', 'a', 'f', 0xE9};  // é in Windows-1252
+  oldbox::VText utf16(expected.GetCPointer(), expected.GetLength());
+  const oldbox::VString sources[] = {oldbox::VString(oldbox::kOldCharSetMac, mac, 4),
+                                     oldbox::VString(oldbox::kOldCharSetAnsi, ansi, 4), utf16};
+  for (const oldbox::VString& source : sources) {
+    nexa::VString out("old content");
+    OldStringToVString(source, out);
+    EXPECT_EQ(out.ToUTF8(), expected.ToUTF8()) << source.GetCharSet();
+  }
+  oldbox::VString back(oldbox::kOldCharSetMac, mac, 4);
+  VStringToOldString(expected, back);
+  EXPECT_EQ(back.GetCharSet(), oldbox::kOldCharSetUTF16);
+  EXPECT_EQ(back.GetLength(), 4);
+  VStringToOldString(nexa::VString(), back);
+  EXPECT_EQ(back.GetLength(), 0);
+  UniBufferToOldString({3, expected.GetCPointer()}, back);
+  EXPECT_EQ(back.GetLength(), 3);
+  UniBufferToOldString({3, nullptr}, back);
+  EXPECT_EQ(back.GetLength(), 0);
+  UniBufferToOldString({-5, expected.GetCPointer()}, back);  // a negative length is no text
+  EXPECT_EQ(back.GetLength(), 0);
+  const uint8_t odd[] = {'a', 0, 'b'};  // half a unit is dropped, never read past
+  EXPECT_EQ(oldbox::VString(oldbox::kOldCharSetUTF16, odd, 3).GetLength(), 1);
+}
+
+TEST(ValueBridges, SingleValuesCrossBothWays) {
+  oldbox::VHour hour(3661);
+  std::unique_ptr<nexa::VValueSingle> duration(LegacyValueToVValue(&hour));
+  ASSERT_TRUE(duration && duration->GetValueKind() == nexa::VK_DURATION);
+  EXPECT_EQ(static_cast<nexa::VDuration*>(duration.get())->ConvertToMilliseconds(), 3661000);
+  for (auto [ms, seconds] : {std::pair<nexa::sLONG8, nexa::sLONG>{3661000, 3661}, {1999, 1}, {-1999, -1}}) {
+    nexa::VDuration d(ms);
+    std::unique_ptr<oldbox::VValue> legacy(VValueToLegacyValue(&d));
+    ASSERT_TRUE(legacy && legacy->GetValueKind() == oldbox::kOldHour);
+    EXPECT_EQ(static_cast<oldbox::VHour*>(legacy.get())->Get(), seconds) << ms;
+  }
+
+  nexa::VTime late;
+  late.FromUTCTime(2024, 2, 29, 23, 30);
+  std::unique_ptr<oldbox::VValue> date(VValueToLegacyValue(&late));
+  ASSERT_TRUE(date && date->GetValueKind() == oldbox::kOldDate);
+  auto* d = static_cast<oldbox::VDate*>(date.get());
+  EXPECT_EQ(d->fDay, 29);
+  EXPECT_EQ(d->fMonth, 2);
+  EXPECT_EQ(d->fYear, 2024);
+  std::unique_ptr<nexa::VValueSingle> midnight(LegacyValueToVValue(date.get()));
+  nexa::VTime expected;
+  expected.FromUTCTime(2024, 2, 29);
+  ASSERT_TRUE(midnight && midnight->GetValueKind() == nexa::VK_TIME);
+  EXPECT_EQ(static_cast<nexa::VTime*>(midnight.get())->Get(), expected.Get());
+  nexa::VTime none;
+  none.SetNull(true);
+  std::unique_ptr<oldbox::VValue> noDate(VValueToLegacyValue(&none));
+  EXPECT_EQ(static_cast<oldbox::VDate*>(noDate.get())->fYear, 0);
+
+  nexa::VReal real(2.5);
+  nexa::VFloat single(1.5f);
+  nexa::VLong number(-7);
+  for (nexa::VValueSingle* v : std::initializer_list<nexa::VValueSingle*>{&real, &single}) {
+    std::unique_ptr<oldbox::VValue> legacy(VValueToLegacyValue(v));
+    ASSERT_TRUE(legacy && legacy->GetValueKind() == oldbox::kOldReal);
+    EXPECT_EQ(static_cast<oldbox::VReal*>(legacy.get())->Get(), v->GetReal());
+  }
+  std::unique_ptr<oldbox::VValue> legacyLong(VValueToLegacyValue(&number));
+  ASSERT_EQ(legacyLong->GetValueKind(), oldbox::kOldLong);
+  std::unique_ptr<nexa::VValueSingle> backLong(LegacyValueToVValue(legacyLong.get()));
+  EXPECT_EQ(backLong->GetValueKind(), nexa::VK_LONG);
+  EXPECT_EQ(backLong->GetLong(), -7);
+
+  nexa::VString text(u"Zo\u00eb");
+  std::unique_ptr<oldbox::VValue> legacyText(VValueToLegacyValue(&text));
+  ASSERT_EQ(legacyText->GetValueKind(), oldbox::kOldString);
+  std::unique_ptr<nexa::VValueSingle> backText(LegacyValueToVValue(legacyText.get()));
+  nexa::VString round;
+  backText->GetString(round);
+  EXPECT_EQ(round.ToUTF8(), text.ToUTF8());
+
+  const char bytes[] = "abc";
+  oldbox::VBlob blob(bytes, 3);
+  std::unique_ptr<nexa::VValueSingle> toolboxBlob(LegacyValueToVValue(&blob));
+  ASSERT_TRUE(toolboxBlob && toolboxBlob->GetValueKind() == nexa::VK_BLOB);
+  EXPECT_EQ(static_cast<nexa::VBlob*>(toolboxBlob.get())->GetSize(), 3u);
+  // One way only: a toolbox blob, a byte, a picture have no legacy value.
+  EXPECT_EQ(VValueToLegacyValue(static_cast<nexa::VBlob*>(toolboxBlob.get())), nullptr);
+  struct Byte final : nexa::VValueSingle {
+    nexa::ValueKind GetValueKind() const override { return nexa::VK_BYTE; }
+    nexa::VValue* Clone() const override { return new Byte; }
+  } byte;
+  EXPECT_EQ(VValueToLegacyValue(&byte), nullptr);
+  EXPECT_EQ(VValueToLegacyValue(nullptr), nullptr);
+  struct Other final : oldbox::VValue {
+    nexa::sLONG GetValueKind() const override { return 4; }
+  } other;
+  EXPECT_EQ(LegacyValueToVValue(&other), nullptr);
+}
+
+TEST(ValueBridges, ArraysAppendOrReplaceInOrder) {
+  oldbox::VArrayString legacy;
+  const uint8_t mac[] = {'A', 0x8E};
+  legacy.Append(oldbox::VString(oldbox::kOldCharSetMac, mac, 2));
+  legacy.Append(oldbox::VText());
+  std::vector<nexa::VString> texts{nexa::VString("kept")};
+  LegacyStringArrayToVArray(legacy, texts, true);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1].ToUTF8(), "A\u00e9");
+  EXPECT_TRUE(texts[2].IsEmpty());
+  VArrayToLegacyStringArray(texts, legacy, false);
+  ASSERT_EQ(legacy.GetCount(), 3);
+  EXPECT_EQ(legacy.GetElement(2)->GetCharSet(), oldbox::kOldCharSetUTF16);
+  EXPECT_EQ(legacy.GetElement(3)->GetLength(), 0);
+  EXPECT_EQ(legacy.GetElement(4), nullptr);
+
+  oldbox::VArrayLong longs;
+  VArrayToLegacyLongArray({1, -2, 3}, longs, true);
+  std::vector<nexa::sLONG> back{9};
+  LegacyLongArrayToVArray(longs, back, false);
+  EXPECT_EQ(back, (std::vector<nexa::sLONG>{1, -2, 3}));
+  oldbox::VArrayWord words;
+  VArrayToLegacyWordArray({5}, words, false);
+  VArrayToLegacyWordArray({6}, words, true);
+  std::vector<nexa::sWORD> wordsBack;
+  LegacyWordArrayToVArray(words, wordsBack, true);
+  EXPECT_EQ(wordsBack, (std::vector<nexa::sWORD>{5, 6}));
+}
+
+TEST(ValueBridges, FoldersNamedByLegacyPathsEndWithTheSeparator) {
+  EXPECT_EQ(LegacyPathToVFolder(nullptr), nullptr);
+  EXPECT_EQ(LegacyFileToVFile(nullptr), nullptr);
+  EXPECT_EQ(VFolderToLegacyFolder(nullptr), nullptr);
+  for (const char16_t* path : {u"C:\\Data", u"C:\\Data\\"}) {
+    oldbox::VText legacy(path, nexa::sLONG(std::char_traits<char16_t>::length(path)));
+    std::unique_ptr<nexa::VFolder> folder(LegacyPathToVFolder(&legacy));
+    ASSERT_TRUE(folder);
+    nexa::VString out;
+    folder->GetPath(out);
+    EXPECT_EQ(std::count(out.View().begin(), out.View().end(), u'\\'), 2) << out.ToUTF8();
+  }
+  oldbox::VText filePath(u"/tmp/a.txt", 10);
+  oldbox::VFile legacyFile(filePath);
+  std::unique_ptr<nexa::VFile> file(LegacyFileToVFile(&legacyFile));
+  nexa::VString out;
+  file->GetPath(out);
+  EXPECT_EQ(out.ToUTF8(), "/tmp/a.txt");
+  nexa::VFolder tmp(nexa::VString("/tmp/"));
+  std::unique_ptr<oldbox::VFolder> legacyFolder(VFolderToLegacyFolder(&tmp));
+  nexa::VString back;
+  OldStringToVString(legacyFolder->GetFullPath(), back);
+  EXPECT_EQ(back.ToUTF8(), "/tmp/");
+}
+
+TEST(ValueBridges, AProcessWithoutAUserIsNeverAllowed) {
+  auto& table = LanguageProcessTable::Get();
+  auto withUser = std::make_unique<taskuser>(false, nexa::VString("with user"), 1, 0);
+  auto withoutUser = std::make_unique<taskuser>(false, nexa::VString("no user"), 1, 0);
+  withUser->SetProcessNumber(901);
+  withUser->SetProcessUserID(17);
+  withoutUser->SetProcessNumber(902);
+  taskuser* a = withUser.get();
+  taskuser* b = withoutUser.get();
+  table.Add(std::move(withUser));
+  table.Add(std::move(withoutUser));
+  auto everybody = [](nexa::sLONG) { return true; };
+  EXPECT_EQ(GetProcessUserID(901), 17);
+  EXPECT_TRUE(IsProcessUserAllowed(everybody, 901));
+  EXPECT_FALSE(IsProcessUserAllowed([](nexa::sLONG user) { return user != 17; }, 901));
+  EXPECT_FALSE(IsProcessUserAllowed(everybody, 902));
+  EXPECT_FALSE(IsProcessUserAllowed(everybody, 903));
+  a->SetEnded(true);
+  EXPECT_EQ(GetProcessUserID(901), 0);
+  EXPECT_FALSE(IsProcessUserAllowed(everybody, 901));
+  table.Remove(a);
+  table.Remove(b);
+}

@@ -175,7 +175,9 @@ TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusText) {
 }
 
 TEST_F(PluginLoading, IdsOf15000AndMoreAreToldApartByName) {
+  const fs::path before = fs::current_path();
   ASSERT_TRUE(Load({"sameid"}));
+  EXPECT_EQ(fs::current_path(), before);  // a load never moves the process's folder
   for (const char* name : {"QzSameA", "QzSameB"}) {
     VQzPlugin* p = Plugin(name);
     ASSERT_NE(p, nullptr) << name;
