@@ -1,5 +1,6 @@
 #include "database/VQzDatabase.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/fundus/VFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +116,17 @@ bool VQzDatabase::CreateUserPreferences() {
   }
   fUserPreferences = preferences;
   return true;
+}
+
+bool VQzDatabase::FlushUserPreferences() {
+  if (!fUserPreferences) return false;
+  fs::path folder = GetStandardFolder(5, true, this);
+  if (folder.empty()) return false;
+  VString xml;
+  if (fUserPreferences->SaveToXML(xml) != VE_OK) return false;
+  const std::string text = xml.ToUTF8();
+  const VFilePath path(VString((folder / "preferences.QzPreferences").string().c_str()));
+  return ReplaceFileContent(path, text.data(), VSize(text.size())) == VE_OK;
 }
 
 bool VQzDatabase::AllowsNestedTransactions() const {

@@ -89,6 +89,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   virtual bool CreateUserPreferences();
   nexa::VPreferences* GetPreferences() const { return fPreferences.Get(); }
   nexa::VPreferences* GetUserPreferences() const { return fUserPreferences.Get(); }
+  // Writes the user preferences where CreateUserPreferences reads them (a crash leaves the old
+  // file or the new one); false when there is no folder for them or the write failed.
+  bool FlushUserPreferences();
   virtual bool UsesRadioButtonGroups() const { return true; }
   virtual bool AreFieldsEnterableInDialogs() const { return true; }
   bool AllowsNestedTransactions() const;

@@ -9,6 +9,7 @@
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeActions.h"
+#include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
 
@@ -191,6 +192,31 @@ TEST(UserModeState, InactiveWithoutTheLoop) {
   // No database: no table window, whatever the index.
   for (const sLONG index : {0, 1, -1}) EXPECT_FALSE(OpenTableWindow(index)) << index;
   EXPECT_EQ(CountTableWindows(), 0);
+  // Nor a placeholder without the window.
+  EXPECT_FALSE(ShowNoLayout(0));
+  EXPECT_EQ(GetUserModePlaceholder(), nullptr);
+}
+
+// The window's place comes back from the preferences as it was saved, written out and read in
+// again; what no window could be is not a place.
+TEST(UserModePlacement, SavedUnderItsNameAndReadBackThroughTheFile) {
+  auto owned = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  VPreferences& preferences = *owned;
+  VRect bounds;
+  EXPECT_FALSE(ReadWindowPlacement(preferences, "main", bounds));
+  WriteWindowPlacement(preferences, "main", VRect(-20, 35, 640, 410));
+  VString xml;
+  ASSERT_EQ(preferences.SaveToXML(xml), VE_OK);
+  auto again = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  VPreferences& reloaded = *again;
+  ASSERT_EQ(reloaded.LoadFromXML(xml), VE_OK);
+  ASSERT_TRUE(ReadWindowPlacement(reloaded, "main", bounds));
+  EXPECT_EQ(bounds, VRect(-20, 35, 640, 410));
+  EXPECT_FALSE(ReadWindowPlacement(reloaded, "other", bounds));
+  for (const VRect& bad : {VRect(0, 0, 10, 300), VRect(0, 0, 300, 0), VRect(0, 0, 40000, 300)}) {
+    WriteWindowPlacement(preferences, "main", bad);
+    EXPECT_FALSE(ReadWindowPlacement(preferences, "main", bounds)) << bad.GetWidth() << "x" << bad.GetHeight();
+  }
 }
 
 }  // namespace
