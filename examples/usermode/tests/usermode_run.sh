@@ -12,7 +12,8 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/usermode-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Usermode.QZB" >/dev/null
-expected="2 people entered in the user mode: Ada 36; Bruno 52; 
+expected="Hello from the user mode.
+2 people entered in the user mode: Ada 36; Bruno 52; 
 Goodbye."
 
 run() {  # MODE FOLDER
@@ -38,7 +39,7 @@ sys.exit(0 if width == 600 else 1)
 PY
   grep -q '<main left="60" top="50" width="600" height="340"/>' "$prefs" ||
     { echo "the $1 run kept the window at:"; cat "$prefs"; exit 1; }
-  for name in start list noform tablewindow chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
+  for name in start list noform tablewindow chooser orderby hello "Person__2_of_2" "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # Without a database: the bar and nothing under it; Quit ends the run before anything else.

@@ -10,6 +10,7 @@
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeActions.h"
 #include "platform/tagwork/VPreferences.h"
+#include "app/base/VQzDialogResponder.h"
 
 using namespace nexa;
 
@@ -175,6 +176,23 @@ TEST_F(StandardActions, OwnCodesNeedNoApplication) {
   for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(flags[0], 0);
+}
+
+// The editors, imports and exports are the user mode's own: without a table the editors open
+// nothing, and the import and export editor tells the user what it cannot do yet.
+TEST_F(StandardActions, EditorsAndImportsAreTheUserModesOwn) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  const uLONG codes[] = {FourCharCode("ORDR"), FourCharCode("QURY"), FourCharCode("ExDA"),
+                         FourCharCode("ImDA"), FourCharCode("ExOD"), FourCharCode("ImOD")};
+  for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(responder.GetRequests().size(), 4u);
+  for (const QzDialogRequest& request : responder.GetRequests()) {
+    bool told = false;
+    for (const auto& [name, text] : request.texts) told = told || text.ToUTF8().find("not available yet") != std::string::npos;
+    EXPECT_TRUE(told) << request.form;
+  }
 }
 
 TEST_F(StandardActions, TestApplicationLeavesTheLoopForTheApplication) {
