@@ -34,6 +34,7 @@
 #include "ui/dialogs/ChoiceListDialogs.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/GroupMgr.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/UserMode.h"
@@ -147,6 +148,7 @@ void InstallDatabaseServices() {
   InstallChooserObjects();
   InstallListBoxServices();
   InstallMenuServices();
+  InstallGroupServices();
   InstallPluginServices();
   InstallBackupServices();
   SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
