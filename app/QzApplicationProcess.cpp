@@ -35,6 +35,8 @@
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/GroupMgr.h"
+#include "language/interpreter/ACommandEnabler.h"
+#include "platform/tagwork/VPreferences.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/UserMode.h"
@@ -83,6 +85,17 @@ void ApplicationProcessEntry(taskuser* record) {
   // Formulas, and the lines that error messages show, read against the open database.
   if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
   CParser::SetHostDatabase(gHostDesignView.get());
+  // Users' formulas call only what the application allows them while its database is open. The
+  // developers' switch that turns the filtering off needs design access, which no user is
+  // granted here yet.
+  SetFormulaFilterProbes([] { return gHostDatabase != nullptr; }, [] { return false; });
+  if (VPreferences* settings = gHostDatabase ? gHostDatabase->GetPreferences() : nullptr) {
+    FormulaFilterSettings filter;
+    filter.fullLists = settings->GetBooleanPref("interface/user", "formula_editor_with_full_lists", false);
+    filter.disableFiltering =
+        settings->GetBooleanPref("interface/developper", "disable_formula_editor_filtering", false);
+    LoadFormulaFilterSettings(&filter);
+  }
   if (gHostDatabase) {
     OpenApplicationSQL(gHostDatabase.Get());
     AttachWebServerAtOpening();
