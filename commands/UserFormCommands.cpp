@@ -2,7 +2,10 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/DocumentParameters.h"
 #include "commands/FormParameters.h"
+#include "app/base/VWindowStack.h"
+#include "runtime/QzProcessAPI.h"
 #include "database/VQzDatabase.h"
 #include "design/UserFormDirectory.h"
 #include "design/VCurrentForm.h"
@@ -38,6 +41,14 @@ sLONG ReadUserFormBase(const CommandCall& call, VQzDatabase*& database, sLONG& b
   }
   baseId = form->GetFormKey();
   return next;
+}
+
+// The user form editor takes the process's screen: it opens only over nothing, or over the one
+// window of a form.
+bool EditorMayOpen() {
+  const VWindowStack& stack = VWindowStack::OfProcess(CurrentProcessNumber());
+  const sLONG level = stack.GetLevel();
+  return level == 0 || (level == 1 && stack.FindTopController() != nullptr);
 }
 
 void Finish(const CommandCall& call, sLONG error) {
@@ -81,4 +92,26 @@ void Command_809(CommandCall& call, sLONG) {
   });
   if (error == 0) SetTextArrayParameter(call, next, names);
   Finish(call, error);
+}
+
+// Edit user form: form; optional path of the document the editor works in. The checks come first;
+// the editor itself is not there yet, so a form that passes them is not edited (OK 0).
+void Command_807(CommandCall& call, sLONG) {
+  if (!CommandAllowed(call)) {
+    SetOKVariable(call, false);
+    return;
+  }
+  VQzDatabase* database = nullptr;
+  sLONG baseId = 0;
+  const sLONG next = ReadUserFormBase(call, database, baseId);
+  if (next == 0) return;
+  VString pathText;
+  if (next <= call.parameterCount) GetTextParameter(call, next, pathText);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
+  if (!EditorMayOpen()) return Finish(call, kUserFormErrEditorBusy);
+  nexa::VFilePath path;
+  if (!pathText.IsEmpty() && !ResolvePath(call, pathText, path)) return Finish(call, kUserFormErrBadPath);
+  if (!UserFormDirectory::Of(database).HasBaseForm(baseId)) return Finish(call, kUserFormErrNoDefinition);
+  SetOKVariable(call, false);
 }
