@@ -56,21 +56,27 @@ void Finish(const CommandCall& call, sLONG error) {
   SetOKVariable(call, error == 0);
 }
 
+// The start of the commands that change user forms: allowed here, the form, then the text after
+// it (optional). False when the command ends there (OK and any error already given).
+bool BeginUserFormChange(const CommandCall& call, VQzDatabase*& database, sLONG& baseId, VString& text) {
+  if (!CommandAllowed(call)) {
+    SetOKVariable(call, false);
+    return false;
+  }
+  const sLONG next = ReadUserFormBase(call, database, baseId);
+  if (next == 0) return false;
+  if (next <= call.parameterCount) GetTextParameter(call, next, text);
+  return GetPendingLanguageErrorCode() == 0;
+}
+
 }  // namespace
 
 // Create user form (selector 0) and Delete user form (selector 1): form; user form name.
 void Command_808(CommandCall& call, sLONG selector) {
-  if (!CommandAllowed(call)) {
-    SetOKVariable(call, false);
-    return;
-  }
   VQzDatabase* database = nullptr;
   sLONG baseId = 0;
-  const sLONG next = ReadUserFormBase(call, database, baseId);
-  if (next == 0) return;
   VString name;
-  if (next <= call.parameterCount) GetTextParameter(call, next, name);
-  if (GetPendingLanguageErrorCode() != 0) return;
+  if (!BeginUserFormChange(call, database, baseId, name)) return;
   UserFormDirectory directory = UserFormDirectory::Of(database);
   if (selector == 1) return Finish(call, directory.DeleteForCommand(baseId, name));
   if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
@@ -97,17 +103,10 @@ void Command_809(CommandCall& call, sLONG) {
 // Edit user form: form; optional path of the document the editor works in. The checks come first;
 // the editor itself is not there yet, so a form that passes them is not edited (OK 0).
 void Command_807(CommandCall& call, sLONG) {
-  if (!CommandAllowed(call)) {
-    SetOKVariable(call, false);
-    return;
-  }
   VQzDatabase* database = nullptr;
   sLONG baseId = 0;
-  const sLONG next = ReadUserFormBase(call, database, baseId);
-  if (next == 0) return;
   VString pathText;
-  if (next <= call.parameterCount) GetTextParameter(call, next, pathText);
-  if (GetPendingLanguageErrorCode() != 0) return;
+  if (!BeginUserFormChange(call, database, baseId, pathText)) return;
   if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
   if (!EditorMayOpen()) return Finish(call, kUserFormErrEditorBusy);
   nexa::VFilePath path;
