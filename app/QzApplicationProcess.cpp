@@ -36,6 +36,9 @@
 #include "ui/dialogs/ChoiceListDialogs.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/GroupMgr.h"
+#include "language/interpreter/ACommandEnabler.h"
+#include "platform/tagwork/VPreferences.h"
 #include "ui/dialogs/RecordChooser.h"
 #include "ui/dialogs/LoginDialog.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
@@ -85,6 +88,17 @@ void ApplicationProcessEntry(taskuser* record) {
   // Formulas, and the lines that error messages show, read against the open database.
   if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
   CParser::SetHostDatabase(gHostDesignView.get());
+  // Users' formulas call only what the application allows them while its database is open. The
+  // developers' switch that turns the filtering off needs design access, which no user is
+  // granted here yet.
+  SetFormulaFilterProbes([] { return gHostDatabase != nullptr; }, [] { return false; });
+  if (VPreferences* settings = gHostDatabase ? gHostDatabase->GetPreferences() : nullptr) {
+    FormulaFilterSettings filter;
+    filter.fullLists = settings->GetBooleanPref("interface/user", "formula_editor_with_full_lists", false);
+    filter.disableFiltering =
+        settings->GetBooleanPref("interface/developper", "disable_formula_editor_filtering", false);
+    LoadFormulaFilterSettings(&filter);
+  }
   if (gHostDatabase) {
     OpenApplicationSQL(gHostDatabase.Get());
     AttachWebServerAtOpening();
@@ -151,6 +165,7 @@ void InstallDatabaseServices() {
   SetRelatedRecordChooser(&ChooseRecord);
   InstallListBoxServices();
   InstallMenuServices();
+  InstallGroupServices();
   InstallPluginServices();
   InstallOleToolsPlugin();
   InstallBackupServices();

@@ -2,7 +2,10 @@
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/DocumentParameters.h"
 #include "commands/FormParameters.h"
+#include "app/base/VWindowStack.h"
+#include "runtime/QzProcessAPI.h"
 #include "database/VQzDatabase.h"
 #include "design/UserFormDirectory.h"
 #include "design/VCurrentForm.h"
@@ -40,26 +43,40 @@ sLONG ReadUserFormBase(const CommandCall& call, VQzDatabase*& database, sLONG& b
   return next;
 }
 
+// The user form editor takes the process's screen: it opens only over nothing, or over the one
+// window of a form.
+bool EditorMayOpen() {
+  const VWindowStack& stack = VWindowStack::OfProcess(CurrentProcessNumber());
+  const sLONG level = stack.GetLevel();
+  return level == 0 || (level == 1 && stack.FindTopController() != nullptr);
+}
+
 void Finish(const CommandCall& call, sLONG error) {
   if (error != 0) RaiseCallError(nexa::sWORD(error), call);
   SetOKVariable(call, error == 0);
+}
+
+// The start of the commands that change user forms: allowed here, the form, then the text after
+// it (optional). False when the command ends there (OK and any error already given).
+bool BeginUserFormChange(const CommandCall& call, VQzDatabase*& database, sLONG& baseId, VString& text) {
+  if (!CommandAllowed(call)) {
+    SetOKVariable(call, false);
+    return false;
+  }
+  const sLONG next = ReadUserFormBase(call, database, baseId);
+  if (next == 0) return false;
+  if (next <= call.parameterCount) GetTextParameter(call, next, text);
+  return GetPendingLanguageErrorCode() == 0;
 }
 
 }  // namespace
 
 // Create user form (selector 0) and Delete user form (selector 1): form; user form name.
 void Command_808(CommandCall& call, sLONG selector) {
-  if (!CommandAllowed(call)) {
-    SetOKVariable(call, false);
-    return;
-  }
   VQzDatabase* database = nullptr;
   sLONG baseId = 0;
-  const sLONG next = ReadUserFormBase(call, database, baseId);
-  if (next == 0) return;
   VString name;
-  if (next <= call.parameterCount) GetTextParameter(call, next, name);
-  if (GetPendingLanguageErrorCode() != 0) return;
+  if (!BeginUserFormChange(call, database, baseId, name)) return;
   UserFormDirectory directory = UserFormDirectory::Of(database);
   if (selector == 1) return Finish(call, directory.DeleteForCommand(baseId, name));
   if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
@@ -81,4 +98,19 @@ void Command_809(CommandCall& call, sLONG) {
   });
   if (error == 0) SetTextArrayParameter(call, next, names);
   Finish(call, error);
+}
+
+// Edit user form: form; optional path of the document the editor works in. The checks come first;
+// the editor itself is not there yet, so a form that passes them is not edited (OK 0).
+void Command_807(CommandCall& call, sLONG) {
+  VQzDatabase* database = nullptr;
+  sLONG baseId = 0;
+  VString pathText;
+  if (!BeginUserFormChange(call, database, baseId, pathText)) return;
+  if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
+  if (!EditorMayOpen()) return Finish(call, kUserFormErrEditorBusy);
+  nexa::VFilePath path;
+  if (!pathText.IsEmpty() && !ResolvePath(call, pathText, path)) return Finish(call, kUserFormErrBadPath);
+  if (!UserFormDirectory::Of(database).HasBaseForm(baseId)) return Finish(call, kUserFormErrNoDefinition);
+  SetOKVariable(call, false);
 }

@@ -1,7 +1,10 @@
 // The names a user's formulas may call: set as a list of names and wildcard patterns, read back.
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
 #include "language/interpreter/ACommandEnabler.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -20,4 +23,16 @@ void Command_908(CommandCall& call, sLONG) {
   std::vector<VString> names;
   GetCommandEnabler().GetAllowedMethods(names);
   SetTextArrayParameter(call, 1, names);
+}
+
+// Edit formula(table; formula): validated, the formula comes back as it will be kept.
+void Command_806(CommandCall& call, sLONG) {
+  sLONG table = 0;
+  ReadTableReferenceParameter(call, 1, &table, false);
+  VString text;
+  GetTextParameter(call, 2, text);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  const bool validated = EditFormulaText(nexa::sWORD(table), text);
+  if (validated) SetTextParameter(call, 2, text);
+  SetOKVariable(call, validated);
 }

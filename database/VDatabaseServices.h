@@ -67,6 +67,11 @@ struct VDatabaseServices {
   // 0 when the user logged in.
   nexa::sWORD (*runLoginDialog)(VQzDatabase& database, VDatabaseStartupParameters* parameters) = nullptr;
 
+  // --- the design explorer's groups ---
+  // The groups manager loaded for the database (reference counted; the database keeps it);
+  // createDefaultGroups when this opening created the structure file.
+  nexa::VRefCountable* (*newGroupManager)(VQzDatabase& database, bool createDefaultGroups) = nullptr;
+
   // --- plug-ins ---
   // A new empty list (reference counted; the database keeps it through nexa::VRefCountable).
   nexa::VRefCountable* (*newPluginList)() = nullptr;

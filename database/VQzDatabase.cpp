@@ -1,5 +1,6 @@
 #include "database/VQzDatabase.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/fundus/VFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -118,24 +119,14 @@ bool VQzDatabase::CreateUserPreferences() {
 }
 
 bool VQzDatabase::SaveUserPreferences() const {
+  if (!fUserPreferences) return false;
   fs::path folder = GetStandardFolder(5, true, this);
-  if (!fUserPreferences || folder.empty()) return false;
+  if (folder.empty()) return false;
   VString xml;
   if (fUserPreferences->SaveToXML(xml) != VE_OK) return false;
-  const fs::path path = folder / "preferences.QzPreferences";
-  const fs::path temporary = path.string() + ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const std::string text = xml.ToUTF8();
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    written = bool(out);
-  }
-  std::error_code ec, ignored;
-  if (written) fs::rename(temporary, path, ec);
-  if (!written || ec) fs::remove(temporary, ignored);
-  return written && !ec;
+  const std::string text = xml.ToUTF8();
+  const VFilePath path(VString((folder / "preferences.QzPreferences").string().c_str()));
+  return ReplaceFileContent(path, text.data(), VSize(text.size())) == VE_OK;
 }
 
 bool VQzDatabase::AllowsNestedTransactions() const {

@@ -87,8 +87,8 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // --- settings ---
   virtual bool CreatePreferences();
   virtual bool CreateUserPreferences();
-  // Writes the user preferences back where CreateUserPreferences read them (a temporary file
-  // renamed over the old one); false when they could not be written.
+  // Writes the user preferences back where CreateUserPreferences read them (a crash leaves the
+  // old file or the new one); false when there is no folder for them or the write failed.
   bool SaveUserPreferences() const;
   nexa::VPreferences* GetPreferences() const { return fPreferences.Get(); }
   nexa::VPreferences* GetUserPreferences() const { return fUserPreferences.Get(); }
@@ -139,6 +139,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   VMenuList* GetMenuList() const { return fMenuList.get(); }
   VFilterManager_resource* GetFilterManager() const { return fFilters.get(); }
   nexa::VRefCountable* GetPluginList() const { return fPluginList.Get(); }
+  // The design explorer's groups of the database (a GroupMgr); null when none was built.
+  nexa::VRefCountable* GetGroupManager() const { return fGroupManager.Get(); }
+  void SetGroupManager(nexa::VRefCountable* manager) { fGroupManager.Set(manager); }
   void SetPluginList(nexa::VRefCountable* list) { fPluginList.Set(list); }
   // The sub-databases' plug-in lists from the last to the first, then its own.
   void ReleasePluginLists();
@@ -310,6 +313,7 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   Owned<VEnumManager_resource> fEnumManager{nullptr, nullptr};
   nexa::VRefPtr<VResourceChain> fResourceChain;
   nexa::VRefPtr<nexa::VRefCountable> fPluginList;
+  nexa::VRefPtr<nexa::VRefCountable> fGroupManager;
   std::map<std::u16string, VNativeMethodHandler> fNativeMethods;
   bool fUsesHostResources = false;
   nexa::sLONG fObjectInversion = 0;

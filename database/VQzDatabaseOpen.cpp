@@ -190,6 +190,10 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     if (!InitTableProxies()) return false;
     if (!InitMethodList()) return false;
     if (!InitFormLists()) return false;
+    if (services.newGroupManager) {
+      const bool created = fStartupParameters && fStartupParameters->fCreateStructureFile;
+      SetGroupManager(VRefPtr<VRefCountable>::Adopt(services.newGroupManager(*this, created)).Get());
+    }
     fStyleSheets = std::make_unique<VStyleSheetManager_resource>(fResourceManager.get());
     if (!fStyleSheets->Load()) return false;
     fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get());

@@ -16,10 +16,12 @@ class VQzDatabase;
 constexpr nexa::sLONG kUserFormErrNotHostForm = -9750;
 constexpr nexa::sLONG kUserFormErrNoDefinition = -9752;
 constexpr nexa::sLONG kUserFormErrNoForm = -9753;
+constexpr nexa::sLONG kUserFormErrEditorBusy = -9754;  // the process shows other windows
 constexpr nexa::sLONG kUserFormErrEmptyName = -9755;
 constexpr nexa::sLONG kUserFormErrNoStore = -9756;
 constexpr nexa::sLONG kUserFormErrNotFound = -9757;
 constexpr nexa::sLONG kUserFormErrExists = -9758;
+constexpr nexa::sLONG kUserFormErrBadPath = -9759;
 
 constexpr nexa::sLONG kUserFormNameMax = 31;  // bytes of the legacy character set
 

@@ -125,13 +125,19 @@ TEST_F(UserFormCommands, BadNamesAndFormsAnswerTheirErrors) {
       {"Delete user form([Person];\"Entry\";\"Never made\")", kUserFormErrNotFound},
       {"Create user form([Person];\"No such form\";\"Mine\")", kUserFormErrNoForm},
       {"Text array($n;0)\rUser form list([Person];\"No such form\";$n)", kUserFormErrNoForm},
+      {"Edit user form([Person];\"No such form\")", kUserFormErrNoForm},
+      {"Edit user form([Person];\"Entry\";\"\")", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(std::string(c.code) + "\rvOK:=OK"), c.error) << c.code;
   }
+  // A form that passes every check is not edited: there is no editor yet.
+  EXPECT_EQ(Run("vOK:=1\rEdit user form([Person];\"Entry\")\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
   // A definition gone from the store.
   ASSERT_EQ(store->RemoveResource(kResType_Form, baseId), 0);
   EXPECT_EQ(Run("Create user form([Person];\"Entry\";\"Mine\")"), kUserFormErrNotHostForm);
+  EXPECT_EQ(Run("Edit user form([Person];\"Entry\")"), kUserFormErrNotHostForm);
 }
 
 }  // namespace

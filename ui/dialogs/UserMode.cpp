@@ -34,6 +34,10 @@
 #include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/UserModeSupport.h"
 #include "ui/dialogs/UserModeWindow.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/VFormContext.h"
+#include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
 
@@ -58,6 +62,7 @@ struct UserModeData {
   UserModeApplicationHandler application;
   std::vector<TableWindow> tableWindows;
   sLONG tableWindowNumber = 0;  // the running number of their titles
+  VQzDialog* placeholder = nullptr;  // not owned: the window keeps it while it shows it
 };
 
 UserModeData& Data() {
@@ -124,6 +129,31 @@ void CloseTableWindowsClosedByUser() {
     CloseTableWindow(*it);
     it = windows.erase(it);
   }
+}
+
+void ClosePlaceholder() {
+  UserModeData& d = Data();
+  if (!d.placeholder) return;
+  d.placeholder = nullptr;
+  if (!d.window) return;
+  d.window->SetPlaceholder(nullptr);
+  VQzDialog::CloseDialogOfWindow(d.window->GetWindow());
+}
+
+// The form's methods read the name from its variable; its text object shows it.
+void ShowTableNameIn(VQzDialog& dialog, const VString& name) {
+  dialog.SetTextVariable(VString("C_tableName"), name);
+  dialog.SetObjectTitle(VString("tTableName"), false, name);
+  dialog.MarkVariablesChanged();
+  dialog.RefreshIfChanged();
+}
+
+constexpr char kMainWindowName[] = "main";
+constexpr char kWindowsPath[] = "windows";
+
+VPreferences* UserPreferences() {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  return database ? database->GetUserPreferences() : nullptr;
 }
 
 }  // namespace
@@ -299,10 +329,12 @@ bool OpenTableList() {
   CloseListController();
   if (d.window)
     if (auto list = NewTableList(d.table)) {
+      ClosePlaceholder();
       d.list = std::move(list);
       VUserModeCalcBlockSetter current(d.list->GetList());
       d.window->SetList(d.list.get());
     }
+  if (!d.list) ShowNoLayout(d.table);
   UpdateUserModeTitle(true);
   return d.list != nullptr;
 }
@@ -311,6 +343,68 @@ void GotoTable(sLONG table) {
   if (!IsValidUserTable(table) || !ValidateEntry(false)) return;
   SetCurrentTable(table);
   OpenTableList();
+}
+
+// --- the placeholder ---------------------------------------------------------------------------
+
+VQzDialog* GetUserModePlaceholder() { return Data().placeholder; }
+
+bool ShowNoLayout(sLONG table) {
+  UserModeData& d = Data();
+  VWindow window = GetUserModeWindow();
+  if (d.list || window.IsNull() || !window.IsVisible()) return false;
+  const VString name = TableNameOf(table);
+  if (VQzDialog* shown = d.placeholder) {
+    VString before;
+    shown->GetTextVariable(VString("C_tableName"), before);
+    if (before != name) {
+      ShowTableNameIn(*shown, name);
+      window.Invalidate();
+    }
+    return true;
+  }
+  taskuser* user = GetCurrentTaskUser();
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!user || !dialogs) return false;
+  auto* delegate = new VUserModeDialogDelegate;
+  VQzDialog* dialog =
+      NewDialogFromFormInContext(dialogs, user->GetLanguageContext(), VString("NO_LAYOUT"), delegate, false);
+  if (!dialog) {
+    // The dialog never took the delegate.
+    delete delegate;
+    return false;
+  }
+  saisierec* controller = dialog->GetFormController();
+  ShowTableNameIn(*dialog, name);
+  const bool shown = controller && controller->GetFormContext() && dialog->OpenInWindow(window);
+  if (shown) {
+    d.placeholder = dialog;
+    d.window->SetPlaceholder(controller->GetFormContext());
+  }
+  // The window keeps it from here on.
+  dialog->Release();
+  return shown;
+}
+
+bool ReadWindowPlacement(const VPreferences& preferences, const char* name, VRect& out) {
+  const std::string path = std::string(kWindowsPath) + "/" + name;
+  if (!preferences.HasPref(path.c_str(), "width")) return false;
+  const sLONG left = preferences.GetLongPref(path.c_str(), "left", 0);
+  const sLONG top = preferences.GetLongPref(path.c_str(), "top", 0);
+  const sLONG width = preferences.GetLongPref(path.c_str(), "width", 0);
+  const sLONG height = preferences.GetLongPref(path.c_str(), "height", 0);
+  // A rectangle no window could have is not a placement.
+  if (width < 70 || height < 70 || width > 32000 || height > 32000) return false;
+  out = VRect(left, top, width, height);
+  return true;
+}
+
+void WriteWindowPlacement(VPreferences& preferences, const char* name, const VRect& bounds) {
+  const std::string path = std::string(kWindowsPath) + "/" + name;
+  preferences.SetLongPref(path.c_str(), "left", sLONG(bounds.GetX()));
+  preferences.SetLongPref(path.c_str(), "top", sLONG(bounds.GetY()));
+  preferences.SetLongPref(path.c_str(), "width", sLONG(bounds.GetWidth()));
+  preferences.SetLongPref(path.c_str(), "height", sLONG(bounds.GetHeight()));
 }
 
 // --- leaving a record --------------------------------------------------------------------------------
@@ -529,7 +623,12 @@ void RunUserMode(bool& switchToApplication) {
   d.active = true;
   InstallMenuBarNumber(1);
   d.window = std::make_unique<VUserModeWindow>(CurrentProcessNumber());
-  if (!d.window->Open(Text(33, 5, "User Mode"))) {
+  VRect saved;
+  VPreferences* preferences = UserPreferences();
+  const bool opened = preferences && ReadWindowPlacement(*preferences, kMainWindowName, saved)
+                          ? d.window->Open(Text(33, 5, "User Mode"), saved, false)
+                          : d.window->Open(Text(33, 5, "User Mode"));
+  if (!opened) {
     d.window.reset();
     d.active = false;
     return;
@@ -572,10 +671,16 @@ void RunUserMode(bool& switchToApplication) {
     IdleProcessFormWindows();
     IdleTableChooser();
     if (d.list) d.list->GetList()->SyncWithSelection();
+    if (!d.list) ShowNoLayout(d.table);
     if (d.window) d.window->Refresh();
     if (GetUserModeState() != d.lastState) UpdateUserModeTitle(false);
   }
   ValidateEntry(true);
+  if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase(); database && database->GetUserPreferences()) {
+    WriteWindowPlacement(*database->GetUserPreferences(), kMainWindowName, d.window->GetWindow().GetBounds());
+    database->SaveUserPreferences();
+  }
+  ClosePlaceholder();
   CloseTableChooser();
   CloseTableWindows();
   CloseListController();

@@ -15,6 +15,7 @@ class VQzEvent;
 class saisierec;
 class saisierec_list;
 namespace nexa {
+class VPreferences;
 class VWindow;
 }
 
@@ -130,6 +131,18 @@ struct WithoutDatabaseServices {
 // user-mode window, its choices run as standard actions; on its second idle turn the start-up
 // action. Until a quit or an opened database (true).
 bool RunWithoutDatabaseLoop(const WithoutDatabaseServices& services);
+
+// The placeholder of a table whose list cannot be shown: the dialog form "NO_LAYOUT" drawn under
+// the bar of the visible user-mode window, its "C_tableName" the table's name (empty for 0);
+// nothing while a list is shown. Whether the placeholder shows.
+bool ShowNoLayout(nexa::sLONG table);
+// The placeholder shown, or null (not retained; the window keeps it).
+class VQzDialog* GetUserModePlaceholder();
+
+// The user-mode window's rectangle, kept under its name ("main") in the database's user
+// preferences: false when none was saved (or it is too small to be a window's).
+bool ReadWindowPlacement(const nexa::VPreferences& preferences, const char* name, nexa::VRect& out);
+void WriteWindowPlacement(nexa::VPreferences& preferences, const char* name, const nexa::VRect& bounds);
 
 // One command event of the loop: whether it was carried out.
 bool HandleUserModeCommand(VQzEvent* event, nexa::uBYTE flags[2]);

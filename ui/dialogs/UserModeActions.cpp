@@ -16,6 +16,14 @@
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "data/ImportExportEngine.h"
+#include "data/OrderByEditor.h"
+#include "data/QueryEditors.h"
+#include "database/VQuerySettings.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "platform/fundus/VValueBag.h"
+#include "runtime/QzAlerts.h"
+#include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 
@@ -76,6 +84,63 @@ bool AimsAtUserModeWindow(sLONG windowNumber) {
   return windowNumber == 0 || sLONG(window.GetNativeWindow()) == windowNumber;
 }
 
+VDBLanguageContext* ProcessLanguage() {
+  taskuser* user = GetCurrentTaskUser();
+  return user ? user->GetLanguageContext() : nullptr;
+}
+
+// The settings the user mode's imports and exports start from, kept for the run.
+VValueBag& ImportExportSettings() {
+  static VRefPtr<VValueBag> settings = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  return *settings;
+}
+
+// The import or export editor; what it could not do, told to the user.
+bool RunImportExport(bool import) {
+  VString path, message;
+  VDBLanguageContext* language = ProcessLanguage();
+  const bool done = import ? ImportDocumentWithSettings(language, std::string(), &ImportExportSettings(), true, path,
+                                                        message)
+                           : ExportDocumentWithSettings(language, std::string(), &ImportExportSettings(), true, path,
+                                                        message);
+  if (!done && !message.IsEmpty()) ShowAlert(message, 0);
+  return done;
+}
+
+// The execute codes' two options: in the debugger, in a new process.
+bool ExecuteOptions(uLONG command, bool& debug, bool& newProcess) {
+  switch (command) {
+    case C("EXDN"): debug = true, newProcess = true; return true;
+    case C("EXEM"): debug = true, newProcess = false; return true;
+    case C("EXEN"): debug = false, newProcess = true; return true;
+    case C("EXND"): debug = false, newProcess = false; return true;
+    default: return false;
+  }
+}
+
+// The order-by editor on the table's sort lines; accepted, the selection is sorted by them.
+bool RunOrderBy(sLONG table) {
+  VDBTableContext* context = TableContext(table);
+  if (!context) return false;
+  VSortLines& lines = context->GetSortLines();
+  if (!ShowOrderByEditor(context->GetTableProxy(), &lines, 0, 0)) return false;
+  const bool sorted = context->OrderSelection(&lines);
+  context->GotoFirstSelectedRecord(0);
+  return sorted;
+}
+
+// The query editor on the table's query lines; accepted, the query runs into the selection.
+bool RunQuery(sLONG table) {
+  VDBTableContext* context = TableContext(table);
+  VDBLanguageContext* language = ProcessLanguage();
+  if (!context || !language) return false;
+  VQueryLines& lines = context->GetQueryLines(0);
+  if (!ShowProcessQueryEditor(language, table, &lines, true)) return false;
+  VQuerySettings settings;
+  settings.SetSearchIn(kSearchIn_Table);
+  return context->QueryByFormula(language, &lines, &settings);
+}
+
 }  // namespace
 
 bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG argument) {
@@ -105,6 +170,42 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       if (ListWithoutRecord()) PostCommandToProcess(CurrentProcessNumber(), C("CLER"), 0, 0);
       return true;
     case C("DSMD"):
+      return true;
+    case C("EXDN"):
+    case C("EXEM"):
+    case C("EXEN"):
+    case C("EXND"): {
+      if (!ValidateEntryInList(false)) return true;
+      bool debug = false, newProcess = false;
+      ExecuteOptions(command, debug, newProcess);
+      // The window-number argument carries the method's reference; without one the user picks it.
+      Bracketed([&] {
+        if (windowNumber != 0)
+          return ExecuteMethodAsChosen(VQzDatabase::GetCurrentDatabase(), windowNumber, debug, newProcess, 0, false,
+                                       VString());
+        RunExecuteMethodDialog();
+        return true;
+      });
+      return true;
+    }
+    case C("ExDA"):
+    case C("ImDA"):
+      if (!ValidateEntry(false)) return true;
+      Bracketed([&] { return RunImportExport(command == C("ImDA")); });
+      return true;
+    case C("ExOD"):
+    case C("ImOD"):
+      RunImportExport(command == C("ImOD"));
+      return true;
+    case C("ORDR"):
+      SelectUserModeWindow();
+      if (!ValidateEntryInList(false) || table <= 0) return true;
+      Bracketed([&] { return RunOrderBy(table); });
+      return true;
+    case C("QURY"):
+      SelectUserModeWindow();
+      if (!ValidateEntryInList(false) || table <= 0) return true;
+      Bracketed([&] { return RunQuery(table); });
       return true;
     case C("NREC"):
       if (!GetUserModeList()) return true;

@@ -85,8 +85,18 @@ class VUserModeContentView : public VContentView {
  public:
   VUserModeContentView() { SetBackgroundColor(VColor(255, 255, 255)); }
   void SetList(VFormListContext* list) { fList = list; }
+  void SetPlaceholder(VFormContext* form) { fPlaceholder = form; }
   void DoDraw(VGraphicContext* gc, const VRect& updateRect) override {
     VContentView::DoDraw(gc, updateRect);
+    if (!fList && fPlaceholder) {
+      gc->SaveContext();
+      VAffineTransform transform;
+      gc->GetTransform(transform);
+      transform.Translate(0, kBarHeight);
+      gc->SetTransform(transform);
+      DrawFormObjects(*fPlaceholder, gc);
+      gc->RestoreContext();
+    }
     if (!fList) return;
     gc->SaveContext();
     VAffineTransform transform;
@@ -104,6 +114,7 @@ class VUserModeContentView : public VContentView {
 
  private:
   VFormListContext* fList = nullptr;
+  VFormContext* fPlaceholder = nullptr;
 };
 
 VUserModeFormContext::VUserModeFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table)
@@ -154,6 +165,7 @@ bool VUserModeWindow::Open(const VString& title, const VRect& bounds, bool close
 void VUserModeWindow::Close() {
   if (fWindow.IsNull()) return;
   SetList(nullptr);
+  SetPlaceholder(nullptr);
   fWindow.Close();
   fWindow = VWindow();
   fView = nullptr;
@@ -193,6 +205,12 @@ void VUserModeWindow::SetList(VUserModeFormContext* list) {
     FitList();
     list->GetList()->SyncWithSelection();
   }
+  if (!fWindow.IsNull()) fWindow.Invalidate();
+}
+
+void VUserModeWindow::SetPlaceholder(VFormContext* form) {
+  fPlaceholder = form;
+  if (fView) fView->SetPlaceholder(form);
   if (!fWindow.IsNull()) fWindow.Invalidate();
 }
 

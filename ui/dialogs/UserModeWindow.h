@@ -8,6 +8,7 @@
 #include "forms/input/saisierec_list.h"
 #include "platform/fenestra/VWindow.h"
 
+class VFormContext;
 class VQzEvent;
 class VUserModeContentView;
 class VUserModeMenuDelegate;
@@ -40,6 +41,10 @@ class VUserModeWindow {
   void SetTitle(const nexa::VString& title);
   // The list shown under the bar (null: none).
   void SetList(VUserModeFormContext* list);
+  // A form drawn under the bar while no list is shown (the placeholder of a table without a
+  // form; null: none).
+  void SetPlaceholder(VFormContext* form);
+  VFormContext* GetPlaceholder() const { return fPlaceholder; }
   // The bar again from the built-in bar's menus, as they stand.
   void RebuildMenuBar();
   nexa::VMenuBar* GetMenuBar() const;
@@ -63,6 +68,7 @@ class VUserModeWindow {
   nexa::VRefPtr<VUserModeContentView> fView;
   std::unique_ptr<VUserModeMenuDelegate> fDelegate;
   VUserModeFormContext* fList = nullptr;  // not owned
+  VFormContext* fPlaceholder = nullptr;   // not owned
   bool fCloses = false;
   bool fClosedByUser = false;
 };

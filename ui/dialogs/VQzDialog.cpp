@@ -208,6 +208,34 @@ bool VQzDialog::DoOpenWindow(const VWindow& parent, const QzDialogWindowPlacemen
   return true;
 }
 
+bool VQzDialog::OpenInWindow(const VWindow& host) {
+  if (!fRecord || host.IsNull() || fOpened) return false;
+  fOpened = true;
+  fHostWindow = fParentWindow = host;
+  SetResult(false, false);
+  // The host keeps the dialog alive while it shows it.
+  Retain();
+  if (fDelegate) {
+    fDelegate->PageShown(this, 0);
+    fDelegate->DialogOpened(this);
+  }
+  RefreshIfChanged();
+  return true;
+}
+
+void VQzDialog::CloseDialogOfWindow(const VWindow& window) {
+  if (window.IsNull()) return;
+  for (VQzDialog* dialog : LiveDialogs())
+    if (dialog->fHostWindow == window) {
+      dialog->fHostWindow = VWindow();
+      dialog->Close();
+      dialog->Release();
+      return;
+    }
+  VQzDialog* dialog = GetDialogOfWindow(window);
+  CloseAndReleaseDialog(&dialog);
+}
+
 // --- result ----------------------------------------------------------------------------------
 
 bool VQzDialog::IsFinished() const {

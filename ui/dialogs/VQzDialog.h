@@ -45,6 +45,12 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   bool OpenWindowWithPlacement(nexa::sLONG type, const nexa::VWindow& parent, nexa::sLONG options);
   bool DoOpenWindow(const nexa::VWindow& parent, const QzDialogWindowPlacement& placement);
   const QzDialogWindowPlacement& GetPlacement() const { return fPlacement; }
+  // Shown inside a window that its owner draws (the form under the owner's own content): the
+  // dialog's window stays hidden and the host window keeps the dialog until CloseDialogOfWindow.
+  bool OpenInWindow(const nexa::VWindow& host);
+  nexa::VWindow GetHostWindow() const { return fHostWindow; }
+  // Closes and releases the dialog shown in the window or inside it; nothing when none.
+  static void CloseDialogOfWindow(const nexa::VWindow& window);
 
   // --- running and ending ---
   void RunModalLoop();
@@ -173,6 +179,7 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   nexa::uLONG fLastTick = 0;
   nexa::uLONG fWindowTag = 0;
   nexa::VWindow fParentWindow;
+  nexa::VWindow fHostWindow;  // set while shown inside another window
   QzDialogWindowPlacement fPlacement;
 };
 

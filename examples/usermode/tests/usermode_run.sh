@@ -12,19 +12,34 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/usermode-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Usermode.QZB" >/dev/null
-expected="2 people entered in the user mode: Ada 36; Bruno 52; 
+expected="Hello from the user mode.
+2 people entered in the user mode: Ada 36; Bruno 52; 
 Goodbye."
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -f "$work/Usermode.QZD"*
+  # The window opens where the database's preferences keep it, and is kept there when it ends.
+  export XDG_CONFIG_HOME="$work/config-$2"
+  local prefs="$XDG_CONFIG_HOME/Qz/Usermode.QZB/preferences.QzPreferences"
+  mkdir -p "$(dirname "$prefs")"
+  echo '<preferences><windows><main left="60" top="50" width="600" height="340"/></windows></preferences>' >"$prefs"
   "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/people.events" --snapshots "$work/$2" \
     "$work/Usermode.QZB" --data "$work/Usermode.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
     { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in start list tablewindow chooser "Person__2_of_2" "City__0_of_0" Records Tables; do
+  python3 - "$work/$2/start.png" "$(dirname "$0")/../../../scripts" <<'PY' || { echo "the $1 window is not where it was kept"; exit 1; }
+import sys
+sys.path.insert(0, sys.argv[2])
+from png_pixels import read_png
+width, height, _, _ = read_png(sys.argv[1])
+sys.exit(0 if width == 600 else 1)
+PY
+  grep -q '<main left="60" top="50" width="600" height="340"/>' "$prefs" ||
+    { echo "the $1 run kept the window at:"; cat "$prefs"; exit 1; }
+  for name in start list noform tablewindow chooser orderby hello "Person__2_of_2" "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # Without a database: the bar and nothing under it; Quit ends the run before anything else.
@@ -34,6 +49,9 @@ run() {  # MODE FOLDER
   has_pixel "$2" nodatabase 0 40 200 200 'r < 200' && { echo "the $1 run without a database shows a list"; exit 1; }
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
+  # A table without a form: the placeholder's text under the bar, where a list would be.
+  has_pixel "$2" noform 10 35 300 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 run shows no placeholder"; exit 1; }
+  has_pixel "$2" noform 10 68 300 90 'r < 100 and g < 100 and b < 100' || { echo "the $1 placeholder shows no table name"; exit 1; }
   has_pixel "$2" tablewindow 10 40 150 60 'r < 100 and g < 100 and b < 100' ||
     { echo "the $1 table window shows no rows"; exit 1; }
 }

@@ -12,6 +12,7 @@
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/input/DialQzRec.h"
+#include "platform/fenestra/VWindow.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -289,6 +290,34 @@ TEST_F(Dialogs, TheUserModePlaceholderRefusesToEndAndGoesWithItsDialog) {
   dialog->GetDelegate()->CloseBoxClicked(dialog);
   EXPECT_FALSE(dialog->IsFinished());
   VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+// Shown inside another window: the host window stays the only one shown, the delegate hears the
+// opening, and closing the host's dialog ends it.
+TEST_F(Dialogs, ADialogShownInsideAWindowEndsWithThatWindowsDialog) {
+  LoggingDelegate delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  VWindow host = VWindow::Create(EWindowKind::Document, VRect(10, 10, 300, 200), VString("Host"));
+  ASSERT_FALSE(host.IsNull());
+  host.Show();
+  dialog->SetTextVariable(VString("vName"), VString("Note"));
+  dialog->MarkVariablesChanged();
+  ASSERT_TRUE(dialog->OpenInWindow(host));
+  EXPECT_FALSE(dialog->OpenInWindow(host));
+  EXPECT_EQ(dialog->GetHostWindow(), host);
+  EXPECT_FALSE(dialog->IsVisible());
+  EXPECT_EQ(dialog->ShownText(VString("vName")).ToUTF8(), "Note");
+  // Only the host keeps it now.
+  dialog->Release();
+  EXPECT_EQ(delegate.log, (std::vector<std::string>{"Created", "PageShown(0)", "Opened"}));
+  VQzDialog::CloseDialogOfWindow(VWindow());
+  VQzDialog::CloseDialogOfWindow(host);
+  EXPECT_EQ(Without(delegate.log, "Page"),
+            (std::vector<std::string>{"Created", "Opened", "Closing", "Accepted", "Closed", "Destroyed"}));
+  // Nothing left to close.
+  VQzDialog::CloseDialogOfWindow(host);
+  host.Close();
 }
 
 // A user action sees its form as the running one and leaves no error behind; the block that ran

@@ -9,6 +9,8 @@
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeActions.h"
+#include "platform/tagwork/VPreferences.h"
+#include "app/base/VQzDialogResponder.h"
 
 using namespace nexa;
 
@@ -176,6 +178,23 @@ TEST_F(StandardActions, OwnCodesNeedNoApplication) {
   EXPECT_EQ(flags[0], 0);
 }
 
+// The editors, imports and exports are the user mode's own: without a table the editors open
+// nothing, and the import and export editor tells the user what it cannot do yet.
+TEST_F(StandardActions, EditorsAndImportsAreTheUserModesOwn) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  const uLONG codes[] = {FourCharCode("ORDR"), FourCharCode("QURY"), FourCharCode("ExDA"),
+                         FourCharCode("ImDA"), FourCharCode("ExOD"), FourCharCode("ImOD")};
+  for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(responder.GetRequests().size(), 4u);
+  for (const QzDialogRequest& request : responder.GetRequests()) {
+    bool told = false;
+    for (const auto& [name, text] : request.texts) told = told || text.ToUTF8().find("not available yet") != std::string::npos;
+    EXPECT_TRUE(told) << request.form;
+  }
+}
+
 TEST_F(StandardActions, TestApplicationLeavesTheLoopForTheApplication) {
   EXPECT_TRUE(RunStandardAction(0, FourCharCode("TSAP"), flags, 0));
   EXPECT_EQ(flags[0], 1);
@@ -191,6 +210,31 @@ TEST(UserModeState, InactiveWithoutTheLoop) {
   // No database: no table window, whatever the index.
   for (const sLONG index : {0, 1, -1}) EXPECT_FALSE(OpenTableWindow(index)) << index;
   EXPECT_EQ(CountTableWindows(), 0);
+  // Nor a placeholder without the window.
+  EXPECT_FALSE(ShowNoLayout(0));
+  EXPECT_EQ(GetUserModePlaceholder(), nullptr);
+}
+
+// The window's place comes back from the preferences as it was saved, written out and read in
+// again; what no window could be is not a place.
+TEST(UserModePlacement, SavedUnderItsNameAndReadBackThroughTheFile) {
+  auto owned = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  VPreferences& preferences = *owned;
+  VRect bounds;
+  EXPECT_FALSE(ReadWindowPlacement(preferences, "main", bounds));
+  WriteWindowPlacement(preferences, "main", VRect(-20, 35, 640, 410));
+  VString xml;
+  ASSERT_EQ(preferences.SaveToXML(xml), VE_OK);
+  auto again = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  VPreferences& reloaded = *again;
+  ASSERT_EQ(reloaded.LoadFromXML(xml), VE_OK);
+  ASSERT_TRUE(ReadWindowPlacement(reloaded, "main", bounds));
+  EXPECT_EQ(bounds, VRect(-20, 35, 640, 410));
+  EXPECT_FALSE(ReadWindowPlacement(reloaded, "other", bounds));
+  for (const VRect& bad : {VRect(0, 0, 10, 300), VRect(0, 0, 300, 0), VRect(0, 0, 40000, 300)}) {
+    WriteWindowPlacement(preferences, "main", bad);
+    EXPECT_FALSE(ReadWindowPlacement(preferences, "main", bounds)) << bad.GetWidth() << "x" << bad.GetHeight();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the formulas sample and plays its event script as a user would, headless, and under X11
+# when a display is there (scripts/with-xvfb): the formula editor refuses a formula that calls a
+# method users may not call, showing why, takes one that calls an allowed method, and a cancelled
+# editing leaves the formula as it was.
+#   formulas_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/formulas-run-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Formulas.QZB" >/dev/null
+expected="Validated: 1, Discount ([Item]price)
+Cancelled: 0, [Item]price"
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -f "$work/Formulas.QZD"*
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/formulas.events" --snapshots "$work/$2" \
+    "$work/Formulas.QZB" --data "$work/Formulas.QZD" >"$work/$2.out" 2>"$work/$2.err" ||
+    { echo "the $1 run failed:"; cat "$work/$2.out" "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; cat "$work/$2.err"; exit 1
+  fi
+  for name in editor refused; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+  # The refusal says why under the formula; the editor at first shows nothing there.
+  has_pixel "$2" refused 10 60 400 76 'r < 100 and g < 100 and b < 100' || { echo "the $1 refusal shows no reason"; exit 1; }
+  has_pixel "$2" editor 10 60 400 76 'r < 100 and g < 100 and b < 100' && { echo "the $1 editor shows a reason at first"; exit 1; }
+  return 0
+}
+
+play_headless_and_x11 || exit 0

@@ -1,0 +1,97 @@
+// The formula editor's check against a real structure: what is kept of a formula, and what users'
+// formulas may not call once the application named the methods they may.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/VQzDialogResponder.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/CParser.h"
+#include "design/VQzDatabaseDesignView.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "language/interpreter/ACommandEnabler.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kStructure = R"(<base name="Formulas" uuid="5A1E0C0DE0000000000000000000F0A2">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/><field name="price" type="1"/></table>
+</base>)";
+
+class FormulaEditor : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kStructure, {{"methods/Discount.txt", "$0:=$1*0.9"}, {"methods/Payroll.txt", "$0:=0"}});
+    view = std::make_unique<VQzDatabaseDesignView>(db->Database());
+    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(dialogs);
+    SetDialogDatabase(dialogs.Get());
+    SetFormulaFilterProbes([] { return true; }, [] { return false; });
+    GetCommandEnabler().SetAllowedMethods({VString("Disc@")});
+  }
+  void TearDown() override {
+    GetCommandEnabler().SetAllowedMethods({});
+    SetFormulaFilterProbes(nullptr, nullptr);
+    view.reset();
+    SetDialogDatabase(nullptr);
+    dialogs = nullptr;
+    CloseSession();
+  }
+  std::unique_ptr<VQzDatabaseDesignView> view;
+  VRefPtr<VQzDatabase> dialogs;
+};
+
+TEST_F(FormulaEditor, AllowedNamesPassAndOthersAreRefusedWithTheirName) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* shown;  // the formula kept, or a part of the reason
+  };
+  const Case cases[] = {
+      {"[Item]price*2", true, "[Item]price*2"},
+      {"Discount([Item]price)", true, "Discount"},
+      {"Payroll([Item]price)", false, "Payroll"},
+      {"([Item]price", false, ""},
+      {"", false, "empty"},
+  };
+  for (const Case& c : cases) {
+    VString formula, message;
+    const bool ok = CheckFormulaText(1, VString(c.text), formula, message, view.get());
+    EXPECT_EQ(ok, c.ok) << c.text << ": " << message.ToUTF8();
+    const std::string shown = (ok ? formula : message).ToUTF8();
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.text << " gave " << shown;
+    EXPECT_EQ(ok, message.IsEmpty()) << c.text;
+  }
+}
+
+// Nobody at the screen: the responder's refused formula is asked again, the allowed one is kept;
+// a cancel leaves the text as it was.
+TEST_F(FormulaEditor, TheEditorKeepsAValidatedFormulaAndACancelChangesNothing) {
+  CParser::SetHostDatabase(view.get());
+  present = false;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  QzDialogAnswer refused, allowed;
+  refused.hit = allowed.hit = "bOK";
+  refused.values = {{"vFormula", VString("Payroll([Item]price)")}};
+  allowed.values = {{"vFormula", VString("Discount([Item]price)")}};
+  responder.Push(refused);
+  responder.Push(allowed);
+  VString text("[Item]price");
+  EXPECT_TRUE(EditFormulaText(1, text));
+  EXPECT_NE(text.ToUTF8().find("Discount"), std::string::npos) << text.ToUTF8();
+  EXPECT_EQ(responder.GetRequests().size(), 2u);
+  QzDialogAnswer cancel;
+  cancel.hit = "bCancel";
+  responder.Push(cancel);
+  VString kept("[Item]price");
+  EXPECT_FALSE(EditFormulaText(1, kept));
+  EXPECT_EQ(kept.ToUTF8(), "[Item]price");
+  CParser::SetHostDatabase(nullptr);
+}
+
+}  // namespace
