@@ -88,9 +88,25 @@ void VFormObject_PopUpMenu::ReleaseFlatList() {
 
 void VFormObject_PopUpMenu::Attach(sLONG mode) {
   VFormObject_DropDown::Attach(mode);
-  nexa::VRefPtr<VTreeItem> current = nexa::VRefPtr<VTreeItem>::Adopt(RetainCurrentDisplayItem());
+  StartOnFirstItem();
+}
+
+bool VFormObject_PopUpMenu::Update(bool force) {
+  const bool updated = VFormObject_DropDown::Update(force);
+  StartOnFirstItem();
+  return updated;
+}
+
+void VFormObject_PopUpMenu::StartOnFirstItem() {
   VTree* list = GetList();
-  if (!current && list && list->GetItemCount() > 0) SetCurrentDisplayItem(list->GetItemAt(1), 1);
+  // Once per list shown: an item the user or a method removed later leaves the box empty.
+  if (!list || list == fStartedList || list->GetItemCount() == 0) return;
+  fStartedList = list;
+  nexa::VRefPtr<VTreeItem> current = nexa::VRefPtr<VTreeItem>::Adopt(RetainCurrentDisplayItem());
+  if (!current) {
+    SetCurrentDisplayItem(list->GetItemAt(1), 1);
+    Invalidate(false, false);
+  }
 }
 
 void VFormObject_PopUpMenu::Idle() {
