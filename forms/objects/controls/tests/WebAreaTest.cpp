@@ -11,6 +11,9 @@
 #include "forms/objects/controls/VWebAreaPage.h"
 #include "forms/objects/controls/WebAreaURL.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -358,4 +361,14 @@ TEST_F(WebAreaEngines, AnAreaWithoutEngineDoesNothingAndAnswersNeutralValues) {
   // A second load keeps it without engine.
   none->Loaded(0);
   EXPECT_EQ(none->GetPage(), nullptr);
+  // It shows a no-entry sign in its middle; the area with an engine shows its (empty) page.
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
+  auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  none->Draw(context.Get(), 0);
+  shown->Draw(context.Get(), 0);
+  context->Flush();
+  EXPECT_PIXEL(*surface, 80, 145, VColor(200, 30, 30));  // the bar
+  EXPECT_PIXEL(*surface, 80, 131, VColor(200, 30, 30));  // the ring
+  EXPECT_PIXEL(*surface, 80, 138, VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 80, 50, VColor(255, 255, 255));
 }
