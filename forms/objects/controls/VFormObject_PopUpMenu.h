@@ -47,7 +47,7 @@ class VFormObject_PopUpMenu : public VFormObject_DropDown, public nexa::IDropDow
  private:
   bool OpenFlatList(nexa::sLONG code);
   void ReleaseFlatList();
-  void StartOnFirstItem();
+  void StartOnFirstItem(bool redraw);
 
   std::unique_ptr<nexa::VDropDown> fFlatList;
   bool fCloseRequested = false;

@@ -129,6 +129,12 @@ TEST_F(ListControls, AHierarchicalPopUpWhoseListComesAfterTheLoadStartsOnItsFirs
             0);
   later->Update(false);
   EXPECT_EQ(Text(later), "West");
+  // Drawn before any update, a new list shows its first item too.
+  ASSERT_EQ(db->Run("vLater:=New list\rAppend list item(vLater;\"Up\";1)"), 0);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
+  auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  later->Draw(context.Get(), 0);
+  EXPECT_EQ(Text(later), "Up");
 }
 
 TEST_F(ListControls, KeysStepThePopUpOverItemsAUserCanChoose) {
