@@ -33,7 +33,8 @@ VFormObject_WebView* WebArea(const FormObjectDesignation& objects) {
     if (!area) area = dynamic_cast<VFormObject_WebView*>(&object);
   });
   if (area) area->Loaded(0);
-  return area;
+  // An area without an engine does nothing: each command answers its neutral value.
+  return area && area->IsLive() ? area : nullptr;
 }
 
 // The item of the history the user chooses in a pop-up menu at the area, -1 for none (or nobody

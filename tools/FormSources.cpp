@@ -749,6 +749,17 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
             v->multiStyle = j["multiStyle"].get<bool>() ? 1 : 0;
           }
         }
+        if (display == 23) {
+          // A hierarchical list selects one item and keeps its texts unless the form says otherwise.
+          for (const char* key : {"multipleSelection", "enterable"}) {
+            if (j.contains(key) && !j[key].is_boolean()) {
+              Fail(name, std::string("\"") + key + "\" is true or false");
+              return nullptr;
+            }
+          }
+          v->flag247 = j.value("multipleSelection", false) ? 1 : 0;
+          if (!j.value("enterable", false)) e->MakeEntryAttributes().enterable = 0;
+        }
         if (j.contains("automaticInsertion")) {
           if (!j["automaticInsertion"].is_boolean() || display != 25) {
             Fail(name, "\"automaticInsertion\" is true or false, on a comboBox");
@@ -1317,6 +1328,10 @@ Json FormWriter::Object(LayoutObject& o) {
     j["variable"] = U8(v.variableName);
     if (v.displayType <= 1 && NameOf(kDataKinds, v.dataKind)) j["type"] = NameOf(kDataKinds, v.dataKind);
     if (v.displayType == 1) j["enterable"] = false;
+    if (v.displayType == 23) {
+      if (v.flag247) j["multipleSelection"] = true;
+      if (v.IsEnterable()) j["enterable"] = true;
+    }
     if (v.multiStyle) j["multiStyle"] = v.multiStyle == 2 ? Json("rtf") : Json(true);
   } else if (o.IsListBox()) {
     auto& l = static_cast<VLayoutGrid&>(o);

@@ -5,6 +5,7 @@
 
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "forms/VFormContext.h"
+#include "design/specs/VEntryAttributes.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/themes/VQzColor.h"
 #include "language/values/VDataSource.h"
@@ -336,6 +337,7 @@ void VFormObject_Tree::LinkToVariableList() {
   // Another list: the text typed into the one shown goes into its item first.
   if (area->GetList() != list && area->IsEditing()) area->EndEditing(false);
   area->SetList(list);
+  ApplyDefinitionFlags(list);
   area->ApplyPendingSelection(list);
   if (fFirstLink) {
     // Shown first: the item on row 1 is selected, without an event.
@@ -397,9 +399,21 @@ void VFormObject_Tree::BindList(sLONG reference, bool write) {
   if (!area || !list || area->GetList() == list) return;
   if (area->IsEditing()) area->EndEditing(false);
   area->SetList(list);
+  ApplyDefinitionFlags(list);
   area->ApplyPendingSelection(list);
   MarkChanged();
   Invalidate(false, false);
+}
+
+void VFormObject_Tree::ApplyDefinitionFlags(VTree* list) {
+  VTreeViewArea* area = GetArea();
+  VActiveObjectRecord* record = GetActiveRecord();
+  if (!area || !list || !record) return;
+  // What the list's own properties say wins: the definition only fills in what they leave open.
+  if (!list->IsMultipleSelectionDefined()) area->GetSelection().SetMultiple(record->listOption != 0);
+  // The stored definition drops entry attributes left at their defaults, which are enterable.
+  const bool enterable = !record->entryAttributes || record->entryAttributes->enterable != 0;
+  if (!list->IsEditableByUserDefined()) list->SetEditableByUser(enterable);
 }
 
 void VFormObject_Tree::LoadChoiceList(sLONG choiceList) {

@@ -429,6 +429,8 @@ class VFormObject_Tree : public VFormFrame_Base {
 
  private:
   void ApplyAppearance(nexa::VGraphicContext* context);
+  // The definition's multiple-selection and enterable flags, for a list newly shown.
+  void ApplyDefinitionFlags(VTree* list);
   // The row the language asked to see at the top (its scroll position) goes there; the option
   // then reads the first row shown in full.
   void SyncScrollPosition();

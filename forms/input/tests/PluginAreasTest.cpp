@@ -117,7 +117,8 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
     EXPECT_EQ(Area("area")->GetAreaReference(), -2);
     present = false;
   });
-  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Canvas\")"), 0);
+  // A number in the area's variable names no code: the area without a command stays unserved.
+  ASSERT_EQ(db->Run("vNone:=4198400\rvLog:=\"\"\rForm dialog(\"Canvas\")"), 0);
   EXPECT_TRUE(served);
   EXPECT_FALSE(unserved);
   const uint32_t unservedAnswer = probe.message;

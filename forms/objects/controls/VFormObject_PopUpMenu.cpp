@@ -88,9 +88,25 @@ void VFormObject_PopUpMenu::ReleaseFlatList() {
 
 void VFormObject_PopUpMenu::Attach(sLONG mode) {
   VFormObject_DropDown::Attach(mode);
-  nexa::VRefPtr<VTreeItem> current = nexa::VRefPtr<VTreeItem>::Adopt(RetainCurrentDisplayItem());
+  StartOnFirstItem(true);
+}
+
+bool VFormObject_PopUpMenu::Update(bool force) {
+  const bool updated = VFormObject_DropDown::Update(force);
+  StartOnFirstItem(true);
+  return updated;
+}
+
+void VFormObject_PopUpMenu::StartOnFirstItem(bool redraw) {
   VTree* list = GetList();
-  if (!current && list && list->GetItemCount() > 0) SetCurrentDisplayItem(list->GetItemAt(1), 1);
+  // Once per list shown: an item the user or a method removed later leaves the box empty.
+  if (!list || list == fStartedList || list->GetItemCount() == 0) return;
+  fStartedList = list;
+  nexa::VRefPtr<VTreeItem> current = nexa::VRefPtr<VTreeItem>::Adopt(RetainCurrentDisplayItem());
+  if (!current) {
+    SetCurrentDisplayItem(list->GetItemAt(1), 1);
+    if (redraw) Invalidate(false, false);
+  }
 }
 
 void VFormObject_PopUpMenu::Idle() {
@@ -128,6 +144,9 @@ void VFormObject_PopUpMenu::Draw(nexa::VGraphicContext* context, sLONG mode) {
   nexa::VString format;
   GetFormat(format, 0);
   if (format.GetLength() == 1 && format[0] == u'!') return;
+  // A list linked by the drawing itself shows its first item at once.
+  LinkToVariableList();
+  StartOnFirstItem(false);
   VFormObject_DropDown::Draw(context, mode);
 }
 

@@ -26,8 +26,10 @@ class VFormObject_PopUpMenu : public VFormObject_DropDown, public nexa::IDropDow
   bool MouseWheel(const VFormWheelEvent&) override { return false; }
   void GetFocusMoveKeys(std::set<nexa::sLONG>& outKeys) const override;
   void Idle() override;
-  // Shown, it starts on the list's first item when it has no current one.
+  // Shown, it starts on the list's first item when it has no current one; so does a list its
+  // variable names only later (a method filling it after the form loaded).
   void Attach(nexa::sLONG mode) override;
+  bool Update(bool force) override;
 
   // Pushed in from the click until its menu or flat list goes.
   bool IsShownPressed() const override { return fShownPressed; }
@@ -45,9 +47,11 @@ class VFormObject_PopUpMenu : public VFormObject_DropDown, public nexa::IDropDow
  private:
   bool OpenFlatList(nexa::sLONG code);
   void ReleaseFlatList();
+  void StartOnFirstItem(bool redraw);
 
   std::unique_ptr<nexa::VDropDown> fFlatList;
   bool fCloseRequested = false;
   bool fShownPressed = false;
   nexa::sLONG fPendingClick = 0;
+  const VTree* fStartedList = nullptr;  // the list the first-item step last ran for; never read through
 };

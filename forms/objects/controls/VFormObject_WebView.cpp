@@ -99,7 +99,14 @@ bool VFormObject_WebView::SetEventMask(uint64_t mask, sLONG) {
 }
 
 void VFormObject_WebView::Loaded(sLONG) {
-  if (fPage) return;
+  if (fPage || !fLive) return;
+  // The engine of the pages serves the two web engine names; any other name has none here.
+  VComponentAreaRecord* area = GetAreaRecord();
+  const std::string name = area ? area->kindName.ToUTF8() : std::string();
+  if (!name.empty() && name != "!webv" && name != "!webk") {
+    fLive = false;
+    return;
+  }
   VQzDatabase* database = GetContextDatabase();
   fPage = std::make_unique<VWebAreaPage>(database ? database->GetResourcesFolder() : std::string(), this);
   if (VDataSource* value = GetDataSource()) value->SetString(VString());
@@ -109,6 +116,7 @@ void VFormObject_WebView::Loaded(sLONG) {
 
 bool VFormObject_WebView::Update(bool force) {
   Loaded(0);
+  if (!fPage) return false;
   const uLONG stamp = fURLSource ? fURLSource->GetStamp() : 0;
   if (!force && stamp == fURLStamp) return false;
   fURLStamp = stamp;
@@ -130,6 +138,7 @@ bool VFormObject_WebView::Update(bool force) {
 
 void VFormObject_WebView::OpenURL(const VString& text) {
   Loaded(0);
+  if (!fPage) return;
   VString url = text;
   if (!NormalizeWebAreaURL(url, true, true, true)) {
     fPage->ReportBadURL(text);
@@ -145,6 +154,7 @@ void VFormObject_WebView::OpenURL(const VString& text) {
 
 void VFormObject_WebView::SetContent(const VString& html, const VString& baseURL) {
   Loaded(0);
+  if (!fPage) return;
   fPage->SetContent(html, baseURL);
   if (fURLSource) fURLStamp = fURLSource->GetStamp();
   Invalidate(true, false);
@@ -289,6 +299,7 @@ void VFormObject_WebView::Draw(VGraphicContext* gc, sLONG) {
   gc->ClipRect(bounds);
   gc->SetFillColor(VColor(255, 255, 255));
   gc->FillRect(bounds);
+  if (!fLive) DrawNoEngine(gc, bounds);
   const std::vector<VWebAreaPage::Block> blocks = fPage ? fPage->GetBlocks() : std::vector<VWebAreaPage::Block>();
   const std::vector<VRect> places = LayoutBlocks(blocks);
   auto plain = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("DejaVu Sans"), 0, 12, 72));
@@ -322,6 +333,21 @@ void VFormObject_WebView::Draw(VGraphicContext* gc, sLONG) {
     gc->FrameRect(frame);
   }
   gc->RestoreContext();
+}
+
+void VFormObject_WebView::DrawNoEngine(VGraphicContext* gc, const VRect& bounds) {
+  // A no-entry sign in the middle: a red ring crossed by a bar.
+  const GReal size = std::min<GReal>(32, std::min(bounds.GetWidth(), bounds.GetHeight()) - 4);
+  if (size < 8) return;
+  VRect sign(bounds.GetX() + (bounds.GetWidth() - size) / 2, bounds.GetY() + (bounds.GetHeight() - size) / 2, size, size);
+  gc->SetFillColor(VColor(200, 30, 30));
+  gc->FillOval(sign);
+  VRect inner = sign;
+  inner.Inset(size / 8, size / 8);
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillOval(inner);
+  gc->SetFillColor(VColor(200, 30, 30));
+  gc->FillRect(VRect(inner.GetX(), sign.GetY() + size * 7 / 16, inner.GetWidth(), size / 8));
 }
 
 void VFormObject_WebView::MouseDown(const VFormMouseEvent& event) {

@@ -31,6 +31,10 @@ class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
   bool Update(bool force) override;
 
   // --- the web operations of the language ---
+  // False once loading found no engine for the area's name: the area shows that it cannot show
+  // pages, and the web operations do nothing and answer their neutral values.
+  bool IsLive() const { return fLive; }
+  // The page; null while not loaded and when not live.
   VWebAreaPage* GetPage() const { return fPage.get(); }
   // The text normalised and opened; the URL variable takes it.
   void OpenURL(const nexa::VString& url);
@@ -51,6 +55,7 @@ class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
   void RunMethodCall(const VWebAreaPage::MethodCall& call);
   // The blocks' rectangles in the window, top to bottom.
   std::vector<nexa::VRect> LayoutBlocks(const std::vector<VWebAreaPage::Block>& blocks) const;
+  static void DrawNoEngine(nexa::VGraphicContext* gc, const nexa::VRect& bounds);
 
   std::unique_ptr<VWebAreaPage> fPage;
   std::unique_ptr<VScriptRef> fScriptRef;
@@ -58,6 +63,7 @@ class VFormObject_WebView : public VFormObject, public IWebAreaBridgeHost {
   VDataSource* fProgressSource = nullptr;  // retained
   nexa::uLONG fURLStamp = 0;
   bool fMethodAccess = false;
+  bool fLive = true;
   bool fDelivering = false;
   const VWebAreaPage::Notification* fCurrentEvent = nullptr;  // during its methods
   nexa::sLONG fScroll = 0;

@@ -30,7 +30,9 @@ const char* kForm = R"({
   "name": "Cities", "width": 320, "height": 200,
   "pages": [{"objects": [
     {"class": "hierarchicalList", "name": "lCities", "rect": [10, 10, 170, 150], "variable": "vCities",
-     "events": ["clicked", "selectionChange", "dataChange"]}
+     "events": ["clicked", "selectionChange", "dataChange"]},
+    {"class": "hierarchicalList", "name": "lMany", "rect": [10, 160, 170, 310], "variable": "vMany",
+     "multipleSelection": true, "enterable": true}
   ]}]
 })";
 
@@ -182,4 +184,31 @@ TEST_F(TreeObject, TheObjectsColoursPaintTheRowsAndAutomaticOnesAreBlackOnWhite)
   EXPECT_EQ(area->GetTextColor(), nexa::VColor(0, 0, 160));
   // Below the last row, the background of the object.
   EXPECT_PIXEL(*surface, 60, 160, nexa::VColor(255, 255, 200));
+}
+
+TEST_F(TreeObject, TheDefinitionSaysWhetherItemsAreManyAndEnterableUnlessTheListSays) {
+  VObjectRecord* record = form->FindObjectRecordByName(VString("lMany"));
+  auto* many = record ? dynamic_cast<VFormObject_Tree*>(GetRecordFormObject(record)) : nullptr;
+  ASSERT_NE(many, nullptr);
+  // The list of lCities was shown by a form that asked for one item, not entered.
+  VTree* cities = tree->GetArea()->GetList();
+  ASSERT_NE(cities, nullptr);
+  EXPECT_FALSE(tree->GetArea()->GetSelection().IsMultiple());
+  EXPECT_FALSE(cities->GetEditableByUser());
+  // The other form object asks for both, on a list of its own.
+  ASSERT_EQ(db->Run("vMany:=New list\rAppend list item(vMany;\"A\";1)\rAppend list item(vMany;\"B\";2)"), 0);
+  many->Attach(0);
+  many->Update(false);
+  VTree* list = many->GetArea()->GetList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(many->GetArea()->GetSelection().IsMultiple());
+  EXPECT_TRUE(list->GetEditableByUser());
+  // What a method set on the list first stays.
+  ASSERT_EQ(db->Run("vOwn:=New list\rAppend list item(vOwn;\"C\";3)\rSet list properties(vOwn;0;0;0;False;False;False)"), 0);
+  many->BindList(Variable("vOwn"), true);
+  list = many->GetArea()->GetList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "C");
+  EXPECT_FALSE(many->GetArea()->GetSelection().IsMultiple());
+  EXPECT_FALSE(list->GetEditableByUser());
 }

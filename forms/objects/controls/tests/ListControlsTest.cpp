@@ -42,7 +42,8 @@ const char* kForm = R"({
     {"class": "tabControl", "name": "tSeason", "rect": [100, 10, 190, 310], "variable": "vSeasons",
      "events": ["clicked"]},
     {"class": "hierarchicalPopup", "name": "hSeason", "rect": [40, 160, 60, 300], "variable": "vSeasons",
-     "events": ["clicked", "dataChange", "afterEdit"]}
+     "events": ["clicked", "dataChange", "afterEdit"]},
+    {"class": "hierarchicalPopup", "name": "hLater", "rect": [70, 160, 90, 300], "variable": "vLater"}
   ]}]
 })";
 
@@ -103,6 +104,37 @@ TEST_F(ListControls, APopUpMenuShowsTheItemTheCommandsSelectAndTheyReadItBack) {
   ASSERT_EQ(db->Run("Delete list item(vCities;3)"), 0);
   EXPECT_EQ(Text(popup), "");
   EXPECT_EQ(popup->GetCurrentPosition(), 0);
+}
+
+TEST_F(ListControls, AHierarchicalPopUpWhoseListComesAfterTheLoadStartsOnItsFirstItem) {
+  ASSERT_TRUE(Load("Shown", false));
+  auto* later = Object<VFormObject_PopUpMenu>("hLater");
+  ASSERT_NE(later, nullptr);
+  later->Attach(0);
+  EXPECT_FALSE(later->ShowsList());
+  EXPECT_EQ(Text(later), "");
+  // A method fills the variable after the form loaded: the next update shows the first item.
+  ASSERT_EQ(db->Run("vLater:=New list\rAppend list item(vLater;\"North\";1)\rAppend list item(vLater;\"South\";2)"), 0);
+  later->Update(false);
+  EXPECT_TRUE(later->ShowsList());
+  EXPECT_EQ(Text(later), "North");
+  EXPECT_EQ(later->GetCurrentPosition(), 1);
+  // Once: the item removed later leaves the box empty, not back on the first.
+  ASSERT_EQ(db->Run("Delete list item(vLater;1)"), 0);
+  later->Update(false);
+  EXPECT_EQ(Text(later), "");
+  // The item a method selected before the list was shown wins over the first.
+  ASSERT_EQ(db->Run("vLater:=New list\rAppend list item(vLater;\"East\";1)\rAppend list item(vLater;\"West\";2)\r"
+                    "Select list items by reference(vLater;2)"),
+            0);
+  later->Update(false);
+  EXPECT_EQ(Text(later), "West");
+  // Drawn before any update, a new list shows its first item too.
+  ASSERT_EQ(db->Run("vLater:=New list\rAppend list item(vLater;\"Up\";1)"), 0);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
+  auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  later->Draw(context.Get(), 0);
+  EXPECT_EQ(Text(later), "Up");
 }
 
 TEST_F(ListControls, KeysStepThePopUpOverItemsAUserCanChoose) {

@@ -7,8 +7,13 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/objects/controls/VWebAreaPage.h"
 #include "forms/objects/controls/WebAreaURL.h"
+#include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -305,3 +310,65 @@ TEST(MonitorGraph, TheSeriesIsALineOverItsScaleInTheGraphsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// An area whose name asks for an engine that is not here, beside the two that are.
+class WebAreaEngines : public formtests::FormObjectsFixture {
+ protected:
+  void SetUp() override {
+    Open(R"(<base name="Web" uuid="5A1E0C0DE0000000000000000000F0E1">
+      <table name="Person"><field name="name" type="10"/></table></base>)",
+         std::map<std::string, std::string>{{"forms/Areas.json", R"({
+      "name": "Areas", "width": 320, "height": 200,
+      "pages": [{"objects": [
+        {"class": "webArea", "name": "wShown", "rect": [10, 10, 90, 150], "url": "vShownURL"},
+        {"class": "pluginArea", "name": "wKit", "rect": [10, 160, 90, 310], "format": "!webk"},
+        {"class": "pluginArea", "name": "wNone", "rect": [100, 10, 190, 150], "format": "!webx",
+         "variable": "vNone"}
+      ]}]})"}});
+    ASSERT_NE(Load("Areas", false), nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(WebAreaEngines, AnAreaWithoutEngineDoesNothingAndAnswersNeutralValues) {
+  auto* shown = Object<VFormObject_WebView>("wShown");
+  auto* kit = Object<VFormObject_WebView>("wKit");
+  auto* none = Object<VFormObject_WebView>("wNone");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(kit, nullptr);
+  ASSERT_NE(none, nullptr) << "every web engine name makes a web area";
+  for (VFormObject_WebView* area : {shown, kit, none}) area->Loaded(0);
+  EXPECT_TRUE(shown->IsLive());
+  EXPECT_TRUE(kit->IsLive());
+  ASSERT_NE(shown->GetPage(), nullptr);
+  EXPECT_FALSE(none->IsLive());
+  EXPECT_EQ(none->GetPage(), nullptr);
+  // Nothing opens, nothing is reported, the variables stay as they were.
+  none->OpenURL(V("about:blank"));
+  none->SetContent(V("<p>x</p>"), VString());
+  EXPECT_FALSE(none->Update(true));
+  none->ProcessPendingEvents();
+  VString url, text;
+  sLONG code = -1;
+  none->GetLastError(url, text, code);
+  EXPECT_TRUE(url.IsEmpty());
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(none->GetLastFilteredURL().IsEmpty());
+  EXPECT_TRUE(none->GetPublishedMethods().empty()) << "no page, no bridge";
+  // A second load keeps it without engine.
+  none->Loaded(0);
+  EXPECT_EQ(none->GetPage(), nullptr);
+  // It shows a no-entry sign in its middle; the area with an engine shows its (empty) page.
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 200));
+  auto context = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  none->Draw(context.Get(), 0);
+  shown->Draw(context.Get(), 0);
+  context->Flush();
+  EXPECT_PIXEL(*surface, 80, 145, VColor(200, 30, 30));  // the bar
+  EXPECT_PIXEL(*surface, 80, 131, VColor(200, 30, 30));  // the ring
+  EXPECT_PIXEL(*surface, 80, 138, VColor(255, 255, 255));
+  EXPECT_PIXEL(*surface, 80, 50, VColor(255, 255, 255));
+}
