@@ -228,13 +228,16 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
   if (VQzDatabase* database = context ? context->GetDatabase() : nullptr)
     fStructure = std::make_unique<VQzDatabaseDesignView>(database);
   const bool arrays = !listRecord || listRecord->listKind != 35;
+  // A form loaded only to be measured needs the geometry, not the data: no arrays, selection,
+  // records or links are touched.
+  const bool measureOnly = context && context->IsMeasureOnly();
   if (arrays) {
     auto* grid = new VFormGrid_Array(language, fStructure.get());
     grid->SetSelectionVariable(listRecord ? listRecord->dataSourceName : VString());
     fGrid.reset(grid);
   } else {
     auto* grid = new VFormGrid_Field(language, fStructure.get());
-    if (listRecord && listRecord->bag)
+    if (listRecord && listRecord->bag && !measureOnly)
       if (const VValueBag* source = listRecord->bag->GetElement("database")) grid->LoadSourceDefinition(*source);
     fGrid.reset(grid);
   }
@@ -247,6 +250,10 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
       // A definition that says nothing of its display scrolls its rows with a vertical bar.
       if (!definition->GetElement("display")) view->SetVScrollMode(1);
     }
+  auto* frame = new VGridHostFrame(fGrid.get(), this);
+  frame->SetBounds(bounds);
+  SetFrame(frame);
+  if (measureOnly) return;
   fGrid->Prepare();
   // An array list box of a group, or linked by its number, scrolls and selects with the others
   // of its form.
@@ -269,9 +276,6 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
     return own == -1 ? -1 : result;
   });
   fGrid->SetRedrawHandler([this]() { Invalidate(false, false); });
-  auto* frame = new VGridHostFrame(fGrid.get(), this);
-  frame->SetBounds(bounds);
-  SetFrame(frame);
 }
 
 VFormObject_ListBox::~VFormObject_ListBox() {

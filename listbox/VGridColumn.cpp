@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/VLayoutWebView.h"
+#include "forms/DesignNamingServices.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
@@ -392,12 +393,17 @@ std::vector<VString> VGridColumn::GetChoiceValues(std::vector<sLONG>* outRefs) c
   std::vector<VString> texts;
   if (outRefs) outRefs->clear();
   const VTree* list = fLists[kRequiredList] ? fLists[kRequiredList] : fLists[kChoiceList];
-  if (!list) return fChoiceItems;
-  VTreeItemIterator items(list);
-  while (const VTreeItem* item = items.Next()) {
-    texts.push_back(item->GetTextRef());
-    if (outRefs) outRefs->push_back(item->GetRef());
+  if (!list) {
+    texts = fChoiceItems;
+  } else {
+    VTreeItemIterator items(list);
+    while (const VTreeItem* item = items.Next()) {
+      texts.push_back(item->GetTextRef());
+      if (outRefs) outRefs->push_back(item->GetRef());
+    }
   }
+  // An item may be a reference to an application text: the list keeps it, the cell shows the text.
+  for (VString& text : texts) ResolveLocalizedReference(text);
   return texts;
 }
 

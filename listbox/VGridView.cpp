@@ -6,7 +6,9 @@
 #include "language/values/VDataSource.h"
 #include "language/values/VDataSource_proxy.h"
 #include "listbox/VColHeaderScrolledView.h"
+#include "listbox/VGridColumnSizer.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridRightGadget.h"
 #include "listbox/VGridScrolledView.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VJSONValue.h"
@@ -48,6 +50,7 @@ VGridView::VGridView(const VRect& bounds, IGridViewController* controller)
   SetColHeaderHeight(fHeaderHeight.GetHeight(VGridDynamicHeight::kUnitPixels));
   SetColFooterHeight(fFooterHeight.GetHeight(VGridDynamicHeight::kUnitPixels));
   VCellView::SetRowHeight(fRowHeight.GetHeight(VGridDynamicHeight::kUnitPixels), false);
+  ShowRightGadget();
 }
 
 VGridView::~VGridView() = default;
@@ -55,6 +58,33 @@ VGridView::~VGridView() = default;
 // ---- Columns
 
 VCellColumn* VGridView::DoCreateColumn() { return new VGridColumn(); }
+
+void VGridView::ShowRightGadget() {
+  if (!fRightGadget) fRightGadget = VRefPtr<VView>::Adopt(new VGridRightGadget(VRect()));
+  UpdateRightGadget();
+}
+
+void VGridView::UpdateRightGadget() {
+  if (!fRightGadget) return;
+  VScrollBar* bar = GetVerticalBar();
+  const VRect b = bar ? bar->GetBounds() : VRect();
+  // Hidden with the bar too (its width is then 0): a corner left over the body would cover cells.
+  const bool shown = b.GetWidth() > 0 && HasColHeaders() && GetColHeaderHeight() > 0;
+  const bool attached = fRightGadget->GetParent() == this;
+  if (!shown) {
+    if (attached) RemoveChild(fRightGadget.Get());
+    return;
+  }
+  fRightGadget->SetBounds(VRect(b.GetX(), 0, b.GetWidth(), GetColHeaderHeight()));
+  if (!attached) AddChild(fRightGadget.Get());
+}
+
+void VGridView::Relayout() {
+  VCellView::Relayout();
+  UpdateRightGadget();
+}
+
+VDragger* VGridView::DoCreateColumnSizer(VCellScrolledView* pane, sLONG col) { return new VGridColumnSizer(pane, col); }
 
 ECursor VGridView::GetPaneCursor(VCellScrolledView* pane, const VPoint& local) {
   if (!pane || pane->GetRole() == ECellPaneRole::Body) return ECursor::Arrow;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "listbox/VFormGrid_Array.h"
@@ -730,6 +731,26 @@ class ChoiceListBoxTest : public DropDownListBoxTest {
 
   sLONG colours = 0, banned = 0;
 };
+
+// A choice that refers to an application text offers the text; the list keeps the reference.
+TEST_F(ChoiceListBoxTest, AChoiceThatRefersToAnApplicationTextOffersTheText) {
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  texts->SetKeyedString(VString("colour.blue"), VString("Bleu"));
+  VRefPtr<VQzLocalizationManager> before(VQzLocalizationManager::GetApplicationManager());
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  ASSERT_EQ(db->Run("vL:=New list\rAppend list item(vL;\":xliff:colour.blue\";13)\r"
+                    "Append list item(vL;\":xliff:colour.none\";14)\rSave choice list(vL;\"Shades\")\rCLEAR LIST(vL)"),
+            0);
+  sLONG shades = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db->Database())->FindIdByName(VString("Shades"), &shades));
+  Make("Text array(aColour;3)", {"aColour"});
+  Column()->SetChoiceItems({VString(":xliff:colour.blue"), VString("green")}, false);
+  EXPECT_EQ(Items(), "Bleu,green,");
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(shades), nullptr);
+  list->Prepare();
+  EXPECT_EQ(Items(), "Bleu,:xliff:colour.none,") << "a text the application lacks stays as it is";
+  VQzLocalizationManager::SetApplicationManager(before.Get());
+}
 
 TEST_F(ChoiceListBoxTest, AListByNumberIsLoadedWhenTheListBoxBindsAndOffersItsItems) {
   Make("Text array(aColour;0)\rText array(aColour;3)", {"aColour"});

@@ -98,6 +98,30 @@ TEST_F(ListBoxObjectTest, ArraysChangedByAMethodShowAtTheNextUpdate) {
   EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
 }
 
+// A form loaded only to be measured has the list box's geometry, and leaves its arrays alone.
+TEST_F(ListBoxObjectTest, AFormLoadedOnlyToBeMeasuredLeavesTheArraysAlone) {
+  ASSERT_EQ(db->Run("Append to array(aName;\"e\")\rAppend to array(aAge;60)\rBoolean array(aChosen;0)"), 0);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VFormInfo* info = database->GetProjectFormList()->NewFormInfoByName(VString("Grid"));
+  ASSERT_NE(info, nullptr);
+  auto measured = std::make_unique<VFormContext>(database, db->LanguageContext(), nullptr, 0);
+  const bool loaded = measured->LoadForm(info, nullptr, true, true, true);
+  info->Release();
+  ASSERT_TRUE(loaded);
+  VObjectRecord* record = measured->FindObjectRecordByName(VString("lb"));
+  auto* other = record ? dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(record)) : nullptr;
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->GetGridView()->GetColumnCount(), 2);
+  EXPECT_EQ(other->GetGridView()->GetColumnWidth(1), 150);
+  EXPECT_EQ(other->GetGrid()->GetRowCount(), 0);
+  EXPECT_EQ(db->Run("vCount:=Size of array(aChosen)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 0) << "the selection array is not resized";
+  measured.reset();
+  // The list box of the form in use still follows its arrays.
+  list->Update(false);
+  EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
+}
+
 // Two columns with methods: the first takes every event and refuses the entry of its cells, the
 // second takes the header click only; the list box's own method hears every event after them.
 const char* kMethodsForm = R"j({"name": "Methods", "width": 400, "height": 300, "pages": [{"objects": [
