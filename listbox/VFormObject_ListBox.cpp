@@ -63,7 +63,7 @@ class VGridHostFrame : public VHostedFrame {
       return;
     }
     fWidths.clear();
-    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnWidth(c));
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnAt(c)->GetOwnWidth());
     fPressed = view->HitTest(point);
     fPressPoint = point;
     fPressRow = 0;
@@ -101,7 +101,7 @@ class VGridHostFrame : public VHostedFrame {
     pressed->DoMouseUp(local, native.Get());
     // A column edge dragged: the column was resized by the user.
     for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
-      if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) fGrid->ColumnResizedByUser(c);
+      if (view->GetColumnAt(c)->GetOwnWidth() != fWidths[size_t(c - 1)]) fGrid->ColumnResizedByUser(c);
     // A row dragged onto another place of the list: it moves there.
     if (fPressRow > 0 && fDragged) DropRow(point);
     fPressRow = 0;
@@ -186,12 +186,6 @@ class VGridHostFrame : public VHostedFrame {
     VRefPtr<VMouseEvent> native = VRefPtr<VMouseEvent>::Adopt(
         VMouseEvent::Create(kind, point, VMouseEvent::kMainButton, 0, 1));
     fPressed->DoMouseMoved(local, native.Get());
-    // An edge dragged keeps the column within its limits.
-    if (auto* pane = dynamic_cast<VCellScrolledView*>(fPressed); pane && pane->GetRole() == ECellPaneRole::ColHeader) {
-      VGridView* view = fGrid->GetGridView();
-      for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
-        if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) view->SetColumnWidth(c, view->GetColumnWidth(c), false);
-    }
     fOwner->Invalidate(false, false);
   }
 

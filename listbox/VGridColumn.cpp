@@ -190,6 +190,18 @@ VGridColumn::VGridColumn()
   SetWidth(kDefaultWidth);
 }
 
+void VGridColumn::Stretch(GReal width) {
+  if (!IsStretched()) fOwnWidth = GetWidth();
+  ForceWidth(width);
+  fStretchedTo = GetWidth();
+}
+
+void VGridColumn::Unstretch() {
+  if (!IsStretched()) return;
+  if (GetWidth() == fStretchedTo) ForceWidth(fOwnWidth);
+  fOwnWidth = fStretchedTo = -1;
+}
+
 VGridColumn::~VGridColumn() {
   for (VTree*& list : fLists)
     if (list) list->Release();
@@ -281,7 +293,7 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   SaveGridDataToBag(fData.Get(), "datasource", bag);
   bag.AddElement("sizing");
   if (!IsResizable()) bag.SetBool("resizable", false);
-  if (GetWidth() != GReal(kDefaultWidth)) bag.SetLong("width", sLONG(GetWidth()));
+  if (GetOwnWidth() != GReal(kDefaultWidth)) bag.SetLong("width", sLONG(GetOwnWidth()));
   if (GetMinWidth() != GReal(kDefaultMinWidth)) bag.SetLong("min_width", sLONG(GetMinWidth()));
   if (GetMaxWidth() != GReal(kDefaultMaxWidth)) bag.SetLong("max_width", sLONG(GetMaxWidth()));
   VValueBag* display = bag.AddElement("display");

@@ -161,6 +161,8 @@ class VGridView : public nexa::VCellView {
   void UpdateRightGadget();
   nexa::VView* GetRightGadget() const { return fRightGadget.Get(); }
   void Relayout() override;
+  // The last visible scrolling column widened to its pane's right edge; true when it was.
+  bool StretchLastColumn();
   nexa::VDragger* DoCreateColumnSizer(nexa::VCellScrolledView* pane, nexa::sLONG col) override;
   nexa::VString DoGetCellText(nexa::sLONG col, nexa::sLONG row) const override;
   void DoPaintCell(nexa::VGraphicContext* gc, nexa::VCellScrolledView* pane, nexa::sLONG col, nexa::sLONG row,

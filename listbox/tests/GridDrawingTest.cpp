@@ -144,7 +144,8 @@ TEST_F(GridDrawingTest, AColumnEdgeDraggedKeepsTheWidthWithinTheColumnsLimits) {
   fServer.InjectMouseButton(w, 122, y, kWSButtonLeft, false, 0);
   PumpUntilIdle();
   EXPECT_EQ(view->GetColumnWidth(1), 120);
-  EXPECT_EQ(view->GetColumnWidth(2), 140) << "only the dragged column changes";
+  EXPECT_EQ(view->GetColumnAt(2)->GetOwnWidth(), 140) << "only the dragged column changes";
+  EXPECT_EQ(view->GetColumnWidth(2), 300 - 16 - 120) << "the last column fills the pane";
 }
 
 }  // namespace
