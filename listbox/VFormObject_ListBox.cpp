@@ -15,6 +15,7 @@
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormGrid_Field.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridItemIterator.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
@@ -319,14 +320,9 @@ bool VFormObject_ListBox::MatchesReference(const VFormObjectRef* reference) cons
 }
 
 sLONG VFormObject_ListBox::FindColumn(const VFormObjectRef* reference) const {
-  VGridView* view = GetGridView();
-  for (sLONG c = 1; view && reference && c <= view->GetColumnCount(); ++c) {
-    VGridColumn* column = view->GetColumnAt(c);
-    VariableReference shown{};
-    const bool hasVariable = column->GetData() && column->GetData()->GetVariableReference(&shown);
-    if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr)) return c;
-  }
-  return 0;
+  VGridItemIterator columns(*this, reference, false, true, false, false);
+  sLONG col = 0;
+  return columns.Next(nullptr, &col, nullptr) ? col : 0;
 }
 
 VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetGridView() : nullptr; }
