@@ -19,6 +19,7 @@
 #include "language/values/ValueCell.h"
 #include "language/values/VariableReference.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridItemIterator.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/VFormObjectRef.h"
 #include "listbox/VFormGrid_Array.h"
@@ -70,16 +71,13 @@ void ForEachListBoxItem(const FormObjectDesignation& objects,
     auto* list = dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(it.GetCurrent()));
     if (!list || !list->GetGridView()) continue;
     if (objects.Matches(*it.GetCurrent())) apply(*list, 0);
-    VGridView* view = list->GetGridView();
-    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) {
-      VGridColumn* column = view->GetColumnAt(c);
-      VariableReference shown{};
-      const bool hasVariable = column->GetData() && column->GetData()->GetVariableReference(&shown);
-      if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr) ||
-          (parts && (reference->Matches(column->GetHeader()->GetObjectName(), nullptr) ||
-                     reference->Matches(column->GetFooter()->GetObjectName(), nullptr))))
-        apply(*list, c);
-    }
+    // Each column once, in column order, however many of its parts are designated.
+    std::vector<bool> designated(size_t(list->GetGridView()->GetColumnCount() + 1), false);
+    VGridItemIterator items(*list, reference, false, true, parts, parts);
+    sLONG col = 0;
+    while (items.Next(nullptr, &col, nullptr)) designated[size_t(col)] = true;
+    for (size_t c = 1; c < designated.size(); ++c)
+      if (designated[c]) apply(*list, sLONG(c));
   }
 }
 
@@ -99,11 +97,11 @@ void ForEachDesignatedListBoxPart(const FormObjectDesignation& objects,
   for (VFormObjectIterator it(objects.GetForm()); it.GetCurrent(); it.Next()) {
     auto* list = dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(it.GetCurrent()));
     VGridView* view = list ? list->GetGridView() : nullptr;
-    for (sLONG c = 1; view && c <= view->GetColumnCount(); ++c) {
-      VGridColumn* column = view->GetColumnAt(c);
-      if (reference->Matches(column->GetHeader()->GetObjectName(), nullptr)) apply(*list, *column, EListBoxPart::Header);
-      if (reference->Matches(column->GetFooter()->GetObjectName(), nullptr)) apply(*list, *column, EListBoxPart::Footer);
-    }
+    if (!view) continue;
+    VGridItemIterator items(*list, reference, false, false, true, true);
+    sLONG kind = 0, col = 0;
+    while (items.Next(&kind, &col, nullptr))
+      apply(*list, *view->GetColumnAt(col), kind == VGridItemIterator::kItemHeader ? EListBoxPart::Header : EListBoxPart::Footer);
   }
 }
 

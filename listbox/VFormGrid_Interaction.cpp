@@ -9,6 +9,7 @@
 #include "listbox/VGridCellTextMenu.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
+#include "listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VCellScrolledView.h"
@@ -248,7 +249,15 @@ bool VFormGrid::BeginEdit(sLONG col, sLONG row, bool redraw) {
     value->GetString(text);
   else if (value && value->GetValueKind() != VK_EMPTY && !value->IsNull() && !format.GetValueText(this, value.get(), text))
     value->GetString(text);
-  fEditor = std::make_unique<VGridInputTextBox>(col, row);
+  // A column that offers choices and may be typed into edits with its own drop-down.
+  VGridDropDown* dropDown = styled ? nullptr : column->GetDropDown();
+  if (dropDown && !dropDown->IsWholeCell() && dropDown->GetKind() != VGridDropDown::kKindBoolean) {
+    auto editor = std::make_unique<VGridInputTextBoxWithDropDown>(col, row, column->GetChoiceValues());
+    editor->SetHostWindow(view->GetWindow());
+    fEditor = std::move(editor);
+  } else {
+    fEditor = std::make_unique<VGridInputTextBox>(col, row);
+  }
   fEditor->SetMultiStyle(styled);
   fEditor->SetValue(value.get(), text);
   fEditedCol = col;
@@ -492,6 +501,17 @@ IGridViewController::sLONG VFormGrid::QueryBreakRow(sLONG row, bool* outBreak) {
 IGridViewController::sLONG VFormGrid::CellMouseDown(Pane*, sLONG col, sLONG row, VMouseEvent* event, sLONG) {
   VGridView* view = GetGridView();
   if (!view || !event || event->GetKind() != kEventMouseDown) return kGridNotHandled;
+  // The drop-down button of the edited cell belongs to its editor: the edit goes on.
+  if (auto* editor = dynamic_cast<VGridInputTextBoxWithDropDown*>(fEditor.get());
+      editor && col == fEditedCol && row == fEditedRow) {
+    VPoint point = event->GetPosition();
+    view->GetWindow().LocalToGlobal(point);
+    const VRect cell = GlobalCellRect(col, row);
+    if (editor->DoMouseDown(cell, point, cell, point)) {
+      RequestRedraw();
+      return kGridHandled;
+    }
+  }
   const bool wasEditing = IsEditing();
   const sLONG editedRow = fEditedRow;
   if (IsEditing()) FinishEdit(fEditedCol, true, false, true);
@@ -645,6 +665,12 @@ IGridViewController::sLONG VFormGrid::KeyDown(VKeyEvent* event, bool* outHandled
   }
   if (IsEditing()) {
     const sLONG col = fEditedCol, row = fEditedRow;
+    // The editor's dropped list takes the keys first.
+    if (auto* editor = dynamic_cast<VGridInputTextBoxWithDropDown*>(fEditor.get()); editor && editor->HandleDroppedKey(event)) {
+      if (outHandled) *outHandled = true;
+      RequestRedraw();
+      return kGridHandled;
+    }
     RaiseGridEvent(kGridEventBeforeKeystroke, col, row);
     if (key == kKeyTab) {
       MoveEditToNextCell(shift);
@@ -797,6 +823,11 @@ VGridDropDown* VFormGrid::PrepareDropDown(sLONG col) {
 
 void VFormGrid::IdleControls() {
   if (fOpenDropDown) fOpenDropDown->DoFrameIdle();
+  if (auto* editor = dynamic_cast<VGridInputTextBoxWithDropDown*>(fEditor.get()); editor && editor->GetPopup()) {
+    const VString before = editor->GetText();
+    editor->DoFrameIdle();
+    if (!editor->GetPopup() || !before.EqualToStringRaw(editor->GetText())) RequestRedraw();
+  }
 }
 
 IGridViewController::sLONG VFormGrid::Idle(sLONG) {

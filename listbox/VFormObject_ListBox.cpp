@@ -15,6 +15,7 @@
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormGrid_Field.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridItemIterator.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VCellScrolledView.h"
 #include "platform/fenestra/VEvent.h"
@@ -63,7 +64,7 @@ class VGridHostFrame : public VHostedFrame {
       return;
     }
     fWidths.clear();
-    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnWidth(c));
+    for (sLONG c = 1; c <= view->GetColumnCount(); ++c) fWidths.push_back(view->GetColumnAt(c)->GetOwnWidth());
     fPressed = view->HitTest(point);
     fPressPoint = point;
     fPressRow = 0;
@@ -101,7 +102,7 @@ class VGridHostFrame : public VHostedFrame {
     pressed->DoMouseUp(local, native.Get());
     // A column edge dragged: the column was resized by the user.
     for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
-      if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) fGrid->ColumnResizedByUser(c);
+      if (view->GetColumnAt(c)->GetOwnWidth() != fWidths[size_t(c - 1)]) fGrid->ColumnResizedByUser(c);
     // A row dragged onto another place of the list: it moves there.
     if (fPressRow > 0 && fDragged) DropRow(point);
     fPressRow = 0;
@@ -186,12 +187,6 @@ class VGridHostFrame : public VHostedFrame {
     VRefPtr<VMouseEvent> native = VRefPtr<VMouseEvent>::Adopt(
         VMouseEvent::Create(kind, point, VMouseEvent::kMainButton, 0, 1));
     fPressed->DoMouseMoved(local, native.Get());
-    // An edge dragged keeps the column within its limits.
-    if (auto* pane = dynamic_cast<VCellScrolledView*>(fPressed); pane && pane->GetRole() == ECellPaneRole::ColHeader) {
-      VGridView* view = fGrid->GetGridView();
-      for (sLONG c = 1; c <= view->GetColumnCount() && c <= sLONG(fWidths.size()); ++c)
-        if (view->GetColumnWidth(c) != fWidths[size_t(c - 1)]) view->SetColumnWidth(c, view->GetColumnWidth(c), false);
-    }
     fOwner->Invalidate(false, false);
   }
 
@@ -228,13 +223,16 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
   if (VQzDatabase* database = context ? context->GetDatabase() : nullptr)
     fStructure = std::make_unique<VQzDatabaseDesignView>(database);
   const bool arrays = !listRecord || listRecord->listKind != 35;
+  // A form loaded only to be measured needs the geometry, not the data: no arrays, selection,
+  // records or links are touched.
+  const bool measureOnly = context && context->IsMeasureOnly();
   if (arrays) {
     auto* grid = new VFormGrid_Array(language, fStructure.get());
     grid->SetSelectionVariable(listRecord ? listRecord->dataSourceName : VString());
     fGrid.reset(grid);
   } else {
     auto* grid = new VFormGrid_Field(language, fStructure.get());
-    if (listRecord && listRecord->bag)
+    if (listRecord && listRecord->bag && !measureOnly)
       if (const VValueBag* source = listRecord->bag->GetElement("database")) grid->LoadSourceDefinition(*source);
     fGrid.reset(grid);
   }
@@ -247,6 +245,10 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
       // A definition that says nothing of its display scrolls its rows with a vertical bar.
       if (!definition->GetElement("display")) view->SetVScrollMode(1);
     }
+  auto* frame = new VGridHostFrame(fGrid.get(), this);
+  frame->SetBounds(bounds);
+  SetFrame(frame);
+  if (measureOnly) return;
   fGrid->Prepare();
   // An array list box of a group, or linked by its number, scrolls and selects with the others
   // of its form.
@@ -269,9 +271,6 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
     return own == -1 ? -1 : result;
   });
   fGrid->SetRedrawHandler([this]() { Invalidate(false, false); });
-  auto* frame = new VGridHostFrame(fGrid.get(), this);
-  frame->SetBounds(bounds);
-  SetFrame(frame);
 }
 
 VFormObject_ListBox::~VFormObject_ListBox() {
@@ -321,14 +320,9 @@ bool VFormObject_ListBox::MatchesReference(const VFormObjectRef* reference) cons
 }
 
 sLONG VFormObject_ListBox::FindColumn(const VFormObjectRef* reference) const {
-  VGridView* view = GetGridView();
-  for (sLONG c = 1; view && reference && c <= view->GetColumnCount(); ++c) {
-    VGridColumn* column = view->GetColumnAt(c);
-    VariableReference shown{};
-    const bool hasVariable = column->GetData() && column->GetData()->GetVariableReference(&shown);
-    if (reference->Matches(column->GetObjectName(), hasVariable ? &shown : nullptr)) return c;
-  }
-  return 0;
+  VGridItemIterator columns(*this, reference, false, true, false, false);
+  sLONG col = 0;
+  return columns.Next(nullptr, &col, nullptr) ? col : 0;
 }
 
 VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetGridView() : nullptr; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/VLayoutWebView.h"
+#include "forms/DesignNamingServices.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VFormGrid.h"
@@ -189,6 +190,18 @@ VGridColumn::VGridColumn()
   SetWidth(kDefaultWidth);
 }
 
+void VGridColumn::Stretch(GReal width) {
+  if (!IsStretched()) fOwnWidth = GetWidth();
+  ForceWidth(width);
+  fStretchedTo = GetWidth();
+}
+
+void VGridColumn::Unstretch() {
+  if (!IsStretched()) return;
+  if (GetWidth() == fStretchedTo) ForceWidth(fOwnWidth);
+  fOwnWidth = fStretchedTo = -1;
+}
+
 VGridColumn::~VGridColumn() {
   for (VTree*& list : fLists)
     if (list) list->Release();
@@ -280,7 +293,7 @@ void VGridColumn::SaveToBag(VValueBag& bag, VString& outKind) const {
   SaveGridDataToBag(fData.Get(), "datasource", bag);
   bag.AddElement("sizing");
   if (!IsResizable()) bag.SetBool("resizable", false);
-  if (GetWidth() != GReal(kDefaultWidth)) bag.SetLong("width", sLONG(GetWidth()));
+  if (GetOwnWidth() != GReal(kDefaultWidth)) bag.SetLong("width", sLONG(GetOwnWidth()));
   if (GetMinWidth() != GReal(kDefaultMinWidth)) bag.SetLong("min_width", sLONG(GetMinWidth()));
   if (GetMaxWidth() != GReal(kDefaultMaxWidth)) bag.SetLong("max_width", sLONG(GetMaxWidth()));
   VValueBag* display = bag.AddElement("display");
@@ -392,12 +405,17 @@ std::vector<VString> VGridColumn::GetChoiceValues(std::vector<sLONG>* outRefs) c
   std::vector<VString> texts;
   if (outRefs) outRefs->clear();
   const VTree* list = fLists[kRequiredList] ? fLists[kRequiredList] : fLists[kChoiceList];
-  if (!list) return fChoiceItems;
-  VTreeItemIterator items(list);
-  while (const VTreeItem* item = items.Next()) {
-    texts.push_back(item->GetTextRef());
-    if (outRefs) outRefs->push_back(item->GetRef());
+  if (!list) {
+    texts = fChoiceItems;
+  } else {
+    VTreeItemIterator items(list);
+    while (const VTreeItem* item = items.Next()) {
+      texts.push_back(item->GetTextRef());
+      if (outRefs) outRefs->push_back(item->GetRef());
+    }
   }
+  // An item may be a reference to an application text: the list keeps it, the cell shows the text.
+  for (VString& text : texts) ResolveLocalizedReference(text);
   return texts;
 }
 

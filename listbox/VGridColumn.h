@@ -129,6 +129,14 @@ class VGridColumn : public nexa::VCellColumn {
 
   VGridColumn();
 
+  // The width the column has of its own: a last column stretched to the pane's right edge is
+  // wider on screen, but saves and reports this one.
+  nexa::GReal GetOwnWidth() const { return fOwnWidth >= 0 ? fOwnWidth : GetWidth(); }
+  bool IsStretched() const { return fOwnWidth >= 0; }
+  void Stretch(nexa::GReal width);
+  // Back to its own width (unless a width was given to it since: that one stays).
+  void Unstretch();
+
   const nexa::VString& GetObjectName() const { return fObjectName; }
   void SetObjectName(const nexa::VString& name) { fObjectName = name; }
   VGridData* GetData() const { return fData.Get(); }
@@ -219,6 +227,7 @@ class VGridColumn : public nexa::VCellColumn {
   ~VGridColumn() override;
 
  private:
+  nexa::GReal fOwnWidth = -1, fStretchedTo = -1;
   nexa::VString fObjectName;
   nexa::VRefPtr<VGridData> fData;
   bool fEnterable = true;

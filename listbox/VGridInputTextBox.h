@@ -23,7 +23,7 @@ class VGridInputTextBox {
   enum : nexa::sLONG { kKeyTaken = 0, kKeyLeft = 1, kKeyNextCell = 2, kKeyPreviousCell = 3 };
 
   VGridInputTextBox(nexa::sLONG col, nexa::sLONG row);
-  ~VGridInputTextBox();
+  virtual ~VGridInputTextBox();
   VGridInputTextBox(const VGridInputTextBox&) = delete;
   VGridInputTextBox& operator=(const VGridInputTextBox&) = delete;
 
@@ -62,9 +62,9 @@ class VGridInputTextBox {
 
   // Keys with the toolbox's codes (8 Backspace, 46 Delete, 37/39 the arrows, 36 Home, 35 End)
   // and the characters typed.
-  nexa::sLONG HandleKey(nexa::sLONG keyCode, const nexa::VString& characters, bool shift);
+  virtual nexa::sLONG HandleKey(nexa::sLONG keyCode, const nexa::VString& characters, bool shift);
 
-  void Draw(nexa::VGraphicContext* gc, const nexa::VRect& cell, const VGridFont& font) const;
+  virtual void Draw(nexa::VGraphicContext* gc, const nexa::VRect& cell, const VGridFont& font) const;
 
  private:
   void Replace(const nexa::VString& with);

@@ -6,7 +6,9 @@
 #include "language/values/VDataSource.h"
 #include "language/values/VDataSource_proxy.h"
 #include "listbox/VColHeaderScrolledView.h"
+#include "listbox/VGridColumnSizer.h"
 #include "listbox/VGridDataArray.h"
+#include "listbox/VGridRightGadget.h"
 #include "listbox/VGridScrolledView.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VJSONValue.h"
@@ -48,6 +50,7 @@ VGridView::VGridView(const VRect& bounds, IGridViewController* controller)
   SetColHeaderHeight(fHeaderHeight.GetHeight(VGridDynamicHeight::kUnitPixels));
   SetColFooterHeight(fFooterHeight.GetHeight(VGridDynamicHeight::kUnitPixels));
   VCellView::SetRowHeight(fRowHeight.GetHeight(VGridDynamicHeight::kUnitPixels), false);
+  ShowRightGadget();
 }
 
 VGridView::~VGridView() = default;
@@ -55,6 +58,50 @@ VGridView::~VGridView() = default;
 // ---- Columns
 
 VCellColumn* VGridView::DoCreateColumn() { return new VGridColumn(); }
+
+void VGridView::ShowRightGadget() {
+  if (!fRightGadget) fRightGadget = VRefPtr<VView>::Adopt(new VGridRightGadget(VRect()));
+  UpdateRightGadget();
+}
+
+void VGridView::UpdateRightGadget() {
+  if (!fRightGadget) return;
+  VScrollBar* bar = GetVerticalBar();
+  const VRect b = bar ? bar->GetBounds() : VRect();
+  // Hidden with the bar too (its width is then 0): a corner left over the body would cover cells.
+  const bool shown = b.GetWidth() > 0 && HasColHeaders() && GetColHeaderHeight() > 0;
+  const bool attached = fRightGadget->GetParent() == this;
+  if (!shown) {
+    if (attached) RemoveChild(fRightGadget.Get());
+    return;
+  }
+  fRightGadget->SetBounds(VRect(b.GetX(), 0, b.GetWidth(), GetColHeaderHeight()));
+  if (!attached) AddChild(fRightGadget.Get());
+}
+
+void VGridView::Relayout() {
+  // Each layout starts from the columns' own widths, then the last scrolling column fills what
+  // is left of its pane.
+  for (sLONG c = 1; c <= GetColumnCount(); ++c) GetColumnAt(c)->Unstretch();
+  VCellView::Relayout();
+  if (StretchLastColumn()) VCellView::Relayout();
+  UpdateRightGadget();
+}
+
+bool VGridView::StretchLastColumn() {
+  VCellScrolledView* body = GetPane(ECellPaneRole::Body, 1);
+  sLONG last = 0;
+  for (sLONG c = 1; c <= GetColumnCount(); ++c)
+    if (GetColumn(c)->GetGroup() == 1 && GetColumn(c)->IsVisible()) last = c;
+  if (!body || last == 0) return false;
+  const GReal room = body->GetBounds().GetWidth() - GetCVColLeft(last, 1);
+  VGridColumn* column = GetColumnAt(last);
+  if (column->GetWidth() >= room) return false;
+  column->Stretch(room);
+  return true;
+}
+
+VDragger* VGridView::DoCreateColumnSizer(VCellScrolledView* pane, sLONG col) { return new VGridColumnSizer(pane, col); }
 
 ECursor VGridView::GetPaneCursor(VCellScrolledView* pane, const VPoint& local) {
   if (!pane || pane->GetRole() == ECellPaneRole::Body) return ECursor::Arrow;
@@ -169,25 +216,29 @@ GReal VGridView::SetColumnWidth(sLONG position, GReal width, bool scrollIntoView
   if (maximum >= 0 && width > maximum) width = maximum;
   VCellView::SetColumnWidth(position, width, false);
   if (scrollIntoView) RevealCell(position, 0);
-  return column->GetWidth();
+  return column->GetOwnWidth();
 }
 
 void VGridView::SetColumnMinWidth(sLONG position, GReal width) {
   for (sLONG c = position == 0 ? 1 : position; c <= (position == 0 ? GetColumnCount() : position); ++c) {
     VGridColumn* column = GetColumnAt(c);
     if (!column) return;
+    column->Unstretch();  // the limits are of its own width
     column->SetWidthLimits(width, column->GetMaxWidth());
     if (column->GetWidth() < width) VCellView::SetColumnWidth(c, width, false);
   }
+  Relayout();
 }
 
 void VGridView::SetColumnMaxWidth(sLONG position, GReal width) {
   for (sLONG c = position == 0 ? 1 : position; c <= (position == 0 ? GetColumnCount() : position); ++c) {
     VGridColumn* column = GetColumnAt(c);
     if (!column) return;
+    column->Unstretch();  // the limits are of its own width
     column->SetWidthLimits(column->GetMinWidth(), width);
     if (column->GetWidth() > width) VCellView::SetColumnWidth(c, width, false);
   }
+  Relayout();
 }
 
 GReal VGridView::GetColumnMinWidth(sLONG position) const {
@@ -666,7 +717,7 @@ void VGridView::SaveColumnLayout(VJSONObject* entry) const {
     const VGridColumn* column = GetColumnAt(c);
     VRefPtr<VJSONObject> item = VRefPtr<VJSONObject>::Adopt(new VJSONObject());
     item->SetProperty("lb_colName", VJSONValue(column->GetObjectName()));
-    item->SetProperty("lb_colWidth", VJSONValue(sLONG(sWORD(column->GetWidth()))));
+    item->SetProperty("lb_colWidth", VJSONValue(sLONG(sWORD(column->GetOwnWidth()))));
     item->SetProperty("lb_colPos", VJSONValue(c));
     item->SetProperty("lb_colVisible", VJSONValue(column->IsVisible()));
     columns->Push(VJSONValue(item.Get()));

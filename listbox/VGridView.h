@@ -156,6 +156,14 @@ class VGridView : public nexa::VCellView {
 
   // ---- Hooks of the cell view.
   nexa::VCellColumn* DoCreateColumn() override;
+  // The corner piece above the vertical scroll bar beside the headers: there while both show.
+  void ShowRightGadget();
+  void UpdateRightGadget();
+  nexa::VView* GetRightGadget() const { return fRightGadget.Get(); }
+  void Relayout() override;
+  // The last visible scrolling column widened to its pane's right edge; true when it was.
+  bool StretchLastColumn();
+  nexa::VDragger* DoCreateColumnSizer(nexa::VCellScrolledView* pane, nexa::sLONG col) override;
   nexa::VString DoGetCellText(nexa::sLONG col, nexa::sLONG row) const override;
   void DoPaintCell(nexa::VGraphicContext* gc, nexa::VCellScrolledView* pane, nexa::sLONG col, nexa::sLONG row,
                    const nexa::VRect& rect) override;
@@ -197,6 +205,7 @@ class VGridView : public nexa::VCellView {
   bool fHoverSuspended = false;
   nexa::VRefPtr<VGridData> fRowStyle[3];
   nexa::VRefPtr<VGridData> fExtraProperties;
+  nexa::VRefPtr<nexa::VView> fRightGadget;
 };
 
 // The list box's selection as a boolean array: mode 0 selects exactly the rows first..first +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "listbox/VFormGrid_Array.h"
@@ -16,6 +17,7 @@
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridDropDown.h"
 #include "listbox/VGridInputTextBox.h"
+#include "listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridView.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
@@ -585,6 +587,62 @@ class DropDownListBoxTest : public ArrayListBoxTest {
   IWindowServer* previous = nullptr;
 };
 
+// A cell that offers choices and may be typed into is edited in a text box with its own list:
+// the arrows step through the choices, its button drops the list, and the edit ends as typed.
+TEST_F(DropDownListBoxTest, ATypedChoiceCellIsEditedWithItsOwnDropDown) {
+  Make("Text array(aColour;3)\raColour{2}:=\"pink\"", {"aColour"});
+  list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green"), VString("blue")}, false);
+  ASSERT_TRUE(list->BeginEdit(1, 2, false));
+  auto* editor = dynamic_cast<VGridInputTextBoxWithDropDown*>(list->GetCellEditor());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetChoices().size(), 3u);
+  const struct {
+    uLONG key;
+    const char* text;
+  } steps[] = {{kKeyUp, "blue"}, {kKeyUp, "green"}, {kKeyUp, "red"}, {kKeyUp, "red"}, {kKeyDown, "green"}};
+  for (const auto& step : steps) {
+    Key(step.key);
+    EXPECT_EQ(editor->GetText().ToUTF8(), step.text);
+    EXPECT_EQ(editor->GetSelectionStart(), 0) << "a choice is wholly selected";
+  }
+  events.clear();
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), ",green,,");
+  EXPECT_NE(events.find("20c1r2"), std::string::npos) << events;
+  // Its button drops the list; a choice there ends nothing until the edit does.
+  ASSERT_TRUE(list->BeginEdit(1, 3, false));
+  editor = dynamic_cast<VGridInputTextBoxWithDropDown*>(list->GetCellEditor());
+  ASSERT_NE(editor, nullptr);
+  ClickButton(1, 3);
+  EXPECT_TRUE(list->IsEditing()) << "the button is the editor's";
+  ASSERT_TRUE(editor->IsPopupOpen());
+  EXPECT_EQ(Open(), nullptr) << "not the column's pop-up";
+  editor->DropDownItemSelected(2);
+  list->IdleControls();
+  EXPECT_EQ(editor->GetPopup(), nullptr);
+  EXPECT_EQ(editor->GetText().ToUTF8(), "blue");
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), ",green,blue,");
+  // Typed text that is no choice stays as typed (the list is not required).
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  Key(0, "teal");
+  Key(kKeyReturn);
+  EXPECT_EQ(Elements("aColour"), "teal,green,blue,");
+}
+
+// A pop-up over the whole cell, or a boolean column's, keeps the plain editor.
+TEST_F(DropDownListBoxTest, OnlyTypedChoiceCellsGetTheEditorWithADropDown) {
+  Make("Text array(aColour;3)", {"aColour"});
+  ASSERT_TRUE(list->BeginEdit(1, 1, false));
+  EXPECT_EQ(dynamic_cast<VGridInputTextBoxWithDropDown*>(list->GetCellEditor()), nullptr) << "no choices";
+  list->EndEdit(1, false, true, false);
+  VGridInputTextBoxWithDropDown alone(1, 1, {});
+  alone.SetValue(nullptr, VString("x"));
+  EXPECT_EQ(alone.HandleKey(kKeyDown, VString(), false), VGridInputTextBox::kKeyLeft) << "no choices to step to";
+  EXPECT_FALSE(alone.ChooseIndex(1));
+  EXPECT_FALSE(alone.OpenPopup(VRect(0, 0, 100, 20), VPoint(0, 0)));
+}
+
 TEST_F(DropDownListBoxTest, AChoiceOfThePopUpIsStoredInItsRow) {
   Make("Text array(aColour;3)\raColour{1}:=\"red\"\raColour{2}:=\"green\"\raColour{3}:=\"blue\"", {"aColour"});
   list->GetGridView()->GetColumnAt(1)->SetChoiceItems({VString("red"), VString("green"), VString("blue")}, true);
@@ -730,6 +788,26 @@ class ChoiceListBoxTest : public DropDownListBoxTest {
 
   sLONG colours = 0, banned = 0;
 };
+
+// A choice that refers to an application text offers the text; the list keeps the reference.
+TEST_F(ChoiceListBoxTest, AChoiceThatRefersToAnApplicationTextOffersTheText) {
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  texts->SetKeyedString(VString("colour.blue"), VString("Bleu"));
+  VRefPtr<VQzLocalizationManager> before(VQzLocalizationManager::GetApplicationManager());
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  ASSERT_EQ(db->Run("vL:=New list\rAppend list item(vL;\":xliff:colour.blue\";13)\r"
+                    "Append list item(vL;\":xliff:colour.none\";14)\rSave choice list(vL;\"Shades\")\rCLEAR LIST(vL)"),
+            0);
+  sLONG shades = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db->Database())->FindIdByName(VString("Shades"), &shades));
+  Make("Text array(aColour;3)", {"aColour"});
+  Column()->SetChoiceItems({VString(":xliff:colour.blue"), VString("green")}, false);
+  EXPECT_EQ(Items(), "Bleu,green,");
+  Column()->SetListId(VGridColumn::kChoiceList, nexa::sWORD(shades), nullptr);
+  list->Prepare();
+  EXPECT_EQ(Items(), "Bleu,:xliff:colour.none,") << "a text the application lacks stays as it is";
+  VQzLocalizationManager::SetApplicationManager(before.Get());
+}
 
 TEST_F(ChoiceListBoxTest, AListByNumberIsLoadedWhenTheListBoxBindsAndOffersItsItems) {
   Make("Text array(aColour;0)\rText array(aColour;3)", {"aColour"});

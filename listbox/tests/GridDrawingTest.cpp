@@ -7,6 +7,8 @@
 
 #include "listbox/VGridDataKinds.h"
 #include "listbox/VGridView.h"
+#include "platform/fenestra/VLookHandler.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/tests/FenestraTestSupport.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
@@ -83,6 +85,67 @@ TEST_F(GridDrawingTest, ACellTheControllerDrawsIsLeftToIt) {
   Redraw();
   EXPECT_GT(DarkPixels(4, header + 3, 120, 14), 20);
   EXPECT_EQ(DarkPixels(4, header + 20 + 3, 120, 14), 0);
+}
+
+// The corner above the vertical scroll bar carries on the header row while both show.
+TEST_F(GridDrawingTest, TheCornerAboveTheScrollBarIsAnEmptyHeaderCell) {
+  VLookHandler* look = VLookHandler::GetDefaultLookHandler();
+  view->SetScrollBarsVisible(true, false);
+  PumpUntilIdle();
+  const sLONG header = sLONG(view->GetColHeaderHeight());
+  const sLONG bar = sLONG(VScrollBar::kThickness);
+  ASSERT_NE(view->GetRightGadget(), nullptr);
+  EXPECT_EQ(view->GetRightGadget()->GetParent(), view.Get());
+  EXPECT_EQ(view->GetRightGadget()->GetBounds(), VRect(300 - bar, 0, bar, header));
+  Redraw();
+  const VDrawSurface& surface = *fWindow.GetBackSurface();
+  EXPECT_EQ(surface.GetPixelColor(300 - bar + 2, header / 2), look->GetColor(kLookFace));
+  EXPECT_EQ(surface.GetPixelColor(300 - bar + 2, header - 1), look->GetColor(kLookShadow));
+  // A taller header row takes the corner along.
+  view->SetHeaderHeight(3, VGridDynamicHeight::kUnitLines);
+  PumpUntilIdle();
+  EXPECT_EQ(view->GetRightGadget()->GetBounds().GetHeight(), view->GetColHeaderHeight());
+  // Without the headers, or without the bar, there is no corner to fill.
+  view->SetColHeadersVisible(false);
+  PumpUntilIdle();
+  EXPECT_EQ(view->GetRightGadget()->GetParent(), nullptr);
+  view->SetColHeadersVisible(true);
+  view->SetScrollBarsVisible(false, false);
+  PumpUntilIdle();
+  EXPECT_EQ(view->GetRightGadget()->GetParent(), nullptr);
+  view->SetScrollBarsVisible(true, false);
+  PumpUntilIdle();
+  EXPECT_EQ(view->GetRightGadget()->GetParent(), view.Get());
+}
+
+// A header edge dragged by the mouse: the column's width stays between its limits, and Escape
+// gives the column its width back.
+TEST_F(GridDrawingTest, AColumnEdgeDraggedKeepsTheWidthWithinTheColumnsLimits) {
+  const WindowID w = fWindow.GetNativeWindow();
+  view->GetColumnAt(1)->SetWidthLimits(60, 180);
+  const sLONG y = sLONG(view->GetColHeaderHeight()) / 2;
+  const struct {
+    sLONG to;
+    GReal width;
+  } moves[] = {{170, 170}, {240, 180}, {30, 60}, {100, 100}};
+  fServer.InjectMouseButton(w, 139, y, kWSButtonLeft, true, 0);
+  PumpUntilIdle();
+  for (const auto& m : moves) {
+    fServer.InjectMouseMove(w, m.to - 1, y);
+    PumpUntilIdle();
+    EXPECT_EQ(view->GetColumnWidth(1), m.width) << m.to;
+  }
+  fServer.InjectMouseButton(w, 99, y, kWSButtonLeft, false, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(view->GetColumnWidth(1), 100);
+  // A press beside the edge (within its 3 pixels) moves the edge by the mouse's movement.
+  fServer.InjectMouseButton(w, 102, y, kWSButtonLeft, true, 0);
+  fServer.InjectMouseMove(w, 122, y);
+  fServer.InjectMouseButton(w, 122, y, kWSButtonLeft, false, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(view->GetColumnWidth(1), 120);
+  EXPECT_EQ(view->GetColumnAt(2)->GetOwnWidth(), 140) << "only the dragged column changes";
+  EXPECT_EQ(view->GetColumnWidth(2), 300 - 16 - 120) << "the last column fills the pane";
 }
 
 }  // namespace

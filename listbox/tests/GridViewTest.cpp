@@ -231,7 +231,7 @@ TEST_F(GridViewTest, LayoutRestoresTheSavedOrderWidthsAndVisibility) {
   std::string order;
   for (sLONG c = 1; c <= 3; ++c) order += later->GetColumnAt(c)->GetObjectName().ToUTF8();
   EXPECT_EQ(order, "ABC");
-  EXPECT_EQ(later->GetColumnAt(2)->GetWidth(), 88);
+  EXPECT_EQ(later->GetColumnAt(2)->GetOwnWidth(), 88);
   EXPECT_FALSE(later->GetColumnAt(3)->IsVisible());
   EXPECT_TRUE(later->GetColumnAt(1)->IsVisible());
   EXPECT_FALSE(other.moves.empty());
@@ -256,7 +256,7 @@ TEST_F(GridViewTest, LayoutValuesAreTruncatedCheckedAndKeptWithinTheForm) {
   ASSERT_NE(entry, nullptr);
   view->SetColFootersVisible(false);
   view->RestoreColumnLayout(entry);
-  EXPECT_EQ(view->FindColumnByName("B")->GetWidth(), 57);
+  EXPECT_EQ(view->FindColumnByName("B")->GetOwnWidth(), 57);
   // Below the column's minimum (10): the minimum.
   EXPECT_EQ(view->FindColumnByName("A")->GetWidth(), 10);
   // C would have crossed into the locked column; B goes to the last place there is.
@@ -366,7 +366,7 @@ TEST_F(GridViewTest, MinimumWidthForAllWidensOnlyNarrowerColumns) {
   view->SetColumnWidth(2, 200, false);
   view->SetColumnMinWidth(0, 100);
   EXPECT_EQ(view->GetColumnAt(1)->GetWidth(), 100);
-  EXPECT_EQ(view->GetColumnAt(2)->GetWidth(), 200);
+  EXPECT_EQ(view->GetColumnAt(2)->GetOwnWidth(), 200);
   EXPECT_EQ(view->SetColumnWidth(2, 50, false), 100);
 }
 
@@ -432,7 +432,8 @@ TEST_F(GridViewTest, TheHeaderPaneKeepsItsCompanionAtTheWidthOfItsColumns) {
   VRefPtr<VView> companion = VRefPtr<VView>::Adopt(new VView(VRect(0, 0, 1, 1)));
   pane->SetCompanion(companion.Get());
   const GReal header = view->GetColHeaderHeight();
-  EXPECT_EQ(companion->GetBounds().GetWidth(), 300);
+  // Narrower than the pane (384 beside the scroll bar): the last column fills it.
+  EXPECT_EQ(companion->GetBounds().GetWidth(), 384);
   EXPECT_EQ(companion->GetBounds().GetHeight(), header);
   // Wider than the pane shows: the companion is as wide as the columns, not as the pane.
   view->SetColumnWidth(2, 250, false);
@@ -525,6 +526,47 @@ TEST_F(GridViewTest, TheBodyPaneTellsTheColumnsItShowsAndAppliesAPendingWidthOnc
   body->NoteColumnWidth(9, 50);
   EXPECT_FALSE(body->ApplyPendingWidth());
   EXPECT_EQ(body->GetPendingColumn(), 9);
+}
+
+// The last visible scrolling column reaches the pane's right edge; it keeps its own width for
+// what is saved, and gets it back as soon as the columns fill the pane by themselves.
+TEST_F(GridViewTest, TheLastVisibleColumnFillsThePane) {
+  AddColumns({"A", "B", "C"});
+  view->SetColumnWidth(0, 100, false);
+  const GReal pane = view->GetPane(ECellPaneRole::Body, 1)->GetBounds().GetWidth();
+  ASSERT_EQ(pane, 384);
+  EXPECT_EQ(view->GetColumnWidth(3), pane - 200);
+  EXPECT_EQ(view->GetColumnAt(3)->GetOwnWidth(), 100);
+  EXPECT_EQ(view->GetColumnWidth(2), 100);
+  // Saved: its own width.
+  VValueBag bag;
+  VString kind;
+  view->GetColumnAt(3)->SaveToBag(bag, kind);
+  sLONG width = 0;
+  EXPECT_TRUE(bag.GetLong("width", width));
+  EXPECT_EQ(width, 100);
+  view->SetColumnWidth(3, 90, false);
+  VValueBag again;
+  view->GetColumnAt(3)->SaveToBag(again, kind);
+  EXPECT_TRUE(again.GetLong("width", width));
+  EXPECT_EQ(width, 90) << "a width given to the stretched column replaces its own";
+  EXPECT_EQ(view->GetColumnWidth(3), pane - 200);
+  // A maximum does not keep it from filling the pane.
+  view->SetColumnMaxWidth(3, 95);
+  view->SetBounds(VRect(0, 0, 420, 300));
+  EXPECT_EQ(view->GetColumnWidth(3), 420 - 16 - 200);
+  // A narrower view: its own width first, and no fill when the columns are wide enough.
+  view->SetBounds(VRect(0, 0, 250, 300));
+  EXPECT_EQ(view->GetColumnWidth(3), 90);
+  // Hidden, the column before it fills the pane; a locked column never does.
+  view->SetBounds(VRect(0, 0, 400, 300));
+  view->SetColumnVisible(3, false);
+  EXPECT_EQ(view->GetColumnWidth(2), pane - 100);
+  EXPECT_EQ(view->GetColumnWidth(3), 90);
+  view->SetColumnVisible(3, true);
+  view->SetLockedColumnCount(1);
+  EXPECT_EQ(view->GetColumnWidth(1), 100);
+  EXPECT_EQ(view->GetColumnWidth(3), pane - 100 - 100);
 }
 
 }  // namespace

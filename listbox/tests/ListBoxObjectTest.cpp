@@ -8,7 +8,9 @@
 #include "forms/objects/controls/tests/FormControlsFixture.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridItemIterator.h"
 #include "forms/VFOLinkManager.h"
+#include "forms/objects/VFormObjectRef.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridView.h"
 #include "platform/fenestra/VEvent.h"
@@ -94,6 +96,63 @@ TEST_F(ListBoxObjectTest, TheFormsMouseAndKeysReachTheCells) {
 
 TEST_F(ListBoxObjectTest, ArraysChangedByAMethodShowAtTheNextUpdate) {
   ASSERT_EQ(db->Run("Append to array(aName;\"e\")\rAppend to array(aName;\"f\")"), 0);
+  list->Update(false);
+  EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
+}
+
+// What a reference designates in a list box, in order: the list box, columns, headers, footers.
+TEST_F(ListBoxObjectTest, AReferenceWalksTheListBoxItsColumnsHeadersAndFooters) {
+  VGridView* view = list->GetGridView();
+  view->GetHeaderAt(1)->SetObjectName(VString("hName"));
+  view->GetFooterAt(2)->SetObjectName(VString("hAge"));
+  auto walk = [&](const VFormObjectRef& reference) {
+    std::string found;
+    VGridItemIterator items(*list, &reference, true, true, true, true);
+    sLONG kind = -1, col = -1, sub = -1;
+    while (items.Next(&kind, &col, &sub)) found += std::to_string(kind) + ":" + std::to_string(col) + " ";
+    return found;
+  };
+  EXPECT_EQ(walk(VFormObjectRef(VString("col@"))), "1:1 1:2 ");
+  EXPECT_EQ(walk(VFormObjectRef(VString("h@"))), "2:1 3:2 ");
+  EXPECT_EQ(walk(VFormObjectRef(VString("lb"))), "0:0 ");
+  EXPECT_EQ(walk(VFormObjectRef(VString("none"))), "");
+  EXPECT_EQ(VGridItemIterator::ObjectTypeOf(*list, nullptr), 7);
+  const struct {
+    const char* name;
+    sLONG type;
+  } types[] = {{"lb", 7}, {"colAge", 9}, {"hName", 8}, {"hAge", 10}, {"none", 7}};
+  for (const auto& t : types) {
+    VFormObjectRef reference{VString(t.name)};
+    EXPECT_EQ(VGridItemIterator::ObjectTypeOf(*list, &reference), t.type) << t.name;
+  }
+  // By pointer: the column that shows the array.
+  VariableReference age{};
+  ASSERT_TRUE(view->GetColumnAt(2)->GetData()->GetVariableReference(&age));
+  VFormObjectRef byPointer(age);
+  EXPECT_EQ(walk(byPointer), "1:2 ");
+  EXPECT_EQ(list->FindColumn(&byPointer), 2);
+}
+
+// A form loaded only to be measured has the list box's geometry, and leaves its arrays alone.
+TEST_F(ListBoxObjectTest, AFormLoadedOnlyToBeMeasuredLeavesTheArraysAlone) {
+  ASSERT_EQ(db->Run("Append to array(aName;\"e\")\rAppend to array(aAge;60)\rBoolean array(aChosen;0)"), 0);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VFormInfo* info = database->GetProjectFormList()->NewFormInfoByName(VString("Grid"));
+  ASSERT_NE(info, nullptr);
+  auto measured = std::make_unique<VFormContext>(database, db->LanguageContext(), nullptr, 0);
+  const bool loaded = measured->LoadForm(info, nullptr, true, true, true);
+  info->Release();
+  ASSERT_TRUE(loaded);
+  VObjectRecord* record = measured->FindObjectRecordByName(VString("lb"));
+  auto* other = record ? dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(record)) : nullptr;
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->GetGridView()->GetColumnCount(), 2);
+  EXPECT_EQ(other->GetGridView()->GetColumnWidth(1), 150);
+  EXPECT_EQ(other->GetGrid()->GetRowCount(), 0);
+  EXPECT_EQ(db->Run("vCount:=Size of array(aChosen)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 0) << "the selection array is not resized";
+  measured.reset();
+  // The list box of the form in use still follows its arrays.
   list->Update(false);
   EXPECT_EQ(list->GetGrid()->GetRowCount(), 5);
 }

@@ -16,6 +16,8 @@ class VCellColumn : public VRefCountable {
   GReal GetWidth() const { return fWidth; }
   // Kept between the limits; answers the width taken.
   GReal SetWidth(GReal width);
+  // Past the limits: a column stretched to fill its pane.
+  void ForceWidth(GReal width) { fWidth = width > 0 ? width : 0; }
   GReal GetMinWidth() const { return fMinWidth; }  // -1: none
   GReal GetMaxWidth() const { return fMaxWidth; }
   void SetWidthLimits(GReal minWidth, GReal maxWidth);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fenestra/VCellView.h"
+#include "platform/fenestra/VFrameDragger.h"
 #include "platform/pictor/VGraphicContext.h"
 
 namespace nexa {
@@ -83,9 +84,9 @@ bool VCellScrolledView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
       if (column->GetGroup() != fGroup || !column->IsVisible()) continue;
       right += column->GetWidth();
       if (std::fabs(x - right) <= 3 && column->IsResizable()) {
-        fSizingColumn = c;
-        fSizingStartX = pos.GetX();
-        fSizingStartWidth = column->GetWidth();
+        auto sizer = VRefPtr<VDragger>::Adopt(view->DoCreateColumnSizer(this, c));
+        if (!sizer || !sizer->Begin(event)) return true;
+        fSizer = sizer;
         return true;
       }
     }
@@ -111,8 +112,8 @@ bool VCellScrolledView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
 bool VCellScrolledView::DoMouseMoved(const VPoint& pos, VMouseEvent* event) {
   VCellView* view = fCellView;
   if (!view) return false;
-  if (fSizingColumn) {
-    view->SetColumnWidth(fSizingColumn, std::max<GReal>(fSizingStartWidth + pos.GetX() - fSizingStartX, 0));
+  if (fSizer) {
+    fSizer->DispatchEvent(event);
     return true;
   }
   if (!fSelecting) return false;
@@ -132,9 +133,9 @@ bool VCellScrolledView::DoMouseMoved(const VPoint& pos, VMouseEvent* event) {
   return true;
 }
 
-bool VCellScrolledView::DoMouseUp(const VPoint&, VMouseEvent*) {
-  const bool was = fSizingColumn != 0 || fSelecting;
-  fSizingColumn = 0;
+bool VCellScrolledView::DoMouseUp(const VPoint&, VMouseEvent* event) {
+  const bool was = fSizer || fSelecting;
+  if (VRefPtr<VDragger> sizer = std::move(fSizer)) sizer->DispatchEvent(event);
   fSelecting = false;
   return was;
 }

@@ -8,6 +8,7 @@
 namespace nexa {
 
 class VCellView;
+class VDragger;
 
 enum class ECellPaneRole : sLONG { Body = 0, ColHeader = 1, ColFooter = 2 };
 
@@ -47,8 +48,7 @@ class VCellScrolledView : public VView {
   sLONG fDrawCount = 0;
   GReal fVirtualWidth = 0, fVirtualHeight = 0;
   // A column being resized by the mouse in a header pane.
-  sLONG fSizingColumn = 0;
-  GReal fSizingStartX = 0, fSizingStartWidth = 0;
+  VRefPtr<VDragger> fSizer;
   // A selection being extended by the mouse in a body pane.
   bool fSelecting = false;
   sLONG fDragRow = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/fenestra/VCellColumnSizer.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -68,6 +69,8 @@ VCellColumn* VCellView::GetColumn(sLONG col) const {
 }
 
 VCellColumn* VCellView::DoCreateColumn() { return new VCellColumn(); }
+
+VDragger* VCellView::DoCreateColumnSizer(VCellScrolledView* pane, sLONG col) { return new VCellColumnSizer(pane, col); }
 
 void VCellView::InsertColumns(sLONG position, sLONG count) {
   if (count <= 0) return;

@@ -14,6 +14,7 @@
 
 namespace nexa {
 
+class VDragger;
 class VFont;
 
 // How clicks and keys select.
@@ -87,7 +88,7 @@ class VCellView : public VView, public IScrollable {
   // The cell in the coordinates of the body pane of its column's group.
   VRect GetCellRect(sLONG col, sLONG row) const;
   // Lays the panes and bars out again (after a change of size or of what shows).
-  void Relayout();
+  virtual void Relayout();
   void DoBoundsChanged(const VRect& oldBounds) override;
 
   // ---- Scrolling. x scrolls the scrolling group, y the rows.
@@ -145,6 +146,9 @@ class VCellView : public VView, public IScrollable {
 
   // ---- Hooks.
   virtual VCellColumn* DoCreateColumn();
+  // The dragger of a press on the right edge of the column's header in the pane (adopted by
+  // the caller).
+  virtual VDragger* DoCreateColumnSizer(VCellScrolledView* pane, sLONG col);
   virtual VCell* DoCreateVCell(sLONG col, sLONG row);
   // The text a plain cell shows: the VCell's, else none.
   virtual VString DoGetCellText(sLONG col, sLONG row) const;

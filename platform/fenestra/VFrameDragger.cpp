@@ -13,11 +13,7 @@ bool VDragger::Run(VMouseEvent* press) {
   IWindowServer* server = GetWindowServer();
   if (!server || fRunning || !press) return false;
   VRefPtr<VDragger> keep(this);
-  fStart = fMouse = fLast = press->GetGlobalPosition();
-  fWindow = press->GetNativeWindow();
-  fDone = fCompleted = false;
-  if (!DoStart(press)) return false;
-  fRunning = true;
+  if (!Begin(press)) return false;
   IEventDispatcher* previous = VApplication::GetEventDispatcher();
   VApplication::SetEventDispatcher(this);
   if (fWindow) server->CaptureMouse(fWindow);
@@ -38,6 +34,16 @@ bool VDragger::Run(VMouseEvent* press) {
   if (VWindow window = VWindow::FindByNativeWindow(fWindow); !window.IsNull()) window.SetTrackingFrame(nullptr);
   if (!fDone) DoCancel();  // the window server went
   return fCompleted;
+}
+
+bool VDragger::Begin(VMouseEvent* press) {
+  if ((fRunning && !fDone) || !press) return false;
+  fStart = fMouse = fLast = press->GetGlobalPosition();
+  fWindow = press->GetNativeWindow();
+  fDone = fCompleted = false;
+  if (!DoStart(press)) return false;
+  fRunning = true;
+  return true;
 }
 
 void VDragger::Stop(bool complete) {

@@ -15,6 +15,9 @@ class VDragger : public VRefCountable, public IEventDispatcher {
  public:
   // Runs the drag from the press until the release or Escape; true when it completed.
   bool Run(VMouseEvent* press);
+  // Starts a drag whose events the pressed frame forwards itself through DispatchEvent (instead
+  // of Run's own loop); false when DoStart refused it.
+  bool Begin(VMouseEvent* press);
   // Ends a drag under way as if released (false: as if cancelled).
   void Stop(bool complete = true);
   bool IsRunning() const { return fRunning; }
