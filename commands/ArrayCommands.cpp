@@ -278,6 +278,14 @@ void DoSortArray(CommandCall& call, sLONG) {
     if (!arrays.back().IsArray()) arrays.back().RaiseNotAnArray();
   }
   if (GetPendingLanguageErrorCode() != 0 || arrays.empty()) return;
+  // An array too short to move along with the sorted one would leave its elements paired with
+  // other ones than before.
+  const sLONG elements = GetArrayValueCount(arrays.front().Cell());
+  for (ArrayParameter& array : arrays)
+    if (GetArrayValueCount(array.Cell()) < elements) {
+      RaiseCallError(kCmdErrArrayCounts, call);
+      return;
+    }
   MultiArraySortRequest request;
   for (ArrayParameter& array : arrays) AddSortArray(&request, array.Cell());
   request.keys.push_back(SortKey{0, uint8_t(ascending ? 1 : 0)});

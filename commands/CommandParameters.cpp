@@ -137,8 +137,10 @@ void RaiseCallErrorWithText(sWORD code, const CommandCall& call, const VString& 
     SetPendingLanguageErrorCode(code);
     return;
   }
-  nexa::VTask::GetCurrent()->PushRetainedError(new VSyntaxErrorQz(code, call.block->GetTableNumber(), text, -1));
-  SetPendingLanguageErrorCode(call.block->CheckPushedError());
+  // The text goes beside the code's own text: the running line stays the one shown with it.
+  nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(code, VString(), text, VString()));
+  const sWORD checked = call.block->CheckPushedError();
+  SetPendingLanguageErrorCode(checked ? checked : code);
 }
 
 namespace {

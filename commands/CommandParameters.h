@@ -36,6 +36,7 @@ enum : nexa::sWORD {
   kCmdErrNotANumberArray = 73,
   kCmdErrMemory = -108,
   kCmdErrBadJSON = -10521,  // the text is not JSON; the error's text says where
+  kCmdErrFormulaDoesNotRead = 50,  // the error's text says why
 };
 
 // Maps a data-source code to a language error on the block; true only for code 0. The message

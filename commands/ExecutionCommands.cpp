@@ -8,6 +8,8 @@
 #include "commands/DatabaseParameters.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/CParser.h"
+#include "design/MethodChecks.h"
 #include "design/MethodText.h"
 #include "design/VMethodPath.h"
 #include "language/interpreter/IInterpreterContext.h"
@@ -19,6 +21,7 @@
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VJSONValue.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/QzStringLists.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -229,6 +232,26 @@ void DoExecuteMethod(CommandCall& call, sLONG) {
   SetOKVariable(call, code == 0);
 }
 
+namespace {
+
+// The checks the structure builder makes on a line, so that a formula cut short or unbalanced
+// is an error rather than a line that silently does nothing. Formulas of several lines are left
+// to the interpreter.
+bool FormulaReads(const CommandCall& call, const VString& text, VString& message) {
+  for (sLONG i = 1; i <= text.GetLength(); ++i)
+    if (text[i - 1] == u'\r' || text[i - 1] == u'\n') return true;
+  CParser parser(true);
+  parser.ParseString(call.block->GetTableNumber(), text);
+  if (parser.GetFirstTokenKind() == kTokenBeginSQL) return true;
+  if (HasOpenTextLiteral(text)) {
+    LookupIndexedString(message, kLineCheckMessageList, 7);
+    return false;
+  }
+  return !parser.CheckLine(message, 0, nullptr, false) && CheckStatementShape(parser, message);
+}
+
+}  // namespace
+
 void DoExecuteFormula(CommandCall& call, sLONG) {
   VString text;
   GetTextParameter(call, 1, text);
@@ -237,6 +260,11 @@ void DoExecuteFormula(CommandCall& call, sLONG) {
   sWORD parsed = 0;
   auto tokens = nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(call.block->GetTableNumber(), text, nullptr, &parsed));
   if (!tokens) return;  // a text that does not read runs nothing
+  VString wrong;
+  if (!FormulaReads(call, text, wrong)) {
+    RaiseCallErrorWithText(kCmdErrFormulaDoesNotRead, call, wrong);
+    return;
+  }
   // The formula runs in the caller's block: it reads and sets the caller's local variables.
   sWORD code = 0;
   if (VDBLanguageContext* context = call.block->GetLanguageContext())

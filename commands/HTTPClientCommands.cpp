@@ -262,7 +262,7 @@ void StoreHTTPResponseBody(const CommandCall& call, VQzHTTPClient* client, sLONG
     if (text.IsEmpty()) return;
     nexa::VJSONValue json;
     if (nexa::VJSONImporter::ParseString(text, json, nexa::kJSONImport_EmptyIsUndefined, nullptr) != 0) {
-      RaiseCallErrorWithText(kCmdErrBadJSON, call, VString("The answer is not JSON."));
+      RaiseCallErrorWithText(kCmdErrBadJSON, call, VString("the answer received"));
       return;
     }
     DataSourceRef source(GetParameterDataSource(call, n, false));

@@ -139,9 +139,7 @@ void JsonParseCommand(CommandCall& call, sLONG) {
   if (nexa::VJSONImporter::ParseString(text, json,
                                        kJSONParseOptions,
                                        &message) != 0) {
-    VString detail("JSON Parse: ");
-    detail += message;
-    RaiseCallErrorWithText(kCmdErrBadJSON, call, detail);
+    RaiseCallErrorWithText(kCmdErrBadJSON, call, message);
     return;
   }
   StoreJSONResult(call, json, type);

@@ -184,7 +184,10 @@ VError ReportTableFieldError(calcblock* block, sLONG index, sWORD code, sLONG ta
 VError ReportFileError(calcblock* block, sLONG index, sWORD code, const VString& path) {
   VString detail = LookedUp(92, 1);
   detail.AppendString(path);
-  return Stored(ReportGeneric(block, code, LookedUp(91, index), detail), code);
+  auto* error = new VErrorQz_generic(code, LookedUp(91, index), detail, VString());
+  // The code's own text may name the path too ("The file {path} was not found.").
+  error->SetParameter("path", path);
+  return Stored(ReportError(block, error, false), code);
 }
 
 VError ReportToolboxFileError(calcblock* block, sLONG index, VError error, const VString& path) {

@@ -334,7 +334,8 @@ TEST(MethodTextCommands, ExplorerFoldersHoldMethods) {
 }
 
 // The modification times of several paths at once; a path that does not resolve raises its error
-// and leaves its elements empty.
+// and leaves its elements empty. The single form asked about "One" only: "Two" may have been
+// saved a second later.
 TEST(MethodTextCommands, ModificationTimesOfAnArrayOfPaths) {
   DatabaseCommandRunner db(kFirst);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
@@ -347,7 +348,7 @@ TEST(MethodTextCommands, ModificationTimesOfAnArrayOfPaths) {
             -9768);
   EXPECT_EQ(db.Run("vCount:=Size of array(aDates)+Size of array(aTimes)\rvFirst:=String(aDates{1}=vDate)\r"
                    "vMiddle:=String(aDates{2}=!00-00-00!)\rvLast:=String(aDates{3}=vDate)\r"
-                   "vSeconds:=String(aTimes{3}=vTime)"),
+                   "vSeconds:=String(aTimes{1}=vTime)"),
             0);
   EXPECT_EQ(db.Number("vCount"), 6);
   EXPECT_EQ(db.Text("vFirst"), "True");

@@ -341,7 +341,7 @@ TEST_F(ErrorPathTest, ReportersBuildTheirTextsFromTheStringLists) {
     const char* description;
     const char* action;
   } cases[] = {
-      {[] { ReportFileError(kBlock, 3, -43, VString("/tmp/a.txt")); }, "The file {path} was not found. (File: /tmp/a.txt)",
+      {[] { ReportFileError(kBlock, 3, -43, VString("/tmp/a.txt")); }, "The file /tmp/a.txt was not found. (File: /tmp/a.txt)",
        "Cannot open the document."},
       {[] { ReportIndexedError(kBlock, 99, -36); }, "An input/output error occurred.", "STR# 91,99"},
       {[] { ReportErrorWithPath(kBlock, -43, VString("/tmp/b.txt")); }, "The file /tmp/b.txt was not found.", ""},
@@ -476,7 +476,7 @@ TEST_F(ErrorPathTest, MacStringReportersConvertFromTheLegacyCharacterSet) {
       {[&] { ReportIndexedErrorWithText(kBlock, 2, -36, action.data()); },
        "An input/output error occurred. (File: Caf\u00e9 closed)", "Cannot open the document.", 0},
       {[&] { ReportFileErrorWithMacPath(kBlock, 4, -43, PString("/tmp/\x8E").data()); },
-       "The file {path} was not found. (File: /tmp/\u00e9)", "Cannot read the document.", -43},
+       "The file /tmp/\u00e9 was not found. (File: /tmp/\u00e9)", "Cannot read the document.", -43},
   };
   for (const Case& c : cases) {
     SetPendingLanguageErrorCode(0);
@@ -512,7 +512,7 @@ TEST_F(ErrorPathTest, FileAndFolderReportersNameTheirPath) {
       {[&] { return ReportFileErrorForFolder(kBlock, 10, -120, folder.Get()); }, MakeQzError(-120),
        "The folder was not found. (File: /tmp/qz/sub/)", -120},
       {[&] { return ReportToolboxFileErrorForFile(kBlock, 2, nexa::VE_FILE_NOT_FOUND, file.Get()); }, MakeQzError(-43),
-       "The file {path} was not found. (File: /tmp/qz/a.txt)", -43},
+       "The file /tmp/qz/a.txt was not found. (File: /tmp/qz/a.txt)", -43},
       {[&] { return ReportToolboxFileErrorForFolder(kBlock, 10, nexa::VE_FOLDER_NOT_FOUND, folder.Get()); },
        MakeQzError(-120), "The folder was not found. (File: /tmp/qz/sub/)", -120},
       // No Mac OS code: nothing reported, the pending code stays.
