@@ -286,7 +286,12 @@ void AreaEvent(const QzAreaEventBlock& b) {
         LoadFromField(*area);
       }
       area->windowShown = true;
-      DrawArea(*area, static_cast<const QzAreaOffscreen*>(b.event->picture));
+      // An area of a form with a table is live only on its own page (page 0 is on every one).
+      if (area->table > 0 && area->page > 0) {
+        QzHostCallBlock page{};
+        area->active = CallHost(80, page) && page.long1 == area->page;
+      }
+      if (area->active) DrawArea(*area, static_cast<const QzAreaOffscreen*>(b.event->picture));
       return;
     case QZ_AREA_CLOSE:
       if (area) DestroyArea(*area);

@@ -17,6 +17,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/VQzPluginArea.h"
 
 using namespace nexa;
@@ -43,14 +44,73 @@ uint16_t ModifiersOf(const VFormMouseEvent& event) {
                   (event.clickCount >= 2 ? QZ_AREA_MOD_DOUBLE_CLICK : 0) | (event.rightButton ? QZ_AREA_MOD_RIGHT_BUTTON : 0));
 }
 
+// Selection events, the same in both kinds of area, and the answer that keeps the focus.
+constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
+constexpr int64_t kAreaKeepsFocus = 103;
+
+int32_t FormPageOf(void* formContext) { return static_cast<VFormContext*>(formContext)->GetCurrentPage(); }
+
 }  // namespace
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
-    : VFormObject_Control(context, record, page, source) {}
+    : VFormObject_Control(context, record, page, source) {
+  // The plug-ins of the areas ask which page their form shows.
+  SetFormPageQuery(&FormPageOf);
+}
 
 VFormObject_Plugin::~VFormObject_Plugin() { DeinitializeArea(); }
 
 bool VFormObject_Plugin::CanTakeFocus(sLONG) const { return fInitialised && fHandlesClicks; }
+
+int64_t VFormObject_Plugin::SendSelection(uint16_t what, int64_t message, uint32_t when) {
+  int64_t answer = 0;
+  if (fBlockArea) {
+    answer = fBlockArea->Send(what, 0, 0, 0, message).message;
+  } else {
+    QzAreaCommandEvent event{};
+    event.what = what;
+    event.message = uint32_t(message);
+    event.when = when;
+    SendAreaEvent(event);
+    answer = event.message;
+  }
+  Invalidate(true, false);
+  return answer;
+}
+
+sLONG VFormObject_Plugin::GotFocus(sLONG cause) {
+  const sLONG result = VFormObject_Control::GotFocus(cause);
+  if (fInitialised && !fSelectSent) {
+    fSelectSent = true;
+    SendSelection(kAreaSelected, 0, 0);
+  }
+  return result;
+}
+
+bool VFormObject_Plugin::CanLoseFocus(bool validate) {
+  if (!fInitialised || !fSelectSent) return true;
+  if (SendSelection(kAreaDeselected, validate ? 0 : 1, 0) == kAreaKeepsFocus) return false;
+  fSelectSent = false;
+  if (!validate) {
+    // Only a passing loss (the entry is not being validated): the area stays selected.
+    fSelectSent = true;
+    SendSelection(kAreaSelected, 1, 0);
+  }
+  return true;
+}
+
+void VFormObject_Plugin::DoWindowActivated(bool active, bool flag) {
+  saisierec* controller = GetInputController();
+  if (!fInitialised || !controller || controller->GetCurrentObject() != GetRecord()) return;
+  if (fSelectSent == active && !flag) return;
+  if (!active && fSelectSent) {
+    fSelectSent = false;
+    SendSelection(kAreaDeselected, 0, flag ? 1 : 0);
+  } else if (active && !fSelectSent) {
+    fSelectSent = true;
+    SendSelection(kAreaSelected, 0, flag ? 1 : 0);
+  }
+}
 
 bool VFormObject_Plugin::ResolveTarget() {
   if (fCommandIndex == 0) {
@@ -150,6 +210,7 @@ void VFormObject_Plugin::InitializeBlockArea() {
 void VFormObject_Plugin::DeinitializeArea() {
   if (!fInitialised) return;
   fInitialised = false;
+  fSelectSent = false;
   fWantsIdle = false;
   if (fBlockArea) {
     // An area that keeps its content in a field writes it while the record is still current.

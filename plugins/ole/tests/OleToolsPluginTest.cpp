@@ -19,6 +19,7 @@ struct FakeHost {
   std::map<int16_t, std::vector<uint8_t>> values;  // by table
   int writes = 0;
   std::string structureFolder = "/nowhere/";
+  int32_t page = 1;  // the form's current page
 };
 FakeHost* gHost = nullptr;
 
@@ -63,6 +64,7 @@ void HostCallback(int16_t selector, QzHostCallBlock* b) {
       break;
     }
     case 65: break;
+    case 80: b->long1 = gHost->page; break;
     case 411: SetPascal(b->name, gHost->structureFolder); break;
     default: b->error = -1;
   }
@@ -108,6 +110,15 @@ class OleTools : public testing::Test {
     QzAreaEventBlock block{&event, rect, pname, &slot};
     OleToolsEntry(1, &block, &data, nullptr);
     return event.message;
+  }
+  // An update drawing into the pixels given (rows of rowPixels).
+  void Update(QzHandle& slot, std::vector<uint32_t>& pixels, int32_t rowPixels, int32_t width, int32_t height) {
+    QzAreaOffscreen offscreen{pixels.data(), rowPixels, width, height};
+    QzAreaEvent event{};
+    event.what = QZ_AREA_UPDATE;
+    event.picture = &offscreen;
+    QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+    OleToolsEntry(1, &block, &data, nullptr);
   }
   int32_t AreaValue(QzHandle slot) { return int32_t(reinterpret_cast<intptr_t>(slot)); }
   std::string WriteFile(const std::string& name, const std::string& content) {
@@ -312,12 +323,7 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   Event(QZ_AREA_CREATE, slot, 1);
   Event(QZ_AREA_SELECTED, slot);
   std::vector<uint32_t> pixels(12 * 8, 0x123456);
-  QzAreaOffscreen offscreen{pixels.data(), 12, 10, 8};
-  QzAreaEvent event{};
-  event.what = QZ_AREA_UPDATE;
-  event.picture = &offscreen;
-  QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
-  OleToolsEntry(1, &block, &data, nullptr);
+  Update(slot, pixels, 12, 10, 8);
   EXPECT_EQ(pixels[0], 0x000000u);
   EXPECT_EQ(pixels[12 * 4 + 5], 0xFFFFFFu);
   EXPECT_EQ(pixels[11], 0x123456u);  // past the width: the row's padding is not the area's
@@ -327,11 +333,30 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   Event(QZ_AREA_CREATE, slot, 1);
   ASSERT_EQ(CreateFromFile(AreaValue(slot), WriteFile("n.txt", "n")), 0);
   std::vector<uint32_t> large(60 * 60, 0);
-  QzAreaOffscreen big{large.data(), 60, 60, 60};
-  event.picture = &big;
-  OleToolsEntry(1, &block, &data, nullptr);
+  Update(slot, large, 60, 60, 60);
   EXPECT_EQ(large[20 * 60 + 10], 0x606060u);
   EXPECT_EQ(large[20 * 60 + 20], 0xFFFFFFu);
+  Event(QZ_AREA_CLOSE, slot);
+}
+
+TEST_F(OleTools, AnAreaOnAnotherPageThanTheShownOneIsNotDrawnAndTakesNoCommands) {
+  QzHandle slot = nullptr;
+  Event(QZ_AREA_CREATE, slot, 1, 2);  // table 1, page 2
+  OleArea* area = FindOleArea(AreaValue(slot));
+  ASSERT_NE(area, nullptr);
+  std::vector<uint32_t> pixels(8 * 8, 0x123456);
+  Update(slot, pixels, 8, 8, 8);
+  EXPECT_EQ(pixels[8 * 4 + 4], 0x123456u);
+  EXPECT_FALSE(area->active);
+  ChooseOleAreaCommand(*area, kOleMenuInsertObject);
+  SetOleInsertObjectChooser([] { return std::string("never asked"); });
+  Event(QZ_AREA_IDLE, slot);
+  EXPECT_EQ(area->object, nullptr);
+
+  host.page = 2;
+  Update(slot, pixels, 8, 8, 8);
+  EXPECT_TRUE(area->active);
+  EXPECT_EQ(pixels[8 * 4 + 4], 0xFFFFFFu);
   Event(QZ_AREA_CLOSE, slot);
 }
 
