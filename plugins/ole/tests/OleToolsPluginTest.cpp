@@ -90,6 +90,7 @@ class OleTools : public testing::Test {
     OleToolsEntry(-2, nullptr, &data, nullptr);
     SetOleEmbeddingFactory({});
     SetOleInsertObjectChooser({});
+    SetOleAreaMenuShower({});
     for (const std::string& path : opened) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
     std::filesystem::remove_all(dir);
     gHost = nullptr;
@@ -336,6 +337,54 @@ TEST_F(OleTools, TheSelectedAreaIsFramedInBlack) {
   Update(slot, large, 60, 60, 60);
   EXPECT_EQ(large[20 * 60 + 10], 0x606060u);
   EXPECT_EQ(large[20 * 60 + 20], 0xFFFFFFu);
+  Event(QZ_AREA_CLOSE, slot);
+}
+
+TEST_F(OleTools, ARightClickShowsTheMenuAtTheClickAndItsChoiceRunsAtTheNextIdleEvent) {
+  QzHandle slot = nullptr;
+  Event(QZ_AREA_CREATE, slot, 1);
+  struct Shown {
+    std::vector<OleMenuItem> items;
+    int16_t v, h;
+  };
+  std::vector<Shown> shown;
+  int32_t choice = kOleMenuInsertObject;
+  SetOleAreaMenuShower([&](const std::vector<OleMenuItem>& items, int16_t v, int16_t h) {
+    shown.push_back({items, v, h});
+    return choice;
+  });
+  const std::string path = WriteFile("menu.txt", "chosen");
+  SetOleInsertObjectChooser([&] { return path; });
+  QzAreaEvent event{};
+  event.what = QZ_AREA_MOUSE_DOWN;
+  event.whereV = 40;
+  event.whereH = 60;
+  event.modifiers = QZ_AREA_MOD_RIGHT_BUTTON;
+  QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+  OleToolsEntry(1, &block, &data, nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].v, 40);
+  EXPECT_EQ(shown[0].h, 60);
+  ASSERT_EQ(shown[0].items.size(), 6u);
+  EXPECT_FALSE(shown[0].items[2].enabled);  // nothing to delete yet
+  OleArea* area = FindOleArea(AreaValue(slot));
+  EXPECT_FALSE(area->object);
+  Event(QZ_AREA_IDLE, slot);
+  ASSERT_TRUE(area->object);
+  EXPECT_EQ(area->object->GetDisplayName(), "menu.txt");
+
+  // With an object, Delete is offered; a menu left without a choice does nothing.
+  choice = 0;
+  OleToolsEntry(1, &block, &data, nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[1].items[2].enabled);
+  Event(QZ_AREA_IDLE, slot);
+  EXPECT_TRUE(area->object);
+  // A double right click is still a right click: the menu, not the object opened.
+  event.modifiers = QZ_AREA_MOD_RIGHT_BUTTON | QZ_AREA_MOD_DOUBLE_CLICK;
+  OleToolsEntry(1, &block, &data, nullptr);
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_TRUE(opened.empty());
   Event(QZ_AREA_CLOSE, slot);
 }
 
