@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "legacy/compat/MacCharset.h"
 #include "platform/fenestra/VContextualMenu.h"
@@ -321,6 +322,18 @@ void DesignText(OleArea& area, int16_t table) {
                                : "Ole object " + area.areaName + ": no picture or BLOB field " + area.fieldReference;
 }
 
+// The file a drag carries, when the area can embed it; empty otherwise.
+std::string DroppedFile(const OleArea* area, const QzAreaEvent& event) {
+  constexpr int32_t kLongestPath = 4096;
+  const auto* drop = static_cast<const QzAreaDrop*>(event.picture);
+  if (!area || !gGlobals->usable || !area->active || !drop || !drop->path || drop->pathLength <= 0 ||
+      drop->pathLength > kLongestPath)
+    return {};
+  std::string path(drop->path, size_t(drop->pathLength));
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) ? path : std::string();
+}
+
 void AreaEvent(const QzAreaEventBlock& b) {
   if (!b.event) return;
   const uint16_t what = b.event->what;
@@ -385,6 +398,15 @@ void AreaEvent(const QzAreaEventBlock& b) {
     case 70:
       if (area) SaveToField(*area);
       return;
+    case QZ_AREA_DRAG:
+      if (!DroppedFile(area, *b.event).empty()) b.event->message = QZ_AREA_DRAG_TAKEN;
+      return;
+    case QZ_AREA_DROP: {
+      // A dropped file replaces the object as a pasted one does.
+      const std::string path = DroppedFile(area, *b.event);
+      if (!path.empty()) AdoptObject(*area, gGlobals->embedding->CreateFromFile(path), 1);
+      return;
+    }
     default: b.event->message = kAnswerNotHandled; return;
   }
 }

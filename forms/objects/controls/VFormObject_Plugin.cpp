@@ -11,6 +11,7 @@
 #include "language/values/VDataSource.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -454,13 +455,29 @@ QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag
   return event;
 }
 
+bool VFormObject_Plugin::SendBlockDrag(uint16_t what, VScrap* drag) {
+  if (!fInitialised || !fBlockArea) return false;
+  std::string path;
+  nexa::VFilePath file;
+  if (drag && drag->HasFilePaths() && drag->GetFilePath(1, file)) path = file.GetPath().ToUTF8();
+  QzAreaDrop drop{path.empty() ? nullptr : path.data(), int32_t(path.size())};
+  return fBlockArea->Send(what, fDragV, fDragH, 0, 0, &drop).message == QZ_AREA_DRAG_TAKEN || what == QZ_AREA_DROP;
+}
+
 bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
-  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised || fBlockArea) return false;
+  // An area of the event block is its plug-in's drop target, whatever the form says of it.
+  if (fBlockArea) return SendBlockDrag(QZ_AREA_DRAG, drag);
+  if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised) return false;
   const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_ACCEPT, drag, 0);
   return answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED || answer.modifiers == 0;
 }
 
 bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase) {
+  if (fBlockArea) {
+    const bool taken = phase != 1 && SendBlockDrag(QZ_AREA_DRAG, drag);
+    if (SetDropHighlight(taken)) Invalidate(false, false);
+    return taken;
+  }
   // The object's method sees the drag first; an answer other than 0 refuses it.
   sLONG box = 0;
   bool accepted = fInitialised && IsDroppable() && DragOverEvent(drag, &box) == 0;
@@ -489,13 +506,16 @@ void VFormObject_Plugin::DoDragOver(VScrap* drag, sLONG* ioAnswer) {
 }
 
 void VFormObject_Plugin::DoDragLeave(VScrap* drag) {
-  if (fInitialised && IsDroppable()) SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, 1);
+  if (fInitialised && IsDroppable() && !fBlockArea) SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, 1);
   fDragTaken = false;
   if (SetDropHighlight(false)) Invalidate(false, false);
 }
 
 void VFormObject_Plugin::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
-  if (fInitialised && fDragTaken) {
+  if (fInitialised && fDragTaken && fBlockArea) {
+    SendBlockDrag(QZ_AREA_DROP, drag);
+    Invalidate(true, false);
+  } else if (fInitialised && fDragTaken) {
     SendDragEvent(QZ_AREA_CMD_DROP, drag, 0);
     sLONG answer = ioAnswer ? *ioAnswer : 0;
     DropEvent(drag, &answer);

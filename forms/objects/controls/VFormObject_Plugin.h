@@ -83,6 +83,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   void InitializeBlockArea();
   // One drag event with what the drag carries; the event's answer.
   QzAreaCommandEvent SendDragEvent(uint16_t what, nexa::VScrap* drag, uint32_t when);
+  // A drag event for an area of the event block, with the first file the drag carries: whether
+  // the plug-in takes it (for the drop, whether it was sent).
+  bool SendBlockDrag(uint16_t what, nexa::VScrap* drag);
   // A drag phase (0 enter, 2 over, 1 leave): whether it is accepted; the highlight follows.
   bool DragPhase(nexa::VScrap* drag, uint32_t phase);
 

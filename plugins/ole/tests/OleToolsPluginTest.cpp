@@ -388,6 +388,46 @@ TEST_F(OleTools, ARightClickShowsTheMenuAtTheClickAndItsChoiceRunsAtTheNextIdleE
   Event(QZ_AREA_CLOSE, slot);
 }
 
+TEST_F(OleTools, AFileDroppedOnTheAreaIsEmbeddedAndNothingElseIsTaken) {
+  QzHandle slot = nullptr;
+  Event(QZ_AREA_CREATE, slot, 1);
+  const std::string file = WriteFile("dropped.txt", "dropped");
+  auto drag = [&](uint16_t what, const std::string& path, int32_t length) {
+    QzAreaDrop drop{path.empty() ? nullptr : path.data(), length};
+    QzAreaEvent event{};
+    event.what = what;
+    event.picture = &drop;
+    QzAreaEventBlock block{&event, nullptr, nullptr, &slot};
+    OleToolsEntry(1, &block, &data, nullptr);
+    return event.message;
+  };
+  const std::string folder = dir.string();
+  struct Case {
+    std::string path;
+    int32_t length;
+    bool taken;
+  } cases[] = {{file, int32_t(file.size()), true},
+               {file, int32_t(file.size()) - 1, false},  // the length given, not the text's end
+               {folder, int32_t(folder.size()), false},  // a folder is no document
+               {"", 0, false},
+               {file, -5, false},
+               {file, 100000, false}};
+  for (const Case& c : cases) EXPECT_EQ(drag(QZ_AREA_DRAG, c.path, c.length) == QZ_AREA_DRAG_TAKEN, c.taken) << c.path;
+  OleArea* area = FindOleArea(AreaValue(slot));
+  drag(QZ_AREA_DROP, folder, int32_t(folder.size()));
+  EXPECT_FALSE(area->object);
+  drag(QZ_AREA_DROP, file, int32_t(file.size()));
+  ASSERT_TRUE(area->object);
+  EXPECT_EQ(area->object->GetDisplayName(), "dropped.txt");
+  EXPECT_TRUE(area->dirty);
+  // Kept in the field at deselection, like any other new object.
+  const int writes = host.writes;
+  Event(QZ_AREA_DESELECTED, slot);
+  EXPECT_EQ(host.writes, writes + 1);
+  EXPECT_FALSE(area->dirty);
+  Event(QZ_AREA_CLOSE, slot);
+}
+
 TEST_F(OleTools, AnAreaOnAnotherPageThanTheShownOneIsNotDrawnAndTakesNoCommands) {
   QzHandle slot = nullptr;
   Event(QZ_AREA_CREATE, slot, 1, 2);  // table 1, page 2
